@@ -1,0 +1,154 @@
+#include "Platform/Text/Unicode.h"
+
+namespace vemo::text {
+
+namespace {
+inline uint32_t Clamp(wchar_t c) {
+    uint32_t v = static_cast<uint32_t>(c);
+    return v > 0x10FFFF ? 0xFFFD : v;
+}
+}  // namespace
+
+size_t Utf16Units(std::wstring_view s) {
+    size_t n = s.size();
+    for (wchar_t c : s) {
+        uint32_t v = Clamp(c);
+        if (v >= 0x10000) ++n;
+    }
+    return n;
+}
+
+size_t EncodeUtf16LE(std::wstring_view s, uint8_t* out) {
+    uint8_t* p = out;
+    for (wchar_t c : s) {
+        uint32_t v = Clamp(c);
+        if (v < 0x10000) {
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(v >> 8);
+            p += 2;
+        } else {
+            v -= 0x10000;
+            uint32_t hi = 0xD800 + (v >> 10), lo = 0xDC00 + (v & 0x3FF);
+            p[0] = static_cast<uint8_t>(hi);
+            p[1] = static_cast<uint8_t>(hi >> 8);
+            p[2] = static_cast<uint8_t>(lo);
+            p[3] = static_cast<uint8_t>(lo >> 8);
+            p += 4;
+        }
+    }
+    return static_cast<size_t>(p - out);
+}
+
+std::wstring DecodeUtf16LE(const uint8_t* p, size_t units, bool stopAtZero) {
+    std::wstring out;
+    out.resize(units);
+    size_t o = 0;
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t u = static_cast<uint32_t>(p[2 * i]) | (static_cast<uint32_t>(p[2 * i + 1]) << 8);
+        if (u == 0 && stopAtZero) break;
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
+            uint32_t l = static_cast<uint32_t>(p[2 * i + 2]) | (static_cast<uint32_t>(p[2 * i + 3]) << 8);
+            if (l >= 0xDC00 && l < 0xE000) {
+                out[o++] = static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        out[o++] = static_cast<wchar_t>(u);
+    }
+    out.resize(o);
+    return out;
+}
+
+std::u16string WideToUtf16(std::wstring_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (wchar_t c : s) {
+        uint32_t v = Clamp(c);
+        if (v < 0x10000) {
+            out.push_back(static_cast<char16_t>(v));
+        } else {
+            v -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+std::wstring Utf16ToWide(std::u16string_view s) {
+    std::wstring out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t u = s[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (s[i + 1] - 0xDC00)));
+            ++i;
+        } else {
+            out.push_back(static_cast<wchar_t>(u));
+        }
+    }
+    return out;
+}
+
+std::string WideToUtf8(std::wstring_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (wchar_t c : s) {
+        uint32_t v = Clamp(c);
+        if (v < 0x80) {
+            out.push_back(static_cast<char>(v));
+        } else if (v < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (v >> 6)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        } else if (v < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (v >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (v >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::wstring Utf8ToWide(std::string_view s) {
+    std::wstring out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size(), i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        int len = (c >= 0xF0 && c < 0xF5) ? 4 : (c >= 0xE0) && c < 0xF0 ? 3 : (c >= 0xC2 && c < 0xE0) ? 2 : 0;
+        if (len == 0 || i + len > n) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) { ok = false; break; }
+            v = (v << 6) | (p[i + k] & 0x3F);
+        }
+        if (ok && ((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))) ok = false;
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(v));
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace vemo::text

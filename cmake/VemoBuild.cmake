@@ -1,0 +1,64 @@
+# Build conventions shared by every target.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Programs and libraries land side by side, so "start X from its own folder" works.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(CMAKE_BUILD_RPATH "$ORIGIN")
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
+
+# Each module keeps its own copy of code compiled in from Common (one logger per module):
+# only what a deliverable exports is visible.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+add_compile_options(-Wall -Wextra)
+
+# vemo_platform_facility(<Name> SOURCES ... [LIBS ...])
+# A Platform facility is one shared library per process, so its state (queues, handles,
+# last-error values) is shared by every module of the process.
+function(vemo_platform_facility name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(Platform${name} SHARED ${F_SOURCES})
+  set_target_properties(Platform${name} PROPERTIES CXX_VISIBILITY_PRESET default
+                        VISIBILITY_INLINES_HIDDEN OFF)
+  target_link_libraries(Platform${name} PUBLIC ${F_LIBS})
+  add_library(Platform::${name} ALIAS Platform${name})
+endfunction()
+
+# vemo_common_library(<Name> SOURCES ... [LIBS ...]): code compiled into several deliverables.
+function(vemo_common_library name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(Common${name} STATIC ${F_SOURCES})
+  target_link_libraries(Common${name} PUBLIC ${F_LIBS})
+  add_library(Common::${name} ALIAS Common${name})
+endfunction()
+
+# vemo_test(<name> SOURCES ... [LIBS ...]): one GoogleTest binary registered with ctest.
+function(vemo_test name)
+  if(NOT VEMO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} VemoTestSupport GTest::gtest GTest::gmock Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+                       PROPERTIES ENVIRONMENT "VEMO_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# vemo_bench(<name> SOURCES ... [LIBS ...]): one Google Benchmark binary (run on demand).
+function(vemo_bench name)
+  if(NOT VEMO_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} ${F_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${F_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()

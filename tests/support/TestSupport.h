@@ -1,0 +1,42 @@
+#pragma once
+// Helpers shared by every test binary.
+//
+// The test main gives each test process its own temporary VEMO_ROOT and a free
+// VEMO_PORT_OFFSET (ctest runs every test case as its own process), so tests may run in
+// parallel and never touch a user's data. Tests that need a second fresh root use TempDir.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vemo::test {
+
+// A temporary folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    explicit TempDir(const std::string& prefix = "vemo");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::string str() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The root of this test process (VEMO_ROOT).
+std::filesystem::path Root();
+
+// Folder of the built programs and libraries (build/bin).
+std::filesystem::path BinDir();
+
+// Reads a whole file as bytes; empty when missing.
+std::string ReadFile(const std::filesystem::path& p);
+void WriteFile(const std::filesystem::path& p, const std::string& bytes);
+
+// Runs a program of build/bin (or an absolute path) with arguments and waits; returns
+// its exit status (or -1). Output goes to the test's own output.
+int RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace vemo::test
