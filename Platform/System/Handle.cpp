@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "Platform/Text/LastError.h"
+
 namespace vemo::platform {
 
 namespace {
@@ -13,7 +15,6 @@ std::unordered_set<KernelObject*>& Table() {
     static auto* t = new std::unordered_set<KernelObject*>();
     return *t;
 }
-thread_local DWORD t_lastError = 0;
 }  // namespace
 
 KernelObject::KernelObject() = default;
@@ -43,7 +44,7 @@ KernelObject* AcquireObject(HANDLE h) {
     auto* o = static_cast<KernelObject*>(h);
     std::lock_guard<std::mutex> g(TableLock());
     if (!o || h == INVALID_HANDLE_VALUE || !Table().count(o)) {
-        t_lastError = ERROR_INVALID_HANDLE;
+        SetLastErrorValue(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     o->AddRef();
@@ -62,9 +63,6 @@ std::condition_variable& WaitCondition() {
 
 void NotifyWaiters() { WaitCondition().notify_all(); }
 
-void SetLastErrorValue(DWORD e) { t_lastError = e; }
-DWORD LastErrorValue() { return t_lastError; }
-
 }  // namespace vemo::platform
 
 using namespace vemo::platform;
@@ -74,7 +72,7 @@ BOOL CloseHandle(HANDLE h) {
     {
         std::lock_guard<std::mutex> g(TableLock());
         if (!o || h == INVALID_HANDLE_VALUE || !Table().erase(o)) {
-            t_lastError = ERROR_INVALID_HANDLE;
+            SetLastErrorValue(ERROR_INVALID_HANDLE);
             return FALSE;
         }
     }

@@ -1,0 +1,101 @@
+// Logs what the logger's tests ask for, then ends:
+//   vemo_helper_cxlog [--date YYYY-MM-DD] <command> [arguments]
+// The log.cfg of the environment's VEMO_ROOT applies. --date fixes the clock at 10:20:30.456
+// local time of that day.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Common/Log/CxLog.h"
+#include "Platform/System/Time.h"
+
+namespace {
+
+std::string g_marker;
+
+void AfterExit() {
+    try {
+        CxLog::Instance();
+        std::ofstream(g_marker) << "no exception";
+    } catch (const std::runtime_error& e) {
+        std::ofstream(g_marker) << e.what();
+    }
+}
+
+}  // namespace
+
+namespace demo {
+struct Reporter {
+    void Levels() const {
+        CXLOG_MSG(L"level%d", 0);
+        CXLOG_WARN(L"level%d", 1);
+        CXLOG_EXC(L"level%d", 2);
+        CXLOG_ERR(L"level%d", 3);
+    }
+};
+}  // namespace demo
+
+static void LogThreads(int threads, int entries) {
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([t, entries] {
+            for (int j = 0; j < entries; ++j) CXLOG_MSG(L"t%d %d", t, j);
+        });
+    }
+    for (auto& th : pool) th.join();
+}
+
+int main(int argc, char** argv) {
+    int i = 1;
+    if (i + 1 < argc && std::strcmp(argv[i], "--date") == 0) {
+        int y = 0, m = 0, d = 0;
+        std::sscanf(argv[i + 1], "%d-%d-%d", &y, &m, &d);
+        SYSTEMTIME st{};
+        st.wYear = static_cast<WORD>(y);
+        st.wMonth = static_cast<WORD>(m);
+        st.wDay = static_cast<WORD>(d);
+        st.wHour = 10;
+        st.wMinute = 20;
+        st.wSecond = 30;
+        st.wMilliseconds = 456;
+        int64_t ms = vemo::platform::UnixMsFromLocalTime(st);
+        vemo::platform::SetClockForTests([ms] { return ms; });
+        i += 2;
+    }
+    std::string cmd = i < argc ? argv[i] : "";
+    if (cmd == "levels") {
+        demo::Reporter().Levels();
+    } else if (cmd == "crlf") {
+        CXLOG_MSG(L"first\r\n");
+        CXLOG_MSG(L"second");
+    } else if (cmd == "dump") {
+        CxLog::Instance().Write(L"C:\\src\\Dump.cpp", L"Dump::Run", 7, CXLOG_LEVEL_MESSAGE, L"dump",
+                                "0123456789ABCDEF\x01\x02\x7Fz", 20);
+    } else if (cmd == "text" && i + 1 < argc) {
+        CXLOG_MSG(L"%S", argv[i + 1]);
+    } else if (cmd == "long") {
+        std::wstring t(6000, L'x');
+        CXLOG_MSG(L"%s", t.c_str());
+    } else if (cmd == "threads" && i + 2 < argc) {
+        LogThreads(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+    } else if (cmd == "exit" && i + 1 < argc) {
+        int n = std::atoi(argv[i + 1]);
+        for (int j = 0; j < n; ++j) CXLOG_MSG(L"exit %d", j);
+        return 0;  // no Flush: the logger's destruction must write them
+    } else if (cmd == "after-exit" && i + 1 < argc) {
+        g_marker = argv[i + 1];
+        std::atexit(AfterExit);  // runs after the logger (constructed later) is destroyed
+        CXLOG_MSG(L"before exit");
+        return 0;
+    } else {
+        std::fprintf(stderr, "vemo_helper_cxlog: unknown command\n");
+        return 2;
+    }
+    CxLog::Instance().Flush();
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Inside the System facility: what threads and processes share with the synchronisation code.
+
+#include "Platform/Base/WinTypes.h"
+
+namespace vemo::platform::detail {
+
+// Marks every mutex the calling thread still owns as abandoned and wakes their waiters. Called
+// by a thread of the layer just before its handle is signalled; other threads get the same at
+// their end through a thread-local destructor.
+void AbandonMutexesOfCurrentThread();
+
+}  // namespace vemo::platform::detail
+
+#include "Platform/System/Handle.h"
+
+namespace vemo::platform::detail {
+
+// Handles that stand for a thread (threads of this process, and the main-thread stand-in of a
+// started process): what GetExitCodeThread and GetThreadId read.
+class ThreadLikeObject : public KernelObject {
+public:
+    virtual DWORD ExitCodeLocked() const = 0;  // with WaitLock() held
+    virtual DWORD ThreadIdOf() const = 0;
+};
+
+}  // namespace vemo::platform::detail

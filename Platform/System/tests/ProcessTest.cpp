@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/System/Error.h"
+#include "Platform/System/Process.h"
+#include "Platform/System/Sync.h"
+#include "Platform/System/Thread.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vemo::test::BinDir;
+using vemo::test::ReadFile;
+using vemo::test::Root;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+// The kernel's view: 'Z' for a zombie, empty once the process is gone and reaped.
+std::string ProcState(DWORD pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? std::string() : stat.substr(close + 2, 1);
+}
+
+std::wstring Helper(const char* name) { return (BinDir() / name).wstring(); }
+
+struct Started {
+    PROCESS_INFORMATION pi{};
+    ~Started() {
+        if (pi.hProcess) {
+            TerminateProcess(pi.hProcess, 1);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+    }
+};
+
+bool Start(const std::wstring& app, std::wstring line, const wchar_t* dir, Started& s) {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    return CreateProcessW(app.empty() ? nullptr : app.c_str(), line.data(), nullptr, nullptr, FALSE,
+                          CREATE_NO_WINDOW, nullptr, dir, &si, &s.pi) != FALSE;
+}
+
+}  // namespace
+
+TEST(Process, ChildRunsInTheCallersFolderWithItsCommandLineAndTheCallerDoesNotWait) {
+    vemo::test::TempDir here("vemo-proc-cwd");
+    ASSERT_EQ(chdir(here.str().c_str()), 0);
+    // A Windows-style line: the program named with ".exe" and backslashes, quoted arguments.
+    std::wstring program = Helper("vemo_helper_record_args");
+    std::replace(program.begin(), program.end(), L'/', L'\\');
+    std::wstring line = L"\"" + program + L".exe\" out.txt 7 go.flag \"a b\" c\\\"d \"\" \"x\\\\\\\"y z\"";
+    Started s;
+    ASSERT_TRUE(Start(L"", line, nullptr, s)) << GetLastError();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(here.path() / "out.txt"); }));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(s.pi.hProcess, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_EQ(WaitForSingleObject(s.pi.hProcess, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(GetProcessId(s.pi.hProcess), s.pi.dwProcessId);
+
+    vemo::test::WriteFile(here.path() / "go.flag", "");
+    ASSERT_EQ(WaitForSingleObject(s.pi.hProcess, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(s.pi.hThread, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeProcess(s.pi.hProcess, &code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_TRUE(GetExitCodeThread(s.pi.hThread, &code));
+    EXPECT_EQ(code, 7u);
+
+    auto lines = Lines(ReadFile(here.path() / "out.txt"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(here.path()));
+    EXPECT_EQ(lines[1], vemo::text::WideToUtf8(program) + ".exe");  // argv[0] as written
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
+              (std::vector<std::string>{"out.txt", "7", "go.flag", "a b", "c\"d", "", "x\\\"y z"}));
+    EXPECT_EQ(ProcState(s.pi.dwProcessId), "") << "the child was not reaped";
+}
+
+TEST(Process, ApplicationNameAndCurrentFolder) {
+    vemo::test::TempDir there("vemo-proc-dir");
+    std::wstring app = Helper("vemo_helper_record_args") + L".exe";
+    std::wstring line = L"record out.txt 3 -";
+    Started s;
+    ASSERT_TRUE(Start(app, line, there.path().wstring().c_str(), s)) << GetLastError();
+    ASSERT_EQ(WaitForSingleObject(s.pi.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(s.pi.hProcess, &code);
+    EXPECT_EQ(code, 3u);
+    auto lines = Lines(ReadFile(there.path() / "out.txt"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(there.path()));
+    EXPECT_EQ(lines[1], "record");
+}
+
+TEST(Process, StartFailures) {
+    Started s;
+    EXPECT_FALSE(Start(L"", L"no_such_program_anywhere.exe a", nullptr, s));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(Start(Helper("vemo_helper_record_args"), L"x out 0 -", L"/no/such/folder", s));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+    vemo::test::WriteFile(Root() / "plain.txt", "not a program");
+    EXPECT_FALSE(Start((Root() / "plain.txt").wstring(), L"plain.txt", nullptr, s));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST(Process, TerminateSetsTheExitCodeAndUnwaitedChildrenAreReaped) {
+    std::wstring out = (Root() / "t.txt").wstring();
+    Started s;
+    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("vemo_helper_record_args"), out, L"0",
+                                                             (Root() / "never").wstring()}),
+                      nullptr, s));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Root() / "t.txt"); }));
+    EXPECT_TRUE(TerminateProcess(s.pi.hProcess, 55));
+    ASSERT_EQ(WaitForSingleObject(s.pi.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(s.pi.hProcess, &code);
+    EXPECT_EQ(code, 55u);
+    EXPECT_FALSE(TerminateProcess(s.pi.hProcess, 1));
+
+    // Handles closed at once: nobody waits, yet the child does not stay a zombie.
+    Started quick;
+    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("vemo_helper_record_args"),
+                                                             (Root() / "q.txt").wstring(), L"0", L"-"}),
+                      nullptr, quick));
+    DWORD pid = quick.pi.dwProcessId;
+    CloseHandle(quick.pi.hProcess);
+    CloseHandle(quick.pi.hThread);
+    quick.pi.hProcess = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Root() / "q.txt"); }));
+    EXPECT_TRUE(WaitUntil([&] { return ProcState(pid).empty(); })) << "zombie: " << ProcState(pid);
+}
+
+TEST(Process, FindByNameToolhelpAndOpenProcessOfANonChild) {
+    // A shell starts the helper in the background: the helper is not our child.
+    fs::path pidFile = Root() / "grandchild.pid";
+    std::wstring script = L"\"" + Helper("vemo_helper_record_args") + L"\" \"" + (Root() / "g.txt").wstring() +
+                          L"\" 0 \"" + (Root() / "never").wstring() + L"\" & echo $! > \"" + pidFile.wstring() +
+                          L"\"";
+    Started shell;
+    ASSERT_TRUE(Start(L"/bin/sh", vemo::platform::BuildCommandLine({L"sh", L"-c", script}), nullptr, shell));
+    ASSERT_EQ(WaitForSingleObject(shell.pi.hProcess, 20000), WAIT_OBJECT_0);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Root() / "g.txt") && !ReadFile(pidFile).empty(); }));
+    DWORD pid = static_cast<DWORD>(std::stoul(ReadFile(pidFile)));
+
+    auto pids = vemo::platform::FindProcessesByName(L"VEMO_HELPER_RECORD_ARGS.exe");
+    EXPECT_NE(std::find(pids.begin(), pids.end(), pid), pids.end());
+    EXPECT_TRUE(vemo::platform::FindProcessesByName(L"no_such_program.exe").empty());
+
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W pe{};
+    pe.dwSize = sizeof(pe);
+    bool found = false, self = false;
+    for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (pe.th32ProcessID == pid) {
+            found = true;
+            EXPECT_STREQ(pe.szExeFile, L"vemo_helper_record_args.exe");
+            EXPECT_EQ(pe.cntThreads, 1u);
+        }
+        self = self || pe.th32ProcessID == static_cast<DWORD>(getpid());
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(self);
+    CloseHandle(snap);
+
+    HANDLE h = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
+    EXPECT_TRUE(TerminateProcess(h, 9));
+    ASSERT_EQ(WaitForSingleObject(h, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(h, &code);
+    EXPECT_EQ(code, 9u);
+    CloseHandle(h);
+    EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, 0x7FFFFFF0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(Process, ShellExecuteOpensProgramsFromTheirFolder) {
+    vemo::test::TempDir dir("vemo-shell");
+    fs::create_symlink(BinDir() / "vemo_helper_record_args", dir.path() / "SafeKeep");
+    std::wstring folder = dir.path().wstring();
+    HINSTANCE r = ShellExecuteW(nullptr, L"open", L"SafeKeep.exe", L"out.txt 0 - forcebackup", folder.c_str(), SW_HIDE);
+    EXPECT_GT(reinterpret_cast<intptr_t>(r), 32);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir.path() / "out.txt"); }));
+    auto lines = Lines(ReadFile(dir.path() / "out.txt"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(dir.path()));
+    EXPECT_EQ(lines.back(), "forcebackup");
+
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = L"SafeKeep";
+    info.lpParameters = L"out2.txt 4 -";
+    info.lpDirectory = folder.c_str();
+    info.nShow = SW_HIDE;
+    ASSERT_TRUE(ShellExecuteExW(&info));
+    ASSERT_NE(info.hProcess, nullptr);
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(code, 4u);
+    CloseHandle(info.hProcess);
+
+    vemo::test::WriteFile(dir.path() / "paper.pdf", "%PDF");
+    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"paper.pdf", nullptr, folder.c_str(), SW_HIDE)),
+              SE_ERR_NOASSOC);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"Missing.exe", nullptr, folder.c_str(), SW_HIDE)),
+              SE_ERR_FNF);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"print", L"SafeKeep.exe", nullptr, folder.c_str(), SW_HIDE)),
+              SE_ERR_NOASSOC);
+}
+
+TEST(Process, CommandLineSplittingAndQuoting) {
+    struct Case {
+        const wchar_t* line;
+        std::vector<std::wstring> args;
+    } cases[] = {
+        {L"prog a b", {L"prog", L"a", L"b"}},
+        {L"\"C:\\Program Files\\x.exe\" \"a b\"  c", {L"C:\\Program Files\\x.exe", L"a b", L"c"}},
+        {L"p a\\\\\\\"b c\\d", {L"p", L"a\\\"b", L"c\\d"}},   // 2n+1 backslashes before a quote
+        {L"p \"a\\\\\" b", {L"p", L"a\\", L"b"}},              // 2n backslashes, then the closing quote
+        {L"p \"\" \"x\"\"y\"", {L"p", L"", L"x\"y"}},
+        {L"p\ta\t\t", {L"p", L"a"}},
+        {L"\"p q\"r s", {L"p q", L"r", L"s"}},  // the program name ends at its closing quote
+    };
+    for (const auto& c : cases) {
+        int argc = 0;
+        LPWSTR* argv = CommandLineToArgvW(c.line, &argc);
+        ASSERT_NE(argv, nullptr);
+        std::vector<std::wstring> got(argv, argv + argc);
+        EXPECT_EQ(got, c.args) << vemo::text::WideToUtf8(c.line);
+        EXPECT_EQ(argv[argc], nullptr);
+        LocalFree(argv);
+        if (c.args.size() > 1) {
+            std::vector<std::wstring> rest(c.args.begin() + 1, c.args.end());
+            std::wstring rebuilt = vemo::platform::BuildCommandLine(c.args);
+            argv = CommandLineToArgvW(rebuilt.c_str(), &argc);
+            EXPECT_EQ(std::vector<std::wstring>(argv + 1, argv + argc), rest);
+            LocalFree(argv);
+        }
+    }
+    int argc = 0;
+    LPWSTR* self = CommandLineToArgvW(L"", &argc);
+    ASSERT_EQ(argc, 1);
+    EXPECT_EQ(fs::path(self[0]).filename(), "PlatformSystemProcessTest");
+    LocalFree(self);
+    EXPECT_NE(std::wstring(GetCommandLineW()).find(L"PlatformSystemProcessTest"), std::wstring::npos);
+}
