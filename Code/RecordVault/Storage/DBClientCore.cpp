@@ -1,0 +1,596 @@
+// DBClient core: the pool, statements, escaping, transactions, thread registration and the
+// small shared routines.
+
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <unordered_map>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/DbSettings.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/Base/Root.h"
+#include "Platform/Text/Unicode.h"
+
+std::map<std::wstring, std::wstring> g_mapTableKey;
+
+namespace {
+
+constexpr int kMaxPoolConnections = 100;
+constexpr size_t kLoggedStatementChars = 500;
+
+std::mutex g_threadLock;
+std::unordered_map<std::thread::id, int> g_threadCounts;
+
+std::wstring Cut(const std::wstring& sql) {
+    return sql.size() > kLoggedStatementChars ? sql.substr(0, kLoggedStatementChars) : sql;
+}
+
+std::string SetNamesStatement() {
+    return std::string("set names ") + kDbCharset + " collate " + kDbCollation;
+}
+
+void SetNames(MYSQL* conn) {
+    static const std::string sql = SetNamesStatement();
+    mysql_real_query(conn, sql.data(), sql.size());
+}
+
+bool EqualsNoCase(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    return host.rfind("127.", 0) == 0 || host == "::1" || EqualsNoCase(host, "localhost");
+}
+
+// Stores and frees what a caller left unread, and rolls back an open transaction, so that a
+// connection goes back to the pool clean.
+void CleanConnection(MYSQL* conn) {
+    if (conn->status != MYSQL_STATUS_READY) {
+        if (MYSQL_RES* r = mysql_store_result(conn)) mysql_free_result(r);
+    }
+    while (mysql_more_results(conn)) {
+        if (mysql_next_result(conn) != 0) break;
+        if (MYSQL_RES* r = mysql_store_result(conn)) mysql_free_result(r);
+    }
+    if (conn->server_status & SERVER_STATUS_IN_TRANS) mysql_query(conn, "rollback");
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
+// Small routines
+
+std::wstring Utf8ToWide(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string WideToUtf8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+void MysqlThreadInit() {
+    std::lock_guard<std::mutex> lock(g_threadLock);
+    auto it = g_threadCounts.find(std::this_thread::get_id());
+    if (it != g_threadCounts.end()) {
+        ++it->second;
+        return;
+    }
+    mysql_thread_init();
+    g_threadCounts.emplace(std::this_thread::get_id(), 1);
+}
+
+void MysqlThreadEnd() {
+    std::lock_guard<std::mutex> lock(g_threadLock);
+    auto it = g_threadCounts.find(std::this_thread::get_id());
+    if (it == g_threadCounts.end()) {
+        CXLOG_MSG(L"must call MysqlThreadInit() first!");
+        return;
+    }
+    if (--it->second == 0) {
+        mysql_thread_end();
+        g_threadCounts.erase(it);
+    }
+}
+
+std::wstring CreateGuidString() {
+    unsigned char b[16];
+    try {
+        thread_local std::random_device rd;
+        for (int i = 0; i < 16; i += 4) {
+            unsigned v = rd();
+            std::memcpy(b + i, &v, 4);
+        }
+    } catch (...) {
+        return L"";
+    }
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring out;
+    out.reserve(32);
+    for (unsigned char c : b) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
+std::wstring NewGuidString() { return CreateGuidString(); }
+
+std::wstring& DoubleApostrophes(std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        out += c;
+        if (c == L'\'') out += L'\'';
+    }
+    text.swap(out);
+    return text;
+}
+
+std::wstring& DoubleSingleQuotes(std::wstring& text) { return DoubleApostrophes(text); }
+
+// ----------------------------------------------------------------------------------------------
+// storage_detail
+
+namespace storage_detail {
+
+ResultSet::ResultSet(MYSQL_RES* res) : m_res(res) {
+    if (!m_res) return;
+    m_fields = mysql_num_fields(m_res);
+    MYSQL_FIELD* f = mysql_fetch_fields(m_res);
+    m_names.reserve(m_fields);
+    for (unsigned i = 0; i < m_fields; ++i) m_names.emplace_back(f ? f[i].name : "");
+}
+
+ResultSet::~ResultSet() {
+    if (m_res) mysql_free_result(m_res);
+}
+
+int ResultSet::Column(const char* name) const {
+    for (int i = static_cast<int>(m_fields) - 1; i >= 0; --i)
+        if (m_names[i] == name) return i;
+    return -1;
+}
+
+bool ResultSet::Next() {
+    if (!m_res) return false;
+    m_row = mysql_fetch_row(m_res);
+    m_lengths = m_row ? mysql_fetch_lengths(m_res) : nullptr;
+    return m_row != nullptr;
+}
+
+bool ResultSet::IsNull(int col) const {
+    return !m_row || col < 0 || col >= static_cast<int>(m_fields) || m_row[col] == nullptr;
+}
+
+std::string ResultSet::Bytes(int col) const {
+    if (IsNull(col)) return std::string();
+    return std::string(m_row[col], m_lengths[col]);
+}
+
+std::wstring ResultSet::Text(int col) const {
+    if (IsNull(col)) return std::wstring();
+    return vemo::text::Utf8ToWide(std::string_view(m_row[col], m_lengths[col]));
+}
+
+bool ResultSet::TextIfSet(int col, std::wstring& out) const {
+    if (IsNull(col)) return false;
+    out = vemo::text::Utf8ToWide(std::string_view(m_row[col], m_lengths[col]));
+    return true;
+}
+
+bool ResultSet::Int(int col, int& out) const {
+    if (IsNull(col)) return false;
+    return ParseInt(m_row[col], m_lengths[col], out);
+}
+
+bool ParseInt(const char* p, size_t n, int& out) {
+    if (n == 0) return false;
+    size_t i = 0;
+    bool neg = false;
+    if (p[0] == '-' || p[0] == '+') {
+        neg = p[0] == '-';
+        i = 1;
+        if (n == 1) return false;
+    }
+    long long v = 0;
+    for (; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+        v = v * 10 + (p[i] - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (neg) v = -v;
+    if (v > 2147483647LL || v < -2147483648LL) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::recursive_mutex& VunOrderLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::wstring MysqlError(MYSQL* conn) {
+    return conn ? vemo::text::Utf8ToWide(mysql_error(conn)) : std::wstring();
+}
+
+int QueryStore(MYSQL* conn, const std::wstring& sql, MYSQL_RES*& res, unsigned& storeErrno) {
+    res = nullptr;
+    storeErrno = 0;
+    int rc = DBClient::Instance()->ZyMysqlQuery(conn, sql);
+    if (rc != 0) return rc;
+    res = mysql_store_result(conn);
+    if (!res) {
+        storeErrno = mysql_errno(conn);
+        return -1;
+    }
+    if (DBClient::Instance()->DrainResults(conn) != 0) {
+        mysql_free_result(res);
+        res = nullptr;
+        return DB_ERR_QUERY_FAILED;
+    }
+    return 0;
+}
+
+std::wstring Quote(MYSQL* conn, const std::wstring& value) {
+    return L"'" + DBClient::Instance()->EscapeString(conn, value) + L"'";
+}
+
+}  // namespace storage_detail
+
+// ----------------------------------------------------------------------------------------------
+// DBClient: instance, settings, pool
+
+DBClient* DBClient::Instance() {
+    static DBClient client;
+    return &client;
+}
+
+DBClient::DBClient() {
+    if (g_mapTableKey.empty()) {
+        g_mapTableKey = {
+            {L"vun_info", L"vun_id"},
+            {L"category", L"category_id"},
+            {L"category_litera", L"category_litera_id"},
+            {L"label_note", L"note_id"},
+            {L"litera_info", L"literature_id"},
+            {L"litera_reader_info", L"literature_id"},
+            {L"note_content", L"note_id"},
+        };
+    }
+}
+
+// Connections are not closed: the server ends with the process.
+DBClient::~DBClient() = default;
+
+void DBClient::LoadConnectParam() {
+    const SDbSettings& s = GetDbSettings();
+    m_param.sHost = s.sIp;
+    m_param.nPort = s.nPort < 0 ? 0u : static_cast<unsigned>(s.nPort);
+    m_param.sUser = s.sUser;
+    m_param.sPassword = s.sPassword;
+    m_param.sDbName = s.sDbName;
+}
+
+bool DBClient::IsRemoteServer() const { return !EqualsNoCase(m_param.sHost, "localhost"); }
+
+namespace {
+
+// Opens one client connection: the embedded server in this process for "localhost", else the
+// server at host and port over TCP. The specified port 3306 on a loopback host takes the port
+// offset of this root. `out` is the handle (null when none could be made); true when connected.
+bool OpenConnection(const SConnectParam& p, const char* db, MYSQL*& out) {
+    out = mysql_init(nullptr);
+    if (!out) return false;
+    const bool remote = !EqualsNoCase(p.sHost, "localhost");
+    mysql_options(out, MYSQL_SET_CHARSET_NAME, kDbCharset);
+    my_bool reconnect = 1;
+    mysql_options(out, MYSQL_OPT_RECONNECT, &reconnect);
+    mysql_options(out, remote ? MYSQL_OPT_USE_REMOTE_CONNECTION : MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+    unsigned port = p.nPort;
+    if (remote && port == 3306 && IsLoopbackHost(p.sHost))
+        port = static_cast<unsigned>(vemo::platform::LoopbackPort(3306));
+    return mysql_real_connect(out, p.sHost.c_str(), p.sUser.c_str(), p.sPassword.c_str(), db, port, nullptr,
+                              CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS) != nullptr;
+}
+
+std::string BacktickName(const std::string& name) {
+    std::string out = "`";
+    for (char c : name) {
+        out += c;
+        if (c == '`') out += '`';
+    }
+    return out + "`";
+}
+
+}  // namespace
+
+int DBClient::ConnectDB(const SConnectParam& p) {
+    if (p.sHost.empty()) {
+        CXLOG_MSG(L"连接数据库失败，IP地址为空\n");
+        return DB_ERR_CONNECT_PARAM;
+    }
+    if (p.nPort == 0) {
+        CXLOG_MSG(L"连接数据库失败，数据库端口为空\n");
+        return DB_ERR_CONNECT_PARAM;
+    }
+    if (p.sUser.empty()) {
+        CXLOG_MSG(L"连接数据库失败，用户名为空\n");
+        return DB_ERR_CONNECT_PARAM;
+    }
+    const char* db = p.sDbName.empty() ? nullptr : p.sDbName.c_str();
+    MYSQL* m = nullptr;
+    bool connected = OpenConnection(p, db, m);
+    if (!m) {
+        CXLOG_MSG(L"初始化数据库失败\n");
+        return DB_ERR_CONNECT_FAILED;
+    }
+    if (!connected) {
+        // The database may not exist yet: create it on a connection without one (a handle
+        // whose connect failed cannot be used again), then connect once more.
+        std::wstring error = vemo::text::Utf8ToWide(mysql_error(m));
+        mysql_close(m);
+        bool made = false;
+        if (OpenConnection(p, nullptr, m)) {
+            std::string sql = "CREATE DATABASE IF NOT EXISTS " + BacktickName(p.sDbName) +
+                              " CHARACTER SET " + kDbCharset + " COLLATE " + kDbCollation + " ;";
+            made = mysql_real_query(m, sql.data(), sql.size()) == 0;
+            if (!made) error = vemo::text::Utf8ToWide(mysql_error(m));
+        } else if (m) {
+            error = vemo::text::Utf8ToWide(mysql_error(m));
+        }
+        if (m) mysql_close(m);
+        m = nullptr;
+        if (made) {
+            if (!OpenConnection(p, db, m)) {
+                if (m) {
+                    error = vemo::text::Utf8ToWide(mysql_error(m));
+                    mysql_close(m);
+                }
+                m = nullptr;
+            }
+        }
+        if (!m) {
+            CXLOG_MSG(L"连接数据库失败,Error:[%s]\n", error.c_str());
+            return DB_ERR_CONNECT_FAILED;
+        }
+    }
+    SetNames(m);
+    SMysqlConnect entry;
+    entry.pConn = m;
+    entry.nInUse = 0;
+    m_pool.push_back(entry);
+    return 0;
+}
+
+int DBClient::InitConnectPool(int count) {
+    for (int i = 0; i < count; ++i) {
+        int rc;
+        {
+            std::lock_guard<std::mutex> lock(m_poolLock);
+            rc = ConnectDB(m_param);
+        }
+        if (rc != 0) {
+            CXLOG_MSG(L"ConnectDB() Error, ret=%d\n", rc);
+            return rc;
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_poolLock);
+    m_nOpened = count;
+    return 0;
+}
+
+MYSQL* DBClient::GetConnect() {
+    std::lock_guard<std::mutex> lock(m_poolLock);
+    for (SMysqlConnect& e : m_pool) {
+        if (e.nInUse == 0) {
+            e.nInUse = 1;
+            return e.pConn;
+        }
+    }
+    if (m_nOpened < kMaxPoolConnections && ConnectDB(m_param) == 0) {
+        ++m_nOpened;
+        m_pool.back().nInUse = 1;
+        return m_pool.back().pConn;
+    }
+    return nullptr;
+}
+
+void DBClient::ReleaseConnect(MYSQL* conn) {
+    if (!conn) return;
+    {
+        std::lock_guard<std::mutex> lock(m_poolLock);
+        bool known = false;
+        for (SMysqlConnect& e : m_pool)
+            if (e.pConn == conn && e.nInUse) known = true;
+        if (!known) return;
+    }
+    // Still marked taken: nobody else holds it meanwhile. The operation has ended the thread's
+    // registration already, so the clean-up registers it again for its own statements.
+    MysqlThreadInit();
+    CleanConnection(conn);
+    MysqlThreadEnd();
+    std::lock_guard<std::mutex> lock(m_poolLock);
+    for (SMysqlConnect& e : m_pool) {
+        if (e.pConn == conn) {
+            e.nInUse = 0;
+            break;
+        }
+    }
+}
+
+int DBClient::OpenedCount() {
+    std::lock_guard<std::mutex> lock(m_poolLock);
+    return m_nOpened;
+}
+
+void DBClient::ClosePool() {
+    MysqlThreadInit();
+    std::lock_guard<std::mutex> lock(m_poolLock);
+    for (auto it = m_pool.begin(); it != m_pool.end();) {
+        if (it->nInUse) {
+            ++it;
+            continue;
+        }
+        mysql_close(it->pConn);
+        it = m_pool.erase(it);
+    }
+    m_nOpened = static_cast<int>(m_pool.size());
+    MysqlThreadEnd();
+}
+
+int DBClient::PoolSize() {
+    std::lock_guard<std::mutex> lock(m_poolLock);
+    return static_cast<int>(m_pool.size());
+}
+
+// ----------------------------------------------------------------------------------------------
+// Statements
+
+int DBClient::ZyMysqlQuery(MYSQL* conn, const std::wstring& sql) {
+    if (!conn) {
+        CXLOG_MSG(L"输入参数有误! mysql为空! ");
+        return DB_ERR_BAD_STATEMENT;
+    }
+    if (sql.empty()) {
+        CXLOG_MSG(L"输入参数有误! sql为空! ");
+        return DB_ERR_BAD_STATEMENT;
+    }
+    try {
+        SetNames(conn);
+        std::string utf8 = vemo::text::WideToUtf8(sql);
+        if (mysql_real_query(conn, utf8.data(), utf8.size()) != 0) {
+            std::wstring err = storage_detail::MysqlError(conn);
+            CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s, sql:%s",
+                      static_cast<int>(mysql_errno(conn)), err.c_str(), Cut(sql).c_str());
+            return DB_ERR_QUERY_FAILED;
+        }
+    } catch (...) {
+        std::wstring err = storage_detail::MysqlError(conn);
+        CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s \r\n",
+                  static_cast<int>(mysql_errno(conn)), err.c_str());
+        return DB_ERR_QUERY_FAILED;
+    }
+    return 0;
+}
+
+int DBClient::DrainResults(MYSQL* conn) {
+    if (!conn) return 0;
+    int failed = 0;
+    while (mysql_more_results(conn)) {
+        int n = mysql_next_result(conn);
+        if (n > 0) {
+            std::wstring err = storage_detail::MysqlError(conn);
+            CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s",
+                      static_cast<int>(mysql_errno(conn)), err.c_str());
+            failed = DB_ERR_QUERY_FAILED;
+            break;
+        }
+        if (n < 0) break;
+        if (MYSQL_RES* r = mysql_store_result(conn)) mysql_free_result(r);
+    }
+    return failed;
+}
+
+int DBClient::ExecuteAll(MYSQL* conn, const std::wstring& sql) {
+    int rc = ZyMysqlQuery(conn, sql);
+    if (rc != 0) return rc;
+    if (MYSQL_RES* r = mysql_store_result(conn)) mysql_free_result(r);
+    if (DrainResults(conn) != 0) {
+        CXLOG_MSG(L"sql:%s", Cut(sql).c_str());
+        return DB_ERR_QUERY_FAILED;
+    }
+    return 0;
+}
+
+std::wstring DBClient::EscapeString(MYSQL* conn, const std::wstring& text) {
+    if (text.empty() || !conn) return L"";
+    std::string utf8 = vemo::text::WideToUtf8(text);
+    std::string buf;
+    try {
+        buf.assign(utf8.size() * 2 + 50, '\0');
+    } catch (...) {
+        return L"";
+    }
+    unsigned long n = mysql_real_escape_string(conn, buf.data(), utf8.data(), utf8.size());
+    if (n == static_cast<unsigned long>(-1)) return L"";
+    buf.resize(n);
+    return vemo::text::Utf8ToWide(buf);
+}
+
+std::wstring DBClient::EqualCondition(MYSQL* conn, const std::wstring& column, const std::wstring& value) {
+    return L" " + column + L" = '" + EscapeString(conn, value) + L"' ";
+}
+
+std::wstring DBClient::EqualConditionInt(const std::wstring& column, int value) {
+    return L" " + column + L" = '" + std::to_wstring(value) + L"' ";
+}
+
+int DBClient::IsTableFieldExists(MYSQL* conn, const std::wstring& table, const std::wstring& column) {
+    int rc = ZyMysqlQuery(conn, L"Describe " + table + L" " + column);
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return 0;
+    }
+    MYSQL_RES* res = mysql_store_result(conn);
+    if (!res) {
+        std::wstring err = storage_detail::MysqlError(conn);
+        CXLOG_MSG(L"mysql_store_result() Error, %s\n", err.c_str());
+        return 0;
+    }
+    storage_detail::ResultSet rs(res);
+    DrainResults(conn);
+    return rs.Rows() > 0 ? 1 : 0;
+}
+
+// ----------------------------------------------------------------------------------------------
+// MysqlTransaction
+
+MysqlTransaction::MysqlTransaction(MYSQL* conn) : m_nState(DB_ERR_BAD_STATEMENT), m_pConn(conn) {
+    if (m_pConn) m_nState = mysql_query(m_pConn, "start transaction;");
+}
+
+MysqlTransaction::~MysqlTransaction() { Finish(); }
+
+int MysqlTransaction::ExecuteSql(const std::string& utf8Sql) {
+    if (m_nState != 0) return m_nState;
+    if (m_bFinished || !m_pConn) return DB_ERR_BAD_STATEMENT;
+    bool failed = mysql_real_query(m_pConn, utf8Sql.data(), utf8Sql.size()) != 0;
+    if (!failed) {
+        if (MYSQL_RES* r = mysql_store_result(m_pConn)) mysql_free_result(r);
+        while (mysql_more_results(m_pConn)) {
+            int n = mysql_next_result(m_pConn);
+            if (n > 0) {
+                failed = true;
+                break;
+            }
+            if (n < 0) break;
+            if (MYSQL_RES* r = mysql_store_result(m_pConn)) mysql_free_result(r);
+        }
+    }
+    if (failed) {
+        std::wstring err = storage_detail::MysqlError(m_pConn);
+        std::wstring sql = vemo::text::Utf8ToWide(utf8Sql);
+        CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s, sql:%s",
+                  static_cast<int>(mysql_errno(m_pConn)), err.c_str(), Cut(sql).c_str());
+        m_nState = DB_ERR_QUERY_FAILED;
+        return DB_ERR_QUERY_FAILED;
+    }
+    return 0;
+}
+
+int MysqlTransaction::ExecuteSql(const std::wstring& sql) { return ExecuteSql(vemo::text::WideToUtf8(sql)); }
+
+int MysqlTransaction::Finish() {
+    if (m_bFinished) return m_nState;
+    m_bFinished = true;
+    if (!m_pConn) return m_nState;
+    if (m_nState != 0) {
+        mysql_query(m_pConn, "rollback;");
+        return m_nState;
+    }
+    if (mysql_query(m_pConn, "commit;") != 0) {
+        m_nState = DB_ERR_QUERY_FAILED;
+        return m_nState;
+    }
+    return 0;
+}

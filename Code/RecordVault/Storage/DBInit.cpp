@@ -1,0 +1,187 @@
+// Start of the embedded server: data, database and support folders, "my.ini", and the one
+// mysql_library_init of the process.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+// The support folder's option file as the product ships it. The Windows-only
+// innodb_flush_method=normal is not part of it, the character set is utf8mb4 and the general
+// query log (every statement in clear text) stays off.
+const char kDefaultMyIni[] =
+    "# Options of the database server embedded in RecordVault.\n"
+    "[client]\n"
+    "no-beep\n"
+    "port=3306\n"
+    "character_set_client=utf8mb4\n"
+    "[mysql]\n"
+    "default-character-set=utf8mb4\n"
+    "[RecordVault]\n"
+    "port=3306\n"
+    "character-set-server=utf8mb4\n"
+    "collation-server=utf8mb4_unicode_520_ci\n"
+    "default-storage-engine=INNODB\n"
+    "sql-mode=\"STRICT_TRANS_TABLES,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION\"\n"
+    "log-output=FILE\n"
+    "general-log=0\n"
+    "general_log_file=\"Lumio.log\"\n"
+    "log-error=\"Lumio.err\"\n";
+
+std::mutex g_initLock;
+bool g_serverStarted = false;
+int g_dataDirLock = -1;
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::string Unquote(const std::string& s) {
+    if (s.size() >= 2 && ((s.front() == '"' && s.back() == '"') || (s.front() == '\'' && s.back() == '\'')))
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+std::string NormalKey(std::string k) {
+    for (char& c : k)
+        if (c == '_') c = '-';
+    return k;
+}
+
+// The options of the groups the server reads ("server", "embedded", "RecordVault"), as
+// command-line options. Values MariaDB rejects on Linux are left out and logged.
+std::vector<std::string> ReadServerOptions(const std::string& iniPath) {
+    std::vector<std::string> out;
+    std::ifstream in(iniPath);
+    std::string line, group;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line.front() == '[') {
+            group = Trim(line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1));
+            continue;
+        }
+        if (group != "server" && group != "embedded" && group != "RecordVault") continue;
+        size_t eq = line.find('=');
+        std::string key = Trim(eq == std::string::npos ? line : line.substr(0, eq));
+        std::string value = eq == std::string::npos ? "" : Unquote(Trim(line.substr(eq + 1)));
+        std::string nk = NormalKey(key);
+        if (nk == "innodb-flush-method") {
+            static const char* kLinux[] = {"fsync", "O_DSYNC", "littlesync", "nosync", "O_DIRECT",
+                                           "O_DIRECT_NO_FSYNC"};
+            bool ok = false;
+            for (const char* v : kLinux) ok = ok || value == v;
+            if (!ok) {
+                CXLOG_MSG(L"my.ini: %s=%s is not available here and is left out\r\n",
+                          vemo::text::Utf8ToWide(key).c_str(), vemo::text::Utf8ToWide(value).c_str());
+                continue;
+            }
+        }
+        if (nk == "general-log" || nk == "datadir" || nk == "basedir" || nk == "tmpdir") continue;
+        out.push_back("--" + key + (eq == std::string::npos ? "" : "=" + value));
+    }
+    return out;
+}
+
+// Fails fast when another process serves the same data folder (the server itself would wait).
+bool LockDataDir(const std::string& dataDir) {
+    if (g_dataDirLock >= 0) return true;
+    int fd = open((dataDir + "/.recordvault.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    g_dataDirLock = fd;
+    return true;
+}
+
+}  // namespace
+
+int DBClient::DBInit() {
+    static const UpdateStep kSteps[kNewestDbVersion] = {
+        &DBClient::UpdateDBVersion1, &DBClient::UpdateDBVersion2, &DBClient::UpdateDBVersion3,
+        &DBClient::UpdateDBVersion4, &DBClient::UpdateDBVersion5, &DBClient::UpdateDBVersion6,
+        &DBClient::UpdateDBVersion7, &DBClient::UpdateDBVersion8, &DBClient::UpdateDBVersion9};
+    for (int i = 0; i < kNewestDbVersion; ++i) m_steps[i] = kSteps[i];
+
+    std::lock_guard<std::mutex> lock(g_initLock);
+    const std::wstring dbPath = GetDBPath();
+    CXLOG_MSG(L"DBPath:%s\r\n", dbPath.c_str());
+    EnsureFolder(dbPath);
+
+    const std::wstring dataDir = GetDataDirPath();
+    CXLOG_MSG(L"DataDirPath:%s\r\n", dataDir.c_str());
+
+    const std::wstring myIni = GetMyIniPath();
+    CXLOG_MSG(L"MyIniPath:%s\r\n", myIni.c_str());
+    if (!PathExists(myIni)) {
+        CXLOG_ERR(L"数据配置文件：%s 不存在", myIni.c_str());
+        std::ofstream f(NativeFilePath(myIni), std::ios::binary | std::ios::trunc);
+        f << kDefaultMyIni;
+        f.close();
+        if (!f) {
+            CXLOG_ERR(L"从资源中导出my.ini文件失败");
+            return 1;
+        }
+    }
+    const std::wstring baseDir = GetSupportFolder();
+    CXLOG_MSG(L"BaseDirPath:%s\r\n", baseDir.c_str());
+
+    if (g_serverStarted) {
+        // The embedded server starts once per process; it keeps serving its data folder.
+        CXLOG_MSG(L"mysql_server_init succeed\r\n");
+        return 0;
+    }
+
+    const std::string nativeData = NativeFilePath(dataDir);
+    if (!LockDataDir(nativeData)) {
+        CXLOG_ERR(L"mysql_server_init() Error, ret=%d", 1);
+        CXLOG_ERR(L"data folder %s is in use by another process", dataDir.c_str());
+        return 1;
+    }
+
+    std::vector<std::string> args = {"this_program", "--no-defaults", "--datadir=" + nativeData};
+    for (std::string& o : ReadServerOptions(NativeFilePath(myIni))) args.push_back(std::move(o));
+    args.push_back(std::string("--character-set-server=") + kDbCharset);
+    args.push_back(std::string("--collation-server=") + kDbCollation);
+    args.push_back("--general-log=0");
+    args.push_back("--key_buffer_size=32M");
+    args.push_back("--basedir=" + NativeFilePath(baseDir));
+    args.push_back("--tmpdir=" + nativeData);
+    args.push_back("--innodb_file_per_table=1");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    static const char* groups[] = {"server", "embedded", "RecordVault", nullptr};
+
+    CXLOG_MSG(L"begin mysql_server_init\r\n");
+    mode_t mask = umask(0);
+    umask(mask);
+    int rc = mysql_library_init(static_cast<int>(args.size()), argv.data(), const_cast<char**>(groups));
+    umask(mask);  // the server changes the process's umask
+    if (rc != 0) {
+        CXLOG_ERR(L"mysql_server_init() Error, ret=%d", rc);
+        return rc;
+    }
+    g_serverStarted = true;
+    CXLOG_MSG(L"mysql_server_init succeed");
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Result rows to shared records, matched by column name (never by position), so one mapper
+// serves "select *", joins and column lists alike. A NULL cell keeps the record's default; an
+// integer cell that is not a decimal number is skipped.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Header/Records/SharedRecords.h"
+
+namespace storage_detail {
+
+// Which columns of vun_info a unit read maps.
+enum VunColumns {
+    kVunAll = 0,            // all twelve
+    kVunNoSync = 1,         // all but is_sync
+    kVunNoParentSync = 2,   // all but parent_id and is_sync
+    kVunRecycleList = 3,    // all but is_closed, parent_id and is_sync
+};
+
+int MapVunRows(ResultSet& rs, std::vector<std::shared_ptr<SVunInfo>>& out, int mask, VunColumns which);
+// Folders carry every field (mask -1).
+int MapCategoryRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureFolder>>& out);
+int MapCategoryLiteraRows(ResultSet& rs, std::vector<std::shared_ptr<SCategoryLiteraInfo>>& out,
+                          bool withModify);
+// Literature with its absolute file path under the user's sync folder; both masks set.
+int MapLiteratureRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user,
+                      const std::wstring& vunId, int mask1, int mask2);
+
+// The full path of a stored file name under the sync path; for an ordinary unit the folder is
+// named by the name and id the unit lookup found (both empty when it found none).
+std::wstring LiteratureFullPath(const std::wstring& stored, const std::wstring& syncPath, const std::wstring& user,
+                                const std::wstring& vunId, const std::wstring& vunName, const std::wstring& vunGuid);
+
+// Unit ids in the order upgrade step 7 chains them: live units newest first, then recycled.
+std::vector<std::wstring> ChainOrderForUpgrade(const std::vector<std::shared_ptr<SVunInfo>>& vuns);
+
+}  // namespace storage_detail

@@ -1,0 +1,112 @@
+#include "Code/RecordVault/Storage/StoragePaths.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <system_error>
+
+#include "Platform/Text/Unicode.h"
+#include "Code/RecordVault/Storage/PlatformCalls.h"
+
+namespace {
+
+std::wstring WithBackslash(std::wstring s) {
+    if (s.empty() || (s.back() != L'\\' && s.back() != L'/')) s += L'\\';
+    return s;
+}
+
+}  // namespace
+
+std::string ProgramFolderAnsi() {
+    std::wstring exe = storage_platform::ProgramPath();
+    size_t cut = exe.find_last_of(L"\\/");
+    std::wstring dir = cut == std::wstring::npos ? std::wstring() : exe.substr(0, cut + 1);
+    return storage_platform::WideToAnsi(dir);
+}
+
+std::string NativeFilePath(const std::wstring& path) { return storage_platform::NativePath(path); }
+
+std::string NativeFilePath(const std::string& ansiPath) {
+    return storage_platform::NativePath(storage_platform::AnsiToWide(ansiPath));
+}
+
+std::wstring GetProductFolder() {
+    return WithBackslash(storage_platform::CommonDocumentsFolder()) + L"Ostar\\Vemo Lumio\\";
+}
+
+std::wstring GetSyncPathIni() {
+    // The ini file of the sync-path helper: <common documents>\Ostar\Vemo Lumio\SyncroSet.ini.
+    const std::wstring ini = GetProductFolder() + L"SyncroSet.ini";
+    std::wstring path = storage_platform::ReadIniString(ini, L"SyncroSet", L"SyncPath");
+    if (path.empty()) {
+        path = storage_platform::ReadProductRegistryString(L"SyncroSet", L"SyncPath");
+        if (!path.empty()) storage_platform::WriteIniString(ini, L"SyncroSet", L"SyncPath", path);
+    }
+    if (path.empty()) path = WithBackslash(storage_platform::DocumentsFolder()) + L"Vemo Lumio\\";
+    return WithBackslash(path);
+}
+
+// The Parts lower-case the support folder and the server's paths; on this case-sensitive file
+// system that would name folders that do not exist, so the paths keep their letters.
+std::wstring GetSupportFolder() {
+    std::wstring dir = GetProductFolder() + L"vunsupport\\";
+    EnsureFolder(dir);
+    return dir;
+}
+
+std::wstring GetMyIniPath() { return GetSupportFolder() + L"my.ini"; }
+
+std::wstring GetDataDirPath() { return GetSyncPathIni() + L"vunlibrary\\data"; }
+
+std::wstring GetDBPath() { return GetDataDirPath() + L"\\lumio\\"; }
+
+bool EnsureFolder(const std::wstring& path) {
+    std::error_code ec;
+    std::filesystem::path p(NativeFilePath(path));
+    std::filesystem::create_directories(p, ec);
+    return std::filesystem::is_directory(p, ec);
+}
+
+bool PathExists(const std::wstring& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(NativeFilePath(path)), ec);
+}
+
+CPathString::CPathString(const std::wstring& fileName) : m_sPath(fileName) {
+    if (m_sPath.size() > 260) m_sPath.resize(260);
+}
+
+void CPathString::Split() {
+    if (m_bSplit) return;
+    m_bSplit = true;
+    size_t sep = m_sPath.find_last_of(L"\\/");
+    m_sDir = sep == std::wstring::npos ? std::wstring() : m_sPath.substr(0, sep + 1);
+    std::wstring file = sep == std::wstring::npos ? m_sPath : m_sPath.substr(sep + 1);
+    size_t dot = file.find_last_of(L'.');
+    if (dot == std::wstring::npos) {
+        m_sName = file;
+    } else {
+        m_sName = file.substr(0, dot);
+        m_sExt = file.substr(dot);
+    }
+}
+
+static std::wstring Lower(std::wstring s, bool lower) {
+    if (lower) std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return std::towlower(c); });
+    return s;
+}
+
+std::wstring CPathString::GetDirectory(bool lower) {
+    Split();
+    return Lower(m_sDir, lower);
+}
+
+std::wstring CPathString::GetFileName(bool lower) {
+    Split();
+    return Lower(m_sName + m_sExt, lower);
+}
+
+std::wstring CPathString::GetExtension(bool lower) {
+    Split();
+    return Lower(m_sExt, lower);
+}

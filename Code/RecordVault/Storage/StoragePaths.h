@@ -1,0 +1,50 @@
+#pragma once
+// Folders and files of the data server: the product folder under the common documents
+// folder, the embedded server's support folder with "my.ini", the data folder inside the
+// user's sync path, and the database folder. Paths are built with "\" as the Parts give them;
+// NativeFilePath turns one into a path of this file system.
+
+#include <string>
+
+// Folder of the running program in the ANSI code page, with its closing separator.
+std::string ProgramFolderAnsi();
+
+// A path of ours ("\" or "/") as a path of this file system (UTF-8).
+std::string NativeFilePath(const std::wstring& path);
+std::string NativeFilePath(const std::string& ansiPath);
+
+// The user's data folder (sync path): [SyncroSet] SyncPath of "SyncroSet.ini" in the product
+// folder, else the registry value (written into the ini file), else the documents folder
+// followed by "\Vemo Lumio\". Always ends with a backslash.
+std::wstring GetSyncPathIni();
+
+// <common documents>\Ostar\Vemo Lumio\ (with its closing backslash).
+std::wstring GetProductFolder();
+// <product folder>vunsupport\, created when missing.
+std::wstring GetSupportFolder();
+// <support folder>my.ini
+std::wstring GetMyIniPath();
+// <sync path>vunlibrary\data (no closing backslash).
+std::wstring GetDataDirPath();
+// <data folder>\lumio\ (with its closing backslash).
+std::wstring GetDBPath();
+
+// Creates a folder with its missing parents; true when it exists afterwards.
+bool EnsureFolder(const std::wstring& path);
+bool PathExists(const std::wstring& path);
+
+// One full path split into drive, folder, name and extension on first use.
+class CPathString {
+public:
+    explicit CPathString(const std::wstring& fileName);
+    std::wstring GetDirectory(bool lower = false);
+    std::wstring GetFileName(bool lower = false);
+    std::wstring GetExtension(bool lower = false);
+    const std::wstring& GetPath() const { return m_sPath; }
+
+private:
+    void Split();
+    std::wstring m_sPath;
+    bool m_bSplit = false;
+    std::wstring m_sDir, m_sName, m_sExt;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// A standalone mariadbd for the tests, on 127.0.0.1 at the given port with a data folder of its
+// own (copied from a bootstrapped template kept in the build's test cache).
+
+#include <string>
+#include <sys/types.h>
+
+namespace storage_test {
+
+class StandaloneServer {
+public:
+    static constexpr const char* kUser = "vemo";
+    static constexpr const char* kPassword = "vemo-test-pw";
+
+    // Starts the server; false (with `error`) when it does not answer within the deadline.
+    bool Start(const std::string& dataDir, int port, std::string& error);
+    void Stop();
+    ~StandaloneServer() { Stop(); }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The build's cache folder for test templates (created).
+std::string TestCacheDir();
+
+// Runs `make(tmp)` once per cache key under a lock shared by every test process, so that the
+// template at cache/<name> is made by one of them; false when making it failed.
+bool EnsureTemplate(const std::string& name, const std::string& key,
+                    bool (*make)(const std::string& dir, std::string& error), std::string& error);
+
+// Copies a folder tree.
+bool CopyTree(const std::string& from, const std::string& to, std::string& error);
+
+}  // namespace storage_test

@@ -1,0 +1,301 @@
+#include "Common/Socket/CSocketServer.h"
+
+#include <chrono>
+#include <exception>
+#include <vector>
+
+#include "Common/Log/CxLog.h"
+#include "Platform/Net/SocketExtras.h"
+#include "Platform/System/Error.h"
+
+namespace {
+
+constexpr DWORD kReceiveBlock = 2048;
+
+// The server whose connection loop runs on this thread (Stop from inside a loop must not
+// wait for that loop).
+thread_local const CSocketServer* t_servingServer = nullptr;
+
+// Accept errors that concern one connection only; any other would repeat at once (no
+// descriptors or memory left, a broken listening socket), so the loop pauses after it.
+bool IsConnectionOnlyError(DWORD e) { return e == WSAECONNABORTED || e == WSAECONNRESET; }
+
+}  // namespace
+
+bool IsConnectionEndingError(DWORD error, bool stream) {
+    switch (error) {
+        case WSAENOTSOCK:
+        case WSAENETDOWN:
+            return true;
+        case WSAENETUNREACH:
+        case WSAENETRESET:
+        case WSAECONNABORTED:
+        case WSAECONNRESET:
+        case WSAESHUTDOWN:
+        case WSAEHOSTDOWN:
+        case WSAEHOSTUNREACH:
+            return stream;
+        default:
+            return false;
+    }
+}
+
+CSocketServer::CSocketServer() : m_queue(&QueueUserWorkItem) {}
+
+CSocketServer::~CSocketServer() {
+    Stop(INFINITE);
+    WaitAcceptThreadEnded();
+}
+
+bool CSocketServer::IsRunning() const { return m_listen.IsOpen(); }
+
+bool CSocketServer::Start(LPCWSTR host, LPCWSTR port, int family, int type, DWORD flags) {
+    if (m_listen.IsOpen() || m_acceptThread.joinable()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (!m_listen.CreateSocket(host, port, family, type, flags)) return false;
+    m_listenerLoopback = vemo::platform::net::IsLoopbackBound(m_listen.GetSocket());
+    m_stopping.store(false);
+    auto state = std::make_shared<AcceptState>();
+    m_acceptState = state;
+    try {
+        m_acceptThread = std::thread([this, state] {
+            AcceptLoop();
+            std::lock_guard<std::mutex> g(state->lock);
+            if (state->closeListener) m_listen.Close();
+            state->done = true;
+            // Nothing of this server is touched after this point.
+            state->ended.notify_all();
+        });
+    } catch (const std::exception&) {
+        m_listen.Close();
+        m_acceptState.reset();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+void CSocketServer::Stop(DWORD waitMs) {
+    if (!m_acceptThread.joinable()) {
+        if (!m_acceptState) m_listen.Close();
+        return;
+    }
+    m_stopping.store(true);
+    // Wakes the blocked accept; the descriptor stays open until the accept thread is done
+    // with it, so no other file can take its number meanwhile.
+    shutdown(m_listen.GetSocket(), SD_BOTH);
+
+    std::shared_ptr<AcceptState> state = m_acceptState;
+    bool ended;
+    const bool ownThread =
+        t_servingServer == this || std::this_thread::get_id() == m_acceptThread.get_id();
+    {
+        std::unique_lock<std::mutex> g(state->lock);
+        if (ownThread) {
+            // Called from this server's own callbacks (the accept thread, or a connection loop
+            // the accept thread waits for): the thread cannot end before this call returns.
+            ended = state->done;
+        } else if (waitMs == INFINITE) {
+            state->ended.wait(g, [&] { return state->done; });
+            ended = true;
+        } else {
+            ended = state->ended.wait_for(g, std::chrono::milliseconds(waitMs),
+                                          [&] { return state->done; });
+        }
+        if (!ended) state->closeListener = true;
+    }
+    if (ended) {
+        m_acceptThread.join();
+        m_listen.Close();
+        m_acceptState.reset();
+    } else {
+        if (!ownThread)
+            CXLOG_ERR(L"accept thread of socket %d did not end in time; left to finish on its own",
+                      static_cast<int>(m_listen.GetSocket()));
+        m_acceptThread.detach();
+    }
+}
+
+void CSocketServer::WaitAcceptThreadEnded() {
+    std::shared_ptr<AcceptState> state = m_acceptState;
+    if (!state) return;
+    std::unique_lock<std::mutex> g(state->lock);
+    state->ended.wait(g, [&] { return state->done; });
+}
+
+void CSocketServer::AddConnection(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_listLock);
+    m_connections.push_back(s);
+}
+
+void CSocketServer::Register(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_listLock);
+    m_connections.push_back(s);
+    // A connection whose loop starts after the stop began is ended at once, like the others.
+    if (m_stopping.load()) shutdown(s, SD_BOTH);
+}
+
+void CSocketServer::Unregister(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_listLock);
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (*it == s) {
+            m_connections.erase(it);
+            break;
+        }
+    }
+}
+
+bool CSocketServer::PeerAllowed(SOCKET s) {
+    namespace net = vemo::platform::net;
+    long uid = net::PeerUid(s);
+    if (uid >= 0 && (uid == net::CurrentUid() || uid == 0)) return true;
+    if (uid == net::kPeerRemote && !m_listenerLoopback && !net::IsLoopbackPeer(s)) {
+        return true;  // a remote peer of a server that listens beyond loopback
+    }
+    if (uid >= 0) {
+        CXLOG_WARN(L"connection %d refused: its peer belongs to uid %ld, not to this account",
+                   static_cast<int>(s), uid);
+    } else {
+        CXLOG_WARN(L"connection %d refused: the account of its peer cannot be told",
+                   static_cast<int>(s));
+    }
+    return false;
+}
+
+bool CSocketServer::QueueConnection(SOCKET s) {
+    auto* record = new WorkRecord{this, s};
+    {
+        std::lock_guard<std::mutex> g(m_itemsLock);
+        ++m_items;
+    }
+    ULONG flags = WT_EXECUTELONGFUNCTION;
+    WT_SET_MAX_THREADPOOL_THREADS(flags, 50);
+    if (m_queue(&CSocketServer::ConnectionWorkItem, record, flags)) return true;
+    DWORD e = GetLastError();
+    delete record;
+    WorkItemDone();
+    SetLastError(e);
+    return false;
+}
+
+void CSocketServer::WorkItemDone() {
+    std::lock_guard<std::mutex> g(m_itemsLock);
+    --m_items;
+    m_itemsDone.notify_all();
+}
+
+void CSocketServer::WaitForWorkItems() {
+    std::unique_lock<std::mutex> g(m_itemsLock);
+    m_itemsDone.wait(g, [&] { return m_items == 0; });
+}
+
+DWORD WINAPI CSocketServer::ConnectionWorkItem(LPVOID context) {
+    auto* record = static_cast<WorkRecord*>(context);
+    CSocketServer* server = record->server;
+    SOCKET s = record->socket;
+    delete record;
+    const CSocketServer* outer = t_servingServer;
+    t_servingServer = server;
+    try {
+        server->ServeConnection(s);
+    } catch (...) {
+    }
+    t_servingServer = outer;
+    server->WorkItemDone();
+    return 0;
+}
+
+void CSocketServer::AcceptLoop() {
+    CSocketWrap& server = m_listen;
+    SOCKET listening = server.GetSocket();
+    int type = server.GetSocketType();
+    if (auto* h = H()) h->OnAcceptThreadStart(server);
+    if (type == SOCK_STREAM) {
+        while (!m_stopping.load()) {
+            SOCKET c = CSocketWrap::AcceptConnection(listening);
+            if (m_stopping.load()) {
+                if (c != INVALID_SOCKET) CSocketWrap::CloseConnection(c);
+                break;
+            }
+            if (c == INVALID_SOCKET) {
+                DWORD e = GetLastError();
+                if (auto* h = H()) h->OnConnectionFailure(server, INVALID_SOCKET);
+                if (!IsConnectionOnlyError(e))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            if (!PeerAllowed(c)) {
+                CSocketWrap::CloseConnection(c);
+                continue;
+            }
+            if (!QueueConnection(c)) {
+                if (auto* h = H()) h->OnConnectionFailure(server, c);
+                CSocketWrap::CloseConnection(c);
+            }
+        }
+        // Ends every open connection; each receive loop removes and closes its own socket.
+        {
+            std::lock_guard<std::mutex> g(m_listLock);
+            for (SOCKET s : m_connections) shutdown(s, SD_BOTH);
+        }
+        WaitForWorkItems();
+    } else {
+        ServeConnection(listening);
+    }
+    if (auto* h = H()) h->OnAcceptThreadEnd(server);
+}
+
+void CSocketServer::ServeConnection(SOCKET s) {
+    CSocketWrap& server = m_listen;
+    std::vector<BYTE> buffer(kReceiveBlock);
+    CSocketWrap connection;
+    connection.Attach(s);
+    int type = connection.GetSocketType();
+    bool stream = type != SOCK_DGRAM;
+    bool registered = false;
+    try {
+        if (auto* h = H()) h->OnConnectionLoopStart(server);
+        if (stream) {
+            Register(s);
+            registered = true;
+            if (auto* h = H()) h->OnAddConnection(server, s);
+        }
+        SockAddrStore sender;
+        while (connection.IsOpen()) {
+            int n = connection.Receive(buffer.data(), kReceiveBlock, stream ? nullptr : &sender,
+                                       INFINITE);
+            if (n > 0) {
+                if (auto* h = H()) h->OnBytesReceived(server, buffer.data(), static_cast<DWORD>(n), s);
+                continue;
+            }
+            DWORD code = GetLastError();
+            if (IsConnectionEndingError(code, stream)) {
+                if (auto* h = H()) h->OnConnectionClosed(server);
+                break;
+            }
+            // A datagram server's socket was shut down by Stop.
+            if (!stream && m_stopping.load()) break;
+            if (auto* h = H()) h->OnConnectionError(server, code);
+        }
+    } catch (...) {
+        CXLOG_ERR(L"exception in the receive loop of connection %d", static_cast<int>(s));
+    }
+    if (stream) {
+        if (registered) {
+            Unregister(s);
+            try {
+                if (auto* h = H()) h->OnRemoveConnection(server, s);
+            } catch (...) {
+            }
+        }
+    } else {
+        connection.Detach();  // the listening socket stays open
+    }
+    try {
+        if (auto* h = H()) h->OnConnectionLoopEnd(server);
+    } catch (...) {
+    }
+    connection.Close();
+}
