@@ -14,21 +14,6 @@
 #include "Platform/Base/WinTypes.h"
 #include "Platform/Net/WinSockBase.h"
 
-#ifndef VEMO_OVERLAPPED_DEFINED
-#define VEMO_OVERLAPPED_DEFINED
-typedef struct _OVERLAPPED {
-    ULONG_PTR Internal;
-    ULONG_PTR InternalHigh;
-    union {
-        struct {
-            DWORD Offset;
-            DWORD OffsetHigh;
-        } s;
-        PVOID Pointer;
-    } u;
-    HANDLE hEvent;
-} OVERLAPPED, *LPOVERLAPPED;
-#endif
 
 typedef unsigned short ADDRESS_FAMILY;
 

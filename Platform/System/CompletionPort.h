@@ -16,22 +16,6 @@
 #define ERROR_INVALID_PARAMETER 87L
 #endif
 
-// Only passed through as an opaque pointer by the ports here.
-#ifndef VEMO_OVERLAPPED_DEFINED
-#define VEMO_OVERLAPPED_DEFINED
-typedef struct _OVERLAPPED {
-    ULONG_PTR Internal;
-    ULONG_PTR InternalHigh;
-    union {
-        struct {
-            DWORD Offset;
-            DWORD OffsetHigh;
-        } s;
-        PVOID Pointer;
-    } u;
-    HANDLE hEvent;
-} OVERLAPPED, *LPOVERLAPPED;
-#endif
 
 typedef ULONG_PTR* PULONG_PTR;
 

@@ -16,21 +16,6 @@
 #include "Platform/System/Handle.h"
 #include "Platform/System/Path.h"
 
-#ifndef VEMO_OVERLAPPED_DEFINED
-#define VEMO_OVERLAPPED_DEFINED
-typedef struct _OVERLAPPED {
-    ULONG_PTR Internal;
-    ULONG_PTR InternalHigh;
-    union {
-        struct {
-            DWORD Offset;
-            DWORD OffsetHigh;
-        } s;
-        PVOID Pointer;
-    } u;
-    HANDLE hEvent;
-} OVERLAPPED, *LPOVERLAPPED;
-#endif
 
 typedef LARGE_INTEGER* PLARGE_INTEGER;
 
