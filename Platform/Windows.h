@@ -22,3 +22,4 @@
 #include "Platform/System/Shell.h"
 #include "Platform/System/Registry.h"
 #include "Platform/System/Ini.h"
+#include "Platform/Window/Window.h"

@@ -74,6 +74,22 @@ struct SLiteratureInfo {
     std::wstring sLocalModifyTime;              // 26
     int32_t nDownloadNum = 0;                   // nMask bit 29
 
+    // Port 7991 only (Common/Stream/WebRecords.h): a third mask after nMask2, then after the
+    // fields above, by nMask3 bit: 0 to 9 the strings sWebField63 to sWebField72, 10 to 14 the
+    // integers nWebField73 to nWebField77, 15 to 27 the strings sWebField78 to sWebField90
+    // (the numbers are the wire positions).
+    int32_t nMask3 = -1;
+    std::wstring sWebField63, sWebField64, sWebField65, sWebField66, sWebField67;
+    std::wstring sWebField68, sWebField69, sWebField70, sWebField71, sWebField72;
+    int32_t nWebField73 = 3;
+    int32_t nWebField74 = 0;
+    int32_t nWebField75 = 0;
+    int32_t nWebField76 = 0;
+    int32_t nWebField77 = 0;
+    std::wstring sWebField78, sWebField79, sWebField80, sWebField81, sWebField82;
+    std::wstring sWebField83, sWebField84, sWebField85, sWebField86, sWebField87;
+    std::wstring sWebField88, sWebField89, sWebField90;
+
     bool operator==(const SLiteratureInfo&) const = default;
 };
 

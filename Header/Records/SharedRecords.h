@@ -19,11 +19,16 @@
 // then by bit: 4 sTitle, 9 sCreateTime, 10 sModifyTime, 5 sHtmlContent, 6 sTxtContent,
 // 7 sComments, 8 sLocation, 11 sNoteSource, 17 sNotePath, 18 sAdjunct, 14 nTypeId,
 // 12 nImportance, 13 nAux, 20 nIsCompiled, 15 nIsPublic, 21 sUnitId, 19 sKnowledgeId,
-// 23 sServerModifyTime, 24 nIsRecycled, 25 nIsRemoved, 26 nIsModify. nMask2 never travels.
+// 23 sServerModifyTime, 24 nIsRecycled, 25 nIsRemoved, 26 nIsModify. nMask2 never travels
+// here; on port 7991 (Common/Stream/WebRecords.h) it follows nMask, a new note has every field
+// of its group present, and the web fields at the end follow by nMask2 bit: 0 to 2
+// sWebField31 to 33, 3 nWebField34, 4 sWebField35, 5 nWebField36, 6 to 11 sWebField37 to 42,
+// 12 and 13 nWebField43 and 44, 14 and 15 sWebField45 and 46, 16 llWebField47 (64-bit),
+// 17 and 18 nWebField48 and 49, 19 sWebField50, 20 nWebField51 (numbers: wire positions).
 struct SNoteInfo {
     int32_t nVersion = 1;
     int32_t nMask = 0;
-    int32_t nMask2 = 0;
+    int32_t nMask2 = -1;
     std::wstring sNoteGuid;
     std::wstring sLiterGuid;
     std::wstring sVunGuid;
@@ -51,6 +56,19 @@ struct SNoteInfo {
     int32_t nIsModify = 0;
     std::wstring sUnitId;
     int32_t nRecycled = 0;  // recycled state as the web service reports it
+    std::wstring sWebField31, sWebField32, sWebField33;
+    int32_t nWebField34 = 0;
+    std::wstring sWebField35 = L"CRSP_PSMC_DEV";
+    int32_t nWebField36 = 0;
+    std::wstring sWebField37, sWebField38, sWebField39, sWebField40, sWebField41, sWebField42;
+    int32_t nWebField43 = 0;
+    int32_t nWebField44 = 0;
+    std::wstring sWebField45, sWebField46;
+    int64_t llWebField47 = 0;
+    int32_t nWebField48 = 0;
+    int32_t nWebField49 = 0;
+    std::wstring sWebField50;
+    int32_t nWebField51 = 0;
 
     bool operator==(const SNoteInfo&) const = default;
 };
@@ -64,7 +82,8 @@ struct SNoteInfoEx : SNoteInfo {
 
 // A learning unit; read in full whatever its version. Wire: nVersion, nMask, sVunGuid, then by
 // bit: 4 sCreateTime, 3 sUserId, 5 sLocalModifyTime, 2 sVunName, 0 nIsModify, 7 nIsRecycled,
-// 8 nIsRemoved, 6 sServerModifyTime, 9 nIsClosed, 10 sParentId, 11 nIsSync.
+// 8 nIsRemoved, 6 sServerModifyTime, 9 nIsClosed, 10 sParentId, 11 nIsSync; on port 7991 also
+// 12 sWebField15, 13 nWebField16, 14 nWebField17, 15 sWebField18, 16 nWebField19.
 struct SVunInfo {
     int32_t nVersion = 1;
     int32_t nMask = 0;
@@ -80,13 +99,19 @@ struct SVunInfo {
     std::wstring sLocalModifyTime;
     std::wstring sServerModifyTime;
     std::wstring sParentId;
+    std::wstring sWebField15;
+    int32_t nWebField16 = 0;
+    int32_t nWebField17 = 0;
+    std::wstring sWebField18;
+    int32_t nWebField19 = 0;
 
     bool operator==(const SVunInfo&) const = default;
 };
 
 // A folder. Wire: nVersion, nMask, sVunGuid, sCategoryGuid, sParentGuid, sCreateTime, then by
 // bit: 0 sCategoryName, 4 sUserId, 5 sLocalModifyTime, 6 sServerModifyTime, 11 sCategoryPath,
-// 7 nIsModify, 9 nIsRemoved, 8 nIsRecycled, 10 nRecycleId.
+// 7 nIsModify, 9 nIsRemoved, 8 nIsRecycled, 10 nRecycleId; on port 7991 also 13 sWebField16,
+// 14 nWebField17, 15 nWebField18, 16 sWebField19.
 struct SLiteratureFolder {
     int32_t nVersion = 1;
     int32_t nMask = 0;
@@ -103,11 +128,16 @@ struct SLiteratureFolder {
     int32_t nIsRecycled = 0;
     int32_t nIsRemoved = 0;
     int32_t nRecycleId = 0;
+    std::wstring sWebField16;
+    int32_t nWebField17 = 0;
+    int32_t nWebField18 = 0;
+    std::wstring sWebField19;
 
     bool operator==(const SLiteratureFolder&) const = default;
 };
 
-// A folder-literature link. Wire: nVersion, nMask, then bits 0 to 11 in member order.
+// A folder-literature link. Wire: nVersion, nMask, then bits 0 to 11 in member order; on port
+// 7991 also bit 12 sWebField15.
 struct SCategoryLiteraInfo {
     int32_t nVersion = 1;
     int32_t nMask = 0;
@@ -123,6 +153,7 @@ struct SCategoryLiteraInfo {
     int32_t nIsRecycled = 0;           // 9
     int32_t nIsRemoved = 0;            // 10
     int32_t nIsModify = 0;             // 11
+    std::wstring sWebField15;          // 12, port 7991 only
 
     bool operator==(const SCategoryLiteraInfo&) const = default;
 };
@@ -130,7 +161,10 @@ struct SCategoryLiteraInfo {
 // Reading state of a literature for a user. Wire: nVersion, nMask, sLiterGuid, nFileType, then
 // by bit: 2 sLastReadTime, 1 sCreateTime, 3 sAdjunct, 4 sRemark, 5 sMarkPos, 6 nIsRead,
 // 7 nLocked, 8 nIsModify, 9 nLastReadPos, 10 nReadingProgress, 16 nMaxReadProcess, 13 sUserId,
-// 14 sServerModifyTime, 15 sLocalModifyTime. nReserved never travels.
+// 14 sServerModifyTime, 15 sLocalModifyTime. nReserved never travels. On port 7991 sWebField5
+// follows nFileType, nLastReadPos travels as its decimal text, and after sLocalModifyTime come
+// 18 sWebField20, 19 sWebField21, 20 nWebField22, 28 nWebField23, 21 sWebField24,
+// 22 nWebField25, 23 to 26 sWebField26 to 29, 29 sWebField30.
 struct SLiteratureRelate {
     int32_t nVersion = 1;
     int32_t nMask = 0;
@@ -151,13 +185,21 @@ struct SLiteratureRelate {
     int32_t nMaxReadProcess = 0;
     int32_t nFileType = 0;
     int32_t nReserved = 0;
+    std::wstring sWebField5;
+    std::wstring sWebField20, sWebField21;
+    int32_t nWebField22 = 1;
+    int32_t nWebField23 = 0;
+    std::wstring sWebField24;
+    int32_t nWebField25 = 2;
+    std::wstring sWebField26, sWebField27, sWebField28, sWebField29, sWebField30;
 
     bool operator==(const SLiteratureRelate&) const = default;
 };
 
 // A label on a note. Wire: nVersion, nMask, nLabelId, then by bit: 0 nIsModify, 1 nIsRemoved,
 // 8 nIsRecycled, 2 sLabelText, 3 sNoteGuid, 4 sVunGuid, 5 sServerModifyTime,
-// 6 sLocalModifyTime, 7 sUserId.
+// 6 sLocalModifyTime, 7 sUserId. On port 7991 nLabelId is followed by the always-present
+// sWebField4, sWebField5, nWebField6 and sWebField7.
 struct SLabelInfo {
     int32_t nVersion = 1;
     int32_t nMask = 0;
@@ -171,6 +213,9 @@ struct SLabelInfo {
     std::wstring sServerModifyTime;
     std::wstring sLocalModifyTime;
     std::wstring sUserId;
+    std::wstring sWebField4, sWebField5;
+    int32_t nWebField6 = 2;
+    std::wstring sWebField7;
 
     bool operator==(const SLabelInfo&) const = default;
 };
@@ -192,7 +237,8 @@ struct SNoteReply {
 };
 
 // An attachment; no version, no mask. Wire: as declared, except that nAdjunctType comes
-// before sServerModifyTime.
+// before sServerModifyTime. On port 7991 nServerId travels as its decimal text and
+// sWebField11 and sWebField12 follow nFileSize.
 struct SAdjunctInfo {
     int32_t nServerId = 0;
     std::wstring sUserId;
@@ -204,6 +250,7 @@ struct SAdjunctInfo {
     std::wstring sServerModifyTime;
     int32_t nAdjunctType = 0;
     int32_t nFileSize = 0;
+    std::wstring sWebField11, sWebField12;
 
     bool operator==(const SAdjunctInfo&) const = default;
 };
@@ -461,7 +508,7 @@ struct SQueryMaskAndOrder {
 // The account's user information. Wire: nVersion, nMask, sUserName, sPassword, nLoginType,
 // then by bit: 2 sSID, 3 sUid, 4 sUserId, 6 nIsFeeFlag, 7 sPostTime, 9 sUnitId, 11 sRealName,
 // 12 sSuperiorName, 13 sPositionName, 8 nStatus, 10 nUserFlag, 14 sDeptID. The always-present
-// fields hold the places of bits 0, 1 and 5.
+// fields hold the places of bits 0, 1 and 5. On port 7991 nWebField6 follows nLoginType.
 struct SUserInfo {
     int32_t nVersion = 1;
     int32_t nMask = 0;
@@ -480,6 +527,7 @@ struct SUserInfo {
     std::wstring sSuperiorName;
     std::wstring sPositionName;
     std::wstring sDeptID;
+    int32_t nWebField6 = 3;
 
     bool operator==(const SUserInfo&) const = default;
 };

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -55,5 +56,10 @@ int main(int argc, char** argv) {
         setenv("VEMO_PORT_OFFSET", std::to_string(PickPortOffset()).c_str(), 1);
     }
     int rc = RUN_ALL_TESTS();
+    if (vemo::test::QuickExitRequested()) {
+        std::fflush(nullptr);
+        root.reset();
+        _exit(rc);
+    }
     return rc;
 }

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,5 +66,12 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args)
     if (waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+namespace {
+std::atomic<bool> g_quickExit{false};
+}
+
+void QuickExitAfterTests() { g_quickExit = true; }
+bool QuickExitRequested() { return g_quickExit; }
 
 }  // namespace vemo::test

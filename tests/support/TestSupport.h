@@ -39,4 +39,9 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 // its exit status (or -1). Output goes to the test's own output.
 int RunProgram(const std::string& program, const std::vector<std::string>& args);
 
+// Ends the test process right after the tests, without running static destructors (for
+// processes that run an embedded server whose threads outlive main).
+void QuickExitAfterTests();
+bool QuickExitRequested();
+
 }  // namespace vemo::test

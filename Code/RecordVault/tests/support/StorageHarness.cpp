@@ -112,6 +112,9 @@ bool StartStorage(std::string& error) {
     if (rc != 0) return fail("InitConnectPool failed: " + std::to_string(rc));
     rc = db->UpdateDBVersion();
     if (rc != 0) return fail("UpdateDBVersion failed: " + std::to_string(rc));
+    // The embedded server's threads keep running until the process ends: leave without
+    // destroying static objects under them.
+    if (!IsRemote()) vemo::test::QuickExitAfterTests();
     return true;
 }
 

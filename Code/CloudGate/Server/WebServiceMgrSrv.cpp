@@ -1,0 +1,472 @@
+#include "Code/CloudGate/Server/WebServiceMgrSrv.h"
+
+#include <exception>
+
+#include "Code/CloudGate/Resources/DLiteratureServer.h"
+#include "Code/CloudGate/Resources/FeedBackClient.h"
+#include "Code/CloudGate/Resources/TimeServer.h"
+#include "Code/CloudGate/Server/WebCommands.h"
+#include "Common/Log/CxLog.h"
+#include "Common/Socket/SocketSend.h"
+#include "Common/Stream/CMsgBuffer.h"
+#include "Common/Stream/WebRecords.h"
+#include "Platform/Net/WinSock2.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Process.h"
+
+std::atomic<bool> CWebServiceMgrSrv::s_started{false};
+std::atomic<bool> CWebServiceMgrSrv::s_listening{false};
+
+CWebServices::CWebServices()
+    : literature(std::make_unique<ILiteratureService>()),
+      login(std::make_unique<ILoginService>()),
+      webApi(std::make_unique<IWebApiService>()),
+      comment(std::make_unique<ICommentService>()),
+      orgKnowledge(std::make_unique<IOrgKnowledgeService>()),
+      scholar(std::make_unique<IScholarSearchService>()),
+      operations(std::make_unique<IOperationCollectService>()),
+      pushData(std::make_unique<IPushDataService>()),
+      pushAnalysis(std::make_unique<IPushAnalysisService>()),
+      fileTransfer(std::make_unique<IFileTransferService>()),
+      titleSearch(std::make_unique<ITitleSearchService>()),
+      journal(std::make_unique<IJournalService>()) {}
+
+CWebServices::~CWebServices() = default;
+
+// The connection-map lock for one scope.
+class CWebServiceMgrSrv::CMapLock {
+public:
+    explicit CMapLock(CWebServiceMgrSrv* server) : m_cs(&server->m_csConnections) {
+        EnterCriticalSection(m_cs);
+    }
+    ~CMapLock() { LeaveCriticalSection(m_cs); }
+    CMapLock(const CMapLock&) = delete;
+    CMapLock& operator=(const CMapLock&) = delete;
+
+private:
+    CRITICAL_SECTION* m_cs;
+};
+
+namespace {
+
+class CObserverLock {
+public:
+    explicit CObserverLock(CRITICAL_SECTION* cs) : m_cs(cs) { EnterCriticalSection(m_cs); }
+    ~CObserverLock() { LeaveCriticalSection(m_cs); }
+    CObserverLock(const CObserverLock&) = delete;
+    CObserverLock& operator=(const CObserverLock&) = delete;
+
+private:
+    CRITICAL_SECTION* m_cs;
+};
+
+// Reply and notification buffers start at this size and grow by half again.
+constexpr DWORD kFrameBuffer = 2048;
+// The words a request must hold behind its length: 1, the sequence number, the command id.
+constexpr DWORD kRequestHeader = 12;
+
+void WriteReplyHeader(CMsgBuffer& reply, int32_t sequence, int32_t command) {
+    reply.WriteInt32(0).WriteInt32(1).WriteInt32(sequence).WriteInt32(command);
+}
+
+}  // namespace
+
+CWebServiceMgrSrv& CWebServiceMgrSrv::Instance() {
+    static CWebServiceMgrSrv server;
+    return server;
+}
+
+CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
+    // The logger is made first, so that it is still there when this object goes at exit.
+    CxLog::Instance();
+    InitializeCriticalSection(&m_csConnections);
+    InitializeCriticalSection(&m_csObservers);
+    WSADATA data;
+    int rc = WSAStartup(MAKEWORD(2, 2), &data);
+    if (rc != 0) {
+        CXLOG_ERR(L"WSAStartup 失败,返回值为%d", rc);
+    } else {
+        m_winsock = true;
+    }
+    m_notifyWnd.CreateHidden();
+    m_dliterature = std::make_unique<DLiteratureServer>();
+    m_dliterature->SetFinishNotify(
+        [this](const std::shared_ptr<LiteratureSearchTask>& task) { NotifyTaskFinished(task); });
+    m_feedBack = std::make_unique<CFeedBackClient>();
+    m_server.SetHandler(this);
+}
+
+CWebServiceMgrSrv::~CWebServiceMgrSrv() {
+    m_server.Stop(INFINITE);
+    m_server.SetHandler(nullptr);
+    if (m_winsock) WSACleanup();
+    if (m_notifyWnd.m_hWnd && ::IsWindow(m_notifyWnd.m_hWnd)) m_notifyWnd.DestroyWindow();
+    m_dliterature->Stop();
+    m_dliterature.reset();
+    m_feedBack.reset();
+    {
+        CObserverLock lock(&m_csObservers);
+        m_observers.clear();
+    }
+    {
+        CMapLock lock(this);
+        m_connections.clear();
+    }
+    DeleteCriticalSection(&m_csObservers);
+    DeleteCriticalSection(&m_csConnections);
+}
+
+// ---- Start and stop ----------------------------------------------------------------------
+
+void CWebServiceMgrSrv::StartPools() {
+    m_services.literature->Start();
+    m_services.operations->Start();
+    m_services.scholar->Start();
+    if (!m_commentStarted) {
+        m_services.comment->Start();
+        m_commentStarted = true;
+    }
+    if (!m_orgKnowledgeStarted) {
+        m_services.orgKnowledge->Start();
+        m_orgKnowledgeStarted = true;
+    }
+    m_dliterature->Start();
+    m_services.pushData->Start();
+    m_services.pushAnalysis->Start();
+    m_services.fileTransfer->Start();
+    m_services.titleSearch->Start();
+}
+
+void CWebServiceMgrSrv::SetServerClocks() {
+    // One request object for both services.
+    TimeServer time;
+    std::wstring date;
+    time.GetServerTime(SERVER_KIND_ODATA, date);
+    if (!date.empty()) {
+        CXLOG_MSG(L"获取vemo服务器时间：%s成功", date.c_str());
+        CServerClock::OData().SetBase(ServerTimeToSeconds(date));
+        CXLOG_MSG(L"服务器时间转换完成");
+    } else {
+        CXLOG_MSG(L"获取vemo服务器时间失败");
+    }
+    date.clear();
+    time.GetServerTime(SERVER_KIND_WEBAPI, date);
+    if (!date.empty()) {
+        CXLOG_MSG(L"获取webapi服务器时间：%s成功", date.c_str());
+        CServerClock::WebApi().SetBase(ServerTimeToSeconds(date));
+        CXLOG_MSG(L"服务器时间转换完成");
+    } else {
+        CXLOG_MSG(L"获取webapi服务器时间失败");
+    }
+}
+
+bool CWebServiceMgrSrv::Start(LPCWSTR host, LPCWSTR port, int family, int type, DWORD flags) {
+    StartPools();
+    SetServerClocks();
+    AttachNotify(this);
+    CXLOG_MSG(L"启动SocketServer");
+    bool ok = m_server.Start(host, port, family, type, flags);
+    if (!ok) CXLOG_MSG(L"SocketServer启动失败：%d", static_cast<int>(GetLastError()));
+    CXLOG_MSG(L"SocketServer启动完成");
+    s_started.store(true);
+    return ok;
+}
+
+void CWebServiceMgrSrv::Stop() {
+    DetachNotify(this);
+    m_services.literature->Stop();
+    m_services.scholar->Stop();
+    m_services.comment->Stop();
+    m_services.orgKnowledge->Stop();
+    m_dliterature->Stop();
+    m_services.pushData->Stop();
+    m_services.pushAnalysis->Stop();
+    m_services.fileTransfer->Stop();
+    m_services.titleSearch->Stop();
+}
+
+int CWebServiceMgrSrv::ListeningPort() {
+    SockAddrStore address;
+    if (!m_server.GetListeningSocket().GetSockName(address)) return 0;
+    return address.Port();
+}
+
+size_t CWebServiceMgrSrv::ConnectionCount() {
+    CMapLock lock(this);
+    return m_connections.size();
+}
+
+// ---- Observers ---------------------------------------------------------------------------
+
+void CWebServiceMgrSrv::AttachNotify(IServerNotify* observer) {
+    if (!observer) return;
+    CObserverLock lock(&m_csObservers);
+    m_observers.insert(observer);
+}
+
+void CWebServiceMgrSrv::DetachNotify(IServerNotify* observer) {
+    CObserverLock lock(&m_csObservers);
+    m_observers.erase(observer);
+}
+
+void CWebServiceMgrSrv::NotifyTaskFinished(const std::shared_ptr<LiteratureSearchTask>& task) {
+    CObserverLock lock(&m_csObservers);
+    // A copy: an observer may detach itself while it is told.
+    std::set<IServerNotify*> observers = m_observers;
+    for (IServerNotify* observer : observers) {
+        try {
+            observer->OnTaskFinish(task);
+        } catch (...) {
+            CXLOG_ERR(L"an observer failed on a finished task");
+        }
+    }
+}
+
+void CWebServiceMgrSrv::OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task) {
+    if (!task || task->mapSearchClients.empty()) return;
+    CMsgBuffer frame(kFrameBuffer, true);
+    if (task->nMode == 2) {
+        BeginNotification(frame, eWebCmdNotifyDownloadedFileMetadata);
+        frame.WriteString(task->sUser);
+    } else {
+        BeginNotification(frame, eWebCmdNotifySearchLiterature);
+        frame.WriteString(task->sVunGuid);
+        frame.WriteString(task->sLiterGuid);
+    }
+    frame.WriteInt32(0);
+    WriteRecordVectorWeb(frame, task->vecResults);
+    for (const auto& requester : task->mapSearchClients) {
+        frame.SendFrame(static_cast<UINT_PTR>(requester.first));
+    }
+    task->mapSearchClients.clear();
+}
+
+// ---- Notifications -----------------------------------------------------------------------
+
+void CWebServiceMgrSrv::BeginNotification(CMsgBuffer& frame, int32_t kind) {
+    frame.WriteInt32(0).WriteInt32(1).WriteInt32(kNotifySequence).WriteInt32(kind).WriteInt32(1);
+}
+
+void CWebServiceMgrSrv::Broadcast(CMsgBuffer& frame) {
+    const DWORD length = frame.GetLength();
+    frame.SetCursor(0);
+    frame.WriteInt32(static_cast<int32_t>(length - 4));
+    CMapLock lock(this);
+    for (const auto& connection : m_connections) {
+        SOCKET s = connection.first;
+        vemo::socket::SocketSendLock sendLock(s);
+        // A client that stops reading is given up after the stall time-out (its connection is
+        // then shut down); the others still get the frame.
+        vemo::socket::SendWhole(s, frame.GetData(), length, vemo::socket::SendStallTimeout());
+    }
+}
+
+void CWebServiceMgrSrv::BroadcastScholarSearch(int kind, const std::wstring& query, int32_t value1,
+                                               int32_t value2, const RecordList<SLiteratureInfo>& results) {
+    CMsgBuffer frame(kFrameBuffer, true);
+    BeginNotification(frame, kind);
+    frame.WriteString(query);
+    frame.WriteInt32(value1).WriteInt32(0).WriteInt32(value2);
+    WriteRecordVectorWeb(frame, results);
+    Broadcast(frame);
+}
+
+void CWebServiceMgrSrv::BroadcastUserHeadImages(const std::wstring& userKey, const std::wstring& image1,
+                                                const std::wstring& image2, const std::wstring& image3) {
+    CMsgBuffer frame(kFrameBuffer, true);
+    BeginNotification(frame, eWebCmdNotifyUserHeadImages);
+    frame.WriteString(userKey).WriteString(image1).WriteString(image2).WriteString(image3);
+    frame.WriteInt32(0);
+    Broadcast(frame);
+}
+
+void CWebServiceMgrSrv::BroadcastOdataPushData(const SOdataPushNotify& data) {
+    CMsgBuffer frame(kFrameBuffer, true);
+    BeginNotification(frame, eWebCmdNotifyOdataLoadPushData);
+    frame.WriteString(data.sText1).WriteString(data.sText2);
+    frame.WriteInt32(data.nValue).WriteInt32(0);
+    Broadcast(frame);
+}
+
+void CWebServiceMgrSrv::BroadcastAnalyPushDataPage(const RecordList<SAnalyPushData>& data,
+                                                   const std::wstring& text, int32_t value) {
+    CMsgBuffer frame(kFrameBuffer, true);
+    BeginNotification(frame, eWebCmdNotifyAnalyPushDataPage);
+    WriteRecordVectorWeb(frame, data);
+    frame.WriteString(text);
+    frame.WriteInt32(value).WriteInt32(0);
+    Broadcast(frame);
+}
+
+void CWebServiceMgrSrv::BroadcastAnalyPushData(const RecordList<SAnalyPushData>& data,
+                                               const std::wstring& text) {
+    CMsgBuffer frame(kFrameBuffer, true);
+    BeginNotification(frame, eWebCmdNotifyAnalyPushData);
+    WriteRecordVectorWeb(frame, data);
+    frame.WriteString(text);
+    frame.WriteInt32(0);
+    Broadcast(frame);
+}
+
+namespace {
+
+void WriteFileTransfer(CMsgBuffer& frame, const SFileTransferNotify& data) {
+    frame.WriteString(data.sText);
+    WriteRecordVectorWeb(frame, data.vecResults);
+    WriteRecordVectorWeb(frame, data.vecAdjuncts);
+    frame.WriteInt32(0);
+}
+
+}  // namespace
+
+void CWebServiceMgrSrv::BroadcastFileUploaded(const SFileTransferNotify& data) {
+    CMsgBuffer frame(kFrameBuffer, true);
+    BeginNotification(frame, eWebCmdNotifyUploadFinished);
+    WriteFileTransfer(frame, data);
+    Broadcast(frame);
+}
+
+void CWebServiceMgrSrv::BroadcastFileDownloaded(const SFileTransferNotify& data) {
+    CMsgBuffer frame(kFrameBuffer, true);
+    BeginNotification(frame, eWebCmdNotifyDownloadFinished);
+    WriteFileTransfer(frame, data);
+    Broadcast(frame);
+}
+
+void CWebServiceMgrSrv::BroadcastTitleSearch(const std::wstring& title, int32_t value1, int32_t value2,
+                                             const RecordList<SLiteratureInfo>& results, int32_t value3) {
+    CMsgBuffer frame(kFrameBuffer, true);
+    BeginNotification(frame, eWebCmdNotifyTitleSearch);
+    frame.WriteString(title);
+    frame.WriteInt32(value1).WriteInt32(value2);
+    WriteRecordVectorWeb(frame, results);
+    frame.WriteInt32(value3).WriteInt32(0);
+    Broadcast(frame);
+}
+
+BOOL CWebServiceMgrSrv::PostToSelf(int kind, SPostedNotify* payload) {
+    if (!payload) return FALSE;
+    if (!::PostMessageW(m_notifyWnd.m_hWnd, WM_WEBSERVICE_NOTIFY, static_cast<WPARAM>(kind),
+                        reinterpret_cast<LPARAM>(payload))) {
+        CXLOG_ERR(L"notification of kind %d not posted: %d", kind, static_cast<int>(GetLastError()));
+        delete payload;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWebServiceMgrSrv::OnPostedNotify(int kind, SPostedNotify* payload) {
+    std::unique_ptr<SPostedNotify> owned(payload);
+    if (!owned) return;
+    switch (kind) {
+        case eWebCmdNotifyOdataLoadPushData:
+            if (auto* data = dynamic_cast<SOdataPushNotify*>(owned.get())) BroadcastOdataPushData(*data);
+            break;
+        case eWebCmdNotifyUploadFinished:
+            if (auto* data = dynamic_cast<SFileTransferNotify*>(owned.get())) BroadcastFileUploaded(*data);
+            break;
+        case eWebCmdNotifyDownloadFinished:
+            if (auto* data = dynamic_cast<SFileTransferNotify*>(owned.get())) BroadcastFileDownloaded(*data);
+            break;
+        default:
+            break;
+    }
+}
+
+LRESULT CNotifyWnd::OnWebServiceNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    m_owner->OnPostedNotify(static_cast<int>(wParam), reinterpret_cast<SPostedNotify*>(lParam));
+    return 1;
+}
+
+// ---- Connections -------------------------------------------------------------------------
+
+void CWebServiceMgrSrv::OnAcceptThreadStart(CSocketWrap&) {
+    s_listening.store(true);
+}
+
+void CWebServiceMgrSrv::OnAddConnection(CSocketWrap&, SOCKET connection) {
+    CMapLock lock(this);
+    if (m_connections.count(connection)) return;
+    CXLOG_MSG(L"收到连接%d", static_cast<int>(connection));
+    m_connections.emplace(connection, std::make_shared<CDataRecvHelper>(this, kFrameBuffer));
+}
+
+void CWebServiceMgrSrv::OnRemoveConnection(CSocketWrap&, SOCKET connection) {
+    CMapLock lock(this);
+    CXLOG_MSG(L"OnRemoveConnection %d", static_cast<int>(connection));
+    m_connections.erase(connection);
+}
+
+void CWebServiceMgrSrv::OnConnectionFailure(CSocketWrap&, SOCKET connection) {
+    CMapLock lock(this);
+    CXLOG_MSG(L"连接失败%d", static_cast<int>(connection));
+    m_connections.erase(connection);
+}
+
+void CWebServiceMgrSrv::OnBytesReceived(CSocketWrap&, const BYTE* bytes, DWORD count, SOCKET connection) {
+    CMapLock lock(this);
+    auto it = m_connections.find(connection);
+    if (it == m_connections.end()) return;
+    // Held here: the dispatcher may drop the connection's entry while its frames are cut.
+    std::shared_ptr<CDataRecvHelper> helper = it->second;
+    helper->Append(bytes, count, connection);
+}
+
+// ---- Dispatch ----------------------------------------------------------------------------
+
+void CWebServiceMgrSrv::ExitProcessNow() {
+    CXLOG_MSG(L"结束进程");
+    CxLog::Instance().Flush();
+    // At once: no reply, and no other thread (this one holds the connection-map lock) is
+    // waited for.
+    ::TerminateProcess(::GetCurrentProcess(), 0);
+}
+
+void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
+    CMapLock lock(this);
+    // A connection dropped by an earlier frame of the same bytes.
+    if (!m_connections.count(connection)) return;
+    if (frame.GetRemaining() < kRequestHeader) {
+        // No reply can be matched to it: the connection is closed without one. Its receive
+        // loop ends and removes it from the socket server.
+        CXLOG_WARN(L"frame of %u bytes on connection %d is too short; connection closed",
+                   static_cast<unsigned>(frame.GetLength()), static_cast<int>(connection));
+        m_connections.erase(connection);
+        shutdown(connection, SD_BOTH);
+        return;
+    }
+    frame.ReadInt32();  // 1, not checked
+    const int32_t sequence = frame.ReadInt32();
+    const int32_t command = frame.ReadInt32();
+    if (command == eWebCmdExitProcess) ExitProcessNow();
+
+    CMsgBuffer reply(kFrameBuffer, true);
+    WriteReplyHeader(reply, sequence, command);
+    const DWORD statusAt = reply.GetCursor();
+    reply.WriteInt32(1);
+
+    SetLastError(ERROR_SUCCESS);
+    bool ok = false;
+    bool notBuilt = false;
+    try {
+        ok = RunCommand(command, frame, reply, connection);
+    } catch (const CServiceNotBuilt&) {
+        notBuilt = true;
+    } catch (int) {
+        // 242: the request ended early; 241: the reply could not grow.
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    DWORD error = ok ? 0 : GetLastError();
+    if (notBuilt) {
+        // Answered exactly as an id without a handler.
+        reply.Reset();
+        WriteReplyHeader(reply, sequence, command);
+        reply.WriteInt32(1);
+        error = WEB_ERR_NOT_IMPLEMENTED;
+    }
+    reply.SetCursor(statusAt);
+    reply.WriteInt32(ok ? 1 : 0);
+    if (!ok) reply.WriteInt32(static_cast<int32_t>(error != 0 ? error : WEB_ERR_UNKNOWN));
+    reply.SendFrame(static_cast<UINT_PTR>(connection));
+}

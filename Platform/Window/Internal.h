@@ -1,0 +1,287 @@
+#pragma once
+// State shared by the files of the Window facility (not a public header).
+//
+// Lock order: State::lock (windows and classes) before any ThreadQueue::m; a queue's mutex
+// is never held while State::lock is taken, a window procedure is called, or a file is
+// written. WaitLock() (Handle.h) comes before a queue's mutex in MsgWaitForMultipleObjects.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Platform/Window/Window.h"
+
+namespace vemo::platform::window::detail {
+
+inline uintptr_t Key(HWND h) { return reinterpret_cast<uintptr_t>(h); }
+inline HWND ToHwnd(uintptr_t v) { return reinterpret_cast<HWND>(v); }
+
+DWORD CurrentThreadId();
+void SetError(DWORD e);
+
+// Case folding for class names, titles, property and message names (compared without case).
+std::wstring Fold(std::wstring_view s);
+bool EqualNoCase(std::wstring_view a, std::wstring_view b);
+
+// ---- Queues -----------------------------------------------------------------------------
+
+// Posted messages: a growable ring, so steady traffic allocates nothing.
+class MsgRing {
+public:
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    MSG& at(size_t i) { return m_buf[(m_head + i) & (m_buf.size() - 1)]; }
+    void push(const MSG& m);
+    void pop_front();
+    void erase(size_t i);
+    template <class Pred>
+    void remove_if(Pred pred) {
+        size_t w = 0;
+        for (size_t r = 0; r < m_count; ++r) {
+            MSG& m = at(r);
+            if (!pred(m)) at(w++) = m;
+        }
+        m_count = w;
+    }
+    void clear() { m_count = 0; }
+
+private:
+    std::vector<MSG> m_buf;
+    size_t m_head = 0;
+    size_t m_count = 0;
+};
+
+// The mutex of a queue. Its owner and its posters meet on it for every message, so a lock
+// that is taken spins a little (reading only) before it sleeps.
+class QueueMutex {
+public:
+    void lock() {
+        int expected = 0;
+        if (m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
+        for (int i = 0; i < 256; ++i) {
+            Relax();
+            if (m_state.load(std::memory_order_relaxed) != 0) continue;
+            expected = 0;
+            if (m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
+        }
+        // 2: locked, maybe with sleepers.
+        while (m_state.exchange(2, std::memory_order_acquire) != 0) m_state.wait(2, std::memory_order_relaxed);
+    }
+    bool try_lock() {
+        int expected = 0;
+        return m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire);
+    }
+    void unlock() {
+        if (m_state.exchange(0, std::memory_order_release) == 2) m_state.notify_one();
+    }
+
+private:
+    static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic<int> m_state{0};
+};
+using QueueLock = std::unique_lock<QueueMutex>;
+
+struct ThreadQueue;
+
+// A message sent to a window of another thread; the sender waits on its own queue.
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    DWORD error = 0;
+    bool done = false;  // guarded by sender->m
+    std::atomic<bool> finished{false};  // done, readable without the lock
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT period;
+    TIMERPROC proc;
+    ULONGLONG due;
+    bool ready;
+};
+
+struct ThreadQueue {
+    explicit ThreadQueue(DWORD id) : tid(id) {}
+    const DWORD tid;
+    alignas(64) QueueMutex m;
+    std::condition_variable_any cv;
+    MsgRing posted;  // appended by posters under m
+    // Posted messages the owner thread has taken over (older than those in posted); read and
+    // changed by the owner only, without m, so a busy queue costs one lock per batch.
+    MsgRing local;
+    std::atomic<size_t> localCount{0};  // local.size(), for the posters' quota near its limit
+    size_t localAtRefill = 0;           // local.size() when last refilled (under m): an upper bound
+    std::vector<HWND> purge;            // windows gone while their messages may be in local
+    std::atomic<bool> purgePending{false};
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::atomic<size_t> sentWaiting{0};  // sent.size(), written under m
+    std::vector<Timer> timers;
+    std::vector<HWND> paint;  // visible windows of this thread with an update region
+    bool quit = false;
+    int quitCode = 0;
+    uint64_t inputSeq = 0;  // bumped for each new input
+    uint64_t seenSeq = 0;   // inputSeq when the thread last looked at its queue
+    int waiters = 0;        // threads blocked on cv
+    int watchers = 0;       // threads spinning on changes before they block
+    // Bumped with every new posted or sent message while a thread watches it (before it
+    // blocks); it has a cache line of its own.
+    alignas(64) std::atomic<uint64_t> changes{0};
+    char pad[64 - sizeof(std::atomic<uint64_t>)];
+    std::atomic<int> msgWaiters{0};  // threads in MsgWaitForMultipleObjects for this queue
+    bool dead = false;
+};
+
+constexpr size_t kPostedLimit = 10000;
+
+std::shared_ptr<ThreadQueue> CurrentQueue();
+std::shared_ptr<ThreadQueue> FindQueue(DWORD tid);
+// Wakes the waiters of q after a change made under q.m (call without q.m held).
+void WakeQueue(ThreadQueue& q, bool hadWaiters);
+void CompleteSent(SentMessage& s, LRESULT result, DWORD error);
+// Waits until s is done, serving messages sent to the calling thread (unless SMTO_BLOCK).
+// false on time-out (ERROR_TIMEOUT) or when s failed (its error).
+bool WaitSent(const std::shared_ptr<SentMessage>& s, UINT flags, bool timed, UINT timeoutMs,
+              LRESULT* result);
+
+// SendMessageW and SendMessageTimeoutW (timed) to any window; *ok false on failure.
+LRESULT SendInternal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, bool timed,
+                     UINT timeoutMs, bool* ok);
+
+// Window-side hooks used by the queues.
+void SetPaintPending(ThreadQueue& q, HWND h, bool pending);
+void PurgeWindowFromQueue(ThreadQueue& q, HWND h);
+
+// ---- Windows ----------------------------------------------------------------------------
+
+struct WindowClass {
+    std::wstring name;
+    std::wstring menuName;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSm = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    int windows = 0;
+};
+
+struct Window {
+    HWND hwnd = nullptr;
+    std::shared_ptr<WindowClass> cls;
+    std::shared_ptr<ThreadQueue> queue;
+    DWORD tid = 0;
+    std::atomic<WNDPROC> proc{nullptr};
+    // Cleared when the window goes, before its queue is purged; posting checks it under the
+    // queue's mutex, so nothing is queued for a window that is gone.
+    std::atomic<bool> alive{true};
+    HINSTANCE instance = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;  // child windows only
+    HWND owner = nullptr;   // owned top-level windows
+    bool messageOnly = false;
+    std::vector<HWND> children;  // creation order
+    RECT rect{};
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    std::vector<uint8_t> extra;
+    std::wstring text;
+    std::vector<std::pair<std::wstring, HANDLE>> props;
+    HICON iconBig = nullptr;
+    HICON iconSmall = nullptr;
+    void* object = nullptr;
+    bool destroying = false;
+    bool hasUpdate = false;
+    RECT update{};
+    uint64_t seq = 0;
+    bool published = false;
+
+    bool TopLevel() const { return !(style & WS_CHILD); }
+};
+
+struct State {
+    std::shared_mutex lock;
+    std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    ATOM nextAtom = 0xC000;
+};
+State& S();
+
+std::shared_ptr<Window> FindLocked(HWND h);  // S().lock held
+std::shared_ptr<Window> FindWindowObject(HWND h);
+
+// A one-entry per-thread lookup for the hot paths; the window returned is alive (check
+// alive again under its queue's mutex where that matters) and stays valid while the cache
+// holds it.
+struct WindowCache {
+    HWND hwnd = nullptr;
+    std::shared_ptr<Window> window;
+};
+Window* LookupCached(HWND h, WindowCache& cache);
+
+// Calls the window's procedure (no lock held). 0 with ERROR_INVALID_WINDOW_HANDLE when the
+// window is gone.
+LRESULT CallProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Silently forgets the windows of an ending thread.
+void ForgetThreadWindows(DWORD tid);
+
+// ---- Other processes (Shared.cpp) -------------------------------------------------------
+
+// A window value unique among the processes of the root.
+uint32_t AllocateHandle();
+// Starts this process's endpoint for messages from other processes (once).
+void EnsureServer();
+
+struct PublishedWindow {
+    HWND hwnd = nullptr;
+    DWORD pid = 0;
+    DWORD tid = 0;
+    uint64_t seq = 0;
+    std::wstring cls;
+    std::wstring title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    bool messageOnly = false;
+    std::vector<std::pair<std::wstring, ULONG_PTR>> props;
+};
+void PublishWindow(const PublishedWindow& w);
+void UnpublishWindow(HWND h);
+// Live published windows of every process, newest first.
+std::vector<PublishedWindow> ListPublished();
+bool ReadPublished(HWND h, PublishedWindow* out);
+uint64_t NewSequence();
+
+// True when h would belong to another live process of the root.
+bool IsForeignHandle(HWND h);
+// Messages that may cross to another process (integer parameters, or WM_COPYDATA sent).
+bool CrossesProcesses(UINT msg, bool send);
+bool RemotePost(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+// Sends with the calling thread serving its own sent messages meanwhile.
+bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, bool timed,
+                UINT timeoutMs, LRESULT* result);
+bool RemoteQuery(HWND h, DWORD* pid, DWORD* tid);
+
+}  // namespace vemo::platform::window::detail

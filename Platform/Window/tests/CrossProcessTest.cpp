@@ -1,0 +1,214 @@
+// Windows of another process of the same root: found, posted to, sent WM_COPYDATA, forgotten
+// when the process ends.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/System/Handle.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+DWORD LastError() { return vemo::platform::LastErrorValue(); }
+
+const wchar_t kTitle[] = L"Vemo Lumio3.3数据初始化";
+
+struct Received {
+    HWND peerMain = nullptr;
+    HWND peerChild = nullptr;
+    std::string copyData;
+    ULONG_PTR copyDwData = 0;
+    HWND copyFrom = nullptr;
+} g_got;
+
+LRESULT CALLBACK ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_APP + 7) {
+        g_got.peerMain = reinterpret_cast<HWND>(w);
+        g_got.peerChild = reinterpret_cast<HWND>(l);
+        return 0;
+    }
+    if (m == WM_COPYDATA) {
+        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
+        g_got.copyData.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+        g_got.copyDwData = cds->dwData;
+        g_got.copyFrom = reinterpret_cast<HWND>(w);
+        return 555;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds deadline = 30s) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+class WindowCrossProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = ReceiverProc;
+            wc.lpszClassName = L"PeerTestReceiver";
+            return RegisterClassExW(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        g_got = Received();
+        m_receiver = CreateWindowExW(0, L"PeerTestReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                     nullptr);
+        ASSERT_NE(m_receiver, nullptr);
+        m_dir = vemo::test::Root() / "peer";
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        DestroyWindow(m_receiver);
+    }
+
+    // Starts the peer and waits for its "ready" message.
+    void StartPeer() {
+        char hex[32];
+        std::snprintf(hex, sizeof(hex), "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_receiver)));
+        std::string prog = (vemo::test::BinDir() / "vemo_helper_window_peer").string();
+        std::string title = vemo::text::WideToUtf8(kTitle);
+        std::string dir = m_dir.string();
+        std::vector<char*> argv = {prog.data(), title.data(), dir.data(), hex, nullptr};
+        m_pid = fork();
+        ASSERT_GE(m_pid, 0);
+        if (m_pid == 0) {
+            execv(prog.c_str(), argv.data());
+            _exit(127);
+        }
+        ASSERT_TRUE(PumpUntil([] { return g_got.peerMain != nullptr; }));
+    }
+
+    int WaitPeer() {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    HWND m_receiver = nullptr;
+    std::filesystem::path m_dir;
+    pid_t m_pid = -1;
+};
+
+TEST_F(WindowCrossProcess, PeerWindowIsFoundPostedToAndSentCopyData) {
+    StartPeer();
+    const HWND peer = g_got.peerMain;
+    const HWND child = g_got.peerChild;
+
+    // Found by class, title or both, without regard to case.
+    EXPECT_EQ(FindWindowW(L"VemoPeerWnd", kTitle), peer);
+    EXPECT_EQ(FindWindowW(nullptr, kTitle), peer);
+    EXPECT_EQ(FindWindowW(L"vemopeerwnd", nullptr), peer);
+    EXPECT_TRUE(IsWindow(peer));
+    EXPECT_TRUE(IsWindow(child));
+    DWORD pid = 0, childPid = 0;
+    DWORD tid = GetWindowThreadProcessId(peer, &pid);
+    EXPECT_EQ(pid, static_cast<DWORD>(m_pid));
+    EXPECT_EQ(GetWindowThreadProcessId(child, &childPid), tid);
+    EXPECT_EQ(childPid, pid);
+    wchar_t buf[64];
+    EXPECT_EQ(GetWindowTextW(peer, buf, 64), static_cast<int>(std::wstring(kTitle).size()));
+    EXPECT_EQ(std::wstring(buf), kTitle);
+    EXPECT_EQ(GetClassNameW(peer, buf, 64), 11);
+
+    // The data server's search for the main program: top-level windows with a property.
+    EXPECT_EQ(GetPropW(peer, L"Vemo Lumio"), reinterpret_cast<HANDLE>(0x1234));
+    HWND found = nullptr;
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w && !found; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (GetPropW(w, L"Vemo Lumio")) found = w;
+    }
+    EXPECT_EQ(found, peer);
+
+    // Registered messages agree between the processes.
+    std::string peerId = vemo::test::ReadFile(m_dir / "msgid");
+    EXPECT_EQ(std::to_string(RegisterWindowMessageW(L"wmu_datasrv_start")), peerId);
+    EXPECT_GE(RegisterWindowMessageW(L"Another"), 0xC000u);
+    EXPECT_NE(RegisterWindowMessageW(L"Another"), RegisterWindowMessageW(L"WMU_DATASRV_START"));
+
+    // A posted message arrives with its parameters; the peer answers with WM_COPYDATA.
+    ASSERT_TRUE(PostMessageW(peer, WM_USER + 1, reinterpret_cast<WPARAM>(m_receiver), 42));
+    ASSERT_TRUE(PumpUntil([] { return !g_got.copyData.empty(); }));
+    EXPECT_EQ(g_got.copyData, "got 42");
+    EXPECT_EQ(g_got.copyDwData, 77u);
+    EXPECT_EQ(g_got.copyFrom, peer);
+
+    // A WM_COPYDATA payload crosses byte for byte; the sender gets the result.
+    std::string payload(65536, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 131) & 0xFF);
+    COPYDATASTRUCT cds{9, static_cast<DWORD>(payload.size()), payload.data()};
+    EXPECT_EQ(SendMessageW(peer, WM_COPYDATA, reinterpret_cast<WPARAM>(m_receiver), reinterpret_cast<LPARAM>(&cds)),
+              65536 + 1000);
+    EXPECT_EQ(vemo::test::ReadFile(m_dir / "copydata"), payload);
+
+    // A window that is not published is reached through its process too.
+    EXPECT_TRUE(PostMessageW(child, WM_USER + 2, 0, 7));
+    // Messages whose parameters point into this process do not cross.
+    EXPECT_FALSE(PostMessageW(peer, WM_SETTEXT, 0, 0));
+    EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+    EXPECT_EQ(SendMessageW(peer, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buf)), 0);
+    EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+
+    // WM_QUIT ends the peer's loop; its windows are gone with it.
+    ASSERT_TRUE(PostMessageW(peer, WM_QUIT, 0, 0));
+    EXPECT_EQ(WaitPeer(), 0);
+    char expected[256];
+    std::snprintf(expected, sizeof(expected),
+                  "post 1025 %llu 42\nreply 555\ncopydata 9 65536 from %llu\nchild 7\nquit\n",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_receiver)),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_receiver)));
+    EXPECT_EQ(vemo::test::ReadFile(m_dir / "log"), expected);
+    EXPECT_EQ(FindWindowW(nullptr, kTitle), nullptr);
+    EXPECT_FALSE(IsWindow(peer));
+    EXPECT_FALSE(PostMessageW(peer, WM_USER, 0, 0));
+    EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(GetPropW(peer, L"Vemo Lumio"), nullptr);
+}
+
+TEST_F(WindowCrossProcess, KilledPeerIsForgotten) {
+    StartPeer();
+    const HWND peer = g_got.peerMain;
+    ASSERT_EQ(FindWindowW(nullptr, kTitle), peer);
+    kill(m_pid, SIGKILL);
+    WaitPeer();
+
+    EXPECT_EQ(FindWindowW(nullptr, kTitle), nullptr);
+    EXPECT_FALSE(IsWindow(peer));
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) EXPECT_NE(w, peer);
+    COPYDATASTRUCT cds{1, 3, const_cast<char*>("abc")};
+    EXPECT_EQ(SendMessageW(peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 0);
+    EXPECT_EQ(LastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(PostMessageW(peer, WM_USER, 0, 0));
+    // The entry it left behind is removed by the first reader.
+    char name[16];
+    std::snprintf(name, sizeof(name), "%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(peer)));
+    EXPECT_FALSE(std::filesystem::exists(vemo::test::Root() / "window" / "top" / name));
+}
+
+}  // namespace
