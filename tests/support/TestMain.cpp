@@ -3,7 +3,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,17 +31,29 @@ bool PortFree(int port) {
     return ok;
 }
 
-// Ports of the system: a test process gets an offset under which all of them are free.
+// Ports of the system: a test process gets an offset under which all of them are free. The
+// offset is reserved with a lock file held for the life of the process, so concurrent test
+// processes never share one even before they bind their ports.
 int PickPortOffset() {
     static const int kPorts[] = {7991, 7995, 7998, 9526, 9530, 3306};
+    const std::string lockDir = "/tmp/vemo-port-offsets";
+    mkdir(lockDir.c_str(), 01777);
     std::mt19937 rng(static_cast<unsigned>(getpid()) * 2654435761u);
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
         int offset = 10000 + static_cast<int>(rng() % 2500) * 20;  // 10000 .. 59980
+        std::string lock = lockDir + "/" + std::to_string(offset);
+        int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            continue;
+        }
         bool ok = true;
         for (int p : kPorts) {
             if (p + offset > 65535 || !PortFree(p + offset)) { ok = false; break; }
         }
-        if (ok) return offset;
+        if (ok) return offset;  // the descriptor stays open: the reservation lasts until exit
+        close(fd);
     }
     return 0;
 }

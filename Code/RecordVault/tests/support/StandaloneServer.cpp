@@ -42,7 +42,8 @@ bool PortAnswers(int port) {
 }
 
 std::vector<std::string> BaseArgs(const std::string& dataDir) {
-    std::vector<std::string> a = {kMariadbd, "--no-defaults", "--datadir=" + dataDir,
+    // Each server its own temporary folder: servers sharing /tmp collide on temp-table names.
+    std::vector<std::string> a = {kMariadbd, "--no-defaults", "--datadir=" + dataDir, "--tmpdir=" + dataDir,
                                   "--innodb-log-file-size=8M", "--innodb-buffer-pool-size=32M",
                                   "--innodb-flush-log-at-trx-commit=2", "--skip-log-bin",
                                   "--character-set-server=utf8mb4",
