@@ -23,3 +23,6 @@
 #include "Platform/System/Registry.h"
 #include "Platform/System/Ini.h"
 #include "Platform/Window/Window.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/GlobalMemory.h"
+#include "Platform/Gdi/Stream.h"
