@@ -1,0 +1,4 @@
+// RecordVault: the data server.
+#include "Code/RecordVault/Server/ZyMysqlSrv.h"
+
+int main() { return wmain(); }

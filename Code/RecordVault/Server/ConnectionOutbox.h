@@ -1,0 +1,66 @@
+#pragma once
+// CConnectionOutbox: everything the request server writes to one connection, in order.
+//
+// Replies are sent by the connection's own thread, after whatever was queued before them; a
+// client that does not read its replies holds up only its own connection. Notices are queued
+// by any thread without blocking and written by the outbox's writer thread (started on the
+// first notice). The queue is bounded: a connection whose queue would pass the bound, or whose
+// peer stops taking bytes for the send stall time-out, is shut down (its receive loop then ends
+// it), so a stalled client never delays the others and never makes the server hoard memory.
+// Frames never interleave: one frame is on the way at a time, under the socket's send lock.
+//
+// Close (before the socket is closed) ends the writer; nothing is written afterwards, so a
+// socket number that the system hands out again is never written by a stale outbox.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Code/RecordVault/Server/DataSendHelper.h"
+
+class CConnectionOutbox {
+public:
+    static constexpr size_t kMaxQueuedBytes = 32u << 20;
+    static constexpr size_t kMaxQueuedFrames = 65536;
+
+    explicit CConnectionOutbox(SOCKET s) : m_socket(s) {}
+    ~CConnectionOutbox();
+    CConnectionOutbox(const CConnectionOutbox&) = delete;
+    CConnectionOutbox& operator=(const CConnectionOutbox&) = delete;
+
+    // Sets the frame's length word and sends it after every frame queued before. False when
+    // the connection is closing or the send failed.
+    bool SendReply(CDataSendHelper& frame);
+
+    // Queues a frame whose length word is set (CDataSendHelper::SealLength); the frame must not
+    // change afterwards. Never blocks. False when the connection is closing, or when the queue
+    // is full (the connection is then shut down).
+    bool Post(std::shared_ptr<const CDataSendHelper> frame);
+
+    // Drops what is queued, ends the writer and leaves the socket shut down.
+    void Close();
+
+private:
+    struct SItem {
+        std::shared_ptr<const CDataSendHelper> frame;
+        bool* done = nullptr;  // a reply waiting for its turn
+    };
+
+    void WriterLoop();
+    bool Write(const CDataSendHelper& frame);
+    void BreakLocked();
+
+    const SOCKET m_socket;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<SItem> m_queue;
+    size_t m_queuedBytes = 0;
+    bool m_sending = false;  // a frame is being written
+    bool* m_inFlight = nullptr;  // the reply the writer is writing
+    bool m_closed = false;
+    bool m_broken = false;   // a send failed or the queue overflowed
+    std::thread m_writer;
+};

@@ -1,0 +1,271 @@
+#include "Code/RecordVault/Server/MysqlLocalSrv.h"
+
+#include <atomic>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "Code/RecordVault/Server/DetailLog.h"
+#include "Code/RecordVault/Server/RequestTable.h"
+#include "Code/RecordVault/Server/ServiceHooks.h"
+#include "Header/Records/RecordCodec.h"
+#include "Platform/Net/WinSock2.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/SysInfo.h"
+
+namespace {
+
+// Each connection gets a thread of its own for its whole life.
+BOOL StartConnectionThread(LPTHREAD_START_ROUTINE function, PVOID context, ULONG /*flags*/) {
+    try {
+        std::thread([function, context] { function(context); }).detach();
+        return TRUE;
+    } catch (const std::system_error&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+}
+
+std::atomic<CMysqlLocalSrv*> g_server{nullptr};
+
+// The entry of the connection whose bytes this thread is dispatching.
+thread_local SRecvHelper* t_dispatching = nullptr;
+thread_local SOCKET t_dispatchingSocket = INVALID_SOCKET;
+
+int CallHandler(const SRequestEntry& e, CMsgBuffer& request, CDataSendHelper& reply, SOCKET s,
+                int32_t& requestId, bool& broadcast, CDataSendHelper& notice, int32_t sequence) {
+    switch (e.args) {
+        case ArgSet::A: return std::get<RequestHandlerA>(e.handler)(request, reply);
+        case ArgSet::B: return std::get<RequestHandlerB>(e.handler)(request, reply, broadcast, notice, sequence);
+        case ArgSet::C: return std::get<RequestHandlerC>(e.handler)(request, reply, s);
+        case ArgSet::D: return std::get<RequestHandlerD>(e.handler)(request, reply, s, broadcast, notice, sequence);
+        case ArgSet::E:
+            return std::get<RequestHandlerE>(e.handler)(request, reply, requestId, broadcast, notice, sequence);
+        case ArgSet::F: return std::get<RequestHandlerF>(e.handler)(request, reply, notice, broadcast);
+        case ArgSet::G: return std::get<RequestHandlerG>(e.handler)(request, reply, s, notice, broadcast);
+    }
+    return 0;
+}
+
+}  // namespace
+
+CMysqlLocalSrv::CMysqlLocalSrv() {
+    m_listener.SetWorkQueue(&StartConnectionThread);
+    WSADATA data;
+    int rc = WSAStartup(0x0202, &data);
+    if (rc != 0) {
+        CXLOG_ERR(L"WSAStartup 失败,返回值为%d", rc);
+    } else {
+        m_networkStarted = true;
+    }
+    m_listener.SetHandler(this);
+    g_server.store(this);
+}
+
+CMysqlLocalSrv* CMysqlLocalSrv::Instance() { return g_server.load(); }
+
+CMysqlLocalSrv::~CMysqlLocalSrv() {
+    CMysqlLocalSrv* self = this;
+    g_server.compare_exchange_strong(self, nullptr);
+    StopWebSync();
+    // Ends the accept thread, which ends every connection and waits for their threads.
+    m_listener.Stop(INFINITE);
+    m_listener.SetHandler(nullptr);
+    if (m_networkStarted) WSACleanup();
+    DetachWebServiceNotify();
+}
+
+int CMysqlLocalSrv::Start(LPCWSTR host, LPCWSTR port, int family, int type, DWORD flags) {
+    DETAIL_LOG(L"启动监听服务\r\n");
+    if (!m_networkStarted || !m_listener.Start(host, port, family, type, flags)) {
+        DWORD e = GetLastError();
+        DETAIL_LOG(L"启动监听服务失败\r\n");
+        CXLOG_ERR(L"the request server cannot listen on %s:%s (error %u)", host, port, static_cast<unsigned>(e));
+        return 1;
+    }
+    DETAIL_LOG(L"启动监听服务完成\r\n");
+    DETAIL_LOG(L"启动同步\r\n");
+    StartWebSync();
+    DETAIL_LOG(L"启动同步完成\r\n");
+    DETAIL_LOG(L"注册webservice服务\r\n");
+    AttachWebServiceNotify();
+    DETAIL_LOG(L"连接webservice服务\r\n");
+    ConnectToWebServer();
+    DETAIL_LOG(L"连接webservice服务完成\r\n");
+    return 0;
+}
+
+// ---- connection table ------------------------------------------------------------------
+
+void CMysqlLocalSrv::OnAddConnection(CSocketWrap&, SOCKET connection) {
+    OutputDebugStringW(L"收到连接! ");
+    std::lock_guard<std::mutex> g(m_tableLock);
+    if (m_table.count(connection)) return;
+    m_table.emplace(connection, std::make_shared<SRecvHelper>(this, connection));
+}
+
+void CMysqlLocalSrv::Forget(SOCKET s) {
+    std::shared_ptr<SRecvHelper> gone;
+    {
+        std::lock_guard<std::mutex> g(m_tableLock);
+        auto it = m_table.find(s);
+        if (it == m_table.end()) return;
+        gone = std::move(it->second);
+        m_table.erase(it);
+    }
+    // Before the socket is closed: nothing is written to it afterwards.
+    gone->outbox.Close();
+}
+
+void CMysqlLocalSrv::OnRemoveConnection(CSocketWrap&, SOCKET connection) { Forget(connection); }
+
+void CMysqlLocalSrv::OnConnectionFailure(CSocketWrap&, SOCKET connection) { Forget(connection); }
+
+std::shared_ptr<SRecvHelper> CMysqlLocalSrv::Entry(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_tableLock);
+    auto it = m_table.find(s);
+    return it == m_table.end() ? nullptr : it->second;
+}
+
+void CMysqlLocalSrv::OnBytesReceived(CSocketWrap&, const BYTE* bytes, DWORD count, SOCKET connection) {
+    OnReceive(bytes, count, connection);
+}
+
+void CMysqlLocalSrv::OnReceive(const BYTE* bytes, DWORD count, SOCKET connection) {
+    std::shared_ptr<SRecvHelper> entry = Entry(connection);
+    if (!entry) return;
+    struct Scope {
+        SRecvHelper* entry;
+        SOCKET s;
+        Scope(SRecvHelper* e, SOCKET c) : entry(t_dispatching), s(t_dispatchingSocket) {
+            t_dispatching = e;
+            t_dispatchingSocket = c;
+        }
+        ~Scope() {
+            t_dispatching = entry;
+            t_dispatchingSocket = s;
+        }
+    } scope(entry.get(), connection);
+    // An exception of a request (its arguments ran out, a reply could not grow) ends the
+    // connection: the socket server's receive loop catches it and closes the connection.
+    entry->assembler->Append(bytes, count, connection);
+}
+
+void CMysqlLocalSrv::SetClientKind(SOCKET s, int32_t kind) {
+    std::lock_guard<std::mutex> g(m_tableLock);
+    auto it = m_table.find(s);
+    if (it != m_table.end()) it->second->clientKind = kind;
+}
+
+SOCKET CMysqlLocalSrv::FindClientSocket(int32_t kind) {
+    std::lock_guard<std::mutex> g(m_tableLock);
+    for (const auto& [s, entry] : m_table)
+        if (entry->clientKind == kind) return s;
+    return 0;
+}
+
+int CMysqlLocalSrv::GetRegistClients(int32_t mask, SOCKET asking, std::vector<std::shared_ptr<SClientInfo>>& out) {
+    std::lock_guard<std::mutex> g(m_tableLock);
+    for (const auto& [s, entry] : m_table) {
+        if (s == asking || (entry->clientKind & mask) == 0) continue;
+        auto info = std::make_shared<SClientInfo>();
+        info->nVersion = 1;
+        info->nSocket = static_cast<int32_t>(s);
+        info->nClientKind = entry->clientKind;
+        out.push_back(std::move(info));
+    }
+    return static_cast<int>(out.size());
+}
+
+// ---- notices ---------------------------------------------------------------------------
+
+void CMysqlLocalSrv::PostLocked(const std::shared_ptr<SRecvHelper>& target,
+                                const std::shared_ptr<const CDataSendHelper>& notice) {
+    // Queuing never blocks; a connection that cannot take it is shut down by its outbox.
+    target->outbox.Post(notice);
+}
+
+void CMysqlLocalSrv::BroadcastNotice(std::shared_ptr<CDataSendHelper> notice) {
+    if (!notice || notice->GetLength() < 4) return;
+    notice->SealLength();
+    std::shared_ptr<const CDataSendHelper> frame = std::move(notice);
+    std::set<int32_t> served;
+    // Queued under the table's lock, so every connection sees the notices in one order.
+    std::lock_guard<std::mutex> g(m_tableLock);
+    for (auto it = m_table.rbegin(); it != m_table.rend(); ++it) {
+        int32_t kind = it->second->clientKind;
+        if (kind < 0 || !served.insert(kind).second) continue;
+        PostLocked(it->second, frame);
+    }
+}
+
+bool CMysqlLocalSrv::SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> notice) {
+    if (!notice || notice->GetLength() < 4) return false;
+    notice->SealLength();
+    std::shared_ptr<const CDataSendHelper> frame = std::move(notice);
+    std::lock_guard<std::mutex> g(m_tableLock);
+    auto it = m_table.find(s);
+    if (it == m_table.end()) return false;
+    return it->second->outbox.Post(frame);
+}
+
+void CMysqlLocalSrv::NotifyBrowserImport(const SLiteratureInfo& literature) {
+    auto notice = std::make_shared<CDataSendHelper>();
+    notice->WriteInt32(0).WriteInt32(10166).WriteInt32(0).WriteInt32(0);
+    WriteLiteratureInfo(*notice, literature);
+    notice->WriteString(L"BroswerImport").WriteString(L"BroswerImport");
+    BroadcastNotice(std::move(notice));
+}
+
+void CMysqlLocalSrv::NotifyAttachFileCopied(const std::wstring& literatureGuid, const std::wstring& unitGuid,
+                                            const std::wstring& destination) {
+    auto notice = std::make_shared<CDataSendHelper>();
+    notice->WriteInt32(0).WriteInt32(10164).WriteInt32(0).WriteInt32(0);
+    notice->WriteString(literatureGuid).WriteString(unitGuid).WriteString(destination);
+    BroadcastNotice(std::move(notice));
+}
+
+// ---- dispatch --------------------------------------------------------------------------
+
+void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
+    // A header word beyond the frame throws 242, which ends the connection without a reply.
+    int32_t requestId = frame.ReadInt32();
+    int32_t zeroWord = frame.ReadInt32();
+    int32_t sequence = frame.ReadInt32();
+    int32_t clientKind = frame.ReadInt32();
+    SetClientKind(connection, clientKind);
+
+    CDataSendHelper reply;
+    reply.WriteInt32(0).WriteInt32(requestId).WriteInt32(0).WriteInt32(sequence);
+    auto notice = std::make_shared<CDataSendHelper>();
+    notice->WriteInt32(0);
+    bool broadcast = false;
+
+    int result = zeroWord;
+    const SRequestEntry* entry = CRequestTable::Instance().Find(requestId);
+    const bool handled = entry && entry->HasHandler();
+    if (handled) {
+        int32_t id = requestId;
+        result = CallHandler(*entry, frame, reply, connection, id, broadcast, *notice, sequence);
+    }
+    if (result != 0) SetLastError(static_cast<DWORD>(result));
+
+    std::shared_ptr<SRecvHelper> own;
+    SRecvHelper* target = t_dispatchingSocket == connection ? t_dispatching : nullptr;
+    if (!target) {
+        own = Entry(connection);
+        target = own.get();
+    }
+    if (handled && requestId == CRequestTable::kSendClientNotice && result == 0 && broadcast) {
+        // This notice reaches the others before its sender's reply.
+        BroadcastNotice(std::move(notice));
+        broadcast = false;
+    }
+    DWORD end = reply.GetCursor();
+    reply.SetCursor(8);
+    reply.WriteInt32(result);
+    reply.SetCursor(end);
+    if (target) target->outbox.SendReply(reply);
+    if (broadcast) BroadcastNotice(std::move(notice));
+}

@@ -1,0 +1,92 @@
+#pragma once
+// CMysqlLocalSrv: the data server's request server on localhost port 7995 (plus the port
+// offset of the root). It serves every accepted connection, cuts its bytes into request
+// frames, dispatches each frame to the handler of its request id and sends the reply, then
+// the notice the handler prepared, to one connection per client kind.
+//
+// Threads: the socket server's accept thread, and one thread per connection that receives and
+// runs that connection's requests one after another (so the number of open connections is not
+// bounded by a thread pool). Notices are queued into the outboxes of their target connections
+// under the connection table's lock and written by each connection's writer, so a client that
+// stops reading delays nobody else (Code/RecordVault/Server/ConnectionOutbox.h).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Code/RecordVault/Server/ConnectionOutbox.h"
+#include "Code/RecordVault/Server/DataSendHelper.h"
+#include "Common/Socket/CDataRecvHelper.h"
+#include "Common/Socket/CSocketServer.h"
+#include "Common/Socket/SocketHandlers.h"
+#include "Header/Records/SharedRecords.h"
+
+// One connection of the table.
+struct SRecvHelper {
+    explicit SRecvHelper(IDataRecvNotify* target, SOCKET s) : assembler(std::make_shared<CDataRecvHelper>(target)), outbox(s) {}
+
+    // -1 until the first request; then the client kind word of the latest request
+    // (1 main program, 2 Word add-in, 4 download service, 8 web-access process).
+    int32_t clientKind = -1;
+    std::shared_ptr<CDataRecvHelper> assembler;
+    CConnectionOutbox outbox;
+};
+
+class CMysqlLocalSrv : public ISocketServerHandler, public IDataRecvNotify {
+public:
+    CMysqlLocalSrv();
+    ~CMysqlLocalSrv();
+    CMysqlLocalSrv(const CMysqlLocalSrv&) = delete;
+    CMysqlLocalSrv& operator=(const CMysqlLocalSrv&) = delete;
+
+    // The request server of the process while one exists (handlers reach the connection
+    // table through it), else null.
+    static CMysqlLocalSrv* Instance();
+
+    // 0 when the listener is open, 1 when not. Called once.
+    int Start(LPCWSTR host, LPCWSTR port, int family, int type, DWORD flags);
+
+    // The connection table.
+    void SetClientKind(SOCKET s, int32_t kind);
+    // The first connection (ascending socket values) whose client kind is `kind`; 0 for none.
+    SOCKET FindClientSocket(int32_t kind);
+    // Every connection but `asking` whose client kind shares a bit with the mask (a connection
+    // that has sent no request matches every mask), ascending; returns the count.
+    int GetRegistClients(int32_t mask, SOCKET asking, std::vector<std::shared_ptr<SClientInfo>>& out);
+
+    // Sends a notice to one connection per client kind: for every kind (0 or more) recorded on
+    // some connection, the connection of that kind with the highest socket value. The notice
+    // must not change afterwards.
+    void BroadcastNotice(std::shared_ptr<CDataSendHelper> notice);
+    // Sends a notice to the connection of `s` alone; false when it has no table entry.
+    bool SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> notice);
+
+    // The notices sent for the plug-in HTTP service (result 0, sequence number 0).
+    void NotifyBrowserImport(const SLiteratureInfo& literature);
+    void NotifyAttachFileCopied(const std::wstring& literatureGuid, const std::wstring& unitGuid,
+                                const std::wstring& destination);
+
+    // ISocketServerHandler
+    void OnAddConnection(CSocketWrap& server, SOCKET connection) override;
+    void OnRemoveConnection(CSocketWrap& server, SOCKET connection) override;
+    void OnBytesReceived(CSocketWrap& server, const BYTE* bytes, DWORD count, SOCKET connection) override;
+    void OnConnectionFailure(CSocketWrap& server, SOCKET connection) override;
+
+    // IDataRecvNotify: dispatches one request frame (cursor behind its length word).
+    void OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) override;
+
+    void OnReceive(const BYTE* bytes, DWORD count, SOCKET connection);
+
+private:
+    std::shared_ptr<SRecvHelper> Entry(SOCKET s);
+    void Forget(SOCKET s);
+    void PostLocked(const std::shared_ptr<SRecvHelper>& target, const std::shared_ptr<const CDataSendHelper>& notice);
+
+    CSocketServer m_listener;
+    bool m_networkStarted = false;
+
+    std::mutex m_tableLock;
+    std::map<SOCKET, std::shared_ptr<SRecvHelper>> m_table;  // ascending socket values
+};

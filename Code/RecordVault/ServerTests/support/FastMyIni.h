@@ -1,0 +1,15 @@
+#pragma once
+// The embedded server's option file for test roots: the product's options with a small redo
+// log and no flush per commit, so that data folders are quick to create and small.
+
+#include <string>
+
+namespace recordvault_test {
+
+// <root>/Documents/Ostar/Vemo Lumio/vunsupport/my.ini, where the data server reads it.
+std::string MyIniPath(const std::string& root);
+
+// Writes the option file into the root's support folder.
+void WriteFastMyIni(const std::string& root);
+
+}  // namespace recordvault_test
