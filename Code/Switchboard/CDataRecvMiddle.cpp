@@ -1,0 +1,680 @@
+// CDataRecvMiddle: construction, the connection pool, the start of the data server, the
+// request transport and the error texts.
+#include "Code/Switchboard/CDataRecvMiddle.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwctype>
+
+#include "Code/Switchboard/ClientSettings.h"
+#include "Code/Switchboard/NoticeWnd.h"
+#include "Code/Switchboard/SafeLog.h"
+#include "Header/Records/RecordCodec.h"
+#include "Platform/Net/WinSock2.h"
+#include "Platform/Windows.h"
+#include "Platform/Window/Window.h"
+
+namespace {
+
+constexpr int kDataServerPort = 7995;
+constexpr wchar_t kReadyMutex[] = L"Global\\DataSrvDBStart";
+constexpr wchar_t kInstanceMutex[] = L"Global\\RecordVault.exe";
+constexpr int kLaunchPolls = 100;
+constexpr DWORD kLaunchPollMs = 100;
+constexpr auto kReplyLimit = std::chrono::seconds(200);
+constexpr auto kServerCheck = std::chrono::seconds(15);
+// Client kind of a host that is none of the four programs.
+constexpr int kOtherHostKind = 0;
+
+// The library's sequence counter: the first request of a process carries 1; it wraps without
+// overflow and never hands out 0.
+std::atomic<uint32_t> g_sequence{0};
+
+int32_t NextSequence() {
+    for (;;) {
+        uint32_t v = g_sequence.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (v != 0) return static_cast<int32_t>(v);
+    }
+}
+
+bool MutexExists(const wchar_t* name) {
+    HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name);
+    if (!h) return false;
+    CloseHandle(h);
+    return true;
+}
+
+std::wstring FileTitle(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos && dot != 0) name.resize(dot);
+    return name;
+}
+
+bool EqualNoCase(const std::wstring& a, const wchar_t* b) {
+    size_t n = wcslen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
+
+int KindOfHost() {
+    static const struct {
+        const wchar_t* name;
+        int kind;
+    } kHosts[] = {{L"Vemo Lumio", 1}, {L"WordLink", 2}, {L"FetchHub", 4}, {L"CloudGate", 8}};
+    std::wstring title = FileTitle(vemo::platform::ExecutablePath());
+    for (const auto& h : kHosts)
+        if (EqualNoCase(title, h.name)) return h.kind;
+    return kOtherHostKind;
+}
+
+std::wstring SystemText(DWORD code) {
+    wchar_t buf[260] = {};
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf, 260,
+                             nullptr);
+    if (n == 0) return std::wstring();
+    return std::wstring(buf, n);
+}
+
+void LaunchDataSrv() {
+    std::wstring module = vemo::platform::ModuleOfAddress(reinterpret_cast<const void*>(&LaunchDataSrv));
+    if (module.empty()) module = vemo::platform::ExecutablePath();
+    size_t slash = module.find_last_of(L"\\/");
+    std::wstring dir = slash == std::wstring::npos ? std::wstring() : module.substr(0, slash + 1);
+    std::wstring program = dir + L"RecordVault.exe";
+    HINSTANCE rc = ShellExecuteW(nullptr, L"Open", program.c_str(), nullptr, nullptr, SW_HIDE);
+    if (reinterpret_cast<INT_PTR>(rc) <= 32)
+        SWB_LOG(CXLOG_LEVEL_ERROR, L"(%u): cannot start %s", GetLastError(), program.c_str());
+}
+
+}  // namespace
+
+// One caller waiting for its reply.
+struct CDataRecvMiddle::PendingReply {
+    int32_t nRequestId = 0;
+    int32_t nSequence = 0;
+    SockConnect* connection = nullptr;
+    bool done = false;
+    bool lost = false;  // its connection closed before the reply came
+    ReplyRecord reply;
+    std::condition_variable wake;
+};
+
+// ---- Construction ---------------------------------------------------------------------
+
+CDataRecvMiddle::CDataRecvMiddle() {
+    m_clientInfo.nVersion = 1;
+    m_clientInfo.nSocket = 0;
+    m_clientInfo.nValue = 0;
+    WSADATA data;
+    int rc = WSAStartup(MAKEWORD(2, 2), &data);
+    if (rc != 0) {
+        SWB_LOG_AS(L"SendAndRecvData", L"CDataRecvMiddle::CDataRecvMiddle", CXLOG_LEVEL_ERROR, L"(%d):%s", rc, SystemText(static_cast<DWORD>(rc)).c_str());
+    } else {
+        m_wsaStarted = true;
+    }
+    m_clientKind.store(KindOfHost());
+    m_clientInfo.nClientKind = m_clientKind.load();
+}
+
+void CDataRecvMiddle::CreateNoticeWindow() {
+    auto wnd = switchboard::CNoticeWnd::Create(weak_from_this());
+    if (!wnd) SWB_LOG(CXLOG_LEVEL_ERROR, L"(%u): the notice window could not be made", GetLastError());
+    m_noticeWnd = std::move(wnd);
+}
+
+CDataRecvMiddle::~CDataRecvMiddle() {
+    // No receive thread may run once the members go: stop every connection first.
+    std::vector<std::shared_ptr<SockConnect>> all;
+    {
+        std::lock_guard<std::mutex> g(m_poolLock);
+        all.insert(all.end(), m_pooled.begin(), m_pooled.end());
+        all.insert(all.end(), m_extra.begin(), m_extra.end());
+        if (m_noticeConn) all.push_back(m_noticeConn);
+        m_pooled.clear();
+        m_extra.clear();
+        m_noticeConn.reset();
+    }
+    StopConnections(all);
+    if (m_noticeWnd) {
+        m_noticeWnd->Close();
+        m_noticeWnd.reset();
+    }
+    if (m_wsaStarted) WSACleanup();
+}
+
+void CDataRecvMiddle::SetPoolSize(int size) {
+    std::lock_guard<std::mutex> g(m_poolLock);
+    m_poolSize = size;
+    m_poolReady.store(true);
+}
+
+// ---- The pool -------------------------------------------------------------------------
+
+void CDataRecvMiddle::StopConnections(std::vector<std::shared_ptr<SockConnect>>& connections) {
+    for (auto& c : connections) c->client.Stop();
+    connections.clear();
+}
+
+std::shared_ptr<SockConnect> CDataRecvMiddle::takeFreeSockConnect() {
+    std::vector<std::shared_ptr<SockConnect>> dropped;
+    std::shared_ptr<SockConnect> found;
+    {
+        std::lock_guard<std::mutex> g(m_poolLock);
+        for (auto it = m_pooled.begin(); it != m_pooled.end();) {
+            if ((*it)->state == SockConnect::Broken) {
+                dropped.push_back(*it);
+                it = m_pooled.erase(it);
+                continue;
+            }
+            if ((*it)->state == SockConnect::Free) {
+                (*it)->state = SockConnect::Busy;
+                found = *it;
+                break;
+            }
+            ++it;
+        }
+    }
+    StopConnections(dropped);
+    return found;
+}
+
+void CDataRecvMiddle::addSockConnect(const std::shared_ptr<SockConnect>& connection) {
+    std::lock_guard<std::mutex> g(m_poolLock);
+    if (static_cast<int>(m_pooled.size()) < m_poolSize) {
+        m_pooled.push_back(connection);
+    } else {
+        m_extra.push_back(connection);
+    }
+}
+
+void CDataRecvMiddle::releaseSockConnect(const std::shared_ptr<SockConnect>& connection) {
+    if (!connection) return;
+    std::vector<std::shared_ptr<SockConnect>> dropped;
+    {
+        std::lock_guard<std::mutex> g(m_poolLock);
+        bool pooled = false;
+        for (auto it = m_pooled.begin(); it != m_pooled.end(); ++it) {
+            if (*it != connection) continue;
+            pooled = true;
+            if (connection->state == SockConnect::Broken) {
+                dropped.push_back(*it);
+                m_pooled.erase(it);
+            } else {
+                connection->state = SockConnect::Free;
+            }
+            break;
+        }
+        if (!pooled) {
+            for (auto it = m_extra.begin(); it != m_extra.end(); ++it) {
+                if (*it != connection) continue;
+                dropped.push_back(*it);
+                m_extra.erase(it);
+                break;
+            }
+        }
+    }
+    StopConnections(dropped);
+}
+
+void CDataRecvMiddle::clearSockConnects() {
+    std::vector<std::shared_ptr<SockConnect>> dropped;
+    {
+        std::lock_guard<std::mutex> g(m_poolLock);
+        dropped.assign(m_pooled.begin(), m_pooled.end());
+        m_pooled.clear();
+    }
+    StopConnections(dropped);
+}
+
+std::shared_ptr<SockConnect> CDataRecvMiddle::findSockConnect(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_poolLock);
+    for (const auto& c : m_pooled)
+        if (c->client.GetSocket() == s) return c;
+    for (const auto& c : m_extra)
+        if (c->client.GetSocket() == s) return c;
+    if (m_noticeConn && m_noticeConn->client.GetSocket() == s) return m_noticeConn;
+    return nullptr;
+}
+
+int CDataRecvMiddle::ConnectDataSrv(std::shared_ptr<SockConnect>& connection) {
+    auto c = std::make_shared<SockConnect>(static_cast<IDataRecvNotify*>(this));
+    c->client.SetHandler(this);
+    std::wstring port = std::to_wstring(vemo::platform::LoopbackPort(kDataServerPort));
+    if (!c->client.Connect(L"0.0.0.0", L"localhost", port.c_str())) return SWB_ERR_DATASRV_NOT_STARTED;
+    connection = std::move(c);
+    return 0;
+}
+
+std::shared_ptr<SockConnect> CDataRecvMiddle::OpenDataServerConnection(bool mayLaunch) {
+    if (!MutexExists(kReadyMutex)) {
+        if (!mayLaunch) return nullptr;
+        // One thread of the process starts the data server; the others wait for it here and
+        // then find it ready.
+        static std::mutex launchLock;
+        std::lock_guard<std::mutex> launching(launchLock);
+        if (!MutexExists(kReadyMutex)) {
+            std::wstring folder = switchboard::GetDataSrvFolder();
+            if (!PathIsDirectoryW(folder.c_str()))
+                SetLastError(static_cast<DWORD>(SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr)));
+            if (!PathIsDirectoryW(folder.c_str())) {
+                SWB_LOG_AS(L"SendAndRecvData", L"CDataRecvMiddle::getSockConnect", CXLOG_LEVEL_MESSAGE, L"数据同步路径：%s不存在。", folder.c_str());
+                return nullptr;
+            }
+            if (!MutexExists(kReadyMutex)) LaunchDataSrv();
+            bool ready = false;
+            for (int i = 0; i < kLaunchPolls && !ready; ++i) {
+                if (MutexExists(kReadyMutex)) {
+                    ready = true;
+                } else {
+                    Sleep(kLaunchPollMs);
+                }
+            }
+            if (!ready) ready = MutexExists(kReadyMutex);
+            // Connections made before the data server started again are of no use.
+            clearSockConnects();
+            if (!ready) return nullptr;
+        }
+    }
+    std::shared_ptr<SockConnect> c;
+    int rc = ConnectDataSrv(c);
+    if (rc != 0) {
+        std::printf("ConnectToMysqlSrv error! ret=%d\n", rc);
+        std::fflush(stdout);
+        return nullptr;
+    }
+    return c;
+}
+
+std::shared_ptr<SockConnect> CDataRecvMiddle::getSockConnect() {
+    if (auto c = takeFreeSockConnect()) return c;
+    auto c = OpenDataServerConnection(true);
+    if (!c) return nullptr;
+    c->state = SockConnect::Busy;
+    addSockConnect(c);
+    return c;
+}
+
+// ---- Receiving ------------------------------------------------------------------------
+
+void CDataRecvMiddle::OnBytesReceived(CSocketWrap& client, const BYTE* bytes, DWORD count, const SockAddrStore*) {
+    SOCKET s = client.GetSocket();
+    auto c = findSockConnect(s);
+    if (!c) return;  // no longer one of ours
+    c->assembler.Append(bytes, count, s);
+}
+
+void CDataRecvMiddle::OnConnectionClosed(CSocketWrap& client) {
+    auto c = findSockConnect(client.GetSocket());
+    if (!c) return;
+    bool notice;
+    {
+        std::lock_guard<std::mutex> g(m_poolLock);
+        c->state = SockConnect::Broken;
+        notice = c == m_noticeConn;
+    }
+    if (notice && m_registered.load()) m_needRegister.store(true);
+    std::lock_guard<std::mutex> g(m_replyLock);
+    c->closed = true;
+    for (PendingReply* p : m_pending) {
+        if (p->connection != c.get() || p->done) continue;
+        p->lost = true;
+        p->wake.notify_one();
+    }
+}
+
+void CDataRecvMiddle::OnFullDataReceived(CMsgBuffer& frame, SOCKET) {
+    try {
+        OnNotifyPacket(frame);
+    } catch (int e) {
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"a frame could not be read (%d) and was dropped", e);
+    } catch (const std::exception& e) {
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"a frame could not be read (%hs) and was dropped", e.what());
+    }
+}
+
+void CDataRecvMiddle::OnNotifyPacket(CMsgBuffer& frame) {
+    int32_t id = frame.ReadInt32();
+    int32_t result = frame.ReadInt32();
+    int32_t third = frame.ReadInt32();
+    if (IsNoticeId(id)) {
+        HandleNotice(frame, id, result);
+        return;
+    }
+    ReplyRecord reply;
+    reply.nRequestId = id;
+    reply.nResult = result;
+    reply.nSequence = third;
+    reply.nOutputLength = static_cast<int32_t>(frame.GetRemaining());
+    std::lock_guard<std::mutex> g(m_replyLock);
+    for (PendingReply* p : m_pending) {
+        if (p->done || p->nRequestId != id || p->nSequence != third) continue;
+        const BYTE* out = frame.ReadBytes(static_cast<DWORD>(reply.nOutputLength));
+        reply.outputs = std::make_shared<std::vector<BYTE>>(out, out + reply.nOutputLength);
+        p->reply = std::move(reply);
+        p->done = true;
+        p->wake.notify_one();
+        return;
+    }
+    // Nobody waits for it (its caller gave up): dropped, so it is never handed to anyone.
+}
+
+// ---- Sending --------------------------------------------------------------------------
+
+void CDataRecvMiddle::BeginRequest(int32_t requestId, CMsgBuffer& buffer, RequestHeader& header) {
+    int32_t seq = NextSequence();
+    buffer.WriteInt32(requestId);
+    buffer.WriteInt32(0);
+    buffer.WriteInt32(seq);
+    buffer.WriteInt32(m_clientKind.load());
+    header.nRequestId = requestId;
+    header.nZero = 0;
+    header.nSequence = seq;
+}
+
+int CDataRecvMiddle::SendRequest(const RequestHeader& header, std::shared_ptr<SockConnect>& connection,
+                                 CMsgBuffer& buffer, ReplyRecord& reply) {
+    PendingReply pending;
+    pending.nRequestId = header.nRequestId;
+    pending.nSequence = header.nSequence;
+    auto forget = [&] {
+        std::lock_guard<std::mutex> g(m_replyLock);
+        m_pending.remove(&pending);
+    };
+    auto markBroken = [&](const std::shared_ptr<SockConnect>& c) {
+        std::lock_guard<std::mutex> g(m_poolLock);
+        c->state = SockConnect::Broken;
+    };
+    // Listed before the frame goes out, so that no reply can come before its caller waits.
+    auto sendOn = [&](const std::shared_ptr<SockConnect>& c) -> bool {
+        {
+            std::lock_guard<std::mutex> g(m_replyLock);
+            pending.connection = c.get();
+            pending.lost = false;
+            if (c->closed) {
+                WSASetLastError(WSAECONNRESET);
+                return false;
+            }
+            if (std::find(m_pending.begin(), m_pending.end(), &pending) == m_pending.end())
+                m_pending.push_back(&pending);
+        }
+        return buffer.SendFrame(static_cast<UINT_PTR>(c->client.GetSocket()));
+    };
+
+    bool sent;
+    try {
+        sent = sendOn(connection);
+    } catch (...) {
+        forget();
+        markBroken(connection);
+        DWORD e = GetLastError();
+        int code = e != 0 ? static_cast<int>(e) : SWB_ERR_CLIENT_UNKNOWN;
+        SetLastError(static_cast<DWORD>(code));
+        return code;
+    }
+    if (!sent) {
+        DWORD e = GetLastError();
+        markBroken(connection);
+        std::shared_ptr<SockConnect> fresh;
+        if (static_cast<int>(e) > 0) {
+            // One new connection straight to the port (the data server is not started here).
+            releaseSockConnect(connection);
+            if (ConnectDataSrv(fresh) == 0) {
+                fresh->state = SockConnect::Busy;
+                addSockConnect(fresh);
+                connection = fresh;
+                sent = sendOn(fresh);
+                if (!sent) markBroken(fresh);
+            }
+        }
+        if (!sent) {
+            forget();
+            SetLastError(static_cast<DWORD>(SWB_ERR_DATASRV_NOT_STARTED));
+            return SWB_ERR_DATASRV_NOT_STARTED;
+        }
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    auto lastCheck = start;
+    std::unique_lock<std::mutex> g(m_replyLock);
+    for (;;) {
+        if (pending.done) {
+            m_pending.remove(&pending);
+            reply = std::move(pending.reply);
+            g.unlock();
+            if (reply.nResult != 0) SetLastError(static_cast<DWORD>(reply.nResult));
+            return 0;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (pending.lost || now - start > kReplyLimit) {
+            m_pending.remove(&pending);
+            g.unlock();
+            SetLastError(static_cast<DWORD>(SWB_ERR_WAIT_FAILED));
+            return SWB_ERR_WAIT_FAILED;
+        }
+        if (now - lastCheck > kServerCheck) {
+            g.unlock();
+            bool alive = MutexExists(kInstanceMutex);
+            g.lock();
+            if (!alive && !pending.done) {
+                m_pending.remove(&pending);
+                g.unlock();
+                SetLastError(static_cast<DWORD>(SWB_ERR_WAIT_FAILED));
+                return SWB_ERR_WAIT_FAILED;
+            }
+            lastCheck = std::chrono::steady_clock::now();
+            continue;
+        }
+        auto until = std::min(start + kReplyLimit, lastCheck + kServerCheck) + std::chrono::milliseconds(1);
+        pending.wake.wait_until(g, until);
+    }
+}
+
+int CDataRecvMiddle::DoRequest(int32_t requestId, const std::function<void(CMsgBuffer&)>& writeArgs,
+                               const std::function<void(CMsgBuffer&)>& readOutputs) {
+    auto keep = weak_from_this().lock();  // the object outlives the call
+    std::shared_ptr<SockConnect> connection;
+    try {
+        CMsgBuffer buffer(2048, true);
+        buffer.WriteInt32(0);
+        connection = getSockConnect();
+        if (!connection) {
+            SetLastError(static_cast<DWORD>(SWB_ERR_NO_CONNECTION));
+            return SWB_ERR_NO_CONNECTION;
+        }
+        RequestHeader header;
+        BeginRequest(requestId, buffer, header);
+        if (writeArgs) writeArgs(buffer);
+        ReplyRecord reply;
+        int rc = SendRequest(header, connection, buffer, reply);
+        releaseSockConnect(connection);
+        connection.reset();
+        if (rc == 0) rc = reply.nResult;
+        if (rc == 0 && readOutputs) {
+            CMsgBuffer out(reply.outputs ? static_cast<DWORD>(reply.outputs->size()) : 0, true);
+            if (reply.outputs && !reply.outputs->empty()) {
+                out.WriteBytes(reply.outputs->data(), static_cast<DWORD>(reply.outputs->size()));
+                out.SetCursor(0);
+            }
+            try {
+                readOutputs(out);
+            } catch (...) {
+                SWB_LOG(CXLOG_LEVEL_WARNING, L"the reply to request %d is shorter than its outputs", requestId);
+                SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
+                return SWB_ERR_CLIENT_UNKNOWN;
+            }
+        }
+        if (m_needRegister.load()) {
+            DWORD kept = GetLastError();
+            RefreshRegistration();
+            SetLastError(kept);
+        }
+        return rc;
+    } catch (...) {
+        // The request stream could not grow (241), or writing an argument failed.
+        if (connection) releaseSockConnect(connection);
+        SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
+        return SWB_ERR_CLIENT_UNKNOWN;
+    }
+}
+
+// ---- Registration ---------------------------------------------------------------------
+
+int CDataRecvMiddle::SendRegistration(bool refresh) {
+    // Under the registration lock. The registration travels on a connection of its own that
+    // no other request uses and that stays open, so the data server keeps sending notices.
+    std::shared_ptr<SockConnect> connection;
+    {
+        std::lock_guard<std::mutex> g(m_poolLock);
+        if (m_noticeConn && m_noticeConn->state != SockConnect::Broken) connection = m_noticeConn;
+    }
+    if (!connection) {
+        // A refresh never starts the data server: it follows a request that reached it.
+        connection = OpenDataServerConnection(!refresh);
+        if (!connection) {
+            SetLastError(static_cast<DWORD>(SWB_ERR_NO_CONNECTION));
+            return SWB_ERR_NO_CONNECTION;
+        }
+        connection->state = SockConnect::Busy;
+        std::shared_ptr<SockConnect> old;
+        {
+            std::lock_guard<std::mutex> g(m_poolLock);
+            old = std::move(m_noticeConn);
+            m_noticeConn = connection;
+        }
+        if (old) old->client.Stop();
+    }
+    CMsgBuffer buffer(2048, true);
+    buffer.WriteInt32(0);
+    RequestHeader header;
+    BeginRequest(10131, buffer, header);
+    WriteClientInfo(buffer, m_clientInfo);
+    ReplyRecord reply;
+    std::shared_ptr<SockConnect> used = connection;
+    int rc = SendRequest(header, used, buffer, reply);
+    if (used != connection) {
+        // The send failed and went out on a new connection: that one carries the registration.
+        std::vector<std::shared_ptr<SockConnect>> moved;
+        {
+            std::lock_guard<std::mutex> g(m_poolLock);
+            m_pooled.remove(used);
+            m_extra.remove(used);
+            if (m_noticeConn) moved.push_back(m_noticeConn);
+            m_noticeConn = used;
+        }
+        StopConnections(moved);
+    }
+    if (rc == 0) rc = reply.nResult;
+    return rc;
+}
+
+void CDataRecvMiddle::RefreshRegistration() {
+    std::unique_lock<std::mutex> g(m_registerLock, std::try_to_lock);
+    if (!g.owns_lock()) return;  // another thread is sending it
+    if (!m_needRegister.exchange(false)) return;
+    int rc = SendRegistration(true);
+    if (rc != 0) {
+        m_needRegister.store(true);
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"the registration could not be sent again (0x%X)", static_cast<unsigned>(rc));
+    }
+}
+
+int CDataRecvMiddle::RegistClient(int kind, const std::wstring& text1, const std::wstring& text2, int value) {
+    auto keep = weak_from_this().lock();
+    std::lock_guard<std::mutex> g(m_registerLock);
+    m_clientInfo.nClientKind = kind;
+    m_clientInfo.sText1 = text1;
+    m_clientInfo.sText2 = text2;
+    m_clientInfo.nValue = value;
+    m_clientKind.store(kind);
+    int rc;
+    try {
+        rc = SendRegistration(false);
+    } catch (...) {
+        SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
+        return SWB_ERR_CLIENT_UNKNOWN;
+    }
+    if (rc == 0) {
+        m_registered.store(true);
+        m_needRegister.store(false);
+    }
+    return rc;
+}
+
+// ---- Operations -----------------------------------------------------------------------
+
+int CDataRecvMiddle::TestConnect() { return DoRequest(10001, {}); }
+
+int CDataRecvMiddle::GetCategoryLitera(std::shared_ptr<SCategoryLiteraInfo>& link, const std::wstring& folderGuid,
+                                       const std::wstring& literGuid, const std::wstring& user) {
+    return DoRequest(
+        10044,
+        [&](CMsgBuffer& b) { b.WriteString(folderGuid).WriteString(literGuid).WriteString(user); },
+        [&](CMsgBuffer& b) {
+            SCategoryLiteraInfo rec = link ? *link : SCategoryLiteraInfo{};
+            ReadCategoryLiteraInfo(b, rec);
+            if (!link) link = std::make_shared<SCategoryLiteraInfo>();
+            *link = std::move(rec);
+        });
+}
+
+int CDataRecvMiddle::GetNoteInfo(std::shared_ptr<SNoteInfo>& note, const std::wstring& vunGuid,
+                                 const std::wstring& user, const std::wstring& key, int keyKind, int fieldMask) {
+    return DoRequest(
+        10062,
+        [&](CMsgBuffer& b) {
+            b.WriteString(vunGuid).WriteString(user).WriteString(key).WriteInt32(keyKind).WriteInt32(fieldMask);
+        },
+        [&](CMsgBuffer& b) {
+            SNoteInfo rec = note ? *note : SNoteInfo{};
+            ReadNoteInfo(b, rec);
+            if (!note) note = std::make_shared<SNoteInfo>();
+            *note = std::move(rec);
+        });
+}
+
+// ---- Error texts ----------------------------------------------------------------------
+
+std::wstring CDataRecvMiddle::GetErrorText(uint32_t code) {
+    if (code & 0x20000000u) {
+        switch (code) {
+            case 0x20001F36: return L"数据服务未启动";
+            case 0x20001F37: return L"服务端未知错误";
+            case 0x20001F38: return L"客户端未知错误";
+            case 0x20001F39: return L"服务端功能未实现";
+            case 0x20001F3C: return L"获取网络连接失败";
+            case 0x20001F3D: return L"sql执行失败";
+            case 0x20001F3E: return L"学习单元已经存在";
+            case 0x20001F3F: return L"学习单元名称已经存在";
+            case 0x20001F40: return L"文献夹已经存在";
+            case 0x20001F41: return L"文献夹不存在";
+            case 0x20001F42: return L"文献夹源数据信息不全";
+            case 0x20001F43: return L"学习单元不存在";
+            case 0x20001F44: return L"学习单元路径未改变";
+            case 0x20001F48: return L"非法字符";
+            case 0x20001F49: return L"文献不存在";
+            case 0x20001F4A: return L"文献已经存在";
+            case 0x20001F4C: return L"粘贴的目标文献夹是源文献夹的子文献夹";
+            case 0x20001F54: return L"标签不能为空";
+            case 0x20001F55: return L"笔记ID不能为空";
+            case 0x20001F5A: return L"网络质量差";
+            case 0x20001F77: return L"参数错误";
+            case 0x20001F79: return L"获取数据库链接失败";
+            case 0x20001F89: return L"标题不能为空";
+            default: return L"未知错误";
+        }
+    }
+    wchar_t buf[260] = {};
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf, 260,
+                             nullptr);
+    if (n != 0) return std::wstring(buf, n);
+    std::wstring text = vemo::text::FormatW(L"获得系统错误描述失败：0x%x", GetLastError());
+    SetLastError(code);
+    return text;
+}
+
+std::wstring CDataRecvMiddle::GetLastErrorText() { return GetErrorText(GetLastError()); }

@@ -1,0 +1,30 @@
+#pragma once
+// The library's settings: "ZyClient.ini" in the host program's folder, read once per process.
+// Only "conmmunication.socketpool_connect_count" (the pool size, default 10) is used here.
+
+#include <string>
+
+namespace switchboard {
+
+struct ClientSettings {
+    int nSocketPoolConnectCount = 10;
+};
+
+// Reads the file on the first call (writing "[读取配置文件]：" and its path to standard
+// output, and the error and "读取配置文件失败，配置信息使用默认值..." to standard error when
+// it cannot be read); a later call writes a warning to standard error and changes nothing.
+void ReadClientSettings(const char* fileName);
+const ClientSettings& GetClientSettings();
+
+// The user's sync folder, always ending in "\" (the SyncroSet ini file, else the registry,
+// else "<documents>\Vemo Lumio\", which is then stored).
+std::wstring GetSyncPath();
+// A string value of the product's registry key "software\Ostar\Vemo Lumio\<subKey>" under
+// HKEY_CURRENT_USER (created when missing); empty when missing.
+std::wstring RegReadAppString(const wchar_t* subKey, const wchar_t* name);
+
+// "<sync folder>vunlibrary\data" and "<that>\lumio\".
+std::wstring GetDataLibraryPath();
+std::wstring GetDataSrvFolder();
+
+}  // namespace switchboard

@@ -1,0 +1,36 @@
+// The data-server stand-in as a program: started in RecordVault's place by the library under
+// test. It notes its process id in VEMO_ROOT/peer.pid and its events in VEMO_ROOT/peer.log
+// ("start <pid>", "held"), then serves until it is killed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Code/Switchboard/tests/support/FakeVault.h"
+#include "Platform/Base/Root.h"
+
+namespace {
+
+void Append(const std::string& file, const std::string& line) {
+    std::string path = vemo::platform::RootDir() + "/" + file;
+    if (FILE* f = std::fopen(path.c_str(), "a")) {
+        std::fputs(line.c_str(), f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::string pid = std::to_string(getpid());
+    switchboardtest::FakeVault vault;
+    vault.SetOnHold([](const switchboardtest::FakeRequest&) { Append("peer.log", "held\n"); });
+    if (!vault.Start()) return 2;
+    std::string pidFile = vemo::platform::RootDir() + "/peer.pid";
+    if (FILE* f = std::fopen(pidFile.c_str(), "w")) {
+        std::fputs(pid.c_str(), f);
+        std::fclose(f);
+    }
+    Append("peer.log", "start " + pid + "\n");
+    for (;;) pause();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The current user of the process. The main program sets it after a login and stores the
+// name, shifted by ShiftScramble, as the registry value "SyncroName" of the product's
+// SyncroSet key; every other process reads that value afresh on each GetUser.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "Header/Switchboard/SwitchboardExport.h"
+
+namespace vemo::switchboard {
+
+// The character shift of the stored login name: character i is moved by kShiftStart + i,
+// within kShiftModulus (every code point).
+constexpr int32_t kShiftStart = 3;
+constexpr int32_t kShiftModulus = 0x110000;
+
+inline std::wstring ShiftScramble(const std::wstring& name) {
+    std::wstring out(name);
+    int32_t shift = kShiftStart;
+    for (auto& c : out) {
+        int32_t v = static_cast<int32_t>(static_cast<uint32_t>(c) % kShiftModulus);
+        c = static_cast<wchar_t>((v + shift) % kShiftModulus);
+        shift = (shift + 1) % kShiftModulus;
+    }
+    return out;
+}
+
+inline std::wstring ShiftUnscramble(const std::wstring& stored) {
+    std::wstring out(stored);
+    int32_t shift = kShiftStart;
+    for (auto& c : out) {
+        int32_t v = static_cast<int32_t>(static_cast<uint32_t>(c) % kShiftModulus) - shift;
+        if (v < 0) v += kShiftModulus;
+        c = static_cast<wchar_t>(v);
+        shift = (shift + 1) % kShiftModulus;
+    }
+    return out;
+}
+
+}  // namespace vemo::switchboard
+
+class SWITCHBOARD_API ZySysUser {
+public:
+    static ZySysUser& Instance();
+
+    ZySysUser(const ZySysUser& other);
+    ZySysUser& operator=(const ZySysUser& other);
+    ~ZySysUser();
+
+    // The main program: the stored name. Any other process: "SyncroName" read afresh.
+    std::wstring GetUser();
+    // Replaces the stored name (what GetUser returns only in the main program).
+    void SetUser(const std::wstring& user);
+
+private:
+    ZySysUser();
+
+    mutable std::mutex m_lock;
+    std::wstring m_user;
+    int32_t m_mainProgram = 0;
+};
