@@ -1,3 +1,4 @@
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Code/CloudGate/WebServiceProcess.h"
 
 #include <cstdio>
@@ -49,7 +50,7 @@ std::wstring ProductFolder() {
 // Switchboard, which this program sets up for its process.
 void InitializeSwitchboard() {
     CXLOG_MSG(L"初始化Switchboard");
-    // ISwitchboard::Initialize(-1) belongs here once Switchboard is part of the build.
+    ISwitchboard::Initialize(-1);
     CXLOG_MSG(L"Switchboard初始化完成");
 }
 
@@ -232,5 +233,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShowC
 
     CleanupCurl();
     _Module.Term();
+    ISwitchboard::Instance();
+    ISwitchboard::Uninitialize();
     return 0;
 }

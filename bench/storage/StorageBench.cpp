@@ -1,6 +1,8 @@
 // DBClient on the embedded server: listing a folder of 5,000 literature records, the ordered
-// unit list of 500 units, and 1,000 inserts in one transaction. The server runs in a fresh
-// temporary root; the benchmarks run on a worker thread, as the data server's requests do.
+// unit list of 500 units, 1,000 inserts in one transaction, 1,000 literature adds, the search
+// over 10,000 records in 3 units and 200 folders (a page of 20 and the total), the note search
+// over 20,000 notes and the plain text of a large note. The server runs in a fresh temporary
+// root; the benchmarks run on a worker thread, as the data server's requests do.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Code/RecordVault/tests/support/StorageTestConfig.h"
 #include "Header/Records/SharedRecords.h"
 
@@ -22,7 +26,9 @@ namespace {
 
 const std::wstring kUser = L"bench-user";
 const std::wstring kUnitsUser = L"bench-units";
-std::wstring g_vun, g_folder;
+const std::wstring kSearchUser = L"bench-search";
+const std::wstring kNotesUser = L"bench-notes";
+std::wstring g_vun, g_folder, g_notesVun;
 
 void Check(bool ok, const char* what) {
     if (!ok) {
@@ -67,6 +73,154 @@ void Populate() {
     }
 }
 
+// 3 units, 200 folders (two levels), 10,000 records spread over them.
+void PopulateSearch() {
+    DBClient* db = DBClient::Instance();
+    std::vector<std::wstring> folders, units;
+    for (int u = 0; u < 3; ++u) {
+        auto vun = std::make_shared<SVunInfo>();
+        vun->sVunName = L"Search " + std::to_wstring(u);
+        std::wstring vunId;
+        Check(db->AddVun(vun, kSearchUser, vunId) == 0, "search unit");
+        for (int f = 0; f < 67 && folders.size() < 200; ++f) {
+            auto folder = std::make_shared<SLiteratureFolder>();
+            folder->sCategoryName = L"Folder " + std::to_wstring(f);
+            folder->sParentGuid = f % 3 == 0 ? vunId : folders.back();
+            Check(db->AddCategory(folder, vunId, kSearchUser) == 0, "search folder");
+            folders.push_back(folder->sCategoryGuid);
+            units.push_back(vunId);
+        }
+    }
+    storage_detail::OperationScope op;
+    MysqlTransaction t(op.conn());
+    for (int i = 0; i < 10000; ++i) {
+        const std::wstring& folder = folders[i % folders.size()];
+        const std::wstring& vun = units[i % folders.size()];
+        std::wstring id = CreateGuidString(), n = std::to_wstring(i);
+        t.ExecuteSql(L"insert into litera_info (literature_id, user_id, vun_id, doi, title, author, source, summary, "
+                     L"pub_year, pub_time, file_path, data_type) values ('" + id + L"', '" + kSearchUser +
+                     L"', '', '10.2000/" + n + L"', '检索 Search paper " + n + L"', 'Author " +
+                     std::to_wstring(i % 97) + L"', 'Journal', '" + std::wstring(200, L'摘') + L"', '" +
+                     std::to_wstring(2000 + i % 20) + L"', '" + std::to_wstring(2000 + i % 20) + L"-01-01', 'p" + n +
+                     L".pdf', '1')");
+        t.ExecuteSql(L"insert into litera_reader_info (literature_id, user_id, locked, is_read, create_time) values ('" +
+                     id + L"', '" + kSearchUser + L"', 0, 0, now())");
+        t.ExecuteSql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
+                     L"is_recycled, is_removed) values ('" + CreateGuidString() + L"', '" + folder + L"', '" + vun +
+                     L"', '" + kSearchUser + L"', '" + id + L"', 0, 0)");
+    }
+    Check(t.Finish() == 0, "search rows");
+}
+
+// 20,000 notes of one unit, a third of them with a label.
+void PopulateNotes() {
+    auto vun = std::make_shared<SVunInfo>();
+    vun->sVunName = L"Notes";
+    Check(DBClient::Instance()->AddVun(vun, kNotesUser, g_notesVun) == 0, "notes unit");
+    storage_detail::OperationScope op;
+    MysqlTransaction t(op.conn());
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring id = CreateGuidString(), n = std::to_wstring(i);
+        t.ExecuteSql(L"insert into note_content (note_id, vun_id, user_id, type_id, create_time, local_modify_time, "
+                     L"title, content, txt_content, is_public, is_compiled) values ('" + id + L"', '" + g_notesVun +
+                     L"', '" + kNotesUser + L"', 1, now(), now() - interval " + n + L" minute, 'Note " + n +
+                     L"', '<p>笔记 body of note " + n + L" about topic " + std::to_wstring(i % 50) +
+                     L"</p>', '笔记 body of note " + n + L" about topic " + std::to_wstring(i % 50) + L"', 0, 0)");
+        if (i % 3 == 0)
+            t.ExecuteSql(L"insert into label_note (label_text, note_id, vun_id, user_id, is_removed) values ('label " +
+                         std::to_wstring(i % 7) + L"', '" + id + L"', '" + g_notesVun + L"', '" + kNotesUser +
+                         L"', 0)");
+    }
+    Check(t.Finish() == 0, "note rows");
+}
+
+void BM_AddLiterature1000(benchmark::State& state) {
+    DBClient* db = DBClient::Instance();
+    static std::wstring folder;
+    if (folder.empty()) {
+        auto f = std::make_shared<SLiteratureFolder>();
+        f->sCategoryName = L"Added";
+        f->sParentGuid = g_vun;
+        Check(db->AddCategory(f, g_vun, kUser) == 0, "add folder");
+        folder = f->sCategoryGuid;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < 1000; ++i) {
+            auto r = std::make_shared<SLiteratureInfo>();
+            r->sTitle = L"Added paper " + std::to_wstring(round) + L"." + std::to_wstring(i);
+            r->sAuthors = L"作者甲; Author B";
+            r->sYear = L"2021";
+            std::wstring link;
+            if (db->AddLiterature(r, g_vun, kUser, folder, link, 1) != 0) state.SkipWithError("add failed");
+        }
+    }
+}
+BENCHMARK(BM_AddLiterature1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SearchPageOf20(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<SLiteratureInfoEx>> out;
+        DBClient::Instance()->ResearchLiterature(out, kSearchUser, L"ALL",
+                                                 {L"sTitle", L"paper 1", L"AND", L"sAuthors", L"Author 3", L"OR",
+                                                  L"sPubTime", L"2005-01-01\n2015-12-31", L"AND"},
+                                                 0, L"20", L"20");
+        if (out.size() != 20) state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_SearchPageOf20)->Unit(benchmark::kMillisecond);
+
+void BM_SearchTotal(benchmark::State& state) {
+    for (auto _ : state) {
+        int total = 0;
+        DBClient::Instance()->ResearchLiteratureTotalCount(total, kSearchUser, L"ALL",
+                                                           {L"sTitle", L"paper 1", L"AND", L"sAuthors", L"Author 3",
+                                                            L"OR", L"sPubTime", L"2005-01-01\n2015-12-31", L"AND"},
+                                                           0);
+        if (total < 20) state.SkipWithError("wrong total");
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_SearchTotal)->Unit(benchmark::kMillisecond);
+
+void BM_NoteSearch20000(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<SNoteInfoEx>> out;
+        DBClient::Instance()->ResearchNote(out, kNotesUser, L"ALL",
+                                           {L"sTxtContent", L"topic 7", L"AND", L"sTitle", L"Note 1", L"NOT"}, 0, L"0",
+                                           L"20");
+        if (out.size() != 20) state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_NoteSearch20000)->Unit(benchmark::kMillisecond);
+
+void BM_NoteSearchTotal20000(benchmark::State& state) {
+    for (auto _ : state) {
+        int total = 0;
+        DBClient::Instance()->ResearchNoteTotalCount(total, kNotesUser, L"ALL",
+                                                     {L"sTxtContent", L"topic 7", L"AND", L"sTitle", L"Note 1", L"NOT"},
+                                                     0);
+        if (total < 20) state.SkipWithError("wrong total");
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_NoteSearchTotal20000)->Unit(benchmark::kMillisecond);
+
+// About 1 MB of HTML holding 50,000 tags.
+void BM_HtmlToPlainText1MB(benchmark::State& state) {
+    std::wstring html;
+    for (int i = 0; i < 25000; ++i) html += L"<span class=\"c\">text &amp; more text " + std::to_wstring(i) + L"</span>";
+    for (auto _ : state) {
+        std::wstring text = HtmlToPlainText(html);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(html.size()));
+}
+BENCHMARK(BM_HtmlToPlainText1MB)->Unit(benchmark::kMillisecond);
+
 void BM_ListFolderOf5000(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::shared_ptr<SLiteratureInfo>> out;
@@ -108,7 +262,15 @@ int main(int argc, char** argv) {
     char root[] = "/tmp/vemo-bench-storage-XXXXXX";
     Check(mkdtemp(root) != nullptr, "temporary root");
     setenv("VEMO_ROOT", root, 1);
-    storage_test::WriteTestMyIni();
+    {
+        // The tests' options, with the server's default buffer pool (128M): the tests keep theirs
+        // small, the data here would not fit in it.
+        std::string ini = storage_test::TestMyIni();
+        const std::string small = "innodb_buffer_pool_size=32M";
+        size_t at = ini.find(small);
+        if (at != std::string::npos) ini.replace(at, small.size(), "innodb_buffer_pool_size=128M");
+        std::ofstream(NativeFilePath(GetMyIniPath()), std::ios::binary | std::ios::trunc) << ini;
+    }
     SDbSettings& s = GetDbSettings();
     LoadDbSettingsFile(std::string(root) + "/none.ini", s);
     DBClient* db = DBClient::Instance();
@@ -119,11 +281,14 @@ int main(int argc, char** argv) {
         Check(db->InitConnectPool(4) == 0, "pool");
         Check(db->UpdateDBVersion() == 0, "schema");
         Populate();
+        PopulateSearch();
+        PopulateNotes();
         {
             // Statistics as a database in use has them (fresh rows leave the optimizer blind).
             storage_detail::OperationScope op;
             DBClient::Instance()->ExecuteAll(
-                op.conn(), L"analyze table litera_info, litera_reader_info, category_litera, category, vun_info");
+                op.conn(), L"analyze table litera_info, litera_reader_info, category_litera, category, vun_info, note_content, "
+                           L"label_note");
         }
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 
 #include <mysql.h>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -22,6 +23,15 @@ struct SVunInfo;
 struct SLiteratureFolder;
 struct SCategoryLiteraInfo;
 struct SLiteratureInfo;
+struct SLiteratureInfoEx;
+struct SLiteratureListInfo;
+struct SLiteratureRelate;
+struct SNoteInfo;
+struct SNoteInfoEx;
+struct SLiteratureNotes;
+struct SNoteSortInfo;
+struct SLabelInfo;
+struct TaskUpload;
 class MysqlTransaction;
 
 // Result codes of the storage layer.
@@ -31,6 +41,10 @@ enum : int {
     DB_ERR_FOLDER_NOT_FOUND = 0x20001F41,
     DB_ERR_FOLDER_INCOMPLETE = 0x20001F42,
     DB_ERR_VUN_NOT_FOUND = 0x20001F43,
+    DB_ERR_LITERATURE_NOT_FOUND = 0x20001F49,
+    DB_ERR_NO_NOTE_AT_POSITION = 0x20001F52,
+    DB_ERR_NOT_RECORDED = 0x20001F53,
+    DB_ERR_EMPTY_USER = 0x20001F3A,
     DB_ERR_BAD_PARAMETER = 0x20001F77,
     DB_ERR_BAD_STATEMENT = 0x20001F78,
     DB_ERR_NO_CONNECTION = 0x20001F79,
@@ -39,7 +53,15 @@ enum : int {
     DB_ERR_CONNECT_FAILED = 0x20001F7C,
     DB_ERR_NOTHING_TO_SET = 0x20001F7D,
     DB_ERR_ROW_NOT_FOUND = 0x20001F7F,
+    DB_ERR_NO_TASK = 0x20001F83,
 };
+
+// Accounts whose changes never go to the web service.
+inline constexpr const wchar_t* kLocalAccount1 = L"vemolumio";
+inline constexpr const wchar_t* kLocalAccount2 = L"locallumio";
+
+// The three fixed label texts of the system labels.
+inline constexpr const wchar_t* kSystemLabels[3] = {L"背景及意义", L"国内发展现状", L"国外发展现状"};
 
 // Newest schema version (the one row of db_version).
 inline constexpr int kNewestDbVersion = 9;
@@ -65,6 +87,13 @@ std::wstring NewGuidString();
 std::wstring& DoubleApostrophes(std::wstring& text);
 std::wstring& DoubleSingleQuotes(std::wstring& text);
 
+// The plain text of a note's HTML body: tags taken out, the common entities decoded (only
+// when the text is HTML). One pass over the text per step.
+std::wstring HtmlToPlainText(std::wstring html);
+
+// The DOI a document file carries (the document reader's metadata), or empty.
+std::wstring GetDocumentDoi(const std::wstring& path);
+
 std::wstring Utf8ToWide(const std::string& s);
 std::string WideToUtf8(const std::wstring& s);
 
@@ -86,6 +115,10 @@ class DBClient {
 public:
     static DBClient* Instance();
     virtual ~DBClient();
+
+    // A part of a statement, made on the connection of the operation that runs it (values are
+    // escaped for that connection).
+    typedef std::function<std::wstring(MYSQL*)> SqlPart;
 
     // --- settings, server, pool -------------------------------------------------------------
     void LoadConnectParam();
@@ -209,6 +242,196 @@ public:
     // The literature known to have no folder at all is forgotten when it gets a link.
     void ForgetLiteratureWithoutFolders(const std::wstring& literatureId);
 
+    // --- statement fragments ---------------------------------------------------------------------
+    // " name = 'escaped value' "
+    std::wstring TextClause(MYSQL* conn, const std::wstring& name, const std::wstring& value);
+    // " name = 'number' "
+    std::wstring IntClause(const std::wstring& name, int value);
+    // 'escaped value'
+    std::wstring QuotedText(MYSQL* conn, const std::wstring& value);
+    static std::wstring IntToText(int value);
+
+    // --- sync tasks, sync state, versions and user times --------------------------------------
+    // Queues a task; a newer task of the same identity replaces the unpicked ones. Tasks of the
+    // local accounts and of the built-in units are not stored.
+    int AddWebSyncTask(const std::shared_ptr<TaskUpload>& task);
+    // Ends an uploaded task; with a server time the uploaded row stops counting as changed.
+    int DeleteWebSyncTask(const std::shared_ptr<TaskUpload>& task);
+    // Appends at most `limit` pending tasks of the user (units with sync on), oldest first, and
+    // marks exactly those picked.
+    int PickWebSyncTask(std::vector<std::shared_ptr<TaskUpload>>& tasks, const std::wstring& user, int limit);
+    int SetWebSyncTaskFailed(const std::shared_ptr<TaskUpload>& task);
+    int ResetUploadTaskStatus(const std::wstring& user, int status);
+    int GetLastSyncTime(std::wstring& time, const std::wstring& user);
+    int GetUserLoginTime(const std::wstring& user, std::wstring& time);
+    int SetSyncStatus(const std::wstring& user, int commit, int success);
+    int UpdateSyncTime(const std::wstring& beginTime, const std::wstring& user);
+    int UpdateUserLogin(const std::wstring& user, const std::wstring& loginTime);
+
+    // --- literature records -------------------------------------------------------------------
+    // Link, record and reading state in one transaction. A folder of an ordinary unit that is
+    // missing or in the recycle bin fails the add with 0x20001F41 and leaves no row.
+    int AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunId, const std::wstring& user,
+                      const std::wstring& folderId, std::wstring& linkId, int fileType);
+    int GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& out, const std::wstring& user,
+                          const std::wstring& literatureId, const std::wstring& vunId, int mask1, int mask2);
+    int GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& out, const std::wstring& user, const std::wstring& doi,
+                               const std::wstring& vunId, int mask1, int mask2);
+    int GetLiteratureListInfo(std::vector<std::shared_ptr<SLiteratureListInfo>>& out, const std::wstring& vunId,
+                              const std::wstring& user, const std::wstring& folderId);
+    int GetLiteratureOfCategoryContainRecycle(std::vector<std::shared_ptr<SLiteratureInfo>>& out,
+                                              const std::wstring& vunId, const std::wstring& user,
+                                              const std::wstring& folderId, int mask1, int mask2);
+    int GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& out, const std::wstring& user,
+                              const std::wstring& literatureId, int mask);
+    int GetMultiLiteratureAppendix(std::vector<std::shared_ptr<SLiteratureRelate>>& out, const std::wstring& user,
+                                   const std::wstring& vunId, const std::wstring& folderId, int mask);
+    int GetMultiLiteratureAppendixMap(std::map<std::wstring, std::shared_ptr<SLiteratureRelate>>& out,
+                                      const std::wstring& user, const std::wstring& vunId,
+                                      const std::wstring& folderId, int mask);
+    // Mode 1: the link into the recycle bin; any other mode: removed for good.
+    int DeleteLiterature(const std::wstring& literatureId, const std::wstring& vunId, const std::wstring& user,
+                         const std::wstring& folderId, int mode);
+    int CheckLiteratureInServer(std::wstring& adjunctId, const std::wstring& fileName, const std::wstring& user);
+    int GetAllVunByLiterature(std::vector<std::shared_ptr<SVunInfo>>& out, const std::wstring& user,
+                              const std::wstring& literatureId);
+    // A record read again gets a new time; a new one pushes the user's oldest entries out
+    // when ten are listed.
+    int AddLastReadInfo(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunId,
+                        const std::wstring& user);
+    int GetLastReadInfo(std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user);
+    int GetLastReadInfoNum(const std::wstring& user);
+    // The number of last-read rows of the user, unit and record (nonzero: it exists).
+    int IsLastReadInfoExists(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunId,
+                             const std::wstring& user);
+
+    // --- literature updates and DOIs ----------------------------------------------------------
+    int UpdateLiteratureInfo(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& user,
+                             const std::wstring& vunId);
+    int UpdateLiteratureAppendix(const std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& unused1 = L"",
+                                 const std::wstring& unused2 = L"");
+    int UpdateLiteratureDoi(const std::wstring& doi, const std::wstring& user, const std::wstring& literatureId);
+    int UpdataLiteraturePath(const std::wstring& path, const std::wstring& user, const std::wstring& literatureId);
+    // Gives a record without DOI the document's own DOI, else an MD5 made from its file path or
+    // its title and the time; 1 when the record has a DOI afterwards, else 0.
+    int MakeLiteratureDoi(const std::shared_ptr<SLiteratureInfo>& record);
+    int EnsureLiteratureDoi(const std::shared_ptr<SLiteratureInfo>& record) { return MakeLiteratureDoi(record); }
+    // The DOI a document file carries, or empty.
+    static std::wstring GetDocumentDoi(const std::wstring& path);
+
+    // --- searches -----------------------------------------------------------------------------
+    // The literature conditions (triples of key, value and AND, OR or NOT); any other logic word
+    // drops its triple. " Where (...)" or empty. The triples are reordered in place.
+    std::wstring& BuildResearchCondition(std::wstring& condition, std::vector<std::wstring>& criteria,
+                                         MYSQL* conn = nullptr);
+    std::wstring& BuildLiteratureSearchWhere(std::wstring& condition, std::vector<std::wstring>& criteria) {
+        return BuildResearchCondition(condition, criteria);
+    }
+    // Appends the user, unit, folder and recycle restrictions to the condition.
+    void BuildResearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, std::wstring& condition,
+                            const std::wstring& user, const int* recycle, MYSQL* conn = nullptr);
+    void BuildSearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, std::wstring& condition,
+                          const std::wstring& user, const int* recycle) {
+        BuildResearchScope(vunId, vunIdUpper, condition, user, recycle);
+    }
+    int ResearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>& out, const std::wstring& user,
+                           const std::wstring& vunId, std::vector<std::wstring> conditions, int recycle,
+                           const std::wstring& start, const std::wstring& count);
+    int ResearchLiteratureTotalCount(int& count, const std::wstring& user, const std::wstring& vunId,
+                                     std::vector<std::wstring> conditions, int recycle);
+    int ResearchNote(std::vector<std::shared_ptr<SNoteInfoEx>>& out, const std::wstring& user,
+                     const std::wstring& vunId, std::vector<std::wstring> conditions, int recycle,
+                     const std::wstring& start, const std::wstring& count);
+    int ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunId,
+                               std::vector<std::wstring> conditions, int recycle);
+    // Runs a statement text as given; its rows are read and dropped.
+    int Querry(const std::wstring& sql);
+    // The note conditions over the alias nc; same rules as the literature conditions.
+    std::wstring& BuildNoteSearchCondition(std::wstring& condition, std::vector<std::wstring>& terms,
+                                           MYSQL* conn = nullptr);
+    std::wstring& BuildNoteSearchWhere(std::wstring& condition, std::vector<std::wstring>& terms) {
+        return BuildNoteSearchCondition(condition, terms);
+    }
+    // Fills the plain text of the notes that have only HTML.
+    int CheckAndUpdateNoteEmptyTxtContent();
+
+    // --- notes --------------------------------------------------------------------------------
+    int AddNote(const std::shared_ptr<SNoteInfo>& note, const std::vector<std::wstring>& labels,
+                const std::wstring& vunId, const std::wstring& user);
+    // Key kind 0: the note GUID; 1: the position.
+    int DelNote(const std::wstring& key, const std::wstring& vunId, const std::wstring& user, int keyKind);
+    int GetNoteInfo(std::shared_ptr<SNoteInfo>& out, const std::wstring& vunId, const std::wstring& user,
+                    const std::wstring& key, int keyKind, int mask, int withComments);
+    int GetNoteInfoByLiterGuid(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
+                               const std::wstring& user, const std::wstring& literatureId, int mask);
+    int GetNoteNumByLiterGuid(int& count, const std::wstring& vunId, const std::wstring& user,
+                              const std::wstring& literatureId);
+    int GetNoteInfoByImportance(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
+                                const std::wstring& user, int importance, int mask);
+    int GetNoteNumByImportance(int& count, const std::wstring& vunId, const std::wstring& user, int importance);
+    int GetNoteInfoByTime(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
+                          const std::wstring& user, const std::wstring& from, const std::wstring& to, int mask);
+    int GetNoteNumByTime(int& count, const std::wstring& vunId, const std::wstring& user, const std::wstring& from,
+                         const std::wstring& to);
+    int GetSortNoteInfoByLiterGuid(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
+                                   const std::wstring& user, const std::wstring& literatureId, unsigned sortKind,
+                                   int descending, int mask);
+    int GetNoteInfoByImportanceEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
+                                  const std::wstring& user, int importance, unsigned sortKind, int descending,
+                                  int mask);
+    int GetNoteInfoByTimeEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
+                            const std::wstring& user, unsigned sortKind, int descending, const std::wstring& from,
+                            const std::wstring& to, int mask);
+    // Groups the sorted rows of the statement just run on `conn`.
+    int GetSortLiteraNotes(MYSQL* conn, int mask, unsigned sortKind,
+                           std::vector<std::shared_ptr<SLiteratureNotes>>& out);
+    int GetVunAllNoteLiterInfo(std::map<std::wstring, std::wstring>& out, const std::wstring& vunId,
+                               const std::wstring& user);
+    int GetNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunId, int nodeType,
+                        const std::wstring& nodeText, int create);
+    int NewNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunId);
+    int UpdateNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunId, int nodeType,
+                           const std::wstring& nodeText);
+    int GetNoteItemsOfLiterature(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& a,
+                                 const std::wstring& b, const std::wstring& c, int d);
+    int UpdateNote(const std::shared_ptr<SNoteInfo>& note, const std::wstring& vunId, const std::wstring& user,
+                   int includeRecycled);
+    int SolveConflict(const std::wstring& noteId);
+
+    // --- labels -------------------------------------------------------------------------------
+    int AddLabel(const std::wstring& label, const std::wstring& noteId, const std::wstring& vunId,
+                 const std::wstring& user);
+    int AddLabelByPosID(const std::wstring& label, const std::wstring& posId, const std::wstring& vunId,
+                        const std::wstring& user);
+    int DeleteLabel(const std::wstring& label, const std::wstring& noteId, const std::wstring& vunId,
+                    const std::wstring& user);
+    int DeleteAllLabel(const std::wstring& vunId, const std::wstring& user);
+    int GetLabelInfo(std::shared_ptr<SLabelInfo>& label, const std::wstring& key, const std::wstring& unused,
+                     const std::wstring& labelText);
+    int GetAllLabelInfo(std::vector<std::shared_ptr<SLabelInfo>>& out, const std::wstring& vunId,
+                        const std::wstring& user, int mask);
+    int GetLabelInfoByNote(std::vector<std::shared_ptr<SLabelInfo>>& out, const std::wstring& vunId,
+                           const std::wstring& user, const std::wstring& noteId);
+    int GetAllLabelInfoByNote(std::vector<std::shared_ptr<SLabelInfo>>& out, const std::wstring& vunId,
+                              const std::wstring& user, const std::wstring& noteId);
+    int GetLabelCountByNoteGuid(int& count, const std::wstring& label, const std::wstring& vunId,
+                                const std::wstring& user);
+    int GetVunAllLabelInfo(std::map<std::wstring, std::list<std::wstring>>& out, const std::wstring& vunId,
+                           const std::wstring& user, int mask);
+    int GetUserAllLabelInfo(std::map<std::wstring, std::list<std::wstring>>& out, const std::wstring& user, int mask);
+    int GetNoteInfoByLabel(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
+                           const std::wstring& user, const std::wstring& label);
+    int GetNoteNumByLabel(int& count, const std::wstring& vunId, const std::wstring& user, const std::wstring& label);
+    int GetNoteInfoByLabelEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
+                             const std::wstring& user, const std::wstring& label, unsigned sortKind, int descending,
+                             int mask);
+    // Kind 1: notes with a live system label; any other kind: with a live label of another text.
+    int GetNoteInfoBySysLabel(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
+                              const std::wstring& user, int kind, int unused = 0);
+    int GetNoteNumBySysLabel(int& count, const std::wstring& vunId, const std::wstring& user, int kind);
+    int GetNoteInfoBySysLabelEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
+                                const std::wstring& user, int kind, unsigned sortKind, int descending, int mask);
+
     DBClient(const DBClient&) = delete;
     DBClient& operator=(const DBClient&) = delete;
 
@@ -226,6 +449,27 @@ private:
                              const std::wstring& vunId, const std::wstring& user, int countRecycled);
     int IsInFolderSubtree(bool& inside, const std::wstring& folderId, const std::wstring& candidateParent,
                           const std::wstring& vunId);
+    int ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo>>* list,
+                           std::vector<std::shared_ptr<SLiteratureInfo>>* records, const std::wstring& vunId,
+                           const std::wstring& user, const std::wstring& folderId, bool withRecycled, int mask1,
+                           int mask2);
+    int ReadNoteList(std::vector<std::shared_ptr<SNoteInfo>>* out, int* count, const SqlPart& where, int mask);
+    int ReadGroupedNotes(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& from,
+                         const SqlPart& where, unsigned sortKind, int descending, int mask);
+    int ReadSortNode(const std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunId, int nodeType,
+                     const std::wstring& nodeText);
+    int ReadLabelsOfNote(std::vector<std::shared_ptr<SLabelInfo>>& out, const std::wstring& vunId,
+                         const std::wstring& user, const std::wstring& noteId, bool withRemoved);
+    int ReadLabelMap(std::map<std::wstring, std::list<std::wstring>>& out, const std::wstring& vunId,
+                     const std::wstring& user, bool allUnits);
+    int ReadNotesById(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
+                      const std::wstring& user, const SqlPart& idsSql, int* count);
+    int SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* out, int* total, const std::wstring& user,
+                         const std::wstring& vunId, std::vector<std::wstring>& conditions, int recycle,
+                         const std::wstring& start, const std::wstring& count);
+    int SearchNotes(std::vector<std::shared_ptr<SNoteInfoEx>>* out, int* total, const std::wstring& user,
+                    const std::wstring& vunId, std::vector<std::wstring>& conditions, int recycle,
+                    const std::wstring& start, const std::wstring& count);
 
     std::list<SMysqlConnect> m_pool;
     int m_nOpened = 0;
@@ -255,6 +499,10 @@ public:
     // Ends the transaction now; the result of "commit;" (or the failure state).
     int Finish();
     int State() const { return m_nState; }
+    // Marks the transaction failed (it rolls back), unless a statement failed before.
+    void Abort(int code) {
+        if (m_nState == 0) m_nState = code;
+    }
 
 private:
     int m_nState;

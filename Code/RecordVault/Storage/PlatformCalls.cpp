@@ -28,6 +28,14 @@ std::wstring DocumentsFolder() { return KnownFolder(CSIDL_PERSONAL); }
 
 std::string NativePath(const std::wstring& path) { return vemo::platform::NativePath(path); }
 
+std::wstring FullPath(const std::wstring& path) {
+    if (path.empty()) return path;
+    wchar_t buf[MAX_PATH] = {};
+    DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, buf, nullptr);
+    if (n == 0 || n >= MAX_PATH) return path.size() > MAX_PATH ? path.substr(0, MAX_PATH) : path;
+    return std::wstring(buf, n);
+}
+
 std::string WideToAnsi(const std::wstring& s) { return vemo::text::WideToAnsi(s); }
 
 std::wstring AnsiToWide(const std::string& s) { return vemo::text::AnsiToWide(s); }

@@ -9,6 +9,8 @@ std::wstring ProgramPath();
 std::wstring CommonDocumentsFolder();
 std::wstring DocumentsFolder();
 std::string NativePath(const std::wstring& path);
+// The absolute form of a path (GetFullPathNameW, at most 260 characters).
+std::wstring FullPath(const std::wstring& path);
 std::string WideToAnsi(const std::wstring& s);
 std::wstring AnsiToWide(const std::string& s);
 std::wstring ReadIniString(const std::wstring& file, const wchar_t* section, const wchar_t* key);

@@ -13,14 +13,15 @@ template <class R>
 struct ColumnBinding {
     std::wstring R::*text = nullptr;
     int32_t R::*number = nullptr;
+    int32_t R::*flag = nullptr;  // stored as 0 or 1
 };
 
-// For each column of the result, the member it fills (or nothing).
+// For each column of the result from `first` on, the member it fills (or nothing).
 template <class R>
-std::vector<ColumnBinding<R>> Bind(const ResultSet& rs,
-                                   const std::unordered_map<std::string, ColumnBinding<R>>& table) {
+std::vector<ColumnBinding<R>> Bind(const ResultSet& rs, const std::unordered_map<std::string, ColumnBinding<R>>& table,
+                                   unsigned first = 0) {
     std::vector<ColumnBinding<R>> b(rs.Fields());
-    for (unsigned i = 0; i < rs.Fields(); ++i) {
+    for (unsigned i = first; i < rs.Fields(); ++i) {
         auto it = table.find(rs.FieldName(i));
         if (it != table.end()) b[i] = it->second;
     }
@@ -35,6 +36,9 @@ void Fill(const ResultSet& rs, const std::vector<ColumnBinding<R>>& b, R& rec) {
         } else if (b[i].number) {
             int v;
             if (rs.Int(static_cast<int>(i), v)) rec.*(b[i].number) = v;
+        } else if (b[i].flag) {
+            int v;
+            if (rs.Int(static_cast<int>(i), v)) rec.*(b[i].flag) = v != 0 ? 1 : 0;
         }
     }
 }
@@ -49,6 +53,12 @@ template <class R>
 ColumnBinding<R> N(int32_t R::*m) {
     ColumnBinding<R> c;
     c.number = m;
+    return c;
+}
+template <class R>
+ColumnBinding<R> B(int32_t R::*m) {
+    ColumnBinding<R> c;
+    c.flag = m;
     return c;
 }
 
@@ -185,7 +195,170 @@ const std::unordered_map<std::string, ColumnBinding<SLiteratureInfo>>& Literatur
     return t;
 }
 
+// The literature columns of a search hit: those of the record, but for its unit.
+const std::unordered_map<std::string, ColumnBinding<SLiteratureInfoEx>>& LiteratureExTable() {
+    using R = SLiteratureInfoEx;
+    static const std::unordered_map<std::string, ColumnBinding<R>> t = [] {
+        std::unordered_map<std::string, ColumnBinding<R>> ex;
+        for (const auto& [name, b] : LiteratureTable()) {
+            if (name == "vun_id") continue;
+            ColumnBinding<R> c;
+            c.text = static_cast<std::wstring R::*>(b.text);
+            c.number = static_cast<int32_t R::*>(b.number);
+            ex.emplace(name, c);
+        }
+        ex["vun_name"] = T(&R::sVunName);
+        ex["category_id"] = T(&R::sCategoryGuid);
+        ex["reading_progress"] = T(&R::sReadingProgress);
+        ex["last_read_time"] = T(&R::sLastReadTime);
+        return ex;
+    }();
+    return t;
+}
+
+const std::unordered_map<std::string, ColumnBinding<SLiteratureListInfo>>& ListTable() {
+    using R = SLiteratureListInfo;
+    static const std::unordered_map<std::string, ColumnBinding<R>> t = {
+        {"literature_id", T(&R::sLiterGuid)},
+        {"title", T(&R::sTitle)},
+        {"author", T(&R::sAuthors)},
+        {"pub_year", T(&R::sYear)},
+        {"source", T(&R::sSource)},
+        {"media", T(&R::sMedia)},
+        {"doi", T(&R::sDOI)},
+        {"file_path", T(&R::sPath)},
+        {"link", T(&R::sLink)},
+        {"importanct_degree", T(&R::sImportantDegree)},
+        {"data_type", T(&R::sStyle)},
+        {"last_read_time", T(&R::sLastReadTime)},
+        {"reference_num", T(&R::sReferenceNum)},
+        {"remark", T(&R::sRemark)},
+        {"adjunct", T(&R::sAdjunct)},
+        {"summary", T(&R::sSummary)},
+        {"keyword", T(&R::sKeyWord)},
+        {"pub_time", T(&R::sPubTime)},
+        {"publocate", T(&R::sPubLocate)},
+        {"locked", N(&R::nLocked)},
+        {"is_read", N(&R::nIsRead)},
+        {"reading_progress", N(&R::nReadingProgress)},
+        {"max_read_Process", N(&R::nMaxReadProcess)},
+        {"max_read_process", N(&R::nMaxReadProcess)},
+        {"file_type", N(&R::nFileType)},
+        {"download_num", N(&R::nDownloadNum)},
+    };
+    return t;
+}
+
+const std::unordered_map<std::string, ColumnBinding<SLiteratureInfo>>& LastReadTable() {
+    using R = SLiteratureInfo;
+    static const std::unordered_map<std::string, ColumnBinding<R>> t = {
+        {"literature_id", T(&R::sLiterGuid)},
+        {"vun_id", T(&R::sVunGuid)},
+        {"user_id", T(&R::sUserId)},
+        {"local_modify_time", T(&R::sLocalModifyTime)},
+        {"Local_modify_time", T(&R::sLocalModifyTime)},
+        {"title", T(&R::sTitle)},
+    };
+    return t;
+}
+
+const std::unordered_map<std::string, ColumnBinding<SLiteratureRelate>>& RelateTable() {
+    using R = SLiteratureRelate;
+    static const std::unordered_map<std::string, ColumnBinding<R>> t = {
+        {"literature_id", T(&R::sLiterGuid)},
+        {"create_time", T(&R::sCreateTime)},
+        {"last_read_time", T(&R::sLastReadTime)},
+        {"adjunct", T(&R::sAdjunct)},
+        {"remark", T(&R::sRemark)},
+        {"server_modify_time", T(&R::sServerModifyTime)},
+        {"local_modify_time", T(&R::sLocalModifyTime)},
+        {"user_id", T(&R::sUserId)},
+        {"mark_pos", T(&R::sMarkPos)},
+        {"is_read", B(&R::nIsRead)},
+        {"locked", B(&R::nLocked)},
+        {"is_modify", B(&R::nIsModify)},
+        {"last_read_pos", N(&R::nLastReadPos)},
+        {"reading_progress", N(&R::nReadingProgress)},
+        {"max_read_process", N(&R::nMaxReadProcess)},
+        {"file_type", N(&R::nFileType)},
+    };
+    return t;
+}
+
+const std::unordered_map<std::string, ColumnBinding<SNoteInfo>>& NoteTable() {
+    using R = SNoteInfo;
+    static const std::unordered_map<std::string, ColumnBinding<R>> t = {
+        {"note_id", T(&R::sNoteGuid)},
+        {"vun_id", T(&R::sVunGuid)},
+        {"user_id", T(&R::sUserId)},
+        {"type_id", N(&R::nTypeId)},
+        {"create_time", T(&R::sCreateTime)},
+        {"title", T(&R::sTitle)},
+        {"content", T(&R::sHtmlContent)},
+        {"literature_id", T(&R::sLiterGuid)},
+        {"pos_id", T(&R::sPosID)},
+        {"comments", T(&R::sComments)},
+        {"is_public", N(&R::nIsPublic)},
+        {"is_compiled", B(&R::nIsCompiled)},
+        {"unit_id", T(&R::sUnitId)},
+        {"txt_content", T(&R::sTxtContent)},
+        {"location", T(&R::sLocation)},
+        {"source", T(&R::sNoteSource)},
+        {"importance", N(&R::nImportance)},
+        {"path", T(&R::sNotePath)},
+        {"adjunct", T(&R::sAdjunct)},
+        {"knowledge_id", T(&R::sKnowledgeId)},
+        {"local_modify_time", T(&R::sModifyTime)},
+        {"server_modify_time", T(&R::sServerModifyTime)},
+        {"is_recycled", N(&R::nIsRecycled)},
+        {"is_removed", N(&R::nIsRemoved)},
+        {"is_modify", N(&R::nIsModify)},
+    };
+    return t;
+}
+
 bool IsBuiltInVun(const std::wstring& id) { return id == kTempReadVun || id == kBrowserImportVun; }
+
+// A record read without DOI: the made DOI is stored and its upload queued (into the unit the
+// record was read through). Outcomes are not passed on: the record keeps the DOI either way.
+void FinishDoi(const std::shared_ptr<SLiteratureInfo>& rec, const std::wstring& user, const std::wstring& taskVun) {
+    if (!rec->sDOI.empty() || rec->sLiterGuid.empty()) return;
+    DBClient* db = DBClient::Instance();
+    if (!db->MakeLiteratureDoi(rec)) return;
+    if (db->UpdateLiteratureDoi(rec->sDOI, user, rec->sLiterGuid) != 0) return;
+    auto task = std::make_shared<TaskUpload>();
+    task->sGuid = rec->sLiterGuid;
+    task->sUserId = user;
+    task->sTableName = L"litera_info";
+    task->sVunGuid = taskVun;
+    task->nOperationType = 1;
+    db->AddWebSyncTask(task);
+}
+
+// Full paths of one result share the sync path and the unit's folder name.
+class PathCompleter {
+public:
+    PathCompleter(const std::wstring& user, const std::wstring& vunId) : m_user(user), m_vun(vunId) {}
+    std::wstring operator()(const std::wstring& stored) {
+        if (stored.empty()) return stored;
+        if (!m_ready) {
+            m_ready = true;
+            m_sync = GetSyncPathIni();
+            if (!m_vun.empty() && !IsBuiltInVun(m_vun)) {
+                std::shared_ptr<SVunInfo> vun;
+                if (DBClient::Instance()->GetVun(vun, m_vun, m_user, -1, 1) == 0 && vun) {
+                    m_name = vun->sVunName;
+                    m_guid = vun->sVunGuid;
+                }
+            }
+        }
+        return LiteratureFullPath(stored, m_sync, m_user, m_vun, m_name, m_guid);
+    }
+
+private:
+    std::wstring m_user, m_vun, m_sync, m_name, m_guid;
+    bool m_ready = false;
+};
 
 }  // namespace
 
@@ -230,7 +403,7 @@ std::wstring LiteratureFullPath(const std::wstring& stored, const std::wstring& 
     if (stored.empty()) return L"";
     const std::wstring u = user.empty() ? L"Default" : user;
     if (stored.rfind(L"webpage", 0) == 0) return syncPath + u + L"\\" + stored;
-    size_t cut = stored.find_last_of(L'\\');
+    size_t cut = stored.find_last_of(L"\\/");
     std::wstring file = cut == std::wstring::npos ? stored : stored.substr(cut + 1);
     if (vunId.empty()) return file;
     if (IsBuiltInVun(vunId)) return syncPath + u + L"\\Literature\\" + vunId + L"\\" + file;
@@ -241,30 +414,135 @@ int MapLiteratureRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo
                       const std::wstring& vunId, int mask1, int mask2) {
     if (!rs.get() || rs.Fields() == 0) return static_cast<int>(out.size());
     auto b = Bind(rs, LiteratureTable());
-    // The sync path and the unit's folder are the same for every row of one result.
-    bool pathParts = false;
-    std::wstring syncPath, vunName, vunGuid;
+    PathCompleter complete(user, vunId);
     while (rs.Next()) {
         auto rec = std::make_shared<SLiteratureInfo>();
         rec->nMask = mask1;
         rec->nMask2 = mask2;
         Fill(rs, b, *rec);
-        if (!rec->sPath.empty()) {
-            if (!pathParts) {
-                pathParts = true;
-                syncPath = GetSyncPathIni();
-                if (!vunId.empty() && !IsBuiltInVun(vunId)) {
-                    std::shared_ptr<SVunInfo> vun;
-                    if (DBClient::Instance()->GetVun(vun, vunId, user, -1, 1) == 0 && vun) {
-                        vunName = vun->sVunName;
-                        vunGuid = vun->sVunGuid;
-                    }
-                }
-            }
-            rec->sPath = LiteratureFullPath(rec->sPath, syncPath, user, vunId, vunName, vunGuid);
-        }
+        rec->sPath = complete(rec->sPath);
+        if (rec->sKnowledgeID == L"0") rec->sKnowledgeID.clear();
+        FinishDoi(rec, user, vunId);
         if (rec->sStyle.empty()) rec->sStyle = L"5";
         if (rec->sVunGuid.empty()) rec->sVunGuid = vunId;
+        out.push_back(std::move(rec));
+    }
+    return static_cast<int>(out.size());
+}
+
+int MapLiteratureExRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfoEx>>& out, const std::wstring& user,
+                        const std::wstring& vunId, int mask1, int mask2) {
+    if (!rs.get() || rs.Fields() == 0) return static_cast<int>(out.size());
+    auto b = Bind(rs, LiteratureExTable());
+    std::vector<int> vunColumns;
+    for (unsigned i = 0; i < rs.Fields(); ++i)
+        if (rs.FieldName(i) == "vun_id") vunColumns.push_back(static_cast<int>(i));
+    while (rs.Next()) {
+        auto rec = std::make_shared<SLiteratureInfoEx>();
+        rec->nMask = mask1;
+        rec->nMask2 = mask2;
+        Fill(rs, b, *rec);
+        for (int col : vunColumns) {
+            std::wstring v = rs.Text(col);
+            if (!v.empty()) {
+                rec->sHitVunGuid = v;
+                break;
+            }
+        }
+        if (rec->sKnowledgeID == L"0") rec->sKnowledgeID.clear();
+        FinishDoi(rec, user, vunId.empty() ? rec->sHitVunGuid : vunId);
+        if (rec->sStyle.empty()) rec->sStyle = L"5";
+        if (rec->sHitVunGuid.empty()) rec->sHitVunGuid = vunId;
+        out.push_back(std::move(rec));
+    }
+    return static_cast<int>(out.size());
+}
+
+int MapLiteratureListRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureListInfo>>& out,
+                          const std::wstring& vunId, const std::wstring& user) {
+    if (!rs.get() || rs.Fields() == 0) return static_cast<int>(out.size());
+    auto b = Bind(rs, ListTable());
+    PathCompleter complete(user, vunId);
+    while (rs.Next()) {
+        auto rec = std::make_shared<SLiteratureListInfo>();
+        rec->sVunGuid = vunId;
+        Fill(rs, b, *rec);
+        rec->sPath = complete(rec->sPath);
+        out.push_back(std::move(rec));
+    }
+    return static_cast<int>(out.size());
+}
+
+int MapLastReadRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, int mask) {
+    if (!rs.get() || rs.Fields() == 0) return static_cast<int>(out.size());
+    auto b = Bind(rs, LastReadTable());
+    while (rs.Next()) {
+        auto rec = std::make_shared<SLiteratureInfo>();
+        rec->nMask = mask;
+        rec->nMask2 = mask;
+        Fill(rs, b, *rec);
+        out.push_back(std::move(rec));
+    }
+    return static_cast<int>(out.size());
+}
+
+int MapRelateRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureRelate>>& out, int mask) {
+    if (!rs.get() || rs.Fields() == 0) return static_cast<int>(out.size());
+    auto b = Bind(rs, RelateTable());
+    while (rs.Next()) {
+        auto rec = std::make_shared<SLiteratureRelate>();
+        rec->nMask = mask;
+        Fill(rs, b, *rec);
+        out.push_back(std::move(rec));
+    }
+    return static_cast<int>(out.size());
+}
+
+int MapNoteRows(ResultSet& rs, std::vector<std::shared_ptr<SNoteInfo>>& out, int mask, unsigned firstColumn,
+                const std::function<void(const std::shared_ptr<SNoteInfo>&)>& each) {
+    if (!rs.get() || rs.Fields() == 0) return static_cast<int>(out.size());
+    auto b = Bind(rs, NoteTable(), firstColumn);
+    while (rs.Next()) {
+        auto rec = std::make_shared<SNoteInfo>();
+        rec->nMask = mask;
+        Fill(rs, b, *rec);
+        if (rec->sKnowledgeId == L"0") rec->sKnowledgeId.clear();
+        if (each) each(rec);
+        out.push_back(std::move(rec));
+    }
+    return static_cast<int>(out.size());
+}
+
+namespace {
+void CleanSearchText(std::wstring& s) {
+    for (wchar_t& c : s)
+        if (c == 0xE5CF || c == 0xE5D2) c = L' ';
+    const std::wstring nbsp = L"&nbsp;";
+    std::wstring out;
+    size_t pos = 0;
+    for (size_t hit; (hit = s.find(nbsp, pos)) != std::wstring::npos; pos = hit + nbsp.size()) {
+        out.append(s, pos, hit - pos);
+        out += L' ';
+    }
+    if (pos == 0) return;
+    out.append(s, pos, std::wstring::npos);
+    s.swap(out);
+}
+}  // namespace
+
+int MapNoteExRows(ResultSet& rs, std::vector<std::shared_ptr<SNoteInfoEx>>& out, int mask) {
+    if (!rs.get() || rs.Fields() == 0) return static_cast<int>(out.size());
+    auto b = Bind(rs, NoteTable());
+    int labels = rs.Column("group_label_text");
+    while (rs.Next()) {
+        auto rec = std::make_shared<SNoteInfoEx>();
+        rec->nMask = mask;
+        Fill(rs, b, static_cast<SNoteInfo&>(*rec));
+        if (rec->sKnowledgeId == L"0") rec->sKnowledgeId.clear();
+        rs.TextIfSet(labels, rec->sGroupLabelText);
+        CleanSearchText(rec->sTitle);
+        CleanSearchText(rec->sHtmlContent);
+        CleanSearchText(rec->sTxtContent);
         out.push_back(std::move(rec));
     }
     return static_cast<int>(out.size());

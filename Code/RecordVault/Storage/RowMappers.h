@@ -3,6 +3,7 @@
 // serves "select *", joins and column lists alike. A NULL cell keeps the record's default; an
 // integer cell that is not a decimal number is skipped.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,25 @@ int MapVunRows(ResultSet& rs, std::vector<std::shared_ptr<SVunInfo>>& out, int m
 int MapCategoryRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureFolder>>& out);
 int MapCategoryLiteraRows(ResultSet& rs, std::vector<std::shared_ptr<SCategoryLiteraInfo>>& out,
                           bool withModify);
-// Literature with its absolute file path under the user's sync folder; both masks set.
+// Literature with its absolute file path under the user's sync folder; both masks set. A
+// record without DOI gets one made, stored and queued for upload.
 int MapLiteratureRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user,
                       const std::wstring& vunId, int mask1, int mask2);
+// Search hits: the stored file text as it is, the unit of the link (first non-empty vun_id),
+// its name, folder and reading state; DOIs made as above.
+int MapLiteratureExRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfoEx>>& out, const std::wstring& user,
+                        const std::wstring& vunId, int mask1, int mask2);
+// Rows of the literature list; no DOI is made and no default data type is set.
+int MapLiteratureListRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureListInfo>>& out,
+                          const std::wstring& vunId, const std::wstring& user);
+int MapLastReadRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, int mask);
+int MapRelateRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureRelate>>& out, int mask);
+// Notes from the columns at `firstColumn` on; `each` sees every record before it is appended.
+int MapNoteRows(ResultSet& rs, std::vector<std::shared_ptr<SNoteInfo>>& out, int mask, unsigned firstColumn = 0,
+                const std::function<void(const std::shared_ptr<SNoteInfo>&)>& each = {});
+// Search hits: the note with its joined label texts; U+E5CF, U+E5D2 and "&nbsp;" in the title,
+// body and plain text become spaces.
+int MapNoteExRows(ResultSet& rs, std::vector<std::shared_ptr<SNoteInfoEx>>& out, int mask);
 
 // The full path of a stored file name under the sync path; for an ordinary unit the folder is
 // named by the name and id the unit lookup found (both empty when it found none).

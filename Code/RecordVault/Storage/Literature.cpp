@@ -1,0 +1,515 @@
+// Literature records: added with their link and reading state in one transaction, read by id
+// or DOI, listed for a folder or a unit, their reading states, unlinked from folders, the
+// units that hold them, and the user's last-read list.
+
+#include <algorithm>
+#include <cwctype>
+#include <set>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/PlatformCalls.h"
+#include "Code/RecordVault/Storage/RowMappers.h"
+#include "Code/RecordVault/Storage/SqlBuilder.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Records/SharedRecords.h"
+
+using storage_detail::Quote;
+
+namespace {
+
+bool IsBuiltIn(const std::wstring& vunId) { return vunId == kTempReadVun || vunId == kBrowserImportVun; }
+
+bool IsPictureExtension(std::wstring ext) {
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](wchar_t c) { return std::towlower(c); });
+    for (const wchar_t* e : {L".jpg", L".jpeg", L".png", L".bmp", L".gif", L".ico"})
+        if (ext == e) return true;
+    return false;
+}
+
+// 'a','b','c' for an IN list, every id escaped.
+std::wstring QuotedList(MYSQL* conn, const std::vector<std::wstring>& ids) {
+    std::wstring list;
+    for (const std::wstring& id : ids) {
+        if (!list.empty()) list += L",";
+        list += Quote(conn, id);
+    }
+    return list;
+}
+
+const wchar_t kListColumns[] =
+    L"l.literature_id, l.title, l.author, l.pub_year, l.source, l.media, l.doi, l.summary, l.keyword, l.file_path, "
+    L"l.link, l.importanct_degree, l.data_type, r.last_read_time, l.reference_num, l.download_num, r.remark, "
+    L"l.pub_time, l.publocate, r.adjunct, r.reading_progress, r.max_read_Process, r.file_type, r.locked, r.is_read";
+
+const wchar_t kFolderListColumns[] =
+    L"l.literature_id, l.title, l.author, l.pub_year, l.source, l.media, l.doi, l.vun_id, l.file_path, l.link, "
+    L"l.importanct_degree, l.data_type, l.pub_time, l.publocate, l.recent_read_time, l.reference_num, "
+    L"l.download_num, r.remark, r.adjunct, r.reading_progress, r.max_read_Process, r.file_type, r.locked, r.is_read";
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
+// Adding
+
+int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunId,
+                            const std::wstring& user, const std::wstring& folderId, std::wstring& linkId,
+                            int fileType) {
+    if (!record) return DB_ERR_BAD_PARAMETER;
+    SLiteratureInfo& r = *record;
+    if (r.sLiterGuid.empty()) r.sLiterGuid = CreateGuidString();
+    STORAGE_OPERATION();
+    MysqlTransaction trans(conn);
+    if (trans.State() != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", trans.State());
+        return trans.State();
+    }
+
+    linkId = CreateGuidString();
+    const std::wstring qLink = Quote(conn, linkId), qFolder = Quote(conn, folderId), qVun = Quote(conn, vunId),
+                       qUser = Quote(conn, user), qLit = Quote(conn, r.sLiterGuid);
+    const std::wstring linkColumns =
+        L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
+        L"local_modify_time, is_recycled, is_removed, is_modify) ";
+    std::wstring linkSql =
+        IsBuiltIn(vunId)
+            ? linkColumns + L"values (" + qLink + L", " + qFolder + L", " + qVun + L", " + qUser + L", " + qLit +
+                  L", now(), 0, 0, 1)"
+            : linkColumns + L"select " + qLink + L", category_id, " + qVun + L", " + qUser + L", " + qLit +
+                  L", now(), 0, 0, 1 from category where category_id = " + qFolder + L" and is_recycled = 0 limit 1";
+    int rc = trans.ExecuteSql(linkSql);
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return rc;
+    }
+    // No folder row to link to: the record would be stored where nobody sees it.
+    if (mysql_affected_rows(conn) != 1) {
+        trans.Abort(DB_ERR_FOLDER_NOT_FOUND);
+        CXLOG_MSG(L"AddLiterature: folder missing or in the recycle bin, ret=%d\n", DB_ERR_FOLDER_NOT_FOUND);
+        return DB_ERR_FOLDER_NOT_FOUND;
+    }
+
+    if (!EnsureLiteratureDoi(record)) {
+        trans.Abort(-1);
+        CXLOG_MSG(L"AddLiterature: no DOI could be made\n");
+        return -1;
+    }
+
+    std::wstring stored;
+    if (!r.sPath.empty()) {
+        if (r.sPath.rfind(L"webpage", 0) == 0) {
+            stored = r.sPath;
+            r.sPath = GetSyncPathIni() + user + L"\\" + stored;
+        } else {
+            CPathString p(storage_platform::FullPath(r.sPath));
+            stored = p.GetPath();
+            if (r.sStyle.empty() && IsPictureExtension(p.GetExtension())) r.sStyle = L"15";
+        }
+    }
+
+    CSqlBuilder b(L"litera_info", CSqlBuilder::kInsert);
+    auto text = [&](const wchar_t* column, const std::wstring& value) { b.AddColumn(column, EscapeString(conn, value)); };
+    text(L"literature_id", r.sLiterGuid);
+    text(L"vun_id", L"");
+    text(L"user_id", user);
+    text(L"doi", r.sDOI);
+    text(L"old_doi", r.sInternationalDOI);
+    text(L"title", r.sTitle);
+    text(L"author", r.sAuthors);
+    text(L"source", r.sSource);
+    text(L"keyword", r.sKeyWord);
+    text(L"summary", r.sSummary);
+    text(L"etitle", r.sETitle);
+    text(L"eauthor", r.sEAuthor);
+    text(L"pub_year", r.sYear);
+    text(L"period", r.sPeriod);
+    text(L"issn", r.sISSN);
+    text(L"file_name", r.sFileName);
+    text(L"pub_time", r.sPubTime);
+    text(L"src_database", r.sType);
+    text(L"page_count", r.sPageCount);
+    text(L"publisher", r.sPublisher);
+    text(L"file_path", stored);
+    text(L"data_type", r.sStyle);
+    text(L"link", r.sLink);
+    text(L"page", r.sPage);
+    text(L"reference_num", r.sReferenceNum);
+    text(L"degree", r.sDegree);
+    text(L"teacher", r.sTeacher);
+    text(L"importanct_degree", r.sImportant);
+    text(L"media_en", r.sMediaEn);
+    text(L"epublocate", r.sEPubLocate);
+    text(L"epublisher", r.sEPublisher);
+    text(L"media", r.sMedia);
+    text(L"country", r.sCountry);
+    text(L"versions", r.sVersions);
+    text(L"prints", r.sPrints);
+    text(L"country_en", r.sCountryEn);
+    text(L"version_en", r.sVersionEn);
+    text(L"media_addressen", r.sMediaAddressEn);
+    text(L"degree_type", r.sDegreeType);
+    text(L"department", r.sDepartment);
+    text(L"application_num", r.sApplicationNum);
+    text(L"publication_date", r.sPublicationDate);
+    text(L"international_classification", r.sInternationalClassification);
+    text(L"duty_personen", r.sDutyPersonEn);
+    text(L"modified_date", r.sModifiedDate);
+    text(L"lcid", r.sLCID);
+    text(L"roll", r.sVolume);
+    text(L"city", r.sCity);
+    text(L"publocate", r.sPubLocate);
+    text(L"recent_read_time", r.sAccessedTime);
+    text(L"table_name", r.sTableName);
+    text(L"knowledge_id", r.sKnowledgeID);
+    text(L"OdataCode", r.sOdataCode);
+    b.AddColumn(L"download_num", r.nDownloadNum);
+    b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+    b.AddColumn(L"is_modify", 1);
+    rc = trans.ExecuteSql(b.ToSql());
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return rc;
+    }
+
+    b.Reset(L"litera_reader_info", CSqlBuilder::kInsert);
+    text(L"literature_id", r.sLiterGuid);
+    text(L"user_id", user);
+    b.AddColumn(L"locked", 0);
+    b.AddColumn(L"is_read", 0);
+    b.AddColumn(L"create_time", L"now()", -1, 0);
+    b.AddColumn(L"file_type", fileType);
+    b.AddColumn(L"is_modify", 1);
+    rc = trans.ExecuteSql(b.ToSql());
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return rc;
+    }
+    rc = trans.Finish();
+    if (rc != 0) {
+        CXLOG_MSG(L"AddLiterature: commit failed, ret=%d\n", rc);
+        return rc;
+    }
+    r.nMask = -1;
+    r.nMask2 = -1;
+    r.sVunGuid = vunId;
+    r.sUserId = user;
+    ForgetLiteratureWithoutFolders(r.sLiterGuid);
+    return 0;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Reading
+
+int DBClient::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& out, const std::wstring& user,
+                                const std::wstring& literatureId, const std::wstring& vunId, int mask1, int mask2) {
+    if (literatureId.empty()) {
+        CXLOG_MSG(L"输入参数有误! literGuid为空! ret=%d\n", DB_ERR_BAD_STATEMENT);
+        return DB_ERR_BAD_STATEMENT;
+    }
+    std::vector<std::shared_ptr<SLiteratureInfo>> rows;
+    {
+        STORAGE_OPERATION();
+        STORAGE_SELECT(conn, L"select * from litera_info where literature_id = " + Quote(conn, literatureId), rs,
+                       static_cast<int>(storeErr));
+        storage_detail::MapLiteratureRows(*rs, rows, user, vunId, mask1, mask2);
+    }
+    if (rows.empty()) return DB_ERR_LITERATURE_NOT_FOUND;
+    out = rows.front();
+    return 0;
+}
+
+int DBClient::GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& out, const std::wstring& user,
+                                     const std::wstring& doi, const std::wstring& vunId, int mask1, int mask2) {
+    if (doi.empty()) {
+        CXLOG_MSG(L"输入参数有误! doi为空! ret=%d\n", DB_ERR_BAD_STATEMENT);
+        return DB_ERR_BAD_STATEMENT;
+    }
+    std::vector<std::shared_ptr<SLiteratureInfo>> rows;
+    {
+        STORAGE_OPERATION();
+        CSqlBuilder b(L"litera_info", CSqlBuilder::kSelect);
+        b.AddSelectColumn(L" * ");
+        b.AddCondition(L"doi", EscapeString(conn, doi));
+        b.AddCondition(L"user_id", EscapeString(conn, user));
+        STORAGE_SELECT(conn, b.ToSql(), rs, static_cast<int>(storeErr));
+        storage_detail::MapLiteratureRows(*rs, rows, user, vunId, mask1, mask2);
+    }
+    if (!rows.empty()) out = rows.front();
+    return 0;
+}
+
+// The literature of a folder, of a built-in unit or of a whole unit: the list rows, or with
+// recycled items included the whole records.
+int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo>>* list,
+                                 std::vector<std::shared_ptr<SLiteratureInfo>>* records, const std::wstring& vunId,
+                                 const std::wstring& user, const std::wstring& folderId, bool withRecycled,
+                                 int mask1, int mask2) {
+    const wchar_t* state = withRecycled ? L"is_removed = 0" : L"is_recycled = 0";
+    std::set<std::wstring> folders;
+    const bool wholeUnit = !vunId.empty() && !IsBuiltIn(vunId) && folderId.empty();
+    if (wholeUnit) {
+        std::vector<std::wstring> top;
+        {
+            STORAGE_OPERATION();
+            STORAGE_SELECT(conn,
+                           L"select category_id from category where vun_id = " + Quote(conn, vunId) +
+                               L" and user_id = " + Quote(conn, user) + L" and " + state + L" and parent_id = " +
+                               Quote(conn, vunId),
+                           rs, withRecycled ? 0 : static_cast<int>(storeErr));
+            while (rs->Next()) top.push_back(rs->Text(0));
+        }
+        for (const std::wstring& id : top) {
+            folders.insert(id);
+            GetAllSubCategorys(folders, id, vunId, user, withRecycled ? 1 : 0, 1);
+        }
+        if (folders.empty()) return 0;
+    }
+    STORAGE_OPERATION();
+    const std::wstring qUser = Quote(conn, user);
+    std::wstring ids, order;
+    bool withReader = list != nullptr;
+    if (IsBuiltIn(vunId)) {
+        const std::wstring folder = folderId.empty() ? vunId : folderId;
+        ids = L"select distinct literature_id from category_litera where vun_id = " + Quote(conn, vunId) +
+              L" and category_id = " + Quote(conn, folder) + L" and user_id = " + qUser + L" and " + state;
+        if (list) order = vunId == kTempReadVun ? L" order by r.last_read_time desc" : L" order by r.create_time";
+    } else if (!vunId.empty() && !folderId.empty()) {
+        ids = L"select distinct cl.literature_id from category_litera cl join category c on cl.category_id = "
+              L"c.category_id where cl.vun_id = " + Quote(conn, vunId) + L" and cl.category_id = " +
+              Quote(conn, folderId) + L" and cl.user_id = " + qUser + L" and cl." + state + L" and c." + state;
+        withReader = true;
+        order = L" order by r.create_time";
+    } else if (wholeUnit) {
+        std::vector<std::wstring> v(folders.begin(), folders.end());
+        ids = L"select distinct literature_id from category_litera where category_id in (" + QuotedList(conn, v) +
+              L") and " + state;
+        if (list) order = L" order by r.create_time";
+    } else {
+        ids = L"select distinct cl.literature_id from category_litera cl join category c on cl.category_id = "
+              L"c.category_id where cl.category_id = " + Quote(conn, folderId) + L" and cl.user_id = " + qUser +
+              L" and cl." + state + L" and c." + state;
+    }
+    std::wstring columns = list ? (vunId.empty() ? kFolderListColumns : kListColumns) : L"l.*";
+    std::wstring sql = L"select " + columns + L" from (" + ids +
+                       L") ids straight_join litera_info l on l.literature_id = ids.literature_id";
+    if (withReader) sql += L" straight_join litera_reader_info r on r.literature_id = l.literature_id";
+    sql += order;
+    if (list) {
+        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        storage_detail::MapLiteratureListRows(*rs, *list, vunId, user);
+    } else {
+        STORAGE_SELECT(conn, sql, rs, 0);
+        storage_detail::MapLiteratureRows(*rs, *records, user, vunId, mask1, mask2);
+    }
+    return 0;
+}
+
+int DBClient::GetLiteratureListInfo(std::vector<std::shared_ptr<SLiteratureListInfo>>& out, const std::wstring& vunId,
+                                    const std::wstring& user, const std::wstring& folderId) {
+    out.clear();
+    return ReadLiteratureList(&out, nullptr, vunId, user, folderId, false, -1, -1);
+}
+
+int DBClient::GetLiteratureOfCategoryContainRecycle(std::vector<std::shared_ptr<SLiteratureInfo>>& out,
+                                                    const std::wstring& vunId, const std::wstring& user,
+                                                    const std::wstring& folderId, int mask1, int mask2) {
+    int rc = ReadLiteratureList(nullptr, &out, vunId, user, folderId, true, mask1, mask2);
+    // Failures after a connection was taken are logged; the rows read so far are the answer.
+    return rc == DB_ERR_NO_CONNECTION ? rc : 0;
+}
+
+int DBClient::GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& out, const std::wstring& /*user*/,
+                                    const std::wstring& literatureId, int mask) {
+    std::vector<std::shared_ptr<SLiteratureRelate>> rows;
+    {
+        STORAGE_OPERATION();
+        CSqlBuilder b(L"litera_reader_info", CSqlBuilder::kSelect);
+        b.AddSelectColumn(L"*");
+        b.AddCondition(L"literature_id", EscapeString(conn, literatureId));
+        STORAGE_SELECT(conn, b.ToSql(), rs, static_cast<int>(storeErr));
+        storage_detail::MapRelateRows(*rs, rows, mask);
+    }
+    if (rows.empty()) return DB_ERR_LITERATURE_NOT_FOUND;
+    out = rows.front();
+    return 0;
+}
+
+int DBClient::GetMultiLiteratureAppendix(std::vector<std::shared_ptr<SLiteratureRelate>>& out,
+                                         const std::wstring& user, const std::wstring& vunId,
+                                         const std::wstring& folderId, int mask) {
+    STORAGE_OPERATION();
+    std::vector<std::wstring> ids;
+    {
+        std::wstring sql = L"select literature_id from category_litera where";
+        if (!folderId.empty()) sql += EqualCondition(conn, L"category_id", folderId) + L"and";
+        sql += EqualCondition(conn, L"vun_id", vunId);
+        if (IsBuiltIn(vunId)) sql += L"and" + EqualCondition(conn, L"user_id", user);
+        sql += L"and is_recycled=0";
+        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        while (rs->Next()) ids.push_back(rs->Text(0));
+    }
+    if (ids.empty()) return 0;
+    // Ids read back from the table are escaped like any other value.
+    STORAGE_SELECT(conn, L"select * from litera_reader_info Where literature_id in (" + QuotedList(conn, ids) + L")",
+                   rs, static_cast<int>(storeErr));
+    storage_detail::MapRelateRows(*rs, out, mask);
+    return 0;
+}
+
+int DBClient::GetMultiLiteratureAppendixMap(std::map<std::wstring, std::shared_ptr<SLiteratureRelate>>& out,
+                                            const std::wstring& user, const std::wstring& vunId,
+                                            const std::wstring& folderId, int mask) {
+    std::vector<std::shared_ptr<SLiteratureRelate>> rows;
+    int rc = GetMultiLiteratureAppendix(rows, user, vunId, folderId, mask);
+    for (const auto& r : rows) out[r->sLiterGuid] = r;
+    return rc;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Unlinking, units of a record, attachments by name
+
+int DBClient::DeleteLiterature(const std::wstring& literatureId, const std::wstring& vunId, const std::wstring& user,
+                               const std::wstring& folderId, int mode) {
+    int recycleId = 0;
+    std::wstring path;
+    if (mode == 1) {
+        int rc = GetMaxRecycleId(recycleId);
+        if (rc != 0) return rc;
+        rc = GetCategoryFullPath(path, vunId, user, folderId, 1, 1, 1);
+        if (rc != 0) return rc;
+    }
+    STORAGE_OPERATION();
+    CSqlBuilder b(L"category_litera", CSqlBuilder::kUpdate);
+    if (mode == 1) {
+        b.AddColumn(L"recycle_id", recycleId);
+        b.AddColumn(L"is_recycled", 1);
+        b.AddColumn(L"is_modify", 1);
+        b.AddColumn(L"literature_path", EscapeString(conn, path));
+        b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+    } else {
+        b.AddColumn(L"is_removed", 1);
+        b.AddColumn(L"is_recycled", 1);
+        b.AddColumn(L"is_modify", 1);
+        b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+    }
+    b.AddCondition(L"literature_id", EscapeString(conn, literatureId));
+    b.AddCondition(L"category_id", EscapeString(conn, folderId));
+    if (mode == 1) b.AddCondition(L"is_recycled", 0);
+    int rc = ExecuteAll(conn, b.ToSql());
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+int DBClient::CheckLiteratureInServer(std::wstring& adjunctId, const std::wstring& fileName, const std::wstring& user) {
+    adjunctId.clear();
+    STORAGE_OPERATION();
+    STORAGE_SELECT(conn,
+                   L"select adjunct_id from adjunct_info where" + EqualCondition(conn, L"adjunct_name", fileName) +
+                       L"and" + EqualCondition(conn, L"user_id", user),
+                   rs, static_cast<int>(storeErr));
+    if (rs->Next()) rs->TextIfSet(0, adjunctId);
+    return 0;
+}
+
+int DBClient::GetAllVunByLiterature(std::vector<std::shared_ptr<SVunInfo>>& out, const std::wstring& user,
+                                    const std::wstring& literatureId) {
+    std::vector<std::wstring> units;
+    {
+        STORAGE_OPERATION();
+        STORAGE_SELECT(conn,
+                       L"select distinct vun_id from category_litera where" + EqualCondition(conn, L"user_id", user) +
+                           L"and" + EqualCondition(conn, L"literature_id", literatureId),
+                       rs, 0);
+        while (rs->Next()) units.push_back(rs->Text(0));
+    }
+    for (const std::wstring& id : units) {
+        if (id == kTempReadVun || id == kBrowserImportVun) {
+            auto v = std::make_shared<SVunInfo>();
+            v->sVunGuid = id;
+            v->sVunName = id == kTempReadVun ? L"临时阅读" : L"浏览器导入";
+            out.push_back(v);
+            continue;
+        }
+        std::shared_ptr<SVunInfo> v;
+        if (GetVun(v, id, user, -1, 0) == 0 && v) out.push_back(v);
+    }
+    return 0;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Last read
+
+int DBClient::IsLastReadInfoExists(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunId,
+                                   const std::wstring& user) {
+    if (!record) return 0;
+    STORAGE_OPERATION();
+    STORAGE_SELECT(conn,
+                   L"select count(*) from last_read_info where" + EqualCondition(conn, L"user_id", user) + L"and" +
+                       EqualCondition(conn, L"vun_id", vunId) + L"and" +
+                       EqualCondition(conn, L"literature_id", record->sLiterGuid),
+                   rs, static_cast<int>(storeErr));
+    int count = 0;
+    if (rs->Next()) rs->Int(0, count);
+    return count;
+}
+
+int DBClient::GetLastReadInfoNum(const std::wstring& user) {
+    STORAGE_OPERATION();
+    STORAGE_SELECT(conn, L"select count(*) from last_read_info where" + EqualCondition(conn, L"user_id", user), rs,
+                   static_cast<int>(storeErr));
+    int count = 0;
+    if (rs->Next()) rs->Int(0, count);
+    return count;
+}
+
+int DBClient::AddLastReadInfo(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunId,
+                              const std::wstring& user) {
+    if (!record) return DB_ERR_BAD_PARAMETER;
+    const bool exists = IsLastReadInfoExists(record, vunId, user) != 0;
+    const int count = exists ? 0 : GetLastReadInfoNum(user);
+    STORAGE_OPERATION();
+    const std::wstring where = EqualCondition(conn, L"user_id", user);
+    if (exists) {
+        int rc = ExecuteAll(conn, L"update last_read_info set local_modify_time = now() where" + where + L"and" +
+                                      EqualCondition(conn, L"vun_id", vunId) + L"and" +
+                                      EqualCondition(conn, L"literature_id", record->sLiterGuid));
+        if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return rc;
+    }
+    if (count > 9) {
+        std::wstring oldest;
+        {
+            STORAGE_SELECT(conn, L"select min(local_modify_time) from last_read_info where" + where, rs,
+                           static_cast<int>(storeErr));
+            if (rs->Next()) rs->TextIfSet(0, oldest);
+        }
+        if (!oldest.empty()) {
+            int rc = ExecuteAll(conn, L"delete from last_read_info where" + where + L"and" +
+                                          EqualCondition(conn, L"local_modify_time", oldest));
+            if (rc != 0) {
+                CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+                return rc;
+            }
+        }
+    }
+    CSqlBuilder b(L"last_read_info", CSqlBuilder::kInsert);
+    b.AddColumn(L"literature_id", EscapeString(conn, record->sLiterGuid));
+    b.AddColumn(L"vun_id", EscapeString(conn, vunId));
+    b.AddColumn(L"user_id", EscapeString(conn, user));
+    b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+    int rc = ExecuteAll(conn, b.ToSql());
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+int DBClient::GetLastReadInfo(std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user) {
+    STORAGE_OPERATION();
+    STORAGE_SELECT(conn,
+                   L"select A.literature_id, A.vun_id, A.user_id, A.Local_modify_time, B.title from last_read_info as "
+                   L"A join litera_info as B on A.literature_id = B.literature_id where A.user_id = " +
+                       Quote(conn, user) + L" ORDER BY A.local_modify_time DESC",
+                   rs, static_cast<int>(storeErr));
+    storage_detail::MapLastReadRows(*rs, out, -1);
+    return 0;
+}

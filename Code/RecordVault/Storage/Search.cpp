@@ -1,0 +1,369 @@
+// The local full search: conditions built from (key, value, logic word) triples, the scope of
+// units, folders and recycle state, pages and totals of literature and notes, and the free
+// statement of a client.
+
+#include <algorithm>
+#include <cwctype>
+#include <set>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/RowMappers.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Records/SharedRecords.h"
+
+using storage_detail::Quote;
+
+namespace {
+
+std::wstring Upper(std::wstring s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return std::towupper(c); });
+    return s;
+}
+
+struct Triple {
+    std::wstring key, value, word;
+};
+
+// The whole triples, those whose word is NOT moved behind the others (keeping their order);
+// words in upper case.
+std::vector<Triple> OrderedTriples(std::vector<std::wstring>& flat) {
+    std::vector<Triple> normal, negated;
+    for (size_t i = 0; i + 2 < flat.size(); i += 3) {
+        Triple t{flat[i], flat[i + 1], Upper(flat[i + 2])};
+        (t.word == L"NOT" ? negated : normal).push_back(std::move(t));
+    }
+    std::vector<Triple> all = std::move(normal);
+    all.insert(all.end(), negated.begin(), negated.end());
+    // The caller's vector is reordered the same way.
+    std::vector<std::wstring> reordered;
+    for (const Triple& t : all) {
+        reordered.push_back(t.key);
+        reordered.push_back(t.value);
+        reordered.push_back(t.word);
+    }
+    flat.erase(flat.begin(), flat.begin() + static_cast<std::ptrdiff_t>(reordered.size()));
+    flat.insert(flat.begin(), reordered.begin(), reordered.end());
+    return all;
+}
+
+// A backslash before every backslash, "%" and "_", so that each stands for itself in LIKE.
+std::wstring LikeEscape(const std::wstring& v) {
+    std::wstring out;
+    out.reserve(v.size());
+    for (wchar_t c : v) {
+        if (c == L'\\' || c == L'%' || c == L'_') out += L'\\';
+        out += c;
+    }
+    return out;
+}
+
+// Joins one condition to the text so far. Only AND, OR and NOT are ever written; a triple
+// with any other word after the first condition adds nothing.
+bool Join(std::wstring& text, const std::wstring& word, const std::wstring& c) {
+    if (text.empty()) {
+        text = word == L"NOT" ? L" NOT(" + c + L") " : L" " + c + L" ";
+        return true;
+    }
+    if (word == L"NOT") {
+        text = L"(" + text + L") AND NOT(" + c + L") ";
+        return true;
+    }
+    if (word != L"AND" && word != L"OR") return false;
+    text += L" " + word + L" " + c + L" ";
+    return true;
+}
+
+std::pair<std::wstring, std::wstring> SplitRange(const std::wstring& v) {
+    size_t lf = v.find(L'\n');
+    if (lf == std::wstring::npos) return {v, L""};
+    return {v.substr(0, lf), v.substr(lf + 1)};
+}
+
+const std::pair<const wchar_t*, const wchar_t*> kLiteratureKeys[] = {
+    {L"sTitle", L"title"},       {L"sAuthors", L"author"},     {L"sSource", L"source"},
+    {L"sStyle", L"data_type"},   {L"sKeyword", L"keyword"},    {L"sSummary", L"summary"},
+    {L"sYear", L"pub_year"},     {L"sPubTime", L"pub_time"},   {L"sPubLocate", L"publocate"},
+    {L"sDoi", L"doi"},
+};
+
+const std::pair<const wchar_t*, const wchar_t*> kNoteKeys[] = {
+    {L"sTitle", L"title"},           {L"sHtmlContent", L"content"}, {L"sTxtContent", L"txt_content"},
+    {L"sCreateTime", L"create_time"}, {L"sModifyTime", L"local_modify_time"}, {L"sPosID", L"pos_id"},
+};
+
+template <size_t N>
+const wchar_t* ColumnOf(const std::pair<const wchar_t*, const wchar_t*> (&keys)[N], const std::wstring& key) {
+    for (const auto& k : keys)
+        if (key == k.first) return k.second;
+    return nullptr;
+}
+
+// Start and count of a page: both given as decimal numbers, or no page at all.
+bool ParsePage(const std::wstring& start, const std::wstring& count, std::wstring& limit) {
+    limit.clear();
+    if (start.empty() || count.empty()) return true;
+    auto number = [](const std::wstring& s, long long& v) {
+        if (s.empty() || s.size() > 10) return false;
+        v = 0;
+        for (wchar_t c : s) {
+            if (c < L'0' || c > L'9') return false;
+            v = v * 10 + (c - L'0');
+        }
+        return v <= 2147483647LL;
+    };
+    long long a = 0, b = 0;
+    if (!number(start, a) || !number(count, b)) return false;
+    limit = L" LIMIT " + std::to_wstring(a) + L", " + std::to_wstring(b);
+    return true;
+}
+
+void AppendRestriction(std::wstring& condition, const std::wstring& r) {
+    condition += condition.empty() ? L" Where " : L" AND ";
+    condition += r;
+}
+
+bool IsAllUnits(const std::wstring& vunIdUpper) { return vunIdUpper.empty() || vunIdUpper == L"ALL"; }
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
+// Conditions
+
+std::wstring& DBClient::BuildResearchCondition(std::wstring& condition, std::vector<std::wstring>& criteria,
+                                               MYSQL* conn) {
+    condition.clear();
+    std::unique_ptr<storage_detail::OperationScope> own;
+    if (!conn) {
+        own = std::make_unique<storage_detail::OperationScope>();
+        conn = own->conn();
+    }
+    std::wstring text;
+    for (const Triple& t : OrderedTriples(criteria)) {
+        if (t.value.empty()) continue;
+        const wchar_t* column = ColumnOf(kLiteratureKeys, t.key);
+        if (!column) continue;
+        std::wstring c;
+        const std::wstring col = column;
+        if (col == L"pub_time") {
+            auto [from, to] = SplitRange(t.value);
+            auto bound = [&](const std::wstring& v, const wchar_t* op) {
+                const std::wstring q = Quote(conn, v), q4 = Quote(conn, v.substr(0, 4));
+                return L"((char_length(l.pub_time) > 4 AND l.pub_time " + std::wstring(op) + L" " + q +
+                       L") OR (char_length(l.pub_time) = 4 AND l.pub_year " + op + L" " + q4 + L"))";
+            };
+            if (!from.empty() && !to.empty())
+                c = L"(" + bound(from, L">=") + L" AND " + bound(to, L"<=") + L")";
+            else if (!from.empty())
+                c = bound(from, L">=");
+            else if (!to.empty())
+                c = bound(to, L"<=");
+            else
+                continue;
+        } else if (col == L"data_type") {
+            if (t.value == L"0") continue;
+            c = L"l.data_type = " + Quote(conn, t.value);
+        } else {
+            c = L"l." + col + L" LIKE '%" + EscapeString(conn, LikeEscape(t.value)) + L"%'";
+        }
+        Join(text, t.word, c);
+    }
+    if (!text.empty()) condition = L" Where (" + text + L")";
+    return condition;
+}
+
+std::wstring& DBClient::BuildNoteSearchCondition(std::wstring& condition, std::vector<std::wstring>& terms,
+                                                 MYSQL* conn) {
+    condition.clear();
+    std::unique_ptr<storage_detail::OperationScope> own;
+    if (!conn) {
+        own = std::make_unique<storage_detail::OperationScope>();
+        conn = own->conn();
+    }
+    std::wstring text;
+    for (const Triple& t : OrderedTriples(terms)) {
+        if (t.value.empty()) continue;
+        const wchar_t* column = ColumnOf(kNoteKeys, t.key);
+        if (!column) continue;
+        if (!text.empty() && t.word != L"AND" && t.word != L"OR" && t.word != L"NOT") continue;
+        std::wstring c;
+        const std::wstring col = column;
+        if (col == L"local_modify_time") {
+            auto [from, to] = SplitRange(t.value);
+            const std::wstring lower = L"nc." + col + L">=" + Quote(conn, from);
+            if (!from.empty() && !to.empty())
+                c = L"(" + lower + L" AND nc." + col + L"<" + Quote(conn, to) + L")";
+            else if (!from.empty())
+                c = lower;
+            else if (!to.empty())
+                c = L"nc." + col + L"<" + Quote(conn, to);
+            else
+                continue;
+        } else {
+            c = L" nc." + col + L" like '%" + EscapeString(conn, LikeEscape(t.value)) + L"%' ";
+        }
+        Join(text, t.word, c);
+    }
+    if (!text.empty()) condition = L" Where (" + text + L")";
+    return condition;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Scope
+
+void DBClient::BuildResearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, std::wstring& condition,
+                                  const std::wstring& user, const int* recycle, MYSQL* conn) {
+    std::unique_ptr<storage_detail::OperationScope> own;
+    if (!conn) {
+        own = std::make_unique<storage_detail::OperationScope>();
+        conn = own->conn();
+    }
+    const int withRecycled = recycle && *recycle ? 1 : 0;
+    std::set<std::wstring> folders;
+    std::vector<std::wstring> excluded;
+    auto collect = [&](const std::wstring& unit) {
+        std::set<std::wstring> sub;
+        GetAllSubCategorys(sub, unit, unit, user, withRecycled, 1);
+        if (sub.empty()) excluded.push_back(unit);
+        folders.insert(sub.begin(), sub.end());
+    };
+    if (IsAllUnits(vunIdUpper)) {
+        std::vector<std::shared_ptr<SVunInfo>> units;
+        GetAllVun(units, user, -1, withRecycled);
+        for (const auto& u : units) collect(u->sVunGuid);
+    } else {
+        AppendRestriction(condition, L"c.vun_id = " + Quote(conn, vunId));
+        collect(vunId);
+    }
+    AppendRestriction(condition, L"c.user_id = " + Quote(conn, user));
+    AppendRestriction(condition, std::wstring(L"c.vun_id <> '") + kTempReadVun + L"'");
+    AppendRestriction(condition, std::wstring(L"c.vun_id <> '") + kBrowserImportVun + L"'");
+    if (withRecycled) {
+        AppendRestriction(condition, L"c_l.is_removed = 0 AND c.is_removed = 0");
+    } else {
+        AppendRestriction(condition, L"c_l.is_recycled = 0 AND c_l.is_removed = 0 AND c.is_recycled = 0 AND "
+                                     L"c.is_removed = 0");
+    }
+    for (const std::wstring& unit : excluded) AppendRestriction(condition, L"c.vun_id <> " + Quote(conn, unit));
+    if (!folders.empty()) {
+        std::wstring list;
+        for (const std::wstring& f : folders) {
+            if (!list.empty()) list += L",";
+            list += Quote(conn, f);
+        }
+        AppendRestriction(condition, L"(c_l.category_id IN (" + list + L"))");
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Literature search
+
+namespace {
+const wchar_t kLiteratureJoins[] =
+    L" from category_litera as c_l left join vun_info as c on c_l.vun_id = c.vun_id left join litera_info as l on "
+    L"c_l.literature_id = l.literature_id";
+// One reading state per literature at most (its key), so the total can leave it out.
+const wchar_t kReaderJoin[] = L" left join litera_reader_info as r on c_l.literature_id = r.literature_id";
+}  // namespace
+
+int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* out, int* total,
+                               const std::wstring& user, const std::wstring& vunId,
+                               std::vector<std::wstring>& conditions, int recycle, const std::wstring& start,
+                               const std::wstring& count) {
+    std::wstring limit;
+    if (!ParsePage(start, count, limit)) return DB_ERR_BAD_PARAMETER;
+    STORAGE_OPERATION();
+    if (out) out->clear();
+    if (total) *total = 0;
+    std::wstring where;
+    BuildResearchCondition(where, conditions, conn);
+    const std::wstring upper = Upper(vunId);
+    BuildResearchScope(vunId, upper, where, user, &recycle, conn);
+    // A link whose record is gone is no hit (so pages and the total agree). Pages follow the
+    // links' keys, so that consecutive pages neither overlap nor miss a hit.
+    AppendRestriction(where, L"l.literature_id IS NOT NULL");
+    if (total) {
+        STORAGE_SELECT(conn, L"select count(l.literature_id)" + std::wstring(kLiteratureJoins) + where, rs,
+                       static_cast<int>(storeErr));
+        if (rs->Next()) rs->Int(0, *total);
+        return 0;
+    }
+    STORAGE_SELECT(conn,
+                   L"select c.vun_id, c.vun_name, c_l.category_id, r.reading_progress, r.last_read_time, l.*" +
+                       std::wstring(kLiteratureJoins) + kReaderJoin + where + L" order by c_l.category_litera_id" +
+                       limit,
+                   rs, 0);
+    storage_detail::MapLiteratureExRows(*rs, *out, user, IsAllUnits(upper) ? std::wstring() : vunId, -1, -1);
+    return 0;
+}
+
+int DBClient::ResearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>& out, const std::wstring& user,
+                                 const std::wstring& vunId, std::vector<std::wstring> conditions, int recycle,
+                                 const std::wstring& start, const std::wstring& count) {
+    return SearchLiterature(&out, nullptr, user, vunId, conditions, recycle, start, count);
+}
+
+int DBClient::ResearchLiteratureTotalCount(int& count, const std::wstring& user, const std::wstring& vunId,
+                                           std::vector<std::wstring> conditions, int recycle) {
+    return SearchLiterature(nullptr, &count, user, vunId, conditions, recycle, L"", L"");
+}
+
+// ----------------------------------------------------------------------------------------------
+// Note search
+
+int DBClient::SearchNotes(std::vector<std::shared_ptr<SNoteInfoEx>>* out, int* total, const std::wstring& user,
+                          const std::wstring& vunId, std::vector<std::wstring>& conditions, int recycle,
+                          const std::wstring& start, const std::wstring& count) {
+    std::wstring limit;
+    if (!ParsePage(start, count, limit)) return DB_ERR_BAD_PARAMETER;
+    CheckAndUpdateNoteEmptyTxtContent();
+    STORAGE_OPERATION();
+    if (out) out->clear();
+    if (total) *total = 0;
+    std::wstring where;
+    BuildNoteSearchCondition(where, conditions, conn);
+    if (!IsAllUnits(Upper(vunId))) AppendRestriction(where, L"nc.vun_id = " + Quote(conn, vunId));
+    AppendRestriction(where, L"nc.type_id <> 10 AND nc.type_id <> 2 AND nc.user_id = " + Quote(conn, user));
+    if (recycle)
+        AppendRestriction(where, L"nc.is_removed = 0 AND c.is_removed = 0");
+    else
+        AppendRestriction(where, L"nc.is_recycled = 0 AND nc.is_removed = 0 AND c.is_recycled = 0 AND c.is_removed = 0");
+    const std::wstring from = L" from note_content as nc left join vun_info as c on nc.vun_id = c.vun_id";
+    if (total) {
+        STORAGE_SELECT(conn, L"select count(nc.note_id)" + from + where, rs, static_cast<int>(storeErr));
+        if (rs->Next()) rs->Int(0, *total);
+        return 0;
+    }
+    // The live labels of the user's notes, joined per note.
+    const std::wstring labels =
+        L" left join (select note_id, GROUP_CONCAT(label_text SEPARATOR ',\\r\\n') as group_label_text from label_note "
+        L"where is_removed = 0 and user_id = " + Quote(conn, user) + L" group by note_id) as g on nc.note_id = g.note_id";
+    STORAGE_SELECT(conn,
+                   L"select g.group_label_text, nc.*" + from + labels + where +
+                       L" order by nc.local_modify_time desc, nc.note_id" + limit,
+                   rs, static_cast<int>(storeErr));
+    if (rs->Rows() == 0) {
+        CXLOG_MSG(L"没有用LiterGuid查询到笔记结果！ ret=%d\n", DB_ERR_ROW_NOT_FOUND);
+        return 0;
+    }
+    storage_detail::MapNoteExRows(*rs, *out, -1);
+    return 0;
+}
+
+int DBClient::ResearchNote(std::vector<std::shared_ptr<SNoteInfoEx>>& out, const std::wstring& user,
+                           const std::wstring& vunId, std::vector<std::wstring> conditions, int recycle,
+                           const std::wstring& start, const std::wstring& count) {
+    return SearchNotes(&out, nullptr, user, vunId, conditions, recycle, start, count);
+}
+
+int DBClient::ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunId,
+                                     std::vector<std::wstring> conditions, int recycle) {
+    return SearchNotes(nullptr, &count, user, vunId, conditions, recycle, L"", L"");
+}
+
+int DBClient::Querry(const std::wstring& sql) {
+    STORAGE_OPERATION();
+    int rc = ExecuteAll(conn, sql);
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}

@@ -1,0 +1,219 @@
+// The upload task queue (task) and the sync marks and login times of user_info; the shared
+// statement fragments.
+
+#include <string>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/SqlBuilder.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Records/SharedRecords.h"
+#include "Platform/SiteSettings/SiteSettings.h"
+
+using storage_detail::Quote;
+
+// ----------------------------------------------------------------------------------------------
+// Statement fragments
+
+std::wstring DBClient::TextClause(MYSQL* conn, const std::wstring& name, const std::wstring& value) {
+    return L" " + name + L" = '" + EscapeString(conn, value) + L"' ";
+}
+
+std::wstring DBClient::IntClause(const std::wstring& name, int value) {
+    return L" " + name + L" = '" + std::to_wstring(value) + L"' ";
+}
+
+std::wstring DBClient::QuotedText(MYSQL* conn, const std::wstring& value) { return Quote(conn, value); }
+
+std::wstring DBClient::IntToText(int value) { return std::to_wstring(value); }
+
+// ----------------------------------------------------------------------------------------------
+// Tasks
+
+int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
+    if (!task) return DB_ERR_NO_TASK;
+    if (task->sUserId == kLocalAccount1 || task->sUserId == kLocalAccount2) return 0;
+    // Changes inside the built-in units stay on this computer.
+    if (task->sVunGuid == kTempReadVun || task->sVunGuid == kBrowserImportVun) return 0;
+    CXLOG_MSG(L"生成上传任务...\r\n");
+    storage_detail::OperationScope op;
+    if (!op) {
+        CXLOG_ERR(L"生成上传任务失败，链接为空\r\n");
+        return DB_ERR_NO_CONNECTION;
+    }
+    MYSQL* conn = op.conn();
+    std::wstring del = L"delete from task where guid = " + Quote(conn, task->sGuid) + L" and user_id = " +
+                       Quote(conn, task->sUserId) + L" and table_name = " + Quote(conn, task->sTableName) +
+                       L" and operation_type = '" + std::to_wstring(task->nOperationType) + L"' and status <> 1";
+    if (!task->sParam.empty()) del += L" and param = " + Quote(conn, task->sParam);
+    CSqlBuilder ins(L"task", CSqlBuilder::kInsert);
+    ins.AddColumn(L"status", 0);
+    ins.AddColumn(L"operation_type", std::to_wstring(task->nOperationType));
+    ins.AddColumn(L"user_id", EscapeString(conn, task->sUserId));
+    ins.AddColumn(L"table_name", EscapeString(conn, task->sTableName));
+    ins.AddColumn(L"guid", EscapeString(conn, task->sGuid));
+    ins.AddColumn(L"param", EscapeString(conn, task->sParam));
+    ins.AddColumn(L"vunguid", EscapeString(conn, task->sVunGuid));
+    // One transaction: a failed insert must not leave the change without any task.
+    MysqlTransaction trans(conn);
+    trans.ExecuteSql(del);
+    trans.ExecuteSql(ins.ToSql());
+    int rc = trans.Finish();
+    if (rc != 0) {
+        CXLOG_ERR(L"ZyMysqlQuery() Error 生成任务失败, %d", rc);
+        return rc;
+    }
+    CXLOG_MSG(L"生成上传任务成功-->[reslut]:%d, [table]:%s, [type]:%d, [guid]:%s [param]:%s\r\n", 0,
+              task->sTableName.c_str(), task->nOperationType, task->sGuid.c_str(), task->sParam.c_str());
+    return 0;
+}
+
+int DBClient::DeleteWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
+    if (!task) return DB_ERR_NO_TASK;
+    STORAGE_OPERATION();
+    std::wstring sql = L"delete from task where task_id = " + std::to_wstring(task->nTaskId);
+    auto key = g_mapTableKey.find(task->sTableName);
+    if (!task->sServerModifyTime.empty() && key != g_mapTableKey.end()) {
+        // The table name is one of the map's, never the task's own text.
+        sql += L";update " + key->first + L" set is_modify = 0, server_modify_time = " +
+               Quote(conn, task->sServerModifyTime) + L" where " + key->second + L" = " + Quote(conn, task->sGuid);
+    }
+    int rc = ZyMysqlQuery(conn, sql);
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return rc;
+    }
+    if (MYSQL_RES* r = mysql_store_result(conn)) mysql_free_result(r);
+    DrainResults(conn);  // a failed update of the synchronised row leaves the result as it is
+    return 0;
+}
+
+int DBClient::PickWebSyncTask(std::vector<std::shared_ptr<TaskUpload>>& tasks, const std::wstring& user, int limit) {
+    storage_detail::OperationScope op;
+    if (!op) return DB_ERR_NO_CONNECTION;
+    if (limit <= 0) return 0;
+    MYSQL* conn = op.conn();
+    // The rows are locked until they are marked, so two scans never take the same task.
+    MysqlTransaction trans(conn);
+    if (trans.State() != 0) return trans.State();
+    std::vector<std::shared_ptr<TaskUpload>> picked;
+    {
+        std::wstring sql =
+            L"select t.* from task as t inner join vun_info as c on t.vunguid = c.vun_id where c.is_sync=1 and "
+            L"t.status=0 and t.user_id=" + Quote(conn, user) + L" order by t.task_id limit " + std::to_wstring(limit) +
+            L" for update";
+        MYSQL_RES* res = nullptr;
+        unsigned storeErr = 0;
+        int rc = storage_detail::QueryStore(conn, sql, res, storeErr);
+        if (rc == -1) {
+            std::wstring e = storage_detail::MysqlError(conn);
+            CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
+            return static_cast<int>(storeErr);
+        }
+        if (rc != 0) {
+            CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+            return rc;
+        }
+        storage_detail::ResultSet rs(res);
+        const int cId = rs.Column("task_id"), cOp = rs.Column("operation_type"), cTable = rs.Column("table_name"),
+                  cParam = rs.Column("param"), cUser = rs.Column("user_id"), cGuid = rs.Column("guid"),
+                  cVun = rs.Column("vunguid");
+        while (rs.Next()) {
+            auto t = std::make_shared<TaskUpload>();
+            rs.Int(cId, t->nTaskId);
+            rs.Int(cOp, t->nOperationType);
+            rs.TextIfSet(cTable, t->sTableName);
+            rs.TextIfSet(cParam, t->sParam);
+            rs.TextIfSet(cUser, t->sUserId);
+            rs.TextIfSet(cGuid, t->sGuid);
+            rs.TextIfSet(cVun, t->sVunGuid);
+            picked.push_back(std::move(t));
+        }
+    }
+    if (picked.empty()) return 0;
+    std::wstring ids;
+    for (const auto& t : picked) {
+        if (!ids.empty()) ids += L",";
+        ids += std::to_wstring(t->nTaskId);
+    }
+    trans.ExecuteSql(L"update task set status=1 where task_id in (" + ids + L")");
+    int rc = trans.Finish();
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return rc;
+    }
+    tasks.insert(tasks.end(), picked.begin(), picked.end());
+    return 0;
+}
+
+int DBClient::SetWebSyncTaskFailed(const std::shared_ptr<TaskUpload>& task) {
+    storage_detail::OperationScope op;
+    if (!op) return DB_ERR_NO_CONNECTION;
+    if (!task) return DB_ERR_NO_TASK;
+    int rc = ExecuteAll(op.conn(), L"update task set status=2 where task_id=" + std::to_wstring(task->nTaskId));
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+int DBClient::ResetUploadTaskStatus(const std::wstring& user, int status) {
+    STORAGE_OPERATION();
+    int rc = ExecuteAll(conn, L"update task set status=0 where status=" + std::to_wstring(status) +
+                                  L" and user_id=" + Quote(conn, user));
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Sync marks and login times
+
+int DBClient::GetLastSyncTime(std::wstring& time, const std::wstring& user) {
+    time.clear();
+    STORAGE_OPERATION();
+    STORAGE_SELECT(conn, L"select last_sync_time from user_info where username = " + Quote(conn, user), rs, 0);
+    if (!rs->Next()) {
+        if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(L"上次同步时间记录不存在\n");
+        return DB_ERR_NOT_RECORDED;
+    }
+    rs->TextIfSet(0, time);
+    return 0;
+}
+
+int DBClient::GetUserLoginTime(const std::wstring& user, std::wstring& time) {
+    STORAGE_OPERATION();
+    STORAGE_SELECT(conn, L"select logintime from user_info where username = " + Quote(conn, user), rs,
+                   static_cast<int>(storeErr));
+    if (rs->Next()) rs->TextIfSet(0, time);
+    return 0;
+}
+
+int DBClient::SetSyncStatus(const std::wstring& user, int commit, int success) {
+    STORAGE_OPERATION();
+    std::wstring sql =
+        commit ? L"update user_info set last_sync_time = begin_sync_time where username = " + Quote(conn, user) +
+                     L" and sync_success = 1"
+               : L"update user_info set sync_success = " + std::to_wstring(success) + L" where username = " +
+                     Quote(conn, user);
+    int rc = ExecuteAll(conn, sql);
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+int DBClient::UpdateSyncTime(const std::wstring& beginTime, const std::wstring& user) {
+    STORAGE_OPERATION();
+    int rc = ExecuteAll(conn, L"update user_info set begin_sync_time = " + Quote(conn, beginTime) +
+                                  L", sync_success = 1 where username = " + Quote(conn, user));
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+int DBClient::UpdateUserLogin(const std::wstring& user, const std::wstring& loginTime) {
+    if (user.empty()) return DB_ERR_EMPTY_USER;
+    storage_detail::OperationScope op;
+    if (!op) return DB_ERR_NO_CONNECTION;
+    MYSQL* conn = op.conn();
+    const std::wstring qUser = Quote(conn, user), qTime = Quote(conn, loginTime);
+    int rc = ExecuteAll(conn, L"INSERT INTO user_info (username, logintime, appid) VALUES ( " + qUser + L", " + qTime +
+                                  L", 1 ) ON DUPLICATE KEY UPDATE logintime=" + qTime + L" ");
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
