@@ -1,4 +1,5 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
+#include "Code/CloudGate/Services/OperationCollect.h"
 
 #include <exception>
 
@@ -24,7 +25,7 @@ CWebServices::CWebServices()
       comment(std::make_unique<ICommentService>()),
       orgKnowledge(std::make_unique<IOrgKnowledgeService>()),
       scholar(std::make_unique<IScholarSearchService>()),
-      operations(std::make_unique<IOperationCollectService>()),
+      operations(std::make_unique<OperationCollect>()),
       pushData(std::make_unique<IPushDataService>()),
       pushAnalysis(std::make_unique<IPushAnalysisService>()),
       fileTransfer(std::make_unique<IFileTransferService>()),

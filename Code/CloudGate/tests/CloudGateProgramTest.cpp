@@ -10,9 +10,13 @@
 
 #include <filesystem>
 #include <regex>
+#include <thread>
 #include <string>
 
+#include "Code/CloudGate/Resources/AppRegistry.h"
+#include "Code/CloudGate/Services/OperationCollect.h"
 #include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "Header/Switchboard/ZySysUser.h"
 #include "Common/Stream/WebRecords.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webservice/CloudGateConfig.h"
@@ -152,6 +156,44 @@ TEST_F(CloudGateProgramTest, FeedbackIsPostedInTheServiceForm) {
         "<?xml version=\"1.0\"?>\r\n<FeedBack><Name>张三</Name><UnitName>Ostar Lab</UnitName><Email></Email>"
         "<MobilePhone>138</MobilePhone><Title>Title</Title><Content>a&lt;b &amp; c</Content>"
         "<Version>3.3.0.0</Version></FeedBack>");
+}
+
+TEST(UsageRecord, BodyCarriesTheValuesAsTheyStand) {
+    SOperationTask t;
+    t.opr = 12;
+    t.obj = L"abc";
+    EXPECT_EQ(OperationCollectWork::BuildRecord(L"3.3.0.0", L"00-1A-2B-3C-4D-5E", L"u1", t),
+              "V=3.3.0.0&M=00-1A-2B-3C-4D-5E&u=u1&opr=12&obj=abc");
+    t.opr = -5;
+    t.obj = L"a&b=c 中文";
+    EXPECT_EQ(OperationCollectWork::BuildRecord(L"3.3.0.0", L"", L"", t),
+              "V=3.3.0.0&M=&u=&opr=-5&obj=a&b=c \xE4\xB8\xAD\xE6\x96\x87");
+}
+
+TEST_F(CloudGateProgramTest, UsageRecordsArePostedAfterTheReply) {
+    ASSERT_TRUE(RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(L"张三")));
+    auto program = StartReady();
+    CommandClient c;
+    ASSERT_TRUE(c.Connect(CommandPort()));
+    for (int i = 0; i < 2; ++i) {
+        CMsgBuffer args;
+        args.WriteInt32(12 + i).WriteString(i == 0 ? L"abc" : L"x&y=z");
+        ASSERT_TRUE(c.SendRequest(20 + i, 10, &args));
+        auto reply = c.ReadFrame();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 1);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (web.RequestsTo("/PelagoAction").size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto posts = web.RequestsTo("/PelagoAction");
+    ASSERT_EQ(posts.size(), 2u);
+    const std::string user = "&u=\xE5\xBC\xA0\xE4\xB8\x89";
+    EXPECT_EQ(posts[0].method, "POST");
+    EXPECT_EQ(posts[0].headers["content-type"], "application/x-www-form-urlencoded");
+    EXPECT_EQ(posts[0].body.rfind("V=3.3.0.0&M=", 0), 0u);
+    EXPECT_NE(posts[0].body.find(user + "&opr=12&obj=abc"), std::string::npos) << posts[0].body;
+    EXPECT_NE(posts[1].body.find(user + "&opr=13&obj=x&y=z"), std::string::npos) << posts[1].body;
 }
 
 TEST_F(CloudGateProgramTest, DownloadedFileMetadataIsReportedAsKind57) {
