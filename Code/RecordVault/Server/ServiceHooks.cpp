@@ -1,5 +1,8 @@
 #include "Code/RecordVault/Server/ServiceHooks.h"
 
+#include <memory>
+
+#include "Code/RecordVault/Server/PluginHttp.h"
 #include "Common/Log/CxLog.h"
 
 bool InitializeNetCourier() {
@@ -23,9 +26,13 @@ void StartWebSync() { CXLOG_MSG(L"the web sync is not part of this build: not st
 
 void StopWebSync() {}
 
+namespace {
+std::unique_ptr<http_vemo::CHttpService> g_pluginHttp;
+}  // namespace
+
 bool StartPluginHttpService(int port) {
-    CXLOG_MSG(L"the browser plug-in service is not part of this build: port %d stays closed\r\n", port);
-    return true;
+    if (!g_pluginHttp) g_pluginHttp = std::make_unique<http_vemo::CHttpService>();
+    return g_pluginHttp->Start(port);
 }
 
-void StopPluginHttpService() {}
+void StopPluginHttpService() { g_pluginHttp.reset(); }

@@ -1,0 +1,390 @@
+#include "Code/RecordVault/Server/PluginHttp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform/Net/WinSock2.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Sync.h"
+
+namespace http_vemo {
+
+namespace {
+
+constexpr int kRecvSize = 2048;
+constexpr size_t kFirstCapacity = 10240;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A decimal integer as strtol reads it: leading blanks and a sign, up to the first non-digit.
+int64_t LeadingInteger(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (v < (int64_t(1) << 40)) v = v * 10 + (text[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+void SendLine(SOCKET s, const char* text) {
+    char line[1024];
+    int n = std::snprintf(line, sizeof line, "%s\r\n", text);
+    if (n > 0) send(s, line, n < static_cast<int>(sizeof line) ? n : static_cast<int>(sizeof line) - 1, 0);
+}
+
+}  // namespace
+
+// ---- head parser ---------------------------------------------------------------------------
+
+int CHttpParser::ParseHead(const char* data, size_t length) {
+    m_request = CHttpRequest();
+    size_t i = 0;
+    auto skipBlanks = [&] { while (i < length && IsBlank(data[i])) ++i; };
+    // A line end at i (LF or CR LF); advances past it.
+    auto lineEnd = [&]() -> bool {
+        if (i < length && data[i] == '\n') { ++i; return true; }
+        if (i + 1 < length && data[i] == '\r' && data[i + 1] == '\n') { i += 2; return true; }
+        return false;
+    };
+    while (i < length && IsSpace(data[i])) ++i;
+    static const char* const kMethods[] = {"GET", "PUT", "POST", "DELETE", "HEAD", "OPTIONS"};
+    for (int m = 0; m < 6 && m_request.method < 0; ++m) {
+        size_t n = std::strlen(kMethods[m]);
+        if (length - i >= n && std::memcmp(data + i, kMethods[m], n) == 0) {
+            m_request.method = m;
+            i += n;
+        }
+    }
+    if (m_request.method < 0) return -1;
+    skipBlanks();
+    size_t start = i;
+    while (i < length && !IsSpace(data[i])) ++i;
+    m_request.target.assign(data + start, i - start);
+    skipBlanks();
+    if (length - i < 8) return i >= length ? -2 : -1;
+    if (std::memcmp(data + i, "HTTP/1.0", 8) == 0) m_request.version = 0;
+    else if (std::memcmp(data + i, "HTTP/1.1", 8) == 0) m_request.version = 1;
+    else return -1;
+    i += 8;
+    if (i >= length || (data[i] == '\r' && i + 1 >= length)) return -2;
+    if (!lineEnd()) return -1;
+    for (;;) {
+        if (i >= length || (data[i] == '\r' && i + 1 >= length)) return -2;
+        if (lineEnd()) return static_cast<int>(i);
+        size_t nameStart = i;
+        while (i < length && data[i] != ':' && data[i] != '\n') {
+            if (IsSpace(data[i])) return -1;
+            ++i;
+        }
+        if (i >= length) return -2;
+        if (data[i] != ':' || i == nameStart) return -1;
+        std::string name(data + nameStart, i - nameStart);
+        ++i;
+        skipBlanks();
+        size_t valueStart = i;
+        while (i < length && data[i] != '\n') ++i;
+        if (i >= length) return -2;
+        size_t valueEnd = i;
+        if (valueEnd > valueStart && data[valueEnd - 1] == '\r') --valueEnd;
+        else if (valueEnd == valueStart && valueStart > 0 && data[valueStart - 1] == '\r') return -1;
+        m_request.headers[name].assign(data + valueStart, valueEnd - valueStart);
+        ++i;
+    }
+}
+
+bool IsAllowedOrigin(const CHttpRequest& request) {
+    auto it = request.headers.find("Origin");
+    if (it == request.headers.end()) return true;
+    std::string origin;
+    for (char c : it->second) origin += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    while (!origin.empty() && IsSpace(origin.back())) origin.pop_back();
+    if (origin == "null") return false;
+    return origin.rfind("http://", 0) != 0 && origin.rfind("https://", 0) != 0;
+}
+
+std::string ResultJson(const CHttpResult& result) {
+    std::string out = "{\"msg\":\"";
+    for (unsigned char c : result.msg) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                    out += esc;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += "\",\"status\":" + std::to_string(result.status) + "}\n";
+    return out;
+}
+
+void SendHttpReply(SOCKET s, const CHttpResult& result, const std::string& body) {
+    const char* status = result.status == 200   ? "HTTP/1.1 200 OK"
+                         : result.status == 404 ? "HTTP/1.1 404 NOT FOUND"
+                         : result.status == 403 ? "HTTP/1.1 403 Forbidden"
+                         : result.status == 413 ? "HTTP/1.1 413 Payload Too Large"
+                                                : "HTTP/1.1 501 Method Not Implemented";
+    SendLine(s, status);
+    SendLine(s, "Server: vemohttpd/0.1.0");
+    SendLine(s, "Connection: close");
+    SendLine(s, "Content-Type: json");
+    char length[64];
+    std::snprintf(length, sizeof length, "Content-Length: %d", static_cast<int>(body.size()));
+    SendLine(s, length);
+    send(s, "\r\n", 2, 0);
+    size_t sent = 0;
+    while (sent < body.size()) {
+        int n = send(s, body.data() + sent, static_cast<int>(body.size() - sent), 0);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+// ---- request assembly ----------------------------------------------------------------------
+
+void CRecvHelper::OnData(const char* data, size_t length, SOCKET s, int32_t* closeAfter) {
+    *closeAfter = 0;
+    if (length == 0 || m_ignore) return;
+    size_t offset = 0;
+    if (m_headPending) {
+        // The head may come over several reads: it is gathered up to its empty line.
+        m_head.append(data, length);
+        int bodyAt = m_parser.ParseHead(m_head.data(), m_head.size());
+        if (bodyAt == -2 && m_head.size() <= kMaxHead) return;
+        m_headPending = false;
+        std::string rest;
+        if (bodyAt >= 0) rest = m_head.substr(static_cast<size_t>(bodyAt));
+        m_head.clear();
+        m_head.shrink_to_fit();
+        if (bodyAt < 0) {
+            m_ignore = true;  // not answered; the 404 follows when the client ends
+            return;
+        }
+        const auto& headers = m_parser.Request().headers;
+        auto cl = headers.find("Content-Length");
+        m_contentLength = cl == headers.end() ? 0 : LeadingInteger(cl->second);
+        auto conn = headers.find("Connection");
+        m_keepAlive = conn != headers.end() && conn->second == "keep-alive";
+        if (m_contentLength <= 0) {
+            m_ignore = true;
+            return;
+        }
+        if (!IsAllowedOrigin(m_parser.Request())) {
+            CHttpResult refused{403, "cross-site request refused"};
+            std::string body = ResultJson(refused);
+            SendHttpReply(s, refused, body);
+            *closeAfter = 1;
+            m_ignore = true;
+            return;
+        }
+        if (m_contentLength > kMaxBody) {
+            CHttpResult tooLarge{413, "body too large"};
+            std::string body = ResultJson(tooLarge);
+            SendHttpReply(s, tooLarge, body);
+            *closeAfter = 1;
+            m_ignore = true;
+            return;
+        }
+        m_body.reserve(static_cast<size_t>(std::min<int64_t>(m_contentLength, 1 << 20)) + kFirstCapacity);
+        m_body.append(rest);
+    } else {
+        if (m_contentLength <= 0) return;
+        // Geometric growth (std::string doubles), bounded by the announced length.
+        if (m_body.capacity() < m_body.size() + length)
+            m_body.reserve(std::min<size_t>(std::max(m_body.capacity() * 2, m_body.size() + length + kFirstCapacity),
+                                            static_cast<size_t>(m_contentLength) + kFirstCapacity));
+        m_body.append(data + offset, length - offset);
+    }
+    if (static_cast<int64_t>(m_body.size()) >= m_contentLength) Complete(s, closeAfter);
+}
+
+void CRecvHelper::Complete(SOCKET s, int32_t* closeAfter) {
+    m_body.resize(static_cast<size_t>(m_contentLength));
+    // The body is read as text up to its first NUL.
+    std::string text(m_body.c_str());
+    m_body.clear();
+    m_body.shrink_to_fit();
+    m_contentLength = 0;
+    const CHttpRequest& request = m_parser.Request();
+    CHttpResult result = m_parser.Dispatch(request.method, request.target, text);
+    std::string body = ResultJson(result);
+    SendHttpReply(s, result, body);
+    std::fwrite(body.data(), 1, body.size(), stdout);
+    std::fflush(stdout);
+    if (!m_keepAlive) *closeAfter = 1;
+}
+
+// ---- listener ------------------------------------------------------------------------------
+
+void CHttpServerImpl<IHttpServerHandler, 2048>::SetHandler(IHttpServerHandler* handler) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_handler = handler;
+}
+
+bool CHttpServerImpl<IHttpServerHandler, 2048>::Start(const char* host, int port, int family) {
+    if (m_listen != INVALID_SOCKET) return false;
+    SOCKET s = socket(family, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) {
+        SetLastError(static_cast<DWORD>(WSAGetLastError()));
+        return false;
+    }
+    int one = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof one);
+    SOCKADDR_IN addr{};
+    addr.sin_family = static_cast<ADDRESS_FAMILY>(family);
+    addr.sin_port = htons(static_cast<WORD>(port));
+    // "localhost": the loopback interface only.
+    addr.sin_addr.S_un.S_addr = std::strcmp(host, "localhost") == 0 ? htonl(INADDR_LOOPBACK) : inet_addr(host);
+    if (bind(s, reinterpret_cast<const SOCKADDR*>(&addr), sizeof addr) == SOCKET_ERROR ||
+        listen(s, 9) == SOCKET_ERROR) {
+        int error = WSAGetLastError();
+        closesocket(s);
+        SetLastError(static_cast<DWORD>(error));
+        return false;
+    }
+    m_listen = s;
+    try {
+        m_acceptThread = std::thread([this] { AcceptLoop(); });
+    } catch (...) {
+        m_listen = INVALID_SOCKET;
+        closesocket(s);
+        return false;
+    }
+    return true;
+}
+
+void CHttpServerImpl<IHttpServerHandler, 2048>::AcceptLoop() {
+    for (;;) {
+        SOCKET listening = m_listen;
+        if (listening == INVALID_SOCKET) break;
+        SOCKADDR_IN peer{};
+        int peerSize = sizeof peer;
+        SOCKET c = accept(listening, reinterpret_cast<SOCKADDR*>(&peer), &peerSize);
+        if (m_listen == INVALID_SOCKET) {
+            if (c != INVALID_SOCKET) closesocket(c);
+            break;
+        }
+        if (c == INVALID_SOCKET) {
+            // Failures in a row end the listener; a success starts the count again.
+            if (++m_failures > 20 && WSAGetLastError() > 0) break;
+            Sleep(200);
+            continue;
+        }
+        m_failures = 0;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_open.insert(c);
+            ++m_running;
+        }
+        try {
+            std::thread([this, c] { ConnectionLoop(c); }).detach();
+        } catch (...) {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_open.erase(c);
+            --m_running;
+            closesocket(c);
+        }
+    }
+    std::lock_guard<std::mutex> g(m_lock);
+    for (SOCKET c : m_open) shutdown(c, SD_BOTH);
+}
+
+void CHttpServerImpl<IHttpServerHandler, 2048>::ConnectionLoop(SOCKET s) {
+    std::vector<char> buffer(kRecvSize, 0);
+    IHttpServerHandler* handler = m_handler;
+    handler->OnHttpConnect(s);
+    for (;;) {
+        int n = recv(s, buffer.data(), kRecvSize, 0);
+        if (n <= 0) {
+            if (n < 0) SetLastError(static_cast<DWORD>(WSAGetLastError()));
+            handler->OnHttpError(s, static_cast<int>(GetLastError()));
+            break;
+        }
+        int32_t closeAfter = 0;
+        handler->OnHttpData(buffer.data(), n, s, &closeAfter);
+        if (closeAfter) break;
+    }
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_open.erase(s);
+        closesocket(s);
+    }
+    handler->OnHttpClose(s);
+    std::lock_guard<std::mutex> g(m_lock);
+    if (--m_running == 0) m_idle.notify_all();
+}
+
+void CHttpServerImpl<IHttpServerHandler, 2048>::Stop() {
+    SOCKET s = m_listen;
+    if (s != INVALID_SOCKET) {
+        m_listen = INVALID_SOCKET;
+        shutdown(s, SD_BOTH);
+        closesocket(s);
+    }
+    if (m_acceptThread.joinable()) m_acceptThread.join();
+    // The connections were shut down: their threads leave before the handler goes away.
+    std::unique_lock<std::mutex> g(m_lock);
+    m_idle.wait(g, [this] { return m_running == 0; });
+    m_open.clear();
+}
+
+// ---- service -------------------------------------------------------------------------------
+
+CHttpService::CHttpService() {
+    WSADATA data{};
+    int rc = WSAStartup(0x0202, &data);
+    if (rc != 0) {
+        std::printf("WSAStartup 失败,返回值为%d\n", rc);
+    } else {
+        m_networkStarted = true;
+    }
+    m_listener.SetHandler(this);
+}
+
+CHttpService::~CHttpService() {
+    m_listener.Stop();
+    if (m_networkStarted) WSACleanup();
+}
+
+bool CHttpService::Start(int port) { return m_listener.Start("localhost", port, AF_INET); }
+
+void CHttpService::OnHttpConnect(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_map.count(s)) m_map[s] = std::make_shared<CRecvHelper>();
+}
+
+void CHttpService::OnHttpClose(SOCKET s) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_map.erase(s);
+}
+
+void CHttpService::OnHttpData(const char* data, int length, SOCKET s, int32_t* closeAfter) {
+    std::shared_ptr<CRecvHelper> state;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_map.find(s);
+        if (it != m_map.end()) state = it->second;
+    }
+    if (state) state->OnData(data, static_cast<size_t>(length), s, closeAfter);
+}
+
+void CHttpService::OnHttpError(SOCKET s, int) {
+    CHttpResult notFound{404, "not found"};
+    SendHttpReply(s, notFound, "{ msg: not found }");
+}
+
+}  // namespace http_vemo
