@@ -1,101 +1,159 @@
 #include "Code/RecordVault/Server/MysqlDbStart.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <string>
-#include <system_error>
-#include <thread>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "Code/RecordVault/Server/DbStartFiles.h"
+#include "Code/RecordVault/Server/DbStartSettle.h"
 #include "Code/RecordVault/Server/DetailLog.h"
 #include "Code/RecordVault/Storage/DBClient.h"
-#include "Code/RecordVault/Storage/DbSettings.h"
+
+using namespace dbstart;
 
 namespace {
 
-// The first cell of a statement's result; empty when it fails.
-std::string Scalar(MYSQL* conn, const char* sql, int column = 0) {
-    if (mysql_query(conn, sql) != 0) return std::string();
-    MYSQL_RES* r = mysql_store_result(conn);
-    if (!r) return std::string();
-    std::string value;
-    MYSQL_ROW row = mysql_fetch_row(r);
-    if (row && static_cast<int>(mysql_num_fields(r)) > column && row[column]) value = row[column];
-    mysql_free_result(r);
-    return value;
-}
+// Set across a re-execution of this program: the repair is to run on the fresh process.
+const char* const kRecoverOnRestart = "VEMO_DBSTART_RECOVER";
 
-// Writes every changed page of the embedded server to its files. A data folder that the
-// server has just created holds nothing but zeros until its pages are first written, and
-// the server cannot recover such a folder after the process was killed; once written, it
-// recovers from its log like any other.
-void WriteChangedPages() {
-    using namespace std::chrono;
-    DBClient* db = DBClient::Instance();
-    MysqlThreadInit();
-    MYSQL* conn = db->GetConnect();
-    if (!conn) {
-        MysqlThreadEnd();
-        return;
+// The embedded server of this process holds the data folder and cannot be started again, so a
+// repair found after its start runs in a fresh image of this program (same arguments).
+[[noreturn]] void RestartForRepair() {
+    setenv(kRecoverOnRestart, "1", 1);
+    std::vector<std::string> args;
+    {
+        FILE* f = fopen("/proc/self/cmdline", "rb");
+        std::string cur;
+        for (int c; f && (c = fgetc(f)) != EOF;) {
+            if (c == 0) {
+                args.push_back(cur);
+                cur.clear();
+            } else {
+                cur += static_cast<char>(c);
+            }
+        }
+        if (f) fclose(f);
     }
-    const std::string pct = Scalar(conn, "select @@global.innodb_max_dirty_pages_pct");
-    const std::string lwm = Scalar(conn, "select @@global.innodb_max_dirty_pages_pct_lwm");
-    mysql_query(conn, "set global innodb_max_dirty_pages_pct_lwm = 0.001");
-    mysql_query(conn, "set global innodb_max_dirty_pages_pct = 0");
-    const auto deadline = steady_clock::now() + seconds(60);
-    bool clean = false;
-    while (!(clean = Scalar(conn, "show global status like 'Innodb_buffer_pool_pages_dirty'", 1) == "0") &&
-           steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    if (!clean) CXLOG_WARN(L"the database's changed pages were not all written within 60 s\r\n");
-    if (!pct.empty()) mysql_query(conn, ("set global innodb_max_dirty_pages_pct = " + pct).c_str());
-    if (!lwm.empty()) mysql_query(conn, ("set global innodb_max_dirty_pages_pct_lwm = " + lwm).c_str());
-    db->ReleaseConnect(conn);
-    MysqlThreadEnd();
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    CXLOG_ERR(L"the data server could not start itself again for the repair\r\n");
+    _exit(1);
 }
 
 }  // namespace
 
-bool CMysqlDbStart::Start() {
+int CMysqlDbStart::InitDb() {
     DBClient* db = DBClient::Instance();
-    db->LoadConnectParam();
-    // The server starts on this thread; every query runs on another one (the thread that
-    // started the embedded server runs statements several times slower).
-    int rc = db->DBInit();
+    db->LoadDbSettings();
+    if (db->DBInit() != 0) return 0;
+    int rc = OpenConnectPool();
     if (rc != 0) {
-        CXLOG_ERR(L"the database server could not be started (%d)\r\n", rc);
+        CXLOG_MSG(L"InitConnectPool() Error, ret=%d\n", rc);
+        return 0;
+    }
+    return 1;
+}
+
+int CMysqlDbStart::CreateDb() {
+    CMysqlDbCreate create(0, -1);
+    // An unwritten mark would let an interrupted creation pass for a database later.
+    if (!create.MarkStart()) {
+        CXLOG_ERR(L"the creation mark could not be written\r\n");
+        return 0;
+    }
+    if (create.Settle() != 0) return 0;
+    return create.UnmarkStart();
+}
+
+int CMysqlDbStart::RecoverDb(int version, int marked, const std::wstring& oldPath) {
+    CMysqlDbRecover recover(version, marked, oldPath);
+    if (recover.Settle() != 0) return 0;
+    return recover.UnmarkStart();
+}
+
+int CMysqlDbStart::UpdateDb(int version, int marked, const std::wstring& oldPath) {
+    CMysqlDbUpdate update(version, marked, oldPath);
+    if (!marked && !update.MarkStart()) return 0;
+    if (update.Settle() != 0) return 0;
+    return update.UnmarkStart();
+}
+
+bool CMysqlDbStart::Start() {
+    const bool recoverNow = getenv(kRecoverOnRestart) != nullptr;
+    unsetenv(kRecoverOnRestart);
+
+    if (HasRecoverDbMark()) {
+        CXLOG_MSG(L"CMysqlDbStart::Start(), HasRecoverDbMark() return TRUE");
+        return RecoverDb(0, 1, LoadRenamePath(L"recover_db")) != 0;
+    }
+    if (HasUpdateDbMark()) {
+        CXLOG_MSG(L"CMysqlDbStart::Start(), HasUpdateDbMark() return TRUE");
+        const std::wstring oldPath = LoadRenamePath(L"update_db");
+        if (oldPath.empty()) {
+            // Nothing was moved yet: the folder is upgraded in place below.
+            CMysqlDbUpdate(0, 1, L"").UnmarkStart();
+        } else {
+            // The half-made new folder of an interrupted upgrade is kept aside, not deleted.
+            const std::wstring d = DataDir();
+            if (FolderExists(d) && !RenameFolder(d, FreeMovedName(d, L"_unfinished"))) return false;
+            return UpdateDb(0, 1, oldPath) != 0;
+        }
+    }
+    if (!ExistsDbFiles()) {
+        CXLOG_MSG(L"CMysqlDbStart::Start(), ExistsDbFiles() return FALSE");
+        return CreateDb() != 0;
+    }
+    if (HasCreateDbMark()) {
+        CXLOG_MSG(L"CMysqlDbStart::Start(), HasCreateDbMark() return TRUE");
+        // The unfinished folder is kept aside rather than deleted.
+        const std::wstring d = DataDir();
+        if (!RenameFolder(d, FreeMovedName(d, L"_create"))) return false;
+        return CreateDb() != 0;
+    }
+    int noIbdata = 0, noFrm = 0, noIbd = 0;
+    if (!CheckDbTableFilesByVersion(0, noIbdata, noFrm, noIbd)) {
+        if (noIbd > 0) {
+            CXLOG_MSG(L"CMysqlDbStart::Start(), CheckDbTableFilesByVersion0, 缺少ibd数据文件，无法恢复数据");
+            NotifyInitWindow(3, 9);
+            return false;
+        }
+        CXLOG_MSG(L"CMysqlDbStart::Start(), CheckDbTableFilesByVersion0, 缺少数据库文件,但ibd文件齐全");
+        return RecoverDb(0, 0, L"") != 0;
+    }
+    if (recoverNow) return RecoverDb(0, 0, L"") != 0;
+    if (!InitDb()) {
+        CXLOG_MSG(L"CMysqlDbStart::Start(), InitDb() return FALSE");
+        RestartForRepair();
+    }
+    DBClient* db = DBClient::Instance();
+    const int v = RunOnDbThread([db] { return db->GetDBVersion(); });
+    if (!CheckDbTableFilesByVersion(v, noIbdata, noFrm, noIbd)) {
+        if (noIbd > 0) {
+            CXLOG_MSG(L"CMysqlDbStart::Start(), CheckDbTableFilesByVersion%d, 缺少ibd数据文件，无法恢复", v);
+            NotifyInitWindow(3, 9);
+            return false;
+        }
+        CXLOG_MSG(L"CMysqlDbStart::Start(), InitDb success, CheckDbTableFilesByVersion%d, 缺少数据库文件,但ibd文件齐全", v);
+        RestartForRepair();
+    }
+    // Older versions are upgraded in place: a tablespace of a table that its upgrade steps
+    // altered does not always import into a table built fresh to the same version.
+    if (v <= 8) CXLOG_MSG(L"CMysqlDbStart::Start(), CurDbVersion %d <= 8 , need update", v);
+    const int r = RunOnDbThread([db] { return db->UpdateDBVersion(); });
+    if (r != 0) {
+        CXLOG_ERR(L"the database could not be brought to version %d (%d)\r\n", kNewestDbVersion, r);
         return false;
     }
-    int count = GetDbSettings().nConCount > 0 ? GetDbSettings().nConCount : kDefaultDbConCount;
-    int result = 0;
-    try {
-        std::thread worker([&] {
-            int r = db->InitConnectPool(count);
-            if (r != 0) {
-                CXLOG_ERR(L"the connection pool could not be opened (%d)\r\n", r);
-                result = r;
-                return;
-            }
-            const int before = db->GetDBVersion();
-            r = db->UpdateDBVersion();
-            if (r != 0) {
-                CXLOG_ERR(L"the database could not be brought to version %d (%d)\r\n", kNewestDbVersion, r);
-                result = r;
-                return;
-            }
-            int version = db->GetDBVersion();
-            if (version < kNewestDbVersion) {
-                CXLOG_ERR(L"the database reads version %d after its upgrade\r\n", version);
-                result = 1;
-                return;
-            }
-            if (before < kNewestDbVersion && !db->IsRemoteServer()) WriteChangedPages();
-        });
-        worker.join();
-    } catch (const std::system_error&) {
-        CXLOG_ERR(L"no thread for the database start\r\n");
+    const int now = RunOnDbThread([db] { return db->GetDBVersion(); });
+    if (now < kNewestDbVersion) {
+        CXLOG_ERR(L"the database reads version %d after its upgrade\r\n", now);
         return false;
     }
-    if (result == 0) DETAIL_LOG(L"database ready at version %d\r\n", kNewestDbVersion);
-    return result == 0;
+    if (v < kNewestDbVersion) WriteChangedPages();
+    DETAIL_LOG(L"database ready at version %d\r\n", kNewestDbVersion);
+    return true;
 }
