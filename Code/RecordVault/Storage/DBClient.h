@@ -32,6 +32,12 @@ struct SLiteratureNotes;
 struct SNoteSortInfo;
 struct SLabelInfo;
 struct TaskUpload;
+struct STrash;
+struct SAdjunctInfo;
+struct SDataAjunct;
+struct SDownloadInfo;
+struct SFileTransferInfo;
+struct SPushLiterature;
 class MysqlTransaction;
 
 // Result codes of the storage layer.
@@ -53,6 +59,11 @@ enum : int {
     DB_ERR_CONNECT_FAILED = 0x20001F7C,
     DB_ERR_NOTHING_TO_SET = 0x20001F7D,
     DB_ERR_ROW_NOT_FOUND = 0x20001F7F,
+    DB_ERR_LITERATURE_EXISTS = 0x20001F4A,
+    DB_ERR_NO_ADJUNCT = 0x20001F59,
+    DB_ERR_DOWNLOAD_EXISTS = 0x20001F58,
+    DB_ERR_NO_TRANSFER = 0x20001F7E,
+    DB_ERR_NO_PUSH_KEY = 0x20001F82,
     DB_ERR_NO_TASK = 0x20001F83,
 };
 
@@ -398,6 +409,150 @@ public:
                    int includeRecycled);
     int SolveConflict(const std::wstring& noteId);
 
+    // --- recycle bin ----------------------------------------------------------------------------
+    // Folders first, then literature links, each with the current full path of its folder.
+    int GetMultiRecycleInfo(std::vector<std::shared_ptr<STrash>>& out, const std::wstring& vunId,
+                            const std::wstring& user, int mask);
+    // A recycled folder, else a recycled link; 0 with the record unchanged when neither.
+    int GetRecycleInfo(std::shared_ptr<STrash>& out, const std::wstring& unused, const std::wstring& user,
+                       const std::wstring& itemId, int mask);
+    int GetRecycleInfoFromCategory(std::shared_ptr<STrash>& out, const std::wstring& unused,
+                                   const std::wstring& user, const std::wstring& itemId, int mask);
+    int GetRecycleInfoFromLitera(std::shared_ptr<STrash>& out, const std::wstring& unused, const std::wstring& user,
+                                 const std::wstring& itemId, int mask);
+    // Marks a folder or link of the bin removed for good (live rows are never touched).
+    int DeleteRecycleItem(const std::wstring& itemId, const std::wstring& vunId, const std::wstring& user);
+    int DeleteMultiRecycleItem(const std::vector<std::wstring>& itemIds, const std::wstring& vunId,
+                               const std::wstring& user);
+    // Removes for good the folders and links of the user that are in the bin.
+    int DeleteAllInRecycleBin(const std::wstring& user);
+    int GetMultiRecycleNoteInfo(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
+                                const std::wstring& user, int mask);
+    int GetMultiRecycleNoteInfoEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& user,
+                                  unsigned sortKind, int descending, int mask);
+    int GetRecycleNoteInfo(std::shared_ptr<SNoteInfo>& out, const std::wstring& vunId, const std::wstring& user,
+                           const std::wstring& noteId, int mask);
+    int GetRecycleNoteNum(int& count, const std::wstring& vunId, const std::wstring& user);
+    int DeleteRecycleNoteInfo(const std::wstring& noteId, const std::wstring& unused1 = L"",
+                              const std::wstring& unused2 = L"");
+    int GetLiteratureFolder(std::vector<std::shared_ptr<SLiteratureFolder>>& out, const std::wstring& unused,
+                            const std::wstring& vunId, const std::wstring& parentId, int mask);
+    int GetChildFolderInfosContainRecycle(std::vector<std::shared_ptr<SLiteratureFolder>>& out,
+                                          const std::wstring& vunId, const std::wstring& parentId);
+    int CollectLiteratureIdsContainRecycle(std::vector<std::wstring>& out, const std::wstring& vunId,
+                                           const std::wstring& user, const std::wstring& folderId, int recursive);
+    // The name "<name>-还原N" with N one above the highest such sibling.
+    int MakeRestoreFolderName(std::wstring& name, const std::wstring& vunId, const std::wstring& unused,
+                              const std::wstring& parentId);
+
+    // --- recycle-bin restore -----------------------------------------------------------------
+    int RestoreRecycleVun(const std::wstring& vunId, const std::wstring& user);
+    // Puts a folder or link of the bin back where it was; folders missing on the way are made
+    // again (appended to `made`, their add tasks queued). 0x20001F4A when the literature is
+    // already in the target folder (the recycled link is removed), -1 when the item is not in
+    // the bin.
+    int RestoreRecycleItem(std::vector<std::shared_ptr<SLiteratureFolder>>& made, const std::wstring& itemId,
+                           const std::wstring& vunId, const std::wstring& user);
+    int RestoreRecycleFolderItem(std::vector<std::shared_ptr<SLiteratureFolder>>& made, const std::wstring& itemId,
+                                 const std::wstring& vunId, const std::wstring& user);
+    int RestoreRecycleLiteraItem(std::vector<std::shared_ptr<SLiteratureFolder>>& made, const std::wstring& itemId,
+                                 const std::wstring& vunId, const std::wstring& user);
+    int RestoreRecycleNoteInfo(const std::wstring& noteId, const std::wstring& vunId, const std::wstring& user);
+    int RestoreAllInRecycleBin(const std::vector<int>& ids, const std::wstring& a, const std::wstring& b);
+    // The number of live links of the literature in the folder.
+    int IsRecycleLiteraExist(int& count, const std::wstring& folderId, const std::wstring& literatureId,
+                             const std::wstring& vunId, const std::wstring& user);
+
+    // --- attachments -----------------------------------------------------------------------
+    // A server id already stored keeps its row.
+    int AddAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& user);
+    // The newest attachment (highest server id) of the literature and note.
+    int GetAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& out, const std::wstring& literatureId,
+                       const std::wstring& noteId);
+    // Types 0 and 3 by literature, type 1 by note; newest first.
+    int GetAdjunctInfo(std::vector<std::shared_ptr<SAdjunctInfo>>& out, const std::wstring& user,
+                       const std::wstring& ownerId, int type);
+    // The user's attachments with that digest, newest first.
+    int GetAdjunctInfoByMD5(std::vector<std::shared_ptr<SAdjunctInfo>>& out, const std::wstring& md5,
+                            const std::wstring& user);
+    // Each literature with a file, with its newest attachment, once per unit it is filed in.
+    int GetAllLiterAdjunctByUserId(std::vector<std::shared_ptr<SDataAjunct>>& out, const std::wstring& user);
+    int GetNoteAdjunctInfo(std::vector<std::shared_ptr<SDataAjunct>>& out, const std::wstring& user,
+                           const std::wstring& vunId);
+    int GetLiteraFileSize(int& total, const std::wstring& user);
+    int GetNoteFileSize(int& total, const std::wstring& user);
+    int GetAdjunctFileSize(unsigned& total, const std::wstring& user);
+    // The full local path of a stored file name for the user and unit; 3 for a saved web page,
+    // else 0. User ids and unit names are single path components here.
+    int GetLocalFilePath(const std::wstring& stored, const std::wstring& user, const std::wstring& vunId,
+                         std::wstring& fullPath);
+
+    // --- download entries and failed file transfers ------------------------------------------
+    // Entries are keyed by literature and user; the mask chooses the columns read.
+    int GetDownloadInfo(std::shared_ptr<SDownloadInfo>& out, const std::wstring& vunId, const std::wstring& user,
+                        const std::wstring& literatureId, int mask);
+    int GetAllDownloadInfo(std::vector<std::shared_ptr<SDownloadInfo>>& out, const std::wstring& vunId,
+                           const std::wstring& user, int mask);
+    // Stops with 0x20001F58 at the first entry the user has already.
+    int AddDownloadInfo(const std::vector<std::shared_ptr<SDownloadInfo>>& entries, const std::wstring& vunId,
+                        const std::wstring& user);
+    int DeleteDownloadInfo(const std::wstring& literatureId, const std::wstring& vunId, const std::wstring& user);
+    int UpdateDownloadInfo(const std::shared_ptr<SDownloadInfo>& entry, const std::wstring& unused,
+                           const std::wstring& user);
+    // Resume: status 3 becomes 0; otherwise 0 becomes 3.
+    int ResetDownloadStatus(const std::wstring& user, int resume);
+    // A newer failure of the same user, type and file replaces the older one.
+    int AddFileTransferInfo(const std::shared_ptr<SFileTransferInfo>& info);
+    int GetFileTransferInfo(std::vector<std::shared_ptr<SFileTransferInfo>>& out, const std::wstring& user,
+                            int unused = 0);
+    int DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all);
+
+    // --- pushes --------------------------------------------------------------------------------
+    // Push lists belong to a user: items, relations and pushed literature are found per user.
+    // Texts are stored as given (escaped once).
+    int GetPushItem(int pushType, const std::wstring& literatureId, const std::wstring& user, std::wstring& itemId);
+    int AddPushItem(int pushType, const std::wstring& literatureId, const std::wstring& user, std::wstring& itemId);
+    int DelPushItem(int pushType, const std::wstring& literatureId, const std::wstring& user);
+    int DelFreeRelationship();
+    int DelFreePushLiteratures();
+    int GetPushInfoID(const std::wstring& fileName, const std::wstring& user, std::wstring& pushInfoId);
+    int InsertSinglePushInfo(const std::shared_ptr<SPushLiterature>& push, const std::wstring& user);
+    int UpdateSinglePushInfo(const std::shared_ptr<SPushLiterature>& push);
+    // The pushed literature of the list, in the order of the positions.
+    int GetPushInfo(std::vector<std::shared_ptr<SPushLiterature>>& out, const std::wstring& vunId, int pushType,
+                    const std::wstring& literatureId, const std::wstring& user);
+    int GetPushInfoUpdateTime(std::wstring& time, int pushType, const std::wstring& literatureId,
+                              const std::wstring& user);
+    // Removes the user's lists of the literature; pushed literature other lists use stays.
+    int DeletePushInfo(const std::wstring& literatureId, const std::wstring& user);
+    int SavePushList(const std::vector<std::shared_ptr<SPushLiterature>>& pushes, const std::wstring& unused,
+                     int pushType, const std::wstring& literatureId, const std::wstring& user);
+    int SavePushInfo(const std::shared_ptr<SPushLiterature>& push, int pushType, const std::wstring& literatureId,
+                     const std::wstring& user);
+
+    // --- note conflicts and comments -----------------------------------------------------------
+    // One copy per note: stored again, it replaces (and reopens) the earlier one.
+    int AddNoteConflict(const std::shared_ptr<SNoteInfo>& note);
+    // Key kind 0: the note GUID; 1: the position. Open copies only.
+    int GetNoteConflict(std::shared_ptr<SNoteInfo>& out, const std::wstring& key, int keyKind);
+    int GetNoteConflictCount(int& count, const std::wstring& vunId);
+    int GetNoteConflictList(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId);
+    int GetNoteConflictListEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
+                              unsigned sortKind, int descending);
+    int GetLiteraCommentInfo(std::shared_ptr<SNoteInfo>& out, const std::wstring& vunId, const std::wstring& user,
+                             const std::wstring& key, int keyKind, int mask);
+    int GetCommentsByLiterGuid(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
+                               const std::wstring& user, const std::wstring& literatureId, int mask);
+    int DeleteCommentCompletely(const std::wstring& vunId, const std::wstring& user, const std::wstring& key,
+                                int keyKind);
+
+    // --- literature file moves -----------------------------------------------------------------
+    // Moves the full texts of the unit's literature (every unit's when empty) from the user's
+    // literature folder into `targetFolder` (ending in "\"). A name taken there gets a
+    // number, and the record is given the new name.
+    int UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::wstring& user,
+                                   const std::wstring& targetFolder);
+
     // --- labels -------------------------------------------------------------------------------
     int AddLabel(const std::wstring& label, const std::wstring& noteId, const std::wstring& vunId,
                  const std::wstring& user);
@@ -478,6 +633,11 @@ private:
 
     typedef int (DBClient::*UpdateStep)();
     UpdateStep m_steps[kNewestDbVersion] = {};
+
+    // The folder the restored item goes into: the item's folder chain walked from the top,
+    // each missing folder made again.
+    int RestoreWalk(std::vector<std::shared_ptr<SLiteratureFolder>>& made, const STrash& item,
+                    const std::wstring& vunId, const std::wstring& user, std::wstring& parent);
 
     std::mutex m_removedLock;
     std::set<std::wstring> m_removedCategories;

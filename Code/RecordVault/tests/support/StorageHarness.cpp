@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +110,12 @@ bool StartStorage(std::string& error) {
     db->LoadConnectParam();
     if (db->DBInit() != 0) return fail("DBInit failed");
     int rc = db->InitConnectPool(GetDbSettings().nConCount);
+    // A standalone server that has just opened its port may still refuse logins for a moment
+    // on a loaded machine.
+    for (int attempt = 0; rc != 0 && IsRemote() && attempt < 100; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rc = db->InitConnectPool(GetDbSettings().nConCount);
+    }
     if (rc != 0) return fail("InitConnectPool failed: " + std::to_string(rc));
     rc = db->UpdateDBVersion();
     if (rc != 0) return fail("UpdateDBVersion failed: " + std::to_string(rc));

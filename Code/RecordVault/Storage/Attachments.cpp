@@ -1,0 +1,284 @@
+// Attachments (adjunct_info): the files the web service stores for literature and notes, the
+// lists the download sync compares with the disk, and the sizes summed for the quota.
+
+#include <set>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/SqlBuilder.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Records/SharedRecords.h"
+
+using storage_detail::Quote;
+
+namespace {
+
+void FillAdjunct(storage_detail::ResultSet& rs, SAdjunctInfo& a) {
+    rs.TextIfSet(rs.Column("adjunct_id"), a.sAdjunctGuid);
+    rs.TextIfSet(rs.Column("adjunct_name"), a.sFileName);
+    rs.TextIfSet(rs.Column("literature_id"), a.sLiteratureGuid);
+    rs.TextIfSet(rs.Column("note_id"), a.sNoteGuid);
+    rs.TextIfSet(rs.Column("user_id"), a.sUserId);
+    rs.TextIfSet(rs.Column("md5"), a.sMd5);
+    rs.Int(rs.Column("server_id"), a.nServerId);
+    rs.Int(rs.Column("adjunct_type"), a.nAdjunctType);
+    rs.TextIfSet(rs.Column("server_modify_time"), a.sServerModifyTime);
+    rs.Int(rs.Column("file_size"), a.nFileSize);
+}
+
+int ReadAdjuncts(MYSQL* conn, const std::wstring& sql, std::vector<std::shared_ptr<SAdjunctInfo>>& out) {
+    STORAGE_SELECT(conn, sql, rs, 0);
+    while (rs->Next()) {
+        auto a = std::make_shared<SAdjunctInfo>();
+        FillAdjunct(*rs, *a);
+        out.push_back(std::move(a));
+    }
+    return 0;
+}
+
+// One path component: separators and drive colons become "_", and "." or ".." is no folder.
+std::wstring SafeComponent(std::wstring s) {
+    for (wchar_t& ch : s)
+        if (ch == L'\\' || ch == L'/' || ch == L':') ch = L'_';
+    if (s == L"." || s == L"..") s = L"_";
+    return s;
+}
+
+}  // namespace
+
+int DBClient::AddAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& user) {
+    if (!adjunct) return DB_ERR_BAD_PARAMETER;
+    STORAGE_OPERATION();
+    {
+        STORAGE_SELECT(conn, L"select count(1) from adjunct_info where server_id=" + std::to_wstring(adjunct->nServerId),
+                       rs, static_cast<int>(storeErr));
+        int count = 0;
+        if (rs->Next()) rs->Int(0, count);
+        if (count >= 1) return 0;
+    }
+    CSqlBuilder b(L"adjunct_info", CSqlBuilder::kInsert);
+    b.AddColumn(L"server_id", adjunct->nServerId);
+    b.AddColumn(L"adjunct_id", EscapeString(conn, adjunct->sAdjunctGuid));
+    b.AddColumn(L"adjunct_name", EscapeString(conn, adjunct->sFileName));
+    b.AddColumn(L"adjunct_type", adjunct->nAdjunctType);
+    b.AddColumn(L"literature_id", EscapeString(conn, adjunct->sLiteratureGuid));
+    b.AddColumn(L"note_id", EscapeString(conn, adjunct->sNoteGuid));
+    b.AddColumn(L"user_id", EscapeString(conn, user));
+    b.AddColumn(L"md5", EscapeString(conn, adjunct->sMd5));
+    if (!adjunct->sServerModifyTime.empty())
+        b.AddColumn(L"server_modify_time", EscapeString(conn, adjunct->sServerModifyTime));
+    b.AddColumn(L"file_size", adjunct->nFileSize);
+    int rc = ExecuteAll(conn, b.ToSql());
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        CXLOG_MSG(L"insert false\n");
+    }
+    return rc;
+}
+
+int DBClient::GetAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& out, const std::wstring& literatureId,
+                             const std::wstring& noteId) {
+    std::vector<std::shared_ptr<SAdjunctInfo>> rows;
+    {
+        STORAGE_OPERATION();
+        int rc = ReadAdjuncts(conn,
+                              L"select * from adjunct_info where " + EqualCondition(conn, L"literature_id", literatureId) +
+                                  L" and " + EqualCondition(conn, L"note_id", noteId) +
+                                  L" order by server_id desc limit 1",
+                              rows);
+        if (rc != 0) return rc;
+    }
+    if (rows.empty()) return DB_ERR_NO_ADJUNCT;
+    if (out) *out = *rows.front();
+    return 0;
+}
+
+int DBClient::GetAdjunctInfo(std::vector<std::shared_ptr<SAdjunctInfo>>& out, const std::wstring& user,
+                             const std::wstring& ownerId, int type) {
+    const wchar_t* owner = type == 0 || type == 3 ? L"literature_id" : type == 1 ? L"note_id" : nullptr;
+    if (!owner) return DB_ERR_BAD_STATEMENT;
+    STORAGE_OPERATION();
+    return ReadAdjuncts(conn,
+                        L"select * from adjunct_info where " + EqualCondition(conn, L"user_id", user) + L" and " +
+                            EqualConditionInt(L"adjunct_type", type) + L" and " + EqualCondition(conn, owner, ownerId) +
+                            L"order by server_id desc",
+                        out);
+}
+
+int DBClient::GetAdjunctInfoByMD5(std::vector<std::shared_ptr<SAdjunctInfo>>& out, const std::wstring& md5,
+                                  const std::wstring& user) {
+    size_t before = out.size();
+    {
+        STORAGE_OPERATION();
+        int rc = ReadAdjuncts(conn,
+                              L"select  * from adjunct_info where " + EqualCondition(conn, L"md5", md5) + L" and " +
+                                  EqualCondition(conn, L"user_id", user) + L" order by server_modify_time desc",
+                              out);
+        if (rc != 0) return rc;
+    }
+    return out.size() == before ? DB_ERR_NO_ADJUNCT : 0;
+}
+
+int DBClient::GetAllLiterAdjunctByUserId(std::vector<std::shared_ptr<SDataAjunct>>& out, const std::wstring& user) {
+    std::vector<std::pair<SDataAjunct, std::wstring>> rows;
+    {
+        STORAGE_OPERATION();
+        const std::wstring u = Quote(conn, user);
+        // The newest attachment of each literature, numbered inside its literature (an ORDER BY
+        // inside a derived table would be ignored).
+        std::wstring sql =
+            L"select l.literature_id as lid, l.file_path as path, a.adjunct_id as aid, a.md5 as md5, "
+            L"a.server_modify_time as time, a.file_size as size, a.adjunct_name as name from litera_info l "
+            L"left join (select literature_id, adjunct_id, md5, server_modify_time, file_size, adjunct_name, "
+            L"row_number() over (partition by literature_id order by server_modify_time desc, server_id desc) as rn "
+            L"from adjunct_info where adjunct_type in (0, 3) and user_id = " + u +
+            L") a on a.literature_id = l.literature_id and a.rn = 1 where l.user_id = " + u +
+            L" and l.file_path is not null and l.file_path <> '' order by l.literature_id";
+        STORAGE_SELECT(conn, sql, rs, 0);
+        int cLid = rs->Column("lid"), cPath = rs->Column("path"), cAid = rs->Column("aid"), cMd5 = rs->Column("md5"),
+            cTime = rs->Column("time"), cSize = rs->Column("size"), cName = rs->Column("name");
+        while (rs->Next()) {
+            SDataAjunct d;
+            rs->TextIfSet(cLid, d.sOwnerGuid);
+            rs->TextIfSet(cAid, d.sAdjunctGuid);
+            rs->TextIfSet(cMd5, d.sMd5);
+            rs->TextIfSet(cTime, d.sServerModifyTime);
+            rs->Int(cSize, d.nFileSize);
+            rs->TextIfSet(cName, d.sFileName);
+            rows.emplace_back(std::move(d), rs->Text(cPath));
+        }
+    }
+    for (auto& [rec, path] : rows) {
+        std::vector<std::pair<std::wstring, std::wstring>> links;
+        GetUserAllContainedCategory(links, user, rec.sOwnerGuid, 0);
+        std::set<std::wstring> units;
+        for (auto& l : links) units.insert(l.second);
+        for (const std::wstring& vun : units) {
+            auto copy = std::make_shared<SDataAjunct>(rec);
+            copy->nType = GetLocalFilePath(path, user, vun, copy->sLocalPath);
+            out.push_back(std::move(copy));
+        }
+    }
+    return 0;
+}
+
+int DBClient::GetNoteAdjunctInfo(std::vector<std::shared_ptr<SDataAjunct>>& out, const std::wstring& user,
+                                 const std::wstring& vunId) {
+    STORAGE_OPERATION();
+    // One row per file name: the one changed last on the server.
+    std::wstring sql =
+        L"select nid, pid, aid, filename, md5, time, size from (select n.note_id as nid, n.pos_id as pid, "
+        L"a.adjunct_id as aid, a.adjunct_name as filename, a.md5 as md5, a.server_modify_time as time, "
+        L"a.file_size as size, row_number() over (partition by a.adjunct_name order by a.server_modify_time desc, "
+        L"a.server_id desc) as rn from note_content n join adjunct_info a on n.note_id = a.note_id where "
+        L"n.user_id = " + Quote(conn, user) + L" and n.vun_id = " + Quote(conn, vunId) +
+        L" and a.adjunct_type = 1 and n.pos_id is not null and n.pos_id <> '') t where rn = 1 order by filename";
+    STORAGE_SELECT(conn, sql, rs, 0);
+    while (rs->Next()) {
+        auto d = std::make_shared<SDataAjunct>();
+        d->nType = 1;
+        rs->TextIfSet(rs->Column("nid"), d->sOwnerGuid);
+        rs->TextIfSet(rs->Column("pid"), d->sPosGuid);
+        rs->TextIfSet(rs->Column("aid"), d->sAdjunctGuid);
+        rs->TextIfSet(rs->Column("filename"), d->sFileName);
+        rs->TextIfSet(rs->Column("md5"), d->sMd5);
+        rs->Int(rs->Column("size"), d->nFileSize);
+        out.push_back(std::move(d));
+    }
+    return 0;
+}
+
+int DBClient::GetLiteraFileSize(int& total, const std::wstring& user) {
+    std::vector<std::pair<std::wstring, int>> sums;
+    {
+        STORAGE_OPERATION();
+        const std::wstring u = Quote(conn, user);
+        std::wstring sql =
+            L"select t.lid, s.total from (select cl.literature_id as lid from category_litera cl join litera_info l "
+            L"on cl.literature_id = l.literature_id where cl.is_removed = 0 and cl.user_id = " + u +
+            L" group by cl.literature_id) t join (select literature_id, sum(file_size) as total from adjunct_info "
+            L"where user_id = " + u + L" and adjunct_type in (0, 3) and file_size > 0 group by literature_id) s "
+            L"on s.literature_id = t.lid";
+        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        while (rs->Next()) {
+            int sum = 0;
+            rs->Int(1, sum);
+            sums.emplace_back(rs->Text(0), sum);
+        }
+    }
+    int sum = 0;
+    for (auto& [lid, size] : sums) {
+        std::vector<std::pair<std::wstring, std::wstring>> links;
+        int rc = GetUserAllContainedCategory(links, user, lid, 1);
+        if (rc != 0) return rc;
+        if (!links.empty()) sum += size;
+    }
+    total = sum;
+    return 0;
+}
+
+int DBClient::GetNoteFileSize(int& total, const std::wstring& user) {
+    STORAGE_OPERATION();
+    const std::wstring u = Quote(conn, user);
+    // A note counts while neither it nor its unit is removed.
+    std::wstring sql =
+        L"select ifnull(sum(s.total), 0) from note_content n join vun_info v on n.vun_id = v.vun_id join "
+        L"(select note_id, sum(file_size) as total from adjunct_info where user_id = " + u +
+        L" and adjunct_type = 1 and file_size > 0 group by note_id) s on s.note_id = n.note_id where n.user_id = " + u +
+        L" and n.is_removed = 0 and v.is_removed = 0";
+    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    int sum = 0;
+    if (rs->Next()) rs->Int(0, sum);
+    total = sum;
+    return 0;
+}
+
+int DBClient::GetAdjunctFileSize(unsigned& total, const std::wstring& user) {
+    total = 0;
+    int literature = 0, notes = 0;
+    int rc = GetLiteraFileSize(literature, user);
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return rc;
+    }
+    rc = GetNoteFileSize(notes, user);
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return rc;
+    }
+    total = static_cast<unsigned>(literature) + static_cast<unsigned>(notes);
+    return 0;
+}
+
+int DBClient::GetLocalFilePath(const std::wstring& stored, const std::wstring& user, const std::wstring& vunId,
+                               std::wstring& fullPath) {
+    const std::wstring sync = GetSyncPathIni();
+    const std::wstring u = SafeComponent(user.empty() ? L"Default" : user);
+    size_t web = stored.find(L"webpage");
+    if (web != std::wstring::npos) {
+        std::wstring rest = stored.substr(web);
+        // The saved page's own components must not climb out of the user's folder.
+        std::wstring safe;
+        size_t start = 0;
+        while (start <= rest.size()) {
+            size_t end = rest.find_first_of(L"\\/", start);
+            std::wstring part = rest.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+            if (!part.empty()) safe += (safe.empty() ? L"" : L"\\") + SafeComponent(part);
+            if (end == std::wstring::npos) break;
+            start = end + 1;
+        }
+        fullPath = sync + u + L"\\" + safe;
+        return 3;
+    }
+    size_t cut = stored.find_last_of(L"\\/");
+    std::wstring file = SafeComponent(cut == std::wstring::npos ? stored : stored.substr(cut + 1));
+    if (vunId == kTempReadVun || vunId == kBrowserImportVun) {
+        fullPath = sync + u + L"\\Literature\\" + vunId + L"\\" + file;
+        return 0;
+    }
+    std::wstring name;
+    GetVunName(vunId, name);
+    fullPath = sync + u + L"\\Literature\\" + SafeComponent(name) + L"_" + SafeComponent(vunId) + L"\\" + file;
+    return 0;
+}

@@ -1,0 +1,237 @@
+// The download list of the download service (download_info) and the failed file transfers of
+// the web sync (file_transfer).
+
+#include <mutex>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/SqlBuilder.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Records/SharedRecords.h"
+
+using storage_detail::Quote;
+
+namespace {
+
+const wchar_t* const kDownloadColumns[11] = {L"literature_id", L"vun_id", L"title", L"link", L"pub_year", L"show_text",
+                                             L"path", L"download_time", L"status", L"expand", L"error_url"};
+
+// "select c1,c2,..." for the mask; empty when it names no column.
+std::wstring DownloadColumnList(int mask) {
+    std::wstring cols;
+    for (int i = 0; i < 11; ++i)
+        if (mask & (1 << i)) cols += (cols.empty() ? L"" : L",") + std::wstring(kDownloadColumns[i]);
+    return cols.empty() ? cols : L"select " + cols;
+}
+
+void MapDownloadRows(storage_detail::ResultSet& rs, std::vector<std::shared_ptr<SDownloadInfo>>& out, int mask) {
+    int c[11];
+    for (int i = 0; i < 11; ++i) c[i] = rs.Column(WideToUtf8(kDownloadColumns[i]).c_str());
+    while (rs.Next()) {
+        auto d = std::make_shared<SDownloadInfo>();
+        d->nMask = mask;
+        rs.TextIfSet(c[0], d->sLiterGuid);
+        rs.TextIfSet(c[1], d->sVunGuid);
+        rs.TextIfSet(c[2], d->sTitle);
+        rs.TextIfSet(c[3], d->sLink);
+        rs.TextIfSet(c[4], d->sPubYear);
+        rs.TextIfSet(c[5], d->sShowText);
+        rs.TextIfSet(c[6], d->sPath);
+        rs.TextIfSet(c[7], d->sDownloadTime);
+        rs.Int(c[8], d->nStatus);
+        rs.Int(c[9], d->nExpand);
+        rs.TextIfSet(c[10], d->sErrUrl);
+        out.push_back(std::move(d));
+    }
+}
+
+// Data folders made before entries were keyed by literature and user carry the literature
+// alone as key, so one user's entry blocked every other user's; rekeyed once per process.
+void EnsureDownloadKey(MYSQL* conn) {
+    static std::once_flag once;
+    std::call_once(once, [conn] {
+        MYSQL_RES* res = nullptr;
+        unsigned err = 0;
+        if (storage_detail::QueryStore(conn, L"show keys from download_info where Key_name = 'PRIMARY'", res, err) != 0)
+            return;
+        storage_detail::ResultSet rs(res);
+        int col = rs.Column("Column_name");
+        bool withUser = false;
+        while (rs.Next())
+            if (rs.Text(col) == L"user_id") withUser = true;
+        if (withUser) return;
+        if (DBClient::Instance()->ExecuteAll(conn, L"update download_info set user_id = '' where user_id is null; "
+                                                   L"alter table download_info modify user_id varchar(64) NOT NULL "
+                                                   L"DEFAULT '', drop primary key, add primary key (literature_id, "
+                                                   L"user_id)") != 0)
+            CXLOG_MSG(L"download_info key change failed\n");
+    });
+}
+
+}  // namespace
+
+int DBClient::GetDownloadInfo(std::shared_ptr<SDownloadInfo>& out, const std::wstring& /*vunId*/,
+                              const std::wstring& user, const std::wstring& literatureId, int mask) {
+    std::wstring cols = DownloadColumnList(mask);
+    if (cols.empty()) {
+        CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
+        return DB_ERR_NOTHING_TO_SET;
+    }
+    std::vector<std::shared_ptr<SDownloadInfo>> rows;
+    {
+        STORAGE_OPERATION();
+        STORAGE_SELECT(conn,
+                       cols + L" from download_info where literature_id = " + Quote(conn, literatureId) +
+                           L" and user_id = " + Quote(conn, user),
+                       rs, 0);
+        MapDownloadRows(*rs, rows, mask);
+    }
+    if (rows.size() == 1) out = rows.front();
+    if (!out) out = std::make_shared<SDownloadInfo>();
+    out->nMask = mask;
+    return 0;
+}
+
+int DBClient::GetAllDownloadInfo(std::vector<std::shared_ptr<SDownloadInfo>>& out, const std::wstring& vunId,
+                                 const std::wstring& user, int mask) {
+    std::wstring cols = DownloadColumnList(mask);
+    if (cols.empty()) {
+        CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
+        return DB_ERR_NOTHING_TO_SET;
+    }
+    STORAGE_OPERATION();
+    STORAGE_SELECT(conn,
+                   cols + L" from download_info where user_id = " + Quote(conn, user) + L" and vun_id = " +
+                       Quote(conn, vunId),
+                   rs, 0);
+    MapDownloadRows(*rs, out, mask);
+    return 0;
+}
+
+int DBClient::AddDownloadInfo(const std::vector<std::shared_ptr<SDownloadInfo>>& entries, const std::wstring& vunId,
+                              const std::wstring& user) {
+    const std::vector<std::shared_ptr<SDownloadInfo>> copy = entries;
+    for (const auto& e : copy) {
+        if (!e) continue;
+        auto found = std::make_shared<SDownloadInfo>();
+        int rc = GetDownloadInfo(found, vunId, user, e->sLiterGuid, -1);
+        if (rc != 0) return rc;
+        if (!found->sLiterGuid.empty()) return DB_ERR_DOWNLOAD_EXISTS;
+        STORAGE_OPERATION();
+        EnsureDownloadKey(conn);
+        CSqlBuilder b(L"download_info", CSqlBuilder::kInsert);
+        b.AddColumn(L"literature_id", EscapeString(conn, e->sLiterGuid));
+        b.AddColumn(L"vun_id", EscapeString(conn, vunId));
+        b.AddColumn(L"user_id", EscapeString(conn, user));
+        b.AddColumn(L"title", EscapeString(conn, e->sTitle));
+        b.AddColumn(L"link", EscapeString(conn, e->sLink));
+        b.AddColumn(L"pub_year", EscapeString(conn, e->sPubYear));
+        b.AddColumn(L"show_text", EscapeString(conn, e->sShowText));
+        b.AddColumn(L"path", EscapeString(conn, e->sPath));
+        if (!e->sDownloadTime.empty()) b.AddColumn(L"download_time", EscapeString(conn, e->sDownloadTime));
+        b.AddColumn(L"status", e->nStatus);
+        b.AddColumn(L"expand", e->nExpand);
+        b.AddColumn(L"error_url", EscapeString(conn, e->sErrUrl));
+        rc = ExecuteAll(conn, b.ToSql());
+        if (rc != 0) {
+            CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+            CXLOG_MSG(L"insert false\n");
+            return rc;
+        }
+    }
+    return 0;
+}
+
+int DBClient::DeleteDownloadInfo(const std::wstring& literatureId, const std::wstring& vunId, const std::wstring& user) {
+    STORAGE_OPERATION();
+    int rc = ExecuteAll(conn, L"delete from download_info where literature_id = " + Quote(conn, literatureId) +
+                                  L" and vun_id = " + Quote(conn, vunId) + L" and user_id = " + Quote(conn, user));
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+int DBClient::UpdateDownloadInfo(const std::shared_ptr<SDownloadInfo>& entry, const std::wstring& /*unused*/,
+                                 const std::wstring& user) {
+    if (!entry) return DB_ERR_BAD_PARAMETER;
+    STORAGE_OPERATION();
+    const SDownloadInfo& e = *entry;
+    const std::wstring* texts[11] = {&e.sLiterGuid, &e.sVunGuid, &e.sTitle, &e.sLink, &e.sPubYear, &e.sShowText,
+                                     &e.sPath, &e.sDownloadTime, nullptr, nullptr, &e.sErrUrl};
+    std::wstring set;
+    for (int i = 0; i < 11; ++i) {
+        if (!(e.nMask & (1 << i))) continue;
+        if (!set.empty()) set += L", ";
+        set += std::wstring(kDownloadColumns[i]) + L" = ";
+        if (i == 8) set += std::to_wstring(e.nStatus);
+        else if (i == 9) set += std::to_wstring(e.nExpand);
+        else set += QuotedText(conn, *texts[i]);
+    }
+    if (set.empty()) {
+        CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
+        return DB_ERR_NOTHING_TO_SET;
+    }
+    int rc = ExecuteAll(conn, L"update download_info set " + set + L" where literature_id = " +
+                                  QuotedText(conn, e.sLiterGuid) + L" and user_id = " + QuotedText(conn, user));
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+int DBClient::ResetDownloadStatus(const std::wstring& user, int resume) {
+    STORAGE_OPERATION();
+    int rc = ExecuteAll(conn, std::wstring(resume ? L"update download_info set status = 0 where status = 3"
+                                                  : L"update download_info set status = 3 where status = 0") +
+                                  L" and user_id = " + Quote(conn, user));
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
+int DBClient::AddFileTransferInfo(const std::shared_ptr<SFileTransferInfo>& info) {
+    if (!info) return DB_ERR_BAD_PARAMETER;
+    STORAGE_OPERATION();
+    int rc = ExecuteAll(conn, L"delete from file_transfer where user_id=" + Quote(conn, info->sUserId) +
+                                  L" and adjunct_type=" + std::to_wstring(info->nAdjunctType) +
+                                  L" and file_path = " + Quote(conn, info->sFilePath));
+    if (rc != 0) return rc;
+    CSqlBuilder b(L"file_transfer", CSqlBuilder::kInsert);
+    b.AddColumn(L"user_id", EscapeString(conn, info->sUserId));
+    b.AddColumn(L"literature_id", EscapeString(conn, info->sLiteratureGuid));
+    b.AddColumn(L"note_id", EscapeString(conn, info->sNoteGuid));
+    b.AddColumn(L"error_id", info->nErrorId);
+    b.AddColumn(L"file_path", EscapeString(conn, info->sFilePath));
+    b.AddColumn(L"adjunct_type", info->nAdjunctType);
+    if (!info->sTransferTime.empty()) b.AddColumn(L"transfer_time", EscapeString(conn, info->sTransferTime));
+    b.AddColumn(L"error_msg", EscapeString(conn, info->sErrorMsg.substr(0, 200)));
+    b.AddColumn(L"adjunct_id", EscapeString(conn, info->sAdjunctGuid));
+    return ExecuteAll(conn, b.ToSql());
+}
+
+int DBClient::GetFileTransferInfo(std::vector<std::shared_ptr<SFileTransferInfo>>& out, const std::wstring& user,
+                                  int /*unused*/) {
+    size_t before = out.size();
+    {
+        STORAGE_OPERATION();
+        STORAGE_SELECT(conn, L"select * from file_transfer where user_id=" + Quote(conn, user), rs, 0);
+        while (rs->Next()) {
+            auto t = std::make_shared<SFileTransferInfo>();
+            rs->Int(rs->Column("id"), t->nId);
+            rs->TextIfSet(rs->Column("user_id"), t->sUserId);
+            rs->TextIfSet(rs->Column("literature_id"), t->sLiteratureGuid);
+            rs->TextIfSet(rs->Column("note_id"), t->sNoteGuid);
+            rs->TextIfSet(rs->Column("file_path"), t->sFilePath);
+            rs->Int(rs->Column("adjunct_type"), t->nAdjunctType);
+            rs->Int(rs->Column("error_id"), t->nErrorId);
+            rs->TextIfSet(rs->Column("transfer_time"), t->sTransferTime);
+            rs->TextIfSet(rs->Column("error_msg"), t->sErrorMsg);
+            rs->TextIfSet(rs->Column("adjunct_id"), t->sAdjunctGuid);
+            out.push_back(std::move(t));
+        }
+    }
+    return out.size() == before ? DB_ERR_NO_TRANSFER : 0;
+}
+
+int DBClient::DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all) {
+    STORAGE_OPERATION();
+    std::wstring sql = L"delete from file_transfer where user_id=" + Quote(conn, user);
+    if (!all) sql += L" and file_path=" + Quote(conn, filePath);
+    return ExecuteAll(conn, sql);
+}

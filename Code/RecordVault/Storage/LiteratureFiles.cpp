@@ -1,0 +1,114 @@
+// Moving the full texts of a unit's literature out of the user's common literature folder.
+
+#include <set>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Files.h"
+
+using storage_detail::Quote;
+
+namespace {
+
+// The last component of a stored file name; "" when it names no file (".", "..").
+std::wstring FileNameOnly(const std::wstring& stored) {
+    size_t cut = stored.find_last_of(L"\\/:");
+    std::wstring name = cut == std::wstring::npos ? stored : stored.substr(cut + 1);
+    if (name == L"." || name == L"..") name.clear();
+    return name;
+}
+
+std::wstring SafeUser(std::wstring u) {
+    if (u.empty()) u = L"Default";
+    for (wchar_t& ch : u)
+        if (ch == L'\\' || ch == L'/' || ch == L':') ch = L'_';
+    if (u == L"." || u == L"..") u = L"_";
+    return u;
+}
+
+// "name (n).ext" for the n-th try.
+std::wstring Numbered(const std::wstring& name, int n) {
+    size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || dot == 0) return name + L" (" + std::to_wstring(n) + L")";
+    return name.substr(0, dot) + L" (" + std::to_wstring(n) + L")" + name.substr(dot);
+}
+
+}  // namespace
+
+int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::wstring& user,
+                                         const std::wstring& targetFolder) {
+    std::vector<std::wstring> folders;
+    const bool builtIn = vunId == kTempReadVun || vunId == kBrowserImportVun;
+    if (!vunId.empty() && !builtIn) {
+        std::vector<std::wstring> top;
+        {
+            STORAGE_OPERATION();
+            STORAGE_SELECT(conn,
+                           L"select category_id from category where vun_id = " + Quote(conn, vunId) +
+                               L" and user_id = " + Quote(conn, user) + L" and is_recycled = 0 and parent_id = " +
+                               Quote(conn, vunId),
+                           rs, 0);
+            while (rs->Next()) top.push_back(rs->Text(0));
+        }
+        std::set<std::wstring> all;
+        for (const std::wstring& id : top) {
+            all.insert(id);
+            GetAllSubCategorys(all, id, vunId, user, 0, 1);
+        }
+        if (all.empty()) return 0;
+        folders.assign(all.begin(), all.end());
+    }
+
+    std::vector<std::pair<std::wstring, std::wstring>> files;
+    {
+        STORAGE_OPERATION();
+        const std::wstring u = Quote(conn, user);
+        std::wstring sql = L"select distinct l.literature_id, l.file_path from litera_info l join category_litera cl on "
+                           L"cl.literature_id = l.literature_id join category c on c.category_id = cl.category_id "
+                           L"where l.user_id = " + u + L" and cl.user_id = " + u +
+                           L" and cl.is_recycled = 0 and cl.is_removed = 0 and c.is_recycled = 0";
+        if (builtIn) {
+            sql = L"select distinct l.literature_id, l.file_path from litera_info l join category_litera cl on "
+                  L"cl.literature_id = l.literature_id where l.user_id = " + u + L" and cl.user_id = " + u +
+                  L" and cl.is_recycled = 0 and cl.is_removed = 0 and cl.vun_id = " + Quote(conn, vunId) +
+                  L" and cl.category_id = " + Quote(conn, vunId);
+        } else if (!folders.empty()) {
+            std::wstring in;
+            for (const std::wstring& f : folders) in += (in.empty() ? L"" : L",") + Quote(conn, f);
+            sql += L" and cl.category_id in (" + in + L")";
+        }
+        STORAGE_SELECT(conn, sql, rs, 0);
+        while (rs->Next()) files.emplace_back(rs->Text(0), rs->Text(1));
+    }
+
+    const std::wstring source = GetSyncPathIni() + SafeUser(user) + L"\\Literature\\";
+    std::set<std::wstring> done;
+    for (const auto& [id, stored] : files) {
+        std::wstring name = FileNameOnly(stored);
+        if (name.empty() || !done.insert(name).second) continue;
+        const std::wstring from = source + name;
+        if (!PathExists(from)) {
+            CXLOG_MSG(L"MoveFile Error（%d）：从《%s》移动到《%s》", 2, from.c_str(), (targetFolder + name).c_str());
+            continue;
+        }
+        // A name already taken in the target folder gets a number; the record follows it.
+        std::wstring target = name;
+        for (int n = 1; PathExists(targetFolder + target) && n < 10000; ++n) target = Numbered(name, n);
+        if (!MoveFileW((from).c_str(), (targetFolder + target).c_str())) {
+            CXLOG_MSG(L"MoveFile Error（%d）：从《%s》移动到《%s》", static_cast<int>(GetLastError()), from.c_str(),
+                      (targetFolder + target).c_str());
+            continue;
+        }
+        if (target != name) {
+            STORAGE_OPERATION();
+            int rc = ExecuteAll(conn, L"update litera_info set file_path = " + Quote(conn, target) +
+                                          L" where literature_id = " + Quote(conn, id) + L" and user_id = " +
+                                          Quote(conn, user));
+            if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        }
+    }
+    return 0;
+}
