@@ -127,13 +127,13 @@ std::wstring CDataRecvClient::GetErrorText() {
 
 void CDataRecvClient::AttachNotify(IWebServiceNotify* notify) {
     if (!notify) return;
-    CExclusiveLockGuard g(m_observerLock);
+    CWriteLock g(m_observerLock);
     m_observers.insert(notify);
     m_observerCount.store(static_cast<int>(m_observers.size()));
 }
 
 void CDataRecvClient::DetachNotify(IWebServiceNotify* notify) {
-    CExclusiveLockGuard g(m_observerLock);
+    CWriteLock g(m_observerLock);
     m_observers.erase(notify);
     m_observerCount.store(static_cast<int>(m_observers.size()));
 }

@@ -24,7 +24,7 @@
 #include <variant>
 #include <vector>
 
-#include "Code/NetCourier/ReadWriteLock.h"
+#include "Common/Sync/ReadWriteLock.h"
 #include "Code/NetCourier/SocketClient.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Socket/CDataRecvHelper.h"

@@ -209,7 +209,7 @@ void CDataRecvClient::DispatchNotify(SCommandNotify* notify) {
         return;  // 44 to 47 and unknown kinds call nobody
     }
 
-    CSharedLockGuard g(m_observerLock);
+    CReadLock g(m_observerLock);
     // Observers may attach or detach from inside their calls: walk a copy, skipping those
     // that have gone meanwhile.
     const std::vector<IWebServiceNotify*> observers(m_observers.begin(), m_observers.end());

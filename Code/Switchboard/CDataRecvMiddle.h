@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/Switchboard/ReadWriteLock.h"
+#include "Common/Sync/ReadWriteLock.h"
 #include "Code/Switchboard/SocketClientImpl.h"
 #include "Common/Socket/CDataRecvHelper.h"
 #include "Common/Stream/CMsgBuffer.h"

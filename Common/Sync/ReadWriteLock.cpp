@@ -1,4 +1,4 @@
-#include "Code/Switchboard/ReadWriteLock.h"
+#include "Common/Sync/ReadWriteLock.h"
 
 #include "Platform/System/Thread.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Code/Switchboard/ReadWriteLock.h"
+#include "Common/Sync/ReadWriteLock.h"
 
 namespace {
 

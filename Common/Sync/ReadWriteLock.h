@@ -1,6 +1,6 @@
 #pragma once
 // CReadWriteLock: a recursive, upgradable reader-writer lock that prefers writers. It guards
-// the data-notice observers. The calling thread is the holder of every operation.
+// the observer sets of Switchboard and NetCourier. The calling thread is the holder of every operation.
 //
 // A thread that holds the lock (either way) takes it shared again at once. A thread that holds
 // it shared only and is the only reader becomes the writer at once; with other readers it gives
