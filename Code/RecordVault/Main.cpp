@@ -1,4 +1,8 @@
 // RecordVault: the data server.
+#include "Code/RecordVault/Server/RequestHandlers.h"
 #include "Code/RecordVault/Server/ZyMysqlSrv.h"
 
-int main() { return wmain(); }
+int main() {
+    PlugRequestHandlers();
+    return wmain();
+}
