@@ -61,6 +61,7 @@ enum : int {
     DB_ERR_ROW_NOT_FOUND = 0x20001F7F,
     DB_ERR_LITERATURE_EXISTS = 0x20001F4A,
     DB_ERR_NO_ADJUNCT = 0x20001F59,
+    DB_ERR_ADJUNCT_EXISTS = 0x20001F56,
     DB_ERR_DOWNLOAD_EXISTS = 0x20001F58,
     DB_ERR_NO_TRANSFER = 0x20001F7E,
     DB_ERR_NO_PUSH_KEY = 0x20001F82,
@@ -529,6 +530,15 @@ public:
                      int pushType, const std::wstring& literatureId, const std::wstring& user);
     int SavePushInfo(const std::shared_ptr<SPushLiterature>& push, int pushType, const std::wstring& literatureId,
                      const std::wstring& user);
+
+    // --- label, attachment and file checks (NoteChecks.cpp) ----------------------------------
+    // found = 1 when a live note of the unit (not a comment) carries the live label, else 0.
+    int IsHaveSameLabel(int& found, const std::wstring& vunId, const std::wstring& user, const std::wstring& label);
+    // 0x20001F56 when the user has the attachment (by name and note, or by MD5 without a note), else 0.
+    int IsAdjunctExist(const std::wstring& nameOrMd5, const std::wstring& user, const std::wstring& noteId);
+    // missing = 1 when the record's file path is empty or names no file; a failed read keeps it.
+    int IsLiteratureFileMissing(int& missing, const std::wstring& literatureId, const std::wstring& vunId,
+                                const std::wstring& user);
 
     // --- note conflicts and comments -----------------------------------------------------------
     // One copy per note: stored again, it replaces (and reopens) the earlier one.

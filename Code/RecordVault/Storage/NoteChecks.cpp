@@ -1,0 +1,78 @@
+// Existence checks of labels, attachments and literature files.
+
+#include <filesystem>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Records/LiteratureInfo.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
+
+using storage_detail::Quote;
+
+int DBClient::IsHaveSameLabel(int& found, const std::wstring& vunId, const std::wstring& user,
+                              const std::wstring& label) {
+    STORAGE_OPERATION();
+    std::wstring sql = L"select l.label_id from label_note l join note_content n on l.note_id = n.note_id where "
+                       L"l.label_text = " + Quote(conn, label) + L" and l.vun_id = " + Quote(conn, vunId) +
+                       L" and l.user_id = " + Quote(conn, user) +
+                       L" and l.is_removed = '0' and n.is_recycled = '0' and n.type_id <> 10 and n.type_id <> 2 "
+                       L"limit 1";
+    MYSQL_RES* res = nullptr;
+    unsigned storeErr = 0;
+    int rc = storage_detail::QueryStore(conn, sql, res, storeErr);
+    if (rc == -1) {
+        std::wstring e = storage_detail::MysqlError(conn);
+        CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
+        return static_cast<int>(storeErr);
+    }
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        return static_cast<int>(mysql_errno(conn)) != 0 ? static_cast<int>(mysql_errno(conn)) : rc;
+    }
+    storage_detail::ResultSet rs(res);
+    found = rs.Rows() > 0 ? 1 : 0;
+    return 0;
+}
+
+int DBClient::IsAdjunctExist(const std::wstring& nameOrMd5, const std::wstring& user, const std::wstring& noteId) {
+    STORAGE_OPERATION();
+    std::wstring sql = L"select count(*) from adjunct_info where";
+    if (!noteId.empty()) {
+        sql += TextClause(conn, L"adjunct_name", nameOrMd5) + L"and" + TextClause(conn, L"note_id", noteId) + L"and" +
+               TextClause(conn, L"user_id", user);
+    } else {
+        sql += TextClause(conn, L"md5", nameOrMd5) + L"and" + TextClause(conn, L"user_id", user);
+    }
+    MYSQL_RES* res = nullptr;
+    unsigned storeErr = 0;
+    int rc = storage_detail::QueryStore(conn, sql, res, storeErr);
+    if (rc == -1) {
+        std::wstring e = storage_detail::MysqlError(conn);
+        CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
+        return 0;
+    }
+    if (rc != 0) {
+        std::wstring e = storage_detail::MysqlError(conn);
+        CXLOG_MSG(L"ZyMysqlQuery() Error, %s\n", e.c_str());
+        return rc;
+    }
+    storage_detail::ResultSet rs(res);
+    int count = 0;
+    if (rs.Next()) rs.Int(0, count);
+    return count >= 1 ? DB_ERR_ADJUNCT_EXISTS : 0;
+}
+
+int DBClient::IsLiteratureFileMissing(int& missing, const std::wstring& literatureId, const std::wstring& vunId,
+                                      const std::wstring& user) {
+    std::shared_ptr<SLiteratureInfo> record;
+    int rc = GetLiteratureInfo(record, user, literatureId, vunId, -1, -1);
+    if (rc != 0) return rc;
+    if (!record || record->sPath.empty()) {
+        missing = 1;
+        return 0;
+    }
+    std::error_code ec;
+    missing = std::filesystem::is_regular_file(std::filesystem::path(NativeFilePath(record->sPath)), ec) ? 0 : 1;
+    return 0;
+}
