@@ -476,6 +476,12 @@ int CDataRecvMiddle::SendRequest(const RequestHeader& header, std::shared_ptr<So
 
 int CDataRecvMiddle::DoRequest(int32_t requestId, const std::function<void(CMsgBuffer&)>& writeArgs,
                                const std::function<void(CMsgBuffer&)>& readOutputs) {
+    if (!readOutputs) return DoRequestEx(requestId, writeArgs, {}, 0);
+    return DoRequestEx(requestId, writeArgs, [&](int32_t, CMsgBuffer& b) { readOutputs(b); }, 0);
+}
+
+int CDataRecvMiddle::DoRequestEx(int32_t requestId, const std::function<void(CMsgBuffer&)>& writeArgs,
+                                 const std::function<void(int32_t, CMsgBuffer&)>& readOutputs, int32_t alsoReadOn) {
     auto keep = weak_from_this().lock();  // the object outlives the call
     std::shared_ptr<SockConnect> connection;
     try {
@@ -494,14 +500,15 @@ int CDataRecvMiddle::DoRequest(int32_t requestId, const std::function<void(CMsgB
         releaseSockConnect(connection);
         connection.reset();
         if (rc == 0) rc = reply.nResult;
-        if (rc == 0 && readOutputs) {
+        const bool read = rc == 0 || (alsoReadOn != 0 && rc == alsoReadOn && reply.nResult == rc);
+        if (read && readOutputs) {
             CMsgBuffer out(reply.outputs ? static_cast<DWORD>(reply.outputs->size()) : 0, true);
             if (reply.outputs && !reply.outputs->empty()) {
                 out.WriteBytes(reply.outputs->data(), static_cast<DWORD>(reply.outputs->size()));
                 out.SetCursor(0);
             }
             try {
-                readOutputs(out);
+                readOutputs(rc, out);
             } catch (...) {
                 SWB_LOG(CXLOG_LEVEL_WARNING, L"the reply to request %d is shorter than its outputs", requestId);
                 SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
