@@ -63,7 +63,7 @@ const SRow kRows[] = {
     {10051, ArgSet::A, 0, L"RestoreAllInRecycleBin"},
     {10052, ArgSet::A, 0, L"DeleteAllInRecycleBin"},
     {10053, ArgSet::B, 10192, L"ISwitchboard::DeleteRecycleItem"},
-    {10054, ArgSet::A, 0, L"DeleteMultiRecycleItem"},
+    {10054, ArgSet::B, 10192, L"DeleteMultiRecycleItem"},
     {10055, ArgSet::A, 0, L"ISwitchboard::GetTrashNum"},
     {10056, ArgSet::A, 0, L"ISwitchboard::GetRecycleVunNum"},
     {10057, ArgSet::A, 0, L"ISwitchboard::GetLiteratureOfCategoryContainRecycle"},

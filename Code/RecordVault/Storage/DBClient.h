@@ -183,6 +183,13 @@ public:
     int IsVunNameExist(const std::wstring& name, const std::wstring& user);
     int IsCategoryNameExist(const std::wstring& name, const std::wstring& vunId,
                             const std::wstring& user, const std::wstring& parentId);
+    // The stored record of the user that `record` is (by key, DOI, the digest of the prefix and
+    // its file name, or title, authors, source, year and type); `foundId` empty when none. May
+    // give the record a DOI.
+    int IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& user,
+                          std::wstring& foundId, const std::wstring& prefix);
+    // The number of live links of the literature in units other than the built-in ones.
+    int IsliteratureInVun(const std::wstring& literatureId, int& count);
 
     // --- learning units -----------------------------------------------------------------------
     int AddVun(const std::shared_ptr<SVunInfo>& vun, const std::wstring& user, std::wstring& vunId);
@@ -358,6 +365,8 @@ public:
                                std::vector<std::wstring> conditions, int recycle);
     // Runs a statement text as given; its rows are read and dropped.
     int Querry(const std::wstring& sql);
+    // The same inside a read-only transaction: a statement that would change data fails.
+    int QuerryReadOnly(const std::wstring& sql);
     // The note conditions over the alias nc; same rules as the literature conditions.
     std::wstring& BuildNoteSearchCondition(std::wstring& condition, std::vector<std::wstring>& terms,
                                            MYSQL* conn = nullptr);

@@ -1,0 +1,309 @@
+// Literature write requests (10035 to 10042): record fields, reading states, file paths,
+// deletions from folders and additions into folders.
+
+#include <memory>
+#include <vector>
+
+#include "Code/RecordVault/Server/HandlerSupport.h"
+#include "Code/RecordVault/Server/HandlersLibrary.h"
+#include "Code/RecordVault/Server/RequestCodecs.h"
+#include "Code/RecordVault/Server/RequestTable.h"
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Header/Records/RecordCodec.h"
+
+using namespace handler_support;
+
+namespace {
+
+constexpr const wchar_t kLinkTable[] = L"category_litera";
+constexpr const wchar_t kLiteratureTable[] = L"litera_info";
+constexpr const wchar_t kReadingTable[] = L"litera_reader_info";
+
+using Text = std::wstring SLiteratureInfo::*;
+
+// The text fields of the first mask, bits 1 to 28 (bit 0, the DOI, is never merged).
+const Text kMask1Texts[] = {
+    nullptr,
+    &SLiteratureInfo::sTitle,      &SLiteratureInfo::sAuthors,     &SLiteratureInfo::sSource,
+    &SLiteratureInfo::sStyle,      &SLiteratureInfo::sType,        &SLiteratureInfo::sPubTime,
+    &SLiteratureInfo::sKeyWord,    &SLiteratureInfo::sSummary,     &SLiteratureInfo::sPath,
+    &SLiteratureInfo::sLink,       &SLiteratureInfo::sYear,        &SLiteratureInfo::sPeriod,
+    &SLiteratureInfo::sPageCount,  &SLiteratureInfo::sPage,        &SLiteratureInfo::sReferenceNum,
+    &SLiteratureInfo::sVolume,     &SLiteratureInfo::sCity,        &SLiteratureInfo::sDegree,
+    &SLiteratureInfo::sTeacher,    &SLiteratureInfo::sImportant,   &SLiteratureInfo::sMediaEn,
+    &SLiteratureInfo::sEPubLocate, &SLiteratureInfo::sEPublisher,  &SLiteratureInfo::sETitle,
+    &SLiteratureInfo::sMedia,      &SLiteratureInfo::sISSN,        &SLiteratureInfo::sCountry,
+    &SLiteratureInfo::sVersions,
+};
+
+// The text fields of the second mask, bits 0 to 27; bit 22 is nIsModify.
+const Text kMask2Texts[] = {
+    &SLiteratureInfo::sPrints,          &SLiteratureInfo::sPubLocate,
+    &SLiteratureInfo::sEAuthor,         &SLiteratureInfo::sCountryEn,
+    &SLiteratureInfo::sVersionEn,       &SLiteratureInfo::sMediaAddressEn,
+    &SLiteratureInfo::sDegreeType,      &SLiteratureInfo::sDepartment,
+    &SLiteratureInfo::sApplicationNum,  &SLiteratureInfo::sPublicationDate,
+    &SLiteratureInfo::sInternationalClassification,
+    &SLiteratureInfo::sDutyPersonEn,    &SLiteratureInfo::sModifiedDate,
+    &SLiteratureInfo::sPublisher,       &SLiteratureInfo::sAccessedTime,
+    &SLiteratureInfo::sLCID,            &SLiteratureInfo::sLiterGuid,
+    &SLiteratureInfo::sInternationalDOI, &SLiteratureInfo::sFileName,
+    &SLiteratureInfo::sTableName,       &SLiteratureInfo::sVunGuid,
+    &SLiteratureInfo::sKnowledgeID,     nullptr,
+    &SLiteratureInfo::sSchool,          &SLiteratureInfo::sUserId,
+    &SLiteratureInfo::sOdataCode,       &SLiteratureInfo::sLocalModifyTime,
+    &SLiteratureInfo::sServerModifyTime,
+};
+
+template <size_t N>
+void MergeMask(SLiteratureInfo& stored, int32_t& storedMask, SLiteratureInfo& incoming, int32_t incomingMask,
+               const Text (&fields)[N]) {
+    for (size_t bit = 0; bit < N; ++bit) {
+        const Text field = fields[bit];
+        const uint32_t flag = 1u << bit;
+        if (!field || !(static_cast<uint32_t>(incomingMask) & flag)) continue;
+        if (!(stored.*field).empty() || (incoming.*field).empty()) {
+            incoming.*field = stored.*field;
+            storedMask = static_cast<int32_t>(static_cast<uint32_t>(storedMask) & ~flag);
+        } else {
+            stored.*field = incoming.*field;
+            storedMask = static_cast<int32_t>(static_cast<uint32_t>(storedMask) | flag);
+        }
+    }
+}
+
+// Fills the empty fields of the stored record from the incoming one (marking them for the
+// update); a stored value is never overwritten, and the incoming record takes the stored
+// values of the fields it carries.
+void MergeLiteratureInfo(SLiteratureInfo& stored, SLiteratureInfo& incoming) {
+    MergeMask(stored, stored.nMask, incoming, incoming.nMask, kMask1Texts);
+    MergeMask(stored, stored.nMask2, incoming, incoming.nMask2, kMask2Texts);
+    stored.nIsModify = incoming.nIsModify;
+}
+
+// Whether a change of the literature inside the unit is uploaded: always outside the built-in
+// units; inside them only while some ordinary unit holds the record too.
+bool UploadsLiteratureChange(const std::wstring& vun, const std::wstring& literature) {
+    if (!IsBuiltInVun(vun)) return true;
+    int count = 0;
+    DBClient::Instance()->IsliteratureInVun(literature, count);
+    return count >= 1;
+}
+
+// Puts one record into a folder: a new record is stored with its link; a record the user has
+// already gains the link and has its empty fields filled. 0x20001F4A when the folder holds it.
+int AddLiteratureToFolder(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vun, const std::wstring& user,
+                          const std::wstring& folder, int value) {
+    DBClient* db = DBClient::Instance();
+    const bool uploads = !IsBuiltInVun(vun);
+    std::wstring found;
+    int rc = db->IsLiteratureExist(record, user, found, vun);
+    if (rc != 0) return rc;
+    std::wstring link;
+    if (found.empty()) {
+        rc = db->AddLiterature(record, vun, user, folder, link, value);
+        if (rc != 0) return rc;
+        if (uploads) QueueTask(kTaskAdd, kLinkTable, link, L"", user, vun);
+        return 0;
+    }
+    auto stored = std::make_shared<SLiteratureInfo>();
+    db->GetLiteratureInfo(stored, user, found, vun, -1, -1);
+    stored->nMask = 0;
+    stored->nMask2 = 0;
+    MergeLiteratureInfo(*stored, *record);
+    stored->nMask &= ~1;
+    if (stored->nMask != 0 || stored->nMask2 != 0) {
+        db->UpdateLiteratureInfo(stored, user, folder);
+        if (uploads) QueueTask(kTaskChange, kLiteratureTable, stored->sLiterGuid, L"", user, vun);
+    }
+    rc = db->CategoryLiteraExist(found, folder, link, 0);
+    if (rc != 0) return rc;
+    if (!link.empty()) return DB_ERR_LITERATURE_EXISTS;
+    rc = db->AddCategoryLitera(link, vun, folder, user, found);
+    if (rc != 0) return rc;
+    db->GetLiteratureInfo(record, user, found, vun, -1, -1);
+    if (uploads) QueueTask(kTaskAdd, kLinkTable, link, L"", user, vun);
+    return 0;
+}
+
+int UpdateLiteratureAppendix(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice,
+                             int32_t seq) {
+    auto state = std::make_shared<SLiteratureRelate>();
+    ReadLiteratureRelate(req, *state);
+    std::wstring vun = Ws(req);
+    std::wstring user = Ws(req);
+    std::wstring param = Ws(req);
+    int32_t announce = I32(req);
+    DBClient* db = DBClient::Instance();
+    int rc = db->UpdateLiteratureAppendix(state, user, param);
+    if (rc != 0) return rc;
+    const std::wstring key = state->sLiterGuid;
+    rc = db->GetLiteratureAppendix(state, user, key, -1);
+    if (announce != 0) WriteLiteratureRelate(BeginNotice(notice, broadcast, 10161, rc, seq), *state);
+    if (UploadsLiteratureChange(vun, key)) QueueTask(kTaskChange, kReadingTable, key, L"", user, vun);
+    return rc;
+}
+
+int UpdateLiteratureInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+    auto record = std::make_shared<SLiteratureInfo>();
+    ReadLiteratureInfo(req, *record);
+    std::wstring vun = Ws(req);
+    std::wstring user = Ws(req);
+    std::wstring param = Ws(req);
+    DBClient* db = DBClient::Instance();
+    int rc = db->UpdateLiteratureInfo(record, user, param);
+    if (rc != 0) return rc;
+    const std::wstring key = record->sLiterGuid;
+    rc = db->GetLiteratureInfo(record, user, key, vun, -1, -1);
+    record->sVunGuid = vun;
+    WriteLiteratureInfo(BeginNotice(notice, broadcast, 10162, rc, seq), *record).WriteString(param);
+    if (UploadsLiteratureChange(vun, key)) QueueTask(kTaskChange, kLiteratureTable, key, param, user, vun);
+    return rc;
+}
+
+int UpdataLiteraturePath(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+    std::wstring path = Ws(req);
+    std::wstring vun = Ws(req);
+    std::wstring user = Ws(req);
+    std::wstring literature = Ws(req);
+    std::wstring param = Ws(req);
+    int rc = DBClient::Instance()->UpdataLiteraturePath(path, user, literature);
+    if (rc != 0) return rc;
+    BeginNotice(notice, broadcast, 10164, 0, seq).WriteString(literature).WriteString(vun).WriteString(path);
+    if (!IsBuiltInVun(vun)) QueueTask(kTaskChange, kLiteratureTable, literature, param, user, vun);
+    return 0;
+}
+
+int UpdateMultiLiteratureInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice,
+                              int32_t seq) {
+    std::vector<std::shared_ptr<SLiteratureInfo>> records;
+    ReadVector(req, records);
+    std::wstring vun = Ws(req);
+    std::wstring user = Ws(req);
+    std::wstring param = Ws(req);
+    DBClient* db = DBClient::Instance();
+    std::vector<std::shared_ptr<SLiteratureInfo>> updated;
+    int lastRead = 0;
+    for (auto& record : records) {
+        int rc = db->UpdateLiteratureInfo(record, user, param);
+        if (rc != 0) return rc;
+        if (UploadsLiteratureChange(vun, record->sLiterGuid))
+            QueueTask(kTaskChange, kLiteratureTable, record->sLiterGuid, param, user, vun);
+        auto fresh = std::make_shared<SLiteratureInfo>();
+        lastRead = db->GetLiteratureInfo(fresh, user, record->sLiterGuid, vun, -1, -1);
+        // A record that cannot be read back is announced as it was sent.
+        if (lastRead != 0) fresh = record;
+        fresh->sVunGuid = vun;
+        updated.push_back(fresh);
+    }
+    WriteVector(BeginNotice(notice, broadcast, 10165, lastRead, seq), updated);
+    return lastRead;
+}
+
+int DeleteLiterature(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+    std::wstring literature = Ws(req);
+    std::wstring vun = Ws(req);
+    std::wstring user = Ws(req);
+    std::wstring folder = Ws(req);
+    int32_t toRecycleBin = I32(req);
+    DBClient* db = DBClient::Instance();
+    int rc = db->DeleteLiterature(literature, vun, user, folder, toRecycleBin);
+    if (rc != 0) return rc;
+    auto link = std::make_shared<SCategoryLiteraInfo>();
+    rc = db->GetCategoryLitera(link, user, literature, folder);
+    if (rc != 0) return rc;
+    WriteCategoryLiteraInfo(BeginNotice(notice, broadcast, 10169, 0, seq).WriteString(vun).WriteString(user), *link);
+    if (!IsBuiltInVun(vun)) {
+        std::wstring linkKey;
+        db->CategoryLiteraExist(literature, folder, linkKey, 1);
+        if (!linkKey.empty()) QueueTask(kTaskDelete, kLinkTable, linkKey, L"", user, vun);
+    }
+    return 0;
+}
+
+int DeleteMultiLiterature(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+    std::vector<std::wstring> keys = WsList(req);
+    std::wstring vun = Ws(req);
+    std::wstring user = Ws(req);
+    std::wstring folder = Ws(req);
+    int32_t toRecycleBin = I32(req);
+    DBClient* db = DBClient::Instance();
+    const bool builtIn = IsBuiltInVun(vun);
+    std::vector<std::shared_ptr<SCategoryLiteraInfo>> links;
+    for (const std::wstring& key : keys) {
+        int rc = db->DeleteLiterature(key, vun, user, folder, toRecycleBin);
+        if (rc != 0) return rc;
+        if (builtIn) continue;
+        auto link = std::make_shared<SCategoryLiteraInfo>();
+        rc = db->GetCategoryLitera(link, user, key, folder);
+        if (rc != 0) return rc;
+        links.push_back(link);
+        std::wstring linkKey;
+        db->CategoryLiteraExist(key, folder, linkKey, 1);
+        if (!linkKey.empty()) QueueTask(kTaskDelete, kLinkTable, linkKey, L"", user, vun);
+    }
+    BeginNotice(notice, broadcast, 10172, 0, seq);
+    WriteRecordVector(notice, links).WriteString(vun).WriteString(user);
+    return 0;
+}
+
+int AddLiterature(CMsgBuffer& req, CDataSendHelper& reply, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+    auto record = std::make_shared<SLiteratureInfo>();
+    ReadLiteratureInfo(req, *record);
+    std::wstring vun = Ws(req);
+    std::wstring user = Ws(req);
+    std::wstring folder = Ws(req);
+    int32_t value = I32(req);
+    int32_t announce = I32(req);
+    int rc = AddLiteratureToFolder(record, vun, user, folder, value);
+    if (rc != 0) {
+        if (!record->sLiterGuid.empty()) reply.WriteString(record->sLiterGuid);
+        return rc;
+    }
+    WriteLiteratureInfo(reply, *record);
+    if (announce != 0)
+        WriteLiteratureInfo(BeginNotice(notice, broadcast, 10166, 0, seq), *record).WriteString(folder).WriteString(vun);
+    return 0;
+}
+
+int AddMultiLiterature(CMsgBuffer& req, CDataSendHelper& reply, bool& broadcast, CDataSendHelper& notice,
+                       int32_t seq) {
+    std::vector<std::shared_ptr<SLiteratureInfo>> records;
+    ReadVector(req, records);
+    std::wstring vun = Ws(req);
+    std::wstring user = Ws(req);
+    std::wstring folder = Ws(req);
+    int32_t value = I32(req);
+    std::vector<std::shared_ptr<SLiteratureInfo>> kept;
+    int lastFailure = 0;
+    for (auto& record : records) {
+        int rc = AddLiteratureToFolder(record, vun, user, folder, value);
+        if (rc == 0) {
+            kept.push_back(record);
+        } else {
+            lastFailure = rc;
+        }
+    }
+    const int result = kept.empty() ? lastFailure : 0;
+    WriteVector(reply, kept);
+    WriteVector(BeginNotice(notice, broadcast, 10168, result, seq), kept).WriteString(folder).WriteString(vun);
+    return result;
+}
+
+}  // namespace
+
+namespace library_handlers {
+
+bool PlugLiteratureWriteRequests(CRequestTable& t) {
+    bool ok = t.Plug(10035, RequestHandlerB(UpdateLiteratureAppendix));
+    ok &= t.Plug(10036, RequestHandlerB(UpdateLiteratureInfo));
+    ok &= t.Plug(10037, RequestHandlerB(UpdataLiteraturePath));
+    ok &= t.Plug(10038, RequestHandlerB(UpdateMultiLiteratureInfo));
+    ok &= t.Plug(10039, RequestHandlerB(DeleteLiterature));
+    ok &= t.Plug(10040, RequestHandlerB(DeleteMultiLiterature));
+    ok &= t.Plug(10041, RequestHandlerB(AddLiterature));
+    ok &= t.Plug(10042, RequestHandlerB(AddMultiLiterature));
+    return ok;
+}
+
+}  // namespace library_handlers

@@ -1,0 +1,160 @@
+// Search and statement requests (10225 to 10229).
+
+#include <cwctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/RecordVault/Server/HandlerSupport.h"
+#include "Code/RecordVault/Server/HandlersLibrary.h"
+#include "Code/RecordVault/Server/HandlersLibrarySearch.h"
+#include "Code/RecordVault/Server/RequestTable.h"
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Header/Records/RecordCodec.h"
+
+using namespace handler_support;
+
+namespace {
+
+constexpr int kEmptyStatement = 1;
+
+bool IsWordChar(wchar_t c) { return std::iswalnum(c) || c == L'_' || c == L'$' || c > 0x7f; }
+
+std::wstring Upper(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towupper(c));
+    return s;
+}
+
+}  // namespace
+
+bool IsSingleReadOnlyStatement(const std::wstring& sql) {
+    std::vector<std::wstring> words;  // the words outside literals and comments, upper-cased
+    bool ended = false;               // a ";" was met: only blanks, comments and ";" may follow
+    size_t i = 0;
+    const size_t n = sql.size();
+    while (i < n) {
+        wchar_t c = sql[i];
+        if (std::iswspace(c)) {
+            ++i;
+        } else if (c == L';') {
+            ended = true;
+            ++i;
+        } else if (c == L'#' || (c == L'-' && i + 1 < n && sql[i + 1] == L'-' &&
+                                 (i + 2 == n || std::iswspace(sql[i + 2])))) {
+            while (i < n && sql[i] != L'\n') ++i;
+        } else if (c == L'/' && i + 1 < n && sql[i + 1] == L'*') {
+            // Executable comments (/*! ... */, /*M! ... */) are statement text to the server.
+            if (i + 2 < n && (sql[i + 2] == L'!' || sql[i + 2] == L'M')) return false;
+            size_t close = sql.find(L"*/", i + 2);
+            if (close == std::wstring::npos) return false;
+            i = close + 2;
+        } else if (ended) {
+            return false;
+        } else if (c == L'\'' || c == L'"' || c == L'`') {
+            size_t j = i + 1;
+            for (;; ++j) {
+                if (j >= n) return false;
+                if (sql[j] == L'\\' && c != L'`') {
+                    ++j;
+                } else if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        ++j;
+                    } else {
+                        break;
+                    }
+                }
+            }
+            i = j + 1;
+        } else if (IsWordChar(c)) {
+            size_t j = i;
+            while (j < n && IsWordChar(sql[j])) ++j;
+            words.push_back(Upper(sql.substr(i, j - i)));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (words.empty() || (words[0] != L"SELECT" && words[0] != L"SHOW")) return false;
+    for (const std::wstring& w : words) {
+        // Results written to files or variables, and locks taken for later writes.
+        if (w == L"INTO" || w == L"OUTFILE" || w == L"DUMPFILE" || w == L"UPDATE" || w == L"LOCK") return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Runs one read-only statement a client sends; anything else is refused unrun.
+int Querry(CMsgBuffer& req, CDataSendHelper&) {
+    std::wstring sql = Ws(req);
+    if (sql.empty()) return kEmptyStatement;
+    if (!IsSingleReadOnlyStatement(sql)) return DB_ERR_BAD_PARAMETER;
+    return DBClient::Instance()->QuerryReadOnly(sql);
+}
+
+struct SSearch {
+    std::wstring user, unit, start, count;
+    std::vector<std::wstring> conditions;
+    int32_t recycle = 0;
+};
+
+SSearch ReadSearch(CMsgBuffer& req, bool paged) {
+    SSearch s;
+    s.user = Ws(req);
+    s.unit = Ws(req);
+    s.conditions = WsList(req);
+    if (paged) {
+        s.start = Ws(req);
+        s.count = Ws(req);
+    }
+    s.recycle = I32(req);
+    return s;
+}
+
+int ResearchLiterature(CMsgBuffer& req, CDataSendHelper& reply) {
+    SSearch s = ReadSearch(req, true);
+    std::vector<std::shared_ptr<SLiteratureInfoEx>> records;
+    int rc = DBClient::Instance()->ResearchLiterature(records, s.user, s.unit, s.conditions, s.recycle, s.start,
+                                                      s.count);
+    if (rc == 0) WriteRecordVector(reply, records);
+    return rc;
+}
+
+int ResearchLiteratureTotalCount(CMsgBuffer& req, CDataSendHelper& reply) {
+    SSearch s = ReadSearch(req, false);
+    int count = 0;
+    int rc = DBClient::Instance()->ResearchLiteratureTotalCount(count, s.user, s.unit, s.conditions, s.recycle);
+    if (rc == 0) reply.WriteInt32(count);
+    return rc;
+}
+
+int ResearchNote(CMsgBuffer& req, CDataSendHelper& reply) {
+    SSearch s = ReadSearch(req, true);
+    std::vector<std::shared_ptr<SNoteInfoEx>> notes;
+    int rc = DBClient::Instance()->ResearchNote(notes, s.user, s.unit, s.conditions, s.recycle, s.start, s.count);
+    if (rc == 0) WriteRecordVector(reply, notes);
+    return rc;
+}
+
+int ResearchNoteTotalCount(CMsgBuffer& req, CDataSendHelper& reply) {
+    SSearch s = ReadSearch(req, false);
+    int count = 0;
+    int rc = DBClient::Instance()->ResearchNoteTotalCount(count, s.user, s.unit, s.conditions, s.recycle);
+    if (rc == 0) reply.WriteInt32(count);
+    return rc;
+}
+
+}  // namespace
+
+namespace library_handlers {
+
+bool PlugSearchRequests(CRequestTable& t) {
+    bool ok = t.Plug(10225, RequestHandlerA(Querry));
+    ok &= t.Plug(10226, RequestHandlerA(ResearchLiterature));
+    ok &= t.Plug(10227, RequestHandlerA(ResearchLiteratureTotalCount));
+    ok &= t.Plug(10228, RequestHandlerA(ResearchNote));
+    ok &= t.Plug(10229, RequestHandlerA(ResearchNoteTotalCount));
+    return ok;
+}
+
+}  // namespace library_handlers

@@ -1,0 +1,102 @@
+// Whether a literature record is stored already (by key, DOI, the digest of its file name or
+// its bibliographic fields), how many ordinary units hold it, and statements run read-only.
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/Md5Helper.h"
+#include "Code/RecordVault/Storage/SqlBuilder.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Records/LiteratureInfo.h"
+
+using storage_detail::Quote;
+
+namespace {
+
+// The file name with its extension: what follows the last separator.
+std::wstring FileNameOf(const std::wstring& path) {
+    size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+std::wstring Lower(std::wstring s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return s;
+}
+
+}  // namespace
+
+int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& user,
+                                std::wstring& foundId, const std::wstring& prefix) {
+    foundId.clear();
+    if (!record) return DB_ERR_BAD_PARAMETER;
+    STORAGE_OPERATION();
+    std::wstring sql;
+    bool selectsPath = true;
+    if (!record->sLiterGuid.empty()) {
+        sql = L"select literature_id from litera_info where literature_id = " + Quote(conn, record->sLiterGuid) +
+              L" and user_id = " + Quote(conn, user);
+        selectsPath = false;
+    } else {
+        if (record->sDOI.empty() && !record->sPath.empty() && PathExists(record->sPath)) {
+            std::wstring digest;
+            if (!CMd5Helper().GetStringMd5(prefix + FileNameOf(record->sPath), digest) || digest.empty())
+                return DB_ERR_BAD_PARAMETER;
+            record->sDOI = digest;
+        }
+        if (!record->sDOI.empty()) {
+            sql = L"select literature_id, file_path from litera_info where user_id = " + Quote(conn, user) +
+                  L" and doi = " + Quote(conn, record->sDOI);
+        } else if (record->sTitle.empty() || record->sAuthors.empty() || record->sStyle.empty()) {
+            record->sDOI = NewGuidString();
+            return 0;
+        } else {
+            sql = L"select literature_id, file_path from litera_info where user_id = " + Quote(conn, user) +
+                  L" and title = " + Quote(conn, record->sTitle) + L" and author = " + Quote(conn, record->sAuthors) +
+                  L" and source = " + Quote(conn, record->sSource) + L" and pub_year = " +
+                  Quote(conn, record->sYear) + L" and data_type = " + Quote(conn, record->sStyle);
+        }
+    }
+    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    std::wstring foundPath;
+    if (rs->Next()) {
+        foundId = rs->Text(rs->Column("literature_id"));
+        if (selectsPath) foundPath = rs->Text(rs->Column("file_path"));
+    }
+    if (!foundId.empty() && !foundPath.empty() && !record->sPath.empty() &&
+        Lower(FileNameOf(foundPath)) != Lower(FileNameOf(record->sPath))) {
+        record->sDOI = NewGuidString();
+        foundId.clear();
+    }
+    return 0;
+}
+
+int DBClient::IsliteratureInVun(const std::wstring& literatureId, int& count) {
+    count = 0;
+    STORAGE_OPERATION();
+    CSqlBuilder select(L"category_litera", CSqlBuilder::kSelect);
+    select.AddSelectColumn(L"vun_id");
+    select.AddCondition(L"literature_id", EscapeString(conn, literatureId));
+    select.AddCondition(L"is_removed", 0);
+    select.AddCondition(L"is_recycled", 0);
+    STORAGE_SELECT(conn, select.ToSql(), rs, 0);
+    while (rs->Next()) {
+        std::wstring vun = rs->Text(0);
+        if (vun != kTempReadVun && vun != kBrowserImportVun) ++count;
+    }
+    return 0;
+}
+
+int DBClient::QuerryReadOnly(const std::wstring& sql) {
+    if (sql.empty()) return DB_ERR_BAD_STATEMENT;
+    STORAGE_OPERATION();
+    int rc = ExecuteAll(conn, L"start transaction read only");
+    if (rc == 0) rc = ExecuteAll(conn, sql);
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    ExecuteAll(conn, rc == 0 ? L"commit" : L"rollback");
+    return rc;
+}
