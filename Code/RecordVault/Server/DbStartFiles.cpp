@@ -1,6 +1,9 @@
 #include "Code/RecordVault/Server/DbStartFiles.h"
 
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <system_error>
@@ -127,6 +130,13 @@ bool RenameFolder(const std::wstring& from, const std::wstring& to) {
     if (fs::exists(fs::symlink_status(b, ec))) return false;
     return ::rename(a.c_str(), b.c_str()) == 0;
 }
+
+#ifdef VEMO_DBSTART_TEST_HOOKS
+void KillAtStepForTests(const char* step) {
+    const char* at = getenv("VEMO_DBSTART_KILL_AT");
+    if (at && strcmp(at, step) == 0) raise(SIGKILL);
+}
+#endif
 
 void NotifyInitWindow(unsigned wParam, long lParam) {
     if (HWND w = FindWindowW(nullptr, L"Vemo Lumio3.3数据初始化"))

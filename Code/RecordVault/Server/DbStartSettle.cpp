@@ -46,6 +46,9 @@ std::string Scalar(MYSQL* conn, const char* sql, int column = 0) {
     return value;
 }
 
+// Saved definitions are read whole (a cut text would create a different table).
+constexpr size_t kSavedTextChars = 65536;
+
 std::wstring WithBackslash(std::wstring s) {
     if (s.empty() || (s.back() != L'\\' && s.back() != L'/')) s += L'\\';
     return s;
@@ -252,8 +255,8 @@ int IDbStartSettle::SaveCreateTableSql(std::wstring& literaInfo, std::wstring& r
 }
 
 void IDbStartSettle::LoadCreateTableSql(std::wstring& literaInfo, std::wstring& readerInfo) {
-    literaInfo = ReadMark(L"create_table_sql", L"litera_info", 4096);
-    readerInfo = ReadMark(L"create_table_sql", L"litera_reader_info", 4096);
+    literaInfo = ReadMark(L"create_table_sql", L"litera_info", kSavedTextChars);
+    readerInfo = ReadMark(L"create_table_sql", L"litera_reader_info", kSavedTextChars);
 }
 
 int IDbStartSettle::MarkImportEquivocalTable() { return WriteMark(L"recover_db", L"import_equivocal_table", L"1"); }
@@ -349,9 +352,15 @@ int CMysqlDbRecover::Settle() {
             if (FolderExists(d) && !RenameFolder(d, FreeMovedName(d, L"_unfinished"))) return 1;
         }
     } else {
+        // Named before the move, so that a stop between the two finds the moved folder.
         o = FreeMovedName(d, L"_recover");
-        if (!RenameFolder(d, o)) return 1;
-        if (!SaveRenamePath(o) || !MarkStart()) return 1;
+        if (!SaveRenamePath(o)) return 1;
+        if (!RenameFolder(d, o)) {
+            WriteMark(L"recover_db", L"old_db_path", L"");
+            return 1;
+        }
+        KillAtStepForTests("repair.moved");
+        if (!MarkStart()) return 1;
     }
     const std::wstring s = DbFolderOf(o), t = DbFolderOf(d);
 
@@ -369,6 +378,7 @@ int CMysqlDbRecover::Settle() {
         std::wstring readerInfo = GetCreateTableSql(L"litera_reader_info");
         if (ImportTablesIdb(s, t, {L"litera_info", L"litera_reader_info"})) {
             WriteChangedPages();
+            KillAtStepForTests("repair.first_phase");
             if (SaveCreateTableSql(literaInfo, readerInfo)) MarkImportEquivocalTable();
             CXLOG_MSG(L"MarkImportEquivocalTable and  SaveCreateTableSql, then return");
         }
@@ -388,11 +398,14 @@ int CMysqlDbRecover::Settle() {
     GetTableNamesByVersion(w, tables);
     for (const std::wstring& name : tables)
         if (name != L"litera_info" && name != L"litera_reader_info") others.push_back(name);
-    if (!ImportTablesIdb(s, t, others)) return 1;
-    CXLOG_MSG(L"ImportTablesIdb other tables success");
+    // Cleared before the import changes the folder: a start that stops from here on finds the
+    // first phase unfinished and builds the folder again from the moved one.
     std::wstring a, b;
     if (!SaveCreateTableSql(a, b) || !UnmarkImportEquivocalTable()) return 1;
     CXLOG_MSG(L"Clear CreateTableSql and  UnmarkImportEquivocalTable");
+    if (!ImportTablesIdb(s, t, others)) return 1;
+    CXLOG_MSG(L"ImportTablesIdb other tables success");
+    KillAtStepForTests("repair.second_phase");
     int r = RunOnDbThread([db] { return db->UpdateDBVersion(); });
     if (r == 0) {
         WriteChangedPages();
@@ -404,10 +417,20 @@ int CMysqlDbRecover::Settle() {
 // ---- upgrade -------------------------------------------------------------------------------
 
 int CMysqlDbUpdate::MarkStart() {
-    // The definitions of the two tables whose shape varies are kept from the running database.
+    // The definitions of the running database's tables are kept: the new folder gets tables of
+    // exactly these shapes, which their tablespace files fit (a table created at an old version
+    // and altered since need not match one the schema creates today).
     std::wstring literaInfo = GetCreateTableSql(L"litera_info");
     std::wstring readerInfo = GetCreateTableSql(L"litera_reader_info");
     if (literaInfo.empty() || readerInfo.empty() || !SaveCreateTableSql(literaInfo, readerInfo)) return 0;
+    std::vector<std::wstring> tables;
+    GetTableNamesByVersion(m_nVersion, tables);
+    for (const std::wstring& t : tables) {
+        if (t == L"litera_info" || t == L"litera_reader_info") continue;
+        std::wstring text = GetCreateTableSql(t);
+        FlattenLines(text);
+        if (text.empty() || !WriteMark(L"create_table_sql", t.c_str(), text)) return 0;
+    }
     if (!WriteMark(L"update_db", L"old_db_path", L"")) return 0;
     if (!WriteMark(L"update_db", L"start_update_db", L"1")) return 0;
     NotifyInitWindow(2, 0);
@@ -419,28 +442,34 @@ int CMysqlDbUpdate::UnmarkStart() {
     WriteMark(L"update_db", L"old_db_path", L"");
     std::wstring a, b;
     SaveCreateTableSql(a, b);
+    std::vector<std::wstring> tables;
+    GetTableNamesByVersion(kNewestDbVersion, tables);
+    for (const std::wstring& t : tables)
+        if (!ReadMark(L"create_table_sql", t.c_str()).empty()) WriteMark(L"create_table_sql", t.c_str(), L"");
     return WriteMark(L"update_db", L"start_update_db", L"0") ? 1 : 0;
 }
 
 bool CMysqlDbUpdate::SaveRenamePath(const std::wstring& path) { return WriteMark(L"update_db", L"old_db_path", path); }
 
-int CMysqlDbUpdate::ReCreateEquivocalTable() {
-    std::wstring fresh[2] = {GetCreateTableSql(L"litera_info"), GetCreateTableSql(L"litera_reader_info")};
-    for (std::wstring& t : fresh) FlattenLines(t);
-    std::wstring saved[2];
-    LoadCreateTableSql(saved[0], saved[1]);
-    const wchar_t* names[2] = {L"litera_info", L"litera_reader_info"};
-    int* flags[2] = {&m_bLiteraInfoRecreated, &m_bReaderInfoRecreated};
-    for (int k = 0; k < 2; ++k) {
-        if (saved[k].empty() || fresh[k] == saved[k]) continue;
-        const std::wstring sql = std::wstring(L"DROP TABLE IF EXISTS `") + names[k] + L"`;\r\n" + saved[k];
+int CMysqlDbUpdate::ReCreateEquivocalTable(const std::vector<std::wstring>& tables) {
+    for (const std::wstring& name : tables) {
+        if (!IsSafeTableName(name)) return 0;
+        std::wstring fresh = GetCreateTableSql(name);
+        FlattenLines(fresh);
+        const std::wstring saved = ReadMark(L"create_table_sql", name.c_str(), kSavedTextChars);
+        if (saved.empty() || fresh == saved) continue;
+        const std::wstring sql = L"DROP TABLE IF EXISTS `" + name + L"`;\r\n" + saved;
         const int rc = RunOnDbThread([&] {
             Conn c;
             if (!c.get()) return 1;
             return DBClient::Instance()->ExecuteAll(c.get(), sql);
         });
-        if (rc != 0) return 0;
-        *flags[k] = 1;
+        if (rc != 0) {
+            CXLOG_MSG(L"the table %s could not be made as the old database had it\r\n", name.c_str());
+            return 0;
+        }
+        if (name == L"litera_info") m_bLiteraInfoRecreated = 1;
+        if (name == L"litera_reader_info") m_bReaderInfoRecreated = 1;
     }
     return 1;
 }
@@ -466,24 +495,33 @@ int CMysqlDbUpdate::Settle() {
     DBClient* db = DBClient::Instance();
     const std::wstring d = DataDir();
     std::wstring o = m_strOldDbPath;
+    // The folder is named before it is moved, so that a stop between the two finds it; a named
+    // folder that does not exist while the data folder was never replaced by a new one (the
+    // creation mark) is a move still to be made.
+    bool move = false;
     if (!o.empty()) {
         if (!FolderExists(o)) {
-            CXLOG_MSG(L"待升级数据目录已不存在，取消升级数据, %s", o.c_str());
-            UnmarkStart();
-            return 1;
+            if (!FolderExists(d) || HasCreateDbMark()) {
+                CXLOG_MSG(L"待升级数据目录已不存在，取消升级数据, %s", o.c_str());
+                UnmarkStart();
+                return 1;
+            }
+            move = true;
         }
     } else {
         o = FreeMovedName(d, L"_upgrade");
-        if (!RenameFolder(d, o)) {
-            CXLOG_MSG(L"RenameFile failed then return");
-            return 1;
-        }
         if (!SaveRenamePath(o)) return 1;
         CXLOG_MSG(L"SaveRenamePath success");
+        move = true;
     }
+    if (move && !RenameFolder(d, o)) {
+        CXLOG_MSG(L"RenameFile failed then return");
+        return 1;
+    }
+    KillAtStepForTests("upgrade.moved");
+    // The creation mark tells the new folder from the old one until the upgrade has ended.
     CMysqlDbCreate create(0, m_nVersion);
-    if (create.Settle() != 0) return 1;
-    create.UnmarkStart();
+    if (!create.MarkStart() || create.Settle() != 0) return 1;
     const std::wstring s = DbFolderOf(o), t = DbFolderOf(d);
     if (!ImportOneTableIdb(s, t, L"db_version")) return 1;
     CXLOG_MSG(L"create db, and Import table db_version");
@@ -491,18 +529,19 @@ int CMysqlDbUpdate::Settle() {
     if (!DropDbVersionTable()) return 1;
     if (RunOnDbThread([db, v] { return db->UpdateDBToVersion(v); }) != 0) return 1;
     CXLOG_MSG(L"UpdateDBToVersion %d", v);
-    if (!ReCreateEquivocalTable()) {
+    std::vector<std::wstring> tables;
+    GetTableNamesByVersion(v, tables);
+    if (!ReCreateEquivocalTable(tables)) {
         CXLOG_MSG(L"ReCreateEquivocalTable Failed!");
         return 1;
     }
     CXLOG_MSG(L"ReCreateEquivocalTable success!");
-    std::vector<std::wstring> tables;
-    GetTableNamesByVersion(v, tables);
     if (!ImportTablesIdb(s, t, tables)) {
         CXLOG_MSG(L"ImportTablesIdb failed!");
         return 1;
     }
     CXLOG_MSG(L"Import all Tables success");
+    KillAtStepForTests("upgrade.imported");
     if (m_bLiteraInfoRecreated || m_bReaderInfoRecreated) {
         if (!AdjustTableStruct()) {
             CXLOG_MSG(L"AdjustTableStruct Failed!");
@@ -513,5 +552,6 @@ int CMysqlDbUpdate::Settle() {
     const int r = RunOnDbThread([db] { return db->UpdateDBVersion(); });
     CXLOG_MSG(r == 0 ? L"Update DB success!" : L"Update DB failed");
     if (r == 0) WriteChangedPages();
+    if (r == 0) KillAtStepForTests("upgrade.upgraded");
     return r;
 }

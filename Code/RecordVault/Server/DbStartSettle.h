@@ -61,7 +61,8 @@ public:
     int UnmarkStart() override;
 
 private:
-    int ReCreateEquivocalTable();
+    // Gives each listed table the definition saved from the old database where it differs.
+    int ReCreateEquivocalTable(const std::vector<std::wstring>& tables);
     int AdjustTableStruct();
     bool SaveRenamePath(const std::wstring& path);
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,22 @@ namespace {
 
 // Set across a re-execution of this program: the repair is to run on the fresh process.
 const char* const kRecoverOnRestart = "VEMO_DBSTART_RECOVER";
+// Set across a re-execution: the data folder was opened by the server and its pages written,
+// so its table files are complete and it may be moved aside.
+const char* const kFolderSettled = "VEMO_DBSTART_SETTLED";
+
+bool TakeFlag(const char* name) {
+    const bool set = getenv(name) != nullptr;
+    unsetenv(name);
+    return set;
+}
 
 // The embedded server of this process holds the data folder and cannot be started again, so a
-// repair found after its start runs in a fresh image of this program (same arguments).
-[[noreturn]] void RestartForRepair() {
-    setenv(kRecoverOnRestart, "1", 1);
+// strategy that needs the folder moved runs in a fresh image of this program (same arguments),
+// after every changed page of the running server was written to the table files.
+[[noreturn]] void RestartWith(std::initializer_list<const char*> flags) {
+    WriteChangedPages();
+    for (const char* f : flags) setenv(f, "1", 1);
     std::vector<std::string> args;
     {
         FILE* f = fopen("/proc/self/cmdline", "rb");
@@ -40,9 +52,11 @@ const char* const kRecoverOnRestart = "VEMO_DBSTART_RECOVER";
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv("/proc/self/exe", argv.data());
-    CXLOG_ERR(L"the data server could not start itself again for the repair\r\n");
+    CXLOG_ERR(L"the data server could not start itself again for the database start\r\n");
     _exit(1);
 }
+
+[[noreturn]] void RestartForRepair() { RestartWith({kRecoverOnRestart, kFolderSettled}); }
 
 }  // namespace
 
@@ -65,7 +79,9 @@ int CMysqlDbStart::CreateDb() {
         CXLOG_ERR(L"the creation mark could not be written\r\n");
         return 0;
     }
+    KillAtStepForTests("create.marked");
     if (create.Settle() != 0) return 0;
+    KillAtStepForTests("create.schema");
     return create.UnmarkStart();
 }
 
@@ -83,25 +99,39 @@ int CMysqlDbStart::UpdateDb(int version, int marked, const std::wstring& oldPath
 }
 
 bool CMysqlDbStart::Start() {
-    const bool recoverNow = getenv(kRecoverOnRestart) != nullptr;
-    unsetenv(kRecoverOnRestart);
+    const bool recoverNow = TakeFlag(kRecoverOnRestart);
+    const bool settled = TakeFlag(kFolderSettled);
+    const std::wstring d = DataDir();
 
     if (HasRecoverDbMark()) {
         CXLOG_MSG(L"CMysqlDbStart::Start(), HasRecoverDbMark() return TRUE");
         return RecoverDb(0, 1, LoadRenamePath(L"recover_db")) != 0;
     }
+    // The repair names the folder it moves before it moves it: a named folder in place of the
+    // data folder is a repair stopped before its mark.
+    const std::wstring movedForRepair = LoadRenamePath(L"recover_db");
+    if (!movedForRepair.empty()) {
+        if (FolderExists(movedForRepair) && !FolderExists(d)) {
+            CXLOG_MSG(L"CMysqlDbStart::Start(), %s was moved for a repair", movedForRepair.c_str());
+            if (!CMysqlDbRecover(0, 1, movedForRepair).MarkStart()) return false;
+            return RecoverDb(0, 1, movedForRepair) != 0;
+        }
+        if (!WriteMark(L"recover_db", L"old_db_path", L"")) return false;
+    }
     if (HasUpdateDbMark()) {
         CXLOG_MSG(L"CMysqlDbStart::Start(), HasUpdateDbMark() return TRUE");
         const std::wstring oldPath = LoadRenamePath(L"update_db");
-        if (oldPath.empty()) {
-            // Nothing was moved yet: the folder is upgraded in place below.
-            CMysqlDbUpdate(0, 1, L"").UnmarkStart();
-        } else {
-            // The half-made new folder of an interrupted upgrade is kept aside, not deleted.
-            const std::wstring d = DataDir();
-            if (FolderExists(d) && !RenameFolder(d, FreeMovedName(d, L"_unfinished"))) return false;
-            return UpdateDb(0, 1, oldPath) != 0;
+        if (oldPath.empty() && !settled && FolderExists(d)) {
+            // The folder to move may come from a process that was stopped: the server opens it
+            // once (recovering what its log holds) before it is moved in a fresh process.
+            if (InitDb()) RestartWith({kFolderSettled});
+            CXLOG_MSG(L"CMysqlDbStart::Start(), InitDb() return FALSE");
         }
+        if (!oldPath.empty() && FolderExists(oldPath) && FolderExists(d)) {
+            // The half-made new folder of an interrupted upgrade is kept aside, not deleted.
+            if (!RenameFolder(d, FreeMovedName(d, L"_unfinished"))) return false;
+        }
+        return UpdateDb(0, 1, oldPath) != 0;
     }
     if (!ExistsDbFiles()) {
         CXLOG_MSG(L"CMysqlDbStart::Start(), ExistsDbFiles() return FALSE");
@@ -110,7 +140,6 @@ bool CMysqlDbStart::Start() {
     if (HasCreateDbMark()) {
         CXLOG_MSG(L"CMysqlDbStart::Start(), HasCreateDbMark() return TRUE");
         // The unfinished folder is kept aside rather than deleted.
-        const std::wstring d = DataDir();
         if (!RenameFolder(d, FreeMovedName(d, L"_create"))) return false;
         return CreateDb() != 0;
     }
@@ -140,20 +169,20 @@ bool CMysqlDbStart::Start() {
         CXLOG_MSG(L"CMysqlDbStart::Start(), InitDb success, CheckDbTableFilesByVersion%d, 缺少数据库文件,但ibd文件齐全", v);
         RestartForRepair();
     }
-    // Older versions are upgraded in place: a tablespace of a table that its upgrade steps
-    // altered does not always import into a table built fresh to the same version.
-    if (v <= 8) CXLOG_MSG(L"CMysqlDbStart::Start(), CurDbVersion %d <= 8 , need update", v);
-    const int r = RunOnDbThread([db] { return db->UpdateDBVersion(); });
-    if (r != 0) {
-        CXLOG_ERR(L"the database could not be brought to version %d (%d)\r\n", kNewestDbVersion, r);
-        return false;
+    if (v > 8) {
+        const int r = RunOnDbThread([db] { return db->UpdateDBVersion(); });
+        if (r != 0) {
+            CXLOG_ERR(L"the database could not be brought to version %d (%d)\r\n", kNewestDbVersion, r);
+            return false;
+        }
+        DETAIL_LOG(L"database ready at version %d\r\n", v);
+        return true;
     }
-    const int now = RunOnDbThread([db] { return db->GetDBVersion(); });
-    if (now < kNewestDbVersion) {
-        CXLOG_ERR(L"the database reads version %d after its upgrade\r\n", now);
-        return false;
-    }
-    if (v < kNewestDbVersion) WriteChangedPages();
-    DETAIL_LOG(L"database ready at version %d\r\n", kNewestDbVersion);
-    return true;
+    CXLOG_MSG(L"CMysqlDbStart::Start(), CurDbVersion %d <= 8 , need update", v);
+    // The upgrade moves the folder this server holds: it is marked here and runs in a fresh
+    // process.
+    CMysqlDbUpdate update(v, 0, L"");
+    if (!update.MarkStart()) return false;
+    KillAtStepForTests("upgrade.marked");
+    RestartWith({kFolderSettled});
 }

@@ -1,8 +1,10 @@
-// The database start on a data folder in each state: none, complete, missing a definition
-// file, missing a tablespace file, left with a stale creation mark. Each case runs the real
-// data server on its own root.
+// The database start on a data folder in each state: none, complete, at an old version,
+// missing a definition file, missing a tablespace file, left with a stale creation mark, and
+// a start ended by SIGKILL at each step of a creation, an upgrade and a repair. Each case runs
+// the real data server on its own root.
 
 #include <signal.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -67,9 +69,22 @@ protected:
         ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, MarksFile().c_str()));
     }
     std::string Tool() const { return Program("vemo_recordvault_schema"); }
-    // A database at `version` with the schema tool's rows, ended cleanly.
-    void Prepare(int version) {
-        ASSERT_EQ(vemo::test::RunProgram(Tool(), {"prepare", std::to_string(version), Root() + "/prepared.txt"}), 0);
+    // A database at `version` with the schema tool's rows (and `records` records), ended cleanly.
+    void Prepare(int version, int records = 0) {
+        std::vector<std::string> args = {"prepare", std::to_string(version), Root() + "/prepared.txt"};
+        if (records > 0) args.push_back(std::to_string(records));
+        ASSERT_EQ(vemo::test::RunProgram(Tool(), args), 0);
+    }
+    // Row counts and checksums of every table but db_version, over the columns of `reference`
+    // when given.
+    std::vector<std::string> Checksums(const std::string& name, const std::string& reference = "") {
+        const std::string path = Root() + "/" + name;
+        std::vector<std::string> args = {"checksum", path};
+        if (!reference.empty()) args.push_back(Root() + "/" + reference);
+        EXPECT_EQ(vemo::test::RunProgram(Tool(), args), 0);
+        std::vector<std::string> lines = LinesOf(vemo::test::ReadFile(path), {"sum|"});
+        std::erase_if(lines, [](const std::string& l) { return l.rfind("sum|db_version|", 0) == 0; });
+        return lines;
     }
     std::string Describe(const std::string& name) {
         const std::string path = Root() + "/" + name;
@@ -190,3 +205,104 @@ TEST_F(DbStart, RepairFromAVanishedFolderClearsItsMarksAndFailsOnce) {
     EXPECT_EQ(Snapshot(DataDir()), before);
     StartAndStop();
 }
+
+// The records of an old database reach the newest schema through a new data folder: the old
+// folder is moved aside untouched and every table keeps its rows.
+class DbUpgrade : public DbStart, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DbUpgrade, OldDatabaseIsUpgradedThroughANewFolderWithEveryRow) {
+    Prepare(GetParam(), 1000);
+    const std::vector<std::string> before = Checksums("before.txt");
+    ASSERT_FALSE(before.empty());
+    const auto oldFiles = Snapshot(DataDir());
+
+    StartAndStop();
+    EXPECT_EQ(Checksums("after.txt", "before.txt"), before);
+    EXPECT_EQ(LinesOf(Describe("after-schema.txt"), {"version|"}), std::vector<std::string>{"version|1|9"});
+    const fs::path moved = DataDir().string() + "_upgrade";
+    EXPECT_TRUE(fs::exists(moved / "zy" / "litera_info.ibd"));
+    EXPECT_FALSE(fs::exists(DataDir().string() + "_unfinished"));
+    for (auto [section, key] : {std::pair{L"update_db", L"start_update_db"}, {L"create_db", L"start_create_db"}})
+        EXPECT_EQ(Mark(section, key), "0") << vemo::text::WideToUtf8(key);
+    EXPECT_EQ(Mark(L"update_db", L"old_db_path"), "");
+    EXPECT_EQ(Mark(L"create_table_sql", L"task"), "");
+    // The moved folder holds the old tablespaces as they were.
+    for (const std::string table : {"litera_info.ibd", "task.ibd", "note_content.ibd"})
+        EXPECT_EQ(vemo::test::ReadFile(moved / "zy" / table), oldFiles.at("zy/" + table)) << table;
+}
+
+INSTANTIATE_TEST_SUITE_P(FromVersion, DbUpgrade, ::testing::Values(2, 5),
+                         [](const ::testing::TestParamInfo<int>& i) { return "V" + std::to_string(i.param); });
+
+// SIGKILL at a named step of a strategy, then normal starts: the database converges to the
+// newest version with every committed row of the old one.
+struct Interruption {
+    const char* step;
+    enum Kind { kCreate, kUpgrade, kRepair } kind;
+    friend void PrintTo(const Interruption& i, std::ostream* os) { *os << i.step; }
+};
+
+class DbStartInterrupted : public DbStart, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(DbStartInterrupted, NextStartsConvergeWithoutLosingRows) {
+    const Interruption p = GetParam();
+    if (p.kind == Interruption::kUpgrade) Prepare(5, 1000);
+    if (p.kind == Interruption::kRepair) Prepare(9, 1000);
+    std::vector<std::string> before;
+    if (p.kind != Interruption::kCreate) before = Checksums("before.txt");
+    if (p.kind == Interruption::kRepair) ASSERT_TRUE(fs::remove(TableFile("vun_info.frm")));
+
+    // The second phase of a repair runs in the start after the first one.
+    int killed = 0;
+    for (int attempt = 0; attempt < 2 && killed != 128 + SIGKILL; ++attempt) {
+        setenv("VEMO_DBSTART_KILL_AT", p.step, 1);
+        ChildProcess server;
+        const bool started = server.Start(Program("RecordVault"), {}, Output());
+        unsetenv("VEMO_DBSTART_KILL_AT");
+        ASSERT_TRUE(started);
+        killed = server.Wait(kStartDeadline);
+    }
+    ASSERT_EQ(killed, 128 + SIGKILL) << "the step was not reached";
+    // A repair takes two starts of its own (the first ends after its first phase).
+    bool ready = false;
+    for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
+        ChildProcess server;
+        ASSERT_TRUE(server.Start(Program("RecordVault"), {}, Output()));
+        if (WaitForMutex(kReadyMutex, kStartDeadline, &server)) {
+            ready = true;
+            FrameClient c;
+            ASSERT_TRUE(Connect(c));
+            EXPECT_TRUE(c.Ping(1));
+            server.Signal(SIGTERM);
+        } else {
+            EXPECT_EQ(p.kind, Interruption::kRepair) << "attempt " << attempt;
+        }
+        ASSERT_NE(server.Wait(kDeadline), -1);
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(LinesOf(Describe("after-schema.txt"), {"version|"}), std::vector<std::string>{"version|1|9"});
+    if (p.kind != Interruption::kCreate) EXPECT_EQ(Checksums("after.txt", "before.txt"), before);
+    for (auto [section, key] : {std::pair{L"create_db", L"start_create_db"}, {L"update_db", L"start_update_db"},
+                                {L"recover_db", L"start_recover_db"}}) {
+        const std::string mark = Mark(section, key);
+        EXPECT_TRUE(mark.empty() || mark == "0") << vemo::text::WideToUtf8(key) << "=" << mark;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Step, DbStartInterrupted,
+    ::testing::Values(Interruption{"create.marked", Interruption::kCreate},
+                      Interruption{"create.schema", Interruption::kCreate},
+                      Interruption{"upgrade.marked", Interruption::kUpgrade},
+                      Interruption{"upgrade.moved", Interruption::kUpgrade},
+                      Interruption{"upgrade.imported", Interruption::kUpgrade},
+                      Interruption{"upgrade.upgraded", Interruption::kUpgrade},
+                      Interruption{"repair.moved", Interruption::kRepair},
+                      Interruption{"repair.first_phase", Interruption::kRepair},
+                      Interruption{"repair.second_phase", Interruption::kRepair}),
+    [](const ::testing::TestParamInfo<Interruption>& i) {
+        std::string name = i.param.step;
+        for (char& c : name)
+            if (c == '.') c = '_';
+        return name;
+    });

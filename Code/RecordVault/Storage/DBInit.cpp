@@ -167,6 +167,10 @@ int DBClient::DBInit() {
     args.push_back("--basedir=" + NativeFilePath(baseDir));
     args.push_back("--tmpdir=" + nativeData);
     args.push_back("--innodb_file_per_table=1");
+    // Column changes rebuild their table: a tablespace then has the physical layout of its
+    // definition alone, so it imports into a table built to the same schema version (an
+    // instantly altered table keeps the history of its changes in its file).
+    args.push_back("--innodb_instant_alter_column_allowed=never");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
