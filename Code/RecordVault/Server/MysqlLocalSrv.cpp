@@ -68,12 +68,12 @@ CMysqlLocalSrv* CMysqlLocalSrv::Instance() { return g_server.load(); }
 CMysqlLocalSrv::~CMysqlLocalSrv() {
     CMysqlLocalSrv* self = this;
     g_server.compare_exchange_strong(self, nullptr);
-    StopWebSync();
+    m_sync.StopHelper();
     // Ends the accept thread, which ends every connection and waits for their threads.
     m_listener.Stop(INFINITE);
     m_listener.SetHandler(nullptr);
     if (m_networkStarted) WSACleanup();
-    DetachWebServiceNotify();
+    DetachWebServiceNotify(this);
 }
 
 int CMysqlLocalSrv::Start(LPCWSTR host, LPCWSTR port, int family, int type, DWORD flags) {
@@ -86,10 +86,10 @@ int CMysqlLocalSrv::Start(LPCWSTR host, LPCWSTR port, int family, int type, DWOR
     }
     DETAIL_LOG(L"启动监听服务完成\r\n");
     DETAIL_LOG(L"启动同步\r\n");
-    StartWebSync();
+    m_sync.StartHelper();
     DETAIL_LOG(L"启动同步完成\r\n");
     DETAIL_LOG(L"注册webservice服务\r\n");
-    AttachWebServiceNotify();
+    AttachWebServiceNotify(this);
     DETAIL_LOG(L"连接webservice服务\r\n");
     ConnectToWebServer();
     DETAIL_LOG(L"连接webservice服务完成\r\n");

@@ -18,9 +18,11 @@
 
 #include "Code/RecordVault/Server/ConnectionOutbox.h"
 #include "Code/RecordVault/Server/DataSendHelper.h"
+#include "Code/RecordVault/Server/MsgSyncHelper.h"
 #include "Common/Socket/CDataRecvHelper.h"
 #include "Common/Socket/CSocketServer.h"
 #include "Common/Socket/SocketHandlers.h"
+#include "Header/NetCourier/IWebServiceNotify.h"
 #include "Header/Records/SharedRecords.h"
 
 // One connection of the table.
@@ -34,7 +36,7 @@ struct SRecvHelper {
     CConnectionOutbox outbox;
 };
 
-class CMysqlLocalSrv : public ISocketServerHandler, public IDataRecvNotify {
+class CMysqlLocalSrv : public ISocketServerHandler, public IDataRecvNotify, public IWebServiceNotify {
 public:
     CMysqlLocalSrv();
     ~CMysqlLocalSrv();
@@ -79,6 +81,25 @@ public:
 
     void OnReceive(const BYTE* bytes, DWORD count, SOCKET connection);
 
+    // The web sync this server owns (started once the listener is open).
+    MsgSyncHelper& SyncHelper() { return m_sync; }
+
+    // IWebServiceNotify: ends of the web sync's file transfers (Code/RecordVault/Server/WebFileNotify.cpp).
+    void OnUploadFileNotify(const std::wstring& filePath, std::shared_ptr<SAdjunctInfo>& adjunct,
+                            std::shared_ptr<SWebApiResult>& result) override;
+    void OnDownloadFileNotify(const std::wstring& filePath, std::shared_ptr<SAdjunctInfo>& adjunct,
+                              std::shared_ptr<SWebApiResult>& result) override;
+    // Records a failed upload in `file_transfer`; the main program hears of codes 1000 to 1002.
+    void NotifyUploadFailed(const std::wstring& user, const std::wstring& filePath, int adjunctType,
+                            const std::wstring& literatureGuid, const std::wstring& adjunctGuid,
+                            const std::wstring& noteGuid, int errorCode, const std::wstring& message);
+    // Forgets a transfer row (the main program hears of it with code 1004).
+    void NotifyTransferInfoDeleted(const std::wstring& user, const std::wstring& filePath);
+    // One copy of the literature record per ordinary unit that holds it, each with the file
+    // path of its unit; the number of copies.
+    int CollectLiteratureUnits(std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user,
+                               const std::wstring& literatureGuid);
+
 private:
     std::shared_ptr<SRecvHelper> Entry(SOCKET s);
     void Forget(SOCKET s);
@@ -89,4 +110,7 @@ private:
 
     std::mutex m_tableLock;
     std::map<SOCKET, std::shared_ptr<SRecvHelper>> m_table;  // ascending socket values
+
+    // Last member: destroyed first, after the destructor has stopped its threads.
+    MsgSyncHelper m_sync;
 };

@@ -1,30 +1,44 @@
 #include "Code/RecordVault/Server/ServiceHooks.h"
 
+#include <atomic>
 #include <memory>
 
+#include "Code/RecordVault/Server/DetailLog.h"
 #include "Code/RecordVault/Server/PluginHttp.h"
-#include "Common/Log/CxLog.h"
+#include "Header/NetCourier/INetCourier.h"
+
+namespace {
+// Initialisations of this module not yet undone.
+std::atomic<int> g_netCourierUses{0};
+}  // namespace
 
 bool InitializeNetCourier() {
-    CXLOG_MSG(L"the web-service client is not part of this build: not initialised\r\n");
+    INetCourier::Initialize();
+    ++g_netCourierUses;
     return true;
 }
 
-void UninitializeNetCourier() {}
-
-void AttachWebServiceNotify() {
-    CXLOG_MSG(L"the web-service client is not part of this build: no transfer notifications\r\n");
+void UninitializeNetCourier() {
+    int uses = g_netCourierUses.load();
+    while (uses > 0 && !g_netCourierUses.compare_exchange_weak(uses, uses - 1)) {
+    }
+    if (uses > 0) INetCourier::Uninitialize();
 }
 
-void DetachWebServiceNotify() {}
-
-void ConnectToWebServer() {
-    CXLOG_MSG(L"the web-service client is not part of this build: CloudGate is not connected\r\n");
+void AttachWebServiceNotify(IWebServiceNotify* notify) {
+    if (g_netCourierUses.load() > 0) INetCourier::Instance().AttachNotify(notify);
 }
 
-void StartWebSync() { CXLOG_MSG(L"the web sync is not part of this build: not started\r\n"); }
+void DetachWebServiceNotify(IWebServiceNotify* notify) {
+    if (g_netCourierUses.load() > 0) INetCourier::Instance().DetachNotify(notify);
+}
 
-void StopWebSync() {}
+int ConnectToWebServer() {
+    if (g_netCourierUses.load() == 0) return -1;
+    int rc = INetCourier::Instance().ConnectToWebServer();
+    if (rc != 0) CXLOG_WARN(L"CloudGate is not connected (%d)\r\n", rc);
+    return rc;
+}
 
 namespace {
 std::unique_ptr<http_vemo::CHttpService> g_pluginHttp;

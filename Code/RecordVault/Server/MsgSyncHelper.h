@@ -1,0 +1,255 @@
+#pragma once
+// The data server's web sync objects: MsgSyncHelper, owned by the request server, holds the
+// download side (WebSyncDownload) and the upload side (WebSyncUpload). Each side has a state
+// word, one feeder thread and a worker pool on a completion port:
+//
+// - WebSyncDownload keeps a list of download tasks; its dispatch thread hands each waiting
+//   task (nWaiting 1) to one of its 5 pool threads.
+// - WebSyncUpload picks pending rows of the table `task` for the sync user, at most 9 at a
+//   time, and hands them to its 3 pool threads; a new batch is picked only when the list of
+//   the previous one is empty.
+//
+// State word: bit 0 suspended, bit 1 web service unreachable (upload side only). Both sides
+// are suspended from construction until SetUserInfo resumes them for a signed-in web user.
+//
+// Stopping: Stop ends the feeder thread (its pauses end at once) and leaves the pool with
+// the work it holds. Destruction asks running tasks to end (IsCancelled), shuts the pool down
+// with its wait of 36 s per thread and releases the side's members only once no worker runs
+// anything; no thread is ever ended by force.
+//
+// What a worker does with its task is given by the task runner (the sync steps); without one
+// the task is ended at once.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Header/Records/SharedRecords.h"
+#include "Platform/System/ThreadPool.h"
+
+class WebSyncDownload;
+class WebSyncUpload;
+
+// Notice ids of the running-task count.
+inline constexpr int kNoticeSyncTasksRunning = 10199;
+inline constexpr int kNoticeSyncTasksStopped = 10200;
+// Notice of a finished download pass (int32 reload flag, then the user).
+inline constexpr int kNoticeSyncPassDone = 10224;
+
+// The user for whom the web sync works (set by MsgSyncHelper::SetUserInfo).
+std::wstring GetSyncUserName();
+
+class IWebSyncModel {
+public:
+    static constexpr int32_t kSuspended = 1;
+    static constexpr int32_t kOffline = 2;
+
+    IWebSyncModel() = default;
+    virtual ~IWebSyncModel() = default;
+    IWebSyncModel(const IWebSyncModel&) = delete;
+    IWebSyncModel& operator=(const IWebSyncModel&) = delete;
+
+    // Non-zero sets the suspended bit, 0 clears it.
+    virtual void SuspendWork(int flag);
+
+    int32_t State() const { return m_state.load(); }
+    bool IsSuspended() const { return (m_state.load() & kSuspended) != 0; }
+    bool IsRunning() const { return m_running.load() != 0; }
+    // Set when the side is being destroyed: running tasks should end as soon as they can.
+    bool IsCancelled() const { return m_cancelled.load(); }
+
+protected:
+    // The pause check at the start of each feeder cycle: suspended, 500 ms; unreachable,
+    // 5000 ms and then the connection check. Returns the state word; the cycle goes on only
+    // when it is 0.
+    int32_t CheckWorkState();
+    // Waits up to `ms` or until the running flag is cleared; false when it is.
+    bool Pause(std::chrono::milliseconds ms);
+    // Clears the running flag, wakes the feeder thread and joins it.
+    void StopThread(std::thread& thread);
+    // Asks running tasks to end, shuts the pool down and waits until no worker runs a task
+    // (the pool's shutdown may have given up on a busy thread).
+    void CancelAndDrain(const std::function<void()>& shutdownPool);
+    // The connection check of bit 1, made only when the site settings ask for it.
+    virtual bool WebServiceReachable() { return true; }
+
+    // Posts a task's pointer to the pool, retrying while the pool is not up yet; false when
+    // the side stops first.
+    template <class Pool, class Task>
+    bool PostToPool(Pool& pool, Task* task) {
+        while (!pool.QueueRequest(task))
+            if (!Pause(std::chrono::milliseconds(500))) return false;
+        return true;
+    }
+    // A worker's run of one task, counted as busy; an exception is logged and ends the task
+    // through `end`.
+    void RunCounted(const std::function<void()>& run, const std::function<void()>& end, const std::wstring& name);
+    // The list's owner of a posted pointer (under the list's lock); empty when it left the list.
+    template <class Task>
+    static std::shared_ptr<Task> Owner(std::mutex& lock, const std::vector<std::shared_ptr<Task>>& list, Task* raw) {
+        std::lock_guard<std::mutex> g(lock);
+        for (const auto& t : list)
+            if (t.get() == raw) return t;
+        return nullptr;
+    }
+
+    std::atomic<int32_t> m_state{kSuspended};
+    std::atomic<int> m_running{1};
+    std::atomic<bool> m_cancelled{false};
+
+private:
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    int m_busy = 0;  // tasks a worker runs now (under m_wakeLock)
+};
+
+// The workers of the two pools: each keeps its side and runs the tasks posted to it.
+class SyncDownloadWork {
+public:
+    typedef TaskDownload* RequestType;
+    BOOL Initialize(void* side);
+    void Execute(TaskDownload* task, void* side, OVERLAPPED* overlapped);
+    void Terminate(void* side);
+
+private:
+    WebSyncDownload* m_side = nullptr;
+};
+
+class SyncUploadWork {
+public:
+    typedef TaskUpload* RequestType;
+    BOOL Initialize(void* side);
+    void Execute(TaskUpload* task, void* side, OVERLAPPED* overlapped);
+    void Terminate(void* side);
+
+private:
+    WebSyncUpload* m_side = nullptr;
+};
+
+class WebSyncDownload : public IWebSyncModel {
+public:
+    using TaskRunner = std::function<void(WebSyncDownload&, const std::shared_ptr<TaskDownload>&)>;
+
+    WebSyncDownload();
+    ~WebSyncDownload() override;
+
+    // Starts the dispatch thread and the pool of 5 threads; returns 1. Once only.
+    int Start();
+    void Stop();
+    // Non-zero also removes the tasks that still wait.
+    void SuspendWork(int flag) override;
+
+    // Appends a task (10199); returns 1.
+    int AddTask(const std::shared_ptr<TaskDownload>& task);
+    // Removes the task with that GUID (10200). The list's last task ends the pass: the sync
+    // time is recorded unless suspended, and the main program gets notice 10224.
+    void EraseTask(const TaskDownload& task);
+    // Removes every task that still waits (10200 each); running tasks stay.
+    void ClearWaitingTask();
+    // The first waiting task, now marked handed out; false when none waits.
+    bool TakeWaitingTask(std::shared_ptr<TaskDownload>& out);
+    int GetTaskCount();
+
+    void LoadLastSyncTime();
+    std::wstring GetLastSyncTime();
+    void SetReloadTree(int flag) { m_reload.store(flag); }
+    int ReloadTree() const { return m_reload.load(); }
+
+    // Links waiting for their literature (bit 0) and reading rows (bit 1), by literature key.
+    void ClearPendingLinks();
+
+    void SetTaskRunner(TaskRunner runner);
+    // A worker's run of a posted task.
+    void RunTask(TaskDownload* task);
+
+private:
+    void TaskDispatchProc();
+    std::vector<std::shared_ptr<TaskDownload>>::iterator FindTask(const TaskDownload& task);
+
+    std::thread m_thread;
+    std::mutex m_taskLock;
+    std::vector<std::shared_ptr<TaskDownload>> m_tasks;
+    CThreadPool<SyncDownloadWork, CRTThreadTraits, Win32WaitTraits> m_pool;
+    std::mutex m_timeLock;
+    std::wstring m_lastSyncTime;
+    std::atomic<int> m_reload{0};
+    std::mutex m_linksLock;
+    std::map<std::wstring, std::map<std::shared_ptr<SCategoryLiteraInfo>, int>> m_waitingLinks;
+    std::mutex m_runnerLock;
+    TaskRunner m_runner;
+};
+
+class WebSyncUpload : public IWebSyncModel {
+public:
+    using TaskRunner = std::function<void(WebSyncUpload&, const std::shared_ptr<TaskUpload>&)>;
+    static constexpr int kBatch = 9;
+
+    WebSyncUpload();
+    ~WebSyncUpload() override;
+
+    // Starts the scan thread and the pool of 3 threads; returns 1. Once only.
+    int Start();
+    void Stop();
+
+    // Appends a task (10199).
+    void AddTask(const std::shared_ptr<TaskUpload>& task);
+    // Takes out the first task with that task id (10200); empty when there is none.
+    std::shared_ptr<TaskUpload> EraseTask(const TaskUpload& task);
+    // At most `limit` pending tasks of the sync user, marked picked; 0 while the list of the
+    // previous batch is not empty, -1 on a database error.
+    int PickTasks(std::vector<std::shared_ptr<TaskUpload>>& out, int limit);
+    int GetTaskCount();
+
+    void SetTaskRunner(TaskRunner runner);
+    void RunTask(TaskUpload* task);
+
+private:
+    void DbTaskScanProc();
+
+    std::thread m_thread;
+    std::mutex m_taskLock;
+    std::vector<std::shared_ptr<TaskUpload>> m_tasks;
+    CThreadPool<SyncUploadWork, CRTThreadTraits, Win32WaitTraits> m_pool;
+    std::mutex m_runnerLock;
+    TaskRunner m_runner;
+};
+
+class MsgSyncHelper {
+public:
+    MsgSyncHelper() = default;
+    // The upload side goes first, then the download side.
+    ~MsgSyncHelper() = default;
+    MsgSyncHelper(const MsgSyncHelper&) = delete;
+    MsgSyncHelper& operator=(const MsgSyncHelper&) = delete;
+
+    // Starts the download side, then the upload side; 1 when both started.
+    int StartHelper();
+    // Ends the upload thread, then the download thread; the pools keep their work. Returns 1.
+    int StopHelper();
+    // 1 suspends both directions, 0 resumes them.
+    void SuspendWork(int flag);
+    // Signs the sync in for a web user (resumes both sides) or, for an empty or local account
+    // or an empty login time, suspends both.
+    void SetUserInfo(const std::wstring& user, const std::wstring& loginTime);
+
+    // The process-wide count of running sync tasks: 10199 adds one and tells the main program
+    // when none ran; 10200 takes one away and tells it when none is left.
+    static void SendTaskExcuteNotice(int noticeId);
+    // The login time stored beside the sync user.
+    static std::wstring GetSyncLoginTime();
+
+    WebSyncDownload& Download() { return m_download; }
+    WebSyncUpload& Upload() { return m_upload; }
+
+private:
+    WebSyncDownload m_download;
+    WebSyncUpload m_upload;
+};

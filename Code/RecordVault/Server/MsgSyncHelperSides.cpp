@@ -1,0 +1,380 @@
+// The two sides of the web sync: state word, feeder threads, task lists and worker pools.
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "Code/RecordVault/Server/MsgSyncHelper.h"
+#include "Code/RecordVault/Server/MsgSyncHelperLog.h"
+#include "Code/RecordVault/Server/MysqlLocalSrv.h"
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Platform/Text/Format.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kDownloadThreads = 5;
+constexpr int kUploadThreads = 3;
+
+bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+}  // namespace
+
+std::wstring SyncGuidText(const GUID& g) {
+    return vemo::text::FormatW(L"%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
+                               g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                               g.Data4[7]);
+}
+
+// ---- IWebSyncModel -------------------------------------------------------------------------
+
+void IWebSyncModel::SuspendWork(int flag) {
+    if (flag)
+        m_state.fetch_or(kSuspended);
+    else
+        m_state.fetch_and(~kSuspended);
+}
+
+int32_t IWebSyncModel::CheckWorkState() {
+    int32_t state = m_state.load();
+    if (state & kSuspended) {
+        Pause(500ms);
+        return state;
+    }
+    if (state & kOffline) {
+        if (!Pause(5000ms)) return m_state.load();
+        if (ISiteSettings::Instance()->NeedCheckInternet() && !WebServiceReachable()) return m_state.load();
+        m_state.fetch_and(~kOffline);
+    }
+    return m_state.load();
+}
+
+bool IWebSyncModel::Pause(std::chrono::milliseconds ms) {
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    m_wake.wait_for(lock, ms, [this] { return m_running.load() == 0; });
+    return m_running.load() != 0;
+}
+
+void IWebSyncModel::StopThread(std::thread& thread) {
+    {
+        std::lock_guard<std::mutex> g(m_wakeLock);
+        m_running.store(0);
+    }
+    m_wake.notify_all();
+    if (thread.joinable()) thread.join();
+}
+
+void IWebSyncModel::CancelAndDrain(const std::function<void()>& shutdownPool) {
+    m_cancelled.store(true);
+    shutdownPool();
+    // A worker still busy after the pool's wait was left running: its task may still use
+    // this side, so the side stays until it is done.
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    if (m_busy > 0) SYNC_LOG(L"waiting for %d running sync task(s) to end\r\n", m_busy);
+    m_wake.wait(lock, [this] { return m_busy == 0; });
+}
+
+void IWebSyncModel::RunCounted(const std::function<void()>& run, const std::function<void()>& end,
+                               const std::wstring& name) {
+    {
+        std::lock_guard<std::mutex> g(m_wakeLock);
+        ++m_busy;
+    }
+    try {
+        run();
+    } catch (const std::exception& e) {
+        SYNC_LOG(L"%s failed: %S\r\n", name.c_str(), e.what());
+        end();
+    } catch (...) {
+        SYNC_LOG(L"%s failed\r\n", name.c_str());
+        end();
+    }
+    {
+        std::lock_guard<std::mutex> g(m_wakeLock);
+        --m_busy;
+    }
+    m_wake.notify_all();
+}
+
+// ---- workers -------------------------------------------------------------------------------
+
+BOOL SyncDownloadWork::Initialize(void* side) {
+    m_side = static_cast<WebSyncDownload*>(side);
+    return m_side != nullptr;
+}
+
+void SyncDownloadWork::Execute(TaskDownload* task, void*, OVERLAPPED*) { m_side->RunTask(task); }
+
+void SyncDownloadWork::Terminate(void*) {}
+
+BOOL SyncUploadWork::Initialize(void* side) {
+    m_side = static_cast<WebSyncUpload*>(side);
+    return m_side != nullptr;
+}
+
+void SyncUploadWork::Execute(TaskUpload* task, void*, OVERLAPPED*) { m_side->RunTask(task); }
+
+void SyncUploadWork::Terminate(void*) {}
+
+// ---- WebSyncDownload -----------------------------------------------------------------------
+
+WebSyncDownload::WebSyncDownload() = default;
+
+WebSyncDownload::~WebSyncDownload() {
+    Stop();
+    CancelAndDrain([this] { m_pool.Shutdown(); });
+}
+
+int WebSyncDownload::Start() {
+    if (!m_thread.joinable()) m_thread = std::thread(&WebSyncDownload::TaskDispatchProc, this);
+    if (m_pool.GetNumThreads() == 0) m_pool.Initialize(this, kDownloadThreads, 0, INVALID_HANDLE_VALUE);
+    SYNC_LOG(L"下载线程池已启动");
+    return 1;
+}
+
+void WebSyncDownload::Stop() {
+    StopThread(m_thread);
+    SYNC_LOG(L"下载线程池退出 \r\n");
+}
+
+void WebSyncDownload::SuspendWork(int flag) {
+    if (flag) {
+        m_state.fetch_or(kSuspended);
+        ClearWaitingTask();
+    } else {
+        m_state.fetch_and(~kSuspended);
+    }
+    SYNC_DETAIL_LOG(L"挂起下载任务\n");
+}
+
+void WebSyncDownload::TaskDispatchProc() {
+    while (IsRunning()) {
+        if (CheckWorkState() != 0) continue;
+        std::shared_ptr<TaskDownload> task;
+        if (!TakeWaitingTask(task)) {
+            Pause(3000ms);
+            continue;
+        }
+        if (!PostToPool(m_pool, task.get())) {
+            // Stopping before the pool took it: it waits again.
+            std::lock_guard<std::mutex> g(m_taskLock);
+            task->nWaiting = 1;
+        }
+    }
+}
+
+std::vector<std::shared_ptr<TaskDownload>>::iterator WebSyncDownload::FindTask(const TaskDownload& task) {
+    for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it)
+        if (SameGuid((*it)->guidTask, task.guidTask)) return it;
+    return m_tasks.end();
+}
+
+int WebSyncDownload::AddTask(const std::shared_ptr<TaskDownload>& task) {
+    std::lock_guard<std::mutex> g(m_taskLock);
+    m_tasks.push_back(task);
+    SYNC_DETAIL_LOG(L"download task:%s create, %s", SyncGuidText(task->guidTask).c_str(), task->sVunGuid.c_str());
+    MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksRunning);
+    return 1;
+}
+
+void WebSyncDownload::EraseTask(const TaskDownload& task) {
+    std::lock_guard<std::mutex> g(m_taskLock);
+    const std::wstring user = task.sUserName;
+    auto it = FindTask(task);
+    if (it == m_tasks.end()) return;
+    SYNC_DETAIL_LOG(L"download task:%s end", SyncGuidText(task.guidTask).c_str());
+    m_tasks.erase(it);
+    MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
+    if (!m_tasks.empty()) return;
+
+    // The pass is over.
+    const int reload = m_reload.exchange(0);
+    if (!IsSuspended() && DBClient::Instance()->SetSyncStatus(user, 1, 1) == 0) {
+        std::wstring time;
+        DBClient::Instance()->GetLastSyncTime(time, user);
+        {
+            std::lock_guard<std::mutex> t(m_timeLock);
+            m_lastSyncTime = time;
+        }
+        SYNC_DETAIL_LOG(L"同步成功 synctime:%s \n", time.c_str());
+    }
+    CMysqlLocalSrv* server = CMysqlLocalSrv::Instance();
+    SOCKET mainProgram = server ? server->FindClientSocket(1) : 0;
+    if (!mainProgram) return;
+    auto notice = std::make_shared<CDataSendHelper>();
+    notice->WriteInt32(0).WriteInt32(kNoticeSyncPassDone).WriteInt32(0).WriteInt32(0);
+    notice->WriteInt32(reload).WriteString(user);
+    server->SendNoticeTo(mainProgram, std::move(notice));
+    SYNC_DETAIL_LOG(L"同步完成,通知界面%s\n", reload ? L"重新加载" : L"刷新");
+}
+
+void WebSyncDownload::ClearWaitingTask() {
+    std::lock_guard<std::mutex> g(m_taskLock);
+    for (auto it = m_tasks.begin(); it != m_tasks.end();) {
+        if ((*it)->nWaiting == 0) {
+            ++it;
+            continue;
+        }
+        SYNC_DETAIL_LOG(L"ClearWaitingTask download task:%s suspend remove", (*it)->sVunGuid.c_str());
+        MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
+        it = m_tasks.erase(it);
+    }
+}
+
+bool WebSyncDownload::TakeWaitingTask(std::shared_ptr<TaskDownload>& out) {
+    std::lock_guard<std::mutex> g(m_taskLock);
+    // Checked under the lock: a task added after the side was suspended is never handed out.
+    if (IsSuspended()) return false;
+    for (const auto& task : m_tasks) {
+        if (task->nWaiting != 1) continue;
+        task->nWaiting = 0;
+        out = task;
+        return true;
+    }
+    return false;
+}
+
+int WebSyncDownload::GetTaskCount() {
+    std::lock_guard<std::mutex> g(m_taskLock);
+    return static_cast<int>(m_tasks.size());
+}
+
+void WebSyncDownload::LoadLastSyncTime() {
+    std::wstring time;
+    DBClient::Instance()->GetLastSyncTime(time, GetSyncUserName());
+    {
+        std::lock_guard<std::mutex> g(m_timeLock);
+        m_lastSyncTime = time;
+    }
+    SYNC_DETAIL_LOG(L"上次同步时间：%s\n", time.c_str());
+}
+
+std::wstring WebSyncDownload::GetLastSyncTime() {
+    std::lock_guard<std::mutex> g(m_timeLock);
+    return m_lastSyncTime;
+}
+
+void WebSyncDownload::ClearPendingLinks() {
+    std::lock_guard<std::mutex> g(m_linksLock);
+    m_waitingLinks.clear();
+}
+
+void WebSyncDownload::SetTaskRunner(TaskRunner runner) {
+    std::lock_guard<std::mutex> g(m_runnerLock);
+    m_runner = std::move(runner);
+}
+
+void WebSyncDownload::RunTask(TaskDownload* raw) {
+    std::shared_ptr<TaskDownload> task = Owner(m_taskLock, m_tasks, raw);
+    if (!task) return;
+    TaskRunner runner;
+    {
+        std::lock_guard<std::mutex> g(m_runnerLock);
+        runner = m_runner;
+    }
+    // Without the download steps the task just ends.
+    RunCounted([&] { runner ? runner(*this, task) : EraseTask(*task); }, [&] { EraseTask(*task); },
+               L"download task:" + SyncGuidText(task->guidTask));
+}
+
+// ---- WebSyncUpload -------------------------------------------------------------------------
+
+WebSyncUpload::WebSyncUpload() = default;
+
+WebSyncUpload::~WebSyncUpload() {
+    Stop();
+    CancelAndDrain([this] { m_pool.Shutdown(); });
+}
+
+int WebSyncUpload::Start() {
+    if (!m_thread.joinable()) m_thread = std::thread(&WebSyncUpload::DbTaskScanProc, this);
+    SYNC_DETAIL_LOG(L"上传线程池已启动");
+    if (m_pool.GetNumThreads() == 0) m_pool.Initialize(this, kUploadThreads, 0, INVALID_HANDLE_VALUE);
+    return 1;
+}
+
+void WebSyncUpload::Stop() {
+    StopThread(m_thread);
+    SYNC_DETAIL_LOG(L"上传线程池已退出\r\n");
+}
+
+void WebSyncUpload::DbTaskScanProc() {
+    if (!IsRunning()) return;
+    SYNC_DETAIL_LOG(L"刷新任务表， 重启意外中止的任务 \r\n");
+    DBClient::Instance()->ResetUploadTaskStatus(GetSyncUserName(), 1);
+    while (IsRunning()) {
+        if (CheckWorkState() != 0) continue;
+        std::vector<std::shared_ptr<TaskUpload>> picked;
+        const int n = PickTasks(picked, kBatch);
+        if (n < 0) {
+            Pause(10000ms);
+            continue;
+        }
+        if (n == 0) {
+            Pause(3000ms);
+            continue;
+        }
+        for (const auto& task : picked) {
+            AddTask(task);
+            // Left in the list when stopping first: its row stays picked until the next reset.
+            if (!PostToPool(m_pool, task.get())) break;
+            std::this_thread::sleep_for(50us);
+        }
+        if (n != kBatch) Pause(3000ms);
+    }
+    SYNC_LOG(L" 停止上传任务的获取 \r\n");
+}
+
+void WebSyncUpload::AddTask(const std::shared_ptr<TaskUpload>& task) {
+    std::lock_guard<std::mutex> g(m_taskLock);
+    m_tasks.push_back(task);
+    SYNC_DETAIL_LOG(L"upload task:%d begin", task->nTaskId);
+    MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksRunning);
+}
+
+std::shared_ptr<TaskUpload> WebSyncUpload::EraseTask(const TaskUpload& task) {
+    std::lock_guard<std::mutex> g(m_taskLock);
+    for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
+        if ((*it)->nTaskId != task.nTaskId) continue;
+        std::shared_ptr<TaskUpload> taken = std::move(*it);
+        m_tasks.erase(it);
+        SYNC_DETAIL_LOG(L"upload task:%d end", taken->nTaskId);
+        MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
+        return taken;
+    }
+    return nullptr;
+}
+
+int WebSyncUpload::PickTasks(std::vector<std::shared_ptr<TaskUpload>>& out, int limit) {
+    out.clear();
+    {
+        std::lock_guard<std::mutex> g(m_taskLock);
+        if (!m_tasks.empty()) return 0;
+    }
+    if (DBClient::Instance()->PickWebSyncTask(out, GetSyncUserName(), limit) != 0) return -1;
+    return static_cast<int>(out.size());
+}
+
+int WebSyncUpload::GetTaskCount() {
+    std::lock_guard<std::mutex> g(m_taskLock);
+    return static_cast<int>(m_tasks.size());
+}
+
+void WebSyncUpload::SetTaskRunner(TaskRunner runner) {
+    std::lock_guard<std::mutex> g(m_runnerLock);
+    m_runner = std::move(runner);
+}
+
+void WebSyncUpload::RunTask(TaskUpload* raw) {
+    std::shared_ptr<TaskUpload> task = Owner(m_taskLock, m_tasks, raw);
+    if (!task) return;
+    TaskRunner runner;
+    {
+        std::lock_guard<std::mutex> g(m_runnerLock);
+        runner = m_runner;
+    }
+    // Without the upload step the row stays picked until the next reset puts it back.
+    RunCounted([&] { runner ? runner(*this, task) : (void)EraseTask(*task); }, [&] { EraseTask(*task); },
+               L"upload task:" + std::to_wstring(task->nTaskId));
+}
