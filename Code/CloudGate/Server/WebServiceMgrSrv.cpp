@@ -1,5 +1,6 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
+#include "Code/CloudGate/Services/WebApiServer.h"
 
 #include <exception>
 
@@ -21,7 +22,7 @@ std::atomic<bool> CWebServiceMgrSrv::s_listening{false};
 CWebServices::CWebServices()
     : literature(std::make_unique<ILiteratureService>()),
       login(std::make_unique<ILoginService>()),
-      webApi(std::make_unique<IWebApiService>()),
+      webApi(std::make_unique<WebApiServer>()),
       comment(std::make_unique<ICommentService>()),
       orgKnowledge(std::make_unique<IOrgKnowledgeService>()),
       scholar(std::make_unique<IScholarSearchService>()),

@@ -124,16 +124,23 @@ TEST_F(CommandServerTest, EveryIdAnswersInOrderByTheShapeOfItsCase) {
             EXPECT_EQ(f->bytes.size(), 20u);
             continue;
         }
+        if (id == eWebCmdGetServerTime) {
+            // No arguments: the web API's time from the double's "Date" header.
+            EXPECT_EQ(f->status, 1);
+            EXPECT_EQ(ReadString(f->rest), L"2026-12-15 13:12:16");
+            continue;
+        }
         EXPECT_EQ(f->status, 0) << id;
-        // Without a case (or, for 169, without its service): the code and nothing else.
+        // Without a case: the code and nothing else.
         // With a case: its arguments are missing, and the last error is 0.
-        const bool noCase = id > eWebCmdLast || kGaps.count(id) || id == eWebCmdGetServerTime;
+        const bool noCase = id > eWebCmdLast || kGaps.count(id);
         ASSERT_EQ(f->bytes.size(), 24u) << id;
         EXPECT_EQ(f->rest.ReadInt32(), noCase ? kNotImplemented : kUnknown) << id;
     }
 }
 
 TEST_F(CommandServerTest, ServiceNotBuiltAnswersLikeAnIdWithoutCase) {
+    server->Services().webApi = std::make_unique<IWebApiService>();
     Start();
     CMsgBuffer args;
     args.WriteString(L"journal code");
