@@ -121,7 +121,27 @@ void FakeVault::OnFullDataReceived(CMsgBuffer& frame, SOCKET s) {
     Handle(r);
 }
 
+void FakeVault::SetCannedReply(int32_t id, int32_t result, std::vector<BYTE> outputs) {
+    std::lock_guard<std::mutex> g(m);
+    m_canned[id] = {result, std::move(outputs)};
+}
+
+void FakeVault::ClearCannedReplies() {
+    std::lock_guard<std::mutex> g(m);
+    m_canned.clear();
+}
+
 void FakeVault::Handle(const FakeRequest& r) {
+    {
+        std::unique_lock<std::mutex> g(m);
+        auto it = m_canned.find(r.id);
+        if (it != m_canned.end()) {
+            auto reply = ReplyFrame(r.id, it->second.first, r.seq, it->second.second);
+            g.unlock();
+            Answer(r.connection, std::move(reply), false);
+            return;
+        }
+    }
     CMsgBuffer args(0, true);
     if (!r.args.empty()) {
         args.WriteBytes(r.args.data(), static_cast<DWORD>(r.args.size()));

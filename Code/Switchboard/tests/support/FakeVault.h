@@ -14,6 +14,7 @@
 //                        connection, then the reply with the two words
 //   10138 to 10146       reply 0, then notice 10214 to 10222 with the same inputs
 //   other ids            reply with the request's third word as the result
+// A canned reply set for an id (SetCannedReply) takes precedence over all of the above.
 // With out-of-order answering, replies to 10001 and 10062 are held back and sent in reverse
 // order in small batches.
 
@@ -72,6 +73,9 @@ public:
     void Stop();
 
     void SetOutOfOrder(bool on) { m_outOfOrder = on; }
+    // Every later request `id` is answered with `result` and `outputs`.
+    void SetCannedReply(int32_t id, int32_t result, std::vector<BYTE> outputs);
+    void ClearCannedReplies();
     void SetGateCount(int n) { m_gateCount = n; }
     // Sends every frame one byte per write.
     void SetByteByByte(bool on) { m_byteByByte = on; }
@@ -123,6 +127,7 @@ private:
     std::set<SOCKET> m_registered;
     std::vector<std::vector<BYTE>> m_onRegistration;
     std::vector<FakeRequest> m_gate;
+    std::map<int32_t, std::pair<int32_t, std::vector<BYTE>>> m_canned;
     size_t m_accepted = 0;
     size_t m_open = 0;
     std::function<void(const FakeRequest&)> m_onHold;
