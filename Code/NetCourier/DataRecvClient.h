@@ -137,6 +137,9 @@ public:
     void AttachNotify(IWebServiceNotify* notify) override;
     void DetachNotify(IWebServiceNotify* notify) override;
     int ConnectToWebServer() override;
+#define NETCOURIER_COMMAND(name, ...) int name(__VA_ARGS__) override;
+#include "Header/NetCourier/NetCourierCommands.inc"
+#undef NETCOURIER_COMMAND
 
     // One command: the header, the arguments `writeArgs` writes into the send buffer, the
     // reply's outputs through `output` (null: none). Returns 0 or the error code.

@@ -14,14 +14,29 @@
 // The virtual slots are in a fixed order (other deliverables call them by slot).
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Header/NetCourier/NetCourierExport.h"
+#include "Header/NetCourier/SeriesRecords.h"
+#include "Header/Records/LiteratureInfo.h"
+#include "Header/Records/SharedRecords.h"
 
 class IWebServiceNotify;
 
 class NETCOURIER_API INetCourier {
 public:
+    template <class T>
+    using List = std::vector<std::shared_ptr<T>>;
+    using LiteratureList = List<SLiteratureInfo>;
+    using LiteratureMap = std::map<std::wstring, std::shared_ptr<SLiteratureInfo>>;
+    using ResultPtr = std::shared_ptr<SWebApiResult>;
+    using TextSet = std::set<std::wstring>;
+    using TextList = std::vector<std::wstring>;
+
     INetCourier(const INetCourier& other);
 
     // The first call (or any call while no client exists) makes the client; every call
@@ -43,7 +58,10 @@ public:
     // Slot 4, command 0: connection check; CloudGate answers success.
     virtual int ConnectToWebServer() = 0;
 
-    // Slots 5 to 213: the command operations, appended here in slot order.
+    // Slots 5 to 213: the command operations.
+#define NETCOURIER_COMMAND(name, ...) virtual int name(__VA_ARGS__) = 0;
+#include "Header/NetCourier/NetCourierCommands.inc"
+#undef NETCOURIER_COMMAND
 
 protected:
     INetCourier();

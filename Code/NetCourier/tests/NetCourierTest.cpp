@@ -18,6 +18,7 @@
 
 #include "Code/NetCourier/DataRecvClient.h"
 #include "Code/NetCourier/ReplyDecoders.h"
+#include "Code/NetCourier/tests/PeerFixture.h"
 #include "Code/NetCourier/tests/PeerProtocol.h"
 #include "Common/Socket/CSocketWrap.h"
 #include "Common/Stream/WebRecords.h"
@@ -33,78 +34,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using LiteratureList = std::vector<std::shared_ptr<SLiteratureInfo>>;
 
+using namespace netcourier_test;
+
 namespace {
-
-bool MutexExists(const wchar_t* name) {
-    HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name);
-    if (h) CloseHandle(h);
-    return h != nullptr;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// Serves this thread's messages until `done` holds.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    MSG msg;
-    for (;;) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
-
-// Command 26 ends CloudGate (and the peer) without an answer.
-void SendTerminate() {
-    CSocketWrap s;
-    const std::wstring port = std::to_wstring(vemo::platform::LoopbackPort(7991));
-    if (!s.ConnectTo(L"127.0.0.1", L"127.0.0.1", port.c_str(), AF_INET, SOCK_STREAM)) return;
-    CMsgBuffer b(32);
-    b.WriteInt32(0).WriteInt32(1).WriteInt32(7).WriteInt32(26);
-    b.SendFrame(s.GetSocket());
-    s.Close();
-}
-
-// Also while it is still starting (it may not listen yet).
-void EndCloudGate() {
-    auto next = std::chrono::steady_clock::now();
-    EXPECT_TRUE(WaitFor([&] {
-        if (!MutexExists(L"Global\\CloudGate.exe")) return true;
-        if (std::chrono::steady_clock::now() >= next) {
-            SendTerminate();
-            next = std::chrono::steady_clock::now() + 100ms;
-        }
-        return false;
-    }));
-}
-
-// The stand-in, ready (listening) or ended.
-pid_t StartPeer(bool& ready) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::string path = (vemo::test::BinDir() / "vemo_netcourier_peer").string();
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ready = WaitFor([pid] {
-        return MutexExists(L"Global\\WebServerStart") || waitpid(pid, nullptr, WNOHANG) == pid;
-    }) && MutexExists(L"Global\\WebServerStart");
-    return pid;
-}
-
-void StopPeer(pid_t pid, bool ready) {
-    if (ready) SendTerminate();
-    else kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 std::vector<std::wstring> Titles(const LiteratureList& v) {
     std::vector<std::wstring> t;

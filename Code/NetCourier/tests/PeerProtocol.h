@@ -25,6 +25,11 @@ enum Command : int {
     kBadNotify = 1010,       // a truncated kind 2, then a complete kind 57, then success
     kNotifyBeforeAttach = 1011,  // one kind 2, then success
     kMap = 1012,             // a map of 2 records: "a" (title "A2" only) and "c" (title "C")
+    kScript = 1013,          // args status, error, blob (count, bytes): the next other command
+                             // is answered with that status and then the error (status 0) or
+                             // the blob's bytes
+    kLastRequest = 1014,     // the id and the bytes after the header (a blob) of the last
+                             // command that was not one of these two
 };
 
 constexpr const char* kLaunchLog = "netcourier-peer.log";

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Code/NetCourier/tests/PeerProtocol.h"
 #include "Common/Socket/CDataRecvHelper.h"
@@ -31,6 +32,15 @@ int g_dieAt = 0;
 std::atomic<int> g_commands{0};
 std::atomic<int32_t> g_silentSeq{-1};
 std::mutex g_sendLock;
+
+// kScript and kLastRequest.
+std::mutex g_scriptLock;
+bool g_scripted = false;
+int32_t g_scriptStatus = 0;
+int32_t g_scriptError = 0;
+std::vector<BYTE> g_scriptPayload;
+int32_t g_lastId = -1;
+std::vector<BYTE> g_lastBody;
 
 int EnvInt(const char* name) {
     const char* v = std::getenv(name);
@@ -177,6 +187,40 @@ void OnCommand(SOCKET s, CMsgBuffer& f) {
     const int32_t id = f.ReadInt32();
     const int n = ++g_commands;
     if (g_instance == 1 && g_dieAt > 0 && n == g_dieAt) Exit(0);
+    if (id == peer::kScript) {
+        std::lock_guard<std::mutex> g(g_scriptLock);
+        g_scriptStatus = f.ReadInt32();
+        g_scriptError = f.ReadInt32();
+        const DWORD size = static_cast<DWORD>(f.ReadInt32());
+        const BYTE* bytes = f.ReadBytes(size);
+        g_scriptPayload.assign(bytes, bytes + size);
+        g_scripted = true;
+        CMsgBuffer b = Header(seq, id, 1);
+        Send(s, b);
+        return;
+    }
+    if (id == peer::kLastRequest) {
+        std::lock_guard<std::mutex> g(g_scriptLock);
+        CMsgBuffer b = Header(seq, id, 1);
+        b.WriteInt32(g_lastId).WriteInt32(static_cast<int32_t>(g_lastBody.size()));
+        b.WriteBytes(g_lastBody);
+        Send(s, b);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> g(g_scriptLock);
+        g_lastId = id;
+        const BYTE* body = f.GetData() + f.GetCursor();
+        g_lastBody.assign(body, body + f.GetRemaining());
+        if (g_scripted && id != 26) {
+            g_scripted = false;
+            CMsgBuffer b = Header(seq, id, g_scriptStatus);
+            if (g_scriptStatus == 0) b.WriteInt32(g_scriptError);
+            else b.WriteBytes(g_scriptPayload);
+            Send(s, b);
+            return;
+        }
+    }
     switch (id) {
     case 0: {
         CMsgBuffer b = Header(seq, id, 1);
