@@ -197,6 +197,9 @@ void LoopbackHttpServer::Serve(int fd) {
         if (res.hang) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, [&] { return m_stopping; });
+        } else if (res.drop) {
+        } else if (!res.raw.empty()) {
+            SendAll(fd, res.raw);
         } else {
             std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
             if (!res.contentType.empty()) head += "Content-Type: " + res.contentType + "\r\n";

@@ -31,6 +31,10 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     // Keeps the connection open without answering until the server stops.
     bool hang = false;
+    // Closes the connection without answering.
+    bool drop = false;
+    // When not empty, sent as it stands in place of the built answer (status line included).
+    std::string raw;
 
     static HttpResponse Answer(int status, std::string body, std::string contentType = "text/xml; charset=utf-8") {
         HttpResponse r;

@@ -1,0 +1,551 @@
+#include "tests/webservice/WebApiDouble.h"
+
+#include <json/json.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <functional>
+#include <set>
+
+namespace vemo::test {
+
+namespace {
+
+using J = Json::Value;
+
+constexpr const char* kBase = "/lumio";
+constexpr long long kSignatureWindow = 300;
+
+const std::set<std::string> kFlags = {"IsRecycled", "IsRemoved", "IsModify", "Locked", "IsRead", "IsCompiled"};
+const std::set<std::string> kIntegers = {"RecycleId", "DownloadNum", "MaxReadProcess", "TypeId", "IsPublic",
+                                         "Importance", "AdjunctType", "Id", "FileSize", "Recycled"};
+
+std::string Sha1(const std::string& text) {
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(text.data(), text.size(), d, &n, EVP_sha1(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < n; ++i) {
+        out += kHex[d[i] >> 4];
+        out += kHex[d[i] & 15];
+    }
+    return out;
+}
+
+std::string NewId() {
+    unsigned char b[16];
+    RAND_bytes(b, sizeof(b));
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : b) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
+std::string Compact(const J& value) {
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    b["emitUTF8"] = true;
+    return Json::writeString(b, value);
+}
+
+bool ParseStrict(const std::string& text, J& out) {
+    Json::CharReaderBuilder b;
+    b["allowComments"] = false;
+    b["failIfExtra"] = true;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    return r->parse(text.data(), text.data() + text.size(), &out, &errors);
+}
+
+HttpResponse JsonAnswer(const J& value, int status = 200) {
+    return HttpResponse::Answer(status, Compact(value), "application/json; charset=utf-8");
+}
+
+HttpResponse TextAnswer(const std::string& text) {
+    return HttpResponse::Answer(200, text, "application/json; charset=utf-8");
+}
+
+J Envelope(bool ok, int code, const std::string& message, const std::string& time, const std::string& key) {
+    J e(Json::objectValue);
+    e["IsSuccess"] = ok;
+    e["ErrorCode"] = code;
+    e["ErrorMessage"] = message;
+    e["ServerModifyTime"] = time;
+    e["Key"] = key;
+    return e;
+}
+
+// A stored form (every value a string, as written) in the types of the API's answers.
+J Typed(const J& stored) {
+    J out(Json::objectValue);
+    for (const auto& name : stored.getMemberNames()) {
+        const J& v = stored[name];
+        std::string key = name == "MD5" ? "Md5" : name == "DutyPersonen" ? "DutyPersonEn" : name;
+        if (v.isString() && kFlags.count(name)) {
+            out[key] = v.asString() != "0" && !v.asString().empty();
+        } else if (v.isString() && kIntegers.count(name)) {
+            out[key] = static_cast<Json::Int>(std::strtol(v.asString().c_str(), nullptr, 10));
+        } else {
+            out[key] = v;
+        }
+    }
+    return out;
+}
+
+std::string Str(const J& record, const char* key) {
+    const J& v = record[key];
+    return v.isString() ? v.asString() : std::string();
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(sep, start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The records of one user, per collection, in the order first written.
+struct WebApiDouble::Store {
+    std::map<std::string, std::vector<J>> collections;
+    int nextAdjunctId = 1;
+
+    std::vector<J>& Of(const std::string& c) { return collections[c]; }
+};
+
+WebApiDouble::WebApiDouble() {
+    m_server.Route(kBase, [this](const HttpRequest& r) { return Handle(r); });
+    for (const char* controller : {"Vun", "Category", "Literature", "LiteraReader", "CategoryLitera", "Note",
+                                   "NoteReply", "Adjunct", "UserInfo"}) {
+        for (const char* action :
+             {"GetAllVun", "AddVun", "AddMultiVun", "UpdateVun", "GetCategoryOfUser", "GetCategoryOfVun",
+              "AddCategory", "AddMultiCategory", "UpdateCategory", "GetLiteratureOfUser", "GetLiteratureOfVun",
+              "GetLiteratureOfCategory", "AddLiterature", "AddMultiLiterature", "UpdateLiterature",
+              "AddLiteratureContext", "GetLiteratureAppendixOfUser", "GetLiteratureAppendixOfVun",
+              "GetLiteratureAppendixOfCategory", "AddLiteratureAppendix", "AddMultiLiteratureAppendix",
+              "UpdateLiteratureAppendix", "AddCategoryLitera", "AddMultiCategoryLitera", "UpdateCategoryLitera",
+              "GetCategoryLitera", "GetCategoryLiteraByUserId", "GetAllNotes", "GetNoteOfVun",
+              "GetNoteOfLiterature", "AddNote", "AddMultiNote", "UpdateNote", "GetNotesByVunAndLiterature",
+              "AddLabel", "AddMultiLabel", "RemoveLabel", "UpdateMultiLabel", "UpdateLabel", "GetLabelByNoteId",
+              "GetLabelOfVun", "GetNotes", "GetNoteCount", "GetNotesByKid", "GetNoteOfPosId", "GetNotesByTime",
+              "GetNoteById", "AddNoteReply", "DeleteNoteReply", "DeleteMultipleNoteReply", "GetReplyInfo",
+              "GetReplyList", "GetNotesReplyList", "GetNoteReplyCount", "GetAdjunctInfo", "AddAdjunctInfo",
+              "UserLogin"}) {
+            m_server.Route(std::string(kBase) + "/api/" + controller + "/" + action,
+                           [this](const HttpRequest& r) { return Handle(r); });
+        }
+    }
+}
+
+WebApiDouble::~WebApiDouble() {
+    m_server.Stop();
+    for (auto& [user, store] : m_stores) delete store;
+}
+
+std::string WebApiDouble::BaseUrl() const {
+    return m_server.Url(kBase);
+}
+
+void WebApiDouble::ShiftClock(long long seconds) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_shift = seconds;
+}
+
+long long WebApiDouble::Now() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return static_cast<long long>(std::time(nullptr)) + m_shift;
+}
+
+std::string WebApiDouble::NowText() const {
+    time_t t = static_cast<time_t>(Now() + 8 * 3600);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof(buf), "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+std::string WebApiDouble::HttpDate(long long seconds) {
+    time_t t = static_cast<time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                  kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+void WebApiDouble::ServeDateAtBase(bool serve) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_dateAtBase = serve;
+}
+
+void WebApiDouble::SetFault(Fault fault, const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_faults[path.empty() ? std::string() : std::string(kBase) + path] = fault;
+}
+
+void WebApiDouble::SetAnswer(const std::string& path, const std::string& body, int status) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_answers[std::string(kBase) + path] = {status, body};
+}
+
+std::vector<HttpRequest> WebApiDouble::ApiRequests() const {
+    std::vector<HttpRequest> out;
+    for (auto& r : m_server.Requests()) {
+        if (r.path != kBase) out.push_back(r);
+    }
+    return out;
+}
+
+std::string WebApiDouble::QueryValue(const std::string& target, const std::string& key) {
+    size_t q = target.find('?');
+    if (q == std::string::npos) return std::string();
+    for (const auto& pair : Split(target.substr(q + 1), '&')) {
+        size_t eq = pair.find('=');
+        if (eq == std::string::npos || pair.compare(0, eq, key) != 0 || eq != key.size()) continue;
+        std::string raw = pair.substr(eq + 1), out;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '%' && i + 2 < raw.size() + 0 && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+                out.push_back(static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16)));
+                i += 2;
+            } else {
+                out.push_back(raw[i]);
+            }
+        }
+        return out;
+    }
+    return std::string();
+}
+
+HttpResponse WebApiDouble::Faulted(Fault fault, HttpResponse answer) const {
+    const std::string date = "Date: " + HttpDate(Now()) + "\r\n";
+    HttpResponse r;
+    switch (fault) {
+        case Fault::None:
+            return answer;
+        case Fault::Unauthorized:
+            return JsonAnswer(Envelope(false, 401, "签名无效", "", ""), 401);
+        case Fault::ServerError:
+            return HttpResponse::Answer(500, "<html><body>Internal Server Error</body></html>", "text/html");
+        case Fault::Drop:
+            r.drop = true;
+            return r;
+        case Fault::Stall:
+            return HttpResponse::Hang();
+        case Fault::EmptyLength:
+            r.raw = "HTTP/1.1 200 OK\r\n" + date + "Content-Type: application/json\r\nContent-Length: 0\r\n"
+                    "Connection: close\r\n\r\n" + answer.body;
+            return r;
+        case Fault::Continue:
+            r.raw = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n" + date +
+                    "Content-Type: application/json\r\nContent-Length: " + std::to_string(answer.body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + answer.body;
+            return r;
+        case Fault::Chunked: {
+            r.raw = "HTTP/1.1 200 OK\r\n" + date +
+                    "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+            size_t half = answer.body.size() / 2;
+            for (const std::string& part : {answer.body.substr(0, half), answer.body.substr(half)}) {
+                if (part.empty()) continue;
+                char size[32];
+                std::snprintf(size, sizeof(size), "%zx\r\n", part.size());
+                r.raw += size + part + "\r\n";
+            }
+            r.raw += "0\r\n\r\n";
+            return r;
+        }
+        case Fault::NoContent:
+            r.raw = "HTTP/1.1 204 No Content\r\n" + date + "Connection: close\r\n\r\n";
+            return r;
+    }
+    return answer;
+}
+
+HttpResponse WebApiDouble::Handle(const HttpRequest& request) {
+    if (request.path == kBase) {
+        bool date;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            date = m_dateAtBase;
+        }
+        HttpResponse r = HttpResponse::Answer(200, "ok", "text/plain");
+        if (date) r.headers.emplace_back("Date", HttpDate(Now()));
+        return r;
+    }
+    int now = ++m_atOnce;
+    for (int most = m_mostAtOnce.load(); now > most && !m_mostAtOnce.compare_exchange_weak(most, now);) {
+    }
+    struct Leave {
+        std::atomic<int>& n;
+        ~Leave() { --n; }
+    } leave{m_atOnce};
+
+    const std::string& t = request.target;
+    const std::string userId = QueryValue(t, "userId");
+    const std::string userName = QueryValue(t, "userName");
+    const std::string stamp = QueryValue(t, "timestamp");
+    long long seconds = stamp.empty() || stamp.find_first_not_of("0123456789") != std::string::npos
+                            ? 0
+                            : std::stoll(stamp);
+    bool signedWell = QueryValue(t, "appId") == "lumio" && !stamp.empty() &&
+                      std::llabs(seconds - Now()) <= kSignatureWindow &&
+                      QueryValue(t, "token") == Sha1("timestamp=" + stamp + "&appid=lumio&appkey=" + kAppKey) &&
+                      !userId.empty() && (t.find("userName=") == std::string::npos || userName == userId);
+    HttpResponse answer;
+    if (!signedWell) {
+        ++m_rejected;
+        answer = JsonAnswer(Envelope(false, 401, "签名无效", "", ""), 401);
+    } else {
+        Fault fault = Fault::None;
+        std::pair<int, std::string> fixed{0, std::string()};
+        Store* store;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (auto it = m_faults.find(request.path); it != m_faults.end()) {
+                fault = it->second;
+            } else if (auto all = m_faults.find(std::string()); all != m_faults.end()) {
+                fault = all->second;
+            }
+            if (auto it = m_answers.find(request.path); it != m_answers.end()) fixed = it->second;
+            Store*& s = m_stores[userId];
+            if (!s) s = new Store;
+            store = s;
+        }
+        if (fixed.first) {
+            answer = HttpResponse::Answer(fixed.first, fixed.second, "application/json; charset=utf-8");
+        } else {
+            std::lock_guard<std::mutex> lock(m_lock);
+            answer = Dispatch(request.path.substr(std::string(kBase).size()), request, *store);
+        }
+        answer = Faulted(fault, std::move(answer));
+    }
+    if (!answer.hang && !answer.drop && answer.raw.empty()) answer.headers.emplace_back("Date", HttpDate(Now()));
+    return answer;
+}
+
+HttpResponse WebApiDouble::Dispatch(const std::string& path, const HttpRequest& request, Store& store) {
+    const std::string& t = request.target;
+    auto q = [&](const char* key) { return QueryValue(t, key); };
+    const std::string now = [&] {
+        time_t s = static_cast<time_t>(static_cast<long long>(std::time(nullptr)) + m_shift + 8 * 3600);
+        std::tm tm{};
+        gmtime_r(&s, &tm);
+        char buf[32];
+        std::strftime(buf, sizeof(buf), "%Y-%m-%d %H:%M:%S", &tm);
+        return std::string(buf);
+    }();
+
+    J body;
+    if (request.method == "POST" && !ParseStrict(request.body, body)) {
+        return JsonAnswer(Envelope(false, 400, "请求体无效", "", ""), 400);
+    }
+
+    // One record written: stored (replacing the one of the same id) and answered.
+    auto put = [&](const std::string& collection, J record, const std::string& idKey) -> J {
+        if (!record.isObject()) return Envelope(false, 400, "记录无效", "", "");
+        if (collection == "Literature" && Str(record, "Title").empty())
+            return Envelope(false, 1001, "文献标题不能为空", "", "");
+        std::string id = idKey.empty() ? Str(record, "NoteId") + "\n" + Str(record, "LabelText") : Str(record, idKey.c_str());
+        if (collection == "Adjunct") {
+            if (id.empty()) record[idKey] = id = NewId();
+            record["Id"] = std::to_string(store.nextAdjunctId++);
+        }
+        record["ServerModifyTime"] = now;
+        auto& list = store.Of(collection);
+        auto same = std::find_if(list.begin(), list.end(), [&](const J& r) {
+            return (idKey.empty() ? Str(r, "NoteId") + "\n" + Str(r, "LabelText") : Str(r, idKey.c_str())) == id;
+        });
+        if (same != list.end()) {
+            *same = record;
+        } else {
+            list.push_back(record);
+        }
+        return Envelope(true, 0, "", now, idKey.empty() ? Str(record, "LabelText") : id);
+    };
+    auto putMany = [&](const std::string& collection, const std::string& idKey) {
+        if (!body.isArray()) return JsonAnswer(Envelope(false, 400, "需要数组", "", ""), 400);
+        J out(Json::arrayValue);
+        for (const auto& r : body) out.append(put(collection, r, idKey));
+        return JsonAnswer(out);
+    };
+    auto select = [&](const std::string& collection, const std::function<bool(const J&)>& keep) {
+        std::vector<J> out;
+        std::string after = q("afterModifyTime");
+        for (const auto& r : store.Of(collection)) {
+            if (!after.empty() && !(Str(r, "ServerModifyTime") > after)) continue;
+            if (keep(r)) out.push_back(r);
+        }
+        return out;
+    };
+    auto all = [](const J&) { return true; };
+    auto equal = [](const char* key, std::string value) {
+        return [key, value](const J& r) { return Str(r, key) == value; };
+    };
+    auto array = [&](const std::vector<J>& records) {
+        J out(Json::arrayValue);
+        for (const auto& r : records) out.append(Typed(r));
+        return JsonAnswer(out);
+    };
+    auto page = [&](const std::vector<J>& records) {
+        long pageNo = std::strtol(q("page").c_str(), nullptr, 10);
+        // A list asked without paging comes whole.
+        long count = t.find("count=") == std::string::npos ? -1 : std::strtol(q("count").c_str(), nullptr, 10);
+        J out(Json::objectValue);
+        out["Total"] = static_cast<Json::Int>(records.size());
+        J result(Json::arrayValue);
+        size_t first = count < 0 ? 0 : static_cast<size_t>(std::max(pageNo - 1, 0L)) * static_cast<size_t>(count);
+        size_t end = count < 0 ? records.size() : std::min(records.size(), first + static_cast<size_t>(count));
+        for (size_t i = first; i < end; ++i) result.append(Typed(records[i]));
+        out["Result"] = result;
+        return JsonAnswer(out);
+    };
+    auto linked = [&](const std::string& folder) {
+        std::set<std::string> ids;
+        for (const auto& l : store.Of("CategoryLitera"))
+            if (Str(l, "CategoryId") == folder) ids.insert(Str(l, "LiteratureId"));
+        return [ids](const J& r) { return ids.count(Str(r, "LiteratureId")) > 0; };
+    };
+    auto inList = [](const char* key, const std::string& joined) {
+        std::vector<std::string> parts = Split(joined, ',');
+        std::set<std::string> ids(parts.begin(), parts.end());
+        return [key, ids](const J& r) { return ids.count(Str(r, key)) > 0; };
+    };
+    auto unitLiterature = [&](const std::string& unit) {
+        std::set<std::string> ids;
+        for (const auto& l : store.Of("Literature"))
+            if (Str(l, "VunId") == unit) ids.insert(Str(l, "LiteratureId"));
+        return [ids](const J& r) { return ids.count(Str(r, "LiteratureId")) > 0; };
+    };
+    auto single = [&](const std::string& collection, const char* key, const std::string& value) {
+        for (const auto& r : store.Of(collection))
+            if (Str(r, key) == value) return JsonAnswer(Typed(r));
+        return JsonAnswer(Envelope(false, 404, "记录不存在", "", ""), 404);
+    };
+    auto remove = [&](const std::string& collection, const std::function<bool(const J&)>& which) {
+        auto& list = store.Of(collection);
+        list.erase(std::remove_if(list.begin(), list.end(), which), list.end());
+        return TextAnswer("true");
+    };
+
+    // ---- units, folders ----
+    if (path == "/api/Vun/GetAllVun") return array(select("Vun", all));
+    if (path == "/api/Vun/AddVun" || path == "/api/Vun/UpdateVun") return JsonAnswer(put("Vun", body, "VunId"));
+    if (path == "/api/Vun/AddMultiVun") return putMany("Vun", "VunId");
+    if (path == "/api/Category/GetCategoryOfUser") return array(select("Category", all));
+    if (path == "/api/Category/GetCategoryOfVun") return array(select("Category", equal("VunId", q("vunId"))));
+    if (path == "/api/Category/AddCategory" || path == "/api/Category/UpdateCategory")
+        return JsonAnswer(put("Category", body, "CategoryId"));
+    if (path == "/api/Category/AddMultiCategory") return putMany("Category", "CategoryId");
+    // ---- literature ----
+    if (path == "/api/Literature/GetLiteratureOfUser") return page(select("Literature", all));
+    if (path == "/api/Literature/GetLiteratureOfVun") return page(select("Literature", equal("VunId", q("vunId"))));
+    if (path == "/api/Literature/GetLiteratureOfCategory") return page(select("Literature", linked(q("categoryId"))));
+    if (path == "/api/Literature/AddLiterature" || path == "/api/Literature/UpdateLiterature")
+        return JsonAnswer(put("Literature", body, "LiteratureId"));
+    if (path == "/api/Literature/AddMultiLiterature") return putMany("Literature", "LiteratureId");
+    if (path == "/api/Literature/AddLiteratureContext") {
+        J e = put("Literature", body["LiteraInfo"], "LiteratureId");
+        if (e["IsSuccess"].asBool()) {
+            put("LiteraReader", body["LiteraReadInfo"], "LiteratureId");
+            put("CategoryLitera", body["CategoryLitera"], "CategoryLiteraId");
+        }
+        return JsonAnswer(e);
+    }
+    // ---- reading states ----
+    if (path == "/api/LiteraReader/GetLiteratureAppendixOfUser") return page(select("LiteraReader", all));
+    if (path == "/api/LiteraReader/GetLiteratureAppendixOfVun")
+        return page(select("LiteraReader", unitLiterature(q("vunId"))));
+    if (path == "/api/LiteraReader/GetLiteratureAppendixOfCategory")
+        return page(select("LiteraReader", linked(q("categoryId"))));
+    if (path == "/api/LiteraReader/AddLiteratureAppendix" || path == "/api/LiteraReader/UpdateLiteratureAppendix")
+        return JsonAnswer(put("LiteraReader", body, "LiteratureId"));
+    if (path == "/api/LiteraReader/AddMultiLiteratureAppendix") return putMany("LiteraReader", "LiteratureId");
+    // ---- folder-literature links ----
+    if (path == "/api/CategoryLitera/AddCategoryLitera") return JsonAnswer(put("CategoryLitera", body, "CategoryLiteraId"));
+    if (path == "/api/CategoryLitera/AddMultiCategoryLitera") return putMany("CategoryLitera", "CategoryLiteraId");
+    if (path == "/api/CategoryLitera/UpdateCategoryLitera") {
+        if (body.isArray()) return putMany("CategoryLitera", "CategoryLiteraId");
+        return JsonAnswer(put("CategoryLitera", body, "CategoryLiteraId"));
+    }
+    if (path == "/api/CategoryLitera/GetCategoryLitera")
+        return page(select("CategoryLitera", equal("CategoryId", q("categoryId"))));
+    if (path == "/api/CategoryLitera/GetCategoryLiteraByUserId") return page(select("CategoryLitera", all));
+    // ---- notes ----
+    if (path == "/api/Note/GetAllNotes") return page(select("Note", all));
+    if (path == "/api/Note/GetNoteOfVun") return page(select("Note", equal("VunId", q("vunId"))));
+    if (path == "/api/Note/GetNoteOfLiterature") return page(select("Note", equal("LiteratureId", q("literatureId"))));
+    if (path == "/api/Note/GetNotesByVunAndLiterature") {
+        std::string unit = q("vunId"), lit = q("literatureId");
+        return page(select("Note", [&](const J& r) {
+            return Str(r, "VunId") == unit && (lit == "null" || Str(r, "LiteratureId") == lit);
+        }));
+    }
+    if (path == "/api/Note/AddNote" || path == "/api/Note/UpdateNote") return JsonAnswer(put("Note", body, "NoteId"));
+    if (path == "/api/Note/AddMultiNote") return putMany("Note", "NoteId");
+    if (path == "/api/Note/GetNotes") return page(select("Note", equal("KnowledgeId", q("kid"))));
+    if (path == "/api/Note/GetNoteCount") return TextAnswer(std::to_string(select("Note", equal("KnowledgeId", q("kid"))).size()));
+    if (path == "/api/Note/GetNotesByKid") {
+        std::set<std::string> kids;
+        if (body["KIds"].isArray())
+            for (const auto& k : body["KIds"]) kids.insert(k.asString());
+        return page(select("Note", [&](const J& r) { return kids.count(Str(r, "KnowledgeId")) > 0; }));
+    }
+    if (path == "/api/Note/GetNoteOfPosId") return page(select("Note", inList("PosId", q("posIds"))));
+    if (path == "/api/Note/GetNotesByTime") {
+        std::string kid = q("kid"), time = q("strTime");
+        return page(select("Note", [&](const J& r) {
+            return Str(r, "KnowledgeId") == kid && Str(r, "ServerModifyTime") >= time;
+        }));
+    }
+    if (path == "/api/Note/GetNoteById") return single("Note", "NoteId", q("noteId"));
+    // ---- labels ----
+    if (path == "/api/Note/AddLabel" || path == "/api/Note/UpdateLabel") return JsonAnswer(put("Label", body, ""));
+    if (path == "/api/Note/AddMultiLabel" || path == "/api/Note/UpdateMultiLabel") return putMany("Label", "");
+    if (path == "/api/Note/RemoveLabel") {
+        std::string note = Str(body, "NoteId"), text = Str(body, "LabelText");
+        return remove("Label", [&](const J& r) { return Str(r, "NoteId") == note && Str(r, "LabelText") == text; });
+    }
+    if (path == "/api/Note/GetLabelByNoteId") return page(select("Label", equal("NoteId", q("noteId"))));
+    if (path == "/api/Note/GetLabelOfVun") return page(select("Label", equal("VunId", q("vunId"))));
+    // ---- replies ----
+    if (path == "/api/NoteReply/AddNoteReply") return JsonAnswer(put("NoteReply", body, "ReplyId"));
+    if (path == "/api/NoteReply/DeleteNoteReply") return remove("NoteReply", equal("ReplyId", q("replyId")));
+    if (path == "/api/NoteReply/DeleteMultipleNoteReply") return remove("NoteReply", inList("ReplyId", q("replyIDs")));
+    if (path == "/api/NoteReply/GetReplyInfo") return single("NoteReply", "ReplyId", q("replyId"));
+    if (path == "/api/NoteReply/GetReplyList") return page(select("NoteReply", equal("NoteId", q("noteid"))));
+    if (path == "/api/NoteReply/GetNotesReplyList") return page(select("NoteReply", inList("NoteId", q("nodeIds"))));
+    if (path == "/api/NoteReply/GetNoteReplyCount")
+        return TextAnswer(std::to_string(select("NoteReply", equal("NoteId", q("noteId"))).size()));
+    // ---- attachment records, login record ----
+    if (path == "/api/Adjunct/GetAdjunctInfo") return page(select("Adjunct", all));
+    if (path == "/api/Adjunct/AddAdjunctInfo") {
+        J e = put("Adjunct", body, "AdjunctGuid");
+        if (!e["IsSuccess"].asBool()) return JsonAnswer(e);
+        J out = Typed(store.Of("Adjunct").back());
+        out["IsSuccess"] = e["IsSuccess"];
+        out["ServerModifyTime"] = e["ServerModifyTime"];
+        return JsonAnswer(out);
+    }
+    if (path == "/api/UserInfo/UserLogin") return JsonAnswer(Envelope(true, 0, "", now, ""));
+    return JsonAnswer(Envelope(false, 404, "接口不存在", "", ""), 404);
+}
+
+}  // namespace vemo::test

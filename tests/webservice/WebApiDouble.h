@@ -1,0 +1,88 @@
+#pragma once
+// The web API on a loopback double: every "/api/..." request is checked for its signature
+// (appId "lumio", a timestamp within five minutes of the double's clock, the token made with
+// the application key) and for its user keys (userName, where sent, equal to userId); writes
+// are kept per user and read back in the API's answer forms (envelopes, lists with "Total" and
+// "Result", bare "true" and bare counts). Every answer carries a "Date" header from the
+// double's clock, which a test can shift. Faults can be switched on per path or for all.
+//
+// Record rules of the double: a literature record without a title is refused (ErrorCode 1001);
+// every stored record gets the double's time as "ServerModifyTime"; lists filter by the
+// query's unit, folder, note or literature ids and by "afterModifyTime", and page with page
+// (from 1) and count (0 none, -1 all).
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/webservice/LoopbackHttpServer.h"
+
+namespace vemo::test {
+
+class WebApiDouble {
+public:
+    static constexpr const char* kAppKey = "VemoLumioWebApi1";
+
+    enum class Fault {
+        None,
+        Unauthorized,  // 401 with an error envelope
+        ServerError,   // 500 with an HTML page
+        Drop,          // the connection closes without an answer
+        EmptyLength,   // 200 with "Content-Length: 0" before the body
+        Stall,         // no answer until the double stops
+        Continue,      // an interim 100 status, then the answer
+        Chunked,       // the answer in chunks, no Content-Length
+        NoContent,     // 204 without a body
+    };
+
+    WebApiDouble();
+    ~WebApiDouble();
+
+    LoopbackHttpServer& Server() { return m_server; }
+    // The configuration value of "WebApiIp": "http://127.0.0.1:<port>/lumio".
+    std::string BaseUrl() const;
+
+    // The double's clock: the real UTC time plus the shift.
+    void ShiftClock(long long seconds);
+    long long Now() const;
+    // Its time as stored in "ServerModifyTime" (China time, "yyyy-MM-dd HH:mm:ss").
+    std::string NowText() const;
+    // Whether the base address answers with a "Date" header (the server-time request).
+    void ServeDateAtBase(bool serve);
+
+    // A fault for one API path (as "/api/Literature/AddMultiLiterature"), or for all with "".
+    void SetFault(Fault fault, const std::string& path = "");
+    // Requests whose signature or user keys were refused.
+    int Rejected() const { return m_rejected.load(); }
+    // The most API requests that were in progress at once.
+    int MostAtOnce() const { return m_mostAtOnce.load(); }
+    // The API requests received (the base address excluded).
+    std::vector<HttpRequest> ApiRequests() const;
+    // Answers of one path replaced by a fixed body (status 200).
+    void SetAnswer(const std::string& path, const std::string& body, int status = 200);
+
+    // A query value of a request target, percent-decoded; empty when missing.
+    static std::string QueryValue(const std::string& target, const std::string& key);
+    static std::string HttpDate(long long seconds);
+
+private:
+    struct Store;
+    HttpResponse Handle(const HttpRequest& request);
+    HttpResponse Dispatch(const std::string& path, const HttpRequest& request, Store& store);
+    HttpResponse Faulted(Fault fault, HttpResponse answer) const;
+
+    LoopbackHttpServer m_server;
+    mutable std::mutex m_lock;
+    long long m_shift = 0;
+    bool m_dateAtBase = true;
+    std::map<std::string, Fault> m_faults;
+    std::map<std::string, std::pair<int, std::string>> m_answers;
+    std::map<std::string, Store*> m_stores;
+    std::atomic<int> m_rejected{0};
+    std::atomic<int> m_atOnce{0};
+    std::atomic<int> m_mostAtOnce{0};
+};
+
+}  // namespace vemo::test
