@@ -38,6 +38,24 @@
 class WebSyncDownload;
 class WebSyncUpload;
 
+// The sync steps a side's workers run for their tasks (set while the side is idle or running).
+template <class Runner>
+class CRunnerSlot {
+public:
+    void Set(Runner runner) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_runner = std::move(runner);
+    }
+    Runner Get() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_runner;
+    }
+
+private:
+    std::mutex m_lock;
+    Runner m_runner;
+};
+
 // Notice ids of the running-task count.
 inline constexpr int kNoticeSyncTasksRunning = 10199;
 inline constexpr int kNoticeSyncTasksStopped = 10200;
@@ -89,17 +107,22 @@ protected:
             if (!Pause(std::chrono::milliseconds(500))) return false;
         return true;
     }
-    // A worker's run of one task, counted as busy; an exception is logged and ends the task
-    // through `end`.
-    void RunCounted(const std::function<void()>& run, const std::function<void()>& end, const std::wstring& name);
-    // The list's owner of a posted pointer (under the list's lock); empty when it left the list.
-    template <class Task>
-    static std::shared_ptr<Task> Owner(std::mutex& lock, const std::vector<std::shared_ptr<Task>>& list, Task* raw) {
-        std::lock_guard<std::mutex> g(lock);
-        for (const auto& t : list)
-            if (t.get() == raw) return t;
-        return nullptr;
+    // A worker's run of a posted task (while it is in the list): the side's runner, else the
+    // task just ends. Counted as busy; an exception is logged and ends the task.
+    template <class Side, class Task>
+    void RunPosted(Side& side, Task* raw, std::mutex& listLock, const std::vector<std::shared_ptr<Task>>& list,
+                   const typename Side::TaskRunner& runner, std::wstring (*name)(const Task&)) {
+        std::shared_ptr<Task> task;
+        {
+            std::lock_guard<std::mutex> g(listLock);
+            for (const auto& t : list)
+                if (t.get() == raw) task = t;
+        }
+        if (!task) return;
+        RunCounted([&] { runner ? runner(side, task) : (void)side.EraseTask(*task); },
+                   [&] { side.EraseTask(*task); }, name(*task));
     }
+    void RunCounted(const std::function<void()>& run, const std::function<void()>& end, const std::wstring& name);
 
     std::atomic<int32_t> m_state{kSuspended};
     std::atomic<int> m_running{1};
@@ -166,7 +189,7 @@ public:
     // Links waiting for their literature (bit 0) and reading rows (bit 1), by literature key.
     void ClearPendingLinks();
 
-    void SetTaskRunner(TaskRunner runner);
+    void SetTaskRunner(TaskRunner runner) { m_runner.Set(std::move(runner)); }
     // A worker's run of a posted task.
     void RunTask(TaskDownload* task);
 
@@ -183,8 +206,7 @@ private:
     std::atomic<int> m_reload{0};
     std::mutex m_linksLock;
     std::map<std::wstring, std::map<std::shared_ptr<SCategoryLiteraInfo>, int>> m_waitingLinks;
-    std::mutex m_runnerLock;
-    TaskRunner m_runner;
+    CRunnerSlot<TaskRunner> m_runner;
 };
 
 class WebSyncUpload : public IWebSyncModel {
@@ -208,7 +230,7 @@ public:
     int PickTasks(std::vector<std::shared_ptr<TaskUpload>>& out, int limit);
     int GetTaskCount();
 
-    void SetTaskRunner(TaskRunner runner);
+    void SetTaskRunner(TaskRunner runner) { m_runner.Set(std::move(runner)); }
     void RunTask(TaskUpload* task);
 
 private:
@@ -218,8 +240,7 @@ private:
     std::mutex m_taskLock;
     std::vector<std::shared_ptr<TaskUpload>> m_tasks;
     CThreadPool<SyncUploadWork, CRTThreadTraits, Win32WaitTraits> m_pool;
-    std::mutex m_runnerLock;
-    TaskRunner m_runner;
+    CRunnerSlot<TaskRunner> m_runner;
 };
 
 class MsgSyncHelper {

@@ -1,6 +1,6 @@
 #pragma once
-// Log lines of the web sync objects (source name "IWebSyncModel"); detail lines only when the
-// site settings ask for them.
+// Log lines of the web sync objects (source name "IWebSyncModel") and of the transfer
+// notifications; detail lines only when the site settings ask for them.
 
 #include <string>
 
@@ -8,13 +8,17 @@
 #include "Header/Records/SharedRecords.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 
-#define SYNC_LOG(...)                                                                              \
-    ::CxLog::Instance().WriteFormatPretty("IWebSyncModel", __PRETTY_FUNCTION__, __LINE__,          \
-                                          CXLOG_LEVEL_MESSAGE, __VA_ARGS__)
-#define SYNC_DETAIL_LOG(...)                                                                       \
+// A line under the given source name; a detail line only when the site settings ask for it.
+#define SOURCE_LOG(source, ...)                                                                    \
+    ::CxLog::Instance().WriteFormatPretty(source, __PRETTY_FUNCTION__, __LINE__, CXLOG_LEVEL_MESSAGE, \
+                                          __VA_ARGS__)
+#define SOURCE_DETAIL_LOG(source, ...)                                                             \
     do {                                                                                           \
-        if (ISiteSettings::Instance()->NeedWriteDetailLog()) SYNC_LOG(__VA_ARGS__);                \
+        if (ISiteSettings::Instance()->NeedWriteDetailLog()) SOURCE_LOG(source, __VA_ARGS__);      \
     } while (0)
+
+#define SYNC_LOG(...) SOURCE_LOG("IWebSyncModel", __VA_ARGS__)
+#define SYNC_DETAIL_LOG(...) SOURCE_DETAIL_LOG("IWebSyncModel", __VA_ARGS__)
 
 // A task GUID as 32 upper-case hexadecimal digits.
 std::wstring SyncGuidText(const GUID& g);

@@ -260,22 +260,10 @@ void WebSyncDownload::ClearPendingLinks() {
     m_waitingLinks.clear();
 }
 
-void WebSyncDownload::SetTaskRunner(TaskRunner runner) {
-    std::lock_guard<std::mutex> g(m_runnerLock);
-    m_runner = std::move(runner);
-}
+static std::wstring DownloadTaskName(const TaskDownload& task) { return L"download task:" + SyncGuidText(task.guidTask); }
 
 void WebSyncDownload::RunTask(TaskDownload* raw) {
-    std::shared_ptr<TaskDownload> task = Owner(m_taskLock, m_tasks, raw);
-    if (!task) return;
-    TaskRunner runner;
-    {
-        std::lock_guard<std::mutex> g(m_runnerLock);
-        runner = m_runner;
-    }
-    // Without the download steps the task just ends.
-    RunCounted([&] { runner ? runner(*this, task) : EraseTask(*task); }, [&] { EraseTask(*task); },
-               L"download task:" + SyncGuidText(task->guidTask));
+    RunPosted(*this, raw, m_taskLock, m_tasks, m_runner.Get(), &DownloadTaskName);
 }
 
 // ---- WebSyncUpload -------------------------------------------------------------------------
@@ -361,20 +349,7 @@ int WebSyncUpload::GetTaskCount() {
     return static_cast<int>(m_tasks.size());
 }
 
-void WebSyncUpload::SetTaskRunner(TaskRunner runner) {
-    std::lock_guard<std::mutex> g(m_runnerLock);
-    m_runner = std::move(runner);
-}
+static std::wstring UploadTaskName(const TaskUpload& task) { return L"upload task:" + std::to_wstring(task.nTaskId); }
 
-void WebSyncUpload::RunTask(TaskUpload* raw) {
-    std::shared_ptr<TaskUpload> task = Owner(m_taskLock, m_tasks, raw);
-    if (!task) return;
-    TaskRunner runner;
-    {
-        std::lock_guard<std::mutex> g(m_runnerLock);
-        runner = m_runner;
-    }
-    // Without the upload step the row stays picked until the next reset puts it back.
-    RunCounted([&] { runner ? runner(*this, task) : (void)EraseTask(*task); }, [&] { EraseTask(*task); },
-               L"upload task:" + std::to_wstring(task->nTaskId));
-}
+// Without the upload step the row stays picked until the next reset puts it back.
+void WebSyncUpload::RunTask(TaskUpload* raw) { RunPosted(*this, raw, m_taskLock, m_tasks, m_runner.Get(), &UploadTaskName); }

@@ -5,26 +5,20 @@
 #include <string>
 #include <utility>
 
+#include "Code/RecordVault/Server/MsgSyncHelperLog.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/RequestCodecs.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
-#include "Common/Log/CxLog.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Toolbox/ZipHelper.h"
-#include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
 
-#define TRANSFER_LOG(...)                                                                          \
-    ::CxLog::Instance().WriteFormatPretty("MysqlLocalSrv", __PRETTY_FUNCTION__, __LINE__,          \
-                                          CXLOG_LEVEL_MESSAGE, __VA_ARGS__)
-#define TRANSFER_DETAIL_LOG(...)                                                                   \
-    do {                                                                                           \
-        if (ISiteSettings::Instance()->NeedWriteDetailLog()) TRANSFER_LOG(__VA_ARGS__);            \
-    } while (0)
+#define TRANSFER_LOG(...) SOURCE_LOG("MysqlLocalSrv", __VA_ARGS__)
+#define TRANSFER_DETAIL_LOG(...) SOURCE_DETAIL_LOG("MysqlLocalSrv", __VA_ARGS__)
 
 namespace {
 

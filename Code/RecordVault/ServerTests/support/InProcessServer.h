@@ -15,6 +15,7 @@
 #include "Common/Stream/CMsgBuffer.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Net/WinSock2.h"
+#include "tests/support/TestSupport.h"
 
 namespace recordvault_test {
 
@@ -53,6 +54,8 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         if (HasFatalFailure()) return;
+        // Detail lines on: every line the tested code can write is written.
+        vemo::test::WriteFile(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\r\nNeedWriteDetailLog=1\r\n");
         user = storage_test::TestUser();
         server = std::make_unique<CMysqlLocalSrv>();
         const std::wstring port = std::to_wstring(vemo::platform::LoopbackPort(7995));
