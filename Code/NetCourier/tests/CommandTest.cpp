@@ -118,19 +118,7 @@ ResultPtr Stale() {
 
 // ---- the stand-in ----
 
-class NetCourierCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_peer = StartPeer(m_peerReady);
-        ASSERT_TRUE(m_peerReady) << "the stand-in for CloudGate did not start";
-        INetCourier::Initialize();
-        c = static_cast<CDataRecvClient*>(&INetCourier::Instance());
-    }
-    void TearDown() override {
-        if (c) INetCourier::Uninitialize();
-        if (m_peer > 0) StopPeer(m_peer, m_peerReady);
-    }
-
+class NetCourierCommandTest : public PeerClientTest {
 public:
     // The next command is answered with status 1 and `payload`.
     void Arm(const CMsgBuffer& payload) { Script(1, 0, payload); }
@@ -160,9 +148,7 @@ public:
     }
 
 protected:
-    pid_t m_peer = -1;
-    bool m_peerReady = false;
-    CDataRecvClient* c = nullptr;
+    CDataRecvClient*& c = m_client;
 };
 
 struct Case {

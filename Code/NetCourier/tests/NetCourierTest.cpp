@@ -145,19 +145,8 @@ const std::vector<std::wstring> kAllNotifications = {
     L"Brief(brief-164,164,[t164])",
 };
 
-class NetCourierPeerTest : public ::testing::Test {
+class NetCourierPeerTest : public PeerClientTest {
 protected:
-    void SetUp() override {
-        m_peer = StartPeer(m_peerReady);
-        // Without it the library would start the real CloudGate.
-        ASSERT_TRUE(m_peerReady) << "the stand-in for CloudGate did not start";
-        INetCourier::Initialize();
-        m_client = static_cast<CDataRecvClient*>(&INetCourier::Instance());
-    }
-    void TearDown() override {
-        if (m_client) INetCourier::Uninitialize();
-        StopPeer(m_peer, m_peerReady);
-    }
     int Echo(int32_t x, int32_t& back) {
         auto out = MakeCmdOutput([&](CMsgBuffer& b) { b.ReadInt32(back); });
         return m_client->Command(peer::kEcho, &out, [x](CMsgBuffer& b) { b.WriteInt32(x); });
@@ -166,10 +155,6 @@ protected:
         auto o = out.Output();
         return m_client->Command(peer::kList, &o, [n](CMsgBuffer& b) { b.WriteInt32(n); });
     }
-
-    pid_t m_peer = -1;
-    bool m_peerReady = false;
-    CDataRecvClient* m_client = nullptr;
 };
 
 }  // namespace

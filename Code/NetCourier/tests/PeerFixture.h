@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/NetCourier/DataRecvClient.h"
 #include "Common/Socket/CSocketWrap.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Platform/Base/Root.h"
@@ -91,9 +92,30 @@ inline pid_t StartPeer(bool& ready) {
 }
 
 inline void StopPeer(pid_t pid, bool ready) {
+    if (pid <= 0) return;
     if (ready) SendTerminate();
     else kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
+
+// A test with the stand-in running and the process's client initialised.
+class PeerClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_peer = StartPeer(m_peerReady);
+        // Without it the library would start the real CloudGate.
+        ASSERT_TRUE(m_peerReady) << "the stand-in for CloudGate did not start";
+        INetCourier::Initialize();
+        m_client = static_cast<CDataRecvClient*>(&INetCourier::Instance());
+    }
+    void TearDown() override {
+        if (m_client) INetCourier::Uninitialize();
+        StopPeer(m_peer, m_peerReady);
+    }
+
+    pid_t m_peer = -1;
+    bool m_peerReady = false;
+    CDataRecvClient* m_client = nullptr;
+};
 
 }  // namespace netcourier_test
