@@ -1,7 +1,8 @@
 // NetCourier: command round trips through the client to an in-process stand-in for CloudGate
 // on loopback, and the decoding of 5,000 full SLiteratureInfo records in the port-7991
-// layout (alone, and as one reply through the client). Targets: a round trip under 100 µs,
-// the 5,000-record decode under 30 ms.
+// layout (alone, and as one reply through the client), and a page of 400 attachment records
+// as the web sync fetches it. Targets: a round trip under 100 µs, the 5,000-record decode
+// under 30 ms, the 400-attachment page under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -78,7 +79,34 @@ const CMsgBuffer& EncodedList() {
     return buf;
 }
 
-// The stand-in: holds CloudGate's two mutexes and answers command 0 and the list command.
+constexpr int kAdjunctPage = 400;
+
+// One page of the web sync's attachment download (command 150): the records and the result.
+const CMsgBuffer& EncodedAdjunctPage() {
+    static CMsgBuffer buf = [] {
+        std::vector<std::shared_ptr<SAdjunctInfo>> v;
+        for (int i = 0; i < kAdjunctPage; ++i) {
+            auto a = std::make_shared<SAdjunctInfo>();
+            a->nServerId = 100000 + i;
+            a->sUserId = L"user";
+            a->sAdjunctGuid = L"{" + std::to_wstring(200000 + i) + L"-8B86-D011-B42D-00C04FC964FF}";
+            a->sLiteratureGuid = L"{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
+            a->sFileName = L"全文" + std::to_wstring(i) + L".pdf";
+            a->sMd5 = Text(32, L'f');
+            a->sServerModifyTime = L"2026-12-17 08:00:00";
+            a->nFileSize = 1 << 20;
+            v.push_back(a);
+        }
+        CMsgBuffer b(1 << 17);
+        WriteRecordVectorWeb(b, v);
+        WriteRecordWeb(b, SWebApiResult{});
+        return b;
+    }();
+    return buf;
+}
+
+// The stand-in: holds CloudGate's two mutexes and answers command 0, the list command and
+// the attachment page.
 class Peer : public IDataRecvNotify {
 public:
     Peer() {
@@ -105,6 +133,9 @@ public:
         if (id == kListCommand) {
             const CMsgBuffer& list = EncodedList();
             m_reply.WriteBytes(list.GetData(), list.GetLength());
+        } else if (id == 150) {
+            const CMsgBuffer& page = EncodedAdjunctPage();
+            m_reply.WriteBytes(page.GetData(), page.GetLength());
         }
         m_reply.SendFrame(s);
     }
@@ -184,6 +215,20 @@ void BM_ListReply5000(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_ListReply5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// INetCourier::GetUserAdjunctInfo with a reply of one full page.
+void BM_AdjunctPage400(benchmark::State& state) {
+    CDataRecvClient* client = TheSession().client;
+    EncodedAdjunctPage();
+    std::vector<std::shared_ptr<SAdjunctInfo>> page;
+    auto result = std::make_shared<SWebApiResult>();
+    for (auto _ : state) {
+        if (client->GetUserAdjunctInfo(page, L"user", L"", 0, L"", 1, kAdjunctPage, result) != 0)
+            state.SkipWithError("command failed");
+    }
+    state.counters["records"] = static_cast<double>(page.size());
+}
+BENCHMARK(BM_AdjunctPage400)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -14,32 +14,6 @@
 
 namespace note_handlers {
 
-std::wstring Ws(CMsgBuffer& request) {
-    std::wstring s;
-    request.ReadString(s);
-    return s;
-}
-
-int32_t I32(CMsgBuffer& request) { return request.ReadInt32(); }
-
-CDataSendHelper& BeginNotice(CDataSendHelper& notice, bool& broadcast, int32_t id, int32_t result, int32_t sequence) {
-    notice.WriteInt32(id).WriteInt32(result).WriteInt32(sequence);
-    broadcast = true;
-    return notice;
-}
-
-void QueueTask(int32_t operation, const wchar_t* table, const std::wstring& key, const std::wstring& param,
-               const std::wstring& user, const std::wstring& vunId) {
-    auto task = std::make_shared<TaskUpload>();
-    task->nOperationType = operation;
-    task->sTableName = table;
-    task->sGuid = key;
-    task->sParam = param;
-    task->sUserId = user;
-    task->sVunGuid = vunId;
-    DBClient::Instance()->AddWebSyncTask(task);
-}
-
 CMsgBuffer& WriteLabelMap(CMsgBuffer& out, const std::map<std::wstring, std::list<std::wstring>>& labels) {
     std::map<std::wstring, std::set<std::wstring>> sets;
     for (const auto& [note, texts] : labels) sets[note].insert(texts.begin(), texts.end());
@@ -100,7 +74,7 @@ int AddNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper&
         WriteVector(notice, labels);
         notice.WriteString(vun).WriteString(user);
     }
-    QueueTask(0, kNoteTable, note->sNoteGuid, L"", user, vun);
+    QueueTask(kTaskAdd, kNoteTable, note->sNoteGuid, L"", user, vun);
     return 0;
 }
 
@@ -121,7 +95,7 @@ int DelNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper&
     if (rc != 0) return rc;
     BeginNotice(notice, broadcast, 10180, rc, seq).WriteString(key).WriteString(vun).WriteString(user);
     notice.WriteInt32(kind);
-    QueueTask(2, kNoteTable, noteId, L"", user, vun);
+    QueueTask(kTaskDelete, kNoteTable, noteId, L"", user, vun);
     return 0;
 }
 
@@ -134,7 +108,7 @@ int DelMultiNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHe
     for (const std::wstring& key : keys) {
         int rc = db->DelNote(key, vun, user, 0);
         if (rc != 0) return rc;
-        QueueTask(2, kNoteTable, key, L"", user, vun);
+        QueueTask(kTaskDelete, kNoteTable, key, L"", user, vun);
     }
     BeginNotice(notice, broadcast, 10179, 0, seq);
     WriteVector(notice, keys);
@@ -161,7 +135,7 @@ int UpdateNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelp
         WriteNoteInfo(notice, *note);
         notice.WriteString(vun);
     }
-    QueueTask(1, kNoteTable, note->sNoteGuid, L"", user, vun);
+    QueueTask(kTaskChange, kNoteTable, note->sNoteGuid, L"", user, vun);
     return readRc;
 }
 
@@ -223,7 +197,8 @@ int GetNoteInfoByLiterGuid(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring literature = Ws(req);
     int32_t mask = I32(req);
     Notes notes;
-    return NotesReply(DBClient::Instance()->GetNoteInfoByLiterGuid(notes, vun, user, literature, mask), notes, reply);
+    int rc = DBClient::Instance()->GetNoteInfoByLiterGuid(notes, vun, user, literature, mask);
+    return NotesReply(rc, notes, reply);
 }
 
 int GetNoteInfoByLiterGuidEx(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -257,7 +232,8 @@ int GetNoteNumByLiterGuid(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring user = Ws(req);
     std::wstring literature = Ws(req);
     int count = 0;
-    return CountReply(DBClient::Instance()->GetNoteNumByLiterGuid(count, vun, user, literature), count, reply);
+    int rc = DBClient::Instance()->GetNoteNumByLiterGuid(count, vun, user, literature);
+    return CountReply(rc, count, reply);
 }
 
 int GetNoteInfoByLabel(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -266,7 +242,8 @@ int GetNoteInfoByLabel(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring label = Ws(req);
     I32(req);  // not used
     Notes notes;
-    return NotesReply(DBClient::Instance()->GetNoteInfoByLabel(notes, vun, user, label), notes, reply);
+    int rc = DBClient::Instance()->GetNoteInfoByLabel(notes, vun, user, label);
+    return NotesReply(rc, notes, reply);
 }
 
 int GetNoteInfoByLabelEx(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -287,7 +264,8 @@ int GetNoteNumByLabel(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring user = Ws(req);
     std::wstring label = Ws(req);
     int count = 0;
-    return CountReply(DBClient::Instance()->GetNoteNumByLabel(count, vun, user, label), count, reply);
+    int rc = DBClient::Instance()->GetNoteNumByLabel(count, vun, user, label);
+    return CountReply(rc, count, reply);
 }
 
 int GetNoteInfoBySysLabel(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -296,7 +274,8 @@ int GetNoteInfoBySysLabel(CMsgBuffer& req, CDataSendHelper& reply) {
     int32_t group = I32(req);
     I32(req);  // not used
     Notes notes;
-    return NotesReply(DBClient::Instance()->GetNoteInfoBySysLabel(notes, vun, user, group), notes, reply);
+    int rc = DBClient::Instance()->GetNoteInfoBySysLabel(notes, vun, user, group);
+    return NotesReply(rc, notes, reply);
 }
 
 int GetNoteInfoBySysLabelEx(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -317,7 +296,8 @@ int GetNoteNumBySysLabel(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring user = Ws(req);
     int32_t group = I32(req);
     int count = 0;
-    return CountReply(DBClient::Instance()->GetNoteNumBySysLabel(count, vun, user, group), count, reply);
+    int rc = DBClient::Instance()->GetNoteNumBySysLabel(count, vun, user, group);
+    return CountReply(rc, count, reply);
 }
 
 int GetNoteInfoByTime(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -327,7 +307,8 @@ int GetNoteInfoByTime(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring to = Ws(req);
     int32_t mask = I32(req);
     Notes notes;
-    return NotesReply(DBClient::Instance()->GetNoteInfoByTime(notes, vun, user, from, to, mask), notes, reply);
+    int rc = DBClient::Instance()->GetNoteInfoByTime(notes, vun, user, from, to, mask);
+    return NotesReply(rc, notes, reply);
 }
 
 int GetNoteInfoByTimeEx(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -350,7 +331,8 @@ int GetNoteNumByTime(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring from = Ws(req);
     std::wstring to = Ws(req);
     int count = 0;
-    return CountReply(DBClient::Instance()->GetNoteNumByTime(count, vun, user, from, to), count, reply);
+    int rc = DBClient::Instance()->GetNoteNumByTime(count, vun, user, from, to);
+    return CountReply(rc, count, reply);
 }
 
 int GetNoteInfoByImportance(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -359,8 +341,8 @@ int GetNoteInfoByImportance(CMsgBuffer& req, CDataSendHelper& reply) {
     int32_t importance = I32(req);
     int32_t mask = I32(req);
     Notes notes;
-    return NotesReply(DBClient::Instance()->GetNoteInfoByImportance(notes, vun, user, importance, mask), notes,
-                      reply);
+    int rc = DBClient::Instance()->GetNoteInfoByImportance(notes, vun, user, importance, mask);
+    return NotesReply(rc, notes, reply);
 }
 
 int GetNoteInfoByImportanceEx(CMsgBuffer& req, CDataSendHelper& reply) {
@@ -381,7 +363,8 @@ int GetNoteNumByImportance(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring user = Ws(req);
     int32_t importance = I32(req);
     int count = 0;
-    return CountReply(DBClient::Instance()->GetNoteNumByImportance(count, vun, user, importance), count, reply);
+    int rc = DBClient::Instance()->GetNoteNumByImportance(count, vun, user, importance);
+    return CountReply(rc, count, reply);
 }
 
 int GetNoteItemsOfLiterature(CMsgBuffer& req, CDataSendHelper& reply) {

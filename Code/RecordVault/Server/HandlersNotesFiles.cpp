@@ -217,8 +217,7 @@ int DeleteDownloadInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CData
 
 int DeleteMultiDownloadInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice,
                             int32_t seq) {
-    std::set<std::wstring> keys;
-    ReadStringMap(req, keys);
+    std::set<std::wstring> keys = WsSet(req);
     std::wstring vun = Ws(req);
     std::wstring user = Ws(req);
     DBClient* db = DBClient::Instance();
@@ -289,10 +288,13 @@ int SavePushInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHe
     std::wstring literature = Ws(req);
     std::vector<std::shared_ptr<SPushLiterature>> pushes;
     ReadVector(req, pushes);
+    // The notice carries the recommendations as received (the storage fills in their keys).
+    std::vector<std::shared_ptr<SPushLiterature>> received;
+    for (const auto& p : pushes) received.push_back(std::make_shared<SPushLiterature>(p ? *p : SPushLiterature{}));
     int rc = DBClient::Instance()->SavePushList(pushes, text, type, literature, user);
     BeginNotice(notice, broadcast, 10204, rc, seq).WriteString(text).WriteString(user);
     notice.WriteInt32(type).WriteString(literature);
-    WriteVector(notice, pushes);
+    WriteVector(notice, received);
     return rc;
 }
 

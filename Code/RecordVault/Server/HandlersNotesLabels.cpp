@@ -73,7 +73,7 @@ int AddLabel(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper
     if (rc != 0) return rc;
     BeginNotice(notice, broadcast, 10184, 0, seq).WriteString(label).WriteString(note).WriteString(vun);
     notice.WriteString(user);
-    QueueTask(0, kLabelTable, note, label, user, vun);
+    QueueTask(kTaskAdd, kLabelTable, note, label, user, vun);
     return 0;
 }
 
@@ -85,7 +85,7 @@ int AddLabelByPosID(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSen
     DBClient* db = DBClient::Instance();
     int rc = db->AddLabelByPosID(label, pos, vun, user);
     if (rc != 0) return rc;
-    QueueTask(0, kLabelTable, pos, label, user, vun);
+    QueueTask(kTaskAdd, kLabelTable, pos, label, user, vun);
     std::shared_ptr<SNoteInfo> note;
     rc = db->GetNoteInfo(note, vun, user, pos, 1, -1, 1);
     if (rc != 0) return rc;
@@ -103,7 +103,7 @@ int DeleteLabel(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHel
     if (rc != 0) return rc;
     BeginNotice(notice, broadcast, 10186, 0, seq).WriteString(label).WriteString(note).WriteString(vun);
     notice.WriteString(user);
-    QueueTask(2, kLabelTable, note, label, user, vun);
+    QueueTask(kTaskDelete, kLabelTable, note, label, user, vun);
     return 0;
 }
 
@@ -140,7 +140,7 @@ int DeleteCommentCompletely(CMsgBuffer& req, CDataSendHelper&, bool&, CDataSendH
     if (rc != 0) return rc;
     rc = db->DeleteCommentCompletely(vun, user, comment->sNoteGuid, 0);
     if (rc != 0) return rc;
-    QueueTask(2, kNoteTable, comment->sNoteGuid, L"", user, vun);
+    QueueTask(kTaskDelete, kNoteTable, comment->sNoteGuid, L"", user, vun);
     return 0;
 }
 
@@ -208,7 +208,7 @@ int RestoreRecycleNoteInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, C
     if (rc != 0) return rc;
     BeginNotice(notice, broadcast, 10189, 0, seq);
     WriteNoteInfo(notice, *note);
-    QueueTask(3, kNoteTable, noteId, L"", user, vun);
+    QueueTask(kTaskRestore, kNoteTable, noteId, L"", user, vun);
     return 0;
 }
 
@@ -220,7 +220,7 @@ int DeleteRecycleNoteInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CD
     int rc = DBClient::Instance()->DeleteRecycleNoteInfo(noteId);
     if (rc != 0) return rc;
     BeginNotice(notice, broadcast, 10190, 0, seq).WriteString(noteId).WriteString(vun).WriteString(user);
-    QueueTask(2, kNoteTable, noteId, L"", user, vun);
+    QueueTask(kTaskDelete, kNoteTable, noteId, L"", user, vun);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Pieces shared by the note-side request handlers (HandlersNotes*.cpp): argument reads in
-// request order, notices, upload tasks and the label and title maps of the grouped replies.
+// Pieces shared by the note-side request handlers (HandlersNotes*.cpp): the label and title
+// maps of the grouped replies and the parts of the table they plug.
 
 #include <cstdint>
 #include <list>
@@ -9,22 +9,20 @@
 #include <string>
 
 #include "Code/RecordVault/Server/DataSendHelper.h"
+#include "Code/RecordVault/Server/HandlerSupport.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 
 namespace note_handlers {
 
-// One wide string or one int32 of the request (throws 242 past the frame).
-std::wstring Ws(CMsgBuffer& request);
-int32_t I32(CMsgBuffer& request);
-
-// Writes notice id, result and sequence number behind the notice's length word and raises
-// the broadcast flag; the caller appends the payload.
-CDataSendHelper& BeginNotice(CDataSendHelper& notice, bool& broadcast, int32_t id, int32_t result, int32_t sequence);
-
-// Queues an upload task (operation 0 added, 1 changed, 2 deleted, 3 restored); its result is
-// not looked at.
-void QueueTask(int32_t operation, const wchar_t* table, const std::wstring& key, const std::wstring& param,
-               const std::wstring& user, const std::wstring& vunId);
+using handler_support::BeginNotice;
+using handler_support::I32;
+using handler_support::kTaskAdd;
+using handler_support::kTaskChange;
+using handler_support::kTaskDelete;
+using handler_support::kTaskRestore;
+using handler_support::QueueTask;
+using handler_support::Ws;
+using handler_support::WsSet;
 
 // A label map of the storage as the wire's map of ws to set of ws.
 CMsgBuffer& WriteLabelMap(CMsgBuffer& out, const std::map<std::wstring, std::list<std::wstring>>& labels);

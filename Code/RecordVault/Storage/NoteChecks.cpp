@@ -13,7 +13,7 @@ using storage_detail::Quote;
 int DBClient::IsHaveSameLabel(int& found, const std::wstring& vunId, const std::wstring& user,
                               const std::wstring& label) {
     STORAGE_OPERATION();
-    std::wstring sql = L"select l.label_id from label_note l join note_content n on l.note_id = n.note_id where "
+    std::wstring sql = L"select 1 from label_note l join note_content n on l.note_id = n.note_id where "
                        L"l.label_text = " + Quote(conn, label) + L" and l.vun_id = " + Quote(conn, vunId) +
                        L" and l.user_id = " + Quote(conn, user) +
                        L" and l.is_removed = '0' and n.is_recycled = '0' and n.type_id <> 10 and n.type_id <> 2 "

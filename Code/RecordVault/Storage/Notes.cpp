@@ -23,17 +23,19 @@ const wchar_t kListableN[] = L" n.is_recycled = 0 and n.type_id <> 10 and n.type
 const wchar_t* const kNodeNames[] = {L"今天", L"本周", L"本月", L"时间段", L"所有标签", L"标签",
                                      L"加星标签", L"所有笔记", L"笔记回收站", L"报告模板标签", L"加星标笔记"};
 
+// Titles compare as their GBK bytes (pinyin order for the common characters); the server's
+// gbk_chinese_ci weighs some characters out of that order.
 std::wstring OrderClause(unsigned sortKind, int descending) {
     const wchar_t* dir = descending ? L" desc" : L"";
     switch (sortKind) {
     case 0:
-        return std::wstring(L" order by convert(n.title using gbk)") + dir;
+        return std::wstring(L" order by convert(n.title using gbk) collate gbk_bin") + dir;
     case 1:
         return std::wstring(L" order by n.local_modify_time") + dir;
     case 2:
         return std::wstring(L" order by n.create_time") + dir;
     default:
-        return std::wstring(L" order by convert(l.title using gbk)") + dir + L", n.create_time asc";
+        return std::wstring(L" order by convert(l.title using gbk) collate gbk_bin") + dir + L", n.create_time asc";
     }
 }
 
