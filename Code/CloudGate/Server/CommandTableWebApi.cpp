@@ -20,7 +20,9 @@ bool ListAndResult(CMsgBuffer& out, int rc, const RecordList<T>& list, const SWe
     return true;
 }
 
-bool CountAndResult(CMsgBuffer& out, int rc, int count, const SWebApiResult& result) {
+// The count is taken by reference: it is filled by the call that computes `rc` in the same
+// argument list, whose evaluation order is unspecified.
+bool CountAndResult(CMsgBuffer& out, int rc, const int& count, const SWebApiResult& result) {
     if (rc) return Fail(WEB_ERR_WEBAPI);
     WriteI(out, count);
     WriteR(out, result);
