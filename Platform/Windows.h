@@ -22,6 +22,7 @@
 #include "Platform/System/Shell.h"
 #include "Platform/System/Registry.h"
 #include "Platform/System/Ini.h"
+#include "Platform/System/Resource.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/GlobalMemory.h"

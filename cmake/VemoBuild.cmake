@@ -62,3 +62,30 @@ function(vemo_bench name)
   add_executable(bench_${name} ${F_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${F_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# vemo_add_zip_resource(<target> <id> <base folder> <entry>...): a zip of the entries (paths
+# below the base folder, kept as the names inside the archive) built into <target> as its
+# resource of type "ZIP" and that id (Platform/System/Resource.h finds it).
+set(VEMO_EMBED_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResource.cmake)
+function(vemo_add_zip_resource target id base)
+  set(entries ${ARGN})
+  set(depends)
+  foreach(e ${entries})
+    if(IS_DIRECTORY ${base}/${e})
+      file(GLOB_RECURSE files CONFIGURE_DEPENDS ${base}/${e}/*)
+      list(APPEND depends ${files})
+    else()
+      list(APPEND depends ${base}/${e})
+    endif()
+  endforeach()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/resources/${target})
+  set(out ${dir}/zip_${id}.cpp)
+  string(REPLACE ";" "|" joined "${entries}")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DBASE=${base} "-DENTRIES=${joined}" -DZIP=${dir}/zip_${id}.zip
+            -DOUT=${out} -DTYPE=ZIP -DID=${id} -P ${VEMO_EMBED_RESOURCE_SCRIPT}
+    DEPENDS ${depends} ${VEMO_EMBED_RESOURCE_SCRIPT}
+    COMMENT "Resource ZIP ${id} of ${target}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  target_link_libraries(${target} PRIVATE Platform::System)
+endfunction()

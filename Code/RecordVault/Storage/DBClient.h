@@ -572,6 +572,13 @@ public:
     int UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::wstring& user,
                                    const std::wstring& targetFolder);
 
+    // --- resources -----------------------------------------------------------------------------
+    // Writes the program's zip resource `resourceId` as `targetFolder` + `fileName` (ending
+    // in "\"), unpacks it into that folder and deletes the zip file. 0 on success; 5 when the
+    // resource is missing, the file cannot be written or an entry could not be unpacked
+    // (entries that would leave the folder are refused).
+    int UnzipResourceToConfig(unsigned resourceId, const std::wstring& fileName, const std::wstring& targetFolder);
+
     // --- labels -------------------------------------------------------------------------------
     int AddLabel(const std::wstring& label, const std::wstring& noteId, const std::wstring& vunId,
                  const std::wstring& user);

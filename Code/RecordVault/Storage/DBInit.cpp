@@ -14,33 +14,13 @@
 #include <vector>
 
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/PlatformCalls.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/Resource.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
-
-// The support folder's option file as the product ships it. The Windows-only
-// innodb_flush_method=normal is not part of it, the character set is utf8mb4 and the general
-// query log (every statement in clear text) stays off.
-const char kDefaultMyIni[] =
-    "# Options of the database server embedded in RecordVault.\n"
-    "[client]\n"
-    "no-beep\n"
-    "port=3306\n"
-    "character_set_client=utf8mb4\n"
-    "[mysql]\n"
-    "default-character-set=utf8mb4\n"
-    "[RecordVault]\n"
-    "port=3306\n"
-    "character-set-server=utf8mb4\n"
-    "collation-server=utf8mb4_unicode_520_ci\n"
-    "default-storage-engine=INNODB\n"
-    "sql-mode=\"STRICT_TRANS_TABLES,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION\"\n"
-    "log-output=FILE\n"
-    "general-log=0\n"
-    "general_log_file=\"Lumio.log\"\n"
-    "log-error=\"Lumio.err\"\n";
 
 std::mutex g_initLock;
 bool g_serverStarted = false;
@@ -134,13 +114,15 @@ int DBClient::DBInit() {
     CXLOG_MSG(L"MyIniPath:%s\r\n", myIni.c_str());
     if (!PathExists(myIni)) {
         CXLOG_ERR(L"数据配置文件：%s 不存在", myIni.c_str());
-        std::ofstream f(NativeFilePath(myIni), std::ios::binary | std::ios::trunc);
-        f << kDefaultMyIni;
-        f.close();
-        if (!f) {
+        // Resource 103 holds "vunsupport/my.ini"; resource 104 (the product's default
+        // configuration) is unpacked when the program has it.
+        const int rc = UnzipResourceToConfig(103, L"vunsupport.zip", GetProductFolder());
+        if (rc != 0) {
             CXLOG_ERR(L"从资源中导出my.ini文件失败");
-            return 1;
+            return rc;
         }
+        if (FindResourceW(nullptr, MAKEINTRESOURCEW(104), L"ZIP"))
+            UnzipResourceToConfig(104, L"Vemo Lumio.zip", storage_platform::CommonDocumentsFolder() + L"\\Ostar\\");
     }
     const std::wstring baseDir = GetSupportFolder();
     CXLOG_MSG(L"BaseDirPath:%s\r\n", baseDir.c_str());
