@@ -11,6 +11,8 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/WebApiDouble.h"
+#include "Common/Log/CxLog.h"
+#include "tests/support/TestSupport.h"
 
 using Fault = vemo::test::WebApiDouble::Fault;
 using vemo::test::WebApiDouble;
@@ -255,4 +257,32 @@ TEST_F(WebApiClientTest, ServerTimeIsTheDateHeaderInChinaTime) {
     time = L"kept";
     EXPECT_EQ(client.GetServerTime(time), 3);
     EXPECT_EQ(time, L"kept");
+}
+
+TEST_F(WebApiClientTest, DetailedLogLinesCarryNoToken) {
+    cloudgate::test::UseLogFolder();
+    vemo::test::WriteFile(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\r\nNeedWriteDetailLog=1\r\n");
+    auto vun = std::make_shared<SVunInfo>();
+    vun->sVunName = L"单元";
+    auto result = std::make_shared<SWebApiResult>();
+    ASSERT_EQ(client.AddVun(vun, kUser, 1, kLogin, result), 0);
+    api.SetFault(Fault::Drop);
+    EXPECT_EQ(client.UpdateVun(vun, kUser, 1, kLogin, result), 3);
+    api.SetFault(Fault::None);
+    WebRecords<SLiteratureRelate> states;
+    EXPECT_EQ(client.GetLiterReadofFolder(L"F1", kUser, 1, kLogin, 1, 10, states, result), 0);
+    EXPECT_NE(api.ApiRequests().back().target.find("&afterModifyTime=2016-6-22%2000:12:12"), std::string::npos);
+
+    CxLog::Instance().Flush();
+    std::string logs = cloudgate::test::ReadLogs();
+    EXPECT_NE(logs.find("Url_WebApi::Init() 1 \tELAPSE:"), std::string::npos);
+    EXPECT_NE(logs.find("添加学习单元：单元请求成功"), std::string::npos);
+    EXPECT_NE(logs.find("POST:" + api.BaseUrl() + "/api/Vun/UpdateVun?appId=lumio&timestamp="), std::string::npos);
+    EXPECT_NE(logs.find("&token=***&userId="), std::string::npos);
+    EXPECT_NE(logs.find("Field:{"), std::string::npos);
+    for (const auto& r : api.ApiRequests()) {
+        std::string token = WebApiDouble::QueryValue(r.target, "token");
+        ASSERT_EQ(token.size(), 40u);
+        EXPECT_EQ(logs.find(token), std::string::npos);
+    }
 }
