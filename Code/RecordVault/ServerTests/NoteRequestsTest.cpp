@@ -554,6 +554,39 @@ TEST_F(NoteRequests, NoticePayloadsCarryTheirFieldsInOrder) {
     EXPECT_EQ(f.result, 0);
     EXPECT_EQ(Notice(10205), Args().L({kLiterature[0].id, kLiterature[2].id, L"ABSENT"}).S(kUnit).S(kUser).str());
     EXPECT_EQ(Call(10120, Args().S(kUnit).S(kUser).I(-1)).body, Int32Bytes(0));
+
+    // A change the Word add-in asks for reaches the main program after the add-in's reply.
+    const int32_t seq = ++m_seq;
+    ASSERT_TRUE(addin.Send(10087, seq, 2, Args().S(L"插件标签").S(n1).S(kUnit).S(kUser).str()));
+    SFrame reply, mine, other;
+    ASSERT_TRUE(addin.Read(reply));
+    EXPECT_EQ(reply.id, 10087);
+    EXPECT_EQ(reply.result, 0);
+    ASSERT_TRUE(addin.Read(mine));
+    ASSERT_TRUE(main.Read(other));
+    EXPECT_EQ(other.id, 10184);
+    EXPECT_EQ(other.sequence, seq);
+    EXPECT_EQ(other.body, Args().S(L"插件标签").S(n1).S(kUnit).S(kUser).str());
+    EXPECT_EQ(mine.body, other.body);
+
+    // The last-read list: a record read again keeps one entry.
+    for (int i : {0, 1, 0}) {
+        SLiteratureInfo read;
+        read.sLiterGuid = kLiterature[i].id;
+        read.sVunGuid = kUnit;
+        f = Call(10109, Args().R(read).S(kUnit).S(kUser));
+        EXPECT_EQ(f.result, 0);
+        EXPECT_EQ(f.body, Args().R(read).str()) << "the record comes back as received";
+    }
+    f = Call(10110, Args().S(kUser));
+    b = Body(f.body);
+    std::vector<std::shared_ptr<SLiteratureInfo>> list;
+    ReadRecordVector(b, list);
+    std::map<std::wstring, std::wstring> titles;  // the times may tie within a second
+    for (auto& r : list) titles[r->sLiterGuid] = r->sTitle;
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(titles, (std::map<std::wstring, std::wstring>{{kLiterature[0].id, kLiterature[0].title},
+                                                            {kLiterature[1].id, kLiterature[1].title}}));
     EXPECT_TRUE(NoNotice());
 }
 
