@@ -2,6 +2,7 @@
 #include "Code/NetCourier/DataRecvClient.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "Code/NetCourier/FakeNotifyWnd.h"
 #include "Platform/Base/Root.h"
@@ -328,6 +329,9 @@ bool CDataRecvClient::EndSend(uint32_t timeOut, const std::shared_ptr<CCmdEvent>
         std::lock_guard<std::mutex> g(m_pendingLock);
         WithdrawLocked(cmd);
     }
+    // Passwords travel in some frames: no command's bytes stay behind in the buffer.
+    std::memset(m_sendBuffer.GetData(), 0, m_sendBuffer.GetLength());
+    m_sendBuffer.Reset();
     m_sendLock.unlock();
     return error == 0 && m_connectionLost.load() == 0;
 }

@@ -155,6 +155,8 @@ public:
     // The arguments could not be written: withdraws the command, releases the send lock.
     int AbandonSend(const std::shared_ptr<CCmdEvent>& cmd);
     uint32_t ReplyTimeOut() const { return m_timeOut.load(std::memory_order_relaxed); }
+    // The command buffer (tests: it is emptied and wiped after every command).
+    const CMsgBuffer& SendBuffer() const { return m_sendBuffer; }
 
     // Connection.
     int Connect(LPCWSTR localHost, LPCWSTR host, LPCWSTR port);

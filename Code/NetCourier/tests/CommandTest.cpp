@@ -3,6 +3,7 @@
 // Then the ids the real CloudGate does not serve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -271,6 +272,16 @@ TEST_F(NetCourierGolden, AccountServiceAndLiteratureCommands) {
             ASSERT_EQ(c.GetOdataSID(sid, L"acct", L"pw"), 0);
             t.Sent(136, Wire(L"acct", L"pw"));
             EXPECT_EQ(sid, L"sid-1");
+        }},
+        CASE(PasswordsDoNotStayInTheClient) {
+            std::wstring sid;
+            t.Arm(Wire(L"sid"));
+            ASSERT_EQ(c.GetOdataSID(sid, L"acct", L"secret-pw"), 0);
+            t.Sent(136, Wire(L"acct", L"secret-pw"));
+            const CMsgBuffer& sendBuffer = c.SendBuffer();
+            EXPECT_EQ(sendBuffer.GetLength(), 0u);
+            const BYTE* p = sendBuffer.GetData();
+            EXPECT_TRUE(std::all_of(p, p + 256, [](BYTE x) { return x == 0; }));
         }},
         CASE(GetDownloadUrl) {
             std::wstring a = L"a0", b = L"b0";
