@@ -644,14 +644,23 @@ TEST_F(NoteRequests, GroupedListsFollowTheGbkOrderOfTheirSortKind) {
         EXPECT_EQ(got, want) << "kind " << kind;
         EXPECT_EQ(notes, titles.size());
     }
-    // Kind 2: a group per creation date, dates ascending; kind 1 one group (all changed today).
+    // Kind 2: a group per creation date, dates ascending.
     {
         SGrouped g = Grouped(10065, Args().S(kUnit).S(kUser).S(L"").I(2).I(0).I(-1));
         std::vector<std::wstring> dates;
         for (auto& grp : g.groups) dates.push_back(grp->sCreateDate);
         EXPECT_EQ(dates, (std::vector<std::wstring>{L"2024-01-01", L"2024-01-02", L"2024-01-03"}));
+        // Kind 1 groups by the day of the change (one day, unless the test ran over midnight).
         g = Grouped(10065, Args().S(kUnit).S(kUser).S(L"").I(1).I(0).I(-1));
-        EXPECT_EQ(g.groups.size(), 1u);
+        size_t notes = 0;
+        dates.clear();
+        for (auto& grp : g.groups) {
+            notes += grp->vecNotes.size();
+            dates.push_back(grp->sModifyDate);
+        }
+        EXPECT_EQ(notes, titles.size());
+        EXPECT_LE(g.groups.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
     }
     // By label: only the notes that carry it, in title order; above kind 4 an empty list.
     {
