@@ -87,6 +87,7 @@ int CDataRecvClient::CheckPraise(const std::wstring& firstKey, const std::wstrin
 }
 
 int CDataRecvClient::UpdateComment(std::shared_ptr<SCommentInfo>& comment) {
+    SetFirstMask(comment);  // the whole record
     return Send(*this, 70, nullptr, comment);
 }
 

@@ -506,6 +506,7 @@ TEST_F(NetCourierGolden, CommentAndKnowledgeCommands) {
             cm->sCommentId = L"cid";
             t.Arm(Wire());
             ASSERT_EQ(c.UpdateComment(cm), 0);
+            EXPECT_EQ(cm->nMask, -1);
             t.Sent(70, Wire(*cm));
         }},
         CASE(GetKnowledgeTags) {
