@@ -38,8 +38,8 @@ std::wstring NextFreeName(const std::wstring& base, const std::vector<std::wstri
 std::wstring SafePathComponent(const std::wstring& text) {
     std::wstring out = text;
     for (auto& c : out)
-        if (c == L'\\' || c == L'/' || c == L':' || c < 0x20) c = L'_';
-    if (!out.empty() && out.find_first_not_of(L'.') == std::wstring::npos) out.assign(out.size(), L'_');
+        if (c == L'\\' || c == L'/' || c == L':') c = L'_';
+    if (out == L"." || out == L"..") out = L"_";
     return out;
 }
 

@@ -11,9 +11,9 @@ namespace switchboard {
 // only) that follows `base` in one of `names`; the first proposal is base + "1".
 std::wstring NextFreeName(const std::wstring& base, const std::vector<std::wstring>& names);
 
-// A name or id made safe as one path component: separators, ":" and control characters
-// become "_", and a component of only dots ("." or "..") becomes underscores, so that the
-// result always names an entry inside its parent folder. Other text stays as it is.
+// A name or id made safe as one path component, as the data server makes its own: separators
+// and ":" become "_", and "." or ".." becomes "_", so that the result always names an entry
+// inside its parent folder. Other text stays as it is.
 std::wstring SafePathComponent(const std::wstring& text);
 
 }  // namespace switchboard

@@ -76,7 +76,7 @@ TEST_F(LocalOpsTest, UnitFoldersOfTheSyncTree) {
     vault->SetCannedReply(10012, 0, VunReply(L"..", L"..\\..\\x/y:z"));
     ASSERT_EQ(sb->GetLiteratureFileFolder(folder, L"G", L"../evil"), 0);
     const std::wstring sync = SyncRoot();
-    EXPECT_EQ(folder, sync + L".._evil\\Literature\\.._.._x_y_z___\\");
+    EXPECT_EQ(folder, sync + L".._evil\\Literature\\.._.._x_y_z__\\");
     EXPECT_EQ(fs::path(Native(folder)).lexically_normal().string().rfind(Native(sync).lexically_normal().string(), 0), 0u);
 
     vault->SetCannedReply(10012, 0x20001F43, {});
@@ -169,7 +169,7 @@ TEST_F(LocalOpsTest, NotePages) {
     // A position id cannot lead out of the notes folder.
     note->sPosID = L"../../x";
     ASSERT_EQ(sb->BuildNoteHtml(path, note, L"..", 0, 0), 0);
-    EXPECT_EQ(path, sync + L"__\\Notes\\.._.._x\\note.html");
+    EXPECT_EQ(path, sync + L"_\\Notes\\.._.._x\\note.html");
     EXPECT_EQ(sb->BuildNoteHtml(path, nullptr, L"V1", 0, 0), SWB_ERR_PARAMETER);
 }
 

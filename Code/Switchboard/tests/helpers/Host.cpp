@@ -7,6 +7,10 @@
 //   kind <n>    Initialize(n), one TestConnect
 //   pool        three calls at once, then three calls one after the other
 //   user        prints the current user
+//   observe     registers as the Word add-in (kind 2), attaches an observer and serves its
+//               window thread, appending each notice call to VEMO_ROOT/observer.log (a line
+//               "wrong thread" when one came on another thread), until VEMO_ROOT/observer.stop
+//               exists; "ready" is written once registered
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,13 +18,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Code/Switchboard/tests/support/SwitchboardTestSupport.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Windows.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
 
@@ -120,6 +127,40 @@ int User() {
     return 0;
 }
 
+int Observe() {
+    ISwitchboard::Initialize(-1);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    switchboardtest::CallLog log;
+    log.thread = GetCurrentThreadId();
+    switchboardtest::Recorder observer(&log, "o");
+    sb.AttachDataNotice(&observer);
+    int rc = sb.RegistClient(2, L"observer", L"", 0);
+    const std::string path = vemo::platform::RootDir() + "/observer.log";
+    std::ofstream out(path, std::ios::app);
+    out << (rc == 0 ? "ready\n" : "register failed\n") << std::flush;
+    bool wrong = false;
+    auto flush = [&] {
+        for (const auto& call : log.Take()) out << call << "\n";
+        {
+            std::lock_guard<std::mutex> g(log.m);
+            if (log.wrongThread && !wrong) out << "wrong thread\n";
+            wrong = log.wrongThread;
+        }
+        out << std::flush;
+    };
+    const std::string stop = vemo::platform::RootDir() + "/observer.stop";
+    switchboardtest::PumpUntil(
+        [&] {
+            flush();
+            return std::ifstream(stop).good();
+        },
+        300000);
+    flush();
+    sb.DetachDataNotice(&observer);
+    ISwitchboard::Uninitialize();
+    return rc == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +170,7 @@ int main(int argc, char** argv) {
     if (what == "kind" && argc > 2) return Kind(std::atoi(argv[2]));
     if (what == "pool") return Pool();
     if (what == "user") return User();
+    if (what == "observe") return Observe();
     std::fprintf(stderr, "unknown scenario\n");
     return 2;
 }
