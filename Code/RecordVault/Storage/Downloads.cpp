@@ -1,7 +1,6 @@
 // The download list of the download service (download_info) and the failed file transfers of
 // the web sync (file_transfer).
 
-#include <mutex>
 
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/SqlBuilder.h"
@@ -43,29 +42,6 @@ void MapDownloadRows(storage_detail::ResultSet& rs, std::vector<std::shared_ptr<
         rs.TextIfSet(c[10], d->sErrUrl);
         out.push_back(std::move(d));
     }
-}
-
-// Data folders made before entries were keyed by literature and user carry the literature
-// alone as key, so one user's entry blocked every other user's; rekeyed once per process.
-void EnsureDownloadKey(MYSQL* conn) {
-    static std::once_flag once;
-    std::call_once(once, [conn] {
-        MYSQL_RES* res = nullptr;
-        unsigned err = 0;
-        if (storage_detail::QueryStore(conn, L"show keys from download_info where Key_name = 'PRIMARY'", res, err) != 0)
-            return;
-        storage_detail::ResultSet rs(res);
-        int col = rs.Column("Column_name");
-        bool withUser = false;
-        while (rs.Next())
-            if (rs.Text(col) == L"user_id") withUser = true;
-        if (withUser) return;
-        if (DBClient::Instance()->ExecuteAll(conn, L"update download_info set user_id = '' where user_id is null; "
-                                                   L"alter table download_info modify user_id varchar(64) NOT NULL "
-                                                   L"DEFAULT '', drop primary key, add primary key (literature_id, "
-                                                   L"user_id)") != 0)
-            CXLOG_MSG(L"download_info key change failed\n");
-    });
 }
 
 }  // namespace
@@ -118,7 +94,6 @@ int DBClient::AddDownloadInfo(const std::vector<std::shared_ptr<SDownloadInfo>>&
         if (rc != 0) return rc;
         if (!found->sLiterGuid.empty()) return DB_ERR_DOWNLOAD_EXISTS;
         STORAGE_OPERATION();
-        EnsureDownloadKey(conn);
         CSqlBuilder b(L"download_info", CSqlBuilder::kInsert);
         b.AddColumn(L"literature_id", EscapeString(conn, e->sLiterGuid));
         b.AddColumn(L"vun_id", EscapeString(conn, vunId));

@@ -128,8 +128,8 @@ std::vector<TableDef> CreateTableStatements() {
                  "`status` int(10) DEFAULT NULL,"
                  "`expand` int(10) DEFAULT NULL,"
                  "`error_url` text,"
-                 "`user_id` varchar(64) DEFAULT NULL,"
-                 "PRIMARY KEY (`literature_id`))" + TableTail(nullptr)});
+                 "`user_id` varchar(64) NOT NULL DEFAULT '',"
+                 "PRIMARY KEY (`literature_id`,`user_id`))" + TableTail(nullptr)});
     t.push_back({"label_note",
                  "CREATE TABLE IF NOT EXISTS `label_note` ("
                  "`label_text` varchar(255) NOT NULL,"
@@ -638,9 +638,31 @@ int DBClient::UpdateDBVersion8() {
     return t.Finish();
 }
 
+namespace {
+// Whether the download list is keyed by literature and user (folders made before that carry
+// the literature alone as key, so one user's entry blocked every other user's).
+bool DownloadKeyHasUser(MYSQL* conn) {
+    MYSQL_RES* res = nullptr;
+    unsigned err = 0;
+    if (storage_detail::QueryStore(conn, L"show keys from download_info where Key_name = 'PRIMARY'", res, err) != 0)
+        return false;
+    storage_detail::ResultSet rs(res);
+    const int col = rs.Column("Column_name");
+    while (rs.Next())
+        if (rs.Text(col) == L"user_id") return true;
+    return false;
+}
+}  // namespace
+
 int DBClient::UpdateDBVersion9() {
     STEP_BEGIN();
     MysqlTransaction t(conn);
+    if (!DownloadKeyHasUser(conn)) {
+        if (t.ExecuteSql(std::string("update download_info set user_id = '' where user_id is null")) != 0 ||
+            t.ExecuteSql(std::string("alter table download_info modify user_id varchar(64) NOT NULL DEFAULT '', "
+                                     "drop primary key, add primary key (literature_id, user_id)")) != 0)
+            return LogInsertFailed(conn);
+    }
     int rc = WriteDBVersion(conn, 9, &t);
     if (rc != 0) return rc;
     return t.Finish();

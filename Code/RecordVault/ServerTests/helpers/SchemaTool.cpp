@@ -176,6 +176,11 @@ void Checksum(const std::string& file, const std::string& reference) {
 
 // Undoes the schema changes of the steps above `version`, newest first.
 void TakeBackTo(int version) {
+    if (version < 9) {
+        // Download entries keyed by the literature alone.
+        Exec("alter table download_info drop primary key, modify user_id varchar(64) DEFAULT NULL, "
+             "add primary key (literature_id)");
+    }
     if (version < 8) {
         Exec("alter table vun_info drop column is_sync");
         Exec("drop table vun_sync");
