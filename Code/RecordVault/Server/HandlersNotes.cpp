@@ -35,6 +35,21 @@ namespace {
 constexpr const wchar_t kNoteTable[] = L"note_content";
 
 using Groups = std::vector<std::shared_ptr<SLiteratureNotes>>;
+
+// Sort kind, descending flag and field mask of a grouped list, in request order.
+struct SSortArgs {
+    unsigned sort = 0;
+    int32_t desc = 0;
+    int32_t mask = -1;
+};
+
+SSortArgs ReadSortArgs(CMsgBuffer& req) {
+    SSortArgs a;
+    a.sort = static_cast<unsigned>(I32(req));
+    a.desc = I32(req);
+    a.mask = I32(req);
+    return a;
+}
 using Notes = std::vector<std::shared_ptr<SNoteInfo>>;
 
 // A grouped reply: the groups and both maps, written only when the main query succeeded.
@@ -218,12 +233,10 @@ int GetSortNoteInfoByLiterGuid(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring vun = Ws(req);
     std::wstring user = Ws(req);
     std::wstring literature = Ws(req);
-    int32_t sort = I32(req);
-    int32_t desc = I32(req);
-    int32_t mask = I32(req);
+    SSortArgs s = ReadSortArgs(req);
     Groups groups;
     int rc = DBClient::Instance()->GetSortNoteInfoByLiterGuid(groups, vun, user, literature,
-                                                              static_cast<unsigned>(sort), desc, mask);
+                                                              s.sort, s.desc, s.mask);
     return GroupedReply(rc, groups, reply, vun, user);
 }
 
@@ -250,12 +263,9 @@ int GetNoteInfoByLabelEx(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring vun = Ws(req);
     std::wstring user = Ws(req);
     std::wstring label = Ws(req);
-    int32_t sort = I32(req);
-    int32_t desc = I32(req);
-    int32_t mask = I32(req);
+    SSortArgs s = ReadSortArgs(req);
     Groups groups;
-    int rc = DBClient::Instance()->GetNoteInfoByLabelEx(groups, vun, user, label, static_cast<unsigned>(sort), desc,
-                                                        mask);
+    int rc = DBClient::Instance()->GetNoteInfoByLabelEx(groups, vun, user, label, s.sort, s.desc, s.mask);
     return GroupedReply(rc, groups, reply, vun, user);
 }
 
@@ -282,12 +292,9 @@ int GetNoteInfoBySysLabelEx(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring vun = Ws(req);
     std::wstring user = Ws(req);
     int32_t group = I32(req);
-    int32_t sort = I32(req);
-    int32_t desc = I32(req);
-    int32_t mask = I32(req);
+    SSortArgs s = ReadSortArgs(req);
     Groups groups;
-    int rc = DBClient::Instance()->GetNoteInfoBySysLabelEx(groups, vun, user, group, static_cast<unsigned>(sort),
-                                                           desc, mask);
+    int rc = DBClient::Instance()->GetNoteInfoBySysLabelEx(groups, vun, user, group, s.sort, s.desc, s.mask);
     return GroupedReply(rc, groups, reply, vun, user);
 }
 
@@ -316,12 +323,9 @@ int GetNoteInfoByTimeEx(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring user = Ws(req);
     std::wstring from = Ws(req);
     std::wstring to = Ws(req);
-    int32_t sort = I32(req);
-    int32_t desc = I32(req);
-    int32_t mask = I32(req);
+    SSortArgs s = ReadSortArgs(req);
     Groups groups;
-    int rc = DBClient::Instance()->GetNoteInfoByTimeEx(groups, vun, user, static_cast<unsigned>(sort), desc, from,
-                                                       to, mask);
+    int rc = DBClient::Instance()->GetNoteInfoByTimeEx(groups, vun, user, s.sort, s.desc, from, to, s.mask);
     return GroupedReply(rc, groups, reply, vun, user);
 }
 
@@ -349,12 +353,10 @@ int GetNoteInfoByImportanceEx(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring vun = Ws(req);
     std::wstring user = Ws(req);
     int32_t importance = I32(req);
-    int32_t sort = I32(req);
-    int32_t desc = I32(req);
-    int32_t mask = I32(req);
+    SSortArgs s = ReadSortArgs(req);
     Groups groups;
     int rc = DBClient::Instance()->GetNoteInfoByImportanceEx(groups, vun, user, importance,
-                                                             static_cast<unsigned>(sort), desc, mask);
+                                                             s.sort, s.desc, s.mask);
     return GroupedReply(rc, groups, reply, vun, user);
 }
 

@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "Code/RecordVault/ServerTests/support/InDatabase.h"
 #include "Code/RecordVault/ServerTests/support/ServerFixture.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
@@ -106,40 +107,6 @@ public:
 private:
     int m_fd = -1;
 };
-
-// Runs `work` on the data folder in a child process while no data server runs; its text
-// comes back, or "failed".
-std::string InDatabase(const std::function<std::string(DBClient*)>& work) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return "failed";
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeFds[0]);
-        SDbSettings& settings = GetDbSettings();
-        LoadDbSettingsFile("/nonexistent/ZyClient.ini", settings);
-        DBClient* db = DBClient::Instance();
-        db->LoadConnectParam();
-        if (db->DBInit() != 0) _exit(3);
-        std::string out = "failed";
-        std::thread worker([&] {
-            MysqlThreadInit();
-            if (db->InitConnectPool(1) == 0) out = work(db);
-            db->ClosePool();
-            MysqlThreadEnd();
-        });
-        worker.join();
-        if (write(pipeFds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(4);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "failed";
-}
 
 // A unit "Unit Two" of the user with a folder that holds the literature; the unit's GUID.
 std::string AddSecondUnit(DBClient* db, const std::wstring& literature) {

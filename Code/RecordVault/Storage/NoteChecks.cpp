@@ -18,20 +18,8 @@ int DBClient::IsHaveSameLabel(int& found, const std::wstring& vunId, const std::
                        L" and l.user_id = " + Quote(conn, user) +
                        L" and l.is_removed = '0' and n.is_recycled = '0' and n.type_id <> 10 and n.type_id <> 2 "
                        L"limit 1";
-    MYSQL_RES* res = nullptr;
-    unsigned storeErr = 0;
-    int rc = storage_detail::QueryStore(conn, sql, res, storeErr);
-    if (rc == -1) {
-        std::wstring e = storage_detail::MysqlError(conn);
-        CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
-        return static_cast<int>(storeErr);
-    }
-    if (rc != 0) {
-        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
-        return static_cast<int>(mysql_errno(conn)) != 0 ? static_cast<int>(mysql_errno(conn)) : rc;
-    }
-    storage_detail::ResultSet rs(res);
-    found = rs.Rows() > 0 ? 1 : 0;
+    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    found = rs->Rows() > 0 ? 1 : 0;
     return 0;
 }
 
@@ -44,22 +32,9 @@ int DBClient::IsAdjunctExist(const std::wstring& nameOrMd5, const std::wstring& 
     } else {
         sql += TextClause(conn, L"md5", nameOrMd5) + L"and" + TextClause(conn, L"user_id", user);
     }
-    MYSQL_RES* res = nullptr;
-    unsigned storeErr = 0;
-    int rc = storage_detail::QueryStore(conn, sql, res, storeErr);
-    if (rc == -1) {
-        std::wstring e = storage_detail::MysqlError(conn);
-        CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
-        return 0;
-    }
-    if (rc != 0) {
-        std::wstring e = storage_detail::MysqlError(conn);
-        CXLOG_MSG(L"ZyMysqlQuery() Error, %s\n", e.c_str());
-        return rc;
-    }
-    storage_detail::ResultSet rs(res);
+    STORAGE_SELECT(conn, sql, rs, 0);
     int count = 0;
-    if (rs.Next()) rs.Int(0, count);
+    if (rs->Next()) rs->Int(0, count);
     return count >= 1 ? DB_ERR_ADJUNCT_EXISTS : 0;
 }
 
