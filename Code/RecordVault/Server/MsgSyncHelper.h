@@ -38,7 +38,7 @@
 class WebSyncDownload;
 class WebSyncUpload;
 
-// The sync steps a side's workers run for their tasks (set while the side is idle or running).
+// The sync steps a side's workers run for their tasks; may be replaced while the side runs.
 template <class Runner>
 class CRunnerSlot {
 public:
@@ -96,7 +96,8 @@ protected:
     // Asks running tasks to end, shuts the pool down and waits until no worker runs a task
     // (the pool's shutdown may have given up on a busy thread).
     void CancelAndDrain(const std::function<void()>& shutdownPool);
-    // The connection check of bit 1, made only when the site settings ask for it.
+    // The connection check of bit 1, made only when the site settings ask for it; the sync
+    // steps bring the probe (without one the web service counts as reachable).
     virtual bool WebServiceReachable() { return true; }
 
     // Posts a task's pointer to the pool, retrying while the pool is not up yet; false when
@@ -108,21 +109,29 @@ protected:
         return true;
     }
     // A worker's run of a posted task (while it is in the list): the side's runner, else the
-    // task just ends. Counted as busy; an exception is logged and ends the task.
+    // task just ends. Counted as busy from the start; an exception is logged and ends the task.
     template <class Side, class Task>
     void RunPosted(Side& side, Task* raw, std::mutex& listLock, const std::vector<std::shared_ptr<Task>>& list,
                    const typename Side::TaskRunner& runner, std::wstring (*name)(const Task&)) {
         std::shared_ptr<Task> task;
-        {
-            std::lock_guard<std::mutex> g(listLock);
-            for (const auto& t : list)
-                if (t.get() == raw) task = t;
-        }
-        if (!task) return;
-        RunCounted([&] { runner ? runner(side, task) : (void)side.EraseTask(*task); },
-                   [&] { side.EraseTask(*task); }, name(*task));
+        RunCounted(
+            [&] {
+                {
+                    std::lock_guard<std::mutex> g(listLock);
+                    for (const auto& t : list)
+                        if (t.get() == raw) task = t;
+                }
+                if (!task) return;
+                runner ? runner(side, task) : (void)side.EraseTask(*task);
+            },
+            [&] {
+                if (!task) return std::wstring();
+                side.EraseTask(*task);
+                return name(*task);
+            });
     }
-    void RunCounted(const std::function<void()>& run, const std::function<void()>& end, const std::wstring& name);
+    // Runs `run` counted as busy; on an exception, `end` ends the task and names it for the log.
+    void RunCounted(const std::function<void()>& run, const std::function<std::wstring()>& end);
 
     std::atomic<int32_t> m_state{kSuspended};
     std::atomic<int> m_running{1};

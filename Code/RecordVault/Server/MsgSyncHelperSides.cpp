@@ -75,8 +75,7 @@ void IWebSyncModel::CancelAndDrain(const std::function<void()>& shutdownPool) {
     m_wake.wait(lock, [this] { return m_busy == 0; });
 }
 
-void IWebSyncModel::RunCounted(const std::function<void()>& run, const std::function<void()>& end,
-                               const std::wstring& name) {
+void IWebSyncModel::RunCounted(const std::function<void()>& run, const std::function<std::wstring()>& end) {
     {
         std::lock_guard<std::mutex> g(m_wakeLock);
         ++m_busy;
@@ -84,11 +83,11 @@ void IWebSyncModel::RunCounted(const std::function<void()>& run, const std::func
     try {
         run();
     } catch (const std::exception& e) {
+        const std::wstring name = end();
         SYNC_LOG(L"%s failed: %S\r\n", name.c_str(), e.what());
-        end();
     } catch (...) {
+        const std::wstring name = end();
         SYNC_LOG(L"%s failed\r\n", name.c_str());
-        end();
     }
     {
         std::lock_guard<std::mutex> g(m_wakeLock);

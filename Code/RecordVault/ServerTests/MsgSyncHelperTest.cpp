@@ -8,6 +8,7 @@
 #include <future>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "Code/RecordVault/Server/MsgSyncHelper.h"
@@ -129,6 +130,23 @@ TEST_F(SyncObjects, ASideOutlivesAWorkerThatIgnoresTheRequestToEnd) {
     release.Open();
     ASSERT_EQ(destroyed.wait_for(kShutdownWait), std::future_status::ready);
     EXPECT_EQ(left, 0);
+}
+
+TEST_F(SyncObjects, ATaskWhoseStepThrowsEndsAndTheWorkersGoOn) {
+    MsgSyncHelper sync;
+    WebSyncDownload& side = sync.Download();
+    std::atomic<int> ran{0};
+    side.SetTaskRunner([&](WebSyncDownload& d, const std::shared_ptr<TaskDownload>& task) {
+        ++ran;
+        if (task->guidTask.Data1 % 2) throw std::runtime_error("step failed");
+        d.EraseTask(*task);
+    });
+    sync.StartHelper();
+    // More tasks than workers, every other one failing.
+    for (uint32_t n = 1; n <= 12; ++n) side.AddTask(DownloadTask(L"u", n));
+    side.SuspendWork(0);
+    ASSERT_TRUE(Eventually([&] { return side.GetTaskCount() == 0; }));
+    EXPECT_EQ(ran, 12);
 }
 
 class SyncWithServer : public InProcessServerTest {};
