@@ -692,6 +692,13 @@ TEST_F(NoteRequests, GroupedListsFollowTheGbkOrderOfTheirSortKind) {
 TEST_F(NoteRequests, RecycleRestoreAndRemoveQueueTheirTasks) {
     const std::wstring lit = kLiterature[2].id, n1 = L"NOTE00000000000000000000000000B1";
     AddNote(Note(n1, L"回收笔记", lit, L"POS-B"), {kLabel});
+    // A request without its key kind ends its connection and changes nothing.
+    FrameClient shortOne;
+    ASSERT_TRUE(Connect(shortOne));
+    ASSERT_TRUE(shortOne.Send(10059, 1, 1, Args().S(L"POS-B").S(kUnit).S(kUser).str()));
+    EXPECT_TRUE(shortOne.ClosedWithoutData());
+    EXPECT_EQ(Call(10101, Args().S(kUnit).S(kUser)).body, Int32Bytes(0));
+    EXPECT_TRUE(NoNotice());
     Call(10059, Args().S(L"POS-B").S(kUnit).S(kUser).I(1));
     Notice(10180);
     EXPECT_EQ(Call(10101, Args().S(L"").S(kUser)).body, Int32Bytes(1));
