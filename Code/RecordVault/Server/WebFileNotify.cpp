@@ -39,6 +39,24 @@ std::wstring TransferTime() {
     return vemo::text::FormatW(L"%d-%d-%d %d:%d:%d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
+// The `file_transfer` row of a failed transfer, timed now.
+std::shared_ptr<SFileTransferInfo> TransferRow(int errorId, const std::wstring& user, const std::wstring& filePath,
+                                               int adjunctType, const std::wstring& literatureGuid,
+                                               const std::wstring& adjunctGuid, const std::wstring& noteGuid,
+                                               const std::wstring& message) {
+    auto info = std::make_shared<SFileTransferInfo>();
+    info->nAdjunctType = adjunctType;
+    info->nErrorId = errorId;
+    info->sUserId = user;
+    info->sFilePath = filePath;
+    info->sLiteratureGuid = literatureGuid;
+    info->sNoteGuid = noteGuid;
+    info->sTransferTime = TransferTime();
+    info->sErrorMsg = message;
+    info->sAdjunctGuid = adjunctGuid;
+    return info;
+}
+
 int UploadErrorId(int errorCode) {
     switch (errorCode) {
         case 1000: return 4;
@@ -103,18 +121,9 @@ void CMysqlLocalSrv::OnUploadFileNotify(const std::wstring& filePath, std::share
 void CMysqlLocalSrv::NotifyUploadFailed(const std::wstring& user, const std::wstring& filePath, int adjunctType,
                                         const std::wstring& literatureGuid, const std::wstring& adjunctGuid,
                                         const std::wstring& noteGuid, int errorCode, const std::wstring& message) {
-    auto info = std::make_shared<SFileTransferInfo>();
-    info->nAdjunctType = adjunctType;
-    info->nErrorId = UploadErrorId(errorCode);
-    info->sUserId = user;
-    info->sFilePath = filePath;
-    info->sLiteratureGuid = literatureGuid;
-    info->sNoteGuid = noteGuid;
-    info->sTransferTime = TransferTime();
-    info->sErrorMsg = message;
-    info->sAdjunctGuid = adjunctGuid;
     TRANSFER_DETAIL_LOG(L"上传失败！code:%d msg:%s file:%s\r\n", errorCode, message.c_str(), filePath.c_str());
-    DBClient::Instance()->AddFileTransferInfo(info);
+    DBClient::Instance()->AddFileTransferInfo(TransferRow(UploadErrorId(errorCode), user, filePath, adjunctType,
+                                                          literatureGuid, adjunctGuid, noteGuid, message));
 
     if (errorCode < 1000 || errorCode > 1002 || !IsSyncUser(user)) return;
     if (SOCKET mainProgram = FindClientSocket(1)) {
@@ -171,17 +180,9 @@ void CMysqlLocalSrv::OnDownloadFileNotify(const std::wstring& filePath, std::sha
         WriteVector(*notice, copies);
         BroadcastNotice(std::move(notice));
     }
-    auto info = std::make_shared<SFileTransferInfo>();
-    info->nAdjunctType = adjunct->nAdjunctType;
-    info->nErrorId = kDownloadFailedErrorId;
-    info->sUserId = user;
-    info->sFilePath = filePath;
-    info->sLiteratureGuid = adjunct->sLiteratureGuid;
-    info->sNoteGuid = adjunct->sNoteGuid;
-    info->sTransferTime = TransferTime();
-    info->sErrorMsg = result->sErrorMessage;
-    info->sAdjunctGuid = adjunct->sAdjunctGuid;
-    DBClient::Instance()->AddFileTransferInfo(info);
+    DBClient::Instance()->AddFileTransferInfo(TransferRow(kDownloadFailedErrorId, user, filePath, adjunct->nAdjunctType,
+                                                          adjunct->sLiteratureGuid, adjunct->sAdjunctGuid,
+                                                          adjunct->sNoteGuid, result->sErrorMessage));
 }
 
 int CMysqlLocalSrv::CollectLiteratureUnits(std::vector<std::shared_ptr<SLiteratureInfo>>& out,
