@@ -355,6 +355,7 @@ int CMysqlDbRecover::Settle() {
         // Named before the move, so that a stop between the two finds the moved folder.
         o = FreeMovedName(d, L"_recover");
         if (!SaveRenamePath(o)) return 1;
+        KillAtStepForTests("repair.named");
         if (!RenameFolder(d, o)) {
             WriteMark(L"recover_db", L"old_db_path", L"");
             return 1;
@@ -512,6 +513,7 @@ int CMysqlDbUpdate::Settle() {
         o = FreeMovedName(d, L"_upgrade");
         if (!SaveRenamePath(o)) return 1;
         CXLOG_MSG(L"SaveRenamePath success");
+        KillAtStepForTests("upgrade.named");
         move = true;
     }
     if (move && !RenameFolder(d, o)) {

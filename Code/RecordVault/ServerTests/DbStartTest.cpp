@@ -206,6 +206,20 @@ TEST_F(DbStart, RepairFromAVanishedFolderClearsItsMarksAndFailsOnce) {
     StartAndStop();
 }
 
+TEST_F(DbStart, UpgradeFromAVanishedFolderClearsItsMarksAndFailsOnce) {
+    Prepare(9);
+    const auto before = Snapshot(DataDir());
+    SetMark(L"update_db", L"start_update_db", L"1");
+    SetMark(L"create_db", L"start_create_db", L"1");  // the data folder is the new one
+    SetMark(L"update_db", L"old_db_path", vemo::text::Utf8ToWide(Root() + "/gone").c_str());
+    StartExpectingFailure();
+    for (auto [section, key] : {std::pair{L"update_db", L"start_update_db"}, {L"create_db", L"start_create_db"}})
+        EXPECT_EQ(Mark(section, key), "0") << vemo::text::WideToUtf8(key);
+    EXPECT_EQ(Mark(L"update_db", L"old_db_path"), "");
+    EXPECT_EQ(Snapshot(DataDir()), before);
+    StartAndStop();
+}
+
 // The records of an old database reach the newest schema through a new data folder: the old
 // folder is moved aside untouched and every table keeps its rows.
 class DbUpgrade : public DbStart, public ::testing::WithParamInterface<int> {};
@@ -294,9 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Interruption{"create.marked", Interruption::kCreate},
                       Interruption{"create.schema", Interruption::kCreate},
                       Interruption{"upgrade.marked", Interruption::kUpgrade},
+                      Interruption{"upgrade.named", Interruption::kUpgrade},
                       Interruption{"upgrade.moved", Interruption::kUpgrade},
                       Interruption{"upgrade.imported", Interruption::kUpgrade},
                       Interruption{"upgrade.upgraded", Interruption::kUpgrade},
+                      Interruption{"repair.named", Interruption::kRepair},
                       Interruption{"repair.moved", Interruption::kRepair},
                       Interruption{"repair.first_phase", Interruption::kRepair},
                       Interruption{"repair.second_phase", Interruption::kRepair}),
