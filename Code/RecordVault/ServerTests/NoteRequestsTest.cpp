@@ -569,6 +569,19 @@ TEST_F(NoteRequests, NoticePayloadsCarryTheirFieldsInOrder) {
     EXPECT_EQ(other.body, Args().S(L"插件标签").S(n1).S(kUnit).S(kUser).str());
     EXPECT_EQ(mine.body, other.body);
 
+    // A note with a report-template label and other labels counts in both label groups.
+    Call(10087, Args().S(L"国内发展现状").S(n1).S(kUnit).S(kUser));
+    Notice(10184);
+    for (int32_t group : {1, 0}) {
+        EXPECT_EQ(Call(10072, Args().S(kUnit).S(kUser).I(group)).body, Int32Bytes(1)) << "group " << group;
+        f = Call(10070, Args().S(kUnit).S(kUser).I(group).I(0));
+        b = Body(f.body);
+        std::vector<std::shared_ptr<SNoteInfo>> notes;
+        ReadRecordVector(b, notes);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0]->sNoteGuid, n1);
+    }
+
     // The last-read list: a record read again keeps one entry.
     for (int i : {0, 1, 0}) {
         SLiteratureInfo read;
@@ -738,9 +751,23 @@ TEST_F(NoteRequests, RecycleRestoreAndRemoveQueueTheirTasks) {
     f = Call(10100, Args().S(n1).S(kUnit).S(kUser));
     EXPECT_EQ(Notice(10190), Args().S(n1).S(kUnit).S(kUser).str());
     EXPECT_EQ(Call(10096, Args().S(kUnit).S(kUser).I(-1)).result, kNotFound);  // an empty bin
-    // A label change leaves a task that carries the label.
+    // A label change leaves a task that carries the label; a removed label is listed only
+    // with the removed ones, and comes back when it is added again.
     Call(10089, Args().S(kLabel).S(n1).S(kUnit).S(kUser));
     Notice(10186);
+    auto labelsOf = [&](int32_t id) {
+        CMsgBuffer body = Body(Call(id, Args().S(kUnit).S(kUser).S(n1).I(0)).body);
+        std::vector<std::shared_ptr<SLabelInfo>> labels;
+        ReadRecordVector(body, labels);
+        std::vector<std::wstring> texts;
+        for (auto& l : labels) texts.push_back(l->sLabelText);
+        return texts;
+    };
+    EXPECT_EQ(labelsOf(10081), std::vector<std::wstring>{});
+    EXPECT_EQ(labelsOf(10082), std::vector<std::wstring>{kLabel});
+    Call(10087, Args().S(kLabel).S(n1).S(kUnit).S(kUser));
+    EXPECT_EQ(Notice(10184), Args().S(kLabel).S(n1).S(kUnit).S(kUser).str());
+    EXPECT_EQ(labelsOf(10081), std::vector<std::wstring>{kLabel});
     EXPECT_TRUE(NoNotice());
 
     const std::string tasks = StopAndQuery(
@@ -751,5 +778,6 @@ TEST_F(NoteRequests, RecycleRestoreAndRemoveQueueTheirTasks) {
                          "note_content|3|" + k + "||" + u + "|" + v + "\n" +  //
                          "note_content|1|" + k + "||" + u + "|" + v + "\n" +  //
                          "note_content|2|" + k + "||" + u + "|" + v + "\n" +  //
-                         "label_note|2|" + k + "|" + l + "|" + u + "|" + v + "\n");
+                         "label_note|2|" + k + "|" + l + "|" + u + "|" + v + "\n" +  //
+                         "label_note|0|" + k + "|" + l + "|" + u + "|" + v + "\n");
 }
