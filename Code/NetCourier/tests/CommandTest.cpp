@@ -1399,12 +1399,16 @@ template <class T>
 void ByRefShape(NetCourierCommandTest& t, CDataRecvClient& c, int32_t id, ByRefOp<T> op, bool made) {
     SCOPED_TRACE(id);
     auto record = std::make_shared<T>();
-    if constexpr (requires { record->nMask; }) record->nMask = 0x5;
+    if constexpr (requires { record->nMask; }) {
+        record->nMask = 0x5;
+    }
     ResultPtr result = Stale();
     t.Arm(Wire(Res()));
     ASSERT_EQ((c.*op)(record, result), 0);
     t.Sent(id, Wire(*record));
-    if constexpr (requires { record->nMask; }) EXPECT_EQ(record->nMask, 0x5);
+    if constexpr (requires { record->nMask; }) {
+        EXPECT_EQ(record->nMask, 0x5);
+    }
     EXPECT_EQ(*result, Res());
     if (made) {
         std::shared_ptr<T> none;
