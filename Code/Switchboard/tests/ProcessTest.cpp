@@ -181,6 +181,9 @@ struct KillOurRecordVaults {
 TEST(RealRecordVault, ColdStartAndRestartAfterItWasKilled) {
     if (!fs::exists(vemo::test::BinDir() / "RecordVault")) GTEST_SKIP() << "RecordVault is not built";
     KillOurRecordVaults cleanup;
+    // CloudGate taken for running: the data server starts none (it would outlive the test).
+    HANDLE cloudGate = CreateMutexW(nullptr, FALSE, L"Global\\CloudGate.exe");
+    HANDLE cloudGateReady = CreateMutexW(nullptr, FALSE, L"Global\\WebServerStart");
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     ASSERT_EQ(sb.TestConnect(), 0);
@@ -196,4 +199,6 @@ TEST(RealRecordVault, ColdStartAndRestartAfterItWasKilled) {
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(second[0], first[0]);
     ISwitchboard::Uninitialize();
+    CloseHandle(cloudGateReady);
+    CloseHandle(cloudGate);
 }
