@@ -229,11 +229,13 @@ TEST_P(DbUpgrade, OldDatabaseIsUpgradedThroughANewFolderWithEveryRow) {
     const std::vector<std::string> before = Checksums("before.txt");
     ASSERT_FALSE(before.empty());
     const auto oldFiles = Snapshot(DataDir());
+    fs::create_directories(DataDir().string() + "_upgrade");
+    fs::create_directories(DataDir().string() + "_upgrade(1)");
 
     StartAndStop();
     EXPECT_EQ(Checksums("after.txt", "before.txt"), before);
     EXPECT_EQ(LinesOf(Describe("after-schema.txt"), {"version|"}), std::vector<std::string>{"version|1|9"});
-    const fs::path moved = DataDir().string() + "_upgrade";
+    const fs::path moved = DataDir().string() + "_upgrade(2)";
     EXPECT_TRUE(fs::exists(moved / "zy" / "litera_info.ibd"));
     EXPECT_FALSE(fs::exists(DataDir().string() + "_unfinished"));
     for (auto [section, key] : {std::pair{L"update_db", L"start_update_db"}, {L"create_db", L"start_create_db"}})
