@@ -17,6 +17,7 @@ namespace {
 
 constexpr const wchar_t kFolderTable[] = L"category";
 
+// The count goes out only when the storage call succeeded (call it before this).
 int CountReply(int rc, int count, CDataSendHelper& reply) {
     if (rc == 0) reply.WriteInt32(count);
     return rc;
@@ -53,14 +54,16 @@ int GetLiteraNumFromCategory(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring user = Ws(req);
     std::wstring folder = Ws(req);
     int count = 0;
-    return CountReply(DBClient::Instance()->GetLiteraNumFromCategory(count, user, folder), count, reply);
+    int rc = DBClient::Instance()->GetLiteraNumFromCategory(count, user, folder);
+    return CountReply(rc, count, reply);
 }
 
 int GetFolderNumFromCategory(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring user = Ws(req);
     std::wstring parent = Ws(req);
     int count = 0;
-    return CountReply(DBClient::Instance()->GetFolderNumFromCategory(count, user, parent), count, reply);
+    int rc = DBClient::Instance()->GetFolderNumFromCategory(count, user, parent);
+    return CountReply(rc, count, reply);
 }
 
 int GetAllSubCategorys(CMsgBuffer& req, CDataSendHelper& reply) {

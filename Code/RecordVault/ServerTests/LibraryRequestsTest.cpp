@@ -644,6 +644,7 @@ TEST_F(LibraryRequests, RemovingSeveralItemsOfTheBinDoesWhatOneRemovalDoes) {
     std::vector<SLiteratureFolder> left = Body(folders.body).Recs<SLiteratureFolder>();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].sCategoryGuid, live);
+    EXPECT_EQ(Body(main.Call(10020, Args().Ws(user).Ws(unit)).body).I32(), 1);
 
     // Emptying the bin keeps the live folders.
     ChangeSeenByBoth(10024, Args().Ws(a).Ws(L"").Ws(unit).Ws(user).I32(1), 10159);
@@ -758,4 +759,39 @@ TEST_F(LibraryRequests, ADocumentFileFindsItsRecordByTheDigestOfItsName) {
     EXPECT_EQ(none.sUserId, user);
     EXPECT_EQ(none.sPath, unknown);
     EXPECT_EQ(none.sDOI, digest);
+}
+
+TEST_F(LibraryRequests, RestoringALinkWhoseRecordIsBackAnnouncesTheDuplicate) {
+    const std::wstring unit = AddUnit(L"链接单元");
+    const std::wstring folder = AddFolder(unit, L"链接", unit);
+    const Args add = Args().Rec(Literature(L"回来了", L"10.1000/back")).Ws(unit).Ws(user).Ws(folder).I32(0).I32(0);
+    SFrame r = main.Call(10041, add);
+    ASSERT_EQ(r.result, 0);
+    const std::wstring key = Body(r.body).Rec<SLiteratureInfo>().sLiterGuid;
+
+    // Into the bin: the notice has unit, user and the recycled link.
+    SFrame n = ChangeSeenByBoth(10039, Args().Ws(key).Ws(unit).Ws(user).Ws(folder).I32(1), 10169);
+    Body db(n.body);
+    EXPECT_EQ(db.Ws(), unit);
+    EXPECT_EQ(db.Ws(), user);
+    SCategoryLiteraInfo recycled = db.Rec<SCategoryLiteraInfo>();
+    EXPECT_TRUE(db.Done());
+    EXPECT_EQ(recycled.sLiterGuid, key);
+    EXPECT_EQ(recycled.nIsRecycled, 1);
+
+    // The record goes into the folder again, then the recycled link is restored.
+    ASSERT_EQ(main.Call(10041, add).result, 0);
+    n = ChangeSeenByBoth(10050, Args().Ws(recycled.sCategoryLiteraGuid).Ws(unit).Ws(user), 10191);
+    EXPECT_EQ(n.result, kLiteratureExists);
+    Body rb(n.body);
+    EXPECT_TRUE(rb.Recs<SLiteratureFolder>().empty());
+    EXPECT_EQ(rb.Ws(), recycled.sCategoryLiteraGuid);
+    EXPECT_EQ(rb.Ws(), unit);
+    EXPECT_EQ(rb.Ws(), user);
+    EXPECT_EQ(rb.I32(), 1);
+    EXPECT_EQ(rb.Rec<SLiteratureInfo>().sLiterGuid, key);
+    EXPECT_EQ(rb.Ws(), folder);
+    EXPECT_TRUE(rb.Done());
+    EXPECT_EQ(Body(main.Call(10055, Args().Ws(unit).Ws(user)).body).I32(), 0);
+    EXPECT_EQ(Body(main.Call(10019, Args().Ws(user).Ws(folder)).body).I32(), 1);
 }
