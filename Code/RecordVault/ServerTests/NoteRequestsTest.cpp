@@ -14,6 +14,7 @@
 
 #include "Code/RecordVault/Server/RequestCodecs.h"
 #include "Code/RecordVault/ServerTests/support/InDatabase.h"
+#include "Code/RecordVault/ServerTests/support/RequestArgs.h"
 #include "Code/RecordVault/ServerTests/support/ServerFixture.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Records/RecordCodec.h"
@@ -73,35 +74,7 @@ std::string Seed(DBClient* db) {
     return QueryLines(db, "delete from task") == "failed" ? "no task cleanup" : "seeded";
 }
 
-// Request arguments in the record stream's encoding.
-struct Args {
-    Args& S(const std::wstring& s) {
-        b.WriteString(s);
-        return *this;
-    }
-    Args& I(int32_t v) {
-        b.WriteInt32(v);
-        return *this;
-    }
-    template <class T>
-    Args& R(const T& rec) {
-        WriteRecord(b, rec);
-        return *this;
-    }
-    Args& L(const std::vector<std::wstring>& v) {
-        WriteVector(b, v);
-        return *this;
-    }
-    template <class T>
-    Args& RL(const std::vector<std::shared_ptr<T>>& v) {
-        WriteRecordVector(b, v);
-        return *this;
-    }
-    std::string str() const { return std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()); }
-    CMsgBuffer b;
-};
-
-CMsgBuffer Body(const std::string& bytes) {
+CMsgBuffer BodyStream(const std::string& bytes) {
     CMsgBuffer b;
     b.WriteBytes(bytes.data(), static_cast<DWORD>(bytes.size()));
     b.SetCursor(0);
@@ -137,7 +110,7 @@ struct SGrouped {
 //   a attachment, r literature, R literature list, d download entry, D download entries,
 //   F file-transfer errors, P pushes, o sort node.
 ::testing::AssertionResult HasLayout(const std::string& body, const std::string& layout, SGrouped* grouped = nullptr) {
-    CMsgBuffer b = Body(body);
+    CMsgBuffer b = BodyStream(body);
     SGrouped local;
     SGrouped& g = grouped ? *grouped : local;
     try {
@@ -226,7 +199,7 @@ protected:
     SFrame Call(int32_t id, const Args& args) {
         const int32_t seq = ++m_seq;
         SFrame f;
-        if (!main.Send(id, seq, 1, args.str()) || !main.Read(f)) {
+        if (!main.Send(id, seq, 1, args.Bytes()) || !main.Read(f)) {
             ADD_FAILURE() << "no reply to " << id;
             return f;
         }
@@ -275,7 +248,7 @@ protected:
     }
 
     void AddNote(const SNoteInfo& n, const std::vector<std::wstring>& labels = {}) {
-        SFrame f = Call(10058, Args().R(n).L(labels).S(kUnit).S(kUser).I(1));
+        SFrame f = Call(10058, Args().Rec(n).List(labels).Ws(kUnit).Ws(kUser).I32(1));
         ASSERT_EQ(f.result, 0);
         Notice(10175);
     }
@@ -351,99 +324,99 @@ TEST_F(NoteRequests, EveryRequestAnswersWithTheLayoutOfItsPart) {
     const std::string i0 = Int32Bytes(0), i1 = Int32Bytes(1);
 
     // Notes, sort nodes, lists and counts.
-    row(10058, Args().R(Note(n1, L"笔记", lit, L"POS1")).L({kLabel}).S(kUnit).S(kUser).I(1), 0, "", 10175);
-    row(10058, Args().R(Note(n2, L"笔记二", lit, L"POS2")).L({}).S(kUnit).S(kUser).I(0), 0, "");
-    row(10058, Args().R(Note(c1, L"评论", lit, L"CPOS", 10)).L({}).S(kUnit).S(kUser).I(0), 0, "");
-    row(10062, Args().S(kUnit).S(kUser).S(n1).I(0).I(-1), 0, "n");
-    row(10062, Args().S(kUnit).S(kUser).S(L"POS1").I(1).I(-1), 0, "n");
-    row(10062, Args().S(kUnit).S(kUser).S(n1).I(2).I(-1), kBadKind, "");
-    row(10062, Args().S(kUnit).S(kUser).S(c1).I(0).I(-1), kNotFound, "");  // comments are not notes here
-    row(10063, Args().S(kUnit).S(kUser).S(L"").I(-1), 0, "N");
-    row(10064, Args().S(kUnit).S(kUser).S(lit).I(-1), 0, "NMT");
-    row(10065, Args().S(kUnit).S(kUser).S(L"").I(0).I(0).I(-1), 0, "GMT");
-    row(10066, Args().S(kUnit).S(kUser).S(lit), 0, "i");
-    row(10067, Args().S(kUnit).S(kUser).S(kLabel).I(0), 0, "N");
-    row(10068, Args().S(kUnit).S(kUser).S(kLabel).I(5).I(0).I(-1), 0, "GMT");
-    row(10069, Args().S(kUnit).S(kUser).S(kLabel), 0, "i");
-    row(10070, Args().S(kUnit).S(kUser).I(0).I(0), 0, "N");
-    row(10071, Args().S(kUnit).S(kUser).I(0).I(1).I(1).I(-1), 0, "GMT");
-    row(10072, Args().S(kUnit).S(kUser).I(0), 0, "i");
-    row(10073, Args().S(kUnit).S(kUser).S(kFrom).S(kTo).I(-1), 0, "N");
-    row(10074, Args().S(kUnit).S(kUser).S(kFrom).S(kTo).I(2).I(0).I(-1), 0, "GMT");
-    row(10075, Args().S(kUnit).S(kUser).S(kFrom).S(kTo), 0, "i");
-    row(10076, Args().S(kUnit).S(kUser).I(3).I(-1), 0, "N");
-    row(10077, Args().S(kUnit).S(kUser).I(3).I(3).I(0).I(-1), 0, "GMT");
-    row(10078, Args().S(kUnit).S(kUser).I(3), 0, "i");
-    golden(10092, Args().S(L"a").S(L"b").S(L"c").I(9), i0);
-    row(10083, Args().S(kUnit).S(L"").I(1).S(L"节点"), 0, "o");
-    row(10084, Args().R(node).S(kUnit).S(L"").I(1).S(L"节点"), 0, "o");
-    row(10085, Args().R(node).S(kUnit).S(L""), 0, "o");
+    row(10058, Args().Rec(Note(n1, L"笔记", lit, L"POS1")).List({kLabel}).Ws(kUnit).Ws(kUser).I32(1), 0, "", 10175);
+    row(10058, Args().Rec(Note(n2, L"笔记二", lit, L"POS2")).List({}).Ws(kUnit).Ws(kUser).I32(0), 0, "");
+    row(10058, Args().Rec(Note(c1, L"评论", lit, L"CPOS", 10)).List({}).Ws(kUnit).Ws(kUser).I32(0), 0, "");
+    row(10062, Args().Ws(kUnit).Ws(kUser).Ws(n1).I32(0).I32(-1), 0, "n");
+    row(10062, Args().Ws(kUnit).Ws(kUser).Ws(L"POS1").I32(1).I32(-1), 0, "n");
+    row(10062, Args().Ws(kUnit).Ws(kUser).Ws(n1).I32(2).I32(-1), kBadKind, "");
+    row(10062, Args().Ws(kUnit).Ws(kUser).Ws(c1).I32(0).I32(-1), kNotFound, "");  // comments are not notes here
+    row(10063, Args().Ws(kUnit).Ws(kUser).Ws(L"").I32(-1), 0, "N");
+    row(10064, Args().Ws(kUnit).Ws(kUser).Ws(lit).I32(-1), 0, "NMT");
+    row(10065, Args().Ws(kUnit).Ws(kUser).Ws(L"").I32(0).I32(0).I32(-1), 0, "GMT");
+    row(10066, Args().Ws(kUnit).Ws(kUser).Ws(lit), 0, "i");
+    row(10067, Args().Ws(kUnit).Ws(kUser).Ws(kLabel).I32(0), 0, "N");
+    row(10068, Args().Ws(kUnit).Ws(kUser).Ws(kLabel).I32(5).I32(0).I32(-1), 0, "GMT");
+    row(10069, Args().Ws(kUnit).Ws(kUser).Ws(kLabel), 0, "i");
+    row(10070, Args().Ws(kUnit).Ws(kUser).I32(0).I32(0), 0, "N");
+    row(10071, Args().Ws(kUnit).Ws(kUser).I32(0).I32(1).I32(1).I32(-1), 0, "GMT");
+    row(10072, Args().Ws(kUnit).Ws(kUser).I32(0), 0, "i");
+    row(10073, Args().Ws(kUnit).Ws(kUser).Ws(kFrom).Ws(kTo).I32(-1), 0, "N");
+    row(10074, Args().Ws(kUnit).Ws(kUser).Ws(kFrom).Ws(kTo).I32(2).I32(0).I32(-1), 0, "GMT");
+    row(10075, Args().Ws(kUnit).Ws(kUser).Ws(kFrom).Ws(kTo), 0, "i");
+    row(10076, Args().Ws(kUnit).Ws(kUser).I32(3).I32(-1), 0, "N");
+    row(10077, Args().Ws(kUnit).Ws(kUser).I32(3).I32(3).I32(0).I32(-1), 0, "GMT");
+    row(10078, Args().Ws(kUnit).Ws(kUser).I32(3), 0, "i");
+    golden(10092, Args().Ws(L"a").Ws(L"b").Ws(L"c").I32(9), i0);
+    row(10083, Args().Ws(kUnit).Ws(L"").I32(1).Ws(L"节点"), 0, "o");
+    row(10084, Args().Rec(node).Ws(kUnit).Ws(L"").I32(1).Ws(L"节点"), 0, "o");
+    row(10085, Args().Rec(node).Ws(kUnit).Ws(L""), 0, "o");
     // Labels.
-    row(10079, Args().S(n1).S(L"").S(kLabel).I(0), 0, "l");
-    row(10079, Args().S(L"POS1").S(L"").S(kLabel), 0, "l");  // the closing i32 is never read
-    row(10080, Args().S(kUnit).S(kUser).I(-1), 0, "L");
-    row(10081, Args().S(kUnit).S(kUser).S(n1).I(0), 0, "L");
-    row(10082, Args().S(kUnit).S(kUser).S(n1).I(0), 0, "L");
-    golden(10091, Args().S(kUnit).S(kUser).S(kLabel), i1);
-    golden(10091, Args().S(kUnit).S(kUser).S(L"没有的标签"), i0);
-    row(10087, Args().S(L"标签二").S(n2).S(kUnit).S(kUser), 0, "", 10184);
-    row(10088, Args().S(L"标签三").S(L"POS2").S(kUnit).S(kUser), 0, "", 10184);
-    row(10089, Args().S(L"标签二").S(n2).S(kUnit).S(kUser), 0, "", 10186);
+    row(10079, Args().Ws(n1).Ws(L"").Ws(kLabel).I32(0), 0, "l");
+    row(10079, Args().Ws(L"POS1").Ws(L"").Ws(kLabel), 0, "l");  // the closing i32 is never read
+    row(10080, Args().Ws(kUnit).Ws(kUser).I32(-1), 0, "L");
+    row(10081, Args().Ws(kUnit).Ws(kUser).Ws(n1).I32(0), 0, "L");
+    row(10082, Args().Ws(kUnit).Ws(kUser).Ws(n1).I32(0), 0, "L");
+    golden(10091, Args().Ws(kUnit).Ws(kUser).Ws(kLabel), i1);
+    golden(10091, Args().Ws(kUnit).Ws(kUser).Ws(L"没有的标签"), i0);
+    row(10087, Args().Ws(L"标签二").Ws(n2).Ws(kUnit).Ws(kUser), 0, "", 10184);
+    row(10088, Args().Ws(L"标签三").Ws(L"POS2").Ws(kUnit).Ws(kUser), 0, "", 10184);
+    row(10089, Args().Ws(L"标签二").Ws(n2).Ws(kUnit).Ws(kUser), 0, "", 10186);
     // Comments and the note recycle bin.
-    row(10093, Args().S(kUnit).S(kUser).S(L"CPOS").I(1).I(-1), 0, "n");
-    row(10095, Args().S(kUnit).S(kUser).S(L"").I(-1), 0, "N");
-    row(10059, Args().S(n2).S(kUnit).S(kUser).I(0), 0, "", 10180);
-    row(10096, Args().S(kUnit).S(kUser).I(-1), 0, "N");
-    row(10097, Args().S(kUser).I(0).I(0).I(-1), 0, "GMT");
-    row(10098, Args().S(kUnit).S(kUser).S(n2).I(-1), 0, "n");
-    row(10101, Args().S(kUnit).S(kUser), 0, "i");
-    row(10099, Args().S(n2).S(kUnit).S(kUser), 0, "", 10189);
-    row(10060, Args().L({n2}).S(kUnit).S(kUser), 0, "", 10179);
-    row(10100, Args().S(n2).S(kUnit).S(kUser), 0, "", 10190);
-    row(10061, Args().R(change).S(kUnit).S(kUser).I(0), 0, "", 10176);
-    row(10094, Args().S(kUnit).S(kUser).S(L"CPOS"), 0, "");
+    row(10093, Args().Ws(kUnit).Ws(kUser).Ws(L"CPOS").I32(1).I32(-1), 0, "n");
+    row(10095, Args().Ws(kUnit).Ws(kUser).Ws(L"").I32(-1), 0, "N");
+    row(10059, Args().Ws(n2).Ws(kUnit).Ws(kUser).I32(0), 0, "", 10180);
+    row(10096, Args().Ws(kUnit).Ws(kUser).I32(-1), 0, "N");
+    row(10097, Args().Ws(kUser).I32(0).I32(0).I32(-1), 0, "GMT");
+    row(10098, Args().Ws(kUnit).Ws(kUser).Ws(n2).I32(-1), 0, "n");
+    row(10101, Args().Ws(kUnit).Ws(kUser), 0, "i");
+    row(10099, Args().Ws(n2).Ws(kUnit).Ws(kUser), 0, "", 10189);
+    row(10060, Args().List({n2}).Ws(kUnit).Ws(kUser), 0, "", 10179);
+    row(10100, Args().Ws(n2).Ws(kUnit).Ws(kUser), 0, "", 10190);
+    row(10061, Args().Rec(change).Ws(kUnit).Ws(kUser).I32(0), 0, "", 10176);
+    row(10094, Args().Ws(kUnit).Ws(kUser).Ws(L"CPOS"), 0, "");
     // Attachments and the last-read list.
-    row(10104, Args().R(adjunct).S(kUser), 0, "a");
-    golden(10105, Args().S(adjunct.sFileName).S(kUser).S(n1), Int32Bytes(kAdjunctExists));
-    golden(10105, Args().S(adjunct.sMd5).S(kUser).S(L""), Int32Bytes(kAdjunctExists));
-    golden(10105, Args().S(L"other.pdf").S(kUser).S(n1), i0);
-    row(10106, Args().S(lit).S(n1), 0, "a");
-    row(10107, Args().S(kUser), 0, "i");
-    row(10109, Args().R(read).S(kUnit).S(kUser), 0, "r");
-    row(10110, Args().S(kUser), 0, "R");
+    row(10104, Args().Rec(adjunct).Ws(kUser), 0, "a");
+    golden(10105, Args().Ws(adjunct.sFileName).Ws(kUser).Ws(n1), Int32Bytes(kAdjunctExists));
+    golden(10105, Args().Ws(adjunct.sMd5).Ws(kUser).Ws(L""), Int32Bytes(kAdjunctExists));
+    golden(10105, Args().Ws(L"other.pdf").Ws(kUser).Ws(n1), i0);
+    row(10106, Args().Ws(lit).Ws(n1), 0, "a");
+    row(10107, Args().Ws(kUser), 0, "i");
+    row(10109, Args().Rec(read).Ws(kUnit).Ws(kUser), 0, "r");
+    row(10110, Args().Ws(kUser), 0, "R");
     // Conflicts.
-    row(10115, Args().R(conflict), 0, "", 10177);
-    row(10111, Args().S(n1).I(0), 0, "n");
-    row(10111, Args().S(n1).I(2), kBadKind, "");
-    row(10112, Args().S(kUnit), 0, "N");
-    row(10113, Args().S(kUnit).S(kUser).I(0).I(0), 0, "GMT");
-    golden(10116, Args().S(kUnit), i1);
-    row(10114, Args().S(n1).S(L"second"), 0, "", 10223);
-    golden(10116, Args().S(kUnit), i0);
+    row(10115, Args().Rec(conflict), 0, "", 10177);
+    row(10111, Args().Ws(n1).I32(0), 0, "n");
+    row(10111, Args().Ws(n1).I32(2), kBadKind, "");
+    row(10112, Args().Ws(kUnit), 0, "N");
+    row(10113, Args().Ws(kUnit).Ws(kUser).I32(0).I32(0), 0, "GMT");
+    golden(10116, Args().Ws(kUnit), i1);
+    row(10114, Args().Ws(n1).Ws(L"second"), 0, "", 10223);
+    golden(10116, Args().Ws(kUnit), i0);
     // Downloads and file transfers.
-    row(10117, Args().S(kUser).I(0), 0, "F");
-    row(10118, Args().S(kUser).S(L"").I(1), 0, "");
-    row(10117, Args().S(kUser).I(0), 0x20001F7E, "");  // none left
-    row(10122, Args().S(kUnit).S(kUser).RL(std::vector{entry}), 0, "", 10203);
-    row(10122, Args().S(kUnit).S(kUser).RL(std::vector{entry}), kDownloadExists, "");
-    row(10119, Args().S(L"").S(kUser).S(lit).I(-1), 0, "d");
-    row(10120, Args().S(kUnit).S(kUser).I(-1), 0, "D");
+    row(10117, Args().Ws(kUser).I32(0), 0, "F");
+    row(10118, Args().Ws(kUser).Ws(L"").I32(1), 0, "");
+    row(10117, Args().Ws(kUser).I32(0), 0x20001F7E, "");  // none left
+    row(10122, Args().Ws(kUnit).Ws(kUser).Recs(std::vector{*entry}), 0, "", 10203);
+    row(10122, Args().Ws(kUnit).Ws(kUser).Recs(std::vector{*entry}), kDownloadExists, "");
+    row(10119, Args().Ws(L"").Ws(kUser).Ws(lit).I32(-1), 0, "d");
+    row(10120, Args().Ws(kUnit).Ws(kUser).I32(-1), 0, "D");
     SDownloadInfo update = *entry;
     update.nMask = 0x7FF & ~0x80;  // the stored time stays
     update.nStatus = 0;
-    row(10121, Args().S(L"text").S(kUser).R(update), 0, "", 10202);
-    row(10126, Args().S(L"").S(kUser).I(1), 0, "");
-    row(10123, Args().S(lit).S(kUnit).S(kUser), 0, "", 10204);
-    row(10124, Args().L({}).S(kUnit).S(kUser), 0, "", 10205);
-    golden(10125, Args().S(lit).S(kUnit).S(kUser), i1);  // the record has no file
-    row(10125, Args().S(L"NO-SUCH-LITERATURE").S(kUnit).S(kUser), 0x20001F49, "");
+    row(10121, Args().Ws(L"text").Ws(kUser).Rec(update), 0, "", 10202);
+    row(10126, Args().Ws(L"").Ws(kUser).I32(1), 0, "");
+    row(10123, Args().Ws(lit).Ws(kUnit).Ws(kUser), 0, "", 10204);
+    row(10124, Args().List({}).Ws(kUnit).Ws(kUser), 0, "", 10205);
+    golden(10125, Args().Ws(lit).Ws(kUnit).Ws(kUser), i1);  // the record has no file
+    row(10125, Args().Ws(L"NO-SUCH-LITERATURE").Ws(kUnit).Ws(kUser), 0x20001F49, "");
     // Pushes.
-    row(10130, Args().S(L"first").S(kUser).I(1).S(lit).RL(std::vector{push}), 0, "", 10204);
-    row(10127, Args().S(L"first").S(kUser).I(1).S(lit), 0, "P");
-    row(10128, Args().S(L"first").S(kUser).I(1).S(lit), 0, "s");
-    row(10129, Args().S(L"first").S(kUser).S(lit), 0, "", 10204);
+    row(10130, Args().Ws(L"first").Ws(kUser).I32(1).Ws(lit).Recs(std::vector{*push}), 0, "", 10204);
+    row(10127, Args().Ws(L"first").Ws(kUser).I32(1).Ws(lit), 0, "P");
+    row(10128, Args().Ws(L"first").Ws(kUser).I32(1).Ws(lit), 0, "s");
+    row(10129, Args().Ws(L"first").Ws(kUser).Ws(lit), 0, "", 10204);
     // Labels last: all of the unit's go.
-    row(10090, Args().S(kUnit).S(kUser), 0, "", 10188);
+    row(10090, Args().Ws(kUnit).Ws(kUser), 0, "", 10188);
 
     std::set<int32_t> served;
     for (SRow& r : rows) {
@@ -473,46 +446,46 @@ TEST_F(NoteRequests, NoticePayloadsCarryTheirFieldsInOrder) {
     AddNote(note, {kLabel});
 
     // Deleting by position key: the notice repeats the key and kind as sent.
-    SFrame f = Call(10059, Args().S(L"POS-NONE").S(kUnit).S(kUser).I(1));
+    SFrame f = Call(10059, Args().Ws(L"POS-NONE").Ws(kUnit).Ws(kUser).I32(1));
     EXPECT_EQ(f.result, kNotFound);
     EXPECT_TRUE(NoNotice());
-    f = Call(10059, Args().S(L"POS-A").S(kUnit).S(kUser).I(1));
+    f = Call(10059, Args().Ws(L"POS-A").Ws(kUnit).Ws(kUser).I32(1));
     EXPECT_EQ(f.result, 0);
-    EXPECT_EQ(Notice(10180), Args().S(L"POS-A").S(kUnit).S(kUser).I(1).str());
+    EXPECT_EQ(Notice(10180), Args().Ws(L"POS-A").Ws(kUnit).Ws(kUser).I32(1).Bytes());
 
     // A label by position key is announced under the note key.
-    Call(10099, Args().S(n1).S(kUnit).S(kUser));
+    Call(10099, Args().Ws(n1).Ws(kUnit).Ws(kUser));
     Notice(10189);
-    f = Call(10088, Args().S(L"标签四").S(L"POS-A").S(kUnit).S(kUser));
+    f = Call(10088, Args().Ws(L"标签四").Ws(L"POS-A").Ws(kUnit).Ws(kUser));
     EXPECT_EQ(f.result, 0);
-    EXPECT_EQ(Notice(10184), Args().S(L"标签四").S(n1).S(kUnit).S(kUser).str());
-    f = Call(10088, Args().S(L"标签四").S(L"POS-NONE").S(kUnit).S(kUser));
+    EXPECT_EQ(Notice(10184), Args().Ws(L"标签四").Ws(n1).Ws(kUnit).Ws(kUser).Bytes());
+    f = Call(10088, Args().Ws(L"标签四").Ws(L"POS-NONE").Ws(kUnit).Ws(kUser));
     EXPECT_NE(f.result, 0);
     EXPECT_TRUE(NoNotice());
 
     // Conflicts announce whatever the result; a second copy of a note replaces the first.
     SNoteInfo copy = Note(n1, L"网上的版本", lit);
     copy.sVunGuid = kUnit;
-    f = Call(10115, Args().R(copy));
+    f = Call(10115, Args().Rec(copy));
     EXPECT_EQ(f.result, 0);
-    EXPECT_EQ(Notice(10177), Args().R(copy).str());
+    EXPECT_EQ(Notice(10177), Args().Rec(copy).Bytes());
     copy.sTitle = L"网上的第二版";
-    Call(10115, Args().R(copy));
+    Call(10115, Args().Rec(copy));
     Notice(10177);
-    f = Call(10111, Args().S(n1).I(0));
+    f = Call(10111, Args().Ws(n1).I32(0));
     ASSERT_EQ(f.result, 0);
     SNoteInfo stored;
-    CMsgBuffer b = Body(f.body);
+    CMsgBuffer b = BodyStream(f.body);
     ReadNoteInfo(b, stored);
     EXPECT_EQ(stored.sTitle, L"网上的第二版");
-    EXPECT_EQ(Call(10116, Args().S(kUnit)).body, Int32Bytes(1));
-    f = Call(10114, Args().S(n1).S(L"附言"));
-    EXPECT_EQ(Notice(10223), Args().S(n1).S(L"附言").str());
-    f = Call(10114, Args().S(L"NO-COPIES").S(L""));
+    EXPECT_EQ(Call(10116, Args().Ws(kUnit)).body, Int32Bytes(1));
+    f = Call(10114, Args().Ws(n1).Ws(L"附言"));
+    EXPECT_EQ(Notice(10223), Args().Ws(n1).Ws(L"附言").Bytes());
+    f = Call(10114, Args().Ws(L"NO-COPIES").Ws(L""));
     EXPECT_EQ(f.result, 0);
     Notice(10223);
-    EXPECT_EQ(Call(10116, Args().S(kUnit)).body, Int32Bytes(0));
-    f = Call(10113, Args().S(kUnit).S(kUser).I(7).I(0));
+    EXPECT_EQ(Call(10116, Args().Ws(kUnit)).body, Int32Bytes(0));
+    f = Call(10113, Args().Ws(kUnit).Ws(kUser).I32(7).I32(0));
     EXPECT_EQ(f.result, 0);
     SGrouped g;
     EXPECT_TRUE(HasLayout(f.body, "GMT", &g));
@@ -524,16 +497,16 @@ TEST_F(NoteRequests, NoticePayloadsCarryTheirFieldsInOrder) {
     auto push = std::make_shared<SPushLiterature>();
     push->sTitle = L"推荐";
     push->sFileName = L"p1";
-    f = Call(10130, Args().S(L"t").S(kUser).I(2).S(lit).RL(std::vector{push}));
+    f = Call(10130, Args().Ws(L"t").Ws(kUser).I32(2).Ws(lit).Recs(std::vector{*push}));
     EXPECT_EQ(f.result, 0);
-    EXPECT_EQ(Notice(10204), Args().S(L"t").S(kUser).I(2).S(lit).RL(std::vector{push}).str());
-    f = Call(10130, Args().S(L"t").S(kUser).I(2).S(lit).RL(std::vector<std::shared_ptr<SPushLiterature>>{}));
-    EXPECT_EQ(Notice(10204), Args().S(L"t").S(kUser).I(2).S(lit).I(0).str());
-    f = Call(10127, Args().S(L"t").S(kUser).I(2).S(lit));
+    EXPECT_EQ(Notice(10204), Args().Ws(L"t").Ws(kUser).I32(2).Ws(lit).Recs(std::vector{*push}).Bytes());
+    f = Call(10130, Args().Ws(L"t").Ws(kUser).I32(2).Ws(lit).Recs(std::vector<SPushLiterature>{}));
+    EXPECT_EQ(Notice(10204), Args().Ws(L"t").Ws(kUser).I32(2).Ws(lit).I32(0).Bytes());
+    f = Call(10127, Args().Ws(L"t").Ws(kUser).I32(2).Ws(lit));
     EXPECT_EQ(f.body, Int32Bytes(0));
-    f = Call(10129, Args().S(L"t").S(kUser).S(L"NO-PUSHES"));
+    f = Call(10129, Args().Ws(L"t").Ws(kUser).Ws(L"NO-PUSHES"));
     EXPECT_EQ(f.result, 0);
-    EXPECT_EQ(Notice(10204), Args().S(L"t").S(kUser).S(L"NO-PUSHES").str());
+    EXPECT_EQ(Notice(10204), Args().Ws(L"t").Ws(kUser).Ws(L"NO-PUSHES").Bytes());
 
     // Downloads: a duplicate stops the batch after the entries before it, without a notice.
     auto e1 = std::make_shared<SDownloadInfo>(), e2 = std::make_shared<SDownloadInfo>();
@@ -541,23 +514,23 @@ TEST_F(NoteRequests, NoticePayloadsCarryTheirFieldsInOrder) {
     e1->sLiterGuid = kLiterature[0].id;
     e2->sLiterGuid = kLiterature[2].id;
     e1->sVunGuid = e2->sVunGuid = kUnit;
-    f = Call(10122, Args().S(kUnit).S(kUser).RL(std::vector{e2}));
+    f = Call(10122, Args().Ws(kUnit).Ws(kUser).Recs(std::vector{*e2}));
     Notice(10203);
-    f = Call(10122, Args().S(kUnit).S(kUser).RL(std::vector{e1, e2}));
+    f = Call(10122, Args().Ws(kUnit).Ws(kUser).Recs(std::vector{*e1, *e2}));
     EXPECT_EQ(f.result, kDownloadExists);
     EXPECT_TRUE(NoNotice());
-    f = Call(10120, Args().S(kUnit).S(kUser).I(-1));
-    b = Body(f.body);
+    f = Call(10120, Args().Ws(kUnit).Ws(kUser).I32(-1));
+    b = BodyStream(f.body);
     EXPECT_EQ(b.ReadInt32(), 2);
     // The multi-deletion announces the keys in ascending order, missing ones included.
-    f = Call(10124, Args().L({kLiterature[2].id, L"ABSENT", kLiterature[0].id}).S(kUnit).S(kUser));
+    f = Call(10124, Args().List({kLiterature[2].id, L"ABSENT", kLiterature[0].id}).Ws(kUnit).Ws(kUser));
     EXPECT_EQ(f.result, 0);
-    EXPECT_EQ(Notice(10205), Args().L({kLiterature[0].id, kLiterature[2].id, L"ABSENT"}).S(kUnit).S(kUser).str());
-    EXPECT_EQ(Call(10120, Args().S(kUnit).S(kUser).I(-1)).body, Int32Bytes(0));
+    EXPECT_EQ(Notice(10205), Args().List({kLiterature[0].id, kLiterature[2].id, L"ABSENT"}).Ws(kUnit).Ws(kUser).Bytes());
+    EXPECT_EQ(Call(10120, Args().Ws(kUnit).Ws(kUser).I32(-1)).body, Int32Bytes(0));
 
     // A change the Word add-in asks for reaches the main program after the add-in's reply.
     const int32_t seq = ++m_seq;
-    ASSERT_TRUE(addin.Send(10087, seq, 2, Args().S(L"插件标签").S(n1).S(kUnit).S(kUser).str()));
+    ASSERT_TRUE(addin.Send(10087, seq, 2, Args().Ws(L"插件标签").Ws(n1).Ws(kUnit).Ws(kUser).Bytes()));
     SFrame reply, mine, other;
     ASSERT_TRUE(addin.Read(reply));
     EXPECT_EQ(reply.id, 10087);
@@ -566,16 +539,16 @@ TEST_F(NoteRequests, NoticePayloadsCarryTheirFieldsInOrder) {
     ASSERT_TRUE(main.Read(other));
     EXPECT_EQ(other.id, 10184);
     EXPECT_EQ(other.sequence, seq);
-    EXPECT_EQ(other.body, Args().S(L"插件标签").S(n1).S(kUnit).S(kUser).str());
+    EXPECT_EQ(other.body, Args().Ws(L"插件标签").Ws(n1).Ws(kUnit).Ws(kUser).Bytes());
     EXPECT_EQ(mine.body, other.body);
 
     // A note with a report-template label and other labels counts in both label groups.
-    Call(10087, Args().S(L"国内发展现状").S(n1).S(kUnit).S(kUser));
+    Call(10087, Args().Ws(L"国内发展现状").Ws(n1).Ws(kUnit).Ws(kUser));
     Notice(10184);
     for (int32_t group : {1, 0}) {
-        EXPECT_EQ(Call(10072, Args().S(kUnit).S(kUser).I(group)).body, Int32Bytes(1)) << "group " << group;
-        f = Call(10070, Args().S(kUnit).S(kUser).I(group).I(0));
-        b = Body(f.body);
+        EXPECT_EQ(Call(10072, Args().Ws(kUnit).Ws(kUser).I32(group)).body, Int32Bytes(1)) << "group " << group;
+        f = Call(10070, Args().Ws(kUnit).Ws(kUser).I32(group).I32(0));
+        b = BodyStream(f.body);
         std::vector<std::shared_ptr<SNoteInfo>> notes;
         ReadRecordVector(b, notes);
         ASSERT_EQ(notes.size(), 1u);
@@ -587,12 +560,12 @@ TEST_F(NoteRequests, NoticePayloadsCarryTheirFieldsInOrder) {
         SLiteratureInfo read;
         read.sLiterGuid = kLiterature[i].id;
         read.sVunGuid = kUnit;
-        f = Call(10109, Args().R(read).S(kUnit).S(kUser));
+        f = Call(10109, Args().Rec(read).Ws(kUnit).Ws(kUser));
         EXPECT_EQ(f.result, 0);
-        EXPECT_EQ(f.body, Args().R(read).str()) << "the record comes back as received";
+        EXPECT_EQ(f.body, Args().Rec(read).Bytes()) << "the record comes back as received";
     }
-    f = Call(10110, Args().S(kUser));
-    b = Body(f.body);
+    f = Call(10110, Args().Ws(kUser));
+    b = BodyStream(f.body);
     std::vector<std::shared_ptr<SLiteratureInfo>> list;
     ReadRecordVector(b, list);
     std::map<std::wstring, std::wstring> titles;  // the times may tie within a second
@@ -624,7 +597,7 @@ TEST_F(NoteRequests, GroupedListsFollowTheGbkOrderOfTheirSortKind) {
 
     // Kind 0: one group in note-title order, both directions.
     for (int32_t desc : {0, 1}) {
-        SGrouped g = Grouped(10065, Args().S(kUnit).S(kUser).S(L"").I(0).I(desc).I(-1));
+        SGrouped g = Grouped(10065, Args().Ws(kUnit).Ws(kUser).Ws(L"").I32(0).I32(desc).I32(-1));
         ASSERT_EQ(g.groups.size(), 1u);
         std::vector<std::wstring> got, want = titles;
         for (auto& n : g.groups[0]->vecNotes) got.push_back(n->sTitle);
@@ -639,7 +612,7 @@ TEST_F(NoteRequests, GroupedListsFollowTheGbkOrderOfTheirSortKind) {
     // Kinds 3 and 4: a group per literature in GBK order of the literature titles, its notes by
     // creation time.
     for (int32_t kind : {3, 4}) {
-        SGrouped g = Grouped(10065, Args().S(kUnit).S(kUser).S(L"").I(kind).I(0).I(-1));
+        SGrouped g = Grouped(10065, Args().Ws(kUnit).Ws(kUser).Ws(L"").I32(kind).I32(0).I32(-1));
         std::vector<std::wstring> got, want;
         for (const SSeedLiterature& l : kLiterature) want.push_back(l.title);
         std::sort(want.begin(), want.end(), gbkLess);
@@ -659,12 +632,12 @@ TEST_F(NoteRequests, GroupedListsFollowTheGbkOrderOfTheirSortKind) {
     }
     // Kind 2: a group per creation date, dates ascending.
     {
-        SGrouped g = Grouped(10065, Args().S(kUnit).S(kUser).S(L"").I(2).I(0).I(-1));
+        SGrouped g = Grouped(10065, Args().Ws(kUnit).Ws(kUser).Ws(L"").I32(2).I32(0).I32(-1));
         std::vector<std::wstring> dates;
         for (auto& grp : g.groups) dates.push_back(grp->sCreateDate);
         EXPECT_EQ(dates, (std::vector<std::wstring>{L"2024-01-01", L"2024-01-02", L"2024-01-03"}));
         // Kind 1 groups by the day of the change (one day, unless the test ran over midnight).
-        g = Grouped(10065, Args().S(kUnit).S(kUser).S(L"").I(1).I(0).I(-1));
+        g = Grouped(10065, Args().Ws(kUnit).Ws(kUser).Ws(L"").I32(1).I32(0).I32(-1));
         size_t notes = 0;
         dates.clear();
         for (auto& grp : g.groups) {
@@ -677,28 +650,28 @@ TEST_F(NoteRequests, GroupedListsFollowTheGbkOrderOfTheirSortKind) {
     }
     // By label: only the notes that carry it, in title order; above kind 4 an empty list.
     {
-        SGrouped g = Grouped(10068, Args().S(kUnit).S(kUser).S(L"单").I(0).I(0).I(-1));
+        SGrouped g = Grouped(10068, Args().Ws(kUnit).Ws(kUser).Ws(L"单").I32(0).I32(0).I32(-1));
         ASSERT_EQ(g.groups.size(), 1u);
         std::vector<std::wstring> got, want;
         for (auto& n : g.groups[0]->vecNotes) got.push_back(n->sTitle);
         for (size_t i = 1; i < titles.size(); i += 2) want.push_back(titles[i]);
         std::sort(want.begin(), want.end(), gbkLess);
         EXPECT_EQ(got, want);
-        EXPECT_EQ(Call(10069, Args().S(kUnit).S(kUser).S(L"单")).body, Int32Bytes(static_cast<int32_t>(want.size())));
-        g = Grouped(10068, Args().S(kUnit).S(kUser).S(L"单").I(5).I(0).I(-1));
+        EXPECT_EQ(Call(10069, Args().Ws(kUnit).Ws(kUser).Ws(L"单")).body, Int32Bytes(static_cast<int32_t>(want.size())));
+        g = Grouped(10068, Args().Ws(kUnit).Ws(kUser).Ws(L"单").I32(5).I32(0).I32(-1));
         EXPECT_TRUE(g.groups.empty());
         EXPECT_EQ(g.labels.size(), titles.size());
     }
     // A recycled note leaves the lists and the counts.
     const std::wstring first = literatureOf.begin()->first;
-    Call(10059, Args().S(first).S(kUnit).S(kUser).I(0));
+    Call(10059, Args().Ws(first).Ws(kUnit).Ws(kUser).I32(0));
     Notice(10180);
-    SGrouped g = Grouped(10065, Args().S(kUnit).S(kUser).S(L"").I(0).I(0).I(-1));
+    SGrouped g = Grouped(10065, Args().Ws(kUnit).Ws(kUser).Ws(L"").I32(0).I32(0).I32(-1));
     ASSERT_EQ(g.groups.size(), 1u);
     EXPECT_EQ(g.groups[0]->vecNotes.size(), titles.size() - 1);
-    EXPECT_EQ(Call(10066, Args().S(kUnit).S(kUser).S(L"")).body,
+    EXPECT_EQ(Call(10066, Args().Ws(kUnit).Ws(kUser).Ws(L"")).body,
               Int32Bytes(static_cast<int32_t>(titles.size() - 1)));
-    EXPECT_EQ(Call(10101, Args().S(kUnit).S(kUser)).body, Int32Bytes(1));
+    EXPECT_EQ(Call(10101, Args().Ws(kUnit).Ws(kUser)).body, Int32Bytes(1));
 }
 
 // Deletion by position key, restore and final removal, and the tasks they queue.
@@ -708,36 +681,36 @@ TEST_F(NoteRequests, RecycleRestoreAndRemoveQueueTheirTasks) {
     // A request without its key kind ends its connection and changes nothing.
     FrameClient shortOne;
     ASSERT_TRUE(Connect(shortOne));
-    ASSERT_TRUE(shortOne.Send(10059, 1, 1, Args().S(L"POS-B").S(kUnit).S(kUser).str()));
+    ASSERT_TRUE(shortOne.Send(10059, 1, 1, Args().Ws(L"POS-B").Ws(kUnit).Ws(kUser).Bytes()));
     EXPECT_TRUE(shortOne.ClosedWithoutData());
-    EXPECT_EQ(Call(10101, Args().S(kUnit).S(kUser)).body, Int32Bytes(0));
+    EXPECT_EQ(Call(10101, Args().Ws(kUnit).Ws(kUser)).body, Int32Bytes(0));
     EXPECT_TRUE(NoNotice());
-    Call(10059, Args().S(L"POS-B").S(kUnit).S(kUser).I(1));
+    Call(10059, Args().Ws(L"POS-B").Ws(kUnit).Ws(kUser).I32(1));
     Notice(10180);
-    EXPECT_EQ(Call(10101, Args().S(L"").S(kUser)).body, Int32Bytes(1));
-    SFrame f = Call(10096, Args().S(kUnit).S(kUser).I(-1));
-    CMsgBuffer b = Body(f.body);
+    EXPECT_EQ(Call(10101, Args().Ws(L"").Ws(kUser)).body, Int32Bytes(1));
+    SFrame f = Call(10096, Args().Ws(kUnit).Ws(kUser).I32(-1));
+    CMsgBuffer b = BodyStream(f.body);
     std::vector<std::shared_ptr<SNoteInfo>> recycled;
     ReadRecordVector(b, recycled);
     ASSERT_EQ(recycled.size(), 1u);
     EXPECT_EQ(recycled[0]->sNoteGuid, n1);
     // Restored, it is announced with its stored fields.
-    f = Call(10099, Args().S(n1).S(kUnit).S(kUser));
+    f = Call(10099, Args().Ws(n1).Ws(kUnit).Ws(kUser));
     EXPECT_EQ(f.result, 0);
-    b = Body(Notice(10189));
+    b = BodyStream(Notice(10189));
     SNoteInfo restored;
     ReadNoteInfo(b, restored);
     EXPECT_EQ(restored.sTitle, L"回收笔记");
     EXPECT_EQ(restored.nIsRecycled, 0);
-    EXPECT_EQ(Call(10101, Args().S(kUnit).S(kUser)).body, Int32Bytes(0));
+    EXPECT_EQ(Call(10101, Args().Ws(kUnit).Ws(kUser)).body, Int32Bytes(0));
     // Changing a live note announces the stored note under the request's unit.
     SNoteInfo change;
     change.nMask = 0x10;
     change.sNoteGuid = n1;
     change.sTitle = L"改名";
-    f = Call(10061, Args().R(change).S(kUnit).S(kUser).I(0));
+    f = Call(10061, Args().Rec(change).Ws(kUnit).Ws(kUser).I32(0));
     EXPECT_EQ(f.result, 0);
-    b = Body(Notice(10176));
+    b = BodyStream(Notice(10176));
     SNoteInfo changed;
     ReadNoteInfo(b, changed);
     std::wstring unit;
@@ -746,17 +719,17 @@ TEST_F(NoteRequests, RecycleRestoreAndRemoveQueueTheirTasks) {
     EXPECT_EQ(changed.sVunGuid, kUnit);
     EXPECT_EQ(unit, kUnit);
     // Recycled again and removed for good: gone from the bin.
-    Call(10060, Args().L({n1}).S(kUnit).S(kUser));
+    Call(10060, Args().List({n1}).Ws(kUnit).Ws(kUser));
     Notice(10179);
-    f = Call(10100, Args().S(n1).S(kUnit).S(kUser));
-    EXPECT_EQ(Notice(10190), Args().S(n1).S(kUnit).S(kUser).str());
-    EXPECT_EQ(Call(10096, Args().S(kUnit).S(kUser).I(-1)).result, kNotFound);  // an empty bin
+    f = Call(10100, Args().Ws(n1).Ws(kUnit).Ws(kUser));
+    EXPECT_EQ(Notice(10190), Args().Ws(n1).Ws(kUnit).Ws(kUser).Bytes());
+    EXPECT_EQ(Call(10096, Args().Ws(kUnit).Ws(kUser).I32(-1)).result, kNotFound);  // an empty bin
     // A label change leaves a task that carries the label; a removed label is listed only
     // with the removed ones, and comes back when it is added again.
-    Call(10089, Args().S(kLabel).S(n1).S(kUnit).S(kUser));
+    Call(10089, Args().Ws(kLabel).Ws(n1).Ws(kUnit).Ws(kUser));
     Notice(10186);
     auto labelsOf = [&](int32_t id) {
-        CMsgBuffer body = Body(Call(id, Args().S(kUnit).S(kUser).S(n1).I(0)).body);
+        CMsgBuffer body = BodyStream(Call(id, Args().Ws(kUnit).Ws(kUser).Ws(n1).I32(0)).body);
         std::vector<std::shared_ptr<SLabelInfo>> labels;
         ReadRecordVector(body, labels);
         std::vector<std::wstring> texts;
@@ -765,8 +738,8 @@ TEST_F(NoteRequests, RecycleRestoreAndRemoveQueueTheirTasks) {
     };
     EXPECT_EQ(labelsOf(10081), std::vector<std::wstring>{});
     EXPECT_EQ(labelsOf(10082), std::vector<std::wstring>{kLabel});
-    Call(10087, Args().S(kLabel).S(n1).S(kUnit).S(kUser));
-    EXPECT_EQ(Notice(10184), Args().S(kLabel).S(n1).S(kUnit).S(kUser).str());
+    Call(10087, Args().Ws(kLabel).Ws(n1).Ws(kUnit).Ws(kUser));
+    EXPECT_EQ(Notice(10184), Args().Ws(kLabel).Ws(n1).Ws(kUnit).Ws(kUser).Bytes());
     EXPECT_EQ(labelsOf(10081), std::vector<std::wstring>{kLabel});
     EXPECT_TRUE(NoNotice());
 
