@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1838,4 +1839,68 @@ TEST(NetCourierCloudGate, UnservedIdsAnswerNotImplemented) {
 
     INetCourier::Uninitialize();
     EndCloudGate();
+}
+
+// Other deliverables call the operations by slot: on this ABI a pointer to a virtual member
+// holds 1 + the slot's byte offset in the table.
+TEST(NetCourierSlots, OperationsSitInTheirSlots) {
+    auto slot = [](auto member) {
+        struct Raw {
+            uintptr_t ptr;
+            ptrdiff_t adj;
+        };
+        static_assert(sizeof(member) == sizeof(Raw));
+        Raw raw;
+        std::memcpy(&raw, &member, sizeof raw);
+        return raw.ptr & 1 ? static_cast<long>((raw.ptr - 1) / sizeof(void*)) : -1L;
+    };
+    using N = INetCourier;
+    using WideUid = int (N::*)(const std::wstring&, const std::wstring&, std::wstring&);
+    using NarrowUid = int (N::*)(const std::string&, const std::string&, std::string&);
+    using Collect = int (N::*)(int32_t, const std::wstring&);
+    using CollectRecord = int (N::*)(const SOperationTask&);
+    using ByFiles = int (N::*)(Texts, const std::wstring&, int32_t);
+    using ByFile = int (N::*)(std::shared_ptr<SLiteratureInfo>&, const std::wstring&, const std::wstring&);
+    EXPECT_EQ(slot(&N::SetTimeOut), 0);
+    EXPECT_EQ(slot(&N::GetErrorText), 1);
+    EXPECT_EQ(slot(&N::AttachNotify), 2);
+    EXPECT_EQ(slot(&N::DetachNotify), 3);
+    EXPECT_EQ(slot(&N::ConnectToWebServer), 4);
+    EXPECT_EQ(slot(&N::SearchLiterature), 5);
+    EXPECT_EQ(slot(&N::UpdateLiterature), 7);
+    EXPECT_EQ(slot(static_cast<WideUid>(&N::GetUid)), 15);
+    EXPECT_EQ(slot(static_cast<NarrowUid>(&N::GetUid)), 16);
+    EXPECT_EQ(slot(static_cast<Collect>(&N::OperationCollect)), 17);
+    EXPECT_EQ(slot(static_cast<CollectRecord>(&N::OperationCollect)), 18);
+    EXPECT_EQ(slot(&N::UpdateComment), 37);
+    EXPECT_EQ(slot(static_cast<ByFiles>(&N::GetLiteratureByFilename)), 41);
+    EXPECT_EQ(slot(&N::TerminateServer), 53);
+    EXPECT_EQ(slot(&N::GetAllVun), 56);
+    EXPECT_EQ(slot(&N::AddMultiLiterature), 72);
+    EXPECT_EQ(slot(&N::GetLiterReadNumofUser), 73);
+    EXPECT_EQ(slot(&N::GetNotesofUser), 80);
+    EXPECT_EQ(slot(&N::AddNoteLable), 90);
+    EXPECT_EQ(slot(&N::GetNoteReplyCount), 103);
+    EXPECT_EQ(slot(&N::GetNotebyNoteId), 109);
+    EXPECT_EQ(slot(&N::AddCategoryLitera), 110);
+    EXPECT_EQ(slot(&N::GetUserAdjunctInfo), 117);
+    EXPECT_EQ(slot(&N::GetUserLoginInfo), 122);
+    EXPECT_EQ(slot(&N::AddAnalyPushTask), 123);
+    EXPECT_EQ(slot(&N::UploadFile), 128);
+    EXPECT_EQ(slot(&N::BriefSearchAsyn), 135);
+    EXPECT_EQ(slot(&N::GetLoginToken), 136);
+    EXPECT_EQ(slot(static_cast<ByFile>(&N::GetLiteratureByFilename)), 141);
+    EXPECT_EQ(slot(&N::AddLiterFolderItem), 143);
+    EXPECT_EQ(slot(&N::GetCategoryLiteraCount), 149);
+    EXPECT_EQ(slot(&N::FillLiteratureMap), 165);
+    EXPECT_EQ(slot(&N::GetLiterExtraListA), 166);
+    EXPECT_EQ(slot(&N::GetAdjunctCount), 170);
+    EXPECT_EQ(slot(&N::GetNoteItem), 194);
+    EXPECT_EQ(slot(&N::QueryUserInfo), 195);
+    EXPECT_EQ(slot(&N::QueryUserInfoAlt), 202);
+    EXPECT_EQ(slot(&N::SendAdjunctInfo), 203);
+    EXPECT_EQ(slot(&N::AddLiteratureItemEx), 206);
+    EXPECT_EQ(slot(&N::GetLiteratureListEx), 211);
+    EXPECT_EQ(slot(&N::SubmitDataUpgradeInfo), 212);
+    EXPECT_EQ(slot(&N::GetDataUpgradeInfo), 213);
 }
