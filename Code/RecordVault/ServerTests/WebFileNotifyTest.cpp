@@ -5,13 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "Code/RecordVault/Server/RequestCodecs.h"
 #include "Code/RecordVault/ServerTests/support/InProcessServer.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Header/Records/LiteratureInfo.h"
-#include "Header/Toolbox/ZipHelper.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,6 +23,52 @@ using storage_test::OnWorker;
 namespace fs = std::filesystem;
 
 namespace {
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A zip archive of stored (uncompressed) entries with exactly these names.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out, central;
+    auto u16 = [](std::string& s, uint16_t v) { s += {char(v & 0xFF), char(v >> 8)}; };
+    auto u32 = [&](std::string& s, uint32_t v) {
+        u16(s, static_cast<uint16_t>(v & 0xFFFF));
+        u16(s, static_cast<uint16_t>(v >> 16));
+    };
+    for (const auto& [name, data] : entries) {
+        const uint32_t offset = static_cast<uint32_t>(out.size()), crc = Crc32(data);
+        const auto size = static_cast<uint32_t>(data.size());
+        const auto nameSize = static_cast<uint16_t>(name.size());
+        u32(out, 0x04034b50);
+        for (uint16_t v : {20, 0, 0, 0, 0x21}) u16(out, v);  // version, flags, stored, time, date
+        for (uint32_t v : {crc, size, size}) u32(out, v);
+        u16(out, nameSize);
+        u16(out, 0);
+        out += name + data;
+        u32(central, 0x02014b50);
+        for (uint16_t v : {20, 20, 0, 0, 0, 0x21}) u16(central, v);
+        for (uint32_t v : {crc, size, size}) u32(central, v);
+        for (uint16_t v : {nameSize, uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0)}) u16(central, v);
+        u32(central, 0);
+        u32(central, offset);
+        central += name;
+    }
+    const uint32_t centralOffset = static_cast<uint32_t>(out.size());
+    out += central;
+    u32(out, 0x06054b50);
+    for (uint16_t v : {0, 0}) u16(out, v);
+    for (int i = 0; i < 2; ++i) u16(out, static_cast<uint16_t>(entries.size()));
+    u32(out, static_cast<uint32_t>(central.size()));
+    u32(out, centralOffset);
+    u16(out, 0);
+    return out;
+}
 
 // A text as a quoted SQL value.
 std::wstring SqlText(const std::wstring& text) {
@@ -287,24 +334,14 @@ TEST_F(WebFileNotify, FailedDownloadsOfTheSyncUserAreRecordedAndAnnouncedForFull
 TEST_F(WebFileNotify, ADownloadedPackageUnpacksIntoItsFolderAndNothingEscapesIt) {
     vemo::test::TempDir dir("package");
     const fs::path folder = dir.path() / "Literature";
-    const fs::path outside = dir.path() / "outside.txt";
-    fs::create_directories(folder / "sub");
-    vemo::test::WriteFile((folder / "a.txt").string(), "first");
-    vemo::test::WriteFile((folder / "sub" / "b.txt").string(), "second");
-    vemo::test::WriteFile(outside.string(), "escape");
-    // The web service's package: two entries below the folder and one with an absolute name.
+    fs::create_directories(folder);
+    // The web service's package: two entries below the folder, one climbing out of it and one
+    // with an absolute name.
     const fs::path package = folder / "pkg.dat";
-    {
-        CZipHelper zip;
-        zip.SetZipFilePath(package.string(), folder.string() + "/");
-        zip.AddZipFile((folder / "a.txt").string());
-        zip.AddZipFile((folder / "sub" / "b.txt").string());
-        zip.AddZipFile(outside.string());
-        ASSERT_TRUE(zip.ZipFile());
-    }
-    fs::remove(folder / "a.txt");
-    fs::remove_all(folder / "sub");
-    fs::remove(outside);
+    vemo::test::WriteFile(package, StoredZip({{"a.txt", "first"},
+                                              {"sub/b.txt", "second"},
+                                              {"../outside.txt", "escape"},
+                                              {(dir.path() / "absolute.txt").string(), "escape"}}));
     // A copy left over from an earlier unpack is replaced, not unpacked.
     vemo::test::WriteFile(package.string() + ".zip", "stale");
 
@@ -317,7 +354,8 @@ TEST_F(WebFileNotify, ADownloadedPackageUnpacksIntoItsFolderAndNothingEscapesIt)
     EXPECT_EQ(vemo::test::ReadFile((folder / "sub" / "b.txt").string()), "second");
     EXPECT_FALSE(fs::exists(package));
     EXPECT_FALSE(fs::exists(package.string() + ".zip"));
-    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(dir.path() / "outside.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "absolute.txt"));
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
         EXPECT_TRUE(e.path().string().rfind(folder.string(), 0) == 0) << e.path();
     EXPECT_EQ(Row(path), "none");
