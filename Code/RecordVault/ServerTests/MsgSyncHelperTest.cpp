@@ -23,7 +23,7 @@ using storage_test::OnWorker;
 
 namespace {
 
-// The Part's wait for one pool thread at shutdown.
+// The pools' wait for one thread at shutdown.
 constexpr auto kShutdownWait = 36000ms;
 
 // A one-way gate a test opens for the task runners.
