@@ -1508,6 +1508,19 @@ TEST_F(NetCourierGolden, SecondSeriesOtherCommands) {
             t.Sent(183, Wire(L"a", 1, 2, 3, L"b"));
             EXPECT_EQ(folders.size(), 1u);
         }},
+        CASE(TimeOutZeroReturnsAtOnceAndWritesNothing) {
+            int32_t count = -1;
+            ResultPtr result;
+            t.Arm(Wire(31, Res()));
+            c.SetTimeOut(0);
+            const int rc = c.GetCategoryLiteraCount(L"a", L"b", count, result);
+            c.SetTimeOut(0xFFFFFFFFu);
+            EXPECT_EQ(rc, 0);
+            t.Sent(184, Wire(L"a", L"b"));  // after the late reply, which finds no command
+            EXPECT_EQ(count, -1);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(*result, SWebApiResult{});
+        }},
         CASE(GetLiteratureByLists) {
             LiteratureList records;
             ResultPtr result;
