@@ -55,6 +55,13 @@ int UserExchange(CDataRecvClient& c, int id, std::shared_ptr<SUserInfo>& user, R
     return Send(c, id, &out, user);
 }
 
+// Extras: a -> records, result.
+int ExtrasShape(CDataRecvClient& c, int id, const std::wstring& a, INetCourier::List<SLiterExtra>& records,
+                ResultPtr& result) {
+    auto out = Outputs(records, Made(result));
+    return Send(c, id, &out, a);
+}
+
 int MapShape(CDataRecvClient& c, int id, INetCourier::LiteratureMap& entries, const std::wstring& a,
              ResultPtr& result) {
     auto out = Outputs(entries, Made(result));
@@ -213,23 +220,19 @@ int CDataRecvClient::GetLiteratureListEx(const std::wstring& a, int32_t first, i
 // ---- literature extras ----
 
 int CDataRecvClient::GetLiterExtraListA(const std::wstring& a, List<SLiterExtra>& records, ResultPtr& result) {
-    auto out = Outputs(records, Made(result));
-    return Send(*this, 201, &out, a);
+    return ExtrasShape(*this, 201, a, records, result);
 }
 
 int CDataRecvClient::GetLiterExtraListB(const std::wstring& a, List<SLiterExtra>& records, ResultPtr& result) {
-    auto out = Outputs(records, Made(result));
-    return Send(*this, 202, &out, a);
+    return ExtrasShape(*this, 202, a, records, result);
 }
 
 int CDataRecvClient::GetLiterExtraListC(const std::wstring& a, List<SLiterExtra>& records, ResultPtr& result) {
-    auto out = Outputs(records, Made(result));
-    return Send(*this, 203, &out, a);
+    return ExtrasShape(*this, 203, a, records, result);
 }
 
 int CDataRecvClient::GetLiterExtraListD(const std::wstring& a, List<SLiterExtra>& records, ResultPtr& result) {
-    auto out = Outputs(records, Made(result));
-    return Send(*this, 204, &out, a);
+    return ExtrasShape(*this, 204, a, records, result);
 }
 
 // ---- attachments ----
