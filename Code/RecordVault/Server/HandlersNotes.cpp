@@ -1,6 +1,6 @@
 // Note requests: single notes (10058 to 10062), sort nodes of the note tree (10083 to 10085),
-// and the note lists and counts (10063 to 10078, 10092). Also the shared pieces of the
-// note-side handlers and the plugging of all of them.
+// and the note lists and counts (10063 to 10078, 10092). Also the maps of the grouped replies
+// and the plugging of every note-side handler.
 
 #include <memory>
 #include <vector>
@@ -35,6 +35,7 @@ namespace {
 constexpr const wchar_t kNoteTable[] = L"note_content";
 
 using Groups = std::vector<std::shared_ptr<SLiteratureNotes>>;
+using Notes = std::vector<std::shared_ptr<SNoteInfo>>;
 
 // Sort kind, descending flag and field mask of a grouped list, in request order.
 struct SSortArgs {
@@ -50,7 +51,6 @@ SSortArgs ReadSortArgs(CMsgBuffer& req) {
     a.mask = I32(req);
     return a;
 }
-using Notes = std::vector<std::shared_ptr<SNoteInfo>>;
 
 // A grouped reply: the groups and both maps, written only when the main query succeeded.
 int GroupedReply(int rc, const Groups& groups, CDataSendHelper& reply, const std::wstring& vunId,
