@@ -608,8 +608,8 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             SAdjunctInfo adjunct = ReadR<SAdjunctInfo>(in);
             SIdentity u = ReadU(in);
             int32_t value = ReadI(in);
-            if (int rc =
-                    api.UploadFile(localFile, adjunct, u.sUserId, u.nAppType, u.sLoginTime, value, result))
+            if (int rc = m_services.fileTransfer->UploadFile(localFile, adjunct, u.sUserId, u.nAppType,
+                                                             u.sLoginTime, value, result))
                 return Fail(static_cast<uint32_t>(rc));
             WriteR(out, adjunct);
             WriteR(out, result);
@@ -621,7 +621,9 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             std::wstring text3 = ReadS(in);
             SIdentity u = ReadU(in);
             return WriteResult(
-                out, api.DownloadFile(text1, text2, text3, u.sUserId, u.nAppType, u.sLoginTime, result),
+                out,
+                m_services.fileTransfer->DownloadFile(text1, text2, text3, u.sUserId, u.nAppType, u.sLoginTime,
+                                                      result),
                 result);
         }
         case eWebCmdGetServerTime: {

@@ -1,5 +1,8 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
+#include "Code/CloudGate/Services/FileTransferServer.h"
+#include "Code/CloudGate/Services/LoginServer.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
+#include "Code/CloudGate/Services/Url_IssueOpenStatus.h"
 #include "Code/CloudGate/Services/WebApiServer.h"
 
 #include <exception>
@@ -21,7 +24,7 @@ std::atomic<bool> CWebServiceMgrSrv::s_listening{false};
 
 CWebServices::CWebServices()
     : literature(std::make_unique<ILiteratureService>()),
-      login(std::make_unique<ILoginService>()),
+      login(std::make_unique<LoginServer>()),
       webApi(std::make_unique<WebApiServer>()),
       comment(std::make_unique<ICommentService>()),
       orgKnowledge(std::make_unique<IOrgKnowledgeService>()),
@@ -31,7 +34,7 @@ CWebServices::CWebServices()
       pushAnalysis(std::make_unique<IPushAnalysisService>()),
       fileTransfer(std::make_unique<IFileTransferService>()),
       titleSearch(std::make_unique<ITitleSearchService>()),
-      journal(std::make_unique<IJournalService>()) {}
+      journal(std::make_unique<Url_IssueOpenStatus>()) {}
 
 CWebServices::~CWebServices() = default;
 
@@ -95,6 +98,16 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
     m_dliterature->SetFinishNotify(
         [this](const std::shared_ptr<LiteratureSearchTask>& task) { NotifyTaskFinished(task); });
     m_feedBack = std::make_unique<CFeedBackClient>();
+    // Queued transfers report their end to every client and their outcome to the statistics.
+    m_services.fileTransfer = std::make_unique<FileTransferServer>(
+        [this](int kind, const SUploadTask& task) {
+            auto* data = new SFileTransferNotify;
+            data->sText = task.sFilePath;
+            data->vecResults.push_back(std::make_shared<SWebApiResult>(*task.pResult));
+            data->vecAdjuncts.push_back(std::make_shared<SAdjunctInfo>(*task.pAdjunctInfo));
+            PostToSelf(kind, data);
+        },
+        [this](int operation, const std::wstring& text) { m_services.operations->AddOperation(operation, text); });
     m_server.SetHandler(this);
 }
 

@@ -298,6 +298,16 @@ int IFileTransferService::AddDownloadTask(const std::wstring& /*text1*/, const S
     NotBuilt("IFileTransferService::AddDownloadTask");
 }
 
+int IFileTransferService::UploadFile(const std::wstring&, SAdjunctInfo&, const std::wstring&, int, const std::wstring&,
+                                     int, SWebApiResult&) {
+    NotBuilt("IFileTransferService::UploadFile");
+}
+
+int IFileTransferService::DownloadFile(const std::wstring&, const std::wstring&, const std::wstring&,
+                                       const std::wstring&, int, const std::wstring&, SWebApiResult&) {
+    NotBuilt("IFileTransferService::DownloadFile");
+}
+
 int IWebApiService::GetAllVun(const std::wstring& /*userId*/, int /*appType*/,
                               const std::wstring& /*loginTime*/, RecordList<SVunInfo>& /*out*/,
                               SWebApiResult& /*result*/) {

@@ -75,6 +75,7 @@ public:
     virtual int GetTokenStatus(const std::wstring& token, STokenInfo& out);
     virtual int RefreshToken(const std::wstring& token, STokenInfo& out);
     // Nonzero when metadata was found.
+    // The file name first, then the database code, as the clients send them.
     virtual int GetLiteratureByFilename(const std::wstring& fileName, const std::wstring& dbCode,
                                         std::shared_ptr<SLiteratureInfo>& out);
     // Log-in type 0 by IP address, 1 by account.
@@ -207,6 +208,13 @@ public:
                               int value);  // 158
     virtual int AddDownloadTask(const std::wstring& text1, const SAdjunctInfo& adjunct, int value,
                                 const std::wstring& text2);  // 160
+    // At once on the calling thread; 0 or the transfer's code. `adjunct` becomes the record as stored.
+    virtual int UploadFile(const std::wstring& localFile, SAdjunctInfo& adjunct, const std::wstring& userId,
+                           int appType, const std::wstring& loginTime, int deleteFile,
+                           SWebApiResult& result);  // 156
+    virtual int DownloadFile(const std::wstring& target, const std::wstring& fileCode, const std::wstring& md5,
+                             const std::wstring& userId, int appType, const std::wstring& loginTime,
+                             SWebApiResult& result);  // 157
 };
 
 // The web API (WebApiServer and Url_WebApi). Reads return nonzero on failure (the command
