@@ -277,6 +277,17 @@ protected:
     template <class Failed, class Succeeded>
     int SingleWrite(const std::wstring& url, const std::string& body, WebApiResultPtr& result, Failed failed,
                     Succeeded succeeded);
+    // A read by the status rule whose failure is logged with `failText` (subject, error
+    // message and libcurl code; the subject left out when null).
+    template <class Read>
+    int ListRead(const std::wstring& url, const std::string* body, WebApiResultPtr& result, Read read,
+                 const wchar_t* op, const wchar_t* failText, const std::wstring* subject);
+    // The same for a read without result record: its envelope is read only to be logged, 3.
+    template <class Read>
+    int OwnRead(const std::wstring& url, Read read, const wchar_t* op, const wchar_t* failText);
+    // The reader of a list answer whose total is not used.
+    template <class T>
+    auto Paged(int (ParseWebApi::*reader)(std::string, WebRecords<T>&, int&), WebRecords<T>& out);
     int BatchWrite(const std::wstring& url, const std::string& listJson, WebRecords<SWebApiResult>& results,
                    const wchar_t* op, const wchar_t* failText);
     // A count of the "Total" of a page-1, count-0 list read.

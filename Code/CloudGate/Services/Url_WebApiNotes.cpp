@@ -7,20 +7,6 @@ using webapi_log::Line;
 
 namespace {
 
-template <class T, class W>
-std::string Body(const std::shared_ptr<T>& record, W writer) {
-    WTree tree;
-    writer(record, tree);
-    return PtreeToJsonUtf8(tree);
-}
-
-template <class T, class W>
-std::string ListBody(const WebRecords<T>& records, W writer) {
-    WTree tree;
-    writer(records, tree);
-    return PtreeToJsonUtf8(tree);
-}
-
 UrlArg N(int value) {
     return UrlArg(static_cast<int32_t>(value));
 }
@@ -37,17 +23,8 @@ std::wstring LiteratureOrNull(const std::wstring& id) {
 int Url_WebApi::GetNotesofUser(const std::wstring& userId, int appType, const std::wstring& loginTime, int page,
                                int count, WebRecords<SNoteInfo>& out, WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"GetNotesofUserUrl", {Q(userId), N(page), N(count)}, userId, appType, loginTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNotesofUser", L"获取用户：%s的所有笔记请求失败，错误信息：%s, iCURLcode:%d", &userId,
-                       result, rc);
-            return envelope;
-        });
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonNoteList, out), L"Url_WebApi::GetNotesofUser",
+                    L"获取用户：%s的所有笔记请求失败，错误信息：%s, iCURLcode:%d", &userId);
 }
 
 int Url_WebApi::GetNotesofVun(const std::wstring& unitId, const std::wstring& userId, int appType,
@@ -56,17 +33,8 @@ int Url_WebApi::GetNotesofVun(const std::wstring& unitId, const std::wstring& us
     std::wstring url =
         MakeSignedUrl(L"GetNotesofVunUrl", {Q(userId), Q(unitId), N(page), N(count)}, userId, appType, loginTime);
     AppendAfterModify(url, afterModifyTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNotesofVun", L"获取学习单元：%s下的所有笔记请求失败，错误信息：%s, iCURLcode:%d",
-                       &unitId, result, rc);
-            return envelope;
-        });
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonNoteList, out), L"Url_WebApi::GetNotesofVun",
+                    L"获取学习单元：%s下的所有笔记请求失败，错误信息：%s, iCURLcode:%d", &unitId);
 }
 
 int Url_WebApi::GetNotesofLiter(const std::wstring& literatureId, const std::wstring& userId, int appType,
@@ -74,17 +42,8 @@ int Url_WebApi::GetNotesofLiter(const std::wstring& literatureId, const std::wst
                                 WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"GetNotesofLiterUrl", {Q(userId), Q(literatureId), N(page), N(count)}, userId,
                                      appType, loginTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNotesofLiter", L"获取文献：%s下的笔记请求失败，错误信息：%s, iCURLcode:%d",
-                       &literatureId, result, rc);
-            return envelope;
-        });
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonNoteList, out), L"Url_WebApi::GetNotesofLiter",
+                    L"获取文献：%s下的笔记请求失败，错误信息：%s, iCURLcode:%d", &literatureId);
 }
 
 int Url_WebApi::GetNotesNumofLiter(const std::wstring& literatureId, const std::wstring& userId, int appType,
@@ -107,7 +66,7 @@ int Url_WebApi::AddNoteInfo(const std::shared_ptr<SNoteInfo>& note, const std::w
 int Url_WebApi::AddMultiNoteInfo(const WebRecords<SNoteInfo>& notes, const std::wstring& userId, int appType,
                                  const std::wstring& loginTime, WebRecords<SWebApiResult>& results) {
     std::wstring url = MakeSignedUrl(L"AddMultiNoteUrl", {}, userId, appType, loginTime);
-    return BatchWrite(url, ListBody(notes, NoteListToJson), results, L"Url_WebApi::AddMultiNoteInfo",
+    return BatchWrite(url, Body(notes, NoteListToJson), results, L"Url_WebApi::AddMultiNoteInfo",
                       L"批量添加笔记请求失败，IiCURLcode：%d");
 }
 
@@ -131,12 +90,11 @@ int Url_WebApi::GetNotesNumofVun(const std::wstring& unitId, const std::wstring&
 }
 
 int Url_WebApi::GetNotesByVunandLiter(const std::wstring& unitId, const std::wstring& literatureId,
-                                      const std::wstring& userId, int appType, const std::wstring& loginTime,
-                                      int page, int count, WebRecords<SNoteInfo>& out, WebApiResultPtr& result) {
-    std::wstring url =
-        MakeSignedUrl(L"GetNotesByVunAndLiterUrl",
-                      {Q(userId), N(page), N(count), Q(unitId), Q(LiteratureOrNull(literatureId))}, userId, appType,
-                      loginTime);
+                                      const std::wstring& userId, int appType, const std::wstring& loginTime, int page,
+                                      int count, WebRecords<SNoteInfo>& out, WebApiResultPtr& result) {
+    std::wstring url = MakeSignedUrl(L"GetNotesByVunAndLiterUrl",
+                                     {Q(userId), N(page), N(count), Q(unitId), Q(LiteratureOrNull(literatureId))},
+                                     userId, appType, loginTime);
     return StatusRead(
         url, nullptr, result,
         [&] {
@@ -170,36 +128,25 @@ int Url_WebApi::GetNotesNumByVunandLiter(const std::wstring& unitId, const std::
     return m_parser.ParseTreeTotal(m_response, count);
 }
 
-int Url_WebApi::GetNotesbyState(const std::wstring& knowledgeId, int noteState, const std::wstring& userId,
-                                int appType, const std::wstring& loginTime, int page, int count,
-                                WebRecords<SNoteInfo>& out, WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetNotesbyStateUrl", {Q(knowledgeId), N(noteState), Q(userId), N(page), N(count)},
-                                     userId, appType, loginTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNotesbyState", L"根据笔记的状态获取笔记请求失败，错误信息：%s, iCURLcode:%d", nullptr,
-                       result, rc);
-            return envelope;
-        });
+int Url_WebApi::GetNotesbyState(const std::wstring& knowledgeId, int noteState, const std::wstring& userId, int appType,
+                                const std::wstring& loginTime, int page, int count, WebRecords<SNoteInfo>& out,
+                                WebApiResultPtr& result) {
+    std::wstring url =
+        MakeSignedUrl(L"GetNotesbyStateUrl", {Q(knowledgeId), N(noteState), Q(userId), N(page), N(count)}, userId,
+                      appType, loginTime);
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonNoteList, out), L"Url_WebApi::GetNotesbyState",
+                    L"根据笔记的状态获取笔记请求失败，错误信息：%s, iCURLcode:%d", nullptr);
 }
 
 int Url_WebApi::GetNoteCountbyState(const std::wstring& knowledgeId, int noteState, const std::wstring& userId,
                                     int appType, const std::wstring& loginTime, int, int, int& total,
                                     WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetNoteCountbyStateUrl", {Q(knowledgeId), N(noteState), Q(userId)}, userId,
-                                     appType, loginTime);
-    return StatusRead(
+    std::wstring url =
+        MakeSignedUrl(L"GetNoteCountbyStateUrl", {Q(knowledgeId), N(noteState), Q(userId)}, userId, appType, loginTime);
+    return ListRead(
         url, nullptr, result, [&] { return m_parser.ParseCountText(m_response, total); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNoteCountbyState",
-                       L"根据笔记的状态获取笔记的数量请求失败，错误信息：%s, iCURLcode:%d", nullptr, result, rc);
-            return envelope;
-        });
+        L"Url_WebApi::GetNoteCountbyState", L"根据笔记的状态获取笔记的数量请求失败，错误信息：%s, iCURLcode:%d",
+        nullptr);
 }
 
 int Url_WebApi::GetNotesbyKids(WebApiTextSet knowledgeIds, const std::wstring& createTime, const std::wstring& userId,
@@ -211,35 +158,17 @@ int Url_WebApi::GetNotesbyKids(WebApiTextSet knowledgeIds, const std::wstring& c
     tree.push_back(WTree::value_type(L"KIds", std::move(kids)));
     tree.push_back(WTree::value_type(L"CreateTime", WTree(createTime)));
     std::string body = PtreeToJsonUtf8(tree);
-    return StatusRead(
-        url, &body, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNotesbyKids", L"根据kid获取笔记请求失败，错误信息：%s, iCURLcode:%d", nullptr, result,
-                       rc);
-            return envelope;
-        });
+    return ListRead(url, &body, result, Paged(&ParseWebApi::ParseJsonNoteList, out), L"Url_WebApi::GetNotesbyKids",
+                    L"根据kid获取笔记请求失败，错误信息：%s, iCURLcode:%d", nullptr);
 }
 
 int Url_WebApi::GetNotebyPosId(WebApiTextSet positionIds, const std::wstring& userId, int appType,
                                const std::wstring& loginTime, int page, int count, WebRecords<SNoteInfo>& out,
                                WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetNotebyPosIdUrl", {Q(JoinIds(positionIds)), N(page), N(count)}, userId,
-                                     appType, loginTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNotebyPosId", L"根据poseid获取笔记信息请求失败，错误信息：%s, iCURLcode:%d", nullptr,
-                       result, rc);
-            return envelope;
-        });
+    std::wstring url =
+        MakeSignedUrl(L"GetNotebyPosIdUrl", {Q(JoinIds(positionIds)), N(page), N(count)}, userId, appType, loginTime);
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonNoteList, out), L"Url_WebApi::GetNotebyPosId",
+                    L"根据poseid获取笔记信息请求失败，错误信息：%s, iCURLcode:%d", nullptr);
 }
 
 int Url_WebApi::GetNotesbyTime(const std::wstring& knowledgeId, const std::wstring& time, const std::wstring& userId,
@@ -247,30 +176,17 @@ int Url_WebApi::GetNotesbyTime(const std::wstring& knowledgeId, const std::wstri
                                WebRecords<SNoteInfo>& out, WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"GetNotesbyTimeUrl", {Q(userId), Q(knowledgeId), Q(time), N(page), N(count)},
                                      userId, appType, loginTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNotesbyTime", L"根据时间获取笔记信息请求失败，错误信息：%s, iCURLcode:%d", nullptr,
-                       result, rc);
-            return envelope;
-        });
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonNoteList, out), L"Url_WebApi::GetNotesbyTime",
+                    L"根据时间获取笔记信息请求失败，错误信息：%s, iCURLcode:%d", nullptr);
 }
 
 int Url_WebApi::GetNotebyNoteId(const std::wstring& noteId, const std::wstring& userId, int appType,
                                 const std::wstring& loginTime, std::shared_ptr<SNoteInfo>& note,
                                 WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"GetNotebyNoteIdUrl", {Q(noteId)}, userId, appType, loginTime);
-    return StatusRead(
-        url, nullptr, result, [&] { return m_parser.ParseJsonNote(m_response, note); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetNotebyNoteId", L"根据sNoteGuid:%s获取笔记信息请求失败，错误信息：%s, iCURLcode:%d",
-                       &noteId, result, rc);
-            return envelope;
-        });
+    return ListRead(
+        url, nullptr, result, [&] { return m_parser.ParseJsonNote(m_response, note); }, L"Url_WebApi::GetNotebyNoteId",
+        L"根据sNoteGuid:%s获取笔记信息请求失败，错误信息：%s, iCURLcode:%d", &noteId);
 }
 
 // ---- labels --------------------------------------------------------------------------------
@@ -283,14 +199,15 @@ int Url_WebApi::AddNoteLable(const std::shared_ptr<SLabelInfo>& label, const std
         url, Body(label, NoteLableToJson), result,
         [&](int rc) { Line(op, L"添加笔记标签：%s请求失败，iCURLcode：%d", label->sLabelText.c_str(), rc); },
         [&] {
-            Line(op, L"添加笔记标签：%s请求成功，错误信息：%s", label->sLabelText.c_str(), result->sErrorMessage.c_str());
+            Line(op, L"添加笔记标签：%s请求成功，错误信息：%s", label->sLabelText.c_str(),
+                 result->sErrorMessage.c_str());
         });
 }
 
 int Url_WebApi::AddMultiNoteLable(const WebRecords<SLabelInfo>& labels, const std::wstring& userId, int appType,
                                   const std::wstring& loginTime, WebRecords<SWebApiResult>& results) {
     std::wstring url = MakeSignedUrl(L"AddMultiLableNoteUrl", {}, userId, appType, loginTime);
-    return BatchWrite(url, ListBody(labels, NoteLableListToJson), results, L"Url_WebApi::AddMultiNoteLable",
+    return BatchWrite(url, Body(labels, NoteLableListToJson), results, L"Url_WebApi::AddMultiNoteLable",
                       L"批量添加笔记标签请求失败，iCURLcode：%d");
 }
 
@@ -298,19 +215,15 @@ int Url_WebApi::DelNoteLable(const std::shared_ptr<SLabelInfo>& label, const std
                              const std::wstring& loginTime, WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"DelLableNoteUrl", {}, userId, appType, loginTime);
     std::string body = Body(label, NoteLableToJson);
-    return StatusRead(
-        url, &body, result, [&] { return m_parser.ParseTrueResult(m_response); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::DelNoteLable", L"删除笔记标签：%s请求失败，错误信息：%s, iCURLcode:%d",
-                       &label->sLabelText, result, rc);
-            return envelope;
-        });
+    return ListRead(
+        url, &body, result, [&] { return m_parser.ParseTrueResult(m_response); }, L"Url_WebApi::DelNoteLable",
+        L"删除笔记标签：%s请求失败，错误信息：%s, iCURLcode:%d", &label->sLabelText);
 }
 
 int Url_WebApi::UpdateMultiNoteLable(const WebRecords<SLabelInfo>& labels, const std::wstring& userId, int appType,
                                      const std::wstring& loginTime, WebRecords<SWebApiResult>& results) {
     std::wstring url = MakeSignedUrl(L"UpdateMultiLabel", {}, userId, appType, loginTime);
-    return BatchWrite(url, ListBody(labels, NoteLableListToJson), results, L"Url_WebApi::UpdateMultiNoteLable",
+    return BatchWrite(url, Body(labels, NoteLableListToJson), results, L"Url_WebApi::UpdateMultiNoteLable",
                       L"批量更新笔记标签请求失败，iCURLcode：%d");
 }
 
@@ -319,20 +232,18 @@ int Url_WebApi::UpdateNoteLable(const std::shared_ptr<SLabelInfo>& label, const 
     const wchar_t* op = L"Url_WebApi::UpdateNoteLable";
     std::wstring url = MakeSignedUrl(L"UpdateLabel", {}, userId, appType, loginTime);
     return SingleWrite(
-        url, Body(label, NoteLableToJson), result, [&](int rc) { Line(op, L"更新笔记标签请求失败，iCURLcode：%d", rc); },
+        url, Body(label, NoteLableToJson), result,
+        [&](int rc) { Line(op, L"更新笔记标签请求失败，iCURLcode：%d", rc); },
         [&] { Line(op, L"更新笔记标签请求成功，错误信息：%s", result->sErrorMessage.c_str()); });
 }
 
 int Url_WebApi::GetLabelsofNote(const std::wstring& noteId, const std::wstring& userId, int appType,
                                 const std::wstring& loginTime, WebRecords<SLabelInfo>& out, WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"GetLabelByNoteId", {Q(noteId)}, userId, appType, loginTime);
-    return StatusRead(
+    return ListRead(
         url, nullptr, result, [&] { return m_parser.ParseJsonLabelList(m_response, out); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLabelsofNote",
-                       L"获取笔记sNoteGuid:%s的所有标签信息请求失败，错误信息：%s, iCURLcode:%d", &noteId, result, rc);
-            return envelope;
-        });
+        L"Url_WebApi::GetLabelsofNote", L"获取笔记sNoteGuid:%s的所有标签信息请求失败，错误信息：%s, iCURLcode:%d",
+        &noteId);
 }
 
 int Url_WebApi::GetLabelsofVun(const std::wstring& unitId, const std::wstring& userId, int appType,
@@ -341,13 +252,9 @@ int Url_WebApi::GetLabelsofVun(const std::wstring& unitId, const std::wstring& u
     std::wstring url =
         MakeSignedUrl(L"GetLabelByVunId", {Q(userId), Q(unitId), N(1), N(-1)}, userId, appType, loginTime);
     AppendAfterModify(url, afterModifyTime);
-    return StatusRead(
+    return ListRead(
         url, nullptr, result, [&] { return m_parser.ParseJsonLabelList(m_response, out); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLabelsofVun", L"获取学习单元：%s下的标签请求失败，错误信息：%s, iCURLcode:%d", &unitId,
-                       result, rc);
-            return envelope;
-        });
+        L"Url_WebApi::GetLabelsofVun", L"获取学习单元：%s下的标签请求失败，错误信息：%s, iCURLcode:%d", &unitId);
 }
 
 // ---- replies -------------------------------------------------------------------------------
@@ -357,7 +264,8 @@ int Url_WebApi::AddNoteReply(const std::shared_ptr<SNoteReply>& reply, const std
     const wchar_t* op = L"Url_WebApi::AddNoteReply";
     std::wstring url = MakeSignedUrl(L"AddNoteReply", {}, userId, appType, loginTime);
     return SingleWrite(
-        url, Body(reply, NoteReplyToJson), result, [&](int rc) { Line(op, L"添加笔记回复请求失败，iCURLcode：%d", rc); },
+        url, Body(reply, NoteReplyToJson), result,
+        [&](int rc) { Line(op, L"添加笔记回复请求失败，iCURLcode：%d", rc); },
         [&] { Line(op, L"添加笔记回复请求成功，错误信息：%s", result->sErrorMessage.c_str()); });
 }
 
@@ -386,62 +294,32 @@ int Url_WebApi::DelMultiNoteReply(WebApiTextSet replyIds, const std::wstring& us
 int Url_WebApi::GetNoteReplyInfo(const std::wstring& replyId, const std::wstring& userId, int appType,
                                  const std::wstring& loginTime, std::shared_ptr<SNoteReply>& reply) {
     std::wstring url = MakeSignedUrl(L"GetNoteReplyInfo", {Q(replyId)}, userId, appType, loginTime);
-    WebApiResultPtr own;
-    return StatusRead(
-        url, nullptr, own, [&] { return m_parser.ParseJsonNoteReply(m_response, reply); },
-        [&](int rc, int) {
-            ReadFailed(L"Url_WebApi::GetNoteReplyInfo", L"获取笔记回复请求失败，错误信息：%s, iCURLcode:%d", nullptr, own, rc);
-            return 3;
-        });
+    return OwnRead(
+        url, [&] { return m_parser.ParseJsonNoteReply(m_response, reply); }, L"Url_WebApi::GetNoteReplyInfo",
+        L"获取笔记回复请求失败，错误信息：%s, iCURLcode:%d");
 }
 
 int Url_WebApi::GetNoteReplyList(const std::wstring& noteId, const std::wstring& userId, int appType,
                                  const std::wstring& loginTime, int page, int count, WebRecords<SNoteReply>& out) {
     std::wstring url = MakeSignedUrl(L"GetNoteReplyList", {Q(noteId), N(page), N(count)}, userId, appType, loginTime);
-    WebApiResultPtr own;
-    return StatusRead(
-        url, nullptr, own,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteReplyList(m_response, out, total);
-        },
-        [&](int rc, int) {
-            ReadFailed(L"Url_WebApi::GetNoteReplyList", L"获取笔记回复列表请求失败，错误信息：%s, iCURLcode:%d", nullptr, own,
-                       rc);
-            return 3;
-        });
+    return OwnRead(url, Paged(&ParseWebApi::ParseJsonNoteReplyList, out), L"Url_WebApi::GetNoteReplyList",
+                   L"获取笔记回复列表请求失败，错误信息：%s, iCURLcode:%d");
 }
 
 int Url_WebApi::GetMultiNoteReplyList(WebApiTextSet noteIds, const std::wstring& userId, int appType,
-                                      const std::wstring& loginTime, int page, int count,
-                                      WebRecords<SNoteReply>& out) {
+                                      const std::wstring& loginTime, int page, int count, WebRecords<SNoteReply>& out) {
     std::wstring url =
         MakeSignedUrl(L"GetMultiNoteReplyList", {Q(JoinIds(noteIds)), N(page), N(count)}, userId, appType, loginTime);
-    WebApiResultPtr own;
-    return StatusRead(
-        url, nullptr, own,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonNoteReplyList(m_response, out, total);
-        },
-        [&](int rc, int) {
-            ReadFailed(L"Url_WebApi::GetMultiNoteReplyList", L"获取多条笔记的回复列表请求失败，错误信息：%s, iCURLcode:%d",
-                       nullptr, own, rc);
-            return 3;
-        });
+    return OwnRead(url, Paged(&ParseWebApi::ParseJsonNoteReplyList, out), L"Url_WebApi::GetMultiNoteReplyList",
+                   L"获取多条笔记的回复列表请求失败，错误信息：%s, iCURLcode:%d");
 }
 
 int Url_WebApi::GetNoteReplyCount(const std::wstring& noteId, const std::wstring& userId, int appType,
                                   const std::wstring& loginTime, int& count) {
     std::wstring url = MakeSignedUrl(L"GetNoteReplyCount", {Q(noteId)}, userId, appType, loginTime);
-    WebApiResultPtr own;
-    return StatusRead(
-        url, nullptr, own, [&] { return m_parser.ParseCountText(m_response, count); },
-        [&](int rc, int) {
-            ReadFailed(L"Url_WebApi::GetNoteReplyCount", L"获取笔记回复数请求失败， 错误信息：%s, iCURLcode:%d", nullptr, own,
-                       rc);
-            return 3;
-        });
+    return OwnRead(
+        url, [&] { return m_parser.ParseCountText(m_response, count); }, L"Url_WebApi::GetNoteReplyCount",
+        L"获取笔记回复数请求失败， 错误信息：%s, iCURLcode:%d");
 }
 
 // ---- attachment records and the login record ---------------------------------------------
@@ -451,13 +329,9 @@ int Url_WebApi::GetUserAdjunctInfo(const std::wstring& userId, const std::wstrin
                                    WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"GetAdjunctInfoUrl", {Q(userId), N(page), N(count)}, userId, appType, loginTime);
     AppendAfterModify(url, afterModifyTime);
-    return StatusRead(
+    return ListRead(
         url, nullptr, result, [&] { return m_parser.ParseJsonAdjunctList(m_response, out); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetUserAdjunctInfo", L"获取用户附件信息请求失败，错误信息:%s, iCURLcode:%d", nullptr,
-                       result, rc);
-            return envelope;
-        });
+        L"Url_WebApi::GetUserAdjunctInfo", L"获取用户附件信息请求失败，错误信息:%s, iCURLcode:%d", nullptr);
 }
 
 int Url_WebApi::GetUserAdjunctInfoCount(const std::wstring& userId, const std::wstring& afterModifyTime, int appType,
@@ -472,13 +346,9 @@ int Url_WebApi::AddAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std
                                const std::wstring& loginTime, WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"AddAdjunctInfoUrl", {}, userId, appType, loginTime);
     std::string body = Body(adjunct, AdjunctInfoToJson);
-    return StatusRead(
+    return ListRead(
         url, &body, result, [&] { return m_parser.ParseJsonAdjunctInfo(m_response, result, adjunct); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::AddAdjunctInfo", L"添加附件信息请求失败，错误信息：%s, iCURLcode:%d", nullptr, result,
-                       rc);
-            return envelope;
-        });
+        L"Url_WebApi::AddAdjunctInfo", L"添加附件信息请求失败，错误信息：%s, iCURLcode:%d", nullptr);
 }
 
 int Url_WebApi::GetUserLoginInfo(const std::wstring& userId, int appType, WebApiResultPtr& result) {

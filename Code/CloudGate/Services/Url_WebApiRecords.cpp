@@ -5,25 +5,6 @@
 using namespace webapi_rules;
 using webapi_log::Line;
 
-namespace {
-
-// The text of a single body.
-template <class T, class W>
-std::string Body(const std::shared_ptr<T>& record, W writer) {
-    WTree tree;
-    writer(record, tree);
-    return PtreeToJsonUtf8(tree);
-}
-
-template <class T, class W>
-std::string ListBody(const WebRecords<T>& records, W writer) {
-    WTree tree;
-    writer(records, tree);
-    return PtreeToJsonUtf8(tree);
-}
-
-}  // namespace
-
 int Url_WebApi::BatchWrite(const std::wstring& url, const std::string& listJson, WebRecords<SWebApiResult>& results,
                            const wchar_t* op, const wchar_t* failText) {
     std::string body = BatchArrayText(listJson);
@@ -37,12 +18,8 @@ int Url_WebApi::BatchWrite(const std::wstring& url, const std::string& listJson,
 
 int Url_WebApi::CountRead(const std::wstring& url, WebApiResultPtr& result, int& count, const wchar_t* op,
                           const wchar_t* failText, const std::wstring* subject) {
-    return StatusRead(
-        url, nullptr, result, [&] { return m_parser.ParseTreeTotal(m_response, count); },
-        [&](int rc, int envelope) {
-            ReadFailed(op, failText, subject, result, rc);
-            return envelope;
-        });
+    return ListRead(
+        url, nullptr, result, [&] { return m_parser.ParseTreeTotal(m_response, count); }, op, failText, subject);
 }
 
 // ---- units ---------------------------------------------------------------------------------
@@ -79,7 +56,7 @@ int Url_WebApi::AddMultiVun(const WebRecords<SVunInfo>& vuns, const std::wstring
                             const std::wstring& loginTime, WebRecords<SWebApiResult>& results) {
     const wchar_t* op = L"Url_WebApi::AddMultiVun";
     std::wstring url = MakeSignedUrl(L"AddMultiVunUrl", {}, userId, appType, loginTime);
-    int r = BatchWrite(url, ListBody(vuns, VunListToJson), results, op, L"批量添加学习单元请求失败，ICURLcode：%d");
+    int r = BatchWrite(url, Body(vuns, VunListToJson), results, op, L"批量添加学习单元请求失败，ICURLcode：%d");
     if (r == 0 && webapi_log::Detailed()) Line(op, L"批量%d个添加学习单元请求成功", static_cast<int>(vuns.size()));
     return r;
 }
@@ -105,26 +82,20 @@ int Url_WebApi::UpdateVun(const std::shared_ptr<SVunInfo>& vun, const std::wstri
 int Url_WebApi::GetLiterFolderofUser(const std::wstring& userId, int appType, const std::wstring& loginTime,
                                      WebRecords<SLiteratureFolder>& out, WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"GetFoldersofUserUrl", {Q(userId)}, userId, appType, loginTime);
-    return StatusRead(
+    return ListRead(
         url, nullptr, result, [&] { return m_parser.ParseJsonFolderList(m_response, out); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLiterFolderofUser", L"获取用户：%s的所有文件夹请求失败，错误信息：%s， iCURLcode：%d",
-                       &userId, result, rc);
-            return envelope;
-        });
+        L"Url_WebApi::GetLiterFolderofUser", L"获取用户：%s的所有文件夹请求失败，错误信息：%s， iCURLcode：%d",
+        &userId);
 }
 
 int Url_WebApi::GetLiterFolderofVun(const std::wstring& unitId, const std::wstring& userId, int appType,
                                     const std::wstring& loginTime, WebRecords<SLiteratureFolder>& out,
                                     WebApiResultPtr& result) {
     std::wstring url = MakeSignedUrl(L"GetFoldersofVunUrl", {Q(userId), Q(unitId)}, userId, appType, loginTime);
-    return StatusRead(
+    return ListRead(
         url, nullptr, result, [&] { return m_parser.ParseJsonFolderList(m_response, out); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLiterFolderofVun",
-                       L"获取学习单元sVunGuid:%s下的所有文件夹请求失败，错误信息：%s， iCURLcode：%d", &unitId, result, rc);
-            return envelope;
-        });
+        L"Url_WebApi::GetLiterFolderofVun",
+        L"获取学习单元sVunGuid:%s下的所有文件夹请求失败，错误信息：%s， iCURLcode：%d", &unitId);
 }
 
 int Url_WebApi::AddLiterFolder(const std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& userId,
@@ -135,7 +106,8 @@ int Url_WebApi::AddLiterFolder(const std::shared_ptr<SLiteratureFolder>& folder,
         url, Body(folder, LiterFolderToJson), result,
         [&](int rc) { Line(op, L"添加文献夹：%s请求失败，iCURLcode：%d", folder->sCategoryName.c_str(), rc); },
         [&] {
-            Line(op, L"添加文献夹：%s请求成功，错误信息：%s", folder->sCategoryName.c_str(), result->sErrorMessage.c_str());
+            Line(op, L"添加文献夹：%s请求成功，错误信息：%s", folder->sCategoryName.c_str(),
+                 result->sErrorMessage.c_str());
         });
 }
 
@@ -143,8 +115,8 @@ int Url_WebApi::AddMultiLiterFolder(const WebRecords<SLiteratureFolder>& folders
                                     int appType, const std::wstring& loginTime, WebRecords<SWebApiResult>& results) {
     const wchar_t* op = L"Url_WebApi::AddMultiLiterFolder";
     std::wstring url = MakeSignedUrl(L"AddMultiFolderUrl", {}, userId, appType, loginTime);
-    int r = BatchWrite(url, ListBody(folders, LiterFolderListToJson), results, op,
-                       L"批量添加文件夹请求失败， iCURLcode ：%d");
+    int r =
+        BatchWrite(url, Body(folders, LiterFolderListToJson), results, op, L"批量添加文件夹请求失败， iCURLcode ：%d");
     if (r == 0 && webapi_log::Detailed()) Line(op, L"批量添加文件夹请求成功");
     return r;
 }
@@ -157,7 +129,8 @@ int Url_WebApi::UpdateLiterFolder(const std::shared_ptr<SLiteratureFolder>& fold
         url, Body(folder, LiterFolderToJson), result,
         [&](int rc) { Line(op, L"更新文件夹：%s请求失败，iCURLcode：%d", folder->sCategoryName.c_str(), rc); },
         [&] {
-            Line(op, L"更新文件夹：%s请求成功，错误信息：%s", folder->sCategoryName.c_str(), result->sErrorMessage.c_str());
+            Line(op, L"更新文件夹：%s请求成功，错误信息：%s", folder->sCategoryName.c_str(),
+                 result->sErrorMessage.c_str());
         });
 }
 
@@ -180,62 +153,40 @@ int Url_WebApi::GetLiteratureNumofUser(const std::wstring& userId, int appType, 
                      L"获取用户：%s 的文献数量请求失败，错误信息：%s, iCURLcode:%d", &userId);
 }
 
-int Url_WebApi::GetLiteratureofUser(const std::wstring& userId, int appType, const std::wstring& loginTime,
-                                    int page, int count, const std::wstring& afterModifyTime,
-                                    WebRecords<SLiteratureInfo>& out, WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetLiterofUserUrl", {Q(userId), UrlArg(static_cast<int32_t>(page)),
-                                                            UrlArg(static_cast<int32_t>(count))},
-                                     userId, appType, loginTime);
+int Url_WebApi::GetLiteratureofUser(const std::wstring& userId, int appType, const std::wstring& loginTime, int page,
+                                    int count, const std::wstring& afterModifyTime, WebRecords<SLiteratureInfo>& out,
+                                    WebApiResultPtr& result) {
+    std::wstring url = MakeSignedUrl(
+        L"GetLiterofUserUrl", {Q(userId), UrlArg(static_cast<int32_t>(page)), UrlArg(static_cast<int32_t>(count))},
+        userId, appType, loginTime);
     AppendAfterModify(url, afterModifyTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonLiterature(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLiteratureofUser", L"获取用户：%s下的文献请求失败，错误信息：%s，iCURLcode返回值：%d",
-                       &userId, result, rc);
-            return envelope;
-        });
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonLiterature, out),
+                    L"Url_WebApi::GetLiteratureofUser",
+                    L"获取用户：%s下的文献请求失败，错误信息：%s，iCURLcode返回值：%d", &userId);
 }
 
 int Url_WebApi::GetLiteratureofVun(const std::wstring& unitId, const std::wstring& userId, int appType,
-                                   const std::wstring& loginTime, int page, int count,
-                                   WebRecords<SLiteratureInfo>& out, WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetLiterofVunUrl", {Q(userId), Q(unitId), UrlArg(static_cast<int32_t>(page)),
-                                                           UrlArg(static_cast<int32_t>(count))},
-                                     userId, appType, loginTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonLiterature(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLiteratureofVun", L"获取学习单元：%s下的文献失败，错误信息：%s, iCURLcode：%d",
-                       &unitId, result, rc);
-            return envelope;
-        });
+                                   const std::wstring& loginTime, int page, int count, WebRecords<SLiteratureInfo>& out,
+                                   WebApiResultPtr& result) {
+    std::wstring url =
+        MakeSignedUrl(L"GetLiterofVunUrl",
+                      {Q(userId), Q(unitId), UrlArg(static_cast<int32_t>(page)), UrlArg(static_cast<int32_t>(count))},
+                      userId, appType, loginTime);
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonLiterature, out),
+                    L"Url_WebApi::GetLiteratureofVun", L"获取学习单元：%s下的文献失败，错误信息：%s, iCURLcode：%d",
+                    &unitId);
 }
 
 int Url_WebApi::GetLiteratureofFolder(const std::wstring& folderId, const std::wstring& userId, int appType,
                                       const std::wstring& loginTime, int page, int count,
                                       WebRecords<SLiteratureInfo>& out, WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetLiterofFolderUrl", {Q(userId), Q(folderId), UrlArg(static_cast<int32_t>(page)),
-                                                              UrlArg(static_cast<int32_t>(count))},
-                                     userId, appType, loginTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonLiterature(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLiteratureofFolder", L"获取文献夹：%s下的文献失败，错误信息：%s, iCURLcode:%d",
-                       &folderId, result, rc);
-            return envelope;
-        });
+    std::wstring url =
+        MakeSignedUrl(L"GetLiterofFolderUrl",
+                      {Q(userId), Q(folderId), UrlArg(static_cast<int32_t>(page)), UrlArg(static_cast<int32_t>(count))},
+                      userId, appType, loginTime);
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonLiterature, out),
+                    L"Url_WebApi::GetLiteratureofFolder", L"获取文献夹：%s下的文献失败，错误信息：%s, iCURLcode:%d",
+                    &folderId);
 }
 
 int Url_WebApi::AddLiterature(const std::shared_ptr<SLiteratureInfo>& literature, const std::wstring& userId,
@@ -254,7 +205,7 @@ int Url_WebApi::AddMultiLiterature(const WebRecords<SLiteratureInfo>& list, cons
                                    const std::wstring& loginTime, WebRecords<SWebApiResult>& results) {
     const wchar_t* op = L"Url_WebApi::AddMultiLiterature";
     std::wstring url = MakeSignedUrl(L"AddMultiLiterUrl", {}, userId, appType, loginTime);
-    int r = BatchWrite(url, ListBody(list, LiteratureListToJson), results, op, L"批量添加文献请求失败，iCURLcode：%d");
+    int r = BatchWrite(url, Body(list, LiteratureListToJson), results, op, L"批量添加文献请求失败，iCURLcode：%d");
     if (r == 0 && webapi_log::Detailed()) Line(op, L"批量添加文献请求成功");
     return r;
 }
@@ -292,21 +243,13 @@ int Url_WebApi::AddLiteratureContext(const std::shared_ptr<SLiteratureInfo>& lit
 int Url_WebApi::GetLiterReadofUser(const std::wstring& userId, int appType, const std::wstring& loginTime, int page,
                                    int count, const std::wstring& afterModifyTime, WebRecords<SLiteratureRelate>& out,
                                    WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetLiterReadofUserUrl", {Q(userId), UrlArg(static_cast<int32_t>(page)),
-                                                                UrlArg(static_cast<int32_t>(count))},
-                                     userId, appType, loginTime);
+    std::wstring url = MakeSignedUrl(
+        L"GetLiterReadofUserUrl", {Q(userId), UrlArg(static_cast<int32_t>(page)), UrlArg(static_cast<int32_t>(count))},
+        userId, appType, loginTime);
     AppendAfterModify(url, afterModifyTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonLiteraReadList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLiterReadofUser", L"获取用户的文献阅读信息失败, 错误信息：%s, iCURLcode:%d", nullptr,
-                       result, rc);
-            return envelope;
-        });
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonLiteraReadList, out),
+                    L"Url_WebApi::GetLiterReadofUser", L"获取用户的文献阅读信息失败, 错误信息：%s, iCURLcode:%d",
+                    nullptr);
 }
 
 int Url_WebApi::GetLiterReadCountofUser(const std::wstring& userId, int appType, const std::wstring& loginTime,
@@ -321,42 +264,27 @@ int Url_WebApi::GetLiterReadCountofUser(const std::wstring& userId, int appType,
 int Url_WebApi::GetLiterReadofVun(const std::wstring& unitId, const std::wstring& userId, int appType,
                                   const std::wstring& loginTime, int page, int count,
                                   WebRecords<SLiteratureRelate>& out, WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetLiterReadofVunUrl", {Q(userId), Q(unitId), UrlArg(static_cast<int32_t>(page)),
-                                                               UrlArg(static_cast<int32_t>(count))},
-                                     userId, appType, loginTime);
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonLiteraReadList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLiterReadofVun", L"获取学习单元：%s下的文献阅读信息失败，错误信息：%s, iCURLcode:%d",
-                       &unitId, result, rc);
-            return envelope;
-        });
+    std::wstring url =
+        MakeSignedUrl(L"GetLiterReadofVunUrl",
+                      {Q(userId), Q(unitId), UrlArg(static_cast<int32_t>(page)), UrlArg(static_cast<int32_t>(count))},
+                      userId, appType, loginTime);
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonLiteraReadList, out),
+                    L"Url_WebApi::GetLiterReadofVun",
+                    L"获取学习单元：%s下的文献阅读信息失败，错误信息：%s, iCURLcode:%d", &unitId);
 }
 
 int Url_WebApi::GetLiterReadofFolder(const std::wstring& folderId, const std::wstring& userId, int appType,
                                      const std::wstring& loginTime, int page, int count,
                                      WebRecords<SLiteratureRelate>& out, WebApiResultPtr& result) {
     std::wstring url =
-        MakeSignedUrl(L"GetLiterReadofFolderUrl", {Q(userId), Q(folderId), UrlArg(static_cast<int32_t>(page)),
-                                                   UrlArg(static_cast<int32_t>(count))},
+        MakeSignedUrl(L"GetLiterReadofFolderUrl",
+                      {Q(userId), Q(folderId), UrlArg(static_cast<int32_t>(page)), UrlArg(static_cast<int32_t>(count))},
                       userId, appType, loginTime);
     // The read of a folder always asks for the states changed after this fixed time.
     AppendAfterModify(url, L"2016-6-22 00:12:12");
-    return StatusRead(
-        url, nullptr, result,
-        [&] {
-            int total = 0;
-            return m_parser.ParseJsonLiteraReadList(m_response, out, total);
-        },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetLiterReadofFolder",
-                       L"获取文献夹：%s下的文献阅读信息请求失败，错误信息：%s, iCURLcode:%d", &folderId, result, rc);
-            return envelope;
-        });
+    return ListRead(url, nullptr, result, Paged(&ParseWebApi::ParseJsonLiteraReadList, out),
+                    L"Url_WebApi::GetLiterReadofFolder",
+                    L"获取文献夹：%s下的文献阅读信息请求失败，错误信息：%s, iCURLcode:%d", &folderId);
 }
 
 int Url_WebApi::AddLiterReadInfo(const std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& userId,
@@ -373,10 +301,9 @@ int Url_WebApi::AddLiterReadInfo(const std::shared_ptr<SLiteratureRelate>& relat
 }
 
 int Url_WebApi::AddMultiLiterReadInfo(const WebRecords<SLiteratureRelate>& list, const std::wstring& userId,
-                                      int appType, const std::wstring& loginTime,
-                                      WebRecords<SWebApiResult>& results) {
+                                      int appType, const std::wstring& loginTime, WebRecords<SWebApiResult>& results) {
     std::wstring url = MakeSignedUrl(L"AddMultiLiterReadUrl", {}, userId, appType, loginTime);
-    return BatchWrite(url, ListBody(list, LiteraReadListToJson), results, L"Url_WebApi::AddMultiLiterReadInfo",
+    return BatchWrite(url, Body(list, LiteraReadListToJson), results, L"Url_WebApi::AddMultiLiterReadInfo",
                       L"批量添加文献阅读信息请求失败，iCURLcode：%d");
 }
 
@@ -406,10 +333,9 @@ int Url_WebApi::AddCategoryLitera(const std::shared_ptr<SCategoryLiteraInfo>& li
 }
 
 int Url_WebApi::AddMultiCategoryLitera(const WebRecords<SCategoryLiteraInfo>& links, const std::wstring& userId,
-                                       int appType, const std::wstring& loginTime,
-                                       WebRecords<SWebApiResult>& results) {
+                                       int appType, const std::wstring& loginTime, WebRecords<SWebApiResult>& results) {
     std::wstring url = MakeSignedUrl(L"AddMultiCategoryLiteraUrl", {}, userId, appType, loginTime);
-    return BatchWrite(url, ListBody(links, CategoryLiteraListToJson), results, L"Url_WebApi::AddMultiCategoryLitera",
+    return BatchWrite(url, Body(links, CategoryLiteraListToJson), results, L"Url_WebApi::AddMultiCategoryLitera",
                       L"批量添加文献和文献夹关系信息失败，iCURLcode：%d");
 }
 
@@ -426,32 +352,26 @@ int Url_WebApi::UpdateCategoryLitera(const std::shared_ptr<SCategoryLiteraInfo>&
 int Url_WebApi::GetCategoryLitera(const std::wstring& folderId, const std::wstring& userId, int appType,
                                   const std::wstring& loginTime, int page, int count,
                                   WebRecords<SCategoryLiteraInfo>& out, WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetByCategoryIdUrl", {Q(folderId), UrlArg(static_cast<int32_t>(page)),
-                                                             UrlArg(static_cast<int32_t>(count))},
-                                     userId, appType, loginTime);
-    return StatusRead(
+    std::wstring url = MakeSignedUrl(
+        L"GetByCategoryIdUrl", {Q(folderId), UrlArg(static_cast<int32_t>(page)), UrlArg(static_cast<int32_t>(count))},
+        userId, appType, loginTime);
+    return ListRead(
         url, nullptr, result, [&] { return m_parser.ParseJsonCategoryLiteraList(m_response, out); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetCategoryLitera", L"获取文献夹和文献关系请求失败，错误信息：%s， iCURLcode：%d",
-                       nullptr, result, rc);
-            return envelope;
-        });
+        L"Url_WebApi::GetCategoryLitera", L"获取文献夹和文献关系请求失败，错误信息：%s， iCURLcode：%d", nullptr);
 }
 
 int Url_WebApi::GetCategoryLiteraByUserId(const std::wstring& userId, int appType, const std::wstring& loginTime,
                                           int page, int count, const std::wstring& afterModifyTime,
                                           WebRecords<SCategoryLiteraInfo>& out, WebApiResultPtr& result) {
-    std::wstring url = MakeSignedUrl(L"GetCategoryLiteraByUserIdUrl", {Q(userId), UrlArg(static_cast<int32_t>(page)),
-                                                                       UrlArg(static_cast<int32_t>(count))},
-                                     userId, appType, loginTime);
+    std::wstring url =
+        MakeSignedUrl(L"GetCategoryLiteraByUserIdUrl",
+                      {Q(userId), UrlArg(static_cast<int32_t>(page)), UrlArg(static_cast<int32_t>(count))}, userId,
+                      appType, loginTime);
     AppendAfterModify(url, afterModifyTime);
-    return StatusRead(
+    return ListRead(
         url, nullptr, result, [&] { return m_parser.ParseJsonCategoryLiteraList(m_response, out); },
-        [&](int rc, int envelope) {
-            ReadFailed(L"Url_WebApi::GetCategoryLiteraByUserId",
-                       L"获取用户：%s的文献夹和文献关系请求失败，错误信息：%s, iCURLcode:%d", &userId, result, rc);
-            return envelope;
-        });
+        L"Url_WebApi::GetCategoryLiteraByUserId", L"获取用户：%s的文献夹和文献关系请求失败，错误信息：%s, iCURLcode:%d",
+        &userId);
 }
 
 int Url_WebApi::GetCategoryLiteraCountByUserId(const std::wstring& userId, int appType, const std::wstring& loginTime,
@@ -468,6 +388,6 @@ int Url_WebApi::UpdateMultiCategoryLitera(const WebRecords<SCategoryLiteraInfo>&
                                           int appType, const std::wstring& loginTime,
                                           WebRecords<SWebApiResult>& results) {
     std::wstring url = MakeSignedUrl(L"UpdateMultiCategoryLiteraUrl", {}, userId, appType, loginTime);
-    return BatchWrite(url, ListBody(links, CategoryLiteraListToJson), results,
-                      L"Url_WebApi::UpdateMultiCategoryLitera", L"批量更新文献夹和文献关系信息失败，iCURLcode：%d");
+    return BatchWrite(url, Body(links, CategoryLiteraListToJson), results, L"Url_WebApi::UpdateMultiCategoryLitera",
+                      L"批量更新文献夹和文献关系信息失败，iCURLcode：%d");
 }

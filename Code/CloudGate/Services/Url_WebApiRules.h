@@ -39,6 +39,14 @@ inline void ReadFailed(const wchar_t* op, const wchar_t* text, const std::wstrin
     }
 }
 
+// The UTF-8 text of a body written by `writer` from one record or a list of records.
+template <class R, class W>
+std::string Body(const R& records, W writer) {
+    WTree tree;
+    writer(records, tree);
+    return PtreeToJsonUtf8(tree);
+}
+
 }  // namespace webapi_rules
 
 template <class Read, class Failed>
@@ -54,8 +62,8 @@ int Url_WebApi::StatusRead(const std::wstring& url, const std::string* body, Web
 }
 
 template <class Failed, class Succeeded>
-int Url_WebApi::SingleWrite(const std::wstring& url, const std::string& body, WebApiResultPtr& result,
-                            Failed failed, Succeeded succeeded) {
+int Url_WebApi::SingleWrite(const std::wstring& url, const std::string& body, WebApiResultPtr& result, Failed failed,
+                            Succeeded succeeded) {
     int rc = Perform(url, &body);
     if (rc != 0) {
         failed(rc);
@@ -64,4 +72,30 @@ int Url_WebApi::SingleWrite(const std::wstring& url, const std::string& body, We
     int r = m_parser.ParseJsonComResult(m_response, result);
     if (r == 0 && webapi_log::Detailed()) succeeded();
     return r;
+}
+
+template <class Read>
+int Url_WebApi::ListRead(const std::wstring& url, const std::string* body, WebApiResultPtr& result, Read read,
+                         const wchar_t* op, const wchar_t* failText, const std::wstring* subject) {
+    return StatusRead(url, body, result, read, [&](int rc, int envelope) {
+        webapi_rules::ReadFailed(op, failText, subject, result, rc);
+        return envelope;
+    });
+}
+
+template <class Read>
+int Url_WebApi::OwnRead(const std::wstring& url, Read read, const wchar_t* op, const wchar_t* failText) {
+    WebApiResultPtr own;
+    return StatusRead(url, nullptr, own, read, [&](int rc, int) {
+        webapi_rules::ReadFailed(op, failText, nullptr, own, rc);
+        return 3;
+    });
+}
+
+template <class T>
+auto Url_WebApi::Paged(int (ParseWebApi::*reader)(std::string, WebRecords<T>&, int&), WebRecords<T>& out) {
+    return [this, reader, &out] {
+        int total = 0;
+        return (m_parser.*reader)(m_response, out, total);
+    };
 }

@@ -141,6 +141,7 @@ TEST_F(CommandServerTest, EveryIdAnswersInOrderByTheShapeOfItsCase) {
 
 TEST_F(CommandServerTest, ServiceNotBuiltAnswersLikeAnIdWithoutCase) {
     server->Services().webApi = std::make_unique<IWebApiService>();
+    server->Services().journal = std::make_unique<IJournalService>();
     Start();
     CMsgBuffer args;
     args.WriteString(L"journal code");

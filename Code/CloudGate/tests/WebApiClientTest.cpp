@@ -4,6 +4,8 @@
 
 #include <json/json.h>
 
+#include <thread>
+
 #include "Code/CloudGate/Resources/TimeServer.h"
 #include "Code/CloudGate/Services/Url_WebApi.h"
 #include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
@@ -285,4 +287,18 @@ TEST_F(WebApiClientTest, DetailedLogLinesCarryNoToken) {
         ASSERT_EQ(token.size(), 40u);
         EXPECT_EQ(logs.find(token), std::string::npos);
     }
+}
+
+TEST_F(WebApiClientTest, AStalledAnswerEndedByThePeerIsAFailedTransfer) {
+    api.SetFault(Fault::Stall);
+    std::thread stopper([&] {
+        api.Server().WaitForRequests(1, std::chrono::seconds(20));
+        api.Server().Stop();
+    });
+    WebRecords<SVunInfo> vuns;
+    auto result = std::make_shared<SWebApiResult>();
+    EXPECT_EQ(client.GetAllVun(kUser, 1, kLogin, vuns, result), 2);
+    stopper.join();
+    EXPECT_TRUE(vuns.empty());
+    EXPECT_EQ(result->nIsSuccess, 1);
 }

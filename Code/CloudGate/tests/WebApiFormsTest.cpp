@@ -207,7 +207,44 @@ TEST(WebApiForms, ListWrappersAndBatchBodies) {
     EXPECT_THROW(PtreeToJsonText(bad), boost::property_tree::json_parser::json_parser_error);
 }
 
-// ---- readers of 15.102 -----------------------------------------------------------------------
+TEST(WebApiForms, EveryFormPutsItsKeysInTableOrder) {
+    auto keys = [](const WTree& t) {
+        std::vector<std::wstring> out;
+        for (auto& kv : t) out.push_back(kv.first);
+        return out;
+    };
+    WTree folder, link, label, adjunct, relate, note;
+    LiterFolderToJson(std::make_shared<SLiteratureFolder>(), folder);
+    CategoryLiteraToJson(std::make_shared<SCategoryLiteraInfo>(), link);
+    NoteLableToJson(std::make_shared<SLabelInfo>(), label);
+    AdjunctInfoToJson(std::make_shared<SAdjunctInfo>(), adjunct);
+    LiteraReadToJson(std::make_shared<SLiteratureRelate>(), relate);
+    NoteToJson(std::make_shared<SNoteInfo>(), note);
+    using K = std::vector<std::wstring>;
+    EXPECT_EQ(keys(folder), (K{L"CategoryId", L"VunId", L"UserId", L"CategoryName", L"ParentGuid",
+                               L"CategoryLiterVersionInfo", L"CategoryPath", L"RecycleId", L"LocalModifyTime",
+                               L"ServerModifyTime", L"IsRecycled", L"IsRemoved", L"IsModify", L"CreateTime"}));
+    EXPECT_EQ(keys(link), (K{L"CategoryLiteraId", L"CategoryId", L"VunId", L"UserId", L"LiteratureId",
+                             L"LiteraturePath", L"RecycleId", L"LocalModifyTime", L"ServerModifyTime", L"IsRecycled",
+                             L"IsRemoved"}));
+    EXPECT_EQ(keys(label), (K{L"UserId", L"VunId", L"NoteId", L"LabelText", L"LocalModifyTime", L"ServerModifyTime",
+                              L"IsRemoved", L"IsRecycled"}));
+    EXPECT_EQ(keys(adjunct), (K{L"UserId", L"AdjunctGuid", L"LiteratureGuid", L"NoteGuid", L"AdjunctType", L"FileName",
+                                L"MD5", L"Id", L"ServerModifyTime", L"FileSize"}));
+    EXPECT_EQ(keys(relate), (K{L"LiteratureId", L"UserId", L"ReadingProgress", L"Locked", L"LastReadPos", L"MarkPos",
+                               L"Remark", L"Adjunct", L"LastReadTime", L"IsRead", L"FileType", L"CreateTime",
+                               L"ServerModifyTime", L"IsModify", L"MaxReadProcess"}));
+    EXPECT_EQ(keys(note), (K{L"UserId", L"VunId", L"NoteId", L"TypeId", L"CreateTime", L"Title", L"Content",
+                             L"LiteratureId", L"PosId", L"Comments", L"IsPublic", L"IsCompiled", L"UnitId",
+                             L"TxtContent", L"Location", L"Source", L"Importance", L"Path", L"Adjunct", L"KnowledgeId",
+                             L"LocalModifyTime", L"ServerModifyTime", L"IsRecycled", L"IsRemoved"}));
+    // Every value is text.
+    for (const WTree* t : {&folder, &link, &label, &adjunct, &relate, &note}) {
+        for (auto& kv : *t) EXPECT_TRUE(kv.second.empty());
+    }
+}
+
+// ---- readers of envelopes, units, folders, links, labels, attachments -----------------------
 
 TEST(WebApiReaders, EmptyAnswers) {
     ParseWebApi p;
@@ -376,7 +413,7 @@ TEST(WebApiReaders, ListsOfUnitsFoldersAndLinks) {
     EXPECT_EQ(results[1]->nErrorCode, 3);
 }
 
-// ---- readers of 15.103 -----------------------------------------------------------------------
+// ---- readers of literature, reading states, notes, replies ----------------------------------
 
 TEST(WebApiReaders, LiteratureAndReadingStates) {
     ParseWebApi p;
@@ -411,7 +448,9 @@ TEST(WebApiReaders, LiteratureAndReadingStates) {
         EXPECT_EQ(p.ParseJsonLiteraReadList(text, states, total), c.rc) << text;
         EXPECT_EQ(total, 2);
         ASSERT_EQ(states.size(), c.rc == 0 ? 2u : 1u);
-        if (c.rc == 0) EXPECT_EQ(states[1]->nReadingProgress, c.value);
+        if (c.rc == 0) {
+            EXPECT_EQ(states[1]->nReadingProgress, c.value);
+        }
     }
 }
 
