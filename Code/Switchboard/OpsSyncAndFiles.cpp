@@ -301,52 +301,40 @@ std::wstring CDataRecvMiddle::GetFileSyncErrorText(int kind) {
 
 // ---- Searches ---------------------------------------------------------------------------------
 
+namespace {
+
+// User, unit, the conditions, the page strings when `paged`, the include-recycled flag last.
+std::function<void(CMsgBuffer&)> SearchArgs(const std::wstring& user, const std::wstring& vunGuid,
+                                            const std::vector<std::wstring>& conditions, int includeRecycled,
+                                            const std::wstring* offset, const std::wstring* size) {
+    return [&, offset, size, includeRecycled](CMsgBuffer& b) {
+        b.WriteString(user).WriteString(vunGuid);
+        WriteStrings(b, conditions);
+        if (offset && size) b.WriteString(*offset).WriteString(*size);
+        b.WriteInt32(includeRecycled);
+    };
+}
+
+}  // namespace
+
 int CDataRecvMiddle::ResearchLiterature(RecordList<SLiteratureInfoEx>& hits, const std::wstring& user,
                                         const std::wstring& vunGuid, std::vector<std::wstring> conditions,
                                         int includeRecycled, const std::wstring& offset, const std::wstring& size) {
-    return DoRequest(
-        10226,
-        [&](CMsgBuffer& b) {
-            b.WriteString(user).WriteString(vunGuid);
-            WriteStrings(b, conditions);
-            b.WriteString(offset).WriteString(size).WriteInt32(includeRecycled);
-        },
-        IntoList(hits));
+    return DoRequest(10226, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
 }
 
 int CDataRecvMiddle::ResearchLiteratureTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
                                                   std::vector<std::wstring> conditions, int includeRecycled) {
-    return DoRequest(
-        10227,
-        [&](CMsgBuffer& b) {
-            b.WriteString(user).WriteString(vunGuid);
-            WriteStrings(b, conditions);
-            b.WriteInt32(includeRecycled);
-        },
-        IntoInt(count));
+    return DoRequest(10227, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
 }
 
 int CDataRecvMiddle::ResearchNote(RecordList<SNoteInfoEx>& hits, const std::wstring& user,
                                   const std::wstring& vunGuid, std::vector<std::wstring> conditions,
                                   int includeRecycled, const std::wstring& offset, const std::wstring& size) {
-    return DoRequest(
-        10228,
-        [&](CMsgBuffer& b) {
-            b.WriteString(user).WriteString(vunGuid);
-            WriteStrings(b, conditions);
-            b.WriteString(offset).WriteString(size).WriteInt32(includeRecycled);
-        },
-        IntoList(hits));
+    return DoRequest(10228, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
 }
 
 int CDataRecvMiddle::ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
                                             std::vector<std::wstring> conditions, int includeRecycled) {
-    return DoRequest(
-        10229,
-        [&](CMsgBuffer& b) {
-            b.WriteString(user).WriteString(vunGuid);
-            WriteStrings(b, conditions);
-            b.WriteInt32(includeRecycled);
-        },
-        IntoInt(count));
+    return DoRequest(10229, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
 }

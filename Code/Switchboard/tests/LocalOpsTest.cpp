@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Code/Switchboard/tests/support/FakeVault.h"
+#include "Code/Switchboard/tests/support/FakeVaultTest.h"
 #include "Header/Records/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Path.h"
@@ -33,21 +34,13 @@ std::vector<BYTE> VunReply(const std::wstring& guid, const std::wstring& name) {
     return Payload([&](CMsgBuffer& b) { WriteVunInfo(b, v); });
 }
 
-class LocalOpsTest : public ::testing::Test {
+class LocalOpsTest : public FakeVaultTest {
 protected:
-    std::unique_ptr<FakeVault> vault = std::make_unique<FakeVault>();
-    ISwitchboard* sb = nullptr;
     std::wstring root;  // "<sync root><user>\"
 
     void SetUp() override {
-        ASSERT_TRUE(vault->Start());
-        ISwitchboard::Initialize(-1);
-        sb = &ISwitchboard::Instance();
+        FakeVaultTest::SetUp();
         sb->GetSyncRootPath(root, L"", L"u");
-    }
-    void TearDown() override {
-        ISwitchboard::Uninitialize();
-        vault->Stop();
     }
 
     // The sync root itself ("<root>u\" without "u\").

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Code/Switchboard/tests/support/FakeVault.h"
+#include "Code/Switchboard/tests/support/FakeVaultTest.h"
 #include "Header/Records/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Windows.h"
@@ -908,21 +909,7 @@ std::vector<Case> Cases() {
     return c;
 }
 
-class RequestGoldenTest : public ::testing::Test {
-protected:
-    std::unique_ptr<FakeVault> vault = std::make_unique<FakeVault>();
-    ISwitchboard* sb = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(vault->Start());
-        ISwitchboard::Initialize(-1);
-        sb = &ISwitchboard::Instance();
-    }
-    void TearDown() override {
-        ISwitchboard::Uninitialize();
-        vault->Stop();
-    }
-};
+class RequestGoldenTest : public FakeVaultTest {};
 
 }  // namespace
 

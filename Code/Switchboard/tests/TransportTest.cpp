@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Code/Switchboard/tests/support/FakeVault.h"
+#include "Code/Switchboard/tests/support/FakeVaultTest.h"
 #include "Code/Switchboard/tests/support/SwitchboardTestSupport.h"
 #include "Header/Records/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -20,21 +21,7 @@ using namespace switchboardtest;
 
 namespace {
 
-class TransportTest : public ::testing::Test {
-protected:
-    std::unique_ptr<FakeVault> vault = std::make_unique<FakeVault>();
-    ISwitchboard* sb = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(vault->Start());
-        ISwitchboard::Initialize(-1);
-        sb = &ISwitchboard::Instance();
-    }
-    void TearDown() override {
-        ISwitchboard::Uninitialize();
-        vault->Stop();
-    }
-};
+class TransportTest : public FakeVaultTest {};
 
 }  // namespace
 

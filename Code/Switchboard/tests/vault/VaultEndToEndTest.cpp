@@ -3,6 +3,8 @@
 // tree with literature, files and notes copied into another unit, folder moves, searches.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,18 @@ TEST_F(VaultTest, UnitsAreAddedNamedOrderedAndRecycled) {
     for (const auto& x : v) EXPECT_EQ(x->nMask, 0x14);
     EXPECT_EQ(locale, std::setlocale(LC_ALL, nullptr));
 
+    // Requests whose server side reads other arguments than the first design of the client.
+    EXPECT_EQ(sb->Reserved10013(guids[0], kUser), 0);
+    auto adjunct = std::make_shared<SAdjunctInfo>();
+    adjunct->sAdjunctGuid = L"ADJ-1";
+    adjunct->sFileName = L"附件.pdf";
+    adjunct->sUserId = kUser;
+    adjunct->nServerId = 4711;
+    ASSERT_EQ(sb->AddAdjunctInfo(adjunct, kUser), 0);
+    std::wstring key = L"key-as-sent";
+    EXPECT_EQ(sb->CheckLiteratureInServer(key, L"附件.pdf", kUser), 0);
+    EXPECT_EQ(key, L"ADJ-1");
+
     const std::string g0 = T(guids[0]), g1 = T(guids[1]), g2 = T(guids[2]);
     EXPECT_TRUE(SeenInOrder({{"o:OnAddVunNotice(vun:" + g0 + ",11)"},
                              {"o:OnAddVunNotice(vun:" + g1 + ",12)"},
@@ -256,19 +270,43 @@ TEST_F(VaultTest, AFolderTreeIsCopiedIntoAnotherUnitWithFilesAndNotes) {
         EXPECT_EQ(labels[0]->sLabelText, L"标签" + std::to_wstring(i));
     }
 
-    // The other process saw the copy step by step: each folder before its literature (in the
-    // order the data server lists them), depth first.
-    std::vector<std::vector<std::string>> steps;
+    // The other process saw the copy step by step, depth first: each folder's notice before
+    // the notices of its literature, those before the next folder's notice, a sub-folder after
+    // its parent. (Folders and literature made in the same second come in no fixed order.)
+    std::vector<std::string> lines;
+    ASSERT_TRUE(WaitUntil(kDeadline, [&] {
+        std::istringstream in(ReadLog());
+        lines.clear();
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        size_t n = 0;
+        for (const auto& line : lines)
+            n += line.rfind("o:OnAddLiteratureNotice(", 0) == 0 && line.find(T(b) + ")") != std::string::npos;
+        return n >= 20;
+    })) << ReadLog();
+    auto indexOf = [&](const std::string& a, const std::string& z) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(a) != std::string::npos && lines[i].find(z) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    int at[4];
+    for (int f = 0; f < 4; ++f) at[f] = indexOf("o:OnAddCategoryNotice(folder:" + T(copies[f]) + ")", "");
+    for (int f = 1; f < 4; ++f) EXPECT_GT(at[f], at[0]);
+    EXPECT_GT(at[2], at[1]);  // T1 inside S1
     for (int f = 0; f < 4; ++f) {
-        steps.push_back({"o:OnAddCategoryNotice(folder:" + T(copies[f]) + ")"});
-        RecordList<SLiteratureInfo> listed;
-        ASSERT_EQ(sb->GetLiteratureOfCategory(listed, a, kUser, tree[f], -1, -1), 0);
-        for (const auto& l : listed) {
-            steps.push_back({"o:OnAddLiteratureNotice(liter:" + T(l->sLiterGuid), "," + T(copies[f]) + "," + T(b) + ")"});
-            if (f == 0) steps.push_back({"o:OnAddNoteNotice(", T(b)});  // the first five have notes
+        int next = INT_MAX;
+        for (int g = 0; g < 4; ++g)
+            if (at[g] > at[f]) next = std::min(next, at[g]);
+        for (int i = f * 5; i < f * 5 + 5; ++i) {
+            const int lit = indexOf("o:OnAddLiteratureNotice(liter:" + T(literature[i]) + "@", "," + T(copies[f]) + "," + T(b) + ")");
+            EXPECT_GT(lit, at[f]) << i;
+            EXPECT_LT(lit, next) << i;
         }
     }
-    EXPECT_TRUE(SeenInOrder(steps));
+    EXPECT_EQ(ReadLog().find("wrong thread"), std::string::npos);
+    size_t noteNotices = 0;
+    for (const auto& line : lines)
+        noteNotices += line.rfind("o:OnAddNoteNotice(", 0) == 0 && line.find(T(b)) != std::string::npos;
+    EXPECT_EQ(noteNotices, 5u);
 
     // Again without merge: a copy named R1 with everything, no second file copies, no notes twice.
     ASSERT_EQ(sb->CopyCategory(kUser, 0, 1, r, a, b, a, b, 0), 0);
@@ -311,11 +349,24 @@ TEST_F(VaultTest, FolderMovesRefuseTheirOwnTreeAndRemoveTheSourceAfterTheCopy) {
     EXPECT_EQ(Folders(a, r).size(), 2u);
     EXPECT_EQ(Folders(a, t1).size(), 0u);
 
+    // A literature that already lies in the target folder leaves the source folder.
+    RecordList<SLiteratureInfo> inS2;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(inS2, a, kUser, s2, -1, -1), 0);
+    ASSERT_EQ(inS2.size(), 3u);
+    auto again = std::make_shared<SLiteratureInfo>(*inS2[0]);
+    ASSERT_EQ(sb->AddLiterature(again, a, kUser, s1, 0, 0), 0);
+    EXPECT_EQ(sb->MoveLiterature(kUser, inS2[0]->sLiterGuid, s2, s1, a, a, 0, 1), SWB_ERR_LITERATURE_EXISTS);
+    EXPECT_EQ(LiteratureCount(a, s2), 2u);
+    EXPECT_EQ(LiteratureCount(a, s1), 1u);
+    ASSERT_EQ(sb->MoveLiterature(kUser, inS2[1]->sLiterGuid, s2, s1, a, a, 0, 1), 0);
+    EXPECT_EQ(LiteratureCount(a, s2), 1u);
+    EXPECT_EQ(LiteratureCount(a, s1), 2u);
+
     // S2 to the top of the unit.
     ASSERT_EQ(sb->MoveCategory(kUser, 0, 1, s2, r, a, a, a, 0), 0);
     auto moved = Named(a, a, L"S2");
     ASSERT_TRUE(moved);
-    EXPECT_EQ(LiteratureCount(a, moved->sCategoryGuid), 3u);
+    EXPECT_EQ(LiteratureCount(a, moved->sCategoryGuid), 1u);
     EXPECT_FALSE(Named(a, r, L"S2"));
     int trash = -1;
     ASSERT_EQ(sb->GetTrashNum(trash, a, kUser), 0);
