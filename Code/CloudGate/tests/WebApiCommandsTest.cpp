@@ -2,6 +2,8 @@
 // the frame client, against the web-API double.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
@@ -296,4 +298,122 @@ TEST_F(WebApiCommandsTest, FourConnectionsOfMixedCommandsNeverOverlap) {
     EXPECT_EQ(api.MostAtOnce(), 1);
     EXPECT_EQ(api.Rejected(), 0);
     EXPECT_EQ(api.ApiRequests().size(), 160u);
+}
+
+TEST_F(WebApiCommandsTest, EveryWebApiCommandIsAnsweredWithOneSignedRequest) {
+    StartProgram();
+    using W = std::function<void(CMsgBuffer&)>;
+    auto u = [](CMsgBuffer& b) { WriteUser(b); };
+    auto s = [](const wchar_t* text) { return [text](CMsgBuffer& b) { b.WriteString(text); }; };
+    auto i = [](int32_t value) { return [value](CMsgBuffer& b) { b.WriteInt32(value); }; };
+    auto set = [](CMsgBuffer& b) { WriteStringSetWeb(b, {L"K2", L"K1"}); };
+    auto paged = [&](std::vector<W> front) {  // user, [texts...], page, count, app type, login time
+        front.push_back(i(1));
+        front.push_back(i(10));
+        front.push_back(i(1));
+        front.push_back(s(kLogin.c_str()));
+        return front;
+    };
+    auto rec = [](auto record) { return [record](CMsgBuffer& b) { WriteRecordWeb(b, record); }; };
+    auto vec = [](auto record) {
+        return [record](CMsgBuffer& b) {
+            using T = decltype(record);
+            WriteRecordVectorWeb(b, std::vector<std::shared_ptr<T>>{std::make_shared<T>(record)});
+        };
+    };
+    SLiteratureInfo lit = *FullRecord(L"L1", L"题名");
+    SNoteInfo note;
+    note.sNoteGuid = L"N1";
+    SLabelInfo label;
+    label.sNoteGuid = L"N1";
+    label.sLabelText = L"标签";
+    SNoteReply reply;
+    reply.sNoteGuid = L"N1";
+    const W user = s(kUser.c_str());
+    auto labelArgs = [&](W first) { return std::vector<W>{first, user, s(L"x"), s(L"y"), i(1), s(kLogin.c_str())}; };
+    const std::map<int32_t, std::vector<W>> commands = {
+        {74, {u}},
+        {75, {rec(SVunInfo{}), u}},
+        {76, {vec(SVunInfo{}), u}},
+        {77, {rec(SVunInfo{}), u}},
+        {78, {u}},
+        {79, {s(L"V1"), u}},
+        {80, {rec(SLiteratureFolder{}), u}},
+        {81, {vec(SLiteratureFolder{}), u}},
+        {82, {rec(SLiteratureFolder{}), u}},
+        {83, {s(L"F1"), u}},
+        {84, {u, s(L"")}},
+        {85, {user, i(1), i(10), i(1), s(kLogin.c_str()), s(L"")}},
+        {86, paged({user, s(L"V1")})},
+        {87, paged({user, s(L"F1")})},
+        {88, {rec(lit), u}},
+        {89, {vec(lit), u}},
+        {90, {rec(lit), u}},
+        {91, {rec(lit), rec(SLiteratureRelate{}), rec(SCategoryLiteraInfo{}), u}},
+        {92, {user, i(1), i(10), i(1), s(kLogin.c_str()), s(L"2019-01-01 00:00:00")}},
+        {93, {u, s(L"")}},
+        {94, paged({user, s(L"V1")})},
+        {95, paged({user, s(L"F1")})},
+        {96, {rec(SLiteratureRelate{}), u}},
+        {97, {vec(SLiteratureRelate{}), u}},
+        {98, {rec(SLiteratureRelate{}), u}},
+        {99, paged({user})},
+        {100, {user, s(L"V1"), i(1), i(10), i(1), s(kLogin.c_str()), s(L"")}},
+        {101, paged({user, s(L"L1")})},
+        {102, {s(L"L1"), u}},
+        {103, {rec(note), u}},
+        {104, {vec(note), u}},
+        {105, {rec(note), u}},
+        {106, {s(L"V1"), u, s(L"")}},
+        {107, {user, s(L"V1"), s(L""), i(1), s(kLogin.c_str()), i(1), i(10)}},
+        {108, {user, s(L"V1"), s(L"L1"), i(1), s(kLogin.c_str())}},
+        {109, labelArgs(rec(label))},
+        {110, labelArgs(vec(label))},
+        {111, labelArgs(rec(label))},
+        {112, labelArgs(vec(label))},
+        {113, labelArgs(rec(label))},
+        {114, {s(L"N1"), u}},
+        {115, {s(L"V1"), u, s(L"")}},
+        {116, {rec(reply), u}},
+        {117, {s(L"R1"), u}},
+        {118, {set, u}},
+        {120, {s(L"N1"), i(1), i(10), u}},
+        {121, {set, i(1), i(10), u}},
+        {122, {s(L"N1"), u}},
+        {137, {user, s(L"K1"), i(0), i(1), i(10), i(1), s(kLogin.c_str())}},
+        {138, {user, s(L"K1"), i(0), i(1), i(10), i(1), s(kLogin.c_str())}},
+        {139, {set, s(L""), u}},
+        {140, {set, i(1), i(10), u}},
+        {141, {user, s(L"K1"), s(L"2019-01-01 00:00:00"), i(1), i(10), i(1), s(kLogin.c_str())}},
+        {143, {rec(SCategoryLiteraInfo{}), u}},
+        {144, {vec(SCategoryLiteraInfo{}), u}},
+        {145, {rec(SCategoryLiteraInfo{}), u}},
+        {146, {s(L"F1"), u, i(1), i(10)}},
+        {147, {u, i(1), i(10), s(L"")}},
+        {148, {u, s(L"")}},
+        {149, {vec(SCategoryLiteraInfo{}), u}},
+        {150, {user, s(L""), i(1), s(kLogin.c_str()), i(1), i(10)}},
+        {151, {user, s(L""), i(1), s(kLogin.c_str())}},
+        {152, {u, rec(SAdjunctInfo{})}},
+        {155, {user, i(1)}},
+    };
+    int32_t sequence = 100;
+    for (const auto& [command, writers] : commands) {
+        CMsgBuffer args;
+        for (const auto& w : writers) w(args);
+        size_t before = api.ApiRequests().size();
+        Frame f = Ask(command, args, ++sequence);
+        EXPECT_EQ(f.status, 1) << command;
+        EXPECT_EQ(api.ApiRequests().size(), before + 1) << command;
+    }
+    EXPECT_EQ(api.Rejected(), 0);
+    // The reply read (119) and the note read (142) of records that exist.
+    CMsgBuffer args;
+    args.WriteString(L"N1");
+    WriteUser(args);
+    Frame f = Ask(142, args);
+    ASSERT_EQ(f.status, 1);
+    SNoteInfo back;
+    ReadRecordWeb(f.rest, back);
+    EXPECT_EQ(back.sNoteGuid, L"N1");
 }
