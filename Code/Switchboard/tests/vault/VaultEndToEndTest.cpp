@@ -414,3 +414,87 @@ TEST_F(VaultTest, SearchesAgreeWithTheirTotals) {
     ASSERT_EQ(sb->ResearchNoteTotalCount(total, kUser, a, {L"sTxtContent", L"偶数", L"NOT"}, 0), 0);
     EXPECT_EQ(total, 6);
 }
+
+TEST_F(VaultTest, NotesLabelsConflictsAndLastReadRoundTrip) {
+    const std::wstring a = AddUnit(L"笔记单元");
+    const std::wstring f = AddFolder(a, a, L"F");
+    auto l = std::make_shared<SLiteratureInfo>();
+    l->sTitle = L"带笔记的文献";
+    l->sDOI = L"10.1000/notes";
+    ASSERT_EQ(sb->AddLiterature(l, a, kUser, f, 0, 0), 0);
+    for (int i = 0; i < 2; ++i) {
+        auto n = std::make_shared<SNoteInfo>();
+        n->sLiterGuid = l->sLiterGuid;
+        n->sTitle = L"笔记" + std::to_wstring(i);
+        n->sHtmlContent = L"<p>" + std::to_wstring(i) + L"</p>";
+        n->sPosID = L"np-" + std::to_wstring(i);
+        ASSERT_EQ(sb->AddNote(n, {L"甲", L"乙"}, a, kUser, 0), 0);
+    }
+    RecordList<SNoteInfo> notes;
+    ASSERT_EQ(sb->GetNoteInfoByLiterGuid(notes, a, kUser, l->sLiterGuid, -1), 0);
+    ASSERT_EQ(notes.size(), 2u);
+    int count = -1;
+    ASSERT_EQ(sb->GetNoteNumByLiterGuid(count, a, kUser, l->sLiterGuid), 0);
+    EXPECT_EQ(count, 2);
+
+    // The grouped answer with its label and title maps.
+    RecordList<SLiteratureNotes> groups;
+    NoteLabelMap labels;
+    LiteratureTitleMap titles;
+    ASSERT_EQ(sb->GetSortNoteInfoByLiterGuid(groups, labels, titles, a, kUser, l->sLiterGuid, 3, 0, -1), 0);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->vecNotes.size(), 2u);
+    EXPECT_EQ(titles[l->sLiterGuid], L"带笔记的文献");
+    EXPECT_EQ(labels[notes[0]->sNoteGuid], (std::set<std::wstring>{L"甲", L"乙"}));
+
+    // Labels: a removed label is still listed by the request that includes removed ones.
+    const std::wstring note = notes[0]->sNoteGuid;
+    ASSERT_EQ(sb->AddLabel(L"丙", note, a, kUser), 0);
+    ASSERT_EQ(sb->DeleteLabel(L"甲", note, a, kUser), 0);
+    RecordList<SLabelInfo> live, all;
+    ASSERT_EQ(sb->GetLabelInfoByNote(live, a, kUser, note, 0), 0);
+    ASSERT_EQ(sb->GetAllLabelInfoByNote(all, a, kUser, note, 0), 0);
+    EXPECT_EQ(live.size(), 2u);
+    EXPECT_EQ(all.size(), 3u);
+    int found = -1;
+    ASSERT_EQ(sb->IsHaveSameLabel(found, a, kUser, L"丙"), 0);
+    EXPECT_EQ(found, 1);
+
+    // A conflict of the first note, counted once, gone once solved.
+    auto conflict = std::make_shared<SNoteInfo>(*notes[0]);
+    conflict->sHtmlContent = L"<p>另一版本</p>";
+    ASSERT_EQ(sb->AddNoteConflict(conflict), 0);
+    ASSERT_EQ(sb->GetNoteConflictCount(count, a), 0);
+    EXPECT_EQ(count, 1);
+    std::shared_ptr<SNoteInfo> open;
+    ASSERT_EQ(sb->GetNoteConflict(open, note, 0), 0);
+    EXPECT_EQ(open->sHtmlContent, L"<p>另一版本</p>");
+    ASSERT_EQ(sb->SolveConflict(note, L""), 0);
+    ASSERT_EQ(sb->GetNoteConflictCount(count, a), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_NE(sb->GetNoteConflict(open, note, 0), 0);
+
+    // A note to the recycle bin and back.
+    ASSERT_EQ(sb->DelNote(notes[1]->sNoteGuid, a, kUser, 0), 0);
+    ASSERT_EQ(sb->GetRecycleNoteNum(count, a, kUser), 0);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(sb->RestoreRecycleNoteInfo(notes[1]->sNoteGuid, a, kUser), 0);
+    ASSERT_EQ(sb->GetRecycleNoteNum(count, a, kUser), 0);
+    EXPECT_EQ(count, 0);
+
+    // At most ten last-read entries, newest first.
+    for (int i = 0; i < 11; ++i) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = L"最近" + std::to_wstring(i);
+        r->sDOI = L"10.1000/last." + std::to_wstring(i);
+        ASSERT_EQ(sb->AddLiterature(r, a, kUser, f, 0, 0), 0);
+        ASSERT_EQ(sb->AddLastReadInfo(r, a, kUser), 0) << i;
+    }
+    RecordList<SLiteratureInfo> last;
+    ASSERT_EQ(sb->GetLastReadInfo(last, kUser), 0);
+    // At most ten; the data server drops every entry that shares the oldest time (times have
+    // whole seconds), so fewer can remain.
+    ASSERT_FALSE(last.empty());
+    EXPECT_LE(last.size(), 10u);
+    EXPECT_EQ(last[0]->sTitle, L"最近10");
+}
