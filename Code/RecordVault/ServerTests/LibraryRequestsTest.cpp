@@ -15,7 +15,7 @@
 
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/ServerTests/support/InDatabase.h"
-#include "Code/RecordVault/ServerTests/support/RequestArgs.h"
+#include "Code/RecordVault/ServerTests/support/RequestPeer.h"
 #include "Code/RecordVault/ServerTests/support/ServerFixture.h"
 #include "Code/RecordVault/Storage/Md5Helper.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"

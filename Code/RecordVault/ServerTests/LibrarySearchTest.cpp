@@ -10,7 +10,7 @@
 
 #include "Code/RecordVault/Server/HandlersLibrarySearch.h"
 #include "Code/RecordVault/ServerTests/support/InDatabase.h"
-#include "Code/RecordVault/ServerTests/support/RequestArgs.h"
+#include "Code/RecordVault/ServerTests/support/RequestPeer.h"
 #include "Code/RecordVault/ServerTests/support/ServerFixture.h"
 #include "Header/Records/SharedRecords.h"
 

@@ -1,0 +1,177 @@
+// Library requests through the real data server: a bulk add of 1,000 records (10042), one
+// record read (10030) over one and eight connections, a folder listing of 1,000 records
+// (10029), and a search page and total over the whole library (10226, 10227; the bulk adds
+// leave 10,000 records).
+// Targets: 10042 of 1,000 records under 3 s; 10030 p50 under 1 ms and 3,000 requests/s over
+// 8 connections; 10029 of 1,000 records under 60 ms; a search page of 20 and a total under
+// 150 ms each.
+//
+// The server runs under a temporary VEMO_ROOT with a port offset of its own.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Code/RecordVault/ServerTests/support/FastMyIni.h"
+#include "Code/RecordVault/ServerTests/support/FrameClient.h"
+#include "Code/RecordVault/ServerTests/support/RecordVaultProcess.h"
+#include "Code/RecordVault/ServerTests/support/RequestArgs.h"
+#include "Header/Records/SharedRecords.h"
+#include "Platform/Base/Root.h"
+
+using namespace recordvault_test;
+
+namespace {
+
+const std::wstring kUser = L"bench";
+std::wstring g_unit;
+std::wstring g_listed;  // a folder of 1,000 records
+std::wstring g_record;
+std::atomic<int32_t> g_seq{0};
+
+bool Call(FrameClient& c, int32_t id, const Args& args, SFrame& reply) {
+    const int32_t seq = ++g_seq;
+    if (!c.Send(id, seq, 1, args.Bytes())) return false;
+    while (c.Read(reply))
+        if (reply.id == id && reply.sequence == seq) return reply.result == 0;
+    return false;
+}
+
+std::wstring AddFolder(FrameClient& c, const std::wstring& name) {
+    SLiteratureFolder f;
+    f.nMask = -1;
+    f.sCategoryName = name;
+    f.sParentGuid = g_unit;
+    SFrame r;
+    if (!Call(c, 10022, Args().Rec(f).Ws(g_unit).Ws(kUser).I32(0), r)) return L"";
+    return Body(r.body).Rec<SLiteratureFolder>().sCategoryGuid;
+}
+
+std::vector<SLiteratureInfo> Records(int batch) {
+    std::vector<SLiteratureInfo> out(1000);
+    for (size_t i = 0; i < out.size(); ++i) {
+        SLiteratureInfo& l = out[i];
+        const std::wstring n = std::to_wstring(batch) + L"-" + std::to_wstring(i);
+        l.sTitle = (i % 3 == 0 ? L"量子记录 " : L"记录 ") + n;
+        l.sAuthors = L"作者";
+        l.sStyle = L"1";
+        l.sDOI = L"10.9/" + n;
+        l.sSummary = L"摘要 " + n;
+    }
+    return out;
+}
+
+void Percentiles(benchmark::State& state, std::vector<double>& micros) {
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["p50_us"] = benchmark::Counter(micros[micros.size() / 2], benchmark::Counter::kAvgThreads);
+    state.counters["p99_us"] = benchmark::Counter(micros[micros.size() * 99 / 100], benchmark::Counter::kAvgThreads);
+}
+
+// Each iteration adds 1,000 new records into a folder of their own.
+void AddMulti(benchmark::State& state) {
+    FrameClient c;
+    if (!c.Connect(vemo::platform::LoopbackPort(7995))) return state.SkipWithError("cannot connect");
+    static int batch = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::wstring folder = AddFolder(c, L"批次" + std::to_wstring(batch));
+        const Args args = Args().Recs(Records(batch++)).Ws(g_unit).Ws(kUser).Ws(folder).I32(0);
+        state.ResumeTiming();
+        SFrame r;
+        if (!Call(c, 10042, args, r)) return state.SkipWithError("10042 failed");
+        if (g_listed.empty()) {
+            g_listed = folder;
+            g_record = Body(r.body).Recs<SLiteratureInfo>().front().sLiterGuid;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+template <class MakeArgs>
+void RoundTrips(benchmark::State& state, int32_t id, MakeArgs make) {
+    FrameClient c;
+    if (!c.Connect(vemo::platform::LoopbackPort(7995))) return state.SkipWithError("cannot connect");
+    const Args args = make();
+    std::vector<double> micros;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        SFrame r;
+        if (!Call(c, id, args, r)) return state.SkipWithError("request failed");
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations());
+    Percentiles(state, micros);
+}
+
+void ReadRecord(benchmark::State& state) {
+    RoundTrips(state, 10030, [] { return Args().Ws(g_unit).Ws(kUser).Ws(g_record).I32(-1).I32(-1); });
+}
+
+void ListFolder(benchmark::State& state) {
+    RoundTrips(state, 10029, [] { return Args().Ws(g_unit).Ws(kUser).Ws(g_listed).I32(-1).I32(-1); });
+}
+
+void SearchPage(benchmark::State& state) {
+    RoundTrips(state, 10226, [] {
+        return Args().Ws(kUser).Ws(L"ALL").List({L"sTitle", L"量子", L"AND"}).Ws(L"100").Ws(L"20").I32(0);
+    });
+}
+
+void SearchTotal(benchmark::State& state) {
+    RoundTrips(state, 10227, [] { return Args().Ws(kUser).Ws(L"ALL").List({L"sTitle", L"量子", L"AND"}).I32(0); });
+}
+
+BENCHMARK(AddMulti)->Name("AddMultiLiterature10042/1000")->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadRecord)->Name("GetLiteratureInfo10030")->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
+BENCHMARK(ListFolder)->Name("GetLiteratureOfCategory10029/1000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SearchPage)->Name("ResearchLiterature10226/page20")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SearchTotal)->Name("ResearchLiteratureTotalCount10227")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool MakeUnit() {
+    FrameClient c;
+    if (!c.Connect(vemo::platform::LoopbackPort(7995))) return false;
+    SVunInfo u;
+    u.nMask = -1;
+    u.sVunName = L"基准单元";
+    SFrame r;
+    if (!Call(c, 10009, Args().Rec(u).Ws(kUser).I32(0).I32(0), r)) return false;
+    g_unit = Body(r.body).Rec<SVunInfo>().sVunGuid;
+    return !g_unit.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char root[] = "/tmp/vemo-bench-recordvault-library-XXXXXX";
+    if (!mkdtemp(root)) return 1;
+    setenv("VEMO_ROOT", root, 1);
+    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
+    WriteFastMyIni(root);
+    int rc = 0;
+    {
+        ChildProcess server;
+        const std::string output = std::string(root) + "/server-output.txt";
+        if (!server.Start(Program("RecordVault"), {}, output) ||
+            !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server) || !MakeUnit()) {
+            std::fprintf(stderr, "the data server did not start (see %s)\n", output.c_str());
+            rc = 1;
+        } else {
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+        }
+        server.Kill();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    return rc;
+}
