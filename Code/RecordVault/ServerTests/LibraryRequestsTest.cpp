@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -81,6 +82,27 @@ std::vector<TaskRow> Tasks(const std::wstring& user) {
         rows.emplace_back(std::stoi(line.substr(0, a)), line.substr(a + 1, b - a - 1), line.substr(b + 1));
     }
     return rows;
+}
+
+// A one-page PDF whose information dictionary names its DOI.
+std::string PdfWithDoi(const std::string& doi) {
+    const std::string objs[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
+                                "<< /Title (Doc) /doi (" + doi + ") >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> at;
+    for (int i = 0; i < 4; ++i) {
+        at.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (size_t off : at) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    return pdf + "trailer\n<< /Size 5 /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
 }  // namespace
@@ -759,6 +781,15 @@ TEST_F(LibraryRequests, ADocumentFileFindsItsRecordByTheDigestOfItsName) {
     EXPECT_EQ(none.sUserId, user);
     EXPECT_EQ(none.sPath, unknown);
     EXPECT_EQ(none.sDOI, digest);
+
+    // A document of the reader's own format (in capitals) is asked for the DOI it records.
+    SFrame own = main.Call(10041, Args().Rec(Literature(L"文档里的", L"10.4242/in-the-file")).Ws(unit).Ws(user)
+                                      .Ws(folder).I32(0).I32(0));
+    ASSERT_EQ(own.result, 0);
+    vemo::test::WriteFile(dir / "paper.DOV", PdfWithDoi("10.4242/in-the-file"));
+    r = main.Call(10043, Args().Ws(unit).Ws(user).Ws(Utf8ToWide((dir / "paper.DOV").string())).I32(-1).I32(-1));
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(Body(r.body).Rec<SLiteratureInfo>().sLiterGuid, Body(own.body).Rec<SLiteratureInfo>().sLiterGuid);
 }
 
 TEST_F(LibraryRequests, RestoringALinkWhoseRecordIsBackAnnouncesTheDuplicate) {
