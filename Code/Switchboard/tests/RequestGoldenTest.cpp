@@ -472,7 +472,7 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.CopyLiterature(N, L"L1", L"F1", L"F2", U, L"", 0, 1), SWB_ERR_CLIENT_UNKNOWN);
              EXPECT_EQ(sb.MoveLiterature(N, L"L1", L"F1", L"F1", U, U, 0, 1), SWB_ERR_LITERATURE_EXISTS);
          }});
-    add({"GetLiteratureListInfo", 10047, W().s(U).s(N).s(L"F1").v(), 0, W().i(1).r(SLiteratureListInfo{L"L1", L"T"}).v(), [](ISwitchboard& sb) {
+    add({"GetLiteratureListInfo", 10047, W().s(U).s(N).s(L"F1").v(), 0, W().i(1).r([] { SLiteratureListInfo row; row.sLiterGuid = L"L1"; row.sTitle = L"T"; return row; }()).v(), [](ISwitchboard& sb) {
              RecordList<SLiteratureListInfo> v;
              EXPECT_EQ(sb.GetLiteratureListInfo(v, U, N, L"F1"), 0);
              ASSERT_EQ(v.size(), 1u);
@@ -825,7 +825,7 @@ std::vector<Case> Cases() {
     // ---- Registration and sync control ----
     add({"RegistUser", 10133, W().s(N).s(L"id").v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.RegistUser(N, L"id"), 0); }});
     add({"SuspendWork", 10135, W().s(L"x").v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.SuspendWork(L"x"), 0); }});
-    add({"GetRegistClients", 10132, W().i(5).v(), 0, W().rs(RecordList<SClientInfo>{P(SClientInfo{1, 12, L"", L"", 4, 0})}).v(),
+    add({"GetRegistClients", 10132, W().i(5).v(), 0, W().rs(RecordList<SClientInfo>{P([] { SClientInfo c; c.nSocket = 12; c.nClientKind = 4; return c; }())}).v(),
          [](ISwitchboard& sb) {
              RecordList<SClientInfo> v;
              EXPECT_EQ(sb.GetRegistClients(v, 5), 0);
