@@ -131,10 +131,11 @@ protected:
 
     // A request of the main program whose notice reaches it after its reply and reaches the
     // add-in too; the add-in's copy is returned.
-    SFrame ChangeSeenByBoth(int32_t id, const Args& args, int32_t noticeId, SFrame* reply = nullptr) {
+    SFrame ChangeSeenByBoth(int32_t id, const Args& args, int32_t noticeId, SFrame* reply = nullptr,
+                            int32_t result = 0) {
         SFrame r = main.Call(id, args);
         EXPECT_TRUE(main.early.empty()) << "a frame came before the reply to " << id;
-        EXPECT_EQ(r.result, 0) << id;
+        EXPECT_EQ(r.result, result) << id;
         if (reply) *reply = r;
         SFrame own, other;
         EXPECT_TRUE(main.NextNotice(noticeId, main.LastSequence(), &own));
@@ -825,4 +826,51 @@ TEST_F(LibraryRequests, RestoringALinkWhoseRecordIsBackAnnouncesTheDuplicate) {
     EXPECT_TRUE(rb.Done());
     EXPECT_EQ(Body(main.Call(10055, Args().Ws(unit).Ws(user)).body).I32(), 0);
     EXPECT_EQ(Body(main.Call(10019, Args().Ws(user).Ws(folder)).body).I32(), 1);
+}
+
+TEST_F(LibraryRequests, UnitsGoThroughTheBinWithTheirNoticesAndTasks) {
+    // Added without announcement: no notice, a task all the same.
+    SFrame r = main.Call(10009, Args().Rec(Unit(L"会回收的")).Ws(user).I32(0).I32(0));
+    ASSERT_EQ(r.result, 0);
+    const std::wstring unit = Body(r.body).Rec<SVunInfo>().sVunGuid;
+    const std::wstring quiet = AddUnit(L"悄悄删的");
+    EXPECT_TRUE(word.NothingWaiting());
+
+    const Args keyAndUser = Args().Ws(unit).Ws(user);
+    EXPECT_EQ(ChangeSeenByBoth(10007, keyAndUser, 10149).body, keyAndUser.Bytes());
+    std::vector<SVunInfo> recycled = Body(main.Call(10004, Args().Ws(user).I32(-1)).body).Recs<SVunInfo>();
+    ASSERT_EQ(recycled.size(), 1u);
+    EXPECT_EQ(recycled[0].sVunGuid, unit);
+    EXPECT_EQ(Body(main.Call(10056, Args().Ws(user)).body).I32(), 1);
+
+    // A unit of the bin renamed: stored, but not read back (it is in the bin), and still
+    // announced with the read's code and queued.
+    SVunInfo renamed = Unit(L"改了名");
+    renamed.sVunGuid = unit;
+    SFrame n = ChangeSeenByBoth(10010, Args().Rec(renamed).Ws(user), 10150, &r, DB_ERR_VUN_NOT_FOUND);
+    EXPECT_EQ(n.result, DB_ERR_VUN_NOT_FOUND);
+    Body nb(n.body);
+    EXPECT_EQ(nb.Rec<SVunInfo>().sVunName, L"改了名");
+    EXPECT_EQ(nb.Ws(), user);
+    EXPECT_TRUE(nb.Done());
+
+    EXPECT_EQ(ChangeSeenByBoth(10005, keyAndUser, 10152).body, keyAndUser.Bytes());
+    EXPECT_EQ(Body(main.Call(10056, Args().Ws(user)).body).I32(), 0);
+    ChangeSeenByBoth(10007, keyAndUser, 10149);
+    EXPECT_EQ(ChangeSeenByBoth(10006, keyAndUser, 10153).body, keyAndUser.Bytes());
+    EXPECT_EQ(main.Call(10016, Args().Ws(quiet).Ws(user)).result, 0);
+    EXPECT_TRUE(word.NothingWaiting());
+    std::vector<SVunInfo> left = Body(main.Call(10002, Args().Ws(user).I32(-1)).body).Recs<SVunInfo>();
+    EXPECT_TRUE(left.empty());
+
+    StopServer();
+    // Removing for good travels as a change; a newer task of one kind replaces the older.
+    EXPECT_EQ(Tasks(user), (std::vector<TaskRow>{
+                                {0, "vun_info", Utf8(unit)},
+                                {0, "vun_info", Utf8(quiet)},
+                                {3, "vun_info", Utf8(unit)},
+                                {2, "vun_info", Utf8(unit)},
+                                {1, "vun_info", Utf8(unit)},
+                                {2, "vun_info", Utf8(quiet)},
+                            }));
 }
