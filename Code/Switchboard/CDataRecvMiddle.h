@@ -118,48 +118,92 @@ public:
     int GetVunUserId(std::wstring& user, const std::wstring& vunGuid) override;
     int AddVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& user, int noticeValue, int notify) override;
     int UpdateVun(std::shared_ptr<SVunInfo> vun, const std::wstring& user) override;
-    int UpdateVunPos(const std::wstring& vunGuid, const std::wstring& afterGuid, const std::wstring& user, int first, int second) override;
-    int GetVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& vunGuid, const std::wstring& user, int fieldMask, int includeRecycled) override;
+    int UpdateVunPos(const std::wstring& vunGuid, const std::wstring& afterGuid, const std::wstring& user, int first,
+                     int second) override;
+    int GetVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& vunGuid, const std::wstring& user, int fieldMask,
+               int includeRecycled) override;
     int Reserved10013(const std::wstring& a, const std::wstring& b) override;
     int GetNewVunName(std::wstring& name, const std::wstring& user) override;
-    int GetAllVunByLiterature(RecordList<SVunInfo>& vuns, const std::wstring& user, const std::wstring& literGuid) override;
+    int GetAllVunByLiterature(RecordList<SVunInfo>& vuns, const std::wstring& user,
+                              const std::wstring& literGuid) override;
     int NotifyVunChanged(const std::wstring& vunGuid, const std::wstring& user) override;
-    int GetLiteratureFolder(RecordList<SLiteratureFolder>& folders, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& parentGuid, int fieldMask) override;
-    int GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int fieldMask) override;
+    int GetLiteratureFolder(RecordList<SLiteratureFolder>& folders, const std::wstring& vunGuid,
+                            const std::wstring& user, const std::wstring& parentGuid, int fieldMask) override;
+    int GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid,
+                        const std::wstring& user, const std::wstring& folderGuid, int fieldMask) override;
     int GetLiteraNumFromCategory(int& count, const std::wstring& user, const std::wstring& folderGuid) override;
     int GetFolderNumFromCategory(int& count, const std::wstring& user, const std::wstring& parentGuid) override;
-    int GetAllSubCategorys(std::set<std::wstring>& guids, const std::wstring& parentGuid, const std::wstring& vunGuid, const std::wstring& user, int includeRecycled, int recursive) override;
-    int AddCategory(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid, const std::wstring& user, int notify) override;
-    int UpdateCategory(std::shared_ptr<SLiteratureFolder> folder, const std::wstring& vunGuid, const std::wstring& user) override;
-    int DeleteCategoryByGuid(const std::wstring& folderGuid, const std::wstring& vunGuid, const std::wstring& user, int toRecycle) override;
-    int DeleteCategory(const std::wstring& folderGuid, const std::wstring& parentGuid, const std::wstring& vunGuid, const std::wstring& user, int toRecycle) override;
-    int GetAllContainedCategory(std::vector<std::wstring>& folders, const std::wstring& user, const std::wstring& literGuid, int includeRecycled) override;
-    int GetVunAllContainedCategory(std::vector<std::wstring>& folders, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid, int includeRecycled) override;
-    int GetNewCategoryName(std::wstring& name, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& parentGuid) override;
-    int GetCategoryFullPath(std::wstring& path, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int includeRecycled, int withVunName, int withOwnName) override;
-    int MoveCategory(const std::wstring& user, int passOn, int copyNotes, const std::wstring& srcFolder, const std::wstring& srcParent, const std::wstring& dstParent, const std::wstring& srcVun, const std::wstring& dstVun, int merge) override;
-    int CopyCategory(const std::wstring& user, int passOn, int copyNotes, const std::wstring& srcFolder, const std::wstring& srcParent, const std::wstring& dstParent, const std::wstring& srcVun, const std::wstring& dstVun, int merge) override;
-    int GetLiteratureOfCategory(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int mask1, int mask2) override;
-    int GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid, int mask1, int mask2) override;
-    int GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& doi, int mask1, int mask2) override;
-    int GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid, int fieldMask) override;
-    int GetMultiLiteratureAppendix(RecordList<SLiteratureRelate>& relates, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int fieldMask) override;
-    int GetMultiLiteratureAppendixMap(LiteratureRelateMap& relates, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int fieldMask) override;
-    int UpdateLiteratureAppendix(std::shared_ptr<SLiteratureRelate> relate, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& text, int notify) override;
-    int UpdateLiteratureInfo(std::shared_ptr<SLiteratureInfo> record, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& param) override;
-    int UpdataLiteraturePath(const std::wstring& newPath, const std::wstring& vunGuid, const std::wstring& param, const std::wstring& user, const std::wstring& literGuid) override;
-    int UpdateMultiLiteratureInfo(const RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& param) override;
-    int DeleteLiterature(const std::wstring& literGuid, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int toRecycle) override;
-    int DeleteMultiLiterature(std::vector<std::wstring> literGuids, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int toRecycle) override;
-    int AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int fileType, int notify) override;
-    int AddMultiLiterature(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int fileType) override;
-    int CopyLiterature(const std::wstring& user, const std::wstring& literGuid, const std::wstring& srcFolder, const std::wstring& dstFolder, const std::wstring& srcVun, const std::wstring& dstVun, int passOn, int copyNotes) override;
-    int MoveLiterature(const std::wstring& user, const std::wstring& literGuid, const std::wstring& srcFolder, const std::wstring& dstFolder, const std::wstring& srcVun, const std::wstring& dstVun, int passOn, int copyNotes) override;
-    int IsLiteratureExist(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& filePath, int mask1, int mask2) override;
-    int CheckLiteratureInServer(std::wstring& adjunctKey, const std::wstring& adjunctName, const std::wstring& user) override;
-    int CopyFileToSycPath(std::wstring& outPath, const std::wstring& srcPath, const std::wstring& user, const std::wstring& vunGuid) override;
-    int GetMultiRecycleInfo(RecordList<STrash>& items, const std::wstring& vunGuid, const std::wstring& user, int fieldMask) override;
-    int GetRecycleInfo(std::shared_ptr<STrash>& item, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& itemId, int fieldMask) override;
+    int GetAllSubCategorys(std::set<std::wstring>& guids, const std::wstring& parentGuid, const std::wstring& vunGuid,
+                           const std::wstring& user, int includeRecycled, int recursive) override;
+    int AddCategory(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid, const std::wstring& user,
+                    int notify) override;
+    int UpdateCategory(std::shared_ptr<SLiteratureFolder> folder, const std::wstring& vunGuid,
+                       const std::wstring& user) override;
+    int DeleteCategoryByGuid(const std::wstring& folderGuid, const std::wstring& vunGuid, const std::wstring& user,
+                             int toRecycle) override;
+    int DeleteCategory(const std::wstring& folderGuid, const std::wstring& parentGuid, const std::wstring& vunGuid,
+                       const std::wstring& user, int toRecycle) override;
+    int GetAllContainedCategory(std::vector<std::wstring>& folders, const std::wstring& user,
+                                const std::wstring& literGuid, int includeRecycled) override;
+    int GetVunAllContainedCategory(std::vector<std::wstring>& folders, const std::wstring& vunGuid,
+                                   const std::wstring& user, const std::wstring& literGuid,
+                                   int includeRecycled) override;
+    int GetNewCategoryName(std::wstring& name, const std::wstring& vunGuid, const std::wstring& user,
+                           const std::wstring& parentGuid) override;
+    int GetCategoryFullPath(std::wstring& path, const std::wstring& vunGuid, const std::wstring& user,
+                            const std::wstring& folderGuid, int includeRecycled, int withVunName,
+                            int withOwnName) override;
+    int MoveCategory(const std::wstring& user, int passOn, int copyNotes, const std::wstring& srcFolder,
+                     const std::wstring& srcParent, const std::wstring& dstParent, const std::wstring& srcVun,
+                     const std::wstring& dstVun, int merge) override;
+    int CopyCategory(const std::wstring& user, int passOn, int copyNotes, const std::wstring& srcFolder,
+                     const std::wstring& srcParent, const std::wstring& dstParent, const std::wstring& srcVun,
+                     const std::wstring& dstVun, int merge) override;
+    int GetLiteratureOfCategory(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                                const std::wstring& user, const std::wstring& folderGuid, int mask1,
+                                int mask2) override;
+    int GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
+                          const std::wstring& user, const std::wstring& literGuid, int mask1, int mask2) override;
+    int GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
+                               const std::wstring& user, const std::wstring& doi, int mask1, int mask2) override;
+    int GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& vunGuid,
+                              const std::wstring& user, const std::wstring& literGuid, int fieldMask) override;
+    int GetMultiLiteratureAppendix(RecordList<SLiteratureRelate>& relates, const std::wstring& vunGuid,
+                                   const std::wstring& user, const std::wstring& folderGuid, int fieldMask) override;
+    int GetMultiLiteratureAppendixMap(LiteratureRelateMap& relates, const std::wstring& vunGuid,
+                                      const std::wstring& user, const std::wstring& folderGuid, int fieldMask) override;
+    int UpdateLiteratureAppendix(std::shared_ptr<SLiteratureRelate> relate, const std::wstring& vunGuid,
+                                 const std::wstring& user, const std::wstring& text, int notify) override;
+    int UpdateLiteratureInfo(std::shared_ptr<SLiteratureInfo> record, const std::wstring& vunGuid,
+                             const std::wstring& user, const std::wstring& param) override;
+    int UpdataLiteraturePath(const std::wstring& newPath, const std::wstring& vunGuid, const std::wstring& param,
+                             const std::wstring& user, const std::wstring& literGuid) override;
+    int UpdateMultiLiteratureInfo(const RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                                  const std::wstring& user, const std::wstring& param) override;
+    int DeleteLiterature(const std::wstring& literGuid, const std::wstring& vunGuid, const std::wstring& user,
+                         const std::wstring& folderGuid, int toRecycle) override;
+    int DeleteMultiLiterature(std::vector<std::wstring> literGuids, const std::wstring& vunGuid,
+                              const std::wstring& user, const std::wstring& folderGuid, int toRecycle) override;
+    int AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid, const std::wstring& user,
+                      const std::wstring& folderGuid, int fileType, int notify) override;
+    int AddMultiLiterature(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid, const std::wstring& user,
+                           const std::wstring& folderGuid, int fileType) override;
+    int CopyLiterature(const std::wstring& user, const std::wstring& literGuid, const std::wstring& srcFolder,
+                       const std::wstring& dstFolder, const std::wstring& srcVun, const std::wstring& dstVun,
+                       int passOn, int copyNotes) override;
+    int MoveLiterature(const std::wstring& user, const std::wstring& literGuid, const std::wstring& srcFolder,
+                       const std::wstring& dstFolder, const std::wstring& srcVun, const std::wstring& dstVun,
+                       int passOn, int copyNotes) override;
+    int IsLiteratureExist(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
+                          const std::wstring& user, const std::wstring& filePath, int mask1, int mask2) override;
+    int CheckLiteratureInServer(std::wstring& adjunctKey, const std::wstring& adjunctName,
+                                const std::wstring& user) override;
+    int CopyFileToSycPath(std::wstring& outPath, const std::wstring& srcPath, const std::wstring& user,
+                          const std::wstring& vunGuid) override;
+    int GetMultiRecycleInfo(RecordList<STrash>& items, const std::wstring& vunGuid, const std::wstring& user,
+                            int fieldMask) override;
+    int GetRecycleInfo(std::shared_ptr<STrash>& item, const std::wstring& vunGuid, const std::wstring& user,
+                       const std::wstring& itemId, int fieldMask) override;
     int RestoreRecycleItem(const std::wstring& itemId, const std::wstring& vunGuid, const std::wstring& user) override;
     int Reserved61() override;
     int Reserved62() override;
@@ -167,69 +211,132 @@ public:
     int Reserved64() override;
     int GetTrashNum(int& count, const std::wstring& vunGuid, const std::wstring& user) override;
     int GetRecycleVunNum(int& count, const std::wstring& user) override;
-    int GetLiteratureOfCategoryContainRecycle(std::vector<std::wstring>& literGuids, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid, int recursive) override;
-    int GetNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid, const std::wstring& text, int nodeType, const std::wstring& nodeText) override;
-    int NewNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid, const std::wstring& text) override;
-    int UpdateNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid, const std::wstring& text, int nodeType, const std::wstring& nodeText) override;
-    int BuildNoteHtml(std::wstring& path, std::shared_ptr<SNoteInfo> note, const std::wstring& vunGuid, int folderOnly, int conflict) override;
-    int AddNote(std::shared_ptr<SNoteInfo> note, const std::vector<std::wstring>& labels, const std::wstring& vunGuid, const std::wstring& user, int value) override;
+    int GetLiteratureOfCategoryContainRecycle(std::vector<std::wstring>& literGuids, const std::wstring& vunGuid,
+                                              const std::wstring& user, const std::wstring& folderGuid,
+                                              int recursive) override;
+    int GetNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid, const std::wstring& text,
+                        int nodeType, const std::wstring& nodeText) override;
+    int NewNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid,
+                        const std::wstring& text) override;
+    int UpdateNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid, const std::wstring& text,
+                           int nodeType, const std::wstring& nodeText) override;
+    int BuildNoteHtml(std::wstring& path, std::shared_ptr<SNoteInfo> note, const std::wstring& vunGuid, int folderOnly,
+                      int conflict) override;
+    int AddNote(std::shared_ptr<SNoteInfo> note, const std::vector<std::wstring>& labels, const std::wstring& vunGuid,
+                const std::wstring& user, int value) override;
     int DelNote(const std::wstring& key, const std::wstring& vunGuid, const std::wstring& user, int keyKind) override;
-    int DelMultiNote(const std::vector<std::wstring>& noteGuids, const std::wstring& vunGuid, const std::wstring& user) override;
-    int UpdateNote(std::shared_ptr<SNoteInfo> note, const std::wstring& vunGuid, const std::wstring& user, int value) override;
-    int GetNoteInfoByLiterGuidEx(RecordList<SNoteInfo>& notes, NoteLabelMap& labels, LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid, int fieldMask) override;
-    int GetNoteInfoByLiterGuid(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid, int fieldMask) override;
-    int GetSortNoteInfoByLiterGuid(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid, int sortKind, int descending, int fieldMask) override;
-    int GetNoteNumByLiterGuid(int& count, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid) override;
-    int GetNoteInfoByLabel(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& label, int value) override;
-    int GetNoteInfoByLabelEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& label, int sortKind, int descending, int fieldMask) override;
-    int GetNoteNumByLabel(int& count, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& label) override;
-    int GetNoteInfoBySysLabel(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user, int sysKind, int value) override;
-    int GetNoteInfoBySysLabelEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user, int sysKind, int sortKind, int descending, int fieldMask) override;
+    int DelMultiNote(const std::vector<std::wstring>& noteGuids, const std::wstring& vunGuid,
+                     const std::wstring& user) override;
+    int UpdateNote(std::shared_ptr<SNoteInfo> note, const std::wstring& vunGuid, const std::wstring& user,
+                   int value) override;
+    int GetNoteInfoByLiterGuidEx(RecordList<SNoteInfo>& notes, NoteLabelMap& labels, LiteratureTitleMap& titles,
+                                 const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid,
+                                 int fieldMask) override;
+    int GetNoteInfoByLiterGuid(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user,
+                               const std::wstring& literGuid, int fieldMask) override;
+    int GetSortNoteInfoByLiterGuid(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
+                                   LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user,
+                                   const std::wstring& literGuid, int sortKind, int descending, int fieldMask) override;
+    int GetNoteNumByLiterGuid(int& count, const std::wstring& vunGuid, const std::wstring& user,
+                              const std::wstring& literGuid) override;
+    int GetNoteInfoByLabel(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user,
+                           const std::wstring& label, int value) override;
+    int GetNoteInfoByLabelEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles,
+                             const std::wstring& vunGuid, const std::wstring& user, const std::wstring& label,
+                             int sortKind, int descending, int fieldMask) override;
+    int GetNoteNumByLabel(int& count, const std::wstring& vunGuid, const std::wstring& user,
+                          const std::wstring& label) override;
+    int GetNoteInfoBySysLabel(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user,
+                              int sysKind, int value) override;
+    int GetNoteInfoBySysLabelEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles,
+                                const std::wstring& vunGuid, const std::wstring& user, int sysKind, int sortKind,
+                                int descending, int fieldMask) override;
     int GetNoteNumBySysLabel(int& count, const std::wstring& vunGuid, const std::wstring& user, int sysKind) override;
-    int GetNoteInfoByTime(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& from, const std::wstring& to, int fieldMask) override;
-    int GetNoteInfoByTimeEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user, int sortKind, int descending, const std::wstring& from, const std::wstring& to, int fieldMask) override;
-    int GetNoteNumByTime(int& count, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& from, const std::wstring& to) override;
-    int GetNoteInfoByImportance(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user, int importance, int fieldMask) override;
-    int GetNoteInfoByImportanceEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user, int importance, int sortKind, int descending, int fieldMask) override;
-    int GetNoteNumByImportance(int& count, const std::wstring& vunGuid, const std::wstring& user, int importance) override;
-    int GetLabelInfo(std::shared_ptr<SLabelInfo>& label, const std::wstring& noteKey, const std::wstring& text, const std::wstring& labelText, int value) override;
-    int GetAllLabelInfo(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid, const std::wstring& user, int fieldMask) override;
-    int GetLabelInfoByNote(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& noteGuid, int value) override;
-    int GetAllLabelInfoByNote(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& noteGuid, int value) override;
-    int AddLabel(const std::wstring& labelText, const std::wstring& noteGuid, const std::wstring& vunGuid, const std::wstring& user) override;
-    int AddLabelByPosID(const std::wstring& labelText, const std::wstring& posId, const std::wstring& vunGuid, const std::wstring& user) override;
-    int DeleteLabel(const std::wstring& labelText, const std::wstring& noteGuid, const std::wstring& vunGuid, const std::wstring& user) override;
+    int GetNoteInfoByTime(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user,
+                          const std::wstring& from, const std::wstring& to, int fieldMask) override;
+    int GetNoteInfoByTimeEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles,
+                            const std::wstring& vunGuid, const std::wstring& user, int sortKind, int descending,
+                            const std::wstring& from, const std::wstring& to, int fieldMask) override;
+    int GetNoteNumByTime(int& count, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& from,
+                         const std::wstring& to) override;
+    int GetNoteInfoByImportance(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user,
+                                int importance, int fieldMask) override;
+    int GetNoteInfoByImportanceEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
+                                  LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user,
+                                  int importance, int sortKind, int descending, int fieldMask) override;
+    int GetNoteNumByImportance(int& count, const std::wstring& vunGuid, const std::wstring& user,
+                               int importance) override;
+    int GetLabelInfo(std::shared_ptr<SLabelInfo>& label, const std::wstring& noteKey, const std::wstring& text,
+                     const std::wstring& labelText, int value) override;
+    int GetAllLabelInfo(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid, const std::wstring& user,
+                        int fieldMask) override;
+    int GetLabelInfoByNote(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid, const std::wstring& user,
+                           const std::wstring& noteGuid, int value) override;
+    int GetAllLabelInfoByNote(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid, const std::wstring& user,
+                              const std::wstring& noteGuid, int value) override;
+    int AddLabel(const std::wstring& labelText, const std::wstring& noteGuid, const std::wstring& vunGuid,
+                 const std::wstring& user) override;
+    int AddLabelByPosID(const std::wstring& labelText, const std::wstring& posId, const std::wstring& vunGuid,
+                        const std::wstring& user) override;
+    int DeleteLabel(const std::wstring& labelText, const std::wstring& noteGuid, const std::wstring& vunGuid,
+                    const std::wstring& user) override;
     int DeleteAllLabel(const std::wstring& vunGuid, const std::wstring& user) override;
-    int IsHaveSameLabel(int& found, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& labelText) override;
-    int GetNoteItemsOfLiterature(RecordList<SNoteInfo>& notes, const std::wstring& a, const std::wstring& b, const std::wstring& c, int value) override;
-    int GetLiteraCommentInfo(std::shared_ptr<SNoteInfo>& comment, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& key, int keyKind, int fieldMask) override;
-    int GetCommentsByLiterGuid(RecordList<SNoteInfo>& comments, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid, int fieldMask) override;
-    int DeleteCommentCompletely(const std::wstring& vunGuid, const std::wstring& user, const std::wstring& posId) override;
-    int GetMultiRecycleNoteInfo(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user, int fieldMask) override;
-    int GetMultiRecycleNoteInfoEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles, const std::wstring& user, int sortKind, int descending, int fieldMask) override;
-    int GetRecycleNoteInfo(std::shared_ptr<SNoteInfo>& note, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& noteGuid, int fieldMask) override;
-    int RestoreRecycleNoteInfo(const std::wstring& noteGuid, const std::wstring& vunGuid, const std::wstring& user) override;
-    int DeleteRecycleNoteInfo(const std::wstring& noteGuid, const std::wstring& vunGuid, const std::wstring& user) override;
+    int IsHaveSameLabel(int& found, const std::wstring& vunGuid, const std::wstring& user,
+                        const std::wstring& labelText) override;
+    int GetNoteItemsOfLiterature(RecordList<SNoteInfo>& notes, const std::wstring& a, const std::wstring& b,
+                                 const std::wstring& c, int value) override;
+    int GetLiteraCommentInfo(std::shared_ptr<SNoteInfo>& comment, const std::wstring& vunGuid, const std::wstring& user,
+                             const std::wstring& key, int keyKind, int fieldMask) override;
+    int GetCommentsByLiterGuid(RecordList<SNoteInfo>& comments, const std::wstring& vunGuid, const std::wstring& user,
+                               const std::wstring& literGuid, int fieldMask) override;
+    int DeleteCommentCompletely(const std::wstring& vunGuid, const std::wstring& user,
+                                const std::wstring& posId) override;
+    int GetMultiRecycleNoteInfo(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user,
+                                int fieldMask) override;
+    int GetMultiRecycleNoteInfoEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
+                                  LiteratureTitleMap& titles, const std::wstring& user, int sortKind, int descending,
+                                  int fieldMask) override;
+    int GetRecycleNoteInfo(std::shared_ptr<SNoteInfo>& note, const std::wstring& vunGuid, const std::wstring& user,
+                           const std::wstring& noteGuid, int fieldMask) override;
+    int RestoreRecycleNoteInfo(const std::wstring& noteGuid, const std::wstring& vunGuid,
+                               const std::wstring& user) override;
+    int DeleteRecycleNoteInfo(const std::wstring& noteGuid, const std::wstring& vunGuid,
+                              const std::wstring& user) override;
     int GetRecycleNoteNum(int& count, const std::wstring& vunGuid, const std::wstring& user) override;
-    int AddWebSyncTask(const std::wstring& user, const std::wstring& table, const std::wstring& recordGuid, int operation, const std::wstring& param, const std::wstring& vunGuid) override;
+    int AddWebSyncTask(const std::wstring& user, const std::wstring& table, const std::wstring& recordGuid,
+                       int operation, const std::wstring& param, const std::wstring& vunGuid) override;
     int MsgDownloadWebSysTask(std::shared_ptr<TaskDownload> task) override;
-    int MsgDownloadFileTask(const std::wstring& user, const std::wstring& key, const std::wstring& a, const std::wstring& b, const std::wstring& c, int fileKind) override;
-    int GetDownloadInfo(std::shared_ptr<SDownloadInfo>& entry, const std::wstring& text, const std::wstring& user, const std::wstring& literGuid, int fieldMask) override;
-    int GetAllDownloadInfo(RecordList<SDownloadInfo>& entries, const std::wstring& user, const std::wstring& vunGuid, int fieldMask) override;
-    int UpdateDownloadInfo(std::shared_ptr<SDownloadInfo> entry, const std::wstring& text, const std::wstring& user) override;
-    int AddDownloadInfo(RecordList<SDownloadInfo> entries, const std::wstring& vunGuid, const std::wstring& user) override;
-    int DeleteDownloadInfo(const std::wstring& literGuid, const std::wstring& vunGuid, const std::wstring& user) override;
-    int DeleteMultiDownloadInfo(std::set<std::wstring> literGuids, const std::wstring& vunGuid, const std::wstring& user) override;
-    int CheckLiteratureExist(const std::wstring& literGuid, const std::wstring& vunGuid, const std::wstring& user, int& needFile) override;
+    int MsgDownloadFileTask(const std::wstring& user, const std::wstring& key, const std::wstring& a,
+                            const std::wstring& b, const std::wstring& c, int fileKind) override;
+    int GetDownloadInfo(std::shared_ptr<SDownloadInfo>& entry, const std::wstring& text, const std::wstring& user,
+                        const std::wstring& literGuid, int fieldMask) override;
+    int GetAllDownloadInfo(RecordList<SDownloadInfo>& entries, const std::wstring& user, const std::wstring& vunGuid,
+                           int fieldMask) override;
+    int UpdateDownloadInfo(std::shared_ptr<SDownloadInfo> entry, const std::wstring& text,
+                           const std::wstring& user) override;
+    int AddDownloadInfo(RecordList<SDownloadInfo> entries, const std::wstring& vunGuid,
+                        const std::wstring& user) override;
+    int DeleteDownloadInfo(const std::wstring& literGuid, const std::wstring& vunGuid,
+                           const std::wstring& user) override;
+    int DeleteMultiDownloadInfo(std::set<std::wstring> literGuids, const std::wstring& vunGuid,
+                                const std::wstring& user) override;
+    int CheckLiteratureExist(const std::wstring& literGuid, const std::wstring& vunGuid, const std::wstring& user,
+                             int& needFile) override;
     int ResetDownloadStatus(const std::wstring& text, const std::wstring& user, int direction) override;
-    int GetPushInfo(RecordList<SPushLiterature>& items, const std::wstring& text, const std::wstring& user, int pushKind, const std::wstring& literGuid) override;
-    int GetPushInfoUpdateTime(std::wstring& time, const std::wstring& text, const std::wstring& user, int pushKind, const std::wstring& literGuid) override;
+    int GetPushInfo(RecordList<SPushLiterature>& items, const std::wstring& text, const std::wstring& user,
+                    int pushKind, const std::wstring& literGuid) override;
+    int GetPushInfoUpdateTime(std::wstring& time, const std::wstring& text, const std::wstring& user, int pushKind,
+                              const std::wstring& literGuid) override;
     int DeletePushInfo(const std::wstring& a, const std::wstring& b, const std::wstring& literGuid) override;
-    int SavePushInfo(const std::wstring& text, const std::wstring& user, int pushKind, const std::wstring& literGuid, const RecordList<SPushLiterature>& items) override;
+    int SavePushInfo(const std::wstring& text, const std::wstring& user, int pushKind, const std::wstring& literGuid,
+                     const RecordList<SPushLiterature>& items) override;
     int AddAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& text) override;
-    int IsAdjunctExist(const std::wstring& nameOrChecksum, const std::wstring& user, const std::wstring& noteGuid) override;
-    int GetAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& literGuid, const std::wstring& noteGuid) override;
-    int AddLastReadInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid, const std::wstring& user) override;
+    int IsAdjunctExist(const std::wstring& nameOrChecksum, const std::wstring& user,
+                       const std::wstring& noteGuid) override;
+    int GetAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& literGuid,
+                       const std::wstring& noteGuid) override;
+    int AddLastReadInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
+                        const std::wstring& user) override;
     int GetLastReadInfo(RecordList<SLiteratureInfo>& records, const std::wstring& user) override;
     int GetAdjunctFileSize(int& size, const std::wstring& user) override;
     int RegistUser(const std::wstring& user, const std::wstring& identity) override;
@@ -244,7 +351,9 @@ public:
     int SortVun(RecordList<SVunInfo>& items, int sort) override;
     int GetNoteConflict(std::shared_ptr<SNoteInfo>& note, const std::wstring& key, int keyKind) override;
     int GetNoteConflictList(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid) override;
-    int GetNoteConflictListEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles, const std::wstring& vunGuid, const std::wstring& user, int sortKind, int descending) override;
+    int GetNoteConflictListEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels, LiteratureTitleMap& titles,
+                              const std::wstring& vunGuid, const std::wstring& user, int sortKind,
+                              int descending) override;
     int SolveConflict(const std::wstring& noteGuid, const std::wstring& text) override;
     int GetNoteConflictCount(int& count, const std::wstring& vunGuid) override;
     int AddNoteConflict(std::shared_ptr<SNoteInfo>& note) override;
@@ -252,11 +361,18 @@ public:
     int GetFileTransferInfo(RecordList<SFileTransferInfo>& items, const std::wstring& user, int value) override;
     int DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all) override;
     std::wstring GetFileSyncErrorText(int kind) override;
-    int GetLiteratureListInfo(RecordList<SLiteratureListInfo>& rows, const std::wstring& vunGuid, const std::wstring& user, const std::wstring& folderGuid) override;
-    int ResearchLiterature(RecordList<SLiteratureInfoEx>& hits, const std::wstring& user, const std::wstring& vunGuid, std::vector<std::wstring> conditions, int includeRecycled, const std::wstring& offset, const std::wstring& size) override;
-    int ResearchLiteratureTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid, std::vector<std::wstring> conditions, int includeRecycled) override;
-    int ResearchNote(RecordList<SNoteInfoEx>& hits, const std::wstring& user, const std::wstring& vunGuid, std::vector<std::wstring> conditions, int includeRecycled, const std::wstring& offset, const std::wstring& size) override;
-    int ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid, std::vector<std::wstring> conditions, int includeRecycled) override;
+    int GetLiteratureListInfo(RecordList<SLiteratureListInfo>& rows, const std::wstring& vunGuid,
+                              const std::wstring& user, const std::wstring& folderGuid) override;
+    int ResearchLiterature(RecordList<SLiteratureInfoEx>& hits, const std::wstring& user, const std::wstring& vunGuid,
+                           std::vector<std::wstring> conditions, int includeRecycled, const std::wstring& offset,
+                           const std::wstring& size) override;
+    int ResearchLiteratureTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
+                                     std::vector<std::wstring> conditions, int includeRecycled) override;
+    int ResearchNote(RecordList<SNoteInfoEx>& hits, const std::wstring& user, const std::wstring& vunGuid,
+                     std::vector<std::wstring> conditions, int includeRecycled, const std::wstring& offset,
+                     const std::wstring& size) override;
+    int ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
+                               std::vector<std::wstring> conditions, int includeRecycled) override;
 
     // ISocketClientHandler.
     void OnBytesReceived(CSocketWrap& client, const BYTE* bytes, DWORD count, const SockAddrStore* sender) override;
