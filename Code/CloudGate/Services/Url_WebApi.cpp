@@ -115,13 +115,6 @@ void SkipSpaces(const std::wstring& s, size_t& p) {
 
 // ---- free helpers ----------------------------------------------------------------------------
 
-std::string Sha1Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr) != 1) return std::string();
-    return HexOf(digest, length, "0123456789abcdef");
-}
-
 std::string WebApiAppKey() {
     return vemo::text::WideToUtf8(RegReadAppString(L"MainSetting", L"WebApiAppKey", kDefaultAppKey));
 }

@@ -23,6 +23,7 @@
 
 #include "Code/CloudGate/Resources/UrlTemplate.h"
 #include "Code/CloudGate/Services/ParseWebApi.h"
+#include "Code/CloudGate/Services/SignDigest.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Base/WinTypes.h"
@@ -30,8 +31,6 @@
 using WebApiResultPtr = std::shared_ptr<SWebApiResult>;
 using WebApiTextSet = std::set<std::wstring>;
 
-// SHA-1 of the bytes as 40 lower-case hexadecimal digits.
-std::string Sha1Hex(const std::string& text);
 // The application id the web-API tokens are signed with, and the 16-character application key
 // (registry value "WebApiAppKey" of "MainSetting"; a default when unset). Never logged.
 extern const char* const kWebApiAppId;
