@@ -22,8 +22,7 @@ int CDataRecvMiddle::GetLiteratureOfCategory(RecordList<SLiteratureInfo>& record
 }
 
 int CDataRecvMiddle::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
-                                       const std::wstring& user, const std::wstring& literGuid, int mask1,
-                                       int mask2) {
+                                       const std::wstring& user, const std::wstring& literGuid, int mask1, int mask2) {
     return DoRequest(
         10030, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, literGuid, mask1, mask2); },
         [&](CMsgBuffer& b) {
@@ -110,9 +109,8 @@ int CDataRecvMiddle::UpdataLiteraturePath(const std::wstring& newPath, const std
     });
 }
 
-int CDataRecvMiddle::UpdateMultiLiteratureInfo(const RecordList<SLiteratureInfo>& records,
-                                               const std::wstring& vunGuid, const std::wstring& user,
-                                               const std::wstring& param) {
+int CDataRecvMiddle::UpdateMultiLiteratureInfo(const RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                                               const std::wstring& user, const std::wstring& param) {
     return DoRequest(10038, [&](CMsgBuffer& b) {
         WriteRecordVector(b, records);
         b.WriteString(vunGuid).WriteString(user).WriteString(param);
@@ -135,8 +133,7 @@ int CDataRecvMiddle::DeleteMultiLiterature(std::vector<std::wstring> literGuids,
 }
 
 int CDataRecvMiddle::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
-                                   const std::wstring& user, const std::wstring& folderGuid, int fileType,
-                                   int notify) {
+                                   const std::wstring& user, const std::wstring& folderGuid, int fileType, int notify) {
     if (!record) return Refuse(SWB_ERR_PARAMETER);
     record->nMask = -1;
     record->nMask2 = -1;
@@ -234,15 +231,15 @@ int CDataRecvMiddle::CopyLiterature(const std::wstring& user, const std::wstring
     auto copy = std::make_shared<SLiteratureInfo>(*read);
     if (dstVun != srcVun) CopyFileToSycPath(copy->sPath, read->sPath, user, dstVun);
     rc = AddLiterature(copy, dstVun, user, dstFolder, 0, 1);
-    if (rc == 0 && dstVun != srcVun && copyNotes != 0) CopyNotesOfLiterature(user, literGuid, copy->sLiterGuid, srcVun, dstVun);
+    if (rc == 0 && dstVun != srcVun && copyNotes != 0)
+        CopyNotesOfLiterature(user, literGuid, copy->sLiterGuid, srcVun, dstVun);
     if (rc != 0) SetLastError(static_cast<DWORD>(rc));
     return rc;
 }
 
 int CDataRecvMiddle::MoveLiterature(const std::wstring& user, const std::wstring& literGuid,
                                     const std::wstring& srcFolder, const std::wstring& dstFolder,
-                                    const std::wstring& srcVun, const std::wstring& dstVun, int passOn,
-                                    int copyNotes) {
+                                    const std::wstring& srcVun, const std::wstring& dstVun, int passOn, int copyNotes) {
     int rc = CopyLiterature(user, literGuid, srcFolder, dstFolder, srcVun, dstVun, passOn, copyNotes);
     if (rc != 0 && rc != SWB_ERR_LITERATURE_EXISTS) return Refuse(rc);
     if (rc == SWB_ERR_LITERATURE_EXISTS && srcFolder == dstFolder) return rc;

@@ -15,8 +15,7 @@ using namespace switchboard;
 int CDataRecvMiddle::GetMultiRecycleInfo(RecordList<STrash>& items, const std::wstring& vunGuid,
                                          const std::wstring& user, int fieldMask) {
     return DoRequest(
-        10049, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask); },
-        IntoList(items));
+        10049, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask); }, IntoList(items));
 }
 
 int CDataRecvMiddle::GetRecycleInfo(std::shared_ptr<STrash>& item, const std::wstring& vunGuid,
@@ -32,9 +31,15 @@ int CDataRecvMiddle::RestoreRecycleItem(const std::wstring& itemId, const std::w
     return DoRequest(10050, [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
 }
 
-int CDataRecvMiddle::Reserved61() { return 0; }
-int CDataRecvMiddle::Reserved62() { return 0; }
-int CDataRecvMiddle::Reserved64() { return 0; }
+int CDataRecvMiddle::Reserved61() {
+    return 0;
+}
+int CDataRecvMiddle::Reserved62() {
+    return 0;
+}
+int CDataRecvMiddle::Reserved64() {
+    return 0;
+}
 
 int CDataRecvMiddle::DeleteRecycleItem(const std::wstring& itemId, const std::wstring& vunGuid,
                                        const std::wstring& user) {
@@ -42,11 +47,13 @@ int CDataRecvMiddle::DeleteRecycleItem(const std::wstring& itemId, const std::ws
 }
 
 int CDataRecvMiddle::GetTrashNum(int& count, const std::wstring& vunGuid, const std::wstring& user) {
-    return DoRequest(10055, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); }, IntoInt(count));
+    return DoRequest(
+        10055, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); }, IntoInt(count));
 }
 
 int CDataRecvMiddle::GetRecycleVunNum(int& count, const std::wstring& user) {
-    return DoRequest(10056, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoInt(count));
+    return DoRequest(
+        10056, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoInt(count));
 }
 
 int CDataRecvMiddle::GetLiteratureOfCategoryContainRecycle(std::vector<std::wstring>& literGuids,
@@ -60,9 +67,8 @@ int CDataRecvMiddle::GetLiteratureOfCategoryContainRecycle(std::vector<std::wstr
 
 // ---- Web-sync tasks -------------------------------------------------------------------------
 
-int CDataRecvMiddle::AddWebSyncTask(const std::wstring& user, const std::wstring& table,
-                                    const std::wstring& recordGuid, int operation, const std::wstring& param,
-                                    const std::wstring& vunGuid) {
+int CDataRecvMiddle::AddWebSyncTask(const std::wstring& user, const std::wstring& table, const std::wstring& recordGuid,
+                                    int operation, const std::wstring& param, const std::wstring& vunGuid) {
     return DoRequest(10102, [&](CMsgBuffer& b) {
         b.WriteString(user).WriteString(table).WriteString(recordGuid).WriteInt32(operation);
         b.WriteString(param).WriteString(vunGuid);
@@ -140,8 +146,8 @@ int CDataRecvMiddle::ResetDownloadStatus(const std::wstring& text, const std::ws
     return DoRequest(10126, [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteInt32(direction); });
 }
 
-int CDataRecvMiddle::GetPushInfo(RecordList<SPushLiterature>& items, const std::wstring& text,
-                                 const std::wstring& user, int pushKind, const std::wstring& literGuid) {
+int CDataRecvMiddle::GetPushInfo(RecordList<SPushLiterature>& items, const std::wstring& text, const std::wstring& user,
+                                 int pushKind, const std::wstring& literGuid) {
     return DoRequest(
         10127,
         [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteInt32(pushKind).WriteString(literGuid); },
@@ -207,11 +213,13 @@ int CDataRecvMiddle::AddLastReadInfo(std::shared_ptr<SLiteratureInfo>& record, c
 }
 
 int CDataRecvMiddle::GetLastReadInfo(RecordList<SLiteratureInfo>& records, const std::wstring& user) {
-    return DoRequest(10110, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoList(records));
+    return DoRequest(
+        10110, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoList(records));
 }
 
 int CDataRecvMiddle::GetAdjunctFileSize(int& size, const std::wstring& user) {
-    return DoRequest(10107, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoInt(size));
+    return DoRequest(
+        10107, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoInt(size));
 }
 
 // ---- Registration and sync control ------------------------------------------------------------
@@ -264,7 +272,8 @@ int CDataRecvMiddle::SuspendWork(const std::wstring& text) {
 }
 
 int CDataRecvMiddle::GetRegistClients(RecordList<SClientInfo>& clients, int kindMask) {
-    return DoRequest(10132, [&](CMsgBuffer& b) { b.WriteInt32(kindMask); }, IntoList(clients));
+    return DoRequest(
+        10132, [&](CMsgBuffer& b) { b.WriteInt32(kindMask); }, IntoList(clients));
 }
 
 int CDataRecvMiddle::SendClientNotice(int param, int innerId, const void* bytes, uint32_t length) {
@@ -275,13 +284,15 @@ int CDataRecvMiddle::SendClientNotice(int param, int innerId, const void* bytes,
 }
 
 int CDataRecvMiddle::GetUserLoginTime(const std::wstring& user, std::wstring& time) {
-    return DoRequest(10134, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoString(time));
+    return DoRequest(
+        10134, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoString(time));
 }
 
 // ---- Failed file transfers ------------------------------------------------------------------
 
 int CDataRecvMiddle::GetFileTransferInfo(RecordList<SFileTransferInfo>& items, const std::wstring& user, int value) {
-    return DoRequest(10117, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(value); }, IntoList(items));
+    return DoRequest(
+        10117, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(value); }, IntoList(items));
 }
 
 int CDataRecvMiddle::DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all) {
@@ -289,11 +300,17 @@ int CDataRecvMiddle::DeleteFileTransferInfo(const std::wstring& user, const std:
 }
 
 std::wstring CDataRecvMiddle::GetFileSyncErrorText(int kind) {
-    static const wchar_t* const kTexts[] = {
-        L"文件上传失败：文件过大。",   L"文件上传失败：文件大小为零。", L"文件上传失败：超时。",
-        L"文件上传失败：服务器错误。", L"文件上传失败：不支持的类型。", L"文件下载失败：文件过大。",
-        L"文件下载失败：超时。",       L"文件下载失败：服务器错误。",   L"文件下载失败：不支持的类型。",
-        L"文件同步成功。",             L"用户存储空间已满，请扩容或删除不需要的资料"};
+    static const wchar_t* const kTexts[] = {L"文件上传失败：文件过大。",
+                                            L"文件上传失败：文件大小为零。",
+                                            L"文件上传失败：超时。",
+                                            L"文件上传失败：服务器错误。",
+                                            L"文件上传失败：不支持的类型。",
+                                            L"文件下载失败：文件过大。",
+                                            L"文件下载失败：超时。",
+                                            L"文件下载失败：服务器错误。",
+                                            L"文件下载失败：不支持的类型。",
+                                            L"文件同步成功。",
+                                            L"用户存储空间已满，请扩容或删除不需要的资料"};
     unsigned k = static_cast<unsigned>(kind);
     if (k < sizeof(kTexts) / sizeof(kTexts[0])) return kTexts[k];
     return L"文件同步失败：未知错误";
@@ -328,9 +345,9 @@ int CDataRecvMiddle::ResearchLiteratureTotalCount(int& count, const std::wstring
     return DoRequest(10227, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
 }
 
-int CDataRecvMiddle::ResearchNote(RecordList<SNoteInfoEx>& hits, const std::wstring& user,
-                                  const std::wstring& vunGuid, std::vector<std::wstring> conditions,
-                                  int includeRecycled, const std::wstring& offset, const std::wstring& size) {
+int CDataRecvMiddle::ResearchNote(RecordList<SNoteInfoEx>& hits, const std::wstring& user, const std::wstring& vunGuid,
+                                  std::vector<std::wstring> conditions, int includeRecycled, const std::wstring& offset,
+                                  const std::wstring& size) {
     return DoRequest(10228, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
 }
 

@@ -19,15 +19,18 @@ int Refuse(int code) {
 }  // namespace switchboard
 
 int CDataRecvMiddle::GetAllVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) {
-    return DoRequest(10002, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
+    return DoRequest(
+        10002, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
 }
 
 int CDataRecvMiddle::GetAllOpenedVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) {
-    return DoRequest(10003, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
+    return DoRequest(
+        10003, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
 }
 
 int CDataRecvMiddle::GetAllRecycleVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) {
-    return DoRequest(10004, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
+    return DoRequest(
+        10004, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
 }
 
 int CDataRecvMiddle::RestoreRecycleVun(const std::wstring& vunGuid, const std::wstring& user) {
@@ -47,7 +50,8 @@ int CDataRecvMiddle::DeleteOpenedVunQuiet(const std::wstring& vunGuid, const std
 }
 
 int CDataRecvMiddle::GetVunUserId(std::wstring& user, const std::wstring& vunGuid) {
-    return DoRequest(10008, [&](CMsgBuffer& b) { b.WriteString(vunGuid); }, IntoString(user));
+    return DoRequest(
+        10008, [&](CMsgBuffer& b) { b.WriteString(vunGuid); }, IntoString(user));
 }
 
 int CDataRecvMiddle::AddVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& user, int noticeValue, int notify) {
@@ -70,8 +74,8 @@ int CDataRecvMiddle::UpdateVun(std::shared_ptr<SVunInfo> vun, const std::wstring
     });
 }
 
-int CDataRecvMiddle::UpdateVunPos(const std::wstring& vunGuid, const std::wstring& afterGuid,
-                                  const std::wstring& user, int first, int second) {
+int CDataRecvMiddle::UpdateVunPos(const std::wstring& vunGuid, const std::wstring& afterGuid, const std::wstring& user,
+                                  int first, int second) {
     return DoRequest(10011, [&](CMsgBuffer& b) {
         b.WriteString(vunGuid).WriteString(afterGuid).WriteString(user).WriteInt32(second).WriteInt32(first);
     });
@@ -81,7 +85,9 @@ int CDataRecvMiddle::GetVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& 
                             int fieldMask, int includeRecycled) {
     return DoRequest(
         10012,
-        [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask).WriteInt32(includeRecycled); },
+        [&](CMsgBuffer& b) {
+            b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask).WriteInt32(includeRecycled);
+        },
         IntoRecord(vun));
 }
 
@@ -104,7 +110,8 @@ int CDataRecvMiddle::GetNewVunName(std::wstring& name, const std::wstring& user)
 
 int CDataRecvMiddle::GetAllVunByLiterature(RecordList<SVunInfo>& vuns, const std::wstring& user,
                                            const std::wstring& literGuid) {
-    return DoRequest(10014, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid); }, IntoList(vuns));
+    return DoRequest(
+        10014, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid); }, IntoList(vuns));
 }
 
 int CDataRecvMiddle::NotifyVunChanged(const std::wstring& vunGuid, const std::wstring& user) {

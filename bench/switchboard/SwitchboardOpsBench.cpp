@@ -91,12 +91,15 @@ void BM_CopyFolderOf1000(benchmark::State& state) {
     made.sCategoryGuid = L"NEW";
     g_vault->SetCannedReply(10022, 0, switchboardtest::Payload([&](CMsgBuffer& b) { WriteLiteratureFolder(b, made); }));
     g_vault->SetCannedReply(10029, 0, ListReply(1000));
-    g_vault->SetCannedReply(10030, 0, switchboardtest::Payload([](CMsgBuffer& b) { WriteLiteratureInfo(b, FullRecord(1)); }));
-    g_vault->SetCannedReply(10041, 0, switchboardtest::Payload([](CMsgBuffer& b) { WriteLiteratureInfo(b, FullRecord(2)); }));
+    g_vault->SetCannedReply(10030, 0,
+                            switchboardtest::Payload([](CMsgBuffer& b) { WriteLiteratureInfo(b, FullRecord(1)); }));
+    g_vault->SetCannedReply(10041, 0,
+                            switchboardtest::Payload([](CMsgBuffer& b) { WriteLiteratureInfo(b, FullRecord(2)); }));
     ISwitchboard& sb = ISwitchboard::Instance();
     for (auto _ : state) {
         size_t before = g_vault->Requests().size();
-        if (sb.CopyCategory(L"u", 0, 0, L"F", L"P", L"Q", L"V", L"V", 0) != 0) state.SkipWithError("CopyCategory failed");
+        if (sb.CopyCategory(L"u", 0, 0, L"F", L"P", L"Q", L"V", L"V", 0) != 0)
+            state.SkipWithError("CopyCategory failed");
         if (g_vault->Requests().size() - before < 2000) state.SkipWithError("not every literature was copied");
     }
     g_vault->ClearCannedReplies();
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/vemo-bench-switchboard-ops-XXXXXX";
     std::string root = mkdtemp(tmpl);
     setenv("VEMO_ROOT", root.c_str(), 1);
-    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(21000 + getpid() % 1000 * 20).c_str(), 1);
+    if (!getenv("VEMO_PORT_OFFSET"))
+        setenv("VEMO_PORT_OFFSET", std::to_string(21000 + getpid() % 1000 * 20).c_str(), 1);
     auto vault = std::make_unique<switchboardtest::FakeVault>();
     if (!vault->Start()) {
         std::fprintf(stderr, "the stand-in could not listen\n");

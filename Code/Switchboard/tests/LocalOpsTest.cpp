@@ -22,9 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Native(const std::wstring& p) { return fs::path(vemo::platform::NativePath(p)); }
+fs::path Native(const std::wstring& p) {
+    return fs::path(vemo::platform::NativePath(p));
+}
 
-std::wstring Wide(const fs::path& p) { return vemo::text::Utf8ToWide(p.string()); }
+std::wstring Wide(const fs::path& p) {
+    return vemo::text::Utf8ToWide(p.string());
+}
 
 std::vector<BYTE> VunReply(const std::wstring& guid, const std::wstring& name) {
     SVunInfo v;
@@ -70,7 +74,8 @@ TEST_F(LocalOpsTest, UnitFoldersOfTheSyncTree) {
     ASSERT_EQ(sb->GetLiteratureFileFolder(folder, L"G", L"../evil"), 0);
     const std::wstring sync = SyncRoot();
     EXPECT_EQ(folder, sync + L".._evil\\Literature\\.._.._x_y_z__\\");
-    EXPECT_EQ(fs::path(Native(folder)).lexically_normal().string().rfind(Native(sync).lexically_normal().string(), 0), 0u);
+    EXPECT_EQ(fs::path(Native(folder)).lexically_normal().string().rfind(Native(sync).lexically_normal().string(), 0),
+              0u);
 
     vault->SetCannedReply(10012, 0x20001F43, {});
     folder = L"kept";
@@ -184,7 +189,8 @@ TEST_F(LocalOpsTest, NoteImagesIntoTheNoteFolderBecomeRelative) {
     const struct {
         std::wstring text, expected;
     } cases[] = {
-        {L"<img " + in + L"/a.png\"><img " + in + L"/b.png\">", L"<img src=\"./Note/a.png\"><img src=\"./Note/b.png\">"},
+        {L"<img " + in + L"/a.png\"><img " + in + L"/b.png\">",
+         L"<img src=\"./Note/a.png\"><img src=\"./Note/b.png\">"},
         {L"<img " + in + L"/a.png\"><img src=\"file:///D:/other.png\">",
          L"<img src=\"./Note/a.png\"><img src=\"file:///D:/other.png\">"},
         // An outside reference before one into the folder: the text between them stays.

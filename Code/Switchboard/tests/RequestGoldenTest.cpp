@@ -22,19 +22,37 @@ namespace {
 // Argument and reply bytes, written with the record stream's own writers.
 class W {
 public:
-    W& s(const std::wstring& v) { m_b.WriteString(v); return *this; }
-    W& i(int32_t v) { m_b.WriteInt32(v); return *this; }
+    W& s(const std::wstring& v) {
+        m_b.WriteString(v);
+        return *this;
+    }
+    W& i(int32_t v) {
+        m_b.WriteInt32(v);
+        return *this;
+    }
     W& ss(const std::vector<std::wstring>& v) {
         m_b.WriteInt32(static_cast<int32_t>(v.size()));
         for (const auto& x : v) m_b.WriteString(x);
         return *this;
     }
-    W& set(const std::set<std::wstring>& v) { WriteStringMap(m_b, v); return *this; }
+    W& set(const std::set<std::wstring>& v) {
+        WriteStringMap(m_b, v);
+        return *this;
+    }
     template <class T>
-    W& r(const T& v) { WriteRecord(m_b, v); return *this; }
+    W& r(const T& v) {
+        WriteRecord(m_b, v);
+        return *this;
+    }
     template <class T>
-    W& rs(const RecordList<T>& v) { WriteRecordVector(m_b, v); return *this; }
-    W& raw(const std::vector<BYTE>& v) { m_b.WriteBytes(v); return *this; }
+    W& rs(const RecordList<T>& v) {
+        WriteRecordVector(m_b, v);
+        return *this;
+    }
+    W& raw(const std::vector<BYTE>& v) {
+        m_b.WriteBytes(v);
+        return *this;
+    }
     std::vector<BYTE> v() const { return {m_b.GetData(), m_b.GetData() + m_b.GetLength()}; }
 
 private:
@@ -43,15 +61,17 @@ private:
 
 struct Case {
     const char* name;
-    int32_t id;                 // 0: no request may be sent
-    std::vector<BYTE> args;     // the arguments expected after the header
-    int32_t result;             // the canned reply
+    int32_t id;              // 0: no request may be sent
+    std::vector<BYTE> args;  // the arguments expected after the header
+    int32_t result;          // the canned reply
     std::vector<BYTE> outputs;
     std::function<void(ISwitchboard&)> run;  // calls the operation and checks what it returns
 };
 
 template <class T>
-std::shared_ptr<T> P(T v) { return std::make_shared<T>(std::move(v)); }
+std::shared_ptr<T> P(T v) {
+    return std::make_shared<T>(std::move(v));
+}
 
 const std::wstring U = L"U", N = L"user";
 
@@ -122,7 +142,15 @@ SLiteratureNotes Group() {
 
 // A grouped reply: one group, the label map { N1: {a, b} } and the title map { L1: Title }.
 std::vector<BYTE> GroupedReply() {
-    return W().rs(RecordList<SLiteratureNotes>{P(Group())}).i(1).s(L"N1").set({L"a", L"b"}).i(1).s(L"L1").s(L"Title").v();
+    return W()
+        .rs(RecordList<SLiteratureNotes>{P(Group())})
+        .i(1)
+        .s(L"N1")
+        .set({L"a", L"b"})
+        .i(1)
+        .s(L"L1")
+        .s(L"Title")
+        .v();
 }
 
 std::vector<BYTE> GroupedNotesReply() {
@@ -139,15 +167,17 @@ void ExpectGrouped(int rc, const RecordList<T>& items, const NoteLabelMap& label
 
 // A list output handed in with one stale entry; it must hold exactly the answer afterwards.
 template <class T>
-RecordList<T> Stale() { return {std::make_shared<T>()}; }
+RecordList<T> Stale() {
+    return {std::make_shared<T>()};
+}
 
 std::vector<Case> Cases() {
     std::vector<Case> c;
     auto add = [&](Case k) { c.push_back(std::move(k)); };
 
     // ---- Units ----
-    add({"GetAllVun", 10002, W().s(N).i(-1).v(), 0, W().rs(RecordList<SVunInfo>{P(Vun(L"V1", L"a")), P(Vun(L"V2", L"b"))}).v(),
-         [](ISwitchboard& sb) {
+    add({"GetAllVun", 10002, W().s(N).i(-1).v(), 0,
+         W().rs(RecordList<SVunInfo>{P(Vun(L"V1", L"a")), P(Vun(L"V2", L"b"))}).v(), [](ISwitchboard& sb) {
              auto v = Stale<SVunInfo>();
              EXPECT_EQ(sb.GetAllVun(v, N, -1), 0);
              ASSERT_EQ(v.size(), 2u);
@@ -159,7 +189,8 @@ std::vector<Case> Cases() {
              EXPECT_EQ(GetLastError(), 0x20001F3Du);
              EXPECT_EQ(v.size(), 1u);
          }});
-    add({"GetAllVun with a cut reply", 10002, W().s(N).i(-1).v(), 0, W().i(2).r(Vun(L"V1", L"a")).v(), [](ISwitchboard& sb) {
+    add({"GetAllVun with a cut reply", 10002, W().s(N).i(-1).v(), 0, W().i(2).r(Vun(L"V1", L"a")).v(),
+         [](ISwitchboard& sb) {
              auto v = Stale<SVunInfo>();
              EXPECT_EQ(sb.GetAllVun(v, N, -1), SWB_ERR_CLIENT_UNKNOWN);
              EXPECT_EQ(v.size(), 1u);
@@ -176,17 +207,25 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.GetAllRecycleVun(v, N, -1), 0);
              EXPECT_TRUE(v.empty());
          }});
-    add({"RestoreRecycleVun", 10005, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.RestoreRecycleVun(L"V1", N), 0); }});
-    add({"DeleteRecycleVun", 10006, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteRecycleVun(L"V1", N), 0); }});
-    add({"DeleteOpenedVun", 10007, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteOpenedVun(L"V1", N), 0); }});
-    add({"DeleteOpenedVunQuiet", 10016, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteOpenedVunQuiet(L"V1", N), 0); }});
+    add({"RestoreRecycleVun", 10005, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.RestoreRecycleVun(L"V1", N), 0);
+         }});
+    add({"DeleteRecycleVun", 10006, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteRecycleVun(L"V1", N), 0);
+         }});
+    add({"DeleteOpenedVun", 10007, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteOpenedVun(L"V1", N), 0);
+         }});
+    add({"DeleteOpenedVunQuiet", 10016, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteOpenedVunQuiet(L"V1", N), 0);
+         }});
     add({"GetVunUserId", 10008, W().s(L"V1").v(), 0, W().s(L"owner").v(), [](ISwitchboard& sb) {
              std::wstring user;
              EXPECT_EQ(sb.GetVunUserId(user, L"V1"), 0);
              EXPECT_EQ(user, L"owner");
          }});
-    add({"AddVun forces every field", 10009, W().r(Vun(L"", L"新建学习单元1")).s(N).i(3).i(1).v(), 0, W().r(Vun(L"NEW", L"新建学习单元1")).v(),
-         [](ISwitchboard& sb) {
+    add({"AddVun forces every field", 10009, W().r(Vun(L"", L"新建学习单元1")).s(N).i(3).i(1).v(), 0,
+         W().r(Vun(L"NEW", L"新建学习单元1")).v(), [](ISwitchboard& sb) {
              auto v = P(Vun(L"", L"新建学习单元1"));
              v->nMask = 0x4;
              EXPECT_EQ(sb.AddVun(v, N, 3, 1), 0);
@@ -205,11 +244,22 @@ std::vector<Case> Cases() {
                  EXPECT_EQ(sb.UpdateVun(P(only), N), 0);
              }});
     }
-    add({"UpdateVun of nothing", 0, {}, 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.UpdateVun(nullptr, N), SWB_ERR_PARAMETER); }});
-    add({"UpdateVunPos sends the second integer first", 10011, W().s(L"V1").s(L"V0").s(N).i(9).i(5).v(), 0, {},
+    add({"UpdateVun of nothing", 0, {}, 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.UpdateVun(nullptr, N), SWB_ERR_PARAMETER);
+         }});
+    add({"UpdateVunPos sends the second integer first",
+         10011,
+         W().s(L"V1").s(L"V0").s(N).i(9).i(5).v(),
+         0,
+         {},
          [](ISwitchboard& sb) { EXPECT_EQ(sb.UpdateVunPos(L"V1", L"V0", N, 5, 9), 0); }});
     add({"GetVun over a held record", 10012, W().s(L"V1").s(N).i(0x4).i(1).v(), 0,
-         [] { SVunInfo v = Vun(L"V1", L"name"); v.nMask = 0x4; return W().r(v).v(); }(), [](ISwitchboard& sb) {
+         [] {
+             SVunInfo v = Vun(L"V1", L"name");
+             v.nMask = 0x4;
+             return W().r(v).v();
+         }(),
+         [](ISwitchboard& sb) {
              auto held = P(Vun(L"old", L"old"));
              held->sCreateTime = L"kept";
              auto same = held;
@@ -222,8 +272,9 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.Reserved10013(L"a", L"b"), 0);
          }});
     add({"GetNewVunName", 10002, W().s(N).i(-1).v(), 0,
-         W().rs(RecordList<SVunInfo>{P(Vun(L"1", L"新建学习单元2")), P(Vun(L"2", L"新建学习单元7")), P(Vun(L"3", L"新建学习单元x")),
-                                    P(Vun(L"4", L"其他9"))}).v(),
+         W().rs(RecordList<SVunInfo>{P(Vun(L"1", L"新建学习单元2")), P(Vun(L"2", L"新建学习单元7")),
+                                     P(Vun(L"3", L"新建学习单元x")), P(Vun(L"4", L"其他9"))})
+             .v(),
          [](ISwitchboard& sb) {
              std::wstring name = L"ignored";
              EXPECT_EQ(sb.GetNewVunName(name, N), 0);
@@ -234,24 +285,27 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.GetNewVunName(name, N), 0x20001F43);
              EXPECT_EQ(name, L"kept");
          }});
-    add({"GetAllVunByLiterature", 10014, W().s(N).s(L"L1").v(), 0, W().rs(RecordList<SVunInfo>{P(Vun(L"TempRead", L"临时阅读"))}).v(),
-         [](ISwitchboard& sb) {
+    add({"GetAllVunByLiterature", 10014, W().s(N).s(L"L1").v(), 0,
+         W().rs(RecordList<SVunInfo>{P(Vun(L"TempRead", L"临时阅读"))}).v(), [](ISwitchboard& sb) {
              RecordList<SVunInfo> v;
              EXPECT_EQ(sb.GetAllVunByLiterature(v, N, L"L1"), 0);
              ASSERT_EQ(v.size(), 1u);
              EXPECT_EQ(v[0]->sVunName, L"临时阅读");
          }});
-    add({"NotifyVunChanged", 10015, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.NotifyVunChanged(L"V1", N), 0); }});
+    add({"NotifyVunChanged", 10015, W().s(L"V1").s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.NotifyVunChanged(L"V1", N), 0);
+         }});
 
     // ---- Folders ----
-    add({"GetLiteratureFolder", 10017, W().s(U).s(N).s(L"F0").i(-1).v(), 0, W().rs(RecordList<SLiteratureFolder>{P(Folder(L"F1", L"A"))}).v(),
-         [](ISwitchboard& sb) {
+    add({"GetLiteratureFolder", 10017, W().s(U).s(N).s(L"F0").i(-1).v(), 0,
+         W().rs(RecordList<SLiteratureFolder>{P(Folder(L"F1", L"A"))}).v(), [](ISwitchboard& sb) {
              auto v = Stale<SLiteratureFolder>();
              EXPECT_EQ(sb.GetLiteratureFolder(v, U, N, L"F0", -1), 0);
              ASSERT_EQ(v.size(), 1u);
              EXPECT_EQ(*v[0], Folder(L"F1", L"A"));
          }});
-    add({"GetCategoryInfo", 10018, W().s(U).s(N).s(L"F1").i(-1).v(), 0, W().r(Folder(L"F1", L"A")).v(), [](ISwitchboard& sb) {
+    add({"GetCategoryInfo", 10018, W().s(U).s(N).s(L"F1").i(-1).v(), 0, W().r(Folder(L"F1", L"A")).v(),
+         [](ISwitchboard& sb) {
              std::shared_ptr<SLiteratureFolder> f;
              EXPECT_EQ(sb.GetCategoryInfo(f, U, N, L"F1", -1), 0);
              ASSERT_TRUE(f);
@@ -267,8 +321,8 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.GetFolderNumFromCategory(n, N, L"F0"), 0);
              EXPECT_EQ(n, 3);
          }});
-    add({"GetAllSubCategorys sends the set it holds", 10021, W().set({L"G1", L"G0"}).s(L"F0").s(U).s(N).i(1).i(0).v(), 0,
-         W().set({L"G0", L"G1", L"S1"}).v(), [](ISwitchboard& sb) {
+    add({"GetAllSubCategorys sends the set it holds", 10021, W().set({L"G1", L"G0"}).s(L"F0").s(U).s(N).i(1).i(0).v(),
+         0, W().set({L"G0", L"G1", L"S1"}).v(), [](ISwitchboard& sb) {
              std::set<std::wstring> s{L"G1", L"G0"};
              EXPECT_EQ(sb.GetAllSubCategorys(s, L"F0", U, N, 1, 0), 0);
              EXPECT_EQ(s, (std::set<std::wstring>{L"G0", L"G1", L"S1"}));
@@ -290,42 +344,53 @@ std::vector<Case> Cases() {
     {
         SLiteratureFolder only = Folder(L"F1", L"B");
         only.nMask = 1;
-        add({"UpdateCategory", 10023, W().r(only).s(U).s(N).v(), 0, {}, [only](ISwitchboard& sb) { EXPECT_EQ(sb.UpdateCategory(P(only), U, N), 0); }});
+        add({"UpdateCategory", 10023, W().r(only).s(U).s(N).v(), 0, {}, [only](ISwitchboard& sb) {
+                 EXPECT_EQ(sb.UpdateCategory(P(only), U, N), 0);
+             }});
     }
     add({"DeleteCategory", 10024, W().s(L"F1").s(L"F0").s(U).s(N).i(1).v(), 0, {}, [](ISwitchboard& sb) {
              EXPECT_EQ(sb.DeleteCategory(L"F1", L"F0", U, N, 1), 0);
          }});
-    add({"GetAllContainedCategory", 10026, W().s(N).s(L"L1").i(0).v(), 0, W().ss({L"F1", L"F2"}).v(), [](ISwitchboard& sb) {
+    add({"GetAllContainedCategory", 10026, W().s(N).s(L"L1").i(0).v(), 0, W().ss({L"F1", L"F2"}).v(),
+         [](ISwitchboard& sb) {
              std::vector<std::wstring> v{L"stale"};
              EXPECT_EQ(sb.GetAllContainedCategory(v, N, L"L1", 0), 0);
              EXPECT_EQ(v, (std::vector<std::wstring>{L"F1", L"F2"}));
          }});
-    add({"GetVunAllContainedCategory", 10027, W().s(U).s(N).s(L"L1").i(1).v(), 0, W().ss({L"F1"}).v(), [](ISwitchboard& sb) {
+    add({"GetVunAllContainedCategory", 10027, W().s(U).s(N).s(L"L1").i(1).v(), 0, W().ss({L"F1"}).v(),
+         [](ISwitchboard& sb) {
              std::vector<std::wstring> v;
              EXPECT_EQ(sb.GetVunAllContainedCategory(v, U, N, L"L1", 1), 0);
              EXPECT_EQ(v, (std::vector<std::wstring>{L"F1"}));
          }});
     add({"GetNewCategoryName", 10017, W().s(U).s(N).s(L"F0").i(1).v(), 0,
-         W().rs(RecordList<SLiteratureFolder>{P(Folder(L"1", L"Paper")), P(Folder(L"2", L"Paper2")), P(Folder(L"3", L"Paper x")),
-                                             P(Folder(L"4", L"Paper-7")), P(Folder(L"5", L"Pap"))}).v(),
+         W().rs(RecordList<SLiteratureFolder>{P(Folder(L"1", L"Paper")), P(Folder(L"2", L"Paper2")),
+                                              P(Folder(L"3", L"Paper x")), P(Folder(L"4", L"Paper-7")),
+                                              P(Folder(L"5", L"Pap"))})
+             .v(),
          [](ISwitchboard& sb) {
              std::wstring name = L"Paper";
              EXPECT_EQ(sb.GetNewCategoryName(name, U, N, L"F0"), 0);
              EXPECT_EQ(name, L"Paper3");
          }});
-    add({"GetNewCategoryName of an empty name", 10017, W().s(U).s(N).s(L"F0").i(1).v(), 0, W().i(0).v(), [](ISwitchboard& sb) {
+    add({"GetNewCategoryName of an empty name", 10017, W().s(U).s(N).s(L"F0").i(1).v(), 0, W().i(0).v(),
+         [](ISwitchboard& sb) {
              std::wstring name;
              EXPECT_EQ(sb.GetNewCategoryName(name, U, N, L"F0"), 0);
              EXPECT_EQ(name, L"新建文献夹1");
          }});
-    add({"GetCategoryFullPath", 10028, W().s(U).s(N).s(L"F1").i(0).i(1).i(0).v(), 0, W().s(L"Unit\\A").v(), [](ISwitchboard& sb) {
+    add({"GetCategoryFullPath", 10028, W().s(U).s(N).s(L"F1").i(0).i(1).i(0).v(), 0, W().s(L"Unit\\A").v(),
+         [](ISwitchboard& sb) {
              std::wstring path;
              EXPECT_EQ(sb.GetCategoryFullPath(path, U, N, L"F1", 0, 1, 0), 0);
              EXPECT_EQ(path, L"Unit\\A");
          }});
-    add({"DeleteCategoryByGuid of an unknown folder", 10018, W().s(U).s(N).s(L"F?").i(-1).v(), 0x20001F41, {}, [](ISwitchboard& sb) {
-             EXPECT_EQ(sb.DeleteCategoryByGuid(L"F?", U, N, 1), 0x20001F41);
-         }});
+    add({"DeleteCategoryByGuid of an unknown folder",
+         10018,
+         W().s(U).s(N).s(L"F?").i(-1).v(),
+         0x20001F41,
+         {},
+         [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteCategoryByGuid(L"F?", U, N, 1), 0x20001F41); }});
     add({"CopyCategory with an empty target unit", 0, {}, 0, {}, [](ISwitchboard& sb) {
              EXPECT_EQ(sb.CopyCategory(N, 0, 1, L"F1", U, L"F2", U, L"", 0), SWB_ERR_CLIENT_UNKNOWN);
          }});
@@ -337,34 +402,36 @@ std::vector<Case> Cases() {
          }});
 
     // ---- Literature ----
-    add({"GetLiteratureOfCategory", 10029, W().s(U).s(N).s(L"F1").i(-1).i(3).v(), 0, W().rs(RecordList<SLiteratureInfo>{P(Lit(L"L1"))}).v(),
-         [](ISwitchboard& sb) {
+    add({"GetLiteratureOfCategory", 10029, W().s(U).s(N).s(L"F1").i(-1).i(3).v(), 0,
+         W().rs(RecordList<SLiteratureInfo>{P(Lit(L"L1"))}).v(), [](ISwitchboard& sb) {
              auto v = Stale<SLiteratureInfo>();
              EXPECT_EQ(sb.GetLiteratureOfCategory(v, U, N, L"F1", -1, 3), 0);
              ASSERT_EQ(v.size(), 1u);
              EXPECT_EQ(*v[0], Lit(L"L1"));
          }});
-    add({"GetLiteratureInfo sets the unit GUID", 10030, W().s(U).s(N).s(L"L1").i(-1).i(-1).v(), 0, W().r(Lit(L"L1", L"X")).v(),
-         [](ISwitchboard& sb) {
+    add({"GetLiteratureInfo sets the unit GUID", 10030, W().s(U).s(N).s(L"L1").i(-1).i(-1).v(), 0,
+         W().r(Lit(L"L1", L"X")).v(), [](ISwitchboard& sb) {
              std::shared_ptr<SLiteratureInfo> l;
              EXPECT_EQ(sb.GetLiteratureInfo(l, U, N, L"L1", -1, -1), 0);
              ASSERT_TRUE(l);
              EXPECT_EQ(l->sVunGuid, U);
              EXPECT_EQ(l->sTitle, L"标题 L1");
          }});
-    add({"GetLiteratureInfoByDOI keeps the unit GUID", 10031, W().s(U).s(N).s(L"10.1/x").i(-1).i(-1).v(), 0, W().r(Lit(L"L1", L"X")).v(),
-         [](ISwitchboard& sb) {
+    add({"GetLiteratureInfoByDOI keeps the unit GUID", 10031, W().s(U).s(N).s(L"10.1/x").i(-1).i(-1).v(), 0,
+         W().r(Lit(L"L1", L"X")).v(), [](ISwitchboard& sb) {
              std::shared_ptr<SLiteratureInfo> l;
              EXPECT_EQ(sb.GetLiteratureInfoByDOI(l, U, N, L"10.1/x", -1, -1), 0);
              EXPECT_EQ(l->sVunGuid, L"X");
          }});
-    add({"GetLiteratureAppendix", 10032, W().s(U).s(N).s(L"L1").i(-1).v(), 0, W().r(Relate(L"L1", L"t")).v(), [](ISwitchboard& sb) {
+    add({"GetLiteratureAppendix", 10032, W().s(U).s(N).s(L"L1").i(-1).v(), 0, W().r(Relate(L"L1", L"t")).v(),
+         [](ISwitchboard& sb) {
              std::shared_ptr<SLiteratureRelate> r;
              EXPECT_EQ(sb.GetLiteratureAppendix(r, U, N, L"L1", -1), 0);
              EXPECT_EQ(*r, Relate(L"L1", L"t"));
          }});
     add({"GetMultiLiteratureAppendix", 10033, W().s(U).s(N).s(L"F1").i(-1).v(), 0,
-         W().rs(RecordList<SLiteratureRelate>{P(Relate(L"L1", L"a")), P(Relate(L"L2", L"b"))}).v(), [](ISwitchboard& sb) {
+         W().rs(RecordList<SLiteratureRelate>{P(Relate(L"L1", L"a")), P(Relate(L"L2", L"b"))}).v(),
+         [](ISwitchboard& sb) {
              RecordList<SLiteratureRelate> v;
              EXPECT_EQ(sb.GetMultiLiteratureAppendix(v, U, N, L"F1", -1), 0);
              EXPECT_EQ(v.size(), 2u);
@@ -401,32 +468,48 @@ std::vector<Case> Cases() {
         SLiteratureInfo sent = Lit(L"L1", U);
         sent.nMask = 0x2;
         sent.nMask2 = 0;
-        add({"UpdateLiteratureInfo sets the unit GUID first", 10036, W().r(sent).s(U).s(N).s(L"p").v(), 0, {}, [sent](ISwitchboard& sb) {
+        add({"UpdateLiteratureInfo sets the unit GUID first",
+             10036,
+             W().r(sent).s(U).s(N).s(L"p").v(),
+             0,
+             {},
+             [sent](ISwitchboard& sb) {
                  auto l = P(sent);
                  l->sVunGuid = L"other";
                  EXPECT_EQ(sb.UpdateLiteratureInfo(l, U, N, L"p"), 0);
                  EXPECT_EQ(sb.UpdateLiteratureInfo(nullptr, U, N, L"p"), SWB_ERR_PARAMETER);
              }});
     }
-    add({"UpdataLiteraturePath sends its param last", 10037, W().s(L"/new.pdf").s(U).s(N).s(L"L1").s(L"p").v(), 0, {}, [](ISwitchboard& sb) {
-             EXPECT_EQ(sb.UpdataLiteraturePath(L"/new.pdf", U, L"p", N, L"L1"), 0);
-         }});
+    add({"UpdataLiteraturePath sends its param last",
+         10037,
+         W().s(L"/new.pdf").s(U).s(N).s(L"L1").s(L"p").v(),
+         0,
+         {},
+         [](ISwitchboard& sb) { EXPECT_EQ(sb.UpdataLiteraturePath(L"/new.pdf", U, L"p", N, L"L1"), 0); }});
     {
         SLiteratureInfo a = Lit(L"L1");
         a.nMask = 3;
         a.nMask2 = 0;
-        add({"UpdateMultiLiteratureInfo", 10038, W().rs(RecordList<SLiteratureInfo>{P(a)}).s(U).s(N).s(L"p").v(), 0, {}, [a](ISwitchboard& sb) {
-                 EXPECT_EQ(sb.UpdateMultiLiteratureInfo({P(a)}, U, N, L"p"), 0);
-             }});
+        add({"UpdateMultiLiteratureInfo",
+             10038,
+             W().rs(RecordList<SLiteratureInfo>{P(a)}).s(U).s(N).s(L"p").v(),
+             0,
+             {},
+             [a](ISwitchboard& sb) { EXPECT_EQ(sb.UpdateMultiLiteratureInfo({P(a)}, U, N, L"p"), 0); }});
     }
     add({"DeleteLiterature", 10039, W().s(L"L1").s(U).s(N).s(L"F1").i(1).v(), 0, {}, [](ISwitchboard& sb) {
              EXPECT_EQ(sb.DeleteLiterature(L"L1", U, N, L"F1", 1), 0);
          }});
-    add({"DeleteMultiLiterature", 10040, W().ss({L"L1", L"L2"}).s(U).s(N).s(L"F1").i(0).v(), 0, {}, [](ISwitchboard& sb) {
+    add({"DeleteMultiLiterature",
+         10040,
+         W().ss({L"L1", L"L2"}).s(U).s(N).s(L"F1").i(0).v(),
+         0,
+         {},
+         [](ISwitchboard& sb) {
              EXPECT_EQ(sb.DeleteMultiLiterature({L"L1", L"L2"}, U, N, L"F1", 0), 0);
          }});
-    add({"AddLiterature forces both masks", 10041, W().r(Lit(L"")).s(U).s(N).s(L"F1").i(2).i(1).v(), 0, W().r(Lit(L"NEW", U)).v(),
-         [](ISwitchboard& sb) {
+    add({"AddLiterature forces both masks", 10041, W().r(Lit(L"")).s(U).s(N).s(L"F1").i(2).i(1).v(), 0,
+         W().r(Lit(L"NEW", U)).v(), [](ISwitchboard& sb) {
              auto l = P(Lit(L""));
              l->nMask = 2;
              l->nMask2 = 0;
@@ -434,13 +517,14 @@ std::vector<Case> Cases() {
              EXPECT_EQ(l->sLiterGuid, L"NEW");
              EXPECT_EQ(l->sVunGuid, L"X");  // only the GUID is taken from the answer
          }});
-    add({"AddLiterature already in the folder", 10041, W().r(Lit(L"")).s(U).s(N).s(L"F1").i(0).i(0).v(), SWB_ERR_LITERATURE_EXISTS,
-         W().s(L"OLD").v(), [](ISwitchboard& sb) {
+    add({"AddLiterature already in the folder", 10041, W().r(Lit(L"")).s(U).s(N).s(L"F1").i(0).i(0).v(),
+         SWB_ERR_LITERATURE_EXISTS, W().s(L"OLD").v(), [](ISwitchboard& sb) {
              auto l = P(Lit(L""));
              EXPECT_EQ(sb.AddLiterature(l, U, N, L"F1", 0, 0), SWB_ERR_LITERATURE_EXISTS);
              EXPECT_EQ(l->sLiterGuid, L"OLD");
          }});
-    add({"AddMultiLiterature", 10042, W().rs(RecordList<SLiteratureInfo>{P(Lit(L"")), P(Lit(L""))}).s(U).s(N).s(L"F1").i(1).v(), 0,
+    add({"AddMultiLiterature", 10042,
+         W().rs(RecordList<SLiteratureInfo>{P(Lit(L"")), P(Lit(L""))}).s(U).s(N).s(L"F1").i(1).v(), 0,
          W().rs(RecordList<SLiteratureInfo>{P(Lit(L"S1"))}).v(), [](ISwitchboard& sb) {
              RecordList<SLiteratureInfo> v{P(Lit(L"")), P(Lit(L""))};
              v[0]->nMask = 0;
@@ -457,8 +541,8 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.IsLiteratureExist(l, U, N, L"/a.pdf", -1, -1), 0x20001F49);
              EXPECT_FALSE(l);
          }});
-    add({"CheckLiteratureInServer sends key, name and user", 10046, W().s(L"K0").s(L"a.pdf").s(N).v(), 0, W().s(L"K1").v(),
-         [](ISwitchboard& sb) {
+    add({"CheckLiteratureInServer sends key, name and user", 10046, W().s(L"K0").s(L"a.pdf").s(N).v(), 0,
+         W().s(L"K1").v(), [](ISwitchboard& sb) {
              std::wstring key = L"K0";
              EXPECT_EQ(sb.CheckLiteratureInServer(key, L"a.pdf", N), 0);
              EXPECT_EQ(key, L"K1");
@@ -472,7 +556,16 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.CopyLiterature(N, L"L1", L"F1", L"F2", U, L"", 0, 1), SWB_ERR_CLIENT_UNKNOWN);
              EXPECT_EQ(sb.MoveLiterature(N, L"L1", L"F1", L"F1", U, U, 0, 1), SWB_ERR_LITERATURE_EXISTS);
          }});
-    add({"GetLiteratureListInfo", 10047, W().s(U).s(N).s(L"F1").v(), 0, W().i(1).r([] { SLiteratureListInfo row; row.sLiterGuid = L"L1"; row.sTitle = L"T"; return row; }()).v(), [](ISwitchboard& sb) {
+    add({"GetLiteratureListInfo", 10047, W().s(U).s(N).s(L"F1").v(), 0,
+         W().i(1)
+             .r([] {
+                 SLiteratureListInfo row;
+                 row.sLiterGuid = L"L1";
+                 row.sTitle = L"T";
+                 return row;
+             }())
+             .v(),
+         [](ISwitchboard& sb) {
              RecordList<SLiteratureListInfo> v;
              EXPECT_EQ(sb.GetLiteratureListInfo(v, U, N, L"F1"), 0);
              ASSERT_EQ(v.size(), 1u);
@@ -482,7 +575,8 @@ std::vector<Case> Cases() {
     // ---- Recycle bin ----
     STrash trash = Masked(STrash{});
     trash.sCategoryGuid = L"F1";
-    add({"GetMultiRecycleInfo", 10049, W().s(U).s(N).i(-1).v(), 0, W().rs(RecordList<STrash>{P(trash)}).v(), [trash](ISwitchboard& sb) {
+    add({"GetMultiRecycleInfo", 10049, W().s(U).s(N).i(-1).v(), 0, W().rs(RecordList<STrash>{P(trash)}).v(),
+         [trash](ISwitchboard& sb) {
              RecordList<STrash> v;
              EXPECT_EQ(sb.GetMultiRecycleInfo(v, U, N, -1), 0);
              ASSERT_EQ(v.size(), 1u);
@@ -493,13 +587,17 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.GetRecycleInfo(t, U, N, L"F1", -1), 0);
              EXPECT_EQ(t->sCategoryGuid, L"F1");
          }});
-    add({"RestoreRecycleItem", 10050, W().s(L"F1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.RestoreRecycleItem(L"F1", U, N), 0); }});
+    add({"RestoreRecycleItem", 10050, W().s(L"F1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.RestoreRecycleItem(L"F1", U, N), 0);
+         }});
     add({"Reserved slots", 0, {}, 0, {}, [](ISwitchboard& sb) {
              EXPECT_EQ(sb.Reserved61(), 0);
              EXPECT_EQ(sb.Reserved62(), 0);
              EXPECT_EQ(sb.Reserved64(), 0);
          }});
-    add({"DeleteRecycleItem", 10053, W().s(L"F1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteRecycleItem(L"F1", U, N), 0); }});
+    add({"DeleteRecycleItem", 10053, W().s(L"F1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteRecycleItem(L"F1", U, N), 0);
+         }});
     add({"GetTrashNum", 10055, W().s(L"").s(N).v(), 0, W().i(4).v(), [](ISwitchboard& sb) {
              int n = 0;
              EXPECT_EQ(sb.GetTrashNum(n, L"", N), 0);
@@ -510,7 +608,8 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.GetRecycleVunNum(n, N), 0);
              EXPECT_EQ(n, 2);
          }});
-    add({"GetLiteratureOfCategoryContainRecycle", 10057, W().s(U).s(N).s(L"F1").i(1).v(), 0, W().ss({L"L1"}).v(), [](ISwitchboard& sb) {
+    add({"GetLiteratureOfCategoryContainRecycle", 10057, W().s(U).s(N).s(L"F1").i(1).v(), 0, W().ss({L"L1"}).v(),
+         [](ISwitchboard& sb) {
              std::vector<std::wstring> v;
              EXPECT_EQ(sb.GetLiteratureOfCategoryContainRecycle(v, U, N, L"F1", 1), 0);
              EXPECT_EQ(v, (std::vector<std::wstring>{L"L1"}));
@@ -531,46 +630,59 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.NewNoteSortInfo(n, U, L"x"), 0);
              EXPECT_EQ(*n, node);
          }});
-    add({"UpdateNoteSortInfo", 10084, W().r(node).s(U).s(L"x").i(6).s(L"tag").v(), 0, W().r(node).v(), [node](ISwitchboard& sb) {
+    add({"UpdateNoteSortInfo", 10084, W().r(node).s(U).s(L"x").i(6).s(L"tag").v(), 0, W().r(node).v(),
+         [node](ISwitchboard& sb) {
              auto n = P(node);
              EXPECT_EQ(sb.UpdateNoteSortInfo(n, U, L"x", 6, L"tag"), 0);
          }});
-    add({"AddNote sends every field", 10058, W().r(Note(L"")).ss({L"a", L"b"}).s(U).s(N).i(1).v(), 0, {}, [](ISwitchboard& sb) {
+    add({"AddNote sends every field",
+         10058,
+         W().r(Note(L"")).ss({L"a", L"b"}).s(U).s(N).i(1).v(),
+         0,
+         {},
+         [](ISwitchboard& sb) {
              auto n = P(Note(L""));
              n->nMask = 0x10;
              EXPECT_EQ(sb.AddNote(n, {L"a", L"b"}, U, N, 1), 0);
              EXPECT_EQ(n->nMask, -1);
              EXPECT_EQ(sb.AddNote(nullptr, {}, U, N, 1), SWB_ERR_PARAMETER);
          }});
-    add({"DelNote", 10059, W().s(L"P1").s(U).s(N).i(1).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DelNote(L"P1", U, N, 1), 0); }});
+    add({"DelNote", 10059, W().s(L"P1").s(U).s(N).i(1).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DelNote(L"P1", U, N, 1), 0);
+         }});
     add({"DelMultiNote", 10060, W().ss({L"N1", L"N2"}).s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
              EXPECT_EQ(sb.DelMultiNote({L"N1", L"N2"}, U, N), 0);
          }});
     {
         SNoteInfo only = Note(L"N1");
         only.nMask = 0x10;
-        add({"UpdateNote keeps the caller's mask", 10061, W().r(only).s(U).s(N).i(7).v(), 0, {}, [only](ISwitchboard& sb) {
-                 EXPECT_EQ(sb.UpdateNote(P(only), U, N, 7), 0);
-             }});
+        add({"UpdateNote keeps the caller's mask",
+             10061,
+             W().r(only).s(U).s(N).i(7).v(),
+             0,
+             {},
+             [only](ISwitchboard& sb) { EXPECT_EQ(sb.UpdateNote(P(only), U, N, 7), 0); }});
     }
     add({"GetNoteInfo", 10062, W().s(U).s(N).s(L"N1").i(0).i(-1).v(), 0, W().r(Note(L"N1")).v(), [](ISwitchboard& sb) {
              std::shared_ptr<SNoteInfo> n;
              EXPECT_EQ(sb.GetNoteInfo(n, U, N, L"N1", 0, -1), 0);
              EXPECT_EQ(n->sNoteGuid, L"N1");
          }});
-    add({"GetNoteInfoByLiterGuidEx", 10064, W().s(U).s(N).s(L"L1").i(-1).v(), 0, GroupedNotesReply(), [](ISwitchboard& sb) {
+    add({"GetNoteInfoByLiterGuidEx", 10064, W().s(U).s(N).s(L"L1").i(-1).v(), 0, GroupedNotesReply(),
+         [](ISwitchboard& sb) {
              RecordList<SNoteInfo> v;
              NoteLabelMap l{{L"stale", {}}};
              LiteratureTitleMap t{{L"stale", L""}};
              ExpectGrouped(sb.GetNoteInfoByLiterGuidEx(v, l, t, U, N, L"L1", -1), v, l, t);
          }});
-    add({"GetNoteInfoByLiterGuid", 10063, W().s(U).s(N).s(L"").i(-1).v(), 0, W().rs(RecordList<SNoteInfo>{P(Note(L"N1"))}).v(),
-         [](ISwitchboard& sb) {
+    add({"GetNoteInfoByLiterGuid", 10063, W().s(U).s(N).s(L"").i(-1).v(), 0,
+         W().rs(RecordList<SNoteInfo>{P(Note(L"N1"))}).v(), [](ISwitchboard& sb) {
              RecordList<SNoteInfo> v;
              EXPECT_EQ(sb.GetNoteInfoByLiterGuid(v, U, N, L"", -1), 0);
              EXPECT_EQ(v.size(), 1u);
          }});
-    add({"GetSortNoteInfoByLiterGuid", 10065, W().s(U).s(N).s(L"L1").i(3).i(1).i(-1).v(), 0, GroupedReply(), [](ISwitchboard& sb) {
+    add({"GetSortNoteInfoByLiterGuid", 10065, W().s(U).s(N).s(L"L1").i(3).i(1).i(-1).v(), 0, GroupedReply(),
+         [](ISwitchboard& sb) {
              RecordList<SLiteratureNotes> v;
              NoteLabelMap l;
              LiteratureTitleMap t;
@@ -586,7 +698,8 @@ std::vector<Case> Cases() {
              RecordList<SNoteInfo> v;
              EXPECT_EQ(sb.GetNoteInfoByLabel(v, U, N, L"tag", 0), 0);
          }});
-    add({"GetNoteInfoByLabelEx", 10068, W().s(U).s(N).s(L"tag").i(0).i(0).i(-1).v(), 0, GroupedReply(), [](ISwitchboard& sb) {
+    add({"GetNoteInfoByLabelEx", 10068, W().s(U).s(N).s(L"tag").i(0).i(0).i(-1).v(), 0, GroupedReply(),
+         [](ISwitchboard& sb) {
              RecordList<SLiteratureNotes> v;
              NoteLabelMap l;
              LiteratureTitleMap t;
@@ -601,7 +714,8 @@ std::vector<Case> Cases() {
              RecordList<SNoteInfo> v;
              EXPECT_EQ(sb.GetNoteInfoBySysLabel(v, U, N, 1, 0), 0);
          }});
-    add({"GetNoteInfoBySysLabelEx", 10071, W().s(U).s(N).i(2).i(1).i(0).i(-1).v(), 0, GroupedReply(), [](ISwitchboard& sb) {
+    add({"GetNoteInfoBySysLabelEx", 10071, W().s(U).s(N).i(2).i(1).i(0).i(-1).v(), 0, GroupedReply(),
+         [](ISwitchboard& sb) {
              RecordList<SLiteratureNotes> v;
              NoteLabelMap l;
              LiteratureTitleMap t;
@@ -616,8 +730,8 @@ std::vector<Case> Cases() {
              RecordList<SNoteInfo> v;
              EXPECT_EQ(sb.GetNoteInfoByTime(v, U, N, L"t0", L"t1", -1), 0);
          }});
-    add({"GetNoteInfoByTimeEx sends the times first", 10074, W().s(U).s(N).s(L"t0").s(L"t1").i(1).i(0).i(-1).v(), 0, GroupedReply(),
-         [](ISwitchboard& sb) {
+    add({"GetNoteInfoByTimeEx sends the times first", 10074, W().s(U).s(N).s(L"t0").s(L"t1").i(1).i(0).i(-1).v(), 0,
+         GroupedReply(), [](ISwitchboard& sb) {
              RecordList<SLiteratureNotes> v;
              NoteLabelMap l;
              LiteratureTitleMap t;
@@ -632,7 +746,8 @@ std::vector<Case> Cases() {
              RecordList<SNoteInfo> v;
              EXPECT_EQ(sb.GetNoteInfoByImportance(v, U, N, 3, -1), 0);
          }});
-    add({"GetNoteInfoByImportanceEx", 10077, W().s(U).s(N).i(3).i(2).i(1).i(-1).v(), 0, GroupedReply(), [](ISwitchboard& sb) {
+    add({"GetNoteInfoByImportanceEx", 10077, W().s(U).s(N).i(3).i(2).i(1).i(-1).v(), 0, GroupedReply(),
+         [](ISwitchboard& sb) {
              RecordList<SLiteratureNotes> v;
              NoteLabelMap l;
              LiteratureTitleMap t;
@@ -645,18 +760,20 @@ std::vector<Case> Cases() {
          }});
 
     // ---- Labels and comments ----
-    add({"GetLabelInfo", 10079, W().s(L"N1").s(L"x").s(L"tag").i(0).v(), 0, W().r(Label(L"tag")).v(), [](ISwitchboard& sb) {
+    add({"GetLabelInfo", 10079, W().s(L"N1").s(L"x").s(L"tag").i(0).v(), 0, W().r(Label(L"tag")).v(),
+         [](ISwitchboard& sb) {
              std::shared_ptr<SLabelInfo> l;
              EXPECT_EQ(sb.GetLabelInfo(l, L"N1", L"x", L"tag", 0), 0);
              EXPECT_EQ(*l, Label(L"tag"));
          }});
-    add({"GetAllLabelInfo", 10080, W().s(U).s(N).i(-1).v(), 0, W().rs(RecordList<SLabelInfo>{P(Label(L"a"))}).v(), [](ISwitchboard& sb) {
+    add({"GetAllLabelInfo", 10080, W().s(U).s(N).i(-1).v(), 0, W().rs(RecordList<SLabelInfo>{P(Label(L"a"))}).v(),
+         [](ISwitchboard& sb) {
              RecordList<SLabelInfo> v;
              EXPECT_EQ(sb.GetAllLabelInfo(v, U, N, -1), 0);
              EXPECT_EQ(v.size(), 1u);
          }});
-    add({"GetLabelInfoByNote", 10081, W().s(U).s(N).s(L"N1").i(0).v(), 0, W().rs(RecordList<SLabelInfo>{P(Label(L"a"))}).v(),
-         [](ISwitchboard& sb) {
+    add({"GetLabelInfoByNote", 10081, W().s(U).s(N).s(L"N1").i(0).v(), 0,
+         W().rs(RecordList<SLabelInfo>{P(Label(L"a"))}).v(), [](ISwitchboard& sb) {
              RecordList<SLabelInfo> v;
              EXPECT_EQ(sb.GetLabelInfoByNote(v, U, N, L"N1", 0), 0);
              EXPECT_EQ(v.size(), 1u);
@@ -671,25 +788,35 @@ std::vector<Case> Cases() {
              RecordList<SLabelInfo> v;
              EXPECT_EQ(sb.GetAllLabelInfoByNote(v, U, N, L"N1", 0), 0);
          }});
-    add({"AddLabel", 10087, W().s(L"tag").s(L"N1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.AddLabel(L"tag", L"N1", U, N), 0); }});
+    add({"AddLabel", 10087, W().s(L"tag").s(L"N1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.AddLabel(L"tag", L"N1", U, N), 0);
+         }});
     add({"AddLabel refusals", 0, {}, 0, {}, [](ISwitchboard& sb) {
              EXPECT_EQ(sb.AddLabel(L"", L"", U, N), SWB_ERR_LABEL_EMPTY);
              EXPECT_EQ(sb.AddLabel(L"tag", L"", U, N), SWB_ERR_NOTE_ID_EMPTY);
          }});
-    add({"AddLabelByPosID", 10088, W().s(L"tag").s(L"P1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.AddLabelByPosID(L"tag", L"P1", U, N), 0); }});
-    add({"DeleteLabel", 10089, W().s(L"tag").s(L"N1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteLabel(L"tag", L"N1", U, N), 0); }});
-    add({"DeleteAllLabel", 10090, W().s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteAllLabel(U, N), 0); }});
+    add({"AddLabelByPosID", 10088, W().s(L"tag").s(L"P1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.AddLabelByPosID(L"tag", L"P1", U, N), 0);
+         }});
+    add({"DeleteLabel", 10089, W().s(L"tag").s(L"N1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteLabel(L"tag", L"N1", U, N), 0);
+         }});
+    add({"DeleteAllLabel", 10090, W().s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteAllLabel(U, N), 0);
+         }});
     add({"IsHaveSameLabel", 10091, W().s(U).s(N).s(L"tag").v(), 0, W().i(1).v(), [](ISwitchboard& sb) {
              int found = 0;
              EXPECT_EQ(sb.IsHaveSameLabel(found, U, N, L"tag"), 0);
              EXPECT_EQ(found, 1);
          }});
-    add({"GetNoteItemsOfLiterature", 10092, W().s(L"a").s(L"b").s(L"c").i(4).v(), 0, W().i(0).v(), [](ISwitchboard& sb) {
+    add({"GetNoteItemsOfLiterature", 10092, W().s(L"a").s(L"b").s(L"c").i(4).v(), 0, W().i(0).v(),
+         [](ISwitchboard& sb) {
              auto v = Stale<SNoteInfo>();
              EXPECT_EQ(sb.GetNoteItemsOfLiterature(v, L"a", L"b", L"c", 4), 0);
              EXPECT_TRUE(v.empty());
          }});
-    add({"GetLiteraCommentInfo", 10093, W().s(U).s(N).s(L"P1").i(1).i(-1).v(), 0, W().r(Note(L"C1")).v(), [](ISwitchboard& sb) {
+    add({"GetLiteraCommentInfo", 10093, W().s(U).s(N).s(L"P1").i(1).i(-1).v(), 0, W().r(Note(L"C1")).v(),
+         [](ISwitchboard& sb) {
              std::shared_ptr<SNoteInfo> n;
              EXPECT_EQ(sb.GetLiteraCommentInfo(n, U, N, L"P1", 1, -1), 0);
              EXPECT_EQ(n->sNoteGuid, L"C1");
@@ -698,7 +825,9 @@ std::vector<Case> Cases() {
              RecordList<SNoteInfo> v;
              EXPECT_EQ(sb.GetCommentsByLiterGuid(v, U, N, L"L1", -1), 0);
          }});
-    add({"DeleteCommentCompletely", 10094, W().s(U).s(N).s(L"P1").v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteCommentCompletely(U, N, L"P1"), 0); }});
+    add({"DeleteCommentCompletely", 10094, W().s(U).s(N).s(L"P1").v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteCommentCompletely(U, N, L"P1"), 0);
+         }});
     add({"GetMultiRecycleNoteInfo", 10096, W().s(U).s(N).i(-1).v(), 0, W().i(0).v(), [](ISwitchboard& sb) {
              RecordList<SNoteInfo> v;
              EXPECT_EQ(sb.GetMultiRecycleNoteInfo(v, U, N, -1), 0);
@@ -709,12 +838,17 @@ std::vector<Case> Cases() {
              LiteratureTitleMap t;
              ExpectGrouped(sb.GetMultiRecycleNoteInfoEx(v, l, t, N, 1, 1, -1), v, l, t);
          }});
-    add({"GetRecycleNoteInfo", 10098, W().s(U).s(N).s(L"N1").i(-1).v(), 0, W().r(Note(L"N1")).v(), [](ISwitchboard& sb) {
+    add({"GetRecycleNoteInfo", 10098, W().s(U).s(N).s(L"N1").i(-1).v(), 0, W().r(Note(L"N1")).v(),
+         [](ISwitchboard& sb) {
              std::shared_ptr<SNoteInfo> n;
              EXPECT_EQ(sb.GetRecycleNoteInfo(n, U, N, L"N1", -1), 0);
          }});
-    add({"RestoreRecycleNoteInfo", 10099, W().s(L"N1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.RestoreRecycleNoteInfo(L"N1", U, N), 0); }});
-    add({"DeleteRecycleNoteInfo", 10100, W().s(L"N1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteRecycleNoteInfo(L"N1", U, N), 0); }});
+    add({"RestoreRecycleNoteInfo", 10099, W().s(L"N1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.RestoreRecycleNoteInfo(L"N1", U, N), 0);
+         }});
+    add({"DeleteRecycleNoteInfo", 10100, W().s(L"N1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteRecycleNoteInfo(L"N1", U, N), 0);
+         }});
     add({"GetRecycleNoteNum", 10101, W().s(L"").s(N).v(), 0, W().i(9).v(), [](ISwitchboard& sb) {
              int n = 0;
              EXPECT_EQ(sb.GetRecycleNoteNum(n, L"", N), 0);
@@ -722,7 +856,11 @@ std::vector<Case> Cases() {
          }});
 
     // ---- Web sync, downloads, pushes, attachments ----
-    add({"AddWebSyncTask while off line", 10102, W().s(N).s(L"note_info").s(L"N1").i(2).s(L"p").s(U).v(), SWB_ERR_OFFLINE, {},
+    add({"AddWebSyncTask while off line",
+         10102,
+         W().s(N).s(L"note_info").s(L"N1").i(2).s(L"p").s(U).v(),
+         SWB_ERR_OFFLINE,
+         {},
          [](ISwitchboard& sb) {
              EXPECT_EQ(sb.AddWebSyncTask(N, L"note_info", L"N1", 2, L"p", U), SWB_ERR_OFFLINE);
              EXPECT_EQ(sb.GetLastErrorText(), L"未知错误");
@@ -748,20 +886,33 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.GetDownloadInfo(d, L"x", N, L"L1", -1), 0);
              EXPECT_EQ(*d, dl);
          }});
-    add({"GetAllDownloadInfo", 10120, W().s(N).s(U).i(-1).v(), 0, W().rs(RecordList<SDownloadInfo>{P(dl)}).v(), [](ISwitchboard& sb) {
+    add({"GetAllDownloadInfo", 10120, W().s(N).s(U).i(-1).v(), 0, W().rs(RecordList<SDownloadInfo>{P(dl)}).v(),
+         [](ISwitchboard& sb) {
              RecordList<SDownloadInfo> v;
              EXPECT_EQ(sb.GetAllDownloadInfo(v, N, U, -1), 0);
              EXPECT_EQ(v.size(), 1u);
          }});
-    add({"UpdateDownloadInfo sends the strings first", 10121, W().s(L"x").s(N).r(dl).v(), 0, {}, [dl](ISwitchboard& sb) {
+    add({"UpdateDownloadInfo sends the strings first",
+         10121,
+         W().s(L"x").s(N).r(dl).v(),
+         0,
+         {},
+         [dl](ISwitchboard& sb) {
              EXPECT_EQ(sb.UpdateDownloadInfo(P(dl), L"x", N), 0);
              EXPECT_EQ(sb.UpdateDownloadInfo(nullptr, L"x", N), SWB_ERR_PARAMETER);
          }});
-    add({"AddDownloadInfo", 10122, W().s(U).s(N).rs(RecordList<SDownloadInfo>{P(dl), P(dl)}).v(), 0x20001F58, {}, [dl](ISwitchboard& sb) {
+    add({"AddDownloadInfo",
+         10122,
+         W().s(U).s(N).rs(RecordList<SDownloadInfo>{P(dl), P(dl)}).v(),
+         0x20001F58,
+         {},
+         [dl](ISwitchboard& sb) {
              EXPECT_EQ(sb.AddDownloadInfo({P(dl), P(dl)}, U, N), 0x20001F58);
              EXPECT_EQ(sb.AddDownloadInfo({}, U, N), SWB_ERR_PARAMETER);
          }});
-    add({"DeleteDownloadInfo", 10123, W().s(L"L1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteDownloadInfo(L"L1", U, N), 0); }});
+    add({"DeleteDownloadInfo", 10123, W().s(L"L1").s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteDownloadInfo(L"L1", U, N), 0);
+         }});
     add({"DeleteMultiDownloadInfo", 10124, W().set({L"L2", L"L1"}).s(U).s(N).v(), 0, {}, [](ISwitchboard& sb) {
              EXPECT_EQ(sb.DeleteMultiDownloadInfo({L"L2", L"L1"}, U, N), 0);
          }});
@@ -770,24 +921,33 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.CheckLiteratureExist(L"L1", U, N, need), 0);
              EXPECT_EQ(need, 1);
          }});
-    add({"ResetDownloadStatus", 10126, W().s(L"x").s(N).i(1).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.ResetDownloadStatus(L"x", N, 1), 0); }});
+    add({"ResetDownloadStatus", 10126, W().s(L"x").s(N).i(1).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.ResetDownloadStatus(L"x", N, 1), 0);
+         }});
     SPushLiterature push;
     push.sTitle = L"pushed";
-    add({"GetPushInfo", 10127, W().s(L"x").s(N).i(2).s(L"L1").v(), 0, W().rs(RecordList<SPushLiterature>{P(push)}).v(), [push](ISwitchboard& sb) {
+    add({"GetPushInfo", 10127, W().s(L"x").s(N).i(2).s(L"L1").v(), 0, W().rs(RecordList<SPushLiterature>{P(push)}).v(),
+         [push](ISwitchboard& sb) {
              RecordList<SPushLiterature> v;
              EXPECT_EQ(sb.GetPushInfo(v, L"x", N, 2, L"L1"), 0);
              ASSERT_EQ(v.size(), 1u);
              EXPECT_EQ(*v[0], push);
          }});
-    add({"GetPushInfoUpdateTime", 10128, W().s(L"x").s(N).i(2).s(L"L1").v(), 0, W().s(L"2024").v(), [](ISwitchboard& sb) {
+    add({"GetPushInfoUpdateTime", 10128, W().s(L"x").s(N).i(2).s(L"L1").v(), 0, W().s(L"2024").v(),
+         [](ISwitchboard& sb) {
              std::wstring t;
              EXPECT_EQ(sb.GetPushInfoUpdateTime(t, L"x", N, 2, L"L1"), 0);
              EXPECT_EQ(t, L"2024");
          }});
-    add({"DeletePushInfo", 10129, W().s(L"a").s(L"b").s(L"L1").v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeletePushInfo(L"a", L"b", L"L1"), 0); }});
-    add({"SavePushInfo", 10130, W().s(L"x").s(N).i(2).s(L"L1").rs(RecordList<SPushLiterature>{P(push)}).v(), 0, {}, [push](ISwitchboard& sb) {
-             EXPECT_EQ(sb.SavePushInfo(L"x", N, 2, L"L1", {P(push)}), 0);
+    add({"DeletePushInfo", 10129, W().s(L"a").s(L"b").s(L"L1").v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeletePushInfo(L"a", L"b", L"L1"), 0);
          }});
+    add({"SavePushInfo",
+         10130,
+         W().s(L"x").s(N).i(2).s(L"L1").rs(RecordList<SPushLiterature>{P(push)}).v(),
+         0,
+         {},
+         [push](ISwitchboard& sb) { EXPECT_EQ(sb.SavePushInfo(L"x", N, 2, L"L1", {P(push)}), 0); }});
     SAdjunctInfo adj;
     adj.sFileName = L"a.pdf";
     SAdjunctInfo stored = adj;
@@ -797,9 +957,9 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.AddAdjunctInfo(a, L"s"), 0);
              EXPECT_EQ(a->nServerId, 77);
          }});
-    add({"IsAdjunctExist returns the found code", 10105, W().s(L"sum").s(N).s(L"").v(), 0, W().i(SWB_ADJUNCT_EXISTS).v(), [](ISwitchboard& sb) {
-             EXPECT_EQ(sb.IsAdjunctExist(L"sum", N, L""), SWB_ADJUNCT_EXISTS);
-         }});
+    add({"IsAdjunctExist returns the found code", 10105, W().s(L"sum").s(N).s(L"").v(), 0,
+         W().i(SWB_ADJUNCT_EXISTS).v(),
+         [](ISwitchboard& sb) { EXPECT_EQ(sb.IsAdjunctExist(L"sum", N, L""), SWB_ADJUNCT_EXISTS); }});
     add({"GetAdjunctInfo", 10106, W().s(L"L1").s(L"N1").v(), 0, W().r(stored).v(), [stored](ISwitchboard& sb) {
              std::shared_ptr<SAdjunctInfo> a;
              EXPECT_EQ(sb.GetAdjunctInfo(a, L"L1", L"N1"), 0);
@@ -810,7 +970,8 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.AddLastReadInfo(l, U, N), 0);
              EXPECT_EQ(l->sVunGuid, U);
          }});
-    add({"GetLastReadInfo", 10110, W().s(N).v(), 0, W().rs(RecordList<SLiteratureInfo>{P(Lit(L"L2")), P(Lit(L"L1"))}).v(), [](ISwitchboard& sb) {
+    add({"GetLastReadInfo", 10110, W().s(N).v(), 0,
+         W().rs(RecordList<SLiteratureInfo>{P(Lit(L"L2")), P(Lit(L"L1"))}).v(), [](ISwitchboard& sb) {
              RecordList<SLiteratureInfo> v;
              EXPECT_EQ(sb.GetLastReadInfo(v, N), 0);
              ASSERT_EQ(v.size(), 2u);
@@ -823,9 +984,18 @@ std::vector<Case> Cases() {
          }});
 
     // ---- Registration and sync control ----
-    add({"RegistUser", 10133, W().s(N).s(L"id").v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.RegistUser(N, L"id"), 0); }});
+    add({"RegistUser", 10133, W().s(N).s(L"id").v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.RegistUser(N, L"id"), 0);
+         }});
     add({"SuspendWork", 10135, W().s(L"x").v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.SuspendWork(L"x"), 0); }});
-    add({"GetRegistClients", 10132, W().i(5).v(), 0, W().rs(RecordList<SClientInfo>{P([] { SClientInfo c; c.nSocket = 12; c.nClientKind = 4; return c; }())}).v(),
+    add({"GetRegistClients", 10132, W().i(5).v(), 0,
+         W().rs(RecordList<SClientInfo>{P([] {
+                SClientInfo c;
+                c.nSocket = 12;
+                c.nClientKind = 4;
+                return c;
+            }())})
+             .v(),
          [](ISwitchboard& sb) {
              RecordList<SClientInfo> v;
              EXPECT_EQ(sb.GetRegistClients(v, 5), 0);
@@ -841,7 +1011,9 @@ std::vector<Case> Cases() {
              RecordList<SFileTransferInfo> v;
              EXPECT_EQ(sb.GetFileTransferInfo(v, N, 0), 0);
          }});
-    add({"DeleteFileTransferInfo", 10118, W().s(N).s(L"/a").i(0).v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.DeleteFileTransferInfo(N, L"/a", 0), 0); }});
+    add({"DeleteFileTransferInfo", 10118, W().s(N).s(L"/a").i(0).v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.DeleteFileTransferInfo(N, L"/a", 0), 0);
+         }});
 
     // ---- Note conflicts ----
     add({"GetNoteConflict", 10111, W().s(L"P1").i(1).v(), 0, W().r(Note(L"N1")).v(), [](ISwitchboard& sb) {
@@ -860,7 +1032,9 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.GetNoteConflictListEx(v, l, t, U, N, 5, 0), 0);
              EXPECT_TRUE(v.empty() && l.empty() && t.empty());
          }});
-    add({"SolveConflict", 10114, W().s(L"N1").s(L"x").v(), 0, {}, [](ISwitchboard& sb) { EXPECT_EQ(sb.SolveConflict(L"N1", L"x"), 0); }});
+    add({"SolveConflict", 10114, W().s(L"N1").s(L"x").v(), 0, {}, [](ISwitchboard& sb) {
+             EXPECT_EQ(sb.SolveConflict(L"N1", L"x"), 0);
+         }});
     add({"GetNoteConflictCount", 10116, W().s(U).v(), 0, W().i(1).v(), [](ISwitchboard& sb) {
              int n = 0;
              EXPECT_EQ(sb.GetNoteConflictCount(n, U), 0);
@@ -886,7 +1060,8 @@ std::vector<Case> Cases() {
              ASSERT_EQ(v.size(), 1u);
              EXPECT_EQ(*v[0], hit);
          }});
-    add({"ResearchLiteratureTotalCount without conditions", 10227, W().s(N).s(U).i(0).i(0).v(), 0, W().i(20).v(), [](ISwitchboard& sb) {
+    add({"ResearchLiteratureTotalCount without conditions", 10227, W().s(N).s(U).i(0).i(0).v(), 0, W().i(20).v(),
+         [](ISwitchboard& sb) {
              int n = 0;
              EXPECT_EQ(sb.ResearchLiteratureTotalCount(n, N, U, {}, 0), 0);
              EXPECT_EQ(n, 20);
@@ -901,7 +1076,8 @@ std::vector<Case> Cases() {
              ASSERT_EQ(v.size(), 1u);
              EXPECT_EQ(*v[0], nhit);
          }});
-    add({"ResearchNoteTotalCount", 10229, W().s(N).s(U).ss({L"sTitle", L"z", L"OR"}).i(1).v(), 0, W().i(3).v(), [](ISwitchboard& sb) {
+    add({"ResearchNoteTotalCount", 10229, W().s(N).s(U).ss({L"sTitle", L"z", L"OR"}).i(1).v(), 0, W().i(3).v(),
+         [](ISwitchboard& sb) {
              int n = 0;
              EXPECT_EQ(sb.ResearchNoteTotalCount(n, N, U, {L"sTitle", L"z", L"OR"}, 1), 0);
              EXPECT_EQ(n, 3);

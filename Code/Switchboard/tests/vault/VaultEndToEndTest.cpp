@@ -28,8 +28,12 @@ namespace {
 
 const std::wstring kUser = L"u";
 
-std::string T(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-fs::path Native(const std::wstring& p) { return fs::path(vemo::platform::NativePath(p)); }
+std::string T(const std::wstring& s) {
+    return vemo::text::WideToUtf8(s);
+}
+fs::path Native(const std::wstring& p) {
+    return fs::path(vemo::platform::NativePath(p));
+}
 
 class VaultTest : public ::testing::Test {
 protected:
@@ -48,12 +52,12 @@ protected:
         cloudGate = CreateMutexW(nullptr, FALSE, L"Global\\CloudGate.exe");
         cloudGateReady = CreateMutexW(nullptr, FALSE, L"Global\\WebServerStart");
         ASSERT_TRUE(server.Start(Program("RecordVault"), {}, Root() + "/server-output.txt"));
-        ASSERT_TRUE(WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server)) << "the data server did not start";
+        ASSERT_TRUE(WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server))
+            << "the data server did not start";
         ISwitchboard::Initialize(-1);
         sb = &ISwitchboard::Instance();
         ASSERT_TRUE(observer.Start(Program("vemo_switchboard_host"), {"observe"}, Root() + "/observer-output.txt"));
-        ASSERT_TRUE(WaitUntil(kDeadline, [] { return ReadLog().find("ready\n") != std::string::npos; }))
-            << ReadLog();
+        ASSERT_TRUE(WaitUntil(kDeadline, [] { return ReadLog().find("ready\n") != std::string::npos; })) << ReadLog();
     }
 
     void TearDown() override {
@@ -65,7 +69,8 @@ protected:
         if (cloudGateReady) CloseHandle(cloudGateReady);
         if (cloudGate) CloseHandle(cloudGate);
         if (HasFailure()) {
-            std::cerr << "---- observer:\n" << ReadLog() << "---- data server:\n"
+            std::cerr << "---- observer:\n"
+                      << ReadLog() << "---- data server:\n"
                       << vemo::test::ReadFile(Root() + "/server-output.txt") << "----\n";
         }
     }
@@ -131,7 +136,8 @@ protected:
         return v;
     }
 
-    std::shared_ptr<SLiteratureFolder> Named(const std::wstring& vun, const std::wstring& parent, const std::wstring& name) {
+    std::shared_ptr<SLiteratureFolder> Named(const std::wstring& vun, const std::wstring& parent,
+                                             const std::wstring& name) {
         for (const auto& f : Folders(vun, parent))
             if (f->sCategoryName == name) return f;
         return nullptr;
@@ -285,7 +291,8 @@ TEST_F(VaultTest, AFolderTreeIsCopiedIntoAnotherUnitWithFilesAndNotes) {
     })) << ReadLog();
     auto indexOf = [&](const std::string& a, const std::string& z) {
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find(a) != std::string::npos && lines[i].find(z) != std::string::npos) return static_cast<int>(i);
+            if (lines[i].find(a) != std::string::npos && lines[i].find(z) != std::string::npos)
+                return static_cast<int>(i);
         return -1;
     };
     int at[4];
@@ -297,7 +304,8 @@ TEST_F(VaultTest, AFolderTreeIsCopiedIntoAnotherUnitWithFilesAndNotes) {
         for (int g = 0; g < 4; ++g)
             if (at[g] > at[f]) next = std::min(next, at[g]);
         for (int i = f * 5; i < f * 5 + 5; ++i) {
-            const int lit = indexOf("o:OnAddLiteratureNotice(liter:" + T(literature[i]) + "@", "," + T(copies[f]) + "," + T(b) + ")");
+            const int lit = indexOf("o:OnAddLiteratureNotice(liter:" + T(literature[i]) + "@",
+                                    "," + T(copies[f]) + "," + T(b) + ")");
             EXPECT_GT(lit, at[f]) << i;
             EXPECT_LT(lit, next) << i;
         }
