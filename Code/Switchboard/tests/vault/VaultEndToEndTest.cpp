@@ -200,12 +200,21 @@ TEST_F(VaultTest, UnitsAreAddedNamedOrderedAndRecycled) {
     EXPECT_EQ(sb->CheckLiteratureInServer(key, L"附件.pdf", kUser), 0);
     EXPECT_EQ(key, L"ADJ-1");
 
+    // Removed at once: no notice for it; the next notice comes through.
+    const std::wstring quiet = AddUnit(L"静默");
+    ASSERT_EQ(sb->DeleteOpenedVunQuiet(quiet, kUser), 0);
+    ASSERT_EQ(sb->NotifyVunChanged(guids[0], kUser), 0);
+
     const std::string g0 = T(guids[0]), g1 = T(guids[1]), g2 = T(guids[2]);
     EXPECT_TRUE(SeenInOrder({{"o:OnAddVunNotice(vun:" + g0 + ",11)"},
                              {"o:OnAddVunNotice(vun:" + g1 + ",12)"},
                              {"o:OnAddVunNotice(vun:" + g2 + ",13)"},
                              {"o:OnUpdateVunPosNotice(", g2, g0, ",5,9)"},
-                             {"o:OnDeleteVunNotice(" + g1 + ",u)"}}));
+                             {"o:OnDeleteVunNotice(" + g1 + ",u)"},
+                             {"o:OnAddVunNotice(vun:" + T(quiet) + ",0)"},
+                             {"o:OnVunChangedNotice(" + g0 + ",u)"}}));
+    const std::string log = ReadLog();
+    EXPECT_EQ(log.find("Notice(" + T(quiet)), std::string::npos);
 }
 
 TEST_F(VaultTest, AFolderTreeIsCopiedIntoAnotherUnitWithFilesAndNotes) {
