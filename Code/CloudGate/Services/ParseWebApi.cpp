@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -33,7 +34,12 @@ bool Parse(const std::string& text, Json::Value& root, std::string* error = null
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    bool ok = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    bool ok = false;
+    try {
+        ok = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception& e) {  // the reader throws beyond its nesting limit
+        errors = e.what();
+    }
     if (error) *error = errors;
     return ok;
 }
@@ -383,6 +389,31 @@ int SingleObject(const std::string& text, std::shared_ptr<T>& record, F read) {
     }
 }
 
+constexpr int kMaxNesting = 512;
+
+// The deepest nesting of arrays and objects in a JSON text (brackets inside strings ignored).
+int NestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 int LeadingInt(const std::wstring& text) {
@@ -405,6 +436,9 @@ int LeadingInt(const std::wstring& text) {
 
 int ParseWebApi::ReadJsonTree(std::string text, boost::property_tree::wptree& tree) {
     if (text.empty()) return 2;
+    // The property tree's reader recurses once per level: a deeper answer is refused before it
+    // can exhaust the stack.
+    if (NestingDepth(text) > kMaxNesting) return 1;
     try {
         std::wistringstream in(vemo::text::Utf8ToWide(text));
         boost::property_tree::read_json(in, tree);

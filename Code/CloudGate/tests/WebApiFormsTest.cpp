@@ -314,6 +314,10 @@ TEST(WebApiReaders, TreeEnvelopeConversions) {
     EXPECT_EQ(p.ParseTreeComResult(R"({"IsSuccess": false})", r), 0);
     EXPECT_EQ(r->nErrorCode, 0);
     EXPECT_EQ(p.ParseTreeComResult("not json", r), 1);
+    // Nesting that would exhaust the reader's stack is refused as malformed.
+    EXPECT_EQ(p.ParseTreeComResult(std::string(100000, '['), r), 1);
+    WebRecords<SVunInfo> deep;
+    EXPECT_EQ(p.ParseJsonVunList(std::string(100000, '['), deep), 3);
 
     int count = -5;
     EXPECT_EQ(p.ParseTreeTotal(R"({"Total": 7})", count), 0);
