@@ -874,3 +874,32 @@ TEST_F(LibraryRequests, UnitsGoThroughTheBinWithTheirNoticesAndTasks) {
                                 {2, "vun_info", Utf8(quiet)},
                             }));
 }
+
+TEST_F(LibraryRequests, SubFoldersJoinTheKeysSentAndPathsReadDownward) {
+    const std::wstring unit = AddUnit(L"树");
+    const std::wstring top = AddFolder(unit, L"枝", unit);
+    const std::wstring leaf = AddFolder(unit, L"叶", top);
+    auto sub = [&](int32_t recursive) {
+        SFrame r = main.Call(10021, Args().List({L"ZZ", L"00", L"ZZ"}).Ws(unit).Ws(unit).Ws(user).I32(0).I32(recursive));
+        EXPECT_EQ(r.result, 0);
+        return Body(r.body).List();
+    };
+    std::vector<std::wstring> direct = {L"00", L"ZZ", top};
+    std::sort(direct.begin(), direct.end());
+    EXPECT_EQ(sub(0), direct);
+    std::vector<std::wstring> all = {L"00", L"ZZ", top, leaf};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(sub(1), all);
+
+    SFrame path = main.Call(10028, Args().Ws(unit).Ws(user).Ws(leaf).I32(1).I32(1).I32(1));
+    ASSERT_EQ(path.result, 0);
+    EXPECT_EQ(Body(path.body).Ws(), L"树\\枝\\叶\\");
+    SFrame info = main.Call(10018, Args().Ws(L"").Ws(user).Ws(leaf).I32(-1));
+    EXPECT_EQ(Body(info.body).Rec<SLiteratureFolder>().sCategoryPath, L"树\\枝\\");
+
+    // An empty list added: result 0 and the empty list in reply and notice.
+    SFrame reply;
+    SFrame n = ChangeSeenByBoth(10042, Args().I32(0).Ws(unit).Ws(user).Ws(top).I32(0), 10168, &reply);
+    EXPECT_EQ(reply.body, Args().I32(0).Bytes());
+    EXPECT_EQ(n.body, Args().I32(0).Ws(top).Ws(unit).Bytes());
+}
