@@ -1,8 +1,6 @@
 // The downloaded-file metadata service: registry, pool worker and the query-service client.
 #include "Code/CloudGate/Resources/DLiteratureServer.h"
 
-#include <curl/curl.h>
-
 #include "Code/CloudGate/Resources/GlobalRes.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Text/CodePage.h"
@@ -10,111 +8,32 @@
 
 namespace {
 
-// The query service's XML namespace and the token of its queries.
-const wchar_t kServiceNamespace[] = L"http://tempuri.org/";
-const wchar_t kQueryToken[] = L"127.0.0.1";
-constexpr int32_t kCancelled = 1005;
-
-size_t CollectReply(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-std::wstring EscapeXml(const std::wstring& s) {
-    std::wstring out;
-    out.reserve(s.size() + 16);
-    for (wchar_t c : s) {
-        switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'>': out += L"&gt;"; break;
-            case L'"': out += L"&quot;"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
-// A file name inside the double quotes of the query's condition: a double quote is doubled,
-// so that it cannot end the quoted text.
-std::wstring QuoteQueryValue(const std::wstring& s) {
-    std::wstring out;
-    for (wchar_t c : s) {
-        out.push_back(c);
-        if (c == L'"') out.push_back(L'"');
-    }
-    return out;
-}
+constexpr int32_t kCancelled = kTaskCancelled;
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Url_QueryService
 
-Url_QueryService::Url_QueryService() { Init(); }
-
-Url_QueryService::~Url_QueryService() {
-    if (m_curl) curl_easy_cleanup(static_cast<CURL*>(m_curl));
-    if (m_headers) curl_slist_free_all(static_cast<curl_slist*>(m_headers));
-}
-
-bool Url_QueryService::Init() {
-    if (!m_curl) m_curl = curl_easy_init();
-    CURL* curl = static_cast<CURL*>(m_curl);
-    if (!curl) return true;
-    std::string url = vemo::text::WideToAnsi(CGlobalRes::Instance().GetHostBookValue(L"PelagoQueryService"));
-    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, "");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    if (m_headers) curl_slist_free_all(static_cast<curl_slist*>(m_headers));
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
-    std::string action = "SOAPAction: \"" + vemo::text::WideToUtf8(kServiceNamespace) + "IQueryService/Execute\"";
-    headers = curl_slist_append(headers, action.c_str());
-    m_headers = headers;
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_reply);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT,
-                     "Mozilla/4.0 (compatible; MSIE 6.0; MS Web Services Client Protocol 4.0.30319.18063)");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 50L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    return true;
-}
-
 std::string Url_QueryService::BuildEnvelope(const std::wstring& fileName) {
-    std::wstring query = L"<superlink><authorize><account>学术搜索</account><token>";
-    query += kQueryToken;
-    query += L"</token><platform>scholar</platform></authorize><action>Query</action><data><databases></databases>"
-             L"<where>";
-    query += EscapeXml(L"filename=\"" + QuoteQueryValue(fileName) + L"\"");
-    query += L"</where><orderby>相关度</orderby><start>0</start><pagesize>20</pagesize><unicode>true</unicode>"
-             L"<redmark>false</redmark></data></superlink>";
-    std::wstring doc =
-        L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        L"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-        L"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
-        L"<soap:Body><Execute xmlns=\"";
-    doc += kServiceNamespace;
-    doc += L"\"><data>";
-    doc += EscapeXml(query);
-    doc += L"</data></Execute></soap:Body></soap:Envelope>";
-    return vemo::text::WideToUtf8(doc);
+    std::wstring where = L"filename=\"" + QuoteQueryText(fileName) + L"\"";
+    return BuildScholarEnvelope(BuildSuperlinkQuery(
+        L"<databases></databases><where>" + EscapeXmlText(where) +
+        L"</where><orderby>相关度</orderby><start>0</start><pagesize>20</pagesize><unicode>true</unicode>"
+        L"<redmark>false</redmark>"));
 }
 
 bool Url_QueryService::QueryFileNames(const std::shared_ptr<LiteratureSearchTask>& task,
                                       std::vector<std::shared_ptr<SLiteratureInfo>>& results) {
     if (!task || task->setNames.empty()) return false;
-    CURL* curl = static_cast<CURL*>(m_curl);
-    if (!curl) return true;
+    STransferStop watch{m_stop, &task->nErrorCode};
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        if (pass > 0 && (!results.empty() || task->nErrorCode == kCancelled)) break;
+        if (pass > 0 && (!results.empty() || watch.ShouldStop())) break;
         for (const std::wstring& name : task->setNames) {
-            std::string body = BuildEnvelope(name);
-            m_reply.clear();
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-            curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
-            CURLcode rc = curl_easy_perform(curl);
-            if (rc == CURLE_OK && task->nErrorCode != kCancelled)
-                CGlobalRes::Instance().ParseScholarXML(task, m_reply, results);
+            if (watch.ShouldStop()) break;
+            int rc = m_client.Post(BuildEnvelope(name), &watch);
+            if (rc == 0 && task->nErrorCode != kCancelled)
+                CGlobalRes::Instance().ParseScholarXML(task, m_client.Reply(), results);
         }
     }
     return true;
@@ -125,6 +44,7 @@ bool Url_QueryService::QueryFileNames(const std::shared_ptr<LiteratureSearchTask
 
 BOOL DLiteratureServerWork::Initialize(void* pvWorkerParam) {
     m_pServer = static_cast<DLiteratureServer*>(pvWorkerParam);
+    if (m_pServer) m_query.SetStopFlag(m_pServer->StopFlag());
     return TRUE;
 }
 
@@ -179,18 +99,13 @@ void DLiteratureServer::SetFinishNotify(FinishNotify notify) {
 }
 
 bool DLiteratureServer::Start() {
-    if (m_started) return true;
-    HRESULT hr = m_pool.Initialize(this, 3);
-    m_started = hr == S_OK;
-    if (!m_started) CXLOG_ERR(L"DLiteratureServer线程池启动失败：0x%08X", static_cast<unsigned>(hr));
-    return m_started;
+    bool started = m_pool.Start(this);
+    if (!started) CXLOG_ERR(L"DLiteratureServer线程池启动失败");
+    return started;
 }
 
 void DLiteratureServer::Stop() {
-    if (m_started) {
-        m_pool.Shutdown();
-        m_started = false;
-    }
+    m_pool.Stop();
     EnterCriticalSection(&m_lock);
     m_mapTasks.clear();
     LeaveCriticalSection(&m_lock);
@@ -212,8 +127,7 @@ BOOL DLiteratureServer::AddFileSearchTask(const std::set<std::wstring>& names, c
         task->nNoReport = value;
         task->mapSearchClients[connection] = text;
     }
-    BOOL queued = FALSE;
-    if (m_started) queued = m_pool.QueueRequest(request.get());
+    BOOL queued = m_pool.Queue(request.get());
     if (queued) request.release();  // the worker that receives it deletes it
     LeaveCriticalSection(&m_lock);
     return TRUE;
@@ -224,6 +138,12 @@ int DLiteratureServer::OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task) 
     if (task) {
         InterlockedExchange(&task->nBusy, 0);
         if (task->nErrorCode == kCancelled) task->vecResults.clear();
+        // The names are free again: a later request asks the service anew (also after a
+        // look-up that found nothing). Only entries of this task go; a newer one stays.
+        for (const std::wstring& name : task->setNames) {
+            auto it = m_mapTasks.find(name);
+            if (it != m_mapTasks.end() && it->second == task) m_mapTasks.erase(it);
+        }
     }
     if (m_notify) m_notify(task);
     LeaveCriticalSection(&m_lock);

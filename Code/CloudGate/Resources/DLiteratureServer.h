@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Code/CloudGate/Resources/ServerNotify.h"
+#include "Code/CloudGate/Services/ScholarSoap.h"
 #include "Platform/System/Sync.h"
 #include "Platform/System/ThreadPool.h"
 
@@ -19,12 +20,11 @@
 // "PelagoQueryService"). One object per thread; its transfer handle is reused.
 class Url_QueryService {
 public:
-    Url_QueryService();
-    ~Url_QueryService();
+    Url_QueryService() = default;
     Url_QueryService(const Url_QueryService&) = delete;
     Url_QueryService& operator=(const Url_QueryService&) = delete;
 
-    bool Init();
+    bool Init() { return true; }
     // One query per name of the task's setNames, each reply parsed into `results`; a further
     // pass while `results` stays empty, at most kMaxPasses in all and none after the task was
     // cancelled. False when the task is missing or has no names.
@@ -36,10 +36,12 @@ public:
 
     static constexpr int kMaxPasses = 2;
 
+    // Ends a transfer in flight early (the pool's stop flag); may be null.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+
 private:
-    void* m_curl = nullptr;     // CURL*
-    void* m_headers = nullptr;  // curl_slist*
-    std::string m_reply;
+    CScholarSoapClient m_client;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 class DLiteratureServer;
@@ -85,11 +87,13 @@ public:
     BOOL AddFileSearchTask(const std::set<std::wstring>& names, const std::wstring& text,
                            int32_t connection, int32_t commandId, int32_t value);
 
-    // The finish step: releases the task, settles its candidates and calls the notify.
+    // The finish step: releases the task, settles its candidates and calls the notify; the
+    // task's names leave the registry, so a later request looks them up afresh.
     int OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task);
     // Cancels the task filed under the task's file name while a worker holds it.
     int StopTaskByFileName(const std::shared_ptr<LiteratureSearchTask>& task);
 
+    const std::atomic<bool>* StopFlag() const { return m_pool.StopFlag(); }
     // For the worker and tests.
     CRITICAL_SECTION& Lock() { return m_lock; }
     std::map<std::wstring, std::shared_ptr<LiteratureSearchTask>>& TaskMap() { return m_mapTasks; }
@@ -98,7 +102,6 @@ public:
 private:
     CRITICAL_SECTION m_lock;
     std::map<std::wstring, std::shared_ptr<LiteratureSearchTask>> m_mapTasks;
-    CThreadPool<DLiteratureServerWork> m_pool;
-    bool m_started = false;
+    CTaskServerPool<DLiteratureServerWork> m_pool{3};
     FinishNotify m_notify;
 };

@@ -124,31 +124,49 @@ TEST_F(MetadataWorker, NewNamesAreLookedUpOnceAndReported) {
     }
     EXPECT_EQ(QueriesSeen(), 3u);  // one query per name; records found, so no second pass
 
-    // A second request: the registered name is skipped, the new one gets a task of its own.
+    // A finished look-up frees its names: a second request asks for each of its names again.
+    EXPECT_EQ(m_server.RegisteredCount(), 0u);
     EXPECT_TRUE(m_server.AddFileSearchTask({L"known-b", L"known-c"}, L"user2", 6, 56, 1));
     ASSERT_TRUE(WaitFinished(2));
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const Finished& f = m_finished[1];
-        EXPECT_EQ(f.task->setNames, (std::set<std::wstring>{L"known-c"}));
+        EXPECT_EQ(f.task->setNames, (std::set<std::wstring>{L"known-b", L"known-c"}));
         EXPECT_EQ(f.clients, (std::map<int32_t, std::wstring>{{6, L"user2"}}));
-        EXPECT_EQ(f.titles, (std::set<std::wstring>{L"c"}));
+        EXPECT_EQ(f.titles, (std::set<std::wstring>{L"b", L"c"}));
         EXPECT_EQ(f.task->nNoReport, 1);
     }
-    EXPECT_EQ(QueriesSeen(), 4u);
-    EXPECT_EQ(m_server.RegisteredCount(), 4u);
+    EXPECT_EQ(QueriesSeen(), 5u);
 
-    // All names registered already: answered, but nothing is looked up or reported.
-    EXPECT_TRUE(m_server.AddFileSearchTask({L"known-a"}, L"user3", 7, 56, 0));
-    m_server.Stop();  // serves what was queued, then empties the registry
-    EXPECT_EQ(m_finished.size(), 2u);
+    // A name that found nothing is asked again (twice per request: a second pass while empty).
+    EXPECT_TRUE(m_server.AddFileSearchTask({L"unknown"}, L"user3", 7, 56, 0));
+    ASSERT_TRUE(WaitFinished(3));
+    EXPECT_EQ(QueriesSeen(), 7u);
+    m_server.Stop();
     EXPECT_EQ(m_server.RegisteredCount(), 0u);
 
     // After a restart the same name is looked up again.
     ASSERT_TRUE(m_server.Start());
     EXPECT_TRUE(m_server.AddFileSearchTask({L"known-a"}, L"user1", 8, 56, 0));
-    ASSERT_TRUE(WaitFinished(3));
+    ASSERT_TRUE(WaitFinished(4));
     m_server.Stop();
+}
+
+// A name whose look-up is still running is not asked twice; the newer task of a name is not
+// removed by the finish of an older one.
+TEST_F(MetadataWorker, PendingNamesAreNotAskedTwice) {
+    auto older = std::make_shared<LiteratureSearchTask>();
+    older->setNames = {L"known-a"};
+    auto newer = std::make_shared<LiteratureSearchTask>();
+    newer->setNames = {L"known-a"};
+    m_server.TaskMap()[L"known-a"] = newer;
+    m_server.OnTaskFinish(older);
+    EXPECT_EQ(m_server.RegisteredCount(), 1u);
+    ASSERT_TRUE(m_server.Start());
+    EXPECT_TRUE(m_server.AddFileSearchTask({L"known-a"}, L"u", 5, 56, 0));
+    m_server.Stop();
+    EXPECT_EQ(QueriesSeen(), 0u);
+    EXPECT_EQ(m_finished.size(), 1u);  // only the older task's finish above
 }
 
 TEST_F(MetadataWorker, RefusedCommands) {
@@ -194,6 +212,8 @@ TEST_F(MetadataWorker, WorkerTakesOnlyAFreeTask) {
     EXPECT_EQ(QueriesSeen(), 0u);
 
     // A cancelled task loses its candidates at the finish.
+    m_server.TaskMap()[L"known-y"] = ready;
+    m_server.TaskMap()[L"known-z"] = ready;
     ready->nErrorCode = 1005;
     worker.Execute(request({L"known-y", L"known-z"}), &m_server, nullptr);
     ASSERT_EQ(m_finished.size(), 2u);
