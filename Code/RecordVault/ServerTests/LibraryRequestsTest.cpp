@@ -903,3 +903,45 @@ TEST_F(LibraryRequests, SubFoldersJoinTheKeysSentAndPathsReadDownward) {
     EXPECT_EQ(reply.body, Args().I32(0).Bytes());
     EXPECT_EQ(n.body, Args().I32(0).Ws(top).Ws(unit).Bytes());
 }
+
+TEST_F(LibraryRequests, SeveralRecordsUpdatedStopAtTheFirstFailure) {
+    const std::wstring unit = AddUnit(L"多条");
+    const std::wstring folder = AddFolder(unit, L"多条", unit);
+    std::wstring keys[2];
+    for (int i = 0; i < 2; ++i) {
+        SFrame r = main.Call(10041, Args().Rec(Literature(L"第" + std::to_wstring(i), L"10.7/" + std::to_wstring(i)))
+                                        .Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
+        ASSERT_EQ(r.result, 0);
+        keys[i] = Body(r.body).Rec<SLiteratureInfo>().sLiterGuid;
+    }
+    SLiteratureInfo first, second;
+    first.sLiterGuid = keys[0];
+    first.nMask = 1 << 8;
+    first.nMask2 = 0;
+    first.sSummary = L"先改";
+    second.sLiterGuid = keys[1];
+    second.nMask = 0;  // sets nothing
+    second.nMask2 = 0;
+    const Args both = Args().Recs(std::vector<SLiteratureInfo>{first, second}).Ws(unit).Ws(user).Ws(L"p");
+    EXPECT_EQ(main.Call(10038, both).result, DB_ERR_NOTHING_TO_SET);
+    EXPECT_TRUE(main.NothingWaiting());
+    EXPECT_TRUE(word.NothingWaiting());
+    SFrame read = main.Call(10030, Args().Ws(unit).Ws(user).Ws(keys[0]).I32(-1).I32(-1));
+    EXPECT_EQ(Body(read.body).Rec<SLiteratureInfo>().sSummary, L"先改");
+
+    // Both fine: one notice with both records as stored.
+    second.nMask = 1 << 8;
+    second.sSummary = L"后改";
+    SFrame n = ChangeSeenByBoth(
+        10038, Args().Recs(std::vector<SLiteratureInfo>{first, second}).Ws(unit).Ws(user).Ws(L"p"), 10165);
+    std::vector<SLiteratureInfo> updated = Body(n.body).Recs<SLiteratureInfo>();
+    ASSERT_EQ(updated.size(), 2u);
+    EXPECT_EQ(updated[1].sSummary, L"后改");
+    EXPECT_EQ(updated[1].sTitle, L"第1");
+    EXPECT_EQ(updated[1].sVunGuid, unit);
+    StopServer();
+    std::vector<TaskRow> changes;
+    for (const TaskRow& t : Tasks(user))
+        if (std::get<0>(t) == 1) changes.push_back(t);
+    EXPECT_EQ(changes, (std::vector<TaskRow>{{1, "litera_info", Utf8(keys[0])}, {1, "litera_info", Utf8(keys[1])}}));
+}
