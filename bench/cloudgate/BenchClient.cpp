@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,24 @@ bool BenchClient::RoundTrip(int32_t sequence, int32_t command) {
     uint8_t body[256];
     if (length > sizeof(body)) return false;
     return ReadAll(m_fd, body, length);
+}
+
+int BenchClient::RoundTrip(int32_t sequence, int32_t command, const std::vector<uint8_t>& args) {
+    std::vector<uint8_t> request(16 + args.size());
+    Put(request.data(), static_cast<int32_t>(12 + args.size()));
+    Put(request.data() + 4, 1);
+    Put(request.data() + 8, sequence);
+    Put(request.data() + 12, command);
+    std::copy(args.begin(), args.end(), request.begin() + 16);
+    if (send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return -1;
+    uint8_t head[4];
+    if (!ReadAll(m_fd, head, 4)) return -1;
+    uint32_t length = head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24;
+    if (length < 16 || length > (64u << 20)) return -1;
+    m_reply.resize(length);
+    if (!ReadAll(m_fd, m_reply.data(), length)) return -1;
+    const uint8_t* status = m_reply.data() + 12;
+    return static_cast<int>(status[0] | status[1] << 8 | status[2] << 16 | static_cast<uint32_t>(status[3]) << 24);
 }
 
 std::string MakeTempRoot() {

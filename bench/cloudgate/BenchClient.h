@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cloudgate::bench {
 
@@ -13,9 +14,13 @@ public:
     bool Connect(int port);
     // Sends one request without arguments and reads its whole reply; false on any failure.
     bool RoundTrip(int32_t sequence, int32_t command);
+    // Sends one request with the argument bytes and reads its reply of any length; the reply's
+    // status word, or -1 on any failure.
+    int RoundTrip(int32_t sequence, int32_t command, const std::vector<uint8_t>& args);
 
 private:
     int m_fd = -1;
+    std::vector<uint8_t> m_reply;
 };
 
 // A fresh temporary folder (made with mkdtemp).

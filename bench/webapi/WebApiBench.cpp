@@ -17,7 +17,6 @@
 #include "Common/Stream/CMsgBuffer.h"
 #include "Common/Stream/WebRecords.h"
 #include "bench/cloudgate/BenchClient.h"
-#include "bench/webapi/WebApiBenchClient.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 namespace {
@@ -99,7 +98,7 @@ void PageRead1000(benchmark::State& state) {
 }
 
 void Command90(benchmark::State& state) {
-    webapi::bench::FrameClient client;
+    cloudgate::bench::BenchClient client;
     if (!client.Connect(g_port)) {
         state.SkipWithError("cannot connect");
         return;
