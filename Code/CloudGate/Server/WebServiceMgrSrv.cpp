@@ -1,4 +1,5 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
+#include "Code/CloudGate/Services/CommentServer.h"
 #include "Code/CloudGate/Services/FileTransferServer.h"
 #include "Code/CloudGate/Services/LoginServer.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
@@ -6,6 +7,7 @@
 #include "Code/CloudGate/Services/WebApiServer.h"
 
 #include <exception>
+#include <optional>
 
 #include "Code/CloudGate/Resources/DLiteratureServer.h"
 #include "Code/CloudGate/Resources/FeedBackClient.h"
@@ -18,6 +20,7 @@
 #include "Platform/Net/WinSock2.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Process.h"
+#include "Platform/System/Thread.h"
 
 std::atomic<bool> CWebServiceMgrSrv::s_started{false};
 std::atomic<bool> CWebServiceMgrSrv::s_listening{false};
@@ -53,6 +56,38 @@ private:
 };
 
 namespace {
+
+// Leaves every level of a critical section this thread holds for one scope, and takes them
+// again at its end.
+class CLockReleased {
+public:
+    explicit CLockReleased(CRITICAL_SECTION* cs) : m_cs(cs) {
+        if (cs->OwningThread == GetCurrentThreadId()) m_depth = cs->RecursionCount;
+        for (LONG i = 0; i < m_depth; ++i) LeaveCriticalSection(m_cs);
+    }
+    ~CLockReleased() {
+        for (LONG i = 0; i < m_depth; ++i) EnterCriticalSection(m_cs);
+    }
+    CLockReleased(const CLockReleased&) = delete;
+    CLockReleased& operator=(const CLockReleased&) = delete;
+
+private:
+    CRITICAL_SECTION* m_cs;
+    LONG m_depth = 0;
+};
+
+// Commands that wait for a log-in, a token, a journal or a file transfer. They run without
+// the connection-map lock (their services keep their own locks), so one stalled service
+// holds back only its own connection.
+bool WaitsOnTheNetwork(int32_t command) {
+    switch (command) {
+        case 8: case 11: case 13: case 14: case 48: case 135: case 136: case 156: case 157:
+        case 165: case 166: case 167: case 168: case 170: case 171: case 172:
+            return true;
+        default:
+            return false;
+    }
+}
 
 class CObserverLock {
 public:
@@ -108,6 +143,10 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
             PostToSelf(kind, data);
         },
         [this](int operation, const std::wstring& text) { m_services.operations->AddOperation(operation, text); });
+    m_services.comment = std::make_unique<CommentServer>([this](const CommentSearchTask& task) {
+        BroadcastUserHeadImages(task.sUserName, task.images.sLargeImagePath, task.images.sMediumImagePath,
+                                task.images.sSmallImagePath);
+    });
     m_server.SetHandler(this);
 }
 
@@ -464,6 +503,8 @@ void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection)
     bool ok = false;
     bool notBuilt = false;
     try {
+        std::optional<CLockReleased> released;
+        if (WaitsOnTheNetwork(command)) released.emplace(&m_csConnections);
         ok = RunCommand(command, frame, reply, connection);
     } catch (const CServiceNotBuilt&) {
         notBuilt = true;

@@ -422,8 +422,9 @@ std::string Base64Decode(const std::string& text) {
 }
 
 std::string EncipherToBase64(const std::string& text, uint32_t seed) {
-    // GBK to UTF-8, characters that cannot be converted skipped.
-    std::wstring wide = vemo::text::ConvertCodePage(text, 936);
+    // The text of the ANSI code page (GBK on the maker's systems) to UTF-8, characters that
+    // cannot be converted skipped.
+    std::wstring wide = vemo::text::AnsiToWide(text);
     wide.erase(std::remove(wide.begin(), wide.end(), L'\xFFFD'), wide.end());
     std::string bytes = vemo::text::WideToUtf8(wide);
     KeyStream(bytes, seed, true);

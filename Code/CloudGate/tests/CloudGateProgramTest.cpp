@@ -256,14 +256,14 @@ TEST_F(CloudGateProgramTest, BadFramesCloseTheirConnectionAndNoPasswordIsLogged)
     EXPECT_TRUE(tooShort.WaitClosed(20s, &received));
     EXPECT_EQ(received, 0u);
 
-    // Log-in commands of services that are not built still read their arguments.
+    // Log-in commands read their arguments; 171 answers with the cached record even when the
+    // log-in service cannot be reached.
     CMsgBuffer login;
     login.WriteString(L"someone").WriteString(L"Secr3t-Pass").WriteInt32(1);
     ASSERT_TRUE(good.SendRequest(9, 171, &login));
     auto reply = good.ReadFrame();
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 0);
-    EXPECT_EQ(reply->rest.ReadInt32(), static_cast<int32_t>(0x20001F39));
+    EXPECT_EQ(reply->status, 1);
     CMsgBuffer uid;
     uid.WriteNarrowString("someone").WriteNarrowString("Secr3t-Pass");
     ASSERT_TRUE(good.SendRequest(10, 8, &uid));
