@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "Code/CloudGate/Resources/GlobalRes.h"
+#include "Code/CloudGate/Services/ProxySet.h"
 #include "Code/CloudGate/Services/Url_WebApi.h"
 #include "Code/CloudGate/Services/Url_WebApiLog.h"
 #include "Code/CloudGate/Services/WebApiJson.h"
@@ -23,14 +24,6 @@ constexpr curl_off_t kSpeedLimit = 2097152;
 // A transfer that moves less than one byte a second for a minute is given up.
 constexpr long kStallSeconds = 60;
 constexpr long kConnectSeconds = 30;
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-    }
-    return true;
-}
 
 std::wstring Lower(std::wstring s) {
     for (auto& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));

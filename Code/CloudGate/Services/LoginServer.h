@@ -92,6 +92,9 @@ private:
     int PostOldService(const std::string& path, const std::string& body);
     int TokenRequest(const std::string& url, const std::vector<std::string>& headers, const std::string* body,
                      bool headerLog);
+    // The status (167) and refresh (168) requests: the token in a signed body.
+    int TokenCheck(const wchar_t* op, const wchar_t* templateKey, const std::wstring& token, STokenInfo& out,
+                   bool headerLog);
 
     std::recursive_mutex m_lock;
     void* m_curl = nullptr;  // CURL* of the older login service

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
+#include "Code/CloudGate/Services/ProxySet.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Text/Unicode.h"
@@ -44,13 +45,7 @@ inline std::wstring Masked(const std::wstring& secret) {
     return L"***" + (secret.size() > 4 ? secret.substr(secret.size() - 4) : std::wstring());
 }
 
-inline bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-    }
-    return true;
-}
+using ::EqualNoCase;
 
 // Leading blanks, an optional sign and digits; 0 without digits.
 inline int LeadingNumber(const std::wstring& text) {

@@ -340,56 +340,43 @@ int LoginServer::GetLoginToken(const std::wstring& userName, const std::wstring&
     return ParseTarnLoginResult(m_response, out);
 }
 
-int LoginServer::GetTokenStatus(const std::wstring& token, STokenInfo& out) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+int LoginServer::TokenCheck(const wchar_t* op, const wchar_t* templateKey, const std::wstring& token,
+                            STokenInfo& out, bool headerLog) {
     out = STokenInfo{};
     out.nStatus = 2;
     if (token.empty()) {
-        if (Detailed()) Log(L"LoginServer::GetTokenStatus", L"token为空");
+        if (Detailed()) Log(op, L"token为空");
         return 0;
     }
     std::wstring base = CGlobalRes::Instance().GetHostBookValue(L"GetTarnLoginHost");
-    std::wstring url = Template(L"GetTokenStatusUrl", {UrlArg::Raw(base)});
+    std::wstring url = Template(templateKey, {UrlArg::Raw(base)});
     std::string stamp = std::to_string(GetTokenTimeStamp());
     std::string body = JsonBody({{L"appid", L"Lumio"},
                                  {L"timestamp", vemo::text::Utf8ToWide(stamp)},
                                  {L"sign", vemo::text::Utf8ToWide(TokenSign(stamp))},
                                  {L"token", token}});
-    if (Detailed()) Log(L"LoginServer::GetTokenStatus", L"请求：%s", url.c_str());
-    int rc = TokenRequest(A(url), kJsonHeaders, &body, false);
+    if (Detailed()) Log(op, L"请求：%s", url.c_str());
+    int rc = TokenRequest(A(url), kJsonHeaders, &body, headerLog);
     if (m_response.empty()) {
-        if (Detailed()) Log(L"LoginServer::GetTokenStatus", L"请求返回为空，iCURLcode:%d", rc);
+        if (Detailed()) Log(op, L"请求返回为空，iCURLcode:%d", rc);
         return 0;
     }
-    if (!ParseTarnLoginResult(m_response, out)) return 0;
+    int r = ParseTarnLoginResult(m_response, out);
+    if (Detailed()) Log(op, L"status:%d", out.nStatus);
+    return r;
+}
+
+int LoginServer::GetTokenStatus(const std::wstring& token, STokenInfo& out) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!TokenCheck(L"LoginServer::GetTokenStatus", L"GetTokenStatusUrl", token, out, false)) return 0;
+    // The record names the token that was asked about.
     out.sToken = token;
-    if (Detailed()) Log(L"LoginServer::GetTokenStatus", L"status:%d", out.nStatus);
     return 1;
 }
 
 int LoginServer::RefreshToken(const std::wstring& token, STokenInfo& out) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    out = STokenInfo{};
-    out.nStatus = 2;
-    if (token.empty()) {
-        if (Detailed()) Log(L"LoginServer::RefreshToken", L"token为空");
-        return 0;
-    }
-    std::wstring base = CGlobalRes::Instance().GetHostBookValue(L"GetTarnLoginHost");
-    std::wstring url = Template(L"RefreshTokenUrl", {UrlArg::Raw(base)});
-    std::string stamp = std::to_string(GetTokenTimeStamp());
-    std::string body = JsonBody({{L"appid", L"Lumio"},
-                                 {L"timestamp", vemo::text::Utf8ToWide(stamp)},
-                                 {L"sign", vemo::text::Utf8ToWide(TokenSign(stamp))},
-                                 {L"token", token}});
-    int rc = TokenRequest(A(url), kJsonHeaders, &body, true);
-    if (m_response.empty()) {
-        if (Detailed()) Log(L"LoginServer::RefreshToken", L"请求返回为空，iCURLcode:%d", rc);
-        return 0;
-    }
-    int r = ParseTarnLoginResult(m_response, out);
-    if (Detailed()) Log(L"LoginServer::RefreshToken", L"status:%d", out.nStatus);
-    return r;
+    return TokenCheck(L"LoginServer::RefreshToken", L"RefreshTokenUrl", token, out, true);
 }
 
 int LoginServer::ParseTarnLoginResult(std::string answer, STokenInfo& record) {

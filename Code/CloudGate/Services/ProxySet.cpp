@@ -38,14 +38,6 @@ std::wstring Unscrambled(std::wstring text) {
     return text;
 }
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-    }
-    return true;
-}
-
 long CurlProxyKind(int type) {
     switch (type) {
         case 1: return CURLPROXY_SOCKS5;
@@ -157,6 +149,14 @@ void KeyStream(std::string& bytes, uint32_t seed, bool encipher) {
 }  // namespace
 
 // ---- scrambled texts and the registry ----------------------------------------------------
+
+bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    }
+    return true;
+}
 
 void ShiftScramble(std::wstring& text, int startOffset, ShiftDirection direction) {
     for (size_t k = 0; k < text.size(); ++k) {

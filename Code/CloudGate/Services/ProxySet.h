@@ -44,6 +44,9 @@ public:
     std::wstring ProxyPassword;
 };
 
+// Wide texts equal without regard to letter case.
+bool EqualNoCase(const std::wstring& a, const std::wstring& b);
+
 enum class ShiftDirection { Forward, Back };
 // The position shift of stored texts of the earlier form; the text is cut at its first zero.
 void ShiftScramble(std::wstring& text, int startOffset, ShiftDirection direction);

@@ -8,6 +8,8 @@
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Code/CloudGate/Resources/GlobalRes.h"
 #include "Code/CloudGate/Server/WebCommands.h"
+#include "Code/CloudGate/Services/ProxySet.h"
+#include "Code/CloudGate/Services/ScholarSoap.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Error.h"
 #include "Platform/Text/CodePage.h"
@@ -15,22 +17,6 @@
 #include "Platform/Xml/Markup.h"
 
 namespace {
-
-// Text for element content: the arguments cannot add elements of their own.
-std::wstring XmlEscape(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'>': out += L"&gt;"; break;
-            case L'"': out += L"&quot;"; break;
-            case L'\'': out += L"&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
     for (size_t at = 0; (at = s.find(from, at)) != std::wstring::npos; at += to.size()) s.replace(at, from.size(), to);
@@ -97,7 +83,7 @@ std::wstring Url_IssueOpenStatus::Envelope(const std::wstring& operation, const 
            L"<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
            L"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">\r\n"
            L"\t<soap12:Body>\r\n"
-           L"\t\t<" + operation + L" xmlns=\"" + XmlEscape(ns) + L"\">\r\n"
+           L"\t\t<" + operation + L" xmlns=\"" + EscapeXmlText(ns) + L"\">\r\n"
            L"\t\t\t" + inner + L"\r\n"
            L"\t\t</" + operation + L">\r\n"
            L"\t</soap12:Body>\r\n"
@@ -139,18 +125,16 @@ int Url_IssueOpenStatus::ParseStatusResult(const std::string& body) {
     bool found = false;
     if (int code = RetCode(xml, found)) return code;
     if (!xml.FindElem(L"Status")) return 3;
-    std::wstring status = xml.GetData();
-    for (auto& c : status) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return status == L"open" ? 0 : 3;
+    return EqualNoCase(xml.GetData(), L"Open") ? 0 : 3;
 }
 
 int Url_IssueOpenStatus::StatusByPYKM(const std::wstring& journalCode) {
-    if (Call(L"JournalStatusByPYKM", L"<PYKM>" + XmlEscape(journalCode) + L"</PYKM>") != 0) return 3;
+    if (Call(L"JournalStatusByPYKM", L"<PYKM>" + EscapeXmlText(journalCode) + L"</PYKM>") != 0) return 3;
     return ParseStatusResult(m_body);
 }
 
 int Url_IssueOpenStatus::GetJournalPicture(const std::wstring& journalCode, std::wstring& picture) {
-    if (Call(L"GetJournalPicture", L"<PYKM>" + XmlEscape(journalCode) + L"</PYKM>") != 0) return 3;
+    if (Call(L"GetJournalPicture", L"<PYKM>" + EscapeXmlText(journalCode) + L"</PYKM>") != 0) return 3;
     return ParseUrlResult(m_body, L"GetJournalPictureResult", picture);
 }
 
@@ -171,8 +155,8 @@ int Url_IssueOpenStatus::JournalStatusByPYKM(const std::wstring& journalCode, st
 int Url_IssueOpenStatus::Login(const std::wstring& journalCode, const std::wstring& userName,
                                const std::wstring& password, std::wstring& address) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    std::wstring inner = L"<PYKM>" + XmlEscape(journalCode) + L"</PYKM>                       <username>" +
-                         XmlEscape(userName) + L"</username>                       <password>" + XmlEscape(password) +
+    std::wstring inner = L"<PYKM>" + EscapeXmlText(journalCode) + L"</PYKM>                       <username>" +
+                         EscapeXmlText(userName) + L"</username>                       <password>" + EscapeXmlText(password) +
                          L"</password>";
     if (Call(L"Login", inner) != 0) return 3;
     int r = ParseUrlResult(m_body, L"LoginResultResult", address);

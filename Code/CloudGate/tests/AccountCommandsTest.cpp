@@ -522,3 +522,21 @@ TEST_F(AccountCommandsTest, AStalledLoginHoldsBackOnlyItsOwnConnection) {
     EXPECT_EQ(reply->status, 1);
     EXPECT_EQ(reply->rest.ReadInt32(), 5242880);
 }
+
+TEST_F(AccountCommandsTest, UsageReportsAreAnsweredAtOnceWhileTheServiceStalls) {
+    web.Server().Route("/PelagoAction", HttpResponse::Hang());
+    StartProgram();
+    for (int i = 0; i < 3; ++i) {
+        CMsgBuffer args;
+        args.WriteInt32(21 + i).WriteString(L"报告" + std::to_wstring(i));
+        ASSERT_TRUE(client.SendRequest(30 + i, 10, &args));
+        auto reply = client.ReadFrame(5s);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->status, 1);
+    }
+    // The one worker sends them in order: the first waits for the service, the others behind it.
+    ASSERT_TRUE(Eventually([&] { return !web.RequestsTo("/PelagoAction").empty(); }));
+    auto posts = web.RequestsTo("/PelagoAction");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].body.find("&opr=21&obj=\xE6\x8A\xA5\xE5\x91\x8A" "0"), std::string::npos) << posts[0].body;
+}

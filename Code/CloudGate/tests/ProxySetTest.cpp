@@ -1,13 +1,15 @@
 // The shared pieces of the account requests, in process: proxy options from the registry (a
 // recording option sink), the scrambled and protected forms, base64 and the encipherment,
-// answer buffers and header masking.
+// answer buffers and header masking; the search session's text.
 #include <gtest/gtest.h>
 
 #include <curl/curl.h>
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
+#include "Code/CloudGate/Services/HttpSession.h"
 #include "Code/CloudGate/Services/ProxySet.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/CodePage.h"
 #include "tests/webservice/AccountDouble.h"
 
 namespace {
@@ -154,4 +156,21 @@ TEST(ProxySetForms, AnswerBuffersAndMasks) {
     EXPECT_EQ(DateTextToUnixTime(L"2026-12-15 05:12:16"), 1797311536);
     EXPECT_EQ(DateTextToUnixTime(L"not a date"), 0);
     EXPECT_EQ(DateTextToUnixTime(L"1399-01-01 00:00:00"), 0);
+}
+
+TEST(HttpSession, DeliveriesReachTheTextWhole) {
+    CHttpSession session;
+    EXPECT_NE(session.m_curl, nullptr);
+    char abc[] = {'a', 'b', 0, 'c'};
+    EXPECT_EQ(CHttpSession::OnWriteData(abc, 1, 4, nullptr), 4u);
+    EXPECT_EQ(CHttpSession::OnWriteData(abc, 1, 0, &session), 0u);
+    EXPECT_EQ(CHttpSession::OnWriteData(abc, 1, 4, &session), 4u);
+    EXPECT_EQ(session.m_response, "ab");
+    // A character split between two deliveries is put together again.
+    std::string zhong = "\xE4\xB8\xAD";
+    EXPECT_EQ(CHttpSession::OnWriteData(zhong.data(), 1, 2, &session), 2u);
+    EXPECT_EQ(CHttpSession::OnWriteData(zhong.data() + 2, 1, 1, &session), 1u);
+    EXPECT_EQ(session.m_response, "ab" + vemo::text::WideToAnsi(L"中"));
+    EXPECT_EQ(session.m_lastResultNo, 0);
+    EXPECT_TRUE(session.m_results.empty());
 }
