@@ -37,14 +37,6 @@ int ReadAdjuncts(MYSQL* conn, const std::wstring& sql, std::vector<std::shared_p
     return 0;
 }
 
-// One path component: separators and drive colons become "_", and "." or ".." is no folder.
-std::wstring SafeComponent(std::wstring s) {
-    for (wchar_t& ch : s)
-        if (ch == L'\\' || ch == L'/' || ch == L':') ch = L'_';
-    if (s == L"." || s == L"..") s = L"_";
-    return s;
-}
-
 }  // namespace
 
 int DBClient::AddAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& user) {
@@ -257,18 +249,8 @@ int DBClient::GetLocalFilePath(const std::wstring& stored, const std::wstring& u
     const std::wstring u = SafeComponent(user.empty() ? L"Default" : user);
     size_t web = stored.find(L"webpage");
     if (web != std::wstring::npos) {
-        std::wstring rest = stored.substr(web);
         // The saved page's own components must not climb out of the user's folder.
-        std::wstring safe;
-        size_t start = 0;
-        while (start <= rest.size()) {
-            size_t end = rest.find_first_of(L"\\/", start);
-            std::wstring part = rest.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-            if (!part.empty()) safe += (safe.empty() ? L"" : L"\\") + SafeComponent(part);
-            if (end == std::wstring::npos) break;
-            start = end + 1;
-        }
-        fullPath = sync + u + L"\\" + safe;
+        fullPath = sync + u + L"\\" + SafeRelativePath(stored.substr(web));
         return 3;
     }
     size_t cut = stored.find_last_of(L"\\/");

@@ -478,19 +478,13 @@ int DBClient::AddLastReadInfo(const std::shared_ptr<SLiteratureInfo>& record, co
         return rc;
     }
     if (count > 9) {
-        std::wstring oldest;
-        {
-            STORAGE_SELECT(conn, L"select min(local_modify_time) from last_read_info where" + where, rs,
-                           static_cast<int>(storeErr));
-            if (rs->Next()) rs->TextIfSet(0, oldest);
-        }
-        if (!oldest.empty()) {
-            int rc = ExecuteAll(conn, L"delete from last_read_info where" + where + L"and" +
-                                          EqualCondition(conn, L"local_modify_time", oldest));
-            if (rc != 0) {
-                CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
-                return rc;
-            }
+        // Only the oldest rows beyond nine go: times have whole seconds, so removing every row of
+        // the oldest time could empty a list filled within one second.
+        int rc = ExecuteAll(conn, L"delete from last_read_info where" + where + L"order by local_modify_time limit " +
+                                      std::to_wstring(count - 9));
+        if (rc != 0) {
+            CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+            return rc;
         }
     }
     CSqlBuilder b(L"last_read_info", CSqlBuilder::kInsert);

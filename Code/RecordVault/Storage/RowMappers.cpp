@@ -401,13 +401,14 @@ int MapCategoryLiteraRows(ResultSet& rs, std::vector<std::shared_ptr<SCategoryLi
 std::wstring LiteratureFullPath(const std::wstring& stored, const std::wstring& syncPath, const std::wstring& user,
                                 const std::wstring& vunId, const std::wstring& vunName, const std::wstring& vunGuid) {
     if (stored.empty()) return L"";
-    const std::wstring u = user.empty() ? L"Default" : user;
-    if (stored.rfind(L"webpage", 0) == 0) return syncPath + u + L"\\" + stored;
+    // Names and ids become path components the same way as in GetLocalFilePath.
+    const std::wstring u = SafeComponent(user.empty() ? L"Default" : user);
+    if (stored.rfind(L"webpage", 0) == 0) return syncPath + u + L"\\" + SafeRelativePath(stored);
     size_t cut = stored.find_last_of(L"\\/");
-    std::wstring file = cut == std::wstring::npos ? stored : stored.substr(cut + 1);
+    std::wstring file = SafeComponent(cut == std::wstring::npos ? stored : stored.substr(cut + 1));
     if (vunId.empty()) return file;
     if (IsBuiltInVun(vunId)) return syncPath + u + L"\\Literature\\" + vunId + L"\\" + file;
-    return syncPath + u + L"\\Literature\\" + vunName + L"_" + vunGuid + L"\\" + file;
+    return syncPath + u + L"\\Literature\\" + SafeComponent(vunName) + L"_" + SafeComponent(vunGuid) + L"\\" + file;
 }
 
 int MapLiteratureRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user,

@@ -110,3 +110,23 @@ std::wstring CPathString::GetExtension(bool lower) {
     Split();
     return Lower(m_sExt, lower);
 }
+
+std::wstring SafeComponent(std::wstring s) {
+    for (wchar_t& ch : s)
+        if (ch == L'\\' || ch == L'/' || ch == L':') ch = L'_';
+    if (s == L"." || s == L"..") s = L"_";
+    return s;
+}
+
+std::wstring SafeRelativePath(const std::wstring& path) {
+    std::wstring safe;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of(L"\\/", start);
+        std::wstring part = path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (!part.empty()) safe += (safe.empty() ? L"" : L"\\") + SafeComponent(part);
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+    return safe;
+}

@@ -29,6 +29,12 @@ std::wstring GetDataDirPath();
 // <data folder>\lumio\ (with its closing backslash).
 std::wstring GetDBPath();
 
+// One path component from a name or id: separators and drive colons become "_", and "." or
+// ".." is no folder.
+std::wstring SafeComponent(std::wstring s);
+// A relative path whose every component is made safe, joined with "\".
+std::wstring SafeRelativePath(const std::wstring& path);
+
 // Creates a folder with its missing parents; true when it exists afterwards.
 bool EnsureFolder(const std::wstring& path);
 bool PathExists(const std::wstring& path);

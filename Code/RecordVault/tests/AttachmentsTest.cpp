@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/RowMappers.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Code/RecordVault/tests/support/StorageHarness.h"
 #include "Header/Records/SharedRecords.h"
@@ -147,6 +148,21 @@ TEST_F(AttachmentsTest, LocalPathsStayInsideTheUserFolder) {
     EXPECT_EQ(path, sync + L".._up\\Literature\\TempRead\\a.pdf");
     EXPECT_EQ(db()->GetLocalFilePath(L"webpage\\..\\..\\x.html", user, vunA, path), 3);
     EXPECT_EQ(path, sync + user + L"\\webpage\\_\\_\\x.html");
+}
+
+TEST_F(AttachmentsTest, ListedFullPathsAgreeWithLocalFilePaths) {
+    const std::wstring sync = GetSyncPathIni();
+    Exec(L"update vun_info set vun_name = '..\\\\..\\\\evil' where vun_id = '" + vunA + L"'");
+    struct Case {
+        std::wstring stored, user, vunName;
+    } cases[] = {{L"x\\y.pdf", user, L"..\\..\\evil"},
+                 {L"webpage\\..\\..\\x.html", user, L"..\\..\\evil"},
+                 {L"a.pdf", L"..\\up", L"..\\..\\evil"}};
+    for (const Case& c : cases) {
+        std::wstring local;
+        db()->GetLocalFilePath(c.stored, c.user, vunA, local);
+        EXPECT_EQ(storage_detail::LiteratureFullPath(c.stored, sync, c.user, vunA, c.vunName, vunA), local) << c.stored;
+    }
 }
 
 TEST_F(AttachmentsTest, NoteFilesAndSizesCountOnlyWhatIsKept) {

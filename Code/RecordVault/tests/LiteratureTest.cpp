@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -397,6 +398,22 @@ TEST_F(LiteratureTest, LastReadKeepsTenEntriesPerUser) {
     EXPECT_EQ(titles.count(L"r0"), 1u);
     EXPECT_EQ(titles.count(L"r10"), 1u);
     EXPECT_EQ(db()->GetLastReadInfoNum(user + L"-nobody"), 0);
+}
+
+TEST_F(LiteratureTest, LastReadKeepsTenEntriesReadWithinOneSecond) {
+    std::vector<std::wstring> ids;
+    for (int i = 0; i < 12; ++i) ids.push_back(Add(Record(L"s" + std::to_wstring(i))));
+    for (int i = 0; i < 12; ++i) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sLiterGuid = ids[i];
+        ASSERT_EQ(db()->AddLastReadInfo(r, vun, user), 0);
+        // Every row carries the same time, as reads within one second do.
+        Exec(L"update last_read_info set local_modify_time = '2020-02-01 10:00:00'");
+        EXPECT_EQ(db()->GetLastReadInfoNum(user), std::min(i + 1, 10));
+    }
+    auto last = std::make_shared<SLiteratureInfo>();
+    last->sLiterGuid = ids[11];
+    EXPECT_EQ(db()->IsLastReadInfoExists(last, vun, user), 1);
 }
 
 TEST_F(LiteratureTest, ARecordWithoutDoiGetsItsKeyOnceWithOneTask) {

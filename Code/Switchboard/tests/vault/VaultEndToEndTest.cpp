@@ -3,8 +3,8 @@
 // tree with literature, files and notes copied into another unit, folder moves, searches.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -509,9 +509,7 @@ TEST_F(VaultTest, NotesLabelsConflictsAndLastReadRoundTrip) {
     }
     RecordList<SLiteratureInfo> last;
     ASSERT_EQ(sb->GetLastReadInfo(last, kUser), 0);
-    // At most ten; the data server drops every entry that shares the oldest time (times have
-    // whole seconds), so fewer can remain.
-    ASSERT_FALSE(last.empty());
-    EXPECT_LE(last.size(), 10u);
-    EXPECT_EQ(last[0]->sTitle, L"最近10");
+    // Ten remain although the reads share whole seconds; the latest is always among them.
+    ASSERT_EQ(last.size(), 10u);
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const auto& r) { return r->sTitle == L"最近10"; }));
 }
