@@ -353,7 +353,7 @@ std::string MaskCredentialHeaders(const std::string& text) {
 }
 
 int OnCurlDebug(void*, int kind, char* data, size_t size, void*) {
-    if (kind != CURLINFO_HEADER_IN && kind != CURLINFO_HEADER_OUT && kind != CURLINFO_DATA_OUT) return 0;
+    if (kind != CURLINFO_HEADER_IN && kind != CURLINFO_HEADER_OUT) return 0;
     std::string text(data, size);
     UINT codePage = kind == CURLINFO_HEADER_IN && text.rfind("attachment;", 0) == 0 ? 936 : CP_UTF8;
     CGlobalRes::Instance().WiteLog(MaskCredentialHeaders(text), kind == CURLINFO_HEADER_OUT, codePage);

@@ -540,3 +540,20 @@ TEST_F(AccountCommandsTest, UsageReportsAreAnsweredAtOnceWhileTheServiceStalls) 
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_NE(posts[0].body.find("&opr=21&obj=\xE6\x8A\xA5\xE5\x91\x8A" "0"), std::string::npos) << posts[0].body;
 }
+
+TEST_F(AccountCommandsTest, HeaderLoggingMasksTheCredentials) {
+    ASSERT_TRUE(RegWriteAppString(L"MainSetting", L"WriteLogSet", L"1"));
+    StartProgram();
+    EXPECT_EQ(UserInfo(L"alice", L"s3cret:&中").second.nIsSuccess, 1);
+    CMsgBuffer price;
+    price.WriteString(vemo::text::Utf8ToWide(accounts.AccountOf("alice").sid)).WriteString(L"CJFD").WriteString(L"X1");
+    EXPECT_EQ(Ask(135, price).status, 1);
+    ASSERT_TRUE(WaitForLog("secret:***"));
+    ASSERT_TRUE(WaitForLog("sid:***"));
+    std::string logs = ReadLogs();
+    const auto login = accounts.RequestsTo("/v20/api/login").at(0);
+    EXPECT_EQ(logs.find(login.headers.at("secret")), std::string::npos);
+    EXPECT_EQ(logs.find(accounts.AccountOf("alice").sid), std::string::npos);
+    EXPECT_NE(logs.find("action:name_pass_login"), std::string::npos);
+    ASSERT_TRUE(RegWriteAppString(L"MainSetting", L"WriteLogSet", L"0"));
+}
