@@ -164,8 +164,11 @@ int CheckLiteratureInServer(CMsgBuffer& req, CDataSendHelper& reply) {
     std::wstring key = Ws(req);
     std::wstring name = Ws(req);
     std::wstring user = Ws(req);
-    int rc = DBClient::Instance()->CheckLiteratureInServer(key, name, user);
-    if (rc == 0) reply.WriteString(key);
+    // The storage call empties the key when no attachment has the name: the reply then carries
+    // the key as it was sent.
+    std::wstring found = key;
+    int rc = DBClient::Instance()->CheckLiteratureInServer(found, name, user);
+    if (rc == 0) reply.WriteString(found.empty() ? key : found);
     return rc;
 }
 

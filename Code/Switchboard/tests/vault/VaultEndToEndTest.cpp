@@ -199,6 +199,9 @@ TEST_F(VaultTest, UnitsAreAddedNamedOrderedAndRecycled) {
     std::wstring key = L"key-as-sent";
     EXPECT_EQ(sb->CheckLiteratureInServer(key, L"附件.pdf", kUser), 0);
     EXPECT_EQ(key, L"ADJ-1");
+    key = L"key-as-sent";
+    EXPECT_EQ(sb->CheckLiteratureInServer(key, L"无此附件.pdf", kUser), 0);
+    EXPECT_EQ(key, L"key-as-sent");
 
     // Removed at once: no notice for it; the next notice comes through.
     const std::wstring quiet = AddUnit(L"静默");
