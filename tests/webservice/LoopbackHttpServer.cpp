@@ -183,7 +183,20 @@ void LoopbackHttpServer::Serve(int fd) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(req);
-            if (auto it = m_routes.find(req.path); it != m_routes.end()) handler = it->second;
+            if (auto it = m_routes.find(req.path); it != m_routes.end()) {
+                handler = it->second;
+            } else {
+                // A route ending in "*" answers every path it begins; the longest one wins.
+                size_t best = 0;
+                for (const auto& [route, h] : m_routes) {
+                    if (route.empty() || route.back() != '*') continue;
+                    const size_t n = route.size() - 1;
+                    if (n >= best && req.path.compare(0, n, route, 0, n) == 0) {
+                        best = n;
+                        handler = h;
+                    }
+                }
+            }
         }
         m_changed.notify_all();
         HttpResponse res;

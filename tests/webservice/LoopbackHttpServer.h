@@ -64,7 +64,8 @@ public:
     // "http://127.0.0.1:<port>" followed by the path.
     std::string Url(const std::string& path) const;
 
-    // Answers for a path (the query is ignored). Paths without a route answer 404.
+    // Answers for a path (the query is ignored). Paths without a route answer 404. A path
+    // ending in "*" answers every path that begins with the rest (the longest such route).
     void Route(const std::string& path, HttpResponse response);
     void Route(const std::string& path, Handler handler);
 

@@ -250,10 +250,10 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             return true;
         }
         case eWebCmdLoadUserHeadImages: {
-            TextSet users = ReadSet(in);
-            int32_t value1 = ReadI(in);
-            int32_t value2 = ReadI(in);
-            if (sv.comment->LoadUserHeadImages(users, value1, value2)) return Fail(WEB_ERR_COMMENT);
+            TextSet relations = ReadSet(in);
+            int32_t page = ReadI(in);
+            int32_t count = ReadI(in);
+            if (sv.comment->QueueCommentList(relations, page, count)) return Fail(WEB_ERR_COMMENT);
             return true;
         }
         case eWebCmdCommentInfo: {

@@ -3,6 +3,7 @@
 #include "Code/CloudGate/Services/FileTransferServer.h"
 #include "Code/CloudGate/Services/LoginServer.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
+#include "Code/CloudGate/Services/OrgKnowledgeServer.h"
 #include "Code/CloudGate/Services/Url_IssueOpenStatus.h"
 #include "Code/CloudGate/Services/WebApiServer.h"
 
@@ -30,7 +31,7 @@ CWebServices::CWebServices()
       login(std::make_unique<LoginServer>()),
       webApi(std::make_unique<WebApiServer>()),
       comment(std::make_unique<ICommentService>()),
-      orgKnowledge(std::make_unique<IOrgKnowledgeService>()),
+      orgKnowledge(std::make_unique<OrgKnowledgeServer>()),
       scholar(std::make_unique<IScholarSearchService>()),
       operations(std::make_unique<OperationCollect>()),
       pushData(std::make_unique<IPushDataService>()),
@@ -76,13 +77,19 @@ private:
     LONG m_depth = 0;
 };
 
-// Commands that wait for a log-in, a token, a journal or a file transfer. They run without
-// the connection-map lock (their services keep their own locks), so one stalled service
-// holds back only its own connection.
+// Commands that wait for a log-in, a token, a journal, a file transfer, the comment service
+// or the organisation-knowledge service. They run without the connection-map lock (their
+// services keep their own locks), so one stalled service holds back only its own connection.
 bool WaitsOnTheNetwork(int32_t command) {
     switch (command) {
         case 8: case 11: case 13: case 14: case 48: case 135: case 136: case 156: case 157:
         case 165: case 166: case 167: case 168: case 170: case 171: case 172:
+            return true;
+        case 28: case 29: case 30: case 32: case 33: case 34: case 35: case 36: case 37: case 38:
+        case 39: case 40: case 42: case 67: case 68: case 70:
+            return true;
+        case 51: case 53: case 58: case 59: case 61: case 62: case 65: case 66: case 69: case 71:
+        case 72: case 73:
             return true;
         default:
             return false;

@@ -127,8 +127,8 @@ int ICommentService::GetCommentList(const TextSet& /*relationIds*/, int /*page*/
     NotBuilt("ICommentService::GetCommentList");
 }
 
-int ICommentService::LoadUserHeadImages(const TextSet& /*userKeys*/, int /*value1*/, int /*value2*/) {
-    NotBuilt("ICommentService::LoadUserHeadImages");
+int ICommentService::QueueCommentList(const TextSet& /*relationIds*/, int /*page*/, int /*count*/) {
+    NotBuilt("ICommentService::QueueCommentList");
 }
 
 int ICommentService::GetCommentInfo(const std::wstring& /*commentId*/, SCommentInfo& /*out*/) {

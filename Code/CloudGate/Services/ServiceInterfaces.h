@@ -122,7 +122,8 @@ public:
     virtual int DelComments(const TextSet& commentIds);   // 29
     virtual int GetCommentList(const TextSet& relationIds, int page, int count,
                                RecordList<SCommentInfo>& out);                        // 30
-    virtual int LoadUserHeadImages(const TextSet& userKeys, int value1, int value2);  // 31
+    // The comments of several literature records, relayed to every client later (notice 10220).
+    virtual int QueueCommentList(const TextSet& relationIds, int page, int count);  // 31
     virtual int GetCommentInfo(const std::wstring& commentId, SCommentInfo& out);     // 32
     virtual int UpPraise(const std::wstring& commentId, const std::wstring& userName,
                          int praise);                                              // 33
