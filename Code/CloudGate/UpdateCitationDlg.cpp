@@ -1,9 +1,39 @@
 #include "Code/CloudGate/UpdateCitationDlg.h"
 
+#include "Code/CloudGate/Resources/AppRegistry.h"
+#include "Code/CloudGate/Resources/RecordCopiers.h"
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
+#include "Code/CloudGate/Services/LiteratureFilter.h"
+#include "Code/CloudGate/Services/LiteratureServer.h"
 #include "Code/CloudGate/WebServiceProcess.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Platform/Text/Format.h"
+
+#define DLG_LOG(...)                                                                 \
+    do {                                                                             \
+        if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(__VA_ARGS__); \
+    } while (0)
+
+namespace {
+
+// Holds LiteratureServer's recursive lock for a scope.
+class CServerLock {
+public:
+    explicit CServerLock(LiteratureServer* server) : m_server(server) {
+        if (m_server) m_server->Lock();
+    }
+    ~CServerLock() {
+        if (m_server) m_server->Unlock();
+    }
+    CServerLock(const CServerLock&) = delete;
+    CServerLock& operator=(const CServerLock&) = delete;
+
+private:
+    LiteratureServer* m_server;
+};
+
+}  // namespace
 
 CUpdateCitationDlg::CUpdateCitationDlg(CWebServiceMgrSrv& server) : m_server(server) {
     m_server.AttachNotify(this);
@@ -14,9 +44,97 @@ CUpdateCitationDlg::~CUpdateCitationDlg() {
     if (!m_detached) m_server.DetachNotify(this);
 }
 
-void CUpdateCitationDlg::OnTaskFinish(std::shared_ptr<LiteratureSearchTask>) {}
+LiteratureServer* CUpdateCitationDlg::Server() {
+    return dynamic_cast<LiteratureServer*>(m_server.GetLiteratureServer());
+}
+
+std::wstring CUpdateCitationDlg::FormatTitleLine(const std::wstring& title) {
+    std::wstring shown = title.size() > 50 ? title.substr(0, 50) + L"..." : title;
+    return vemo::text::FormatW(L"题名：%s \n与该题名相近的检索结果如下，请选择一篇进行更新。", shown.c_str());
+}
+
+void CUpdateCitationDlg::MergeCandidate(const std::shared_ptr<SLiteratureInfo>& candidate,
+                                        const std::shared_ptr<SLiteratureInfo>& target, bool allFields) {
+    if (!candidate || !target) return;
+    if (!allFields) {
+        UpdateEmptyLiteratureFields(candidate, target);
+        return;
+    }
+    // Every field the candidate has replaces the stored one; an empty candidate field never
+    // wipes a stored value.
+    auto merged = std::make_shared<SLiteratureInfo>(*candidate);
+    auto stored = std::make_shared<SLiteratureInfo>(*target);
+    UpdateEmptyLiteratureFields(stored, merged);
+    UpdateAllLiteratureFields(merged, target, false);
+}
+
+std::shared_ptr<SLiteratureInfo> CUpdateCitationDlg::ReadStored(const std::shared_ptr<LiteratureSearchTask>& task) {
+    LiteratureServer* server = Server();
+    std::shared_ptr<SLiteratureInfo> record;
+    if (!server || !task) return record;
+    int rc = server->Store().GetLiteratureInfo(record, task->sVunGuid, task->sUser, task->sLiterGuid);
+    if (rc != 0) DLG_LOG(L"获取题录信息sLiterGuid:%s失败，返回值为：%d", task->sLiterGuid.c_str(), rc);
+    return record;
+}
+
+bool CUpdateCitationDlg::SaveCandidate(const std::shared_ptr<LiteratureSearchTask>& task,
+                                       const std::shared_ptr<SLiteratureInfo>& candidate,
+                                       std::shared_ptr<SLiteratureInfo> stored, bool allFields) {
+    LiteratureServer* server = Server();
+    if (!server) return false;
+    if (!stored) {
+        // Nothing to merge into: the task ends as a failed update.
+        DLG_LOG(L"题录sLiterGuid:%s读取失败，不更新", task->sLiterGuid.c_str());
+        server->DropFailedTask(task);
+        return false;
+    }
+    MergeCandidate(candidate, stored, allFields);
+    return server->SaveLiterature(task, stored) != 0;
+}
+
+void CUpdateCitationDlg::OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task) {
+    if (!task) {
+        DLG_LOG(L"检索任务为空");
+        return;
+    }
+    LiteratureServer* server = Server();
+    if (!server) return;
+    if (task->mapUpdateClients.empty()) {
+        DLG_LOG(L"更新的客户端为空，删除该任务");
+        server->DeleteTask(task);
+        return;
+    }
+    std::shared_ptr<SLiteratureInfo> candidate;
+    size_t count = 0;
+    {
+        CServerLock lock(server);
+        count = task->vecResults.size();
+        if (count == 1) candidate = task->vecResults[0];
+    }
+    if (count == 0) {
+        DLG_LOG(L"任务sLiterGuid: %s对应的检索结果为0, 删除该任务", task->sLiterGuid.c_str());
+        server->DeleteTask(task);
+        ShowUpdateReport();
+        return;
+    }
+    if (ReadShowCompareDlgSetting(0) == 0 || count > 1) {
+        ::PostMessageW(m_hWnd, WM_USER_SELECTCITATIN, 0, 0);
+        return;
+    }
+    std::shared_ptr<SLiteratureInfo> stored = ReadStored(task);
+    // Only a candidate of the stored record's own title is written unasked.
+    if (stored && !TitlesMatch(stored->sTitle, candidate->sTitle)) {
+        DLG_LOG(L"唯一的检索结果标题不同，显示对比窗口");
+        ::PostMessageW(m_hWnd, WM_USER_SELECTCITATIN, 0, 0);
+        return;
+    }
+    SaveCandidate(task, candidate, stored, ReadUpdateAllFieldsSetting(0) == 1);
+    ShowUpdateReport();
+}
 
 LRESULT CUpdateCitationDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    m_bUpdateAllFields = ReadUpdateAllFieldsSetting(0) == 1 ? 1 : 0;
+    m_bRemind = ReadShowCompareDlgSetting(0) == 0 ? 1 : 0;
     ShowWindow(SW_HIDE);
     SetTimer(kReadyTimer, kReadyTimerMs);
     return TRUE;
@@ -30,7 +148,7 @@ LRESULT CUpdateCitationDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
     if (!CWebServiceMgrSrv::IsStarted() || !CWebServiceMgrSrv::IsListening()) return 0;
     if (++m_readyTicks < 2) return 0;
     cloudgate::CreateGlobalMutex(L"WebServerStart", true);
-    if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(L"创建全局互斥量 WEB_SERVER_START");
+    DLG_LOG(L"创建全局互斥量 WEB_SERVER_START");
     KillTimer(kReadyTimer);
     return 0;
 }
@@ -40,5 +158,170 @@ LRESULT CUpdateCitationDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled) {
     m_detached = true;
     m_server.Stop();
     bHandled = FALSE;
+    return 0;
+}
+
+LRESULT CUpdateCitationDlg::OnUserSelect(UINT, WPARAM, LPARAM, BOOL&) {
+    // A visible dialog, or a hidden one with a current task, already shows what is next.
+    if (!IsWindowVisible() && !m_spTask) ShowNextUpdateInfo();
+    return 0;
+}
+
+void CUpdateCitationDlg::HideDialog() { ShowWindow(SW_HIDE); }
+
+void CUpdateCitationDlg::ShowNextUpdateInfo() {
+    LiteratureServer* server = Server();
+    if (!server) return;
+    CServerLock lock(server);
+    for (;;) {
+        std::shared_ptr<LiteratureSearchTask> next = server->GetNextUpdateDBTask();
+        if (next == m_spTask) {
+            DLG_LOG(L"获取到任务为空");
+            m_spTask.reset();
+            HideDialog();
+            if (!next) ShowUpdateReport();
+            return;
+        }
+        m_spTask = next;
+        if (!next) {
+            HideDialog();
+            ShowUpdateReport();
+            return;
+        }
+        m_spStoredRecord = ReadStored(next);
+        const bool single = next->vecResults.size() == 1;
+        if (ReadShowCompareDlgSetting(0) == 0 || !single ||
+            (m_spStoredRecord && !TitlesMatch(m_spStoredRecord->sTitle, next->vecResults[0]->sTitle))) {
+            RefreshUi();
+            ShowWindow(SW_SHOW);
+            return;
+        }
+        SaveCandidate(next, next->vecResults[0], m_spStoredRecord, ReadUpdateAllFieldsSetting(0) == 1);
+    }
+}
+
+int CUpdateCitationDlg::RefreshUi() {
+    int all = ReadUpdateAllFieldsSetting(0);
+    if (all == 1 && !m_bUpdateAllFields) m_bUpdateAllFields = 1;
+    if (all == 0 && m_bUpdateAllFields) m_bUpdateAllFields = 0;
+    int show = ReadShowCompareDlgSetting(0);
+    if (show == 0 && m_bRemind == 0) m_bRemind = 1;
+    if (show == 1 && m_bRemind == 1) m_bRemind = 0;
+
+    LiteratureServer* server = Server();
+    CServerLock lock(server);
+    if (!m_spTask) return 1;
+    if (!m_spStoredRecord) m_spStoredRecord = ReadStored(m_spTask);
+    if (!m_spStoredRecord) return 0;
+    m_titleLine = FormatTitleLine(m_spStoredRecord->sTitle);
+    m_candidates = m_spTask->vecResults;
+    m_nSelection = m_candidates.empty() ? -1 : 0;
+    return 1;
+}
+
+LRESULT CUpdateCitationDlg::OnNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (static_cast<int>(wParam) != IDC_CANDIDATES || !header || header->code != NM_CLICK) {
+        bHandled = FALSE;
+        return 0;
+    }
+    m_nClickedItem = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+    if (m_nClickedItem >= 0 && m_nClickedItem < static_cast<int>(m_candidates.size())) m_nSelection = m_nClickedItem;
+    return 0;
+}
+
+void CUpdateCitationDlg::WriteModeSettings(bool alsoRemind) {
+    if (m_bUpdateModeChanged) {
+        WriteUpdateAllFieldsSetting(m_bUpdateAllFields ? 1 : 0);
+        m_bUpdateModeChanged = 0;
+    }
+    if (alsoRemind && m_bRemindChanged) {
+        WriteShowCompareDlgSetting(m_bRemind == 0 ? 1 : 0);
+        m_bRemindChanged = 0;
+    }
+}
+
+LRESULT CUpdateCitationDlg::OnBnClickedOk(WORD, WORD, HWND, BOOL&) {
+    const int s = m_nSelection;
+    if (m_spTask && s >= 0 && s < static_cast<int>(m_candidates.size())) {
+        std::shared_ptr<LiteratureSearchTask> task = m_spTask;
+        bool saved = false;
+        if (m_spStoredRecord) {
+            MergeCandidate(m_candidates[s], m_spStoredRecord, m_bUpdateAllFields != 0);
+            m_spStoredRecord->nMask = -1;
+            m_spStoredRecord->nMask2 = -1;
+            saved = Server() && Server()->SaveLiterature(task, m_spStoredRecord) != 0;
+        } else if (Server()) {
+            Server()->DropFailedTask(task);
+        }
+        HideDialog();
+        if (!saved)
+            ::MessageBoxW(nullptr, L"题录更新失败：该题录已被修改或删除。", L"提示",
+                          MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST);
+        ShowNextUpdateInfo();
+    }
+    WriteModeSettings(true);
+    return 0;
+}
+
+LRESULT CUpdateCitationDlg::OnBnClickedCancel(WORD, WORD, HWND, BOOL&) {
+    if (Server()) Server()->DeleteTask(m_spTask);
+    WriteModeSettings(false);
+    HideDialog();
+    ShowNextUpdateInfo();
+    return 0;
+}
+
+LRESULT CUpdateCitationDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
+    if (Server()) Server()->DeleteTask(m_spTask);
+    HideDialog();
+    ShowNextUpdateInfo();
+    return 0;
+}
+
+LRESULT CUpdateCitationDlg::OnBnClickedNoRemind(WORD, WORD, HWND, BOOL&) {
+    // The check box toggles: checked means "do not remind".
+    const bool checked = m_bRemind != 0;
+    m_bRemind = checked ? 0 : 1;
+    WriteShowCompareDlgSetting(checked ? 1 : 0);
+    m_bRemindChanged = 1;
+    return 0;
+}
+
+LRESULT CUpdateCitationDlg::OnBnClickedUpdateAll(WORD, WORD, HWND, BOOL&) {
+    if (!m_bUpdateAllFields) {
+        m_bUpdateAllFields = 1;
+        m_bUpdateModeChanged = 1;
+    }
+    return 0;
+}
+
+LRESULT CUpdateCitationDlg::OnBnClickedUpdateEmpty(WORD, WORD, HWND, BOOL&) {
+    if (m_bUpdateAllFields) {
+        m_bUpdateAllFields = 0;
+        m_bUpdateModeChanged = 1;
+    }
+    return 0;
+}
+
+void CUpdateCitationDlg::ShowUpdateReport() {
+    LiteratureServer* server = Server();
+    if (!server) return;
+    CServerLock lock(server);
+    SUpdateTaskReport report;
+    server->GetUpdateTaskReport(report);
+    if (report.nPending == 0 && (report.nSucceeded > 0 || report.nFailed > 0)) {
+        ::PostMessageW(m_hWnd, WM_USER_UPDATEREPORT, static_cast<WPARAM>(report.nSucceeded),
+                       static_cast<LPARAM>(report.nFailed));
+        server->ClearUpdateTaskReport();
+    }
+}
+
+LRESULT CUpdateCitationDlg::OnUpdateReport(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (wParam != 0 || static_cast<int>(lParam) > 0) {
+        std::wstring text = vemo::text::FormatW(L"更新题录：成功 %d 条，失败 %d 条。", static_cast<int>(wParam),
+                                                static_cast<int>(lParam));
+        ::MessageBoxW(nullptr, text.c_str(), L"提示", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST);
+    }
     return 0;
 }

@@ -221,6 +221,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShowC
     CGlobalRes::Instance().GetHostBookValue(L"PelagoAction");
     CXLOG_MSG(L"获取服务器配置文件完成");
 
+    CWebServiceMgrSrv::Instance().AttachDataNotices();
     CXLOG_MSG(L"启动Webservice各服务");
     const std::wstring port = vemo::text::FormatW(L"%d", vemo::platform::LoopbackPort(7991));
     // A copy started right after the last one ended must be able to listen while that one's

@@ -137,6 +137,7 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define WM_ENDSESSION 0x0016
 #define WM_SHOWWINDOW 0x0018
 #define WM_COPYDATA 0x004A
+#define WM_NOTIFY 0x004E
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
@@ -289,6 +290,21 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define MB_TYPEMASK 0x0000000FL
 #define MB_ICONMASK 0x000000F0L
 #define MB_DEFMASK 0x00000F00L
+
+// WM_NOTIFY: lParam points to an NMHDR (or a structure that begins with one).
+typedef struct tagNMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+} NMHDR, *LPNMHDR;
+#define NM_FIRST (0U - 0U)
+#define NM_CLICK (NM_FIRST - 2)
+// The item of a list view's click notification (the fields a handler reads).
+typedef struct tagNMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+} NMITEMACTIVATE, *LPNMITEMACTIVATE;
 
 #define IDOK 1
 #define IDCANCEL 2

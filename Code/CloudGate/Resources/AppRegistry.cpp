@@ -105,3 +105,15 @@ int DecimalValue(const std::wstring& text) {
 int ReadUpdateAllFieldsSetting(int defaultValue) {
     return DecimalValue(RegReadAppString(L"UpdateCitationSet", L"UpdateAllFields", std::to_wstring(defaultValue)));
 }
+
+int ReadShowCompareDlgSetting(int defaultValue) {
+    return DecimalValue(RegReadAppString(L"UpdateCitationSet", L"ShowCompareDlg", std::to_wstring(defaultValue)));
+}
+
+bool WriteUpdateAllFieldsSetting(int value) {
+    return RegWriteAppString(L"UpdateCitationSet", L"UpdateAllFields", std::to_wstring(value));
+}
+
+bool WriteShowCompareDlgSetting(int value) {
+    return RegWriteAppString(L"UpdateCitationSet", L"ShowCompareDlg", std::to_wstring(value));
+}

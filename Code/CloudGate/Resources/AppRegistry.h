@@ -18,5 +18,11 @@ std::wstring RegReadAppString(const std::wstring& section, const std::wstring& v
 bool RegWriteAppString(const std::wstring& section, const std::wstring& valueName, const std::wstring& value);
 // UpdateCitationSet\UpdateAllFields as a number: non-zero chooses UpdateAllLiteratureFields.
 int ReadUpdateAllFieldsSetting(int defaultValue);
+// UpdateCitationSet\ShowCompareDlg as a number: non-zero saves a single matching candidate
+// without asking.
+int ReadShowCompareDlgSetting(int defaultValue);
+// Both settings written with "%d".
+bool WriteUpdateAllFieldsSetting(int value);
+bool WriteShowCompareDlgSetting(int value);
 // The decimal value of the leading digits of a text (after an optional sign); 0 without any.
 int DecimalValue(const std::wstring& text);

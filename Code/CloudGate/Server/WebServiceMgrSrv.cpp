@@ -1,6 +1,8 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
+
 #include "Code/CloudGate/Services/CommentServer.h"
 #include "Code/CloudGate/Services/FileTransferServer.h"
+#include "Code/CloudGate/Services/LiteratureServer.h"
 #include "Code/CloudGate/Services/LoginServer.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
 #include "Code/CloudGate/Services/OrgKnowledgeServer.h"
@@ -18,6 +20,7 @@
 #include "Common/Socket/SocketSend.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Common/Stream/WebRecords.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Process.h"
@@ -136,6 +139,9 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
         m_winsock = true;
     }
     m_notifyWnd.CreateHidden();
+    m_services.literature = std::make_unique<LiteratureServer>(
+        SwitchboardRecordStore(), [this] { return m_services.login.get(); },
+        [this](const std::shared_ptr<LiteratureSearchTask>& task) { NotifyTaskFinished(task); });
     m_dliterature = std::make_unique<DLiteratureServer>();
     m_dliterature->SetFinishNotify(
         [this](const std::shared_ptr<LiteratureSearchTask>& task) { NotifyTaskFinished(task); });
@@ -162,6 +168,8 @@ CWebServiceMgrSrv::~CWebServiceMgrSrv() {
     m_server.SetHandler(nullptr);
     if (m_winsock) WSACleanup();
     if (m_notifyWnd.m_hWnd && ::IsWindow(m_notifyWnd.m_hWnd)) m_notifyWnd.DestroyWindow();
+    // The look-up pools report to this object: they end before it goes.
+    m_services.literature->Stop();
     m_dliterature->Stop();
     m_dliterature.reset();
     m_feedBack.reset();
@@ -244,6 +252,11 @@ void CWebServiceMgrSrv::Stop() {
     m_services.pushAnalysis->Stop();
     m_services.fileTransfer->Stop();
     m_services.titleSearch->Stop();
+}
+
+void CWebServiceMgrSrv::AttachDataNotices() {
+    if (auto* literature = dynamic_cast<LiteratureServer*>(m_services.literature.get()))
+        ISwitchboard::Instance().AttachDataNotice(literature);
 }
 
 int CWebServiceMgrSrv::ListeningPort() {

@@ -103,6 +103,9 @@ public:
     void NotifyTaskFinished(const std::shared_ptr<LiteratureSearchTask>& task);
 
     ILiteratureService* GetLiteratureServer() { return m_services.literature.get(); }
+    // Lets the literature server hear of changed and deleted records (Switchboard must be
+    // initialised).
+    void AttachDataNotices();
     CWebServices& Services() { return m_services; }
     DLiteratureServer& GetDLiteratureServer() { return *m_dliterature; }
 
