@@ -745,6 +745,8 @@ TEST_F(LibraryRequests, ARecordAddedAgainFillsOnlyItsEmptyFields) {
                                 {0, "category_litera", Utf8(links[0])},
                                 {1, "litera_info", Utf8(key)},
                                 {0, "category_litera", Utf8(links[1])},
+                                // the change inside "TempRead" (the record is in an ordinary unit too)
+                                {1, "litera_info", Utf8(key)},
                             }));
 }
 

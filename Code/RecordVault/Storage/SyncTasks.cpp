@@ -33,8 +33,6 @@ std::wstring DBClient::IntToText(int value) { return std::to_wstring(value); }
 int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     if (!task) return DB_ERR_NO_TASK;
     if (task->sUserId == kLocalAccount1 || task->sUserId == kLocalAccount2) return 0;
-    // Changes inside the built-in units stay on this computer.
-    if (task->sVunGuid == kTempReadVun || task->sVunGuid == kBrowserImportVun) return 0;
     CXLOG_MSG(L"生成上传任务...\r\n");
     storage_detail::OperationScope op;
     if (!op) {

@@ -79,7 +79,7 @@ TEST_F(TasksTest, OnePendingTaskPerIdentity) {
     EXPECT_EQ(RowsOf(L"it\\'s \\\\ \\'x\\'").size(), 1u);
 }
 
-TEST_F(TasksTest, LocalAccountsAndBuiltInUnitsQueueNothing) {
+TEST_F(TasksTest, LocalAccountsQueueNothingWhileBuiltInUnitsQueueWhatTheirCallersAsk) {
     for (const wchar_t* local : {kLocalAccount1, kLocalAccount2}) {
         auto t = Task(L"local");
         t->sUserId = local;
@@ -91,7 +91,9 @@ TEST_F(TasksTest, LocalAccountsAndBuiltInUnitsQueueNothing) {
         t->sVunGuid = builtIn;
         EXPECT_EQ(db()->AddWebSyncTask(t), 0);
     }
-    EXPECT_TRUE(RowsOf(L"builtin").empty());
+    // Whether a change inside a built-in unit uploads is its request's decision (a record also
+    // linked into an ordinary unit does): the queue stores what it is given.
+    EXPECT_EQ(RowsOf(L"builtin").size(), 1u);
     EXPECT_EQ(db()->AddWebSyncTask(nullptr), DB_ERR_NO_TASK);
 }
 
