@@ -1,0 +1,60 @@
+#pragma once
+// The HTML document object: a page's text parsed into elements the way a browser's document
+// holds them, to be walked and read. Nothing of the page runs and nothing it names is
+// fetched: scripts, styles and images stay text.
+//
+// Texts are UTF-16. tagName is upper case; className and id are the attributes as written;
+// innerHTML and outerHTML are the page's own text of the element (its source), innerText the
+// concatenated text of its descendants (a <br> gives a line feed; script and style give none).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CHtmlDocument;
+
+class CHtmlElement {
+public:
+    CHtmlElement() = default;
+    bool IsValid() const { return m_node != nullptr; }
+
+    std::wstring tagName() const;
+    std::wstring className() const { return getAttribute(L"class"); }
+    std::wstring id() const { return getAttribute(L"id"); }
+    // The attribute's value; empty when absent (hasAttribute tells the two apart).
+    std::wstring getAttribute(const std::wstring& name) const;
+    bool hasAttribute(const std::wstring& name) const;
+    std::wstring innerText() const;
+    std::wstring innerHTML() const;
+    std::wstring outerHTML() const;
+    // The element children in order.
+    std::vector<CHtmlElement> children() const;
+    // Every element below this one in document order (the "all" collection).
+    std::vector<CHtmlElement> all() const;
+
+private:
+    friend class CHtmlDocument;
+    CHtmlElement(const void* node, const CHtmlDocument* doc) : m_node(node), m_doc(doc) {}
+    const void* m_node = nullptr;  // GumboNode
+    const CHtmlDocument* m_doc = nullptr;
+};
+
+class CHtmlDocument {
+public:
+    CHtmlDocument();
+    ~CHtmlDocument();
+    CHtmlDocument(const CHtmlDocument&) = delete;
+    CHtmlDocument& operator=(const CHtmlDocument&) = delete;
+
+    // Replaces the document with the page's text; false when nothing could be parsed.
+    bool write(const std::wstring& page);
+    // The same from UTF-8 bytes.
+    bool writeUtf8(const std::string& page);
+    // The body element (invalid before write).
+    CHtmlElement body() const;
+
+private:
+    friend class CHtmlElement;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
