@@ -12,9 +12,9 @@
 // into frames and each frame is dispatched and answered, and for every broadcast; so frames
 // of all connections are served one at a time, except the commands that wait on a log-in,
 // token, journal or file-transfer service: they run with the lock left (their services lock
-// themselves), so a stalled service holds back only the connection that asked. The observer lock is held while the observers
-// hear of a finished task; the command server then writes to the requesting sockets under
-// that lock only. Whole frames are written under the socket's send lock
+// themselves), so a stalled service holds back only the connection that asked. The observer
+// lock is held while the observers hear of a finished task; the command server then writes
+// to the requesting sockets under that lock only. Whole frames are written under the socket's send lock
 // (Common/Socket/SocketSend.h), so frames on one socket never interleave.
 //
 // The dispatcher calls the services with the connection-map lock held, so a service must not
