@@ -1,11 +1,14 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 
+#include "Code/CloudGate/Services/AnalyPushDataServer.h"
+#include "Code/CloudGate/Services/BaiduServer.h"
 #include "Code/CloudGate/Services/CommentServer.h"
 #include "Code/CloudGate/Services/FileTransferServer.h"
 #include "Code/CloudGate/Services/LiteratureServer.h"
 #include "Code/CloudGate/Services/LoginServer.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
 #include "Code/CloudGate/Services/OrgKnowledgeServer.h"
+#include "Code/CloudGate/Services/TrelOdataServer.h"
 #include "Code/CloudGate/Services/Url_IssueOpenStatus.h"
 #include "Code/CloudGate/Services/WebApiServer.h"
 
@@ -142,6 +145,13 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
     m_services.literature = std::make_unique<LiteratureServer>(
         SwitchboardRecordStore(), [this] { return m_services.login.get(); },
         [this](const std::shared_ptr<LiteratureSearchTask>& task) { NotifyTaskFinished(task); });
+    m_services.scholar = std::make_unique<BaiduServer>(
+        [this](const PushLiteratureTask& t) {
+            BroadcastScholarSearch(eWebCmdNotifyScholarSearchPaged, t.sQuery, t.nType, t.nTotal, t.vecResults);
+        },
+        [this](const LiteratureSearchTask& t) {
+            BroadcastScholarSearch(eWebCmdNotifyScholarSearchSingle, t.sKeyword, t.nSearchType, 0, t.vecResults);
+        });
     m_dliterature = std::make_unique<DLiteratureServer>();
     m_dliterature->SetFinishNotify(
         [this](const std::shared_ptr<LiteratureSearchTask>& task) { NotifyTaskFinished(task); });
@@ -156,6 +166,16 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
             PostToSelf(kind, data);
         },
         [this](int operation, const std::wstring& text) { m_services.operations->AddOperation(operation, text); });
+    m_services.pushData = std::make_unique<TrelOdataServer>([this](const PushTask& task) {
+        auto* data = new SOdataPushNotify;
+        data->sText1 = task.sVunGuid;
+        data->sText2 = task.sLiterGuid;
+        data->nValue = task.uType;
+        PostToSelf(eWebCmdNotifyOdataLoadPushData, data);
+    });
+    m_services.pushAnalysis = std::make_unique<AnalyPushDataServer>([this](const AnanlyPushTask& task) {
+        BroadcastAnalyPushDataPage(task.vecItems, task.sFolderGuid, task.nType);
+    });
     m_services.comment = std::make_unique<CommentServer>([this](const CommentSearchTask& task) {
         BroadcastUserHeadImages(task.sUserName, task.images.sLargeImagePath, task.images.sMediumImagePath,
                                 task.images.sSmallImagePath);
@@ -170,6 +190,7 @@ CWebServiceMgrSrv::~CWebServiceMgrSrv() {
     if (m_notifyWnd.m_hWnd && ::IsWindow(m_notifyWnd.m_hWnd)) m_notifyWnd.DestroyWindow();
     // The look-up pools report to this object: they end before it goes.
     m_services.literature->Stop();
+    m_services.scholar->Stop();
     m_dliterature->Stop();
     m_dliterature.reset();
     m_feedBack.reset();
