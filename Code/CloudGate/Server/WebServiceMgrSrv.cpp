@@ -1,6 +1,5 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 
-#include "Code/CloudGate/Services/AnalyPushDataServer.h"
 #include "Code/CloudGate/Services/BaiduServer.h"
 #include "Code/CloudGate/Services/CommentServer.h"
 #include "Code/CloudGate/Services/FileTransferServer.h"
@@ -8,7 +7,6 @@
 #include "Code/CloudGate/Services/LoginServer.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
 #include "Code/CloudGate/Services/OrgKnowledgeServer.h"
-#include "Code/CloudGate/Services/TrelOdataServer.h"
 #include "Code/CloudGate/Services/Url_IssueOpenStatus.h"
 #include "Code/CloudGate/Services/WebApiServer.h"
 
@@ -166,16 +164,6 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
             PostToSelf(kind, data);
         },
         [this](int operation, const std::wstring& text) { m_services.operations->AddOperation(operation, text); });
-    m_services.pushData = std::make_unique<TrelOdataServer>([this](const PushTask& task) {
-        auto* data = new SOdataPushNotify;
-        data->sText1 = task.sVunGuid;
-        data->sText2 = task.sLiterGuid;
-        data->nValue = task.uType;
-        PostToSelf(eWebCmdNotifyOdataLoadPushData, data);
-    });
-    m_services.pushAnalysis = std::make_unique<AnalyPushDataServer>([this](const AnanlyPushTask& task) {
-        BroadcastAnalyPushDataPage(task.vecItems, task.sFolderGuid, task.nType);
-    });
     m_services.comment = std::make_unique<CommentServer>([this](const CommentSearchTask& task) {
         BroadcastUserHeadImages(task.sUserName, task.images.sLargeImagePath, task.images.sMediumImagePath,
                                 task.images.sSmallImagePath);
