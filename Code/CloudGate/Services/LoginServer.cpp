@@ -516,9 +516,11 @@ int LoginServer::GetOdataSID(std::wstring& sid, const std::wstring& userName, co
     return r;
 }
 
-int LoginServer::GetOdataUserInfo(SUserInfo& out, const std::wstring& userName, const std::wstring& password,
+int LoginServer::GetOdataUserInfo(SUserInfo& out, const std::wstring& givenName, const std::wstring& password,
                                   SWebApiResult& resultOut, int loginType) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    // Log-in type 0 signs in by the public address, whatever name comes with it.
+    const std::wstring userName = loginType == 0 ? std::wstring() : givenName;
     Log(L"LoginServer::GetOdataUserInfo", L"根据odata方式获取用户的登录信息");
     if (userName.empty()) {
         Log(L"LoginServer::GetOdataUserInfo", L"用户名为空，IP登录");
@@ -559,9 +561,10 @@ int LoginServer::GetOdataUserInfo(SUserInfo& out, const std::wstring& userName, 
     return r;
 }
 
-int LoginServer::GetOdataUserInfoByLogin(SUserInfo& out, const std::wstring& userName, const std::wstring& password,
+int LoginServer::GetOdataUserInfoByLogin(SUserInfo& out, const std::wstring& givenName, const std::wstring& password,
                                          int loginType) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const std::wstring userName = loginType == 0 ? std::wstring() : givenName;
     if (Detailed()) Log(L"LoginServer::GetOdataUserInfoByLogin", L"直接登录获取用户信息");
     Entry entry = FindEntry(userName, password);
     if (userName.empty() && Detailed()) Log(L"LoginServer::GetOdataUserInfoByLogin", L"用户名为空，ip登陆");

@@ -96,4 +96,8 @@ TEST_F(LoginRulesTest, AFailedIpLoginIsNotRepeatedUntilCommand172) {
     EXPECT_EQ(user.nLoginType, 1);
     EXPECT_EQ(login.GetOdataSID(sid, L"", L""), 1);
     EXPECT_EQ(vemo::text::WideToUtf8(sid), accounts.AccountOf("bob").sid);
+    // Log-in type 0 is the public address's log-in, whatever name comes with it.
+    EXPECT_EQ(login.GetOdataUserInfoByLogin(user, L"alice", L"pw-a", 0), 1);
+    EXPECT_EQ(user.sUserId, L"8");
+    EXPECT_EQ(accounts.Logins("name_pass_login"), 0);
 }
