@@ -52,7 +52,8 @@ bool Seal(bool encrypt, const unsigned char* key, const unsigned char* nonce, co
     if (!ctx) return false;
     int len = 0;
     bool ok = EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, nonce, encrypt ? 1 : 0) == 1;
-    if (ok && aad && aad->cbData) ok = EVP_CipherUpdate(ctx, nullptr, &len, aad->pbData, static_cast<int>(aad->cbData)) == 1;
+    if (ok && aad && aad->cbData)
+        ok = EVP_CipherUpdate(ctx, nullptr, &len, aad->pbData, static_cast<int>(aad->cbData)) == 1;
     if (ok && count) ok = EVP_CipherUpdate(ctx, out, &len, in, static_cast<int>(count)) == 1;
     if (ok && !encrypt) ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) == 1;
     if (ok) ok = EVP_CipherFinal_ex(ctx, out + count, &len) == 1;

@@ -14,9 +14,9 @@ typedef struct _CRYPTOAPI_BLOB {
 #define CRYPTPROTECT_UI_FORBIDDEN 0x1
 
 // FALSE with ERROR_INVALID_PARAMETER (no input or output), or with the failure of the key file.
-BOOL CryptProtectData(DATA_BLOB* dataIn, LPCWSTR description, DATA_BLOB* entropy, void* reserved,
-                      void* prompt, DWORD flags, DATA_BLOB* dataOut);
+BOOL CryptProtectData(DATA_BLOB* dataIn, LPCWSTR description, DATA_BLOB* entropy, void* reserved, void* prompt,
+                      DWORD flags, DATA_BLOB* dataOut);
 // FALSE with ERROR_INVALID_DATA when the block was not sealed by this user (or was changed).
 // The description is not kept: `description`, when given, receives null.
-BOOL CryptUnprotectData(DATA_BLOB* dataIn, LPWSTR* description, DATA_BLOB* entropy, void* reserved,
-                        void* prompt, DWORD flags, DATA_BLOB* dataOut);
+BOOL CryptUnprotectData(DATA_BLOB* dataIn, LPWSTR* description, DATA_BLOB* entropy, void* reserved, void* prompt,
+                        DWORD flags, DATA_BLOB* dataOut);

@@ -73,10 +73,14 @@ std::string Between(const std::string& text, const std::string& open, const std:
 std::string EscapeXml(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out.push_back(c);
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -124,8 +128,8 @@ std::string AccountDouble::Decipher(const std::string& base64, unsigned seed) {
 
 AccountDouble::AccountDouble() {
     m_server.Route("/v20/api/login", [this](const HttpRequest& r) { return Login(r); });
-    m_server.Route("/ip", HttpResponse::Answer(200, std::string("<html>GetUserIp:") + kPublicIp + "<br></html>",
-                                               "text/html"));
+    m_server.Route("/ip",
+                   HttpResponse::Answer(200, std::string("<html>GetUserIp:") + kPublicIp + "<br></html>", "text/html"));
     m_server.Route("/v20/api/price", [](const HttpRequest& r) {
         if (Header(r, "app_id") != "pelago" || Header(r, "sid").empty()) return Refusal("3200", "no session");
         Json::Value v;
@@ -319,8 +323,9 @@ HttpResponse AccountDouble::Token(const HttpRequest& r, const std::string& kind)
             return HttpResponse::Answer(403, "forbidden", "text/html");
         std::string url = QueryValue(r.target, "url");
         return HttpResponse::Answer(
-            302, "<html><head><title>Object moved</title></head><body><h2>Object moved to <a href=\"" + EscapeXml(url) +
-                     "\">here</a>.</h2></body></html>",
+            302,
+            "<html><head><title>Object moved</title></head><body><h2>Object moved to <a href=\"" + EscapeXml(url) +
+                "\">here</a>.</h2></body></html>",
             "text/html; charset=utf-8");
     }
     Json::Value body;
@@ -329,7 +334,8 @@ HttpResponse AccountDouble::Token(const HttpRequest& r, const std::string& kind)
         std::string name = body["name"].asString();
         auto it = m_accounts.find(name);
         std::string pass = Decipher(body["pass"].asString(), kTarnSeed);
-        if (it == m_accounts.end() || pass != it->second.password || QueryValue(r.target, "pass") != body["pass"].asString()) {
+        if (it == m_accounts.end() || pass != it->second.password ||
+            QueryValue(r.target, "pass") != body["pass"].asString()) {
             v["status"] = 1;
             v["message"] = "用户名或密码错误";
             return JsonAnswer(v);
@@ -394,15 +400,18 @@ HttpResponse AccountDouble::Journal(const HttpRequest& r) {
     }
     std::string result = EscapeXml("<" + element + ">" + inner + "</" + element + ">");
     std::string body =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
-        "<soap:Body><Response><Result>" + result + "</Result></Response></soap:Body></soap:Envelope>";
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<soap:Body><Response><Result>" +
+        result + "</Result></Response></soap:Body></soap:Envelope>";
     return HttpResponse::Answer(200, body, "application/soap+xml; charset=utf-8");
 }
 
 bool AccountDouble::WebApiSigned(const HttpRequest& r) {
     std::string stamp = QueryValue(r.target, "timestamp");
     // The program's clock is the configured server date: only the token is checked.
-    bool ok = !stamp.empty() && QueryValue(r.target, "token") == Sha1("timestamp=" + stamp + "&appid=lumio&appkey=" + kWebApiKey) &&
+    bool ok = !stamp.empty() &&
+              QueryValue(r.target, "token") == Sha1("timestamp=" + stamp + "&appid=lumio&appkey=" + kWebApiKey) &&
               !QueryValue(r.target, "userId").empty();
     if (!ok) ++m_rejected;
     return ok;
@@ -471,8 +480,8 @@ HttpResponse AccountDouble::Upload(const HttpRequest& r) {
 
 HttpResponse AccountDouble::Download(const HttpRequest& r) {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!WebApiSigned(r)) return HttpResponse::Answer(401, "{\"IsSuccess\":false,\"ErrorMessage\":\"签名错误\"}",
-                                                     "application/json");
+    if (!WebApiSigned(r))
+        return HttpResponse::Answer(401, "{\"IsSuccess\":false,\"ErrorMessage\":\"签名错误\"}", "application/json");
     std::string code = QueryValue(r.target, "fileCode");
     if (auto a = m_downloadAnswers.find(code); a != m_downloadAnswers.end())
         return HttpResponse::Answer(a->second.first, a->second.second, "application/json");

@@ -89,8 +89,8 @@ private:
     bool m_timestampTimeout = false;
     int m_loginStatus = 0;
     std::map<std::string, int> m_logins;
-    std::map<std::string, std::string> m_files;     // file code -> bytes
-    std::map<std::string, std::string> m_fileMd5;   // file code -> MD5
+    std::map<std::string, std::string> m_files;    // file code -> bytes
+    std::map<std::string, std::string> m_fileMd5;  // file code -> MD5
     std::map<std::string, std::pair<int, std::string>> m_downloadAnswers;
     std::map<std::string, std::pair<std::string, std::string>> m_journals;
     std::atomic<int> m_rejected{0};

@@ -78,8 +78,9 @@ void DeleteLocal(const std::wstring& path) {
 // "<system text>" of an error code; empty when the system has none.
 std::wstring SystemText(DWORD code) {
     wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     std::wstring out = n && text ? std::wstring(text, n) : std::wstring();
     if (text) LocalFree(text);
     return out;
@@ -111,7 +112,8 @@ int UploadAttachment(Url_WebApi& api, const std::wstring& path, std::shared_ptr<
     };
     if (bytes == 0) {
         sizeFailure(1001, L"文件大小为0未在允许范围内");
-        if (queued) webapi_log::Line(op, L"上传文件：%s失败, 错误信息：%s", path.c_str(), result->sErrorMessage.c_str());
+        if (queued)
+            webapi_log::Line(op, L"上传文件：%s失败, 错误信息：%s", path.c_str(), result->sErrorMessage.c_str());
         return 3;
     }
     double kilobytes = static_cast<double>(bytes) / 1024.0;
@@ -170,8 +172,8 @@ int UploadAttachment(Url_WebApi& api, const std::wstring& path, std::shared_ptr<
         result->sErrorMessage = vemo::text::FormatW(
             queued ? L"上传文件失败，iCURLcode: %d，MD5值为：%s" : L"上传文件失败，iCURLcode：%d，MD5值为：%s", rc,
             md5.c_str());
-        std::wstring line = vemo::text::FormatW(L"上传文件：%s失败，MD5值为：%s，iCURLcode: %d", path.c_str(),
-                                                md5.c_str(), rc);
+        std::wstring line =
+            vemo::text::FormatW(L"上传文件：%s失败，MD5值为：%s，iCURLcode: %d", path.c_str(), md5.c_str(), rc);
         webapi_log::Line(op, L"%s", line.c_str());
         usageText = queued ? line : result->sErrorMessage;
     } else {
@@ -180,9 +182,9 @@ int UploadAttachment(Url_WebApi& api, const std::wstring& path, std::shared_ptr<
             webapi_log::Line(op, L"上传文件:%s请求成功，AdjunctId:%s，MD5:%s，错误信息：%s", path.c_str(),
                              adjunct->sAdjunctGuid.c_str(), adjunct->sMd5.c_str(), result->sErrorMessage.c_str());
         if (code != 0) {
-            usageText = vemo::text::FormatW(
-                queued ? L"上传文件失败，%s， iCURLcode：%d，MD5值为：%s" : L"上传文件失败，%s，iCURLcode：%d，MD5值为：%s",
-                result->sErrorMessage.c_str(), 0, md5.c_str());
+            usageText = vemo::text::FormatW(queued ? L"上传文件失败，%s， iCURLcode：%d，MD5值为：%s"
+                                                   : L"上传文件失败，%s，iCURLcode：%d，MD5值为：%s",
+                                            result->sErrorMessage.c_str(), 0, md5.c_str());
         } else {
             usageCode = 641;
             usageText = queued ? L"AdjunctId:" + adjunct->sAdjunctGuid + L";MD5:" + adjunct->sMd5 + L";Path:" + path
@@ -201,14 +203,14 @@ int UploadAttachment(Url_WebApi& api, const std::wstring& path, std::shared_ptr<
 // ---- download ------------------------------------------------------------------------------
 
 int DownloadAttachment(Url_WebApi& api, const std::wstring& target, const std::wstring& fileCode,
-                       const std::wstring& md5, const std::wstring& userId, int appType,
-                       const std::wstring& loginTime, std::shared_ptr<SAdjunctInfo>& adjunct,
-                       std::shared_ptr<SWebApiResult>& result, bool queued, const UsageSink& usage) {
+                       const std::wstring& md5, const std::wstring& userId, int appType, const std::wstring& loginTime,
+                       std::shared_ptr<SAdjunctInfo>& adjunct, std::shared_ptr<SWebApiResult>& result, bool queued,
+                       const UsageSink& usage) {
     const wchar_t* op = queued ? L"Url_WebApi::DownloadFileAsyn" : L"Url_WebApi::DownloadFile";
     if (!result) result = std::make_shared<SWebApiResult>();
     if (!adjunct) adjunct = std::make_shared<SAdjunctInfo>();
-    std::wstring url = api.MakeSignedUrl(L"DownloadFileUrl", {UrlArg::Raw(EncodeQueryValue(fileCode))}, userId,
-                                         appType, loginTime);
+    std::wstring url =
+        api.MakeSignedUrl(L"DownloadFileUrl", {UrlArg::Raw(EncodeQueryValue(fileCode))}, userId, appType, loginTime);
     CURL* curl = FreshHandle(api, "Content-Type: application/octet-stream");
     api.m_response.clear();
     api.m_tempPath = target + L".tmp";
@@ -293,8 +295,8 @@ int DownloadAttachment(Url_WebApi& api, const std::wstring& target, const std::w
             result->sErrorMessage =
                 vemo::text::FormatW(L"下载失败返回长度为0，请检查sAdjunctGuid(%s)是否正确", fileCode.c_str());
             usageText = vemo::text::FormatW(
-                L"下载文献：%s失败，下载失败返回长度为0，请检查sAdjunctGuid(%s)是否正确，该附件MD5:%s。", target.c_str(),
-                fileCode.c_str(), md5.c_str());
+                L"下载文献：%s失败，下载失败返回长度为0，请检查sAdjunctGuid(%s)是否正确，该附件MD5:%s。",
+                target.c_str(), fileCode.c_str(), md5.c_str());
             webapi_log::Line(op, L"%s", usageText.c_str());
         } else {
             result->sErrorMessage = L"下载失败返回长度为0，请检查sAdjunctGuid是否正确：" + fileCode;
@@ -413,8 +415,8 @@ void FileTransferServer::RunTask(SUploadTask* task) {
             DownloadAttachment(api, task->sFilePath, task->sAdjunctGuid, task->pAdjunctInfo->sMd5, task->sUserId,
                                task->nAppType, task->sLoginTime, task->pAdjunctInfo, task->pResult, true, m_usage);
         } else {
-            UploadAttachment(api, task->sFilePath, task->pAdjunctInfo, task->sUserId, task->nAppType,
-                             task->sLoginTime, task->bDeleteFile != 0, task->pResult, true, m_usage);
+            UploadAttachment(api, task->sFilePath, task->pAdjunctInfo, task->sUserId, task->nAppType, task->sLoginTime,
+                             task->bDeleteFile != 0, task->pResult, true, m_usage);
         }
     }
     OnTaskDone(task);
@@ -432,8 +434,8 @@ int FileTransferServer::UploadFile(const std::wstring& localFile, SAdjunctInfo& 
     Url_WebApi api;
     auto record = std::make_shared<SAdjunctInfo>(adjunct);
     auto outcome = std::make_shared<SWebApiResult>(result);
-    int code = UploadAttachment(api, localFile, record, userId, appType, loginTime, deleteFile != 0, outcome, false,
-                                m_usage);
+    int code =
+        UploadAttachment(api, localFile, record, userId, appType, loginTime, deleteFile != 0, outcome, false, m_usage);
     adjunct = *record;
     result = *outcome;
     return code;
@@ -445,8 +447,8 @@ int FileTransferServer::DownloadFile(const std::wstring& target, const std::wstr
     Url_WebApi api;
     auto record = std::make_shared<SAdjunctInfo>();
     auto outcome = std::make_shared<SWebApiResult>(result);
-    int code = DownloadAttachment(api, target, fileCode, md5, userId, appType, loginTime, record, outcome, false,
-                                  m_usage);
+    int code =
+        DownloadAttachment(api, target, fileCode, md5, userId, appType, loginTime, record, outcome, false, m_usage);
     result = *outcome;
     return code;
 }

@@ -40,9 +40,9 @@ int UploadAttachment(Url_WebApi& api, const std::wstring& path, std::shared_ptr<
 // (failed) or 4 (MD5 differs, or the file could not be put in place). An existing target is
 // replaced only by a download that passed its check.
 int DownloadAttachment(Url_WebApi& api, const std::wstring& target, const std::wstring& fileCode,
-                       const std::wstring& md5, const std::wstring& userId, int appType,
-                       const std::wstring& loginTime, std::shared_ptr<SAdjunctInfo>& adjunct,
-                       std::shared_ptr<SWebApiResult>& result, bool queued, const UsageSink& usage);
+                       const std::wstring& md5, const std::wstring& userId, int appType, const std::wstring& loginTime,
+                       std::shared_ptr<SAdjunctInfo>& adjunct, std::shared_ptr<SWebApiResult>& result, bool queued,
+                       const UsageSink& usage);
 
 class FileTransferServer;
 

@@ -181,7 +181,8 @@ int LoginServer::GetOdataInfobyJson(Entry& entry, int loginKind, ResultPtr& resu
         const Json::Value& baseInfo = Member(Member(root, "Info"), "BaseInfo");
         user.sUserId = UserIdText(JsonInt64(baseInfo, "UserID"));
         std::wstring returned = JsonText(baseInfo, "UserName");
-        if (Detailed()) Log(L"LoginServer::GetOdataInfobyJson", L"sid:%s, uid:%s", Masked(user.sSID).c_str(), Masked(uid).c_str());
+        if (Detailed())
+            Log(L"LoginServer::GetOdataInfobyJson", L"sid:%s, uid:%s", Masked(user.sSID).c_str(), Masked(uid).c_str());
         if (!user.sUserName.empty() && !EqualNoCase(user.sUserName, returned)) {
             Log(L"LoginServer::GetOdataInfobyJson", L"登录的名字%s与返回的名字%s不一致", user.sUserName.c_str(),
                 returned.c_str());
@@ -234,13 +235,13 @@ int LoginServer::OdataLogin(Entry& entry, ResultPtr& result) {
     }
     std::string sign = Sha1Hex(OdataSignText(stamp) + "&ip=&location=&mobile=&did=&op=login&action=" + action +
                                "&name=" + name + "&secret=" + secret + "&uid=&sid=");
-    std::vector<std::string> headers = {"action:" + action, "name:" + name, "app_id:pelago",
+    std::vector<std::string> headers = {"action:" + action,   "name:" + name,           "app_id:pelago",
                                         "timestamp:" + stamp, "Connection: Keep-Alive", "secret:" + secret,
                                         "sign:" + sign};
     if (Detailed()) Log(L"LoginServer::OdataLogin", L"发送odatalogin请求");
     long status = 0;
-    int rc = SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse,
-                       &status);
+    int rc =
+        SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse, &status);
     if (rc == 0 && status > 400) {
         NetworkFailure(*result, static_cast<int>(status));
         Log(L"LoginServer::OdataLogin", L"请求失败，retcode:%d", static_cast<int>(status));
@@ -399,7 +400,8 @@ int LoginServer::OdataLoginbyIP(Entry& entry) {
     entry->userInfo->nLoginType = 1;
     if (entry != m_ipLoginInfo) *m_ipLoginInfo = *entry;
     m_ipLoginFailed = 0;
-    Log(L"LoginServer::OdataLoginbyIP", L"通过公网ip登录成功，获取的用户信息uid:%s", Masked(entry->userInfo->sUid).c_str());
+    Log(L"LoginServer::OdataLoginbyIP", L"通过公网ip登录成功，获取的用户信息uid:%s",
+        Masked(entry->userInfo->sUid).c_str());
     return 1;
 }
 
@@ -435,20 +437,24 @@ int LoginServer::OdataSidLogin(Entry& entry) {
     std::string stamp = std::to_string(GetTokenTimeStamp());
     std::string name = HeaderValue(A(user.sUserName));
     std::string sid = HeaderValue(A(user.sSID));
-    std::string sign = Sha1Hex(OdataSignText(stamp) + "&ip=&location=&mobile=&did=&op=login&action=sid_login&name=" +
-                               name + "&secret=&uid=&sid=" + sid);
-    std::vector<std::string> headers = {"action:sid_login", "name:" + name, "app_id:pelago", "timestamp:" + stamp,
-                                        "Connection: Keep-Alive", "sid:" + sid, "sign:" + sign};
+    std::string sign =
+        Sha1Hex(OdataSignText(stamp) + "&ip=&location=&mobile=&did=&op=login&action=sid_login&name=" + name +
+                "&secret=&uid=&sid=" + sid);
+    std::vector<std::string> headers = {"action:sid_login",       "name:" + name, "app_id:pelago", "timestamp:" + stamp,
+                                        "Connection: Keep-Alive", "sid:" + sid,   "sign:" + sign};
     if (Detailed()) Log(L"LoginServer::OdataSidLogin", L"发送sid登录请求");
-    int rc = SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse,
-                       nullptr);
+    int rc =
+        SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse, nullptr);
     if (rc != 0) {
-        if (Detailed()) Log(L"LoginServer::OdataSidLogin", L"根据sid：%s请求失败，返回值iCURLcode：%d", Masked(user.sSID).c_str(), rc);
+        if (Detailed())
+            Log(L"LoginServer::OdataSidLogin", L"根据sid：%s请求失败，返回值iCURLcode：%d", Masked(user.sSID).c_str(),
+                rc);
         return 0;
     }
     ResultPtr dropped;
     int r = GetOdataInfobyJson(entry, 3, dropped);
-    if (Detailed()) Log(L"LoginServer::OdataSidLogin", L"根据sid：%s获取用户信息解析完成%d", Masked(user.sSID).c_str(), r);
+    if (Detailed())
+        Log(L"LoginServer::OdataSidLogin", L"根据sid：%s获取用户信息解析完成%d", Masked(user.sSID).c_str(), r);
     return r;
 }
 
@@ -482,13 +488,14 @@ int LoginServer::OdataUidLogin(Entry& entry) {
     }
     std::string stamp = std::to_string(GetTokenTimeStamp());
     std::string uid = HeaderValue(A(user.sUid));
-    std::string sign = Sha1Hex(OdataSignText(stamp) +
-                               "&ip=&location=&mobile=&did=&op=login&action=uid_login&name=&secret=&uid=" + uid + "&sid=");
-    std::vector<std::string> headers = {"action:uid_login", "app_id:pelago", "uid:" + uid, "timestamp:" + stamp,
-                                        "Connection: Keep-Alive", "secret:", "sign:" + sign};
+    std::string sign =
+        Sha1Hex(OdataSignText(stamp) +
+                "&ip=&location=&mobile=&did=&op=login&action=uid_login&name=&secret=&uid=" + uid + "&sid=");
+    std::vector<std::string> headers = {"action:uid_login",       "app_id:pelago", "uid:" + uid,  "timestamp:" + stamp,
+                                        "Connection: Keep-Alive", "secret:",       "sign:" + sign};
     if (Detailed()) Log(L"LoginServer::OdataUidLogin", L"发送uid：%s登录获取用户请求", Masked(user.sUid).c_str());
-    int rc = SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse,
-                       nullptr);
+    int rc =
+        SendOdata(A(CGlobalRes::Instance().GetHostBookValue(L"OdataLoginUrlWeb")), headers, &OnWriteResponse, nullptr);
     if (Detailed()) {
         Log(L"LoginServer::OdataUidLogin", L"根据uid获取用户信息返回值iCURLcode:%d", rc);
         Log(L"LoginServer::OdataUidLogin", L"解析根据uid获取用户信息");
@@ -556,8 +563,8 @@ int LoginServer::GetOdataUserInfo(SUserInfo& out, const std::wstring& givenName,
     out = *entry->userInfo;
     resultOut = *result;
     if (Detailed()) Log(L"LoginServer::GetOdataUserInfo", L"nLoginType:%d, 请求登录类型:%d", out.nLoginType, loginType);
-    Log(L"LoginServer::GetOdataUserInfo", L"登录类型nLoginType：%d(0为ip登录，1为账号登录), uid长度：%d", out.nLoginType,
-        static_cast<int>(out.sUid.size()));
+    Log(L"LoginServer::GetOdataUserInfo", L"登录类型nLoginType：%d(0为ip登录，1为账号登录), uid长度：%d",
+        out.nLoginType, static_cast<int>(out.sUid.size()));
     return r;
 }
 
@@ -579,8 +586,9 @@ int LoginServer::GetOdataUserInfoByLogin(SUserInfo& out, const std::wstring& giv
     entry->userInfo->nMask = static_cast<int32_t>(0xFFFFFFFFu);
     out = *entry->userInfo;
     if (Detailed())
-        Log(L"LoginServer::GetOdataUserInfoByLogin", L"登录类型nLoginType：%d(0为ip登录，1为账号登录), uid:%s, 请求类型:%d",
-            out.nLoginType, Masked(out.sUid).c_str(), loginType);
+        Log(L"LoginServer::GetOdataUserInfoByLogin",
+            L"登录类型nLoginType：%d(0为ip登录，1为账号登录), uid:%s, 请求类型:%d", out.nLoginType,
+            Masked(out.sUid).c_str(), loginType);
     return 1;
 }
 
@@ -628,7 +636,8 @@ int LoginServer::Login(Entry& entry) {
     SUserInfo& user = *entry->userInfo;
     std::string body = "username=" + FormEscape(A(user.sUserName)) + "&password=" + FormEscape(A(user.sPassword));
     if (Detailed())
-        Log(L"LoginServer::Login", L"通过请求：%s获取uid值", CGlobalRes::Instance().GetHostBookValue(L"LoginServer").c_str());
+        Log(L"LoginServer::Login", L"通过请求：%s获取uid值",
+            CGlobalRes::Instance().GetHostBookValue(L"LoginServer").c_str());
     m_xmlResult.clear();
     PostOldService("Login", body);
     user.sUid = W(m_xmlResult);

@@ -13,10 +13,10 @@
 #include "Code/CloudGate/Services/LoginServerDetail.h"
 #include "Code/CloudGate/Services/Url_WebApi.h"
 #include "Platform/System/Process.h"
-#include "Platform/Window/Window.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
 
 using namespace login_detail;
 
@@ -95,8 +95,8 @@ int LoginServer::GetDownloadPrice(SDownLoadPriceInfo& out, const std::wstring& s
     std::wstring url = Template(L"OdataDownloadPriceWeb", {UrlArg(type), UrlArg(id)});
     if (!url.empty() && url.find(L'?') == std::wstring::npos) url += L"?";
     std::string stamp = std::to_string(GetTokenTimeStamp());
-    std::string sign = Sha1Hex(OdataSignText(stamp) + "&ip=&location=&mobile=&did=&op=price&type=" + A(type) +
-                               "&id=" + A(id));
+    std::string sign =
+        Sha1Hex(OdataSignText(stamp) + "&ip=&location=&mobile=&did=&op=price&type=" + A(type) + "&id=" + A(id));
     std::vector<std::string> headers = {"sid:" + HeaderValue(A(sid)), "app_id:pelago", "timestamp:" + stamp,
                                         "Connection: Keep-Alive", "sign:" + sign};
     int rc = SendOdata(A(url), headers, &OnWriteResponse, nullptr);
@@ -151,8 +151,9 @@ int LoginServer::GetDownloadUrl(std::wstring& address, std::wstring& errorDescri
         url += rt == 1 ? L"&rt=pdf" : rt == 2 ? L"&rt=epub" : L"&rt=dov";
     }
     std::string stamp = std::to_string(GetTokenTimeStamp());
-    std::string sign = Sha1Hex(OdataSignText(stamp) + "&ip=&location=&mobile=&did=&op=" +
-                               (op == 1 ? "view" : "download") + "&type=" + A(type) + "&id=" + A(fileName));
+    std::string sign =
+        Sha1Hex(OdataSignText(stamp) + "&ip=&location=&mobile=&did=&op=" + (op == 1 ? "view" : "download") +
+                "&type=" + A(type) + "&id=" + A(fileName));
     std::vector<std::string> headers = {"sid:" + HeaderValue(A(sid)), "app_id:pelago", "timestamp:" + stamp,
                                         "Connection: Keep-Alive", "sign:" + sign};
     int rc = SendOdata(A(url), headers, &OnWriteResponse, nullptr);
@@ -219,16 +220,24 @@ int LoginServer::ParseLiterature(std::shared_ptr<SLiteratureInfo>& record) {
         const Json::Value& rows = Member(root, "Rows");
         if (!rows.isArray() || rows.empty()) return 0;
         using M = std::wstring SLiteratureInfo::*;
-        static const std::pair<const wchar_t*, M> kCells[] = {
-            {L"Title", &SLiteratureInfo::sTitle},          {L"Summary", &SLiteratureInfo::sSummary},
-            {L"KeyWords", &SLiteratureInfo::sKeyWord},     {L"TableName", &SLiteratureInfo::sTableName},
-            {L"FileName", &SLiteratureInfo::sFileName},    {L"Year", &SLiteratureInfo::sYear},
-            {L"Issue", &SLiteratureInfo::sPeriod},         {L"Volume", &SLiteratureInfo::sVolume},
-            {L"CitedTimes", &SLiteratureInfo::sReferenceNum}, {L"PageCount", &SLiteratureInfo::sPageCount},
-            {L"PrintPageNumber", &SLiteratureInfo::sPage}, {L"Date", &SLiteratureInfo::sPubTime},
-            {L"fromdatabase", &SLiteratureInfo::sType},    {L"Tutor", &SLiteratureInfo::sTeacher},
-            {L"Publisher", &SLiteratureInfo::sPublisher},  {L"Contributor", &SLiteratureInfo::sSchool},
-            {L"PaperLevel", &SLiteratureInfo::sDegreeType}, {L"ProfessionalName", &SLiteratureInfo::sDepartment}};
+        static const std::pair<const wchar_t*, M> kCells[] = {{L"Title", &SLiteratureInfo::sTitle},
+                                                              {L"Summary", &SLiteratureInfo::sSummary},
+                                                              {L"KeyWords", &SLiteratureInfo::sKeyWord},
+                                                              {L"TableName", &SLiteratureInfo::sTableName},
+                                                              {L"FileName", &SLiteratureInfo::sFileName},
+                                                              {L"Year", &SLiteratureInfo::sYear},
+                                                              {L"Issue", &SLiteratureInfo::sPeriod},
+                                                              {L"Volume", &SLiteratureInfo::sVolume},
+                                                              {L"CitedTimes", &SLiteratureInfo::sReferenceNum},
+                                                              {L"PageCount", &SLiteratureInfo::sPageCount},
+                                                              {L"PrintPageNumber", &SLiteratureInfo::sPage},
+                                                              {L"Date", &SLiteratureInfo::sPubTime},
+                                                              {L"fromdatabase", &SLiteratureInfo::sType},
+                                                              {L"Tutor", &SLiteratureInfo::sTeacher},
+                                                              {L"Publisher", &SLiteratureInfo::sPublisher},
+                                                              {L"Contributor", &SLiteratureInfo::sSchool},
+                                                              {L"PaperLevel", &SLiteratureInfo::sDegreeType},
+                                                              {L"ProfessionalName", &SLiteratureInfo::sDepartment}};
         for (const Json::Value& row : rows) {
             r.sFileName = JsonText(row, "Id");
             r.sOdataCode = JsonText(row, "Type");
@@ -285,13 +294,13 @@ std::string JsonBody(const std::vector<std::pair<std::wstring, std::wstring>>& k
     return vemo::text::WideToUtf8(out.str());
 }
 
-const std::vector<std::string> kJsonHeaders = {"Content-Type:application/json; charset=utf-8",
-                                               "Expect: 100-continue", "Connection: Keep-Alive"};
+const std::vector<std::string> kJsonHeaders = {"Content-Type:application/json; charset=utf-8", "Expect: 100-continue",
+                                               "Connection: Keep-Alive"};
 
 }  // namespace
 
-int LoginServer::TokenRequest(const std::string& url, const std::vector<std::string>& headers,
-                              const std::string* body, bool headerLog) {
+int LoginServer::TokenRequest(const std::string& url, const std::vector<std::string>& headers, const std::string* body,
+                              bool headerLog) {
     CURL* curl = curl_easy_init();
     if (!curl) return CURLE_FAILED_INIT;
     ConfigureHandle(curl, url, kTimeout);
@@ -314,8 +323,8 @@ int LoginServer::TokenRequest(const std::string& url, const std::vector<std::str
     return rc;
 }
 
-int LoginServer::GetLoginToken(const std::wstring& userName, const std::wstring& password,
-                               const std::wstring& orgCode, const std::wstring& code, int expiry, STokenInfo& out) {
+int LoginServer::GetLoginToken(const std::wstring& userName, const std::wstring& password, const std::wstring& orgCode,
+                               const std::wstring& code, int expiry, STokenInfo& out) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     out = STokenInfo{};
     out.nStatus = 2;
@@ -323,15 +332,18 @@ int LoginServer::GetLoginToken(const std::wstring& userName, const std::wstring&
         Log(L"LoginServer::GetLoginToken", L"Tarn登录获取token失败，用户名为空");
         return 0;
     }
-    std::wstring pass =
-        password.empty() ? L"" : vemo::text::Utf8ToWide(EncipherToBase64(A(password), TarnLoginSeed()));
+    std::wstring pass = password.empty() ? L"" : vemo::text::Utf8ToWide(EncipherToBase64(A(password), TarnLoginSeed()));
     std::wstring expire = expiry >= 1 && expiry <= 7 ? std::to_wstring(expiry) : L"";
     std::wstring base = CGlobalRes::Instance().GetHostBookValue(L"GetTarnLoginHost");
     std::wstring url = Template(L"GetLoginTokenUrl", {UrlArg::Raw(base), UrlArg(userName), UrlArg(pass),
                                                       UrlArg(L"Lumio"), UrlArg(orgCode), UrlArg(code), UrlArg(expire)});
     if (Detailed()) Log(L"LoginServer::GetLoginToken", L"请求：%s", MaskToken(url).c_str());
-    std::string body = JsonBody({{L"name", userName}, {L"pass", pass}, {L"appid", L"Lumio"}, {L"orgCode", orgCode},
-                                 {L"code", code}, {L"expire", L""}});
+    std::string body = JsonBody({{L"name", userName},
+                                 {L"pass", pass},
+                                 {L"appid", L"Lumio"},
+                                 {L"orgCode", orgCode},
+                                 {L"code", code},
+                                 {L"expire", L""}});
     int rc = TokenRequest(A(url), kJsonHeaders, &body, true);
     if (m_response.empty()) {
         if (Detailed()) Log(L"LoginServer::GetLoginToken", L"请求返回为空，iCURLcode:%d", rc);
@@ -340,8 +352,8 @@ int LoginServer::GetLoginToken(const std::wstring& userName, const std::wstring&
     return ParseTarnLoginResult(m_response, out);
 }
 
-int LoginServer::TokenCheck(const wchar_t* op, const wchar_t* templateKey, const std::wstring& token,
-                            STokenInfo& out, bool headerLog) {
+int LoginServer::TokenCheck(const wchar_t* op, const wchar_t* templateKey, const std::wstring& token, STokenInfo& out,
+                            bool headerLog) {
     out = STokenInfo{};
     out.nStatus = 2;
     if (token.empty()) {
@@ -429,9 +441,9 @@ int LoginServer::RedirecttoUrl(const std::wstring& token, const std::wstring& ad
     }
     std::wstring base = CGlobalRes::Instance().GetHostBookValue(L"GetTarnLoginHost");
     std::string stamp = std::to_string(GetTokenTimeStamp());
-    std::wstring url = Template(L"RedirecttoUrl", {UrlArg::Raw(base), UrlArg(vemo::text::Utf8ToWide(stamp)),
-                                                   UrlArg(L"Lumio"), UrlArg(vemo::text::Utf8ToWide(TokenSign(stamp))),
-                                                   UrlArg(token), UrlArg(address)});
+    std::wstring url =
+        Template(L"RedirecttoUrl", {UrlArg::Raw(base), UrlArg(vemo::text::Utf8ToWide(stamp)), UrlArg(L"Lumio"),
+                                    UrlArg(vemo::text::Utf8ToWide(TokenSign(stamp))), UrlArg(token), UrlArg(address)});
     if (Detailed()) Log(L"LoginServer::RedirecttoUrl", L"请求：%s", MaskToken(url).c_str());
     TokenRequest(A(url), {"Content-Type:application/json; charset=utf-8", "Connection: Keep-Alive"}, nullptr, true);
     if (!ParseRedirectHtml(m_response, address)) return 0;

@@ -278,10 +278,9 @@ int CProxySet::IsProxySetChange() {
     std::wstring password = ReadProxyPassword(name);
     bool changed = use != ProxyUse || type != ProxyType || !EqualNoCase(ip, ProxyIP) || !EqualNoCase(port, ProxyPort) ||
                    !EqualNoCase(user, ProxyUserName) || !EqualNoCase(password, ProxyPassword);
-    Log(L"CProxySet::IsProxySetChange",
-        L"代理设置%s：注册表 %d,%d,%s,%s,%s；当前 %d,%d,%s,%s,%s", changed ? L"已改变" : L"未改变", use, type,
-        ip.c_str(), port.c_str(), user.c_str(), ProxyUse, ProxyType, ProxyIP.c_str(), ProxyPort.c_str(),
-        ProxyUserName.c_str());
+    Log(L"CProxySet::IsProxySetChange", L"代理设置%s：注册表 %d,%d,%s,%s,%s；当前 %d,%d,%s,%s,%s",
+        changed ? L"已改变" : L"未改变", use, type, ip.c_str(), port.c_str(), user.c_str(), ProxyUse, ProxyType,
+        ProxyIP.c_str(), ProxyPort.c_str(), ProxyUserName.c_str());
     return changed ? 1 : 0;
 }
 

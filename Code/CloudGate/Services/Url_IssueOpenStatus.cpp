@@ -81,11 +81,18 @@ std::wstring Url_IssueOpenStatus::Envelope(const std::wstring& operation, const 
     std::wstring ns = RegReadAppString(L"MainSetting", L"JournalServiceNamespace", L"http://tempuri.org/");
     return L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
            L"<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           L"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">\r\n"
+           L"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           L"xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">\r\n"
            L"\t<soap12:Body>\r\n"
-           L"\t\t<" + operation + L" xmlns=\"" + EscapeXmlText(ns) + L"\">\r\n"
-           L"\t\t\t" + inner + L"\r\n"
-           L"\t\t</" + operation + L">\r\n"
+           L"\t\t<" +
+           operation + L" xmlns=\"" + EscapeXmlText(ns) +
+           L"\">\r\n"
+           L"\t\t\t" +
+           inner +
+           L"\r\n"
+           L"\t\t</" +
+           operation +
+           L">\r\n"
            L"\t</soap12:Body>\r\n"
            L"</soap12:Envelope>\r\n";
 }
@@ -156,8 +163,8 @@ int Url_IssueOpenStatus::Login(const std::wstring& journalCode, const std::wstri
                                const std::wstring& password, std::wstring& address) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     std::wstring inner = L"<PYKM>" + EscapeXmlText(journalCode) + L"</PYKM>                       <username>" +
-                         EscapeXmlText(userName) + L"</username>                       <password>" + EscapeXmlText(password) +
-                         L"</password>";
+                         EscapeXmlText(userName) + L"</username>                       <password>" +
+                         EscapeXmlText(password) + L"</password>";
     if (Call(L"Login", inner) != 0) return 3;
     int r = ParseUrlResult(m_body, L"LoginResultResult", address);
     if (r == 0 && address.empty()) r = 3;

@@ -56,7 +56,8 @@ protected:
         fs::create_directories(folder);
         accounts.AddAccount("alice", "s3cret:&中", 4294967296LL);
         accounts.AddAccount("bob", "pw-bob", 42);
-        accounts.Server().Route("/old/Login", HttpResponse::Answer(200, "<?xml version=\"1.0\"?><string>OLD-UID</string>"));
+        accounts.Server().Route("/old/Login",
+                                HttpResponse::Answer(200, "<?xml version=\"1.0\"?><string>OLD-UID</string>"));
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -538,7 +539,10 @@ TEST_F(AccountCommandsTest, UsageReportsAreAnsweredAtOnceWhileTheServiceStalls) 
     ASSERT_TRUE(Eventually([&] { return !web.RequestsTo("/PelagoAction").empty(); }));
     auto posts = web.RequestsTo("/PelagoAction");
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_NE(posts[0].body.find("&opr=21&obj=\xE6\x8A\xA5\xE5\x91\x8A" "0"), std::string::npos) << posts[0].body;
+    EXPECT_NE(posts[0].body.find("&opr=21&obj=\xE6\x8A\xA5\xE5\x91\x8A"
+                                 "0"),
+              std::string::npos)
+        << posts[0].body;
 }
 
 TEST_F(AccountCommandsTest, HeaderLoggingMasksTheCredentials) {

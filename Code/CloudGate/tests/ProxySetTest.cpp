@@ -1,9 +1,8 @@
 // The shared pieces of the account requests, in process: proxy options from the registry (a
 // recording option sink), the scrambled and protected forms, base64 and the encipherment,
 // answer buffers and header masking; the search session's text.
-#include <gtest/gtest.h>
-
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Code/CloudGate/Services/HttpSession.h"
@@ -31,10 +30,10 @@ struct ProxyCase {
     const wchar_t* type;
     const wchar_t* port;
     const wchar_t* user;
-    bool proxy;          // proxy options set
-    long kind;           // CURLOPT_PROXYTYPE
+    bool proxy;  // proxy options set
+    long kind;   // CURLOPT_PROXYTYPE
     int heldType;
-    bool credentials;    // CURLOPT_PROXYUSERPWD set
+    bool credentials;  // CURLOPT_PROXYUSERPWD set
 };
 
 class ProxySetTest : public ::testing::Test {
@@ -148,9 +147,11 @@ TEST(ProxySetForms, AnswerBuffersAndMasks) {
     std::string headers =
         "GET /x HTTP/1.1\r\nsecret:QUJD\r\nSID:abc\r\napp_key:K\r\nProxy-Authorization: Basic eA==\r\nname:alice\r\n";
     std::string masked = MaskCredentialHeaders(headers);
-    for (const char* hidden : {"QUJD", "abc", ":K", "eA=="}) EXPECT_EQ(masked.find(hidden), std::string::npos) << hidden;
+    for (const char* hidden : {"QUJD", "abc", ":K", "eA=="})
+        EXPECT_EQ(masked.find(hidden), std::string::npos) << hidden;
     EXPECT_NE(masked.find("name:alice"), std::string::npos);
-    EXPECT_EQ(MaskCredentialHeaders("{\"pass\": \"p1\", \"token\": \"t\\\"1\"}"), "{\"pass\": \"***\", \"token\": \"***\"}");
+    EXPECT_EQ(MaskCredentialHeaders("{\"pass\": \"p1\", \"token\": \"t\\\"1\"}"),
+              "{\"pass\": \"***\", \"token\": \"***\"}");
 
     EXPECT_EQ(DateTextToUnixTime(L" 15 Dec 2026 05:12:16 "), 1797311536);
     EXPECT_EQ(DateTextToUnixTime(L"2026-12-15 05:12:16"), 1797311536);

@@ -71,9 +71,9 @@ TEST_F(TransferRulesTest, QueuedUploadsAreRefusedBeforeSendingWithTheirCodes) {
     EXPECT_TRUE(accounts.RequestsTo("/files/upload").empty());
 
     // A refused upload keeps the file despite the delete flag; one of exactly the limit goes.
-    accounts.Server().Route("/files/upload", vemo::test::HttpResponse::Answer(
-                                                 200, "{\"IsSuccess\":false,\"ErrorMessage\":\"满了\"}",
-                                                 "application/json"));
+    accounts.Server().Route(
+        "/files/upload",
+        vemo::test::HttpResponse::Answer(200, "{\"IsSuccess\":false,\"ErrorMessage\":\"满了\"}", "application/json"));
     auto limit = Write("limit.pdf", std::string(1024, 'k'));
     auto result = std::make_shared<SWebApiResult>();
     EXPECT_EQ(Upload(limit, true, result), 3);
