@@ -1,12 +1,14 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 
 #include "Code/CloudGate/Services/BaiduServer.h"
+#include "Code/CloudGate/Services/AnalyPushDataServer.h"
 #include "Code/CloudGate/Services/CommentServer.h"
 #include "Code/CloudGate/Services/FileTransferServer.h"
 #include "Code/CloudGate/Services/LiteratureServer.h"
 #include "Code/CloudGate/Services/LoginServer.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
 #include "Code/CloudGate/Services/OrgKnowledgeServer.h"
+#include "Code/CloudGate/Services/TrelOdataServer.h"
 #include "Code/CloudGate/Services/Url_IssueOpenStatus.h"
 #include "Code/CloudGate/Services/WebApiServer.h"
 
@@ -164,6 +166,16 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
             PostToSelf(kind, data);
         },
         [this](int operation, const std::wstring& text) { m_services.operations->AddOperation(operation, text); });
+    m_services.pushData = std::make_unique<TrelOdataServer>([this](const PushTask& task) {
+        auto* data = new SOdataPushNotify;
+        data->sText1 = task.sVunGuid;
+        data->sText2 = task.sLiterGuid;
+        data->nValue = task.uType;
+        PostToSelf(eWebCmdNotifyOdataLoadPushData, data);
+    });
+    m_services.pushAnalysis = std::make_unique<AnalyPushDataServer>([this](const AnanlyPushTask& task) {
+        BroadcastAnalyPushDataPage(task.vecItems, task.sFolderGuid, task.nType);
+    });
     m_services.comment = std::make_unique<CommentServer>([this](const CommentSearchTask& task) {
         BroadcastUserHeadImages(task.sUserName, task.images.sLargeImagePath, task.images.sMediumImagePath,
                                 task.images.sSmallImagePath);
