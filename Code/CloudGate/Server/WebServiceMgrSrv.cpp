@@ -10,6 +10,7 @@
 #include "Code/CloudGate/Services/OrgKnowledgeServer.h"
 #include "Code/CloudGate/Services/TrelOdataServer.h"
 #include "Code/CloudGate/Services/Url_IssueOpenStatus.h"
+#include "Code/CloudGate/Services/VemoServer.h"
 #include "Code/CloudGate/Services/WebApiServer.h"
 
 #include <exception>
@@ -152,6 +153,9 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
         [this](const LiteratureSearchTask& t) {
             BroadcastScholarSearch(eWebCmdNotifyScholarSearchSingle, t.sKeyword, t.nSearchType, 0, t.vecResults);
         });
+    m_services.titleSearch = std::make_unique<VemoServer>(
+        [this] { return m_services.login.get(); },
+        [this](const VemoSearchTask& t) { BroadcastTitleSearch(t.sTitle, t.nFirst, t.nSecond, t.vecResults, t.nState); });
     m_dliterature = std::make_unique<DLiteratureServer>();
     m_dliterature->SetFinishNotify(
         [this](const std::shared_ptr<LiteratureSearchTask>& task) { NotifyTaskFinished(task); });
@@ -191,6 +195,7 @@ CWebServiceMgrSrv::~CWebServiceMgrSrv() {
     // The look-up pools report to this object: they end before it goes.
     m_services.literature->Stop();
     m_services.scholar->Stop();
+    m_services.titleSearch->Stop();
     m_dliterature->Stop();
     m_dliterature.reset();
     m_feedBack.reset();
