@@ -74,7 +74,9 @@ public:
         for (LONG i = 0; i < m_depth; ++i) LeaveCriticalSection(m_cs);
     }
     ~CLockReleased() {
+        DWORD error = GetLastError();  // the command's failure code
         for (LONG i = 0; i < m_depth; ++i) EnterCriticalSection(m_cs);
+        SetLastError(error);
     }
     CLockReleased(const CLockReleased&) = delete;
     CLockReleased& operator=(const CLockReleased&) = delete;
@@ -548,9 +550,11 @@ void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection)
     SetLastError(ERROR_SUCCESS);
     bool ok = false;
     bool notBuilt = false;
+    const bool unlocked = WaitsOnTheNetwork(command);
+    const std::shared_ptr<CDataRecvHelper> asker = m_connections[connection];
     try {
         std::optional<CLockReleased> released;
-        if (WaitsOnTheNetwork(command)) released.emplace(&m_csConnections);
+        if (unlocked) released.emplace(&m_csConnections);
         ok = RunCommand(command, frame, reply, connection);
     } catch (const CServiceNotBuilt&) {
         notBuilt = true;
@@ -560,6 +564,11 @@ void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection)
     } catch (...) {
     }
     DWORD error = ok ? 0 : GetLastError();
+    // The asker went while the lock was left: its socket number may name another connection now.
+    if (unlocked) {
+        auto it = m_connections.find(connection);
+        if (it == m_connections.end() || it->second != asker) return;
+    }
     if (notBuilt) {
         // Answered exactly as an id without a handler.
         reply.Reset();
