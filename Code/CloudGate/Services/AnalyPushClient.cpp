@@ -17,14 +17,6 @@
 
 namespace {
 
-bool SameNoCase(const std::wstring& a, const wchar_t* b) {
-    const std::wstring other(b);
-    if (a.size() != other.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(other[i])) return false;
-    return true;
-}
-
 std::wstring Folded(const std::wstring& s) {
     std::wstring out = s;
     std::transform(out.begin(), out.end(), out.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -115,16 +107,7 @@ bool AnalyPushClient::ParsePushText(const std::string& reply, PushList& results,
                 std::wstring name, value;
                 OptionalText(cell, "Name", name);
                 OptionalText(cell, "Value", value);
-                if (SameNoCase(name, L"Title")) item->sTitle = value;
-                else if (SameNoCase(name, L"Creator")) item->sAuthor = value;
-                else if (SameNoCase(name, L"Source")) item->sMedia = value;
-                else if (SameNoCase(name, L"Year")) item->sPubYear = value;
-                else if (SameNoCase(name, L"Issue")) item->sPeriod = value;
-                else if (SameNoCase(name, L"Volume")) item->sVolume = value;
-                else if (SameNoCase(name, L"TableName")) item->sSrcDatabase = value;
-                else if (SameNoCase(name, L"FileName")) item->sFileName = value;
-                else if (SameNoCase(name, L"DownloadedTimes")) item->nDownTimes = LeadingNumber(value);
-                else if (SameNoCase(name, L"CitedTimes")) item->nCiteTimes = LeadingNumber(value);
+                SetPushCell(*item, name, value);
             }
             results.push_back(item);
         }

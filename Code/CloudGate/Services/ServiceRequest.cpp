@@ -145,6 +145,14 @@ std::string CJsonBody::Text() const {
 
 // ---- JSON answers ------------------------------------------------------------------------
 
+std::vector<Json::Value> JsonChildren(const Json::Value& v) {
+    std::vector<Json::Value> out;
+    if (v.isArray() || v.isObject()) {
+        for (const auto& child : v) out.push_back(child);
+    }
+    return out;
+}
+
 bool ReadJsonAnswer(const std::string& reply, Json::Value& root) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;

@@ -63,6 +63,8 @@ public:
     explicit CAnswerError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// The elements of an array, or the members of an object, in order; none for a scalar.
+std::vector<Json::Value> JsonChildren(const Json::Value& v);
 // Parses an answer (UTF-8); false when it is not JSON.
 bool ReadJsonAnswer(const std::string& reply, Json::Value& root);
 // A scalar member as text (numbers as written, true/false, JSON null as "null"); an absent

@@ -45,15 +45,6 @@ void ReadComment(const Json::Value& o, SCommentInfo& c, bool nullToEmpty) {
     }
 }
 
-// The elements of an array, or the members of an object, in order.
-std::vector<Json::Value> Children(const Json::Value& v) {
-    std::vector<Json::Value> out;
-    if (v.isArray() || v.isObject()) {
-        for (const auto& child : v) out.push_back(child);
-    }
-    return out;
-}
-
 // "Result" (required, an array) and "Total" of a list answer, each element read by `read`.
 template <class T, class Read>
 int ReadList(const std::string& reply, std::vector<std::shared_ptr<T>>& out, Read read) {
@@ -63,7 +54,7 @@ int ReadList(const std::string& reply, std::vector<std::shared_ptr<T>>& out, Rea
     if (!root.isObject() || !root.isMember("Result")) return kOk;
     try {
         const int total = LeadingNumber(RequiredText(root, "Total"));
-        for (const auto& element : Children(root["Result"])) {
+        for (const auto& element : JsonChildren(root["Result"])) {
             auto record = std::make_shared<T>();
             read(element, *record);
             record->nTotal = total;
@@ -288,7 +279,7 @@ int Url_Comment::ParseKnowledgeTags(const std::string& reply, List<SKnowledgeTag
     Json::Value root;
     if (!ReadJsonAnswer(reply, root)) return kFailed;
     try {
-        for (const auto& element : Children(root)) {
+        for (const auto& element : JsonChildren(root)) {
             auto tag = std::make_shared<SKnowledgeTag>();
             tag->nMask = -1;
             tag->sTagName = RequiredText(element, "TagName");
@@ -306,7 +297,7 @@ int Url_Comment::ParseTagList(const std::string& reply, TextSet& out) {
     Json::Value root;
     if (!ReadJsonAnswer(reply, root)) return kFailed;
     try {
-        for (const auto& element : Children(root)) {
+        for (const auto& element : JsonChildren(root)) {
             std::wstring name = RequiredText(element, "TagName");
             RequiredText(element, "TotalCount");
             out.insert(name);

@@ -14,14 +14,6 @@ constexpr int kEmpty = 1;
 constexpr int kNoResult = 2;
 constexpr int kRejected = 3;
 
-std::vector<Json::Value> Children(const Json::Value& v) {
-    std::vector<Json::Value> out;
-    if (v.isArray() || v.isObject()) {
-        for (const auto& child : v) out.push_back(child);
-    }
-    return out;
-}
-
 // The common first steps of a parse: an empty answer is 1, unreadable JSON 3.
 int ReadRoot(const std::string& reply, Json::Value& root) {
     if (reply.empty()) return kEmpty;
@@ -264,7 +256,7 @@ int Url_OrgKnowledge::ParseKnowledgeInfos(const std::string& reply, List<SViewKn
         total = LeadingNumber(RequiredText(root, "Total"));
         // A total of 0 is an empty list, not a failure.
         if (total == 0) return kOk;
-        for (const auto& e : Children(root["Result"])) {
+        for (const auto& e : JsonChildren(root["Result"])) {
             auto item = std::make_shared<SViewKnowledgeInfo>();
             ReadKnowledgeItem(e, *item);
             out.push_back(item);
@@ -280,7 +272,7 @@ int Url_OrgKnowledge::ParseCategoryInfos(const std::string& reply, List<SKnowled
     if (int rc = ReadRoot(reply, root)) return rc;
     if (root.isObject() && root.isMember("Message")) return kRejected;
     try {
-        for (const auto& e : Children(root)) {
+        for (const auto& e : JsonChildren(root)) {
             auto c = std::make_shared<SKnowledgeCategoryInfo>();
             c->nMask = -1;
             c->sCategoryId = RequiredText(e, "CategoryId");
@@ -304,7 +296,7 @@ int Url_OrgKnowledge::ParseCategoryIds(const std::string& reply, TextSet& out) {
     if (int rc = ReadRoot(reply, root)) return rc;
     if (root.isObject() && root.isMember("Message")) return kRejected;
     try {
-        for (const auto& e : Children(root)) out.insert(RequiredText(e, "CategoryID"));
+        for (const auto& e : JsonChildren(root)) out.insert(RequiredText(e, "CategoryID"));
     } catch (const CAnswerError&) {
         return kRejected;
     }
@@ -330,7 +322,7 @@ int Url_OrgKnowledge::ParseViewKnowledgeInfos(const std::string& reply, List<SVi
             return kRejected;
         }
         total = LeadingNumber(RequiredText(root, "Total"));
-        for (const auto& e : Children(root["Result"])) {
+        for (const auto& e : JsonChildren(root["Result"])) {
             auto item = std::make_shared<SViewKnowledgeInfo>();
             ReadViewItem(e, *item);
             out.push_back(item);
@@ -347,7 +339,7 @@ int Url_OrgKnowledge::ParseOrgUserInfo(const std::string& reply, SUserInfo& out)
     if (root.isObject() && root.isMember("Message")) return kRejected;
     out.nMask = -1;
     try {
-        for (const auto& e : Children(root)) {
+        for (const auto& e : JsonChildren(root)) {
             out.sUserName = EmptyForNull(RequiredText(e, "UserName"));
             out.sUserId = EmptyForNull(RequiredText(e, "UserID"));
             out.sRealName = EmptyForNull(RequiredText(e, "RealName"));
@@ -371,7 +363,7 @@ int Url_OrgKnowledge::ParseDepartmentInfos(const std::string& reply, List<SDepar
     if (int rc = ReadRoot(reply, root)) return rc;
     if (root.isObject() && root.isMember("error")) return kOk;
     try {
-        for (const auto& e : Children(root)) {
+        for (const auto& e : JsonChildren(root)) {
             auto d = std::make_shared<SDepartmentInfo>();
             d->nMask = -1;
             d->sDeptId = RequiredText(e, "DeptID");
@@ -394,7 +386,7 @@ int Url_OrgKnowledge::ParseContributorInfos(const std::string& reply, List<SCont
     if (!root.isObject() || !root.isMember("Result")) return kOk;
     try {
         RequiredText(root, "Total");
-        for (const auto& e : Children(root["Result"])) {
+        for (const auto& e : JsonChildren(root["Result"])) {
             auto c = std::make_shared<SContributorInfo>();
             c->nMask = -1;
             c->sId = RequiredText(e, "ID");

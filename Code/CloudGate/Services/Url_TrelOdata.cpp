@@ -45,6 +45,21 @@ bool SameNoCase(const std::wstring& a, const wchar_t* b) {
 
 }  // namespace
 
+bool SetPushCell(SPushLiterature& item, const std::wstring& name, const std::wstring& value) {
+    if (SameNoCase(name, L"Creator")) item.sAuthor = value;
+    else if (SameNoCase(name, L"Title")) item.sTitle = value;
+    else if (SameNoCase(name, L"Source")) item.sMedia = value;
+    else if (SameNoCase(name, L"TableName")) item.sSrcDatabase = value;
+    else if (SameNoCase(name, L"FileName")) item.sFileName = value;
+    else if (SameNoCase(name, L"Year")) item.sPubYear = value;
+    else if (SameNoCase(name, L"Issue")) item.sPeriod = value;
+    else if (SameNoCase(name, L"Volume")) item.sVolume = value;
+    else if (SameNoCase(name, L"DownloadedTimes")) item.nDownTimes = LeadingNumber(value);
+    else if (SameNoCase(name, L"CitedTimes")) item.nCiteTimes = LeadingNumber(value);
+    else return false;
+    return true;
+}
+
 // ---- signed requests ---------------------------------------------------------------------
 
 CSignedPushRequest::~CSignedPushRequest() {
@@ -198,17 +213,9 @@ bool Url_TrelOdata::ParseJsonText(const std::string& reply, PushList& items, int
                     std::wstring name, value;
                     OptionalText(cell, "Name", name);
                     OptionalText(cell, "Value", value);
-                    if (SameNoCase(name, L"Creator")) item->sAuthor = CGlobalRes::NormalizeKeywords(value);
-                    else if (SameNoCase(name, L"Title")) item->sTitle = value;
-                    else if (SameNoCase(name, L"Source")) item->sMedia = value;
-                    else if (SameNoCase(name, L"TableName")) item->sSrcDatabase = value;
-                    else if (SameNoCase(name, L"FileName")) item->sFileName = value;
-                    else if (SameNoCase(name, L"Year")) item->sPubYear = value;
-                    else if (SameNoCase(name, L"Issue")) item->sPeriod = value;
-                    else if (SameNoCase(name, L"Volume")) item->sVolume = value;
-                    else if (SameNoCase(name, L"DownloadedTimes")) item->nDownTimes = LeadingNumber(value);
-                    else if (SameNoCase(name, L"CitedTimes")) item->nCiteTimes = LeadingNumber(value);
+                    SetPushCell(*item, name, value);
                 }
+                item->sAuthor = CGlobalRes::NormalizeKeywords(item->sAuthor);
             }
             items.push_back(item);
         }

@@ -51,6 +51,11 @@ private:
     std::string m_reply;
 };
 
+// Sets the field of a pushed item that a cell name selects (Title, Creator, Source,
+// TableName, FileName, Year, Issue, Volume, DownloadedTimes, CitedTimes; any letter case);
+// false for other names.
+bool SetPushCell(SPushLiterature& item, const std::wstring& name, const std::wstring& value);
+
 // The application id of the signed requests.
 extern const char* const kPushAppId;
 

@@ -11,6 +11,7 @@
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "Code/CloudGate/tests/support/DiscoveryTestSupport.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
@@ -29,28 +30,7 @@ using RecordList = std::vector<std::shared_ptr<T>>;
 
 constexpr int32_t kCommentFailed = 0x20001F72;
 
-std::wstring ReadString(CMsgBuffer& b) {
-    std::wstring s;
-    b.ReadString(s);
-    return s;
-}
-
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-
-CMsgBuffer& WriteSet(CMsgBuffer& b, const std::vector<std::wstring>& items) {
-    b.WriteInt32(static_cast<int32_t>(items.size()));
-    for (const auto& s : items) b.WriteString(s);
-    return b;
-}
-
-Json::Value Body(const vemo::test::HttpRequest& r) {
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-    reader->parse(r.body.data(), r.body.data() + r.body.size(), &v, &errors);
-    return v;
-}
 
 fs::path ImageFolder() { return vemo::test::Root() / "User" / "Documents" / "Lumio" / "Img"; }
 
@@ -70,31 +50,16 @@ protected:
         ASSERT_TRUE(client.Connect(CommandPort()));
     }
 
-    Frame Ask(int32_t command, const CMsgBuffer& args, CommandClient* c = nullptr, int32_t sequence = 7) {
-        CommandClient& to = c ? *c : client;
-        EXPECT_TRUE(to.SendRequest(sequence, command, &args));
-        for (;;) {
-            auto f = to.ReadFrame(60s);
-            EXPECT_TRUE(f.has_value()) << command;
-            if (!f) return Frame();
-            if (f->sequence == 100) continue;  // a notification between
-            EXPECT_EQ(f->sequence, sequence);
-            EXPECT_EQ(f->command, command);
-            return std::move(*f);
-        }
+    Frame Ask(int32_t command, const CMsgBuffer& args) {
+        auto f = AskKeeping(client, 7, command, args, early);
+        EXPECT_TRUE(f.has_value()) << command;
+        if (!f) return Frame();
+        EXPECT_EQ(f->sequence, 7);
+        EXPECT_EQ(f->command, command);
+        return std::move(*f);
     }
 
-    // The next notification of the kind; nothing at the deadline.
-    std::optional<Frame> Notification(int32_t kind, std::chrono::milliseconds deadline = 20s) {
-        auto end = std::chrono::steady_clock::now() + deadline;
-        while (std::chrono::steady_clock::now() < end) {
-            auto f = client.ReadFrame(std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now()));
-            if (!f) return std::nullopt;
-            if (f->sequence == 100 && f->command == kind) return f;
-        }
-        return std::nullopt;
-    }
+    std::optional<Frame> Notification(int32_t kind) { return NextNotification(client, kind, early); }
 
     Frame AddComment(const std::wstring& title, const std::wstring& user, const std::wstring& relation,
                      const std::wstring& content, const std::wstring& tag = L"") {
@@ -106,7 +71,7 @@ protected:
 
     RecordList<SCommentInfo> List(const std::vector<std::wstring>& relations, int page = 1, int count = 10) {
         CMsgBuffer a;
-        WriteSet(a, relations).WriteInt32(page).WriteInt32(count);
+        WriteTextSet(a, relations).WriteInt32(page).WriteInt32(count);
         Frame f = Ask(30, a);
         EXPECT_EQ(f.status, 1);
         RecordList<SCommentInfo> out;
@@ -118,6 +83,7 @@ protected:
     vemo::test::CloudGateWebDouble web;
     std::unique_ptr<CloudGateProgram> program;
     CommandClient client;
+    std::vector<Frame> early;
 };
 
 }  // namespace
@@ -135,7 +101,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     ASSERT_EQ(adds.size(), 3u);
     EXPECT_EQ(adds[0].headers["authorization"], "pelago 804937");
     EXPECT_EQ(adds[0].headers["content-type"], "application/json; charset=utf-8");
-    Json::Value body = Body(adds[0]);
+    Json::Value body = JsonBody(adds[0]);
     EXPECT_EQ(body["Content"].asString(), U(content));
     EXPECT_EQ(body["Score"].asString(), "5");
     EXPECT_EQ(body["Type"].asString(), "1");
@@ -182,7 +148,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     CMsgBuffer praise;
     praise.WriteString(id).WriteString(L"wang").WriteInt32(7);
     ASSERT_EQ(Ask(33, praise).status, 1);
-    EXPECT_EQ(Body(double_.RequestsTo("/api/comment/updatepraisecount").back())["isPraise"].asString(), "true");
+    EXPECT_EQ(JsonBody(double_.RequestsTo("/api/comment/updatepraisecount").back())["isPraise"].asString(), "true");
     CMsgBuffer check;
     check.WriteString(id).WriteString(L"wang");
     Frame checked = Ask(35, check);
@@ -192,7 +158,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     rate.WriteString(L"L1");
     Frame rated = Ask(34, rate);
     ASSERT_EQ(rated.status, 1);
-    EXPECT_EQ(ReadString(rated.rest), L"50");
+    EXPECT_EQ(ReadText(rated.rest), L"50");
     CMsgBuffer withdraw;
     withdraw.WriteString(id).WriteString(L"wang").WriteInt32(0);
     ASSERT_EQ(Ask(33, withdraw).status, 1);
@@ -250,7 +216,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     // 39: every comment of the records; the second request asks for the total.
     for (int i = 0; i < 12; ++i) double_.AddStoredComment("L3", "u" + std::to_string(i), "t");
     CMsgBuffer all;
-    WriteSet(all, {L"L3"});
+    WriteTextSet(all, {L"L3"});
     Frame everything = Ask(39, all);
     ASSERT_EQ(everything.status, 1);
     RecordList<SCommentInfo> allOf;
@@ -258,15 +224,15 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     EXPECT_EQ(allOf.size(), 12u);
     auto lists = double_.RequestsTo("/api/comment/getlist");
     ASSERT_GE(lists.size(), 2u);
-    EXPECT_EQ(Body(lists[lists.size() - 2])["Count"].asString(), "10");
-    EXPECT_EQ(Body(lists.back())["Count"].asString(), "12");
-    EXPECT_TRUE(Body(lists.back()).isMember("arrRelationId"));
+    EXPECT_EQ(JsonBody(lists[lists.size() - 2])["Count"].asString(), "10");
+    EXPECT_EQ(JsonBody(lists.back())["Count"].asString(), "12");
+    EXPECT_TRUE(JsonBody(lists.back()).isMember("arrRelationId"));
 
     // 29: a bare array of ids; the comments are gone.
     CMsgBuffer gone;
-    WriteSet(gone, {list[1]->sCommentId, id});
+    WriteTextSet(gone, {list[1]->sCommentId, id});
     ASSERT_EQ(Ask(29, gone).status, 1);
-    EXPECT_TRUE(Body(double_.RequestsTo("/api/comment/delete").back()).isArray());
+    EXPECT_TRUE(JsonBody(double_.RequestsTo("/api/comment/delete").back()).isArray());
     EXPECT_TRUE(List({L"L1"}).empty());
     Frame missing = Ask(32, one);
     EXPECT_EQ(missing.status, 0) << "a comment of the answer null";
@@ -296,7 +262,7 @@ TEST_F(CommentCommandsTest, FailuresOfTheServiceFailTheCommand) {
     // A list that fails to arrive is a failure, not an empty list.
     double_.SetFault("/api/comment/getlist", Fault::Drop);
     CMsgBuffer a;
-    WriteSet(a, {L"L1"}).WriteInt32(1).WriteInt32(10);
+    WriteTextSet(a, {L"L1"}).WriteInt32(1).WriteInt32(10);
     Frame f = Ask(30, a);
     ASSERT_EQ(f.status, 0);
     EXPECT_EQ(f.rest.ReadInt32(), kCommentFailed);
@@ -330,14 +296,14 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
     Frame addresses = Ask(40, zhang);
     ASSERT_EQ(addresses.status, 1);
     ASSERT_EQ(addresses.rest.ReadInt32(), 3);
-    EXPECT_NE(ReadString(addresses.rest).find(L"/img/zhang/100.jpg"), std::wstring::npos);
+    EXPECT_NE(ReadText(addresses.rest).find(L"/img/zhang/100.jpg"), std::wstring::npos);
 
     // 41: three files under the user's documents, then notification 43 with their paths.
     ASSERT_EQ(Ask(41, zhang).status, 1);
     auto n = Notification(43);
     ASSERT_TRUE(n.has_value());
-    EXPECT_EQ(ReadString(n->rest), L"zhang");
-    std::wstring large = ReadString(n->rest), medium = ReadString(n->rest), small = ReadString(n->rest);
+    EXPECT_EQ(ReadText(n->rest), L"zhang");
+    std::wstring large = ReadText(n->rest), medium = ReadText(n->rest), small = ReadText(n->rest);
     EXPECT_EQ(fs::path(vemo::platform::NativePath(large)), ImageFolder() / "zhang100.jpg");
     EXPECT_EQ(fs::path(vemo::platform::NativePath(small)), ImageFolder() / "zhang20.jpg");
     EXPECT_EQ(FileBytes(ImageFolder() / "zhang50.jpg"), vemo::test::DiscoveryDouble::ImageBytes("zhang", "50"));
@@ -347,8 +313,8 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
     ASSERT_EQ(Ask(41, zhang).status, 1);
     auto again = Notification(43);
     ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(ReadString(again->rest), L"zhang");
-    EXPECT_EQ(ReadString(again->rest), large);
+    EXPECT_EQ(ReadText(again->rest), L"zhang");
+    EXPECT_EQ(ReadText(again->rest), large);
     EXPECT_EQ(double_.RequestsTo("/img/").size(), 3u);
 
     // A failed large image: nothing written, the paths still announced.
@@ -359,7 +325,7 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
     ASSERT_EQ(Ask(41, li).status, 1);
     auto failed = Notification(43);
     ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(ReadString(failed->rest), L"li");
+    EXPECT_EQ(ReadText(failed->rest), L"li");
     EXPECT_FALSE(fs::exists(ImageFolder() / "li100.jpg"));
     EXPECT_FALSE(fs::exists(ImageFolder() / "li20.jpg"));
 
@@ -374,7 +340,7 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
     ASSERT_EQ(Ask(41, zhang).status, 1);
     auto next = Notification(43);
     ASSERT_TRUE(next.has_value());
-    EXPECT_EQ(ReadString(next->rest), L"zhang");
+    EXPECT_EQ(ReadText(next->rest), L"zhang");
     EXPECT_FALSE(fs::exists(vemo::test::Root() / "User" / "evil20.jpg"));
 }
 

@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "Code/CloudGate/tests/support/DiscoveryTestSupport.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/webservice/CloudGateWebDouble.h"
@@ -20,27 +21,6 @@ template <class T>
 using RecordList = std::vector<std::shared_ptr<T>>;
 
 constexpr int32_t kKnowledgeFailed = 0x20001F73;
-
-std::wstring ReadString(CMsgBuffer& b) {
-    std::wstring s;
-    b.ReadString(s);
-    return s;
-}
-
-CMsgBuffer& WriteSet(CMsgBuffer& b, const std::vector<std::wstring>& items) {
-    b.WriteInt32(static_cast<int32_t>(items.size()));
-    for (const auto& s : items) b.WriteString(s);
-    return b;
-}
-
-Json::Value Body(const vemo::test::HttpRequest& r) {
-    Json::Value v;
-    Json::CharReaderBuilder b;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-    reader->parse(r.body.data(), r.body.data() + r.body.size(), &v, &errors);
-    return v;
-}
 
 class OrgKnowledgeCommandsTest : public ::testing::Test {
 protected:
@@ -85,7 +65,7 @@ protected:
 TEST_F(OrgKnowledgeCommandsTest, KnowledgeItemsAndCategories) {
     // 51: the total before the items; the ids in order as an array.
     CMsgBuffer a;
-    WriteSet(a, {L"b", L"a"}).WriteString(L"zhang").WriteInt32(2).WriteInt32(20);
+    WriteTextSet(a, {L"b", L"a"}).WriteString(L"zhang").WriteInt32(2).WriteInt32(20);
     Frame f = Ask(51, a);
     ASSERT_EQ(f.status, 1);
     EXPECT_EQ(f.rest.ReadInt32(), 2);
@@ -100,7 +80,7 @@ TEST_F(OrgKnowledgeCommandsTest, KnowledgeItemsAndCategories) {
     auto r = Seen("/api/knowledge/getorderKnowledgeInfo");
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.headers["authorization"], "pelago 804937");
-    Json::Value body = Body(r);
+    Json::Value body = JsonBody(r);
     EXPECT_EQ(body["UserName"].asString(), "zhang");
     ASSERT_TRUE(body["CategoryIds"].isArray());
     EXPECT_EQ(body["CategoryIds"][0].asString(), "a");
@@ -114,12 +94,12 @@ TEST_F(OrgKnowledgeCommandsTest, KnowledgeItemsAndCategories) {
     // No ids: an empty string, not an array. A total of 0 is an empty list.
     double_.SetAnswer("/api/knowledge/getorderKnowledgeInfo", R"({"Result":[],"Total":0})");
     CMsgBuffer empty;
-    WriteSet(empty, {}).WriteString(L"zhang").WriteInt32(1).WriteInt32(20);
+    WriteTextSet(empty, {}).WriteString(L"zhang").WriteInt32(1).WriteInt32(20);
     Frame none = Ask(51, empty);
     ASSERT_EQ(none.status, 1);
     EXPECT_EQ(none.rest.ReadInt32(), 0);
     EXPECT_EQ(none.rest.ReadInt32(), 0);
-    EXPECT_EQ(Body(double_.RequestsTo("/api/knowledge/getorderKnowledgeInfo").back())["CategoryIds"].asString(), "");
+    EXPECT_EQ(JsonBody(double_.RequestsTo("/api/knowledge/getorderKnowledgeInfo").back())["CategoryIds"].asString(), "");
     // Without "Result" the answer is refused.
     double_.SetAnswer("/api/knowledge/getorderKnowledgeInfo", R"({"Message":"no"})");
     ExpectFailed(Ask(51, empty));
@@ -130,15 +110,15 @@ TEST_F(OrgKnowledgeCommandsTest, KnowledgeItemsAndCategories) {
     Frame idf = Ask(58, ids);
     ASSERT_EQ(idf.status, 1);
     ASSERT_EQ(idf.rest.ReadInt32(), 2);
-    EXPECT_EQ(ReadString(idf.rest), L"CAT1");
-    EXPECT_EQ(ReadString(idf.rest), L"CAT2");
+    EXPECT_EQ(ReadText(idf.rest), L"CAT1");
+    EXPECT_EQ(ReadText(idf.rest), L"CAT2");
     EXPECT_EQ(Seen("/Lib/GetKnowledgeCategoryData").target,
               "/Lib/GetKnowledgeCategoryData?userName=zhang&unitID=U%201&categoryTypeID=0&UID=uid%261");
 
     // 59: the categories.
     CMsgBuffer cats;
     cats.WriteString(L"zhang");
-    WriteSet(cats, {L"C1", L"C2"}).WriteString(L"2026-12-01");
+    WriteTextSet(cats, {L"C1", L"C2"}).WriteString(L"2026-12-01");
     Frame cf = Ask(59, cats);
     ASSERT_EQ(cf.status, 1);
     RecordList<SKnowledgeCategoryInfo> categories;
@@ -148,14 +128,14 @@ TEST_F(OrgKnowledgeCommandsTest, KnowledgeItemsAndCategories) {
     EXPECT_EQ(categories[1]->nUnitId, 7);
     EXPECT_EQ(categories[1]->nUpdateCount, 3);
     EXPECT_EQ(categories[0]->sPostTime, L"2026-12-01");
-    EXPECT_EQ(Body(Seen("/api/category/getordercatagoryInfos"))["Time"].asString(), "2026-12-01");
+    EXPECT_EQ(JsonBody(Seen("/api/category/getordercatagoryInfos"))["Time"].asString(), "2026-12-01");
 
     // 61: the date of the quoted time.
     CMsgBuffer last;
     last.WriteString(L"zhang").WriteString(L"uid-1");
     Frame lf = Ask(61, last);
     ASSERT_EQ(lf.status, 1);
-    EXPECT_EQ(ReadString(lf.rest), L"2017-05-12");
+    EXPECT_EQ(ReadText(lf.rest), L"2017-05-12");
 }
 
 TEST_F(OrgKnowledgeCommandsTest, TheItemViewQuery) {
@@ -256,15 +236,15 @@ TEST_F(OrgKnowledgeCommandsTest, PeopleAssembliesAndNotes) {
     for (const wchar_t* expected : {L"1", L"2"}) {
         Frame nf = Ask(65, add);
         ASSERT_EQ(nf.status, 1);
-        EXPECT_EQ(ReadString(nf.rest), expected);
+        EXPECT_EQ(ReadText(nf.rest), expected);
     }
     CMsgBuffer reduce;
     reduce.WriteString(L"K1").WriteString(L"2026-12-17 08:00:00");
     Frame rf = Ask(66, reduce);
     ASSERT_EQ(rf.status, 1);
-    EXPECT_EQ(ReadString(rf.rest), L"1");
+    EXPECT_EQ(ReadText(rf.rest), L"1");
     EXPECT_EQ(double_.NoteCount("K1"), 1);
-    Json::Value body = Body(Seen("/api/knowledgestatistics/reducenote"));
+    Json::Value body = JsonBody(Seen("/api/knowledgestatistics/reducenote"));
     EXPECT_EQ(body["KId"].asString(), "K1");
     EXPECT_EQ(body["OldTime"].asString(), "2026-12-17 08:00:00");
 }
@@ -282,7 +262,7 @@ TEST_F(OrgKnowledgeCommandsTest, AServiceThatCannotBeReachedIsAFailure) {
         double_.SetFault(k.path, Fault::Drop);
         CMsgBuffer a;
         if (k.command == 61) a.WriteString(L"zhang").WriteString(L"uid");
-        if (k.command == 59) WriteSet(a.WriteString(L"zhang"), {L"C1"}).WriteString(L"t");
+        if (k.command == 59) WriteTextSet(a.WriteString(L"zhang"), {L"C1"}).WriteString(L"t");
         if (k.command == 65) a.WriteString(L"K1");
         ExpectFailed(Ask(k.command, a));
     }
@@ -295,5 +275,5 @@ TEST_F(OrgKnowledgeCommandsTest, AServiceThatCannotBeReachedIsAFailure) {
     double_.SetAnswer("/api/knowledgestatistics/addnote", "\"Message Error 3\"");
     Frame ok = Ask(65, add);
     ASSERT_EQ(ok.status, 1);
-    EXPECT_EQ(ReadString(ok.rest), L"Message Error 3");
+    EXPECT_EQ(ReadText(ok.rest), L"Message Error 3");
 }

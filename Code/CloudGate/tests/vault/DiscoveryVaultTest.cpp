@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "Code/CloudGate/tests/support/DiscoveryTestSupport.h"
 #include "Code/RecordVault/ServerTests/support/FastMyIni.h"
 #include "Code/RecordVault/ServerTests/support/RecordVaultProcess.h"
 #include "Common/Stream/WebRecords.h"
@@ -33,18 +34,6 @@ template <class T>
 using RecordList = std::vector<std::shared_ptr<T>>;
 
 const std::wstring kUser = L"zhang";
-
-std::wstring ReadString(CMsgBuffer& b) {
-    std::wstring s;
-    b.ReadString(s);
-    return s;
-}
-
-CMsgBuffer& WriteSet(CMsgBuffer& b, const std::vector<std::wstring>& items) {
-    b.WriteInt32(static_cast<int32_t>(items.size()));
-    for (const auto& s : items) b.WriteString(s);
-    return b;
-}
 
 std::vector<PushItem> Items(const std::string& prefix, int n) {
     std::vector<PushItem> out;
@@ -109,37 +98,14 @@ protected:
     }
 
     Frame Ask(int32_t command, const CMsgBuffer& args) {
-        EXPECT_TRUE(client.SendRequest(5, command, &args));
-        for (;;) {
-            auto f = client.ReadFrame(60s);
-            EXPECT_TRUE(f.has_value()) << command;
-            if (!f) return Frame();
-            if (f->sequence == 100) {
-                early.push_back(std::move(*f));
-                continue;
-            }
-            EXPECT_EQ(f->command, command);
-            return std::move(*f);
-        }
+        auto f = AskKeeping(client, 5, command, args, early);
+        EXPECT_TRUE(f.has_value()) << command;
+        if (!f) return Frame();
+        EXPECT_EQ(f->command, command);
+        return std::move(*f);
     }
 
-    std::optional<Frame> Notification(int32_t kind, std::chrono::milliseconds deadline = 30s) {
-        for (auto it = early.begin(); it != early.end(); ++it) {
-            if (it->command == kind) {
-                Frame f = std::move(*it);
-                early.erase(it);
-                return f;
-            }
-        }
-        auto end = std::chrono::steady_clock::now() + deadline;
-        while (std::chrono::steady_clock::now() < end) {
-            auto f = client.ReadFrame(std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now()));
-            if (!f) return std::nullopt;
-            if (f->sequence == 100 && f->command == kind) return f;
-        }
-        return std::nullopt;
-    }
+    std::optional<Frame> Notification(int32_t kind) { return NextNotification(client, kind, early); }
 
     std::wstring AddUnit() {
         auto v = std::make_shared<SVunInfo>();
@@ -177,8 +143,8 @@ protected:
         ASSERT_EQ(f.status, 1);
         auto n = Notification(64);
         ASSERT_TRUE(n.has_value()) << "notification 64";
-        EXPECT_EQ(ReadString(n->rest), vun);
-        EXPECT_EQ(ReadString(n->rest), literature);
+        EXPECT_EQ(ReadText(n->rest), vun);
+        EXPECT_EQ(ReadText(n->rest), literature);
         EXPECT_EQ(n->rest.ReadInt32(), type);
     }
     // Command 123 and its notification 132.
@@ -192,7 +158,7 @@ protected:
         EXPECT_TRUE(n.has_value()) << "notification 132";
         if (!n) return items;
         ReadRecordVectorWeb(n->rest, items);
-        EXPECT_EQ(ReadString(n->rest), folder);
+        EXPECT_EQ(ReadText(n->rest), folder);
         EXPECT_EQ(n->rest.ReadInt32(), type);
         return items;
     }
@@ -211,12 +177,12 @@ protected:
 TEST_F(DiscoveryVaultTest, CommentsAndKnowledgeReachAnotherProcess) {
     // 31 whose query finds nothing gives no notice; the next one does.
     CMsgBuffer none;
-    WriteSet(none, {L"L9"}).WriteInt32(1).WriteInt32(10);
+    WriteTextSet(none, {L"L9"}).WriteInt32(1).WriteInt32(10);
     ASSERT_EQ(Ask(31, none).status, 1);
     double_.AddStoredComment("L1", "li", "一");
     double_.AddStoredComment("L1", "wang", "二");
     CMsgBuffer some;
-    WriteSet(some, {L"L1", L"L2"}).WriteInt32(1).WriteInt32(10);
+    WriteTextSet(some, {L"L1", L"L2"}).WriteInt32(1).WriteInt32(10);
     ASSERT_EQ(Ask(31, some).status, 1);
     ASSERT_TRUE(rv::WaitUntil(rv::kDeadline, [] { return LinesWith("OnCommentResultNotice(2,<L1|L2>,[C1|C2])") == 1; }))
         << ReadLog();
@@ -224,11 +190,11 @@ TEST_F(DiscoveryVaultTest, CommentsAndKnowledgeReachAnotherProcess) {
 
     // 52 and 60 answer at once; the items, then the categories, reach the observer.
     CMsgBuffer items;
-    WriteSet(items, {L"CAT1", L"CAT2"}).WriteString(kUser).WriteInt32(1).WriteInt32(20);
+    WriteTextSet(items, {L"CAT1", L"CAT2"}).WriteString(kUser).WriteInt32(1).WriteInt32(20);
     ASSERT_EQ(Ask(52, items).status, 1);
     CMsgBuffer categories;
     categories.WriteString(kUser);
-    WriteSet(categories, {L"C7"}).WriteString(L"2026-12-01");
+    WriteTextSet(categories, {L"C7"}).WriteString(L"2026-12-01");
     ASSERT_EQ(Ask(60, categories).status, 1);
     ASSERT_TRUE(rv::WaitUntil(rv::kDeadline, [] {
         const std::string log = ReadLog();
@@ -240,7 +206,7 @@ TEST_F(DiscoveryVaultTest, CommentsAndKnowledgeReachAnotherProcess) {
     double_.SetFault("/api/category/", Fault::Message);
     ASSERT_EQ(Ask(60, categories).status, 1);
     CMsgBuffer more;
-    WriteSet(more, {L"CAT3"}).WriteString(kUser).WriteInt32(1).WriteInt32(20);
+    WriteTextSet(more, {L"CAT3"}).WriteString(kUser).WriteInt32(1).WriteInt32(20);
     ASSERT_EQ(Ask(52, more).status, 1);
     ASSERT_TRUE(rv::WaitUntil(rv::kDeadline, [] { return LinesWith("OnRelayNotice10222(zhang,1,") == 1; }));
     EXPECT_EQ(LinesWith("OnRelayNotice10221"), 1u);
