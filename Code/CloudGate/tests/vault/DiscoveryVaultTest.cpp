@@ -322,4 +322,28 @@ TEST_F(DiscoveryVaultTest, FolderAnalysisMergesCounts) {
 
     // A folder without literature: no items, the folder and the type all the same.
     EXPECT_TRUE(Analyse(vun, empty, 2).empty());
+
+    // 125, 127, 129 and 131 name the type by their id: references, recommendations, and
+    // citing literature twice (131 does the work of 129).
+    double_.SetPushList("citation", "bbbb2002", Items("cited by", 3));
+    struct Case {
+        int32_t command;
+        int32_t type;
+    };
+    for (const Case& k : {Case{129, 2}, Case{131, 2}, Case{125, 1}, Case{127, 8}}) {
+        SCOPED_TRACE(k.command);
+        CMsgBuffer a;
+        a.WriteString(vun).WriteString(kUser).WriteString(folder);
+        ASSERT_EQ(Ask(k.command, a).status, 1);
+        auto n = Notification(132);
+        ASSERT_TRUE(n.has_value());
+        std::vector<std::shared_ptr<SAnalyPushData>> got;
+        ReadRecordVectorWeb(n->rest, got);
+        EXPECT_EQ(ReadText(n->rest), folder);
+        EXPECT_EQ(n->rest.ReadInt32(), k.type);
+        if (k.type == 2) EXPECT_EQ(got.size(), 3u);
+    }
+    auto cited = double_.RequestsTo("/api/relation/bbbb2002/citation");
+    ASSERT_EQ(cited.size(), 1u) << "the second request found the stored list fresh";
+    EXPECT_NE(cited[0].target.find("start=0&length=20"), std::string::npos);
 }
