@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cwctype>
-#include <unordered_map>
 
 #include "Code/CloudGate/Resources/GlobalRes.h"
 #include "Code/CloudGate/Services/LinkParse.h"
@@ -138,15 +137,43 @@ bool AnalyPushClient::QueryPushData(const std::wstring& fileName, std::wstring& 
     return read;
 }
 
+std::wstring CPushMerge::Key(const std::wstring& title, const std::wstring& creator, const std::wstring& source,
+                             const std::wstring& year) {
+    return Folded(title) + L'\x1F' + Folded(creator) + L'\x1F' + Folded(source) + L'\x1F' + Folded(year);
+}
+
+void CPushMerge::Add(const PushList& results) {
+    const size_t before = m_items.size();
+    for (const auto& r : results) {
+        if (!r) continue;
+        const std::wstring k = Key(r->sTitle, r->sAuthor, r->sMedia, r->sPubYear);
+        if (before > 0) {
+            auto hit = m_known.find(k);
+            if (hit != m_known.end() && hit->second < before) {
+                ++m_items[hit->second]->nCount;
+                continue;
+            }
+        }
+        auto item = std::make_shared<SAnalyPushData>();
+        item->nMask = -1;
+        item->sTitle = r->sTitle;
+        item->sCreator = r->sAuthor;
+        item->sSource = r->sMedia;
+        item->sYear = r->sPubYear;
+        item->nCount = 1;
+        m_items.push_back(item);
+    }
+    for (size_t i = before; i < m_items.size(); ++i) {
+        const auto& it = m_items[i];
+        m_known.emplace(Key(it->sTitle, it->sCreator, it->sSource, it->sYear), i);
+    }
+}
+
 bool AnalyPushClient::AnalyzeTask(AnanlyPushTask& task) {
     ISwitchboard& board = ISwitchboard::Instance();
     RecordList<SLiteratureInfo> records;
     board.GetLiteratureOfCategory(records, task.sVunGuid, task.sUser, task.sFolderGuid, -1, -1);
-    // The items before the current record, by their case-folded keys (first index wins).
-    std::unordered_map<std::wstring, size_t> known;
-    auto key = [](const std::wstring& a, const std::wstring& b, const std::wstring& c, const std::wstring& d) {
-        return Folded(a) + L'\x1F' + Folded(b) + L'\x1F' + Folded(c) + L'\x1F' + Folded(d);
-    };
+    CPushMerge merge(task.vecItems);
     const bool fetchable = task.nType == 1 || task.nType == 2 || task.nType == 8;
     for (const auto& brief : records) {
         if (m_stop && m_stop->ShouldStop()) break;
@@ -172,30 +199,7 @@ bool AnalyPushClient::AnalyzeTask(AnanlyPushTask& task) {
         }
         if (fromStore) board.GetPushInfo(results, task.sVunGuid, task.sUser, task.nType, brief->sLiterGuid);
 
-        const size_t before = task.vecItems.size();
-        for (const auto& r : results) {
-            if (!r) continue;
-            const std::wstring k = key(r->sTitle, r->sAuthor, r->sMedia, r->sPubYear);
-            if (before > 0) {
-                auto hit = known.find(k);
-                if (hit != known.end() && hit->second < before) {
-                    ++task.vecItems[hit->second]->nCount;
-                    continue;
-                }
-            }
-            auto item = std::make_shared<SAnalyPushData>();
-            item->nMask = -1;
-            item->sTitle = r->sTitle;
-            item->sCreator = r->sAuthor;
-            item->sSource = r->sMedia;
-            item->sYear = r->sPubYear;
-            item->nCount = 1;
-            task.vecItems.push_back(item);
-        }
-        for (size_t i = before; i < task.vecItems.size(); ++i) {
-            const auto& it = task.vecItems[i];
-            known.emplace(key(it->sTitle, it->sCreator, it->sSource, it->sYear), i);
-        }
+        merge.Add(results);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Code/CloudGate/Services/Url_TrelOdata.h"
@@ -17,6 +18,23 @@ struct AnanlyPushTask {
     int32_t nType = 1;
     std::wstring sFolderGuid;
     std::vector<std::shared_ptr<SAnalyPushData>> vecItems;
+};
+
+// The merge of an analysis: each record's results are compared with the items of the records
+// before it (title, creator, source and year, without regard to case); a match raises the
+// first such item's count, else a new item of count 1 is appended. One record's results are
+// never compared with each other.
+class CPushMerge {
+public:
+    explicit CPushMerge(std::vector<std::shared_ptr<SAnalyPushData>>& items) : m_items(items) {}
+    void Add(const PushList& results);
+
+private:
+    static std::wstring Key(const std::wstring& title, const std::wstring& creator, const std::wstring& source,
+                            const std::wstring& year);
+
+    std::vector<std::shared_ptr<SAnalyPushData>>& m_items;
+    std::unordered_map<std::wstring, size_t> m_known;  // first index of each key
 };
 
 class AnalyPushClient {

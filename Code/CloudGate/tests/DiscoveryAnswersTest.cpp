@@ -31,6 +31,30 @@ TEST(DiscoveryAnswersTest, RefreshAfterTwentyFourHours) {
     }
 }
 
+TEST(DiscoveryAnswersTest, MergeCountsRecordsNotRepeats) {
+    auto item = [](const std::wstring& title, const std::wstring& year = L"2001") {
+        auto p = std::make_shared<SPushLiterature>();
+        p->sTitle = title;
+        p->sAuthor = L"甲";
+        p->sMedia = L"刊";
+        p->sPubYear = year;
+        return p;
+    };
+    std::vector<std::shared_ptr<SAnalyPushData>> items;
+    CPushMerge merge(items);
+    merge.Add({item(L"a"), item(L"a"), item(L"b")});  // the first record: appended as they come
+    merge.Add({item(L"A"), item(L"c"), item(L"c")});  // a matches the first "a"; the two c are new
+    merge.Add({item(L"c"), item(L"b", L"2002")});      // c matches the first c; b of another year is new
+    ASSERT_EQ(items.size(), 6u);
+    const std::vector<std::pair<std::wstring, int>> expected = {{L"a", 2}, {L"a", 1}, {L"b", 1},
+                                                                {L"c", 2}, {L"c", 1}, {L"b", 1}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(items[i]->sTitle, expected[i].first) << i;
+        EXPECT_EQ(items[i]->nCount, expected[i].second) << i;
+        EXPECT_EQ(items[i]->nMask, -1);
+    }
+}
+
 TEST(DiscoveryAnswersTest, PushRowsAndCells) {
     PushList items;
     int count = 20;
