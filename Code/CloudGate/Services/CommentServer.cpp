@@ -7,6 +7,7 @@
 
 BOOL CommentServerWork::Initialize(void* pvWorkerParam) {
     m_server = static_cast<CommentServer*>(pvWorkerParam);
+    if (m_server) m_client.SetStop(m_server->TransferStop());
     return TRUE;
 }
 

@@ -79,6 +79,8 @@ public:
     int OnTaskDone(const std::shared_ptr<CommentSearchTask>& task);
 
     size_t PendingTasks();
+    // What the worker's transfers watch: the pool's stop.
+    const STransferStop* TransferStop() const { return &m_transferStop; }
 
 private:
     int Queue(std::shared_ptr<CommentSearchTask> task);
@@ -93,6 +95,7 @@ private:
     CRITICAL_SECTION m_cs;
     std::vector<std::shared_ptr<CommentSearchTask>> m_tasks;
     CTaskServerPool<CommentServerWork> m_pool{1};
+    STransferStop m_transferStop{m_pool.StopFlag(), nullptr};
     bool m_started = false;
     std::mutex m_requestLock;
     Url_Comment m_request;

@@ -5,6 +5,7 @@
 
 BOOL OrgKnowledgeServerWork::Initialize(void* pvWorkerParam) {
     m_server = static_cast<OrgKnowledgeServer*>(pvWorkerParam);
+    if (m_server) m_client.SetStop(m_server->TransferStop());
     return TRUE;
 }
 

@@ -74,6 +74,7 @@ public:
     // The worker's steps for one task (its own web client), ending in the relay.
     void RunTask(SOrgKnowledgeTask* key, Url_OrgKnowledge& client);
     size_t PendingTasks();
+    const STransferStop* TransferStop() const { return &m_transferStop; }
 
 private:
     int Queue(std::shared_ptr<SOrgKnowledgeTask> task);
@@ -86,6 +87,7 @@ private:
     CRITICAL_SECTION m_cs;
     std::vector<std::shared_ptr<SOrgKnowledgeTask>> m_tasks;
     CTaskServerPool<OrgKnowledgeServerWork> m_pool{1};
+    STransferStop m_transferStop{m_pool.StopFlag(), nullptr};
     bool m_stopped = false;
     std::mutex m_clientLock;
     Url_OrgKnowledge m_client;

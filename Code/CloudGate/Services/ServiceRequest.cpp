@@ -59,6 +59,7 @@ int CServiceRequest::Perform(const std::wstring& url, const std::string* body) {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 50L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (m_stop) ApplyTransferStop(curl, m_stop);
     m_strReply.clear();
     if (body) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));

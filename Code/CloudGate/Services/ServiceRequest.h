@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+#include "Code/CloudGate/Services/TaskServer.h"
+
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,8 @@ public:
     // the transfer completed, whatever the HTTP status); the answer's bytes in Reply().
     int Perform(const std::wstring& url, const std::string* body = nullptr);
     const std::string& Reply() const { return m_strReply; }
+    // A transfer of a pool worker ends early when the watch says stop (null: never).
+    void SetStop(const STransferStop* stop) { m_stop = stop; }
 
 private:
     static size_t OnWriteData(char* data, size_t size, size_t count, void* self);
@@ -35,6 +39,7 @@ private:
     void* m_hCurl = nullptr;
     void* m_pHeaders = nullptr;
     std::string m_strReply;
+    const STransferStop* m_stop = nullptr;
 };
 
 // A JSON object written as the services read it: members in the order added, every value a

@@ -19,6 +19,8 @@ public:
     template <class T>
     using List = std::vector<std::shared_ptr<T>>;
 
+    void SetStop(const STransferStop* stop) { m_request.SetStop(stop); }
+
     int AddComment(const std::shared_ptr<SCommentInfo>& comment);
     int UpdateComment(const std::shared_ptr<SCommentInfo>& comment);
     int DelComment(const TextSet& commentIds);

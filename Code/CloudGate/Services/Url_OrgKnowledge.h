@@ -24,6 +24,8 @@ public:
 
     static constexpr int kTransferFailed = 4;
 
+    void SetStop(const STransferStop* stop) { m_request.SetStop(stop); }
+
     int GetKnowledgeInfo(List<SViewKnowledgeInfo>& out, const std::wstring& userName, const TextSet& categoryIds,
                          int page, int count, int& total);
     int GetOrderCatagoryInfos(List<SKnowledgeCategoryInfo>& out, const std::wstring& userName,
