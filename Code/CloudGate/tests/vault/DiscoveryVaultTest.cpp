@@ -223,7 +223,13 @@ TEST_F(DiscoveryVaultTest, PushListsAreStoredAndAnnounced) {
     // The similar step clears the code, so recommendations are asked across every database.
     double_.SetPushList("recommend-all", "abcd2015.x1", Items("rec", 4));
 
+    CommandClient second;
+    ASSERT_TRUE(second.Connect(CommandPort()));
     LoadPush(vun, record, 15);
+    std::vector<Frame> secondEarly;
+    auto toSecond = NextNotification(second, 64, secondEarly);
+    ASSERT_TRUE(toSecond.has_value()) << "every client hears of it";
+    EXPECT_EQ(ReadText(toSecond->rest), vun);
     EXPECT_EQ(double_.SignFailures(), 0);
     auto refs = Stored(vun, 1, record);
     ASSERT_EQ(refs.size(), 25u) << "the first page and the rest";
