@@ -9,6 +9,7 @@
 #include "Code/CloudGate/Resources/GlobalRes.h"
 #include "Code/CloudGate/Services/LinkParse.h"
 #include "Code/CloudGate/Services/LoginServer.h"
+#include "Code/CloudGate/Services/ProxySet.h"
 #include "Code/CloudGate/Services/ServiceRequest.h"
 #include "Code/CloudGate/Services/SignDigest.h"
 #include "Common/Log/CxLog.h"
@@ -98,6 +99,8 @@ bool CSignedPushRequest::Perform(const std::wstring& url, const std::string& sig
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     if (stop) ApplyTransferStop(curl, stop);
+    // The header blocks, credentials masked, when the trace switch is on.
+    InstallHeaderLogging(curl, this);
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     return rc == CURLE_OK;
