@@ -16,8 +16,6 @@
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
-#include "tests/webservice/CloudGateWebDouble.h"
-#include "tests/webservice/DiscoveryDouble.h"
 
 using namespace cloudgate::test;
 using Fault = vemo::test::DiscoveryDouble::Fault;
@@ -39,28 +37,8 @@ std::string FileBytes(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class CommentCommandsTest : public ::testing::Test {
+class CommentCommandsTest : public DiscoveryProgramTest {
 protected:
-    void SetUp() override {
-        UseLogFolder();
-        web.Install(double_.Config());
-        program = std::make_unique<CloudGateProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->WaitReady());
-        ASSERT_TRUE(client.Connect(CommandPort()));
-    }
-
-    Frame Ask(int32_t command, const CMsgBuffer& args) {
-        auto f = AskKeeping(client, 7, command, args, early);
-        EXPECT_TRUE(f.has_value()) << command;
-        if (!f) return Frame();
-        EXPECT_EQ(f->sequence, 7);
-        EXPECT_EQ(f->command, command);
-        return std::move(*f);
-    }
-
-    std::optional<Frame> Notification(int32_t kind) { return NextNotification(client, kind, early); }
-
     Frame AddComment(const std::wstring& title, const std::wstring& user, const std::wstring& relation,
                      const std::wstring& content, const std::wstring& tag = L"") {
         CMsgBuffer a;
@@ -79,11 +57,6 @@ protected:
         return out;
     }
 
-    vemo::test::DiscoveryDouble double_;
-    vemo::test::CloudGateWebDouble web;
-    std::unique_ptr<CloudGateProgram> program;
-    CommandClient client;
-    std::vector<Frame> early;
 };
 
 }  // namespace
@@ -97,7 +70,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     ASSERT_EQ(AddComment(L"other", L"zhang", L"L2", L"three", L"数据").status, 1);
 
     // The body: every value a string, keys in the service's order, the credential sent.
-    auto adds = double_.RequestsTo("/api/comment/add");
+    auto adds = discovery.RequestsTo("/api/comment/add");
     ASSERT_EQ(adds.size(), 3u);
     EXPECT_EQ(adds[0].headers["authorization"], "pelago 804937");
     EXPECT_EQ(adds[0].headers["content-type"], "application/json; charset=utf-8");
@@ -141,14 +114,14 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     CMsgBuffer upd;
     WriteRecordWeb(upd, c);
     ASSERT_EQ(Ask(70, upd).status, 1);
-    EXPECT_EQ(double_.CommentField(U(id), "Title"), "改过的");
-    EXPECT_EQ(double_.CommentField(U(id), "Score"), "2");
+    EXPECT_EQ(discovery.CommentField(U(id), "Title"), "改过的");
+    EXPECT_EQ(discovery.CommentField(U(id), "Score"), "2");
 
     // 33 to 35: praise, check, rate; withdrawing it again.
     CMsgBuffer praise;
     praise.WriteString(id).WriteString(L"wang").WriteInt32(7);
     ASSERT_EQ(Ask(33, praise).status, 1);
-    EXPECT_EQ(JsonBody(double_.RequestsTo("/api/comment/updatepraisecount").back())["isPraise"].asString(), "true");
+    EXPECT_EQ(JsonBody(discovery.RequestsTo("/api/comment/updatepraisecount").back())["isPraise"].asString(), "true");
     CMsgBuffer check;
     check.WriteString(id).WriteString(L"wang");
     Frame checked = Ask(35, check);
@@ -183,7 +156,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     CMsgBuffer del;
     del.WriteString(rs[0]->sReplyId);
     ASSERT_EQ(Ask(37, del).status, 1);
-    EXPECT_EQ(double_.CommentField(U(id), "ReplayCount"), "1");
+    EXPECT_EQ(discovery.CommentField(U(id), "ReplayCount"), "1");
     EXPECT_EQ(Ask(37, del).status, 0) << "the reply is gone";
 
     // 67, 68: tags of a record and the tag list (names merged).
@@ -214,7 +187,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     EXPECT_EQ(ucs[0]->nTotal, 2);
 
     // 39: every comment of the records; the second request asks for the total.
-    for (int i = 0; i < 12; ++i) double_.AddStoredComment("L3", "u" + std::to_string(i), "t");
+    for (int i = 0; i < 12; ++i) discovery.AddStoredComment("L3", "u" + std::to_string(i), "t");
     CMsgBuffer all;
     WriteTextSet(all, {L"L3"});
     Frame everything = Ask(39, all);
@@ -222,7 +195,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     RecordList<SCommentInfo> allOf;
     ReadRecordVectorWeb(everything.rest, allOf);
     EXPECT_EQ(allOf.size(), 12u);
-    auto lists = double_.RequestsTo("/api/comment/getlist");
+    auto lists = discovery.RequestsTo("/api/comment/getlist");
     ASSERT_GE(lists.size(), 2u);
     EXPECT_EQ(JsonBody(lists[lists.size() - 2])["Count"].asString(), "10");
     EXPECT_EQ(JsonBody(lists.back())["Count"].asString(), "12");
@@ -232,7 +205,7 @@ TEST_F(CommentCommandsTest, CommentsRoundTripThroughTheService) {
     CMsgBuffer gone;
     WriteTextSet(gone, {list[1]->sCommentId, id});
     ASSERT_EQ(Ask(29, gone).status, 1);
-    EXPECT_TRUE(JsonBody(double_.RequestsTo("/api/comment/delete").back()).isArray());
+    EXPECT_TRUE(JsonBody(discovery.RequestsTo("/api/comment/delete").back()).isArray());
     EXPECT_TRUE(List({L"L1"}).empty());
     Frame missing = Ask(32, one);
     EXPECT_EQ(missing.status, 0) << "a comment of the answer null";
@@ -248,7 +221,7 @@ TEST_F(CommentCommandsTest, FailuresOfTheServiceFailTheCommand) {
                           {"empty answer", Fault::Empty}, {"html 500", Fault::Html500}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        double_.SetFault("/api/comment/add", k.fault);
+        discovery.SetFault("/api/comment/add", k.fault);
         Frame f = AddComment(L"t", L"zhang", L"L1", L"c");
         // An HTML page declares nothing and is taken as accepted; every other case fails.
         if (k.fault == Fault::Html500) {
@@ -258,9 +231,9 @@ TEST_F(CommentCommandsTest, FailuresOfTheServiceFailTheCommand) {
             EXPECT_EQ(f.rest.ReadInt32(), kCommentFailed);
         }
     }
-    double_.SetFault("/api/comment/add", Fault::None);
+    discovery.SetFault("/api/comment/add", Fault::None);
     // A list that fails to arrive is a failure, not an empty list.
-    double_.SetFault("/api/comment/getlist", Fault::Drop);
+    discovery.SetFault("/api/comment/getlist", Fault::Drop);
     CMsgBuffer a;
     WriteTextSet(a, {L"L1"}).WriteInt32(1).WriteInt32(10);
     Frame f = Ask(30, a);
@@ -273,7 +246,7 @@ TEST_F(CommentCommandsTest, ValuesAreEncodedInTheAddress) {
     CMsgBuffer a;
     a.WriteString(L"C 1#x").WriteString(user);
     Ask(35, a);
-    auto seen = double_.RequestsTo("/api/comment/checkpraise");
+    auto seen = discovery.RequestsTo("/api/comment/checkpraise");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].target.find(' '), std::string::npos);
     EXPECT_EQ(seen[0].target.find("&username=admin"), std::string::npos) << seen[0].target;
@@ -290,7 +263,7 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
     ASSERT_EQ(none.status, 1);
     EXPECT_EQ(none.rest.GetLength(), 0u);
 
-    double_.SetAvatar("zhang");
+    discovery.SetAvatar("zhang");
     CMsgBuffer zhang;
     zhang.WriteString(L"zhang");
     Frame addresses = Ask(40, zhang);
@@ -307,7 +280,7 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
     EXPECT_EQ(fs::path(vemo::platform::NativePath(large)), ImageFolder() / "zhang100.jpg");
     EXPECT_EQ(fs::path(vemo::platform::NativePath(small)), ImageFolder() / "zhang20.jpg");
     EXPECT_EQ(FileBytes(ImageFolder() / "zhang50.jpg"), vemo::test::DiscoveryDouble::ImageBytes("zhang", "50"));
-    EXPECT_EQ(double_.RequestsTo("/img/").size(), 3u);
+    EXPECT_EQ(discovery.RequestsTo("/img/").size(), 3u);
 
     // A repeat downloads nothing and announces the same paths.
     ASSERT_EQ(Ask(41, zhang).status, 1);
@@ -315,11 +288,11 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(ReadText(again->rest), L"zhang");
     EXPECT_EQ(ReadText(again->rest), large);
-    EXPECT_EQ(double_.RequestsTo("/img/").size(), 3u);
+    EXPECT_EQ(discovery.RequestsTo("/img/").size(), 3u);
 
     // A failed large image: nothing written, the paths still announced.
-    double_.SetAvatar("li");
-    double_.FailImage("100");
+    discovery.SetAvatar("li");
+    discovery.FailImage("100");
     CMsgBuffer li;
     li.WriteString(L"li");
     ASSERT_EQ(Ask(41, li).status, 1);
@@ -331,7 +304,7 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
 
     // Names that are not plain file names get no files and no notification.
     for (const wchar_t* bad : {L"..", L"a?b", L"x/../../evil"}) {
-        double_.SetAvatar(U(bad));
+        discovery.SetAvatar(U(bad));
         CMsgBuffer b;
         b.WriteString(bad);
         ASSERT_EQ(Ask(41, b).status, 1);
@@ -353,7 +326,7 @@ TEST_F(CommentCommandsTest, AddressesOtherThanWebOnesAreNotFetched) {
     v["MediumImageUrl"] = "file://" + secret.string();
     v["SmallImageUrl"] = "file://" + secret.string();
     Json::StreamWriterBuilder w;
-    double_.Server().Route("/api/useravatar/info/mallory",
+    discovery.Server().Route("/api/useravatar/info/mallory",
                            vemo::test::HttpResponse::Answer(200, Json::writeString(w, v), "application/json"));
     CMsgBuffer m;
     m.WriteString(L"mallory");
@@ -367,8 +340,8 @@ TEST_F(CommentCommandsTest, TheCredentialIsASettingAndNeverLogged) {
     ASSERT_TRUE(RegWriteAppString(L"MainSetting", L"ServiceAuthorization", L"271828"));
     Frame f = AddComment(L"t", L"zhang", L"L1", L"c");
     ASSERT_EQ(f.status, 0) << "the double knows only its own credential";
-    EXPECT_EQ(double_.AuthFailures(), 1);
-    EXPECT_EQ(double_.RequestsTo("/api/comment/add").back().headers["authorization"], "pelago 271828");
+    EXPECT_EQ(discovery.AuthFailures(), 1);
+    EXPECT_EQ(discovery.RequestsTo("/api/comment/add").back().headers["authorization"], "pelago 271828");
     ASSERT_TRUE(RegWriteAppString(L"MainSetting", L"ServiceAuthorization", L"804937"));
     EXPECT_EQ(AddComment(L"t", L"zhang", L"L1", L"c").status, 1);
     EXPECT_EQ(ReadLogs().find("804937"), std::string::npos);
@@ -376,7 +349,7 @@ TEST_F(CommentCommandsTest, TheCredentialIsASettingAndNeverLogged) {
 }
 
 TEST_F(CommentCommandsTest, RepliesOfConcurrentClientsStayApart) {
-    for (int i = 0; i < 10; ++i) double_.AddStoredComment("L" + std::to_string(i), "u", "title" + std::to_string(i));
+    for (int i = 0; i < 10; ++i) discovery.AddStoredComment("L" + std::to_string(i), "u", "title" + std::to_string(i));
     CommandClient second;
     ASSERT_TRUE(second.Connect(CommandPort()));
     std::atomic<int> wrong{0};

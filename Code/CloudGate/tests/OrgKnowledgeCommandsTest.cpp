@@ -9,8 +9,6 @@
 #include "Code/CloudGate/tests/support/DiscoveryTestSupport.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
-#include "tests/webservice/CloudGateWebDouble.h"
-#include "tests/webservice/DiscoveryDouble.h"
 
 using namespace cloudgate::test;
 using Fault = vemo::test::DiscoveryDouble::Fault;
@@ -22,29 +20,11 @@ using RecordList = std::vector<std::shared_ptr<T>>;
 
 constexpr int32_t kKnowledgeFailed = 0x20001F73;
 
-class OrgKnowledgeCommandsTest : public ::testing::Test {
+class OrgKnowledgeCommandsTest : public DiscoveryProgramTest {
 protected:
-    void SetUp() override {
-        UseLogFolder();
-        web.Install(double_.Config());
-        program = std::make_unique<CloudGateProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->WaitReady());
-        ASSERT_TRUE(client.Connect(CommandPort()));
-    }
-
-    Frame Ask(int32_t command, const CMsgBuffer& args) {
-        EXPECT_TRUE(client.SendRequest(9, command, &args));
-        auto f = client.ReadFrame(60s);
-        EXPECT_TRUE(f.has_value()) << command;
-        if (!f) return Frame();
-        EXPECT_EQ(f->command, command);
-        return std::move(*f);
-    }
-
     // The one request of the path the command made.
     vemo::test::HttpRequest Seen(const std::string& path) {
-        auto r = double_.RequestsTo(path);
+        auto r = discovery.RequestsTo(path);
         EXPECT_EQ(r.size(), 1u) << path;
         return r.empty() ? vemo::test::HttpRequest{} : r.back();
     }
@@ -54,10 +34,6 @@ protected:
         EXPECT_EQ(f.rest.ReadInt32(), kKnowledgeFailed);
     }
 
-    vemo::test::DiscoveryDouble double_;
-    vemo::test::CloudGateWebDouble web;
-    std::unique_ptr<CloudGateProgram> program;
-    CommandClient client;
 };
 
 }  // namespace
@@ -92,16 +68,16 @@ TEST_F(OrgKnowledgeCommandsTest, KnowledgeItemsAndCategories) {
     EXPECT_LT(r.body.find("\"UserName\""), r.body.find("\"SortDirection\""));
 
     // No ids: an empty string, not an array. A total of 0 is an empty list.
-    double_.SetAnswer("/api/knowledge/getorderKnowledgeInfo", R"({"Result":[],"Total":0})");
+    discovery.SetAnswer("/api/knowledge/getorderKnowledgeInfo", R"({"Result":[],"Total":0})");
     CMsgBuffer empty;
     WriteTextSet(empty, {}).WriteString(L"zhang").WriteInt32(1).WriteInt32(20);
     Frame none = Ask(51, empty);
     ASSERT_EQ(none.status, 1);
     EXPECT_EQ(none.rest.ReadInt32(), 0);
     EXPECT_EQ(none.rest.ReadInt32(), 0);
-    EXPECT_EQ(JsonBody(double_.RequestsTo("/api/knowledge/getorderKnowledgeInfo").back())["CategoryIds"].asString(), "");
+    EXPECT_EQ(JsonBody(discovery.RequestsTo("/api/knowledge/getorderKnowledgeInfo").back())["CategoryIds"].asString(), "");
     // Without "Result" the answer is refused.
-    double_.SetAnswer("/api/knowledge/getorderKnowledgeInfo", R"({"Message":"no"})");
+    discovery.SetAnswer("/api/knowledge/getorderKnowledgeInfo", R"({"Message":"no"})");
     ExpectFailed(Ask(51, empty));
 
     // 58: category ids, duplicates merged.
@@ -165,7 +141,7 @@ TEST_F(OrgKnowledgeCommandsTest, TheItemViewQuery) {
     CMsgBuffer b;
     b.WriteString(L"uid-1").WriteInt32(0).WriteInt32(0).WriteInt32(0).WriteInt32(0).WriteInt32(1).WriteInt32(10);
     ASSERT_EQ(Ask(62, b).status, 1);
-    EXPECT_NE(double_.RequestsTo("/api/Knowledge/").back().target.find("fields=%20&query=&group=&order=PostTime%20DESC"),
+    EXPECT_NE(discovery.RequestsTo("/api/Knowledge/").back().target.find("fields=%20&query=&group=&order=PostTime%20DESC"),
               std::string::npos);
 }
 
@@ -243,7 +219,7 @@ TEST_F(OrgKnowledgeCommandsTest, PeopleAssembliesAndNotes) {
     Frame rf = Ask(66, reduce);
     ASSERT_EQ(rf.status, 1);
     EXPECT_EQ(ReadText(rf.rest), L"1");
-    EXPECT_EQ(double_.NoteCount("K1"), 1);
+    EXPECT_EQ(discovery.NoteCount("K1"), 1);
     Json::Value body = JsonBody(Seen("/api/knowledgestatistics/reducenote"));
     EXPECT_EQ(body["KId"].asString(), "K1");
     EXPECT_EQ(body["OldTime"].asString(), "2026-12-17 08:00:00");
@@ -259,7 +235,7 @@ TEST_F(OrgKnowledgeCommandsTest, AServiceThatCannotBeReachedIsAFailure) {
                           {65, "/api/knowledgestatistics/addnote"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.command);
-        double_.SetFault(k.path, Fault::Drop);
+        discovery.SetFault(k.path, Fault::Drop);
         CMsgBuffer a;
         if (k.command == 61) a.WriteString(L"zhang").WriteString(L"uid");
         if (k.command == 59) WriteTextSet(a.WriteString(L"zhang"), {L"C1"}).WriteString(L"t");
@@ -267,12 +243,12 @@ TEST_F(OrgKnowledgeCommandsTest, AServiceThatCannotBeReachedIsAFailure) {
         ExpectFailed(Ask(k.command, a));
     }
     // An answer that declares a message is refused; one that merely contains the word is not.
-    double_.SetAnswer("/api/knowledgestatistics/addnote", R"({"Message":"denied"})");
+    discovery.SetAnswer("/api/knowledgestatistics/addnote", R"({"Message":"denied"})");
     CMsgBuffer add;
     add.WriteString(L"K2");
-    double_.SetFault("/api/knowledgestatistics/addnote", Fault::None);
+    discovery.SetFault("/api/knowledgestatistics/addnote", Fault::None);
     ExpectFailed(Ask(65, add));
-    double_.SetAnswer("/api/knowledgestatistics/addnote", "\"Message Error 3\"");
+    discovery.SetAnswer("/api/knowledgestatistics/addnote", "\"Message Error 3\"");
     Frame ok = Ask(65, add);
     ASSERT_EQ(ok.status, 1);
     EXPECT_EQ(ReadText(ok.rest), L"Message Error 3");

@@ -2,6 +2,7 @@
 // Helpers of the tests of the discovery commands: texts and string sets of the frames, the
 // JSON body a double received, and replies read among notifications.
 
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <memory>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/webservice/CloudGateWebDouble.h"
+#include "tests/webservice/DiscoveryDouble.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 namespace cloudgate::test {
@@ -69,5 +72,36 @@ inline std::optional<Frame> NextNotification(CommandClient& client, int32_t kind
     }
     return std::nullopt;
 }
+
+// The CloudGate program started against the discovery double, with one connected client.
+class DiscoveryProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseLogFolder();
+        web.Install(discovery.Config());
+        program = std::make_unique<CloudGateProgram>();
+        ASSERT_TRUE(program->Started());
+        ASSERT_TRUE(program->WaitReady());
+        ASSERT_TRUE(client.Connect(CommandPort()));
+    }
+
+    // The reply to a command (sequence 7); notifications that come first are kept.
+    Frame Ask(int32_t command, const CMsgBuffer& args) {
+        auto f = AskKeeping(client, 7, command, args, early);
+        EXPECT_TRUE(f.has_value()) << command;
+        if (!f) return Frame();
+        EXPECT_EQ(f->sequence, 7);
+        EXPECT_EQ(f->command, command);
+        return std::move(*f);
+    }
+
+    std::optional<Frame> Notification(int32_t kind) { return NextNotification(client, kind, early); }
+
+    vemo::test::DiscoveryDouble discovery;
+    vemo::test::CloudGateWebDouble web;
+    std::unique_ptr<CloudGateProgram> program;
+    CommandClient client;
+    std::vector<Frame> early;
+};
 
 }  // namespace cloudgate::test

@@ -19,8 +19,6 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
-#include "tests/webservice/CloudGateWebDouble.h"
-#include "tests/webservice/DiscoveryDouble.h"
 
 using namespace cloudgate::test;
 using Fault = vemo::test::DiscoveryDouble::Fault;
@@ -50,18 +48,15 @@ std::vector<PushItem> Items(const std::string& prefix, int n) {
     return out;
 }
 
-class DiscoveryVaultTest : public ::testing::Test {
+class DiscoveryVaultTest : public DiscoveryProgramTest {
 protected:
     static std::string Root() { return vemo::test::Root().string(); }
     static std::string ObserverLog() { return Root() + "/observer.log"; }
 
     void SetUp() override {
-        UseLogFolder();
+        DiscoveryProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         rv::WriteFastMyIni(Root());
-        web.Install(double_.Config());
-        program = std::make_unique<CloudGateProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->WaitReady());
         ASSERT_TRUE(vault.Start(rv::Program("RecordVault"), {}, Root() + "/vault-output.txt"));
         ASSERT_TRUE(rv::WaitForMutex(L"Global\\DataSrvDBStart", rv::kStartDeadline, &vault))
             << "the data server did not start";
@@ -70,7 +65,6 @@ protected:
         ASSERT_TRUE(observer.Start(rv::Program("vemo_switchboard_host"), {"observe"}, Root() + "/observer-output.txt"));
         ASSERT_TRUE(rv::WaitUntil(rv::kDeadline, [] { return ReadLog().find("ready\n") != std::string::npos; }))
             << ReadLog();
-        ASSERT_TRUE(client.Connect(CommandPort()));
     }
 
     void TearDown() override {
@@ -96,16 +90,6 @@ protected:
         while (std::getline(lines, line)) n += line.find(fragment) != std::string::npos;
         return n;
     }
-
-    Frame Ask(int32_t command, const CMsgBuffer& args) {
-        auto f = AskKeeping(client, 5, command, args, early);
-        EXPECT_TRUE(f.has_value()) << command;
-        if (!f) return Frame();
-        EXPECT_EQ(f->command, command);
-        return std::move(*f);
-    }
-
-    std::optional<Frame> Notification(int32_t kind) { return NextNotification(client, kind, early); }
 
     std::wstring AddUnit() {
         auto v = std::make_shared<SVunInfo>();
@@ -163,13 +147,8 @@ protected:
         return items;
     }
 
-    vemo::test::DiscoveryDouble double_;
-    vemo::test::CloudGateWebDouble web;
-    std::unique_ptr<CloudGateProgram> program;
     rv::ChildProcess vault, observer;
     ISwitchboard* sb = nullptr;
-    CommandClient client;
-    std::vector<Frame> early;
 };
 
 }  // namespace
@@ -179,8 +158,8 @@ TEST_F(DiscoveryVaultTest, CommentsAndKnowledgeReachAnotherProcess) {
     CMsgBuffer none;
     WriteTextSet(none, {L"L9"}).WriteInt32(1).WriteInt32(10);
     ASSERT_EQ(Ask(31, none).status, 1);
-    double_.AddStoredComment("L1", "li", "一");
-    double_.AddStoredComment("L1", "wang", "二");
+    discovery.AddStoredComment("L1", "li", "一");
+    discovery.AddStoredComment("L1", "wang", "二");
     CMsgBuffer some;
     WriteTextSet(some, {L"L1", L"L2"}).WriteInt32(1).WriteInt32(10);
     ASSERT_EQ(Ask(31, some).status, 1);
@@ -203,7 +182,7 @@ TEST_F(DiscoveryVaultTest, CommentsAndKnowledgeReachAnotherProcess) {
         return a != std::string::npos && b != std::string::npos && a < b;
     })) << ReadLog();
     // A request that yields nothing sends no notice.
-    double_.SetFault("/api/category/", Fault::Message);
+    discovery.SetFault("/api/category/", Fault::Message);
     ASSERT_EQ(Ask(60, categories).status, 1);
     CMsgBuffer more;
     WriteTextSet(more, {L"CAT3"}).WriteString(kUser).WriteInt32(1).WriteInt32(20);
@@ -217,11 +196,11 @@ TEST_F(DiscoveryVaultTest, PushListsAreStoredAndAnnounced) {
     const std::wstring folder = AddFolder(vun, L"F");
     const std::wstring record =
         AddRecord(vun, folder, L"一篇", L"http://kns.example/detail.aspx?FileName=ABCD2015.X1&DbName=CJFD2015");
-    double_.SetPushList("refer", "abcd2015", Items("ref", 25), 25);
-    double_.SetPushList("citation", "abcd2015", Items("cite", 3));
-    double_.SetPushList("similar", "abcd2015.x1", Items("sim", 2));
+    discovery.SetPushList("refer", "abcd2015", Items("ref", 25), 25);
+    discovery.SetPushList("citation", "abcd2015", Items("cite", 3));
+    discovery.SetPushList("similar", "abcd2015.x1", Items("sim", 2));
     // The similar step clears the code, so recommendations are asked across every database.
-    double_.SetPushList("recommend-all", "abcd2015.x1", Items("rec", 4));
+    discovery.SetPushList("recommend-all", "abcd2015.x1", Items("rec", 4));
 
     CommandClient second;
     ASSERT_TRUE(second.Connect(CommandPort()));
@@ -230,7 +209,7 @@ TEST_F(DiscoveryVaultTest, PushListsAreStoredAndAnnounced) {
     auto toSecond = NextNotification(second, 64, secondEarly);
     ASSERT_TRUE(toSecond.has_value()) << "every client hears of it";
     EXPECT_EQ(ReadText(toSecond->rest), vun);
-    EXPECT_EQ(double_.SignFailures(), 0);
+    EXPECT_EQ(discovery.SignFailures(), 0);
     auto refs = Stored(vun, 1, record);
     ASSERT_EQ(refs.size(), 25u) << "the first page and the rest";
     std::map<std::wstring, std::shared_ptr<SPushLiterature>> byFile;
@@ -244,36 +223,36 @@ TEST_F(DiscoveryVaultTest, PushListsAreStoredAndAnnounced) {
     EXPECT_EQ(Stored(vun, 4, record).size(), 2u);
     // Both answers were asked for; the data server keeps one row per file name.
     EXPECT_EQ(Stored(vun, 8, record).size(), 4u);
-    EXPECT_EQ(double_.RequestsTo("/v20/api/recommend/").size(), 2u);
+    EXPECT_EQ(discovery.RequestsTo("/v20/api/recommend/").size(), 2u);
     auto mark = Stored(vun, 16, record);
     ASSERT_EQ(mark.size(), 1u);
     EXPECT_EQ(mark[0]->sTitle, L"ref 题名 0");
     // References and citations name the file without its extension, the others with it; the
     // rest of the references start at 20.
-    auto refer = double_.RequestsTo("/v20/api/relation/abcd2015/refer");
+    auto refer = discovery.RequestsTo("/v20/api/relation/abcd2015/refer");
     ASSERT_EQ(refer.size(), 2u);
     EXPECT_NE(refer[1].target.find("start=20&length=5"), std::string::npos) << refer[1].target;
-    ASSERT_EQ(double_.RequestsTo("/v20/api/similar/").size(), 2u) << "fewer than 20: completed from every database";
-    EXPECT_EQ(double_.RequestsTo("/v20/api/similar/").back().target.find("/v20/api/similar//abcd2015.x1"), 0u);
+    ASSERT_EQ(discovery.RequestsTo("/v20/api/similar/").size(), 2u) << "fewer than 20: completed from every database";
+    EXPECT_EQ(discovery.RequestsTo("/v20/api/similar/").back().target.find("/v20/api/similar//abcd2015.x1"), 0u);
 
     // The service gone: what was stored stays, the clients are still told.
-    double_.SetFault("/v20/api/", Fault::Drop);
+    discovery.SetFault("/v20/api/", Fault::Drop);
     LoadPush(vun, record, 3);
     EXPECT_EQ(Stored(vun, 1, record).size(), 25u);
     EXPECT_EQ(Stored(vun, 2, record).size(), 3u);
-    double_.SetFault("/v20/api/", Fault::None);
+    discovery.SetFault("/v20/api/", Fault::None);
 
     // An answer with no rows replaces the list.
-    double_.SetPushList("citation", "abcd2015", {}, 0);
+    discovery.SetPushList("citation", "abcd2015", {}, 0);
     LoadPush(vun, record, 2);
     EXPECT_TRUE(Stored(vun, 2, record).empty());
     EXPECT_EQ(Stored(vun, 1, record).size(), 25u);
 
     // Incomplete requests and a record that cannot be read are announced all the same.
-    const size_t before = double_.RequestsTo("/v20/api/").size();
+    const size_t before = discovery.RequestsTo("/v20/api/").size();
     LoadPush(vun, record, 0);
     LoadPush(vun, L"no-such-record", 1);
-    EXPECT_EQ(double_.RequestsTo("/v20/api/").size(), before);
+    EXPECT_EQ(discovery.RequestsTo("/v20/api/").size(), before);
 }
 
 TEST_F(DiscoveryVaultTest, FolderAnalysisMergesCounts) {
@@ -288,8 +267,8 @@ TEST_F(DiscoveryVaultTest, FolderAnalysisMergesCounts) {
     PushItem shared = a[0];
     shared.title = "SHARED 题名 0";  // the same literature in another letter case
     b.push_back(shared);
-    double_.SetPushList("refer", "aaaa2001", a);
-    double_.SetPushList("refer", "bbbb2002", b);
+    discovery.SetPushList("refer", "aaaa2001", a);
+    discovery.SetPushList("refer", "bbbb2002", b);
 
     auto counts = [](const std::vector<std::shared_ptr<SAnalyPushData>>& list) {
         std::map<std::wstring, int> out;
@@ -307,22 +286,22 @@ TEST_F(DiscoveryVaultTest, FolderAnalysisMergesCounts) {
     EXPECT_EQ(c[L"shared 题名 1"], 1);
     EXPECT_EQ(c[L"other 题名 0"], 1);
     EXPECT_EQ(items[0]->nMask, -1);
-    EXPECT_EQ(double_.SignFailures(), 0);
-    const auto asked = double_.RequestsTo("/api/relation/");
+    EXPECT_EQ(discovery.SignFailures(), 0);
+    const auto asked = discovery.RequestsTo("/api/relation/");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_NE(asked[0].target.find("start=0&length=10"), std::string::npos);
 
     // Within a day the stored lists are read: nothing is asked again.
     auto again = Analyse(vun, folder, 1);
     EXPECT_EQ(counts(again), c);
-    EXPECT_EQ(double_.RequestsTo("/api/relation/").size(), 2u);
+    EXPECT_EQ(discovery.RequestsTo("/api/relation/").size(), 2u);
 
     // Recommendations: fewer than 10 are completed from every database.
-    double_.SetPushList("recommend", "aaaa2001", Items("rec", 4));
-    double_.SetPushList("recommend-all", "aaaa2001", Items("all", 6));
+    discovery.SetPushList("recommend", "aaaa2001", Items("rec", 4));
+    discovery.SetPushList("recommend-all", "aaaa2001", Items("all", 6));
     auto recommended = Analyse(vun, folder, 8);
     EXPECT_EQ(recommended.size(), 10u);
-    auto all = double_.RequestsTo("/api/recommend/aaaa2001");
+    auto all = discovery.RequestsTo("/api/recommend/aaaa2001");
     ASSERT_EQ(all.size(), 2u);
     EXPECT_NE(all[1].target.find("range=&start=0&length=6"), std::string::npos) << all[1].target;
 
@@ -331,7 +310,7 @@ TEST_F(DiscoveryVaultTest, FolderAnalysisMergesCounts) {
 
     // 125, 127, 129 and 131 name the type by their id: references, recommendations, and
     // citing literature twice (131 does the work of 129).
-    double_.SetPushList("citation", "bbbb2002", Items("cited by", 3));
+    discovery.SetPushList("citation", "bbbb2002", Items("cited by", 3));
     struct Case {
         int32_t command;
         int32_t type;
@@ -349,7 +328,7 @@ TEST_F(DiscoveryVaultTest, FolderAnalysisMergesCounts) {
         EXPECT_EQ(n->rest.ReadInt32(), k.type);
         if (k.type == 2) EXPECT_EQ(got.size(), 3u);
     }
-    auto cited = double_.RequestsTo("/api/relation/bbbb2002/citation");
+    auto cited = discovery.RequestsTo("/api/relation/bbbb2002/citation");
     ASSERT_EQ(cited.size(), 1u) << "the second request found the stored list fresh";
     EXPECT_NE(cited[0].target.find("start=0&length=20"), std::string::npos);
 }
