@@ -1,26 +1,10 @@
 #include "tests/webservice/BriefSiteDouble.h"
 
 #include "tests/webservice/CloudGateConfig.h"
+#include "tests/webservice/DoubleText.h"
 
 namespace vemo::test {
 
-namespace {
-
-std::map<std::string, std::string> Split(const std::string& raw) {
-    std::map<std::string, std::string> out;
-    size_t p = 0;
-    while (p < raw.size()) {
-        size_t e = raw.find('&', p);
-        if (e == std::string::npos) e = raw.size();
-        std::string pair = raw.substr(p, e - p);
-        size_t eq = pair.find('=');
-        if (eq != std::string::npos) out[pair.substr(0, eq)] = pair.substr(eq + 1);
-        p = e + 1;
-    }
-    return out;
-}
-
-}  // namespace
 
 BriefSiteDouble::BriefSiteDouble() {
     for (const char* path : {"/trel/request/SearchHandler.ashx", "/trel/brief/brief.aspx"})
@@ -67,9 +51,7 @@ std::string BriefSiteDouble::ResultPage(const std::vector<Row>& rows) {
 HttpResponse BriefSiteDouble::Serve(const HttpRequest& r) {
     Request logged;
     logged.path = r.path;
-    size_t q = r.target.find('?');
-    logged.rawQuery = q == std::string::npos ? std::string() : r.target.substr(q + 1);
-    logged.query = Split(logged.rawQuery);
+    logged.query = QueryPairs(r.target, logged.rawQuery, false);
     auto header = [&](const char* n) {
         auto it = r.headers.find(n);
         return it == r.headers.end() ? std::string() : it->second;

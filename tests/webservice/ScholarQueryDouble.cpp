@@ -1,25 +1,12 @@
 #include "tests/webservice/ScholarQueryDouble.h"
 
 #include "Platform/Text/Unicode.h"
+#include "tests/webservice/DoubleText.h"
 #include "Platform/Xml/Markup.h"
 
 namespace vemo::test {
 
 namespace {
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
 
 // The text of a quoted value starting at `open` (the quote), with doubled quotes undone.
 std::string Unquote(const std::string& s, size_t open) {
@@ -102,17 +89,17 @@ std::string ScholarQueryDouble::Reply(const std::vector<Article>& articles) {
                        std::to_string(articles.size()) + "</pagesize><articleSet>";
     for (const Article& a : articles) {
         auto type = a.find("type");
-        data += "<article type=\"" + Escape(type == a.end() ? "Journal" : type->second) + "\">";
+        data += "<article type=\"" + XmlEscape(type == a.end() ? "Journal" : type->second) + "\">";
         for (const auto& field : a)
             if (field.first != "type")
-                data += "<field name=\"" + Escape(field.first) + "\">" + Escape(field.second) + "</field>";
+                data += "<field name=\"" + XmlEscape(field.first) + "\">" + XmlEscape(field.second) + "</field>";
         data += "</article>";
     }
     data += "</articleSet>";
     std::string inner = "<superlink><request/><response><success>true</success><data>" + data +
                         "</data></response></superlink>";
     return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><ExecuteResponse>"
-           "<ExecuteResult>" + Escape(inner) + "</ExecuteResult></ExecuteResponse></s:Body></s:Envelope>";
+           "<ExecuteResult>" + XmlEscape(inner) + "</ExecuteResult></ExecuteResponse></s:Body></s:Envelope>";
 }
 
 HttpResponse ScholarQueryDouble::Serve(const HttpRequest& request) {

@@ -2,54 +2,10 @@
 
 #include <cstdlib>
 
+#include "tests/webservice/DoubleText.h"
+
 namespace vemo::test {
 
-namespace {
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::string Decode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out.push_back(static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(s[i] == '+' ? ' ' : s[i]);
-        }
-    }
-    return out;
-}
-
-std::map<std::string, std::string> QueryOf(const std::string& target, std::string& raw) {
-    std::map<std::string, std::string> out;
-    size_t q = target.find('?');
-    raw = q == std::string::npos ? std::string() : target.substr(q + 1);
-    size_t p = 0;
-    while (p < raw.size()) {
-        size_t e = raw.find('&', p);
-        if (e == std::string::npos) e = raw.size();
-        std::string pair = raw.substr(p, e - p);
-        size_t eq = pair.find('=');
-        if (eq != std::string::npos) out[pair.substr(0, eq)] = Decode(pair.substr(eq + 1));
-        p = e + 1;
-    }
-    return out;
-}
-
-}  // namespace
 
 ScholarSitesDouble::ScholarSitesDouble() {
     for (const char* path : {"/s", "/entrez/eutils/esearch.fcgi", "/entrez/eutils/efetch.fcgi"})
@@ -81,12 +37,12 @@ std::string ScholarSitesDouble::BaiduPage(const std::vector<BaiduResult>& result
     for (int i = first; i <= last && i <= static_cast<int>(results.size()); ++i) {
         const BaiduResult& r = results[i - 1];
         page += "<div class=\"result sc_default_result\" id=\"" + std::to_string(i) +
-                "\"><div class=\"sc_content\"><h3 class=\"t c_font\"><a href=\"" + Escape(r.link) +
-                "\" target=\"_blank\">" + Escape(r.title) + "</a></h3><div class=\"sc_info\">" +
-                Escape(r.authorsLine) + "<span class=\"sc_time\">" + Escape(r.time) +
-                "</span></div><div class=\"c_abstract\">" + Escape(r.abstractText) +
-                "</div><div class=\"c_keyword\">" + Escape(r.keywords) + "</div><span class=\"sc_cite_num c-gray\">" +
-                Escape(r.cited) + "</span></div></div>";
+                "\"><div class=\"sc_content\"><h3 class=\"t c_font\"><a href=\"" + XmlEscape(r.link) +
+                "\" target=\"_blank\">" + XmlEscape(r.title) + "</a></h3><div class=\"sc_info\">" +
+                XmlEscape(r.authorsLine) + "<span class=\"sc_time\">" + XmlEscape(r.time) +
+                "</span></div><div class=\"c_abstract\">" + XmlEscape(r.abstractText) +
+                "</div><div class=\"c_keyword\">" + XmlEscape(r.keywords) + "</div><span class=\"sc_cite_num c-gray\">" +
+                XmlEscape(r.cited) + "</span></div></div>";
     }
     page += "</div><img src=\"http://127.0.0.1:1/img.png\"></body></html>";
     return page;
@@ -117,7 +73,7 @@ std::vector<ScholarSitesDouble::Request> ScholarSitesDouble::Log() const {
 HttpResponse ScholarSitesDouble::Serve(const HttpRequest& r) {
     Request logged;
     logged.path = r.path;
-    logged.query = QueryOf(r.target, logged.rawQuery);
+    logged.query = QueryPairs(r.target, logged.rawQuery, true);
     std::lock_guard<std::mutex> g(m_lock);
     m_log.push_back(logged);
     switch (m_fault) {
@@ -155,21 +111,21 @@ HttpResponse ScholarSitesDouble::Serve(const HttpRequest& r) {
         int max = std::atoi(get("retmax").c_str());
         for (int i = start; i < start + max && i < static_cast<int>(m_pubmed.size()); ++i) {
             const PubmedArticle& a = m_pubmed[i];
-            body += "<PubmedArticle><MedlineCitation Owner=\"NLM\"><Article><Journal><ISSN>" + Escape(a.issn) +
-                    "</ISSN><JournalIssue><Volume>" + Escape(a.volume) + "</Volume><PubDate><Year>" + Escape(a.year) +
-                    "</Year>" + (a.month.empty() ? "" : "<Month>" + Escape(a.month) + "</Month>") +
-                    (a.day.empty() ? "" : "<Day>" + Escape(a.day) + "</Day>") + "</PubDate></JournalIssue><Title>" +
-                    Escape(a.journal) + "</Title></Journal><ArticleTitle>" + a.title +
+            body += "<PubmedArticle><MedlineCitation Owner=\"NLM\"><Article><Journal><ISSN>" + XmlEscape(a.issn) +
+                    "</ISSN><JournalIssue><Volume>" + XmlEscape(a.volume) + "</Volume><PubDate><Year>" + XmlEscape(a.year) +
+                    "</Year>" + (a.month.empty() ? "" : "<Month>" + XmlEscape(a.month) + "</Month>") +
+                    (a.day.empty() ? "" : "<Day>" + XmlEscape(a.day) + "</Day>") + "</PubDate></JournalIssue><Title>" +
+                    XmlEscape(a.journal) + "</Title></Journal><ArticleTitle>" + a.title +
                     "</ArticleTitle><Pagination><MedlinePgn>1-9</MedlinePgn></Pagination>"
                     "<ELocationID EIdType=\"pii\">p1</ELocationID><ELocationID EIdType=\"DOI\">" +
-                    Escape(a.doi) + "</ELocationID><Abstract><AbstractText>" + Escape(a.abstractText) +
+                    XmlEscape(a.doi) + "</ELocationID><Abstract><AbstractText>" + XmlEscape(a.abstractText) +
                     "</AbstractText></Abstract><AuthorList>";
             for (const auto& au : a.authors)
-                body += "<Author>" + (au.first.empty() ? "" : "<ForeName>" + Escape(au.first) + "</ForeName>") +
-                        "<LastName>" + Escape(au.second) + "</LastName></Author>";
-            body += "</AuthorList><Language>" + Escape(a.language) + "</Language></Article><MedlineJournalInfo><Country>" +
-                    Escape(a.country) + "</Country></MedlineJournalInfo><KeywordList>";
-            for (const auto& k : a.keywords) body += "<Keyword>" + Escape(k) + "</Keyword>";
+                body += "<Author>" + (au.first.empty() ? "" : "<ForeName>" + XmlEscape(au.first) + "</ForeName>") +
+                        "<LastName>" + XmlEscape(au.second) + "</LastName></Author>";
+            body += "</AuthorList><Language>" + XmlEscape(a.language) + "</Language></Article><MedlineJournalInfo><Country>" +
+                    XmlEscape(a.country) + "</Country></MedlineJournalInfo><KeywordList>";
+            for (const auto& k : a.keywords) body += "<Keyword>" + XmlEscape(k) + "</Keyword>";
             body += "</KeywordList></MedlineCitation></PubmedArticle>";
         }
     }
