@@ -302,7 +302,9 @@ TEST_F(CommentCommandsTest, HeadImagesAreCachedAndAnnounced) {
     EXPECT_FALSE(fs::exists(ImageFolder() / "li100.jpg"));
     EXPECT_FALSE(fs::exists(ImageFolder() / "li20.jpg"));
 
-    // Names that are not plain file names get no files and no notification.
+    // A user without addresses and names that are not plain file names get no files and no
+    // notification.
+    ASSERT_EQ(Ask(41, nobody).status, 1);
     for (const wchar_t* bad : {L"..", L"a?b", L"x/../../evil"}) {
         discovery.SetAvatar(U(bad));
         CMsgBuffer b;

@@ -259,7 +259,7 @@ TEST_F(DiscoveryVaultTest, FolderAnalysisMergesCounts) {
     const std::wstring vun = AddUnit();
     const std::wstring folder = AddFolder(vun, L"分析");
     const std::wstring empty = AddFolder(vun, L"空");
-    AddRecord(vun, folder, L"甲", L"filename=AAAA2001&dbname=CJFD");
+    const std::wstring first = AddRecord(vun, folder, L"甲", L"filename=AAAA2001&dbname=CJFD");
     AddRecord(vun, folder, L"乙", L"filename=BBBB2002&dbname=CJFD");
     AddRecord(vun, folder, L"无链接", L"");
     auto a = Items("shared", 2);
@@ -331,4 +331,12 @@ TEST_F(DiscoveryVaultTest, FolderAnalysisMergesCounts) {
     auto cited = discovery.RequestsTo("/api/relation/bbbb2002/citation");
     ASSERT_EQ(cited.size(), 1u) << "the second request found the stored list fresh";
     EXPECT_NE(cited[0].target.find("start=0&length=20"), std::string::npos);
+
+    // Type 4 is never fetched by the analysis: the similar literature stored by command 63 counts.
+    discovery.SetPushList("similar", "aaaa2001", Items("similar", 3), 25);
+    LoadPush(vun, first, 4);
+    const size_t before = discovery.RequestsTo("/api/").size();
+    auto similar = Analyse(vun, folder, 4);
+    EXPECT_EQ(similar.size(), 3u);
+    EXPECT_EQ(discovery.RequestsTo("/api/").size(), before);
 }
