@@ -1,7 +1,7 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 
-#include "Code/CloudGate/Services/BaiduServer.h"
 #include "Code/CloudGate/Services/AnalyPushDataServer.h"
+#include "Code/CloudGate/Services/BaiduServer.h"
 #include "Code/CloudGate/Services/CommentServer.h"
 #include "Code/CloudGate/Services/FileTransferServer.h"
 #include "Code/CloudGate/Services/LiteratureServer.h"
@@ -93,6 +93,8 @@ bool WaitsOnTheNetwork(int32_t command) {
     switch (command) {
         case 8: case 11: case 13: case 14: case 48: case 135: case 136: case 156: case 157:
         case 165: case 166: case 167: case 168: case 170: case 171: case 172:
+            return true;
+        case 162:  // the title search waits on the literature site
             return true;
         case 28: case 29: case 30: case 32: case 33: case 34: case 35: case 36: case 37: case 38:
         case 39: case 40: case 42: case 67: case 68: case 70:
