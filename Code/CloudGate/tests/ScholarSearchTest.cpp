@@ -260,3 +260,32 @@ TEST_F(ScholarSearchTest, FailingSitesStillNotifyAndAStopDropsQueuedSearches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScholarSearchTest, PagesOfARangeFollowItsFirstAndLastIndex) {
+    sites.SetBaiduResults(Results(150), 150);
+    struct Case {
+        int first, count;
+        std::vector<std::string> offsets;
+        size_t records;
+    } cases[] = {
+        {1, 50, {"0"}, 50},
+        {1, 100, {"0", "50"}, 100},
+        {51, 50, {"50"}, 50},
+        {51, 0, {}, 0},  // the last page lies before the first: nothing is fetched
+    };
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        Ask(L"q", 0, c.first, c.count);
+        Note n = Next();
+        EXPECT_EQ(n.records.size(), c.records) << c.first << "/" << c.count;
+        auto log = sites.Log();
+        std::vector<std::string> offsets;
+        for (size_t i = seen; i < log.size(); ++i) offsets.push_back(log[i].query["pn"]);
+        seen = log.size();
+        EXPECT_EQ(offsets, c.offsets) << c.first << "/" << c.count;
+    }
+}
+
+}  // namespace
