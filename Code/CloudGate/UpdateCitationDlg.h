@@ -11,8 +11,10 @@
 // update task is pending any more it shows the counts of updated and failed records.
 // Destroying it detaches it and stops the command server's pools.
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Code/CloudGate/Resources/ServerNotify.h"
 #include "Header/Records/LiteratureInfo.h"
@@ -20,6 +22,12 @@
 
 class CWebServiceMgrSrv;
 class LiteratureServer;
+
+// A label of the record views: the field's key and the id that selects its record field.
+struct SFieldLabel {
+    std::wstring sKey;
+    int nId = 0;
+};
 
 class CUpdateCitationDlg : public CDialogImpl<CUpdateCitationDlg>, public IServerNotify {
 public:
@@ -74,6 +82,16 @@ public:
     // target's empty fields. Nothing without either record.
     static void MergeCandidate(const std::shared_ptr<SLiteratureInfo>& candidate,
                                const std::shared_ptr<SLiteratureInfo>& target, bool allFields);
+    // The labels of the record views (85, built once).
+    static const std::map<std::wstring, SFieldLabel>& GetFieldLabelTable();
+    // Stores an edited value in the field of its label and sets the field's presence bit
+    // (the two fields of id 8); false for a label not in the table.
+    static bool ApplyEditedField(SLiteratureInfo& record, const std::wstring& label, const std::wstring& text);
+    // A value committed in the stored-record view (only while a task is shown) or in the
+    // candidate view (to the selected candidate), with the label of its row.
+    int OnMyRecordEdit(const std::wstring& label, const std::wstring& text);
+    int OnCandidateEdit(const std::wstring& label, const std::wstring& text);
+
     // The title line above the candidates (a title of more than 50 characters is cut).
     static std::wstring FormatTitleLine(const std::wstring& title);
 

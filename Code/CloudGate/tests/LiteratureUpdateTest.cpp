@@ -393,8 +393,13 @@ TEST_F(LiteratureUpdateTest, DialogSavesTheChosenCandidateAndCancelWritesNothing
     click.iItem = 7;  // a stale row changes nothing
     ::SendMessageW(dialog->m_hWnd, WM_NOTIFY, CUpdateCitationDlg::IDC_CANDIDATES, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ(dialog->Selection(), 1);
+    // Edits in both views are part of the saved record.
+    dialog->OnMyRecordEdit(L"大学", L"某大学");
+    dialog->OnCandidateEdit(L"版本", L"第二版");
     ::SendMessageW(dialog->m_hWnd, WM_COMMAND, IDOK, 0);
     ASSERT_EQ(store->Written(), 1u);
+    EXPECT_EQ(store->written[0]->sSchool, L"某大学");
+    EXPECT_EQ(store->written[0]->sVersions, L"第二版");
     EXPECT_EQ(store->written[0]->sSource, L"Source Two");
     EXPECT_EQ(store->written[0]->sPubTime, L"2002");
     EXPECT_EQ(store->written[0]->sTitle, L"Topic");
@@ -408,6 +413,27 @@ TEST_F(LiteratureUpdateTest, DialogSavesTheChosenCandidateAndCancelWritesNothing
     EXPECT_EQ(store->Written(), 1u);
     EXPECT_FALSE(literature->GetTask(L"U", L"B"));
     EXPECT_FALSE(::IsWindowVisible(dialog->m_hWnd));
+}
+
+TEST(CompareDialogFieldsTest, EditedLabelsSetTheirFieldsAndPresenceBits) {
+    EXPECT_EQ(CUpdateCitationDlg::GetFieldLabelTable().size(), 85u);
+    SLiteratureInfo r;
+    r.nMask = 0;
+    r.nMask2 = 0;
+    EXPECT_TRUE(CUpdateCitationDlg::ApplyEditedField(r, L"大学", L"某大学"));
+    EXPECT_EQ(r.sSchool, L"某大学");
+    EXPECT_EQ(r.nMask2, 1 << 23);
+    EXPECT_TRUE(CUpdateCitationDlg::ApplyEditedField(r, L"刊名", L"期刊"));
+    EXPECT_EQ(r.sSource, L"期刊");
+    EXPECT_EQ(r.sMedia, L"期刊");
+    EXPECT_EQ(r.nMask, (1 << 3) | (1 << 25));
+    EXPECT_TRUE(CUpdateCitationDlg::ApplyEditedField(r, L"获取和访问路径", L"http://x"));
+    EXPECT_EQ(r.sLink, L"http://x");
+    EXPECT_FALSE(CUpdateCitationDlg::ApplyEditedField(r, L"无此字段", L"x"));
+    EXPECT_EQ(CUpdateCitationDlg::FormatTitleLine(std::wstring(50, L'a')),
+              L"题名：" + std::wstring(50, L'a') + L" \n与该题名相近的检索结果如下，请选择一篇进行更新。");
+    EXPECT_EQ(CUpdateCitationDlg::FormatTitleLine(std::wstring(51, L'a')),
+              L"题名：" + std::wstring(50, L'a') + L"... \n与该题名相近的检索结果如下，请选择一篇进行更新。");
 }
 
 TEST_F(LiteratureUpdateTest, StaleTaskNeverErasesANewerOne) {
