@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/CloudGate/Resources/GlobalRes.h"
 #include "Code/CloudGate/Services/BaiduScholar.h"
 #include "Code/CloudGate/Services/Url_BriefSearch.h"
 #include "Platform/Text/Unicode.h"
@@ -27,14 +28,8 @@ std::wstring BaiduPage() {
 
 void BM_BaiduResultPage50(benchmark::State& state) {
     const std::wstring page = BaiduPage();
-    SBaiduPageClasses classes;
-    classes.resultId = L"result sc_default_result";
-    classes.searchNums = L"nums";
-    classes.title = L"t c_font";
-    classes.authorsYear = L"sc_info";
-    classes.abstractText = L"c_abstract";
-    classes.keyword = L"c_keyword";
-    classes.time = L"sc_time";
+    CGlobalRes::Instance().SetScholarConfig(vemo::text::Utf8ToWide(ScholarSitesDouble::PageClassesConfig()));
+    const SBaiduPageClasses classes = SBaiduPageClasses::FromConfiguration();
     for (auto _ : state) {
         CHttpSession session;
         session.m_firstWantedNo = 1;

@@ -35,6 +35,19 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 std::string A(const std::wstring& w) { return vemo::text::WideToUtf8(w); }
 
+// The options both requests share: a followed redirect, no cookie text of their own, the
+// header list, the body collected into `body`, a whole-transfer time-out, http(s) only.
+void SetCommonOptions(CURL* curl, curl_slist* headers, std::string* body, long timeoutSeconds) {
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_COOKIE, "");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+}
+
 // "scheme://host" of an address.
 std::wstring Origin(const std::wstring& url) {
     size_t scheme = url.find(L"://");
@@ -112,18 +125,11 @@ void Url_BriefSearch::RequestPageName(const std::wstring& title, std::wstring& k
                                                      "Gecko/20100101 Firefox/47.0");
     headers = curl_slist_append(headers, "Accept-Language:zh-CN,zh;q=0.8,en-US;q=0.5,en;q=0.3");
     headers = curl_slist_append(headers, "Connection:keep-alive");
-    curl_easy_setopt(curl, CURLOPT_COOKIE, "");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    SetCommonOptions(curl, headers, &m_handlerAnswer, kHandlerTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_REFERER, referer.c_str());
-    curl_easy_setopt(curl, CURLOPT_COOKIESESSION, 1L);
+    curl_easy_setopt(curl, CURLOPT_COOKIESESSION, 1L);  // a new session: nothing is read
     curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookies.c_str());
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_handlerAnswer);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kHandlerTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     m_handlerAnswer.clear();
     if (!url.empty()) curl_easy_perform(curl);
@@ -140,17 +146,10 @@ bool Url_BriefSearch::FetchBriefPage(const std::wstring& address) {
     if (!curl) return false;
     curl_slist* headers = curl_slist_append(nullptr, "Accept:text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     headers = curl_slist_append(headers, referer.c_str());
+    SetCommonOptions(curl, headers, &m_page, kPageTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_COOKIE, "");
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, cookies.c_str());
     curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookies.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_page);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kPageTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     m_page.clear();
     bool ok = !url.empty() && curl_easy_perform(curl) == CURLE_OK;
     curl_easy_cleanup(curl);

@@ -26,16 +26,10 @@ std::wstring ReadS(CMsgBuffer& b) {
     return s;
 }
 
+// The class names of the double's pages, read from its scholar-search configuration.
 SBaiduPageClasses Classes() {
-    SBaiduPageClasses c;
-    c.resultId = L"result sc_default_result";
-    c.searchNums = L"nums";
-    c.title = L"t c_font";
-    c.authorsYear = L"sc_info";
-    c.abstractText = L"c_abstract";
-    c.keyword = L"c_keyword";
-    c.time = L"sc_time";
-    return c;
+    CGlobalRes::Instance().SetScholarConfig(vemo::text::Utf8ToWide(ScholarSitesDouble::PageClassesConfig()));
+    return SBaiduPageClasses::FromConfiguration();
 }
 
 std::vector<ScholarSitesDouble::BaiduResult> Results(int n) {
