@@ -154,14 +154,11 @@ std::string PubmedClient::SearchUrl(const std::wstring& query) {
 }
 
 std::string PubmedClient::FetchUrl(const std::wstring& webEnv, int32_t first, int32_t count) {
-    std::wstring base = CGlobalRes::Instance().GetHostBookValue(L"PubmedFetch");
-    if (base.empty()) {
-        // The efetch endpoint on the host of the configured esearch address.
-        std::wstring search = CGlobalRes::Instance().GetHostBookValue(L"PubmedSearch");
-        size_t scheme = search.find(L"://");
-        size_t path = search.find(L'/', scheme == std::wstring::npos ? 0 : scheme + 3);
-        base = (path == std::wstring::npos ? search : search.substr(0, path)) + L"/entrez/eutils/efetch.fcgi";
-    }
+    // The efetch endpoint on the host of the configured esearch address (the E-utilities').
+    std::wstring search = CGlobalRes::Instance().GetHostBookValue(L"PubmedSearch");
+    size_t scheme = search.find(L"://");
+    size_t path = search.find(L'/', scheme == std::wstring::npos ? 0 : scheme + 3);
+    std::wstring base = (path == std::wstring::npos ? search : search.substr(0, path)) + L"/entrez/eutils/efetch.fcgi";
     std::wstring url = base + L"?db=pubmed&retmode=xml&query_key=1&WebEnv=" + PercentEncode(webEnv) +
                        L"&retstart=" + std::to_wstring(first < 0 ? 0 : first) + L"&retmax=" + std::to_wstring(count);
     return vemo::text::WideToUtf8(url);
