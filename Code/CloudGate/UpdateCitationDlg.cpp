@@ -92,17 +92,17 @@ bool CUpdateCitationDlg::SaveCandidate(const std::shared_ptr<LiteratureSearchTas
     return server->SaveLiterature(task, stored) != 0;
 }
 
-void CUpdateCitationDlg::OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task) {
+int CUpdateCitationDlg::OnSearchFinish(const std::shared_ptr<LiteratureSearchTask>& task) {
     if (!task) {
         DLG_LOG(L"检索任务为空");
-        return;
+        return 1;
     }
     LiteratureServer* server = Server();
-    if (!server) return;
+    if (!server) return 1;
     if (task->mapUpdateClients.empty()) {
         DLG_LOG(L"更新的客户端为空，删除该任务");
         server->DeleteTask(task);
-        return;
+        return 1;
     }
     std::shared_ptr<SLiteratureInfo> candidate;
     size_t count = 0;
@@ -115,21 +115,22 @@ void CUpdateCitationDlg::OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task
         DLG_LOG(L"任务sLiterGuid: %s对应的检索结果为0, 删除该任务", task->sLiterGuid.c_str());
         server->DeleteTask(task);
         ShowUpdateReport();
-        return;
+        return 1;
     }
     if (ReadShowCompareDlgSetting(0) == 0 || count > 1) {
         ::PostMessageW(m_hWnd, WM_USER_SELECTCITATIN, 0, 0);
-        return;
+        return 1;
     }
     std::shared_ptr<SLiteratureInfo> stored = ReadStored(task);
     // Only a candidate of the stored record's own title is written unasked.
     if (stored && !TitlesMatch(stored->sTitle, candidate->sTitle)) {
         DLG_LOG(L"唯一的检索结果标题不同，显示对比窗口");
         ::PostMessageW(m_hWnd, WM_USER_SELECTCITATIN, 0, 0);
-        return;
+        return 1;
     }
     SaveCandidate(task, candidate, stored, ReadUpdateAllFieldsSetting(0) == 1);
     ShowUpdateReport();
+    return 0;
 }
 
 LRESULT CUpdateCitationDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {

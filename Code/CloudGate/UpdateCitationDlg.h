@@ -65,8 +65,9 @@ public:
         MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
     END_MSG_MAP()
 
-    // A finished task, on the worker thread that finished it: 0 when it was written at once.
-    void OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task) override;
+    // A finished task, on the worker thread that finished it: 0 when it was written at once,
+    // else 1.
+    int OnSearchFinish(const std::shared_ptr<LiteratureSearchTask>& task) override;
 
     // Qualifying ticks seen so far (both readiness flags set).
     int ReadyTicks() const { return m_readyTicks; }

@@ -58,5 +58,6 @@ using LiteratureRequest = LiteratureSearchRequest;
 class IServerNotify {
 public:
     virtual ~IServerNotify();
-    virtual void OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task) = 0;
+    // The result is not read.
+    virtual int OnSearchFinish(const std::shared_ptr<LiteratureSearchTask>& task) = 0;
 };

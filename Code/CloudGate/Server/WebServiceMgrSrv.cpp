@@ -319,15 +319,15 @@ void CWebServiceMgrSrv::NotifyTaskFinished(const std::shared_ptr<LiteratureSearc
     std::set<IServerNotify*> observers = m_observers;
     for (IServerNotify* observer : observers) {
         try {
-            observer->OnTaskFinish(task);
+            observer->OnSearchFinish(task);
         } catch (...) {
             CXLOG_ERR(L"an observer failed on a finished task");
         }
     }
 }
 
-void CWebServiceMgrSrv::OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task) {
-    if (!task || task->mapSearchClients.empty()) return;
+int CWebServiceMgrSrv::OnSearchFinish(const std::shared_ptr<LiteratureSearchTask>& task) {
+    if (!task || task->mapSearchClients.empty()) return 1;
     CMsgBuffer frame(kFrameBuffer, true);
     if (task->nMode == 2) {
         BeginNotification(frame, eWebCmdNotifyDownloadedFileMetadata);
@@ -343,6 +343,7 @@ void CWebServiceMgrSrv::OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task)
         frame.SendFrame(static_cast<UINT_PTR>(requester.first));
     }
     task->mapSearchClients.clear();
+    return 1;
 }
 
 // ---- Notifications -----------------------------------------------------------------------

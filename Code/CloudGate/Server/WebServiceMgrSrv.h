@@ -100,7 +100,7 @@ public:
 
     void AttachNotify(IServerNotify* observer);
     void DetachNotify(IServerNotify* observer);
-    // Calls OnTaskFinish of every attached observer under the observer lock (the finishing
+    // Calls OnSearchFinish of every attached observer under the observer lock (the finishing
     // step of the literature services).
     void NotifyTaskFinished(const std::shared_ptr<LiteratureSearchTask>& task);
 
@@ -134,7 +134,7 @@ public:
                               const RecordList<SLiteratureInfo>& results, int32_t value3);  // 164
 
     // IServerNotify: kind 57 (mark 2) or kind 2 to the task's requesting connections.
-    void OnTaskFinish(std::shared_ptr<LiteratureSearchTask> task) override;
+    int OnSearchFinish(const std::shared_ptr<LiteratureSearchTask>& task) override;
 
     // ISocketServerHandler
     void OnAcceptThreadStart(CSocketWrap& server) override;
