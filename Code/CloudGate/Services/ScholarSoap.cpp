@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "Code/CloudGate/Resources/GlobalRes.h"
+#include "Code/CloudGate/Services/ProxySet.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 
@@ -90,6 +91,8 @@ CScholarSoapClient::CScholarSoapClient() {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // With the trace switch on, the headers of both directions go to the log (credentials masked).
+    InstallHeaderLogging(curl, this);
 }
 
 CScholarSoapClient::~CScholarSoapClient() {
