@@ -35,7 +35,7 @@ CHttpSession::~CHttpSession() {
 }
 
 size_t CHttpSession::OnWriteData(char* data, size_t size, size_t count, void* self) {
-    if (!self) return count;
+    if (!self) return size * count;
     auto* session = static_cast<CHttpSession*>(self);
     size_t bytes = size * count;
     const char* zero = bytes ? static_cast<const char*>(memchr(data, 0, bytes)) : nullptr;
@@ -50,5 +50,5 @@ size_t CHttpSession::OnWriteData(char* data, size_t size, size_t count, void* se
     } catch (...) {
         // Out of memory: the delivery is dropped, the transfer goes on.
     }
-    return count;
+    return size * count;
 }
