@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -193,9 +194,14 @@ TEST_F(Notices, RegisteredClientsAreListedByKindMask) {
     expected.emplace_back(WhoAmI(k1, 1).socket, 1);
     expected.emplace_back(WhoAmI(k2, 2).socket, 2);
     WhoAmI(k4, 4);
-    // The idle connection's socket: whatever the asker sees beyond the others.
-    SWho who = WhoAmI(asker, 8, 3);
-    ASSERT_GE(who.socket, 0);
+    // The idle connection's socket: whatever the asker sees beyond the others. The server may
+    // still be taking the idle connection in (it sends nothing that would wait for that).
+    SWho who;
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    do {
+        who = WhoAmI(asker, 8, 3);
+        ASSERT_GE(who.socket, 0);
+    } while (who.clients.size() < 3 && std::chrono::steady_clock::now() < until);
     std::vector<std::pair<int32_t, int32_t>> listed;
     for (const SClientInfo& c : who.clients) {
         EXPECT_EQ(c.nVersion, 1);
