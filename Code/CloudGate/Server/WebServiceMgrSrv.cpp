@@ -185,8 +185,7 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
         BroadcastAnalyPushDataPage(task.vecItems, task.sFolderGuid, task.nType);
     });
     m_services.comment = std::make_unique<CommentServer>([this](const CommentSearchTask& task) {
-        BroadcastUserHeadImages(task.sUserName, task.images.sLargeImagePath, task.images.sMediumImagePath,
-                                task.images.sSmallImagePath);
+        BroadcastUserHeadImages(task.sUserName, task.sLargeImagePath, task.sMediumImagePath, task.sSmallImagePath);
     });
     m_server.SetHandler(this);
 }

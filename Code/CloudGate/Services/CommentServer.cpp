@@ -93,10 +93,14 @@ void CommentServer::RunTask(CommentSearchTask* key, Url_Comment& client) {
         std::vector<std::wstring> addresses;
         client.GetUserImageInfo(task->sUserName, addresses);
         if (addresses.size() == 3) {
-            task->images.sLargeImageUrl = addresses[0];
-            task->images.sMediumImageUrl = addresses[1];
-            task->images.sSmallImageUrl = addresses[2];
-            FillHeadImageCache(task->sUserName, task->images);
+            SHeadImages images;
+            images.sLargeImageUrl = task->sLargeImageUrl = addresses[0];
+            images.sMediumImageUrl = task->sMediumImageUrl = addresses[1];
+            images.sSmallImageUrl = task->sSmallImageUrl = addresses[2];
+            FillHeadImageCache(task->sUserName, images);
+            task->sLargeImagePath = images.sLargeImagePath;
+            task->sMediumImagePath = images.sMediumImagePath;
+            task->sSmallImagePath = images.sSmallImagePath;
         }
     }
     OnTaskDone(task);
@@ -117,7 +121,7 @@ int CommentServer::OnTaskDone(const std::shared_ptr<CommentSearchTask>& task) {
             if (rc != 0) CXLOG_WARN(L"comment relay failed: 0x%08X", static_cast<unsigned>(rc));
         }
     } else if (task->nKind == 6) {
-        if (!task->images.sLargeImagePath.empty() && m_notify) m_notify(*task);
+        if (!task->sLargeImagePath.empty() && m_notify) m_notify(*task);
     }
     return 0;
 }

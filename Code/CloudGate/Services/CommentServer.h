@@ -17,15 +17,25 @@
 #include "Code/CloudGate/Services/TaskServer.h"
 #include "Code/CloudGate/Services/Url_Comment.h"
 
-// One queued comment task.
+// One request of the comment service, in its fixed field order. Kind 2: the comments of the
+// relation ids of the second id set, page and count, into the results. Kind 6: a user's head
+// images: the user in the second text, the service's addresses (large, medium, small) in the
+// sixth to eighth texts, the cached files in the ninth to eleventh.
 struct CommentSearchTask {
-    std::wstring sUserName;  // kind 6
-    SHeadImages images;      // kind 6: addresses from the service, paths in the cache
-    RecordList<SCommentInfo> vecComment;  // kind 2
-    int32_t nKind = 0;                    // 2 comments of several records, 6 head images
+    std::wstring sText1, sUserName, sText3, sText4, sText5;
+    std::wstring sLargeImageUrl, sMediumImageUrl, sSmallImageUrl;
+    std::wstring sLargeImagePath, sMediumImagePath, sSmallImagePath;
+    int32_t nNumber = 0;
+    std::wstring sText12;
+    RecordList<SCommentInfo> vecComment;
+    SCommentInfo comment;
+    int32_t nKind = 0;
+    std::wstring sText13;
+    std::set<std::wstring> setCommentId;
     std::set<std::wstring> setRelationId;
     int32_t nPage = 1;
     int32_t nCount = 10;
+    int32_t nLast = 0;
 };
 
 class CommentServer;
