@@ -64,6 +64,8 @@ bool IsSingleReadOnlyStatement(const std::wstring& sql) {
                     }
                 }
             }
+            // A quoted name is still a name: `LOAD_FILE` is checked like LOAD_FILE.
+            if (c == L'`') words.push_back(Upper(sql.substr(i + 1, j - i - 1)));
             i = j + 1;
         } else if (IsWordChar(c)) {
             size_t j = i;
@@ -76,8 +78,11 @@ bool IsSingleReadOnlyStatement(const std::wstring& sql) {
     }
     if (words.empty() || (words[0] != L"SELECT" && words[0] != L"SHOW")) return false;
     for (const std::wstring& w : words) {
-        // Results written to files or variables, and locks taken for later writes.
-        if (w == L"INTO" || w == L"OUTFILE" || w == L"DUMPFILE" || w == L"UPDATE" || w == L"LOCK") return false;
+        // Results written to files or variables, locks taken for later writes, and files of the
+        // server's account read into a statement.
+        if (w == L"INTO" || w == L"OUTFILE" || w == L"DUMPFILE" || w == L"UPDATE" || w == L"LOCK" ||
+            w == L"LOAD_FILE")
+            return false;
     }
     return true;
 }

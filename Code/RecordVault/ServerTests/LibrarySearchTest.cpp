@@ -174,6 +174,28 @@ TEST_F(LibrarySearch, StatementsRunOnlyWhenTheyAreOneReadOnlyStatement) {
     EXPECT_EQ(Total(L"ALL", kNoConditions), kRecords);
 }
 
+// A file the server's account can read stays out of reach: a statement that reads it would
+// tell its content bit by bit through its result or its run time.
+TEST_F(LibrarySearch, StatementsCannotReadFilesOutsideTheDatabase) {
+    const std::string secret = Root() + "/outside-secret.txt";
+    {
+        FILE* f = fopen(secret.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("s3cret", f);
+        fclose(f);
+    }
+    const std::wstring q = L"('" + Utf8ToWide(secret) + L"')";
+    const std::wstring reads[] = {
+        L"select if(load_file" + q + L" = 's3cret', (select 1 union select 2), 1)",
+        L"select LOAD_FILE /* */ " + q + L" is null",
+        L"select `load_file`" + q,
+    };
+    for (const std::wstring& sql : reads) {
+        SFrame r = main.Call(10225, Args().Ws(sql));
+        EXPECT_EQ(r.result, kBadParameter) << WideToUtf8(sql);
+    }
+}
+
 // What the statement check lets through, without a server.
 TEST(ReadOnlyStatement, OneSelectOrShowAndNothingElse) {
     struct SCase {
@@ -194,6 +216,9 @@ TEST(ReadOnlyStatement, OneSelectOrShowAndNothingElse) {
         {L"select * from task for update", false},
         {L"select * from task lock in share mode", false},
         {L"select 1 into @x", false},
+        {L"select load_file('/etc/passwd')", false},
+        {L"select `LOAD_FILE`('/etc/passwd')", false},
+        {L"select 'load_file(x)' as t", true},
         {L"select 'unterminated", false},
         {L"select 1 /* unterminated", false},
         {L"insert into task values (1)", false},
