@@ -159,6 +159,7 @@ TEST_F(LibrarySearch, StatementsRunOnlyWhenTheyAreOneReadOnlyStatement) {
         {L"select count(*) from litera_info;", 0},
         {L"show tables", 0},
         {L"select * from no_such_table", 0x20001F7A},
+        {L"select (select 1 union select 2)", 0x20001F7A},
         {L"delete from category_litera", kBadParameter},
         {L"update litera_info set title = ''", kBadParameter},
         {L"drop table task", kBadParameter},

@@ -473,6 +473,19 @@ int DBClient::ZyMysqlQuery(MYSQL* conn, const std::wstring& sql) {
     return 0;
 }
 
+// Takes and frees the current result; false when producing its rows failed (an error can come
+// after the statement was accepted, e.g. a subquery giving more than one row).
+static bool FreeResult(MYSQL* conn) {
+    if (MYSQL_RES* r = mysql_store_result(conn)) {
+        mysql_free_result(r);
+        return true;
+    }
+    if (mysql_errno(conn) == 0) return true;
+    std::wstring err = storage_detail::MysqlError(conn);
+    CXLOG_MSG(L"mysql_store_result() Error, %s\n", err.c_str());
+    return false;
+}
+
 int DBClient::DrainResults(MYSQL* conn) {
     if (!conn) return 0;
     int failed = 0;
@@ -486,7 +499,10 @@ int DBClient::DrainResults(MYSQL* conn) {
             break;
         }
         if (n < 0) break;
-        if (MYSQL_RES* r = mysql_store_result(conn)) mysql_free_result(r);
+        if (!FreeResult(conn)) {
+            failed = DB_ERR_QUERY_FAILED;
+            break;
+        }
     }
     return failed;
 }
@@ -494,7 +510,11 @@ int DBClient::DrainResults(MYSQL* conn) {
 int DBClient::ExecuteAll(MYSQL* conn, const std::wstring& sql) {
     int rc = ZyMysqlQuery(conn, sql);
     if (rc != 0) return rc;
-    if (MYSQL_RES* r = mysql_store_result(conn)) mysql_free_result(r);
+    if (!FreeResult(conn)) {
+        DrainResults(conn);
+        CXLOG_MSG(L"sql:%s", Cut(sql).c_str());
+        return DB_ERR_QUERY_FAILED;
+    }
     if (DrainResults(conn) != 0) {
         CXLOG_MSG(L"sql:%s", Cut(sql).c_str());
         return DB_ERR_QUERY_FAILED;
