@@ -4,34 +4,11 @@
 #include <algorithm>
 #include <memory>
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/LocalSort.h"
 #include "Platform/Text/Unicode.h"
 
 namespace switchboard {
-
-ChineseCollator::ChineseCollator() {
-    UErrorCode status = U_ZERO_ERROR;
-    m_collator.reset(icu::Collator::createInstance(icu::Locale("zh", "CN"), status));
-    if (U_FAILURE(status)) m_collator.reset();
-}
-
-ChineseCollator::~ChineseCollator() = default;
-
-int ChineseCollator::Compare(const std::wstring& a, const std::wstring& b) const {
-    if (!m_collator) return a < b ? -1 : (b < a ? 1 : 0);
-    std::u16string ua = vemo::text::WideToUtf16(a), ub = vemo::text::WideToUtf16(b);
-    UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = m_collator->compare(reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
-                                             reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()),
-                                             status);
-    if (U_FAILURE(status)) return a < b ? -1 : (b < a ? 1 : 0);
-    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
-}
 
 namespace {
 

@@ -1,26 +1,10 @@
 #pragma once
-// Simplified-Chinese collation (pinyin order) without touching the process locale.
+// Simplified-Chinese collation of the local sorts (the platform's, in pinyin order).
 
-#include <memory>
-#include <string>
-
-#include <unicode/uversion.h>
-
-U_NAMESPACE_BEGIN
-class Collator;
-U_NAMESPACE_END
+#include "Platform/Text/Collation.h"
 
 namespace switchboard {
 
-class ChineseCollator {
-public:
-    ChineseCollator();
-    ~ChineseCollator();
-    // <0, 0 or >0; code-unit order when no collator could be made.
-    int Compare(const std::wstring& a, const std::wstring& b) const;
-
-private:
-    std::unique_ptr<icu::Collator> m_collator;
-};
+using vemo::text::ChineseCollator;
 
 }  // namespace switchboard
