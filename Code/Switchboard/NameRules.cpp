@@ -1,5 +1,7 @@
 #include "Code/Switchboard/NameRules.h"
 
+#include "Common/Paths/SafeComponent.h"
+
 #include <climits>
 
 namespace switchboard {
@@ -35,12 +37,6 @@ std::wstring NextFreeName(const std::wstring& base, const std::vector<std::wstri
     return base + std::to_wstring(highest + 1);
 }
 
-std::wstring SafePathComponent(const std::wstring& text) {
-    std::wstring out = text;
-    for (auto& c : out)
-        if (c == L'\\' || c == L'/' || c == L':') c = L'_';
-    if (out == L"." || out == L"..") out = L"_";
-    return out;
-}
+std::wstring SafePathComponent(const std::wstring& text) { return SafeComponent(text); }
 
 }  // namespace switchboard

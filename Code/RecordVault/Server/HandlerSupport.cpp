@@ -45,6 +45,5 @@ void QueueTask(int32_t operation, const wchar_t* table, const std::wstring& key,
     DBClient::Instance()->AddWebSyncTask(task);
 }
 
-bool IsBuiltInVun(const std::wstring& vunId) { return vunId == kTempReadVun || vunId == kBrowserImportVun; }
 
 }  // namespace handler_support

@@ -35,7 +35,4 @@ CDataSendHelper& BeginNotice(CDataSendHelper& notice, bool& broadcast, int32_t i
 void QueueTask(int32_t operation, const wchar_t* table, const std::wstring& key, const std::wstring& param,
                const std::wstring& user, const std::wstring& vunId);
 
-// "TempRead" and "BroswerImport", compared exactly.
-bool IsBuiltInVun(const std::wstring& vunId);
-
 }  // namespace handler_support

@@ -81,6 +81,8 @@ inline constexpr int kNewestDbVersion = 9;
 // Built-in units: their unit id is their folder id too.
 inline constexpr const wchar_t* kTempReadVun = L"TempRead";
 inline constexpr const wchar_t* kBrowserImportVun = L"BroswerImport";
+// "TempRead" and "BroswerImport", compared exactly.
+inline bool IsBuiltInVun(const std::wstring& vunId) { return vunId == kTempReadVun || vunId == kBrowserImportVun; }
 
 // Character set and collation of the schema and of every connection. utf8mb4 keeps four-byte
 // characters; the 520 collation tells them apart (the general one weighs them all alike).

@@ -317,8 +317,6 @@ const std::unordered_map<std::string, ColumnBinding<SNoteInfo>>& NoteTable() {
     return t;
 }
 
-bool IsBuiltInVun(const std::wstring& id) { return id == kTempReadVun || id == kBrowserImportVun; }
-
 // A record read without DOI: the made DOI is stored and its upload queued (into the unit the
 // record was read through). Outcomes are not passed on: the record keeps the DOI either way.
 void FinishDoi(const std::shared_ptr<SLiteratureInfo>& rec, const std::wstring& user, const std::wstring& taskVun) {

@@ -111,13 +111,6 @@ std::wstring CPathString::GetExtension(bool lower) {
     return Lower(m_sExt, lower);
 }
 
-std::wstring SafeComponent(std::wstring s) {
-    for (wchar_t& ch : s)
-        if (ch == L'\\' || ch == L'/' || ch == L':') ch = L'_';
-    if (s == L"." || s == L"..") s = L"_";
-    return s;
-}
-
 std::wstring SafeRelativePath(const std::wstring& path) {
     std::wstring safe;
     size_t start = 0;

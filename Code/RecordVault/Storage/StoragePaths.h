@@ -1,10 +1,12 @@
 #pragma once
 // Folders and files of the data server: the product folder under the common documents
 // folder, the embedded server's support folder with "my.ini", the data folder inside the
-// user's sync path, and the database folder. Paths are built with "\" as the Parts give them;
+// user's sync path, and the database folder. Paths are built with "\" as stored and sent;
 // NativeFilePath turns one into a path of this file system.
 
 #include <string>
+
+#include "Common/Paths/SafeComponent.h"
 
 // Folder of the running program in the ANSI code page, with its closing separator.
 std::string ProgramFolderAnsi();
@@ -29,9 +31,6 @@ std::wstring GetDataDirPath();
 // <data folder>\lumio\ (with its closing backslash).
 std::wstring GetDBPath();
 
-// One path component from a name or id: separators and drive colons become "_", and "." or
-// ".." is no folder.
-std::wstring SafeComponent(std::wstring s);
 // A relative path whose every component is made safe, joined with "\".
 std::wstring SafeRelativePath(const std::wstring& path);
 
