@@ -365,7 +365,8 @@ void CDataRecvMiddle::OnNotifyPacket(CMsgBuffer& frame) {
 
 // ---- Sending --------------------------------------------------------------------------
 
-void CDataRecvMiddle::BeginRequest(int32_t requestId, CMsgBuffer& buffer, RequestHeader& header) {
+void CDataRecvMiddle::BeginRequest(VaultRequest request, CMsgBuffer& buffer, RequestHeader& header) {
+    const int32_t requestId = VaultRequestId(request);
     int32_t seq = NextSequence();
     buffer.WriteInt32(requestId);
     buffer.WriteInt32(0);
@@ -474,14 +475,15 @@ int CDataRecvMiddle::SendRequest(const RequestHeader& header, std::shared_ptr<So
     }
 }
 
-int CDataRecvMiddle::DoRequest(int32_t requestId, const std::function<void(CMsgBuffer&)>& writeArgs,
+int CDataRecvMiddle::DoRequest(VaultRequest request, const std::function<void(CMsgBuffer&)>& writeArgs,
                                const std::function<void(CMsgBuffer&)>& readOutputs) {
-    if (!readOutputs) return DoRequestEx(requestId, writeArgs, {}, 0);
-    return DoRequestEx(requestId, writeArgs, [&](int32_t, CMsgBuffer& b) { readOutputs(b); }, 0);
+    if (!readOutputs) return DoRequestEx(request, writeArgs, {}, 0);
+    return DoRequestEx(request, writeArgs, [&](int32_t, CMsgBuffer& b) { readOutputs(b); }, 0);
 }
 
-int CDataRecvMiddle::DoRequestEx(int32_t requestId, const std::function<void(CMsgBuffer&)>& writeArgs,
+int CDataRecvMiddle::DoRequestEx(VaultRequest request, const std::function<void(CMsgBuffer&)>& writeArgs,
                                  const std::function<void(int32_t, CMsgBuffer&)>& readOutputs, int32_t alsoReadOn) {
+    const int32_t requestId = VaultRequestId(request);
     auto keep = weak_from_this().lock();  // the object outlives the call
     std::shared_ptr<SockConnect> connection;
     try {
@@ -493,7 +495,7 @@ int CDataRecvMiddle::DoRequestEx(int32_t requestId, const std::function<void(CMs
             return SWB_ERR_NO_CONNECTION;
         }
         RequestHeader header;
-        BeginRequest(requestId, buffer, header);
+        BeginRequest(request, buffer, header);
         if (writeArgs) writeArgs(buffer);
         ReplyRecord reply;
         int rc = SendRequest(header, connection, buffer, reply);
@@ -558,7 +560,7 @@ int CDataRecvMiddle::SendRegistration(bool refresh) {
     CMsgBuffer buffer(2048, true);
     buffer.WriteInt32(0);
     RequestHeader header;
-    BeginRequest(10131, buffer, header);
+    BeginRequest(VaultRequest::RegistClient, buffer, header);
     WriteClientInfo(buffer, m_clientInfo);
     ReplyRecord reply;
     std::shared_ptr<SockConnect> used = connection;
@@ -614,12 +616,12 @@ int CDataRecvMiddle::RegistClient(int kind, const std::wstring& text1, const std
 
 // ---- Operations -----------------------------------------------------------------------
 
-int CDataRecvMiddle::TestConnect() { return DoRequest(10001, {}); }
+int CDataRecvMiddle::TestConnect() { return DoRequest(VaultRequest::TestConnect, {}); }
 
 int CDataRecvMiddle::GetCategoryLitera(std::shared_ptr<SCategoryLiteraInfo>& link, const std::wstring& folderGuid,
                                        const std::wstring& literGuid, const std::wstring& user) {
     return DoRequest(
-        10044,
+        VaultRequest::GetCategoryLitera,
         [&](CMsgBuffer& b) { b.WriteString(folderGuid).WriteString(literGuid).WriteString(user); },
         [&](CMsgBuffer& b) {
             SCategoryLiteraInfo rec = link ? *link : SCategoryLiteraInfo{};
@@ -632,7 +634,7 @@ int CDataRecvMiddle::GetCategoryLitera(std::shared_ptr<SCategoryLiteraInfo>& lin
 int CDataRecvMiddle::GetNoteInfo(std::shared_ptr<SNoteInfo>& note, const std::wstring& vunGuid,
                                  const std::wstring& user, const std::wstring& key, int keyKind, int fieldMask) {
     return DoRequest(
-        10062,
+        VaultRequest::GetNoteInfo,
         [&](CMsgBuffer& b) {
             b.WriteString(vunGuid).WriteString(user).WriteString(key).WriteInt32(keyKind).WriteInt32(fieldMask);
         },

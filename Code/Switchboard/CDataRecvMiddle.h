@@ -26,6 +26,7 @@
 #include "Common/Socket/CDataRecvHelper.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Switchboard/CommandNotice.h"
+#include "Header/RecordVault/VaultRequests.h"
 #include "Header/Switchboard/ISwitchboard.h"
 
 namespace switchboard {
@@ -392,17 +393,17 @@ public:
     std::shared_ptr<SockConnect> findSockConnect(SOCKET s);
 
     // The transport.
-    void BeginRequest(int32_t requestId, CMsgBuffer& buffer, RequestHeader& header);
+    void BeginRequest(VaultRequest request, CMsgBuffer& buffer, RequestHeader& header);
     int SendRequest(const RequestHeader& header, std::shared_ptr<SockConnect>& connection, CMsgBuffer& buffer,
                     ReplyRecord& reply);
 
     // The common steps of a request operation: the arguments are written by `writeArgs`,
     // the outputs read by `readOutputs` only when the result is 0. The record stream's
     // exceptions and a decoding failure become 0x20001F38 (client error).
-    int DoRequest(int32_t requestId, const std::function<void(CMsgBuffer&)>& writeArgs,
+    int DoRequest(VaultRequest request, const std::function<void(CMsgBuffer&)>& writeArgs,
                   const std::function<void(CMsgBuffer&)>& readOutputs = {});
     // The same, reading the outputs also when the server's result is `alsoReadOn` (not 0).
-    int DoRequestEx(int32_t requestId, const std::function<void(CMsgBuffer&)>& writeArgs,
+    int DoRequestEx(VaultRequest request, const std::function<void(CMsgBuffer&)>& writeArgs,
                     const std::function<void(int32_t, CMsgBuffer&)>& readOutputs, int32_t alsoReadOn);
 
 private:
@@ -434,7 +435,7 @@ private:
     std::shared_ptr<SockConnect> OpenDataServerConnection(bool mayLaunch);
     void StopConnections(std::vector<std::shared_ptr<SockConnect>>& connections);
     template <class T>
-    int Relay(int32_t requestId, bool setLastError, const std::vector<std::shared_ptr<T>>& items,
+    int Relay(VaultRequest request, bool setLastError, const std::vector<std::shared_ptr<T>>& items,
               const std::function<void(CMsgBuffer&)>& writeLeading);
 
     // Replies.

@@ -488,30 +488,30 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
 // ---- Relays ---------------------------------------------------------------------------
 
 template <class T>
-int CDataRecvMiddle::Relay(int32_t requestId, bool setLastError, const std::vector<std::shared_ptr<T>>& items,
+int CDataRecvMiddle::Relay(VaultRequest request, bool setLastError, const std::vector<std::shared_ptr<T>>& items,
                            const std::function<void(CMsgBuffer&)>& writeLeading) {
     if (items.empty()) {
         if (setLastError) SetLastError(static_cast<DWORD>(SWB_ERR_PARAMETER));
         return SWB_ERR_PARAMETER;
     }
-    return DoRequest(requestId, [&](CMsgBuffer& b) {
+    return DoRequest(request, [&](CMsgBuffer& b) {
         writeLeading(b);
         WriteRecordVector(b, items);
     });
 }
 
 int CDataRecvMiddle::RelayNotice10214(const std::wstring& text, const std::vector<std::shared_ptr<SLibraryLabelInfo>>& items) {
-    return Relay(10138, true, items, [&](CMsgBuffer& b) { b.WriteString(text); });
+    return Relay(VaultRequest::RelayNotice10214, true, items, [&](CMsgBuffer& b) { b.WriteString(text); });
 }
 
 int CDataRecvMiddle::RelayNotice10215(const std::wstring& a, const std::wstring& b,
                                       const std::vector<std::shared_ptr<SLibraryColumnInfo>>& items) {
-    return Relay(10139, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
+    return Relay(VaultRequest::RelayNotice10215, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
 }
 
 int CDataRecvMiddle::RelayNotice10216(const std::wstring& a, const std::wstring& b,
                                       const std::vector<std::shared_ptr<SLibraryChildColumnInfo>>& items) {
-    int rc = Relay(10140, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
+    int rc = Relay(VaultRequest::RelayNotice10216, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
     if (rc != 0) return rc;
     // This process hears of its own relay at once.
     auto n = std::make_unique<CommandNotice>();
@@ -528,22 +528,22 @@ int CDataRecvMiddle::RelayNotice10216(const std::wstring& a, const std::wstring&
 
 int CDataRecvMiddle::RelayNotice10217(const std::wstring& a, const std::wstring& b,
                                       const std::vector<std::shared_ptr<SLiteratureInfo>>& items) {
-    return Relay(10141, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
+    return Relay(VaultRequest::RelayNotice10217, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
 }
 
 int CDataRecvMiddle::RelayNotice10218(const std::wstring& text,
                                       const std::vector<std::shared_ptr<SSubjectLibColumnInfo>>& items) {
-    return Relay(10142, true, items, [&](CMsgBuffer& b) { b.WriteString(text); });
+    return Relay(VaultRequest::RelayNotice10218, true, items, [&](CMsgBuffer& b) { b.WriteString(text); });
 }
 
 int CDataRecvMiddle::RelayNotice10219(const std::wstring& a, const std::wstring& b, int n,
                                       const std::vector<std::shared_ptr<SLiteratureInfo>>& items) {
-    return Relay(10143, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b).WriteInt32(n); });
+    return Relay(VaultRequest::RelayNotice10219, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b).WriteInt32(n); });
 }
 
 int CDataRecvMiddle::RelayCommentResult(const std::set<std::wstring>& texts, int n,
                                         const std::vector<std::shared_ptr<SCommentInfo>>& items) {
-    return Relay(10144, true, items, [&](CMsgBuffer& b) {
+    return Relay(VaultRequest::RelayCommentResult, true, items, [&](CMsgBuffer& b) {
         WriteStringMap(b, texts);
         b.WriteInt32(n);
     });
@@ -551,10 +551,10 @@ int CDataRecvMiddle::RelayCommentResult(const std::set<std::wstring>& texts, int
 
 int CDataRecvMiddle::RelayNotice10221(const std::wstring& text,
                                       const std::vector<std::shared_ptr<SKnowledgeCategoryInfo>>& items) {
-    return Relay(10145, false, items, [&](CMsgBuffer& b) { b.WriteString(text); });
+    return Relay(VaultRequest::RelayNotice10221, false, items, [&](CMsgBuffer& b) { b.WriteString(text); });
 }
 
 int CDataRecvMiddle::RelayNotice10222(const std::wstring& text, int n,
                                       const std::vector<std::shared_ptr<SViewKnowledgeInfo>>& items) {
-    return Relay(10146, false, items, [&](CMsgBuffer& b) { b.WriteString(text).WriteInt32(n); });
+    return Relay(VaultRequest::RelayNotice10222, false, items, [&](CMsgBuffer& b) { b.WriteString(text).WriteInt32(n); });
 }

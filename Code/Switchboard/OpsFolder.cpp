@@ -18,7 +18,7 @@ constexpr int kMaxFolderDepth = 4096;
 int CDataRecvMiddle::GetLiteratureFolder(RecordList<SLiteratureFolder>& folders, const std::wstring& vunGuid,
                                          const std::wstring& user, const std::wstring& parentGuid, int fieldMask) {
     return DoRequest(
-        10017,
+        VaultRequest::GetLiteratureFolder,
         [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(parentGuid).WriteInt32(fieldMask); },
         IntoList(folders));
 }
@@ -26,24 +26,24 @@ int CDataRecvMiddle::GetLiteratureFolder(RecordList<SLiteratureFolder>& folders,
 int CDataRecvMiddle::GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid,
                                      const std::wstring& user, const std::wstring& folderGuid, int fieldMask) {
     return DoRequest(
-        10018,
+        VaultRequest::GetCategoryInfo,
         [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(fieldMask); },
         IntoRecord(folder));
 }
 
 int CDataRecvMiddle::GetLiteraNumFromCategory(int& count, const std::wstring& user, const std::wstring& folderGuid) {
-    return DoRequest(10019, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(folderGuid); }, IntoInt(count));
+    return DoRequest(VaultRequest::GetLiteraNumFromCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(folderGuid); }, IntoInt(count));
 }
 
 int CDataRecvMiddle::GetFolderNumFromCategory(int& count, const std::wstring& user, const std::wstring& parentGuid) {
-    return DoRequest(10020, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(parentGuid); }, IntoInt(count));
+    return DoRequest(VaultRequest::GetFolderNumFromCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(parentGuid); }, IntoInt(count));
 }
 
 int CDataRecvMiddle::GetAllSubCategorys(std::set<std::wstring>& guids, const std::wstring& parentGuid,
                                         const std::wstring& vunGuid, const std::wstring& user, int includeRecycled,
                                         int recursive) {
     return DoRequest(
-        10021,
+        VaultRequest::GetAllSubCategorys,
         [&](CMsgBuffer& b) {
             WriteStringMap(b, guids);
             b.WriteString(parentGuid).WriteString(vunGuid).WriteString(user).WriteInt32(includeRecycled).WriteInt32(
@@ -61,7 +61,7 @@ int CDataRecvMiddle::AddCategory(std::shared_ptr<SLiteratureFolder>& folder, con
     if (!folder) return Refuse(SWB_ERR_PARAMETER);
     folder->nMask = -1;
     return DoRequest(
-        10022,
+        VaultRequest::AddCategory,
         [&](CMsgBuffer& b) {
             WriteLiteratureFolder(b, *folder);
             b.WriteString(vunGuid).WriteString(user).WriteInt32(notify);
@@ -72,7 +72,7 @@ int CDataRecvMiddle::AddCategory(std::shared_ptr<SLiteratureFolder>& folder, con
 int CDataRecvMiddle::UpdateCategory(std::shared_ptr<SLiteratureFolder> folder, const std::wstring& vunGuid,
                                     const std::wstring& user) {
     if (!folder) return Refuse(SWB_ERR_PARAMETER);
-    return DoRequest(10023, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::UpdateCategory, [&](CMsgBuffer& b) {
         WriteLiteratureFolder(b, *folder);
         b.WriteString(vunGuid).WriteString(user);
     });
@@ -88,7 +88,7 @@ int CDataRecvMiddle::DeleteCategoryByGuid(const std::wstring& folderGuid, const 
 
 int CDataRecvMiddle::DeleteCategory(const std::wstring& folderGuid, const std::wstring& parentGuid,
                                     const std::wstring& vunGuid, const std::wstring& user, int toRecycle) {
-    return DoRequest(10024, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::DeleteCategory, [&](CMsgBuffer& b) {
         b.WriteString(folderGuid).WriteString(parentGuid).WriteString(vunGuid).WriteString(user).WriteInt32(toRecycle);
     });
 }
@@ -96,7 +96,7 @@ int CDataRecvMiddle::DeleteCategory(const std::wstring& folderGuid, const std::w
 int CDataRecvMiddle::GetAllContainedCategory(std::vector<std::wstring>& folders, const std::wstring& user,
                                              const std::wstring& literGuid, int includeRecycled) {
     return DoRequest(
-        10026, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid).WriteInt32(includeRecycled); },
+        VaultRequest::GetAllContainedCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid).WriteInt32(includeRecycled); },
         IntoStrings(folders));
 }
 
@@ -104,7 +104,7 @@ int CDataRecvMiddle::GetVunAllContainedCategory(std::vector<std::wstring>& folde
                                                 const std::wstring& user, const std::wstring& literGuid,
                                                 int includeRecycled) {
     return DoRequest(
-        10027,
+        VaultRequest::GetVunAllContainedCategory,
         [&](CMsgBuffer& b) {
             b.WriteString(vunGuid).WriteString(user).WriteString(literGuid).WriteInt32(includeRecycled);
         },
@@ -128,7 +128,7 @@ int CDataRecvMiddle::GetCategoryFullPath(std::wstring& path, const std::wstring&
                                          const std::wstring& folderGuid, int includeRecycled, int withVunName,
                                          int withOwnName) {
     return DoRequest(
-        10028,
+        VaultRequest::GetCategoryFullPath,
         [&](CMsgBuffer& b) {
             b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(includeRecycled).WriteInt32(
                 withVunName).WriteInt32(withOwnName);

@@ -18,13 +18,13 @@ int CDataRecvMiddle::GetLiteratureOfCategory(RecordList<SLiteratureInfo>& record
                                              const std::wstring& user, const std::wstring& folderGuid, int mask1,
                                              int mask2) {
     return DoRequest(
-        10029, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, folderGuid, mask1, mask2); }, IntoList(records));
+        VaultRequest::GetLiteratureOfCategory, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, folderGuid, mask1, mask2); }, IntoList(records));
 }
 
 int CDataRecvMiddle::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                        const std::wstring& user, const std::wstring& literGuid, int mask1, int mask2) {
     return DoRequest(
-        10030, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, literGuid, mask1, mask2); },
+        VaultRequest::GetLiteratureInfo, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, literGuid, mask1, mask2); },
         [&](CMsgBuffer& b) {
             IntoRecord(record)(b);
             record->sVunGuid = vunGuid;
@@ -34,13 +34,13 @@ int CDataRecvMiddle::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record,
 int CDataRecvMiddle::GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                             const std::wstring& user, const std::wstring& doi, int mask1, int mask2) {
     return DoRequest(
-        10031, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, doi, mask1, mask2); }, IntoRecord(record));
+        VaultRequest::GetLiteratureInfoByDOI, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, doi, mask1, mask2); }, IntoRecord(record));
 }
 
 int CDataRecvMiddle::GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& vunGuid,
                                            const std::wstring& user, const std::wstring& literGuid, int fieldMask) {
     return DoRequest(
-        10032,
+        VaultRequest::GetLiteratureAppendix,
         [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(literGuid).WriteInt32(fieldMask); },
         IntoRecord(relate));
 }
@@ -49,7 +49,7 @@ int CDataRecvMiddle::GetMultiLiteratureAppendix(RecordList<SLiteratureRelate>& r
                                                 const std::wstring& user, const std::wstring& folderGuid,
                                                 int fieldMask) {
     return DoRequest(
-        10033,
+        VaultRequest::GetMultiLiteratureAppendix,
         [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(fieldMask); },
         IntoList(relates));
 }
@@ -58,7 +58,7 @@ int CDataRecvMiddle::GetMultiLiteratureAppendixMap(LiteratureRelateMap& relates,
                                                    const std::wstring& user, const std::wstring& folderGuid,
                                                    int fieldMask) {
     return DoRequest(
-        10034,
+        VaultRequest::GetMultiLiteratureAppendixMap,
         [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(fieldMask); },
         [&](CMsgBuffer& b) {
             // Decoded over copies of the entries that come again, then handed over together.
@@ -85,7 +85,7 @@ int CDataRecvMiddle::GetMultiLiteratureAppendixMap(LiteratureRelateMap& relates,
 int CDataRecvMiddle::UpdateLiteratureAppendix(std::shared_ptr<SLiteratureRelate> relate, const std::wstring& vunGuid,
                                               const std::wstring& user, const std::wstring& text, int notify) {
     if (!relate) return Refuse(SWB_ERR_PARAMETER);
-    return DoRequest(10035, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::UpdateLiteratureAppendix, [&](CMsgBuffer& b) {
         WriteLiteratureRelate(b, *relate);
         b.WriteString(vunGuid).WriteString(user).WriteString(text).WriteInt32(notify);
     });
@@ -95,7 +95,7 @@ int CDataRecvMiddle::UpdateLiteratureInfo(std::shared_ptr<SLiteratureInfo> recor
                                           const std::wstring& user, const std::wstring& param) {
     if (!record) return Refuse(SWB_ERR_PARAMETER);
     record->sVunGuid = vunGuid;
-    return DoRequest(10036, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::UpdateLiteratureInfo, [&](CMsgBuffer& b) {
         WriteLiteratureInfo(b, *record);
         b.WriteString(vunGuid).WriteString(user).WriteString(param);
     });
@@ -104,14 +104,14 @@ int CDataRecvMiddle::UpdateLiteratureInfo(std::shared_ptr<SLiteratureInfo> recor
 int CDataRecvMiddle::UpdataLiteraturePath(const std::wstring& newPath, const std::wstring& vunGuid,
                                           const std::wstring& param, const std::wstring& user,
                                           const std::wstring& literGuid) {
-    return DoRequest(10037, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::UpdataLiteraturePath, [&](CMsgBuffer& b) {
         b.WriteString(newPath).WriteString(vunGuid).WriteString(user).WriteString(literGuid).WriteString(param);
     });
 }
 
 int CDataRecvMiddle::UpdateMultiLiteratureInfo(const RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
                                                const std::wstring& user, const std::wstring& param) {
-    return DoRequest(10038, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::UpdateMultiLiteratureInfo, [&](CMsgBuffer& b) {
         WriteRecordVector(b, records);
         b.WriteString(vunGuid).WriteString(user).WriteString(param);
     });
@@ -119,14 +119,14 @@ int CDataRecvMiddle::UpdateMultiLiteratureInfo(const RecordList<SLiteratureInfo>
 
 int CDataRecvMiddle::DeleteLiterature(const std::wstring& literGuid, const std::wstring& vunGuid,
                                       const std::wstring& user, const std::wstring& folderGuid, int toRecycle) {
-    return DoRequest(10039, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::DeleteLiterature, [&](CMsgBuffer& b) {
         b.WriteString(literGuid).WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(toRecycle);
     });
 }
 
 int CDataRecvMiddle::DeleteMultiLiterature(std::vector<std::wstring> literGuids, const std::wstring& vunGuid,
                                            const std::wstring& user, const std::wstring& folderGuid, int toRecycle) {
-    return DoRequest(10040, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::DeleteMultiLiterature, [&](CMsgBuffer& b) {
         WriteStrings(b, literGuids);
         b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(toRecycle);
     });
@@ -138,7 +138,7 @@ int CDataRecvMiddle::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, con
     record->nMask = -1;
     record->nMask2 = -1;
     return DoRequestEx(
-        10041,
+        VaultRequest::AddLiterature,
         [&](CMsgBuffer& b) {
             WriteLiteratureInfo(b, *record);
             b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(fileType).WriteInt32(notify);
@@ -163,7 +163,7 @@ int CDataRecvMiddle::AddMultiLiterature(RecordList<SLiteratureInfo>& records, co
     for (auto& r : records)
         if (r) r->nMask = r->nMask2 = -1;
     return DoRequest(
-        10042,
+        VaultRequest::AddMultiLiterature,
         [&](CMsgBuffer& b) {
             WriteRecordVector(b, records);
             b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(fileType);
@@ -174,21 +174,21 @@ int CDataRecvMiddle::AddMultiLiterature(RecordList<SLiteratureInfo>& records, co
 int CDataRecvMiddle::IsLiteratureExist(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                        const std::wstring& user, const std::wstring& filePath, int mask1, int mask2) {
     return DoRequest(
-        10043, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, filePath, mask1, mask2); }, IntoRecord(record));
+        VaultRequest::IsLiteratureExist, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, filePath, mask1, mask2); }, IntoRecord(record));
 }
 
 int CDataRecvMiddle::CheckLiteratureInServer(std::wstring& adjunctKey, const std::wstring& adjunctName,
                                              const std::wstring& user) {
     // The data server reads the key, the name and the user, and answers the key.
     return DoRequest(
-        10046, [&](CMsgBuffer& b) { b.WriteString(adjunctKey).WriteString(adjunctName).WriteString(user); },
+        VaultRequest::CheckLiteratureInServer, [&](CMsgBuffer& b) { b.WriteString(adjunctKey).WriteString(adjunctName).WriteString(user); },
         IntoString(adjunctKey));
 }
 
 int CDataRecvMiddle::GetLiteratureListInfo(RecordList<SLiteratureListInfo>& rows, const std::wstring& vunGuid,
                                            const std::wstring& user, const std::wstring& folderGuid) {
     return DoRequest(
-        10047, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid); },
+        VaultRequest::GetLiteratureListInfo, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid); },
         IntoList(rows));
 }
 

@@ -15,20 +15,20 @@ using namespace switchboard;
 int CDataRecvMiddle::GetMultiRecycleInfo(RecordList<STrash>& items, const std::wstring& vunGuid,
                                          const std::wstring& user, int fieldMask) {
     return DoRequest(
-        10049, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask); }, IntoList(items));
+        VaultRequest::GetMultiRecycleInfo, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask); }, IntoList(items));
 }
 
 int CDataRecvMiddle::GetRecycleInfo(std::shared_ptr<STrash>& item, const std::wstring& vunGuid,
                                     const std::wstring& user, const std::wstring& itemId, int fieldMask) {
     return DoRequest(
-        10048,
+        VaultRequest::GetRecycleInfo,
         [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(itemId).WriteInt32(fieldMask); },
         IntoRecord(item));
 }
 
 int CDataRecvMiddle::RestoreRecycleItem(const std::wstring& itemId, const std::wstring& vunGuid,
                                         const std::wstring& user) {
-    return DoRequest(10050, [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::RestoreRecycleItem, [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::Reserved61() {
@@ -43,24 +43,24 @@ int CDataRecvMiddle::Reserved64() {
 
 int CDataRecvMiddle::DeleteRecycleItem(const std::wstring& itemId, const std::wstring& vunGuid,
                                        const std::wstring& user) {
-    return DoRequest(10053, [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::DeleteRecycleItem, [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::GetTrashNum(int& count, const std::wstring& vunGuid, const std::wstring& user) {
     return DoRequest(
-        10055, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); }, IntoInt(count));
+        VaultRequest::GetTrashNum, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); }, IntoInt(count));
 }
 
 int CDataRecvMiddle::GetRecycleVunNum(int& count, const std::wstring& user) {
     return DoRequest(
-        10056, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoInt(count));
+        VaultRequest::GetRecycleVunNum, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoInt(count));
 }
 
 int CDataRecvMiddle::GetLiteratureOfCategoryContainRecycle(std::vector<std::wstring>& literGuids,
                                                            const std::wstring& vunGuid, const std::wstring& user,
                                                            const std::wstring& folderGuid, int recursive) {
     return DoRequest(
-        10057,
+        VaultRequest::GetLiteratureOfCategoryContainRecycle,
         [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid).WriteInt32(recursive); },
         IntoStrings(literGuids));
 }
@@ -69,7 +69,7 @@ int CDataRecvMiddle::GetLiteratureOfCategoryContainRecycle(std::vector<std::wstr
 
 int CDataRecvMiddle::AddWebSyncTask(const std::wstring& user, const std::wstring& table, const std::wstring& recordGuid,
                                     int operation, const std::wstring& param, const std::wstring& vunGuid) {
-    return DoRequest(10102, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::AddWebSyncTask, [&](CMsgBuffer& b) {
         b.WriteString(user).WriteString(table).WriteString(recordGuid).WriteInt32(operation);
         b.WriteString(param).WriteString(vunGuid);
     });
@@ -77,14 +77,14 @@ int CDataRecvMiddle::AddWebSyncTask(const std::wstring& user, const std::wstring
 
 int CDataRecvMiddle::MsgDownloadWebSysTask(std::shared_ptr<TaskDownload> task) {
     if (!task) return Refuse(SWB_ERR_PARAMETER);
-    return DoRequest(10103, [&](CMsgBuffer& b) { WriteTaskDownload(b, *task); });
+    return DoRequest(VaultRequest::MsgDownloadWebSysTask, [&](CMsgBuffer& b) { WriteTaskDownload(b, *task); });
 }
 
 // ---- Downloads, pushes, attachments, last read -----------------------------------------------
 
 int CDataRecvMiddle::MsgDownloadFileTask(const std::wstring& user, const std::wstring& key, const std::wstring& a,
                                          const std::wstring& b, const std::wstring& c, int fileKind) {
-    return DoRequest(10108, [&](CMsgBuffer& m) {
+    return DoRequest(VaultRequest::MsgDownloadFileTask, [&](CMsgBuffer& m) {
         m.WriteString(user).WriteString(key).WriteString(a).WriteString(b).WriteString(c).WriteInt32(fileKind);
     });
 }
@@ -92,7 +92,7 @@ int CDataRecvMiddle::MsgDownloadFileTask(const std::wstring& user, const std::ws
 int CDataRecvMiddle::GetDownloadInfo(std::shared_ptr<SDownloadInfo>& entry, const std::wstring& text,
                                      const std::wstring& user, const std::wstring& literGuid, int fieldMask) {
     return DoRequest(
-        10119,
+        VaultRequest::GetDownloadInfo,
         [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteString(literGuid).WriteInt32(fieldMask); },
         IntoRecord(entry));
 }
@@ -100,14 +100,14 @@ int CDataRecvMiddle::GetDownloadInfo(std::shared_ptr<SDownloadInfo>& entry, cons
 int CDataRecvMiddle::GetAllDownloadInfo(RecordList<SDownloadInfo>& entries, const std::wstring& user,
                                         const std::wstring& vunGuid, int fieldMask) {
     return DoRequest(
-        10120, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(vunGuid).WriteInt32(fieldMask); },
+        VaultRequest::GetAllDownloadInfo, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(vunGuid).WriteInt32(fieldMask); },
         IntoList(entries));
 }
 
 int CDataRecvMiddle::UpdateDownloadInfo(std::shared_ptr<SDownloadInfo> entry, const std::wstring& text,
                                         const std::wstring& user) {
     if (!entry) return Refuse(SWB_ERR_PARAMETER);
-    return DoRequest(10121, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::UpdateDownloadInfo, [&](CMsgBuffer& b) {
         b.WriteString(text).WriteString(user);
         WriteDownloadInfo(b, *entry);
     });
@@ -116,7 +116,7 @@ int CDataRecvMiddle::UpdateDownloadInfo(std::shared_ptr<SDownloadInfo> entry, co
 int CDataRecvMiddle::AddDownloadInfo(RecordList<SDownloadInfo> entries, const std::wstring& vunGuid,
                                      const std::wstring& user) {
     if (entries.empty()) return Refuse(SWB_ERR_PARAMETER);
-    return DoRequest(10122, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::AddDownloadInfo, [&](CMsgBuffer& b) {
         b.WriteString(vunGuid).WriteString(user);
         WriteRecordVector(b, entries);
     });
@@ -124,12 +124,12 @@ int CDataRecvMiddle::AddDownloadInfo(RecordList<SDownloadInfo> entries, const st
 
 int CDataRecvMiddle::DeleteDownloadInfo(const std::wstring& literGuid, const std::wstring& vunGuid,
                                         const std::wstring& user) {
-    return DoRequest(10123, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::DeleteDownloadInfo, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::DeleteMultiDownloadInfo(std::set<std::wstring> literGuids, const std::wstring& vunGuid,
                                              const std::wstring& user) {
-    return DoRequest(10124, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::DeleteMultiDownloadInfo, [&](CMsgBuffer& b) {
         WriteStringMap(b, literGuids);
         b.WriteString(vunGuid).WriteString(user);
     });
@@ -138,18 +138,18 @@ int CDataRecvMiddle::DeleteMultiDownloadInfo(std::set<std::wstring> literGuids, 
 int CDataRecvMiddle::CheckLiteratureExist(const std::wstring& literGuid, const std::wstring& vunGuid,
                                           const std::wstring& user, int& needFile) {
     return DoRequest(
-        10125, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(vunGuid).WriteString(user); },
+        VaultRequest::CheckLiteratureExist, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(vunGuid).WriteString(user); },
         IntoInt(needFile));
 }
 
 int CDataRecvMiddle::ResetDownloadStatus(const std::wstring& text, const std::wstring& user, int direction) {
-    return DoRequest(10126, [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteInt32(direction); });
+    return DoRequest(VaultRequest::ResetDownloadStatus, [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteInt32(direction); });
 }
 
 int CDataRecvMiddle::GetPushInfo(RecordList<SPushLiterature>& items, const std::wstring& text, const std::wstring& user,
                                  int pushKind, const std::wstring& literGuid) {
     return DoRequest(
-        10127,
+        VaultRequest::GetPushInfo,
         [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteInt32(pushKind).WriteString(literGuid); },
         IntoList(items));
 }
@@ -157,18 +157,18 @@ int CDataRecvMiddle::GetPushInfo(RecordList<SPushLiterature>& items, const std::
 int CDataRecvMiddle::GetPushInfoUpdateTime(std::wstring& time, const std::wstring& text, const std::wstring& user,
                                            int pushKind, const std::wstring& literGuid) {
     return DoRequest(
-        10128,
+        VaultRequest::GetPushInfoUpdateTime,
         [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteInt32(pushKind).WriteString(literGuid); },
         IntoString(time));
 }
 
 int CDataRecvMiddle::DeletePushInfo(const std::wstring& a, const std::wstring& b, const std::wstring& literGuid) {
-    return DoRequest(10129, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b).WriteString(literGuid); });
+    return DoRequest(VaultRequest::DeletePushInfo, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b).WriteString(literGuid); });
 }
 
 int CDataRecvMiddle::SavePushInfo(const std::wstring& text, const std::wstring& user, int pushKind,
                                   const std::wstring& literGuid, const RecordList<SPushLiterature>& items) {
-    return DoRequest(10130, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::SavePushInfo, [&](CMsgBuffer& b) {
         b.WriteString(text).WriteString(user).WriteInt32(pushKind).WriteString(literGuid);
         WriteRecordVector(b, items);
     });
@@ -177,7 +177,7 @@ int CDataRecvMiddle::SavePushInfo(const std::wstring& text, const std::wstring& 
 int CDataRecvMiddle::AddAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& text) {
     if (!adjunct) return Refuse(SWB_ERR_PARAMETER);
     return DoRequest(
-        10104,
+        VaultRequest::AddAdjunctInfo,
         [&](CMsgBuffer& b) {
             WriteAdjunctInfo(b, *adjunct);
             b.WriteString(text);
@@ -189,7 +189,7 @@ int CDataRecvMiddle::IsAdjunctExist(const std::wstring& nameOrChecksum, const st
                                     const std::wstring& noteGuid) {
     int found = 0;
     int rc = DoRequest(
-        10105, [&](CMsgBuffer& b) { b.WriteString(nameOrChecksum).WriteString(user).WriteString(noteGuid); },
+        VaultRequest::IsAdjunctExist, [&](CMsgBuffer& b) { b.WriteString(nameOrChecksum).WriteString(user).WriteString(noteGuid); },
         IntoInt(found));
     return rc != 0 ? rc : found;
 }
@@ -197,14 +197,14 @@ int CDataRecvMiddle::IsAdjunctExist(const std::wstring& nameOrChecksum, const st
 int CDataRecvMiddle::GetAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& literGuid,
                                     const std::wstring& noteGuid) {
     return DoRequest(
-        10106, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(noteGuid); }, IntoRecord(adjunct));
+        VaultRequest::GetAdjunctInfo, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(noteGuid); }, IntoRecord(adjunct));
 }
 
 int CDataRecvMiddle::AddLastReadInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                      const std::wstring& user) {
     if (!record) return Refuse(SWB_ERR_PARAMETER);
     return DoRequest(
-        10109,
+        VaultRequest::AddLastReadInfo,
         [&](CMsgBuffer& b) {
             WriteLiteratureInfo(b, *record);
             b.WriteString(vunGuid).WriteString(user);
@@ -214,12 +214,12 @@ int CDataRecvMiddle::AddLastReadInfo(std::shared_ptr<SLiteratureInfo>& record, c
 
 int CDataRecvMiddle::GetLastReadInfo(RecordList<SLiteratureInfo>& records, const std::wstring& user) {
     return DoRequest(
-        10110, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoList(records));
+        VaultRequest::GetLastReadInfo, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoList(records));
 }
 
 int CDataRecvMiddle::GetAdjunctFileSize(int& size, const std::wstring& user) {
     return DoRequest(
-        10107, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoInt(size));
+        VaultRequest::GetAdjunctFileSize, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoInt(size));
 }
 
 // ---- Registration and sync control ------------------------------------------------------------
@@ -250,7 +250,7 @@ int CDataRecvMiddle::RegistUser(const std::wstring& user, const std::wstring& id
         connection = getSockConnect();
         if (!connection) return Refuse(SWB_ERR_NO_CONNECTION);
         RequestHeader header;
-        BeginRequest(10133, buffer, header);
+        BeginRequest(VaultRequest::RegistUser, buffer, header);
         buffer.WriteString(user).WriteString(identity);
         RegistUserTiming(detailed, L"Lumio Init_RegistUser1");
         ReplyRecord reply;
@@ -268,16 +268,16 @@ int CDataRecvMiddle::RegistUser(const std::wstring& user, const std::wstring& id
 }
 
 int CDataRecvMiddle::SuspendWork(const std::wstring& text) {
-    return DoRequest(10135, [&](CMsgBuffer& b) { b.WriteString(text); });
+    return DoRequest(VaultRequest::SuspendWork, [&](CMsgBuffer& b) { b.WriteString(text); });
 }
 
 int CDataRecvMiddle::GetRegistClients(RecordList<SClientInfo>& clients, int kindMask) {
     return DoRequest(
-        10132, [&](CMsgBuffer& b) { b.WriteInt32(kindMask); }, IntoList(clients));
+        VaultRequest::GetRegistClients, [&](CMsgBuffer& b) { b.WriteInt32(kindMask); }, IntoList(clients));
 }
 
 int CDataRecvMiddle::SendClientNotice(int param, int innerId, const void* bytes, uint32_t length) {
-    return DoRequest(10136, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::SendClientNotice, [&](CMsgBuffer& b) {
         b.WriteInt32(param).WriteInt32(innerId);
         if (bytes && length > 0) b.WriteBytes(bytes, length);
     });
@@ -285,18 +285,18 @@ int CDataRecvMiddle::SendClientNotice(int param, int innerId, const void* bytes,
 
 int CDataRecvMiddle::GetUserLoginTime(const std::wstring& user, std::wstring& time) {
     return DoRequest(
-        10134, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoString(time));
+        VaultRequest::GetUserLoginTime, [&](CMsgBuffer& b) { b.WriteString(user); }, IntoString(time));
 }
 
 // ---- Failed file transfers ------------------------------------------------------------------
 
 int CDataRecvMiddle::GetFileTransferInfo(RecordList<SFileTransferInfo>& items, const std::wstring& user, int value) {
     return DoRequest(
-        10117, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(value); }, IntoList(items));
+        VaultRequest::GetFileTransferInfo, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(value); }, IntoList(items));
 }
 
 int CDataRecvMiddle::DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all) {
-    return DoRequest(10118, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(filePath).WriteInt32(all); });
+    return DoRequest(VaultRequest::DeleteFileTransferInfo, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(filePath).WriteInt32(all); });
 }
 
 std::wstring CDataRecvMiddle::GetFileSyncErrorText(int kind) {
@@ -337,21 +337,21 @@ std::function<void(CMsgBuffer&)> SearchArgs(const std::wstring& user, const std:
 int CDataRecvMiddle::ResearchLiterature(RecordList<SLiteratureInfoEx>& hits, const std::wstring& user,
                                         const std::wstring& vunGuid, std::vector<std::wstring> conditions,
                                         int includeRecycled, const std::wstring& offset, const std::wstring& size) {
-    return DoRequest(10226, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
+    return DoRequest(VaultRequest::ResearchLiterature, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
 }
 
 int CDataRecvMiddle::ResearchLiteratureTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
                                                   std::vector<std::wstring> conditions, int includeRecycled) {
-    return DoRequest(10227, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
+    return DoRequest(VaultRequest::ResearchLiteratureTotalCount, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
 }
 
 int CDataRecvMiddle::ResearchNote(RecordList<SNoteInfoEx>& hits, const std::wstring& user, const std::wstring& vunGuid,
                                   std::vector<std::wstring> conditions, int includeRecycled, const std::wstring& offset,
                                   const std::wstring& size) {
-    return DoRequest(10228, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
+    return DoRequest(VaultRequest::ResearchNote, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
 }
 
 int CDataRecvMiddle::ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
                                             std::vector<std::wstring> conditions, int includeRecycled) {
-    return DoRequest(10229, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
+    return DoRequest(VaultRequest::ResearchNoteTotalCount, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
 }

@@ -20,45 +20,45 @@ int Refuse(int code) {
 
 int CDataRecvMiddle::GetAllVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) {
     return DoRequest(
-        10002, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
+        VaultRequest::GetAllVun, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
 }
 
 int CDataRecvMiddle::GetAllOpenedVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) {
     return DoRequest(
-        10003, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
+        VaultRequest::GetAllOpenedVun, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
 }
 
 int CDataRecvMiddle::GetAllRecycleVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) {
     return DoRequest(
-        10004, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
+        VaultRequest::GetAllRecycleVun, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
 }
 
 int CDataRecvMiddle::RestoreRecycleVun(const std::wstring& vunGuid, const std::wstring& user) {
-    return DoRequest(10005, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::RestoreRecycleVun, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::DeleteRecycleVun(const std::wstring& vunGuid, const std::wstring& user) {
-    return DoRequest(10006, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::DeleteRecycleVun, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::DeleteOpenedVun(const std::wstring& vunGuid, const std::wstring& user) {
-    return DoRequest(10007, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::DeleteOpenedVun, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::DeleteOpenedVunQuiet(const std::wstring& vunGuid, const std::wstring& user) {
-    return DoRequest(10016, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::DeleteOpenedVunQuiet, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::GetVunUserId(std::wstring& user, const std::wstring& vunGuid) {
     return DoRequest(
-        10008, [&](CMsgBuffer& b) { b.WriteString(vunGuid); }, IntoString(user));
+        VaultRequest::GetVunUserId, [&](CMsgBuffer& b) { b.WriteString(vunGuid); }, IntoString(user));
 }
 
 int CDataRecvMiddle::AddVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& user, int noticeValue, int notify) {
     if (!vun) return Refuse(SWB_ERR_PARAMETER);
     vun->nMask = -1;
     return DoRequest(
-        10009,
+        VaultRequest::AddVun,
         [&](CMsgBuffer& b) {
             WriteVunInfo(b, *vun);
             b.WriteString(user).WriteInt32(noticeValue).WriteInt32(notify);
@@ -68,7 +68,7 @@ int CDataRecvMiddle::AddVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& 
 
 int CDataRecvMiddle::UpdateVun(std::shared_ptr<SVunInfo> vun, const std::wstring& user) {
     if (!vun) return Refuse(SWB_ERR_PARAMETER);
-    return DoRequest(10010, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::UpdateVun, [&](CMsgBuffer& b) {
         WriteVunInfo(b, *vun);
         b.WriteString(user);
     });
@@ -76,7 +76,7 @@ int CDataRecvMiddle::UpdateVun(std::shared_ptr<SVunInfo> vun, const std::wstring
 
 int CDataRecvMiddle::UpdateVunPos(const std::wstring& vunGuid, const std::wstring& afterGuid, const std::wstring& user,
                                   int first, int second) {
-    return DoRequest(10011, [&](CMsgBuffer& b) {
+    return DoRequest(VaultRequest::UpdateVunPos, [&](CMsgBuffer& b) {
         b.WriteString(vunGuid).WriteString(afterGuid).WriteString(user).WriteInt32(second).WriteInt32(first);
     });
 }
@@ -84,7 +84,7 @@ int CDataRecvMiddle::UpdateVunPos(const std::wstring& vunGuid, const std::wstrin
 int CDataRecvMiddle::GetVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& vunGuid, const std::wstring& user,
                             int fieldMask, int includeRecycled) {
     return DoRequest(
-        10012,
+        VaultRequest::GetVun,
         [&](CMsgBuffer& b) {
             b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask).WriteInt32(includeRecycled);
         },
@@ -92,8 +92,8 @@ int CDataRecvMiddle::GetVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& 
 }
 
 int CDataRecvMiddle::Reserved10013(const std::wstring& a, const std::wstring& b) {
-    // The data server answers 10013 with its result and no outputs: nothing is read back.
-    return DoRequest(10013, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
+    // The data server answers Reserved10013 with its result and no outputs: nothing is read back.
+    return DoRequest(VaultRequest::Reserved10013, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
 }
 
 int CDataRecvMiddle::GetNewVunName(std::wstring& name, const std::wstring& user) {
@@ -111,9 +111,9 @@ int CDataRecvMiddle::GetNewVunName(std::wstring& name, const std::wstring& user)
 int CDataRecvMiddle::GetAllVunByLiterature(RecordList<SVunInfo>& vuns, const std::wstring& user,
                                            const std::wstring& literGuid) {
     return DoRequest(
-        10014, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid); }, IntoList(vuns));
+        VaultRequest::GetAllVunByLiterature, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid); }, IntoList(vuns));
 }
 
 int CDataRecvMiddle::NotifyVunChanged(const std::wstring& vunGuid, const std::wstring& user) {
-    return DoRequest(10015, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::NotifyVunChanged, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
 }

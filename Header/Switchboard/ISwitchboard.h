@@ -1,6 +1,7 @@
 #pragma once
 // ISwitchboard: the process's one client of the data server RecordVault (loopback port 7995).
-// Each request operation sends one request frame on a connection of its own from the pool,
+// Each request operation sends one request frame (the request of its own name in
+// Header/RecordVault/VaultRequests.inc) on a connection of its own from the pool,
 // blocks until the reply has come and returns 0 or an error code (also left as the thread's
 // last error); outputs are written only on 0. Data notices of the server reach the attached
 // IZyDataNotice observers on the thread of the first Initialize.
@@ -70,65 +71,65 @@ public:
     virtual std::wstring GetLastErrorText() = 0;
     // Slot 5: dispatches one posted notice to the observers; takes ownership of it.
     virtual void OnNoticeMessage(CommandNotice* notice) = 0;
-    // Slot 6: request 10001; 0 when the data server answered.
+    // Slot 6: 0 when the data server answered.
     virtual int TestConnect() = 0;
 
     // ---- Units (slots 7 to 22) ----
-    virtual int GetAllVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) = 0;        // 10002
-    virtual int GetAllOpenedVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) = 0;  // 10003
-    virtual int GetAllRecycleVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) = 0; // 10004
-    virtual int RestoreRecycleVun(const std::wstring& vunGuid, const std::wstring& user) = 0;               // 10005
-    virtual int DeleteRecycleVun(const std::wstring& vunGuid, const std::wstring& user) = 0;                // 10006
-    virtual int DeleteOpenedVun(const std::wstring& vunGuid, const std::wstring& user) = 0;                 // 10007
-    virtual int DeleteOpenedVunQuiet(const std::wstring& vunGuid, const std::wstring& user) = 0;            // 10016
-    virtual int GetVunUserId(std::wstring& user, const std::wstring& vunGuid) = 0;                          // 10008
-    // 10009: the stored unit (new GUID) comes back into `vun`; its mask is set to -1 first.
+    virtual int GetAllVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) = 0;
+    virtual int GetAllOpenedVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) = 0;
+    virtual int GetAllRecycleVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) = 0;
+    virtual int RestoreRecycleVun(const std::wstring& vunGuid, const std::wstring& user) = 0;
+    virtual int DeleteRecycleVun(const std::wstring& vunGuid, const std::wstring& user) = 0;
+    virtual int DeleteOpenedVun(const std::wstring& vunGuid, const std::wstring& user) = 0;
+    virtual int DeleteOpenedVunQuiet(const std::wstring& vunGuid, const std::wstring& user) = 0;
+    virtual int GetVunUserId(std::wstring& user, const std::wstring& vunGuid) = 0;
+    // The stored unit (new GUID) comes back into `vun`; its mask is set to -1 first.
     virtual int AddVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& user, int noticeValue, int notify) = 0;
-    virtual int UpdateVun(std::shared_ptr<SVunInfo> vun, const std::wstring& user) = 0;  // 10010
-    // 10011: the two integers travel second first; observers get them in parameter order.
+    virtual int UpdateVun(std::shared_ptr<SVunInfo> vun, const std::wstring& user) = 0;
+    // The two integers travel second first; observers get them in parameter order.
     virtual int UpdateVunPos(const std::wstring& vunGuid, const std::wstring& afterGuid, const std::wstring& user,
                              int first, int second) = 0;
     virtual int GetVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& vunGuid, const std::wstring& user,
-                       int fieldMask, int includeRecycled) = 0;  // 10012
-    // 10013: the data server has no handler and answers 0 without outputs.
+                       int fieldMask, int includeRecycled) = 0;
+    // The data server has no handler and answers 0 without outputs.
     virtual int Reserved10013(const std::wstring& a, const std::wstring& b) = 0;
     // A free default name "新建学习单元N" (local; reads the units).
     virtual int GetNewVunName(std::wstring& name, const std::wstring& user) = 0;
     virtual int GetAllVunByLiterature(RecordList<SVunInfo>& vuns, const std::wstring& user,
-                                      const std::wstring& literGuid) = 0;                            // 10014
-    virtual int NotifyVunChanged(const std::wstring& vunGuid, const std::wstring& user) = 0;  // 10015
+                                      const std::wstring& literGuid) = 0;
+    virtual int NotifyVunChanged(const std::wstring& vunGuid, const std::wstring& user) = 0;
 
     // ---- Folders (slots 23 to 37) ----
     virtual int GetLiteratureFolder(RecordList<SLiteratureFolder>& folders, const std::wstring& vunGuid,
-                                    const std::wstring& user, const std::wstring& parentGuid, int fieldMask) = 0;  // 10017
+                                    const std::wstring& user, const std::wstring& parentGuid, int fieldMask) = 0;
     virtual int GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid,
-                                const std::wstring& user, const std::wstring& folderGuid, int fieldMask) = 0;  // 10018
-    virtual int GetLiteraNumFromCategory(int& count, const std::wstring& user, const std::wstring& folderGuid) = 0;  // 10019
-    virtual int GetFolderNumFromCategory(int& count, const std::wstring& user, const std::wstring& parentGuid) = 0;  // 10020
-    // 10021: the set is sent as it stands and replaced by the answer (its GUIDs plus those found).
+                                const std::wstring& user, const std::wstring& folderGuid, int fieldMask) = 0;
+    virtual int GetLiteraNumFromCategory(int& count, const std::wstring& user, const std::wstring& folderGuid) = 0;
+    virtual int GetFolderNumFromCategory(int& count, const std::wstring& user, const std::wstring& parentGuid) = 0;
+    // The set is sent as it stands and replaced by the answer (its GUIDs plus those found).
     virtual int GetAllSubCategorys(std::set<std::wstring>& guids, const std::wstring& parentGuid,
                                    const std::wstring& vunGuid, const std::wstring& user, int includeRecycled,
                                    int recursive) = 0;
     virtual int AddCategory(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid,
-                            const std::wstring& user, int notify) = 0;  // 10022
+                            const std::wstring& user, int notify) = 0;
     virtual int UpdateCategory(std::shared_ptr<SLiteratureFolder> folder, const std::wstring& vunGuid,
-                               const std::wstring& user) = 0;  // 10023
+                               const std::wstring& user) = 0;
     // Local: reads the folder for its parent, then DeleteCategory.
     virtual int DeleteCategoryByGuid(const std::wstring& folderGuid, const std::wstring& vunGuid,
                                      const std::wstring& user, int toRecycle) = 0;
     virtual int DeleteCategory(const std::wstring& folderGuid, const std::wstring& parentGuid,
-                               const std::wstring& vunGuid, const std::wstring& user, int toRecycle) = 0;  // 10024
+                               const std::wstring& vunGuid, const std::wstring& user, int toRecycle) = 0;
     virtual int GetAllContainedCategory(std::vector<std::wstring>& folders, const std::wstring& user,
-                                        const std::wstring& literGuid, int includeRecycled) = 0;  // 10026
+                                        const std::wstring& literGuid, int includeRecycled) = 0;
     virtual int GetVunAllContainedCategory(std::vector<std::wstring>& folders, const std::wstring& vunGuid,
                                            const std::wstring& user, const std::wstring& literGuid,
-                                           int includeRecycled) = 0;  // 10027
+                                           int includeRecycled) = 0;
     // Local: `name` (or "新建文献夹") followed by one more than the highest number in use.
     virtual int GetNewCategoryName(std::wstring& name, const std::wstring& vunGuid, const std::wstring& user,
                                    const std::wstring& parentGuid) = 0;
     virtual int GetCategoryFullPath(std::wstring& path, const std::wstring& vunGuid, const std::wstring& user,
                                     const std::wstring& folderGuid, int includeRecycled, int withVunName,
-                                    int withOwnName) = 0;  // 10028
+                                    int withOwnName) = 0;
     // Local: a folder with its literature and sub-folders into another parent (also of another
     // unit). The move removes the source only after the whole tree was copied.
     virtual int MoveCategory(const std::wstring& user, int passOn, int copyNotes, const std::wstring& srcFolder,
@@ -141,43 +142,43 @@ public:
     // ---- Literature (slots 38 to 57) ----
     virtual int GetLiteratureOfCategory(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
                                         const std::wstring& user, const std::wstring& folderGuid, int mask1,
-                                        int mask2) = 0;  // 10029
-    // 10030: the record's unit GUID is set to `vunGuid` after decoding.
+                                        int mask2) = 0;
+    // The record's unit GUID is set to `vunGuid` after decoding.
     virtual int GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                   const std::wstring& user, const std::wstring& literGuid, int mask1, int mask2) = 0;
     virtual int GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                        const std::wstring& user, const std::wstring& doi, int mask1,
-                                       int mask2) = 0;  // 10031
+                                       int mask2) = 0;
     virtual int GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& vunGuid,
-                                      const std::wstring& user, const std::wstring& literGuid, int fieldMask) = 0;  // 10032
+                                      const std::wstring& user, const std::wstring& literGuid, int fieldMask) = 0;
     virtual int GetMultiLiteratureAppendix(RecordList<SLiteratureRelate>& relates, const std::wstring& vunGuid,
                                            const std::wstring& user, const std::wstring& folderGuid,
-                                           int fieldMask) = 0;  // 10033
-    // 10034: the map is not emptied; entries that come again are decoded over in place.
+                                           int fieldMask) = 0;
+    // The map is not emptied; entries that come again are decoded over in place.
     virtual int GetMultiLiteratureAppendixMap(LiteratureRelateMap& relates, const std::wstring& vunGuid,
                                               const std::wstring& user, const std::wstring& folderGuid,
                                               int fieldMask) = 0;
     virtual int UpdateLiteratureAppendix(std::shared_ptr<SLiteratureRelate> relate, const std::wstring& vunGuid,
-                                         const std::wstring& user, const std::wstring& text, int notify) = 0;  // 10035
+                                         const std::wstring& user, const std::wstring& text, int notify) = 0;
     virtual int UpdateLiteratureInfo(std::shared_ptr<SLiteratureInfo> record, const std::wstring& vunGuid,
-                                     const std::wstring& user, const std::wstring& param) = 0;  // 10036
-    // 10037: on the wire the param travels last.
+                                     const std::wstring& user, const std::wstring& param) = 0;
+    // On the wire the param travels last.
     virtual int UpdataLiteraturePath(const std::wstring& newPath, const std::wstring& vunGuid,
                                      const std::wstring& param, const std::wstring& user,
                                      const std::wstring& literGuid) = 0;
     virtual int UpdateMultiLiteratureInfo(const RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
-                                          const std::wstring& user, const std::wstring& param) = 0;  // 10038
+                                          const std::wstring& user, const std::wstring& param) = 0;
     virtual int DeleteLiterature(const std::wstring& literGuid, const std::wstring& vunGuid,
-                                 const std::wstring& user, const std::wstring& folderGuid, int toRecycle) = 0;  // 10039
+                                 const std::wstring& user, const std::wstring& folderGuid, int toRecycle) = 0;
     virtual int DeleteMultiLiterature(std::vector<std::wstring> literGuids, const std::wstring& vunGuid,
                                       const std::wstring& user, const std::wstring& folderGuid,
-                                      int toRecycle) = 0;  // 10040
-    // 10041: both masks set to -1 first; on 0 the new literature GUID, on 0x20001F4A the GUID of
+                                      int toRecycle) = 0;
+    // Both masks set to -1 first; on 0 the new literature GUID, on 0x20001F4A the GUID of
     // the literature already in the folder, goes into the record.
     virtual int AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                               const std::wstring& user, const std::wstring& folderGuid, int fileType,
                               int notify) = 0;
-    // 10042: the list holds afterwards the records that were stored.
+    // The list holds afterwards the records that were stored.
     virtual int AddMultiLiterature(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
                                    const std::wstring& user, const std::wstring& folderGuid, int fileType) = 0;
     // Local: one literature with its file (and, into another unit, its notes and labels).
@@ -191,8 +192,8 @@ public:
                                int copyNotes) = 0;
     virtual int IsLiteratureExist(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                   const std::wstring& user, const std::wstring& filePath, int mask1,
-                                  int mask2) = 0;  // 10043
-    // 10046: sends the attachment key as it stands, the attachment name and the user; the key
+                                  int mask2) = 0;
+    // Sends the attachment key as it stands, the attachment name and the user; the key
     // comes back (the found attachment's, or the one sent).
     virtual int CheckLiteratureInServer(std::wstring& adjunctKey, const std::wstring& adjunctName,
                                         const std::wstring& user) = 0;
@@ -201,202 +202,202 @@ public:
     virtual int CopyFileToSycPath(std::wstring& outPath, const std::wstring& srcPath, const std::wstring& user,
                                   const std::wstring& vunGuid) = 0;
 
-    // Slot 57: request 10044, the folder link of a literature.
+    // Slot 57: the folder link of a literature.
     virtual int GetCategoryLitera(std::shared_ptr<SCategoryLiteraInfo>& link, const std::wstring& folderGuid,
                                   const std::wstring& literGuid, const std::wstring& user) = 0;
 
     // ---- Recycle bin (slots 58 to 67) ----
     virtual int GetMultiRecycleInfo(RecordList<STrash>& items, const std::wstring& vunGuid, const std::wstring& user,
-                                    int fieldMask) = 0;  // 10049
+                                    int fieldMask) = 0;
     virtual int GetRecycleInfo(std::shared_ptr<STrash>& item, const std::wstring& vunGuid, const std::wstring& user,
-                               const std::wstring& itemId, int fieldMask) = 0;  // 10048
+                               const std::wstring& itemId, int fieldMask) = 0;
     virtual int RestoreRecycleItem(const std::wstring& itemId, const std::wstring& vunGuid,
-                                   const std::wstring& user) = 0;  // 10050
+                                   const std::wstring& user) = 0;
     virtual int Reserved61() = 0;
     virtual int Reserved62() = 0;
     virtual int DeleteRecycleItem(const std::wstring& itemId, const std::wstring& vunGuid,
-                                  const std::wstring& user) = 0;  // 10053
+                                  const std::wstring& user) = 0;
     virtual int Reserved64() = 0;
-    virtual int GetTrashNum(int& count, const std::wstring& vunGuid, const std::wstring& user) = 0;  // 10055
-    virtual int GetRecycleVunNum(int& count, const std::wstring& user) = 0;                           // 10056
+    virtual int GetTrashNum(int& count, const std::wstring& vunGuid, const std::wstring& user) = 0;
+    virtual int GetRecycleVunNum(int& count, const std::wstring& user) = 0;
     virtual int GetLiteratureOfCategoryContainRecycle(std::vector<std::wstring>& literGuids,
                                                       const std::wstring& vunGuid, const std::wstring& user,
-                                                      const std::wstring& folderGuid, int recursive) = 0;  // 10057
+                                                      const std::wstring& folderGuid, int recursive) = 0;
 
     // ---- Note-sort nodes and notes (slots 68 to 92) ----
     virtual int GetNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid,
-                                const std::wstring& text, int nodeType, const std::wstring& nodeText) = 0;  // 10083
+                                const std::wstring& text, int nodeType, const std::wstring& nodeText) = 0;
     virtual int NewNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid,
-                                const std::wstring& text) = 0;  // 10085
+                                const std::wstring& text) = 0;
     virtual int UpdateNoteSortInfo(std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunGuid,
-                                   const std::wstring& text, int nodeType, const std::wstring& nodeText) = 0;  // 10084
+                                   const std::wstring& text, int nodeType, const std::wstring& nodeText) = 0;
     // Local: writes the note page "<sync><unit>\Notes\<pos>\note.html" (or note_conflict.html),
     // or with `folderOnly` makes the note's "Note" folder; `path` is what was made.
     virtual int BuildNoteHtml(std::wstring& path, std::shared_ptr<SNoteInfo> note, const std::wstring& vunGuid,
                               int folderOnly, int conflict) = 0;
-    // 10058: the note's presence mask is set to -1 first.
+    // The note's presence mask is set to -1 first.
     virtual int AddNote(std::shared_ptr<SNoteInfo> note, const std::vector<std::wstring>& labels,
                         const std::wstring& vunGuid, const std::wstring& user, int value) = 0;
     virtual int DelNote(const std::wstring& key, const std::wstring& vunGuid, const std::wstring& user,
-                        int keyKind) = 0;  // 10059
+                        int keyKind) = 0;
     virtual int DelMultiNote(const std::vector<std::wstring>& noteGuids, const std::wstring& vunGuid,
-                             const std::wstring& user) = 0;  // 10060
+                             const std::wstring& user) = 0;
     virtual int UpdateNote(std::shared_ptr<SNoteInfo> note, const std::wstring& vunGuid, const std::wstring& user,
-                           int value) = 0;  // 10061
+                           int value) = 0;
 
-    // Slot 76: request 10062, one note by note GUID (key kind 0) or position id (key kind 1).
+    // Slot 76: one note by note GUID (key kind 0) or position id (key kind 1).
     virtual int GetNoteInfo(std::shared_ptr<SNoteInfo>& note, const std::wstring& vunGuid, const std::wstring& user,
                             const std::wstring& key, int keyKind, int fieldMask) = 0;
 
     virtual int GetNoteInfoByLiterGuidEx(RecordList<SNoteInfo>& notes, NoteLabelMap& labels,
                                          LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                          const std::wstring& user, const std::wstring& literGuid,
-                                         int fieldMask) = 0;  // 10064
+                                         int fieldMask) = 0;
     virtual int GetNoteInfoByLiterGuid(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid,
                                        const std::wstring& user, const std::wstring& literGuid,
-                                       int fieldMask) = 0;  // 10063
+                                       int fieldMask) = 0;
     virtual int GetSortNoteInfoByLiterGuid(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                            LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                            const std::wstring& user, const std::wstring& literGuid, int sortKind,
-                                           int descending, int fieldMask) = 0;  // 10065
+                                           int descending, int fieldMask) = 0;
     virtual int GetNoteNumByLiterGuid(int& count, const std::wstring& vunGuid, const std::wstring& user,
-                                      const std::wstring& literGuid) = 0;  // 10066
+                                      const std::wstring& literGuid) = 0;
     virtual int GetNoteInfoByLabel(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid,
-                                   const std::wstring& user, const std::wstring& label, int value) = 0;  // 10067
+                                   const std::wstring& user, const std::wstring& label, int value) = 0;
     virtual int GetNoteInfoByLabelEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                      LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                      const std::wstring& user, const std::wstring& label, int sortKind,
-                                     int descending, int fieldMask) = 0;  // 10068
+                                     int descending, int fieldMask) = 0;
     virtual int GetNoteNumByLabel(int& count, const std::wstring& vunGuid, const std::wstring& user,
-                                  const std::wstring& label) = 0;  // 10069
+                                  const std::wstring& label) = 0;
     virtual int GetNoteInfoBySysLabel(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid,
-                                      const std::wstring& user, int sysKind, int value) = 0;  // 10070
+                                      const std::wstring& user, int sysKind, int value) = 0;
     virtual int GetNoteInfoBySysLabelEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                         LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                         const std::wstring& user, int sysKind, int sortKind, int descending,
-                                        int fieldMask) = 0;  // 10071
+                                        int fieldMask) = 0;
     virtual int GetNoteNumBySysLabel(int& count, const std::wstring& vunGuid, const std::wstring& user,
-                                     int sysKind) = 0;  // 10072
+                                     int sysKind) = 0;
     virtual int GetNoteInfoByTime(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid,
                                   const std::wstring& user, const std::wstring& from, const std::wstring& to,
-                                  int fieldMask) = 0;  // 10073
-    // 10074: on the wire the two times come before the sort kind.
+                                  int fieldMask) = 0;
+    // On the wire the two times come before the sort kind.
     virtual int GetNoteInfoByTimeEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                     LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                     const std::wstring& user, int sortKind, int descending,
                                     const std::wstring& from, const std::wstring& to, int fieldMask) = 0;
     virtual int GetNoteNumByTime(int& count, const std::wstring& vunGuid, const std::wstring& user,
-                                 const std::wstring& from, const std::wstring& to) = 0;  // 10075
+                                 const std::wstring& from, const std::wstring& to) = 0;
     virtual int GetNoteInfoByImportance(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid,
-                                        const std::wstring& user, int importance, int fieldMask) = 0;  // 10076
+                                        const std::wstring& user, int importance, int fieldMask) = 0;
     virtual int GetNoteInfoByImportanceEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                           LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                           const std::wstring& user, int importance, int sortKind, int descending,
-                                          int fieldMask) = 0;  // 10077
+                                          int fieldMask) = 0;
     virtual int GetNoteNumByImportance(int& count, const std::wstring& vunGuid, const std::wstring& user,
-                                       int importance) = 0;  // 10078
+                                       int importance) = 0;
 
     // ---- Labels and comments (slots 93 to 105) ----
     virtual int GetLabelInfo(std::shared_ptr<SLabelInfo>& label, const std::wstring& noteKey,
-                             const std::wstring& text, const std::wstring& labelText, int value) = 0;  // 10079
+                             const std::wstring& text, const std::wstring& labelText, int value) = 0;
     virtual int GetAllLabelInfo(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid,
-                                const std::wstring& user, int fieldMask) = 0;  // 10080
-    // 10081: an empty note GUID is refused with 0x20001F55 before a connection is taken.
+                                const std::wstring& user, int fieldMask) = 0;
+    // An empty note GUID is refused with 0x20001F55 before a connection is taken.
     virtual int GetLabelInfoByNote(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid,
                                    const std::wstring& user, const std::wstring& noteGuid, int value) = 0;
     virtual int GetAllLabelInfoByNote(RecordList<SLabelInfo>& labels, const std::wstring& vunGuid,
-                                      const std::wstring& user, const std::wstring& noteGuid, int value) = 0;  // 10082
-    // 10087: an empty label text is refused with 0x20001F54, then an empty note GUID with 0x20001F55.
+                                      const std::wstring& user, const std::wstring& noteGuid, int value) = 0;
+    // An empty label text is refused with 0x20001F54, then an empty note GUID with 0x20001F55.
     virtual int AddLabel(const std::wstring& labelText, const std::wstring& noteGuid, const std::wstring& vunGuid,
                          const std::wstring& user) = 0;
     virtual int AddLabelByPosID(const std::wstring& labelText, const std::wstring& posId,
-                                const std::wstring& vunGuid, const std::wstring& user) = 0;  // 10088
+                                const std::wstring& vunGuid, const std::wstring& user) = 0;
     virtual int DeleteLabel(const std::wstring& labelText, const std::wstring& noteGuid,
-                            const std::wstring& vunGuid, const std::wstring& user) = 0;  // 10089
-    virtual int DeleteAllLabel(const std::wstring& vunGuid, const std::wstring& user) = 0;  // 10090
+                            const std::wstring& vunGuid, const std::wstring& user) = 0;
+    virtual int DeleteAllLabel(const std::wstring& vunGuid, const std::wstring& user) = 0;
     virtual int IsHaveSameLabel(int& found, const std::wstring& vunGuid, const std::wstring& user,
-                                const std::wstring& labelText) = 0;  // 10091
+                                const std::wstring& labelText) = 0;
     virtual int GetNoteItemsOfLiterature(RecordList<SNoteInfo>& notes, const std::wstring& a,
-                                         const std::wstring& b, const std::wstring& c, int value) = 0;  // 10092
+                                         const std::wstring& b, const std::wstring& c, int value) = 0;
     virtual int GetLiteraCommentInfo(std::shared_ptr<SNoteInfo>& comment, const std::wstring& vunGuid,
                                      const std::wstring& user, const std::wstring& key, int keyKind,
-                                     int fieldMask) = 0;  // 10093
+                                     int fieldMask) = 0;
     virtual int GetCommentsByLiterGuid(RecordList<SNoteInfo>& comments, const std::wstring& vunGuid,
                                        const std::wstring& user, const std::wstring& literGuid,
-                                       int fieldMask) = 0;  // 10095
+                                       int fieldMask) = 0;
     virtual int DeleteCommentCompletely(const std::wstring& vunGuid, const std::wstring& user,
-                                        const std::wstring& posId) = 0;  // 10094
+                                        const std::wstring& posId) = 0;
 
     // ---- Notes in the recycle bin (slots 106 to 111) ----
     virtual int GetMultiRecycleNoteInfo(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid,
-                                        const std::wstring& user, int fieldMask) = 0;  // 10096
+                                        const std::wstring& user, int fieldMask) = 0;
     virtual int GetMultiRecycleNoteInfoEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                           LiteratureTitleMap& titles, const std::wstring& user, int sortKind,
-                                          int descending, int fieldMask) = 0;  // 10097
+                                          int descending, int fieldMask) = 0;
     virtual int GetRecycleNoteInfo(std::shared_ptr<SNoteInfo>& note, const std::wstring& vunGuid,
-                                   const std::wstring& user, const std::wstring& noteGuid, int fieldMask) = 0;  // 10098
+                                   const std::wstring& user, const std::wstring& noteGuid, int fieldMask) = 0;
     virtual int RestoreRecycleNoteInfo(const std::wstring& noteGuid, const std::wstring& vunGuid,
-                                       const std::wstring& user) = 0;  // 10099
+                                       const std::wstring& user) = 0;
     virtual int DeleteRecycleNoteInfo(const std::wstring& noteGuid, const std::wstring& vunGuid,
-                                      const std::wstring& user) = 0;  // 10100
-    virtual int GetRecycleNoteNum(int& count, const std::wstring& vunGuid, const std::wstring& user) = 0;  // 10101
+                                      const std::wstring& user) = 0;
+    virtual int GetRecycleNoteNum(int& count, const std::wstring& vunGuid, const std::wstring& user) = 0;
 
     // ---- Web-sync tasks (slots 112, 113) ----
     virtual int AddWebSyncTask(const std::wstring& user, const std::wstring& table, const std::wstring& recordGuid,
-                               int operation, const std::wstring& param, const std::wstring& vunGuid) = 0;  // 10102
-    virtual int MsgDownloadWebSysTask(std::shared_ptr<TaskDownload> task) = 0;  // 10103
+                               int operation, const std::wstring& param, const std::wstring& vunGuid) = 0;
+    virtual int MsgDownloadWebSysTask(std::shared_ptr<TaskDownload> task) = 0;
 
     // ---- Downloads, pushes, attachments, last read (slots 114 to 132) ----
     virtual int MsgDownloadFileTask(const std::wstring& user, const std::wstring& key, const std::wstring& a,
-                                    const std::wstring& b, const std::wstring& c, int fileKind) = 0;  // 10108
+                                    const std::wstring& b, const std::wstring& c, int fileKind) = 0;
     virtual int GetDownloadInfo(std::shared_ptr<SDownloadInfo>& entry, const std::wstring& text,
-                                const std::wstring& user, const std::wstring& literGuid, int fieldMask) = 0;  // 10119
+                                const std::wstring& user, const std::wstring& literGuid, int fieldMask) = 0;
     virtual int GetAllDownloadInfo(RecordList<SDownloadInfo>& entries, const std::wstring& user,
-                                   const std::wstring& vunGuid, int fieldMask) = 0;  // 10120
-    // 10121: on the wire the two strings come before the entry.
+                                   const std::wstring& vunGuid, int fieldMask) = 0;
+    // On the wire the two strings come before the entry.
     virtual int UpdateDownloadInfo(std::shared_ptr<SDownloadInfo> entry, const std::wstring& text,
                                    const std::wstring& user) = 0;
-    // 10122: on the wire the unit GUID and the user come before the entries.
+    // On the wire the unit GUID and the user come before the entries.
     virtual int AddDownloadInfo(RecordList<SDownloadInfo> entries, const std::wstring& vunGuid,
                                 const std::wstring& user) = 0;
     virtual int DeleteDownloadInfo(const std::wstring& literGuid, const std::wstring& vunGuid,
-                                   const std::wstring& user) = 0;  // 10123
+                                   const std::wstring& user) = 0;
     virtual int DeleteMultiDownloadInfo(std::set<std::wstring> literGuids, const std::wstring& vunGuid,
-                                        const std::wstring& user) = 0;  // 10124
-    // 10125: `needFile` is 1 when the record has no file or its file is missing.
+                                        const std::wstring& user) = 0;
+    // `needFile` is 1 when the record has no file or its file is missing.
     virtual int CheckLiteratureExist(const std::wstring& literGuid, const std::wstring& vunGuid,
                                      const std::wstring& user, int& needFile) = 0;
-    virtual int ResetDownloadStatus(const std::wstring& text, const std::wstring& user, int direction) = 0;  // 10126
+    virtual int ResetDownloadStatus(const std::wstring& text, const std::wstring& user, int direction) = 0;
     virtual int GetPushInfo(RecordList<SPushLiterature>& items, const std::wstring& text, const std::wstring& user,
-                            int pushKind, const std::wstring& literGuid) = 0;  // 10127
+                            int pushKind, const std::wstring& literGuid) = 0;
     virtual int GetPushInfoUpdateTime(std::wstring& time, const std::wstring& text, const std::wstring& user,
-                                      int pushKind, const std::wstring& literGuid) = 0;  // 10128
-    virtual int DeletePushInfo(const std::wstring& a, const std::wstring& b, const std::wstring& literGuid) = 0;  // 10129
+                                      int pushKind, const std::wstring& literGuid) = 0;
+    virtual int DeletePushInfo(const std::wstring& a, const std::wstring& b, const std::wstring& literGuid) = 0;
     virtual int SavePushInfo(const std::wstring& text, const std::wstring& user, int pushKind,
-                             const std::wstring& literGuid, const RecordList<SPushLiterature>& items) = 0;  // 10130
-    virtual int AddAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& text) = 0;  // 10104
-    // 10105: 0x20001F56 when a matching attachment exists, 0 when none does, else a failure.
+                             const std::wstring& literGuid, const RecordList<SPushLiterature>& items) = 0;
+    virtual int AddAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& text) = 0;
+    // 0x20001F56 when a matching attachment exists, 0 when none does, else a failure.
     virtual int IsAdjunctExist(const std::wstring& nameOrChecksum, const std::wstring& user,
                                const std::wstring& noteGuid) = 0;
     virtual int GetAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& literGuid,
-                               const std::wstring& noteGuid) = 0;  // 10106
+                               const std::wstring& noteGuid) = 0;
     virtual int AddLastReadInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
-                                const std::wstring& user) = 0;  // 10109
-    virtual int GetLastReadInfo(RecordList<SLiteratureInfo>& records, const std::wstring& user) = 0;  // 10110
-    virtual int GetAdjunctFileSize(int& size, const std::wstring& user) = 0;                         // 10107
+                                const std::wstring& user) = 0;
+    virtual int GetLastReadInfo(RecordList<SLiteratureInfo>& records, const std::wstring& user) = 0;
+    virtual int GetAdjunctFileSize(int& size, const std::wstring& user) = 0;
 
-    // Slot 133: request 10131. Stores the kind (from now on the client kind of every request
+    // Slot 133: stores the kind (from now on the client kind of every request
     // header), the two texts and the value in the process's registration record, then sends
     // it. The registration is kept on a connection of its own and sent again when that
     // connection is replaced.
     virtual int RegistClient(int kind, const std::wstring& text1, const std::wstring& text2, int value) = 0;
 
-    // 10133: makes the user and identity the data server's sync identity.
+    // Makes the user and identity the data server's sync identity.
     virtual int RegistUser(const std::wstring& user, const std::wstring& identity) = 0;
-    virtual int SuspendWork(const std::wstring& text) = 0;  // 10135
-    // 10132: the other registered clients whose kind shares a bit with the mask.
+    virtual int SuspendWork(const std::wstring& text) = 0;
+    // The other registered clients whose kind shares a bit with the mask.
     virtual int GetRegistClients(RecordList<SClientInfo>& clients, int kindMask) = 0;
-    // 10136: the two ints, then the bytes as they are; every registered client gets notice 10194.
+    // The two ints, then the bytes as they are; every registered client gets notice 10194.
     virtual int SendClientNotice(int param, int innerId, const void* bytes, uint32_t length) = 0;
     // Local: "<sync root><user>\".
     virtual int GetSyncRootPath(std::wstring& path, const std::wstring& unused, const std::wstring& user) = 0;
@@ -435,25 +436,25 @@ public:
                                  const std::vector<std::shared_ptr<SViewKnowledgeInfo>>& items) = 0;
 
     // ---- Note conflicts (slots 153 to 158) ----
-    virtual int GetNoteConflict(std::shared_ptr<SNoteInfo>& note, const std::wstring& key, int keyKind) = 0;  // 10111
-    virtual int GetNoteConflictList(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid) = 0;         // 10112
+    virtual int GetNoteConflict(std::shared_ptr<SNoteInfo>& note, const std::wstring& key, int keyKind) = 0;
+    virtual int GetNoteConflictList(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid) = 0;
     virtual int GetNoteConflictListEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                       LiteratureTitleMap& titles, const std::wstring& vunGuid,
-                                      const std::wstring& user, int sortKind, int descending) = 0;  // 10113
-    virtual int SolveConflict(const std::wstring& noteGuid, const std::wstring& text) = 0;  // 10114
-    virtual int GetNoteConflictCount(int& count, const std::wstring& vunGuid) = 0;          // 10116
-    virtual int AddNoteConflict(std::shared_ptr<SNoteInfo>& note) = 0;                      // 10115
+                                      const std::wstring& user, int sortKind, int descending) = 0;
+    virtual int SolveConflict(const std::wstring& noteGuid, const std::wstring& text) = 0;
+    virtual int GetNoteConflictCount(int& count, const std::wstring& vunGuid) = 0;
+    virtual int AddNoteConflict(std::shared_ptr<SNoteInfo>& note) = 0;
 
     // ---- Remaining requests and local operations (slots 159 to 167) ----
-    virtual int GetUserLoginTime(const std::wstring& user, std::wstring& time) = 0;  // 10134
+    virtual int GetUserLoginTime(const std::wstring& user, std::wstring& time) = 0;
     virtual int GetFileTransferInfo(RecordList<SFileTransferInfo>& items, const std::wstring& user,
-                                    int value) = 0;  // 10117
-    virtual int DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all) = 0;  // 10118
+                                    int value) = 0;
+    virtual int DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all) = 0;
     // Local: the message of a file-sync error kind.
     virtual std::wstring GetFileSyncErrorText(int kind) = 0;
     virtual int GetLiteratureListInfo(RecordList<SLiteratureListInfo>& rows, const std::wstring& vunGuid,
-                                      const std::wstring& user, const std::wstring& folderGuid) = 0;  // 10047
-    // Searches (10226 to 10229): conditions in groups of field name, value, connector; the
+                                      const std::wstring& user, const std::wstring& folderGuid) = 0;
+    // Searches: conditions in groups of field name, value, connector; the
     // page strings are decimal texts (paged only when both are given); the flag goes last.
     virtual int ResearchLiterature(RecordList<SLiteratureInfoEx>& hits, const std::wstring& user,
                                    const std::wstring& vunGuid, std::vector<std::wstring> conditions,

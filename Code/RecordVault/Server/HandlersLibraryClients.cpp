@@ -1,4 +1,5 @@
-// Client, user and relay requests (10131, 10132, 10134, 10136, 10138 to 10146).
+// Client, user and relay requests: registration, the registered clients, login times, client
+// notices and the relays, whose notice carries their payload as decoded.
 
 #include <memory>
 #include <set>
@@ -17,39 +18,37 @@ using namespace handler_support;
 
 namespace {
 
-int RegistClient(CMsgBuffer& req, CDataSendHelper&, SOCKET socket, bool& broadcast, CDataSendHelper& notice,
-                 int32_t seq) {
+int RegistClient(CRequestContext& rq) {
     SClientInfo client;
-    ReadClientInfo(req, client);
-    client.nSocket = static_cast<int32_t>(socket);
-    WriteClientInfo(BeginNotice(notice, broadcast, 10212, 0, seq), client);
+    ReadClientInfo(rq.request, client);
+    client.nSocket = static_cast<int32_t>(rq.socket);
+    WriteClientInfo(rq.BeginNotice(0), client);
     return 0;
 }
 
-int GetRegistClients(CMsgBuffer& req, CDataSendHelper& reply, SOCKET socket) {
-    int32_t mask = I32(req);
+int GetRegistClients(CRequestContext& rq) {
+    int32_t mask = rq.I32();
     std::vector<std::shared_ptr<SClientInfo>> clients;
-    if (CMysqlLocalSrv* server = CMysqlLocalSrv::Instance()) server->GetRegistClients(mask, socket, clients);
-    WriteVector(reply, clients);
+    if (CMysqlLocalSrv* server = CMysqlLocalSrv::Instance()) server->GetRegistClients(mask, rq.socket, clients);
+    WriteVector(rq.reply, clients);
     return 0;
 }
 
-int GetUserLoginTime(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
+int GetUserLoginTime(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
     std::wstring time;
     int rc = DBClient::Instance()->GetUserLoginTime(user, time);
-    if (rc == 0) reply.WriteString(time);
+    if (rc == 0) rq.reply.WriteString(time);
     return rc;
 }
 
-int SendClientNotice(CMsgBuffer& req, CDataSendHelper& reply, int32_t&, bool& broadcast, CDataSendHelper& notice,
-                     int32_t seq) {
-    int32_t first = I32(req);
-    int32_t second = I32(req);
-    BeginNotice(notice, broadcast, 10194, 0, seq).WriteInt32(first).WriteInt32(second);
+int SendClientNotice(CRequestContext& rq) {
+    int32_t first = rq.I32();
+    int32_t second = rq.I32();
+    rq.BeginNotice(0).WriteInt32(first).WriteInt32(second);
     // The payload goes unread; a notice that cannot hold it carries the two words alone.
-    if (DWORD rest = req.GetRemaining()) notice.WriteBytes(req.ReadBytes(rest), rest);
-    reply.WriteInt32(first).WriteInt32(second);
+    if (DWORD rest = rq.request.GetRemaining()) rq.notice.WriteBytes(rq.request.ReadBytes(rest), rest);
+    rq.reply.WriteInt32(first).WriteInt32(second);
     return 0;
 }
 
@@ -76,12 +75,12 @@ struct Records {
     void Write(CMsgBuffer& b) const { WriteVector(b, value); }
 };
 
-template <int32_t NoticeId, class... Parts>
-int Relay(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+template <class... Parts>
+int Relay(CRequestContext& rq) {
     std::tuple<Parts...> parts;
-    std::apply([&](auto&... p) { (p.Read(req), ...); }, parts);
-    BeginNotice(notice, broadcast, NoticeId, 0, seq);
-    std::apply([&](const auto&... p) { (p.Write(notice), ...); }, parts);
+    std::apply([&](auto&... p) { (p.Read(rq.request), ...); }, parts);
+    rq.BeginNotice(0);
+    std::apply([&](const auto&... p) { (p.Write(rq.notice), ...); }, parts);
     return 0;
 }
 
@@ -90,19 +89,19 @@ int Relay(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& n
 namespace library_handlers {
 
 bool PlugClientRequests(CRequestTable& t) {
-    bool ok = t.Plug(10131, RequestHandlerD(RegistClient));
-    ok &= t.Plug(10132, RequestHandlerC(GetRegistClients));
-    ok &= t.Plug(10134, RequestHandlerA(GetUserLoginTime));
-    ok &= t.Plug(10136, RequestHandlerE(SendClientNotice));
-    ok &= t.Plug(10138, RequestHandlerB(Relay<10214, Text, Records<SLibraryLabelInfo>>));
-    ok &= t.Plug(10139, RequestHandlerB(Relay<10215, Text, Text, Records<SLibraryColumnInfo>>));
-    ok &= t.Plug(10140, RequestHandlerB(Relay<10216, Text, Text, Records<SLibraryChildColumnInfo>>));
-    ok &= t.Plug(10141, RequestHandlerB(Relay<10217, Text, Text, Records<SLiteratureInfo>>));
-    ok &= t.Plug(10142, RequestHandlerB(Relay<10218, Text, Records<SSubjectLibColumnInfo>>));
-    ok &= t.Plug(10143, RequestHandlerB(Relay<10219, Text, Text, Int, Records<SLiteratureInfo>>));
-    ok &= t.Plug(10144, RequestHandlerB(Relay<10220, TextSet, Int, Records<SCommentInfo>>));
-    ok &= t.Plug(10145, RequestHandlerB(Relay<10221, Text, Records<SKnowledgeCategoryInfo>>));
-    ok &= t.Plug(10146, RequestHandlerB(Relay<10222, Text, Int, Records<SViewKnowledgeInfo>>));
+    bool ok = t.Plug(VaultRequest::RegistClient, RegistClient);
+    ok &= t.Plug(VaultRequest::GetRegistClients, GetRegistClients);
+    ok &= t.Plug(VaultRequest::GetUserLoginTime, GetUserLoginTime);
+    ok &= t.Plug(VaultRequest::SendClientNotice, SendClientNotice);
+    ok &= t.Plug(VaultRequest::RelayNotice10214, Relay<Text, Records<SLibraryLabelInfo>>);
+    ok &= t.Plug(VaultRequest::RelayNotice10215, Relay<Text, Text, Records<SLibraryColumnInfo>>);
+    ok &= t.Plug(VaultRequest::RelayNotice10216, Relay<Text, Text, Records<SLibraryChildColumnInfo>>);
+    ok &= t.Plug(VaultRequest::RelayNotice10217, Relay<Text, Text, Records<SLiteratureInfo>>);
+    ok &= t.Plug(VaultRequest::RelayNotice10218, Relay<Text, Records<SSubjectLibColumnInfo>>);
+    ok &= t.Plug(VaultRequest::RelayNotice10219, Relay<Text, Text, Int, Records<SLiteratureInfo>>);
+    ok &= t.Plug(VaultRequest::RelayCommentResult, Relay<TextSet, Int, Records<SCommentInfo>>);
+    ok &= t.Plug(VaultRequest::RelayNotice10221, Relay<Text, Records<SKnowledgeCategoryInfo>>);
+    ok &= t.Plug(VaultRequest::RelayNotice10222, Relay<Text, Int, Records<SViewKnowledgeInfo>>);
     return ok;
 }
 

@@ -1,4 +1,4 @@
-// Folder requests (10017 to 10028).
+// Folder requests: folder records, counts, subfolders, folder changes and full paths.
 
 #include <memory>
 #include <set>
@@ -28,96 +28,96 @@ int KeysReply(int rc, const std::vector<std::wstring>& keys, CDataSendHelper& re
     return rc;
 }
 
-int GetLiteratureFolder(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring text = Ws(req);
-    std::wstring parent = Ws(req);
-    int32_t mask = I32(req);
+int GetLiteratureFolder(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring text = rq.Ws();
+    std::wstring parent = rq.Ws();
+    int32_t mask = rq.I32();
     std::vector<std::shared_ptr<SLiteratureFolder>> folders;
     int rc = DBClient::Instance()->GetLiteratureFolder(folders, text, vun, parent, mask);
-    if (rc == 0) WriteVector(reply, folders);
+    if (rc == 0) WriteVector(rq.reply, folders);
     return rc;
 }
 
-int GetCategoryInfo(CMsgBuffer& req, CDataSendHelper& reply) {
-    Ws(req);  // not used
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t mask = I32(req);
+int GetCategoryInfo(CRequestContext& rq) {
+    rq.Ws();  // not used
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t mask = rq.I32();
     auto record = std::make_shared<SLiteratureFolder>();
     int rc = DBClient::Instance()->GetCategoryInfo(record, user, folder, mask, 1);
-    if (rc == 0) WriteLiteratureFolder(reply, *record);
+    if (rc == 0) WriteLiteratureFolder(rq.reply, *record);
     return rc;
 }
 
-int GetLiteraNumFromCategory(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
+int GetLiteraNumFromCategory(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
     int count = 0;
     int rc = DBClient::Instance()->GetLiteraNumFromCategory(count, user, folder);
-    return CountReply(rc, count, reply);
+    return CountReply(rc, count, rq.reply);
 }
 
-int GetFolderNumFromCategory(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
-    std::wstring parent = Ws(req);
+int GetFolderNumFromCategory(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
+    std::wstring parent = rq.Ws();
     int count = 0;
     int rc = DBClient::Instance()->GetFolderNumFromCategory(count, user, parent);
-    return CountReply(rc, count, reply);
+    return CountReply(rc, count, rq.reply);
 }
 
-int GetAllSubCategorys(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::set<std::wstring> keys = WsSet(req);
-    std::wstring parent = Ws(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t includeRecycled = I32(req);
-    int32_t recursive = I32(req);
+int GetAllSubCategorys(CRequestContext& rq) {
+    std::set<std::wstring> keys = rq.WsSet();
+    std::wstring parent = rq.Ws();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t includeRecycled = rq.I32();
+    int32_t recursive = rq.I32();
     int rc = DBClient::Instance()->GetAllSubCategorys(keys, parent, vun, user, includeRecycled, recursive);
-    if (rc == 0) WriteStringMap(reply, keys);
+    if (rc == 0) WriteStringMap(rq.reply, keys);
     return rc;
 }
 
-int AddCategory(CMsgBuffer& req, CDataSendHelper& reply, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int AddCategory(CRequestContext& rq) {
     auto folder = std::make_shared<SLiteratureFolder>();
-    ReadLiteratureFolder(req, *folder);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t announce = I32(req);
+    ReadLiteratureFolder(rq.request, *folder);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t announce = rq.I32();
     int rc = DBClient::Instance()->AddCategory(folder, vun, user);
     if (rc != 0) return rc;
     QueueTask(kTaskAdd, kFolderTable, folder->sCategoryGuid, L"", user, vun);
     folder->sVunGuid = vun;
     folder->sUserId = user;
-    WriteLiteratureFolder(reply, *folder);
-    if (announce != 0) WriteLiteratureFolder(BeginNotice(notice, broadcast, 10157, 0, seq), *folder);
+    WriteLiteratureFolder(rq.reply, *folder);
+    if (announce != 0) WriteLiteratureFolder(rq.BeginNotice(0), *folder);
     return 0;
 }
 
-int UpdateCategory(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int UpdateCategory(CRequestContext& rq) {
     auto folder = std::make_shared<SLiteratureFolder>();
-    ReadLiteratureFolder(req, *folder);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
+    ReadLiteratureFolder(rq.request, *folder);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
     DBClient* db = DBClient::Instance();
     int rc = db->UpdateCategory(folder, user);
     if (rc != 0) return rc;
     const std::wstring key = folder->sCategoryGuid;
     rc = db->GetCategoryInfo(folder, user, key, -1, 1);
-    WriteLiteratureFolder(BeginNotice(notice, broadcast, 10158, rc, seq), *folder);
+    WriteLiteratureFolder(rq.BeginNotice(rc), *folder);
     QueueTask(kTaskChange, kFolderTable, key, L"", user, vun);
     return rc;
 }
 
-int DeleteCategory(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::wstring folder = Ws(req);
-    std::wstring text = Ws(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t toRecycleBin = I32(req);
+int DeleteCategory(CRequestContext& rq) {
+    std::wstring folder = rq.Ws();
+    std::wstring text = rq.Ws();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t toRecycleBin = rq.I32();
     int rc = DBClient::Instance()->DeleteCategory(folder, text, vun, user, toRecycleBin);
     if (rc != 0) return rc;
-    BeginNotice(notice, broadcast, 10159, 0, seq)
+    rq.BeginNotice(0)
         .WriteString(folder)
         .WriteString(text)
         .WriteString(vun)
@@ -127,36 +127,36 @@ int DeleteCategory(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSend
     return 0;
 }
 
-int GetAllContainedCategory(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring literature = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t includeRecycled = I32(req);
+int GetAllContainedCategory(CRequestContext& rq) {
+    std::wstring literature = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t includeRecycled = rq.I32();
     std::vector<std::wstring> keys;
     return KeysReply(DBClient::Instance()->GetAllContainedCategory(keys, user, literature, includeRecycled), keys,
-                     reply);
+                     rq.reply);
 }
 
-int GetVunAllContainedCategory(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring literature = Ws(req);
-    int32_t includeRecycled = I32(req);
+int GetVunAllContainedCategory(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring literature = rq.Ws();
+    int32_t includeRecycled = rq.I32();
     std::vector<std::wstring> keys;
     return KeysReply(DBClient::Instance()->GetVunAllContainedCategory(keys, vun, user, literature, includeRecycled),
-                     keys, reply);
+                     keys, rq.reply);
 }
 
-int GetCategoryFullPath(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t includeRecycled = I32(req);
-    int32_t withVunName = I32(req);
-    int32_t withOwnName = I32(req);
+int GetCategoryFullPath(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t includeRecycled = rq.I32();
+    int32_t withVunName = rq.I32();
+    int32_t withOwnName = rq.I32();
     std::wstring path;
     int rc = DBClient::Instance()->GetCategoryFullPath(path, vun, user, folder, includeRecycled, withVunName,
                                                        withOwnName);
-    if (rc == 0) reply.WriteString(path);
+    if (rc == 0) rq.reply.WriteString(path);
     return rc;
 }
 
@@ -165,17 +165,17 @@ int GetCategoryFullPath(CMsgBuffer& req, CDataSendHelper& reply) {
 namespace library_handlers {
 
 bool PlugFolderRequests(CRequestTable& t) {
-    bool ok = t.Plug(10017, RequestHandlerA(GetLiteratureFolder));
-    ok &= t.Plug(10018, RequestHandlerA(GetCategoryInfo));
-    ok &= t.Plug(10019, RequestHandlerA(GetLiteraNumFromCategory));
-    ok &= t.Plug(10020, RequestHandlerA(GetFolderNumFromCategory));
-    ok &= t.Plug(10021, RequestHandlerA(GetAllSubCategorys));
-    ok &= t.Plug(10022, RequestHandlerB(AddCategory));
-    ok &= t.Plug(10023, RequestHandlerB(UpdateCategory));
-    ok &= t.Plug(10024, RequestHandlerB(DeleteCategory));
-    ok &= t.Plug(10026, RequestHandlerA(GetAllContainedCategory));
-    ok &= t.Plug(10027, RequestHandlerA(GetVunAllContainedCategory));
-    ok &= t.Plug(10028, RequestHandlerA(GetCategoryFullPath));
+    bool ok = t.Plug(VaultRequest::GetLiteratureFolder, GetLiteratureFolder);
+    ok &= t.Plug(VaultRequest::GetCategoryInfo, GetCategoryInfo);
+    ok &= t.Plug(VaultRequest::GetLiteraNumFromCategory, GetLiteraNumFromCategory);
+    ok &= t.Plug(VaultRequest::GetFolderNumFromCategory, GetFolderNumFromCategory);
+    ok &= t.Plug(VaultRequest::GetAllSubCategorys, GetAllSubCategorys);
+    ok &= t.Plug(VaultRequest::AddCategory, AddCategory);
+    ok &= t.Plug(VaultRequest::UpdateCategory, UpdateCategory);
+    ok &= t.Plug(VaultRequest::DeleteCategory, DeleteCategory);
+    ok &= t.Plug(VaultRequest::GetAllContainedCategory, GetAllContainedCategory);
+    ok &= t.Plug(VaultRequest::GetVunAllContainedCategory, GetVunAllContainedCategory);
+    ok &= t.Plug(VaultRequest::GetCategoryFullPath, GetCategoryFullPath);
     return ok;
 }
 

@@ -1,4 +1,4 @@
-// Literature read requests (10029 to 10034, 10043 to 10047): records, reading states and links.
+// Literature read requests: records, reading states and links.
 
 #include <algorithm>
 #include <cwctype>
@@ -31,89 +31,89 @@ std::wstring LowerExtension(const std::wstring& path) {
     return ext;
 }
 
-int GetLiteratureOfCategory(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t mask1 = I32(req);
-    int32_t mask2 = I32(req);
+int GetLiteratureOfCategory(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t mask1 = rq.I32();
+    int32_t mask2 = rq.I32();
     std::vector<std::shared_ptr<SLiteratureInfo>> records;
     int rc = DBClient::Instance()->GetLiteratureOfCategory(records, vun, user, folder, mask1, mask2);
     if (rc != 0) return rc;
     for (const auto& r : records) r->sVunGuid = vun;
-    WriteVector(reply, records);
+    WriteVector(rq.reply, records);
     return 0;
 }
 
-// 10030 and 10031: one record, read by its key or by its DOI.
+// GetLiteratureInfo and GetLiteratureInfoByDOI: one record, read by its key or by its DOI.
 template <class Read>
-int OneLiterature(CMsgBuffer& req, CDataSendHelper& reply, Read read) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring key = Ws(req);
-    int32_t mask1 = I32(req);
-    int32_t mask2 = I32(req);
+int OneLiterature(CRequestContext& rq, Read read) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring key = rq.Ws();
+    int32_t mask1 = rq.I32();
+    int32_t mask2 = rq.I32();
     auto record = std::make_shared<SLiteratureInfo>();
     int rc = read(record, user, key, vun, mask1, mask2);
     if (rc != 0) return rc;
     record->sVunGuid = vun;
-    WriteLiteratureInfo(reply, *record);
+    WriteLiteratureInfo(rq.reply, *record);
     return 0;
 }
 
-int GetLiteratureInfo(CMsgBuffer& req, CDataSendHelper& reply) {
-    return OneLiterature(req, reply, [](auto& record, auto& user, auto& key, auto& vun, int m1, int m2) {
+int GetLiteratureInfo(CRequestContext& rq) {
+    return OneLiterature(rq, [](auto& record, auto& user, auto& key, auto& vun, int m1, int m2) {
         return DBClient::Instance()->GetLiteratureInfo(record, user, key, vun, m1, m2);
     });
 }
 
-int GetLiteratureInfoByDOI(CMsgBuffer& req, CDataSendHelper& reply) {
-    return OneLiterature(req, reply, [](auto& record, auto& user, auto& doi, auto& vun, int m1, int m2) {
+int GetLiteratureInfoByDOI(CRequestContext& rq) {
+    return OneLiterature(rq, [](auto& record, auto& user, auto& doi, auto& vun, int m1, int m2) {
         return DBClient::Instance()->GetLiteratureInfoByDOI(record, user, doi, vun, m1, m2);
     });
 }
 
-int GetLiteratureAppendix(CMsgBuffer& req, CDataSendHelper& reply) {
-    Ws(req);  // not used
-    std::wstring user = Ws(req);
-    std::wstring literature = Ws(req);
-    int32_t mask = I32(req);
+int GetLiteratureAppendix(CRequestContext& rq) {
+    rq.Ws();  // not used
+    std::wstring user = rq.Ws();
+    std::wstring literature = rq.Ws();
+    int32_t mask = rq.I32();
     auto state = std::make_shared<SLiteratureRelate>();
     int rc = DBClient::Instance()->GetLiteratureAppendix(state, user, literature, mask);
-    if (rc == 0) WriteLiteratureRelate(reply, *state);
+    if (rc == 0) WriteLiteratureRelate(rq.reply, *state);
     return rc;
 }
 
-int GetMultiLiteratureAppendix(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t mask = I32(req);
+int GetMultiLiteratureAppendix(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t mask = rq.I32();
     std::vector<std::shared_ptr<SLiteratureRelate>> states;
     int rc = DBClient::Instance()->GetMultiLiteratureAppendix(states, user, vun, folder, mask);
-    if (rc == 0) WriteVector(reply, states);
+    if (rc == 0) WriteVector(rq.reply, states);
     return rc;
 }
 
-int GetMultiLiteratureAppendixMap(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t mask = I32(req);
+int GetMultiLiteratureAppendixMap(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t mask = rq.I32();
     std::map<std::wstring, std::shared_ptr<SLiteratureRelate>> states;
     int rc = DBClient::Instance()->GetMultiLiteratureAppendixMap(states, user, vun, folder, mask);
-    if (rc == 0) WriteMap(reply, states);
+    if (rc == 0) WriteMap(rq.reply, states);
     return rc;
 }
 
 // The record a document file belongs to: the stored record that the existence check finds, else
 // the user's record with the DOI the check made or the document records.
-int IsLiteratureExist(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring path = Ws(req);
-    int32_t mask1 = I32(req);
-    int32_t mask2 = I32(req);
+int IsLiteratureExist(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring path = rq.Ws();
+    int32_t mask1 = rq.I32();
+    int32_t mask2 = rq.I32();
     DBClient* db = DBClient::Instance();
     auto record = std::make_shared<SLiteratureInfo>();
     record->sVunGuid = vun;
@@ -127,7 +127,7 @@ int IsLiteratureExist(CMsgBuffer& req, CDataSendHelper& reply) {
         rc = db->GetLiteratureInfo(record, user, found, vun, mask1, mask2);
         if (rc != 0) return rc;
         record->sVunGuid = vun;
-        WriteLiteratureInfo(reply, *record);
+        WriteLiteratureInfo(rq.reply, *record);
         return 0;
     }
     rc = DB_ERR_LITERATURE_NOT_FOUND;
@@ -136,49 +136,49 @@ int IsLiteratureExist(CMsgBuffer& req, CDataSendHelper& reply) {
     if (!record->sDOI.empty()) {
         const std::wstring doi = record->sDOI;
         rc = db->GetLiteratureInfoByDOI(record, user, doi, vun, mask1, mask2);
-        if (rc == 0) WriteLiteratureInfo(reply, *record);
+        if (rc == 0) WriteLiteratureInfo(rq.reply, *record);
     }
     return rc;
 }
 
-int GetCategoryLitera(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring folder = Ws(req);
-    std::wstring literature = Ws(req);
-    std::wstring user = Ws(req);
+int GetCategoryLitera(CRequestContext& rq) {
+    std::wstring folder = rq.Ws();
+    std::wstring literature = rq.Ws();
+    std::wstring user = rq.Ws();
     auto link = std::make_shared<SCategoryLiteraInfo>();
     int rc = DBClient::Instance()->GetCategoryLitera(link, user, literature, folder);
-    if (rc == 0) WriteCategoryLiteraInfo(reply, *link);
+    if (rc == 0) WriteCategoryLiteraInfo(rq.reply, *link);
     return rc;
 }
 
-int GetCategoryLiteraById(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
-    std::wstring linkKey = Ws(req);
+int GetCategoryLiteraById(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
+    std::wstring linkKey = rq.Ws();
     auto link = std::make_shared<SCategoryLiteraInfo>();
     int rc = DBClient::Instance()->GetCategoryLitera(link, user, linkKey);
-    if (rc == 0) WriteCategoryLiteraInfo(reply, *link);
+    if (rc == 0) WriteCategoryLiteraInfo(rq.reply, *link);
     return rc;
 }
 
-int CheckLiteratureInServer(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring key = Ws(req);
-    std::wstring name = Ws(req);
-    std::wstring user = Ws(req);
+int CheckLiteratureInServer(CRequestContext& rq) {
+    std::wstring key = rq.Ws();
+    std::wstring name = rq.Ws();
+    std::wstring user = rq.Ws();
     // The storage call empties the key when no attachment has the name: the reply then carries
     // the key as it was sent.
     std::wstring found = key;
     int rc = DBClient::Instance()->CheckLiteratureInServer(found, name, user);
-    if (rc == 0) reply.WriteString(found.empty() ? key : found);
+    if (rc == 0) rq.reply.WriteString(found.empty() ? key : found);
     return rc;
 }
 
-int GetLiteratureListInfo(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
+int GetLiteratureListInfo(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
     std::vector<std::shared_ptr<SLiteratureListInfo>> rows;
     int rc = DBClient::Instance()->GetLiteratureListInfo(rows, vun, user, folder);
-    if (rc == 0) WriteVector(reply, rows);
+    if (rc == 0) WriteVector(rq.reply, rows);
     return rc;
 }
 
@@ -187,17 +187,17 @@ int GetLiteratureListInfo(CMsgBuffer& req, CDataSendHelper& reply) {
 namespace library_handlers {
 
 bool PlugLiteratureReadRequests(CRequestTable& t) {
-    bool ok = t.Plug(10029, RequestHandlerA(GetLiteratureOfCategory));
-    ok &= t.Plug(10030, RequestHandlerA(GetLiteratureInfo));
-    ok &= t.Plug(10031, RequestHandlerA(GetLiteratureInfoByDOI));
-    ok &= t.Plug(10032, RequestHandlerA(GetLiteratureAppendix));
-    ok &= t.Plug(10033, RequestHandlerA(GetMultiLiteratureAppendix));
-    ok &= t.Plug(10034, RequestHandlerA(GetMultiLiteratureAppendixMap));
-    ok &= t.Plug(10043, RequestHandlerA(IsLiteratureExist));
-    ok &= t.Plug(10044, RequestHandlerA(GetCategoryLitera));
-    ok &= t.Plug(10045, RequestHandlerA(GetCategoryLiteraById));
-    ok &= t.Plug(10046, RequestHandlerA(CheckLiteratureInServer));
-    ok &= t.Plug(10047, RequestHandlerA(GetLiteratureListInfo));
+    bool ok = t.Plug(VaultRequest::GetLiteratureOfCategory, GetLiteratureOfCategory);
+    ok &= t.Plug(VaultRequest::GetLiteratureInfo, GetLiteratureInfo);
+    ok &= t.Plug(VaultRequest::GetLiteratureInfoByDOI, GetLiteratureInfoByDOI);
+    ok &= t.Plug(VaultRequest::GetLiteratureAppendix, GetLiteratureAppendix);
+    ok &= t.Plug(VaultRequest::GetMultiLiteratureAppendix, GetMultiLiteratureAppendix);
+    ok &= t.Plug(VaultRequest::GetMultiLiteratureAppendixMap, GetMultiLiteratureAppendixMap);
+    ok &= t.Plug(VaultRequest::IsLiteratureExist, IsLiteratureExist);
+    ok &= t.Plug(VaultRequest::GetCategoryLitera, GetCategoryLitera);
+    ok &= t.Plug(VaultRequest::GetCategoryLiteraById, GetCategoryLiteraById);
+    ok &= t.Plug(VaultRequest::CheckLiteratureInServer, CheckLiteratureInServer);
+    ok &= t.Plug(VaultRequest::GetLiteratureListInfo, GetLiteratureListInfo);
     return ok;
 }
 

@@ -1,4 +1,4 @@
-// Literature write requests (10035 to 10042): record fields, reading states, file paths,
+// Literature write requests: record fields, reading states, file paths,
 // deletions from folders and additions into folders.
 
 #include <memory>
@@ -126,61 +126,59 @@ int AddLiteratureToFolder(std::shared_ptr<SLiteratureInfo>& record, const std::w
     return 0;
 }
 
-int UpdateLiteratureAppendix(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice,
-                             int32_t seq) {
+int UpdateLiteratureAppendix(CRequestContext& rq) {
     auto state = std::make_shared<SLiteratureRelate>();
-    ReadLiteratureRelate(req, *state);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring param = Ws(req);
-    int32_t announce = I32(req);
+    ReadLiteratureRelate(rq.request, *state);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring param = rq.Ws();
+    int32_t announce = rq.I32();
     DBClient* db = DBClient::Instance();
     int rc = db->UpdateLiteratureAppendix(state, user, param);
     if (rc != 0) return rc;
     const std::wstring key = state->sLiterGuid;
     rc = db->GetLiteratureAppendix(state, user, key, -1);
-    if (announce != 0) WriteLiteratureRelate(BeginNotice(notice, broadcast, 10161, rc, seq), *state);
+    if (announce != 0) WriteLiteratureRelate(rq.BeginNotice(rc), *state);
     if (UploadsLiteratureChange(vun, key)) QueueTask(kTaskChange, kReadingTable, key, L"", user, vun);
     return rc;
 }
 
-int UpdateLiteratureInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int UpdateLiteratureInfo(CRequestContext& rq) {
     auto record = std::make_shared<SLiteratureInfo>();
-    ReadLiteratureInfo(req, *record);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring param = Ws(req);
+    ReadLiteratureInfo(rq.request, *record);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring param = rq.Ws();
     DBClient* db = DBClient::Instance();
     int rc = db->UpdateLiteratureInfo(record, user, param);
     if (rc != 0) return rc;
     const std::wstring key = record->sLiterGuid;
     rc = db->GetLiteratureInfo(record, user, key, vun, -1, -1);
     record->sVunGuid = vun;
-    WriteLiteratureInfo(BeginNotice(notice, broadcast, 10162, rc, seq), *record).WriteString(param);
+    WriteLiteratureInfo(rq.BeginNotice(rc), *record).WriteString(param);
     if (UploadsLiteratureChange(vun, key)) QueueTask(kTaskChange, kLiteratureTable, key, param, user, vun);
     return rc;
 }
 
-int UpdataLiteraturePath(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::wstring path = Ws(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring literature = Ws(req);
-    std::wstring param = Ws(req);
+int UpdataLiteraturePath(CRequestContext& rq) {
+    std::wstring path = rq.Ws();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring literature = rq.Ws();
+    std::wstring param = rq.Ws();
     int rc = DBClient::Instance()->UpdataLiteraturePath(path, user, literature);
     if (rc != 0) return rc;
-    BeginNotice(notice, broadcast, 10164, 0, seq).WriteString(literature).WriteString(vun).WriteString(path);
+    rq.BeginNotice(0).WriteString(literature).WriteString(vun).WriteString(path);
     if (!IsBuiltInVun(vun)) QueueTask(kTaskChange, kLiteratureTable, literature, param, user, vun);
     return 0;
 }
 
-int UpdateMultiLiteratureInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice,
-                              int32_t seq) {
+int UpdateMultiLiteratureInfo(CRequestContext& rq) {
     std::vector<std::shared_ptr<SLiteratureInfo>> records;
-    ReadVector(req, records);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring param = Ws(req);
+    ReadVector(rq.request, records);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring param = rq.Ws();
     DBClient* db = DBClient::Instance();
     std::vector<std::shared_ptr<SLiteratureInfo>> updated;
     int lastRead = 0;
@@ -196,23 +194,23 @@ int UpdateMultiLiteratureInfo(CMsgBuffer& req, CDataSendHelper&, bool& broadcast
         fresh->sVunGuid = vun;
         updated.push_back(fresh);
     }
-    WriteVector(BeginNotice(notice, broadcast, 10165, lastRead, seq), updated);
+    WriteVector(rq.BeginNotice(lastRead), updated);
     return lastRead;
 }
 
-int DeleteLiterature(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::wstring literature = Ws(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t toRecycleBin = I32(req);
+int DeleteLiterature(CRequestContext& rq) {
+    std::wstring literature = rq.Ws();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t toRecycleBin = rq.I32();
     DBClient* db = DBClient::Instance();
     int rc = db->DeleteLiterature(literature, vun, user, folder, toRecycleBin);
     if (rc != 0) return rc;
     auto link = std::make_shared<SCategoryLiteraInfo>();
     rc = db->GetCategoryLitera(link, user, literature, folder);
     if (rc != 0) return rc;
-    WriteCategoryLiteraInfo(BeginNotice(notice, broadcast, 10169, 0, seq).WriteString(vun).WriteString(user), *link);
+    WriteCategoryLiteraInfo(rq.BeginNotice(0).WriteString(vun).WriteString(user), *link);
     if (!IsBuiltInVun(vun)) {
         std::wstring linkKey;
         db->CategoryLiteraExist(literature, folder, linkKey, 1);
@@ -221,12 +219,12 @@ int DeleteLiterature(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSe
     return 0;
 }
 
-int DeleteMultiLiterature(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::vector<std::wstring> keys = WsList(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t toRecycleBin = I32(req);
+int DeleteMultiLiterature(CRequestContext& rq) {
+    std::vector<std::wstring> keys = rq.WsList();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t toRecycleBin = rq.I32();
     DBClient* db = DBClient::Instance();
     const bool builtIn = IsBuiltInVun(vun);
     std::vector<std::shared_ptr<SCategoryLiteraInfo>> links;
@@ -242,38 +240,37 @@ int DeleteMultiLiterature(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CD
         db->CategoryLiteraExist(key, folder, linkKey, 1);
         if (!linkKey.empty()) QueueTask(kTaskDelete, kLinkTable, linkKey, L"", user, vun);
     }
-    BeginNotice(notice, broadcast, 10172, 0, seq);
-    WriteRecordVector(notice, links).WriteString(vun).WriteString(user);
+    rq.BeginNotice(0);
+    WriteRecordVector(rq.notice, links).WriteString(vun).WriteString(user);
     return 0;
 }
 
-int AddLiterature(CMsgBuffer& req, CDataSendHelper& reply, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int AddLiterature(CRequestContext& rq) {
     auto record = std::make_shared<SLiteratureInfo>();
-    ReadLiteratureInfo(req, *record);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t value = I32(req);
-    int32_t announce = I32(req);
+    ReadLiteratureInfo(rq.request, *record);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t value = rq.I32();
+    int32_t announce = rq.I32();
     int rc = AddLiteratureToFolder(record, vun, user, folder, value);
     if (rc != 0) {
-        if (!record->sLiterGuid.empty()) reply.WriteString(record->sLiterGuid);
+        if (!record->sLiterGuid.empty()) rq.reply.WriteString(record->sLiterGuid);
         return rc;
     }
-    WriteLiteratureInfo(reply, *record);
+    WriteLiteratureInfo(rq.reply, *record);
     if (announce != 0)
-        WriteLiteratureInfo(BeginNotice(notice, broadcast, 10166, 0, seq), *record).WriteString(folder).WriteString(vun);
+        WriteLiteratureInfo(rq.BeginNotice(0), *record).WriteString(folder).WriteString(vun);
     return 0;
 }
 
-int AddMultiLiterature(CMsgBuffer& req, CDataSendHelper& reply, bool& broadcast, CDataSendHelper& notice,
-                       int32_t seq) {
+int AddMultiLiterature(CRequestContext& rq) {
     std::vector<std::shared_ptr<SLiteratureInfo>> records;
-    ReadVector(req, records);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t value = I32(req);
+    ReadVector(rq.request, records);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t value = rq.I32();
     std::vector<std::shared_ptr<SLiteratureInfo>> kept;
     int lastFailure = 0;
     for (auto& record : records) {
@@ -285,8 +282,8 @@ int AddMultiLiterature(CMsgBuffer& req, CDataSendHelper& reply, bool& broadcast,
         }
     }
     const int result = kept.empty() ? lastFailure : 0;
-    WriteVector(reply, kept);
-    WriteVector(BeginNotice(notice, broadcast, 10168, result, seq), kept).WriteString(folder).WriteString(vun);
+    WriteVector(rq.reply, kept);
+    WriteVector(rq.BeginNotice(result), kept).WriteString(folder).WriteString(vun);
     return result;
 }
 
@@ -295,14 +292,14 @@ int AddMultiLiterature(CMsgBuffer& req, CDataSendHelper& reply, bool& broadcast,
 namespace library_handlers {
 
 bool PlugLiteratureWriteRequests(CRequestTable& t) {
-    bool ok = t.Plug(10035, RequestHandlerB(UpdateLiteratureAppendix));
-    ok &= t.Plug(10036, RequestHandlerB(UpdateLiteratureInfo));
-    ok &= t.Plug(10037, RequestHandlerB(UpdataLiteraturePath));
-    ok &= t.Plug(10038, RequestHandlerB(UpdateMultiLiteratureInfo));
-    ok &= t.Plug(10039, RequestHandlerB(DeleteLiterature));
-    ok &= t.Plug(10040, RequestHandlerB(DeleteMultiLiterature));
-    ok &= t.Plug(10041, RequestHandlerB(AddLiterature));
-    ok &= t.Plug(10042, RequestHandlerB(AddMultiLiterature));
+    bool ok = t.Plug(VaultRequest::UpdateLiteratureAppendix, UpdateLiteratureAppendix);
+    ok &= t.Plug(VaultRequest::UpdateLiteratureInfo, UpdateLiteratureInfo);
+    ok &= t.Plug(VaultRequest::UpdataLiteraturePath, UpdataLiteraturePath);
+    ok &= t.Plug(VaultRequest::UpdateMultiLiteratureInfo, UpdateMultiLiteratureInfo);
+    ok &= t.Plug(VaultRequest::DeleteLiterature, DeleteLiterature);
+    ok &= t.Plug(VaultRequest::DeleteMultiLiterature, DeleteMultiLiterature);
+    ok &= t.Plug(VaultRequest::AddLiterature, AddLiterature);
+    ok &= t.Plug(VaultRequest::AddMultiLiterature, AddMultiLiterature);
     return ok;
 }
 

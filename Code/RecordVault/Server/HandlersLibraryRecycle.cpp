@@ -1,4 +1,4 @@
-// Recycle-bin requests of folders and literature links (10048 to 10057).
+// Recycle-bin requests of folders and literature links.
 
 #include <memory>
 #include <vector>
@@ -47,40 +47,41 @@ int DeleteOneItem(const std::wstring& key, const std::wstring& vun, const std::w
     return 0;
 }
 
-void WriteDeletedNotice(CDataSendHelper& notice, bool& broadcast, int32_t seq, const std::wstring& key,
-                                    const std::wstring& vun, const std::wstring& user, int32_t kind) {
-    BeginNotice(notice, broadcast, 10192, 0, seq)
+// The notice of DeleteRecycleItem, also sent once per item by DeleteMultiRecycleItem.
+void WriteDeletedNotice(CDataSendHelper& notice, bool& broadcast, int32_t id, int32_t seq, const std::wstring& key,
+                        const std::wstring& vun, const std::wstring& user, int32_t kind) {
+    BeginNotice(notice, broadcast, id, 0, seq)
         .WriteString(key)
         .WriteString(vun)
         .WriteString(user)
         .WriteInt32(kind);
 }
 
-int GetRecycleInfo(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring key = Ws(req);
-    int32_t mask = I32(req);
+int GetRecycleInfo(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring key = rq.Ws();
+    int32_t mask = rq.I32();
     auto item = std::make_shared<STrash>();
     int rc = DBClient::Instance()->GetRecycleInfo(item, vun, user, key, mask);
-    if (rc == 0) WriteTrash(reply, *item);
+    if (rc == 0) WriteTrash(rq.reply, *item);
     return rc;
 }
 
-int GetMultiRecycleInfo(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t mask = I32(req);
+int GetMultiRecycleInfo(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t mask = rq.I32();
     std::vector<std::shared_ptr<STrash>> items;
     int rc = DBClient::Instance()->GetMultiRecycleInfo(items, vun, user, mask);
-    if (rc == 0) WriteVector(reply, items);
+    if (rc == 0) WriteVector(rq.reply, items);
     return rc;
 }
 
-int RestoreRecycleItem(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::wstring key = Ws(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
+int RestoreRecycleItem(CRequestContext& rq) {
+    std::wstring key = rq.Ws();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
     DBClient* db = DBClient::Instance();
     auto item = std::make_shared<STrash>();
     int rc = db->GetRecycleInfo(item, vun, user, key, -1);
@@ -90,9 +91,9 @@ int RestoreRecycleItem(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CData
     if (rc != 0 && rc != DB_ERR_LITERATURE_EXISTS) return rc;
     // The notice is complete only once the literature of a link is read; until then it is not
     // raised.
-    bool ready = false;
-    BeginNotice(notice, ready, 10191, rc, seq);
-    WriteVector(notice, made).WriteString(key).WriteString(vun).WriteString(user).WriteInt32(item->nType);
+    rq.BeginNotice(rc);
+    rq.broadcast = false;
+    WriteVector(rq.notice, made).WriteString(key).WriteString(vun).WriteString(user).WriteInt32(item->nType);
     if (item->nType == kLinkItem) {
         auto link = std::make_shared<SCategoryLiteraInfo>();
         rc = db->GetCategoryLitera(link, user, key);
@@ -100,32 +101,32 @@ int RestoreRecycleItem(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CData
         auto record = std::make_shared<SLiteratureInfo>();
         rc = db->GetLiteratureInfo(record, user, link->sLiterGuid, vun, -1, -1);
         if (rc != 0) return rc;
-        WriteLiteratureInfo(notice, *record).WriteString(link->sCategoryGuid);
+        WriteLiteratureInfo(rq.notice, *record).WriteString(link->sCategoryGuid);
         QueueTask(kTaskRestore, kLinkTable, item->sCategoryLiteraGuid, L"", user, vun);
     } else if (item->nType == kFolderItem) {
         QueueTask(kTaskRestore, kFolderTable, item->sCategoryGuid, L"", user, vun);
     }
-    broadcast = ready;
+    rq.broadcast = true;
     return 0;
 }
 
-int DeleteRecycleItem(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::wstring key = Ws(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
+int DeleteRecycleItem(CRequestContext& rq) {
+    std::wstring key = rq.Ws();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
     std::shared_ptr<STrash> item;
     int rc = DeleteOneItem(key, vun, user, item);
     if (rc != 0) return rc;
-    WriteDeletedNotice(notice, broadcast, seq, key, vun, user, item->nType);
+    WriteDeletedNotice(rq.notice, rq.broadcast, rq.NoticeId(), rq.sequence, key, vun, user, item->nType);
     return 0;
 }
 
-// Each item as 10053 removes it, with its task and its notice; the first failure is the result
+// Each item as DeleteRecycleItem removes it, with its task and its notice; the first failure is the result
 // and the other items are still removed.
-int DeleteMultiRecycleItem(CMsgBuffer& req, CDataSendHelper&, bool&, CDataSendHelper&, int32_t seq) {
-    std::vector<std::wstring> keys = WsList(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
+int DeleteMultiRecycleItem(CRequestContext& rq) {
+    std::vector<std::wstring> keys = rq.WsList();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
     int first = 0;
     for (const std::wstring& key : keys) {
         std::shared_ptr<STrash> item;
@@ -138,52 +139,52 @@ int DeleteMultiRecycleItem(CMsgBuffer& req, CDataSendHelper&, bool&, CDataSendHe
             auto notice = std::make_shared<CDataSendHelper>();
             notice->WriteInt32(0);
             bool unused = false;
-            WriteDeletedNotice(*notice, unused, seq, key, vun, user, item->nType);
+            WriteDeletedNotice(*notice, unused, rq.NoticeId(), rq.sequence, key, vun, user, item->nType);
             server->BroadcastNotice(std::move(notice));
         }
     }
     return first;
 }
 
-int RestoreAllInRecycleBin(CMsgBuffer& req, CDataSendHelper&) {
+int RestoreAllInRecycleBin(CRequestContext& rq) {
     std::vector<int32_t> ids;
-    ReadVector(req, ids);
-    std::wstring first = Ws(req);
-    std::wstring second = Ws(req);
+    ReadVector(rq.request, ids);
+    std::wstring first = rq.Ws();
+    std::wstring second = rq.Ws();
     DBClient::Instance()->RestoreAllInRecycleBin(std::vector<int>(ids.begin(), ids.end()), first, second);
     return 0;
 }
 
-int DeleteAllInRecycleBin(CMsgBuffer& req, CDataSendHelper&) {
-    std::wstring user = Ws(req);
+int DeleteAllInRecycleBin(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
     return DBClient::Instance()->DeleteAllInRecycleBin(user);
 }
 
-int GetTrashNum(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
+int GetTrashNum(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
     int count = 0;
     int rc = DBClient::Instance()->GetTrashNum(count, vun, user);
-    if (rc == 0) reply.WriteInt32(count);
+    if (rc == 0) rq.reply.WriteInt32(count);
     return rc;
 }
 
-int GetRecycleVunNum(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
+int GetRecycleVunNum(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
     int count = 0;
     int rc = DBClient::Instance()->GetRecycleVunNum(count, user);
-    if (rc == 0) reply.WriteInt32(count);
+    if (rc == 0) rq.reply.WriteInt32(count);
     return rc;
 }
 
-int GetLiteratureOfCategoryContainRecycle(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring folder = Ws(req);
-    int32_t recursive = I32(req);
+int GetLiteratureOfCategoryContainRecycle(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring folder = rq.Ws();
+    int32_t recursive = rq.I32();
     std::vector<std::wstring> keys;
     int rc = DBClient::Instance()->CollectLiteratureIdsContainRecycle(keys, vun, user, folder, recursive);
-    if (rc == 0) WriteVector(reply, keys);
+    if (rc == 0) WriteVector(rq.reply, keys);
     return rc;
 }
 
@@ -192,16 +193,16 @@ int GetLiteratureOfCategoryContainRecycle(CMsgBuffer& req, CDataSendHelper& repl
 namespace library_handlers {
 
 bool PlugRecycleRequests(CRequestTable& t) {
-    bool ok = t.Plug(10048, RequestHandlerA(GetRecycleInfo));
-    ok &= t.Plug(10049, RequestHandlerA(GetMultiRecycleInfo));
-    ok &= t.Plug(10050, RequestHandlerB(RestoreRecycleItem));
-    ok &= t.Plug(10051, RequestHandlerA(RestoreAllInRecycleBin));
-    ok &= t.Plug(10052, RequestHandlerA(DeleteAllInRecycleBin));
-    ok &= t.Plug(10053, RequestHandlerB(DeleteRecycleItem));
-    ok &= t.Plug(10054, RequestHandlerB(DeleteMultiRecycleItem));
-    ok &= t.Plug(10055, RequestHandlerA(GetTrashNum));
-    ok &= t.Plug(10056, RequestHandlerA(GetRecycleVunNum));
-    ok &= t.Plug(10057, RequestHandlerA(GetLiteratureOfCategoryContainRecycle));
+    bool ok = t.Plug(VaultRequest::GetRecycleInfo, GetRecycleInfo);
+    ok &= t.Plug(VaultRequest::GetMultiRecycleInfo, GetMultiRecycleInfo);
+    ok &= t.Plug(VaultRequest::RestoreRecycleItem, RestoreRecycleItem);
+    ok &= t.Plug(VaultRequest::RestoreAllInRecycleBin, RestoreAllInRecycleBin);
+    ok &= t.Plug(VaultRequest::DeleteAllInRecycleBin, DeleteAllInRecycleBin);
+    ok &= t.Plug(VaultRequest::DeleteRecycleItem, DeleteRecycleItem);
+    ok &= t.Plug(VaultRequest::DeleteMultiRecycleItem, DeleteMultiRecycleItem);
+    ok &= t.Plug(VaultRequest::GetTrashNum, GetTrashNum);
+    ok &= t.Plug(VaultRequest::GetRecycleVunNum, GetRecycleVunNum);
+    ok &= t.Plug(VaultRequest::GetLiteratureOfCategoryContainRecycle, GetLiteratureOfCategoryContainRecycle);
     return ok;
 }
 

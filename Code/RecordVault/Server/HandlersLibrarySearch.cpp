@@ -1,4 +1,4 @@
-// Search and statement requests (10225 to 10229).
+// Search and statement requests.
 
 #include <cwctype>
 #include <memory>
@@ -90,8 +90,8 @@ bool IsSingleReadOnlyStatement(const std::wstring& sql) {
 namespace {
 
 // Runs one read-only statement a client sends; anything else is refused unrun.
-int Querry(CMsgBuffer& req, CDataSendHelper&) {
-    std::wstring sql = Ws(req);
+int Querry(CRequestContext& rq) {
+    std::wstring sql = rq.Ws();
     if (sql.empty()) return kEmptyStatement;
     if (!IsSingleReadOnlyStatement(sql)) return DB_ERR_BAD_PARAMETER;
     return DBClient::Instance()->QuerryReadOnly(sql);
@@ -116,36 +116,36 @@ SSearch ReadSearch(CMsgBuffer& req, bool paged) {
     return s;
 }
 
-int ResearchLiterature(CMsgBuffer& req, CDataSendHelper& reply) {
-    SSearch s = ReadSearch(req, true);
+int ResearchLiterature(CRequestContext& rq) {
+    SSearch s = ReadSearch(rq.request, true);
     std::vector<std::shared_ptr<SLiteratureInfoEx>> records;
     int rc = DBClient::Instance()->ResearchLiterature(records, s.user, s.unit, s.conditions, s.recycle, s.start,
                                                       s.count);
-    if (rc == 0) WriteRecordVector(reply, records);
+    if (rc == 0) WriteRecordVector(rq.reply, records);
     return rc;
 }
 
-int ResearchLiteratureTotalCount(CMsgBuffer& req, CDataSendHelper& reply) {
-    SSearch s = ReadSearch(req, false);
+int ResearchLiteratureTotalCount(CRequestContext& rq) {
+    SSearch s = ReadSearch(rq.request, false);
     int count = 0;
     int rc = DBClient::Instance()->ResearchLiteratureTotalCount(count, s.user, s.unit, s.conditions, s.recycle);
-    if (rc == 0) reply.WriteInt32(count);
+    if (rc == 0) rq.reply.WriteInt32(count);
     return rc;
 }
 
-int ResearchNote(CMsgBuffer& req, CDataSendHelper& reply) {
-    SSearch s = ReadSearch(req, true);
+int ResearchNote(CRequestContext& rq) {
+    SSearch s = ReadSearch(rq.request, true);
     std::vector<std::shared_ptr<SNoteInfoEx>> notes;
     int rc = DBClient::Instance()->ResearchNote(notes, s.user, s.unit, s.conditions, s.recycle, s.start, s.count);
-    if (rc == 0) WriteRecordVector(reply, notes);
+    if (rc == 0) WriteRecordVector(rq.reply, notes);
     return rc;
 }
 
-int ResearchNoteTotalCount(CMsgBuffer& req, CDataSendHelper& reply) {
-    SSearch s = ReadSearch(req, false);
+int ResearchNoteTotalCount(CRequestContext& rq) {
+    SSearch s = ReadSearch(rq.request, false);
     int count = 0;
     int rc = DBClient::Instance()->ResearchNoteTotalCount(count, s.user, s.unit, s.conditions, s.recycle);
-    if (rc == 0) reply.WriteInt32(count);
+    if (rc == 0) rq.reply.WriteInt32(count);
     return rc;
 }
 
@@ -154,11 +154,11 @@ int ResearchNoteTotalCount(CMsgBuffer& req, CDataSendHelper& reply) {
 namespace library_handlers {
 
 bool PlugSearchRequests(CRequestTable& t) {
-    bool ok = t.Plug(10225, RequestHandlerA(Querry));
-    ok &= t.Plug(10226, RequestHandlerA(ResearchLiterature));
-    ok &= t.Plug(10227, RequestHandlerA(ResearchLiteratureTotalCount));
-    ok &= t.Plug(10228, RequestHandlerA(ResearchNote));
-    ok &= t.Plug(10229, RequestHandlerA(ResearchNoteTotalCount));
+    bool ok = t.Plug(VaultRequest::Querry, Querry);
+    ok &= t.Plug(VaultRequest::ResearchLiterature, ResearchLiterature);
+    ok &= t.Plug(VaultRequest::ResearchLiteratureTotalCount, ResearchLiteratureTotalCount);
+    ok &= t.Plug(VaultRequest::ResearchNote, ResearchNote);
+    ok &= t.Plug(VaultRequest::ResearchNoteTotalCount, ResearchNoteTotalCount);
     return ok;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The statements request 10225 runs: one SELECT or SHOW statement (a closing ";" allowed),
+// The statements request Querry runs: one SELECT or SHOW statement (a closing ";" allowed),
 // with nothing after it, no executable comment, no INTO (files, variables) and no locking
 // clause. Literals and comments are skipped when the words are looked at.
 

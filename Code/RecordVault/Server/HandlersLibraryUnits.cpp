@@ -1,4 +1,4 @@
-// Learning-unit requests (10002 to 10016).
+// Learning-unit requests.
 
 #include <memory>
 #include <vector>
@@ -23,107 +23,106 @@ int UnitsReply(int rc, const Units& units, CDataSendHelper& reply) {
     return rc;
 }
 
-int GetAllVun(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
-    int32_t mask = I32(req);
+int GetAllVun(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
+    int32_t mask = rq.I32();
     Units units;
-    return UnitsReply(DBClient::Instance()->GetAllVun(units, user, mask, 0), units, reply);
+    return UnitsReply(DBClient::Instance()->GetAllVun(units, user, mask, 0), units, rq.reply);
 }
 
-int GetAllOpenedVun(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
-    int32_t mask = I32(req);
+int GetAllOpenedVun(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
+    int32_t mask = rq.I32();
     Units units;
-    return UnitsReply(DBClient::Instance()->GetAllOpenedVun(units, user, mask), units, reply);
+    return UnitsReply(DBClient::Instance()->GetAllOpenedVun(units, user, mask), units, rq.reply);
 }
 
-int GetAllRecycleVun(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
-    int32_t mask = I32(req);
+int GetAllRecycleVun(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
+    int32_t mask = rq.I32();
     Units units;
-    return UnitsReply(DBClient::Instance()->GetAllRecycleVun(units, user, mask), units, reply);
+    return UnitsReply(DBClient::Instance()->GetAllRecycleVun(units, user, mask), units, rq.reply);
 }
 
-// The unit changes of 10005 to 10007: the storage call, then notice (unit key, user) and task.
+// The unit changes of RestoreRecycleVun, DeleteRecycleVun and DeleteOpenedVun: the storage call, then notice (unit key, user) and task.
 template <class Change>
-int UnitChange(CMsgBuffer& req, bool& broadcast, CDataSendHelper& notice, int32_t seq, int32_t noticeId,
-               int32_t operation, Change change) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
+int UnitChange(CRequestContext& rq, int32_t operation, Change change) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
     int rc = change(vun, user);
     if (rc != 0) return rc;
-    BeginNotice(notice, broadcast, noticeId, 0, seq).WriteString(vun).WriteString(user);
+    rq.BeginNotice(0).WriteString(vun).WriteString(user);
     QueueTask(operation, kVunTable, vun, L"", user, vun);
     return 0;
 }
 
-int RestoreRecycleVun(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    return UnitChange(req, broadcast, notice, seq, 10152, kTaskRestore, [](const std::wstring& v, const std::wstring& u) {
+int RestoreRecycleVun(CRequestContext& rq) {
+    return UnitChange(rq, kTaskRestore, [](const std::wstring& v, const std::wstring& u) {
         return DBClient::Instance()->RestoreRecycleVun(v, u);
     });
 }
 
-int DeleteRecycleVun(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int DeleteRecycleVun(CRequestContext& rq) {
     // Removing a unit for good travels as a change of its row.
-    return UnitChange(req, broadcast, notice, seq, 10153, kTaskChange, [](const std::wstring& v, const std::wstring& u) {
+    return UnitChange(rq, kTaskChange, [](const std::wstring& v, const std::wstring& u) {
         return DBClient::Instance()->DeleteRecycleVun(v, u);
     });
 }
 
-int DeleteOpenedVun(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    return UnitChange(req, broadcast, notice, seq, 10149, kTaskDelete, [](const std::wstring& v, const std::wstring& u) {
+int DeleteOpenedVun(CRequestContext& rq) {
+    return UnitChange(rq, kTaskDelete, [](const std::wstring& v, const std::wstring& u) {
         return DBClient::Instance()->DeleteOpenedVun(v, u, 1);
     });
 }
 
-int GetVunUserId(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
+int GetVunUserId(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
     std::wstring owner;
     int rc = DBClient::Instance()->GetVunUserId(owner, vun);
-    if (rc == 0) reply.WriteString(owner);
+    if (rc == 0) rq.reply.WriteString(owner);
     return rc;
 }
 
-int AddVun(CMsgBuffer& req, CDataSendHelper& reply, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int AddVun(CRequestContext& rq) {
     auto unit = std::make_shared<SVunInfo>();
-    ReadVunInfo(req, *unit);
-    std::wstring user = Ws(req);
-    int32_t echo = I32(req);
-    int32_t announce = I32(req);
+    ReadVunInfo(rq.request, *unit);
+    std::wstring user = rq.Ws();
+    int32_t echo = rq.I32();
+    int32_t announce = rq.I32();
     std::wstring key;
     int rc = DBClient::Instance()->AddVun(unit, user, key);
     if (rc != 0) return rc;
     QueueTask(kTaskAdd, kVunTable, key, L"", user, key);
     unit->sVunGuid = key;
     unit->sUserId = user;
-    WriteVunInfo(reply, *unit);
-    if (announce != 0) WriteVunInfo(BeginNotice(notice, broadcast, 10147, 0, seq), *unit).WriteInt32(echo);
+    WriteVunInfo(rq.reply, *unit);
+    if (announce != 0) WriteVunInfo(rq.BeginNotice(0), *unit).WriteInt32(echo);
     return 0;
 }
 
-int UpdateVun(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int UpdateVun(CRequestContext& rq) {
     auto unit = std::make_shared<SVunInfo>();
-    ReadVunInfo(req, *unit);
-    std::wstring user = Ws(req);
+    ReadVunInfo(rq.request, *unit);
+    std::wstring user = rq.Ws();
     DBClient* db = DBClient::Instance();
     int rc = db->UpdateVun(unit, user);
     if (rc != 0) return rc;
     const std::wstring key = unit->sVunGuid;
     // The notice carries the unit as stored, or as sent when it cannot be read back.
     rc = db->GetVun(unit, key, user, -1, 0);
-    WriteVunInfo(BeginNotice(notice, broadcast, 10150, rc, seq), *unit).WriteString(user);
+    WriteVunInfo(rq.BeginNotice(rc), *unit).WriteString(user);
     QueueTask(kTaskChange, kVunTable, key, L"", user, key);
     return rc;
 }
 
-int UpdateVunPos(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::wstring vun = Ws(req);
-    std::wstring after = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t first = I32(req);
-    int32_t second = I32(req);
+int UpdateVunPos(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring after = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t first = rq.I32();
+    int32_t second = rq.I32();
     int rc = DBClient::Instance()->UpdateVunPos(vun, after, user);
-    BeginNotice(notice, broadcast, 10151, rc, seq)
+    rq.BeginNotice(rc)
         .WriteString(vun)
         .WriteString(after)
         .WriteString(user)
@@ -132,34 +131,34 @@ int UpdateVunPos(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHe
     return rc;
 }
 
-int GetVun(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t mask = I32(req);
-    int32_t includeRecycled = I32(req);
+int GetVun(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t mask = rq.I32();
+    int32_t includeRecycled = rq.I32();
     auto unit = std::make_shared<SVunInfo>();
     int rc = DBClient::Instance()->GetVun(unit, vun, user, mask, includeRecycled);
-    if (rc == 0) WriteVunInfo(reply, *unit);
+    if (rc == 0) WriteVunInfo(rq.reply, *unit);
     return rc;
 }
 
-int GetAllVunByLiterature(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring user = Ws(req);
-    std::wstring literature = Ws(req);
+int GetAllVunByLiterature(CRequestContext& rq) {
+    std::wstring user = rq.Ws();
+    std::wstring literature = rq.Ws();
     Units units;
-    return UnitsReply(DBClient::Instance()->GetAllVunByLiterature(units, user, literature), units, reply);
+    return UnitsReply(DBClient::Instance()->GetAllVunByLiterature(units, user, literature), units, rq.reply);
 }
 
-int NotifyVunChanged(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::wstring first = Ws(req);
-    std::wstring second = Ws(req);
-    BeginNotice(notice, broadcast, 10156, 0, seq).WriteString(first).WriteString(second);
+int NotifyVunChanged(CRequestContext& rq) {
+    std::wstring first = rq.Ws();
+    std::wstring second = rq.Ws();
+    rq.BeginNotice(0).WriteString(first).WriteString(second);
     return 0;
 }
 
-int DeleteOpenedVunQuiet(CMsgBuffer& req, CDataSendHelper&) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
+int DeleteOpenedVunQuiet(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
     int rc = DBClient::Instance()->DeleteOpenedVun(vun, user, 0);
     if (rc != 0) return rc;
     QueueTask(kTaskDelete, kVunTable, vun, L"", user, vun);
@@ -171,20 +170,20 @@ int DeleteOpenedVunQuiet(CMsgBuffer& req, CDataSendHelper&) {
 namespace library_handlers {
 
 bool PlugUnitRequests(CRequestTable& t) {
-    bool ok = t.Plug(10002, RequestHandlerA(GetAllVun));
-    ok &= t.Plug(10003, RequestHandlerA(GetAllOpenedVun));
-    ok &= t.Plug(10004, RequestHandlerA(GetAllRecycleVun));
-    ok &= t.Plug(10005, RequestHandlerB(RestoreRecycleVun));
-    ok &= t.Plug(10006, RequestHandlerB(DeleteRecycleVun));
-    ok &= t.Plug(10007, RequestHandlerB(DeleteOpenedVun));
-    ok &= t.Plug(10008, RequestHandlerA(GetVunUserId));
-    ok &= t.Plug(10009, RequestHandlerB(AddVun));
-    ok &= t.Plug(10010, RequestHandlerB(UpdateVun));
-    ok &= t.Plug(10011, RequestHandlerB(UpdateVunPos));
-    ok &= t.Plug(10012, RequestHandlerA(GetVun));
-    ok &= t.Plug(10014, RequestHandlerA(GetAllVunByLiterature));
-    ok &= t.Plug(10015, RequestHandlerB(NotifyVunChanged));
-    ok &= t.Plug(10016, RequestHandlerA(DeleteOpenedVunQuiet));
+    bool ok = t.Plug(VaultRequest::GetAllVun, GetAllVun);
+    ok &= t.Plug(VaultRequest::GetAllOpenedVun, GetAllOpenedVun);
+    ok &= t.Plug(VaultRequest::GetAllRecycleVun, GetAllRecycleVun);
+    ok &= t.Plug(VaultRequest::RestoreRecycleVun, RestoreRecycleVun);
+    ok &= t.Plug(VaultRequest::DeleteRecycleVun, DeleteRecycleVun);
+    ok &= t.Plug(VaultRequest::DeleteOpenedVun, DeleteOpenedVun);
+    ok &= t.Plug(VaultRequest::GetVunUserId, GetVunUserId);
+    ok &= t.Plug(VaultRequest::AddVun, AddVun);
+    ok &= t.Plug(VaultRequest::UpdateVun, UpdateVun);
+    ok &= t.Plug(VaultRequest::UpdateVunPos, UpdateVunPos);
+    ok &= t.Plug(VaultRequest::GetVun, GetVun);
+    ok &= t.Plug(VaultRequest::GetAllVunByLiterature, GetAllVunByLiterature);
+    ok &= t.Plug(VaultRequest::NotifyVunChanged, NotifyVunChanged);
+    ok &= t.Plug(VaultRequest::DeleteOpenedVunQuiet, DeleteOpenedVunQuiet);
     return ok;
 }
 

@@ -1,5 +1,4 @@
-// Note requests: single notes (10058 to 10062), sort nodes of the note tree (10083 to 10085),
-// and the note lists and counts (10063 to 10078, 10092). Also the maps of the grouped replies
+// Note requests: single notes, sort nodes of the note tree, and the note lists and counts. Also the maps of the grouped replies
 // and the plugging of every note-side handler.
 
 #include <memory>
@@ -73,31 +72,31 @@ int CountReply(int rc, int count, CDataSendHelper& reply) {
 
 // ---- single notes -------------------------------------------------------------------------
 
-int AddNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int AddNote(CRequestContext& rq) {
     auto note = std::make_shared<SNoteInfo>();
-    ReadNoteInfo(req, *note);
+    ReadNoteInfo(rq.request, *note);
     std::vector<std::wstring> labels;
-    ReadVector(req, labels);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t announce = I32(req);
+    ReadVector(rq.request, labels);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t announce = rq.I32();
     int rc = DBClient::Instance()->AddNote(note, labels, vun, user);
     if (rc != 0) return rc;
     if (announce != 0) {
-        BeginNotice(notice, broadcast, 10175, rc, seq);
-        WriteNoteInfo(notice, *note);
-        WriteVector(notice, labels);
-        notice.WriteString(vun).WriteString(user);
+        rq.BeginNotice(rc);
+        WriteNoteInfo(rq.notice, *note);
+        WriteVector(rq.notice, labels);
+        rq.notice.WriteString(vun).WriteString(user);
     }
     QueueTask(kTaskAdd, kNoteTable, note->sNoteGuid, L"", user, vun);
     return 0;
 }
 
-int DelNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
-    std::wstring key = Ws(req);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t kind = I32(req);
+int DelNote(CRequestContext& rq) {
+    std::wstring key = rq.Ws();
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t kind = rq.I32();
     DBClient* db = DBClient::Instance();
     std::wstring noteId = key;
     if (kind != 0) {
@@ -108,35 +107,35 @@ int DelNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper&
     }
     int rc = db->DelNote(noteId, vun, user, 0);
     if (rc != 0) return rc;
-    BeginNotice(notice, broadcast, 10180, rc, seq).WriteString(key).WriteString(vun).WriteString(user);
-    notice.WriteInt32(kind);
+    rq.BeginNotice(rc).WriteString(key).WriteString(vun).WriteString(user);
+    rq.notice.WriteInt32(kind);
     QueueTask(kTaskDelete, kNoteTable, noteId, L"", user, vun);
     return 0;
 }
 
-int DelMultiNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int DelMultiNote(CRequestContext& rq) {
     std::vector<std::wstring> keys;
-    ReadVector(req, keys);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
+    ReadVector(rq.request, keys);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
     DBClient* db = DBClient::Instance();
     for (const std::wstring& key : keys) {
         int rc = db->DelNote(key, vun, user, 0);
         if (rc != 0) return rc;
         QueueTask(kTaskDelete, kNoteTable, key, L"", user, vun);
     }
-    BeginNotice(notice, broadcast, 10179, 0, seq);
-    WriteVector(notice, keys);
-    notice.WriteString(vun).WriteString(user);
+    rq.BeginNotice(0);
+    WriteVector(rq.notice, keys);
+    rq.notice.WriteString(vun).WriteString(user);
     return 0;
 }
 
-int UpdateNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelper& notice, int32_t seq) {
+int UpdateNote(CRequestContext& rq) {
     auto note = std::make_shared<SNoteInfo>();
-    ReadNoteInfo(req, *note);
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t includeRecycled = I32(req);
+    ReadNoteInfo(rq.request, *note);
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t includeRecycled = rq.I32();
     DBClient* db = DBClient::Instance();
     int rc = db->UpdateNote(note, vun, user, includeRecycled);
     if (rc != 0) return rc;
@@ -146,235 +145,235 @@ int UpdateNote(CMsgBuffer& req, CDataSendHelper&, bool& broadcast, CDataSendHelp
     if (readRc == 0 && stored) note = stored;
     if (note->nIsRecycled != 1) {
         note->sVunGuid = vun;
-        BeginNotice(notice, broadcast, 10176, readRc, seq);
-        WriteNoteInfo(notice, *note);
-        notice.WriteString(vun);
+        rq.BeginNotice(readRc);
+        WriteNoteInfo(rq.notice, *note);
+        rq.notice.WriteString(vun);
     }
     QueueTask(kTaskChange, kNoteTable, note->sNoteGuid, L"", user, vun);
     return readRc;
 }
 
-int GetNoteInfo(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring key = Ws(req);
-    int32_t kind = I32(req);
-    int32_t mask = I32(req);
+int GetNoteInfo(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring key = rq.Ws();
+    int32_t kind = rq.I32();
+    int32_t mask = rq.I32();
     std::shared_ptr<SNoteInfo> note;
     int rc = DBClient::Instance()->GetNoteInfo(note, vun, user, key, kind, mask, 0);
-    if (rc == 0 && note) WriteNoteInfo(reply, *note);
+    if (rc == 0 && note) WriteNoteInfo(rq.reply, *note);
     return rc;
 }
 
 // ---- sort nodes ----------------------------------------------------------------------------
 
-int GetNoteSortInfo(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    Ws(req);  // not used
-    int32_t type = I32(req);
-    std::wstring text = Ws(req);
+int GetNoteSortInfo(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    rq.Ws();  // not used
+    int32_t type = rq.I32();
+    std::wstring text = rq.Ws();
     auto node = std::make_shared<SNoteSortInfo>();
     int rc = DBClient::Instance()->GetNoteSortInfo(node, vun, type, text, 1);
-    if (rc == 0) WriteNoteSortInfo(reply, *node);
+    if (rc == 0) WriteNoteSortInfo(rq.reply, *node);
     return rc;
 }
 
-int UpdateNoteSortInfo(CMsgBuffer& req, CDataSendHelper& reply) {
+int UpdateNoteSortInfo(CRequestContext& rq) {
     auto node = std::make_shared<SNoteSortInfo>();
-    ReadNoteSortInfo(req, *node);
-    std::wstring vun = Ws(req);
-    Ws(req);  // not used
-    int32_t type = I32(req);
-    std::wstring text = Ws(req);
+    ReadNoteSortInfo(rq.request, *node);
+    std::wstring vun = rq.Ws();
+    rq.Ws();  // not used
+    int32_t type = rq.I32();
+    std::wstring text = rq.Ws();
     DBClient* db = DBClient::Instance();
     int rc = db->UpdateNoteSortInfo(node, vun, type, text);
     if (rc != 0) return rc;
     rc = db->GetNoteSortInfo(node, vun, type, text, 0);
-    WriteNoteSortInfo(reply, *node);
+    WriteNoteSortInfo(rq.reply, *node);
     return rc;
 }
 
-int NewNoteSortInfo(CMsgBuffer& req, CDataSendHelper& reply) {
+int NewNoteSortInfo(CRequestContext& rq) {
     auto node = std::make_shared<SNoteSortInfo>();
-    ReadNoteSortInfo(req, *node);
-    std::wstring vun = Ws(req);
-    Ws(req);  // not used
+    ReadNoteSortInfo(rq.request, *node);
+    std::wstring vun = rq.Ws();
+    rq.Ws();  // not used
     int rc = DBClient::Instance()->NewNoteSortInfo(node, vun);
-    WriteNoteSortInfo(reply, *node);
+    WriteNoteSortInfo(rq.reply, *node);
     return rc;
 }
 
 // ---- lists and counts ------------------------------------------------------------------------
 
-int GetNoteInfoByLiterGuid(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring literature = Ws(req);
-    int32_t mask = I32(req);
+int GetNoteInfoByLiterGuid(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring literature = rq.Ws();
+    int32_t mask = rq.I32();
     Notes notes;
     int rc = DBClient::Instance()->GetNoteInfoByLiterGuid(notes, vun, user, literature, mask);
-    return NotesReply(rc, notes, reply);
+    return NotesReply(rc, notes, rq.reply);
 }
 
-int GetNoteInfoByLiterGuidEx(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring literature = Ws(req);
-    int32_t mask = I32(req);
+int GetNoteInfoByLiterGuidEx(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring literature = rq.Ws();
+    int32_t mask = rq.I32();
     Notes notes;
     int rc = DBClient::Instance()->GetNoteInfoByLiterGuid(notes, vun, user, literature, mask);
     if (rc != 0) return rc;
-    WriteNoteInfoVector(reply, notes);
-    WriteUnitNoteMaps(reply, vun, user);
+    WriteNoteInfoVector(rq.reply, notes);
+    WriteUnitNoteMaps(rq.reply, vun, user);
     return 0;
 }
 
-int GetSortNoteInfoByLiterGuid(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring literature = Ws(req);
-    SSortArgs s = ReadSortArgs(req);
+int GetSortNoteInfoByLiterGuid(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring literature = rq.Ws();
+    SSortArgs s = ReadSortArgs(rq.request);
     Groups groups;
     int rc = DBClient::Instance()->GetSortNoteInfoByLiterGuid(groups, vun, user, literature,
                                                               s.sort, s.desc, s.mask);
-    return GroupedReply(rc, groups, reply, vun, user);
+    return GroupedReply(rc, groups, rq.reply, vun, user);
 }
 
-int GetNoteNumByLiterGuid(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring literature = Ws(req);
+int GetNoteNumByLiterGuid(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring literature = rq.Ws();
     int count = 0;
     int rc = DBClient::Instance()->GetNoteNumByLiterGuid(count, vun, user, literature);
-    return CountReply(rc, count, reply);
+    return CountReply(rc, count, rq.reply);
 }
 
-int GetNoteInfoByLabel(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring label = Ws(req);
-    I32(req);  // not used
+int GetNoteInfoByLabel(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring label = rq.Ws();
+    rq.I32();  // not used
     Notes notes;
     int rc = DBClient::Instance()->GetNoteInfoByLabel(notes, vun, user, label);
-    return NotesReply(rc, notes, reply);
+    return NotesReply(rc, notes, rq.reply);
 }
 
-int GetNoteInfoByLabelEx(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring label = Ws(req);
-    SSortArgs s = ReadSortArgs(req);
+int GetNoteInfoByLabelEx(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring label = rq.Ws();
+    SSortArgs s = ReadSortArgs(rq.request);
     Groups groups;
     int rc = DBClient::Instance()->GetNoteInfoByLabelEx(groups, vun, user, label, s.sort, s.desc, s.mask);
-    return GroupedReply(rc, groups, reply, vun, user);
+    return GroupedReply(rc, groups, rq.reply, vun, user);
 }
 
-int GetNoteNumByLabel(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring label = Ws(req);
+int GetNoteNumByLabel(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring label = rq.Ws();
     int count = 0;
     int rc = DBClient::Instance()->GetNoteNumByLabel(count, vun, user, label);
-    return CountReply(rc, count, reply);
+    return CountReply(rc, count, rq.reply);
 }
 
-int GetNoteInfoBySysLabel(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t group = I32(req);
-    I32(req);  // not used
+int GetNoteInfoBySysLabel(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t group = rq.I32();
+    rq.I32();  // not used
     Notes notes;
     int rc = DBClient::Instance()->GetNoteInfoBySysLabel(notes, vun, user, group);
-    return NotesReply(rc, notes, reply);
+    return NotesReply(rc, notes, rq.reply);
 }
 
-int GetNoteInfoBySysLabelEx(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t group = I32(req);
-    SSortArgs s = ReadSortArgs(req);
+int GetNoteInfoBySysLabelEx(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t group = rq.I32();
+    SSortArgs s = ReadSortArgs(rq.request);
     Groups groups;
     int rc = DBClient::Instance()->GetNoteInfoBySysLabelEx(groups, vun, user, group, s.sort, s.desc, s.mask);
-    return GroupedReply(rc, groups, reply, vun, user);
+    return GroupedReply(rc, groups, rq.reply, vun, user);
 }
 
-int GetNoteNumBySysLabel(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t group = I32(req);
+int GetNoteNumBySysLabel(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t group = rq.I32();
     int count = 0;
     int rc = DBClient::Instance()->GetNoteNumBySysLabel(count, vun, user, group);
-    return CountReply(rc, count, reply);
+    return CountReply(rc, count, rq.reply);
 }
 
-int GetNoteInfoByTime(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring from = Ws(req);
-    std::wstring to = Ws(req);
-    int32_t mask = I32(req);
+int GetNoteInfoByTime(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring from = rq.Ws();
+    std::wstring to = rq.Ws();
+    int32_t mask = rq.I32();
     Notes notes;
     int rc = DBClient::Instance()->GetNoteInfoByTime(notes, vun, user, from, to, mask);
-    return NotesReply(rc, notes, reply);
+    return NotesReply(rc, notes, rq.reply);
 }
 
-int GetNoteInfoByTimeEx(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring from = Ws(req);
-    std::wstring to = Ws(req);
-    SSortArgs s = ReadSortArgs(req);
+int GetNoteInfoByTimeEx(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring from = rq.Ws();
+    std::wstring to = rq.Ws();
+    SSortArgs s = ReadSortArgs(rq.request);
     Groups groups;
     int rc = DBClient::Instance()->GetNoteInfoByTimeEx(groups, vun, user, s.sort, s.desc, from, to, s.mask);
-    return GroupedReply(rc, groups, reply, vun, user);
+    return GroupedReply(rc, groups, rq.reply, vun, user);
 }
 
-int GetNoteNumByTime(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    std::wstring from = Ws(req);
-    std::wstring to = Ws(req);
+int GetNoteNumByTime(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::wstring from = rq.Ws();
+    std::wstring to = rq.Ws();
     int count = 0;
     int rc = DBClient::Instance()->GetNoteNumByTime(count, vun, user, from, to);
-    return CountReply(rc, count, reply);
+    return CountReply(rc, count, rq.reply);
 }
 
-int GetNoteInfoByImportance(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t importance = I32(req);
-    int32_t mask = I32(req);
+int GetNoteInfoByImportance(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t importance = rq.I32();
+    int32_t mask = rq.I32();
     Notes notes;
     int rc = DBClient::Instance()->GetNoteInfoByImportance(notes, vun, user, importance, mask);
-    return NotesReply(rc, notes, reply);
+    return NotesReply(rc, notes, rq.reply);
 }
 
-int GetNoteInfoByImportanceEx(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t importance = I32(req);
-    SSortArgs s = ReadSortArgs(req);
+int GetNoteInfoByImportanceEx(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t importance = rq.I32();
+    SSortArgs s = ReadSortArgs(rq.request);
     Groups groups;
     int rc = DBClient::Instance()->GetNoteInfoByImportanceEx(groups, vun, user, importance,
                                                              s.sort, s.desc, s.mask);
-    return GroupedReply(rc, groups, reply, vun, user);
+    return GroupedReply(rc, groups, rq.reply, vun, user);
 }
 
-int GetNoteNumByImportance(CMsgBuffer& req, CDataSendHelper& reply) {
-    std::wstring vun = Ws(req);
-    std::wstring user = Ws(req);
-    int32_t importance = I32(req);
+int GetNoteNumByImportance(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    int32_t importance = rq.I32();
     int count = 0;
     int rc = DBClient::Instance()->GetNoteNumByImportance(count, vun, user, importance);
-    return CountReply(rc, count, reply);
+    return CountReply(rc, count, rq.reply);
 }
 
-int GetNoteItemsOfLiterature(CMsgBuffer& req, CDataSendHelper& reply) {
-    Ws(req);
-    Ws(req);
-    Ws(req);
-    I32(req);
-    reply.WriteInt32(0);
+int GetNoteItemsOfLiterature(CRequestContext& rq) {
+    rq.Ws();
+    rq.Ws();
+    rq.Ws();
+    rq.I32();
+    rq.reply.WriteInt32(0);
     return 0;
 }
 
@@ -382,36 +381,36 @@ int GetNoteItemsOfLiterature(CMsgBuffer& req, CDataSendHelper& reply) {
 
 bool PlugNoteRequests(CRequestTable& t) {
     bool ok = true;
-    ok &= t.Plug(10058, RequestHandlerB(AddNote));
-    ok &= t.Plug(10059, RequestHandlerB(DelNote));
-    ok &= t.Plug(10060, RequestHandlerB(DelMultiNote));
-    ok &= t.Plug(10061, RequestHandlerB(UpdateNote));
-    ok &= t.Plug(10062, RequestHandlerA(GetNoteInfo));
-    ok &= t.Plug(10083, RequestHandlerA(GetNoteSortInfo));
-    ok &= t.Plug(10084, RequestHandlerA(UpdateNoteSortInfo));
-    ok &= t.Plug(10085, RequestHandlerA(NewNoteSortInfo));
+    ok &= t.Plug(VaultRequest::AddNote, AddNote);
+    ok &= t.Plug(VaultRequest::DelNote, DelNote);
+    ok &= t.Plug(VaultRequest::DelMultiNote, DelMultiNote);
+    ok &= t.Plug(VaultRequest::UpdateNote, UpdateNote);
+    ok &= t.Plug(VaultRequest::GetNoteInfo, GetNoteInfo);
+    ok &= t.Plug(VaultRequest::GetNoteSortInfo, GetNoteSortInfo);
+    ok &= t.Plug(VaultRequest::UpdateNoteSortInfo, UpdateNoteSortInfo);
+    ok &= t.Plug(VaultRequest::NewNoteSortInfo, NewNoteSortInfo);
     return ok;
 }
 
 bool PlugNoteListRequests(CRequestTable& t) {
     bool ok = true;
-    ok &= t.Plug(10063, RequestHandlerA(GetNoteInfoByLiterGuid));
-    ok &= t.Plug(10064, RequestHandlerA(GetNoteInfoByLiterGuidEx));
-    ok &= t.Plug(10065, RequestHandlerA(GetSortNoteInfoByLiterGuid));
-    ok &= t.Plug(10066, RequestHandlerA(GetNoteNumByLiterGuid));
-    ok &= t.Plug(10067, RequestHandlerA(GetNoteInfoByLabel));
-    ok &= t.Plug(10068, RequestHandlerA(GetNoteInfoByLabelEx));
-    ok &= t.Plug(10069, RequestHandlerA(GetNoteNumByLabel));
-    ok &= t.Plug(10070, RequestHandlerA(GetNoteInfoBySysLabel));
-    ok &= t.Plug(10071, RequestHandlerA(GetNoteInfoBySysLabelEx));
-    ok &= t.Plug(10072, RequestHandlerA(GetNoteNumBySysLabel));
-    ok &= t.Plug(10073, RequestHandlerA(GetNoteInfoByTime));
-    ok &= t.Plug(10074, RequestHandlerA(GetNoteInfoByTimeEx));
-    ok &= t.Plug(10075, RequestHandlerA(GetNoteNumByTime));
-    ok &= t.Plug(10076, RequestHandlerA(GetNoteInfoByImportance));
-    ok &= t.Plug(10077, RequestHandlerA(GetNoteInfoByImportanceEx));
-    ok &= t.Plug(10078, RequestHandlerA(GetNoteNumByImportance));
-    ok &= t.Plug(10092, RequestHandlerA(GetNoteItemsOfLiterature));
+    ok &= t.Plug(VaultRequest::GetNoteInfoByLiterGuid, GetNoteInfoByLiterGuid);
+    ok &= t.Plug(VaultRequest::GetNoteInfoByLiterGuidEx, GetNoteInfoByLiterGuidEx);
+    ok &= t.Plug(VaultRequest::GetSortNoteInfoByLiterGuid, GetSortNoteInfoByLiterGuid);
+    ok &= t.Plug(VaultRequest::GetNoteNumByLiterGuid, GetNoteNumByLiterGuid);
+    ok &= t.Plug(VaultRequest::GetNoteInfoByLabel, GetNoteInfoByLabel);
+    ok &= t.Plug(VaultRequest::GetNoteInfoByLabelEx, GetNoteInfoByLabelEx);
+    ok &= t.Plug(VaultRequest::GetNoteNumByLabel, GetNoteNumByLabel);
+    ok &= t.Plug(VaultRequest::GetNoteInfoBySysLabel, GetNoteInfoBySysLabel);
+    ok &= t.Plug(VaultRequest::GetNoteInfoBySysLabelEx, GetNoteInfoBySysLabelEx);
+    ok &= t.Plug(VaultRequest::GetNoteNumBySysLabel, GetNoteNumBySysLabel);
+    ok &= t.Plug(VaultRequest::GetNoteInfoByTime, GetNoteInfoByTime);
+    ok &= t.Plug(VaultRequest::GetNoteInfoByTimeEx, GetNoteInfoByTimeEx);
+    ok &= t.Plug(VaultRequest::GetNoteNumByTime, GetNoteNumByTime);
+    ok &= t.Plug(VaultRequest::GetNoteInfoByImportance, GetNoteInfoByImportance);
+    ok &= t.Plug(VaultRequest::GetNoteInfoByImportanceEx, GetNoteInfoByImportanceEx);
+    ok &= t.Plug(VaultRequest::GetNoteNumByImportance, GetNoteNumByImportance);
+    ok &= t.Plug(VaultRequest::GetNoteItemsOfLiterature, GetNoteItemsOfLiterature);
     return ok;
 }
 

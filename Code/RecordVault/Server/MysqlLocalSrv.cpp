@@ -33,21 +33,6 @@ std::atomic<CMysqlLocalSrv*> g_server{nullptr};
 thread_local SRecvHelper* t_dispatching = nullptr;
 thread_local SOCKET t_dispatchingSocket = INVALID_SOCKET;
 
-int CallHandler(const SRequestEntry& e, CMsgBuffer& request, CDataSendHelper& reply, SOCKET s,
-                int32_t& requestId, bool& broadcast, CDataSendHelper& notice, int32_t sequence) {
-    switch (e.args) {
-        case ArgSet::A: return std::get<RequestHandlerA>(e.handler)(request, reply);
-        case ArgSet::B: return std::get<RequestHandlerB>(e.handler)(request, reply, broadcast, notice, sequence);
-        case ArgSet::C: return std::get<RequestHandlerC>(e.handler)(request, reply, s);
-        case ArgSet::D: return std::get<RequestHandlerD>(e.handler)(request, reply, s, broadcast, notice, sequence);
-        case ArgSet::E:
-            return std::get<RequestHandlerE>(e.handler)(request, reply, requestId, broadcast, notice, sequence);
-        case ArgSet::F: return std::get<RequestHandlerF>(e.handler)(request, reply, notice, broadcast);
-        case ArgSet::G: return std::get<RequestHandlerG>(e.handler)(request, reply, s, notice, broadcast);
-    }
-    return 0;
-}
-
 }  // namespace
 
 CMysqlLocalSrv::CMysqlLocalSrv() {
@@ -246,8 +231,9 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
     const SRequestEntry* entry = CRequestTable::Instance().Find(requestId);
     const bool handled = entry && entry->HasHandler();
     if (handled) {
-        int32_t id = requestId;
-        result = CallHandler(*entry, frame, reply, connection, id, broadcast, *notice, sequence);
+        CRequestContext request(*entry, frame, reply, *notice, connection, sequence);
+        result = entry->handler(request);
+        broadcast = request.broadcast;
     }
     if (result != 0) SetLastError(static_cast<DWORD>(result));
 
@@ -257,7 +243,7 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
         own = Entry(connection);
         target = own.get();
     }
-    if (handled && requestId == CRequestTable::kSendClientNotice && result == 0 && broadcast) {
+    if (handled && entry->request == VaultRequest::SendClientNotice && result == 0 && broadcast) {
         // This notice reaches the others before its sender's reply.
         BroadcastNotice(std::move(notice));
         broadcast = false;

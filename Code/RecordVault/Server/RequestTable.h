@@ -1,57 +1,73 @@
 #pragma once
-// The request ids of port 7995: for every served id its argument set, the notice its handler
-// may send and one handler slot. Handlers are plugged into their slots before the request
-// server starts; an id whose slot is empty is answered as an id without a handler.
+// The requests the data server serves on port 7995: one entry per served request of the list
+// in Header/RecordVault/VaultRequests.inc, with the notice its handler may send and one handler
+// slot. Handlers are plugged into their slots before the request server starts; an id without
+// an entry, or whose slot is empty, is answered as an id without a handler.
+//
+// Every handler has one form: it gets the request's context, reads its arguments from the
+// frame through it in request order (a request that ends early throws the record stream's
+// error and changes nothing), appends its outputs to the reply and returns its result code
+// (0 success). A handler that announces a change writes its notice with BeginNotice and
+// appends the payload; the dispatcher sends the notice after the reply.
 
 #include <cstdint>
 #include <functional>
-#include <variant>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Code/RecordVault/Server/DataSendHelper.h"
+#include "Header/RecordVault/VaultRequests.h"
 #include "Platform/Net/WinSockBase.h"
 
-// The argument sets the dispatcher calls handlers with.
-enum class ArgSet { A, B, C, D, E, F, G };
+struct SRequestEntry;
 
-// Every handler returns its result code (0 success). `request` stands behind the request
-// header, `reply` behind the reply header; a handler that sets `broadcast` has written a
-// whole notice (id, result, sequence number, payload) behind the notice's length word.
-using RequestHandlerA = std::function<int(CMsgBuffer& request, CDataSendHelper& reply)>;
-using RequestHandlerB = std::function<int(CMsgBuffer& request, CDataSendHelper& reply, bool& broadcast,
-                                          CDataSendHelper& notice, int32_t sequence)>;
-using RequestHandlerC = std::function<int(CMsgBuffer& request, CDataSendHelper& reply, SOCKET socket)>;
-using RequestHandlerD = std::function<int(CMsgBuffer& request, CDataSendHelper& reply, SOCKET socket,
-                                          bool& broadcast, CDataSendHelper& notice, int32_t sequence)>;
-using RequestHandlerE = std::function<int(CMsgBuffer& request, CDataSendHelper& reply, int32_t& requestId,
-                                          bool& broadcast, CDataSendHelper& notice, int32_t sequence)>;
-using RequestHandlerF = std::function<int(CMsgBuffer& request, CDataSendHelper& reply, CDataSendHelper& notice,
-                                          bool& broadcast)>;
-using RequestHandlerG = std::function<int(CMsgBuffer& request, CDataSendHelper& reply, SOCKET socket,
-                                          CDataSendHelper& notice, bool& broadcast)>;
+// One request as its handler sees it.
+class CRequestContext {
+public:
+    CRequestContext(const SRequestEntry& entry, CMsgBuffer& request, CDataSendHelper& reply,
+                    CDataSendHelper& notice, SOCKET socket, int32_t sequence);
 
-using RequestHandler = std::variant<std::monostate, RequestHandlerA, RequestHandlerB, RequestHandlerC,
-                                    RequestHandlerD, RequestHandlerE, RequestHandlerF, RequestHandlerG>;
+    CMsgBuffer& request;      // the arguments, cursor behind the request header
+    CDataSendHelper& reply;   // cursor behind the reply header
+    CDataSendHelper& notice;  // holds the notice's length word
+    bool broadcast = false;   // set: the notice is whole and goes out after the reply
+    const SOCKET socket;      // the requesting connection
+    const int32_t sequence;   // the request's sequence number
+
+    VaultRequest Request() const;
+    // The notice of the request's row, 0 for none.
+    int32_t NoticeId() const;
+
+    // The next argument: a wide string, an int32, a list of wide strings, or such a list as a
+    // set (duplicates merge).
+    std::wstring Ws();
+    int32_t I32();
+    std::vector<std::wstring> WsList();
+    std::set<std::wstring> WsSet();
+
+    // Writes the row's notice id, `result` and the sequence number behind the notice's length
+    // word and raises `broadcast`; the caller appends the payload.
+    CDataSendHelper& BeginNotice(int32_t result);
+
+private:
+    const SRequestEntry& m_entry;
+};
+
+using RequestHandler = std::function<int(CRequestContext& request)>;
 
 struct SRequestEntry {
     int32_t id;
-    ArgSet args;
-    int32_t notice;            // the notice the handler may send, 0 for none
-    const wchar_t* operation;  // the client operation that sends the request
+    VaultRequest request;
+    int32_t notice;    // the notice the handler may send, 0 for none
+    const char* name;  // the request's name in the list
     RequestHandler handler;
 
-    bool HasHandler() const { return handler.index() != 0; }
+    bool HasHandler() const { return static_cast<bool>(handler); }
 };
 
 class CRequestTable {
 public:
-    static constexpr int32_t kFirstId = 10001;
-    static constexpr int32_t kLastId = 10229;
-    // The id clients send to test the connection; it has no handler.
-    static constexpr int32_t kConnectionTest = 10001;
-    // The request whose notice goes out before its reply.
-    static constexpr int32_t kSendClientNotice = 10136;
-
     // The process's table.
     static CRequestTable& Instance();
 
@@ -59,24 +75,17 @@ public:
     const SRequestEntry* Find(int32_t id) const;
     const std::vector<SRequestEntry>& Entries() const { return m_entries; }
 
-    // Puts a handler into the slot of `id`. False when the id is not served or the handler's
-    // argument set is not the id's. Not synchronised: plug before the server starts. Pass
-    // lambdas as their RequestHandlerX (those of D and E convert into each other).
-    bool Plug(int32_t id, RequestHandlerA handler);
-    bool Plug(int32_t id, RequestHandlerB handler);
-    bool Plug(int32_t id, RequestHandlerC handler);
-    bool Plug(int32_t id, RequestHandlerD handler);
-    bool Plug(int32_t id, RequestHandlerE handler);
-    bool Plug(int32_t id, RequestHandlerF handler);
-    bool Plug(int32_t id, RequestHandlerG handler);
+    // Puts a handler into the slot of `request`. False when the data server does not serve it.
+    // Not synchronised: plug before the server starts.
+    bool Plug(VaultRequest request, RequestHandler handler);
 
     CRequestTable(const CRequestTable&) = delete;
     CRequestTable& operator=(const CRequestTable&) = delete;
 
 private:
     CRequestTable();
-    bool PlugAs(int32_t id, ArgSet args, RequestHandler handler);
 
-    std::vector<SRequestEntry> m_entries;                      // ascending ids
-    std::vector<int16_t> m_index;                              // id - kFirstId -> entry, -1
+    std::vector<SRequestEntry> m_entries;  // ascending ids
+    int32_t m_firstId = 0;
+    std::vector<int16_t> m_index;          // id - m_firstId -> entry, -1
 };

@@ -3,6 +3,7 @@
 // the local checks that refuse a call before any request.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include "Code/Switchboard/tests/support/FakeVault.h"
 #include "Code/Switchboard/tests/support/FakeVaultTest.h"
 #include "Header/Records/RecordCodec.h"
+#include "Header/RecordVault/VaultRequests.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Windows.h"
 
@@ -1139,4 +1141,32 @@ TEST_F(RequestGoldenTest, LocalOperationsSendNothingWhileNoServerRuns) {
                                                     {9, L"文件同步成功。"},
                                                     {10, L"用户存储空间已满，请扩容或删除不需要的资料"}};
     for (const auto& [kind, text] : texts) EXPECT_EQ(sb->GetFileSyncErrorText(kind), text) << kind;
+}
+
+// Every request the list says an ISwitchboard operation sends names an operation of
+// ISwitchboard, and no other request does.
+#define VAULT_REQUEST(name, id, notice, kind)                                                      \
+    template <class T>                                                                          \
+    constexpr bool kHasOperation_##name = requires { &T::name; };                               \
+    static_assert(kHasOperation_##name<ISwitchboard> == (VaultRequestKind::kind != VaultRequestKind::Served), \
+                  #name ": an operation of ISwitchboard sends the request exactly when its kind says so");
+#include "Header/RecordVault/VaultRequests.inc"
+#undef VAULT_REQUEST
+
+// The list against the wire: each case named after a request sends the id the list gives
+// that request, and each request an operation sends has its case.
+TEST(RequestIds, EachOperationSendsTheIdOfItsRow) {
+    std::set<std::string> checked;
+    for (const auto& k : Cases()) {
+        for (const SVaultRequestRow& row : kVaultRequests) {
+            if (std::strcmp(row.name, k.name) != 0) continue;
+            EXPECT_EQ(row.Id(), k.id) << k.name;
+            checked.insert(k.name);
+        }
+    }
+    // Operations whose requests other tests of this folder send and check.
+    const std::set<std::string> elsewhere = {};
+    for (const SVaultRequestRow& row : kVaultRequests)
+        if (row.kind != VaultRequestKind::Served && !elsewhere.count(row.name))
+            EXPECT_TRUE(checked.count(row.name)) << row.name << " has no case";
 }
