@@ -511,7 +511,8 @@ int CDataRecvMiddle::RelayNotice10215(const std::wstring& a, const std::wstring&
 
 int CDataRecvMiddle::RelayNotice10216(const std::wstring& a, const std::wstring& b,
                                       const std::vector<std::shared_ptr<SLibraryChildColumnInfo>>& items) {
-    int rc = Relay(VaultRequest::RelayNotice10216, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
+    int rc =
+        Relay(VaultRequest::RelayNotice10216, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b); });
     if (rc != 0) return rc;
     // This process hears of its own relay at once.
     auto n = std::make_unique<CommandNotice>();
@@ -538,7 +539,8 @@ int CDataRecvMiddle::RelayNotice10218(const std::wstring& text,
 
 int CDataRecvMiddle::RelayNotice10219(const std::wstring& a, const std::wstring& b, int n,
                                       const std::vector<std::shared_ptr<SLiteratureInfo>>& items) {
-    return Relay(VaultRequest::RelayNotice10219, true, items, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b).WriteInt32(n); });
+    return Relay(VaultRequest::RelayNotice10219, true, items,
+                 [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b).WriteInt32(n); });
 }
 
 int CDataRecvMiddle::RelayCommentResult(const std::set<std::wstring>& texts, int n,
@@ -556,5 +558,6 @@ int CDataRecvMiddle::RelayNotice10221(const std::wstring& text,
 
 int CDataRecvMiddle::RelayNotice10222(const std::wstring& text, int n,
                                       const std::vector<std::shared_ptr<SViewKnowledgeInfo>>& items) {
-    return Relay(VaultRequest::RelayNotice10222, false, items, [&](CMsgBuffer& b) { b.WriteString(text).WriteInt32(n); });
+    return Relay(VaultRequest::RelayNotice10222, false, items,
+                 [&](CMsgBuffer& b) { b.WriteString(text).WriteInt32(n); });
 }

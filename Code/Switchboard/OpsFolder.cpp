@@ -32,11 +32,15 @@ int CDataRecvMiddle::GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& folder,
 }
 
 int CDataRecvMiddle::GetLiteraNumFromCategory(int& count, const std::wstring& user, const std::wstring& folderGuid) {
-    return DoRequest(VaultRequest::GetLiteraNumFromCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(folderGuid); }, IntoInt(count));
+    return DoRequest(
+        VaultRequest::GetLiteraNumFromCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(folderGuid); },
+        IntoInt(count));
 }
 
 int CDataRecvMiddle::GetFolderNumFromCategory(int& count, const std::wstring& user, const std::wstring& parentGuid) {
-    return DoRequest(VaultRequest::GetFolderNumFromCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(parentGuid); }, IntoInt(count));
+    return DoRequest(
+        VaultRequest::GetFolderNumFromCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(parentGuid); },
+        IntoInt(count));
 }
 
 int CDataRecvMiddle::GetAllSubCategorys(std::set<std::wstring>& guids, const std::wstring& parentGuid,
@@ -96,7 +100,8 @@ int CDataRecvMiddle::DeleteCategory(const std::wstring& folderGuid, const std::w
 int CDataRecvMiddle::GetAllContainedCategory(std::vector<std::wstring>& folders, const std::wstring& user,
                                              const std::wstring& literGuid, int includeRecycled) {
     return DoRequest(
-        VaultRequest::GetAllContainedCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid).WriteInt32(includeRecycled); },
+        VaultRequest::GetAllContainedCategory,
+        [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid).WriteInt32(includeRecycled); },
         IntoStrings(folders));
 }
 

@@ -18,13 +18,15 @@ int CDataRecvMiddle::GetLiteratureOfCategory(RecordList<SLiteratureInfo>& record
                                              const std::wstring& user, const std::wstring& folderGuid, int mask1,
                                              int mask2) {
     return DoRequest(
-        VaultRequest::GetLiteratureOfCategory, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, folderGuid, mask1, mask2); }, IntoList(records));
+        VaultRequest::GetLiteratureOfCategory,
+        [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, folderGuid, mask1, mask2); }, IntoList(records));
 }
 
 int CDataRecvMiddle::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                        const std::wstring& user, const std::wstring& literGuid, int mask1, int mask2) {
     return DoRequest(
-        VaultRequest::GetLiteratureInfo, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, literGuid, mask1, mask2); },
+        VaultRequest::GetLiteratureInfo,
+        [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, literGuid, mask1, mask2); },
         [&](CMsgBuffer& b) {
             IntoRecord(record)(b);
             record->sVunGuid = vunGuid;
@@ -34,7 +36,8 @@ int CDataRecvMiddle::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record,
 int CDataRecvMiddle::GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                             const std::wstring& user, const std::wstring& doi, int mask1, int mask2) {
     return DoRequest(
-        VaultRequest::GetLiteratureInfoByDOI, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, doi, mask1, mask2); }, IntoRecord(record));
+        VaultRequest::GetLiteratureInfoByDOI,
+        [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, doi, mask1, mask2); }, IntoRecord(record));
 }
 
 int CDataRecvMiddle::GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& vunGuid,
@@ -174,22 +177,24 @@ int CDataRecvMiddle::AddMultiLiterature(RecordList<SLiteratureInfo>& records, co
 int CDataRecvMiddle::IsLiteratureExist(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                        const std::wstring& user, const std::wstring& filePath, int mask1, int mask2) {
     return DoRequest(
-        VaultRequest::IsLiteratureExist, [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, filePath, mask1, mask2); }, IntoRecord(record));
+        VaultRequest::IsLiteratureExist,
+        [&](CMsgBuffer& b) { WriteGuidMasks(b, vunGuid, user, filePath, mask1, mask2); }, IntoRecord(record));
 }
 
 int CDataRecvMiddle::CheckLiteratureInServer(std::wstring& adjunctKey, const std::wstring& adjunctName,
                                              const std::wstring& user) {
     // The data server reads the key, the name and the user, and answers the key.
     return DoRequest(
-        VaultRequest::CheckLiteratureInServer, [&](CMsgBuffer& b) { b.WriteString(adjunctKey).WriteString(adjunctName).WriteString(user); },
+        VaultRequest::CheckLiteratureInServer,
+        [&](CMsgBuffer& b) { b.WriteString(adjunctKey).WriteString(adjunctName).WriteString(user); },
         IntoString(adjunctKey));
 }
 
 int CDataRecvMiddle::GetLiteratureListInfo(RecordList<SLiteratureListInfo>& rows, const std::wstring& vunGuid,
                                            const std::wstring& user, const std::wstring& folderGuid) {
     return DoRequest(
-        VaultRequest::GetLiteratureListInfo, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid); },
-        IntoList(rows));
+        VaultRequest::GetLiteratureListInfo,
+        [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(folderGuid); }, IntoList(rows));
 }
 
 // ---- Copy and move of one literature ----------------------------------------------------

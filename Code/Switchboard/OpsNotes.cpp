@@ -100,7 +100,8 @@ int CDataRecvMiddle::GetNoteInfoByLiterGuidEx(RecordList<SNoteInfo>& notes, Note
                                               LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                               const std::wstring& user, const std::wstring& literGuid,
                                               int fieldMask) {
-    return DoRequest(VaultRequest::GetNoteInfoByLiterGuidEx, Args3(vunGuid, user, literGuid, fieldMask), IntoGrouped(notes, labels, titles));
+    return DoRequest(VaultRequest::GetNoteInfoByLiterGuidEx, Args3(vunGuid, user, literGuid, fieldMask),
+                     IntoGrouped(notes, labels, titles));
 }
 
 int CDataRecvMiddle::GetNoteInfoByLiterGuid(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid,
@@ -112,7 +113,8 @@ int CDataRecvMiddle::GetSortNoteInfoByLiterGuid(RecordList<SLiteratureNotes>& gr
                                                 LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                                 const std::wstring& user, const std::wstring& literGuid,
                                                 int sortKind, int descending, int fieldMask) {
-    return DoRequest(VaultRequest::GetSortNoteInfoByLiterGuid, Args3(vunGuid, user, literGuid, sortKind, descending, fieldMask),
+    return DoRequest(VaultRequest::GetSortNoteInfoByLiterGuid,
+                     Args3(vunGuid, user, literGuid, sortKind, descending, fieldMask),
                      IntoGrouped(groups, labels, titles));
 }
 
@@ -148,7 +150,8 @@ int CDataRecvMiddle::GetNoteInfoBySysLabelEx(RecordList<SLiteratureNotes>& group
                                              LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                              const std::wstring& user, int sysKind, int sortKind, int descending,
                                              int fieldMask) {
-    return DoRequest(VaultRequest::GetNoteInfoBySysLabelEx, Args2(vunGuid, user, sysKind, sortKind, descending, fieldMask),
+    return DoRequest(VaultRequest::GetNoteInfoBySysLabelEx,
+                     Args2(vunGuid, user, sysKind, sortKind, descending, fieldMask),
                      IntoGrouped(groups, labels, titles));
 }
 
@@ -184,20 +187,23 @@ int CDataRecvMiddle::GetNoteInfoByTimeEx(RecordList<SLiteratureNotes>& groups, N
 int CDataRecvMiddle::GetNoteNumByTime(int& count, const std::wstring& vunGuid, const std::wstring& user,
                                       const std::wstring& from, const std::wstring& to) {
     return DoRequest(
-        VaultRequest::GetNoteNumByTime, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(from).WriteString(to); },
+        VaultRequest::GetNoteNumByTime,
+        [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteString(from).WriteString(to); },
         IntoInt(count));
 }
 
 int CDataRecvMiddle::GetNoteInfoByImportance(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid,
                                              const std::wstring& user, int importance, int fieldMask) {
-    return DoRequest(VaultRequest::GetNoteInfoByImportance, Args2(vunGuid, user, importance, fieldMask), IntoList(notes));
+    return DoRequest(VaultRequest::GetNoteInfoByImportance, Args2(vunGuid, user, importance, fieldMask),
+                     IntoList(notes));
 }
 
 int CDataRecvMiddle::GetNoteInfoByImportanceEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                                LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                                const std::wstring& user, int importance, int sortKind,
                                                int descending, int fieldMask) {
-    return DoRequest(VaultRequest::GetNoteInfoByImportanceEx, Args2(vunGuid, user, importance, sortKind, descending, fieldMask),
+    return DoRequest(VaultRequest::GetNoteInfoByImportanceEx,
+                     Args2(vunGuid, user, importance, sortKind, descending, fieldMask),
                      IntoGrouped(groups, labels, titles));
 }
 
@@ -269,12 +275,14 @@ int CDataRecvMiddle::GetNoteItemsOfLiterature(RecordList<SNoteInfo>& notes, cons
 int CDataRecvMiddle::GetLiteraCommentInfo(std::shared_ptr<SNoteInfo>& comment, const std::wstring& vunGuid,
                                           const std::wstring& user, const std::wstring& key, int keyKind,
                                           int fieldMask) {
-    return DoRequest(VaultRequest::GetLiteraCommentInfo, Args3(vunGuid, user, key, keyKind, fieldMask), IntoRecord(comment));
+    return DoRequest(VaultRequest::GetLiteraCommentInfo, Args3(vunGuid, user, key, keyKind, fieldMask),
+                     IntoRecord(comment));
 }
 
 int CDataRecvMiddle::GetCommentsByLiterGuid(RecordList<SNoteInfo>& comments, const std::wstring& vunGuid,
                                             const std::wstring& user, const std::wstring& literGuid, int fieldMask) {
-    return DoRequest(VaultRequest::GetCommentsByLiterGuid, Args3(vunGuid, user, literGuid, fieldMask), IntoList(comments));
+    return DoRequest(VaultRequest::GetCommentsByLiterGuid, Args3(vunGuid, user, literGuid, fieldMask),
+                     IntoList(comments));
 }
 
 int CDataRecvMiddle::DeleteCommentCompletely(const std::wstring& vunGuid, const std::wstring& user,
@@ -320,17 +328,21 @@ int CDataRecvMiddle::GetRecycleNoteNum(int& count, const std::wstring& vunGuid, 
 // ---- Note conflicts -------------------------------------------------------------------------
 
 int CDataRecvMiddle::GetNoteConflict(std::shared_ptr<SNoteInfo>& note, const std::wstring& key, int keyKind) {
-    return DoRequest(VaultRequest::GetNoteConflict, [&](CMsgBuffer& b) { b.WriteString(key).WriteInt32(keyKind); }, IntoRecord(note));
+    return DoRequest(
+        VaultRequest::GetNoteConflict, [&](CMsgBuffer& b) { b.WriteString(key).WriteInt32(keyKind); },
+        IntoRecord(note));
 }
 
 int CDataRecvMiddle::GetNoteConflictList(RecordList<SNoteInfo>& notes, const std::wstring& vunGuid) {
-    return DoRequest(VaultRequest::GetNoteConflictList, [&](CMsgBuffer& b) { b.WriteString(vunGuid); }, IntoList(notes));
+    return DoRequest(
+        VaultRequest::GetNoteConflictList, [&](CMsgBuffer& b) { b.WriteString(vunGuid); }, IntoList(notes));
 }
 
 int CDataRecvMiddle::GetNoteConflictListEx(RecordList<SLiteratureNotes>& groups, NoteLabelMap& labels,
                                            LiteratureTitleMap& titles, const std::wstring& vunGuid,
                                            const std::wstring& user, int sortKind, int descending) {
-    return DoRequest(VaultRequest::GetNoteConflictListEx, Args2(vunGuid, user, sortKind, descending), IntoGrouped(groups, labels, titles));
+    return DoRequest(VaultRequest::GetNoteConflictListEx, Args2(vunGuid, user, sortKind, descending),
+                     IntoGrouped(groups, labels, titles));
 }
 
 int CDataRecvMiddle::SolveConflict(const std::wstring& noteGuid, const std::wstring& text) {
@@ -338,7 +350,8 @@ int CDataRecvMiddle::SolveConflict(const std::wstring& noteGuid, const std::wstr
 }
 
 int CDataRecvMiddle::GetNoteConflictCount(int& count, const std::wstring& vunGuid) {
-    return DoRequest(VaultRequest::GetNoteConflictCount, [&](CMsgBuffer& b) { b.WriteString(vunGuid); }, IntoInt(count));
+    return DoRequest(
+        VaultRequest::GetNoteConflictCount, [&](CMsgBuffer& b) { b.WriteString(vunGuid); }, IntoInt(count));
 }
 
 int CDataRecvMiddle::AddNoteConflict(std::shared_ptr<SNoteInfo>& note) {

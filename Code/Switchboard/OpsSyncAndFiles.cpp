@@ -15,7 +15,8 @@ using namespace switchboard;
 int CDataRecvMiddle::GetMultiRecycleInfo(RecordList<STrash>& items, const std::wstring& vunGuid,
                                          const std::wstring& user, int fieldMask) {
     return DoRequest(
-        VaultRequest::GetMultiRecycleInfo, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask); }, IntoList(items));
+        VaultRequest::GetMultiRecycleInfo,
+        [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user).WriteInt32(fieldMask); }, IntoList(items));
 }
 
 int CDataRecvMiddle::GetRecycleInfo(std::shared_ptr<STrash>& item, const std::wstring& vunGuid,
@@ -28,7 +29,8 @@ int CDataRecvMiddle::GetRecycleInfo(std::shared_ptr<STrash>& item, const std::ws
 
 int CDataRecvMiddle::RestoreRecycleItem(const std::wstring& itemId, const std::wstring& vunGuid,
                                         const std::wstring& user) {
-    return DoRequest(VaultRequest::RestoreRecycleItem, [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::RestoreRecycleItem,
+                     [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::Reserved61() {
@@ -43,7 +45,8 @@ int CDataRecvMiddle::Reserved64() {
 
 int CDataRecvMiddle::DeleteRecycleItem(const std::wstring& itemId, const std::wstring& vunGuid,
                                        const std::wstring& user) {
-    return DoRequest(VaultRequest::DeleteRecycleItem, [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::DeleteRecycleItem,
+                     [&](CMsgBuffer& b) { b.WriteString(itemId).WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::GetTrashNum(int& count, const std::wstring& vunGuid, const std::wstring& user) {
@@ -100,8 +103,8 @@ int CDataRecvMiddle::GetDownloadInfo(std::shared_ptr<SDownloadInfo>& entry, cons
 int CDataRecvMiddle::GetAllDownloadInfo(RecordList<SDownloadInfo>& entries, const std::wstring& user,
                                         const std::wstring& vunGuid, int fieldMask) {
     return DoRequest(
-        VaultRequest::GetAllDownloadInfo, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(vunGuid).WriteInt32(fieldMask); },
-        IntoList(entries));
+        VaultRequest::GetAllDownloadInfo,
+        [&](CMsgBuffer& b) { b.WriteString(user).WriteString(vunGuid).WriteInt32(fieldMask); }, IntoList(entries));
 }
 
 int CDataRecvMiddle::UpdateDownloadInfo(std::shared_ptr<SDownloadInfo> entry, const std::wstring& text,
@@ -124,7 +127,8 @@ int CDataRecvMiddle::AddDownloadInfo(RecordList<SDownloadInfo> entries, const st
 
 int CDataRecvMiddle::DeleteDownloadInfo(const std::wstring& literGuid, const std::wstring& vunGuid,
                                         const std::wstring& user) {
-    return DoRequest(VaultRequest::DeleteDownloadInfo, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::DeleteDownloadInfo,
+                     [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::DeleteMultiDownloadInfo(std::set<std::wstring> literGuids, const std::wstring& vunGuid,
@@ -138,12 +142,13 @@ int CDataRecvMiddle::DeleteMultiDownloadInfo(std::set<std::wstring> literGuids, 
 int CDataRecvMiddle::CheckLiteratureExist(const std::wstring& literGuid, const std::wstring& vunGuid,
                                           const std::wstring& user, int& needFile) {
     return DoRequest(
-        VaultRequest::CheckLiteratureExist, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(vunGuid).WriteString(user); },
-        IntoInt(needFile));
+        VaultRequest::CheckLiteratureExist,
+        [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(vunGuid).WriteString(user); }, IntoInt(needFile));
 }
 
 int CDataRecvMiddle::ResetDownloadStatus(const std::wstring& text, const std::wstring& user, int direction) {
-    return DoRequest(VaultRequest::ResetDownloadStatus, [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteInt32(direction); });
+    return DoRequest(VaultRequest::ResetDownloadStatus,
+                     [&](CMsgBuffer& b) { b.WriteString(text).WriteString(user).WriteInt32(direction); });
 }
 
 int CDataRecvMiddle::GetPushInfo(RecordList<SPushLiterature>& items, const std::wstring& text, const std::wstring& user,
@@ -163,7 +168,8 @@ int CDataRecvMiddle::GetPushInfoUpdateTime(std::wstring& time, const std::wstrin
 }
 
 int CDataRecvMiddle::DeletePushInfo(const std::wstring& a, const std::wstring& b, const std::wstring& literGuid) {
-    return DoRequest(VaultRequest::DeletePushInfo, [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b).WriteString(literGuid); });
+    return DoRequest(VaultRequest::DeletePushInfo,
+                     [&](CMsgBuffer& m) { m.WriteString(a).WriteString(b).WriteString(literGuid); });
 }
 
 int CDataRecvMiddle::SavePushInfo(const std::wstring& text, const std::wstring& user, int pushKind,
@@ -189,15 +195,16 @@ int CDataRecvMiddle::IsAdjunctExist(const std::wstring& nameOrChecksum, const st
                                     const std::wstring& noteGuid) {
     int found = 0;
     int rc = DoRequest(
-        VaultRequest::IsAdjunctExist, [&](CMsgBuffer& b) { b.WriteString(nameOrChecksum).WriteString(user).WriteString(noteGuid); },
-        IntoInt(found));
+        VaultRequest::IsAdjunctExist,
+        [&](CMsgBuffer& b) { b.WriteString(nameOrChecksum).WriteString(user).WriteString(noteGuid); }, IntoInt(found));
     return rc != 0 ? rc : found;
 }
 
 int CDataRecvMiddle::GetAdjunctInfo(std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& literGuid,
                                     const std::wstring& noteGuid) {
     return DoRequest(
-        VaultRequest::GetAdjunctInfo, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(noteGuid); }, IntoRecord(adjunct));
+        VaultRequest::GetAdjunctInfo, [&](CMsgBuffer& b) { b.WriteString(literGuid).WriteString(noteGuid); },
+        IntoRecord(adjunct));
 }
 
 int CDataRecvMiddle::AddLastReadInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
@@ -292,11 +299,13 @@ int CDataRecvMiddle::GetUserLoginTime(const std::wstring& user, std::wstring& ti
 
 int CDataRecvMiddle::GetFileTransferInfo(RecordList<SFileTransferInfo>& items, const std::wstring& user, int value) {
     return DoRequest(
-        VaultRequest::GetFileTransferInfo, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(value); }, IntoList(items));
+        VaultRequest::GetFileTransferInfo, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(value); },
+        IntoList(items));
 }
 
 int CDataRecvMiddle::DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all) {
-    return DoRequest(VaultRequest::DeleteFileTransferInfo, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(filePath).WriteInt32(all); });
+    return DoRequest(VaultRequest::DeleteFileTransferInfo,
+                     [&](CMsgBuffer& b) { b.WriteString(user).WriteString(filePath).WriteInt32(all); });
 }
 
 std::wstring CDataRecvMiddle::GetFileSyncErrorText(int kind) {
@@ -337,21 +346,25 @@ std::function<void(CMsgBuffer&)> SearchArgs(const std::wstring& user, const std:
 int CDataRecvMiddle::ResearchLiterature(RecordList<SLiteratureInfoEx>& hits, const std::wstring& user,
                                         const std::wstring& vunGuid, std::vector<std::wstring> conditions,
                                         int includeRecycled, const std::wstring& offset, const std::wstring& size) {
-    return DoRequest(VaultRequest::ResearchLiterature, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
+    return DoRequest(VaultRequest::ResearchLiterature,
+                     SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
 }
 
 int CDataRecvMiddle::ResearchLiteratureTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
                                                   std::vector<std::wstring> conditions, int includeRecycled) {
-    return DoRequest(VaultRequest::ResearchLiteratureTotalCount, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
+    return DoRequest(VaultRequest::ResearchLiteratureTotalCount,
+                     SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
 }
 
 int CDataRecvMiddle::ResearchNote(RecordList<SNoteInfoEx>& hits, const std::wstring& user, const std::wstring& vunGuid,
                                   std::vector<std::wstring> conditions, int includeRecycled, const std::wstring& offset,
                                   const std::wstring& size) {
-    return DoRequest(VaultRequest::ResearchNote, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size), IntoList(hits));
+    return DoRequest(VaultRequest::ResearchNote, SearchArgs(user, vunGuid, conditions, includeRecycled, &offset, &size),
+                     IntoList(hits));
 }
 
 int CDataRecvMiddle::ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
                                             std::vector<std::wstring> conditions, int includeRecycled) {
-    return DoRequest(VaultRequest::ResearchNoteTotalCount, SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
+    return DoRequest(VaultRequest::ResearchNoteTotalCount,
+                     SearchArgs(user, vunGuid, conditions, includeRecycled, nullptr, nullptr), IntoInt(count));
 }

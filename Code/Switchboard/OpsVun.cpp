@@ -25,12 +25,14 @@ int CDataRecvMiddle::GetAllVun(RecordList<SVunInfo>& vuns, const std::wstring& u
 
 int CDataRecvMiddle::GetAllOpenedVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) {
     return DoRequest(
-        VaultRequest::GetAllOpenedVun, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
+        VaultRequest::GetAllOpenedVun, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); },
+        IntoList(vuns));
 }
 
 int CDataRecvMiddle::GetAllRecycleVun(RecordList<SVunInfo>& vuns, const std::wstring& user, int fieldMask) {
     return DoRequest(
-        VaultRequest::GetAllRecycleVun, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); }, IntoList(vuns));
+        VaultRequest::GetAllRecycleVun, [&](CMsgBuffer& b) { b.WriteString(user).WriteInt32(fieldMask); },
+        IntoList(vuns));
 }
 
 int CDataRecvMiddle::RestoreRecycleVun(const std::wstring& vunGuid, const std::wstring& user) {
@@ -46,7 +48,8 @@ int CDataRecvMiddle::DeleteOpenedVun(const std::wstring& vunGuid, const std::wst
 }
 
 int CDataRecvMiddle::DeleteOpenedVunQuiet(const std::wstring& vunGuid, const std::wstring& user) {
-    return DoRequest(VaultRequest::DeleteOpenedVunQuiet, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
+    return DoRequest(VaultRequest::DeleteOpenedVunQuiet,
+                     [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); });
 }
 
 int CDataRecvMiddle::GetVunUserId(std::wstring& user, const std::wstring& vunGuid) {
@@ -111,7 +114,8 @@ int CDataRecvMiddle::GetNewVunName(std::wstring& name, const std::wstring& user)
 int CDataRecvMiddle::GetAllVunByLiterature(RecordList<SVunInfo>& vuns, const std::wstring& user,
                                            const std::wstring& literGuid) {
     return DoRequest(
-        VaultRequest::GetAllVunByLiterature, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid); }, IntoList(vuns));
+        VaultRequest::GetAllVunByLiterature, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(literGuid); },
+        IntoList(vuns));
 }
 
 int CDataRecvMiddle::NotifyVunChanged(const std::wstring& vunGuid, const std::wstring& user) {

@@ -44,7 +44,8 @@ int GetAllRecycleVun(CRequestContext& rq) {
     return UnitsReply(DBClient::Instance()->GetAllRecycleVun(units, user, mask), units, rq.reply);
 }
 
-// The unit changes of RestoreRecycleVun, DeleteRecycleVun and DeleteOpenedVun: the storage call, then notice (unit key, user) and task.
+// The unit changes of RestoreRecycleVun, DeleteRecycleVun and DeleteOpenedVun: the storage
+// call, then the notice of the request (unit key, user) and the task.
 template <class Change>
 int UnitChange(CRequestContext& rq, int32_t operation, Change change) {
     std::wstring vun = rq.Ws();

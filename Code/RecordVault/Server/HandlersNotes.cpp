@@ -1,5 +1,5 @@
-// Note requests: single notes, sort nodes of the note tree, and the note lists and counts. Also the maps of the grouped replies
-// and the plugging of every note-side handler.
+// Note requests: single notes, sort nodes of the note tree, and the note lists and counts.
+// Also the maps of the grouped replies and the plugging of every note-side handler.
 
 #include <memory>
 #include <vector>

@@ -1145,11 +1145,12 @@ TEST_F(RequestGoldenTest, LocalOperationsSendNothingWhileNoServerRuns) {
 
 // Every request the list says an ISwitchboard operation sends names an operation of
 // ISwitchboard, and no other request does.
-#define VAULT_REQUEST(name, id, notice, kind)                                                      \
-    template <class T>                                                                          \
-    constexpr bool kHasOperation_##name = requires { &T::name; };                               \
-    static_assert(kHasOperation_##name<ISwitchboard> == (VaultRequestKind::kind != VaultRequestKind::Served), \
-                  #name ": an operation of ISwitchboard sends the request exactly when its kind says so");
+#define VAULT_REQUEST(name, id, notice, kind)                                                         \
+    template <class T>                                                                             \
+    constexpr bool kHasOperation_##name = requires { &T::name; };                                  \
+    static_assert(kHasOperation_##name<ISwitchboard> ==                                           \
+                      (VaultRequestKind::kind != VaultRequestKind::Served),                        \
+                  #name ": an ISwitchboard operation sends it exactly when its kind says so");
 #include "Header/RecordVault/VaultRequests.inc"
 #undef VAULT_REQUEST
 
@@ -1167,6 +1168,6 @@ TEST(RequestIds, EachOperationSendsTheIdOfItsRow) {
     // Operations whose requests other tests of this folder send and check.
     const std::set<std::string> elsewhere = {};
     for (const SVaultRequestRow& row : kVaultRequests)
-        if (row.kind != VaultRequestKind::Served && !elsewhere.count(row.name))
+        if (row.kind != VaultRequestKind::Served && elsewhere.count(row.name) == 0)
             EXPECT_TRUE(checked.count(row.name)) << row.name << " has no case";
 }
