@@ -14,6 +14,7 @@
 #include "Code/NetCourier/ReplyDecoders.h"
 #include "Code/NetCourier/SeriesCodecs.h"
 #include "Common/Stream/WebRecords.h"
+#include "Header/NetCourier/WebCommands.h"
 
 namespace netcourier {
 
@@ -78,8 +79,8 @@ auto Outputs(O&... outputs) {
 
 // One command: the arguments written in the order given, the outputs through `output`.
 template <class... A>
-int Send(CDataRecvClient& client, int id, ICmdOutput* output, const A&... args) {
-    return client.Command(id, output, [&](CMsgBuffer& b) { (PutArg(b, args), ...); });
+int Send(CDataRecvClient& client, WebCommand command, ICmdOutput* output, const A&... args) {
+    return client.Command(WebCommandId(command), output, [&](CMsgBuffer& b) { (PutArg(b, args), ...); });
 }
 
 // A new default record into an empty pointer.
@@ -112,7 +113,7 @@ void SetFirstMask(const std::vector<std::shared_ptr<T>>& v) {
 // A web-API write: the record or batch (first masks set), then the login fields; the
 // answer(s) into `result`.
 template <class R, class Out>
-int SendRecord(CDataRecvClient& c, int id, R& records, const std::wstring& userId, int32_t apptype,
+int SendRecord(CDataRecvClient& c, WebCommand id, R& records, const std::wstring& userId, int32_t apptype,
                const std::wstring& logintime, Out& result) {
     SetFirstMask(records);
     auto out = Outputs(result);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Code/NetCourier/FakeNotifyWnd.h"
+#include "Header/NetCourier/WebCommands.h"
 #include "Platform/Base/Root.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Handle.h"
@@ -139,7 +140,7 @@ void CDataRecvClient::DetachNotify(IWebServiceNotify* notify) {
     m_observerCount.store(static_cast<int>(m_observers.size()));
 }
 
-int CDataRecvClient::ConnectToWebServer() { return Command(0); }
+int CDataRecvClient::ConnectToWebServer() { return Command(WebCommandId(WebCommand::ConnectToWebServer)); }
 
 // ---- Connection -------------------------------------------------------------------------
 

@@ -13,15 +13,15 @@
 
 using namespace cloudgate;
 
-bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& out, SOCKET connection) {
+bool CWebServiceMgrSrv::RunCommand(WebCommand command, CMsgBuffer& in, CMsgBuffer& out, SOCKET connection) {
     CWebServices& sv = m_services;
     switch (command) {
         // ---- connection, search and update ----
-        case eWebCmdConnectToWebServer:
+        case WebCommand::ConnectToWebServer:
             if (ISiteSettings::Instance()->NeedWriteDetailLog())
                 CXLOG_MSG(L"receive eWebCmdConnectToWebServer");
             return true;
-        case eWebCmdSearchLiterature: {
+        case WebCommand::SearchLiterature: {
             std::wstring unit = ReadS(in);
             std::wstring literature = ReadS(in);
             std::wstring user = ReadS(in);
@@ -42,7 +42,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, cached);
             return true;
         }
-        case eWebCmdUpdateLiterature: {
+        case WebCommand::UpdateLiteratureTask: {
             std::wstring unit = ReadS(in);
             TextSet literatures = ReadSet(in);
             int32_t flag = ReadI(in);
@@ -56,7 +56,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
         }
 
         // ---- log-in and tokens ----
-        case eWebCmdGetUid: {
+        case WebCommand::GetUid: {
             std::string userName = ReadN(in);
             std::string password = ReadN(in);
             std::string userId;
@@ -64,7 +64,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteN(out, userId);
             return true;
         }
-        case eWebCmdGetDownloadUrl: {
+        case WebCommand::GetDownloadUrl: {
             std::wstring in1 = ReadS(in);
             std::wstring in2 = ReadS(in);
             std::wstring inOut = ReadS(in);
@@ -77,7 +77,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteS(out, out2);
             return true;
         }
-        case eWebCmdGetOdataUserInfoByUid: {
+        case WebCommand::GetOdataUserInfoByUid: {
             std::wstring uid = ReadS(in);
             int32_t value = ReadI(in);
             SUserInfo user;
@@ -85,7 +85,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteR(out, user);
             return true;
         }
-        case eWebCmdGetDownloadPrice: {
+        case WebCommand::GetDownloadPrice: {
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
             std::wstring text3 = ReadS(in);
@@ -94,7 +94,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteR(out, price);
             return true;
         }
-        case eWebCmdGetOdataSID: {
+        case WebCommand::GetOdataSID: {
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
             std::wstring sid;
@@ -102,7 +102,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteS(out, sid);
             return true;
         }
-        case eWebCmdGetLoginToken: {
+        case WebCommand::GetLoginToken: {
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
             std::wstring text3 = ReadS(in);
@@ -114,23 +114,23 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteR(out, token);
             return true;
         }
-        case eWebCmdRedirecttoUrl: {
+        case WebCommand::RedirecttoUrl: {
             std::wstring target = ReadS(in);
             std::wstring parameter = ReadS(in);
             sv.login->RedirecttoUrl(target, parameter);
             return true;
         }
-        case eWebCmdGetTokenStatus:
-        case eWebCmdRefreshToken: {
+        case WebCommand::GetTokenStatus:
+        case WebCommand::RefreshToken: {
             std::wstring tokenText = ReadS(in);
             STokenInfo token;
-            int ok = command == eWebCmdGetTokenStatus ? sv.login->GetTokenStatus(tokenText, token)
+            int ok = command == WebCommand::GetTokenStatus ? sv.login->GetTokenStatus(tokenText, token)
                                                       : sv.login->RefreshToken(tokenText, token);
             if (!ok) return Fail(WEB_ERR_TOKEN);
             WriteR(out, token);
             return true;
         }
-        case eWebCmdGetLiteratureByFilename: {
+        case WebCommand::GetLiteratureByFilename: {
             std::wstring fileName = ReadS(in);
             std::wstring dbCode = ReadS(in);
             auto literature = std::make_shared<SLiteratureInfo>();
@@ -138,7 +138,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteR(out, literature ? *literature : SLiteratureInfo{});
             return true;
         }
-        case eWebCmdGetOdataUserInfoByLogin: {
+        case WebCommand::GetOdataUserInfoByLogin: {
             std::wstring userName = ReadS(in);
             std::wstring password = ReadS(in);
             int32_t loginType = ReadI(in);
@@ -148,7 +148,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteR(out, user);
             return true;
         }
-        case eWebCmdGetOdataUserInfo: {
+        case WebCommand::GetOdataUserInfo: {
             std::wstring userName = ReadS(in);
             std::wstring password = ReadS(in);
             int32_t loginType = ReadI(in);
@@ -162,27 +162,27 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
         }
 
         // ---- usage statistics, feedback, journals ----
-        case eWebCmdOperationCollect: {
+        case WebCommand::OperationCollect: {
             int32_t operation = ReadI(in);
             std::wstring object = ReadS(in);
             sv.operations->AddOperation(operation, object);
             return true;
         }
-        case eWebCmdFeedBack: {
+        case WebCommand::FeedBack: {
             SFeedBackInfo info = ReadR<SFeedBackInfo>(in);
             m_feedBack->PostFeedBack(info);
             WriteI(out, info.nResult);
             WriteS(out, info.sMessage);
             return true;
         }
-        case eWebCmdJournalStatus: {
+        case WebCommand::GetJournalPicture: {
             std::wstring code = ReadS(in);
             std::wstring status;
             if (sv.journal->JournalStatusByPYKM(code, status)) return Fail(WEB_ERR_NETWORK);
             WriteS(out, status);
             return true;
         }
-        case eWebCmdJournalLogin: {
+        case WebCommand::JournalLogin: {
             std::wstring code = ReadS(in);
             std::wstring userName = ReadS(in);
             std::wstring password = ReadS(in);
@@ -193,7 +193,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
         }
 
         // ---- scholar search and title search ----
-        case eWebCmdScholarSearch: {
+        case WebCommand::ScholarSearch: {
             std::wstring query = ReadS(in);
             int32_t kind = ReadI(in);
             int32_t first = ReadI(in);
@@ -204,7 +204,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteI(out, kWebResultPending);
             return true;
         }
-        case eWebCmdTitleSearch: {
+        case WebCommand::BriefSearch: {
             std::wstring title = ReadS(in);
             int32_t value1 = ReadI(in);
             int32_t value2 = ReadI(in);
@@ -213,7 +213,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, found);
             return true;
         }
-        case eWebCmdTitleSearchTask: {
+        case WebCommand::BriefSearchAsyn: {
             std::wstring title = ReadS(in);
             int32_t value1 = ReadI(in);
             int32_t value2 = ReadI(in);
@@ -222,7 +222,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
         }
 
         // ---- comments ----
-        case eWebCmdAddComment: {
+        case WebCommand::AddComment: {
             SCommentInfo comment;
             comment.sTitle = ReadS(in);
             comment.sUserName = ReadS(in);
@@ -235,12 +235,12 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             if (sv.comment->AddComment(comment)) return Fail(WEB_ERR_COMMENT);
             return true;
         }
-        case eWebCmdDelComments: {
+        case WebCommand::DelComment: {
             TextSet ids = ReadSet(in);
             if (sv.comment->DelComments(ids)) return Fail(WEB_ERR_COMMENT);
             return true;
         }
-        case eWebCmdCommentList: {
+        case WebCommand::GetCommentList: {
             TextSet relations = ReadSet(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -249,35 +249,35 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, comments);
             return true;
         }
-        case eWebCmdLoadUserHeadImages: {
+        case WebCommand::GetCommentListAsyn: {
             TextSet relations = ReadSet(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
             if (sv.comment->QueueCommentList(relations, page, count)) return Fail(WEB_ERR_COMMENT);
             return true;
         }
-        case eWebCmdCommentInfo: {
+        case WebCommand::GetCommentInfo: {
             std::wstring id = ReadS(in);
             SCommentInfo comment;
             if (sv.comment->GetCommentInfo(id, comment)) return Fail(WEB_ERR_COMMENT);
             WriteR(out, comment);
             return true;
         }
-        case eWebCmdUpPraise: {
+        case WebCommand::CommentUpPraise: {
             std::wstring id = ReadS(in);
             std::wstring userName = ReadS(in);
             int32_t praise = ReadI(in);
             if (sv.comment->UpPraise(id, userName, praise)) return Fail(WEB_ERR_COMMENT);
             return true;
         }
-        case eWebCmdPraiseRate: {
+        case WebCommand::GetCommentPraiseRate: {
             std::wstring id = ReadS(in);
             std::wstring rate;
             if (sv.comment->GetPraiseRate(id, rate)) return Fail(WEB_ERR_COMMENT);
             WriteS(out, rate);
             return true;
         }
-        case eWebCmdCheckPraise: {
+        case WebCommand::CheckPraise: {
             std::wstring id = ReadS(in);
             std::wstring userName = ReadS(in);
             int result = 0;
@@ -285,7 +285,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteI(out, result);
             return true;
         }
-        case eWebCmdAddReply: {
+        case WebCommand::AddReply: {
             SReplyInfo reply;
             reply.sCommentId = ReadS(in);
             reply.sUserName = ReadS(in);
@@ -293,12 +293,12 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             if (sv.comment->AddReply(reply)) return Fail(WEB_ERR_COMMENT);
             return true;
         }
-        case eWebCmdDelReply: {
+        case WebCommand::DelReply: {
             std::wstring id = ReadS(in);
             if (sv.comment->DelReply(id)) return Fail(WEB_ERR_COMMENT);
             return true;
         }
-        case eWebCmdReplyList: {
+        case WebCommand::GetReplyList: {
             std::wstring id = ReadS(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -307,14 +307,14 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, replies);
             return true;
         }
-        case eWebCmdRelationComments: {
+        case WebCommand::GetMultiCommentList: {
             TextSet relations = ReadSet(in);
             RecordList<SCommentInfo> comments;
             if (sv.comment->GetRelationComments(relations, comments)) return Fail(WEB_ERR_COMMENT);
             WriteV(out, comments);
             return true;
         }
-        case eWebCmdUserImages: {
+        case WebCommand::GetUserImageInfo: {
             std::wstring user = ReadS(in);
             std::vector<std::wstring> images;
             if (sv.comment->GetUserImages(user, images)) return Fail(WEB_ERR_COMMENT);
@@ -325,12 +325,12 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             }
             return true;
         }
-        case eWebCmdLoadUserHeadImage: {
+        case WebCommand::GetUserImageInfoAsyn: {
             std::wstring user = ReadS(in);
             if (sv.comment->LoadUserHeadImage(user)) return Fail(WEB_ERR_NETWORK);
             return true;
         }
-        case eWebCmdUserComments: {
+        case WebCommand::GetUserComments: {
             std::wstring userName = ReadS(in);
             std::wstring systemFlag = ReadS(in);
             int32_t type = ReadI(in);
@@ -342,7 +342,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, comments);
             return true;
         }
-        case eWebCmdKnowledgeTags: {
+        case WebCommand::GetKnowledgeTags: {
             std::wstring text = ReadS(in);
             int32_t value = ReadI(in);
             RecordList<SKnowledgeTag> tags;
@@ -350,21 +350,21 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, tags);
             return true;
         }
-        case eWebCmdTagList: {
+        case WebCommand::GetTagList: {
             int32_t value = ReadI(in);
             TextSet tags;
             if (sv.comment->GetTagList(value, tags)) return Fail(WEB_ERR_COMMENT);
             WriteSet(out, tags);
             return true;
         }
-        case eWebCmdUpdateComment: {
+        case WebCommand::UpdateComment: {
             SCommentInfo comment = ReadR<SCommentInfo>(in);
             if (sv.comment->UpdateComment(comment)) return Fail(WEB_ERR_COMMENT);
             return true;
         }
 
         // ---- organisation knowledge ----
-        case eWebCmdKnowledgeList: {
+        case WebCommand::GetKnowledgeInfo: {
             TextSet categories = ReadSet(in);
             std::wstring text = ReadS(in);
             int32_t page = ReadI(in);
@@ -377,7 +377,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, items);
             return true;
         }
-        case eWebCmdKnowledgeTask: {
+        case WebCommand::GetKnowledgeInfoAsyn: {
             TextSet categories = ReadSet(in);
             std::wstring text = ReadS(in);
             int32_t value1 = ReadI(in);
@@ -386,7 +386,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
                 return Fail(WEB_ERR_ORG_KNOWLEDGE);
             return true;
         }
-        case eWebCmdOrgUserInfo: {
+        case WebCommand::GetOrgUserInfo: {
             std::wstring user = ReadS(in);
             int32_t value = ReadI(in);
             SUserInfo info;
@@ -394,7 +394,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteR(out, info);
             return true;
         }
-        case eWebCmdKnowledgeCategoryIds: {
+        case WebCommand::GetKnowledgeCategoryId: {
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
             std::wstring text3 = ReadS(in);
@@ -404,7 +404,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteSet(out, categories);
             return true;
         }
-        case eWebCmdOrderCategoryInfos: {
+        case WebCommand::OrderCatagoryInfos: {
             std::wstring text1 = ReadS(in);
             TextSet categories = ReadSet(in);
             std::wstring text2 = ReadS(in);
@@ -414,7 +414,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, infos);
             return true;
         }
-        case eWebCmdCategoryTask: {
+        case WebCommand::OrderCatagoryInfosAsyn: {
             std::wstring text1 = ReadS(in);
             TextSet categories = ReadSet(in);
             std::wstring text2 = ReadS(in);
@@ -422,7 +422,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
                 return Fail(WEB_ERR_ORG_KNOWLEDGE);
             return true;
         }
-        case eWebCmdKnowledgeUseLastTime: {
+        case WebCommand::GetKnowledgeUseLastTime: {
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
             std::wstring time;
@@ -431,7 +431,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteS(out, time);
             return true;
         }
-        case eWebCmdViewKnowledgeQuery: {
+        case WebCommand::GetViewKnowledgeInfo: {
             std::wstring text = ReadS(in);
             SQueryMaskAndOrder maskAndOrder = ReadR<SQueryMaskAndOrder>(in);
             int32_t n = ReadI(in);
@@ -451,14 +451,14 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteI(out, total);
             return true;
         }
-        case eWebCmdAddNoteStatistic: {
+        case WebCommand::AddNoteStatistic: {
             std::wstring text = ReadS(in);
             std::wstring result;
             if (sv.orgKnowledge->AddNoteStatistic(text, result)) return Fail(WEB_ERR_ORG_KNOWLEDGE);
             WriteS(out, result);
             return true;
         }
-        case eWebCmdReduceNoteStatistic: {
+        case WebCommand::ReduceNoteStatistic: {
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
             std::wstring result;
@@ -467,7 +467,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteS(out, result);
             return true;
         }
-        case eWebCmdDepartments: {
+        case WebCommand::GetDepartmentInfo: {
             std::wstring text = ReadS(in);
             int32_t value1 = ReadI(in);
             int32_t value2 = ReadI(in);
@@ -477,21 +477,21 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             WriteV(out, departments);
             return true;
         }
-        case eWebCmdAssemblyInfo: {
+        case WebCommand::GetAssemblyInfo: {
             std::wstring text = ReadS(in);
             SAssemblyInfo assembly;
             if (sv.orgKnowledge->GetAssemblyInfo(text, assembly)) return Fail(WEB_ERR_ORG_KNOWLEDGE);
             WriteR(out, assembly);
             return true;
         }
-        case eWebCmdAllContributors: {
+        case WebCommand::GetAllContributorInfo: {
             std::wstring text = ReadS(in);
             RecordList<SContributorInfo> contributors;
             if (sv.orgKnowledge->GetAllContributors(text, contributors)) return Fail(WEB_ERR_ORG_KNOWLEDGE);
             WriteV(out, contributors);
             return true;
         }
-        case eWebCmdContributors: {
+        case WebCommand::GetContributorInfo: {
             std::wstring text = ReadS(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -503,19 +503,19 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
         }
 
         // ---- pushes ----
-        case eWebCmdDownloadedFileMetadata: {
+        case WebCommand::DownloadedFileMetadata: {
             TextSet names = ReadSet(in);
             std::wstring text = ReadS(in);
             int32_t value = ReadI(in);
             if (!m_dliterature->AddFileSearchTask(names, text, static_cast<int32_t>(connection),
-                                                  eWebCmdDownloadedFileMetadata, value))
+                                                  WebCommandId(WebCommand::DownloadedFileMetadata), value))
                 return false;
             WriteSet(out, names);
             WriteS(out, text);
             WriteI(out, kWebResultPending);
             return true;
         }
-        case eWebCmdOdataLoadPushData: {
+        case WebCommand::LoadPushData: {
             std::wstring unit = ReadS(in);
             std::wstring literature = ReadS(in);
             int32_t type = ReadI(in);
@@ -523,7 +523,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             sv.pushData->LoadPushData(unit, user, literature, type);
             return true;
         }
-        case eWebCmdAnalyPushData: {
+        case WebCommand::AddAnalyPushTask: {
             std::wstring key = ReadS(in);
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
@@ -531,18 +531,18 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
             sv.pushAnalysis->AddAnalysisTask(key, text1, text2, value);
             return true;
         }
-        case eWebCmdAnalyPushDataKind1:
-        case eWebCmdAnalyPushDataKind8:
-        case eWebCmdAnalyPushDataKind2:
-        case eWebCmdAnalyPushDataKind2Marked: {
+        case WebCommand::AddReferAnalyTask:
+        case WebCommand::AddRecommendAnalyTask:
+        case WebCommand::AddCitationAnalyTask:
+        case WebCommand::AddFlaggedCitationAnalyTask: {
             std::wstring key = ReadS(in);
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
-            if (command == eWebCmdAnalyPushDataKind2Marked) {
+            if (command == WebCommand::AddFlaggedCitationAnalyTask) {
                 sv.pushAnalysis->AddMarkedAnalysisTask(key, text1, text2);
             } else {
-                int kind = command == eWebCmdAnalyPushDataKind1   ? 1
-                           : command == eWebCmdAnalyPushDataKind8 ? 8
+                int kind = command == WebCommand::AddReferAnalyTask   ? 1
+                           : command == WebCommand::AddRecommendAnalyTask ? 8
                                                                   : 2;
                 sv.pushAnalysis->AddAnalysisTaskOfKind(kind, key, text1, text2);
             }
@@ -550,7 +550,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
         }
 
         // ---- queued file transfers ----
-        case eWebCmdUploadTask: {
+        case WebCommand::UploadFileAsyn: {
             std::wstring localFile = ReadS(in);
             SAdjunctInfo adjunct = ReadR<SAdjunctInfo>(in);
             SIdentity u = ReadU(in);
@@ -560,7 +560,7 @@ bool CWebServiceMgrSrv::RunCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& 
                 return Fail(static_cast<uint32_t>(rc));
             return true;
         }
-        case eWebCmdDownloadTask: {
+        case WebCommand::DownloadFileAsyn: {
             std::wstring text1 = ReadS(in);
             SAdjunctInfo adjunct = ReadR<SAdjunctInfo>(in);
             int32_t value = ReadI(in);

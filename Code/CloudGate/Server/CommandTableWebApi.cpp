@@ -51,27 +51,27 @@ int32_t ConfiguredTotalSize() {
 
 }  // namespace
 
-bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBuffer& out) {
+bool CWebServiceMgrSrv::RunWebApiCommand(WebCommand command, CMsgBuffer& in, CMsgBuffer& out) {
     IWebApiService& api = *m_services.webApi;
     SWebApiResult result;
     RecordList<SWebApiResult> results;
     switch (command) {
         // ---- learning units ----
-        case 74: {
+        case WebCommand::GetAllVun: {
             SIdentity u = ReadU(in);
             RecordList<SVunInfo> vuns;
             return ListAndResult(out, api.GetAllVun(u.sUserId, u.nAppType, u.sLoginTime, vuns, result), vuns,
                                  result);
         }
-        case 75:
-        case 77: {
+        case WebCommand::AddVun:
+        case WebCommand::UpdateVun: {
             SVunInfo vun = ReadR<SVunInfo>(in);
             SIdentity u = ReadU(in);
-            int rc = command == 75 ? api.AddVun(vun, u.sUserId, u.nAppType, u.sLoginTime, result)
-                                   : api.UpdateVun(vun, u.sUserId, u.nAppType, u.sLoginTime, result);
+            int rc = command == WebCommand::AddVun ? api.AddVun(vun, u.sUserId, u.nAppType, u.sLoginTime, result)
+                                                   : api.UpdateVun(vun, u.sUserId, u.nAppType, u.sLoginTime, result);
             return WriteResult(out, rc, result);
         }
-        case 76: {
+        case WebCommand::AddMultiVun: {
             RecordList<SVunInfo> vuns = ReadV<SVunInfo>(in);
             SIdentity u = ReadU(in);
             return WriteResults(out, api.AddMultiVun(vuns, u.sUserId, u.nAppType, u.sLoginTime, results),
@@ -79,14 +79,14 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- folders ----
-        case 78: {
+        case WebCommand::GetLiterFolderofUser: {
             SIdentity u = ReadU(in);
             RecordList<SLiteratureFolder> folders;
             return ListAndResult(
                 out, api.GetLiterFolderofUser(u.sUserId, u.nAppType, u.sLoginTime, folders, result), folders,
                 result);
         }
-        case 79: {
+        case WebCommand::GetLiterFolderofVun: {
             std::wstring unit = ReadS(in);
             SIdentity u = ReadU(in);
             RecordList<SLiteratureFolder> folders;
@@ -94,22 +94,22 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetLiterFolderofVun(unit, u.sUserId, u.nAppType, u.sLoginTime, folders, result),
                 folders, result);
         }
-        case 80:
-        case 82: {
+        case WebCommand::AddLiterFolder:
+        case WebCommand::UpdateLiterFolder: {
             SLiteratureFolder folder = ReadR<SLiteratureFolder>(in);
             SIdentity u = ReadU(in);
-            int rc = command == 80
+            int rc = command == WebCommand::AddLiterFolder
                          ? api.AddLiterFolder(folder, u.sUserId, u.nAppType, u.sLoginTime, result)
                          : api.UpdateLiterFolder(folder, u.sUserId, u.nAppType, u.sLoginTime, result);
             return WriteResult(out, rc, result);
         }
-        case 81: {
+        case WebCommand::AddMultiLiterFolder: {
             RecordList<SLiteratureFolder> folders = ReadV<SLiteratureFolder>(in);
             SIdentity u = ReadU(in);
             return WriteResults(
                 out, api.AddMultiLiterFolder(folders, u.sUserId, u.nAppType, u.sLoginTime, results), results);
         }
-        case 83: {
+        case WebCommand::GetLiteratureNumofFolder: {
             std::wstring folder = ReadS(in);
             SIdentity u = ReadU(in);
             int count = 0;
@@ -119,7 +119,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- literature ----
-        case 84: {
+        case WebCommand::GetLiteratureNumofUser: {
             SIdentity u = ReadU(in);
             std::wstring after = ReadS(in);
             int count = 0;
@@ -127,7 +127,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetLiteratureNumofUser(u.sUserId, u.nAppType, u.sLoginTime, after, count, result),
                 count, result);
         }
-        case 85: {
+        case WebCommand::GetLiteratureofUser: {
             std::wstring userId = ReadS(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -139,8 +139,8 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetLiteratureofUser(userId, appType, loginTime, page, count, after, list, result),
                 list, result);
         }
-        case 86:
-        case 87: {
+        case WebCommand::GetLiteratureofVun:
+        case WebCommand::GetLiteratureofFolder: {
             std::wstring userId = ReadS(in);
             std::wstring container = ReadS(in);
             int32_t page = ReadI(in);
@@ -148,28 +148,27 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             int32_t appType = ReadI(in);
             std::wstring loginTime = ReadS(in);
             RecordList<SLiteratureInfo> list;
-            int rc = command == 86 ? api.GetLiteratureofVun(container, userId, appType, loginTime, page,
-                                                            count, list, result)
-                                   : api.GetLiteratureofFolder(container, userId, appType, loginTime, page,
-                                                               count, list, result);
+            int rc = command == WebCommand::GetLiteratureofVun
+                         ? api.GetLiteratureofVun(container, userId, appType, loginTime, page, count, list, result)
+                         : api.GetLiteratureofFolder(container, userId, appType, loginTime, page, count, list, result);
             return ListAndResult(out, rc, list, result);
         }
-        case 88:
-        case 90: {
+        case WebCommand::AddLiterature:
+        case WebCommand::UpdateLiterature: {
             SLiteratureInfo literature = ReadR<SLiteratureInfo>(in);
             SIdentity u = ReadU(in);
-            int rc = command == 88
+            int rc = command == WebCommand::AddLiterature
                          ? api.AddLiterature(literature, u.sUserId, u.nAppType, u.sLoginTime, result)
                          : api.UpdateLiterature(literature, u.sUserId, u.nAppType, u.sLoginTime, result);
             return WriteResult(out, rc, result);
         }
-        case 89: {
+        case WebCommand::AddMultiLiterature: {
             RecordList<SLiteratureInfo> list = ReadV<SLiteratureInfo>(in);
             SIdentity u = ReadU(in);
             return WriteResults(
                 out, api.AddMultiLiterature(list, u.sUserId, u.nAppType, u.sLoginTime, results), results);
         }
-        case 91: {
+        case WebCommand::AddLiteratureContext: {
             SLiteratureInfo literature = ReadR<SLiteratureInfo>(in);
             SLiteratureRelate relate = ReadR<SLiteratureRelate>(in);
             SCategoryLiteraInfo link = ReadR<SCategoryLiteraInfo>(in);
@@ -181,7 +180,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- reading states ----
-        case 92: {
+        case WebCommand::GetLiterReadofUser: {
             std::wstring userId = ReadS(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -193,7 +192,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetLiterReadofUser(userId, appType, loginTime, page, count, after, list, result),
                 list, result);
         }
-        case 93: {
+        case WebCommand::GetLiterReadNumofUser: {
             SIdentity u = ReadU(in);
             std::wstring after = ReadS(in);
             int count = 0;
@@ -201,8 +200,8 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetLiterReadCountofUser(u.sUserId, u.nAppType, u.sLoginTime, after, count, result),
                 count, result);
         }
-        case 94:
-        case 95: {
+        case WebCommand::GetLiterReadofVun:
+        case WebCommand::GetLiterReadofFolder: {
             std::wstring userId = ReadS(in);
             std::wstring container = ReadS(in);
             int32_t page = ReadI(in);
@@ -210,22 +209,21 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             int32_t appType = ReadI(in);
             std::wstring loginTime = ReadS(in);
             RecordList<SLiteratureRelate> list;
-            int rc = command == 94 ? api.GetLiterReadofVun(container, userId, appType, loginTime, page, count,
-                                                           list, result)
-                                   : api.GetLiterReadofFolder(container, userId, appType, loginTime, page,
-                                                              count, list, result);
+            int rc = command == WebCommand::GetLiterReadofVun
+                         ? api.GetLiterReadofVun(container, userId, appType, loginTime, page, count, list, result)
+                         : api.GetLiterReadofFolder(container, userId, appType, loginTime, page, count, list, result);
             return ListAndResult(out, rc, list, result);
         }
-        case 96:
-        case 98: {
+        case WebCommand::AddLiterReadInfo:
+        case WebCommand::UpdateLiteratureReadInfo: {
             SLiteratureRelate relate = ReadR<SLiteratureRelate>(in);
             SIdentity u = ReadU(in);
-            int rc = command == 96
+            int rc = command == WebCommand::AddLiterReadInfo
                          ? api.AddLiterReadInfo(relate, u.sUserId, u.nAppType, u.sLoginTime, result)
                          : api.UpdateLiteratureReadInfo(relate, u.sUserId, u.nAppType, u.sLoginTime, result);
             return WriteResult(out, rc, result);
         }
-        case 97: {
+        case WebCommand::AddMultiLiterReadInfo: {
             RecordList<SLiteratureRelate> list = ReadV<SLiteratureRelate>(in);
             SIdentity u = ReadU(in);
             return WriteResults(
@@ -233,7 +231,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- notes ----
-        case 99: {
+        case WebCommand::GetNotesofUser: {
             std::wstring userId = ReadS(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -244,7 +242,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                                  api.GetNotesofUser(userId, appType, loginTime, page, count, notes, result),
                                  notes, result);
         }
-        case 100: {
+        case WebCommand::GetNotesofVun: {
             std::wstring userId = ReadS(in);
             std::wstring unit = ReadS(in);
             int32_t page = ReadI(in);
@@ -257,7 +255,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetNotesofVun(unit, userId, appType, loginTime, page, count, after, notes, result),
                 notes, result);
         }
-        case 101: {
+        case WebCommand::GetNotesofLiter: {
             std::wstring userId = ReadS(in);
             std::wstring literature = ReadS(in);
             int32_t page = ReadI(in);
@@ -269,7 +267,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetNotesofLiter(literature, userId, appType, loginTime, page, count, notes, result),
                 notes, result);
         }
-        case 102: {
+        case WebCommand::GetNotesNumofLiter: {
             std::wstring literature = ReadS(in);
             SIdentity u = ReadU(in);
             int count = 0;
@@ -277,21 +275,22 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetNotesNumofLiter(literature, u.sUserId, u.nAppType, u.sLoginTime, count, result),
                 count, result);
         }
-        case 103:
-        case 105: {
+        case WebCommand::AddNoteInfo:
+        case WebCommand::UpdateNoteInfo: {
             SNoteInfo note = ReadR<SNoteInfo>(in);
             SIdentity u = ReadU(in);
-            int rc = command == 103 ? api.AddNoteInfo(note, u.sUserId, u.nAppType, u.sLoginTime, result)
-                                    : api.UpdateNoteInfo(note, u.sUserId, u.nAppType, u.sLoginTime, result);
+            int rc = command == WebCommand::AddNoteInfo
+                         ? api.AddNoteInfo(note, u.sUserId, u.nAppType, u.sLoginTime, result)
+                         : api.UpdateNoteInfo(note, u.sUserId, u.nAppType, u.sLoginTime, result);
             return WriteResult(out, rc, result);
         }
-        case 104: {
+        case WebCommand::AddMultiNoteInfo: {
             RecordList<SNoteInfo> notes = ReadV<SNoteInfo>(in);
             SIdentity u = ReadU(in);
             return WriteResults(
                 out, api.AddMultiNoteInfo(notes, u.sUserId, u.nAppType, u.sLoginTime, results), results);
         }
-        case 106: {
+        case WebCommand::GetNotesNumofVun: {
             std::wstring unit = ReadS(in);
             SIdentity u = ReadU(in);
             std::wstring after = ReadS(in);
@@ -300,7 +299,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetNotesNumofVun(unit, u.sUserId, u.nAppType, u.sLoginTime, after, count, result),
                 count, result);
         }
-        case 107: {
+        case WebCommand::GetNotesByVunandLiter: {
             std::wstring userId = ReadS(in);
             std::wstring unit = ReadS(in);
             std::wstring literature = ReadS(in);
@@ -314,7 +313,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                                                            count, notes, result),
                                  notes, result);
         }
-        case 108: {
+        case WebCommand::GetNotesNumByVunandLiter: {
             std::wstring userId = ReadS(in);
             std::wstring unit = ReadS(in);
             std::wstring literature = ReadS(in);
@@ -328,37 +327,39 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- labels; the two texts after the user id are read and not used ----
-        case 109:
-        case 111:
-        case 113: {
+        case WebCommand::AddNoteLable:
+        case WebCommand::DelNoteLable:
+        case WebCommand::UpdateNoteLable: {
             SLabelInfo label = ReadR<SLabelInfo>(in);
             std::wstring userId = ReadS(in);
             ReadS(in);
             ReadS(in);
             int32_t appType = ReadI(in);
             std::wstring loginTime = ReadS(in);
-            if (command == 111) {
+            if (command == WebCommand::DelNoteLable) {
                 if (api.DelNoteLable(label, userId, appType, loginTime, result)) return Fail(WEB_ERR_WEBAPI);
                 WriteR(out, result);
                 return true;
             }
-            int rc = command == 109 ? api.AddNoteLable(label, userId, appType, loginTime, result)
-                                    : api.UpdateNoteLable(label, userId, appType, loginTime, result);
+            int rc = command == WebCommand::AddNoteLable
+                         ? api.AddNoteLable(label, userId, appType, loginTime, result)
+                         : api.UpdateNoteLable(label, userId, appType, loginTime, result);
             return WriteResult(out, rc, result);
         }
-        case 110:
-        case 112: {
+        case WebCommand::AddMultiNoteLable:
+        case WebCommand::UpdateMultiNoteLable: {
             RecordList<SLabelInfo> labels = ReadV<SLabelInfo>(in);
             std::wstring userId = ReadS(in);
             ReadS(in);
             ReadS(in);
             int32_t appType = ReadI(in);
             std::wstring loginTime = ReadS(in);
-            int rc = command == 110 ? api.AddMultiNoteLable(labels, userId, appType, loginTime, results)
-                                    : api.UpdateMultiNoteLable(labels, userId, appType, loginTime, results);
+            int rc = command == WebCommand::AddMultiNoteLable
+                         ? api.AddMultiNoteLable(labels, userId, appType, loginTime, results)
+                         : api.UpdateMultiNoteLable(labels, userId, appType, loginTime, results);
             return WriteResults(out, rc, results);
         }
-        case 114: {
+        case WebCommand::GetLabelsofNote: {
             std::wstring note = ReadS(in);
             SIdentity u = ReadU(in);
             RecordList<SLabelInfo> labels;
@@ -366,7 +367,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetLabelsofNote(note, u.sUserId, u.nAppType, u.sLoginTime, labels, result), labels,
                 result);
         }
-        case 115: {
+        case WebCommand::GetLableByVunId: {
             std::wstring unit = ReadS(in);
             SIdentity u = ReadU(in);
             std::wstring after = ReadS(in);
@@ -377,26 +378,26 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- note replies ----
-        case 116: {
+        case WebCommand::AddNoteReply: {
             SNoteReply reply = ReadR<SNoteReply>(in);
             SIdentity u = ReadU(in);
             return WriteResult(out, api.AddNoteReply(reply, u.sUserId, u.nAppType, u.sLoginTime, result),
                                result);
         }
-        case 117: {
+        case WebCommand::DelNoteReply: {
             std::wstring reply = ReadS(in);
             SIdentity u = ReadU(in);
             if (api.DelNoteReply(reply, u.sUserId, u.nAppType, u.sLoginTime)) return Fail(WEB_ERR_WEBAPI);
             return true;
         }
-        case 118: {
+        case WebCommand::DelMultiNoteReply: {
             TextSet replies = ReadSet(in);
             SIdentity u = ReadU(in);
             if (api.DelMultiNoteReply(replies, u.sUserId, u.nAppType, u.sLoginTime))
                 return Fail(WEB_ERR_WEBAPI);
             return true;
         }
-        case 119: {
+        case WebCommand::GetNoteReplyInfo: {
             std::wstring replyId = ReadS(in);
             SIdentity u = ReadU(in);
             SNoteReply reply;
@@ -405,7 +406,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             WriteR(out, reply);
             return true;
         }
-        case 120: {
+        case WebCommand::GetNoteReplyList: {
             std::wstring note = ReadS(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -416,7 +417,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             WriteV(out, replies);
             return true;
         }
-        case 121: {
+        case WebCommand::GetMultiNoteReplyList: {
             TextSet notes = ReadSet(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -427,7 +428,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             WriteV(out, replies);
             return true;
         }
-        case 122: {
+        case WebCommand::GetNoteReplyCount: {
             std::wstring note = ReadS(in);
             SIdentity u = ReadU(in);
             int count = 0;
@@ -438,8 +439,8 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- notes by knowledge item, position, time ----
-        case 137:
-        case 138: {
+        case WebCommand::GetNotesbyState:
+        case WebCommand::GetNoteCountbyState: {
             std::wstring userId = ReadS(in);
             std::wstring knowledge = ReadS(in);
             int32_t state = ReadI(in);
@@ -447,12 +448,11 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             int32_t count = ReadI(in);
             int32_t appType = ReadI(in);
             std::wstring loginTime = ReadS(in);
-            if (command == 137) {
+            if (command == WebCommand::GetNotesbyState) {
                 RecordList<SNoteInfo> notes;
-                return ListAndResult(out,
-                                     api.GetNotesbyState(knowledge, state, userId, appType, loginTime, page,
-                                                         count, notes, result),
-                                     notes, result);
+                return ListAndResult(
+                    out, api.GetNotesbyState(knowledge, state, userId, appType, loginTime, page, count, notes, result),
+                    notes, result);
             }
             int total = 0;
             return CountAndResult(out,
@@ -460,7 +460,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                                                           count, total, result),
                                   total, result);
         }
-        case 139: {
+        case WebCommand::GetNotesbyKids: {
             TextSet knowledge = ReadSet(in);
             std::wstring text = ReadS(in);
             SIdentity u = ReadU(in);
@@ -469,7 +469,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetNotesbyKids(knowledge, text, u.sUserId, u.nAppType, u.sLoginTime, notes, result),
                 notes, result);
         }
-        case 140: {
+        case WebCommand::GetNotebyPosId: {
             TextSet positions = ReadSet(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -480,7 +480,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                                                     count, notes, result),
                                  notes, result);
         }
-        case 141: {
+        case WebCommand::GetNotesbyTime: {
             std::wstring userId = ReadS(in);
             std::wstring knowledge = ReadS(in);
             std::wstring time = ReadS(in);
@@ -494,7 +494,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 api.GetNotesbyTime(knowledge, time, userId, appType, loginTime, page, count, notes, result),
                 notes, result);
         }
-        case 142: {
+        case WebCommand::GetNotebyNoteId: {
             std::wstring noteId = ReadS(in);
             SIdentity u = ReadU(in);
             SNoteInfo note;
@@ -506,27 +506,27 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- folder-literature links ----
-        case 143:
-        case 145: {
+        case WebCommand::AddCategoryLitera:
+        case WebCommand::UpdateCategoryLitera: {
             SCategoryLiteraInfo link = ReadR<SCategoryLiteraInfo>(in);
             SIdentity u = ReadU(in);
-            int rc = command == 143
+            int rc = command == WebCommand::AddCategoryLitera
                          ? api.AddCategoryLitera(link, u.sUserId, u.nAppType, u.sLoginTime, result)
                          : api.UpdateCategoryLitera(link, u.sUserId, u.nAppType, u.sLoginTime, result);
             if (rc) return Fail(WEB_ERR_WEBAPI);
             WriteR(out, result);
             return true;
         }
-        case 144:
-        case 149: {
+        case WebCommand::AddMultiCategoryLitera:
+        case WebCommand::UpdateMultiCategoryLitera: {
             RecordList<SCategoryLiteraInfo> links = ReadV<SCategoryLiteraInfo>(in);
             SIdentity u = ReadU(in);
-            int rc = command == 144
+            int rc = command == WebCommand::AddMultiCategoryLitera
                          ? api.AddMultiCategoryLitera(links, u.sUserId, u.nAppType, u.sLoginTime, results)
                          : api.UpdateMultiCategoryLitera(links, u.sUserId, u.nAppType, u.sLoginTime, results);
             return WriteResults(out, rc, results);
         }
-        case 146: {
+        case WebCommand::GetCategoryLitera: {
             std::wstring folder = ReadS(in);
             SIdentity u = ReadU(in);
             int32_t page = ReadI(in);
@@ -537,7 +537,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                                                        count, links, result),
                                  links, result);
         }
-        case 147: {
+        case WebCommand::GetCategoryLiteraByUserId: {
             SIdentity u = ReadU(in);
             int32_t page = ReadI(in);
             int32_t count = ReadI(in);
@@ -548,7 +548,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                                                                count, after, links, result),
                                  links, result);
         }
-        case 148: {
+        case WebCommand::GetCategoryLiteraNumByUserId: {
             SIdentity u = ReadU(in);
             std::wstring after = ReadS(in);
             int count = 0;
@@ -559,7 +559,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         // ---- attachments and files ----
-        case 150: {
+        case WebCommand::GetUserAdjunctInfo: {
             std::wstring userId = ReadS(in);
             std::wstring text1 = ReadS(in);
             int32_t appType = ReadI(in);
@@ -571,7 +571,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                 out, api.GetUserAdjunctInfo(userId, text1, appType, text2, page, count, adjuncts, result),
                 adjuncts, result);
         }
-        case 151: {
+        case WebCommand::GetUserAdjunctInfoCount: {
             std::wstring userId = ReadS(in);
             std::wstring text1 = ReadS(in);
             int32_t appType = ReadI(in);
@@ -581,7 +581,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                                   api.GetUserAdjunctInfoCount(userId, text1, appType, text2, count, result),
                                   count, result);
         }
-        case 152: {
+        case WebCommand::AddAdjunctInfo: {
             SIdentity u = ReadU(in);
             SAdjunctInfo adjunct = ReadR<SAdjunctInfo>(in);
             if (api.AddAdjunctInfo(adjunct, u.sUserId, u.nAppType, u.sLoginTime, result))
@@ -590,20 +590,20 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             WriteR(out, result);
             return true;
         }
-        case eWebCmdDownloadFileAsyn:
+        case WebCommand::GetAccountNumber:
             ReadU(in);
             return Fail(WEB_ERR_WEBAPI);
-        case eWebCmdGetTotalSize:
+        case WebCommand::GetTotalSize:
             ReadU(in);
             WriteI(out, ConfiguredTotalSize());
             WriteR(out, result);
             return true;
-        case 155: {
+        case WebCommand::GetUserLoginInfo: {
             std::wstring userId = ReadS(in);
             int32_t appType = ReadI(in);
             return WriteResult(out, api.GetUserLoginInfo(userId, appType, result), result);
         }
-        case 156: {
+        case WebCommand::UploadFile: {
             std::wstring localFile = ReadS(in);
             SAdjunctInfo adjunct = ReadR<SAdjunctInfo>(in);
             SIdentity u = ReadU(in);
@@ -615,7 +615,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
             WriteR(out, result);
             return true;
         }
-        case 157: {
+        case WebCommand::DownloadFile: {
             std::wstring text1 = ReadS(in);
             std::wstring text2 = ReadS(in);
             std::wstring text3 = ReadS(in);
@@ -626,7 +626,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
                                                       result),
                 result);
         }
-        case eWebCmdGetServerTime: {
+        case WebCommand::GetServerTime: {
             std::wstring time;
             if (api.GetServerTime(time)) return Fail(WEB_ERR_ORG_KNOWLEDGE);
             WriteS(out, time);
@@ -634,7 +634,7 @@ bool CWebServiceMgrSrv::RunWebApiCommand(int32_t command, CMsgBuffer& in, CMsgBu
         }
 
         default:
-            // Ids above 172 and the ids without a case.
+            // Ids above the last served command and the ids without a case.
             return Fail(WEB_ERR_NOT_IMPLEMENTED);
     }
 }

@@ -89,18 +89,56 @@ private:
 // Commands that wait for a log-in, a token, a journal, a file transfer, the comment service
 // or the organisation-knowledge service. They run without the connection-map lock (their
 // services keep their own locks), so one stalled service holds back only its own connection.
-bool WaitsOnTheNetwork(int32_t command) {
+bool WaitsOnTheNetwork(WebCommand command) {
     switch (command) {
-        case 8: case 11: case 13: case 14: case 48: case 135: case 136: case 156: case 157:
-        case 165: case 166: case 167: case 168: case 170: case 171: case 172:
+        case WebCommand::GetUid:
+        case WebCommand::GetDownloadUrl:
+        case WebCommand::GetJournalPicture:
+        case WebCommand::JournalLogin:
+        case WebCommand::GetOdataUserInfoByUid:
+        case WebCommand::GetDownloadPrice:
+        case WebCommand::GetOdataSID:
+        case WebCommand::UploadFile:
+        case WebCommand::DownloadFile:
+        case WebCommand::GetLoginToken:
+        case WebCommand::RedirecttoUrl:
+        case WebCommand::GetTokenStatus:
+        case WebCommand::RefreshToken:
+        case WebCommand::GetLiteratureByFilename:
+        case WebCommand::GetOdataUserInfoByLogin:
+        case WebCommand::GetOdataUserInfo:
             return true;
-        case 162:  // the title search waits on the literature site
+        case WebCommand::BriefSearch: // the title search waits on the literature site
             return true;
-        case 28: case 29: case 30: case 32: case 33: case 34: case 35: case 36: case 37: case 38:
-        case 39: case 40: case 42: case 67: case 68: case 70:
+        case WebCommand::AddComment:
+        case WebCommand::DelComment:
+        case WebCommand::GetCommentList:
+        case WebCommand::GetCommentInfo:
+        case WebCommand::CommentUpPraise:
+        case WebCommand::GetCommentPraiseRate:
+        case WebCommand::CheckPraise:
+        case WebCommand::AddReply:
+        case WebCommand::DelReply:
+        case WebCommand::GetReplyList:
+        case WebCommand::GetMultiCommentList:
+        case WebCommand::GetUserImageInfo:
+        case WebCommand::GetUserComments:
+        case WebCommand::GetKnowledgeTags:
+        case WebCommand::GetTagList:
+        case WebCommand::UpdateComment:
             return true;
-        case 51: case 53: case 58: case 59: case 61: case 62: case 65: case 66: case 69: case 71:
-        case 72: case 73:
+        case WebCommand::GetKnowledgeInfo:
+        case WebCommand::GetOrgUserInfo:
+        case WebCommand::GetKnowledgeCategoryId:
+        case WebCommand::OrderCatagoryInfos:
+        case WebCommand::GetKnowledgeUseLastTime:
+        case WebCommand::GetViewKnowledgeInfo:
+        case WebCommand::AddNoteStatistic:
+        case WebCommand::ReduceNoteStatistic:
+        case WebCommand::GetDepartmentInfo:
+        case WebCommand::GetAssemblyInfo:
+        case WebCommand::GetAllContributorInfo:
+        case WebCommand::GetContributorInfo:
             return true;
         default:
             return false;
@@ -152,10 +190,12 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
         [this](const std::shared_ptr<LiteratureSearchTask>& task) { NotifyTaskFinished(task); });
     m_services.scholar = std::make_unique<BaiduServer>(
         [this](const PushLiteratureTask& t) {
-            BroadcastScholarSearch(eWebCmdNotifyScholarSearchPaged, t.sQuery, t.nType, t.nTotal, t.vecResults);
+            BroadcastScholarSearch(WebCommandId(WebCommand::NotifyScholarSearchPaged), t.sQuery, t.nType, t.nTotal,
+                                   t.vecResults);
         },
         [this](const LiteratureSearchTask& t) {
-            BroadcastScholarSearch(eWebCmdNotifyScholarSearchSingle, t.sKeyword, t.nSearchType, 0, t.vecResults);
+            BroadcastScholarSearch(WebCommandId(WebCommand::NotifyScholarSearchSingle), t.sKeyword, t.nSearchType, 0,
+                                   t.vecResults);
         });
     m_services.titleSearch = std::make_unique<VemoServer>(
         [this] { return m_services.login.get(); },
@@ -179,7 +219,7 @@ CWebServiceMgrSrv::CWebServiceMgrSrv() : m_notifyWnd(this) {
         data->sText1 = task.sVunGuid;
         data->sText2 = task.sLiterGuid;
         data->nValue = task.uType;
-        PostToSelf(eWebCmdNotifyOdataLoadPushData, data);
+        PostToSelf(WebCommandId(WebCommand::NotifyOdataLoadPushData), data);
     });
     m_services.pushAnalysis = std::make_unique<AnalyPushDataServer>([this](const AnanlyPushTask& task) {
         BroadcastAnalyPushDataPage(task.vecItems, task.sFolderGuid, task.nType);
@@ -329,10 +369,10 @@ int CWebServiceMgrSrv::OnSearchFinish(const std::shared_ptr<LiteratureSearchTask
     if (!task || task->mapSearchClients.empty()) return 1;
     CMsgBuffer frame(kFrameBuffer, true);
     if (task->nMode == 2) {
-        BeginNotification(frame, eWebCmdNotifyDownloadedFileMetadata);
+        BeginNotification(frame, WebCommand::NotifyDownloadedFileMetadata);
         frame.WriteString(task->sUser);
     } else {
-        BeginNotification(frame, eWebCmdNotifySearchLiterature);
+        BeginNotification(frame, WebCommand::NotifySearchLiterature);
         frame.WriteString(task->sVunGuid);
         frame.WriteString(task->sLiterGuid);
     }
@@ -378,7 +418,7 @@ void CWebServiceMgrSrv::BroadcastScholarSearch(int kind, const std::wstring& que
 void CWebServiceMgrSrv::BroadcastUserHeadImages(const std::wstring& userKey, const std::wstring& image1,
                                                 const std::wstring& image2, const std::wstring& image3) {
     CMsgBuffer frame(kFrameBuffer, true);
-    BeginNotification(frame, eWebCmdNotifyUserHeadImages);
+    BeginNotification(frame, WebCommand::NotifyUserHeadImages);
     frame.WriteString(userKey).WriteString(image1).WriteString(image2).WriteString(image3);
     frame.WriteInt32(0);
     Broadcast(frame);
@@ -386,7 +426,7 @@ void CWebServiceMgrSrv::BroadcastUserHeadImages(const std::wstring& userKey, con
 
 void CWebServiceMgrSrv::BroadcastOdataPushData(const SOdataPushNotify& data) {
     CMsgBuffer frame(kFrameBuffer, true);
-    BeginNotification(frame, eWebCmdNotifyOdataLoadPushData);
+    BeginNotification(frame, WebCommand::NotifyOdataLoadPushData);
     frame.WriteString(data.sText1).WriteString(data.sText2);
     frame.WriteInt32(data.nValue).WriteInt32(0);
     Broadcast(frame);
@@ -395,7 +435,7 @@ void CWebServiceMgrSrv::BroadcastOdataPushData(const SOdataPushNotify& data) {
 void CWebServiceMgrSrv::BroadcastAnalyPushDataPage(const RecordList<SAnalyPushData>& data,
                                                    const std::wstring& text, int32_t value) {
     CMsgBuffer frame(kFrameBuffer, true);
-    BeginNotification(frame, eWebCmdNotifyAnalyPushDataPage);
+    BeginNotification(frame, WebCommand::NotifyAnalyPushDataPage);
     WriteRecordVectorWeb(frame, data);
     frame.WriteString(text);
     frame.WriteInt32(value).WriteInt32(0);
@@ -405,7 +445,7 @@ void CWebServiceMgrSrv::BroadcastAnalyPushDataPage(const RecordList<SAnalyPushDa
 void CWebServiceMgrSrv::BroadcastAnalyPushData(const RecordList<SAnalyPushData>& data,
                                                const std::wstring& text) {
     CMsgBuffer frame(kFrameBuffer, true);
-    BeginNotification(frame, eWebCmdNotifyAnalyPushData);
+    BeginNotification(frame, WebCommand::NotifyAnalyPushData);
     WriteRecordVectorWeb(frame, data);
     frame.WriteString(text);
     frame.WriteInt32(0);
@@ -425,14 +465,14 @@ void WriteFileTransfer(CMsgBuffer& frame, const SFileTransferNotify& data) {
 
 void CWebServiceMgrSrv::BroadcastFileUploaded(const SFileTransferNotify& data) {
     CMsgBuffer frame(kFrameBuffer, true);
-    BeginNotification(frame, eWebCmdNotifyUploadFinished);
+    BeginNotification(frame, WebCommand::NotifyUploadFinished);
     WriteFileTransfer(frame, data);
     Broadcast(frame);
 }
 
 void CWebServiceMgrSrv::BroadcastFileDownloaded(const SFileTransferNotify& data) {
     CMsgBuffer frame(kFrameBuffer, true);
-    BeginNotification(frame, eWebCmdNotifyDownloadFinished);
+    BeginNotification(frame, WebCommand::NotifyDownloadFinished);
     WriteFileTransfer(frame, data);
     Broadcast(frame);
 }
@@ -440,7 +480,7 @@ void CWebServiceMgrSrv::BroadcastFileDownloaded(const SFileTransferNotify& data)
 void CWebServiceMgrSrv::BroadcastTitleSearch(const std::wstring& title, int32_t value1, int32_t value2,
                                              const RecordList<SLiteratureInfo>& results, int32_t value3) {
     CMsgBuffer frame(kFrameBuffer, true);
-    BeginNotification(frame, eWebCmdNotifyTitleSearch);
+    BeginNotification(frame, WebCommand::NotifyTitleSearch);
     frame.WriteString(title);
     frame.WriteInt32(value1).WriteInt32(value2);
     WriteRecordVectorWeb(frame, results);
@@ -462,14 +502,14 @@ BOOL CWebServiceMgrSrv::PostToSelf(int kind, SPostedNotify* payload) {
 void CWebServiceMgrSrv::OnPostedNotify(int kind, SPostedNotify* payload) {
     std::unique_ptr<SPostedNotify> owned(payload);
     if (!owned) return;
-    switch (kind) {
-        case eWebCmdNotifyOdataLoadPushData:
+    switch (static_cast<WebCommand>(kind)) {
+        case WebCommand::NotifyOdataLoadPushData:
             if (auto* data = dynamic_cast<SOdataPushNotify*>(owned.get())) BroadcastOdataPushData(*data);
             break;
-        case eWebCmdNotifyUploadFinished:
+        case WebCommand::NotifyUploadFinished:
             if (auto* data = dynamic_cast<SFileTransferNotify*>(owned.get())) BroadcastFileUploaded(*data);
             break;
-        case eWebCmdNotifyDownloadFinished:
+        case WebCommand::NotifyDownloadFinished:
             if (auto* data = dynamic_cast<SFileTransferNotify*>(owned.get())) BroadcastFileDownloaded(*data);
             break;
         default:
@@ -542,7 +582,7 @@ void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection)
     frame.ReadInt32();  // 1, not checked
     const int32_t sequence = frame.ReadInt32();
     const int32_t command = frame.ReadInt32();
-    if (command == eWebCmdExitProcess) ExitProcessNow();
+    if (command == WebCommandId(WebCommand::TerminateServer)) ExitProcessNow();
 
     CMsgBuffer reply(kFrameBuffer, true);
     WriteReplyHeader(reply, sequence, command);
@@ -552,12 +592,12 @@ void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection)
     SetLastError(ERROR_SUCCESS);
     bool ok = false;
     bool notBuilt = false;
-    const bool unlocked = WaitsOnTheNetwork(command);
+    const bool unlocked = WaitsOnTheNetwork(static_cast<WebCommand>(command));
     const std::shared_ptr<CDataRecvHelper> asker = m_connections[connection];
     try {
         std::optional<CLockReleased> released;
         if (unlocked) released.emplace(&m_csConnections);
-        ok = RunCommand(command, frame, reply, connection);
+        ok = RunCommand(static_cast<WebCommand>(command), frame, reply, connection);
     } catch (const CServiceNotBuilt&) {
         notBuilt = true;
     } catch (int) {

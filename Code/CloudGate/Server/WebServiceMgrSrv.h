@@ -30,6 +30,7 @@
 #include "Code/CloudGate/Resources/ServerNotify.h"
 #include "Code/CloudGate/Server/NotifyWnd.h"
 #include "Code/CloudGate/Services/ServiceInterfaces.h"
+#include "Header/NetCourier/WebCommands.h"
 #include "Common/Socket/CDataRecvHelper.h"
 #include "Common/Socket/CSocketServer.h"
 #include "Platform/System/Sync.h"
@@ -51,7 +52,7 @@ struct SOdataPushNotify : SPostedNotify {
     int32_t nValue = 0;
 };
 
-// Kinds 159 and 161: a queued upload or download finished.
+// NotifyUploadFinished and NotifyDownloadFinished: a queued upload or download finished.
 struct SFileTransferNotify : SPostedNotify {
     std::wstring sText;
     RecordList<SWebApiResult> vecResults;
@@ -112,26 +113,26 @@ public:
     DLiteratureServer& GetDLiteratureServer() { return *m_dliterature; }
 
     // From a worker thread: hands a heap payload to the notify window's thread, which
-    // broadcasts it and frees it (kinds 64, 159, 161). False (payload freed) when the message
-    // cannot be posted.
+    // broadcasts it and frees it (NotifyOdataLoadPushData, NotifyUploadFinished,
+    // NotifyDownloadFinished). False (payload freed) when the message cannot be posted.
     BOOL PostToSelf(int kind, SPostedNotify* payload);
     // On the notify window's thread: takes ownership of the payload and broadcasts it.
     void OnPostedNotify(int kind, SPostedNotify* payload);
 
     // Broadcasts to every connection (one per notification kind sent to all).
     void BroadcastScholarSearch(int kind, const std::wstring& query, int32_t value1, int32_t value2,
-                                const RecordList<SLiteratureInfo>& results);  // 16, 17
+                                const RecordList<SLiteratureInfo>& results);  // NotifyScholarSearchPaged, ...Single
     void BroadcastUserHeadImages(const std::wstring& userKey, const std::wstring& image1,
-                                 const std::wstring& image2, const std::wstring& image3);  // 43
-    void BroadcastOdataPushData(const SOdataPushNotify& data);                             // 64
+                                 const std::wstring& image2, const std::wstring& image3);  // NotifyUserHeadImages
+    void BroadcastOdataPushData(const SOdataPushNotify& data);  // NotifyOdataLoadPushData
     void BroadcastAnalyPushDataPage(const RecordList<SAnalyPushData>& data, const std::wstring& text,
-                                    int32_t value);  // 132
+                                    int32_t value);  // NotifyAnalyPushDataPage
     void BroadcastAnalyPushData(const RecordList<SAnalyPushData>& data,
-                                const std::wstring& text);          // 134
-    void BroadcastFileUploaded(const SFileTransferNotify& data);    // 159
-    void BroadcastFileDownloaded(const SFileTransferNotify& data);  // 161
+                                const std::wstring& text);          // NotifyAnalyPushData
+    void BroadcastFileUploaded(const SFileTransferNotify& data);    // NotifyUploadFinished
+    void BroadcastFileDownloaded(const SFileTransferNotify& data);  // NotifyDownloadFinished
     void BroadcastTitleSearch(const std::wstring& title, int32_t value1, int32_t value2,
-                              const RecordList<SLiteratureInfo>& results, int32_t value3);  // 164
+                              const RecordList<SLiteratureInfo>& results, int32_t value3);  // NotifyTitleSearch
 
     // IServerNotify: kind 57 (mark 2) or kind 2 to the task's requesting connections.
     int OnSearchFinish(const std::shared_ptr<LiteratureSearchTask>& task) override;
@@ -160,12 +161,13 @@ private:
 
     // The command table: runs one case, reading the request behind the header and writing
     // the results behind the status word. False marks failure (the code is the last error).
-    bool RunCommand(int32_t command, CMsgBuffer& request, CMsgBuffer& reply, SOCKET connection);
-    bool RunWebApiCommand(int32_t command, CMsgBuffer& request, CMsgBuffer& reply);
+    bool RunCommand(WebCommand command, CMsgBuffer& request, CMsgBuffer& reply, SOCKET connection);
+    bool RunWebApiCommand(WebCommand command, CMsgBuffer& request, CMsgBuffer& reply);
     void ExitProcessNow();
 
     // A notification frame with its header written (length left for the send).
     static void BeginNotification(CMsgBuffer& frame, int32_t kind);
+    static void BeginNotification(CMsgBuffer& frame, WebCommand kind) { BeginNotification(frame, WebCommandId(kind)); }
     void Broadcast(CMsgBuffer& frame);
     void SetServerClocks();
     void StartPools();

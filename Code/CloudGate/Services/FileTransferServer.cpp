@@ -9,6 +9,7 @@
 #include "Code/CloudGate/Services/Url_WebApi.h"
 #include "Code/CloudGate/Services/Url_WebApiLog.h"
 #include "Code/CloudGate/Services/WebApiJson.h"
+#include "Header/NetCourier/WebCommands.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Handle.h"
@@ -423,7 +424,7 @@ void FileTransferServer::RunTask(SUploadTask* task) {
 }
 
 void FileTransferServer::OnTaskDone(SUploadTask* task) {
-    if (m_notify) m_notify(task->nTaskType == 0 ? 161 : 159, *task);
+    if (m_notify) m_notify(WebCommandId(task->nTaskType == 0 ? WebCommand::NotifyDownloadFinished : WebCommand::NotifyUploadFinished), *task);
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = FindTask(*task);
     if (it != m_tasks.end()) m_tasks.erase(it);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Common/Log/CxLog.h"
+#include "Header/NetCourier/WebCommands.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 
 #define LITER_LOG(...)                                                               \
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr int kCmdSearch = 1;
-constexpr int kCmdUpdate = 3;
+constexpr int kCmdSearch = WebCommandId(WebCommand::SearchLiterature);
+constexpr int kCmdUpdate = WebCommandId(WebCommand::UpdateLiteratureTask);
 
 }  // namespace
 

@@ -107,7 +107,7 @@ TEST_F(CommandServerTest, EveryIdAnswersInOrderByTheShapeOfItsCase) {
     std::vector<uint8_t> all;
     std::vector<int32_t> ids;
     for (int32_t id = 0; id <= 200; ++id) {
-        if (id == eWebCmdExitProcess) continue;
+        if (id == WebCommandId(WebCommand::TerminateServer)) continue;
         ids.push_back(id);
         auto bytes = CommandClient::RequestBytes(1000 + id, id);
         all.insert(all.end(), bytes.begin(), bytes.end());
@@ -119,12 +119,12 @@ TEST_F(CommandServerTest, EveryIdAnswersInOrderByTheShapeOfItsCase) {
         EXPECT_EQ(f->word1, 1);
         EXPECT_EQ(f->sequence, 1000 + id);
         ASSERT_EQ(f->command, id);
-        if (id == eWebCmdConnectToWebServer) {
+        if (id == WebCommandId(WebCommand::ConnectToWebServer)) {
             EXPECT_EQ(f->status, 1);
             EXPECT_EQ(f->bytes.size(), 20u);
             continue;
         }
-        if (id == eWebCmdGetServerTime) {
+        if (id == WebCommandId(WebCommand::GetServerTime)) {
             // No arguments: the web API's time from the double's "Date" header.
             EXPECT_EQ(f->status, 1);
             EXPECT_EQ(ReadString(f->rest), L"2026-12-15 13:12:16");
@@ -133,7 +133,7 @@ TEST_F(CommandServerTest, EveryIdAnswersInOrderByTheShapeOfItsCase) {
         EXPECT_EQ(f->status, 0) << id;
         // Without a case: the code and nothing else.
         // With a case: its arguments are missing, and the last error is 0.
-        const bool noCase = id > eWebCmdLast || kGaps.count(id);
+        const bool noCase = id > LastServedWebCommand() || kGaps.count(id);
         ASSERT_EQ(f->bytes.size(), 24u) << id;
         EXPECT_EQ(f->rest.ReadInt32(), noCase ? kNotImplemented : kUnknown) << id;
     }
@@ -145,7 +145,7 @@ TEST_F(CommandServerTest, ServiceNotBuiltAnswersLikeAnIdWithoutCase) {
     Start();
     CMsgBuffer args;
     args.WriteString(L"journal code");
-    Frame f = Ask(eWebCmdJournalStatus, &args);
+    Frame f = Ask(WebCommandId(WebCommand::GetJournalPicture), &args);
     EXPECT_EQ(f.status, 0);
     ASSERT_EQ(f.bytes.size(), 24u);
     EXPECT_EQ(f.rest.ReadInt32(), kNotImplemented);
@@ -166,7 +166,7 @@ TEST_F(CommandServerTest, CachedSearchAnswersAtOnceOtherwiseKind2ReachesOnlyTheR
 
     CMsgBuffer args;
     args.WriteString(L"UNIT").WriteString(L"cached").WriteString(L"user");
-    Frame f = Ask(eWebCmdSearchLiterature, &args);
+    Frame f = Ask(WebCommandId(WebCommand::SearchLiterature), &args);
     ASSERT_EQ(f.status, 1);
     EXPECT_EQ(ReadString(f.rest), L"UNIT");
     EXPECT_EQ(ReadString(f.rest), L"cached");
@@ -180,7 +180,7 @@ TEST_F(CommandServerTest, CachedSearchAnswersAtOnceOtherwiseKind2ReachesOnlyTheR
     ASSERT_TRUE(other.Connect(port));
     CMsgBuffer search;
     search.WriteString(L"UNIT").WriteString(L"LIT1").WriteString(L"user");
-    ASSERT_TRUE(requester.SendRequest(8, eWebCmdSearchLiterature, &search));
+    ASSERT_TRUE(requester.SendRequest(8, WebCommandId(WebCommand::SearchLiterature), &search));
     auto reply = requester.ReadFrame();
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->status, 1);
@@ -201,7 +201,7 @@ TEST_F(CommandServerTest, CachedSearchAnswersAtOnceOtherwiseKind2ReachesOnlyTheR
     auto note = requester.ReadFrame();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->sequence, kNotifySequence);
-    EXPECT_EQ(note->command, eWebCmdNotifySearchLiterature);
+    EXPECT_EQ(note->command, WebCommandId(WebCommand::NotifySearchLiterature));
     EXPECT_EQ(note->status, 1);
     EXPECT_EQ(ReadString(note->rest), L"UNIT");
     EXPECT_EQ(ReadString(note->rest), L"LIT1");
@@ -211,7 +211,7 @@ TEST_F(CommandServerTest, CachedSearchAnswersAtOnceOtherwiseKind2ReachesOnlyTheR
     EXPECT_EQ(found[0]->sTitle, L"candidate");
 
     // The other connection's next frame is the answer to its own request.
-    ASSERT_TRUE(other.SendRequest(9, eWebCmdConnectToWebServer));
+    ASSERT_TRUE(other.SendRequest(9, WebCommandId(WebCommand::ConnectToWebServer)));
     auto mine = other.ReadFrame();
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->sequence, 9);
@@ -225,7 +225,7 @@ TEST_F(CommandServerTest, MarkedTaskIsReportedAsKind57) {
     ASSERT_TRUE(c.Connect(port));
     CMsgBuffer search;
     search.WriteString(L"U").WriteString(L"L").WriteString(L"user");
-    ASSERT_TRUE(c.SendRequest(1, eWebCmdSearchLiterature, &search));
+    ASSERT_TRUE(c.SendRequest(1, WebCommandId(WebCommand::SearchLiterature), &search));
     ASSERT_TRUE(c.ReadFrame());
     std::shared_ptr<LiteratureSearchTask> task;
     {
@@ -238,7 +238,7 @@ TEST_F(CommandServerTest, MarkedTaskIsReportedAsKind57) {
     server->NotifyTaskFinished(task);
     auto note = c.ReadFrame();
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->command, eWebCmdNotifyDownloadedFileMetadata);
+    EXPECT_EQ(note->command, WebCommandId(WebCommand::NotifyDownloadedFileMetadata));
     EXPECT_EQ(ReadString(note->rest), L"下载文件");
     EXPECT_EQ(note->rest.ReadInt32(), 0);
     EXPECT_TRUE(ReadLiteratureList(note->rest).empty());
@@ -266,17 +266,17 @@ TEST_F(CommandServerTest, ScholarResultReachesEveryConnectionBeforeTheReplyOfIts
     ASSERT_TRUE(a.Connect(port));
     ASSERT_TRUE(b.Connect(port));
     // b is registered once its own request was answered.
-    ASSERT_TRUE(b.SendRequest(1, eWebCmdConnectToWebServer));
+    ASSERT_TRUE(b.SendRequest(1, WebCommandId(WebCommand::ConnectToWebServer)));
     ASSERT_TRUE(b.ReadFrame());
 
     CMsgBuffer args;
     args.WriteString(L"citation graphs").WriteInt32(1).WriteInt32(20).WriteInt32(10);
-    ASSERT_TRUE(a.SendRequest(2, eWebCmdScholarSearch, &args));
+    ASSERT_TRUE(a.SendRequest(2, WebCommandId(WebCommand::ScholarSearch), &args));
     for (CommandClient* c : {&a, &b}) {
         auto note = c->ReadFrame();
         ASSERT_TRUE(note);
         EXPECT_EQ(note->sequence, kNotifySequence);
-        EXPECT_EQ(note->command, eWebCmdNotifyScholarSearchPaged);
+        EXPECT_EQ(note->command, WebCommandId(WebCommand::NotifyScholarSearchPaged));
         EXPECT_EQ(ReadString(note->rest), L"citation graphs");
         EXPECT_EQ(note->rest.ReadInt32(), 1);
         EXPECT_EQ(note->rest.ReadInt32(), 0);
@@ -293,7 +293,7 @@ TEST_F(CommandServerTest, ScholarResultReachesEveryConnectionBeforeTheReplyOfIts
     // A kind outside 0 to 3 is answered the same way; no notification follows.
     CMsgBuffer odd;
     odd.WriteString(L"q").WriteInt32(9).WriteInt32(0).WriteInt32(1);
-    ASSERT_TRUE(a.SendRequest(3, eWebCmdScholarSearch, &odd));
+    ASSERT_TRUE(a.SendRequest(3, WebCommandId(WebCommand::ScholarSearch), &odd));
     reply = a.ReadFrame();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->sequence, 3);
@@ -310,7 +310,7 @@ TEST_F(CommandServerTest, PostedNotificationsAreBroadcastOnTheWindowThreadAndFre
     Start();
     CommandClient c;
     ASSERT_TRUE(c.Connect(port));
-    ASSERT_TRUE(c.SendRequest(1, eWebCmdConnectToWebServer));
+    ASSERT_TRUE(c.SendRequest(1, WebCommandId(WebCommand::ConnectToWebServer)));
     ASSERT_TRUE(c.ReadFrame());
 
     std::atomic<int> freed{0};
@@ -321,8 +321,8 @@ TEST_F(CommandServerTest, PostedNotificationsAreBroadcastOnTheWindowThreadAndFre
         data->sText1 = L"UNIT";
         data->sText2 = L"LIT";
         data->nValue = 5;
-        server->PostToSelf(eWebCmdNotifyOdataLoadPushData, data);
-        EXPECT_FALSE(server->PostToSelf(eWebCmdNotifyOdataLoadPushData, nullptr));
+        server->PostToSelf(WebCommandId(WebCommand::NotifyOdataLoadPushData), data);
+        EXPECT_FALSE(server->PostToSelf(WebCommandId(WebCommand::NotifyOdataLoadPushData), nullptr));
     });
     worker.join();
     // The notify window belongs to this thread: its messages are served here.
@@ -333,7 +333,7 @@ TEST_F(CommandServerTest, PostedNotificationsAreBroadcastOnTheWindowThreadAndFre
     }));
     auto note = c.ReadFrame();
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->command, eWebCmdNotifyOdataLoadPushData);
+    EXPECT_EQ(note->command, WebCommandId(WebCommand::NotifyOdataLoadPushData));
     EXPECT_EQ(ReadString(note->rest), L"UNIT");
     EXPECT_EQ(ReadString(note->rest), L"LIT");
     EXPECT_EQ(note->rest.ReadInt32(), 5);
@@ -345,7 +345,7 @@ TEST_F(CommandServerTest, BadFramesCloseOnlyTheirConnection) {
     Start();
     CommandClient good;
     ASSERT_TRUE(good.Connect(port));
-    ASSERT_TRUE(good.SendRequest(1, eWebCmdConnectToWebServer));
+    ASSERT_TRUE(good.SendRequest(1, WebCommandId(WebCommand::ConnectToWebServer)));
     ASSERT_TRUE(good.ReadFrame());
 
     // Too short for 1, sequence and command id: no reply, connection closed, then a frame
@@ -354,7 +354,7 @@ TEST_F(CommandServerTest, BadFramesCloseOnlyTheirConnection) {
     ASSERT_TRUE(shortFrame.Connect(port));
     const uint8_t bytes[] = {8, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
     std::vector<uint8_t> both(bytes, bytes + sizeof(bytes));
-    auto next = CommandClient::RequestBytes(2, eWebCmdConnectToWebServer);
+    auto next = CommandClient::RequestBytes(2, WebCommandId(WebCommand::ConnectToWebServer));
     both.insert(both.end(), next.begin(), next.end());
     ASSERT_TRUE(shortFrame.SendBytes(both.data(), both.size()));
     size_t received = 99;
@@ -370,7 +370,7 @@ TEST_F(CommandServerTest, BadFramesCloseOnlyTheirConnection) {
     EXPECT_EQ(received, 0u);
 
     EXPECT_TRUE(Eventually([&] { return server->ConnectionCount() == 1; }));
-    ASSERT_TRUE(good.SendRequest(3, eWebCmdConnectToWebServer));
+    ASSERT_TRUE(good.SendRequest(3, WebCommandId(WebCommand::ConnectToWebServer)));
     auto reply = good.ReadFrame();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 1);
@@ -407,7 +407,7 @@ TEST_F(CommandServerTest, KnowledgeQueryReadsItsConditionsAndTrailingValues) {
         args.WriteString(L"kid").WriteInt32(3).WriteInt32(4).WriteInt32(5).WriteInt32(n);
         for (int i = 0; i < n; ++i) args.WriteInt32(1).WriteInt32(2).WriteString(L"value").WriteInt32(i);
         args.WriteInt32(11).WriteInt32(12);
-        Frame f = Ask(eWebCmdViewKnowledgeQuery, &args);
+        Frame f = Ask(WebCommandId(WebCommand::GetViewKnowledgeInfo), &args);
         ASSERT_EQ(f.status, 1) << n;
         EXPECT_EQ(knowledge->seenText, L"kid");
         EXPECT_EQ(knowledge->seenMask.nMask, 3);
@@ -455,12 +455,12 @@ TEST_F(CommandServerTest, FailureCodesFollowTheTable) {
     // Command 40: an empty answer leaves the reply without results.
     CMsgBuffer none;
     none.WriteString(L"without");
-    Frame f = Ask(eWebCmdUserImages, &none);
+    Frame f = Ask(WebCommandId(WebCommand::GetUserImageInfo), &none);
     EXPECT_EQ(f.status, 1);
     EXPECT_EQ(f.bytes.size(), 20u);
     CMsgBuffer with;
     with.WriteString(L"with");
-    f = Ask(eWebCmdUserImages, &with);
+    f = Ask(WebCommandId(WebCommand::GetUserImageInfo), &with);
     ASSERT_EQ(f.status, 1);
     EXPECT_EQ(f.rest.ReadInt32(), 2);
     EXPECT_EQ(ReadString(f.rest), L"a.png");
@@ -468,7 +468,7 @@ TEST_F(CommandServerTest, FailureCodesFollowTheTable) {
     CMsgBuffer identity;
     identity.WriteString(L"user").WriteInt32(2).WriteString(L"2024-01-05 08:03:09");
     // A failed read answers 0x20001F75, not the web API's own code.
-    f = Ask(eWebCmdGetAllVun, &identity);
+    f = Ask(WebCommandId(WebCommand::GetAllVun), &identity);
     EXPECT_EQ(f.status, 0);
     EXPECT_EQ(f.rest.ReadInt32(), static_cast<int32_t>(0x20001F75));
 
@@ -489,10 +489,10 @@ TEST_F(CommandServerTest, FailureCodesFollowTheTable) {
     EXPECT_EQ(result.sKey, L"GUID|user|2|2024-01-05 08:03:09");
 
     // 153 always fails, 154 always answers the configured size.
-    f = Ask(eWebCmdDownloadFileAsyn, &identity);
+    f = Ask(WebCommandId(WebCommand::GetAccountNumber), &identity);
     EXPECT_EQ(f.status, 0);
     EXPECT_EQ(f.rest.ReadInt32(), static_cast<int32_t>(0x20001F75));
-    f = Ask(eWebCmdGetTotalSize, &identity);
+    f = Ask(WebCommandId(WebCommand::GetTotalSize), &identity);
     ASSERT_EQ(f.status, 1);
     EXPECT_EQ(f.rest.ReadInt32(), 2048);
     ReadRecordWeb(f.rest, result);

@@ -210,7 +210,7 @@ protected:
     Frame Search(const std::wstring& unit, const std::wstring& guid) {
         CMsgBuffer args;
         args.WriteString(unit).WriteString(guid).WriteString(L"user");
-        EXPECT_TRUE(client.SendRequest(1, eWebCmdSearchLiterature, &args));
+        EXPECT_TRUE(client.SendRequest(1, WebCommandId(WebCommand::SearchLiterature), &args));
         auto f = client.ReadFrame();
         EXPECT_TRUE(f);
         return f ? std::move(*f) : Frame{};
@@ -221,7 +221,7 @@ protected:
         args.WriteInt32(static_cast<int32_t>(guids.size()));
         for (auto& g : guids) args.WriteString(g);
         args.WriteInt32(flag).WriteString(L"user");
-        EXPECT_TRUE(client.SendRequest(3, eWebCmdUpdateLiterature, &args));
+        EXPECT_TRUE(client.SendRequest(3, WebCommandId(WebCommand::UpdateLiteratureTask), &args));
         auto f = client.ReadFrame();
         EXPECT_TRUE(f);
         return f ? std::move(*f) : Frame{};

@@ -105,7 +105,7 @@ protected:
     void Ask(const std::wstring& query, int type, int first, int count) {
         CMsgBuffer args;
         args.WriteString(query).WriteInt32(type).WriteInt32(first).WriteInt32(count);
-        ASSERT_TRUE(client.SendRequest(5, eWebCmdScholarSearch, &args));
+        ASSERT_TRUE(client.SendRequest(5, WebCommandId(WebCommand::ScholarSearch), &args));
         auto reply = client.ReadFrame();
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->status, 1);
@@ -247,7 +247,7 @@ TEST_F(ScholarSearchTest, FailingSitesStillNotifyAndAStopDropsQueuedSearches) {
     EXPECT_EQ(n.query, L"slow");
     // The worker is done: the next frame is the answer to a new request, no notification.
     ASSERT_TRUE(Eventually([&] { return dynamic_cast<BaiduServer*>(server->Services().scholar.get())->PendingCount() == 0; }));
-    ASSERT_TRUE(client.SendRequest(77, eWebCmdConnectToWebServer));
+    ASSERT_TRUE(client.SendRequest(77, WebCommandId(WebCommand::ConnectToWebServer)));
     auto next = client.ReadFrame();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->sequence, 77);

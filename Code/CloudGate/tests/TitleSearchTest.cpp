@@ -104,7 +104,7 @@ TEST_F(TitleSearchTest, QueuedSearchLooksEachFileNameUpOnceAndNotifies) {
     query.Answer("filename", "F2", {{{"title", "Two"}}});
     CMsgBuffer args;
     args.WriteString(L"AB").WriteInt32(7).WriteInt32(9);
-    ASSERT_TRUE(client.SendRequest(3, eWebCmdTitleSearchTask, &args));
+    ASSERT_TRUE(client.SendRequest(3, WebCommandId(WebCommand::BriefSearchAsyn), &args));
     auto reply = client.ReadFrame();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 1);
@@ -112,7 +112,7 @@ TEST_F(TitleSearchTest, QueuedSearchLooksEachFileNameUpOnceAndNotifies) {
 
     auto note = client.ReadFrame();
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->command, eWebCmdNotifyTitleSearch);
+    EXPECT_EQ(note->command, WebCommandId(WebCommand::NotifyTitleSearch));
     EXPECT_EQ(ReadS(note->rest), L"AB");
     EXPECT_EQ(note->rest.ReadInt32(), 7);
     EXPECT_EQ(note->rest.ReadInt32(), 9);
@@ -140,7 +140,7 @@ TEST_F(TitleSearchTest, DirectSearchCompletesEveryRowAndTwoSearchesKeepTheirSess
     site.SetRows({{"F1", "CJFD2001"}, {"F1", "CJFD2001"}, {"", ""}});
     CMsgBuffer args;
     args.WriteString(L"中").WriteInt32(1).WriteInt32(50);
-    ASSERT_TRUE(client.SendRequest(4, eWebCmdTitleSearch, &args));
+    ASSERT_TRUE(client.SendRequest(4, WebCommandId(WebCommand::BriefSearch), &args));
     auto reply = client.ReadFrame();
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->status, 1);
@@ -163,8 +163,8 @@ TEST_F(TitleSearchTest, DirectSearchCompletesEveryRowAndTwoSearchesKeepTheirSess
     ASSERT_TRUE(other.Connect(server->ListeningPort()));
     CMsgBuffer queued;
     queued.WriteString(L"x").WriteInt32(0).WriteInt32(0);
-    ASSERT_TRUE(client.SendRequest(5, eWebCmdTitleSearchTask, &queued));
-    ASSERT_TRUE(other.SendRequest(6, eWebCmdTitleSearch, &args));
+    ASSERT_TRUE(client.SendRequest(5, WebCommandId(WebCommand::BriefSearchAsyn), &queued));
+    ASSERT_TRUE(other.SendRequest(6, WebCommandId(WebCommand::BriefSearch), &args));
     ASSERT_TRUE(other.ReadFrame());
     ASSERT_TRUE(Eventually([&] { return site.Log().size() == 6; }));
     EXPECT_EQ(site.Rejected(), 0);

@@ -18,6 +18,7 @@
 #include "Code/NetCourier/tests/PeerFixture.h"
 #include "Code/NetCourier/tests/PeerProtocol.h"
 #include "Common/Stream/WebRecords.h"
+#include "Header/NetCourier/WebCommands.h"
 
 namespace fs = std::filesystem;
 using namespace netcourier_test;
@@ -1916,4 +1917,34 @@ TEST(NetCourierSlots, OperationsSitInTheirSlots) {
     EXPECT_EQ(slot(&N::GetLiteratureListEx), 211);
     EXPECT_EQ(slot(&N::SubmitDataUpgradeInfo), 212);
     EXPECT_EQ(slot(&N::GetDataUpgradeInfo), 213);
+}
+
+// Every command operation of INetCourier has its row in the list of commands of port 7991.
+#define NETCOURIER_COMMAND(name, ...) \
+    static_assert(FindWebCommand(WebCommandId(WebCommand::name)) != nullptr, #name " has its row");
+#include "Header/NetCourier/NetCourierCommands.inc"
+#undef NETCOURIER_COMMAND
+
+// The other way round: every command the list says NetCourier sends names one of its command
+// operations (or the connection command, which INetCourier declares beside them), and
+// CloudGate serves exactly the commands up to its last one.
+TEST(NetCourierCommandIds, EveryCommandOfTheListNamesAnOperation) {
+    const std::set<std::string> operations = {
+#define NETCOURIER_COMMAND(name, ...) #name,
+#include "Header/NetCourier/NetCourierCommands.inc"
+#undef NETCOURIER_COMMAND
+        "ConnectToWebServer",
+    };
+    for (const SWebCommandRow& row : kWebCommands) {
+        SCOPED_TRACE(row.name);
+        if (row.kind == WebCommandKind::Notification) {
+            EXPECT_FALSE(operations.count(row.name)) << "a notification is no command";
+            continue;
+        }
+        // The queued overload of GetLiteratureByFilename sends DownloadedFileMetadata.
+        const std::string operation = row.command == WebCommand::DownloadedFileMetadata ? "GetLiteratureByFilename"
+                                                                                        : row.name;
+        EXPECT_TRUE(operations.count(operation)) << "no operation sends it";
+        EXPECT_EQ(row.kind == WebCommandKind::Served, row.Id() <= LastServedWebCommand());
+    }
 }
