@@ -28,8 +28,8 @@ bool CWebServiceMgrSrv::RunCommand(WebCommand command, CMsgBuffer& in, CMsgBuffe
             RecordList<SLiteratureInfo> cached;
             sv.literature->GetLiteratureSearchResult(unit, user, literature, cached);
             if (cached.empty()) {
-                if (!sv.literature->AddLiteratureSearchTask(unit, user, TextSet{literature}, connection, 1,
-                                                            0))
+                if (!sv.literature->AddLiteratureSearchTask(unit, user, TextSet{literature}, connection,
+                                                            WebCommandId(WebCommand::SearchLiterature), 0))
                     return false;
                 WriteS(out, unit);
                 WriteS(out, literature);
@@ -47,7 +47,8 @@ bool CWebServiceMgrSrv::RunCommand(WebCommand command, CMsgBuffer& in, CMsgBuffe
             TextSet literatures = ReadSet(in);
             int32_t flag = ReadI(in);
             std::wstring user = ReadS(in);
-            if (!sv.literature->AddLiteratureSearchTask(unit, user, literatures, connection, 3, flag))
+            if (!sv.literature->AddLiteratureSearchTask(unit, user, literatures, connection,
+                                                        WebCommandId(WebCommand::UpdateLiteratureTask), flag))
                 return false;
             WriteS(out, unit);
             WriteSet(out, literatures);
