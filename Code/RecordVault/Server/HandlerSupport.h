@@ -4,8 +4,9 @@
 //
 // A handler reads all its arguments before it changes anything (a short request throws 242
 // from the record stream and changes nothing), calls the storage operations, writes its
-// outputs only where its request has them, and for a change writes its notice with
-// BeginNotice and queues its upload task with QueueTask.
+// outputs only where its request has them, and for a change writes its notice with the
+// request context's BeginNotice and queues its upload task with QueueTask. BeginNotice here
+// serves the context and the notices a handler sends beside its request's own.
 
 #include <cstdint>
 #include <set>
