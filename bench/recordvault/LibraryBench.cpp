@@ -1,14 +1,18 @@
 // Library requests through the real data server: a bulk add of 1,000 records (10042), one
 // record read (10030) over one and eight connections, a folder listing of 1,000 records
-// (10029), and a search page and total over the whole library (10226, 10227; the bulk adds
-// leave 10,000 records).
-// Targets: 10042 of 1,000 records under 3 s; 10030 p50 under 1 ms and 3,000 requests/s over
-// 8 connections; 10029 of 1,000 records under 60 ms; a search page of 20 and a total under
-// 150 ms each.
+// (10029), a search page and total over the whole library (10226, 10227; the bulk adds leave
+// 10,000 records), and 50 clients at once, each adding a record to one folder (10041) and
+// reading it back (10030) in turn.
+// Targets: 10042 of 1,000 records under 150 ms and at most 6 times the floor (1,000 inserts in
+// one transaction, measured on the same data folder after the server has ended; the ratio is
+// printed last); 10030 p50 under 1 ms and 3,000 requests/s over 8 connections; 10029 of 1,000
+// records under 60 ms; a search page of 20 and a total under 150 ms each; p99 of the 50
+// clients' requests under 20 ms (printed last, over all clients' requests).
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own.
 
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,11 +21,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Code/RecordVault/ServerTests/support/FastMyIni.h"
 #include "Code/RecordVault/ServerTests/support/FrameClient.h"
+#include "Code/RecordVault/ServerTests/support/InDatabase.h"
 #include "Code/RecordVault/ServerTests/support/RecordVaultProcess.h"
 #include "Code/RecordVault/ServerTests/support/RequestArgs.h"
 #include "Header/Records/SharedRecords.h"
@@ -35,7 +41,11 @@ const std::wstring kUser = L"bench";
 std::wstring g_unit;
 std::wstring g_listed;  // a folder of 1,000 records
 std::wstring g_record;
+std::wstring g_shared;  // the folder the 50 clients add to
 std::atomic<int32_t> g_seq{0};
+double g_addMultiMs = 0;  // mean time of one 10042 of 1,000 records
+std::mutex g_samplesLock;
+std::vector<double> g_clientMicros;  // every request of the 50 clients
 
 bool Call(FrameClient& c, int32_t id, const Args& args, SFrame& reply) {
     const int32_t seq = ++g_seq;
@@ -81,19 +91,54 @@ void AddMulti(benchmark::State& state) {
     FrameClient c;
     if (!c.Connect(vemo::platform::LoopbackPort(7995))) return state.SkipWithError("cannot connect");
     static int batch = 0;
+    double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::wstring folder = AddFolder(c, L"批次" + std::to_wstring(batch));
         const Args args = Args().Recs(Records(batch++)).Ws(g_unit).Ws(kUser).Ws(folder).I32(0);
         state.ResumeTiming();
         SFrame r;
+        const auto t0 = std::chrono::steady_clock::now();
         if (!Call(c, 10042, args, r)) return state.SkipWithError("10042 failed");
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (Body(r.body).Recs<SLiteratureInfo>().size() != 1000) return state.SkipWithError("records were dropped");
         if (g_listed.empty()) {
             g_listed = folder;
             g_record = Body(r.body).Recs<SLiteratureInfo>().front().sLiterGuid;
         }
     }
     state.SetItemsProcessed(state.iterations() * 1000);
+    if (state.iterations() > 0) g_addMultiMs = totalMs / static_cast<double>(state.iterations());
+}
+
+// Each of the 50 clients adds a new record to the shared folder and reads it back, in turn.
+void ClientsAddAndRead(benchmark::State& state) {
+    FrameClient c;
+    if (!c.Connect(vemo::platform::LoopbackPort(7995))) return state.SkipWithError("cannot connect");
+    std::vector<double> micros;
+    int n = 0;
+    for (auto _ : state) {
+        SLiteratureInfo l;
+        const std::wstring key = std::to_wstring(state.thread_index()) + L"-" + std::to_wstring(n++);
+        l.sTitle = L"并发记录 " + key;
+        l.sAuthors = L"作者";
+        l.sStyle = L"1";
+        l.sDOI = L"10.8/" + key;
+        SFrame r;
+        auto t0 = std::chrono::steady_clock::now();
+        if (!Call(c, 10041, Args().Rec(l).Ws(g_unit).Ws(kUser).Ws(g_shared).I32(0).I32(0), r))
+            return state.SkipWithError("10041 failed");
+        auto t1 = std::chrono::steady_clock::now();
+        const std::wstring id = Body(r.body).Rec<SLiteratureInfo>().sLiterGuid;
+        if (!Call(c, 10030, Args().Ws(g_unit).Ws(kUser).Ws(id).I32(-1).I32(-1), r))
+            return state.SkipWithError("10030 failed");
+        auto t2 = std::chrono::steady_clock::now();
+        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        micros.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    std::lock_guard<std::mutex> lock(g_samplesLock);
+    g_clientMicros.insert(g_clientMicros.end(), micros.begin(), micros.end());
 }
 
 template <class MakeArgs>
@@ -135,6 +180,45 @@ BENCHMARK(ReadRecord)->Name("GetLiteratureInfo10030")->Threads(1)->Threads(8)->U
 BENCHMARK(ListFolder)->Name("GetLiteratureOfCategory10029/1000")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SearchPage)->Name("ResearchLiterature10226/page20")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SearchTotal)->Name("ResearchLiteratureTotalCount10227")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ClientsAddAndRead)->Name("AddAndRead10041_10030/clients:50")->Threads(50)->Iterations(20)->UseRealTime();
+
+// 1,000 inserts in one transaction on the data folder the server left: the least a batch of
+// 1,000 records can cost. Milliseconds (the best of five), or a negative number.
+double OneTransactionFloorMs() {
+    // The database's own messages at its start are no results.
+    const int savedErr = dup(2);
+    if (FILE* null = std::fopen("/dev/null", "w")) {
+        dup2(fileno(null), 2);
+        std::fclose(null);
+    }
+    const std::string out = InDatabase([](DBClient* db) {
+        MYSQL* conn = db->GetConnect();
+        if (!conn) return std::string("failed");
+        double best = -1;
+        for (int round = 0; round < 5; ++round) {
+            const auto t0 = std::chrono::steady_clock::now();
+            bool ok = mysql_query(conn, "start transaction") == 0;
+            for (int i = 0; ok && i < 1000; ++i) {
+                const std::string sql =
+                    "insert into task (user_id, table_name, operation_type, guid, vunguid) values "
+                    "('floor', 'litera_info', '0', '" +
+                    WideToUtf8(CreateGuidString()) + "', 'floor')";
+                ok = mysql_real_query(conn, sql.data(), sql.size()) == 0;
+            }
+            ok = ok && mysql_query(conn, "commit") == 0;
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (!ok) break;
+            if (best < 0 || ms < best) best = ms;
+        }
+        db->ReleaseConnect(conn);
+        return std::to_string(best);
+    });
+    if (savedErr >= 0) {
+        dup2(savedErr, 2);
+        close(savedErr);
+    }
+    return out == "failed" ? -1 : std::atof(out.c_str());
+}
 
 bool MakeUnit() {
     FrameClient c;
@@ -145,7 +229,9 @@ bool MakeUnit() {
     SFrame r;
     if (!Call(c, 10009, Args().Rec(u).Ws(kUser).I32(0).I32(0), r)) return false;
     g_unit = Body(r.body).Rec<SVunInfo>().sVunGuid;
-    return !g_unit.empty();
+    if (g_unit.empty()) return false;
+    g_shared = AddFolder(c, L"并发");
+    return !g_shared.empty();
 }
 
 }  // namespace
@@ -169,7 +255,20 @@ int main(int argc, char** argv) {
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
         }
-        server.Kill();
+        server.Signal(SIGTERM);
+        if (server.Wait(kDeadline) == -1) server.Kill();
+    }
+    if (rc == 0 && g_addMultiMs > 0) {
+        const double floor = OneTransactionFloorMs();
+        if (floor > 0)
+            std::printf("AddMultiLiterature10042/1000: %.1f ms, one-transaction floor %.1f ms, ratio %.2f\n",
+                        g_addMultiMs, floor, g_addMultiMs / floor);
+    }
+    if (!g_clientMicros.empty()) {
+        std::sort(g_clientMicros.begin(), g_clientMicros.end());
+        std::printf("AddAndRead10041_10030/clients:50: %zu requests, p50 %.2f ms, p99 %.2f ms\n", g_clientMicros.size(),
+                    g_clientMicros[g_clientMicros.size() / 2] / 1000,
+                    g_clientMicros[g_clientMicros.size() * 99 / 100] / 1000);
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -1,5 +1,6 @@
 #include "Code/RecordVault/Server/DbStartSettle.h"
 
+#include <mysql.h>
 #include <strings.h>
 
 #include <chrono>

@@ -271,15 +271,34 @@ int AddMultiLiterature(CRequestContext& rq) {
     std::wstring user = rq.Ws();
     std::wstring folder = rq.Ws();
     int32_t value = rq.I32();
+    // The records as they came: a batch that cannot commit is run again from them, one by one.
+    std::vector<SLiteratureInfo> incoming;
+    incoming.reserve(records.size());
+    for (const auto& record : records) incoming.push_back(*record);
     std::vector<std::shared_ptr<SLiteratureInfo>> kept;
     int lastFailure = 0;
-    for (auto& record : records) {
-        int rc = AddLiteratureToFolder(record, vun, user, folder, value);
-        if (rc == 0) {
-            kept.push_back(record);
-        } else {
-            lastFailure = rc;
+    auto addAll = [&](StorageBatch* batch) {
+        kept.clear();
+        lastFailure = 0;
+        for (auto& record : records) {
+            auto add = [&] { return AddLiteratureToFolder(record, vun, user, folder, value); };
+            int rc = batch ? batch->Item(add) : add();
+            if (rc == 0) {
+                kept.push_back(record);
+            } else {
+                lastFailure = rc;
+            }
         }
+    };
+    bool stored;
+    {
+        StorageBatch batch;
+        addAll(&batch);
+        stored = batch.Finish() == 0;
+    }
+    if (!stored) {
+        for (size_t i = 0; i < records.size(); ++i) records[i] = std::make_shared<SLiteratureInfo>(incoming[i]);
+        addAll(nullptr);
     }
     const int result = kept.empty() ? lastFailure : 0;
     WriteVector(rq.reply, kept);

@@ -348,7 +348,7 @@ CHttpResult CHttpParser::CopyAttachFile(const std::wstring& literatureGuid, cons
     const std::wstring sync = GetSyncPathIni();
     for (const auto& unit : units) {
         std::wstring folder;
-        if (unit->sVunGuid == kTempReadVun || unit->sVunGuid == kBrowserImportVun)
+        if (IsBuiltInVun(unit->sVunGuid))
             folder = vemo::text::FormatW(L"%s%s\\%s\\%s\\", sync.c_str(), user.c_str(), L"Literature", unit->sVunGuid.c_str());
         else
             folder = vemo::text::FormatW(L"%s%s\\%s\\%s_%s\\", sync.c_str(), user.c_str(), L"Literature",

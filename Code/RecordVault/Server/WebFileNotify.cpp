@@ -193,7 +193,7 @@ int CMysqlLocalSrv::CollectLiteratureUnits(std::vector<std::shared_ptr<SLiteratu
     std::vector<std::shared_ptr<SVunInfo>> units;
     if (db->GetAllVunByLiterature(units, user, literatureGuid) != 0 || units.empty()) return 0;
     for (const auto& unit : units) {
-        if (!unit || unit->sVunGuid == L"TempRead" || unit->sVunGuid == L"BroswerImport") continue;
+        if (!unit || IsBuiltInVun(unit->sVunGuid)) continue;
         auto copy = std::make_shared<SLiteratureInfo>(*record);
         copy->sVunGuid = unit->sVunGuid;
         db->GetLocalFilePath(record->sPath, user, unit->sVunGuid, copy->sPath);

@@ -3,6 +3,7 @@
 // notices on port 7995, the reply bytes, request heads and bodies the transport must cope
 // with, and the requests it refuses.
 
+#include <mysql.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,8 +1,10 @@
 // A database left at each older schema version is brought to the newest by the data server's
-// start, with the columns and indexes of a fresh one (as information_schema tells them).
+// start through a new data folder (the old one moved aside), with the columns and indexes of
+// a fresh one (as information_schema tells them) and every row it had.
 
 #include <signal.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "Code/RecordVault/ServerTests/support/ServerFixture.h"
@@ -43,7 +45,9 @@ TEST_P(Upgrade, BringsTheDatabaseToTheFreshSchema) {
     const std::string fresh = Root() + "/fresh-schema.txt";
     const std::string upgraded = Root() + "/upgraded-schema.txt";
     const std::string tool = Program("vemo_recordvault_schema");
-    ASSERT_EQ(vemo::test::RunProgram(tool, {"prepare", std::to_string(version), fresh}), 0);
+    ASSERT_EQ(vemo::test::RunProgram(tool, {"prepare", std::to_string(version), fresh, "40"}), 0);
+    const std::string rowsBefore = Root() + "/rows-before.txt", rowsAfter = Root() + "/rows-after.txt";
+    ASSERT_EQ(vemo::test::RunProgram(tool, {"checksum", rowsBefore}), 0);
 
     ChildProcess server;
     ASSERT_TRUE(StartReady(server));
@@ -53,6 +57,17 @@ TEST_P(Upgrade, BringsTheDatabaseToTheFreshSchema) {
     server.Signal(SIGTERM);
     ASSERT_NE(server.Wait(kDeadline), -1);
     ASSERT_EQ(vemo::test::RunProgram(tool, {"describe", upgraded}), 0);
+    const std::string data = Root() + "/User/Documents/Vemo Lumio/vunlibrary/data";
+    EXPECT_TRUE(std::filesystem::exists(data + "_upgrade/zy/litera_info.ibd"));
+
+    // Every row of the old tables, over their old columns.
+    ASSERT_EQ(vemo::test::RunProgram(tool, {"checksum", rowsAfter, rowsBefore}), 0);
+    std::vector<std::string> rows = LinesOf(vemo::test::ReadFile(rowsBefore), "sum|");
+    std::erase_if(rows, [](const std::string& l) { return l.rfind("sum|db_version|", 0) == 0; });
+    ASSERT_FALSE(rows.empty());
+    std::vector<std::string> kept = LinesOf(vemo::test::ReadFile(rowsAfter), "sum|");
+    std::erase_if(kept, [](const std::string& l) { return l.rfind("sum|db_version|", 0) == 0; });
+    EXPECT_EQ(kept, rows);
 
     const std::string before = vemo::test::ReadFile(fresh), after = vemo::test::ReadFile(upgraded);
     for (const char* kind : {"column|", "index|", "version|"}) {

@@ -28,7 +28,8 @@ void FillAdjunct(storage_detail::ResultSet& rs, SAdjunctInfo& a) {
 }
 
 int ReadAdjuncts(MYSQL* conn, const std::wstring& sql, std::vector<std::shared_ptr<SAdjunctInfo>>& out) {
-    STORAGE_SELECT(conn, sql, rs, 0);
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code(0);
     while (rs->Next()) {
         auto a = std::make_shared<SAdjunctInfo>();
         FillAdjunct(*rs, *a);
@@ -41,10 +42,13 @@ int ReadAdjuncts(MYSQL* conn, const std::wstring& sql, std::vector<std::shared_p
 
 int DBClient::AddAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& adjunct, const std::wstring& user) {
     if (!adjunct) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     {
-        STORAGE_SELECT(conn, L"select count(1) from adjunct_info where server_id=" + std::to_wstring(adjunct->nServerId),
-                       rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(
+            conn, L"select count(1) from adjunct_info where server_id=" + std::to_wstring(adjunct->nServerId));
+        if (!rs) return rs.Code();
         int count = 0;
         if (rs->Next()) rs->Int(0, count);
         if (count >= 1) return 0;
@@ -73,7 +77,9 @@ int DBClient::GetAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& out, const std
                              const std::wstring& noteId) {
     std::vector<std::shared_ptr<SAdjunctInfo>> rows;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         int rc = ReadAdjuncts(conn,
                               L"select * from adjunct_info where " + EqualCondition(conn, L"literature_id", literatureId) +
                                   L" and " + EqualCondition(conn, L"note_id", noteId) +
@@ -90,7 +96,9 @@ int DBClient::GetAdjunctInfo(std::vector<std::shared_ptr<SAdjunctInfo>>& out, co
                              const std::wstring& ownerId, int type) {
     const wchar_t* owner = type == 0 || type == 3 ? L"literature_id" : type == 1 ? L"note_id" : nullptr;
     if (!owner) return DB_ERR_BAD_STATEMENT;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     return ReadAdjuncts(conn,
                         L"select * from adjunct_info where " + EqualCondition(conn, L"user_id", user) + L" and " +
                             EqualConditionInt(L"adjunct_type", type) + L" and " + EqualCondition(conn, owner, ownerId) +
@@ -102,7 +110,9 @@ int DBClient::GetAdjunctInfoByMD5(std::vector<std::shared_ptr<SAdjunctInfo>>& ou
                                   const std::wstring& user) {
     size_t before = out.size();
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         int rc = ReadAdjuncts(conn,
                               L"select  * from adjunct_info where " + EqualCondition(conn, L"md5", md5) + L" and " +
                                   EqualCondition(conn, L"user_id", user) + L" order by server_modify_time desc",
@@ -115,7 +125,9 @@ int DBClient::GetAdjunctInfoByMD5(std::vector<std::shared_ptr<SAdjunctInfo>>& ou
 int DBClient::GetAllLiterAdjunctByUserId(std::vector<std::shared_ptr<SDataAjunct>>& out, const std::wstring& user) {
     std::vector<std::pair<SDataAjunct, std::wstring>> rows;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         const std::wstring u = Quote(conn, user);
         // The newest attachment of each literature, numbered inside its literature (an ORDER BY
         // inside a derived table would be ignored).
@@ -127,7 +139,8 @@ int DBClient::GetAllLiterAdjunctByUserId(std::vector<std::shared_ptr<SDataAjunct
             L"from adjunct_info where adjunct_type in (0, 3) and user_id = " + u +
             L") a on a.literature_id = l.literature_id and a.rn = 1 where l.user_id = " + u +
             L" and l.file_path is not null and l.file_path <> '' order by l.literature_id";
-        STORAGE_SELECT(conn, sql, rs, 0);
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code(0);
         int cLid = rs->Column("lid"), cPath = rs->Column("path"), cAid = rs->Column("aid"), cMd5 = rs->Column("md5"),
             cTime = rs->Column("time"), cSize = rs->Column("size"), cName = rs->Column("name");
         while (rs->Next()) {
@@ -157,7 +170,9 @@ int DBClient::GetAllLiterAdjunctByUserId(std::vector<std::shared_ptr<SDataAjunct
 
 int DBClient::GetNoteAdjunctInfo(std::vector<std::shared_ptr<SDataAjunct>>& out, const std::wstring& user,
                                  const std::wstring& vunId) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     // One row per file name: the one changed last on the server.
     std::wstring sql =
         L"select nid, pid, aid, filename, md5, time, size from (select n.note_id as nid, n.pos_id as pid, "
@@ -166,7 +181,8 @@ int DBClient::GetNoteAdjunctInfo(std::vector<std::shared_ptr<SDataAjunct>>& out,
         L"a.server_id desc) as rn from note_content n join adjunct_info a on n.note_id = a.note_id where "
         L"n.user_id = " + Quote(conn, user) + L" and n.vun_id = " + Quote(conn, vunId) +
         L" and a.adjunct_type = 1 and n.pos_id is not null and n.pos_id <> '') t where rn = 1 order by filename";
-    STORAGE_SELECT(conn, sql, rs, 0);
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code(0);
     while (rs->Next()) {
         auto d = std::make_shared<SDataAjunct>();
         d->nType = 1;
@@ -184,7 +200,9 @@ int DBClient::GetNoteAdjunctInfo(std::vector<std::shared_ptr<SDataAjunct>>& out,
 int DBClient::GetLiteraFileSize(int& total, const std::wstring& user) {
     std::vector<std::pair<std::wstring, int>> sums;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         const std::wstring u = Quote(conn, user);
         std::wstring sql =
             L"select t.lid, s.total from (select cl.literature_id as lid from category_litera cl join litera_info l "
@@ -192,7 +210,8 @@ int DBClient::GetLiteraFileSize(int& total, const std::wstring& user) {
             L" group by cl.literature_id) t join (select literature_id, sum(file_size) as total from adjunct_info "
             L"where user_id = " + u + L" and adjunct_type in (0, 3) and file_size > 0 group by literature_id) s "
             L"on s.literature_id = t.lid";
-        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
         while (rs->Next()) {
             int sum = 0;
             rs->Int(1, sum);
@@ -211,17 +230,35 @@ int DBClient::GetLiteraFileSize(int& total, const std::wstring& user) {
 }
 
 int DBClient::GetNoteFileSize(int& total, const std::wstring& user) {
-    STORAGE_OPERATION();
-    const std::wstring u = Quote(conn, user);
+    std::vector<std::pair<std::wstring, int>> sums;
+    {
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        const std::wstring u = Quote(conn, user);
+        std::wstring sql =
+            L"select n.note_id, s.total from note_content n join (select note_id, sum(file_size) as total from "
+            L"adjunct_info where user_id = " +
+            u +
+            L" and adjunct_type = 1 and file_size > 0 group by note_id) s on "
+            L"s.note_id = n.note_id where n.user_id = " +
+            u + L" and n.is_removed = 0";
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
+        while (rs->Next()) {
+            int sum = 0;
+            rs->Int(1, sum);
+            sums.emplace_back(rs->Text(0), sum);
+        }
+    }
     // A note counts while neither it nor its unit is removed.
-    std::wstring sql =
-        L"select ifnull(sum(s.total), 0) from note_content n join vun_info v on n.vun_id = v.vun_id join "
-        L"(select note_id, sum(file_size) as total from adjunct_info where user_id = " + u +
-        L" and adjunct_type = 1 and file_size > 0 group by note_id) s on s.note_id = n.note_id where n.user_id = " + u +
-        L" and n.is_removed = 0 and v.is_removed = 0";
-    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
     int sum = 0;
-    if (rs->Next()) rs->Int(0, sum);
+    for (auto& [noteId, size] : sums) {
+        int found = 0;
+        int rc = IsNoteExist(found, noteId, user);
+        if (rc != 0) return rc;
+        if (found) sum += size;
+    }
     total = sum;
     return 0;
 }
@@ -255,7 +292,7 @@ int DBClient::GetLocalFilePath(const std::wstring& stored, const std::wstring& u
     }
     size_t cut = stored.find_last_of(L"\\/");
     std::wstring file = SafeComponent(cut == std::wstring::npos ? stored : stored.substr(cut + 1));
-    if (vunId == kTempReadVun || vunId == kBrowserImportVun) {
+    if (IsBuiltInVun(vunId)) {
         fullPath = sync + u + L"\\Literature\\" + vunId + L"\\" + file;
         return 0;
     }

@@ -7,8 +7,6 @@
 // connection for its whole run and gives it back on every path; text values placed in
 // statements pass through EscapeString and stand between single quotes.
 
-#include <mysql.h>
-
 #include <functional>
 #include <list>
 #include <map>
@@ -18,6 +16,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The driver's handles, declared as the driver declares them: its header stays in the
+// storage sources.
+typedef struct st_mysql MYSQL;
+typedef struct st_mysql_res MYSQL_RES;
 
 struct SVunInfo;
 struct SLiteratureFolder;
@@ -542,9 +545,11 @@ public:
     int SavePushInfo(const std::shared_ptr<SPushLiterature>& push, int pushType, const std::wstring& literatureId,
                      const std::wstring& user);
 
-    // --- label, attachment and file checks (NoteChecks.cpp) ----------------------------------
+    // --- label, note, attachment and file checks (NoteChecks.cpp) ----------------------------
     // found = 1 when a live note of the unit (not a comment) carries the live label, else 0.
     int IsHaveSameLabel(int& found, const std::wstring& vunId, const std::wstring& user, const std::wstring& label);
+    // found = 1 when neither the note nor its unit is removed, else 0 (the user is not used).
+    int IsNoteExist(int& found, const std::wstring& noteId, const std::wstring& user = L"");
     // 0x20001F56 when the user has the attachment (by name and note, or by MD5 without a note), else 0.
     int IsAdjunctExist(const std::wstring& nameOrMd5, const std::wstring& user, const std::wstring& noteId);
     // missing = 1 when the record's file path is empty or names no file; a failed read keeps it.
@@ -695,5 +700,32 @@ public:
 private:
     int m_nState;
     MYSQL* m_pConn;
+    bool m_bFinished = false;
+    // Inside a batch the transaction is a savepoint of the batch's transaction (its depth names it).
+    int m_nSavepoint = 0;
+};
+
+// Many storage operations of one request as one transaction: while the batch is open, every
+// operation of this thread runs on the batch's connection, a MysqlTransaction becomes a
+// savepoint, and each Item is a savepoint of its own, so an item that fails is rolled back
+// alone while the others stay. Nothing is stored before Finish commits; a failed commit (or a
+// batch that could not keep its transaction) stores nothing, and the caller runs the items
+// again one by one.
+class StorageBatch {
+public:
+    StorageBatch();
+    ~StorageBatch();
+    // The item's own result. Items of a batch that holds no transaction run unbatched.
+    int Item(const std::function<int()>& item);
+    // Commits; 0 when everything the items did is stored.
+    int Finish();
+    bool Open() const { return m_pConn != nullptr && !m_bFinished; }
+
+    StorageBatch(const StorageBatch&) = delete;
+    StorageBatch& operator=(const StorageBatch&) = delete;
+
+private:
+    MYSQL* m_pConn = nullptr;
+    int m_nState = 0;
     bool m_bFinished = false;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -231,6 +232,29 @@ int QueryStore(MYSQL* conn, const std::wstring& sql, MYSQL_RES*& res, unsigned& 
     return 0;
 }
 
+Selection Select(MYSQL* conn, const std::wstring& sql) {
+    Selection out;
+    MYSQL_RES* res = nullptr;
+    int rc = QueryStore(conn, sql, res, out.m_storeErrno);
+    if (rc == -1) {
+        std::wstring e = MysqlError(conn);
+        CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
+        return out;
+    }
+    if (rc != 0) {
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+        out.m_code = rc;
+        return out;
+    }
+    out.m_rows = std::make_unique<ResultSet>(res);
+    return out;
+}
+
+int OperationScope::NoConnection() {
+    CXLOG_MSG(L"获取mysql连接失败！");
+    return DB_ERR_NO_CONNECTION;
+}
+
 std::wstring Quote(MYSQL* conn, const std::wstring& value) {
     return L"'" + DBClient::Instance()->EscapeString(conn, value) + L"'";
 }
@@ -275,14 +299,17 @@ bool DBClient::IsRemoteServer() const { return !EqualsNoCase(m_param.sHost, "loc
 
 namespace {
 
-// Opens one client connection: the embedded server in this process for "localhost", else the
-// server at host and port over TCP. The specified port 3306 on a loopback host takes the port
+// Opens one client connection (its character set and collation set once): the embedded server in this process for
+// "localhost", else the server at host and port over TCP. The specified port 3306 on a loopback host takes the port
 // offset of this root. `out` is the handle (null when none could be made); true when connected.
 bool OpenConnection(const SConnectParam& p, const char* db, MYSQL*& out) {
     out = mysql_init(nullptr);
     if (!out) return false;
     const bool remote = !EqualsNoCase(p.sHost, "localhost");
     mysql_options(out, MYSQL_SET_CHARSET_NAME, kDbCharset);
+    // The character set and collation of the connection, set again by every reconnection.
+    static const std::string setNames = SetNamesStatement();
+    mysql_options(out, MYSQL_INIT_COMMAND, setNames.c_str());
     my_bool reconnect = 1;
     mysql_options(out, MYSQL_OPT_RECONNECT, &reconnect);
     mysql_options(out, remote ? MYSQL_OPT_USE_REMOTE_CONNECTION : MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
@@ -456,7 +483,6 @@ int DBClient::ZyMysqlQuery(MYSQL* conn, const std::wstring& sql) {
         return DB_ERR_BAD_STATEMENT;
     }
     try {
-        SetNames(conn);
         std::string utf8 = vemo::text::WideToUtf8(sql);
         if (mysql_real_query(conn, utf8.data(), utf8.size()) != 0) {
             std::wstring err = storage_detail::MysqlError(conn);
@@ -565,8 +591,21 @@ int DBClient::IsTableFieldExists(MYSQL* conn, const std::wstring& table, const s
 // ----------------------------------------------------------------------------------------------
 // MysqlTransaction
 
+namespace {
+// The depth of the savepoints of the batch open on this thread.
+thread_local int t_savepointDepth = 0;
+
+std::string SavepointName(int depth) { return "t" + std::to_string(depth); }
+}  // namespace
+
 MysqlTransaction::MysqlTransaction(MYSQL* conn) : m_nState(DB_ERR_BAD_STATEMENT), m_pConn(conn) {
-    if (m_pConn) m_nState = mysql_query(m_pConn, "start transaction;");
+    if (!m_pConn) return;
+    if (m_pConn == storage_detail::BatchConnection()) {
+        m_nSavepoint = ++t_savepointDepth;
+        m_nState = mysql_query(m_pConn, ("savepoint " + SavepointName(m_nSavepoint)).c_str());
+        return;
+    }
+    m_nState = mysql_query(m_pConn, "start transaction;");
 }
 
 MysqlTransaction::~MysqlTransaction() { Finish(); }
@@ -604,6 +643,12 @@ int MysqlTransaction::Finish() {
     if (m_bFinished) return m_nState;
     m_bFinished = true;
     if (!m_pConn) return m_nState;
+    if (m_nSavepoint) {
+        // The batch commits; a failure undoes what this transaction did and nothing else.
+        --t_savepointDepth;
+        if (m_nState != 0) mysql_query(m_pConn, ("rollback to savepoint " + SavepointName(m_nSavepoint)).c_str());
+        return m_nState;
+    }
     if (m_nState != 0) {
         mysql_query(m_pConn, "rollback;");
         return m_nState;
@@ -613,4 +658,86 @@ int MysqlTransaction::Finish() {
         return m_nState;
     }
     return 0;
+}
+
+// ----------------------------------------------------------------------------------------------
+// StorageBatch
+
+namespace storage_detail {
+
+MYSQL*& BatchConnection() {
+    thread_local MYSQL* conn = nullptr;
+    return conn;
+}
+
+namespace {
+thread_local std::set<std::wstring> t_newKeys;
+}  // namespace
+
+void RememberNewKey(const std::wstring& key) {
+    if (BatchConnection()) t_newKeys.insert(key);
+}
+
+bool TakeNewKey(const std::wstring& key) { return BatchConnection() && t_newKeys.erase(key) != 0; }
+
+}  // namespace storage_detail
+
+StorageBatch::StorageBatch() {
+    // A batch inside a batch adds its items to the outer one.
+    if (storage_detail::BatchConnection()) return;
+    MysqlThreadInit();
+    MYSQL* conn = DBClient::Instance()->GetConnect();
+    // Each statement sees what others committed before it, as it would outside the batch, and
+    // rows a statement only looked at are not kept locked until the commit.
+    if (conn && mysql_query(conn, "set transaction isolation level read committed") == 0 &&
+        mysql_query(conn, "start transaction") == 0) {
+        m_pConn = conn;
+        storage_detail::BatchConnection() = conn;
+        return;
+    }
+    if (conn) {
+        CXLOG_MSG(L"StorageBatch: no transaction, %s\n", storage_detail::MysqlError(conn).c_str());
+        DBClient::Instance()->ReleaseConnect(conn);
+    }
+    MysqlThreadEnd();
+}
+
+StorageBatch::~StorageBatch() {
+    if (!m_pConn) return;
+    if (!m_bFinished) {
+        m_bFinished = true;
+        mysql_query(m_pConn, "rollback");
+    }
+    storage_detail::BatchConnection() = nullptr;
+    storage_detail::t_newKeys.clear();
+    DBClient::Instance()->ReleaseConnect(m_pConn);
+    MysqlThreadEnd();
+}
+
+int StorageBatch::Item(const std::function<int()>& item) {
+    if (m_nState != 0) return m_nState;
+    if (!Open()) return item();
+    int rc = item();
+    // A deadlock ends the whole transaction: what the earlier items did is gone.
+    if (!(m_pConn->server_status & SERVER_STATUS_IN_TRANS)) {
+        CXLOG_MSG(L"StorageBatch: the transaction was ended by the server, %s\n",
+                  storage_detail::MysqlError(m_pConn).c_str());
+        m_nState = DB_ERR_QUERY_FAILED;
+        return m_nState;
+    }
+    return rc;
+}
+
+int StorageBatch::Finish() {
+    if (!m_pConn || m_bFinished) return m_nState;
+    m_bFinished = true;
+    if (m_nState != 0) {
+        mysql_query(m_pConn, "rollback");
+        return m_nState;
+    }
+    if (mysql_query(m_pConn, "commit") != 0) {
+        CXLOG_MSG(L"StorageBatch: commit failed, %s\n", storage_detail::MysqlError(m_pConn).c_str());
+        m_nState = DB_ERR_QUERY_FAILED;
+    }
+    return m_nState;
 }

@@ -2,6 +2,7 @@
 // mysql_library_init of the process.
 
 #include <fcntl.h>
+#include <mysql.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -55,11 +55,12 @@ int DBClient::GetDownloadInfo(std::shared_ptr<SDownloadInfo>& out, const std::ws
     }
     std::vector<std::shared_ptr<SDownloadInfo>> rows;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn,
-                       cols + L" from download_info where literature_id = " + Quote(conn, literatureId) +
-                           L" and user_id = " + Quote(conn, user),
-                       rs, 0);
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(conn, cols + L" from download_info where literature_id = " +
+                                                   Quote(conn, literatureId) + L" and user_id = " + Quote(conn, user));
+        if (!rs) return rs.Code(0);
         MapDownloadRows(*rs, rows, mask);
     }
     if (rows.size() == 1) out = rows.front();
@@ -75,11 +76,12 @@ int DBClient::GetAllDownloadInfo(std::vector<std::shared_ptr<SDownloadInfo>>& ou
         CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
         return DB_ERR_NOTHING_TO_SET;
     }
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   cols + L" from download_info where user_id = " + Quote(conn, user) + L" and vun_id = " +
-                       Quote(conn, vunId),
-                   rs, 0);
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, cols + L" from download_info where user_id = " + Quote(conn, user) +
+                                               L" and vun_id = " + Quote(conn, vunId));
+    if (!rs) return rs.Code(0);
     MapDownloadRows(*rs, out, mask);
     return 0;
 }
@@ -93,7 +95,9 @@ int DBClient::AddDownloadInfo(const std::vector<std::shared_ptr<SDownloadInfo>>&
         int rc = GetDownloadInfo(found, vunId, user, e->sLiterGuid, -1);
         if (rc != 0) return rc;
         if (!found->sLiterGuid.empty()) return DB_ERR_DOWNLOAD_EXISTS;
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         CSqlBuilder b(L"download_info", CSqlBuilder::kInsert);
         b.AddColumn(L"literature_id", EscapeString(conn, e->sLiterGuid));
         b.AddColumn(L"vun_id", EscapeString(conn, vunId));
@@ -118,7 +122,9 @@ int DBClient::AddDownloadInfo(const std::vector<std::shared_ptr<SDownloadInfo>>&
 }
 
 int DBClient::DeleteDownloadInfo(const std::wstring& literatureId, const std::wstring& vunId, const std::wstring& user) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, L"delete from download_info where literature_id = " + Quote(conn, literatureId) +
                                   L" and vun_id = " + Quote(conn, vunId) + L" and user_id = " + Quote(conn, user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -128,7 +134,9 @@ int DBClient::DeleteDownloadInfo(const std::wstring& literatureId, const std::ws
 int DBClient::UpdateDownloadInfo(const std::shared_ptr<SDownloadInfo>& entry, const std::wstring& /*unused*/,
                                  const std::wstring& user) {
     if (!entry) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const SDownloadInfo& e = *entry;
     const std::wstring* texts[11] = {&e.sLiterGuid, &e.sVunGuid, &e.sTitle, &e.sLink, &e.sPubYear, &e.sShowText,
                                      &e.sPath, &e.sDownloadTime, nullptr, nullptr, &e.sErrUrl};
@@ -152,7 +160,9 @@ int DBClient::UpdateDownloadInfo(const std::shared_ptr<SDownloadInfo>& entry, co
 }
 
 int DBClient::ResetDownloadStatus(const std::wstring& user, int resume) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, std::wstring(resume ? L"update download_info set status = 0 where status = 3"
                                                   : L"update download_info set status = 3 where status = 0") +
                                   L" and user_id = " + Quote(conn, user));
@@ -162,7 +172,9 @@ int DBClient::ResetDownloadStatus(const std::wstring& user, int resume) {
 
 int DBClient::AddFileTransferInfo(const std::shared_ptr<SFileTransferInfo>& info) {
     if (!info) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, L"delete from file_transfer where user_id=" + Quote(conn, info->sUserId) +
                                   L" and adjunct_type=" + std::to_wstring(info->nAdjunctType) +
                                   L" and file_path = " + Quote(conn, info->sFilePath));
@@ -184,8 +196,11 @@ int DBClient::GetFileTransferInfo(std::vector<std::shared_ptr<SFileTransferInfo>
                                   int /*unused*/) {
     size_t before = out.size();
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn, L"select * from file_transfer where user_id=" + Quote(conn, user), rs, 0);
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(conn, L"select * from file_transfer where user_id=" + Quote(conn, user));
+        if (!rs) return rs.Code(0);
         while (rs->Next()) {
             auto t = std::make_shared<SFileTransferInfo>();
             rs->Int(rs->Column("id"), t->nId);
@@ -205,7 +220,9 @@ int DBClient::GetFileTransferInfo(std::vector<std::shared_ptr<SFileTransferInfo>
 }
 
 int DBClient::DeleteFileTransferInfo(const std::wstring& user, const std::wstring& filePath, int all) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"delete from file_transfer where user_id=" + Quote(conn, user);
     if (!all) sql += L" and file_path=" + Quote(conn, filePath);
     return ExecuteAll(conn, sql);

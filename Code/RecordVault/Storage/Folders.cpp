@@ -12,14 +12,13 @@
 using storage_detail::MapCategoryRows;
 using storage_detail::Quote;
 
-namespace {
-// Folder trees deeper than this are taken as broken (a parent chain that never ends).
-constexpr int kMaxFolderDepth = 256;
-}  // namespace
+using storage_detail::kMaxFolderDepth;
 
 int DBClient::IsCategoryNameExist(const std::wstring& name, const std::wstring& vunId, const std::wstring& user,
                                   const std::wstring& parentId) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select count(*) from category where" + EqualCondition(conn, L"category_name", name) +
                        L"and" + EqualCondition(conn, L"vun_id", vunId) + L"and" +
                        EqualCondition(conn, L"parent_id", parentId) + L"and" + EqualCondition(conn, L"user_id", user) +
@@ -46,16 +45,19 @@ int DBClient::IsCategoryNameExist(const std::wstring& name, const std::wstring& 
 }
 
 int DBClient::GetMaxRecycleId(int& recycleId) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int a = 1, b = 1;
     {
-        STORAGE_SELECT(conn, L"SELECT max(recycle_id)+1  FROM category where is_recycled = '1'", rs,
-                       static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, L"SELECT max(recycle_id)+1  FROM category where is_recycled = '1'");
+        if (!rs) return rs.Code();
         if (rs->Next()) rs->Int(0, a);
     }
     {
-        STORAGE_SELECT(conn, L"SELECT max(recycle_id)+1 FROM category_litera where is_recycled = '1'", rs,
-                       static_cast<int>(storeErr));
+        auto rs =
+            storage_detail::Select(conn, L"SELECT max(recycle_id)+1 FROM category_litera where is_recycled = '1'");
+        if (!rs) return rs.Code();
         if (rs->Next()) rs->Int(0, b);
     }
     recycleId = a > b ? a : b;
@@ -68,7 +70,9 @@ int DBClient::AddCategory(const std::shared_ptr<SLiteratureFolder>& folder, cons
     int rc = IsCategoryNameExist(folder->sCategoryName, vunId, user, folder->sParentGuid);
     if (rc != 0) return rc;
     folder->sCategoryGuid = CreateGuidString();
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     CSqlBuilder b(L"category", CSqlBuilder::kInsert);
     b.AddColumn(L"category_id", EscapeString(conn, folder->sCategoryGuid));
     b.AddColumn(L"vun_id", EscapeString(conn, vunId));
@@ -95,7 +99,9 @@ int DBClient::GetCategoryFullPath(std::wstring& path, const std::wstring& vunId,
     int result = 0;
     bool walked = true;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         std::wstring current = folderId;
         std::set<std::wstring> seen;  // a parent chain that comes back ends the walk
         while (!current.empty() && current != vunId && seen.insert(current).second) {
@@ -136,9 +142,11 @@ int DBClient::GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& out, const std
     (void)mask;
     std::vector<std::shared_ptr<SLiteratureFolder>> rows;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn, L"select * from category where category_id = " + Quote(conn, folderId), rs,
-                       static_cast<int>(storeErr));
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(conn, L"select * from category where category_id = " + Quote(conn, folderId));
+        if (!rs) return rs.Code();
         MapCategoryRows(*rs, rows);
     }
     if (rows.empty()) return DB_ERR_FOLDER_NOT_FOUND;
@@ -153,11 +161,13 @@ int DBClient::GetCategoryInfoByFolderName(std::shared_ptr<SLiteratureFolder>& ou
     (void)mask;
     std::vector<std::shared_ptr<SLiteratureFolder>> rows;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn,
-                       L"select * from category where category_name = " + Quote(conn, name) + L" and parent_id = " +
-                           Quote(conn, parentId) + L" and is_recycled = 0",
-                       rs, static_cast<int>(storeErr));
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs =
+            storage_detail::Select(conn, L"select * from category where category_name = " + Quote(conn, name) +
+                                             L" and parent_id = " + Quote(conn, parentId) + L" and is_recycled = 0");
+        if (!rs) return rs.Code();
         MapCategoryRows(*rs, rows);
     }
     if (rows.empty()) return DB_ERR_FOLDER_NOT_FOUND;
@@ -171,11 +181,14 @@ int DBClient::GetCategoryInfoByFolderName(std::shared_ptr<SLiteratureFolder>& ou
 // descends (a deep tree never holds more than one connection).
 int DBClient::ReadSubCategoryLevel(std::vector<std::wstring>& ids, const std::wstring& parentId,
                                    const std::wstring& vunId, const std::wstring& user, int countRecycled) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select category_id from category where vun_id = " + Quote(conn, vunId) + L" and user_id = " +
                        Quote(conn, user) + L" and parent_id = " + Quote(conn, parentId) +
                        (countRecycled ? L" and is_removed = 0" : L" and is_recycled = 0");
-    STORAGE_SELECT(conn, sql, rs, 0);
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code(0);
     while (rs->Next()) ids.push_back(rs->Text(0));
     return 0;
 }
@@ -295,7 +308,9 @@ int DBClient::DeleteCategory(const std::wstring& folderId, const std::wstring& t
     std::wstring place;
     rc = GetCategoryFullPath(place, vunId, user, folderId, 1, 1, 0);
     if (rc != 0) return rc;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"update category set is_recycled = 1, local_modify_time = now(), category_path = " +
                        Quote(conn, place) + L", recycle_id = " + std::to_wstring(recycleId);
     if (!toRecycleBin) sql += L", is_removed = 1";
@@ -307,11 +322,12 @@ int DBClient::DeleteCategory(const std::wstring& folderId, const std::wstring& t
 
 int DBClient::GetFolderNumFromCategory(int& count, const std::wstring& user, const std::wstring& folderId) {
     count = 0;
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select count(*) from category where user_id = " + Quote(conn, user) + L" and parent_id = " +
-                       Quote(conn, folderId) + L" and is_recycled = 0",
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select count(*) from category where user_id = " + Quote(conn, user) +
+                                               L" and parent_id = " + Quote(conn, folderId) + L" and is_recycled = 0");
+    if (!rs) return rs.Code();
     if (rs->Next()) rs->Int(0, count);
     return 0;
 }
@@ -320,7 +336,9 @@ int DBClient::GetFolderNumFromCategory(int& count, const std::wstring& user, con
 int DBClient::IsInFolderSubtree(bool& inside, const std::wstring& folderId, const std::wstring& candidateParent,
                                 const std::wstring& vunId) {
     inside = false;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring current = candidateParent;
     std::set<std::wstring> seen;
     while (!current.empty() && current != vunId && seen.insert(current).second) {
@@ -332,8 +350,9 @@ int DBClient::IsInFolderSubtree(bool& inside, const std::wstring& folderId, cons
             inside = true;  // a chain this long is broken already: take no part in it
             return 0;
         }
-        STORAGE_SELECT(conn, L"select parent_id from category where category_id = " + Quote(conn, current), rs,
-                       static_cast<int>(storeErr));
+        auto rs =
+            storage_detail::Select(conn, L"select parent_id from category where category_id = " + Quote(conn, current));
+        if (!rs) return rs.Code();
         if (!rs->Next()) return 0;
         current = rs->Text(0);
     }
@@ -361,7 +380,9 @@ int DBClient::UpdateCategory(const std::shared_ptr<SLiteratureFolder>& folder, c
     }
     rc = IsCategoryNameExist(folder->sCategoryName, folder->sVunGuid, user, folder->sParentGuid);
     if (rc != 0) return rc;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     CSqlBuilder b(L"category", CSqlBuilder::kUpdate, folder->nMask);
     b.AddColumn(L"category_name", EscapeString(conn, folder->sCategoryName));
     b.AddColumn(L"parent_id", EscapeString(conn, folder->sParentGuid));

@@ -29,7 +29,9 @@ std::wstring SystemLabelTest(int kind) {
 
 int DBClient::AddLabel(const std::wstring& label, const std::wstring& noteId, const std::wstring& vunId,
                        const std::wstring& user) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const std::wstring key = EqualCondition(conn, L"label_text", label) + L"and" +
                              EqualCondition(conn, L"note_id", noteId) + L"and" + EqualCondition(conn, L"vun_id", vunId) +
                              L"and" + EqualCondition(conn, L"user_id", user);
@@ -72,9 +74,12 @@ int DBClient::AddLabelByPosID(const std::wstring& label, const std::wstring& pos
                               const std::wstring& user) {
     std::wstring noteId;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn, L"select note_id from note_content where" + EqualCondition(conn, L"pos_id", posId), rs,
-                       static_cast<int>(storeErr));
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(
+            conn, L"select note_id from note_content where" + EqualCondition(conn, L"pos_id", posId));
+        if (!rs) return rs.Code();
         if (rs->Next()) noteId = rs->Text(0);
     }
     if (noteId.empty()) return DB_ERR_NO_NOTE_AT_POSITION;
@@ -83,7 +88,9 @@ int DBClient::AddLabelByPosID(const std::wstring& label, const std::wstring& pos
 
 namespace {
 int RemoveLabels(DBClient* db, const std::wstring& set, const DBClient::SqlPart& where) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = db->ExecuteAll(conn, L"update label_note set " + set + L" where" + where(conn));
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -109,14 +116,17 @@ int DBClient::DeleteAllLabel(const std::wstring& vunId, const std::wstring& user
 
 int DBClient::GetLabelInfo(std::shared_ptr<SLabelInfo>& label, const std::wstring& key, const std::wstring& /*unused*/,
                            const std::wstring& labelText) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const std::wstring qKey = Quote(conn, key);
-    STORAGE_SELECT(conn,
-                   L"select ln.label_text, ln.note_id, ln.vun_id, ln.user_id, ln.local_modify_time, "
-                   L"ln.server_modify_time, ln.is_removed from label_note ln join note_content n on ln.note_id = "
-                   L"n.note_id where ln.label_text = " + Quote(conn, labelText) + L" and (n.note_id = " + qKey +
-                       L" or n.pos_id = " + qKey + L")",
-                   rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(
+        conn,
+        L"select ln.label_text, ln.note_id, ln.vun_id, ln.user_id, ln.local_modify_time, "
+        L"ln.server_modify_time, ln.is_removed from label_note ln join note_content n on ln.note_id = "
+        L"n.note_id where ln.label_text = " +
+            Quote(conn, labelText) + L" and (n.note_id = " + qKey + L" or n.pos_id = " + qKey + L")");
+    if (!rs) return rs.Code();
     if (!rs->Next()) return 0;
     if (!label) label = std::make_shared<SLabelInfo>();
     rs->TextIfSet(0, label->sLabelText);
@@ -131,12 +141,16 @@ int DBClient::GetLabelInfo(std::shared_ptr<SLabelInfo>& label, const std::wstrin
 
 int DBClient::GetAllLabelInfo(std::vector<std::shared_ptr<SLabelInfo>>& out, const std::wstring& vunId,
                               const std::wstring& user, int mask) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select distinct ln.label_text from label_note ln join note_content n on ln.note_id = n.note_id "
-                   L"where ln.vun_id = " + Quote(conn, vunId) + L" and ln.user_id = " + Quote(conn, user) +
-                       L" and ln.is_removed = 0 and" + kListableN,
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn,
+        L"select distinct ln.label_text from label_note ln join note_content n on ln.note_id = n.note_id "
+        L"where ln.vun_id = " +
+            Quote(conn, vunId) + L" and ln.user_id = " + Quote(conn, user) + L" and ln.is_removed = 0 and" +
+            kListableN);
+    if (!rs) return rs.Code();
     while (rs->Next()) {
         auto l = std::make_shared<SLabelInfo>();
         l->nMask = mask;
@@ -150,12 +164,16 @@ int DBClient::GetAllLabelInfo(std::vector<std::shared_ptr<SLabelInfo>>& out, con
 int DBClient::GetLabelCountByNoteGuid(int& count, const std::wstring& label, const std::wstring& vunId,
                                       const std::wstring& user) {
     count = 0;
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select ln.note_id from label_note ln join note_content n on ln.note_id = n.note_id where "
-                   L"ln.label_text = " + Quote(conn, label) + L" and ln.vun_id = " + Quote(conn, vunId) +
-                       L" and ln.user_id = " + Quote(conn, user) + L" and ln.is_removed = 0 and" + kListableN,
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn,
+        L"select ln.note_id from label_note ln join note_content n on ln.note_id = n.note_id where "
+        L"ln.label_text = " +
+            Quote(conn, label) + L" and ln.vun_id = " + Quote(conn, vunId) + L" and ln.user_id = " + Quote(conn, user) +
+            L" and ln.is_removed = 0 and" + kListableN);
+    if (!rs) return rs.Code();
     count = static_cast<int>(rs->Rows());
     return 0;
 }
@@ -166,12 +184,15 @@ int DBClient::ReadLabelsOfNote(std::vector<std::shared_ptr<SLabelInfo>>& out, co
                                const std::wstring& user, const std::wstring& noteId, bool withRemoved) {
     std::vector<std::pair<std::wstring, int>> labels;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         std::wstring sql = L"select label_text, is_removed from label_note where" +
                            EqualCondition(conn, L"vun_id", vunId) + L"and" + EqualCondition(conn, L"user_id", user) +
                            L"and" + EqualCondition(conn, L"note_id", noteId);
         if (!withRemoved) sql += L"and is_removed = 0";
-        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
         while (rs->Next()) {
             int removed = 0;
             rs->Int(1, removed);
@@ -206,11 +227,14 @@ int DBClient::GetAllLabelInfoByNote(std::vector<std::shared_ptr<SLabelInfo>>& ou
 
 int DBClient::ReadLabelMap(std::map<std::wstring, std::list<std::wstring>>& out, const std::wstring& vunId,
                            const std::wstring& user, bool allUnits) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select label_text, note_id from label_note where" + EqualCondition(conn, L"user_id", user) +
                        L"and is_removed = 0";
     if (!allUnits) sql += L" and" + EqualCondition(conn, L"vun_id", vunId);
-    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code();
     while (rs->Next()) out[rs->Text(1)].push_back(rs->Text(0));
     return 0;
 }
@@ -231,8 +255,11 @@ int DBClient::ReadNotesById(std::vector<std::shared_ptr<SNoteInfo>>& out, const 
                             const std::wstring& user, const SqlPart& idsSql, int* count) {
     std::vector<std::wstring> ids;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn, idsSql(conn), rs, static_cast<int>(storeErr));
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(conn, idsSql(conn));
+        if (!rs) return rs.Code();
         while (rs->Next()) ids.push_back(rs->Text(0));
     }
     if (count) {

@@ -19,8 +19,6 @@ using storage_detail::Quote;
 
 namespace {
 
-bool IsBuiltIn(const std::wstring& vunId) { return vunId == kTempReadVun || vunId == kBrowserImportVun; }
-
 bool IsPictureExtension(std::wstring ext) {
     std::transform(ext.begin(), ext.end(), ext.begin(), [](wchar_t c) { return std::towlower(c); });
     for (const wchar_t* e : {L".jpg", L".jpeg", L".png", L".bmp", L".gif", L".ico"})
@@ -59,7 +57,9 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     if (!record) return DB_ERR_BAD_PARAMETER;
     SLiteratureInfo& r = *record;
     if (r.sLiterGuid.empty()) r.sLiterGuid = CreateGuidString();
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     MysqlTransaction trans(conn);
     if (trans.State() != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", trans.State());
@@ -67,17 +67,18 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     }
 
     linkId = CreateGuidString();
+    storage_detail::RememberNewKey(linkId);
     const std::wstring qLink = Quote(conn, linkId), qFolder = Quote(conn, folderId), qVun = Quote(conn, vunId),
                        qUser = Quote(conn, user), qLit = Quote(conn, r.sLiterGuid);
     const std::wstring linkColumns =
         L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
         L"local_modify_time, is_recycled, is_removed, is_modify) ";
-    std::wstring linkSql =
-        IsBuiltIn(vunId)
-            ? linkColumns + L"values (" + qLink + L", " + qFolder + L", " + qVun + L", " + qUser + L", " + qLit +
-                  L", now(), 0, 0, 1)"
-            : linkColumns + L"select " + qLink + L", category_id, " + qVun + L", " + qUser + L", " + qLit +
-                  L", now(), 0, 0, 1 from category where category_id = " + qFolder + L" and is_recycled = 0 limit 1";
+    std::wstring linkSql = IsBuiltInVun(vunId)
+                               ? linkColumns + L"values (" + qLink + L", " + qFolder + L", " + qVun + L", " + qUser +
+                                     L", " + qLit + L", now(), 0, 0, 1)"
+                               : linkColumns + L"select " + qLink + L", category_id, " + qVun + L", " + qUser + L", " +
+                                     qLit + L", now(), 0, 0, 1 from category where category_id = " + qFolder +
+                                     L" and is_recycled = 0 limit 1";
     int rc = trans.ExecuteSql(linkSql);
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -209,9 +210,12 @@ int DBClient::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& out, const std
     }
     std::vector<std::shared_ptr<SLiteratureInfo>> rows;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn, L"select * from litera_info where literature_id = " + Quote(conn, literatureId), rs,
-                       static_cast<int>(storeErr));
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(
+            conn, L"select * from litera_info where literature_id = " + Quote(conn, literatureId));
+        if (!rs) return rs.Code();
         storage_detail::MapLiteratureRows(*rs, rows, user, vunId, mask1, mask2);
     }
     if (rows.empty()) return DB_ERR_LITERATURE_NOT_FOUND;
@@ -227,12 +231,15 @@ int DBClient::GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& out, cons
     }
     std::vector<std::shared_ptr<SLiteratureInfo>> rows;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         CSqlBuilder b(L"litera_info", CSqlBuilder::kSelect);
         b.AddSelectColumn(L" * ");
         b.AddCondition(L"doi", EscapeString(conn, doi));
         b.AddCondition(L"user_id", EscapeString(conn, user));
-        STORAGE_SELECT(conn, b.ToSql(), rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, b.ToSql());
+        if (!rs) return rs.Code();
         storage_detail::MapLiteratureRows(*rs, rows, user, vunId, mask1, mask2);
     }
     if (!rows.empty()) out = rows.front();
@@ -247,16 +254,17 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
                                  int mask1, int mask2) {
     const wchar_t* state = withRecycled ? L"is_removed = 0" : L"is_recycled = 0";
     std::set<std::wstring> folders;
-    const bool wholeUnit = !vunId.empty() && !IsBuiltIn(vunId) && folderId.empty();
+    const bool wholeUnit = !vunId.empty() && !IsBuiltInVun(vunId) && folderId.empty();
     if (wholeUnit) {
         std::vector<std::wstring> top;
         {
-            STORAGE_OPERATION();
-            STORAGE_SELECT(conn,
-                           L"select category_id from category where vun_id = " + Quote(conn, vunId) +
-                               L" and user_id = " + Quote(conn, user) + L" and " + state + L" and parent_id = " +
-                               Quote(conn, vunId),
-                           rs, withRecycled ? 0 : static_cast<int>(storeErr));
+            storage_detail::OperationScope operation;
+            if (!operation) return operation.NoConnection();
+            MYSQL* conn = operation.conn();
+            auto rs = storage_detail::Select(conn, L"select category_id from category where vun_id = " +
+                                                       Quote(conn, vunId) + L" and user_id = " + Quote(conn, user) +
+                                                       L" and " + state + L" and parent_id = " + Quote(conn, vunId));
+            if (!rs) return records ? rs.Code(0) : rs.Code();
             while (rs->Next()) top.push_back(rs->Text(0));
         }
         for (const std::wstring& id : top) {
@@ -265,11 +273,13 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
         }
         if (folders.empty()) return 0;
     }
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const std::wstring qUser = Quote(conn, user);
     std::wstring ids, order;
     bool withReader = list != nullptr;
-    if (IsBuiltIn(vunId)) {
+    if (IsBuiltInVun(vunId)) {
         const std::wstring folder = folderId.empty() ? vunId : folderId;
         ids = L"select distinct literature_id from category_litera where vun_id = " + Quote(conn, vunId) +
               L" and category_id = " + Quote(conn, folder) + L" and user_id = " + qUser + L" and " + state;
@@ -296,10 +306,12 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
     if (withReader) sql += L" straight_join litera_reader_info r on r.literature_id = l.literature_id";
     sql += order;
     if (list) {
-        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
         storage_detail::MapLiteratureListRows(*rs, *list, vunId, user);
     } else {
-        STORAGE_SELECT(conn, sql, rs, 0);
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code(0);
         storage_detail::MapLiteratureRows(*rs, *records, user, vunId, mask1, mask2);
     }
     return 0;
@@ -309,6 +321,12 @@ int DBClient::GetLiteratureListInfo(std::vector<std::shared_ptr<SLiteratureListI
                                     const std::wstring& user, const std::wstring& folderId) {
     out.clear();
     return ReadLiteratureList(&out, nullptr, vunId, user, folderId, false, -1, -1);
+}
+
+int DBClient::GetLiteratureOfCategory(std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& vunId,
+                                      const std::wstring& user, const std::wstring& folderId, int mask1, int mask2) {
+    out.clear();
+    return ReadLiteratureList(nullptr, &out, vunId, user, folderId, false, mask1, mask2);
 }
 
 int DBClient::GetLiteratureOfCategoryContainRecycle(std::vector<std::shared_ptr<SLiteratureInfo>>& out,
@@ -323,11 +341,14 @@ int DBClient::GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& out, con
                                     const std::wstring& literatureId, int mask) {
     std::vector<std::shared_ptr<SLiteratureRelate>> rows;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         CSqlBuilder b(L"litera_reader_info", CSqlBuilder::kSelect);
         b.AddSelectColumn(L"*");
         b.AddCondition(L"literature_id", EscapeString(conn, literatureId));
-        STORAGE_SELECT(conn, b.ToSql(), rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, b.ToSql());
+        if (!rs) return rs.Code();
         storage_detail::MapRelateRows(*rs, rows, mask);
     }
     if (rows.empty()) return DB_ERR_LITERATURE_NOT_FOUND;
@@ -338,21 +359,25 @@ int DBClient::GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& out, con
 int DBClient::GetMultiLiteratureAppendix(std::vector<std::shared_ptr<SLiteratureRelate>>& out,
                                          const std::wstring& user, const std::wstring& vunId,
                                          const std::wstring& folderId, int mask) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::vector<std::wstring> ids;
     {
         std::wstring sql = L"select literature_id from category_litera where";
         if (!folderId.empty()) sql += EqualCondition(conn, L"category_id", folderId) + L"and";
         sql += EqualCondition(conn, L"vun_id", vunId);
-        if (IsBuiltIn(vunId)) sql += L"and" + EqualCondition(conn, L"user_id", user);
+        if (IsBuiltInVun(vunId)) sql += L"and" + EqualCondition(conn, L"user_id", user);
         sql += L"and is_recycled=0";
-        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
         while (rs->Next()) ids.push_back(rs->Text(0));
     }
     if (ids.empty()) return 0;
     // Ids read back from the table are escaped like any other value.
-    STORAGE_SELECT(conn, L"select * from litera_reader_info Where literature_id in (" + QuotedList(conn, ids) + L")",
-                   rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(
+        conn, L"select * from litera_reader_info Where literature_id in (" + QuotedList(conn, ids) + L")");
+    if (!rs) return rs.Code();
     storage_detail::MapRelateRows(*rs, out, mask);
     return 0;
 }
@@ -379,7 +404,9 @@ int DBClient::DeleteLiterature(const std::wstring& literatureId, const std::wstr
         rc = GetCategoryFullPath(path, vunId, user, folderId, 1, 1, 1);
         if (rc != 0) return rc;
     }
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     CSqlBuilder b(L"category_litera", CSqlBuilder::kUpdate);
     if (mode == 1) {
         b.AddColumn(L"recycle_id", recycleId);
@@ -403,11 +430,13 @@ int DBClient::DeleteLiterature(const std::wstring& literatureId, const std::wstr
 
 int DBClient::CheckLiteratureInServer(std::wstring& adjunctId, const std::wstring& fileName, const std::wstring& user) {
     adjunctId.clear();
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select adjunct_id from adjunct_info where" + EqualCondition(conn, L"adjunct_name", fileName) +
-                       L"and" + EqualCondition(conn, L"user_id", user),
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select adjunct_id from adjunct_info where" +
+                                               EqualCondition(conn, L"adjunct_name", fileName) + L"and" +
+                                               EqualCondition(conn, L"user_id", user));
+    if (!rs) return rs.Code();
     if (rs->Next()) rs->TextIfSet(0, adjunctId);
     return 0;
 }
@@ -416,15 +445,17 @@ int DBClient::GetAllVunByLiterature(std::vector<std::shared_ptr<SVunInfo>>& out,
                                     const std::wstring& literatureId) {
     std::vector<std::wstring> units;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn,
-                       L"select distinct vun_id from category_litera where" + EqualCondition(conn, L"user_id", user) +
-                           L"and" + EqualCondition(conn, L"literature_id", literatureId),
-                       rs, 0);
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(conn, L"select distinct vun_id from category_litera where" +
+                                                   EqualCondition(conn, L"user_id", user) + L"and" +
+                                                   EqualCondition(conn, L"literature_id", literatureId));
+        if (!rs) return rs.Code(0);
         while (rs->Next()) units.push_back(rs->Text(0));
     }
     for (const std::wstring& id : units) {
-        if (id == kTempReadVun || id == kBrowserImportVun) {
+        if (IsBuiltInVun(id)) {
             auto v = std::make_shared<SVunInfo>();
             v->sVunGuid = id;
             v->sVunName = id == kTempReadVun ? L"临时阅读" : L"浏览器导入";
@@ -443,21 +474,26 @@ int DBClient::GetAllVunByLiterature(std::vector<std::shared_ptr<SVunInfo>>& out,
 int DBClient::IsLastReadInfoExists(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunId,
                                    const std::wstring& user) {
     if (!record) return 0;
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select count(*) from last_read_info where" + EqualCondition(conn, L"user_id", user) + L"and" +
-                       EqualCondition(conn, L"vun_id", vunId) + L"and" +
-                       EqualCondition(conn, L"literature_id", record->sLiterGuid),
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select count(*) from last_read_info where" +
+                                               EqualCondition(conn, L"user_id", user) + L"and" +
+                                               EqualCondition(conn, L"vun_id", vunId) + L"and" +
+                                               EqualCondition(conn, L"literature_id", record->sLiterGuid));
+    if (!rs) return rs.Code();
     int count = 0;
     if (rs->Next()) rs->Int(0, count);
     return count;
 }
 
 int DBClient::GetLastReadInfoNum(const std::wstring& user) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn, L"select count(*) from last_read_info where" + EqualCondition(conn, L"user_id", user), rs,
-                   static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn, L"select count(*) from last_read_info where" + EqualCondition(conn, L"user_id", user));
+    if (!rs) return rs.Code();
     int count = 0;
     if (rs->Next()) rs->Int(0, count);
     return count;
@@ -468,7 +504,9 @@ int DBClient::AddLastReadInfo(const std::shared_ptr<SLiteratureInfo>& record, co
     if (!record) return DB_ERR_BAD_PARAMETER;
     const bool exists = IsLastReadInfoExists(record, vunId, user) != 0;
     const int count = exists ? 0 : GetLastReadInfoNum(user);
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const std::wstring where = EqualCondition(conn, L"user_id", user);
     if (exists) {
         int rc = ExecuteAll(conn, L"update last_read_info set local_modify_time = now() where" + where + L"and" +
@@ -498,12 +536,15 @@ int DBClient::AddLastReadInfo(const std::shared_ptr<SLiteratureInfo>& record, co
 }
 
 int DBClient::GetLastReadInfo(std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select A.literature_id, A.vun_id, A.user_id, A.Local_modify_time, B.title from last_read_info as "
-                   L"A join litera_info as B on A.literature_id = B.literature_id where A.user_id = " +
-                       Quote(conn, user) + L" ORDER BY A.local_modify_time DESC",
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn,
+        L"select A.literature_id, A.vun_id, A.user_id, A.Local_modify_time, B.title from last_read_info as "
+        L"A join litera_info as B on A.literature_id = B.literature_id where A.user_id = " +
+            Quote(conn, user) + L" ORDER BY A.local_modify_time DESC");
+    if (!rs) return rs.Code();
     storage_detail::MapLastReadRows(*rs, out, -1);
     return 0;
 }

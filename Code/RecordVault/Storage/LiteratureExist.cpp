@@ -34,7 +34,9 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
                                 std::wstring& foundId, const std::wstring& prefix) {
     foundId.clear();
     if (!record) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql;
     bool selectsPath = true;
     if (!record->sLiterGuid.empty()) {
@@ -61,7 +63,8 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
                   Quote(conn, record->sYear) + L" and data_type = " + Quote(conn, record->sStyle);
         }
     }
-    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code();
     std::wstring foundPath;
     if (rs->Next()) {
         foundId = rs->Text(rs->Column("literature_id"));
@@ -77,23 +80,32 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
 
 int DBClient::IsliteratureInVun(const std::wstring& literatureId, int& count) {
     count = 0;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     CSqlBuilder select(L"category_litera", CSqlBuilder::kSelect);
     select.AddSelectColumn(L"vun_id");
     select.AddCondition(L"literature_id", EscapeString(conn, literatureId));
     select.AddCondition(L"is_removed", 0);
     select.AddCondition(L"is_recycled", 0);
-    STORAGE_SELECT(conn, select.ToSql(), rs, 0);
+    auto rs = storage_detail::Select(conn, select.ToSql());
+    if (!rs) return rs.Code(0);
     while (rs->Next()) {
         std::wstring vun = rs->Text(0);
-        if (vun != kTempReadVun && vun != kBrowserImportVun) ++count;
+        if (!IsBuiltInVun(vun)) ++count;
     }
     return 0;
 }
 
 int DBClient::QuerryReadOnly(const std::wstring& sql) {
     if (sql.empty()) return DB_ERR_BAD_STATEMENT;
-    STORAGE_OPERATION();
+    // A transaction of its own: never the one of a batch of this thread.
+    storage_detail::OperationScope op(storage_detail::OperationScope::kOwnConnection);
+    if (!op) {
+        CXLOG_MSG(L"获取mysql连接失败！");
+        return DB_ERR_NO_CONNECTION;
+    }
+    MYSQL* conn = op.conn();
     int rc = ExecuteAll(conn, L"start transaction read only");
     if (rc == 0) rc = ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);

@@ -41,16 +41,17 @@ std::wstring Numbered(const std::wstring& name, int n) {
 int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::wstring& user,
                                          const std::wstring& targetFolder) {
     std::vector<std::wstring> folders;
-    const bool builtIn = vunId == kTempReadVun || vunId == kBrowserImportVun;
+    const bool builtIn = IsBuiltInVun(vunId);
     if (!vunId.empty() && !builtIn) {
         std::vector<std::wstring> top;
         {
-            STORAGE_OPERATION();
-            STORAGE_SELECT(conn,
-                           L"select category_id from category where vun_id = " + Quote(conn, vunId) +
-                               L" and user_id = " + Quote(conn, user) + L" and is_recycled = 0 and parent_id = " +
-                               Quote(conn, vunId),
-                           rs, 0);
+            storage_detail::OperationScope operation;
+            if (!operation) return operation.NoConnection();
+            MYSQL* conn = operation.conn();
+            auto rs = storage_detail::Select(conn, L"select category_id from category where vun_id = " +
+                                                       Quote(conn, vunId) + L" and user_id = " + Quote(conn, user) +
+                                                       L" and is_recycled = 0 and parent_id = " + Quote(conn, vunId));
+            if (!rs) return rs.Code(0);
             while (rs->Next()) top.push_back(rs->Text(0));
         }
         std::set<std::wstring> all;
@@ -64,7 +65,9 @@ int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::w
 
     std::vector<std::pair<std::wstring, std::wstring>> files;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         const std::wstring u = Quote(conn, user);
         std::wstring sql = L"select distinct l.literature_id, l.file_path from litera_info l join category_litera cl on "
                            L"cl.literature_id = l.literature_id join category c on c.category_id = cl.category_id "
@@ -80,7 +83,8 @@ int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::w
             for (const std::wstring& f : folders) in += (in.empty() ? L"" : L",") + Quote(conn, f);
             sql += L" and cl.category_id in (" + in + L")";
         }
-        STORAGE_SELECT(conn, sql, rs, 0);
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code(0);
         while (rs->Next()) files.emplace_back(rs->Text(0), rs->Text(1));
     }
 
@@ -103,7 +107,9 @@ int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::w
             continue;
         }
         if (target != name) {
-            STORAGE_OPERATION();
+            storage_detail::OperationScope operation;
+            if (!operation) return operation.NoConnection();
+            MYSQL* conn = operation.conn();
             int rc = ExecuteAll(conn, L"update litera_info set file_path = " + Quote(conn, target) +
                                           L" where literature_id = " + Quote(conn, id) + L" and user_id = " +
                                           Quote(conn, user));

@@ -105,7 +105,9 @@ std::wstring StoredFileName(const std::wstring& path) {
 int DBClient::UpdateLiteratureInfo(const std::shared_ptr<SLiteratureInfo>& record, const std::wstring& user,
                                    const std::wstring& /*vunId*/) {
     if (!record) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring set;
     auto add = [&](const std::wstring& assignment) {
         if (!set.empty()) set += L",";
@@ -139,7 +141,9 @@ int DBClient::UpdateLiteratureInfo(const std::shared_ptr<SLiteratureInfo>& recor
 int DBClient::UpdateLiteratureAppendix(const std::shared_ptr<SLiteratureRelate>& relate, const std::wstring&,
                                        const std::wstring&) {
     if (!relate) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const SLiteratureRelate& r = *relate;
     CSqlBuilder b(L"litera_reader_info", CSqlBuilder::kUpdate, r.nMask);
     b.AddColumn(L"reading_progress", r.nReadingProgress, 0x400);
@@ -179,7 +183,9 @@ int DBClient::UpdateLiteratureAppendix(const std::shared_ptr<SLiteratureRelate>&
 namespace {
 int UpdateOneColumn(DBClient* db, const wchar_t* column, const std::wstring& value, const std::wstring& user,
                     const std::wstring& literatureId) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"update litera_info set " + db->TextClause(conn, column, value) +
                        L", local_modify_time=now(), is_modify=1 where " +
                        db->TextClause(conn, L"literature_id", literatureId) + L" and " +

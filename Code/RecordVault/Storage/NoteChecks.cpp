@@ -1,4 +1,4 @@
-// Existence checks of labels, attachments and literature files.
+// Existence checks of labels, notes, attachments and literature files.
 
 #include <filesystem>
 
@@ -12,19 +12,38 @@ using storage_detail::Quote;
 
 int DBClient::IsHaveSameLabel(int& found, const std::wstring& vunId, const std::wstring& user,
                               const std::wstring& label) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select 1 from label_note l join note_content n on l.note_id = n.note_id where "
                        L"l.label_text = " + Quote(conn, label) + L" and l.vun_id = " + Quote(conn, vunId) +
                        L" and l.user_id = " + Quote(conn, user) +
                        L" and l.is_removed = '0' and n.is_recycled = '0' and n.type_id <> 10 and n.type_id <> 2 "
                        L"limit 1";
-    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code();
     found = rs->Rows() > 0 ? 1 : 0;
     return 0;
 }
 
+int DBClient::IsNoteExist(int& found, const std::wstring& noteId, const std::wstring& /*user*/) {
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    std::wstring sql =
+        L"select n.vun_id from note_content n join vun_info v on n.vun_id = v.vun_id where "
+        L"v.is_removed = 0 and n.is_removed = 0 and n.note_id = " +
+        Quote(conn, noteId);
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code();
+    found = rs->Next() && !rs->Text(0).empty() ? 1 : 0;
+    return 0;
+}
+
 int DBClient::IsAdjunctExist(const std::wstring& nameOrMd5, const std::wstring& user, const std::wstring& noteId) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select count(*) from adjunct_info where";
     if (!noteId.empty()) {
         sql += TextClause(conn, L"adjunct_name", nameOrMd5) + L"and" + TextClause(conn, L"note_id", noteId) + L"and" +
@@ -32,7 +51,8 @@ int DBClient::IsAdjunctExist(const std::wstring& nameOrMd5, const std::wstring& 
     } else {
         sql += TextClause(conn, L"md5", nameOrMd5) + L"and" + TextClause(conn, L"user_id", user);
     }
-    STORAGE_SELECT(conn, sql, rs, 0);
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code(0);
     int count = 0;
     if (rs->Next()) rs->Int(0, count);
     return count >= 1 ? DB_ERR_ADJUNCT_EXISTS : 0;

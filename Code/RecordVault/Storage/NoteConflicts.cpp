@@ -13,36 +13,16 @@ namespace {
 
 const int kCommentType = 10;
 
-// The note's columns in the order the copy is written; the key only for an insert.
-void ConflictColumns(DBClient* db, MYSQL* conn, CSqlBuilder& b, const SNoteInfo& n, bool withKey) {
-    auto text = [&](const wchar_t* col, const std::wstring& v) { b.AddColumn(col, db->EscapeString(conn, v)); };
-    // Times are written when known (an empty text is no datetime).
-    auto time = [&](const wchar_t* col, const std::wstring& v) {
-        if (!v.empty()) text(col, v);
-    };
-    if (withKey) text(L"note_id", n.sNoteGuid);
-    text(L"vun_id", n.sVunGuid);
-    text(L"user_id", n.sUserId);
-    b.AddColumn(L"type_id", n.nTypeId);
-    time(L"create_time", n.sCreateTime);
-    time(L"local_modify_time", n.sModifyTime);
-    time(L"server_modify_time", n.sServerModifyTime);
-    text(L"title", n.sTitle);
-    text(L"content", n.sHtmlContent);
-    text(L"literature_id", n.sLiterGuid);
-    text(L"pos_id", n.sPosID);
-    text(L"comments", n.sComments);
-    b.AddColumn(L"is_recycled", n.nIsRecycled);
-    b.AddColumn(L"is_public", n.nIsPublic);
-    b.AddColumn(L"is_compiled", n.nIsCompiled);
-    text(L"unit_id", n.sUnitId);
-    text(L"txt_content", n.sTxtContent);
-    text(L"location", n.sLocation);
-    text(L"source", n.sNoteSource);
-    b.AddColumn(L"importance", n.nImportance);
-    text(L"path", n.sNotePath);
-    text(L"adjunct", n.sAdjunct);
-    text(L"knowledge_id", n.sKnowledgeId);
+// The copy's columns; the key only for an insert.
+void ConflictColumns(MYSQL* conn, CSqlBuilder& b, const SNoteInfo& n, bool withKey) {
+    storage_detail::NoteRowValues v;
+    v.key = withKey ? &n.sNoteGuid : nullptr;
+    v.vunId = n.sVunGuid;
+    v.userId = n.sUserId;
+    v.literatureId = n.sLiterGuid;
+    v.recycled = n.nIsRecycled;
+    v.withServerTime = true;
+    storage_detail::AddNoteColumns(conn, b, n, v);
     b.AddColumn(L"is_removed", n.nIsRemoved);
 }
 
@@ -50,7 +30,9 @@ void ConflictColumns(DBClient* db, MYSQL* conn, CSqlBuilder& b, const SNoteInfo&
 
 int DBClient::AddNoteConflict(const std::shared_ptr<SNoteInfo>& note) {
     if (!note) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int count = 0;
     {
         MYSQL_RES* res = nullptr;
@@ -71,7 +53,7 @@ int DBClient::AddNoteConflict(const std::shared_ptr<SNoteInfo>& note) {
         if (rs.Next()) rs.Int(0, count);
     }
     CSqlBuilder b(L"note_conflicts", count < 1 ? CSqlBuilder::kInsert : CSqlBuilder::kUpdate);
-    ConflictColumns(this, conn, b, *note, count < 1);
+    ConflictColumns(conn, b, *note, count < 1);
     if (count >= 1) b.AddCondition(L"note_id", EscapeString(conn, note->sNoteGuid));
     int rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) {
@@ -88,11 +70,12 @@ int DBClient::GetNoteConflict(std::shared_ptr<SNoteInfo>& out, const std::wstrin
     }
     std::vector<std::shared_ptr<SNoteInfo>> rows;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn,
-                       std::wstring(L"select * from note_conflicts where is_removed = 0 and ") +
-                           (keyKind == 0 ? L"note_id" : L"pos_id") + L" = " + Quote(conn, key),
-                       rs, static_cast<int>(storeErr));
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(conn, std::wstring(L"select * from note_conflicts where is_removed = 0 and ") +
+                                                   (keyKind == 0 ? L"note_id" : L"pos_id") + L" = " + Quote(conn, key));
+        if (!rs) return rs.Code();
         if (rs->Rows() == 1) storage_detail::MapNoteRows(*rs, rows, -1);
     }
     if (rows.size() != 1) {
@@ -104,19 +87,24 @@ int DBClient::GetNoteConflict(std::shared_ptr<SNoteInfo>& out, const std::wstrin
 }
 
 int DBClient::GetNoteConflictCount(int& count, const std::wstring& vunId) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select count(distinct note_id) from note_conflicts where is_removed = 0 and vun_id = " +
-                       Quote(conn, vunId),
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn,
+        L"select count(distinct note_id) from note_conflicts where is_removed = 0 and vun_id = " + Quote(conn, vunId));
+    if (!rs) return rs.Code();
     if (rs->Next()) rs->Int(0, count);
     return 0;
 }
 
 int DBClient::GetNoteConflictList(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn, L"select * from note_conflicts where is_removed = 0 and vun_id = " + Quote(conn, vunId), rs,
-                   static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn, L"select * from note_conflicts where is_removed = 0 and vun_id = " + Quote(conn, vunId));
+    if (!rs) return rs.Code();
     if (rs->Rows() == 0) {
         CXLOG_MSG(L"没有用LiterGuid查询到笔记结果！ ret=%d\n", DB_ERR_ROW_NOT_FOUND);
         return 0;
@@ -140,12 +128,15 @@ int DBClient::GetLiteraCommentInfo(std::shared_ptr<SNoteInfo>& out, const std::w
     }
     std::vector<std::shared_ptr<SNoteInfo>> rows;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         std::wstring sql = L"select * from note_content where user_id = " + Quote(conn, user) +
                            L" and type_id = " + std::to_wstring(kCommentType);
         if (keyKind == 0) sql += L" and note_id = " + Quote(conn, key);
         else sql += L" and pos_id = " + Quote(conn, key) + L" and vun_id = " + Quote(conn, vunId);
-        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
         if (rs->Rows() == 1) storage_detail::MapNoteRows(*rs, rows, mask);
     }
     if (rows.size() != 1) {
@@ -158,11 +149,14 @@ int DBClient::GetLiteraCommentInfo(std::shared_ptr<SNoteInfo>& out, const std::w
 
 int DBClient::GetCommentsByLiterGuid(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
                                      const std::wstring& user, const std::wstring& literatureId, int mask) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select * from note_content where vun_id = " + Quote(conn, vunId) + L" and user_id = " +
                        Quote(conn, user) + L" and is_recycled = 0 and type_id = " + std::to_wstring(kCommentType);
     if (!literatureId.empty()) sql += L" and literature_id = " + Quote(conn, literatureId);
-    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code();
     if (rs->Rows() == 0) {
         CXLOG_MSG(L"没有用LiterGuid查询到笔记结果！ ret=%d\n", DB_ERR_ROW_NOT_FOUND);
         return 0;
@@ -183,7 +177,9 @@ int DBClient::DeleteCommentCompletely(const std::wstring& vunId, const std::wstr
         }
         noteId = comment->sNoteGuid;
     }
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, L"update note_content set is_recycled = 1, is_removed = 1, is_modify = 1, "
                               L"local_modify_time = now() where note_id = " + Quote(conn, noteId));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);

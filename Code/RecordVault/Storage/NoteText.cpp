@@ -73,7 +73,9 @@ std::wstring HtmlToPlainText(std::wstring html) {
 }
 
 int DBClient::CheckAndUpdateNoteEmptyTxtContent() {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     // The statement text is sent as it stands (the backslash sequences and U+3000 included).
     static const std::wstring kSelect =
         L"select txt_content, content, nc.* from note_content as nc where (txt_content = '' or "
@@ -81,7 +83,8 @@ int DBClient::CheckAndUpdateNoteEmptyTxtContent() {
         L"'^[ \u3000\\t\\v\\f\\r\\n]*<(i|I)(m|M)(g|G)[^>]+>[ \u3000\\t\\v\\f\\r\\n]*$') ";
     std::vector<std::pair<std::wstring, std::wstring>> fills;
     {
-        STORAGE_SELECT(conn, kSelect, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, kSelect);
+        if (!rs) return rs.Code();
         const int cId = rs->Column("note_id"), cContent = rs->Column("content"), cTxt = rs->Column("txt_content");
         while (rs->Next()) {
             std::wstring id = rs->Text(cId), content = rs->Text(cContent), txt = rs->Text(cTxt);

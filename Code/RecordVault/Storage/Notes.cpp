@@ -50,7 +50,9 @@ int DBClient::AddNote(const std::shared_ptr<SNoteInfo>& note, const std::vector<
     SNoteInfo& n = *note;
     std::wstring noteId, literatureId = n.sLiterGuid;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         if (!n.sKnowledgeId.empty() && n.sKnowledgeId != L"0") {
             MYSQL_RES* res = nullptr;
             unsigned storeErr = 0;
@@ -72,35 +74,14 @@ int DBClient::AddNote(const std::shared_ptr<SNoteInfo>& note, const std::vector<
         }
         noteId = n.sNoteGuid.empty() ? CreateGuidString() : n.sNoteGuid;
         CSqlBuilder b(L"note_content", CSqlBuilder::kInsert);
-        auto text = [&](const wchar_t* column, const std::wstring& v) { b.AddColumn(column, EscapeString(conn, v)); };
-        auto timeOrNow = [&](const wchar_t* column, const std::wstring& v) {
-            if (v.empty())
-                b.AddColumn(column, L"now()", -1, 0);
-            else
-                text(column, v);
-        };
-        text(L"note_id", noteId);
-        text(L"vun_id", vunId);
-        text(L"user_id", user);
-        b.AddColumn(L"type_id", n.nTypeId);
-        timeOrNow(L"create_time", n.sCreateTime);
-        timeOrNow(L"local_modify_time", n.sModifyTime);
-        text(L"title", n.sTitle);
-        text(L"content", n.sHtmlContent);
-        text(L"literature_id", literatureId);
-        text(L"pos_id", n.sPosID);
-        text(L"comments", n.sComments);
-        b.AddColumn(L"is_recycled", n.nRecycled);
-        b.AddColumn(L"is_public", n.nIsPublic);
-        b.AddColumn(L"is_compiled", n.nIsCompiled);
-        text(L"unit_id", n.sUnitId);
-        text(L"txt_content", n.sTxtContent);
-        text(L"location", n.sLocation);
-        text(L"source", n.sNoteSource);
-        b.AddColumn(L"importance", n.nImportance);
-        text(L"path", n.sNotePath);
-        text(L"adjunct", n.sAdjunct);
-        text(L"knowledge_id", n.sKnowledgeId);
+        storage_detail::NoteRowValues v;
+        v.key = &noteId;
+        v.vunId = vunId;
+        v.userId = user;
+        v.literatureId = literatureId;
+        v.recycled = n.nRecycled;
+        v.emptyTimeIsNow = true;
+        storage_detail::AddNoteColumns(conn, b, n, v);
         b.AddColumn(L"is_modify", 1);
         int rc = ExecuteAll(conn, b.ToSql());
         if (rc != 0) {
@@ -123,7 +104,9 @@ int DBClient::AddNote(const std::shared_ptr<SNoteInfo>& note, const std::vector<
 int DBClient::UpdateNote(const std::shared_ptr<SNoteInfo>& note, const std::wstring& /*vunId*/,
                          const std::wstring& /*user*/, int includeRecycled) {
     if (!note) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const SNoteInfo& n = *note;
     std::wstring set;
     auto add = [&](int bit, const wchar_t* column, const std::wstring& value) {
@@ -176,7 +159,9 @@ int DBClient::DelNote(const std::wstring& key, const std::wstring& vunId, const 
         }
         noteId = found->sNoteGuid;
     }
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, L"update note_content set is_recycled = 1, is_modify = 1, local_modify_time = now() where" +
                                   EqualCondition(conn, L"note_id", noteId));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -184,7 +169,9 @@ int DBClient::DelNote(const std::wstring& key, const std::wstring& vunId, const 
 }
 
 int DBClient::SolveConflict(const std::wstring& noteId) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, L"update note_conflicts set is_removed = 1 where" + EqualCondition(conn, L"note_id", noteId));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -201,14 +188,17 @@ int DBClient::GetNoteInfo(std::shared_ptr<SNoteInfo>& out, const std::wstring& v
     }
     std::vector<std::shared_ptr<SNoteInfo>> rows;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         std::wstring sql = L"select * from note_content where" + EqualCondition(conn, L"user_id", user) + L"and";
         if (keyKind == 0)
             sql += EqualCondition(conn, L"note_id", key);
         else
             sql += EqualCondition(conn, L"pos_id", key) + L"and" + EqualCondition(conn, L"vun_id", vunId);
         if (!withComments) sql += L"and type_id <> 10";
-        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
         storage_detail::MapNoteRows(*rs, rows, mask);
     }
     if (rows.size() != 1) {
@@ -221,9 +211,11 @@ int DBClient::GetNoteInfo(std::shared_ptr<SNoteInfo>& out, const std::wstring& v
 
 // The notes (or their number) of "select * from note_content where <where>".
 int DBClient::ReadNoteList(std::vector<std::shared_ptr<SNoteInfo>>* out, int* count, const SqlPart& where, int mask) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn, L"select * from note_content where" + where(conn) + L"and" + kListable, rs,
-                   static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select * from note_content where" + where(conn) + L"and" + kListable);
+    if (!rs) return rs.Code();
     if (count) {
         *count = static_cast<int>(rs->Rows());
         return 0;
@@ -312,7 +304,9 @@ int DBClient::GetNoteNumByTime(int& count, const std::wstring& vunId, const std:
 int DBClient::ReadGroupedNotes(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& from,
                                const SqlPart& where, unsigned sortKind, int descending, int mask) {
     if (sortKind > 4) return 0;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select l.literature_id as liter_guid, l.title as liter_title, date(n.create_time) as "
                        L"create_date, date(n.local_modify_time) as modify_date, n.* " +
                        from + L" where" + where(conn) + OrderClause(sortKind, descending);
@@ -410,7 +404,9 @@ int DBClient::GetNoteInfoByTimeEx(std::vector<std::shared_ptr<SLiteratureNotes>>
 
 int DBClient::GetVunAllNoteLiterInfo(std::map<std::wstring, std::wstring>& out, const std::wstring& vunId,
                                      const std::wstring& user) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     MYSQL_RES* res = nullptr;
     unsigned storeErr = 0;
     int rc = storage_detail::QueryStore(
@@ -444,14 +440,17 @@ int DBClient::GetNoteItemsOfLiterature(std::vector<std::shared_ptr<SNoteInfo>>&,
 
 int DBClient::ReadSortNode(const std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunId, int nodeType,
                            const std::wstring& nodeText) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql =
         L"select note_sort.id, note_sort.type as node_type, note_sort.sort_id, note_sort.sort_desc, "
         L"note_sort.node_text, sort_type.type as sort_name from sort_type join note_sort on note_sort.sort_id = "
         L"sort_type.id where note_sort.type = " + std::to_wstring(nodeType) + L" and note_sort.vun_id = " +
         Quote(conn, vunId);
     if (nodeType == 6) sql += L" and note_sort.node_text = " + Quote(conn, nodeText);
-    STORAGE_SELECT(conn, sql + L" order by note_sort.id", rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(conn, sql + L" order by note_sort.id");
+    if (!rs) return rs.Code();
     if (!rs->Next()) return DB_ERR_NOT_RECORDED;
     int desc = 0;
     rs->Int(0, node->nID);
@@ -482,7 +481,9 @@ int DBClient::GetNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const 
 
 int DBClient::NewNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunId) {
     if (!node) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     CSqlBuilder b(L"note_sort", CSqlBuilder::kInsert);
     b.AddColumn(L"type", node->nNodeType);
     b.AddColumn(L"sort_id", node->nSortID);
@@ -495,10 +496,10 @@ int DBClient::NewNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const 
         CXLOG_MSG(L"insert false\n");
         return rc;
     }
-    STORAGE_SELECT(conn,
-                   L"select id from note_sort where " + IntClause(L"type", node->nNodeType) + L" and " +
-                       TextClause(conn, L"node_text", node->sNodeText) + L" and " + TextClause(conn, L"vun_id", vunId),
-                   rs, 0);
+    auto rs = storage_detail::Select(conn, L"select id from note_sort where " + IntClause(L"type", node->nNodeType) +
+                                               L" and " + TextClause(conn, L"node_text", node->sNodeText) + L" and " +
+                                               TextClause(conn, L"vun_id", vunId));
+    if (!rs) return rs.Code(0);
     if (!rs->Next()) return DB_ERR_NOT_RECORDED;
     rs->Int(0, node->nID);
     return 0;
@@ -507,7 +508,9 @@ int DBClient::NewNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const 
 int DBClient::UpdateNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunId, int nodeType,
                                  const std::wstring& nodeText) {
     if (!node) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     CSqlBuilder b(L"note_sort", CSqlBuilder::kUpdate, node->nMask);
     b.AddColumn(L"type", node->nNodeType, 2);
     b.AddColumn(L"sort_id", node->nSortID, 4);
@@ -524,4 +527,44 @@ int DBClient::UpdateNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, con
     int rc = ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
+}
+
+// ----------------------------------------------------------------------------------------------
+// The note columns
+
+void storage_detail::AddNoteColumns(MYSQL* conn, CSqlBuilder& b, const SNoteInfo& n, const NoteRowValues& v) {
+    DBClient* db = DBClient::Instance();
+    auto text = [&](const wchar_t* column, const std::wstring& value) {
+        b.AddColumn(column, db->EscapeString(conn, value));
+    };
+    // An empty text is no datetime.
+    auto time = [&](const wchar_t* column, const std::wstring& value) {
+        if (!value.empty())
+            text(column, value);
+        else if (v.emptyTimeIsNow)
+            b.AddColumn(column, L"now()", -1, 0);
+    };
+    if (v.key) text(L"note_id", *v.key);
+    text(L"vun_id", v.vunId);
+    text(L"user_id", v.userId);
+    b.AddColumn(L"type_id", n.nTypeId);
+    time(L"create_time", n.sCreateTime);
+    time(L"local_modify_time", n.sModifyTime);
+    if (v.withServerTime) time(L"server_modify_time", n.sServerModifyTime);
+    text(L"title", n.sTitle);
+    text(L"content", n.sHtmlContent);
+    text(L"literature_id", v.literatureId);
+    text(L"pos_id", n.sPosID);
+    text(L"comments", n.sComments);
+    b.AddColumn(L"is_recycled", v.recycled);
+    b.AddColumn(L"is_public", n.nIsPublic);
+    b.AddColumn(L"is_compiled", n.nIsCompiled);
+    text(L"unit_id", n.sUnitId);
+    text(L"txt_content", n.sTxtContent);
+    text(L"location", n.sLocation);
+    text(L"source", n.sNoteSource);
+    b.AddColumn(L"importance", n.nImportance);
+    text(L"path", n.sNotePath);
+    text(L"adjunct", n.sAdjunct);
+    text(L"knowledge_id", n.sKnowledgeId);
 }

@@ -32,11 +32,13 @@ std::wstring LocalTimeText() {
 
 int DBClient::GetPushItem(int pushType, const std::wstring& literatureId, const std::wstring& user,
                           std::wstring& itemId) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select push_item_id from push_item where push_type = " + std::to_wstring(pushType) +
-                       L" and literature_id = " + Quote(conn, literatureId) + L" and user_id = " + Quote(conn, user),
-                   rs, 0);
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select push_item_id from push_item where push_type = " +
+                                               std::to_wstring(pushType) + L" and literature_id = " +
+                                               Quote(conn, literatureId) + L" and user_id = " + Quote(conn, user));
+    if (!rs) return rs.Code(0);
     if (rs->Next()) rs->TextIfSet(0, itemId);
     return 0;
 }
@@ -46,7 +48,9 @@ int DBClient::AddPushItem(int pushType, const std::wstring& literatureId, const 
     int rc = GetPushItem(pushType, literatureId, user, itemId);
     if (!itemId.empty()) return rc;
     itemId = CreateGuidString();
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     return Run(conn, L"insert into push_item (push_item_id, literature_id, push_type, update_time, user_id) values (" +
                          Quote(conn, itemId) + L", " + Quote(conn, literatureId) + L", " + std::to_wstring(pushType) +
                          L", " + Quote(conn, LocalTimeText()) + L", " + Quote(conn, user) + L")");
@@ -54,7 +58,9 @@ int DBClient::AddPushItem(int pushType, const std::wstring& literatureId, const 
 
 int DBClient::DelPushItem(int pushType, const std::wstring& literatureId, const std::wstring& user) {
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         Run(conn, L"delete from push_item where push_type = " + std::to_wstring(pushType) + L" and literature_id = " +
                       Quote(conn, literatureId) + L" and user_id = " + Quote(conn, user));
     }
@@ -62,22 +68,28 @@ int DBClient::DelPushItem(int pushType, const std::wstring& literatureId, const 
 }
 
 int DBClient::DelFreeRelationship() {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     return Run(conn, L"delete from push_relation where push_item_id not in (select push_item_id from push_item);");
 }
 
 int DBClient::DelFreePushLiteratures() {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     return Run(conn,
                L"delete from push_litera_info where push_info_id not in (select push_info_id from push_relation);");
 }
 
 int DBClient::GetPushInfoID(const std::wstring& fileName, const std::wstring& user, std::wstring& pushInfoId) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select push_info_id from push_litera_info where" + EqualCondition(conn, L"file_name", fileName) +
-                       L"and" + EqualCondition(conn, L"user_id", user),
-                   rs, 0);
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select push_info_id from push_litera_info where" +
+                                               EqualCondition(conn, L"file_name", fileName) + L"and" +
+                                               EqualCondition(conn, L"user_id", user));
+    if (!rs) return rs.Code(0);
     if (rs->Next()) rs->TextIfSet(0, pushInfoId);
     return 0;
 }
@@ -85,7 +97,9 @@ int DBClient::GetPushInfoID(const std::wstring& fileName, const std::wstring& us
 int DBClient::InsertSinglePushInfo(const std::shared_ptr<SPushLiterature>& push, const std::wstring& user) {
     if (!push) return DB_ERR_BAD_PARAMETER;
     push->sPushInfoGuid = CreateGuidString();
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const SPushLiterature& p = *push;
     return Run(conn, L"insert into push_litera_info (push_info_id, title, author, media, pub_year, period, doi, "
                      L"data_type, file_name, src_database, down_times, cite_times, user_id, OdataCode) values (" +
@@ -99,7 +113,9 @@ int DBClient::InsertSinglePushInfo(const std::shared_ptr<SPushLiterature>& push,
 
 int DBClient::UpdateSinglePushInfo(const std::shared_ptr<SPushLiterature>& push) {
     if (!push || push->sPushInfoGuid.empty()) return DB_ERR_NO_PUSH_KEY;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const SPushLiterature& p = *push;
     return Run(conn, L"update push_litera_info set title = " + Quote(conn, p.sTitle) + L", author = " +
                          Quote(conn, p.sAuthor) + L", media = " + Quote(conn, p.sMedia) + L", pub_year = " +
@@ -116,12 +132,16 @@ int DBClient::GetPushInfo(std::vector<std::shared_ptr<SPushLiterature>>& out, co
     std::wstring itemId;
     int rc = GetPushItem(pushType, literatureId, user, itemId);
     if (rc != 0 || itemId.empty()) return rc;
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select p.*, r.position from push_relation r join push_litera_info p on p.push_info_id = "
-                   L"r.push_info_id where r.push_item_id = " + Quote(conn, itemId) + L" and r.user_id = " +
-                       Quote(conn, user) + L" and p.user_id = " + Quote(conn, user) + L" order by r.position",
-                   rs, 0);
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn,
+        L"select p.*, r.position from push_relation r join push_litera_info p on p.push_info_id = "
+        L"r.push_info_id where r.push_item_id = " +
+            Quote(conn, itemId) + L" and r.user_id = " + Quote(conn, user) + L" and p.user_id = " + Quote(conn, user) +
+            L" order by r.position");
+    if (!rs) return rs.Code(0);
     while (rs->Next()) {
         auto p = std::make_shared<SPushLiterature>();
         rs->TextIfSet(rs->Column("push_info_id"), p->sPushInfoGuid);
@@ -145,18 +165,22 @@ int DBClient::GetPushInfo(std::vector<std::shared_ptr<SPushLiterature>>& out, co
 
 int DBClient::GetPushInfoUpdateTime(std::wstring& time, int pushType, const std::wstring& literatureId,
                                     const std::wstring& user) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select update_time from push_item where literature_id = " + Quote(conn, literatureId) +
-                       L" and push_type = " + std::to_wstring(pushType) + L" and user_id = " + Quote(conn, user),
-                   rs, 0);
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select update_time from push_item where literature_id = " +
+                                               Quote(conn, literatureId) + L" and push_type = " +
+                                               std::to_wstring(pushType) + L" and user_id = " + Quote(conn, user));
+    if (!rs) return rs.Code(0);
     if (rs->Next()) rs->TextIfSet(0, time);
     return 0;
 }
 
 int DBClient::DeletePushInfo(const std::wstring& literatureId, const std::wstring& user) {
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         int rc = Run(conn, L"delete from push_item where literature_id = " + Quote(conn, literatureId) +
                                L" and user_id = " + Quote(conn, user));
         if (rc != 0) return rc;
@@ -190,7 +214,9 @@ int DBClient::SavePushInfo(const std::shared_ptr<SPushLiterature>& push, int pus
     std::wstring itemId;
     rc = AddPushItem(pushType, literatureId, user, itemId);
     if (itemId.empty()) return rc;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     return Run(conn, L"insert into push_relation (push_item_id, push_info_id, position, user_id) values (" +
                          Quote(conn, itemId) + L", " + Quote(conn, push->sPushInfoGuid) + L", " +
                          std::to_wstring(push->nPosition) + L", " + Quote(conn, user) +

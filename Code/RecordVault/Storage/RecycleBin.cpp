@@ -17,7 +17,8 @@ const wchar_t kNoteKinds[] = L" type_id <> 10 and type_id <> 2 ";
 
 // The bin rows of one table; folders when `links` is false.
 int ReadTrashRows(MYSQL* conn, const std::wstring& sql, bool links, int mask, std::vector<STrash>& rows) {
-    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code();
     int cRecycle = rs->Column("recycle_id"), cVun = rs->Column("vun_id"), cTime = rs->Column("local_modify_time"),
         cFolder = rs->Column("category_id"), cLit = rs->Column("literature_id"),
         cLink = rs->Column("category_litera_id");
@@ -47,7 +48,9 @@ int DBClient::GetMultiRecycleInfo(std::vector<std::shared_ptr<STrash>>& out, con
         std::vector<STrash> rows;
         int rc;
         {
-            STORAGE_OPERATION();
+            storage_detail::OperationScope operation;
+            if (!operation) return operation.NoConnection();
+            MYSQL* conn = operation.conn();
             std::wstring sql =
                 links ? L"select recycle_id, vun_id, literature_path, local_modify_time, category_id, literature_id, "
                         L"category_litera_id from category_litera where "
@@ -76,7 +79,9 @@ int DBClient::GetRecycleInfoFromCategory(std::shared_ptr<STrash>& out, const std
                                          const std::wstring& user, const std::wstring& itemId, int mask) {
     std::vector<STrash> rows;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         std::wstring sql = L"select recycle_id, vun_id, category_path, local_modify_time, category_id from category "
                            L"where category_id = " + Quote(conn, itemId) + L" and user_id = " + Quote(conn, user) +
                            L" and is_recycled = '1'";
@@ -94,7 +99,9 @@ int DBClient::GetRecycleInfoFromLitera(std::shared_ptr<STrash>& out, const std::
                                        const std::wstring& user, const std::wstring& itemId, int mask) {
     std::vector<STrash> rows;
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         std::wstring sql = L"select recycle_id, vun_id, literature_path, local_modify_time, category_id, literature_id "
                            L"from category_litera where category_litera_id = " + Quote(conn, itemId) +
                            L" and user_id = " + Quote(conn, user) + L" and is_recycled = '1'";
@@ -110,7 +117,9 @@ int DBClient::GetRecycleInfoFromLitera(std::shared_ptr<STrash>& out, const std::
 }
 
 int DBClient::DeleteRecycleItem(const std::wstring& itemId, const std::wstring& vunId, const std::wstring& user) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     // Only an item of the bin is removed: a live folder or link with that id stays as it is.
     std::wstring scope = L" and user_id = " + Quote(conn, user) + L" and vun_id = " + Quote(conn, vunId) +
                          L" and is_recycled = '1'";
@@ -134,7 +143,9 @@ int DBClient::DeleteMultiRecycleItem(const std::vector<std::wstring>& itemIds, c
 }
 
 int DBClient::DeleteAllInRecycleBin(const std::wstring& user) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     for (const wchar_t* table : {L"category", L"category_litera"}) {
         int rc = ExecuteAll(conn, std::wstring(L"update ") + table +
                                       L" set is_removed = '1', local_modify_time = now() where user_id = " +
@@ -149,11 +160,13 @@ int DBClient::DeleteAllInRecycleBin(const std::wstring& user) {
 
 int DBClient::GetMultiRecycleNoteInfo(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
                                       const std::wstring& user, int mask) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select * from note_content where vun_id = " + Quote(conn, vunId) + L" and user_id = " +
-                       Quote(conn, user) + L" and" + kInBin + L"and" + kNoteKinds,
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select * from note_content where vun_id = " + Quote(conn, vunId) +
+                                               L" and user_id = " + Quote(conn, user) + L" and" + kInBin + L"and" +
+                                               kNoteKinds);
+    if (!rs) return rs.Code();
     if (rs->Rows() == 0) {
         CXLOG_MSG(L"没有查询到结果！ ret=%d\n", DB_ERR_ROW_NOT_FOUND);
         return DB_ERR_ROW_NOT_FOUND;
@@ -179,12 +192,13 @@ int DBClient::GetRecycleNoteInfo(std::shared_ptr<SNoteInfo>& out, const std::wst
                                  const std::wstring& noteId, int mask) {
     std::vector<std::shared_ptr<SNoteInfo>> rows;
     {
-        STORAGE_OPERATION();
-        STORAGE_SELECT(conn,
-                       L"select * from note_content where note_id = " + Quote(conn, noteId) + L" and vun_id = " +
-                           Quote(conn, vunId) + L" and user_id = " + Quote(conn, user) + L" and is_recycled = '1' and" +
-                           kNoteKinds,
-                       rs, static_cast<int>(storeErr));
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
+        auto rs = storage_detail::Select(conn, L"select * from note_content where note_id = " + Quote(conn, noteId) +
+                                                   L" and vun_id = " + Quote(conn, vunId) + L" and user_id = " +
+                                                   Quote(conn, user) + L" and is_recycled = '1' and" + kNoteKinds);
+        if (!rs) return rs.Code();
         if (rs->Rows() == 1) storage_detail::MapNoteRows(*rs, rows, mask);
     }
     if (rows.size() != 1) {
@@ -196,7 +210,9 @@ int DBClient::GetRecycleNoteInfo(std::shared_ptr<SNoteInfo>& out, const std::wst
 }
 
 int DBClient::GetRecycleNoteNum(int& count, const std::wstring& vunId, const std::wstring& user) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql;
     if (vunId.empty()) {
         sql = L"select n.note_id from note_content n join vun_info c on n.vun_id = c.vun_id where n.user_id = " +
@@ -207,14 +223,17 @@ int DBClient::GetRecycleNoteNum(int& count, const std::wstring& vunId, const std
         sql = L"select note_id from note_content where vun_id = " + Quote(conn, vunId) + L" and user_id = " +
               Quote(conn, user) + L" and" + kInBin + L"and" + kNoteKinds;
     }
-    STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code();
     count = static_cast<int>(rs->Rows());
     return 0;
 }
 
 int DBClient::DeleteRecycleNoteInfo(const std::wstring& noteId, const std::wstring& /*unused1*/,
                                     const std::wstring& /*unused2*/) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, L"update note_content set is_removed = '1', local_modify_time = now(), is_modify = 1 "
                               L"where note_id = " + Quote(conn, noteId) + L" and is_recycled = '1'");
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -224,11 +243,13 @@ int DBClient::DeleteRecycleNoteInfo(const std::wstring& noteId, const std::wstri
 namespace {
 int ReadFolders(std::vector<std::shared_ptr<SLiteratureFolder>>& out, const std::wstring& vunId,
                 const std::wstring& parentId, const wchar_t* state, int mask) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   std::wstring(L"select * from category where ") + state + L" and parent_id = " +
-                       Quote(conn, parentId) + L" and vun_id = " + Quote(conn, vunId) + L" order by create_time",
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, std::wstring(L"select * from category where ") + state +
+                                               L" and parent_id = " + Quote(conn, parentId) + L" and vun_id = " +
+                                               Quote(conn, vunId) + L" order by create_time");
+    if (!rs) return rs.Code();
     size_t before = out.size();
     storage_detail::MapCategoryRows(*rs, out);
     for (size_t i = before; i < out.size(); ++i) out[i]->nMask = mask;

@@ -13,7 +13,9 @@ using storage_detail::Quote;
 namespace {
 
 int RunUpdate(DBClient* db, const std::function<std::wstring(MYSQL*)>& sql) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = db->ExecuteAll(conn, sql(conn));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -86,12 +88,14 @@ int DBClient::RestoreAllInRecycleBin(const std::vector<int>& /*ids*/, const std:
 
 int DBClient::IsRecycleLiteraExist(int& count, const std::wstring& folderId, const std::wstring& literatureId,
                                    const std::wstring& vunId, const std::wstring& user) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select count(*) from category_litera where" + TextClause(conn, L"category_id", folderId) + L"and" +
-                       TextClause(conn, L"literature_id", literatureId) + L"and" + TextClause(conn, L"vun_id", vunId) +
-                       L"and" + TextClause(conn, L"user_id", user) + L"and is_recycled = 0 and is_removed = 0",
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn, L"select count(*) from category_litera where" + TextClause(conn, L"category_id", folderId) + L"and" +
+                  TextClause(conn, L"literature_id", literatureId) + L"and" + TextClause(conn, L"vun_id", vunId) +
+                  L"and" + TextClause(conn, L"user_id", user) + L"and is_recycled = 0 and is_removed = 0");
+    if (!rs) return rs.Code();
     count = 0;
     if (rs->Next()) rs->Int(0, count);
     return 0;

@@ -11,6 +11,8 @@
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Header/Records/SharedRecords.h"
 
+class CSqlBuilder;
+
 namespace storage_detail {
 
 // Which columns of vun_info a unit read maps.
@@ -45,6 +47,17 @@ int MapNoteRows(ResultSet& rs, std::vector<std::shared_ptr<SNoteInfo>>& out, int
 // Search hits: the note with its joined label texts; U+E5CF, U+E5D2 and "&nbsp;" in the title,
 // body and plain text become spaces.
 int MapNoteExRows(ResultSet& rs, std::vector<std::shared_ptr<SNoteInfoEx>>& out, int mask);
+
+// The columns of a note row in their stored order, added to an insert: the note itself and its
+// conflict copy write the same list and differ only in these values.
+struct NoteRowValues {
+    const std::wstring* key = nullptr;  // note_id; null: left to the table
+    std::wstring vunId, userId, literatureId;
+    int recycled = 0;
+    bool emptyTimeIsNow = false;  // an empty create or change time: now(); else not written
+    bool withServerTime = false;  // server_modify_time (when known)
+};
+void AddNoteColumns(MYSQL* conn, CSqlBuilder& b, const SNoteInfo& n, const NoteRowValues& v);
 
 // The full path of a stored file name under the sync path; for an ordinary unit the folder is
 // named by the name and id the unit lookup found (both empty when it found none).

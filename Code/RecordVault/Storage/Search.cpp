@@ -228,9 +228,39 @@ void DBClient::BuildResearchScope(const std::wstring& vunId, const std::wstring&
         folders.insert(sub.begin(), sub.end());
     };
     if (IsAllUnits(vunIdUpper)) {
-        std::vector<std::shared_ptr<SVunInfo>> units;
-        GetAllVun(units, user, -1, withRecycled);
-        for (const auto& u : units) collect(u->sVunGuid);
+        // Every unit of the user with each folder below its root, in one statement (a unit
+        // without folders comes once with a NULL folder); the walk down stops at the depth the
+        // folder reads stop at.
+        const std::wstring u = Quote(conn, user);
+        const std::wstring state = withRecycled ? L" and c.is_removed = 0" : L" and c.is_recycled = 0";
+        const std::wstring units = L"select vun_id from vun_info where user_id = " + u + L" and is_removed = 0" +
+                                   (withRecycled ? L"" : L" and is_recycled = 0");
+        const std::wstring sql =
+            L"with recursive f (vun_id, category_id, depth) as (select c.vun_id, c.category_id, 1 from category c "
+            L"join (" +
+            units + L") v on c.vun_id = v.vun_id and c.parent_id = v.vun_id where c.user_id = " + u + state +
+            L" union select c.vun_id, c.category_id, f.depth + 1 from f join category c on c.parent_id = "
+            L"f.category_id and c.vun_id = f.vun_id where c.user_id = " +
+            u + state + L" and f.depth < " + std::to_wstring(storage_detail::kMaxFolderDepth) +
+            L") select v.vun_id, f.category_id from (" + units + L") v left join f on f.vun_id = v.vun_id";
+        MYSQL_RES* res = nullptr;
+        unsigned storeErr = 0;
+        if (storage_detail::QueryStore(conn, sql, res, storeErr) == 0) {
+            storage_detail::ResultSet rs(res);
+            std::set<std::wstring> withFolders, without;
+            while (rs.Next()) {
+                if (rs.IsNull(1)) {
+                    without.insert(rs.Text(0));
+                } else {
+                    withFolders.insert(rs.Text(0));
+                    folders.insert(rs.Text(1));
+                }
+            }
+            for (const std::wstring& unit : without)
+                if (!withFolders.count(unit)) excluded.push_back(unit);
+        } else {
+            CXLOG_MSG(L"BuildResearchScope: the units and folders could not be read\n");
+        }
     } else {
         AppendRestriction(condition, L"c.vun_id = " + Quote(conn, vunId));
         collect(vunId);
@@ -272,7 +302,9 @@ int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* 
                                const std::wstring& count) {
     std::wstring limit;
     if (!ParsePage(start, count, limit)) return DB_ERR_BAD_PARAMETER;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     if (out) out->clear();
     if (total) *total = 0;
     std::wstring where;
@@ -283,16 +315,16 @@ int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* 
     // links' keys, so that consecutive pages neither overlap nor miss a hit.
     AppendRestriction(where, L"l.literature_id IS NOT NULL");
     if (total) {
-        STORAGE_SELECT(conn, L"select count(l.literature_id)" + std::wstring(kLiteratureJoins) + where, rs,
-                       static_cast<int>(storeErr));
+        auto rs =
+            storage_detail::Select(conn, L"select count(l.literature_id)" + std::wstring(kLiteratureJoins) + where);
+        if (!rs) return rs.Code();
         if (rs->Next()) rs->Int(0, *total);
         return 0;
     }
-    STORAGE_SELECT(conn,
-                   L"select c.vun_id, c.vun_name, c_l.category_id, r.reading_progress, r.last_read_time, l.*" +
-                       std::wstring(kLiteratureJoins) + kReaderJoin + where + L" order by c_l.category_litera_id" +
-                       limit,
-                   rs, 0);
+    auto rs = storage_detail::Select(
+        conn, L"select c.vun_id, c.vun_name, c_l.category_id, r.reading_progress, r.last_read_time, l.*" +
+                  std::wstring(kLiteratureJoins) + kReaderJoin + where + L" order by c_l.category_litera_id" + limit);
+    if (!rs) return rs.Code(0);
     storage_detail::MapLiteratureExRows(*rs, *out, user, IsAllUnits(upper) ? std::wstring() : vunId, -1, -1);
     return 0;
 }
@@ -317,7 +349,9 @@ int DBClient::SearchNotes(std::vector<std::shared_ptr<SNoteInfoEx>>* out, int* t
     std::wstring limit;
     if (!ParsePage(start, count, limit)) return DB_ERR_BAD_PARAMETER;
     CheckAndUpdateNoteEmptyTxtContent();
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     if (out) out->clear();
     if (total) *total = 0;
     std::wstring where;
@@ -330,7 +364,8 @@ int DBClient::SearchNotes(std::vector<std::shared_ptr<SNoteInfoEx>>* out, int* t
         AppendRestriction(where, L"nc.is_recycled = 0 AND nc.is_removed = 0 AND c.is_recycled = 0 AND c.is_removed = 0");
     const std::wstring from = L" from note_content as nc left join vun_info as c on nc.vun_id = c.vun_id";
     if (total) {
-        STORAGE_SELECT(conn, L"select count(nc.note_id)" + from + where, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, L"select count(nc.note_id)" + from + where);
+        if (!rs) return rs.Code();
         if (rs->Next()) rs->Int(0, *total);
         return 0;
     }
@@ -338,10 +373,9 @@ int DBClient::SearchNotes(std::vector<std::shared_ptr<SNoteInfoEx>>* out, int* t
     const std::wstring labels =
         L" left join (select note_id, GROUP_CONCAT(label_text SEPARATOR ',\\r\\n') as group_label_text from label_note "
         L"where is_removed = 0 and user_id = " + Quote(conn, user) + L" group by note_id) as g on nc.note_id = g.note_id";
-    STORAGE_SELECT(conn,
-                   L"select g.group_label_text, nc.*" + from + labels + where +
-                       L" order by nc.local_modify_time desc, nc.note_id" + limit,
-                   rs, static_cast<int>(storeErr));
+    auto rs = storage_detail::Select(conn, L"select g.group_label_text, nc.*" + from + labels + where +
+                                               L" order by nc.local_modify_time desc, nc.note_id" + limit);
+    if (!rs) return rs.Code();
     if (rs->Rows() == 0) {
         CXLOG_MSG(L"没有用LiterGuid查询到笔记结果！ ret=%d\n", DB_ERR_ROW_NOT_FOUND);
         return 0;
@@ -362,7 +396,9 @@ int DBClient::ResearchNoteTotalCount(int& count, const std::wstring& user, const
 }
 
 int DBClient::Querry(const std::wstring& sql) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;

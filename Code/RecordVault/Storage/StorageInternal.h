@@ -14,24 +14,40 @@
 
 namespace storage_detail {
 
-// Registers the thread, takes a pooled connection, and undoes both on every path.
+// The connection of the batch open on this thread (StorageBatch), or null.
+MYSQL*& BatchConnection();
+
+// Keys the batch open on this thread made for new rows and queued no task for yet: until the
+// batch commits no other connection can know them, so no earlier task of theirs exists.
+// Without an open batch nothing is remembered (Take answers false).
+void RememberNewKey(const std::wstring& key);
+bool TakeNewKey(const std::wstring& key);
+
+// Registers the thread, takes a pooled connection (the batch's while one is open on this
+// thread, unless the operation needs a connection of its own), and undoes both on every path.
 class OperationScope {
 public:
-    OperationScope() {
+    enum Source { kBatchOrPool, kOwnConnection };
+    explicit OperationScope(Source source = kBatchOrPool) {
         MysqlThreadInit();
-        m_conn = DBClient::Instance()->GetConnect();
+        if (source == kBatchOrPool) m_conn = BatchConnection();
+        m_borrowed = m_conn != nullptr;
+        if (!m_conn) m_conn = DBClient::Instance()->GetConnect();
     }
     ~OperationScope() {
         MysqlThreadEnd();
-        DBClient::Instance()->ReleaseConnect(m_conn);
+        if (!m_borrowed) DBClient::Instance()->ReleaseConnect(m_conn);
     }
     MYSQL* conn() const { return m_conn; }
     explicit operator bool() const { return m_conn != nullptr; }
+    // What an operation answers without a connection (logged): 0x20001F79.
+    static int NoConnection();
     OperationScope(const OperationScope&) = delete;
     OperationScope& operator=(const OperationScope&) = delete;
 
 private:
     MYSQL* m_conn = nullptr;
+    bool m_borrowed = false;
 };
 
 // A stored result set, read row by row with cells found by column name.
@@ -63,6 +79,10 @@ private:
     unsigned long* m_lengths = nullptr;
 };
 
+// The deepest folder level the folder walks go down to: deeper trees are taken as broken (a
+// parent chain that never ends).
+inline constexpr int kMaxFolderDepth = 256;
+
 // Strict conversion of a whole cell text to int.
 bool ParseInt(const char* p, size_t n, int& out);
 
@@ -81,36 +101,28 @@ int QueryStore(MYSQL* conn, const std::wstring& sql, MYSQL_RES*& res, unsigned& 
 // Quoted escaped text value: 'escaped'.
 std::wstring Quote(MYSQL* conn, const std::wstring& value);
 
+// The rows of one select, or why there are none: the statement failed (its code), or its
+// rows could not be stored (the library's error number).
+class Selection {
+public:
+    explicit operator bool() const { return m_rows != nullptr; }
+    ResultSet* operator->() const { return m_rows.get(); }
+    ResultSet& operator*() const { return *m_rows; }
+    // The answer of an operation whose select failed: the statement's code, or the library's
+    // error number when the rows could not be stored.
+    int Code() const { return m_code != 0 ? m_code : static_cast<int>(m_storeErrno); }
+    // The same, with `whenNotStored` for rows that could not be stored.
+    int Code(int whenNotStored) const { return m_code != 0 ? m_code : whenNotStored; }
+
+private:
+    friend Selection Select(MYSQL* conn, const std::wstring& sql);
+    std::unique_ptr<ResultSet> m_rows;
+    int m_code = 0;
+    unsigned m_storeErrno = 0;
+};
+
+// Runs a select and stores its rows; a failed statement ("ZyMysqlQuery() Error, ret=%d") and
+// rows that cannot be stored ("mysql_store_result() Error, %s") are logged.
+Selection Select(MYSQL* conn, const std::wstring& sql);
+
 }  // namespace storage_detail
-
-// The opening of an operation: thread registration and a pooled connection `conn`, both given
-// back at the end of the enclosing scope.
-#define STORAGE_OPERATION()                              \
-    storage_detail::OperationScope operationScope_;     \
-    if (!operationScope_) {                              \
-        CXLOG_MSG(L"获取mysql连接失败！");               \
-        return DB_ERR_NO_CONNECTION;                     \
-    }                                                    \
-    MYSQL* conn = operationScope_.conn()
-
-// Runs a select into the new ResultSet `rs`. A failed statement is logged and its code
-// returned; a result set that cannot be stored is logged and `onStoreFail` returned (it may
-// use `storeErr`, the library's error number).
-#define STORAGE_SELECT(conn, sql, rs, onStoreFail)                                          \
-    std::unique_ptr<storage_detail::ResultSet> rs;                                          \
-    {                                                                                       \
-        MYSQL_RES* res_ = nullptr;                                                          \
-        unsigned storeErr = 0;                                                              \
-        int rc_ = storage_detail::QueryStore((conn), (sql), res_, storeErr);                \
-        if (rc_ == -1) {                                                                    \
-            std::wstring e_ = storage_detail::MysqlError(conn);                             \
-            CXLOG_MSG(L"mysql_store_result() Error, %s\n", e_.c_str());                     \
-            (void)storeErr;                                                                 \
-            return (onStoreFail);                                                           \
-        }                                                                                   \
-        if (rc_ != 0) {                                                                     \
-            CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc_);                              \
-            return rc_;                                                                     \
-        }                                                                                   \
-        rs = std::make_unique<storage_detail::ResultSet>(res_);                             \
-    }

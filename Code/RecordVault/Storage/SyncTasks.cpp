@@ -52,11 +52,18 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     ins.AddColumn(L"guid", EscapeString(conn, task->sGuid));
     ins.AddColumn(L"param", EscapeString(conn, task->sParam));
     ins.AddColumn(L"vunguid", EscapeString(conn, task->sVunGuid));
-    // One transaction: a failed insert must not leave the change without any task.
-    MysqlTransaction trans(conn);
-    trans.ExecuteSql(del);
-    trans.ExecuteSql(ins.ToSql());
-    int rc = trans.Finish();
+    int rc;
+    if (storage_detail::TakeNewKey(task->sGuid)) {
+        // A key made in this batch has no earlier task to replace (and the table has no index
+        // for the search).
+        rc = ExecuteAll(conn, ins.ToSql());
+    } else {
+        // One transaction: a failed insert must not leave the change without any task.
+        MysqlTransaction trans(conn);
+        trans.ExecuteSql(del);
+        trans.ExecuteSql(ins.ToSql());
+        rc = trans.Finish();
+    }
     if (rc != 0) {
         CXLOG_ERR(L"ZyMysqlQuery() Error 生成任务失败, %d", rc);
         return rc;
@@ -68,7 +75,9 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
 
 int DBClient::DeleteWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     if (!task) return DB_ERR_NO_TASK;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"delete from task where task_id = " + std::to_wstring(task->nTaskId);
     auto key = g_mapTableKey.find(task->sTableName);
     if (!task->sServerModifyTime.empty() && key != g_mapTableKey.end()) {
@@ -154,7 +163,9 @@ int DBClient::SetWebSyncTaskFailed(const std::shared_ptr<TaskUpload>& task) {
 }
 
 int DBClient::ResetUploadTaskStatus(const std::wstring& user, int status) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, L"update task set status=0 where status=" + std::to_wstring(status) +
                                   L" and user_id=" + Quote(conn, user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -166,8 +177,12 @@ int DBClient::ResetUploadTaskStatus(const std::wstring& user, int status) {
 
 int DBClient::GetLastSyncTime(std::wstring& time, const std::wstring& user) {
     time.clear();
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn, L"select last_sync_time from user_info where username = " + Quote(conn, user), rs, 0);
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs =
+        storage_detail::Select(conn, L"select last_sync_time from user_info where username = " + Quote(conn, user));
+    if (!rs) return rs.Code(0);
     if (!rs->Next()) {
         if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(L"上次同步时间记录不存在\n");
         return DB_ERR_NOT_RECORDED;
@@ -177,15 +192,19 @@ int DBClient::GetLastSyncTime(std::wstring& time, const std::wstring& user) {
 }
 
 int DBClient::GetUserLoginTime(const std::wstring& user, std::wstring& time) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn, L"select logintime from user_info where username = " + Quote(conn, user), rs,
-                   static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select logintime from user_info where username = " + Quote(conn, user));
+    if (!rs) return rs.Code();
     if (rs->Next()) rs->TextIfSet(0, time);
     return 0;
 }
 
 int DBClient::SetSyncStatus(const std::wstring& user, int commit, int success) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql =
         commit ? L"update user_info set last_sync_time = begin_sync_time where username = " + Quote(conn, user) +
                      L" and sync_success = 1"
@@ -197,7 +216,9 @@ int DBClient::SetSyncStatus(const std::wstring& user, int commit, int success) {
 }
 
 int DBClient::UpdateSyncTime(const std::wstring& beginTime, const std::wstring& user) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     int rc = ExecuteAll(conn, L"update user_info set begin_sync_time = " + Quote(conn, beginTime) +
                                   L", sync_success = 1 where username = " + Quote(conn, user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);

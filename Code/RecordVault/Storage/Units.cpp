@@ -36,10 +36,13 @@ int CountRows(ResultSet& rs) { return static_cast<int>(rs.Rows()); }
 // Checks
 
 int DBClient::IsVunNameExist(const std::wstring& name, const std::wstring& user) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select count(*) from vun_info where" + EqualCondition(conn, L"user_id", user) + L"and" +
                        EqualCondition(conn, L"vun_name", name) + L"and is_recycled = '0'";
-    STORAGE_SELECT(conn, sql, rs, 0);
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code(0);
     int count = 0;
     if (rs->Next()) rs->Int(0, count);
     return count > 0 ? DB_ERR_VUN_NAME_EXISTS : 0;
@@ -56,7 +59,9 @@ int DBClient::AddVun(const std::shared_ptr<SVunInfo>& vun, const std::wstring& u
 
     std::lock_guard<std::recursive_mutex> order(VunOrderLock());
     {
-        STORAGE_OPERATION();
+        storage_detail::OperationScope operation;
+        if (!operation) return operation.NoConnection();
+        MYSQL* conn = operation.conn();
         CSqlBuilder b(L"vun_info", CSqlBuilder::kInsert);
         b.AddColumn(L"vun_id", EscapeString(conn, vunId));
         b.AddColumn(L"user_id", EscapeString(conn, user));
@@ -79,29 +84,30 @@ int DBClient::AddVun(const std::shared_ptr<SVunInfo>& vun, const std::wstring& u
 int DBClient::UpdateVunPos(const std::wstring& vunId, const std::wstring& afterVunId, const std::wstring& user) {
     if (vunId == afterVunId) return 0;
     std::lock_guard<std::recursive_mutex> order(VunOrderLock());
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const std::wstring qUser = Quote(conn, user), qVun = Quote(conn, vunId), qAfter = Quote(conn, afterVunId);
 
     std::wstring before, follower, afterFollower;
     {
-        STORAGE_SELECT(conn, L"select parent_id from vun_info where vun_id = " + qVun + L" and user_id = " + qUser, rs,
-                       static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(
+            conn, L"select parent_id from vun_info where vun_id = " + qVun + L" and user_id = " + qUser);
+        if (!rs) return rs.Code();
         before = FirstText(*rs);
     }
     // Already in place: the moves below would make the unit its own predecessor.
     if (before == afterVunId) return 0;
     {
-        STORAGE_SELECT(conn,
-                       L"select vun_id from vun_info where parent_id = " + qVun + L" and user_id = " + qUser +
-                           L" and vun_id <> " + qVun,
-                       rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, L"select vun_id from vun_info where parent_id = " + qVun +
+                                                   L" and user_id = " + qUser + L" and vun_id <> " + qVun);
+        if (!rs) return rs.Code();
         follower = FirstText(*rs);
     }
     {
-        STORAGE_SELECT(conn,
-                       L"select vun_id from vun_info where parent_id = " + qAfter + L" and user_id = " + qUser +
-                           L" and vun_id <> " + qVun,
-                       rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, L"select vun_id from vun_info where parent_id = " + qAfter +
+                                                   L" and user_id = " + qUser + L" and vun_id <> " + qVun);
+        if (!rs) return rs.Code();
         afterFollower = FirstText(*rs);
     }
     // The three links change together, so a failure leaves the chain as it was.
@@ -124,7 +130,9 @@ int DBClient::UpdateVunPos(const std::wstring& vunId, const std::wstring& afterV
 
 int DBClient::CheckVunUnit(const std::wstring& user) {
     std::lock_guard<std::recursive_mutex> order(VunOrderLock());
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const std::wstring qUser = Quote(conn, user);
     int rc = ZyMysqlQuery(conn, L"select count(*) from vun_info where user_id = " + qUser +
                                     L" and is_removed = 0 and parent_id = 'Unit'");
@@ -210,9 +218,12 @@ int DBClient::GetAllVun(std::vector<std::shared_ptr<SVunInfo>>& out, const std::
         }
         std::vector<std::shared_ptr<SVunInfo>> rows;
         {
-            STORAGE_OPERATION();
-            STORAGE_SELECT(conn, L"select * from vun_info where user_id = " + Quote(conn, user) + L" and is_removed = 0",
-                           rs, 0);
+            storage_detail::OperationScope operation;
+            if (!operation) return operation.NoConnection();
+            MYSQL* conn = operation.conn();
+            auto rs = storage_detail::Select(
+                conn, L"select * from vun_info where user_id = " + Quote(conn, user) + L" and is_removed = 0");
+            if (!rs) return rs.Code(0);
             MapVunRows(*rs, rows, mask, storage_detail::kVunAll);
         }
         ChainWalk walk = WalkChain(rows);
@@ -241,11 +252,14 @@ int DBClient::PreDealVunInfo(const std::wstring& user) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         return rc;
     }
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::vector<std::shared_ptr<SVunInfo>> rows;
     {
-        STORAGE_SELECT(conn, L"select * from vun_info where user_id = " + Quote(conn, user) + L" and is_removed = '0'",
-                       rs, 0);
+        auto rs = storage_detail::Select(
+            conn, L"select * from vun_info where user_id = " + Quote(conn, user) + L" and is_removed = '0'");
+        if (!rs) return rs.Code(0);
         MapVunRows(*rs, rows, -1, storage_detail::kVunAll);
     }
     // One head: the last row naming "Unit". Every unit the walk from it does not reach (other
@@ -315,11 +329,12 @@ int DBClient::PreDealVunInfo(const std::wstring& user) {
 // Reads
 
 int DBClient::GetAllVunByTime(std::vector<std::shared_ptr<SVunInfo>>& out, const std::wstring& user, int mask) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select * from vun_info where user_id = " + Quote(conn, user) +
-                       L" and is_removed = 0 order by create_time desc",
-                   rs, 0);
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select * from vun_info where user_id = " + Quote(conn, user) +
+                                               L" and is_removed = 0 order by create_time desc");
+    if (!rs) return rs.Code(0);
     MapVunRows(*rs, out, mask, storage_detail::kVunNoSync);
     return 0;
 }
@@ -369,11 +384,14 @@ int DBClient::GetAllRecycleVun(std::vector<std::shared_ptr<SVunInfo>>& out, cons
 
 int DBClient::GetVun(std::shared_ptr<SVunInfo>& out, const std::wstring& vunId, const std::wstring& user, int mask,
                      int includeRecycled) {
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"select * from vun_info where user_id = " + Quote(conn, user) + L" and vun_id = " +
                        Quote(conn, vunId);
     if (!includeRecycled) sql += L" and is_recycled = 0";
-    STORAGE_SELECT(conn, sql, rs, 0);
+    auto rs = storage_detail::Select(conn, sql);
+    if (!rs) return rs.Code(0);
     std::vector<std::shared_ptr<SVunInfo>> rows;
     MapVunRows(*rs, rows, mask, storage_detail::kVunAll);
     if (rows.empty()) return DB_ERR_VUN_NOT_FOUND;
@@ -382,17 +400,23 @@ int DBClient::GetVun(std::shared_ptr<SVunInfo>& out, const std::wstring& vunId, 
 }
 
 int DBClient::GetVunName(const std::wstring& vunId, std::wstring& name) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn, L"select vun_name from vun_info where vun_id = " + Quote(conn, vunId) + L" limit 1", rs,
-                   static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn, L"select vun_name from vun_info where vun_id = " + Quote(conn, vunId) + L" limit 1");
+    if (!rs) return rs.Code();
     if (rs->Next()) rs->TextIfSet(0, name);
     return 0;
 }
 
 int DBClient::GetVunUserId(std::wstring& user, const std::wstring& vunId) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn, L"select user_id from vun_info where vun_id = " + Quote(conn, vunId) + L" and is_recycled = 0",
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(
+        conn, L"select user_id from vun_info where vun_id = " + Quote(conn, vunId) + L" and is_recycled = 0");
+    if (!rs) return rs.Code();
     if (rs->Next()) rs->TextIfSet(0, user);
     return 0;
 }
@@ -402,7 +426,9 @@ int DBClient::GetVunUserId(std::wstring& user, const std::wstring& vunId) {
 
 int DBClient::DeleteOpenedVun(const std::wstring& vunId, const std::wstring& user, int toRecycleBin) {
     (void)user;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring sql = L"update vun_info set is_modify = 1, is_recycled = 1, local_modify_time = now()";
     if (!toRecycleBin) sql += L", is_removed = 1";
     sql += L" where vun_id = " + Quote(conn, vunId) + L" and is_recycled = 0";
@@ -418,11 +444,13 @@ int DBClient::DeleteRecycleVun(const std::wstring& vunId, const std::wstring& us
         std::shared_ptr<SVunInfo> vun;
         if (GetVun(vun, vunId, user, -1, 1) == 0 && vun) before = vun->sParentId;
     }
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     std::wstring follower;
     {
-        STORAGE_SELECT(conn, L"select vun_id from vun_info where parent_id = " + Quote(conn, vunId), rs,
-                       static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, L"select vun_id from vun_info where parent_id = " + Quote(conn, vunId));
+        if (!rs) return rs.Code();
         follower = FirstText(*rs);
     }
     MysqlTransaction trans(conn);
@@ -442,18 +470,21 @@ int DBClient::DeleteRecycleVun(const std::wstring& vunId, const std::wstring& us
 }
 
 int DBClient::GetRecycleVunNum(int& count, const std::wstring& user) {
-    STORAGE_OPERATION();
-    STORAGE_SELECT(conn,
-                   L"select vun_id from vun_info where user_id = " + Quote(conn, user) +
-                       L" and is_recycled = 1 and is_removed = 0",
-                   rs, static_cast<int>(storeErr));
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    auto rs = storage_detail::Select(conn, L"select vun_id from vun_info where user_id = " + Quote(conn, user) +
+                                               L" and is_recycled = 1 and is_removed = 0");
+    if (!rs) return rs.Code();
     count = CountRows(*rs);
     return 0;
 }
 
 int DBClient::GetTrashNum(int& count, const std::wstring& vunId, const std::wstring& user) {
     count = 0;
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     const std::wstring qUser = Quote(conn, user);
     for (const wchar_t* table : {L"category_litera", L"category"}) {
         std::wstring t = table;
@@ -464,7 +495,8 @@ int DBClient::GetTrashNum(int& count, const std::wstring& vunId, const std::wstr
         else
             sql = L"select vun_id from " + t + L" where is_recycled = 1 and is_removed = 0 and vun_id = " +
                   Quote(conn, vunId) + L" and user_id = " + qUser;
-        STORAGE_SELECT(conn, sql, rs, static_cast<int>(storeErr));
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
         count += CountRows(*rs);
     }
     return 0;
@@ -479,7 +511,9 @@ int DBClient::UpdateVun(const std::shared_ptr<SVunInfo>& vun, const std::wstring
         int rc = IsVunNameExist(vun->sVunName, user);
         if (rc != 0) return rc;
     }
-    STORAGE_OPERATION();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
     CSqlBuilder b(L"vun_info", CSqlBuilder::kUpdate, vun->nMask);
     b.AddColumn(L"vun_name", EscapeString(conn, vun->sVunName), 4, 1);
     b.AddColumn(L"local_modify_time", L"now()", -1, 0);

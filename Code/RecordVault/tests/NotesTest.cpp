@@ -157,6 +157,26 @@ TEST_F(NotesTest, NotesAreAddedReadAndRecycled) {
               "11");
 }
 
+TEST_F(NotesTest, ExistsWhileNeitherTheNoteNorItsUnitIsRemoved) {
+    const std::wstring live = Add(Note(L"live")), recycled = Add(Note(L"recycled")), removed = Add(Note(L"removed"));
+    ASSERT_EQ(db()->DelNote(recycled, vun, user, 0), 0);
+    Exec(L"update note_content set is_removed = 1 where note_id = '" + removed + L"'");
+    auto other = std::make_shared<SVunInfo>();
+    other->sVunName = L"Gone";
+    std::wstring gone;
+    ASSERT_EQ(db()->AddVun(other, user, gone), 0);
+    const std::wstring inGone = Add(Note(L"in a removed unit"));
+    Exec(L"update note_content set vun_id = '" + gone + L"' where note_id = '" + inGone + L"'");
+    Exec(L"update vun_info set is_removed = 1 where vun_id = '" + gone + L"'");
+    const std::pair<std::wstring, int> cases[] = {{live, 1},   {recycled, 1},        {removed, 0},
+                                                  {inGone, 0}, {L"no-such-note", 0}, {L"x' or '1' = '1", 0}};
+    for (const auto& [id, want] : cases) {
+        int found = -1;
+        EXPECT_EQ(db()->IsNoteExist(found, id, user), 0);
+        EXPECT_EQ(found, want) << vemo::text::WideToUtf8(id);
+    }
+}
+
 TEST_F(NotesTest, PlainListsAndCounts) {
     std::wstring lit = Literature(L"L");
     std::wstring a = Add(Note(L"a", lit, 3)), b = Add(Note(L"b", L"", 3));
