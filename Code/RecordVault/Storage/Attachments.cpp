@@ -1,6 +1,7 @@
 // Attachments (adjunct_info): the files the web service stores for literature and notes, the
 // lists the download sync compares with the disk, and the sizes summed for the quota.
 
+#include <functional>
 #include <set>
 
 #include "Code/RecordVault/Storage/DBClient.h"
@@ -197,70 +198,79 @@ int DBClient::GetNoteAdjunctInfo(std::vector<std::shared_ptr<SDataAjunct>>& out,
     return 0;
 }
 
-int DBClient::GetLiteraFileSize(int& total, const std::wstring& user) {
-    std::vector<std::pair<std::wstring, int>> sums;
+namespace {
+
+// The total of the sizes of a statement's rows (an id and its size) whose id `counts` accepts;
+// a failed statement or check is answered at once and the total left as it was.
+int SumOfSizes(int& total, const std::function<std::wstring(MYSQL*)>& statement,
+               const std::function<int(const std::wstring&, bool&)>& counts) {
+    std::vector<std::pair<std::wstring, int>> sizes;
     {
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
-        MYSQL* conn = operation.conn();
-        const std::wstring u = Quote(conn, user);
-        std::wstring sql =
-            L"select t.lid, s.total from (select cl.literature_id as lid from category_litera cl join litera_info l "
-            L"on cl.literature_id = l.literature_id where cl.is_removed = 0 and cl.user_id = " + u +
-            L" group by cl.literature_id) t join (select literature_id, sum(file_size) as total from adjunct_info "
-            L"where user_id = " + u + L" and adjunct_type in (0, 3) and file_size > 0 group by literature_id) s "
-            L"on s.literature_id = t.lid";
-        auto rs = storage_detail::Select(conn, sql);
+        auto rs = storage_detail::Select(operation.conn(), statement(operation.conn()));
         if (!rs) return rs.Code();
         while (rs->Next()) {
-            int sum = 0;
-            rs->Int(1, sum);
-            sums.emplace_back(rs->Text(0), sum);
+            int size = 0;
+            rs->Int(1, size);
+            sizes.emplace_back(rs->Text(0), size);
         }
     }
     int sum = 0;
-    for (auto& [lid, size] : sums) {
-        std::vector<std::pair<std::wstring, std::wstring>> links;
-        int rc = GetUserAllContainedCategory(links, user, lid, 1);
+    for (auto& [id, size] : sizes) {
+        bool counted = false;
+        int rc = counts(id, counted);
         if (rc != 0) return rc;
-        if (!links.empty()) sum += size;
+        if (counted) sum += size;
     }
     total = sum;
     return 0;
 }
 
+}  // namespace
+
+// A literature counts while it has a link of the user, also one in the recycle bin.
+int DBClient::GetLiteraFileSize(int& total, const std::wstring& user) {
+    return SumOfSizes(
+        total,
+        [&](MYSQL* conn) {
+            const std::wstring u = Quote(conn, user);
+            return L"select t.lid, s.total from (select cl.literature_id as lid from category_litera cl join "
+                   L"litera_info l on cl.literature_id = l.literature_id where cl.is_removed = 0 and cl.user_id = " +
+                   u +
+                   L" group by cl.literature_id) t join (select literature_id, sum(file_size) as total from "
+                   L"adjunct_info where user_id = " +
+                   u +
+                   L" and adjunct_type in (0, 3) and file_size > 0 group by "
+                   L"literature_id) s on s.literature_id = t.lid";
+        },
+        [&](const std::wstring& literatureId, bool& counted) {
+            std::vector<std::pair<std::wstring, std::wstring>> links;
+            int rc = GetUserAllContainedCategory(links, user, literatureId, 1);
+            counted = !links.empty();
+            return rc;
+        });
+}
+
+// A note counts while neither it nor its unit is removed.
 int DBClient::GetNoteFileSize(int& total, const std::wstring& user) {
-    std::vector<std::pair<std::wstring, int>> sums;
-    {
-        storage_detail::OperationScope operation;
-        if (!operation) return operation.NoConnection();
-        MYSQL* conn = operation.conn();
-        const std::wstring u = Quote(conn, user);
-        std::wstring sql =
-            L"select n.note_id, s.total from note_content n join (select note_id, sum(file_size) as total from "
-            L"adjunct_info where user_id = " +
-            u +
-            L" and adjunct_type = 1 and file_size > 0 group by note_id) s on "
-            L"s.note_id = n.note_id where n.user_id = " +
-            u + L" and n.is_removed = 0";
-        auto rs = storage_detail::Select(conn, sql);
-        if (!rs) return rs.Code();
-        while (rs->Next()) {
-            int sum = 0;
-            rs->Int(1, sum);
-            sums.emplace_back(rs->Text(0), sum);
-        }
-    }
-    // A note counts while neither it nor its unit is removed.
-    int sum = 0;
-    for (auto& [noteId, size] : sums) {
-        int found = 0;
-        int rc = IsNoteExist(found, noteId, user);
-        if (rc != 0) return rc;
-        if (found) sum += size;
-    }
-    total = sum;
-    return 0;
+    return SumOfSizes(
+        total,
+        [&](MYSQL* conn) {
+            const std::wstring u = Quote(conn, user);
+            return L"select n.note_id, s.total from note_content n join (select note_id, sum(file_size) as total "
+                   L"from adjunct_info where user_id = " +
+                   u +
+                   L" and adjunct_type = 1 and file_size > 0 group by "
+                   L"note_id) s on s.note_id = n.note_id where n.user_id = " +
+                   u + L" and n.is_removed = 0";
+        },
+        [&](const std::wstring& noteId, bool& counted) {
+            int found = 0;
+            int rc = IsNoteExist(found, noteId, user);
+            counted = found != 0;
+            return rc;
+        });
 }
 
 int DBClient::GetAdjunctFileSize(unsigned& total, const std::wstring& user) {

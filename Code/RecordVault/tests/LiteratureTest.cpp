@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Code/RecordVault/tests/support/StorageHarness.h"
 #include "Header/Records/SharedRecords.h"
@@ -137,6 +138,63 @@ TEST_F(LiteratureTest, AFailedAddLeavesNoRowAnywhere) {
     EXPECT_EQ(Count(L"category_litera", r->sLiterGuid), "0");
     // The connection is clean afterwards: the next add works.
     EXPECT_EQ(Count(L"litera_info", Add(Record(L"after"))), "1");
+}
+
+TEST_F(LiteratureTest, ABatchStoresItsItemsAtItsCommitAndAFailingOneAlone) {
+    // What another connection sees, from a thread of its own.
+    auto elsewhere = [](const std::wstring& sql) {
+        std::string out;
+        OnWorker([&] { out = Cell(sql); });
+        return out;
+    };
+    const std::wstring mine = L"select count(*) from litera_info where user_id = '" + user + L"'";
+    auto a = Record(L"A", L"10.1/a"), bad = Record(L"Bad", L"10.1/bad"), b = Record(L"B", L"10.1/b");
+    std::wstring linkA, linkBad, linkB;
+    {
+        StorageBatch batch;
+        ASSERT_TRUE(batch.Open());
+        EXPECT_EQ(batch.Item([&] { return db()->AddLiterature(a, vun, user, folder, linkA, 1); }), 0);
+        EXPECT_EQ(batch.Item([&] { return db()->AddLiterature(bad, vun, user, L"no-such-folder", linkBad, 1); }),
+                  DB_ERR_FOLDER_NOT_FOUND);
+        EXPECT_EQ(batch.Item([&] { return db()->AddLiterature(b, vun, user, folder, linkB, 1); }), 0);
+        // A key made in the batch: its first task is written without a search, a second one of the
+        // same identity still replaces it.
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(batch.Item([&] {
+                auto task = std::make_shared<TaskUpload>();
+                task->sGuid = linkA;
+                task->sUserId = user;
+                task->sTableName = L"category_litera";
+                task->sVunGuid = vun;
+                return db()->AddWebSyncTask(task);
+            }),
+                      0);
+        }
+        // The batch's own operations see its rows; other connections see none before the commit.
+        EXPECT_EQ(Cell(mine), "2");
+        EXPECT_EQ(elsewhere(mine), "0");
+        EXPECT_EQ(batch.Finish(), 0);
+    }
+    EXPECT_EQ(elsewhere(mine), "2");
+    EXPECT_EQ(Count(L"litera_info", bad->sLiterGuid), "0");
+    EXPECT_EQ(Count(L"category_litera", b->sLiterGuid), "1");
+    EXPECT_EQ(Cell(L"select count(*) from task where guid = '" + linkA + L"'"), "1");
+
+    // A batch whose transaction the server ended stores nothing and says so.
+    auto c = Record(L"C", L"10.1/c");
+    std::wstring linkC;
+    {
+        StorageBatch batch;
+        EXPECT_EQ(batch.Item([&] { return db()->AddLiterature(c, vun, user, folder, linkC, 1); }), 0);
+        EXPECT_NE(batch.Item([&] {
+            storage_detail::OperationScope op;
+            return mysql_query(op.conn(), "rollback");
+        }),
+                  0);
+        EXPECT_NE(batch.Finish(), 0);
+    }
+    EXPECT_EQ(Count(L"litera_info", c->sLiterGuid), "0");
+    EXPECT_EQ(elsewhere(mine), "2");
 }
 
 TEST_F(LiteratureTest, PathsDataTypesAndBuiltInUnits) {
