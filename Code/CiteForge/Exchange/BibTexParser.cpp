@@ -1,0 +1,403 @@
+#include "Code/CiteForge/Exchange/BibTexParser.h"
+
+#include <string_view>
+
+#include "Code/CiteForge/Exchange/ExchangeText.h"
+#include "Platform/Text/Format.h"
+
+using namespace citeforge::exchange;
+
+namespace {
+
+constexpr size_t npos = std::wstring_view::npos;
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0xFEFF || c == 0x3000; }
+bool IsBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+bool EntryLine(std::wstring_view line) {
+    size_t i = 0;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    return i < line.size() && line[i] == L'@' && line.find(L'{', i + 1) != npos;
+}
+
+// The end of the line that starts at `at` (its CR, LF or the end of the text).
+size_t LineEnd(std::wstring_view text, size_t at) {
+    while (at < text.size() && !IsBreak(text[at])) ++at;
+    return at;
+}
+
+// The start of the line after the one holding `at`, or the end of the text.
+size_t NextLineStart(std::wstring_view text, size_t at) {
+    at = LineEnd(text, at);
+    while (at < text.size() && IsBreak(text[at])) ++at;
+    return at;
+}
+
+// The index after the brace that closes the one at `open`; npos when it stays open.
+size_t MatchBrace(std::wstring_view s, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < s.size(); ++i) {
+        if (s[i] == L'{') {
+            ++depth;
+        } else if (s[i] == L'}' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return npos;
+}
+
+// The index after the double quote that closes the one at `open` (quotes inside braces do
+// not close it); npos when none does.
+size_t MatchQuote(std::wstring_view s, size_t open) {
+    int depth = 0;
+    for (size_t i = open + 1; i < s.size(); ++i) {
+        if (s[i] == L'{') {
+            ++depth;
+        } else if (s[i] == L'}') {
+            if (depth > 0) --depth;
+        } else if (s[i] == L'"' && depth == 0) {
+            return i + 1;
+        }
+    }
+    return npos;
+}
+
+// Braces around the whole text go ("{{Title}}" gives "Title"); others stay.
+std::wstring_view StripOuterBraces(std::wstring_view v) {
+    v = TrimView(v);
+    while (v.size() >= 2 && v[0] == L'{' && MatchBrace(v, 0) == v.size()) v = TrimView(v.substr(1, v.size() - 2));
+    return v;
+}
+
+// White space holding a line break becomes one space; the result is trimmed.
+std::wstring JoinLines(std::wstring_view v) {
+    v = TrimView(v);
+    std::wstring out;
+    out.reserve(v.size());
+    for (size_t i = 0; i < v.size();) {
+        if (IsSpace(v[i])) {
+            size_t j = i;
+            bool lineBreak = false;
+            while (j < v.size() && IsSpace(v[j])) lineBreak |= IsBreak(v[j++]);
+            if (lineBreak) {
+                out += L' ';
+            } else {
+                out.append(v.substr(i, j - i));
+            }
+            i = j;
+        } else {
+            out += v[i++];
+        }
+    }
+    return out;
+}
+
+bool IsKeyChar(wchar_t c) {
+    return !IsSpace(c) && c != L'=' && c != L',' && c != L'{' && c != L'}' && c != L'"' && c != L'#' && c != L'(' &&
+           c != L')';
+}
+
+// The start of the next line after `from` that begins a pair ("name =" after blanks); npos.
+size_t NextPairLine(std::wstring_view s, size_t from) {
+    for (size_t at = NextLineStart(s, from); at < s.size(); at = NextLineStart(s, at)) {
+        size_t i = at;
+        while (i < s.size() && IsBlank(s[i])) ++i;
+        size_t k = i;
+        while (k < s.size() && IsKeyChar(s[k])) ++k;
+        if (k == i) continue;
+        while (k < s.size() && IsBlank(s[k])) ++k;
+        if (k < s.size() && s[k] == L'=') return at;
+    }
+    return npos;
+}
+
+bool IsNonReference(std::wstring_view type) {
+    return EqualsNoCase(type, L"comment") || EqualsNoCase(type, L"string") || EqualsNoCase(type, L"preamble");
+}
+
+const wchar_t* const kMonths[] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
+                                  L"July",    L"August",   L"September", L"October", L"November", L"December"};
+
+}  // namespace
+
+bool IsBibEntryLine(const std::wstring& line) { return EntryLine(line); }
+
+bool IsBibFieldLine(const std::wstring& line) {
+    std::wstring_view t = TrimView(line);
+    if (t.size() < 3) return false;
+    size_t eq = t.find(L'=', 1);
+    return eq != npos && eq < t.size() - 1;
+}
+
+bool RefBibTexParser::IsMyFormat(const std::wstring& text) {
+    if (text.empty()) return false;
+    const std::wstring_view s(text);
+    for (size_t at = 0; at < s.size(); at = NextLineStart(s, at)) {
+        if (EntryLine(s.substr(at, LineEnd(s, at) - at))) return true;
+    }
+    return false;
+}
+
+long RefBibTexParser::FindNextRecord(const std::wstring& text, long start, std::wstring& record) {
+    if (start < 0) return -1;
+    const std::wstring_view s(text);
+    size_t begin = npos;
+    for (size_t at = static_cast<size_t>(start); at < s.size();) {
+        while (at < s.size() && IsBreak(s[at])) ++at;
+        if (at >= s.size()) break;
+        size_t end = LineEnd(s, at);
+        if (EntryLine(s.substr(at, end - at))) {
+            if (begin != npos) {
+                record.assign(s.substr(begin, at - begin));
+                return static_cast<long>(begin);
+            }
+            begin = at;
+        }
+        at = end;
+    }
+    if (begin == npos) return -1;
+    record.assign(s.substr(begin));
+    return static_cast<long>(begin);
+}
+
+long RefBibTexParser::NextEntry(const std::wstring& record, long start, std::wstring& entry) {
+    if (start < 0) return -1;
+    const std::wstring_view s(record);
+    for (size_t at = static_cast<size_t>(start); at < s.size(); at = NextLineStart(s, at)) {
+        size_t end = LineEnd(s, at);
+        if (!EntryLine(s.substr(at, end - at))) continue;
+        size_t p = s.find(L'@', at);
+        size_t close = MatchBrace(s, s.find(L'{', p));
+        entry.assign(s.substr(p, close == npos ? npos : close - p));
+        return static_cast<long>(p);
+    }
+    return -1;
+}
+
+long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::wstring& key, std::wstring& value) {
+    const std::wstring_view s(entry);
+    key.clear();
+    value.clear();
+    size_t i = start < 0 ? s.size() : static_cast<size_t>(start);
+    while (i < s.size() && (IsSpace(s[i]) || s[i] == L',')) ++i;
+    if (i >= s.size() || s[i] == L'}') return -1;
+    auto resync = [&](size_t from) -> long {
+        key.clear();
+        value.clear();
+        size_t at = NextPairLine(s, from);
+        return at == npos ? -1 : static_cast<long>(at);
+    };
+    size_t k = i;
+    while (k < s.size() && IsKeyChar(s[k])) ++k;
+    std::wstring_view name = s.substr(i, k - i);
+    while (k < s.size() && IsBlank(s[k])) ++k;
+    if (name.empty() || k >= s.size() || s[k] != L'=') return resync(i);
+    i = k + 1;
+    std::wstring joined;
+    int parts = 0;
+    bool braced = false;
+    for (;; ++parts) {
+        while (i < s.size() && IsSpace(s[i])) ++i;
+        if (i >= s.size()) break;
+        if (s[i] == L'{') {
+            size_t e = MatchBrace(s, i);
+            if (e == npos) return resync(i);
+            // Its own braces go, and those around all of a value given in one piece; a
+            // piece joined to others by "#" is taken as it stands.
+            joined.append(s.substr(i + 1, e - i - 2));
+            braced = parts == 0;
+            i = e;
+        } else if (s[i] == L'"') {
+            size_t e = MatchQuote(s, i);
+            if (e == npos) return resync(i);
+            joined.append(s.substr(i + 1, e - i - 2));
+            i = e;
+        } else {
+            size_t e = i;
+            while (e < s.size() && s[e] != L',' && s[e] != L'}' && s[e] != L'#' && !IsBreak(s[e])) ++e;
+            joined.append(TrimView(s.substr(i, e - i)));
+            i = e;
+        }
+        size_t after = i;
+        while (after < s.size() && IsSpace(s[after])) ++after;
+        if (after < s.size() && s[after] == L'#') {
+            i = after + 1;
+            continue;
+        }
+        i = after;
+        break;
+    }
+    key.assign(name);
+    value = JoinLines(braced && parts == 0 ? StripOuterBraces(joined) : std::wstring_view(joined));
+    if (i < s.size() && s[i] == L',') ++i;
+    return static_cast<long>(i);
+}
+
+RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry) {
+    Pairs pairs;
+    const std::wstring_view s = TrimView(entry);
+    size_t i = 0;
+    if (!s.empty() && s[0] == L'@') {
+        size_t brace = s.find(L'{');
+        if (brace == npos) return pairs;
+        std::wstring type = Trim(s.substr(1, brace - 1));
+        pairs.emplace_back(L"@", type);
+        if (IsNonReference(type)) return pairs;
+        // The citation key, unless the entry goes straight to its fields.
+        i = brace + 1;
+        size_t mark = s.find_first_of(L",=}", i);
+        if (mark == npos || s[mark] == L'}') return pairs;
+        if (s[mark] == L',') i = mark + 1;
+    }
+    const std::wstring body(s);
+    std::wstring key, value;
+    for (long at = static_cast<long>(i); at >= 0;) {
+        long next = NextKeyValue(body, at, key, value);
+        if (next >= 0 && next <= at) break;  // no progress: nothing more to read
+        if (!key.empty() && !value.empty()) pairs.emplace_back(key, value);
+        at = next;
+    }
+    return pairs;
+}
+
+bool RefBibTexParser::ParseRecord(const std::wstring& record, SLiteratureInfo& rec) {
+    if (record.empty()) return false;
+    rec.sLCID.clear();
+    std::wstring month, entry;
+    bool reference = false;
+    for (long at = NextEntry(record, 0, entry); at >= 0;
+         at = NextEntry(record, at + std::max<long>(1, static_cast<long>(entry.size())), entry)) {
+        Pairs pairs = EntryToMap(entry);
+        if (pairs.empty() || (pairs[0].first == L"@" && IsNonReference(pairs[0].second))) continue;
+        reference = true;
+        for (const auto& [key, value] : pairs) {
+            if (EqualsNoCase(key, L"month")) month = value;
+            SetBibField(key, value, rec);
+        }
+    }
+    if (!reference) return false;
+    if (!rec.sYear.empty()) rec.sPubTime = vemo::text::FormatW(L"%s-%02d-01", rec.sYear.c_str(), MonthNumber(month));
+    if (rec.sLCID.empty()) rec.sLCID = IsChineseText(rec.sTitle) ? L"2052" : L"1033";
+    return true;
+}
+
+void RefBibTexParser::SetBibField(const std::wstring& key, const std::wstring& value, SLiteratureInfo& rec) {
+    static const struct {
+        const wchar_t* key;
+        std::wstring SLiteratureInfo::*field;
+    } kPlain[] = {
+        {L"title", &SLiteratureInfo::sTitle},      {L"publisher", &SLiteratureInfo::sPublisher},
+        {L"abstract", &SLiteratureInfo::sSummary}, {L"url", &SLiteratureInfo::sLink},
+        {L"year", &SLiteratureInfo::sYear},        {L"number", &SLiteratureInfo::sPeriod},
+        {L"volume", &SLiteratureInfo::sVolume},    {L"school", &SLiteratureInfo::sSchool},
+        {L"keywords", &SLiteratureInfo::sKeyWord}, {L"doi", &SLiteratureInfo::sDOI},
+        {L"issn", &SLiteratureInfo::sISSN},        {L"isbn", &SLiteratureInfo::sISSN},
+    };
+    if (key == L"@") {
+        rec.sStyle = TypeCodeFromEntryType(value);
+    } else if (EqualsNoCase(key, L"booktitle")) {
+        if (rec.sStyle == L"4") rec.sMedia = rec.sSource = value;
+    } else if (EqualsNoCase(key, L"journal")) {
+        rec.sMedia = rec.sSource = value;
+    } else if (EqualsNoCase(key, L"author")) {
+        rec.sAuthors = SplitAuthors(value);
+    } else if (EqualsNoCase(key, L"pages")) {
+        if (value.empty()) return;
+        bool dash = false;
+        for (wchar_t c : value) dash |= IsDash(c);
+        if (!dash) {
+            rec.sPageCount = value;
+            return;
+        }
+        int first = 0, last = 0;
+        ParsePageRange(value, first, last);
+        if (first <= 0 || last <= 0 || last < first) return;
+        rec.sPage = vemo::text::FormatW(L"%d-%d", first, last);
+        rec.sPageCount = vemo::text::FormatW(L"%d", last - first + 1);
+    } else {
+        for (const auto& p : kPlain) {
+            if (EqualsNoCase(key, p.key)) {
+                rec.*p.field = value;
+                return;
+            }
+        }
+    }
+}
+
+std::wstring RefBibTexParser::TypeCodeFromEntryType(const std::wstring& type) {
+    static const struct {
+        const wchar_t* type;
+        const wchar_t* code;
+    } kTypes[] = {
+        {L"article", L"5"},       {L"book", L"1"},           {L"booklet", L"1"},
+        {L"conference", L"4"},    {L"inproceedings", L"4"},  {L"proceedings", L"4"},
+        {L"conference paper", L"4"}, {L"collection", L"4"},  {L"mastersthesis", L"3"},
+        {L"phdthesis", L"3"},     {L"patent", L"11"},        {L"techreport", L"10"},
+    };
+    for (const auto& t : kTypes) {
+        if (EqualsNoCase(type, t.type)) return t.code;
+    }
+    return L"7";
+}
+
+int RefBibTexParser::MonthNumber(const std::wstring& month) {
+    std::wstring m;
+    for (wchar_t c : month) {
+        if (c != L'.') m += c;
+    }
+    std::wstring_view t = TrimView(m);
+    if (t.empty()) return 1;
+    if (t[0] >= L'0' && t[0] <= L'9') {
+        int n = LeadingInt(t);
+        return n >= 1 && n <= 12 ? n : 1;
+    }
+    for (int i = 0; i < 12; ++i) {
+        std::wstring_view name(kMonths[i]);
+        if (t.size() <= name.size() && EqualsNoCase(t, name.substr(0, t.size()))) return i + 1;
+    }
+    return 1;
+}
+
+void RefBibTexParser::ParsePageRange(const std::wstring& value, int& first, int& last) {
+    std::wstring_view t = TrimView(value);
+    first = LeadingInt(t);
+    size_t dash = 0;
+    while (dash < t.size() && !IsDash(t[dash])) ++dash;
+    if (dash >= t.size()) {
+        last = 0;
+    } else {
+        size_t i = dash;
+        while (i < t.size() && (IsDash(t[i]) || t[i] == L' ')) ++i;
+        if (i < t.size() && (t[i] == L'p' || t[i] == L'P')) {
+            last = first;
+        } else {
+            last = LeadingInt(t.substr(i));
+        }
+    }
+    if (last < first) first = last = 0;
+}
+
+std::wstring RefBibTexParser::SplitAuthors(const std::wstring& value) {
+    const std::wstring_view s(value);
+    std::wstring out;
+    auto add = [&](std::wstring_view name) {
+        name = StripOuterBraces(name);
+        if (!name.empty()) out.append(name).push_back(L';');
+    };
+    int depth = 0;
+    size_t begin = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == L'{') {
+            ++depth;
+        } else if (s[i] == L'}') {
+            if (depth > 0) --depth;
+        } else if (depth == 0 && IsSpace(s[i]) && s.compare(i + 1, 3, L"and") == 0 && i + 4 < s.size() &&
+                   IsSpace(s[i + 4])) {
+            add(s.substr(begin, i - begin));
+            begin = i + 4;
+            i += 3;
+        }
+    }
+    add(s.substr(begin));
+    return out;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// NoteExpress tagged text: "{Tag}: value" lines; a record runs from one "{Reference Type}"
+// line to the next, or (the numbered form) from one "[n]" label at a line start to the next.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/CiteForge/Exchange/ReferenceParser.h"
+
+class NoteExpressParser : public ReferenceParser {
+public:
+    bool IsMyFormat(const std::wstring& text) override;
+    long FindNextRecord(const std::wstring& text, long start, std::wstring& record) override;
+    bool SplitLine(const std::wstring& line, std::wstring& tag, std::wstring& value) override;
+    void SetField(const std::wstring& tag, const std::wstring& value, SLiteratureInfo& rec) override;
+
+    // "{Reference Type}" name to code ("7" for names not known).
+    static std::wstring TypeCodeFromName(const std::wstring& name);
+    // The starting text followed by one block per record ("\r\n{Tag}: value" per field line).
+    static std::wstring ExportText(const std::vector<std::shared_ptr<SLiteratureInfo>>& records,
+                                   const std::wstring& start);
+
+private:
+    // The record-label brackets of the numbered form.
+    wchar_t m_open = L'[';
+    wchar_t m_close = L']';
+};

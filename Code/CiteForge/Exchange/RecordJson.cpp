@@ -1,0 +1,92 @@
+#include "Code/CiteForge/Exchange/RecordJson.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+struct SMember {
+    const char* name;
+    std::wstring SLiteratureInfo::*field;
+};
+
+#define MEMBER(m) {#m, &SLiteratureInfo::m}
+// The text members in declaration order.
+const SMember kMembers[] = {
+    MEMBER(sDOI), MEMBER(sTitle), MEMBER(sAuthors), MEMBER(sSource), MEMBER(sStyle), MEMBER(sType),
+    MEMBER(sPubTime), MEMBER(sKeyWord), MEMBER(sSummary), MEMBER(sPath), MEMBER(sLink), MEMBER(sYear),
+    MEMBER(sPeriod), MEMBER(sPageCount), MEMBER(sPage), MEMBER(sReferenceNum), MEMBER(sVolume), MEMBER(sCity),
+    MEMBER(sDegree), MEMBER(sTeacher), MEMBER(sImportant), MEMBER(sMediaEn), MEMBER(sEPubLocate),
+    MEMBER(sEPublisher), MEMBER(sETitle), MEMBER(sMedia), MEMBER(sISSN), MEMBER(sCountry), MEMBER(sVersions),
+    MEMBER(sPrints), MEMBER(sPubLocate), MEMBER(sEAuthor), MEMBER(sCountryEn), MEMBER(sVersionEn),
+    MEMBER(sMediaAddressEn), MEMBER(sDegreeType), MEMBER(sDepartment), MEMBER(sApplicationNum),
+    MEMBER(sPublicationDate), MEMBER(sInternationalClassification), MEMBER(sDutyPersonEn), MEMBER(sModifiedDate),
+    MEMBER(sPublisher), MEMBER(sAccessedTime), MEMBER(sLCID), MEMBER(sLiterGuid), MEMBER(sInternationalDOI),
+    MEMBER(sFileName), MEMBER(sTableName), MEMBER(sVunGuid), MEMBER(sKnowledgeID), MEMBER(sSchool),
+    MEMBER(sUserId), MEMBER(sOdataCode), MEMBER(sServerModifyTime), MEMBER(sLocalModifyTime),
+};
+#undef MEMBER
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view s) {
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+std::string RecordToJson(const SLiteratureInfo& rec) {
+    std::string out = "{";
+    bool first = true;
+    for (const auto& m : kMembers) {
+        const std::wstring& v = rec.*m.field;
+        if (v.empty()) continue;
+        if (!first) out += ", ";
+        first = false;
+        AppendJsonString(out, m.name);
+        out += ": ";
+        AppendJsonString(out, vemo::text::WideToUtf8(v));
+    }
+    out += '}';
+    return out;
+}
+
+bool RecordFromJson(std::string_view line, SLiteratureInfo& rec, bool* isRecord, std::string* error) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string why;
+    if (!reader->parse(line.data(), line.data() + line.size(), &root, &why) || !root.isObject()) {
+        if (error) *error = why.empty() ? "not a JSON object" : why;
+        return false;
+    }
+    bool any = false;
+    for (const auto& m : kMembers) {
+        const Json::Value& v = root[m.name];
+        if (!v.isString()) continue;
+        rec.*m.field = vemo::text::Utf8ToWide(v.asString());
+        any = true;
+    }
+    if (isRecord) *isRecord = any;
+    return true;
+}

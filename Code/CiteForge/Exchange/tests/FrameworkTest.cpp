@@ -1,0 +1,259 @@
+// The reader framework: lines, dates, page counts, the acceptance step, type names, MD5,
+// loading files in code pages, code-page and format detection.
+
+#include <gtest/gtest.h>
+
+#include "Code/CiteForge/Exchange/Md5Helper.h"
+#include "Code/CiteForge/Exchange/ReferenceFile.h"
+#include "Code/CiteForge/Exchange/tests/ExchangeTestSupport.h"
+#include "Platform/Text/CodePage.h"
+
+using namespace exchange_test;
+
+TEST(ReaderFramework, NextLineSkipsLineEndsAndKeepsOtherWhiteSpace) {
+    const std::wstring text = L"\r\n\r\n  first \r\nsecond\n\nthird";
+    std::wstring line;
+    std::vector<std::wstring> lines;
+    for (long at = NextLine(text, 0, line); at >= 0; at = NextLine(text, at + static_cast<long>(line.size()), line)) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::wstring>{L"  first ", L"second", L"third"}));
+    EXPECT_EQ(NextLine(L"", 0, line), -1);
+    EXPECT_EQ(NextLine(L"\r\n\n", 0, line), -1);
+    EXPECT_EQ(NextLine(L"abc", 3, line), -1);
+}
+
+TEST(ReaderFramework, NormalizeDateReadsYearsMonthNamesAndPatterns) {
+    struct {
+        const wchar_t* year;
+        const wchar_t* date;
+        const wchar_t* yearAfter;
+        const wchar_t* dateAfter;
+    } cases[] = {
+        {L"2010", L"", L"2010", L"2010-01-01"},
+        {L"May 2010", L"", L"2010", L"2010-05-01"},
+        {L"2010/3/5", L"", L"2010", L"2010-03-05"},
+        {L"", L"2010/05/03", L"2010", L"2010-05-03"},
+        {L"2010", L"2010/03/15/", L"2010", L"2010-03-15"},
+        {L"2010///", L"", L"2010", L"2010-01-01"},
+        {L"2010-05-03", L"", L"2010", L"2010-01-01"},  // the pattern stops at "-"
+        {L"", L"", L"", L""},
+        // No year in the text: left as it stands, no date of the year 0.
+        {L"in press", L"", L"in press", L""},
+        {L"2012", L"Spring", L"2012", L"Spring"},
+    };
+    for (const auto& c : cases) {
+        std::wstring y = c.year, d = c.date;
+        NormalizeDate(y, d);
+        EXPECT_EQ(y, c.yearAfter) << U8(c.year) << " / " << U8(c.date);
+        EXPECT_EQ(d, c.dateAfter) << U8(c.year) << " / " << U8(c.date);
+    }
+}
+
+TEST(ReaderFramework, ParseMonthNameTakesTheFirstNameInAlphabeticalOrder) {
+    int y = -1, m = -1, d = -1;
+    ASSERT_TRUE(ParseMonthName(L"MARCH 2011", y, m, d));
+    EXPECT_EQ(y, 2011);
+    EXPECT_EQ(m, 3);
+    EXPECT_EQ(d, 1);
+    ASSERT_TRUE(ParseMonthName(L"may or march", y, m, d));
+    EXPECT_EQ(m, 3);
+    EXPECT_EQ(y, 0);
+    y = m = d = -1;
+    EXPECT_FALSE(ParseMonthName(L"2011/03", y, m, d));
+    EXPECT_EQ(y, -1);
+}
+
+TEST(ReaderFramework, PageCountFromRange) {
+    struct {
+        const wchar_t* page;
+        const wchar_t* count;
+    } cases[] = {
+        {L"100-105", L"6"}, {L"100 - 105", L"6"}, {L"12", L"1"},    {L"0-5", L""},
+        {L"12–19", L"8"},   {L"12--19", L"8"},    {L"15-12", L""},  {L"e1234", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PageCountFromRange(c.page), c.count) << U8(c.page);
+}
+
+TEST(ReaderFramework, FinishRecordRejectsUntitledAndFillsDerivedFields) {
+    SLiteratureInfo untitled;
+    untitled.sLCID.clear();
+    untitled.sYear = L"2010";
+    SLiteratureInfo before = untitled;
+    EXPECT_FALSE(FinishRecord(untitled));
+    EXPECT_EQ(untitled, before);
+
+    SLiteratureInfo book;
+    book.sLCID.clear();
+    book.sTitle = L"信息检索导论";
+    book.sStyle = L"1";
+    book.sYear = L"May 2010";
+    book.sPage = L"100-105";
+    ASSERT_TRUE(FinishRecord(book));
+    EXPECT_EQ(book.sYear, L"May 2010");
+    EXPECT_EQ(book.sPubTime, L"2010-05-01");
+    EXPECT_EQ(book.sLCID, L"2052");
+    EXPECT_EQ(book.sSource, L"信息检索导论");
+    EXPECT_EQ(book.sMedia, L"信息检索导论");
+    EXPECT_EQ(book.sPageCount, L"6");
+
+    SLiteratureInfo article;
+    article.sLCID.clear();
+    article.sTitle = L"Plain ASCII title";
+    article.sPubTime = L"2010-05-03";
+    article.sYear = L"2012";
+    article.sEAuthor = L"Smith, J.;";
+    article.sMediaEn = L"Nature";
+    ASSERT_TRUE(FinishRecord(article));
+    EXPECT_EQ(article.sPubTime, L"2010-05-03");
+    EXPECT_EQ(article.sLCID, L"1033");
+    EXPECT_EQ(article.sAuthors, L"Smith, J.;");
+    EXPECT_EQ(article.sSource, L"Nature");
+    EXPECT_EQ(article.sMedia, L"Nature");
+
+    SLiteratureInfo thesis;
+    thesis.sTitle = L"T";
+    thesis.sStyle = L"3";
+    thesis.sSchool = L"Tsinghua University";
+    ASSERT_TRUE(FinishRecord(thesis));
+    EXPECT_EQ(thesis.sMedia, L"Tsinghua University");
+    EXPECT_EQ(thesis.sSource, L"Tsinghua University");
+    EXPECT_TRUE(thesis.sPubTime.empty());
+}
+
+TEST(ReaderFramework, TypeNamesOfBothVocabularies) {
+    EXPECT_EQ(GetTypeName(3, 1), L"Thesis");
+    EXPECT_EQ(GetTypeName(3, 2), L"Degree");
+    EXPECT_EQ(GetTypeName(0, 1), L"General");
+    EXPECT_EQ(GetTypeName(0, 2), L"General");
+    EXPECT_EQ(GetTypeName(12, 1), L"General");
+    EXPECT_EQ(GetTypeName(7, 1), L"Generic");
+    EXPECT_EQ(GetTypeName(4, 2), L"Conference");
+}
+
+TEST(ReaderFramework, Md5OfUtf8BytesInUpperCaseHex) {
+    CMd5Helper md5;
+    std::wstring out = L"untouched";
+    EXPECT_EQ(md5.TextMd5(L"", out), 0);
+    EXPECT_EQ(out, L"untouched");
+    // RFC 1321 test suite.
+    ASSERT_EQ(md5.TextMd5(L"abc", out), 1);
+    EXPECT_EQ(out, L"900150983CD24FB0D6963F7D28E17F72");
+    ASSERT_EQ(md5.TextMd5(L"message digest", out), 1);
+    EXPECT_EQ(out, L"F96B697D7CB7938D525A2F31AAF161D0");
+    // The UTF-8 bytes of "中" are E4 B8 AD.
+    ASSERT_EQ(md5.TextMd5(L"中", out), 1);
+    EXPECT_EQ(out, md5.Md5Hex("\xE4\xB8\xAD", 3));
+    EXPECT_EQ(md5.Md5Hex("", 0), L"D41D8CD98F00B204E9800998ECF8427E");
+}
+
+TEST(ReaderFramework, IsUtf8Text) {
+    struct {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"", false},
+        {"plain ascii", false},
+        {"\xE4\xB8\xAD\xE6\x96\x87", true},
+        {"caf\xC3\xA9", true},
+        {"\xD6\xD0\xCE\xC4", false},      // 中文 in GBK
+        {"\xE4\xB8", false},              // cut short
+        {"\x80 lone continuation", false},
+        {"\xF0\x9F\x98\x80 emoji", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUtf8Text(c.bytes.data(), c.bytes.size()), c.utf8) << c.bytes;
+}
+
+TEST(ReaderFramework, LoadTextFileInEachCodePageKeepsTheMark) {
+    vemo::test::TempDir dir;
+    const std::wstring text = L"TY  - JOUR\r\nTI  - 中文标题\r\nER  - \r\n";
+    std::u16string u16 = vemo::text::WideToUtf16(text);
+    std::string le = "\xFF\xFE", be = "\xFE\xFF";
+    for (char16_t u : u16) {
+        le += static_cast<char>(u & 0xFF);
+        le += static_cast<char>(u >> 8);
+        be += static_cast<char>(u >> 8);
+        be += static_cast<char>(u & 0xFF);
+    }
+    vemo::test::WriteFile(dir.path() / "le.ris", le);
+    vemo::test::WriteFile(dir.path() / "be.ris", be);
+    vemo::test::WriteFile(dir.path() / "gbk.ris", vemo::text::ConvertToCodePage(text, 936));
+    vemo::test::WriteFile(dir.path() / "utf8.ris", "\xEF\xBB\xBF" + U8(text));
+    vemo::test::WriteFile(dir.path() / "empty.ris", "");
+
+    EXPECT_EQ(LoadTextFile((dir.path() / "le.ris").wstring(), 1200), L"\xFEFF" + text);
+    EXPECT_EQ(LoadTextFile((dir.path() / "be.ris").wstring(), 1201), L"\xFEFF" + text);
+    EXPECT_EQ(LoadTextFile((dir.path() / "gbk.ris").wstring(), 936), text);
+    EXPECT_EQ(LoadTextFile((dir.path() / "utf8.ris").wstring(), 65001), L"\xFEFF" + text);
+    EXPECT_EQ(LoadTextFile((dir.path() / "missing.ris").wstring(), 65001), L"");
+
+    EXPECT_EQ(DetectFileCodePage((dir.path() / "le.ris").wstring()), 1200u);
+    EXPECT_EQ(DetectFileCodePage((dir.path() / "be.ris").wstring()), 1201u);
+    EXPECT_EQ(DetectFileCodePage((dir.path() / "utf8.ris").wstring()), 65001u);
+    // Without a mark: UTF-8 when the bytes are UTF-8, else the ANSI code page.
+    vemo::test::WriteFile(dir.path() / "utf8-nomark.ris", U8(text));
+    EXPECT_EQ(DetectFileCodePage((dir.path() / "utf8-nomark.ris").wstring()), 65001u);
+    setenv("VEMO_ANSI_CODEPAGE", "936", 1);
+    EXPECT_EQ(DetectFileCodePage((dir.path() / "gbk.ris").wstring()), 936u);
+    EXPECT_EQ(DetectFileCodePage((dir.path() / "empty.ris").wstring()), 936u);
+    EXPECT_EQ(DetectFileCodePage((dir.path() / "missing.ris").wstring()), 936u);
+    unsetenv("VEMO_ANSI_CODEPAGE");
+
+    // Detection sees the format through the mark in every encoding.
+    for (const char* name : {"le.ris", "be.ris", "utf8.ris", "utf8-nomark.ris"}) {
+        EXPECT_EQ(DetectReferenceFormat((dir.path() / name).wstring()), eRefFormatRis) << name;
+    }
+    EXPECT_EQ(DetectReferenceFormat((dir.path() / "missing.ris").wstring()), -1);
+    SReferenceReadResult r = ReadFile(dir.path() / "be.ris", 1201, eRefFormatRis);
+    ASSERT_EQ(r.vecLiterature.size(), 1u);
+    EXPECT_EQ(r.vecLiterature[0]->sTitle, L"中文标题");
+}
+
+TEST(ReaderFramework, FilesAboveTheLimitAreRefusedBeforeReading) {
+    vemo::test::TempDir dir;
+    std::string body = "TY  - JOUR\r\nTI  - Big\r\nER  - \r\n";
+    std::string fits = body + std::string(kMaxReferenceFileBytes - body.size(), ' ');
+    vemo::test::WriteFile(dir.path() / "fits.ris", fits);
+    vemo::test::WriteFile(dir.path() / "over.ris", fits + " ");
+    int64_t size = 0;
+    EXPECT_EQ(CheckReferenceFile((dir.path() / "fits.ris").wstring(), &size), EReferenceFileState::Readable);
+    EXPECT_EQ(size, kMaxReferenceFileBytes);
+    EXPECT_EQ(CheckReferenceFile((dir.path() / "over.ris").wstring(), &size), EReferenceFileState::TooLarge);
+    EXPECT_EQ(CheckReferenceFile((dir.path() / "none.ris").wstring()), EReferenceFileState::Missing);
+    EXPECT_EQ(CheckReferenceFile(dir.path().wstring()), EReferenceFileState::Missing);
+    EXPECT_EQ(ReadFile(dir.path() / "fits.ris", 65001, eRefFormatRis).vecLiterature.size(), 1u);
+    EXPECT_TRUE(LoadTextFile((dir.path() / "over.ris").wstring(), 65001).empty());
+}
+
+TEST(ReaderFramework, DetectionOrder) {
+    struct {
+        const char* name;
+        std::string text;
+        int format;
+    } cases[] = {
+        {"xml document", "<?xml version='1.0'?><VEMONOTE><DATA><Title>T</Title></DATA></VEMONOTE>", 0},
+        {"xml with nested VEMONOTE", "<root><VEMONOTE/></root>", 0},
+        {"xml holding RIS text", "<VEMONOTE><DATA><Summary>TY  - JOUR</Summary></DATA></VEMONOTE>", 0},
+        {"ris", "TY  - JOUR\nTI  - x\nER  - \n", 3},
+        {"ris quoting an EndNote tag", "TY  - JOUR\nAB  - %0 Journal\nER  - \n", 3},
+        {"endnote", "%0 Journal Article\n%T x\n", 1},
+        {"endnote after a mark", "\xEF\xBB\xBF%0 Book\n%T x\n", 1},
+        {"noteexpress url with %0A", "{Reference Type}: Journal\n{URL}: http://x/?a=%0Ab\n", 2},
+        {"bibtex url with %0A", "@misc{k,\n url = {http://x/?a=%0Ab},\n title={T}\n}\n", 4},
+        {"bibtex value with %0A at a line start", "@misc{k,\n note = {x\n%0A},\n title={T}\n}\n", 4},
+        {"numbered noteexpress", "  [12]\n{Title}: x\n", 2},
+        {"bracket that is no label", "[see]\n{Title}: x\n", 0},
+        {"bibtex", "% comment\n  @Article{key,\n title = {T}}\n", 4},
+        {"not xml with VEMONOTE text", "VEMONOTE is a word", 0},
+        {"empty", "", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DetectTextFormat(W(c.text)), c.format) << c.name;
+    }
+    // A text in no format reads as one failed record.
+    SReferenceReadResult r = ReadText(L"nothing to see", DetectTextFormat(L"nothing to see"));
+    EXPECT_TRUE(r.vecLiterature.empty());
+    EXPECT_EQ(r.nFailed, 1);
+    EXPECT_EQ(ReadText(L"", 0).nFailed, 0);
+}
