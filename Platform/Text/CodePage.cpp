@@ -83,7 +83,11 @@ bool Utf8Decode(std::string_view in, std::wstring& out) {
     bool valid = true;
     const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     size_t n = in.size(), i = 0;
-    out.reserve(out.size() + n);
+    // One character per byte that does not continue a sequence: reserving by bytes would
+    // hold up to four times the memory the text needs.
+    size_t chars = 0;
+    for (size_t k = 0; k < n; ++k) chars += (p[k] & 0xC0) != 0x80;
+    out.reserve(out.size() + chars);
     while (i < n) {
         unsigned char c = p[i];
         if (c < 0x80) {

@@ -202,8 +202,8 @@ long RefBibTexParser::NextKeyValue(const std::wstring& entry, long start, std::w
         if (s[i] == L'{') {
             size_t e = MatchBrace(s, i);
             if (e == npos) return resync(i);
-            // Its own braces go, and those around all of a value given in one piece; a
-            // piece joined to others by "#" is taken as it stands.
+            // Its own braces go, and those around the whole of a value given alone; a
+            // text joined to others by "#" is taken as it stands.
             joined.append(s.substr(i + 1, e - i - 2));
             braced = parts == 0;
             i = e;

@@ -1,0 +1,179 @@
+// Reading speed and memory of the RIS and BibTeX readers on generated files of 10,000
+// records (journal articles, books, theses and conference papers; half of them Chinese; 3 to
+// 8 authors and a 500-character abstract each), and citeforge-exchange reading the RIS file
+// as a whole process.
+//
+// Counters: records/s; peak_heap_x = the most heap memory in use during load and read,
+// divided by the file size. Targets: RIS >= 50,000 records/s, BibTeX >= 20,000 records/s on
+// one core, peak memory <= 6 x the file size, the process <= 0.5 s.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <random>
+#include <string>
+
+#include "Code/CiteForge/Exchange/ReferenceFile.h"
+#include "Platform/Text/CodePage.h"
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+// Heap use, counted by the global allocation functions below.
+std::atomic<size_t> g_inUse{0}, g_peak{0};
+
+}  // namespace
+
+void* operator new(size_t n) {
+    void* p = std::malloc(n + 16);  // NOLINT: paired with the operator delete below
+    if (!p) throw std::bad_alloc();
+    *static_cast<size_t*>(p) = n;
+    size_t now = g_inUse.fetch_add(n) + n;
+    size_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    void* base = static_cast<char*>(p) - 16;
+    g_inUse.fetch_sub(*static_cast<size_t*>(base));
+    std::free(base);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+
+namespace {
+
+constexpr int kRecords = 10000;
+
+struct SGenerated {
+    std::wstring ris, bib;
+};
+
+const SGenerated& Generated() {
+    static const SGenerated g = [] {
+        std::mt19937 rng(2024);
+        const std::wstring zh = L"研究基于深度学习的文献引文推荐方法数据模型系统分析实验结果表明提出了一种新的";
+        const std::wstring en = L"study of citation recommendation methods data model system analysis results ";
+        auto text = [&](bool chinese, size_t length) {
+            std::wstring s;
+            while (s.size() < length) {
+                const std::wstring& src = chinese ? zh : en;
+                size_t at = rng() % src.size();
+                s += src.substr(at, std::min<size_t>(src.size() - at, length - s.size()));
+            }
+            return s;
+        };
+        const wchar_t* risTypes[] = {L"JOUR", L"BOOK", L"THES", L"CONF"};
+        const wchar_t* bibTypes[] = {L"article", L"book", L"phdthesis", L"inproceedings"};
+        SGenerated g;
+        for (int i = 0; i < kRecords; ++i) {
+            const bool chinese = i % 2 == 0;
+            const int kind = i % 4;
+            const int authors = 3 + static_cast<int>(rng() % 6);
+            const std::wstring title = text(chinese, 40);
+            const std::wstring abstract = text(chinese, 500);
+            const std::wstring year = std::to_wstring(1990 + rng() % 35);
+            const int first = 1 + static_cast<int>(rng() % 500);
+            std::wstring ris = L"TY  - " + std::wstring(risTypes[kind]) + L"\r\nTI  - " + title + L"\r\n";
+            std::wstring names;
+            for (int a = 0; a < authors; ++a) {
+                std::wstring name = chinese ? text(true, 3) : L"Author" + std::to_wstring(a) + L", A. B.";
+                ris += L"AU  - " + name + L"\r\n";
+                names += (a ? L" and " : L"") + name;
+            }
+            ris += L"JO  - " + text(chinese, 12) + L"\r\nPY  - " + year + L"\r\nDA  - " + year + L"/05/03/\r\nVL  - 12\r\nIS  - 3\r\nSP  - " +
+                   std::to_wstring(first) + L"\r\nEP  - " + std::to_wstring(first + 9) + L"\r\nKW  - " + text(chinese, 6) +
+                   L"\r\nKW  - " + text(chinese, 6) + L"\r\nAB  - " + abstract + L"\r\nDO  - 10.1000/x." + std::to_wstring(i) +
+                   L"\r\nER  - \r\n\r\n";
+            g.ris += ris;
+            g.bib += L"@" + std::wstring(bibTypes[kind]) + L"{key" + std::to_wstring(i) + L",\n  title = {" + title +
+                     L"},\n  author = {" + names + L"},\n  journal = {" + text(chinese, 12) + L"},\n  year = {" + year +
+                     L"},\n  month = may,\n  volume = {12},\n  number = {3},\n  pages = {" + std::to_wstring(first) + L"--" +
+                     std::to_wstring(first + 9) + L"},\n  keywords = {" + text(chinese, 13) + L"},\n  abstract = {" + abstract +
+                     L"},\n  doi = {10.1000/x." + std::to_wstring(i) + L"}\n}\n\n";
+        }
+        return g;
+    }();
+    return g;
+}
+
+std::filesystem::path WriteTemp(const std::string& name, const std::string& bytes) {
+    auto p = std::filesystem::temp_directory_path() / ("exchange-bench-" + std::to_string(getpid()) + "-" + name);
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p;
+}
+
+void ReadFormat(benchmark::State& state, const std::wstring& text, int format, const char* name) {
+    // The file as the readers get it: UTF-8 bytes on disk, loaded and converted.
+    const std::string bytes = vemo::text::WideToUtf8(text);
+    const auto path = WriteTemp(name, bytes);
+    size_t records = 0, peak = 0;
+    for (auto _ : state) {
+        const size_t base = g_inUse.load();
+        g_peak = base;
+        SReferenceReadResult r;
+        // Files above the size limit are refused by the loader: those are converted here.
+        ReadReferenceText(static_cast<int64_t>(bytes.size()) <= kMaxReferenceFileBytes
+                              ? LoadTextFile(path.wstring(), 65001)
+                              : vemo::text::ConvertCodePage(bytes, 65001),
+                          format, r);
+        records += r.vecLiterature.size();
+        peak = std::max(peak, g_peak.load() - base);
+        benchmark::DoNotOptimize(r);
+    }
+    std::filesystem::remove(path);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["peak_heap_x"] = static_cast<double>(peak) / static_cast<double>(bytes.size());
+}
+
+void BM_ReadRis(benchmark::State& state) { ReadFormat(state, Generated().ris, eRefFormatRis, "ris"); }
+void BM_ReadBibTex(benchmark::State& state) { ReadFormat(state, Generated().bib, eRefFormatBibTex, "bib"); }
+
+// citeforge-exchange read of the RIS records as a whole process (output to /dev/null). The
+// 10,000 records are about 14 MB, above the reader's size limit: the file holds the records
+// that fit below it (counter "records").
+void BM_ProcessReadRis(benchmark::State& state) {
+    std::string bytes = vemo::text::WideToUtf8(Generated().ris);
+    const std::string codePage = "65001";
+    if (static_cast<int64_t>(bytes.size()) > kMaxReferenceFileBytes) {
+        size_t cut = bytes.rfind("ER  - \r\n\r\n", static_cast<size_t>(kMaxReferenceFileBytes) - 12);
+        bytes.resize(cut + 12);
+    }
+    size_t records = 0;
+    for (size_t at = bytes.find("TY  - "); at != std::string::npos; at = bytes.find("TY  - ", at + 1)) ++records;
+    state.counters["records"] = static_cast<double>(records);
+    const auto path = WriteTemp("process.ris", bytes);
+    const std::string tool = (std::filesystem::path(std::getenv("VEMO_TEST_BIN") ? std::getenv("VEMO_TEST_BIN") : "build/bin") /
+                              "citeforge-exchange").string();
+    for (auto _ : state) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            freopen("/dev/null", "w", stdout);
+            execl(tool.c_str(), tool.c_str(), "read", "--codepage", codePage.c_str(), path.c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("citeforge-exchange failed");
+    }
+    std::filesystem::remove(path);
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadRis)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBibTex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessReadRis)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_MAIN();
