@@ -1,6 +1,7 @@
 #include "Code/CiteForge/Exchange/BibTexParser.h"
 
 #include <string_view>
+#include <vector>
 
 #include "Code/CiteForge/Exchange/ExchangeText.h"
 #include "Platform/Text/Format.h"
@@ -62,11 +63,29 @@ size_t MatchQuote(std::wstring_view s, size_t open) {
     return npos;
 }
 
-// Braces around the whole text go ("{{Title}}" gives "Title"); others stay.
+// Braces around the whole text go ("{{Title}}" gives "Title"); others stay. One pass, however
+// deep the braces are nested.
 std::wstring_view StripOuterBraces(std::wstring_view v) {
     v = TrimView(v);
-    while (v.size() >= 2 && v[0] == L'{' && MatchBrace(v, 0) == v.size()) v = TrimView(v.substr(1, v.size() - 2));
-    return v;
+    if (v.size() < 2 || v[0] != L'{' || v.back() != L'}') return v;
+    // match[i]: the closing brace of the opening one at i (npos when it has none).
+    std::vector<size_t> match(v.size(), npos), open;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == L'{') {
+            open.push_back(i);
+        } else if (v[i] == L'}' && !open.empty()) {
+            match[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    size_t b = 0, e = v.size();  // the text is v[b, e)
+    while (e - b >= 2 && v[b] == L'{' && match[b] == e - 1) {
+        ++b;
+        --e;
+        while (b < e && IsSpace(v[b])) ++b;
+        while (e > b && IsSpace(v[e - 1])) --e;
+    }
+    return v.substr(b, e - b);
 }
 
 // White space holding a line break becomes one space; the result is trimmed.
@@ -251,9 +270,13 @@ RefBibTexParser::Pairs RefBibTexParser::EntryToMap(const std::wstring& entry) {
     }
     const std::wstring body(s);
     std::wstring key, value;
+    // Each pair that does not parse may look through the rest of the entry for its end:
+    // after a few of them the entry is left, so damaged text cannot take quadratic time.
+    int damaged = 0;
     for (long at = static_cast<long>(i); at >= 0;) {
         long next = NextKeyValue(body, at, key, value);
         if (next >= 0 && next <= at) break;  // no progress: nothing more to read
+        if (key.empty() && ++damaged > 8) break;
         if (!key.empty() && !value.empty()) pairs.emplace_back(key, value);
         at = next;
     }

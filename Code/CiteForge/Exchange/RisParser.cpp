@@ -81,10 +81,17 @@ bool RIS_Parser::IsMyFormat(const std::wstring& text) { return text.find(kStart)
 
 void RIS_Parser::ReadRis(const std::wstring& text, SReferenceReadResult& result) {
     size_t pos = 0;
+    // The end mark found last: records without one reuse it instead of searching again, so
+    // that a text of many records without end marks is read in linear time.
+    size_t end = 0;
+    bool endKnown = false;
     for (;;) {
         size_t start = FindAtLineStart(text, kStart, pos);
         if (start == std::wstring::npos) break;
-        size_t end = FindAtLineStart(text, kEnd, start);
+        if (!endKnown || (end != std::wstring::npos && end < start)) {
+            end = FindAtLineStart(text, kEnd, start);
+            endKnown = true;
+        }
         size_t next = FindAtLineStart(text, kStart, start + 1);
         size_t stop;
         if (end != std::wstring::npos && (next == std::wstring::npos || end < next)) {

@@ -217,3 +217,31 @@ TEST(BibTex, NonReferencesDamageAndRecovery) {
     EXPECT_EQ(r.vecLiterature[0]->sYear, L"2001");
     EXPECT_EQ(r.vecLiterature[0]->sLCID, L"1033");
 }
+
+// Inputs on which a reader that searches the rest of the text again for every record or
+// value would run for hours; linear readers take milliseconds.
+TEST(DamagedText, RepeatedOpenEndsAreReadInLinearTime) {
+    std::wstring risWithoutEnds, bibOpenValues, bibOpenQuotes, bibNested;
+    for (int i = 0; i < 100000; ++i) risWithoutEnds += L"TY  - JOUR\n";
+    risWithoutEnds += L"TI  - the last one\n";
+    bibOpenValues = L"@article{k,\n";
+    bibOpenQuotes = L"@article{k,\n";
+    for (int i = 0; i < 100000; ++i) {
+        bibOpenValues += L" a = {\n";
+        bibOpenQuotes += L" a = \"\n";
+    }
+    bibNested = L"@article{k, title = " + std::wstring(300000, L'{') + L"x" + std::wstring(300000, L'}') + L"}\n";
+
+    SReferenceReadResult ris = ReadText(risWithoutEnds, eRefFormatRis);
+    EXPECT_EQ(ris.vecLiterature.size(), 1u);
+    EXPECT_EQ(ris.nFailed, 99999);
+    EXPECT_EQ(ReadText(bibOpenValues, eRefFormatBibTex).nFailed, 1);
+    EXPECT_EQ(ReadText(bibOpenQuotes, eRefFormatBibTex).nFailed, 1);
+    SReferenceReadResult nested = ReadText(bibNested, eRefFormatBibTex);
+    ASSERT_EQ(nested.vecLiterature.size(), 1u);
+    EXPECT_EQ(nested.vecLiterature[0]->sTitle, L"x");
+    for (int format = 0; format <= 4; ++format) {
+        ReadText(risWithoutEnds, format);
+        ReadText(bibOpenValues, format);
+    }
+}
