@@ -3,9 +3,11 @@
 // 8 authors and a 500-character abstract each), and citeforge-exchange reading the RIS file
 // as a whole process.
 //
+// Parse: the readers on the text in memory; Read: the file loaded, converted and read.
 // Counters: records/s; peak_heap_x = the most heap memory in use during load and read,
 // divided by the file size. Targets: RIS >= 50,000 records/s, BibTeX >= 20,000 records/s on
-// one core, peak memory <= 6 x the file size, the process <= 0.5 s.
+// one core (CPU time, loading and converting the file included), peak memory <= 6 x the
+// file size, the process <= 0.5 s.
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +139,21 @@ void ReadFormat(benchmark::State& state, const std::wstring& text, int format, c
     state.counters["peak_heap_x"] = static_cast<double>(peak) / static_cast<double>(bytes.size());
 }
 
+// The readers alone, on the text as loaded.
+void ParseFormat(benchmark::State& state, const std::wstring& text, int format) {
+    size_t records = 0;
+    for (auto _ : state) {
+        SReferenceReadResult r;
+        ReadReferenceText(text, format, r);
+        records += r.vecLiterature.size();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+}
+
+void BM_ParseRis(benchmark::State& state) { ParseFormat(state, Generated().ris, eRefFormatRis); }
+void BM_ParseBibTex(benchmark::State& state) { ParseFormat(state, Generated().bib, eRefFormatBibTex); }
+
 void BM_ReadRis(benchmark::State& state) { ReadFormat(state, Generated().ris, eRefFormatRis, "ris"); }
 void BM_ReadBibTex(benchmark::State& state) { ReadFormat(state, Generated().bib, eRefFormatBibTex, "bib"); }
 
@@ -154,8 +171,8 @@ void BM_ProcessReadRis(benchmark::State& state) {
     for (size_t at = bytes.find("TY  - "); at != std::string::npos; at = bytes.find("TY  - ", at + 1)) ++records;
     state.counters["records"] = static_cast<double>(records);
     const auto path = WriteTemp("process.ris", bytes);
-    const std::string tool = (std::filesystem::path(std::getenv("VEMO_TEST_BIN") ? std::getenv("VEMO_TEST_BIN") : "build/bin") /
-                              "citeforge-exchange").string();
+    // The tool lies beside this program (build/bin).
+    const std::string tool = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "citeforge-exchange").string();
     for (auto _ : state) {
         pid_t pid = fork();
         if (pid == 0) {
@@ -173,7 +190,9 @@ void BM_ProcessReadRis(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReadRis)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadBibTex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseRis)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ParseBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadRis)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadBibTex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessReadRis)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_MAIN();

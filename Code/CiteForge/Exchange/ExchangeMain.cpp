@@ -192,9 +192,22 @@ void WriteRecords(const Records& records, int format, unsigned codePage, const s
     WriteBytes(out, bytes);
 }
 
+// The whole file (a `read` output may be larger than the reference files it came from).
+std::string ReadAllBytes(const std::string& path) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) Fail(path + ": cannot be opened for reading");
+    std::string bytes;
+    char buffer[1 << 16];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(h);
+    return bytes;
+}
+
 Records ReadJsonLines(const std::string& path) {
-    CheckReadable(path);
-    std::string bytes = vemo::text::WideToUtf8(LoadTextFile(Wide(path), CP_UTF8));
+    std::string bytes = ReadAllBytes(path);
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     Records records;
     size_t lineNo = 0;
     for (size_t at = 0; at < bytes.size();) {
