@@ -36,7 +36,7 @@ std::atomic<size_t> g_inUse{0}, g_peak{0};
 }  // namespace
 
 void* operator new(size_t n) {
-    void* p = std::malloc(n + 16);  // NOLINT: paired with the operator delete below
+    void* p = std::malloc(n + 16);
     if (!p) throw std::bad_alloc();
     *static_cast<size_t*>(p) = n;
     size_t now = g_inUse.fetch_add(n) + n;
@@ -45,6 +45,9 @@ void* operator new(size_t n) {
     }
     return static_cast<char*>(p) + 16;
 }
+// The block this operator new took from malloc goes back to free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     if (!p) return;
     void* base = static_cast<char*>(p) - 16;
@@ -52,6 +55,7 @@ void operator delete(void* p) noexcept {
     std::free(base);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
