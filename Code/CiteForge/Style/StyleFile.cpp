@@ -1,0 +1,238 @@
+#include "Code/CiteForge/Style/StyleFile.h"
+
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Code/CiteForge/Style/FieldTables.h"
+#include "Code/CiteForge/Style/StyleText.h"
+#include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/CodePage.h"
+
+namespace citeforge {
+
+const wchar_t kStyleFieldCode[] = L"ADDIN VemoSM.UserStyle";
+
+namespace {
+
+void SetError(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+}
+
+// Names of the required fields still missing, for the message of a refused style.
+std::string MissingFields(const google::protobuf::Message& m) {
+    std::string missing = m.InitializationErrorString();
+    if (missing.size() > 300) missing = missing.substr(0, 300) + "...";
+    return missing;
+}
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+}  // namespace
+
+bool ReadStyleFile(const std::wstring& path, literalstyle::Style& style, std::string* error) {
+    const std::string native = vemo::platform::NativePath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(native, ec)) {
+        style.Clear();
+        SetError(error, "style file not found: " + native);
+        return false;
+    }
+    std::ifstream in(native, std::ios::binary);
+    if (!in) {
+        style.Clear();
+        SetError(error, "cannot open style file: " + native);
+        return false;
+    }
+    if (std::filesystem::file_size(native, ec) == 0 && !ec) {
+        style.Clear();
+        SetError(error, "style file is empty: " + native);
+        return false;
+    }
+    // Parse without the completeness check first, so a missing field can be named.
+    if (!style.ParsePartialFromIstream(&in)) {
+        SetError(error, "style file is damaged (not a style): " + native);
+        return false;
+    }
+    if (!style.IsInitialized()) {
+        SetError(error, "style file is incomplete (missing " + MissingFields(style) + "): " + native);
+        return false;
+    }
+    return true;
+}
+
+bool WriteStyleFile(const std::wstring& path, const literalstyle::Style& style, std::string* error) {
+    const std::string native = vemo::platform::NativePath(path);
+    std::ofstream out(native, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        SetError(error, "cannot create style file: " + native);
+        return false;
+    }
+    if (!style.SerializePartialToOstream(&out) || !out.flush()) {
+        SetError(error, "cannot write style file: " + native);
+        return false;
+    }
+    return true;
+}
+
+std::string EncodeBase64(std::string_view bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        text += kAlphabet[(v >> 18) & 63];
+        text += kAlphabet[(v >> 12) & 63];
+        text += kAlphabet[(v >> 6) & 63];
+        text += kAlphabet[v & 63];
+    }
+    const size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        text += kAlphabet[(v >> 18) & 63];
+        text += kAlphabet[(v >> 12) & 63];
+        text += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+        text += '=';
+    }
+    return text;
+}
+
+bool DecodeBase64(std::string_view text, std::string& bytes) {
+    bytes.clear();
+    if (text.size() % 4 != 0) return false;
+    bytes.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        int pad = 0;
+        if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
+        unsigned v = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            int d = 0;
+            if (k < 4 - static_cast<size_t>(pad)) {
+                d = Base64Value(text[i + k]);
+                if (d < 0) return false;
+            }
+            v = (v << 6) | static_cast<unsigned>(d);
+        }
+        bytes += static_cast<char>((v >> 16) & 0xFF);
+        if (pad < 2) bytes += static_cast<char>((v >> 8) & 0xFF);
+        if (pad < 1) bytes += static_cast<char>(v & 0xFF);
+    }
+    return true;
+}
+
+bool EncodeStyleForDocument(const literalstyle::Style& style, std::string& text, std::string* error) {
+    if (!style.IsInitialized()) {
+        SetError(error, "the style is incomplete (missing " + MissingFields(style) + ")");
+        return false;
+    }
+    std::string serialised;
+    if (!style.SerializeToString(&serialised)) {
+        SetError(error, "the style cannot be serialised");
+        return false;
+    }
+    // Room for the worst case: small and incompressible styles grow when compressed.
+    uLongf size = compressBound(static_cast<uLong>(serialised.size()));
+    std::string compressed(size, '\0');
+    if (compress(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(serialised.data()),
+                 static_cast<uLong>(serialised.size())) != Z_OK) {
+        SetError(error, "the style cannot be compressed");
+        return false;
+    }
+    compressed.resize(size);
+    text = EncodeBase64(compressed);
+    return true;
+}
+
+bool DecodeStyleFromDocument(std::string_view text, literalstyle::Style& style, std::wstring* name, std::string* error) {
+    if (text.empty()) {
+        SetError(error, "the field holds no style");
+        return false;
+    }
+    std::string compressed;
+    if (!DecodeBase64(text, compressed)) {
+        SetError(error, "the field data is not base64");
+        return false;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        SetError(error, "cannot start decompression");
+        return false;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(compressed.data());
+    z.avail_in = static_cast<uInt>(compressed.size());
+    // The serialised style grows as it is inflated; nothing is cut.
+    std::string serialised;
+    int rc = Z_OK;
+    char chunk[64 * 1024];
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof(chunk);
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_OK || rc == Z_STREAM_END) {
+            serialised.append(chunk, sizeof(chunk) - z.avail_out);
+            if (serialised.size() > kMaxDecodedStyleBytes) {
+                inflateEnd(&z);
+                SetError(error, "the style in the field is larger than " + std::to_string(kMaxDecodedStyleBytes) + " bytes");
+                return false;
+            }
+        }
+        if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // input ended before the stream did
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        SetError(error, "the field data is not a complete zlib stream");
+        return false;
+    }
+    literalstyle::Style decoded;
+    if (!decoded.ParsePartialFromString(serialised)) {
+        SetError(error, "the field data does not hold a style");
+        return false;
+    }
+    if (!decoded.IsInitialized()) {
+        SetError(error, "the style in the field is incomplete (missing " + MissingFields(decoded) + ")");
+        return false;
+    }
+    style.Swap(&decoded);
+    if (name) *name = StyleText(style.common_info().name());
+    return true;
+}
+
+int FindStyleCarrier(const std::vector<std::wstring>& fieldCodes) {
+    for (size_t i = 0; i < fieldCodes.size(); ++i) {
+        if (EqualsNoCase(fieldCodes[i], kStyleFieldCode)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::wstring ProductStyleFolder() {
+    return vemo::platform::KnownFolder(CSIDL_COMMON_DOCUMENTS) + L"/Ostar/Vemo Lumio/DefaultStyle";
+}
+
+std::wstring DefaultStylePath(const std::wstring& fileName) {
+    std::error_code ec;
+    const std::wstring installed = ProductStyleFolder() + L"/" + fileName;
+    if (std::filesystem::is_regular_file(vemo::platform::NativePath(installed), ec)) return installed;
+    const std::wstring built = vemo::platform::ExecutableDir() + L"/../share/DefaultStyle/" + fileName;
+    if (std::filesystem::is_regular_file(vemo::platform::NativePath(built), ec)) {
+        const std::string normal = std::filesystem::path(vemo::platform::NativePath(built)).lexically_normal().string();
+        return vemo::text::ConvertCodePage(normal, CP_UTF8);
+    }
+    return {};
+}
+
+}  // namespace citeforge

@@ -1,0 +1,54 @@
+#include "Code/CiteForge/Style/StyleText.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "Platform/Text/CodePage.h"
+
+namespace citeforge {
+
+namespace {
+
+struct Cache {
+    std::shared_mutex lock;
+    UINT codePage = 0;
+    std::unordered_map<std::string, std::wstring> texts;
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+// Styles hold a few hundred distinct texts; a cache beyond this is started afresh.
+constexpr size_t kMaxCachedTexts = 8192;
+
+}  // namespace
+
+std::wstring StyleText(const std::string& ansiBytes) {
+    if (ansiBytes.empty()) return {};
+    const UINT codePage = vemo::text::AnsiCodePage();
+    Cache& cache = TheCache();
+    {
+        std::shared_lock read(cache.lock);
+        if (cache.codePage == codePage) {
+            auto it = cache.texts.find(ansiBytes);
+            if (it != cache.texts.end()) return it->second;
+        }
+    }
+    std::wstring wide = vemo::text::ConvertCodePage(ansiBytes, codePage);
+    std::unique_lock write(cache.lock);
+    if (cache.codePage != codePage || cache.texts.size() >= kMaxCachedTexts) {
+        cache.texts.clear();
+        cache.codePage = codePage;
+    }
+    cache.texts.emplace(ansiBytes, wide);
+    return wide;
+}
+
+std::string ToStyleText(const std::wstring& text) {
+    return vemo::text::ConvertToCodePage(text, vemo::text::AnsiCodePage());
+}
+
+}  // namespace citeforge
