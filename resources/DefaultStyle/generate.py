@@ -26,11 +26,11 @@ def member(kind, context, necessary, font):
     return f'    member {{ context: "{context}" type: "{kind}" {font} is_necessary: {n} }}'
 
 
-def group(name, spec, font):
-    """spec: a list of items; "!Key" a necessary field, "Key" a field, anything in quotes
+def group(name, items, font):
+    """items: a list; "!Key" a necessary field, "Key" a field, anything in quotes
     punctuation ("'.'"), "~." text that is always written (a member of another type)."""
     lines = [f'  edit_group_member {{', f'    group_type: "{name}"']
-    for item in spec:
+    for item in items:
         if item.startswith('~'):
             lines.append(member('Text', item[1:], False, font))
         elif item.startswith("'"):
@@ -91,7 +91,7 @@ AUTHOR_YEAR = {
 
 
 def template(name, groups, font):
-    body = '\n'.join(group(t, spec, font) for t, spec in groups.items())
+    body = '\n'.join(group(t, items, font) for t, items in groups.items())
     return f' {name} {{\n{body}\n }}'
 
 
