@@ -25,5 +25,5 @@
 #include "Platform/System/Resource.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Gdi/Gdi.h"
-#include "Platform/Gdi/GlobalMemory.h"
-#include "Platform/Gdi/Stream.h"
+#include "Platform/System/GlobalMemory.h"
+#include "Platform/Com/Stream.h"

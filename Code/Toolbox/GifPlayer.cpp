@@ -8,7 +8,7 @@
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/GdiPlus.h"
-#include "Platform/Gdi/Stream.h"
+#include "Platform/Com/Stream.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Thread.h"
 

@@ -9,7 +9,7 @@
 
 #include "Header/Toolbox/ToolboxExport.h"
 #include "Platform/Base/WinTypes.h"
-#include "Platform/Gdi/GlobalMemory.h"
+#include "Platform/System/GlobalMemory.h"
 #include "Platform/System/Sync.h"
 #include "Platform/Window/Window.h"
 

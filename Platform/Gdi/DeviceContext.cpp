@@ -1,4 +1,4 @@
-// Device contexts over window surfaces and memory bitmaps.
+// Device contexts over surfaces (window backing stores) and memory bitmaps; solid brushes.
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -6,16 +6,15 @@
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/Internal.h"
+#include "Platform/Gdi/Surface.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
-#include "Platform/System/SysInfo.h"
 
 namespace vemo::platform::gdi::detail {
 
 namespace {
 
-// cairo's largest image surface side.
-constexpr int kMaxSide = 32767;
+constexpr int kMaxSide = vemo::platform::gdi::kMaxSurfaceSide;
 
 int ClampSide(long v) { return static_cast<int>(std::clamp<long>(v, 0, kMaxSide)); }
 
@@ -31,9 +30,16 @@ namespace {
 struct Bitmap;
 
 struct DeviceContext {
-    HWND hwnd = nullptr;  // window contexts only
     std::shared_ptr<Surface> target;
     Bitmap* selected = nullptr;  // memory contexts only
+    // Surface contexts: the logical origin and the clip, in surface coordinates.
+    bool surfaceContext = false;
+    POINT origin{};
+    std::vector<RECT> clip;
+};
+
+struct Brush {
+    COLORREF color = 0;
 };
 
 struct Bitmap {
@@ -44,8 +50,8 @@ struct Bitmap {
 
 struct State {
     std::mutex lock;
-    std::unordered_map<HWND, std::shared_ptr<Surface>> windows;
     std::unordered_set<DeviceContext*> contexts;
+    std::unordered_set<Brush*> brushes;
     std::unordered_set<Bitmap*> bitmaps;
     Bitmap* stockBitmap = nullptr;
 };
@@ -91,78 +97,58 @@ void ResizeLocked(Surface& surface, int width, int height) {
     surface.image = resized;
 }
 
-// The surface of a window of this process, made or resized to its client size.
-std::shared_ptr<Surface> WindowSurface(HWND hWnd) {
-    DWORD pid = 0;
-    RECT client{};
-    if (!hWnd || !IsWindow(hWnd) || !GetWindowThreadProcessId(hWnd, &pid) || pid != GetCurrentProcessId() ||
-        !GetClientRect(hWnd, &client)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    const int width = ClampSide(client.right - client.left);
-    const int height = ClampSide(client.bottom - client.top);
-
-    std::lock_guard<std::mutex> g(S().lock);
-    auto& windows = S().windows;
-    auto it = windows.find(hWnd);
-    if (it == windows.end()) {
-        // Surfaces of windows that are gone go when a new one comes.
-        for (auto i = windows.begin(); i != windows.end();) {
-            i = IsWindow(i->first) ? std::next(i) : windows.erase(i);
-        }
-        auto surface = std::make_shared<Surface>(width, height);
-        FillOpaqueWhite(surface->image);
-        it = windows.emplace(hWnd, std::move(surface)).first;
-    }
-    std::shared_ptr<Surface> surface = it->second;
-    std::lock_guard<std::mutex> sg(surface->lock);
-    if (surface->Width() != width || surface->Height() != height) ResizeLocked(*surface, width, height);
-    return surface;
-}
-
 }  // namespace
 
 bool WithTarget(HDC hdc, const std::function<void(cairo_surface_t*)>& fn) {
+    return WithTargetAt(hdc, [&](cairo_surface_t* s, const TargetPlace&) { fn(s); });
+}
+
+bool WithTargetAt(HDC hdc, const std::function<void(cairo_surface_t*, const TargetPlace&)>& fn) {
     std::shared_ptr<Surface> target;
+    TargetPlace place;
     {
         std::lock_guard<std::mutex> g(S().lock);
         DeviceContext* dc = FindContextLocked(hdc);
         if (!dc) return false;
         target = dc->target;
+        place.clipped = dc->surfaceContext;
+        place.origin = dc->origin;
+        place.clip = dc->clip;
     }
     std::lock_guard<std::mutex> sg(target->lock);
-    fn(target->image);
+    fn(target->image, place);
     cairo_surface_flush(target->image);
     return true;
+}
+
+cairo_t* CreateContext(cairo_surface_t* target, const TargetPlace& place) {
+    cairo_t* cr = cairo_create(target);
+    if (place.clipped) {
+        for (const RECT& r : place.clip) {
+            if (r.right > r.left && r.bottom > r.top) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+        cairo_clip(cr);
+        cairo_translate(cr, place.origin.x, place.origin.y);
+    }
+    return cr;
+}
+
+bool TargetPlace::Contains(int x, int y) const {
+    if (!clipped) return true;
+    for (const RECT& r : clip) {
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    }
+    return false;
 }
 
 }  // namespace vemo::platform::gdi::detail
 
 using namespace vemo::platform::gdi::detail;
 
-HDC GetDC(HWND hWnd) {
-    std::shared_ptr<Surface> surface = WindowSurface(hWnd);
-    if (!surface) return nullptr;
-    auto* dc = new DeviceContext{hWnd, std::move(surface), nullptr};
-    std::lock_guard<std::mutex> g(S().lock);
-    S().contexts.insert(dc);
-    return reinterpret_cast<HDC>(dc);
-}
-
-int ReleaseDC(HWND hWnd, HDC hDC) {
-    std::lock_guard<std::mutex> g(S().lock);
-    DeviceContext* dc = FindContextLocked(hDC);
-    if (!dc || dc->selected || dc->hwnd != hWnd) return 0;
-    S().contexts.erase(dc);
-    delete dc;
-    return 1;
-}
-
 HDC CreateCompatibleDC(HDC) {
     std::lock_guard<std::mutex> g(S().lock);
     Bitmap* stock = S().stockBitmap;
-    auto* dc = new DeviceContext{nullptr, stock->surface, stock};
+    auto* dc = new DeviceContext{stock->surface, stock};
     S().contexts.insert(dc);
     return reinterpret_cast<HDC>(dc);
 }
@@ -214,6 +200,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
 
 BOOL DeleteObject(HGDIOBJ ho) {
     std::lock_guard<std::mutex> g(S().lock);
+    if (auto* br = static_cast<Brush*>(ho); S().brushes.count(br)) {
+        S().brushes.erase(br);
+        delete br;
+        return TRUE;
+    }
     Bitmap* bm = FindBitmapLocked(ho);
     if (!bm || bm->selectedInto) return FALSE;
     if (bm->stock) return TRUE;
@@ -224,7 +215,12 @@ BOOL DeleteObject(HGDIOBJ ho) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
     COLORREF colour = CLR_INVALID;
-    WithTarget(hdc, [&](cairo_surface_t* s) {
+    WithTargetAt(hdc, [&](cairo_surface_t* s, const TargetPlace& place) {
+        if (place.clipped) {
+            x += place.origin.x;
+            y += place.origin.y;
+            if (!place.Contains(x, y)) return;
+        }
         if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) || y >= cairo_image_surface_get_height(s)) return;
         const unsigned char* row = cairo_image_surface_get_data(s) + static_cast<size_t>(y) * cairo_image_surface_get_stride(s);
         uint32_t px;
@@ -234,14 +230,140 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     return colour;
 }
 
+HBRUSH CreateSolidBrush(COLORREF color) {
+    auto* br = new Brush{color & 0x00FFFFFF};
+    std::lock_guard<std::mutex> g(S().lock);
+    S().brushes.insert(br);
+    return reinterpret_cast<HBRUSH>(br);
+}
+
+DWORD GetSysColor(int nIndex) {
+    // The classic default scheme.
+    static const COLORREF kColors[] = {
+        RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+        RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+        RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
+        RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
+        RGB(240, 240, 240)};
+    if (nIndex < 0 || nIndex >= static_cast<int>(sizeof kColors / sizeof kColors[0])) return 0;
+    return kColors[nIndex];
+}
+
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+    if (!lprc || !hbr) return 0;
+    COLORREF color = 0;
+    const auto value = reinterpret_cast<uintptr_t>(hbr);
+    if (value >= 1 && value <= COLOR_MENUBAR + 1) {
+        color = GetSysColor(static_cast<int>(value - 1));
+    } else {
+        std::lock_guard<std::mutex> g(S().lock);
+        auto* br = reinterpret_cast<Brush*>(hbr);
+        if (!S().brushes.count(br)) return 0;
+        color = br->color;
+    }
+    if (lprc->right <= lprc->left || lprc->bottom <= lprc->top) return 1;
+    const bool drawn = WithTargetAt(hDC, [&](cairo_surface_t* s, const TargetPlace& place) {
+        cairo_t* cr = CreateContext(s, place);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+        cairo_rectangle(cr, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+    });
+    return drawn ? 1 : 0;
+}
+
 namespace vemo::platform::gdi {
 
-bool SaveWindowSurfacePng(HWND hWnd, const std::wstring& path) {
-    std::shared_ptr<Surface> surface = WindowSurface(hWnd);
+SurfacePtr CreateSurface(int width, int height) {
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    auto surface = std::make_shared<Surface>(width, height);
+    if (cairo_surface_status(surface->image) != CAIRO_STATUS_SUCCESS) return nullptr;
+    FillOpaqueWhite(surface->image);
+    return surface;
+}
+
+SIZE SurfaceSize(const SurfacePtr& surface) {
+    if (!surface) return SIZE{0, 0};
+    std::lock_guard<std::mutex> sg(surface->lock);
+    return SIZE{surface->Width(), surface->Height()};
+}
+
+bool ResizeSurface(const SurfacePtr& surface, int width, int height) {
+    if (!surface || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return false;
+    std::lock_guard<std::mutex> sg(surface->lock);
+    if (surface->Width() != width || surface->Height() != height) ResizeLocked(*surface, width, height);
+    return true;
+}
+
+HDC CreateSurfaceDC(const SurfacePtr& surface, POINT origin, const std::vector<RECT>& clip) {
+    if (!surface) return nullptr;
+    auto* dc = new DeviceContext{surface, nullptr, true, origin, clip};
+    std::lock_guard<std::mutex> g(S().lock);
+    S().contexts.insert(dc);
+    return reinterpret_cast<HDC>(dc);
+}
+
+bool DeleteSurfaceDC(HDC hdc) {
+    std::lock_guard<std::mutex> g(S().lock);
+    DeviceContext* dc = FindContextLocked(hdc);
+    if (!dc || !dc->surfaceContext) return false;
+    S().contexts.erase(dc);
+    delete dc;
+    return true;
+}
+
+bool IsSurfaceDC(HDC hdc) {
+    std::lock_guard<std::mutex> g(S().lock);
+    DeviceContext* dc = FindContextLocked(hdc);
+    return dc && dc->surfaceContext;
+}
+
+namespace {
+
+RECT ClipToSurface(const Surface& surface, const RECT& part) {
+    RECT r{std::max<LONG>(part.left, 0), std::max<LONG>(part.top, 0), std::min<LONG>(part.right, surface.Width()),
+           std::min<LONG>(part.bottom, surface.Height())};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+}  // namespace
+
+bool WriteSurfacePng(const SurfacePtr& surface, const RECT& part, const std::wstring& path) {
     if (!surface) return false;
     const std::string file = vemo::platform::NativePath(path);
     std::lock_guard<std::mutex> sg(surface->lock);
-    return cairo_surface_write_to_png(surface->image, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    const RECT r = ClipToSurface(*surface, part);
+    cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.right - r.left, r.bottom - r.top);
+    cairo_t* cr = cairo_create(piece);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface->image, -r.left, -r.top);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const bool ok = cairo_surface_write_to_png(piece, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(piece);
+    return ok;
+}
+
+bool ReadSurfacePixels(const SurfacePtr& surface, const RECT& part, std::vector<uint32_t>* pixels) {
+    if (!surface || !pixels) return false;
+    std::lock_guard<std::mutex> sg(surface->lock);
+    const RECT r = ClipToSurface(*surface, part);
+    cairo_surface_flush(surface->image);
+    const unsigned char* data = cairo_image_surface_get_data(surface->image);
+    const int stride = cairo_image_surface_get_stride(surface->image);
+    pixels->resize(static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top));
+    size_t k = 0;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        const unsigned char* row = data + static_cast<size_t>(y) * stride;
+        std::memcpy(pixels->data() + k, row + static_cast<size_t>(r.left) * 4, static_cast<size_t>(r.right - r.left) * 4);
+        k += static_cast<size_t>(r.right - r.left);
+    }
+    return true;
 }
 
 }  // namespace vemo::platform::gdi

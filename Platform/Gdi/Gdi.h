@@ -1,22 +1,21 @@
 #pragma once
-// Device contexts and bitmaps.
+// Device contexts, bitmaps and solid brushes.
 //
-// Headless: every window of this process gets an off-screen 32-bit surface of its client
-// size, created on its first GetDC (opaque white) and kept in this facility while the window
-// lives (the surfaces of windows that are gone are dropped as new ones come). A later
-// GetDC after the window was resized resizes the surface and keeps the overlapping pixels.
-// Device contexts of one window share its surface, from any thread; each drawing call holds
-// the surface's lock. Memory device contexts draw into the 32-bit bitmap selected into them.
+// Gdi knows surfaces, not windows: the window facility owns the backing store of each
+// top-level window (Gdi/Surface.h) and hands out its device contexts (GetDC, BeginPaint). A
+// device context of a surface draws at an origin and inside a clip; each drawing call holds
+// the surface's lock, so contexts of one surface may draw from any thread. Memory device
+// contexts draw into the 32-bit bitmap selected into them.
 
-#include <string>
-
+#include "Platform/Base/Geometry.h"
 #include "Platform/Base/WinTypes.h"
-#include "Platform/Window/Window.h"
 
 struct HDC__;
 typedef HDC__* HDC;
 struct HBITMAP__;
 typedef HBITMAP__* HBITMAP;
+struct HBRUSH__;
+typedef HBRUSH__* HBRUSH;
 typedef void* HGDIOBJ;
 
 // 0x00BBGGRR.
@@ -28,14 +27,42 @@ typedef DWORD COLORREF;
 #define GetBValue(c) ((BYTE)(((c) >> 16) & 0xff))
 #define CLR_INVALID 0xFFFFFFFF
 
-// A device context for the client area of a window of this process (NULL for a window that
-// does not exist, with ERROR_INVALID_WINDOW_HANDLE). Release it with ReleaseDC.
-HDC GetDC(HWND hWnd);
-// 1 when hDC is a context of that window and is released now, else 0.
-int ReleaseDC(HWND hWnd, HDC hDC);
+// System colours (GetSysColor); a class brush may be COLOR_xxx + 1.
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_HOTLIGHT 26
+#define COLOR_GRADIENTACTIVECAPTION 27
+#define COLOR_GRADIENTINACTIVECAPTION 28
+#define COLOR_MENUHILIGHT 29
+#define COLOR_MENUBAR 30
+#define COLOR_3DFACE COLOR_BTNFACE
 
 // A memory device context (hdc is not needed here); a 1x1 stock bitmap is selected at first.
 HDC CreateCompatibleDC(HDC hdc);
+// FALSE for window contexts (they go with ReleaseDC or EndPaint) and unknown ones.
 BOOL DeleteDC(HDC hdc);
 // A 32-bit bitmap, all pixels 0 (black), whatever the context.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
@@ -45,13 +72,14 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 // FALSE for an unknown object or a bitmap still selected into a context.
 BOOL DeleteObject(HGDIOBJ ho);
 
-// The colour stored at the point (alpha is ignored); CLR_INVALID outside the surface.
+// The colour stored at the point (logical coordinates; alpha is ignored); CLR_INVALID outside
+// the surface or the context's clip.
 COLORREF GetPixel(HDC hdc, int x, int y);
 
-namespace vemo::platform::gdi {
-
-// Writes the window's surface (its client area as drawn so far) to a PNG file; the path may
-// use "\" or "/". False when the window does not exist or the file cannot be written.
-bool SaveWindowSurfacePng(HWND hWnd, const std::wstring& path);
-
-}  // namespace vemo::platform::gdi
+// A solid brush of the colour.
+HBRUSH CreateSolidBrush(COLORREF color);
+// The default colours of the system's colour indices (0 for an unknown index).
+DWORD GetSysColor(int nIndex);
+// Fills the rectangle (logical coordinates, right and bottom exclusive) with the brush: a
+// solid brush, or a system colour index + 1. 0 for an unknown brush or context.
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);

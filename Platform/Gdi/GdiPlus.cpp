@@ -183,7 +183,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, gif.width);
     if (stride != gif.width * 4) return m_status = GenericError;
     bool failed = false;
-    const bool drawn = vemo::platform::gdi::detail::WithTarget(m_hdc, [&](cairo_surface_t* target) {
+    const bool drawn = vemo::platform::gdi::detail::WithTargetAt(m_hdc, [&](cairo_surface_t* target, const vemo::platform::gdi::detail::TargetPlace& place) {
         cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
                                                                       CAIRO_FORMAT_ARGB32, gif.width, gif.height, stride);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
@@ -191,7 +191,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         cairo_pattern_set_filter(pattern, width == gif.width && height == gif.height ? CAIRO_FILTER_NEAREST
                                                                                      : CAIRO_FILTER_GOOD);
-        cairo_t* cr = cairo_create(target);
+        cairo_t* cr = vemo::platform::gdi::detail::CreateContext(target, place);
         cairo_translate(cr, x, y);
         // A negative size mirrors the picture, as in GDI+.
         cairo_scale(cr, static_cast<double>(width) / gif.width, static_cast<double>(height) / gif.height);

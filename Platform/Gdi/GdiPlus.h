@@ -11,7 +11,7 @@
 
 #include "Platform/Base/WinTypes.h"
 #include "Platform/Gdi/Gdi.h"
-#include "Platform/Gdi/Stream.h"
+#include "Platform/Com/Stream.h"
 
 // Frame dimensions of multi-frame images.
 extern const GUID FrameDimensionTime;

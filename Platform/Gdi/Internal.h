@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Platform/Gdi/Gdi.h"
-#include "Platform/Gdi/GlobalMemory.h"
 
 namespace vemo::platform::gdi::detail {
 
@@ -26,14 +26,20 @@ struct Surface {
     int Height() const { return cairo_image_surface_get_height(image); }
 };
 
+// Where a context draws on its target: surface contexts have a logical origin and a clip (in
+// surface coordinates); memory contexts draw on the whole bitmap.
+struct TargetPlace {
+    bool clipped = false;
+    POINT origin{};
+    std::vector<RECT> clip;
+    bool Contains(int x, int y) const;  // surface coordinates
+};
+
 // Runs fn with the context's target surface locked. False (fn not called) for an unknown
 // context.
 bool WithTarget(HDC hdc, const std::function<void(cairo_surface_t*)>& fn);
-
-// Sets the size of a moveable block that is not locked (new bytes are zero). False for other
-// blocks, unless the size does not grow.
-bool ResizeGlobal(HGLOBAL hMem, SIZE_T bytes);
-// True for a live block.
-bool IsGlobal(HGLOBAL hMem);
+bool WithTargetAt(HDC hdc, const std::function<void(cairo_surface_t*, const TargetPlace&)>& fn);
+// A cairo context on the target with the place's clip and origin applied.
+cairo_t* CreateContext(cairo_surface_t* target, const TargetPlace& place);
 
 }  // namespace vemo::platform::gdi::detail

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Gdi/Surface.h"
 #include "Platform/Window/Window.h"
 
 namespace vemo::platform::window::detail {
@@ -217,6 +218,7 @@ struct Window {
     RECT update{};
     uint64_t seq = 0;
     bool published = false;
+    vemo::platform::gdi::SurfacePtr surface;  // made on the first GetDC
 
     bool TopLevel() const { return !(style & WS_CHILD); }
 };

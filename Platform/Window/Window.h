@@ -16,7 +16,9 @@
 #include <functional>
 #include <string>
 
+#include "Platform/Base/Geometry.h"
 #include "Platform/Base/WinTypes.h"
+#include "Platform/Gdi/Gdi.h"
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -25,33 +27,12 @@ typedef HICON__* HICON;
 typedef HICON HCURSOR;
 struct HMENU__;
 typedef HMENU__* HMENU;
-struct HBRUSH__;
-typedef HBRUSH__* HBRUSH;
 typedef WORD ATOM;
 typedef DWORD_PTR* PDWORD_PTR;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
-
-typedef struct tagPOINT {
-    LONG x;
-    LONG y;
-} POINT, *PPOINT, *LPPOINT;
-
-typedef struct tagSIZE {
-    LONG cx;
-    LONG cy;
-} SIZE, *PSIZE, *LPSIZE;
-
-// right and bottom are exclusive.
-typedef struct tagRECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-} RECT, *PRECT, *LPRECT;
-typedef const RECT* LPCRECT;
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -185,7 +166,6 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define CS_HREDRAW 0x0002
 #define CS_DBLCLKS 0x0008
 #define CS_GLOBALCLASS 0x4000
-#define COLOR_WINDOW 5
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
 #define IDI_APPLICATION MAKEINTRESOURCEW(32512)
 
@@ -423,6 +403,13 @@ BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 BOOL UpdateWindow(HWND hWnd);
 
+// ---- Painting ---------------------------------------------------------------------------
+// A device context for the client area of a window of this process (NULL for a window that
+// does not exist, with ERROR_INVALID_WINDOW_HANDLE), usable from any thread. Release it with
+// ReleaseDC (1 when hDC is a context of that window and is released now, else 0).
+HDC GetDC(HWND hWnd);
+int ReleaseDC(HWND hWnd, HDC hDC);
+
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
@@ -508,3 +495,11 @@ HINSTANCE ModuleInstance();
 void SetModuleInstance(HINSTANCE instance);
 
 }  // namespace vemo::platform::window
+
+namespace vemo::platform::gdi {
+
+// Writes the window's client area as drawn so far to a PNG file; the path may use "\" or "/".
+// False when the window does not exist or the file cannot be written.
+bool SaveWindowSurfacePng(HWND hWnd, const std::wstring& path);
+
+}  // namespace vemo::platform::gdi

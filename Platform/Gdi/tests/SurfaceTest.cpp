@@ -14,6 +14,7 @@
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/Gdi/tests/GifBuilder.h"
 #include "Platform/System/Error.h"
+#include "Platform/Window/Window.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Gdiplus;

@@ -29,6 +29,16 @@ HGLOBAL GlobalFree(HGLOBAL hMem);
 // The block's size in bytes; 0 for an unknown handle.
 SIZE_T GlobalSize(HGLOBAL hMem);
 
+namespace vemo::platform {
+
+// For the layer's streams over blocks: sets the size of a moveable block that is not locked
+// (new bytes are zero); false for other blocks, unless the size does not grow.
+bool ResizeGlobalBlock(HGLOBAL hMem, SIZE_T bytes);
+// True for a live block.
+bool IsGlobalBlock(HGLOBAL hMem);
+
+}  // namespace vemo::platform
+
 #ifndef ERROR_NOT_LOCKED
 #define ERROR_NOT_LOCKED 158L
 #endif

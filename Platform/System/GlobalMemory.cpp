@@ -5,8 +5,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "Platform/Gdi/GlobalMemory.h"
-#include "Platform/Gdi/Internal.h"
+#include "Platform/System/GlobalMemory.h"
 #include "Platform/System/Error.h"
 
 namespace {
@@ -110,14 +109,14 @@ SIZE_T GlobalSize(HGLOBAL hMem) {
     return b->size;
 }
 
-namespace vemo::platform::gdi::detail {
+namespace vemo::platform {
 
-bool IsGlobal(HGLOBAL hMem) {
+bool IsGlobalBlock(HGLOBAL hMem) {
     std::lock_guard<std::mutex> g(T().lock);
     return FindLocked(hMem) != nullptr;
 }
 
-bool ResizeGlobal(HGLOBAL hMem, SIZE_T bytes) {
+bool ResizeGlobalBlock(HGLOBAL hMem, SIZE_T bytes) {
     std::lock_guard<std::mutex> g(T().lock);
     Block* b = FindLocked(hMem);
     if (!b) return false;
@@ -134,4 +133,4 @@ bool ResizeGlobal(HGLOBAL hMem, SIZE_T bytes) {
     return true;
 }
 
-}  // namespace vemo::platform::gdi::detail
+}  // namespace vemo::platform

@@ -5,10 +5,8 @@
 #include <limits>
 #include <new>
 
-#include "Platform/Gdi/Internal.h"
-#include "Platform/Gdi/Stream.h"
+#include "Platform/Com/Stream.h"
 
-const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_ISequentialStream = {0x0c733a30, 0x2a1c, 0x11ce, {0xad, 0xe5, 0x00, 0xaa, 0x00, 0x44, 0x77, 0x3d}};
 const IID IID_IStream = {0x0000000c, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
@@ -62,7 +60,7 @@ public:
         if (!cb) return S_OK;
         const ULONGLONG end = m_pos + cb;
         if (end > std::numeric_limits<SIZE_T>::max()) return STG_E_MEDIUMFULL;
-        if (end > GlobalSize(m_block) && !vemo::platform::gdi::detail::ResizeGlobal(m_block, end)) {
+        if (end > GlobalSize(m_block) && !vemo::platform::ResizeGlobalBlock(m_block, end)) {
             return STG_E_MEDIUMFULL;
         }
         auto* bytes = static_cast<unsigned char*>(GlobalLock(m_block));
@@ -91,7 +89,7 @@ public:
 
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override {
         if (libNewSize.QuadPart > std::numeric_limits<SIZE_T>::max() ||
-            !vemo::platform::gdi::detail::ResizeGlobal(m_block, static_cast<SIZE_T>(libNewSize.QuadPart))) {
+            !vemo::platform::ResizeGlobalBlock(m_block, static_cast<SIZE_T>(libNewSize.QuadPart))) {
             return STG_E_MEDIUMFULL;
         }
         return S_OK;
@@ -116,7 +114,7 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* 
     if (!hGlobal) {
         hGlobal = GlobalAlloc(GMEM_MOVEABLE, 0);
         if (!hGlobal) return E_OUTOFMEMORY;
-    } else if (!vemo::platform::gdi::detail::IsGlobal(hGlobal)) {
+    } else if (!vemo::platform::IsGlobalBlock(hGlobal)) {
         return E_INVALIDARG;
     }
     auto* stream = new (std::nothrow) GlobalStream(hGlobal, fDeleteOnRelease != FALSE);

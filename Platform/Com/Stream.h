@@ -1,35 +1,11 @@
 #pragma once
-// Reference-counted streams over global memory blocks (the image source of GDI+ images).
-//
-// IUnknown here is the minimal base of the layer's reference-counted interfaces: AddRef,
-// Release and QueryInterface by interface id.
-
-#include <cstring>
+// Reference-counted streams over global memory blocks (the image source of GDI+ images, the
+// medium of data handed between modules).
 
 #include "Platform/Base/WinTypes.h"
-#include "Platform/Gdi/GlobalMemory.h"
+#include "Platform/Com/Unknown.h"
+#include "Platform/System/GlobalMemory.h"
 
-typedef GUID IID;
-typedef const IID& REFIID;
-typedef const GUID& REFGUID;
-
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
-
-typedef union _ULARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        DWORD HighPart;
-    } u;
-    ULONGLONG QuadPart;
-} ULARGE_INTEGER;
-
-#ifndef E_NOINTERFACE
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
-#endif
-#ifndef E_POINTER
-#define E_POINTER ((HRESULT)0x80004003L)
-#endif
 #define STG_E_INVALIDFUNCTION ((HRESULT)0x80030001L)
 #define STG_E_INVALIDPOINTER ((HRESULT)0x80030009L)
 #define STG_E_MEDIUMFULL ((HRESULT)0x80030070L)
@@ -38,18 +14,8 @@ typedef union _ULARGE_INTEGER {
 #define STREAM_SEEK_CUR 1
 #define STREAM_SEEK_END 2
 
-extern const IID IID_IUnknown;
 extern const IID IID_ISequentialStream;
 extern const IID IID_IStream;
-
-struct IUnknown {
-    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
 
 struct ISequentialStream : IUnknown {
     // S_OK also when fewer bytes than asked for remain (*pcbRead tells how many were read).

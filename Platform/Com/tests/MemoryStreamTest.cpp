@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/Gdi/Stream.h"
+#include "Platform/Com/Stream.h"
 #include "Platform/System/Error.h"
 
 namespace {

@@ -1,0 +1,42 @@
+#pragma once
+// Pixel surfaces for the window facility: the backing store of a top-level window and the
+// device contexts drawing on it. Not for the programs' code (they use GetDC and BeginPaint).
+//
+// A surface is 32-bit (premultiplied ARGB in native byte order, opaque white when made) and
+// at most 32767 pixels a side. A surface context draws with its logical origin at a point of
+// the surface and only inside its clip (a list of rectangles in surface coordinates).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Gdi/Gdi.h"
+
+namespace vemo::platform::gdi {
+
+namespace detail {
+struct Surface;
+}
+using SurfacePtr = std::shared_ptr<detail::Surface>;
+
+// The largest side of a surface.
+constexpr int kMaxSurfaceSide = 32767;
+
+// Null when a side is negative or above kMaxSurfaceSide, or the pixels cannot be had.
+SurfacePtr CreateSurface(int width, int height);
+SIZE SurfaceSize(const SurfacePtr& surface);
+// Keeps the overlapping pixels, white elsewhere; false for sizes CreateSurface refuses.
+bool ResizeSurface(const SurfacePtr& surface, int width, int height);
+
+HDC CreateSurfaceDC(const SurfacePtr& surface, POINT origin, const std::vector<RECT>& clip);
+// False for contexts not made by CreateSurfaceDC (or already deleted).
+bool DeleteSurfaceDC(HDC hdc);
+bool IsSurfaceDC(HDC hdc);
+
+// Writes the part of the surface (surface coordinates, clipped to it) to a PNG file; the path
+// may use "\" or "/".
+bool WriteSurfacePng(const SurfacePtr& surface, const RECT& part, const std::wstring& path);
+// The pixels of the part as 0xAARRGGBB rows (opaque pixels have AA = 0xFF), for a display.
+bool ReadSurfacePixels(const SurfacePtr& surface, const RECT& part, std::vector<uint32_t>* pixels);
+
+}  // namespace vemo::platform::gdi
