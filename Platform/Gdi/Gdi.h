@@ -83,3 +83,12 @@ DWORD GetSysColor(int nIndex);
 // Fills the rectangle (logical coordinates, right and bottom exclusive) with the brush: a
 // solid brush, or a system colour index + 1. 0 for an unknown brush or context.
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+
+// Device capabilities: 96 dots per inch, 32 bits per pixel.
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+int GetDeviceCaps(HDC hdc, int index);
