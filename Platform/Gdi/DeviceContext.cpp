@@ -148,7 +148,7 @@ using namespace vemo::platform::gdi::detail;
 HDC CreateCompatibleDC(HDC) {
     std::lock_guard<std::mutex> g(S().lock);
     Bitmap* stock = S().stockBitmap;
-    auto* dc = new DeviceContext{stock->surface, stock};
+    auto* dc = new DeviceContext{stock->surface, stock, false, POINT{0, 0}, {}};
     S().contexts.insert(dc);
     return reinterpret_cast<HDC>(dc);
 }
@@ -367,3 +367,13 @@ bool ReadSurfacePixels(const SurfacePtr& surface, const RECT& part, std::vector<
 }
 
 }  // namespace vemo::platform::gdi
+
+int GetDeviceCaps(HDC, int index) {
+    switch (index) {
+        case LOGPIXELSX:
+        case LOGPIXELSY: return 96;
+        case BITSPIXEL: return 32;
+        case PLANES: return 1;
+        default: return 0;
+    }
+}

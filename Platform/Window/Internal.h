@@ -203,8 +203,10 @@ struct Window {
     HWND parent = nullptr;  // child windows only
     HWND owner = nullptr;   // owned top-level windows
     bool messageOnly = false;
-    std::vector<HWND> children;  // creation order
-    RECT rect{};
+    std::vector<HWND> children;  // z order, top first (creation order unless moved)
+    RECT rect{};    // in the parent's client coordinates (children) or the screen's
+    RECT client{};  // the client area, relative to the window's top left corner
+    RECT normal{};  // the restored rectangle while minimized or maximized
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     std::vector<uint8_t> extra;
@@ -215,13 +217,18 @@ struct Window {
     void* object = nullptr;
     bool destroying = false;
     bool hasUpdate = false;
-    RECT update{};
+    bool erase = false;  // WM_ERASEBKGND pending with the update rectangle
+    RECT update{};       // client coordinates
     uint64_t seq = 0;
     bool published = false;
-    vemo::platform::gdi::SurfacePtr surface;  // made on the first GetDC
+    vemo::platform::gdi::SurfacePtr surface;  // top-level windows: the backing store
+    HWND lastActivePopup = nullptr;
+    void* foreign = nullptr;  // an embedded widget of the display
 
     bool TopLevel() const { return !(style & WS_CHILD); }
 };
+
+inline const HWND kDesktop = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10010));
 
 struct State {
     std::shared_mutex lock;
@@ -242,6 +249,42 @@ struct WindowCache {
     std::shared_ptr<Window> window;
 };
 Window* LookupCached(HWND h, WindowCache& cache);
+
+struct PublishedWindow;
+
+// Helpers of the window files (WindowTree.cpp, WindowClass.cpp, WindowState.cpp).
+std::mutex& PublishLock();
+// Top-level and message-only windows are published for other processes.
+void Republish(HWND h);
+std::shared_ptr<WindowClass> FindClassLocked(LPCWSTR name, HINSTANCE inst);
+void EnsureDialogClass();
+RECT ClientOf(const Window& w);  // {0, 0, client width, client height}
+bool Empty(const RECT& r);
+bool VisibleLocked(const Window& w);
+void SetText(HWND h, LPCWSTR text);
+void CopyText(const std::wstring& text, LPWSTR buf, int n, int* copied);
+void RemoveWindow(HWND h);
+std::vector<HWND> ChildrenOf(HWND h);
+void SendDestroy(HWND h);
+void FreeTree(HWND h);
+// Published top-level windows (or message-only ones), newest first.
+std::vector<PublishedWindow> TopLevelList(bool messageOnly);
+bool ClassMatches(LPCWSTR cls, const std::wstring& name);
+
+// Geometry (S().lock held): the top-level window of w, the screen position of w's top left
+// corner, and the offset of w's top left corner in its top-level window's backing store.
+std::shared_ptr<Window> TopLevelOfLocked(const std::shared_ptr<Window>& w);
+POINT ScreenOriginLocked(const Window& w);
+POINT StoreOriginLocked(const Window& w);
+// The frame that the default WM_NCCALCSIZE takes from a window of these styles (insets).
+RECT FrameOf(DWORD style, DWORD exStyle);
+// Asks the window for its client area (WM_NCCALCSIZE) after its rectangle changed.
+void RecalcClient(HWND h);
+
+// Painting (WindowPaint.cpp): adds to the update rectangles of the window and the children it
+// does not clip; queues WM_PAINT for the visible ones with an update rectangle after a show.
+void InvalidateTree(HWND h, const RECT* r, bool erase);
+void RepaintShownTree(HWND h);
 
 // Calls the window's procedure (no lock held). 0 with ERROR_INVALID_WINDOW_HANDLE when the
 // window is gone.

@@ -249,7 +249,7 @@ TEST_F(WindowTest, ShowWindowAndPaint) {
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
     RECT r;
     EXPECT_TRUE(GetUpdateRect(top, &r, FALSE));
-    EXPECT_EQ(r.right, 800);
+    EXPECT_EQ(r.right, 800 - 2 * 8);  // the client area: the sizing frame is not in it
     DispatchMessageW(&msg);  // the default procedure validates
     EXPECT_FALSE(PeekMessageW(&msg, top, 0, 0, PM_REMOVE));
 

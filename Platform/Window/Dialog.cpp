@@ -1,0 +1,63 @@
+// Dialogs without templates: the "#32770" class and its default procedure.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/Window/Internal.h"
+
+namespace vemo::platform::window::detail {
+
+const wchar_t kDialogClass[] = L"#32770";
+
+void EnsureDialogClass() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = DefDlgProcW;
+        wc.cbWndExtra = DLGWINDOWEXTRA;
+        wc.lpszClassName = kDialogClass;
+        RegisterClassExW(&wc);
+    });
+}
+
+}  // namespace vemo::platform::window::detail
+
+using namespace vemo::platform::window::detail;
+
+// ---- Dialogs ----------------------------------------------------------------------------
+
+HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR, HWND hWndParent, DLGPROC lpDialogFunc,
+                        LPARAM dwInitParam) {
+    HWND h = CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWndParent,
+                             nullptr, hInstance, nullptr);
+    if (!h) return nullptr;
+    SetWindowLongPtrW(h, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(lpDialogFunc));
+    SendMessageW(h, WM_INITDIALOG, 0, dwInitParam);
+    return IsWindow(h) ? h : nullptr;
+}
+
+LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(hDlg, DWLP_DLGPROC));
+    if (proc) {
+        INT_PTR handled = proc(hDlg, Msg, wParam, lParam);
+        if (handled) {
+            if (Msg == WM_INITDIALOG) return handled;
+            return IsWindow(hDlg) ? GetWindowLongPtrW(hDlg, DWLP_MSGRESULT) : 0;
+        }
+    }
+    switch (Msg) {
+        case WM_INITDIALOG:
+            return 0;
+        case WM_CLOSE:
+            PostMessageW(hDlg, WM_COMMAND, MAKELONG(IDCANCEL, 0), 0);
+            return 0;
+        default:
+            return DefWindowProcW(hDlg, Msg, wParam, lParam);
+    }
+}
+

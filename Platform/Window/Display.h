@@ -1,0 +1,33 @@
+#pragma once
+// Inside the window facility: the seam between the one window model and the display back
+// end. Not a public header.
+//
+// The model tells the display what happens to top-level windows (shown, hidden, placed,
+// destroyed) and which part of a backing store changed after painting; the display shows
+// them. Input comes back the other way through InjectInput (Input.h). The headless display
+// is the default and shows nothing; the GTK back end (Window/Gtk, when built) is chosen once,
+// before the first window, when a display is there.
+
+#include "Platform/Window/Internal.h"
+
+namespace vemo::platform::window::detail {
+
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual const char* Name() const = 0;
+    // Called without the window lock held, on the thread of the window.
+    virtual void Shown(HWND top, bool activate) = 0;
+    virtual void Hidden(HWND top) = 0;
+    virtual void Placed(HWND top, const RECT& screen) = 0;
+    virtual void Destroyed(HWND top) = 0;
+    // The part of the top-level window's backing store (store coordinates) that changed.
+    virtual void Present(HWND top, const RECT& changed) = 0;
+    virtual void CursorChanged(HCURSOR cursor) = 0;
+    virtual void Embed(HWND child, void* handle) = 0;
+};
+
+// The display of this process (chosen on first use).
+Display& TheDisplay();
+
+}  // namespace vemo::platform::window::detail

@@ -1,0 +1,96 @@
+#pragma once
+// Inside the window facility: what its cross-process files share (the process's entry under
+// VEMO_ROOT/window, handle blocks, file helpers). Not a public header.
+//
+// What windows share between the processes of one root, under VEMO_ROOT/window:
+//   handles        blocks of window values, one line per block: first count pid incarnation
+//   messages       registered message ids: id name
+//   proc/<pid>.lock  the incarnation of a live process, read-locked (OFD lock) while it lives
+//   proc/<pid>.sock  its endpoint for posted and sent messages (same user only)
+//   top/<hwnd>     one published top-level or message-only window
+// A process is alive when its lock file is locked and holds the incarnation an entry names,
+// so entries left behind by a process that died (or by an earlier process with the same pid)
+// are ignored and removed by whoever reads them.
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Window/Internal.h"
+
+namespace vemo::platform::window::detail {
+
+constexpr uint32_t kFirstHandle = 0x20000;
+constexpr uint32_t kBlock = 1024;
+constexpr uint32_t kLastHandle = 0x7FFFFFFF;
+constexpr uint32_t kMagic = 0x314D5756;  // "VWM1"
+constexpr uint32_t kMaxPayload = 256u << 20;
+constexpr int kIoTimeoutSec = 10;
+
+enum Kind : uint32_t { kPost = 1, kSend = 2, kQuery = 3 };
+
+struct Block {
+    uint32_t first;
+    uint32_t count;
+    DWORD pid;
+    uint64_t inc;
+};
+
+struct ProcState {
+    std::once_flag once;
+    bool ok = false;
+    std::string dir;
+    DWORD pid = 0;
+    uint64_t inc = 0;
+    int lockFd = -1;
+    std::string lockPath;
+
+    std::mutex handleLock;
+    uint32_t next = 0;
+    uint32_t end = 0;
+    uint32_t fallback = kFirstHandle;
+
+    std::mutex blockLock;
+    std::vector<Block> blocks;
+
+    std::once_flag serverOnce;
+    std::string sockPath;
+
+    std::mutex pubLock;
+    std::set<uint32_t> published;
+
+    std::mutex msgLock;
+    std::unordered_map<std::wstring, UINT> messages;
+    UINT localNextMessage = 0xC000;
+
+    std::atomic<uint64_t> lastSeq{0};
+};
+
+
+ProcState& P();
+std::string Hex(uint64_t v, int width);
+bool ReadWholeFd(int fd, std::string* out);
+bool ReadWholeFile(const std::string& path, std::string* out);
+bool WriteWholeFd(int fd, const std::string& s);
+// File text: UTF-8 with backslash, tab and line breaks escaped.
+std::string Escape(const std::wstring& w);
+std::wstring Unescape(std::string_view s);
+std::vector<std::string_view> Lines(std::string_view s);
+// Makes this process's entry (once).
+void Init();
+// The incarnation of a live process, 0 when it is gone.
+uint64_t LiveIncarnation(DWORD pid);
+bool Alive(DWORD pid, uint64_t inc);
+// The live process another process's window value belongs to.
+bool ForeignOwner(HWND h, DWORD* pid);
+void SockAddr(DWORD pid, sockaddr_un* a, socklen_t* len);
+
+}  // namespace vemo::platform::window::detail

@@ -1,0 +1,266 @@
+// Placement: window and client rectangles, the frame of a style, SetWindowPos and its
+// messages, minimized and maximized states, coordinates between windows, windows by point,
+// z order.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/Window/Display.h"
+#include "Platform/Window/Internal.h"
+
+namespace vemo::platform::window::detail {
+
+namespace {
+
+// Frame widths of the classic metrics.
+constexpr int kBorder = 1;
+constexpr int kFixedFrame = 3;
+constexpr int kSizingFrame = 8;
+constexpr int kCaption = 23;
+
+LONG Width(const RECT& r) { return r.right - r.left; }
+LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+}  // namespace
+
+RECT FrameOf(DWORD style, DWORD exStyle) {
+    int side = 0;
+    if (style & WS_THICKFRAME) side = kSizingFrame;
+    else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) side = kFixedFrame;
+    else if (style & WS_BORDER) side = kBorder;
+    if (exStyle & WS_EX_CLIENTEDGE) side += 2;
+    else if (exStyle & WS_EX_STATICEDGE) side += 1;
+    const int caption = (style & WS_CAPTION) == WS_CAPTION ? kCaption : 0;
+    return RECT{side, side + caption, side, side};
+}
+
+std::shared_ptr<Window> TopLevelOfLocked(const std::shared_ptr<Window>& w) {
+    std::shared_ptr<Window> cur = w;
+    while (cur->parent) {
+        auto p = FindLocked(cur->parent);
+        if (!p) break;
+        cur = std::move(p);
+    }
+    return cur;
+}
+
+POINT ScreenOriginLocked(const Window& w) {
+    if (!w.parent) return POINT{w.rect.left, w.rect.top};
+    auto p = FindLocked(w.parent);
+    if (!p) return POINT{w.rect.left, w.rect.top};
+    const POINT po = ScreenOriginLocked(*p);
+    return POINT{po.x + p->client.left + w.rect.left, po.y + p->client.top + w.rect.top};
+}
+
+POINT StoreOriginLocked(const Window& w) {
+    if (!w.parent) return POINT{0, 0};
+    auto p = FindLocked(w.parent);
+    if (!p) return POINT{0, 0};
+    const POINT po = StoreOriginLocked(*p);
+    return POINT{po.x + p->client.left + w.rect.left, po.y + p->client.top + w.rect.top};
+}
+
+void RecalcClient(HWND h) {
+    RECT r{};
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(h);
+        if (!w) return;
+        r = RECT{0, 0, Width(w->rect), Height(w->rect)};
+    }
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] = r;
+    SendMessageW(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&params));
+    RECT c = params.rgrc[0];
+    c.left = std::clamp(c.left, r.left, r.right);
+    c.right = std::clamp(c.right, c.left, r.right);
+    c.top = std::clamp(c.top, r.top, r.bottom);
+    c.bottom = std::clamp(c.bottom, c.top, r.bottom);
+    std::unique_lock<std::shared_mutex> g(S().lock);
+    if (auto w = FindLocked(h)) w->client = c;
+}
+
+}  // namespace vemo::platform::window::detail
+
+using namespace vemo::platform::window::detail;
+
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle) {
+    if (!lpRect) {
+        SetError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const RECT f = FrameOf(dwStyle, dwExStyle);
+    lpRect->left -= f.left;
+    lpRect->top -= f.top;
+    lpRect->right += f.right;
+    lpRect->bottom += f.bottom;
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
+    return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
+}
+
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    auto w = FindLocked(hWnd);
+    if (!w || !lpRect) {
+        SetError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const POINT o = ScreenOriginLocked(*w);
+    *lpRect = RECT{o.x, o.y, o.x + Width(w->rect), o.y + Height(w->rect)};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    auto w = FindLocked(hWnd);
+    if (!w || !lpRect) {
+        SetError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    *lpRect = ClientOf(*w);
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    auto w = FindLocked(hWnd);
+    if (!w || !lpPoint) {
+        SetError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const POINT o = ScreenOriginLocked(*w);
+    lpPoint->x += o.x + w->client.left;
+    lpPoint->y += o.y + w->client.top;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    auto w = FindLocked(hWnd);
+    if (!w || !lpPoint) {
+        SetError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const POINT o = ScreenOriginLocked(*w);
+    lpPoint->x -= o.x + w->client.left;
+    lpPoint->y -= o.y + w->client.top;
+    return TRUE;
+}
+
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+    POINT from{0, 0}, to{0, 0};
+    if (hWndFrom && hWndFrom != kDesktop && !ClientToScreen(hWndFrom, &from)) return 0;
+    if (hWndTo && hWndTo != kDesktop && !ClientToScreen(hWndTo, &to)) return 0;
+    const LONG dx = from.x - to.x, dy = from.y - to.y;
+    for (UINT i = 0; lpPoints && i < cPoints; ++i) {
+        lpPoints[i].x += dx;
+        lpPoints[i].y += dy;
+    }
+    SetError(NO_ERROR);
+    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
+}
+
+BOOL IsIconic(HWND hWnd) { return (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_MINIMIZE) ? TRUE : FALSE; }
+BOOL IsZoomed(HWND hWnd) { return (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_MAXIMIZE) ? TRUE : FALSE; }
+
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    RECT before{};
+    bool topLevel = false;
+    DWORD exStyle = 0;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(hWnd);
+        if (!w) {
+            SetError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        before = w->rect;
+        topLevel = w->TopLevel();
+        exStyle = w->exStyle;
+    }
+    WINDOWPOS pos{hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};
+    if (uFlags & SWP_NOMOVE) {
+        pos.x = before.left;
+        pos.y = before.top;
+    }
+    if (uFlags & SWP_NOSIZE) {
+        pos.cx = Width(before);
+        pos.cy = Height(before);
+    }
+    if (!(uFlags & SWP_NOSENDCHANGING)) SendMessageW(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    pos.cx = std::max(pos.cx, 0);
+    pos.cy = std::max(pos.cy, 0);
+    const RECT after{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+    const bool moved = after.left != before.left || after.top != before.top;
+    const bool sized = Width(after) != Width(before) || Height(after) != Height(before);
+    bool zChanged = false;
+    {
+        std::unique_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(hWnd);
+        if (!w) return FALSE;
+        w->rect = after;
+        if (!(uFlags & SWP_NOZORDER)) {
+            if (hWndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+            else if (hWndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+            if (w->parent) {
+                if (auto p = FindLocked(w->parent)) {
+                    auto& c = p->children;
+                    c.erase(std::remove(c.begin(), c.end(), hWnd), c.end());
+                    auto at = c.begin();
+                    if (hWndInsertAfter == HWND_BOTTOM) {
+                        at = c.end();
+                    } else if (hWndInsertAfter && hWndInsertAfter != HWND_TOPMOST &&
+                               hWndInsertAfter != HWND_NOTOPMOST) {
+                        auto it = std::find(c.begin(), c.end(), hWndInsertAfter);
+                        at = it == c.end() ? c.begin() : it + 1;
+                    }
+                    c.insert(at, hWnd);
+                }
+            }
+            zChanged = true;
+        }
+    }
+    (void)exStyle;
+    (void)zChanged;
+    if (moved || sized || (uFlags & SWP_FRAMECHANGED)) RecalcClient(hWnd);
+    if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
+    pos.flags = uFlags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
+    SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if (topLevel && (moved || sized)) TheDisplay().Placed(hWnd, after);
+    if (sized && !(uFlags & SWP_NOREDRAW)) InvalidateTree(hWnd, nullptr, true);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+    return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL BringWindowToTop(HWND hWnd) {
+    return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    auto w = FindLocked(hwnd);
+    if (!w) return nullptr;
+    const RECT c = ClientOf(*w);
+    if (pt.x < c.left || pt.y < c.top || pt.x >= c.right || pt.y >= c.bottom) return nullptr;
+    for (HWND ch : w->children) {
+        auto cw = FindLocked(ch);
+        if (!cw) continue;
+        if ((flags & CWP_SKIPINVISIBLE) && !(cw->style & WS_VISIBLE)) continue;
+        if ((flags & CWP_SKIPDISABLED) && (cw->style & WS_DISABLED)) continue;
+        if ((flags & CWP_SKIPTRANSPARENT) && (cw->exStyle & WS_EX_TRANSPARENT)) continue;
+        if (pt.x >= cw->rect.left && pt.x < cw->rect.right && pt.y >= cw->rect.top && pt.y < cw->rect.bottom)
+            return ch;
+    }
+    return hwnd;
+}
+
+HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) { return ChildWindowFromPointEx(hWndParent, Point, CWP_ALL); }
+

@@ -1,0 +1,182 @@
+// Backing stores of top-level windows, the client area inside the frame, child contexts at
+// their origin and clip, BeginPaint with the class brush.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Platform/System/Error.h"
+#include "Platform/System/Handle.h"
+#include "Platform/Window/Window.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kRed = RGB(255, 0, 0);
+const COLORREF kBlue = RGB(0, 0, 255);
+
+std::vector<UINT> g_messages;
+
+LRESULT CALLBACK PaintProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT || m == WM_ERASEBKGND || m == WM_NCCALCSIZE || m == WM_SIZE || m == WM_MOVE)
+        g_messages.push_back(m);
+    return DefWindowProcW(h, m, w, l);
+}
+
+void Register(LPCWSTR name, HBRUSH background) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PaintProc;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
+class PaintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Register(L"PaintPlain", nullptr);
+        Register(L"PaintBlue", CreateSolidBrush(kBlue));
+    }
+};
+
+// A pixel of the window's store, children included.
+COLORREF At(HWND h, int x, int y) {
+    const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+    SetWindowLongPtrW(h, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CLIPCHILDREN));
+    HDC dc = GetWindowDC(h);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(h, dc);
+    SetWindowLongPtrW(h, GWL_STYLE, style);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(PaintTest, FrameClientAreaAndCreationMessages) {
+    g_messages.clear();
+    HWND top = CreateWindowExW(0, L"PaintPlain", L"", WS_OVERLAPPEDWINDOW, 100, 50, 400, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(g_messages, (std::vector<UINT>{WM_NCCALCSIZE, WM_SIZE, WM_MOVE}));
+    RECT w{}, c{};
+    ASSERT_TRUE(GetWindowRect(top, &w));
+    ASSERT_TRUE(GetClientRect(top, &c));
+    EXPECT_EQ(w.left, 100);
+    EXPECT_EQ(w.right, 500);
+    RECT adjusted = c;
+    ASSERT_TRUE(AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, FALSE, 0));
+    EXPECT_EQ(adjusted.right - adjusted.left, 400);
+    EXPECT_EQ(adjusted.bottom - adjusted.top, 300);
+    POINT p{0, 0};
+    ASSERT_TRUE(ClientToScreen(top, &p));
+    EXPECT_EQ(p.x, 100 - adjusted.left);
+    EXPECT_EQ(p.y, 50 - adjusted.top);
+
+    // A child at (10, 20) of the client area, in screen coordinates and as a point.
+    HWND child = CreateWindowExW(0, L"PaintPlain", L"", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, top, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(GetWindowRect(child, &w));
+    EXPECT_EQ(w.left, p.x + 10);
+    EXPECT_EQ(w.top, p.y + 20);
+    POINT q{5, 5};
+    MapWindowPoints(child, top, &q, 1);
+    EXPECT_EQ(q.x, 15);
+    EXPECT_EQ(q.y, 25);
+
+    // Frameless styles keep the window rectangle as the client area.
+    RECT r{0, 0, 50, 60};
+    ASSERT_TRUE(AdjustWindowRectEx(&r, WS_POPUP, FALSE, WS_EX_TOOLWINDOW));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.bottom, 60);
+    DestroyWindow(top);
+}
+
+TEST_F(PaintTest, ChildrenDrawIntoTheirTopLevelWindowsStoreInsideTheirClip) {
+    HWND top = CreateWindowExW(0, L"PaintPlain", L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 100, 80, nullptr, nullptr,
+                               nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"PaintPlain", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10, 40, 30,
+                                 top, nullptr, nullptr, nullptr);
+    // Created first, so above the second child: WS_CLIPSIBLINGS keeps the second out of it.
+    HWND below = CreateWindowExW(0, L"PaintPlain", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 30, 20, 40, 30, top,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && child && below);
+
+    HDC dc = GetDC(child);
+    RECT all{-100, -100, 200, 200};
+    HBRUSH red = CreateSolidBrush(kRed);
+    ASSERT_TRUE(FillRect(dc, &all, red));
+    EXPECT_EQ(GetPixel(dc, 0, 0), kRed);
+    EXPECT_EQ(GetPixel(dc, 40, 0), CLR_INVALID);  // outside its client area
+    ReleaseDC(child, dc);
+
+    HDC bd = GetDC(below);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    ASSERT_TRUE(FillRect(bd, &all, blue));
+    ReleaseDC(below, bd);
+
+    // The one store: the parent sees both children, the one above intact, and (clipping its
+    // children) cannot paint over them.
+    EXPECT_EQ(At(top, 10, 10), kRed);
+    EXPECT_EQ(At(top, 49, 39), kRed);   // the child above keeps its pixels
+    EXPECT_EQ(At(top, 50, 39), kBlue);  // the one below shows beside it
+    EXPECT_EQ(At(top, 69, 49), kBlue);
+    EXPECT_EQ(At(top, 9, 9), kWhite);
+    HDC td = GetDC(top);
+    ASSERT_TRUE(FillRect(td, &all, CreateSolidBrush(RGB(0, 255, 0))));
+    ReleaseDC(top, td);
+    EXPECT_EQ(At(top, 10, 10), kRed);
+    EXPECT_EQ(At(top, 9, 9), RGB(0, 255, 0));
+
+    DeleteObject(red);
+    DeleteObject(blue);
+    DestroyWindow(top);
+    EXPECT_EQ(GetDC(child), nullptr);
+}
+
+TEST_F(PaintTest, PaintingErasesWithTheClassBrush) {
+    HWND top = CreateWindowExW(0, L"PaintBlue", L"", WS_POPUP, 0, 0, 20, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(At(top, 5, 5), kWhite);  // a new store is white
+    g_messages.clear();
+    ShowWindow(top, SW_SHOW);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(g_messages, (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(At(top, 5, 5), kBlue);
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(top, &update, FALSE));
+
+    // A rectangle invalidated without erasing is painted without WM_ERASEBKGND.
+    g_messages.clear();
+    RECT part{0, 0, 5, 5};
+    InvalidateRect(top, &part, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(top, &ps);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(ps.rcPaint.right, 5);
+    EXPECT_FALSE(ps.fErase);
+    RECT all{0, 0, 20, 10};
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1)));
+    EXPECT_TRUE(EndPaint(top, &ps));
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(At(top, 4, 4), kWhite);  // inside the painted rectangle
+    EXPECT_EQ(At(top, 5, 5), kBlue);   // outside it
+    DestroyWindow(top);
+}
+
+TEST_F(PaintTest, StoresOfImpossibleSizesAreRefused) {
+    HWND none = CreateWindowExW(0, L"PaintPlain", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HDC dc = GetDC(none);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    ReleaseDC(none, dc);
+    HWND huge = CreateWindowExW(0, L"PaintPlain", L"", WS_POPUP, 0, 0, 40000, 40000, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(huge, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(GetDC(huge), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    DestroyWindow(none);
+    DestroyWindow(huge);
+}
