@@ -120,6 +120,92 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             if ((style & WS_CAPTION) == WS_CAPTION && c.y < 0) return HTCAPTION;
             return HTBORDER;
         }
+        case WM_MOUSEACTIVATE: {
+            // A child asks its parent first.
+            HWND parent = (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+            if (parent) {
+                const LRESULT r = SendMessageW(parent, WM_MOUSEACTIVATE, wParam, lParam);
+                if (r) return r;
+            }
+            return MA_ACTIVATE;
+        }
+        case WM_SETCURSOR: {
+            HWND parent = (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+            if (parent && SendMessageW(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+            const short hit = static_cast<short>(LOWORD(lParam));
+            LPCWSTR shape = IDC_ARROW;
+            switch (hit) {
+                case HTCLIENT: {
+                    HCURSOR cursor = nullptr;
+                    {
+                        std::shared_lock<std::shared_mutex> g(S().lock);
+                        if (auto w = FindLocked(hWnd)) cursor = w->cls->cursor;
+                    }
+                    if (cursor) SetCursor(cursor);
+                    return cursor ? TRUE : FALSE;
+                }
+                case HTLEFT:
+                case HTRIGHT: shape = IDC_SIZEWE; break;
+                case HTTOP:
+                case HTBOTTOM: shape = IDC_SIZENS; break;
+                case HTTOPLEFT:
+                case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+                case HTTOPRIGHT:
+                case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+                default: break;
+            }
+            SetCursor(LoadCursorW(nullptr, shape));
+            return hit == HTERROR ? FALSE : TRUE;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+                HWND focus = GetFocus();
+                if (focus != hWnd && !(focus && IsChild(hWnd, focus))) SetFocus(hWnd);
+            }
+            return 0;
+        case WM_NCACTIVATE:
+            return TRUE;
+        case WM_WINDOWPOSCHANGED: {
+            auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (!pos) return 0;
+            RECT c{};
+            GetClientRect(hWnd, &c);
+            const LONG_PTR style = GetWindowLongPtrW(hWnd, GWL_STYLE);
+            if (!(pos->flags & SWP_NOSIZE)) {
+                const WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+                SendMessageW(hWnd, WM_SIZE, kind, MAKELPARAM(c.right, c.bottom));
+            }
+            if (!(pos->flags & SWP_NOMOVE)) {
+                POINT o{0, 0};
+                ClientToScreen(hWnd, &o);
+                if (HWND parent = (style & WS_CHILD) ? GetParent(hWnd) : nullptr) ScreenToClient(parent, &o);
+                SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(o.x)), static_cast<WORD>(static_cast<short>(o.y))));
+            }
+            return 0;
+        }
+        case WM_GETMINMAXINFO:
+            return 0;
+        case WM_IME_CHAR:
+            return SendMessageW(hWnd, WM_CHAR, wParam, lParam);
+        case WM_NCLBUTTONDOWN: {
+            const int hit = static_cast<int>(wParam);
+            const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            const LONG_PTR style = GetWindowLongPtrW(hWnd, GWL_STYLE);
+            if (hit == HTCAPTION && !(style & WS_MAXIMIZE)) StartMoveSize(hWnd, hit, p);
+            else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) StartMoveSize(hWnd, hit, p);
+            return 0;
+        }
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE: SendMessageW(hWnd, WM_CLOSE, 0, 0); break;
+                case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
+                case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); break;
+                case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); break;
+                case SC_MOVE: StartMoveSize(hWnd, HTCAPTION, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+                case SC_SIZE: StartMoveSize(hWnd, HTBOTTOMRIGHT, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+                default: break;
+            }
+            return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         default:

@@ -54,6 +54,8 @@ public:
         m_count = w;
     }
     void clear() { m_count = 0; }
+    void push_front(const MSG& m);
+    MSG& back() { return at(m_count - 1); }
 
 private:
     std::vector<MSG> m_buf;
@@ -136,6 +138,13 @@ struct ThreadQueue {
     std::atomic<size_t> sentWaiting{0};  // sent.size(), written under m
     std::vector<Timer> timers;
     std::vector<HWND> paint;  // visible windows of this thread with an update region
+    // Input for this thread's windows (under m), between posted messages and WM_QUIT: raw
+    // events as the display or the script player injected them, cooked (hit tested, routed,
+    // activation done) by the owner when it first looks at them. Consecutive mouse moves to
+    // one window are coalesced.
+    MsgRing input;
+    bool inputCooked = false;  // the front of input is cooked
+    DWORD queueBits = 0;       // QS_ bits of what arrived since GetQueueStatus last looked
     bool quit = false;
     int quitCode = 0;
     uint64_t inputSeq = 0;  // bumped for each new input
@@ -165,6 +174,24 @@ bool WaitSent(const std::shared_ptr<SentMessage>& s, UINT flags, bool timed, UIN
 // SendMessageW and SendMessageTimeoutW (timed) to any window; *ok false on failure.
 LRESULT SendInternal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, bool timed,
                      UINT timeoutMs, bool* ok);
+
+// The input stage (Input.cpp and the queue): raw input is pushed to the queue of the thread
+// whose window it goes to; the owner cooks it when it looks at it (false: dropped) and the
+// input state follows each input message retrieved.
+bool PushInput(ThreadQueue& q, const MSG& raw);
+bool CookInput(const MSG& raw, MSG* cooked);
+void InputRetrieved(const MSG& m);
+// The window is going (on its thread): focus, capture and activation leave it.
+void InputWindowGone(HWND h);
+// Raises a top-level window above the others of the process.
+void RaiseTopLevel(HWND h);
+// Makes the top-level window of h the thread's active window (WA_ACTIVE or WA_CLICKACTIVE).
+void ActivateWindow(HWND h, int how);
+// Moving (HTCAPTION) or sizing (a border code) the top-level window of h follows the mouse
+// until the left button goes up.
+void StartMoveSize(HWND h, int hit, POINT screen);
+DWORD InputBits(UINT message);
+POINT CursorPoint();
 
 // Window-side hooks used by the queues.
 void SetPaintPending(ThreadQueue& q, HWND h, bool pending);
@@ -223,6 +250,7 @@ struct Window {
     bool published = false;
     vemo::platform::gdi::SurfacePtr surface;  // top-level windows: the backing store
     HWND lastActivePopup = nullptr;
+    uint64_t zStamp = 0;  // top-level windows: raised last = highest (shown, activated)
     void* foreign = nullptr;  // an embedded widget of the display
 
     bool TopLevel() const { return !(style & WS_CHILD); }

@@ -70,6 +70,7 @@ void EndQueue(const std::shared_ptr<ThreadQueue>& q) {
         q->local.clear();
         q->localCount.store(0);
         q->paint.clear();
+        q->input.clear();
     }
     for (auto& s : pending) CompleteSent(*s, 0, 0);
     std::lock_guard<std::mutex> g(R().lock);
@@ -159,6 +160,7 @@ MSG MakeMsg(HWND h, UINT m, WPARAM w, LPARAM l, ULONGLONG now) {
     msg.wParam = w;
     msg.lParam = l;
     msg.time = static_cast<DWORD>(now);
+    msg.pt = CursorPoint();
     return msg;
 }
 
@@ -208,9 +210,42 @@ bool FastPathOpen(const ThreadQueue& q) {
     return q.sentWaiting.load(std::memory_order_acquire) == 0 && !q.purgePending.load(std::memory_order_acquire);
 }
 
-Got TryRetrieve(ThreadQueue& q, const Filter& f, bool remove, MSG* out) {
+// The front input message cooked (on the owner thread, lock released meanwhile); false when
+// there is none or it was dropped (the caller looks again).
+bool CookFront(ThreadQueue& q, QueueLock& l) {
+    while (!q.input.empty() && !q.inputCooked) {
+        MSG raw = q.input.at(0);
+        q.input.pop_front();
+        l.unlock();
+        MSG cooked{};
+        const bool keep = CookInput(raw, &cooked);
+        l.lock();
+        if (keep) {
+            q.input.push_front(cooked);
+            q.inputCooked = true;
+        }
+    }
+    return !q.input.empty();
+}
+
+Got TryRetrieve(ThreadQueue& q, QueueLock& l, const Filter& f, bool remove, MSG* out) {
     Refill(q);
     if (TakeLocal(q, f, remove, out)) return out->message == WM_QUIT ? Got::Quit : Got::Message;
+    if (CookFront(q, l)) {
+        // Sent messages served while cooking (by the window procedures) may have posted more.
+        Refill(q);
+        if (TakeLocal(q, f, remove, out)) return out->message == WM_QUIT ? Got::Quit : Got::Message;
+        MSG& m = q.input.at(0);
+        if (MatchWnd(f, m.hwnd) && MatchMsg(f, m.message)) {
+            *out = m;
+            if (remove) {
+                q.input.pop_front();
+                q.inputCooked = false;
+                InputRetrieved(*out);
+            }
+            return Got::Message;
+        }
+    }
     if (q.quit) {
         *out = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, vemo::platform::window::ClockNow());
         if (remove) q.quit = false;
@@ -319,6 +354,7 @@ bool PushPosted(ThreadQueue& q, const MSG& m, const Window* target, bool* wake, 
         return false;
     }
     q.posted.push(m);
+    q.queueBits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     ++q.inputSeq;
     Touch(q);
     *wake = q.waiters > 0;
@@ -326,6 +362,39 @@ bool PushPosted(ThreadQueue& q, const MSG& m, const Window* target, bool* wake, 
 }
 
 }  // namespace
+
+// ---- Input stage ------------------------------------------------------------------------
+
+DWORD InputBits(UINT message) {
+    if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) return QS_MOUSEMOVE;
+    if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+        (message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONDBLCLK))
+        return QS_MOUSEBUTTON;
+    return QS_KEY;
+}
+
+bool PushInput(ThreadQueue& q, const MSG& m) {
+    bool wake = false;
+    {
+        std::lock_guard<QueueMutex> g(q.m);
+        if (q.dead) return false;
+        if (q.input.size() >= kPostedLimit) return false;
+        // A move replaces the move before it when nothing came between (not yet cooked).
+        const size_t n = q.input.size();
+        if (m.message == WM_MOUSEMOVE && n && q.input.back().message == WM_MOUSEMOVE &&
+            q.input.back().hwnd == m.hwnd && !(n == 1 && q.inputCooked)) {
+            q.input.back() = m;
+        } else {
+            q.input.push(m);
+        }
+        q.queueBits |= InputBits(m.message);
+        ++q.inputSeq;
+        Touch(q);
+        wake = q.waiters > 0;
+    }
+    WakeQueue(q, wake);
+    return true;
+}
 
 // ---- Shared helpers ---------------------------------------------------------------------
 
@@ -345,6 +414,12 @@ void MsgRing::push(const MSG& m) {
     }
     at(m_count) = m;
     ++m_count;
+}
+
+void MsgRing::push_front(const MSG& m) {
+    push(m);
+    for (size_t k = m_count - 1; k > 0; --k) at(k) = at(k - 1);
+    at(0) = m;
 }
 
 void MsgRing::pop_front() {
@@ -454,6 +529,8 @@ void SetPaintPending(ThreadQueue& q, HWND h, bool pending) {
 void PurgeWindowFromQueue(ThreadQueue& q, HWND h) {
     std::lock_guard<QueueMutex> g(q.m);
     q.posted.remove_if([h](const MSG& m) { return m.hwnd == h; });
+    if (q.inputCooked && !q.input.empty() && q.input.at(0).hwnd == h) q.inputCooked = false;
+    q.input.remove_if([h](const MSG& m) { return m.hwnd == h; });
     if (CurrentThreadId() == q.tid) {
         q.local.remove_if([h](const MSG& m) { return m.hwnd == h; });
         q.localCount.store(q.local.size(), std::memory_order_relaxed);
@@ -668,7 +745,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     QueueLock l(q.m);
     for (;;) {
         ServeSent(q, l);
-        Got g = TryRetrieve(q, f, true, lpMsg);
+        Got g = TryRetrieve(q, l, f, true, lpMsg);
         q.seenSeq = q.inputSeq;
         if (g == Got::Quit) return FALSE;
         if (g == Got::Message) return TRUE;
@@ -697,12 +774,11 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     if (FastPathOpen(q) && TakeLocal(q, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg)) return TRUE;
     QueueLock l(q.m);
     ServeSent(q, l);
-    Got g = TryRetrieve(q, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg);
+    Got g = TryRetrieve(q, l, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg);
     q.seenSeq = q.inputSeq;
     return g == Got::Nothing ? FALSE : TRUE;
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT DispatchMessageW(const MSG* lpMsg) {
     if (!lpMsg) return 0;
@@ -815,6 +891,7 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
                         (!q.posted.empty() || !q.local.empty() || q.quit))
                         input = true;
                     if ((dwWakeMask & QS_PAINT) && !q.paint.empty()) input = true;
+                    if ((dwWakeMask & QS_INPUT) && !q.input.empty()) input = true;
                     if ((dwWakeMask & QS_TIMER) && ready) input = true;
                 }
                 if (dwWakeMask & QS_TIMER) hasDue = NextDue(q, nullptr, &due);
@@ -851,6 +928,24 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     q.msgWaiters.fetch_sub(1, std::memory_order_acq_rel);
     releaseAll();
     return result;
+}
+
+DWORD GetQueueStatus(UINT flags) {
+    auto qp = CurrentQueue();
+    ThreadQueue& q = *qp;
+    std::lock_guard<QueueMutex> g(q.m);
+    DWORD now = 0;
+    if (!q.posted.empty() || !q.local.empty() || q.quit) now |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    if (!q.sent.empty()) now |= QS_SENDMESSAGE;
+    if (!q.paint.empty()) now |= QS_PAINT;
+    UpdateTimers(q, vemo::platform::window::ClockNow());
+    for (const Timer& t : q.timers) {
+        if (t.ready) now |= QS_TIMER;
+    }
+    for (size_t i = 0; i < q.input.size(); ++i) now |= InputBits(q.input.at(i).message);
+    const DWORD fresh = q.queueBits & flags;
+    q.queueBits &= ~static_cast<DWORD>(flags);
+    return MAKELONG(fresh & 0xFFFF, now & flags & 0xFFFF);
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {

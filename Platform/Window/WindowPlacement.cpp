@@ -264,3 +264,126 @@ HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {
 
 HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) { return ChildWindowFromPointEx(hWndParent, Point, CWP_ALL); }
 
+
+HWND WindowFromPoint(POINT Point) {
+    HWND best = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        std::pair<int, uint64_t> bestKey{-1, 0};
+        for (auto& [k, w] : S().windows) {
+            if (!w->TopLevel() || w->messageOnly || !(w->style & WS_VISIBLE)) continue;
+            if (Point.x < w->rect.left || Point.x >= w->rect.right || Point.y < w->rect.top || Point.y >= w->rect.bottom)
+                continue;
+            std::pair<int, uint64_t> key{(w->exStyle & WS_EX_TOPMOST) ? 1 : 0, w->zStamp};
+            if (key > bestKey) {
+                bestKey = key;
+                best = w->hwnd;
+            }
+        }
+    }
+    for (HWND cur = best; cur;) {
+        POINT c = Point;
+        ScreenToClient(cur, &c);
+        HWND next = ChildWindowFromPointEx(cur, c, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+        if (!next || next == cur) return cur;
+        cur = next;
+    }
+    return best;
+}
+
+namespace {
+
+// Top-level windows of this process (of one thread, or all), topmost first, then by z.
+std::vector<HWND> TopLevelsInZOrder(DWORD tid) {
+    std::vector<std::pair<std::pair<int, uint64_t>, HWND>> all;
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    for (auto& [k, w] : S().windows) {
+        if (!w->TopLevel() || w->messageOnly || (tid && w->tid != tid)) continue;
+        all.push_back({{(w->exStyle & WS_EX_TOPMOST) ? 1 : 0, w->zStamp ? w->zStamp : 0}, w->hwnd});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<HWND> out;
+    for (auto& [key, h] : all) out.push_back(h);
+    return out;
+}
+
+}  // namespace
+
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
+    if (!lpEnumFunc) return FALSE;
+    for (HWND h : TopLevelsInZOrder(0)) {
+        if (IsWindow(h) && !lpEnumFunc(h, lParam)) break;
+    }
+    return TRUE;
+}
+
+BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam) {
+    if (!lpfn) return FALSE;
+    for (HWND h : TopLevelsInZOrder(dwThreadId)) {
+        if (IsWindow(h) && !lpfn(h, lParam)) break;
+    }
+    return TRUE;
+}
+
+BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
+    if (!lpEnumFunc) return FALSE;
+    std::vector<HWND> all;
+    std::vector<HWND> stack = ChildrenOf(hWndParent);
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        HWND h = stack.back();
+        stack.pop_back();
+        all.push_back(h);
+        auto kids = ChildrenOf(h);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+    for (HWND h : all) {
+        if (IsWindow(h) && !lpEnumFunc(h, lParam)) break;
+    }
+    return TRUE;
+}
+
+HWND GetTopWindow(HWND hWnd) {
+    if (!hWnd || hWnd == kDesktop) {
+        auto list = TopLevelsInZOrder(0);
+        return list.empty() ? nullptr : list.front();
+    }
+    return GetWindow(hWnd, GW_CHILD);
+}
+
+HWND GetLastActivePopup(HWND hWnd) {
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    auto w = FindLocked(hWnd);
+    if (!w) return nullptr;
+    auto p = w->lastActivePopup ? FindLocked(w->lastActivePopup) : nullptr;
+    return p && (p->style & WS_VISIBLE) ? p->hwnd : hWnd;
+}
+
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
+    if (!lpwndpl) return FALSE;
+    std::shared_lock<std::shared_mutex> g(S().lock);
+    auto w = FindLocked(hWnd);
+    if (!w) {
+        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    lpwndpl->length = sizeof(WINDOWPLACEMENT);
+    lpwndpl->flags = 0;
+    lpwndpl->showCmd = !(w->style & WS_VISIBLE) ? SW_HIDE
+                       : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                       : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                  : SW_SHOWNORMAL;
+    lpwndpl->ptMinPosition = POINT{-1, -1};
+    lpwndpl->ptMaxPosition = POINT{-1, -1};
+    lpwndpl->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) && !Empty(w->normal) ? w->normal : w->rect;
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl) {
+    if (!lpwndpl) return FALSE;
+    const RECT& r = lpwndpl->rcNormalPosition;
+    if (!SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
+        return FALSE;
+    ShowWindow(hWnd, static_cast<int>(lpwndpl->showCmd));
+    return TRUE;
+}

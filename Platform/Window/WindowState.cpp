@@ -219,6 +219,50 @@ int GetWindowTextLengthW(HWND hWnd) {
     return static_cast<int>(p.title.size());
 }
 
+namespace {
+
+// Maximizing fills the work area of the window's monitor (the frame outside it); restoring
+// puts back the rectangle the window had before.
+void ApplyMinMax(HWND h, int cmd) {
+    RECT normal{}, now{};
+    DWORD style = 0, exStyle = 0;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(h);
+        if (!w) return;
+        normal = w->normal;
+        now = w->rect;
+        style = w->style;
+        exStyle = w->exStyle;
+    }
+    const bool maximize = cmd == SW_SHOWMAXIMIZED;
+    const bool restore = cmd == SW_RESTORE || cmd == SW_SHOWNORMAL;
+    if (maximize) {
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        GetMonitorInfoW(MonitorFromRect(&now, MONITOR_DEFAULTTONEAREST), &mi);
+        RECT r = mi.rcWork;
+        AdjustWindowRectEx(&r, style & ~static_cast<DWORD>(WS_CAPTION), FALSE, exStyle);
+        {
+            std::unique_lock<std::shared_mutex> g(S().lock);
+            if (auto w = FindLocked(h); w && Empty(w->normal)) w->normal = now;
+        }
+        SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) {
+        std::unique_lock<std::shared_mutex> g(S().lock);
+        if (auto w = FindLocked(h); w && Empty(w->normal)) w->normal = now;
+    } else if (restore && !Empty(normal)) {
+        {
+            std::unique_lock<std::shared_mutex> g(S().lock);
+            if (auto w = FindLocked(h)) w->normal = RECT{};
+        }
+        SetWindowPos(h, nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     auto w = FindWindowObject(hWnd);
     if (!w) {
@@ -260,14 +304,28 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         publish = w->published && show != was;
     }
     SetPaintPending(*w->queue, hWnd, paint);
+    if (w->TopLevel()) ApplyMinMax(hWnd, nCmdShow);
     if (show && !was) {
         // A window that appears is drawn whole, with the children that were waiting for it.
         InvalidateTree(hWnd, nullptr, true);
         RepaintShownTree(hWnd);
     }
     if (show != was && w->TopLevel() && !w->messageOnly) {
-        if (show) TheDisplay().Shown(hWnd, nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE);
-        else TheDisplay().Hidden(hWnd);
+        const bool activate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
+                              nCmdShow != SW_SHOWMINNOACTIVE && !(w->exStyle & WS_EX_NOACTIVATE) &&
+                              w->tid == CurrentThreadId();
+        if (show) {
+            RaiseTopLevel(hWnd);
+            TheDisplay().Shown(hWnd, activate);
+            if (activate) ActivateWindow(hWnd, WA_ACTIVE);
+        } else {
+            TheDisplay().Hidden(hWnd);
+        }
+    }
+    if (!show && was && w->TopLevel() && GetActiveWindow() == hWnd) {
+        // The owner (if any) takes the activation back.
+        HWND owner = GetWindow(hWnd, GW_OWNER);
+        if (owner && IsWindowVisible(owner)) ActivateWindow(owner, WA_ACTIVE);
     }
     if (publish) Republish(hWnd);
     return was ? TRUE : FALSE;

@@ -119,6 +119,7 @@ void RemoveWindow(HWND h) {
         w->surface.reset();  // the backing store goes with WM_NCDESTROY
     }
     PurgeWindowFromQueue(*w->queue, h);
+    if (w->tid == CurrentThreadId()) InputWindowGone(h);
     if (w->TopLevel()) TheDisplay().Destroyed(h);
     if (published) {
         std::lock_guard<std::mutex> pl(PublishLock());
