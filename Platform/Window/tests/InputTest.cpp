@@ -196,7 +196,8 @@ TEST_F(InputTest, LeaveIsReportedOnceAndDisabledWindowsGetNoInput) {
     auto got = MessagesOf(a);
     EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<UINT>(WM_MOUSELEAVE)), 1);
 
-    EnableWindow(b, FALSE);
+    EnableWindow(b, FALSE);  // it had the focus: WM_KILLFOCUS
+    EXPECT_EQ(GetFocus(), nullptr);
     g_seen.clear();
     Click(POINT{870, 50});
     vw::InjectMouseWheel(POINT{870, 50}, -120);
