@@ -239,6 +239,7 @@ bool CookMouse(const MSG& raw, MSG* out) {
     } else {
         if (!Alive(raw.hwnd)) return false;
         target = DeepestAt(raw.hwnd, sp);
+        if (!Enabled(target)) return false;  // not even hit tested
         for (;;) {
             hit = SendMessageW(target, WM_NCHITTEST, 0, Packed(sp));
             if (hit != HTTRANSPARENT) break;
