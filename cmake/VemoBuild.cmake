@@ -53,6 +53,24 @@ function(vemo_test name)
                        PROPERTIES ENVIRONMENT "VEMO_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
+# vemo_facility_tests(<Name> [LIBS ...]): the tests of the Platform facility <Name>, one test
+# binary per tests/*Test.cpp (named Platform<Name><file>), and one program vemo_helper_<file>
+# per tests/helpers/*.cpp (programs the tests start). Both link Platform::<Name> and LIBS.
+function(vemo_facility_tests name)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*Test.cpp)
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    vemo_test(Platform${name}${n} SOURCES ${t} LIBS Platform::${name} ${F_LIBS})
+  endforeach()
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/helpers/*.cpp)
+  foreach(h ${helpers})
+    get_filename_component(n ${h} NAME_WE)
+    add_executable(vemo_helper_${n} ${h})
+    target_link_libraries(vemo_helper_${n} PRIVATE Platform::${name} ${F_LIBS})
+  endforeach()
+endfunction()
+
 # vemo_bench(<name> SOURCES ... [LIBS ...]): one Google Benchmark binary (run on demand).
 function(vemo_bench name)
   if(NOT VEMO_BUILD_BENCH)

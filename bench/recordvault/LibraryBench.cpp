@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "Code/RecordVault/ServerTests/support/FastMyIni.h"
-#include "Code/RecordVault/ServerTests/support/FrameClient.h"
-#include "Code/RecordVault/ServerTests/support/InDatabase.h"
-#include "Code/RecordVault/ServerTests/support/RecordVaultProcess.h"
-#include "Code/RecordVault/ServerTests/support/RequestArgs.h"
+#include "tests/harness/FastMyIni.h"
+#include "tests/harness/FrameClient.h"
+#include "tests/harness/RecordVaultProcess.h"
+#include "Code/RecordVault/Server/tests/support/RequestArgs.h"
+#include "Code/RecordVault/Server/tests/support/InDatabase.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Base/Root.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Code/RecordVault/ServerTests/support/FastMyIni.h"
-#include "Code/RecordVault/ServerTests/support/FrameClient.h"
-#include "Code/RecordVault/ServerTests/support/RecordVaultProcess.h"
+#include "tests/harness/FastMyIni.h"
+#include "tests/harness/FrameClient.h"
+#include "tests/harness/RecordVaultProcess.h"
 #include "Platform/Base/Root.h"
 
 using namespace recordvault_test;

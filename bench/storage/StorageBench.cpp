@@ -19,7 +19,7 @@
 #include "Code/RecordVault/Storage/DbSettings.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
-#include "Code/RecordVault/tests/support/StorageTestConfig.h"
+#include "Code/RecordVault/Storage/tests/support/StorageTestConfig.h"
 #include "Header/Records/SharedRecords.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Code/CloudGate/Services/ProxySet.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"

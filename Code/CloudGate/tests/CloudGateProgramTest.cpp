@@ -15,7 +15,7 @@
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Code/CloudGate/Services/OperationCollect.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Common/Stream/WebRecords.h"
 #include "tests/support/TestSupport.h"

@@ -11,7 +11,7 @@
 #include "Code/CloudGate/Resources/TimeServer.h"
 #include "Code/CloudGate/Server/WebCommands.h"
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Window/Window.h"
 #include "tests/webservice/CloudGateWebDouble.h"

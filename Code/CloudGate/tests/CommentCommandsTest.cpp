@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
-#include "Code/CloudGate/tests/support/DiscoveryTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
+#include "tests/harness/DiscoveryFixture.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"

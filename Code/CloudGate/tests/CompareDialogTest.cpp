@@ -8,7 +8,7 @@
 
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 #include "Code/CloudGate/UpdateCitationDlg.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Platform/Window/Window.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 

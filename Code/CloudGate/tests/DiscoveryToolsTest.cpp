@@ -11,7 +11,7 @@
 #include "Code/CloudGate/Services/LinkParse.h"
 #include "Code/CloudGate/Services/SignDigest.h"
 #include "Code/CloudGate/Services/TaskServer.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 namespace {

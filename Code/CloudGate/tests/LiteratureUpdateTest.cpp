@@ -13,7 +13,7 @@
 #include "Code/CloudGate/Services/LiteratureFilter.h"
 #include "Code/CloudGate/Services/LiteratureServer.h"
 #include "Code/CloudGate/UpdateCitationDlg.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"

@@ -5,8 +5,8 @@
 
 #include <json/json.h>
 
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
-#include "Code/CloudGate/tests/support/DiscoveryTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
+#include "tests/harness/DiscoveryFixture.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
 

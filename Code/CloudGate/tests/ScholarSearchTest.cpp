@@ -8,7 +8,7 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 #include "Code/CloudGate/Services/BaiduScholar.h"
 #include "Code/CloudGate/Services/BaiduServer.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/webservice/CloudGateWebDouble.h"

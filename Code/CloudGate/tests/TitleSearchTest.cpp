@@ -11,7 +11,7 @@
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 #include "Code/CloudGate/Services/Url_BriefSearch.h"
 #include "Code/CloudGate/Services/VemoServer.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/webservice/BriefSiteDouble.h"

@@ -8,7 +8,7 @@
 
 #include "Code/CloudGate/Resources/TimeServer.h"
 #include "Code/CloudGate/Services/Url_WebApi.h"
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/webservice/CloudGateWebDouble.h"

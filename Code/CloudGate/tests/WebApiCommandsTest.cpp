@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "Code/CloudGate/tests/support/CloudGateTestSupport.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/webservice/CloudGateWebDouble.h"

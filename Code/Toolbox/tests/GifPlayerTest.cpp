@@ -14,7 +14,7 @@
 
 #include "Header/Toolbox/GifPlayer.h"
 #include "Platform/Gdi/Gdi.h"
-#include "Platform/Gdi/tests/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Sync.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/Gdi/GdiPlus.h"
-#include "Platform/Gdi/tests/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Gdiplus;

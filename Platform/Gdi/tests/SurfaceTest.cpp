@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "Platform/Gdi/GdiPlus.h"
-#include "Platform/Gdi/tests/GifBuilder.h"
+#include "tests/support/GifBuilder.h"
 #include "Platform/System/Error.h"
 #include "Platform/Window/Window.h"
 #include "tests/support/TestSupport.h"

@@ -1,0 +1,259 @@
+// The web sync objects: their start and stop, the download side's task list and passes with
+// the notices 10199, 10200 and 10224 on a real connection, the upload side's scan of the
+// `task` table, and destruction while a worker still runs a task.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "Code/RecordVault/Server/MsgSyncHelper.h"
+#include "Code/RecordVault/Server/tests/support/InProcessServer.h"
+#include "tests/harness/RecordVaultProcess.h"
+#include "Code/RecordVault/Storage/DBClient.h"
+
+using namespace recordvault_test;
+using namespace std::chrono_literals;
+using storage_test::Cell;
+using storage_test::OnWorker;
+
+namespace {
+
+// The pools' wait for one thread at shutdown.
+constexpr auto kShutdownWait = 36000ms;
+
+// A one-way gate a test opens for the task runners.
+class Gate {
+public:
+    void Open() {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+    bool Wait(std::chrono::milliseconds deadline = 30000ms) {
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_changed.wait_for(l, deadline, [&] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 30000ms) {
+    return WaitUntil(deadline, condition);
+}
+
+std::shared_ptr<TaskDownload> DownloadTask(const std::wstring& user, uint32_t n) {
+    auto t = std::make_shared<TaskDownload>();
+    t->sUserName = user;
+    t->sVunGuid = L"unit-" + std::to_wstring(n);
+    t->guidTask.Data1 = n;
+    t->guidTask.Data4[7] = 0x5A;
+    return t;
+}
+
+class SyncObjects : public StorageTest {};
+
+TEST_F(SyncObjects, StartAndStopTwiceCleanly) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto sync = std::make_unique<MsgSyncHelper>();
+        // Built suspended, with nothing running.
+        EXPECT_EQ(sync->Download().State(), IWebSyncModel::kSuspended);
+        EXPECT_EQ(sync->Upload().State(), IWebSyncModel::kSuspended);
+        EXPECT_EQ(sync->StartHelper(), 1);
+        EXPECT_TRUE(sync->Download().IsSuspended());
+        EXPECT_TRUE(sync->Download().IsRunning());
+        EXPECT_EQ(sync->StopHelper(), 1);
+        EXPECT_FALSE(sync->Download().IsRunning());
+        EXPECT_FALSE(sync->Upload().IsRunning());
+        // The destructors stop again and find no thread.
+        sync.reset();
+    }
+    // Destroyed while its threads run: the destructors stop them.
+    MsgSyncHelper running;
+    EXPECT_EQ(running.StartHelper(), 1);
+    running.SuspendWork(0);
+    EXPECT_FALSE(running.Upload().IsSuspended());
+}
+
+TEST_F(SyncObjects, DestructionAsksABusyWorkerToEndAndWaitsForIt) {
+    auto sync = std::make_unique<MsgSyncHelper>();
+    WebSyncDownload& side = sync->Download();
+    Gate entered;
+    std::atomic<bool> sawCancel{false}, finished{false};
+    side.SetTaskRunner([&](WebSyncDownload& d, const std::shared_ptr<TaskDownload>& task) {
+        entered.Open();
+        auto deadline = std::chrono::steady_clock::now() + 30000ms;
+        while (!d.IsCancelled() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        sawCancel = d.IsCancelled();
+        d.EraseTask(*task);
+        finished = true;
+    });
+    sync->StartHelper();
+    side.AddTask(DownloadTask(L"u", 1));
+    side.SuspendWork(0);
+    ASSERT_TRUE(entered.Wait());
+    auto destroyed = std::async(std::launch::async, [&] { sync.reset(); });
+    ASSERT_EQ(destroyed.wait_for(kShutdownWait), std::future_status::ready);
+    EXPECT_TRUE(sawCancel);
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(SyncObjects, ASideOutlivesAWorkerThatIgnoresTheRequestToEnd) {
+    auto sync = std::make_unique<MsgSyncHelper>();
+    WebSyncDownload& side = sync->Download();
+    Gate entered, release;
+    std::atomic<int> left{-1};
+    side.SetTaskRunner([&](WebSyncDownload& d, const std::shared_ptr<TaskDownload>& task) {
+        entered.Open();
+        release.Wait();
+        // The side's list is still there to end the task in.
+        d.EraseTask(*task);
+        left = d.GetTaskCount();
+    });
+    sync->StartHelper();
+    side.AddTask(DownloadTask(L"u", 1));
+    side.SuspendWork(0);
+    ASSERT_TRUE(entered.Wait());
+    auto destroyed = std::async(std::launch::async, [&] { sync.reset(); });
+    ASSERT_TRUE(Eventually([&] { return side.IsCancelled(); }));
+    EXPECT_EQ(destroyed.wait_for(0ms), std::future_status::timeout);
+    release.Open();
+    ASSERT_EQ(destroyed.wait_for(kShutdownWait), std::future_status::ready);
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(SyncObjects, ATaskWhoseStepThrowsEndsAndTheWorkersGoOn) {
+    MsgSyncHelper sync;
+    WebSyncDownload& side = sync.Download();
+    std::atomic<int> ran{0};
+    side.SetTaskRunner([&](WebSyncDownload& d, const std::shared_ptr<TaskDownload>& task) {
+        ++ran;
+        if (task->guidTask.Data1 % 2) throw std::runtime_error("step failed");
+        d.EraseTask(*task);
+    });
+    sync.StartHelper();
+    // More tasks than workers, every other one failing.
+    for (uint32_t n = 1; n <= 12; ++n) side.AddTask(DownloadTask(L"u", n));
+    side.SuspendWork(0);
+    ASSERT_TRUE(Eventually([&] { return side.GetTaskCount() == 0; }));
+    EXPECT_EQ(ran, 12);
+}
+
+class SyncWithServer : public InProcessServerTest {};
+
+TEST_F(SyncWithServer, ADownloadPassEndsWithOneNoticeOfEachKindAndAdvancesTheSyncTime) {
+    WebSyncDownload& side = server->SyncHelper().Download();
+    ASSERT_EQ(db()->UpdateUserLogin(user, L"2026-01-01 08:00:00"), 0);
+    ASSERT_EQ(db()->UpdateSyncTime(L"2026-01-02 03:04:05", user), 0);
+    std::mutex lock;
+    std::set<uint32_t> ran;
+    side.SetTaskRunner([&](WebSyncDownload& d, const std::shared_ptr<TaskDownload>& task) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ran.insert(task->guidTask.Data1);
+        }
+        d.EraseTask(*task);
+    });
+    side.SetReloadTree(1);
+    for (uint32_t n = 1; n <= 3; ++n) side.AddTask(DownloadTask(user, n));
+    EXPECT_EQ(side.GetTaskCount(), 3);
+    ASSERT_TRUE(NextNotice(mainProgram, 10199));
+    EXPECT_TRUE(NothingWaiting(mainProgram, 1));
+
+    side.SuspendWork(0);
+    ASSERT_TRUE(NextNotice(mainProgram, 10200));
+    SFrame done;
+    ASSERT_TRUE(NextNotice(mainProgram, 10224, &done));
+    CMsgBuffer b = BodyStream(done);
+    EXPECT_EQ(b.ReadInt32(), 1);
+    std::wstring who;
+    b.ReadString(who);
+    EXPECT_EQ(who, user);
+    EXPECT_EQ(ran, (std::set<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(side.GetTaskCount(), 0);
+    EXPECT_EQ(side.ReloadTree(), 0);
+    EXPECT_EQ(side.GetLastSyncTime(), L"2026-01-02 03:04:05");
+    // Only the main program hears of the sync.
+    EXPECT_TRUE(NothingWaiting(wordAddIn, 2));
+}
+
+TEST_F(SyncWithServer, SuspendingDropsTheWaitingTasksButNotTheRunningOne) {
+    WebSyncDownload& side = server->SyncHelper().Download();
+    Gate entered, release;
+    side.SetTaskRunner([&](WebSyncDownload& d, const std::shared_ptr<TaskDownload>& task) {
+        entered.Open();
+        release.Wait();
+        d.EraseTask(*task);
+    });
+    side.AddTask(DownloadTask(user, 1));
+    ASSERT_TRUE(NextNotice(mainProgram, 10199));
+    side.SuspendWork(0);
+    ASSERT_TRUE(entered.Wait());
+
+    side.SuspendWork(1);
+    side.AddTask(DownloadTask(user, 2));
+    side.AddTask(DownloadTask(user, 3));
+    EXPECT_EQ(side.GetTaskCount(), 3);
+    side.SuspendWork(1);
+    EXPECT_EQ(side.GetTaskCount(), 1);
+    EXPECT_TRUE(NothingWaiting(mainProgram, 1));
+
+    // The pass ends with the running task; suspended, it records no sync time.
+    release.Open();
+    ASSERT_TRUE(NextNotice(mainProgram, 10200));
+    SFrame done;
+    ASSERT_TRUE(NextNotice(mainProgram, 10224, &done));
+    EXPECT_EQ(BodyStream(done).ReadInt32(), 0);
+    EXPECT_EQ(side.GetTaskCount(), 0);
+    EXPECT_EQ(side.GetLastSyncTime(), L"");
+}
+
+TEST_F(SyncWithServer, TheUploadSideHandsThePendingTasksOfTheSyncUserToItsWorkers) {
+    WebSyncUpload& side = server->SyncHelper().Upload();
+    auto unit = std::make_shared<SVunInfo>();
+    unit->sVunName = L"Synced";
+    std::wstring vun;
+    ASSERT_EQ(db()->AddVun(unit, user, vun), 0);
+    auto task = [&](const std::wstring& guid, const std::wstring& owner) {
+        auto t = std::make_shared<TaskUpload>();
+        t->sGuid = guid;
+        t->nOperationType = 1;
+        t->sTableName = L"litera_info";
+        t->sUserId = owner;
+        t->sVunGuid = vun;
+        return t;
+    };
+    for (const wchar_t* g : {L"a", L"b", L"c"}) ASSERT_EQ(db()->AddWebSyncTask(task(g, user)), 0);
+    ASSERT_EQ(db()->AddWebSyncTask(task(L"theirs", user + L"-other")), 0);
+
+    std::mutex lock;
+    std::set<std::wstring> ran;
+    side.SetTaskRunner([&](WebSyncUpload& u, const std::shared_ptr<TaskUpload>& t) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ran.insert(t->sGuid);
+        }
+        u.EraseTask(*t);
+    });
+    side.SuspendWork(0);
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> g(lock);
+        return ran.size() == 3;
+    }));
+    EXPECT_EQ(ran, (std::set<std::wstring>{L"a", L"b", L"c"}));
+    EXPECT_EQ(Cell(L"select group_concat(status order by guid) from task where user_id = '" + user + L"'"), "1,1,1");
+    EXPECT_EQ(Cell(L"select status from task where user_id = '" + user + L"-other'"), "0");
+    EXPECT_TRUE(Eventually([&] { return side.GetTaskCount() == 0; }));
+}
+
+}  // namespace

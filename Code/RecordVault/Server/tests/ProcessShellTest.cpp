@@ -1,0 +1,228 @@
+// The data server's process: start on a fresh root, single instance, process record,
+// failures that end it before anyone takes it for ready, console events and the start notice
+// to a running main program.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "Code/RecordVault/Server/ZyMysqlSrv.h"
+#include "Code/RecordVault/Server/tests/support/ServerFixture.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
+
+namespace fs = std::filesystem;
+using namespace recordvault_test;
+
+namespace {
+
+std::string DataFolder(const std::string& root) { return root + "/User/Documents/Vemo Lumio/vunlibrary/data"; }
+
+}  // namespace
+
+class ProcessShell : public ServerTest {};
+class QuickProcessShell : public QuickServerTest {};
+
+TEST_F(ProcessShell, FreshRootGetsItsDatabaseAndListensBeforeItIsReady) {
+    ChildProcess server;
+    ASSERT_TRUE(StartReady(server));
+    // The listener was open before the readiness mutex appeared.
+    FrameClient c;
+    ASSERT_TRUE(Connect(c));
+    EXPECT_TRUE(c.Ping(1));
+    EXPECT_TRUE(MutexExists(kInstanceMutex));
+
+    for (const char* table : {"db_version.frm", "litera_info.frm", "file_transfer.frm", "vun_sync.frm"})
+        EXPECT_TRUE(fs::exists(DataFolder(Root()) + "/zy/" + table)) << table;
+
+    std::string record = vemo::test::ReadFile(ProcessRecordPath());
+    EXPECT_NE(record.find("[RecordVault.exe]"), std::string::npos) << record;
+    EXPECT_NE(record.find("ProcessName=RecordVault.exe"), std::string::npos) << record;
+    EXPECT_NE(record.find("ProcessId=" + std::to_string(server.Pid()) + "\r\n"), std::string::npos) << record;
+    EXPECT_TRUE(std::regex_search(record, std::regex("Time=\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"))) << record;
+    EXPECT_NE(record.find("UserName="), std::string::npos) << record;
+
+    std::string firewall = vemo::test::ReadFile(Root() + "/firewall.log");
+    EXPECT_NE(firewall.find(Program("RecordVault")), std::string::npos) << firewall;
+}
+
+TEST_F(QuickProcessShell, SecondCopyEndsAtOnceAndLeavesTheRecordAlone) {
+    ChildProcess first;
+    ASSERT_TRUE(StartReady(first));
+    const std::string record = vemo::test::ReadFile(ProcessRecordPath());
+    ASSERT_NE(record.find("ProcessId=" + std::to_string(first.Pid())), std::string::npos);
+
+    ChildProcess second;
+    ASSERT_TRUE(second.Start(Program("RecordVault"), {}, Output()));
+    EXPECT_EQ(second.Wait(kDeadline), kRecordVaultExitOk);
+    EXPECT_EQ(vemo::test::ReadFile(ProcessRecordPath()), record);
+    EXPECT_TRUE(first.Running());
+    FrameClient c;
+    ASSERT_TRUE(Connect(c));
+    EXPECT_TRUE(c.Ping(7));
+}
+
+TEST_F(QuickProcessShell, DatabaseThatCannotStartEndsItWithAFailureBeforeAnyListener) {
+    // A file where the data folder belongs.
+    fs::create_directories(fs::path(DataFolder(Root())).parent_path());
+    vemo::test::WriteFile(DataFolder(Root()), "not a folder");
+    ChildProcess server;
+    ASSERT_TRUE(server.Start(Program("RecordVault"), {}, Output()));
+    EXPECT_EQ(server.Wait(kStartDeadline), kRecordVaultExitDatabaseFailed);
+    EXPECT_FALSE(MutexExists(kReadyMutex));
+    FrameClient c;
+    EXPECT_FALSE(c.Connect(Port()));
+}
+
+TEST_F(QuickProcessShell, TakenPortEndsItWithAFailureAndNoReadiness) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(fd, 1), 0);
+    ChildProcess server;
+    ASSERT_TRUE(server.Start(Program("RecordVault"), {}, Output()));
+    EXPECT_EQ(server.Wait(kStartDeadline), kRecordVaultExitListenerFailed);
+    EXPECT_FALSE(MutexExists(kReadyMutex));
+    close(fd);
+}
+
+TEST_F(QuickProcessShell, StartsAgainAtOnceAfterEndingWithOpenConnections) {
+    ChildProcess server;
+    ASSERT_TRUE(StartReady(server));
+    FrameClient clients[3];
+    for (FrameClient& c : clients) {
+        ASSERT_TRUE(Connect(c));
+        ASSERT_TRUE(c.Ping(1));
+    }
+    server.Kill();
+    for (FrameClient& c : clients) {
+        EXPECT_TRUE(c.ClosedWithoutData());
+        c.Close();
+    }
+    ChildProcess again;
+    ASSERT_TRUE(StartReady(again));
+    FrameClient c;
+    ASSERT_TRUE(Connect(c));
+    EXPECT_TRUE(c.Ping(2));
+}
+
+TEST_F(QuickProcessShell, TellsARunningMainProgramThatItIsReady) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"MainProgramStandIn";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND main = CreateWindowExW(0, L"MainProgramStandIn", L"Vemo Lumio", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    HWND other = CreateWindowExW(0, L"MainProgramStandIn", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(SetPropW(main, L"Vemo Lumio", reinterpret_cast<HANDLE>(1)));
+    const UINT started = RegisterWindowMessageW(L"WMU_DATASRV_START");
+
+    ChildProcess server;
+    ASSERT_TRUE(server.Start(Program("RecordVault"), {}, Output()));
+    MSG msg{};
+    bool seen = false;
+    HWND target = nullptr;
+    ASSERT_TRUE(WaitUntil(kStartDeadline, [&] {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == started) {
+                seen = true;
+                target = msg.hwnd;
+                EXPECT_EQ(msg.wParam, 0u);
+                EXPECT_EQ(msg.lParam, 0);
+            }
+            DispatchMessageW(&msg);
+        }
+        return seen;
+    }));
+    EXPECT_EQ(target, main);
+    EXPECT_TRUE(MutexExists(kReadyMutex));
+    DestroyWindow(other);
+    DestroyWindow(main);
+}
+
+TEST_F(QuickProcessShell, OnlyProcessesOfItsOwnAccountAreServed) {
+    ChildProcess server;
+    ASSERT_TRUE(StartReady(server));
+    const std::string client = Program("vemo_socket_client");
+    const std::string request(16, 'A');  // an id without a handler: answered with the header
+    EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(Port()), request}), 0);
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a client as another user";
+    EXPECT_EQ(vemo::test::RunProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", client,
+                                                          std::to_string(Port()), request}),
+              2);  // closed without a reply
+    EXPECT_EQ(vemo::test::RunProgram(client, {std::to_string(Port()), request}), 0);
+}
+
+// ---- console events ------------------------------------------------------------------------
+
+namespace {
+
+// A program folder of its own: a copy of the data server beside the libraries it loads and a
+// stand-in SafeKeep that writes its arguments and working folder.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool withSafeKeep) {
+        fs::copy_file(Program("RecordVault"), dir.path() / "RecordVault");
+        for (const auto& e : fs::directory_iterator(vemo::test::BinDir())) {
+            if (e.path().extension() == ".so") fs::create_symlink(e.path(), dir.path() / e.path().filename());
+        }
+        if (withSafeKeep) {
+            vemo::test::WriteFile(dir.path() / "SafeKeep",
+                                  "#!/bin/sh\nprintf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > safekeep.tmp\n"
+                                  "mv safekeep.tmp safekeep.ran\n");
+            fs::permissions(dir.path() / "SafeKeep", fs::perms::owner_all);
+        }
+    }
+    std::string Server() const { return (dir.path() / "RecordVault").string(); }
+    std::string Marker() const { return (dir.path() / "safekeep.ran").string(); }
+    std::string Path() const { return dir.str(); }
+
+private:
+    vemo::test::TempDir dir{"vemo-program"};
+};
+
+}  // namespace
+
+class ConsoleEvents : public QuickServerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConsoleEvents, CloseAndShutDownStartTheBackupAndEndTheServer) {
+    ProgramFolder folder(true);
+    ChildProcess server;
+    ASSERT_TRUE(StartReady(server, folder.Server()));
+    FrameClient c;
+    ASSERT_TRUE(Connect(c));
+    // Ctrl+C does not end it.
+    for (int i = 1; i <= 2; ++i) {
+        server.Signal(SIGINT);
+        EXPECT_TRUE(c.Ping(i));
+    }
+    server.Signal(GetParam());
+    ASSERT_TRUE(WaitUntil(kDeadline, [&] { return fs::exists(folder.Marker()); }));
+    EXPECT_EQ(vemo::test::ReadFile(folder.Marker()), "forcebackup\n" + folder.Path() + "\n");
+    EXPECT_NE(server.Wait(kDeadline), -1) << "the server did not end";
+    EXPECT_TRUE(c.ClosedWithoutData());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ConsoleEvents, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
+
+TEST_F(QuickProcessShell, EndsOnShutDownWithoutABackupProgram) {
+    ProgramFolder folder(false);
+    ChildProcess server;
+    ASSERT_TRUE(StartReady(server, folder.Server()));
+    server.Signal(SIGTERM);
+    EXPECT_NE(server.Wait(kDeadline), -1) << "the server did not end";
+    EXPECT_FALSE(fs::exists(folder.Marker()));
+}

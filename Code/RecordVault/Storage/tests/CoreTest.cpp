@@ -1,0 +1,268 @@
+// The storage core: settings, the statement builder, the pool, escaping, transactions.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "Code/RecordVault/Storage/DbSettings.h"
+#include "Code/RecordVault/Storage/Md5Helper.h"
+#include "Code/RecordVault/Storage/SqlBuilder.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Code/RecordVault/Storage/tests/support/StorageHarness.h"
+#include "Platform/Base/Root.h"
+#include "Platform/Text/Unicode.h"
+
+using namespace storage_test;
+
+TEST(SqlBuilder, WritesTheFourKinds) {
+    CSqlBuilder ins(L"db_version", CSqlBuilder::kInsert);
+    ins.AddColumn(L"verson_id", 1, -1, 0);
+    ins.AddColumn(L"version_number", 9, -1, 0);
+    EXPECT_EQ(ins.ToSql(), L"insert into db_version (verson_id,version_number) values (1,9)");
+    ins.AddCondition(L"version_number", 9, 0);
+    ins.AddCondition(L"x", L"a", 1);
+    EXPECT_EQ(ins.ToSql(),
+              L"insert into db_version (verson_id,version_number) values (1,9) ON DUPLICATE KEY UPDATE "
+              L"version_number=9 , x='a'");
+
+    CSqlBuilder upd(L"t", CSqlBuilder::kUpdate, 6);
+    upd.AddColumn(L"a", L"1", 2, 1);
+    upd.AddColumn(L"b", L"2", 4, 0);
+    upd.AddColumn(L"c", L"3", 8, 1);    // outside the mask
+    upd.AddColumn(L"d", L"4", 16, 1);   // outside the mask
+    upd.AddColumn(L"", L"5", -1, 1);    // no name
+    upd.AddColumn(L"e", L"x,,", -1, 0); // trailing commas of a value go as well
+    upd.AddCondition(L"id", L"k", 1);
+    upd.AddCondition(L"n", 0, 0);
+    EXPECT_EQ(upd.ToSql(), L"update t set a='1',b=2,e=x where id='k' and n=0");
+
+    CSqlBuilder del(L"t", CSqlBuilder::kDelete);
+    EXPECT_EQ(del.ToSql(), L"delete from t where ");
+    CSqlBuilder sel(L"t", CSqlBuilder::kSelect);
+    EXPECT_EQ(sel.ToSql(), L"");
+    sel.AddSelectColumn(L"a");
+    sel.AddSelectColumn(L"b");
+    sel.AddSelectColumn(L"c");
+    sel.AddCondition(L"k", L"v");
+    EXPECT_EQ(sel.ToSql(), L"select a, b, c from t where k='v'");
+    sel.Reset(L"u", CSqlBuilder::kDelete);
+    sel.AddCondition(L"k", 1);
+    EXPECT_EQ(sel.ToSql(), L"delete from u where k=1");
+}
+
+TEST(StorageHelpers, GuidMd5AndQuotes) {
+    std::wstring g = CreateGuidString();
+    ASSERT_EQ(g.size(), 32u);
+    EXPECT_EQ(g.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos);
+    EXPECT_NE(g, CreateGuidString());
+
+    CMd5Helper md5;
+    std::wstring out = L"unchanged";
+    EXPECT_EQ(md5.GetStringMd5(L"", out), 0);
+    EXPECT_EQ(out, L"unchanged");
+    EXPECT_EQ(md5.GetStringMd5(L"abc", out), 1);
+    EXPECT_EQ(out, L"900150983CD24FB0D6963F7D28E17F72");  // RFC 1321
+    EXPECT_EQ(md5.GetStringMd5(L"中文", out), 1);
+    EXPECT_EQ(out, L"A7BAC2239FCDCB3A067903D8077C4A07");
+
+    std::wstring q = L"O'Brien";
+    EXPECT_EQ(DoubleApostrophes(q), L"O''Brien");
+    std::wstring plain = L"plain";
+    EXPECT_EQ(DoubleSingleQuotes(plain), L"plain");
+
+    int v = 7;
+    EXPECT_TRUE(storage_detail::ParseInt("-12", 3, v));
+    EXPECT_EQ(v, -12);
+    EXPECT_FALSE(storage_detail::ParseInt("12a", 3, v));
+    EXPECT_FALSE(storage_detail::ParseInt("", 0, v));
+    EXPECT_FALSE(storage_detail::ParseInt("99999999999", 11, v));
+    EXPECT_EQ(v, -12);
+}
+
+TEST(DbSettingsFile, KeysDefaultsAndMissingFile) {
+    const std::string path = vemo::platform::RootDir() + "/settings.ini";
+    {
+        std::ofstream f(path);
+        f << "[database]\nip=db.example\nport=notanumber\nuser=alice\ndbname=lumio\nconcount=3\n"
+             "[conmmunication]\nsocketpool_connect_count=4\n";
+    }
+    SDbSettings s;
+    EXPECT_TRUE(LoadDbSettingsFile(path, s));
+    EXPECT_EQ(s.sIp, "db.example");
+    EXPECT_EQ(s.nPort, 3306);  // a bad number takes its default
+    EXPECT_EQ(s.sUser, "alice");
+    EXPECT_EQ(s.sPassword, "");  // no built-in password
+    EXPECT_EQ(s.sDbName, "lumio");
+    EXPECT_EQ(s.nConCount, 3);
+    EXPECT_EQ(s.nSocketPoolConnectCount, 4);
+
+    testing::internal::CaptureStderr();
+    SDbSettings d;
+    EXPECT_FALSE(LoadDbSettingsFile(vemo::platform::RootDir() + "/missing.ini", d));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("读取配置文件失败，配置信息使用默认值..."), std::string::npos) << err;
+    EXPECT_EQ(d.sIp, "localhost");
+    EXPECT_EQ(d.nPort, 3306);
+    EXPECT_EQ(d.sUser, "root");
+    EXPECT_EQ(d.sDbName, "zy");
+    EXPECT_EQ(d.nConCount, 20);
+    EXPECT_EQ(d.nSocketPoolConnectCount, 10);
+}
+
+TEST_F(StorageTest, ValuesSurviveTheRoundTripUnchanged) {
+    const std::wstring user = TestUser();
+    const std::wstring values[] = {
+        L"O'Brien \"quote\" back\\slash",
+        std::wstring(L"nul\0inside", 10),
+        L"emoji \U0001F4DA\U0001F393 and CJK Ext-B \U00020000\U0002A6D6",
+        L"中文标题 — naïve",
+        L"'; drop table vun_info; --",
+    };
+    OnWorker([&] {
+        storage_detail::OperationScope op;
+        ASSERT_TRUE(op);
+        for (size_t i = 0; i < std::size(values); ++i) {
+            std::wstring id = user + std::to_wstring(i);
+            ASSERT_EQ(db()->ExecuteAll(op.conn(), L"insert into vun_info (vun_id, user_id, vun_name) values (" +
+                                                      storage_detail::Quote(op.conn(), id) + L", " +
+                                                      storage_detail::Quote(op.conn(), user) + L", " +
+                                                      storage_detail::Quote(op.conn(), values[i]) + L")"),
+                      0);
+        }
+    });
+    for (size_t i = 0; i < std::size(values); ++i) {
+        auto rows = Rows(L"select vun_name from vun_info where vun_id = '" + user + std::to_wstring(i) + L"'");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(vemo::text::Utf8ToWide(rows[0][0]), values[i]) << i;
+    }
+    // Names differing only in four-byte characters are different names.
+    EXPECT_EQ(Cell(L"select count(*) from vun_info where user_id = '" + user + L"' and vun_name = 'emoji \U0001F4DA\U0001F4DA and CJK Ext-B \U00020000\U0002A6D6'"), "0");
+}
+
+TEST_F(StorageTest, EscapingEdgeCases) {
+    storage_detail::OperationScope op;
+    ASSERT_TRUE(op);
+    EXPECT_EQ(db()->EscapeString(op.conn(), L""), L"");
+    EXPECT_EQ(db()->EscapeString(nullptr, L"x"), L"");
+    EXPECT_EQ(db()->EscapeString(op.conn(), L"a'b\\c"), L"a\\'b\\\\c");
+    EXPECT_EQ(db()->EqualCondition(op.conn(), L"user_id", L"o'b"), L" user_id = 'o\\'b' ");
+    EXPECT_EQ(db()->EqualConditionInt(L"n", -3), L" n = '-3' ");
+    EXPECT_EQ(db()->ZyMysqlQuery(nullptr, L"select 1"), DB_ERR_BAD_STATEMENT);
+    EXPECT_EQ(db()->ZyMysqlQuery(op.conn(), L""), DB_ERR_BAD_STATEMENT);
+    EXPECT_EQ(db()->ZyMysqlQuery(op.conn(), L"select * from no_such_table"), DB_ERR_QUERY_FAILED);
+    EXPECT_EQ(db()->IsTableFieldExists(op.conn(), L"vun_info", L"parent_id"), 1);
+    EXPECT_EQ(db()->IsTableFieldExists(op.conn(), L"vun_info", L"no_column"), 0);
+}
+
+TEST_F(StorageTest, MultiStatementTextsFailOnAnyStatement) {
+    const std::wstring user = TestUser();
+    storage_detail::OperationScope op;
+    ASSERT_TRUE(op);
+    // The second statement fails: the call fails and the connection stays usable.
+    EXPECT_EQ(db()->ExecuteAll(op.conn(), L"insert into task (user_id, table_name, operation_type, guid) values ('" +
+                                              user + L"', 't', '0', 'g'); insert into no_such_table values (1)"),
+              DB_ERR_QUERY_FAILED);
+    EXPECT_EQ(db()->ExecuteAll(op.conn(), L"select 1; select 2"), 0);
+    EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "1");
+
+    MysqlTransaction t(op.conn());
+    EXPECT_EQ(t.ExecuteSql(L"insert into task (user_id, table_name, operation_type, guid) values ('" + user +
+                           L"', 't', '1', 'g'); select * from no_such_table"),
+              DB_ERR_QUERY_FAILED);
+    EXPECT_EQ(t.ExecuteSql(std::string("select 1")), DB_ERR_QUERY_FAILED);  // nothing runs after a failure
+    EXPECT_NE(t.Finish(), 0);
+    EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "1");  // rolled back
+}
+
+TEST_F(StorageTest, TransactionCommitsOrRollsBack) {
+    const std::wstring user = TestUser();
+    storage_detail::OperationScope op;
+    ASSERT_TRUE(op);
+    {
+        MysqlTransaction t(op.conn());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(t.ExecuteSql(L"insert into task (user_id, table_name, operation_type, guid) values ('" + user +
+                                   L"', 't', '0', 'g')"),
+                      0);
+    }
+    EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "3");
+    {
+        MysqlTransaction t(op.conn());
+        t.ExecuteSql(L"delete from task where user_id = '" + user + L"'");
+        t.ExecuteSql(std::string("this is no statement"));
+    }
+    EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "3");
+    // A transaction without a connection runs nothing.
+    MysqlTransaction none(nullptr);
+    EXPECT_NE(none.ExecuteSql(std::string("select 1")), 0);
+}
+
+TEST_F(StorageTest, ReleasedConnectionIsRolledBackAndDrained) {
+    const std::wstring user = TestUser();
+    MYSQL* conn = nullptr;
+    {
+        storage_detail::OperationScope op;
+        ASSERT_TRUE(op);
+        conn = op.conn();
+        // Left mid-transaction with unread result sets, as an operation that threw would.
+        ASSERT_EQ(mysql_query(conn, "start transaction"), 0);
+        ASSERT_EQ(db()->ZyMysqlQuery(conn, L"insert into task (user_id, table_name, operation_type, guid) values ('" +
+                                               user + L"', 't', '0', 'g')"),
+                  0);
+        ASSERT_EQ(db()->ZyMysqlQuery(conn, L"select 1; select 2; select 3"), 0);
+    }
+    // The same connection comes out next, clean: no open transaction, no pending result.
+    storage_detail::OperationScope again;
+    ASSERT_EQ(again.conn(), conn);
+    EXPECT_EQ(conn->server_status & SERVER_STATUS_IN_TRANS, 0u);
+    EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "0");
+    EXPECT_EQ(db()->ExecuteAll(conn, L"select 1"), 0);
+}
+
+TEST_F(StorageTest, PoolGivesEveryConnectionBackAndGrowsToItsLimit) {
+    const int before = db()->PoolSize();
+    std::vector<MYSQL*> taken;
+    MysqlThreadInit();
+    for (;;) {
+        MYSQL* c = db()->GetConnect();
+        if (!c) break;
+        taken.push_back(c);
+        ASSERT_LE(taken.size(), 100u);
+    }
+    EXPECT_EQ(db()->OpenedCount(), 100);
+    EXPECT_EQ(static_cast<int>(taken.size()), db()->PoolSize());
+    // Every connection taken: an operation fails at once.
+    int count = -1;
+    EXPECT_EQ(db()->GetRecycleVunNum(count, TestUser()), DB_ERR_NO_CONNECTION);
+    db()->ReleaseConnect(nullptr);
+    db()->ReleaseConnect(reinterpret_cast<MYSQL*>(0x1));  // unknown: nothing changes
+    EXPECT_EQ(db()->GetConnect(), nullptr);
+    for (MYSQL* c : taken) db()->ReleaseConnect(c);
+    MysqlThreadEnd();
+    EXPECT_GE(db()->PoolSize(), before);
+    EXPECT_EQ(db()->GetRecycleVunNum(count, TestUser()), 0);
+    EXPECT_EQ(count, 0);
+
+    // Operations from many threads at once all get their connection back.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                int n = 0;
+                if (db()->GetRecycleVunNum(n, TestUser(std::to_wstring(t))) != 0) ++failures;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    int free = 0;
+    MysqlThreadInit();
+    std::vector<MYSQL*> again;
+    while (MYSQL* c = db()->GetConnect()) again.push_back(c);
+    free = static_cast<int>(again.size());
+    for (MYSQL* c : again) db()->ReleaseConnect(c);
+    MysqlThreadEnd();
+    EXPECT_EQ(free, db()->PoolSize());
+}

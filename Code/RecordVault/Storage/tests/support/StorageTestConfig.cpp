@@ -1,0 +1,34 @@
+#include "Code/RecordVault/Storage/tests/support/StorageTestConfig.h"
+
+#include <fstream>
+
+#include "Code/RecordVault/Storage/StoragePaths.h"
+
+namespace storage_test {
+
+const char* TestMyIni() {
+    return "[client]\n"
+           "port=3306\n"
+           "character_set_client=utf8mb4\n"
+           "[RecordVault]\n"
+           "port=3306\n"
+           "character-set-server=utf8mb4\n"
+           "default-storage-engine=INNODB\n"
+           "sql-mode=\"STRICT_TRANS_TABLES,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION\"\n"
+           "log-output=FILE\n"
+           "general-log=1\n"
+           "general_log_file=\"Lumio.log\"\n"
+           "log-error=\"Lumio.err\"\n"
+           "innodb_flush_method=normal\n"
+           "innodb_log_file_size=8M\n"
+           "innodb_buffer_pool_size=32M\n"
+           "innodb_flush_log_at_trx_commit=2\n"
+           "innodb_autoextend_increment=4\n";
+}
+
+void WriteTestMyIni() {
+    std::ofstream f(NativeFilePath(GetMyIniPath()), std::ios::binary | std::ios::trunc);
+    f << TestMyIni();
+}
+
+}  // namespace storage_test

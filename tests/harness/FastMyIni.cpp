@@ -1,0 +1,31 @@
+#include "tests/harness/FastMyIni.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace recordvault_test {
+
+std::string MyIniPath(const std::string& root) { return root + "/Documents/Ostar/Vemo Lumio/vunsupport/my.ini"; }
+
+void WriteFastMyIni(const std::string& root) {
+    std::string path = MyIniPath(root);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << "[client]\n"
+         "port=3306\n"
+         "character_set_client=utf8mb4\n"
+         "[RecordVault]\n"
+         "port=3306\n"
+         "character-set-server=utf8mb4\n"
+         "default-storage-engine=INNODB\n"
+         "sql-mode=\"STRICT_TRANS_TABLES,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION\"\n"
+         "log-output=FILE\n"
+         "general_log_file=\"Lumio.log\"\n"
+         "log-error=\"Lumio.err\"\n"
+         "innodb_log_file_size=8M\n"
+         "innodb_buffer_pool_size=32M\n"
+         "innodb_flush_log_at_trx_commit=2\n"
+         "innodb_autoextend_increment=4\n";
+}
+
+}  // namespace recordvault_test
