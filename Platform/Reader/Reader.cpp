@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "Platform/System/Path.h"
+#include "Platform/Text/Nesting.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::reader {
@@ -95,6 +96,9 @@ std::wstring DoiFromXmp(const std::wstring& xmp) {
     pugi::xml_document doc;
     std::string utf8 = vemo::text::WideToUtf8(xmp);
     if (!doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) return L"";
+    // The element texts are gathered by recursion: a packet nested deeper than any real one is
+    // not read.
+    if (!vemo::text::TreeNestingWithin<pugi::xml_node>(doc)) return L"";
     std::wstring explicitDoi, identifierDoi;
     std::vector<pugi::xml_node> stack{doc.document_element()};
     while (!stack.empty() && explicitDoi.empty()) {

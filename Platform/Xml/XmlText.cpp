@@ -7,6 +7,7 @@
 
 #include "Platform/System/Path.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Text/Nesting.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/Charset.h"
 
@@ -50,6 +51,10 @@ bool ParseDocument(pugi::xml_document& doc, std::string_view utf8, ParseMode mod
     std::wstring why;
     if (!r) {
         why = Describe(r);
+    } else if (!text::TreeNestingWithin<pugi::xml_node>(doc)) {
+        // The tree is walked by recursion later on (writing it out, reading text): a deeper
+        // document is refused here.
+        why = L"elements nested deeper than " + std::to_wstring(text::kMaxNesting) + L" levels";
     } else {
         int roots = 0;
         for (pugi::xml_node c : doc.children()) {

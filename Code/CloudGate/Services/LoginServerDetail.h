@@ -13,6 +13,7 @@
 #include "Code/CloudGate/Services/ProxySet.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Platform/Text/Nesting.h"
 #include "Platform/Text/Unicode.h"
 
 namespace login_detail {
@@ -62,6 +63,7 @@ inline int LeadingNumber(const std::wstring& text) {
 }
 
 inline bool ParseJson(const std::string& text, Json::Value& root) {
+    if (!vemo::text::JsonNestingWithin(text)) return false;
     Json::CharReaderBuilder builder;
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

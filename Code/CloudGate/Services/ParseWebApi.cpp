@@ -14,6 +14,7 @@
 #include <boost/property_tree/json_parser.hpp>
 
 #include "Common/Log/CxLog.h"
+#include "Platform/Text/Nesting.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
@@ -34,6 +35,10 @@ bool Parse(const std::string& text, Json::Value& root, std::string* error = null
     builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
+    if (!vemo::text::JsonNestingWithin(text)) {
+        if (error) *error = "nested too deeply";
+        return false;
+    }
     bool ok = false;
     try {
         ok = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
@@ -389,31 +394,6 @@ int SingleObject(const std::string& text, std::shared_ptr<T>& record, F read) {
     }
 }
 
-constexpr int kMaxNesting = 512;
-
-// The deepest nesting of arrays and objects in a JSON text (brackets inside strings ignored).
-int NestingDepth(const std::string& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 }  // namespace
 
 int LeadingInt(const std::wstring& text) {
@@ -438,7 +418,7 @@ int ParseWebApi::ReadJsonTree(std::string text, boost::property_tree::wptree& tr
     if (text.empty()) return 2;
     // The property tree's reader recurses once per level: a deeper answer is refused before it
     // can exhaust the stack.
-    if (NestingDepth(text) > kMaxNesting) return 1;
+    if (!vemo::text::JsonNestingWithin(text)) return 1;
     try {
         std::wistringstream in(vemo::text::Utf8ToWide(text));
         boost::property_tree::read_json(in, tree);

@@ -10,6 +10,7 @@
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Text/Nesting.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
@@ -160,6 +161,7 @@ bool ReadJsonAnswer(const std::string& reply, Json::Value& root) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     root = Json::Value();
+    if (!vemo::text::JsonNestingWithin(reply)) return false;
     return reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors);
 }
 

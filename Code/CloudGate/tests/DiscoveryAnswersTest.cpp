@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Code/CloudGate/Services/AnalyPushClient.h"
+#include "Code/CloudGate/Services/LoginServerDetail.h"
 #include "Code/CloudGate/Services/ServiceRequest.h"
 #include "Code/CloudGate/Services/Url_Comment.h"
 #include "Code/CloudGate/Services/Url_OrgKnowledge.h"
@@ -84,6 +85,23 @@ TEST(DiscoveryAnswersTest, PushRowsAndCells) {
     PushList counted;
     EXPECT_TRUE(Url_TrelOdata::ParseJsonText(R"({"Count":35,"ErrorCode":0,"Rows":[]})", counted, count));
     EXPECT_EQ(count, 35);
+}
+
+TEST(DiscoveryAnswersTest, AnswersNestedTooDeeplyAreNoJson) {
+    // A million open brackets, and nesting just past the bound inside a valid answer: refused
+    // as malformed by every reader of web answers, without exhausting the stack.
+    const std::string deep[] = {std::string(1000000, '['),
+                                "{\"Rows\":" + std::string(600, '[') + std::string(600, ']') + "}"};
+    for (const std::string& text : deep) {
+        Json::Value root;
+        EXPECT_FALSE(ReadJsonAnswer(text, root));
+        EXPECT_FALSE(login_detail::ParseJson(text, root));
+        PushList none;
+        int count = 0;
+        EXPECT_FALSE(Url_TrelOdata::ParseJsonText(text, none, count));
+    }
+    Json::Value root;
+    EXPECT_TRUE(ReadJsonAnswer("{\"Rows\":" + std::string(100, '[') + std::string(100, ']') + "}", root));
 }
 
 TEST(DiscoveryAnswersTest, RelationRows) {

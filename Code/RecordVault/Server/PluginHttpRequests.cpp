@@ -24,6 +24,7 @@
 #include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/Nesting.h"
 #include "Platform/Text/Unicode.h"
 
 namespace http_vemo {
@@ -246,6 +247,8 @@ CHttpResult CHttpParser::OnHttpPost(const std::string& path, const std::string& 
     }
     if (path != "/AttachFile") return {500, "uri resource not found"};
     std::string json = Base64Decode(text);
+    // Text nested deeper than the bound is no JSON to this service.
+    if (!vemo::text::JsonNestingWithin(json)) return {500, "reader.parse false"};
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag>(json.c_str());
     if (doc.HasParseError()) return {500, "reader.parse false"};
@@ -269,6 +272,7 @@ CHttpResult CHttpParser::OnHttpPost(const std::string& path, const std::string& 
 
 CHttpResult CHttpParser::ParseLiteratureInfo(const std::string& json) {
     const std::wstring user = ReadSavedLoginName();
+    if (!vemo::text::JsonNestingWithin(json)) return {500, "json parser error"};
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag>(json.c_str());
     if (doc.HasParseError()) return {500, "json parser error"};

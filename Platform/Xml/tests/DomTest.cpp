@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Text/Unicode.h"
+#include "Platform/Text/Nesting.h"
+#include "Platform/Xml/Markup.h"
 #include "Platform/Xml/XmlDom.h"
 #include "tests/support/TestSupport.h"
 
@@ -214,5 +216,23 @@ TEST(XmlDom, MalformedTextLoadsNothing) {
         EXPECT_FALSE(doc->selectSingleNode(L".//a"));
         EXPECT_EQ(doc->xml(), L"");
         EXPECT_FALSE(doc->parseErrorReason().empty());
+    }
+}
+
+TEST(XmlDom, DocumentsNestedTooDeeplyAreMalformed) {
+    auto nested = [](int depth) {
+        std::wstring xml;
+        for (int i = 0; i < depth; ++i) xml += L"<a>";
+        xml += L"x";
+        for (int i = 0; i < depth; ++i) xml += L"</a>";
+        return xml;
+    };
+    // The text inside the innermost element is one level below it.
+    EXPECT_EQ(CreateDOMDocument()->loadXML(nested(vemo::text::kMaxNesting - 1)), VARIANT_TRUE);
+    for (int depth : {vemo::text::kMaxNesting + 1, 1000000}) {
+        IXMLDOMDocumentPtr doc = CreateDOMDocument();
+        EXPECT_EQ(doc->loadXML(nested(depth)), VARIANT_FALSE) << depth;
+        CMarkup markup;
+        EXPECT_FALSE(markup.SetDoc(nested(depth))) << depth;
     }
 }

@@ -450,3 +450,19 @@ TEST_F(PluginHttp, AnUnfinishedRequestDelaysNoOtherClient) {
     ASSERT_TRUE(slow.Send("W10="));
     EXPECT_EQ(slow.ReadAll(), kOkReply);
 }
+
+TEST_F(PluginHttp, DeeplyNestedBodiesAreMalformedAndTheServerGoesOn) {
+    auto reply501 = [](const std::string& msg) {
+        const std::string body = "{\"msg\":\"" + msg + "\",\"status\":500}\n";
+        return "HTTP/1.1 501 Method Not Implemented\r\nServer: vemohttpd/0.1.0\r\nConnection: close\r\n"
+               "Content-Type: json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string million(1000000, '[');
+    EXPECT_EQ(SaveRefs(million), reply501("json parser error"));
+    EXPECT_EQ(Curl("/AttachFile", Base64("{\"uuid\":" + million)), reply501("reader.parse false"));
+    // Both ports still answer.
+    EXPECT_TRUE(observer.Ping(2, 2));
+    EXPECT_TRUE(NothingWaiting());
+    EXPECT_EQ(SaveRefs("[]"), kOkReply);
+}
