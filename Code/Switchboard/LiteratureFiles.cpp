@@ -11,6 +11,7 @@
 #include "Code/Switchboard/LiteratureFiles.h"
 #include "Code/Switchboard/NameRules.h"
 #include "Code/Switchboard/RequestOps.h"
+#include "Common/Paths/SafeComponent.h"
 #include "Code/Switchboard/SafeLog.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Windows.h"
@@ -109,9 +110,8 @@ int CDataRecvMiddle::UnitFileFolder(std::wstring& folder, const std::wstring& vu
     std::shared_ptr<SVunInfo> vun;
     int rc = GetVun(vun, vunGuid, user, -1, includeRecycled);
     if (rc != 0) return rc;
-    folder = vemo::text::FormatW(L"%s%s\\%s\\%s_%s\\", GetSyncPath().c_str(), SafePathComponent(userLevel).c_str(),
-                                 L"Literature", SafePathComponent(vun->sVunName).c_str(),
-                                 SafePathComponent(vun->sVunGuid).c_str());
+    folder = vemo::text::FormatW(L"%s%s\\%s\\%s\\", GetSyncPath().c_str(), SafePathComponent(userLevel).c_str(),
+                                 L"Literature", UnitFolderName(vun->sVunName, vun->sVunGuid).c_str());
     return 0;
 }
 

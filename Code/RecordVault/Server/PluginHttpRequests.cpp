@@ -340,6 +340,9 @@ CHttpResult CHttpParser::CopyAttachFile(const std::wstring& literatureGuid, cons
     const std::wstring fullPath = storage_platform::FullPath(fileName);
     size_t cut = fullPath.find_last_of(L"\\/");
     const std::wstring name = cut == std::wstring::npos ? fullPath : fullPath.substr(cut + 1);
+    // The copy's name and folders are names from the request and the records: path components
+    // that never leave the unit's folder.
+    const std::wstring copyName = SafeComponent(name);
     const std::wstring user = ReadSavedLoginName();
     DBClient* db = DBClient::Instance();
     std::vector<std::shared_ptr<SVunInfo>> units;
@@ -351,14 +354,9 @@ CHttpResult CHttpParser::CopyAttachFile(const std::wstring& literatureGuid, cons
     if (db->UpdataLiteraturePath(name, user, literatureGuid) != 0) return {500, "copyfile failed : path updata error"};
     const std::wstring sync = GetSyncPathIni();
     for (const auto& unit : units) {
-        std::wstring folder;
-        if (IsBuiltInVun(unit->sVunGuid))
-            folder = vemo::text::FormatW(L"%s%s\\%s\\%s\\", sync.c_str(), user.c_str(), L"Literature", unit->sVunGuid.c_str());
-        else
-            folder = vemo::text::FormatW(L"%s%s\\%s\\%s_%s\\", sync.c_str(), user.c_str(), L"Literature",
-                                         unit->sVunName.c_str(), unit->sVunGuid.c_str());
+        const std::wstring folder = UnitLiteratureFolder(sync, user, unit->sVunGuid, unit->sVunName);
         if (!PathExists(folder)) EnsureFolder(folder);
-        const std::wstring destination = folder + name;
+        const std::wstring destination = folder + copyName;
         DETAIL_LOG(L"copyfile to %s", destination.c_str());
         CopyFileW(fullPath.c_str(), destination.c_str(), TRUE);
         DETAIL_LOG(L"copy over");

@@ -302,12 +302,8 @@ int DBClient::GetLocalFilePath(const std::wstring& stored, const std::wstring& u
     }
     size_t cut = stored.find_last_of(L"\\/");
     std::wstring file = SafeComponent(cut == std::wstring::npos ? stored : stored.substr(cut + 1));
-    if (IsBuiltInVun(vunId)) {
-        fullPath = sync + u + L"\\Literature\\" + vunId + L"\\" + file;
-        return 0;
-    }
     std::wstring name;
-    GetVunName(vunId, name);
-    fullPath = sync + u + L"\\Literature\\" + SafeComponent(name) + L"_" + SafeComponent(vunId) + L"\\" + file;
+    if (!IsBuiltInVun(vunId)) GetVunName(vunId, name);
+    fullPath = UnitLiteratureFolder(sync, user, vunId, name) + file;
     return 0;
 }

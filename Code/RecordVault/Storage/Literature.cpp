@@ -101,7 +101,7 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     if (!r.sPath.empty()) {
         if (r.sPath.rfind(L"webpage", 0) == 0) {
             stored = r.sPath;
-            r.sPath = GetSyncPathIni() + user + L"\\" + stored;
+            r.sPath = GetSyncPathIni() + SafeComponent(user.empty() ? L"Default" : user) + L"\\" + SafeRelativePath(stored);
         } else {
             CPathString p(storage_platform::FullPath(r.sPath));
             stored = p.GetPath();

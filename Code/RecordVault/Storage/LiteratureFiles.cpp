@@ -21,14 +21,6 @@ std::wstring FileNameOnly(const std::wstring& stored) {
     return name;
 }
 
-std::wstring SafeUser(std::wstring u) {
-    if (u.empty()) u = L"Default";
-    for (wchar_t& ch : u)
-        if (ch == L'\\' || ch == L'/' || ch == L':') ch = L'_';
-    if (u == L"." || u == L"..") u = L"_";
-    return u;
-}
-
 // "name (n).ext" for the n-th try.
 std::wstring Numbered(const std::wstring& name, int n) {
     size_t dot = name.rfind(L'.');
@@ -88,10 +80,10 @@ int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::w
         while (rs->Next()) files.emplace_back(rs->Text(0), rs->Text(1));
     }
 
-    const std::wstring source = GetSyncPathIni() + SafeUser(user) + L"\\Literature\\";
+    const std::wstring source = GetSyncPathIni() + SafeComponent(user.empty() ? L"Default" : user) + L"\\Literature\\";
     std::set<std::wstring> done;
     for (const auto& [id, stored] : files) {
-        std::wstring name = FileNameOnly(stored);
+        std::wstring name = SafeComponent(FileNameOnly(stored));
         if (name.empty() || !done.insert(name).second) continue;
         const std::wstring from = source + name;
         if (!PathExists(from)) {

@@ -405,8 +405,7 @@ std::wstring LiteratureFullPath(const std::wstring& stored, const std::wstring& 
     size_t cut = stored.find_last_of(L"\\/");
     std::wstring file = SafeComponent(cut == std::wstring::npos ? stored : stored.substr(cut + 1));
     if (vunId.empty()) return file;
-    if (IsBuiltInVun(vunId)) return syncPath + u + L"\\Literature\\" + vunId + L"\\" + file;
-    return syncPath + u + L"\\Literature\\" + SafeComponent(vunName) + L"_" + SafeComponent(vunGuid) + L"\\" + file;
+    return UnitLiteratureFolder(syncPath, user, IsBuiltInVun(vunId) ? vunId : vunGuid, vunName) + file;
 }
 
 int MapLiteratureRows(ResultSet& rs, std::vector<std::shared_ptr<SLiteratureInfo>>& out, const std::wstring& user,

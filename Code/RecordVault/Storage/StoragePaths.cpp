@@ -111,6 +111,13 @@ std::wstring CPathString::GetExtension(bool lower) {
     return Lower(m_sExt, lower);
 }
 
+std::wstring UnitLiteratureFolder(const std::wstring& syncPath, const std::wstring& user, const std::wstring& vunGuid,
+                                  const std::wstring& vunName) {
+    const std::wstring folder = syncPath + SafeComponent(user.empty() ? L"Default" : user) + L"\\Literature\\";
+    if (vunGuid == L"TempRead" || vunGuid == L"BroswerImport") return folder + vunGuid + L"\\";
+    return folder + UnitFolderName(vunName, vunGuid) + L"\\";
+}
+
 std::wstring SafeRelativePath(const std::wstring& path) {
     std::wstring safe;
     size_t start = 0;

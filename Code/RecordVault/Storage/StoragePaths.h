@@ -34,6 +34,13 @@ std::wstring GetDBPath();
 // A relative path whose every component is made safe, joined with "\".
 std::wstring SafeRelativePath(const std::wstring& path);
 
+// The folder of a unit's literature files, with its closing backslash: <sync path><user>
+// \Literature\<unit GUID>\ for the built-in units ("TempRead", "BroswerImport"), else <sync
+// path><user>\Literature\<unit name>_<unit GUID>\. The user (empty: "Default"), the name and the
+// GUID each go through SafeComponent, so the folder always lies inside the sync path.
+std::wstring UnitLiteratureFolder(const std::wstring& syncPath, const std::wstring& user, const std::wstring& vunGuid,
+                                  const std::wstring& vunName);
+
 // Creates a folder with its missing parents; true when it exists afterwards.
 bool EnsureFolder(const std::wstring& path);
 bool PathExists(const std::wstring& path);

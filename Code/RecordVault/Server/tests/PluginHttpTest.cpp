@@ -22,6 +22,7 @@
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Records/RecordCodec.h"
@@ -109,10 +110,10 @@ private:
     int m_fd = -1;
 };
 
-// A unit "Unit Two" of the user with a folder that holds the literature; the unit's GUID.
-std::string AddSecondUnit(DBClient* db, const std::wstring& literature) {
+// A unit of the user with a folder that holds the literature; the unit's GUID.
+std::string AddSecondUnit(DBClient* db, const std::wstring& literature, const std::wstring& name) {
     auto vun = std::make_shared<SVunInfo>();
-    vun->sVunName = L"Unit Two";
+    vun->sVunName = name;
     vun->sUserId = L"tester";
     std::wstring vunId, link;
     if (db->AddVun(vun, L"tester", vunId) != 0) return "failed";
@@ -216,6 +217,16 @@ protected:
         if (!observer.Read(f)) return ::testing::AssertionFailure() << "no frame";
         if (f.id != 10001) return ::testing::AssertionFailure() << "frame " << f.id << " was waiting";
         return ::testing::AssertionSuccess();
+    }
+
+    // With the server stopped, a unit of that name holding the literature is stored; then the
+    // server runs again with the observer connected. The unit's GUID, or "failed".
+    std::string AddUnitWhileStopped(const std::wstring& literature, const std::wstring& name) {
+        observer.Close();
+        server.Kill();
+        const std::string unit = InDatabase([&](DBClient* db) { return AddSecondUnit(db, literature, name); });
+        if (!StartReady(server) || !Connect(observer) || !observer.Ping(1, 1)) return "failed";
+        return unit;
     }
 
     ChildProcess server;
@@ -407,14 +418,9 @@ TEST_F(PluginHttp, AttachFileCopiesIntoEveryUnitThatHoldsTheRecord) {
     ASSERT_EQ(SaveRefs(R"([{"uuid":"0123456789ABCDEF0123456789ABCDEF","sTitle":"Twice"}])"), kOkReply);
     SLiteratureInfo rec;
     ASSERT_TRUE(NextImport(rec));
-    observer.Close();
-    server.Kill();
-    const std::string unitText = InDatabase([&](DBClient* db) { return AddSecondUnit(db, id); });
+    const std::string unitText = AddUnitWhileStopped(id, L"Unit Two");
     ASSERT_NE(unitText, "failed");
     const std::wstring unit = Utf8ToWide(unitText);
-    ASSERT_TRUE(StartReady(server));
-    ASSERT_TRUE(Connect(observer));
-    ASSERT_TRUE(observer.Ping(1, 1));
 
     const std::string file = Root() + "/two.pdf";
     vemo::test::WriteFile(file, "twice");
@@ -465,4 +471,46 @@ TEST_F(PluginHttp, DeeplyNestedBodiesAreMalformedAndTheServerGoesOn) {
     EXPECT_TRUE(observer.Ping(2, 2));
     EXPECT_TRUE(NothingWaiting());
     EXPECT_EQ(SaveRefs("[]"), kOkReply);
+}
+
+TEST_F(PluginHttp, AUnitNamedToClimbOutKeepsTheCopyUnderTheRoot) {
+    const std::wstring id = L"0123456789ABCDEF0123456789ABCDE0";
+    ASSERT_EQ(SaveRefs(R"([{"uuid":"0123456789ABCDEF0123456789ABCDE0","sTitle":"Climber"}])"), kOkReply);
+    SLiteratureInfo rec;
+    ASSERT_TRUE(NextImport(rec));
+    std::wstring climb;
+    for (int i = 0; i < 7; ++i) climb += L"../";
+    const std::string unitText = AddUnitWhileStopped(id, climb + L"vemo-escaped");
+    ASSERT_NE(unitText, "failed");
+
+    const std::string file = Root() + "/climb.pdf";
+    vemo::test::WriteFile(file, "stays");
+    ASSERT_EQ(Curl("/AttachFile", Base64(R"({"uuid":"0123456789ABCDEF0123456789ABCDE0","FileName":")" + file + "\"}")),
+              kOkReply);
+    std::vector<std::wstring> destinations;
+    for (int i = 0; i < 2; ++i) {
+        CMsgBuffer b;
+        ASSERT_TRUE(NextNotice(10164, b));
+        std::wstring literature, u, destination;
+        b.ReadString(literature).ReadString(u).ReadString(destination);
+        destinations.push_back(destination);
+    }
+    // Both copies lie inside the root, the climbing unit's in a folder of its own there.
+    const fs::path root = fs::weakly_canonical(Root());
+    int copies = 0;
+    for (const std::wstring& d : destinations) {
+        const fs::path native = fs::weakly_canonical(NativeFilePath(d));
+        EXPECT_EQ(native.string().rfind(root.string() + "/", 0), 0u) << native;
+        if (fs::exists(native)) ++copies;
+    }
+    EXPECT_EQ(copies, 2);
+    // Where the unit's folder would have been made had its name been taken as a path.
+    fs::path literatureFolder;
+    for (const std::wstring& d : destinations)
+        if (d.find(L"\\BroswerImport\\") != std::wstring::npos)
+            literatureFolder = fs::path(NativeFilePath(d)).parent_path().parent_path();
+    ASSERT_FALSE(literatureFolder.empty());
+    const fs::path climbed = fs::weakly_canonical(literatureFolder / (WideToUtf8(climb) + "vemo-escaped_" + unitText));
+    EXPECT_FALSE(fs::exists(climbed)) << climbed;
+    EXPECT_TRUE(NothingWaiting());
 }

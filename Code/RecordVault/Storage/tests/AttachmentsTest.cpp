@@ -8,6 +8,7 @@
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Code/RecordVault/Storage/tests/support/StorageHarness.h"
 #include "Header/Records/SharedRecords.h"
+#include "Platform/Text/Unicode.h"
 
 using namespace storage_test;
 
@@ -163,6 +164,71 @@ TEST_F(AttachmentsTest, ListedFullPathsAgreeWithLocalFilePaths) {
         db()->GetLocalFilePath(c.stored, c.user, vunA, local);
         EXPECT_EQ(storage_detail::LiteratureFullPath(c.stored, sync, c.user, vunA, c.vunName, vunA), local) << c.stored;
     }
+}
+
+// Where a path built from names leads: "" when it stays inside `root` with components a file
+// system takes, else what is wrong with it.
+std::string Escapes(const std::wstring& root, const std::wstring& path) {
+    if (path.compare(0, root.size(), root) != 0) return "outside the root";
+    std::wstring rest = path.substr(root.size());
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find_first_of(L"\\/", start);
+        std::wstring part = rest.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (part == L"." || part == L"..") return "a component climbs";
+        if (part.find(L'\0') != std::wstring::npos || part.find(L':') != std::wstring::npos)
+            return "a NUL or drive in a component";
+        if (vemo::text::WideToUtf8(part).size() > 255) return "a component too long for a file name";
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+    return "";
+}
+
+TEST_F(AttachmentsTest, EveryPathFromNamesStaysInsideTheSyncFolder) {
+    const std::wstring sync = GetSyncPathIni();
+    const std::wstring hostile[] = {
+        L"..",
+        L"../../../../../../../etc",
+        L"..\\..\\..\\Windows",
+        L"/etc/passwd",
+        L"\\\\server\\share",
+        L"C:\\Windows\\x",
+        L"D:",
+        std::wstring(L"a\0b/../..", 9),
+        std::wstring(300, L'n'),
+        std::wstring(300, L'文') + L".pdf",
+    };
+    for (const std::wstring& name : hostile) {
+        SCOPED_TRACE(vemo::text::WideToUtf8(name).substr(0, 40));
+        EXPECT_EQ(Escapes(sync, UnitLiteratureFolder(sync, name, vunA, L"Alpha")), "");
+        EXPECT_EQ(Escapes(sync, UnitLiteratureFolder(sync, user, name, name)), "");
+        EXPECT_EQ(Escapes(sync, UnitLiteratureFolder(sync, user, kTempReadVun, name)), "");
+        EXPECT_EQ(Escapes(sync, sync + SafeRelativePath(name)), "");
+        EXPECT_EQ(Escapes(sync, sync + SafeComponent(name)), "");
+        // A stored file name, a saved page, a user and a unit name read from the records.
+        std::wstring path;
+        db()->GetLocalFilePath(name, user, vunA, path);
+        EXPECT_EQ(Escapes(sync, path), "");
+        db()->GetLocalFilePath(L"webpage\\" + name, user, vunA, path);
+        EXPECT_EQ(Escapes(sync, path), "");
+        db()->GetLocalFilePath(L"a.pdf", name, kBrowserImportVun, path);
+        EXPECT_EQ(Escapes(sync, path), "");
+        EXPECT_EQ(Escapes(sync, storage_detail::LiteratureFullPath(name, sync, name, vunA, name, name)), "");
+        EXPECT_EQ(Escapes(sync, storage_detail::LiteratureFullPath(L"webpage/" + name, sync, name, vunA, name, vunA)), "");
+    }
+    // A unit's name in the records is read back from the database too.
+    for (const std::wstring& name : hostile) {
+        if (name.find(L'\0') != std::wstring::npos) continue;  // not storable as text
+        std::wstring escaped;
+        for (wchar_t c : name) escaped += c == L'\\' ? std::wstring(L"\\\\") : c == L'\'' ? std::wstring(L"''") : std::wstring(1, c);
+        Exec(L"update vun_info set vun_name = '" + escaped + L"' where vun_id = '" + vunA + L"'");
+        std::wstring path;
+        EXPECT_EQ(db()->GetLocalFilePath(L"a.pdf", user, vunA, path), 0);
+        EXPECT_EQ(Escapes(sync, path), "") << vemo::text::WideToUtf8(name).substr(0, 40);
+    }
+    // Long names keep a short extension.
+    EXPECT_EQ(SafeComponent(std::wstring(300, L'n') + L".pdf"), std::wstring(196, L'n') + L".pdf");
 }
 
 TEST_F(AttachmentsTest, NoteFilesAndSizesCountOnlyWhatIsKept) {
