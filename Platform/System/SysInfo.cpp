@@ -164,14 +164,39 @@ std::wstring KnownFolder(int csidl) {
     return std::wstring();
 }
 
+// The Windows variables of the machine's and the user's folders, as folders below the root
+// (created when missing): what the configuration files name with %APPDATA% and the like lands
+// there, so that two roots never share a file.
+namespace {
+struct RootVariable {
+    const wchar_t* name;
+    const char* below;
+};
+const RootVariable kRootVariables[] = {
+    {L"APPDATA", "User/AppData/Roaming"},
+    {L"LOCALAPPDATA", "User/AppData/Local"},
+    {L"ALLUSERSPROFILE", "ProgramData"},
+    {L"PROGRAMDATA", "ProgramData"},
+    {L"USERPROFILE", "User"},
+    {L"PUBLIC", ""},
+    {L"TEMP", "User/AppData/Local/Temp"},
+    {L"TMP", "User/AppData/Local/Temp"},
+};
+}  // namespace
+
 bool GetEnvironment(const std::wstring& name, std::wstring& value) {
     std::string exact, v;
     if (FindVariable(WideToUtf8(name), exact, v)) {
         value = Utf8ToWide(v);
         return true;
     }
-    if (EqualNoCase(name, L"TEMP") || EqualNoCase(name, L"TMP")) {
-        value = L"/tmp";
+    for (const RootVariable& r : kRootVariables) {
+        if (!EqualNoCase(name, r.name)) continue;
+        std::string dir = RootDir();
+        if (*r.below) dir += std::string("/") + r.below;
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        value = Utf8ToWide(dir);
         return true;
     }
     return false;

@@ -46,8 +46,11 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName);
 // With GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, `moduleName` is an address inside the module.
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
 
-// %NAME% from the environment (names in any case; TEMP and TMP are /tmp when unset; unknown
-// names stay as written). Returns the characters needed including the terminator.
+// %NAME% from the environment (names in any case; unknown names stay as written). APPDATA,
+// LOCALAPPDATA, ALLUSERSPROFILE, PROGRAMDATA, USERPROFILE, PUBLIC, TEMP and TMP, when the
+// process environment does not set them, are the root's folders: User/AppData/Roaming,
+// User/AppData/Local, ProgramData (twice), User, the root itself (whose Documents is the common
+// documents folder) and User/AppData/Local/Temp (twice). Returns the characters needed including the terminator.
 DWORD ExpandEnvironmentStringsW(LPCWSTR src, LPWSTR dst, DWORD size);
 // Returns the characters copied, or the size needed with the terminator when `size` is too
 // small; 0 and ERROR_ENVVAR_NOT_FOUND when unset.
@@ -84,7 +87,8 @@ std::wstring ExecutableDir();
 std::wstring KnownFolder(int csidl);
 // ExpandEnvironmentStringsW as a string.
 std::wstring ExpandEnvironment(const std::wstring& text);
-// An environment variable as the layer sees it (any case; TEMP/TMP default); false when unset.
+// An environment variable as the layer sees it (any case; the root's folders for the Windows
+// variables above); false when unset.
 bool GetEnvironment(const std::wstring& name, std::wstring& value);
 
 }  // namespace vemo::platform

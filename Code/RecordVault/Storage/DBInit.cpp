@@ -115,15 +115,14 @@ int DBClient::DBInit() {
     CXLOG_MSG(L"MyIniPath:%s\r\n", myIni.c_str());
     if (!PathExists(myIni)) {
         CXLOG_ERR(L"数据配置文件：%s 不存在", myIni.c_str());
-        // Resource 103 holds "vunsupport/my.ini"; resource 104 (the product's default
-        // configuration) is unpacked when the program has it.
+        // Resource 103 holds "vunsupport/my.ini"; resource 104 the product's default
+        // configuration ("Vemo Lumio/log.cfg" and the like), whose answer does not matter.
         const int rc = UnzipResourceToConfig(103, L"vunsupport.zip", GetProductFolder());
         if (rc != 0) {
             CXLOG_ERR(L"从资源中导出my.ini文件失败");
             return rc;
         }
-        if (FindResourceW(nullptr, MAKEINTRESOURCEW(104), L"ZIP"))
-            UnzipResourceToConfig(104, L"Vemo Lumio.zip", storage_platform::CommonDocumentsFolder() + L"\\Ostar\\");
+        UnzipResourceToConfig(104, L"Vemo Lumio.zip", storage_platform::CommonDocumentsFolder() + L"\\Ostar\\");
     }
     const std::wstring baseDir = GetSupportFolder();
     CXLOG_MSG(L"BaseDirPath:%s\r\n", baseDir.c_str());

@@ -222,14 +222,15 @@ TEST(CxLog, InstanceAfterTheLoggerWasDestroyedThrows) {
     EXPECT_EQ(ReadFile(marker), "CxLog has destroy!");
 }
 
-TEST(CxLog, MissingConfigLeavesTheDefaults) {
-    // No log.cfg below the root: the one beside the program applies (created empty when
-    // missing) and the logs go to the program's own Log folder.
+TEST(CxLog, WithoutAConfigOfTheRootTheOneBesideTheProgramKeepsTheLogsUnderTheRoot) {
+    // No log.cfg below the root: the one beside the programs applies. It is the default
+    // configuration, which names the user's application-data folder, and that folder is the
+    // root's: two roots never write into one log file.
     fs::path besideProgram = vemo::test::BinDir() / "log.cfg";
-    if (fs::exists(besideProgram) && fs::file_size(besideProgram) > 0) GTEST_SKIP() << "build/bin/log.cfg is not empty";
+    ASSERT_TRUE(fs::exists(besideProgram));
+    EXPECT_NE(ReadFile(besideProgram).find("path|%appdata%\\Ostar\\Vemo Lumio\\Log\\\r\n"), std::string::npos);
     ASSERT_EQ(Log({"--date", "2031-01-02", "levels"}), 0);
-    fs::path own = vemo::test::BinDir() / "Log" / (std::string(kModule) + "_20310102.log");
-    ASSERT_TRUE(fs::exists(own));
-    EXPECT_TRUE(fs::exists(besideProgram));
-    fs::remove(own);
+    const std::string file = std::string(kModule) + "_20310102.log";
+    EXPECT_TRUE(fs::exists(Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log" / file));
+    EXPECT_FALSE(fs::exists(vemo::test::BinDir() / "Log" / file));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "Platform/Base/Root.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
@@ -71,25 +72,32 @@ TEST(SysInfo, ModulePathsOfTheProgramAndOfALibrary) {
 
 TEST(SysInfo, EnvironmentExpansionAndVariables) {
     setenv("VEMO_SYSINFO_X", "\xE4\xB8\xAD", 1);
-    unsetenv("TEMP");
-    unsetenv("TMP");
+    for (const char* v : {"TEMP", "TMP", "APPDATA", "LOCALAPPDATA", "ALLUSERSPROFILE", "PROGRAMDATA", "USERPROFILE", "PUBLIC"})
+        unsetenv(v);
+    const std::wstring root = vemo::text::Utf8ToWide(vemo::platform::RootDir());
     struct Case {
-        const wchar_t* in;
-        const wchar_t* out;
+        std::wstring in;
+        std::wstring out;
     } cases[] = {
         {L"%VEMO_SYSINFO_X%\\log", L"\x4E2D\\log"},
         {L"%vemo_sysinfo_x%", L"\x4E2D"},  // names in any case
-        {L"%TEMP%\\", L"/tmp\\"},
-        {L"%TMP%", L"/tmp"},
+        // Unset in the process, the Windows folder variables are the root's folders.
+        {L"%TEMP%\\", root + L"/User/AppData/Local/Temp\\"},
+        {L"%tmp%", root + L"/User/AppData/Local/Temp"},
+        {L"%appdata%\\Ostar\\Vemo Lumio\\Log\\", root + L"/User/AppData/Roaming\\Ostar\\Vemo Lumio\\Log\\"},
+        {L"%LocalAppData%", root + L"/User/AppData/Local"},
+        {L"%ALLUSERSPROFILE%|%ProgramData%", root + L"/ProgramData|" + root + L"/ProgramData"},
+        {L"%UserProfile%", root + L"/User"},
+        {L"%PUBLIC%\\Documents", root + L"\\Documents"},
         {L"%NO_SUCH_VAR%x", L"%NO_SUCH_VAR%x"},
         {L"50% of %VEMO_SYSINFO_X%", L"50% of \x4E2D"},
         {L"100%", L"100%"},
         {L"%%", L"%%"},
     };
     for (const auto& c : cases) {
-        DWORD need = ExpandEnvironmentStringsW(c.in, nullptr, 0);
+        DWORD need = ExpandEnvironmentStringsW(c.in.c_str(), nullptr, 0);
         std::wstring out(need, L'\0');
-        ASSERT_EQ(ExpandEnvironmentStringsW(c.in, out.data(), need), need);
+        ASSERT_EQ(ExpandEnvironmentStringsW(c.in.c_str(), out.data(), need), need);
         out.resize(need - 1);
         EXPECT_EQ(out, c.out) << vemo::text::WideToUtf8(c.in);
     }
@@ -103,6 +111,11 @@ TEST(SysInfo, EnvironmentExpansionAndVariables) {
     EXPECT_TRUE(SetEnvironmentVariableW(L"VEMO_SYSINFO_X", nullptr));
     EXPECT_EQ(GetEnvironmentVariableW(L"VEMO_SYSINFO_X", buf, 8), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+    // The folders exist, and a variable the process sets wins.
+    EXPECT_TRUE(std::filesystem::is_directory(vemo::platform::RootDir() + "/User/AppData/Roaming"));
+    setenv("APPDATA", "/srv/appdata", 1);
+    EXPECT_EQ(vemo::platform::ExpandEnvironment(L"%AppData%"), L"/srv/appdata");
+    unsetenv("APPDATA");
 
     wchar_t temp[MAX_PATH];
     EXPECT_EQ(GetTempPathW(MAX_PATH, temp), 5u);

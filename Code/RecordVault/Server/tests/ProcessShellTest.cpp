@@ -50,6 +50,20 @@ TEST_F(ProcessShell, FreshRootGetsItsDatabaseAndListensBeforeItIsReady) {
 
     std::string firewall = vemo::test::ReadFile(Root() + "/firewall.log");
     EXPECT_NE(firewall.find(Program("RecordVault")), std::string::npos) << firewall;
+
+    // The product's default configuration was unpacked beside the support folder, and the logs
+    // go where its "log.cfg" says: below this root, not beside the programs.
+    const std::string product = Root() + "/Documents/Ostar/Vemo Lumio";
+    EXPECT_EQ(vemo::test::ReadFile(product + "/log.cfg"),
+              "path|%appdata%\\Ostar\\Vemo Lumio\\Log\\\r\nlevel|-1\r\nperiodType|1\r\nfuncName|1\r\nmoduleLogName|1\r\n");
+    EXPECT_FALSE(fs::exists(Root() + "/Documents/Ostar/Vemo Lumio.zip"));
+    const std::string logs = Root() + "/User/AppData/Roaming/Ostar/Vemo Lumio/Log";
+    EXPECT_TRUE(WaitUntil(kDeadline, [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(logs, ec))
+            if (e.path().filename().string().rfind("RecordVault_", 0) == 0) return true;
+        return false;
+    })) << "no log of the data server in " << logs;
 }
 
 TEST_F(QuickProcessShell, SecondCopyEndsAtOnceAndLeavesTheRecordAlone) {
