@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Common/Log/CxLog.h"
+#include "Platform/Net/SocketExtras.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Sync.h"
@@ -137,6 +139,7 @@ void SendHttpReply(SOCKET s, const CHttpResult& result, const std::string& body)
                          : result.status == 404 ? "HTTP/1.1 404 NOT FOUND"
                          : result.status == 403 ? "HTTP/1.1 403 Forbidden"
                          : result.status == 413 ? "HTTP/1.1 413 Payload Too Large"
+                         : result.status == 431 ? "HTTP/1.1 431 Request Header Fields Too Large"
                                                 : "HTTP/1.1 501 Method Not Implemented";
     SendLine(s, status);
     SendLine(s, "Server: vemohttpd/0.1.0");
@@ -166,6 +169,18 @@ void CRecvHelper::OnData(const char* data, size_t length, SOCKET s, int32_t* clo
         int bodyAt = m_parser.ParseHead(m_head.data(), m_head.size());
         if (bodyAt == -2 && m_head.size() <= kMaxHead) return;
         m_headPending = false;
+        if (bodyAt == -2) {
+            // A head that does not end within the bound is answered at once, and nothing more
+            // is read from the connection.
+            m_head.clear();
+            m_head.shrink_to_fit();
+            CHttpResult tooLong{431, "request header too large"};
+            std::string body = ResultJson(tooLong);
+            SendHttpReply(s, tooLong, body);
+            *closeAfter = 1;
+            m_ignore = true;
+            return;
+        }
         std::string rest;
         if (bodyAt >= 0) rest = m_head.substr(static_cast<size_t>(bodyAt));
         m_head.clear();
@@ -250,7 +265,7 @@ bool CHttpServerImpl<IHttpServerHandler, 2048>::Start(const char* host, int port
     // "localhost": the loopback interface only.
     addr.sin_addr.S_un.S_addr = std::strcmp(host, "localhost") == 0 ? htonl(INADDR_LOOPBACK) : inet_addr(host);
     if (bind(s, reinterpret_cast<const SOCKADDR*>(&addr), sizeof addr) == SOCKET_ERROR ||
-        listen(s, 9) == SOCKET_ERROR) {
+        listen(s, SOMAXCONN) == SOCKET_ERROR) {
         int error = WSAGetLastError();
         closesocket(s);
         SetLastError(static_cast<DWORD>(error));
@@ -285,6 +300,12 @@ void CHttpServerImpl<IHttpServerHandler, 2048>::AcceptLoop() {
             continue;
         }
         m_failures = 0;
+        // Only processes of this account (or root) are served, as on the request port.
+        if (!vemo::platform::net::IsPeerOfThisAccount(c)) {
+            CXLOG_WARN(L"plug-in connection %d refused: its peer is not of this account", static_cast<int>(c));
+            closesocket(c);
+            continue;
+        }
         {
             std::lock_guard<std::mutex> g(m_lock);
             m_open.insert(c);

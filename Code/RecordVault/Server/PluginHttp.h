@@ -4,6 +4,9 @@
 // "Content-Length", hands the request to CHttpParser ("/SaveRefs", "/AttachFile") and writes
 // the result back as {"msg":...,"status":...}.
 //
+// Only processes of this account (or root) are served: a connection from another account's
+// process is closed at once. Web pages are refused by their "Origin" (IsAllowedOrigin).
+//
 // Threads: one accept thread and one detached thread per connection; a request is handled on
 // its connection's thread.
 
@@ -114,7 +117,8 @@ private:
 // The request assembly of one connection.
 class CRecvHelper {
 public:
-    // Upper bound of a request head; a longer one is not served.
+    // Upper bound of a request head; a longer one is answered 431 at once and the connection
+    // ends.
     static constexpr size_t kMaxHead = 65536;
     // Upper bound of a body; a longer announced length is answered 413 and the connection ends.
     static constexpr int64_t kMaxBody = 256ll << 20;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -457,6 +458,65 @@ TEST_F(PluginHttp, AnUnfinishedRequestDelaysNoOtherClient) {
     EXPECT_EQ(slow.ReadAll(), kOkReply);
 }
 
+TEST_F(PluginHttp, AnOverlongHeadIsAnsweredAtOnce) {
+    RawHttp c(HttpPort());
+    ASSERT_TRUE(c.ok());
+    // One byte past the bound, and no end of the head: the reply comes without waiting for
+    // the client to end.
+    ASSERT_TRUE(c.Send("POST /SaveRefs HTTP/1.1\r\nX-Pad: " + std::string(65536, 'p')));
+    const std::string reply = c.ReadAll();
+    EXPECT_EQ(reply.rfind("HTTP/1.1 431 Request Header Fields Too Large\r\n", 0), 0u) << reply.substr(0, 200);
+    EXPECT_NE(reply.find("{\"msg\":\"request header too large\",\"status\":431}\n"), std::string::npos);
+}
+
+TEST_F(PluginHttp, ABurstOfClientsIsServed) {
+    // More clients than a small backlog holds, all connecting before any is served.
+    constexpr int kClients = 48;
+    std::vector<std::unique_ptr<RawHttp>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<RawHttp>(HttpPort()));
+        ASSERT_TRUE(clients.back()->ok()) << "client " << i;
+    }
+    for (auto& c : clients) ASSERT_TRUE(c->Send("POST /SaveRefs HTTP/1.1\r\nContent-Length: 9\r\n\r\nRefs=W10="));
+    for (auto& c : clients) EXPECT_EQ(c->ReadAll(), kOkReply);
+}
+
+TEST_F(PluginHttp, ProcessesOfAnotherAccountAreNotServed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const int port = HttpPort();
+    const std::string request = "POST /SaveRefs HTTP/1.1\r\nContent-Length: 9\r\n\r\nRefs=W10=";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Plain system calls only: the child of a threaded process.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(11);
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buf[512];
+        ssize_t total = 0, n;
+        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) total += n;
+        char verdict = total == 0 ? 'c' : 'a';  // closed unanswered, or answered
+        if (write(result[1], &verdict, 1) != 1) _exit(12);
+        _exit(0);
+    }
+    close(result[1]);
+    char verdict = 0;
+    EXPECT_EQ(read(result[0], &verdict, 1), 1);
+    EXPECT_EQ(verdict, 'c') << "the other account's request was answered";
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(result[0]);
+    // This account's processes still are.
+    EXPECT_EQ(SaveRefs("[]"), kOkReply);
+}
 TEST_F(PluginHttp, DeeplyNestedBodiesAreMalformedAndTheServerGoesOn) {
     auto reply501 = [](const std::string& msg) {
         const std::string body = "{\"msg\":\"" + msg + "\",\"status\":500}\n";
