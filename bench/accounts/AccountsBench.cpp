@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Code/CloudGate/Services/LoginServer.h"
 #include "bench/cloudgate/BenchClient.h"
@@ -39,12 +40,17 @@ BENCHMARK(Encipher)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     std::string root = cloudgate::bench::MakeTempRoot();
     setenv("VEMO_ROOT", root.c_str(), 1);
-    vemo::test::AccountDouble accounts;
-    accounts.AddAccount("alice", "pw-a", 7);
-    vemo::test::UseConfiguration(accounts.Server(), accounts.Configuration());
-    g_accounts = &accounts;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    {
+        vemo::test::AccountDouble accounts;
+        accounts.AddAccount("alice", "pw-a", 7);
+        vemo::test::UseConfiguration(accounts.Server(), accounts.Configuration());
+        g_accounts = &accounts;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_accounts = nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
     return 0;
 }

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     WriteFastMyIni(root);
     int rc = 0;
     {
+        CloudGateStandIn cloudGate;
         ChildProcess server;
         const std::string output = std::string(root) + "/server-output.txt";
         if (!server.Start(Program("RecordVault"), {}, output) ||

@@ -21,6 +21,7 @@
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Code/RecordVault/Storage/tests/support/StorageTestConfig.h"
 #include "Header/Records/SharedRecords.h"
+#include "bench/StartupToStderr.h"
 
 namespace {
 
@@ -262,6 +263,7 @@ int main(int argc, char** argv) {
     char root[] = "/tmp/vemo-bench-storage-XXXXXX";
     Check(mkdtemp(root) != nullptr, "temporary root");
     setenv("VEMO_ROOT", root, 1);
+    StartupToStderr startup;
     {
         // The tests' options, with the server's default buffer pool (128M): the tests keep theirs
         // small, the data here would not fit in it.
@@ -290,6 +292,7 @@ int main(int argc, char** argv) {
                 op.conn(), L"analyze table litera_info, litera_reader_info, category_litera, category, vun_info, note_content, "
                            L"label_note");
         }
+        startup.End();
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -20,8 +20,11 @@
 
 #include "Code/Switchboard/tests/support/FakeVault.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/System/Handle.h"
+#include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
+#include "bench/StartupToStderr.h"
 
 namespace fs = std::filesystem;
 
@@ -55,14 +58,13 @@ void BM_TestConnectThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_TestConnectThreads)->Threads(8)->UseRealTime()->MinTime(2.0);
 
-// Processes of the real data server started under this root.
-std::vector<int> StartedRecordVaults(const std::string& root, const std::string& exe) {
+// Every other process started under this root (the data server the library started).
+std::vector<int> ProcessesOfTheRoot(const std::string& root) {
     std::vector<int> pids;
+    const std::string self = std::to_string(getpid());
     for (const auto& e : fs::directory_iterator("/proc")) {
         std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code ec;
-        if (fs::read_symlink(e.path() / "exe", ec).string() != exe) continue;
+        if (name.find_first_not_of("0123456789") != std::string::npos || name == self) continue;
         std::ifstream in(e.path() / "environ");
         std::stringstream s;
         s << in.rdbuf();
@@ -92,9 +94,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("against %s\n", real ? "RecordVault" : "the in-process stand-in");
+    std::fprintf(stderr, "against %s\n", real ? "RecordVault" : "the in-process stand-in");
+    // CloudGate taken for running: the data server starts none, which would outlive this run.
+    HANDLE cloudGate = CreateMutexW(nullptr, FALSE, L"Global\\CloudGate.exe");
+    HANDLE cloudGateReady = CreateMutexW(nullptr, FALSE, L"Global\\WebServerStart");
+    StartupToStderr startup;
     ISwitchboard::Initialize(-1);
     int rc = ISwitchboard::Instance().TestConnect();  // starts RecordVault when needed
+    startup.End();
     if (rc != 0) {
         std::fprintf(stderr, "no data server (0x%X)\n", static_cast<unsigned>(rc));
     } else {
@@ -103,8 +110,9 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
     }
     ISwitchboard::Uninitialize();
-    if (real)
-        for (int pid : StartedRecordVaults(root, exe)) kill(pid, SIGKILL);
+    for (int pid : ProcessesOfTheRoot(root)) kill(pid, SIGKILL);
+    if (cloudGateReady) CloseHandle(cloudGateReady);
+    if (cloudGate) CloseHandle(cloudGate);
     vault.reset();
     std::error_code ec;
     fs::remove_all(root, ec);

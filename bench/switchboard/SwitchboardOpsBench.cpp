@@ -15,6 +15,7 @@
 #include "Code/Switchboard/tests/support/FakeVault.h"
 #include "Header/Records/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "bench/StartupToStderr.h"
 
 namespace {
 
@@ -120,7 +121,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_vault = vault.get();
-    ISwitchboard::Initialize(-1);
+    {
+        StartupToStderr startup;
+        ISwitchboard::Initialize(-1);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System/Handle.h"
+#include "Platform/System/Sync.h"
+
 namespace recordvault_test {
 
 using std::chrono::milliseconds;
@@ -39,6 +42,26 @@ public:
 private:
     pid_t m_pid = -1;
     int m_status = -1;
+};
+
+// CloudGate's two mutexes held by a test or benchmark: the data server it starts takes
+// CloudGate for running (though nothing listens on its port), so it starts none (which would
+// outlive the test) and its connection attempt fails at once.
+class CloudGateStandIn {
+public:
+    CloudGateStandIn()
+        : m_instance(CreateMutexW(nullptr, FALSE, L"Global\\CloudGate.exe")),
+          m_ready(CreateMutexW(nullptr, FALSE, L"Global\\WebServerStart")) {}
+    ~CloudGateStandIn() {
+        if (m_ready) CloseHandle(m_ready);
+        if (m_instance) CloseHandle(m_instance);
+    }
+    CloudGateStandIn(const CloudGateStandIn&) = delete;
+    CloudGateStandIn& operator=(const CloudGateStandIn&) = delete;
+
+private:
+    HANDLE m_instance;
+    HANDLE m_ready;
 };
 
 // <name> in the folder of the built programs (VEMO_TEST_BIN, else this program's own).

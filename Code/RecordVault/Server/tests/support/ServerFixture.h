@@ -20,26 +20,6 @@ namespace recordvault_test {
 inline const wchar_t* kReadyMutex = L"Global\\DataSrvDBStart";
 inline const wchar_t* kInstanceMutex = L"Global\\RecordVault.exe";
 
-// CloudGate's two mutexes held by the test: the data server under test takes CloudGate for
-// running (though nothing listens on its port), so it starts none and its connection attempt
-// fails at once.
-class CloudGateStandIn {
-public:
-    CloudGateStandIn()
-        : m_instance(CreateMutexW(nullptr, FALSE, L"Global\\CloudGate.exe")),
-          m_ready(CreateMutexW(nullptr, FALSE, L"Global\\WebServerStart")) {}
-    ~CloudGateStandIn() {
-        if (m_ready) CloseHandle(m_ready);
-        if (m_instance) CloseHandle(m_instance);
-    }
-    CloudGateStandIn(const CloudGateStandIn&) = delete;
-    CloudGateStandIn& operator=(const CloudGateStandIn&) = delete;
-
-private:
-    HANDLE m_instance;
-    HANDLE m_ready;
-};
-
 class ServerTest : public ::testing::Test {
 protected:
     CloudGateStandIn m_cloudGate;
