@@ -178,12 +178,16 @@ TEST_F(WindowCrossProcess, PeerWindowIsFoundPostedToAndSentCopyData) {
     // WM_QUIT ends the peer's loop; its windows are gone with it.
     ASSERT_TRUE(PostMessageW(peer, WM_QUIT, 0, 0));
     EXPECT_EQ(WaitPeer(), 0);
-    char expected[256];
-    std::snprintf(expected, sizeof(expected),
-                  "post 1025 %llu 42\nreply 555\ncopydata 9 65536 from %llu\nchild 7\nquit\n",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_receiver)),
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_receiver)));
-    EXPECT_EQ(vemo::test::ReadFile(m_dir / "log"), expected);
+    // The peer serves the message sent to it while it waits for its own reply, so the reply and the
+    // incoming WM_COPYDATA may be logged in either order.
+    const auto receiver = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(m_receiver));
+    char post[64], copy[64];
+    std::snprintf(post, sizeof(post), "post 1025 %llu 42", receiver);
+    std::snprintf(copy, sizeof(copy), "copydata 9 65536 from %llu", receiver);
+    const std::string log = vemo::test::ReadFile(m_dir / "log");
+    const std::string replyFirst = std::string(post) + "\nreply 555\n" + copy + "\nchild 7\nquit\n";
+    const std::string copyFirst = std::string(post) + "\n" + copy + "\nreply 555\nchild 7\nquit\n";
+    EXPECT_TRUE(log == replyFirst || log == copyFirst) << log;
     EXPECT_EQ(FindWindowW(nullptr, kTitle), nullptr);
     EXPECT_FALSE(IsWindow(peer));
     EXPECT_FALSE(PostMessageW(peer, WM_USER, 0, 0));
