@@ -1,0 +1,39 @@
+#include "Code/PaneWorks/EngineLog.h"
+
+#include <atomic>
+#include <string>
+
+#include "Common/Log/CxLog.h"
+#include "Platform/Text/Format.h"
+
+namespace Oru {
+
+namespace {
+std::atomic<EngineLogObserver> g_observer{nullptr};
+}
+
+void EngineLog(const wchar_t* source, const wchar_t* function, int line, int level, const wchar_t* format,
+               const wchar_t* arg) {
+    if (EngineLogObserver observer = g_observer.load()) {
+        std::wstring text = arg ? vemo::text::FormatW(format, arg) : vemo::text::FormatW(format);
+        observer(level, source, text.c_str());
+    }
+    try {
+        if (arg)
+            CxLog::Instance().WriteFormat(source, function, line, level, format, arg);
+        else
+            CxLog::Instance().WriteFormat(source, function, line, level, format);
+    } catch (...) {
+    }
+}
+
+void SetEngineLogObserver(EngineLogObserver observer) { g_observer.store(observer); }
+
+void FlushEngineLog() {
+    try {
+        CxLog::Instance().Flush();
+    } catch (...) {
+    }
+}
+
+}  // namespace Oru

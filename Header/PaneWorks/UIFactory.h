@@ -1,0 +1,165 @@
+#pragma once
+// The skin engine's entry: a host makes a factory with IUIFactory::NewUIFactory, names its
+// skin once (a file, or a text under a key) and asks the factory for windows, widget
+// templates, resources and drawings of that skin.
+//
+// Every factory of a process shares one skin cache: a skin file or key is loaded on the
+// first request that needs it and kept until UnloadSkins (for all factories) or until the
+// last factory goes. A skin file name without ":" and not starting with "/" is read from the
+// running program's folder; the cache key is the name exactly as given (letter case counts).
+//
+// Handles handed out (bitmap, icon, font, string text) belong to the skin's resources; the
+// memory block of GetImageData belongs to the caller. Nothing here throws or logs by itself;
+// the loader logs what it cannot read.
+
+#include <memory>
+
+#include "Header/PaneWorks/PaneWorksExport.h"
+#include "Platform/Base/Geometry.h"
+#include "Platform/Base/WinTypes.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/System/GlobalMemory.h"
+#include "Platform/Window/WindowTypes.h"
+
+struct HFONT__;
+typedef HFONT__* HFONT;
+
+namespace Oru {
+
+// Control events, one bit each (bit 23 has no event).
+enum EVENTTYPE {
+    UIEVENT_MOUSEMOVE = 0x1,
+    UIEVENT_MOUSELEAVE = 0x2,
+    UIEVENT_MOUSEENTER = 0x4,
+    UIEVENT_MOUSEHOVER = 0x8,
+    UIEVENT_KEYDOWN = 0x10,
+    UIEVENT_KEYUP = 0x20,
+    UIEVENT_CHAR = 0x40,
+    UIEVENT_SYSKEY = 0x80,
+    UIEVENT_KILLFOCUS = 0x100,
+    UIEVENT_SETFOCUS = 0x200,
+    UIEVENT_LBUTTONDOWN = 0x400,
+    UIEVENT_LBUTTONUP = 0x800,
+    UIEVENT_RBUTTONDOWN = 0x1000,
+    UIEVENT_RBUTTONUP = 0x2000,
+    UIEVENT_DBLCLICK = 0x4000,
+    UIEVENT_CONTEXTMENU = 0x8000,
+    UIEVENT_VSCROLL = 0x10000,
+    UIEVENT_HSCROLL = 0x20000,
+    UIEVENT_SCROLLWHEEL = 0x40000,
+    UIEVENT_DRAWITEM = 0x80000,
+    UIEVENT_TIMER = 0x100000,
+    UIEVENT_TEXTCHANGED = 0x200000,
+    UIEVENT_NOTIFY = 0x400000,
+    UIEVENT_COMMAND = 0x1000000,
+    UIEVENT_RECT_CHANGED = 0x2000000,
+    UIEVENT_CHECK_ITEM_CHANGE = 0x4000000,
+    UIEVENT_COMBO_SEL_CHANGE = 0x8000000,
+};
+
+class ICtrlUnit;
+class IUIWindow;
+
+// The event record sent with "WM_DUI_EVENT_NOTIFY"; valid only while the message is sent.
+struct SUIEventNotify {
+    EVENTTYPE event;
+    ICtrlUnit* ctrl;
+    UINT wParam;
+    LPARAM lParam;
+};
+
+// What a host can do to a skin while it loads: add resources to one of its packs.
+class PANEWORKS_API IResManager {
+public:
+    // Adds a resource of kind 0 colour, 1 string, 2 font, 3 image or 4 GIF with that id and
+    // value text to the pack with that id; FALSE (nothing changed) for pack id -1, a pack the
+    // skin does not have, or another kind.
+    virtual BOOL AddResource(int resId, const wchar_t* value, int kind, int packId) = 0;
+
+protected:
+    ~IResManager() = default;
+};
+
+// The host's callback object of a window and of a skin load.
+class PANEWORKS_API IUINotifyEventCallback {
+public:
+    virtual ~IUINotifyEventCallback() = default;
+    // A control's event; nonzero when handled.
+    virtual int OnNotifyEvent(EVENTTYPE event, const std::shared_ptr<ICtrlUnit>& ctrl, UINT wParam, LPARAM lParam) {
+        (void)event, (void)ctrl, (void)wParam, (void)lParam;
+        return 0;
+    }
+    // Once per load, after the resource packs are read and before anything else is built.
+    virtual int OnLoadResource(IResManager* resManager) {
+        (void)resManager;
+        return 0;
+    }
+    virtual BOOL PreTranslateMessage(MSG* msg) {
+        (void)msg;
+        return FALSE;
+    }
+    virtual BOOL OnIdle() { return FALSE; }
+    virtual int OnClose() { return 1; }
+    virtual void OnInitWindow(IUIWindow* window) { (void)window; }
+};
+
+// A control of a skinned window (the control kinds extend it).
+class PANEWORKS_API ICtrlUnit {
+public:
+    virtual ~ICtrlUnit() = default;
+    virtual int GetID() = 0;
+};
+
+// A skinned window.
+class PANEWORKS_API IUIWindow {
+public:
+    virtual ~IUIWindow() = default;
+    virtual int GetID() = 0;
+    virtual void SetNotifyCallback(IUINotifyEventCallback* callback) = 0;
+    virtual IUINotifyEventCallback* GetNotifyCallback() = 0;
+};
+
+// Registered message ids, filled when the library is loaded: a control event delivered to a
+// host window, and a request to play (wParam nonzero) or pause the GIF of the control whose id
+// is lParam.
+PANEWORKS_API extern UINT WM_DUI_EVENT_NOTIFY;
+PANEWORKS_API extern UINT WM_DUI_PLAYGIF_NOTIFY;
+
+class PANEWORKS_API IUIFactory {
+public:
+    // A new factory on every call; the argument plays no part.
+    static std::shared_ptr<IUIFactory> NewUIFactory(unsigned int reserved = 0);
+
+    virtual ~IUIFactory();
+    // Remembers the name (null: empty); nothing is loaded here.
+    virtual void SetSkinFile(const wchar_t* fileName) = 0;
+    // Remembers key and text (null: empty). With a non-empty key, CreateUIWindow reads the
+    // text skin under that key; every other operation keeps using the skin file.
+    virtual void SetSkinText(const wchar_t* key, const wchar_t* xmlText) = 0;
+    // Empties the skin cache of the process (the draw-set cache stays).
+    virtual void UnloadSkins() = 0;
+    virtual std::shared_ptr<IUIWindow> CreateUIWindow(int windowId, IUINotifyEventCallback* callback,
+                                                      BOOL newInstance) = 0;
+    // Resources of the skin file's pack with the lowest id; null or 0 when there is none.
+    virtual HBITMAP GetImageBitmap(int resId, int reserved) = 0;
+    virtual const wchar_t* GetStringText(int resId, int reserved) = 0;
+    virtual HFONT GetFont(int resId, int reserved) = 0;
+    virtual HICON GetImageIcon(int resId, int reserved) = 0;
+    virtual COLORREF GetColorRef(int resId, int reserved) = 0;
+    virtual DWORD GetColorArgb(int resId, int reserved) = 0;
+    // A new fixed block with a copy of the image file's bytes (the caller frees it).
+    virtual HGLOBAL GetImageData(int resId, int reserved) = 0;
+    virtual std::shared_ptr<ICtrlUnit> GetWidget(int widgetId) = 0;
+    // Draws the draw objects of a list such as "@5|@7"; -1 for a blank list.
+    virtual int DrawSkinItem(const wchar_t* drawList, HDC hdc, RECT rect, int state, const wchar_t* text, int param,
+                             int reserved) = 0;
+    virtual BOOL MeasureSkinItem(const wchar_t* drawList, HDC hdc, RECT* rect, int state, const wchar_t* text,
+                                 int param, int reserved) = 0;
+
+protected:
+    IUIFactory();
+    IUIFactory(const IUIFactory&);
+    IUIFactory& operator=(const IUIFactory&);
+};
+
+}  // namespace Oru
