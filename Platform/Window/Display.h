@@ -8,6 +8,9 @@
 // is the default and shows nothing; the GTK back end (Window/Gtk, when built) is chosen once,
 // before the first window, when a display is there.
 
+#include <cstdint>
+
+#include "Platform/Window/InputInjection.h"
 #include "Platform/Window/Internal.h"
 
 namespace vemo::platform::window::detail {
@@ -25,6 +28,15 @@ public:
     virtual void Present(HWND top, const RECT& changed) = 0;
     virtual void CursorChanged(HCURSOR cursor) = 0;
     virtual void Embed(HWND child, void* handle) = 0;
+
+    // Input of the script player (screen coordinates), on the thread of its windows. The
+    // headless display injects it into the model (InputInjection.h); a display with a server
+    // sends it through the server, so that it comes back as the display's own input.
+    virtual void PlayMouseMove(POINT screen) { InjectMouseMove(screen); }
+    virtual void PlayMouseButton(POINT screen, MouseButton button, bool down) { InjectMouseButton(screen, button, down); }
+    virtual void PlayWheel(POINT screen, int delta) { InjectMouseWheel(screen, delta); }
+    virtual void PlayKey(UINT vk, bool down) { InjectKey(vk, down); }
+    virtual void PlayImeChar(uint32_t ch) { InjectImeChar(ch); }
 };
 
 // The display of this process (chosen on first use).

@@ -135,8 +135,8 @@ std::shared_ptr<ThreadQueue> QueueOf(HWND h) {
     return w ? w->queue : nullptr;
 }
 
-WPARAM MouseKeys() {
-    std::lock_guard<std::mutex> g(G().lock);
+// MK_ flags of the key state (G().lock held).
+WPARAM MouseKeysLocked() {
     const auto& a = G().async;
     WPARAM k = 0;
     if (a[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
@@ -145,6 +145,11 @@ WPARAM MouseKeys() {
     if (a[VK_SHIFT] & 0x80) k |= MK_SHIFT;
     if (a[VK_CONTROL] & 0x80) k |= MK_CONTROL;
     return k;
+}
+
+WPARAM MouseKeys() {
+    std::lock_guard<std::mutex> g(G().lock);
+    return MouseKeysLocked();
 }
 
 LPARAM Packed(POINT p) { return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y))); }
@@ -228,9 +233,8 @@ bool CookMouse(const MSG& raw, MSG* out) {
     if (msg == WM_MOUSEWHEEL) {
         target = Valid(t.focus) ? t.focus : (capture ? capture : DeepestAt(raw.hwnd, sp));
         if (!target || !Enabled(target)) return false;
-        *out = raw;
+        *out = raw;  // the keys as they were at the notch, and the delta
         out->hwnd = target;
-        out->wParam = MAKEWPARAM(MouseKeys(), static_cast<WORD>(static_cast<short>(raw.wParam)));
         out->lParam = Packed(sp);
         return true;
     }
@@ -295,7 +299,7 @@ bool CookMouse(const MSG& raw, MSG* out) {
             }
         }
         out->message = msg;
-        out->wParam = MouseKeys();
+        out->wParam = LOWORD(raw.wParam);  // the keys as they were when the event happened
         out->lParam = Packed(c);
     } else {
         out->message = msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
@@ -444,12 +448,15 @@ namespace vemo::platform::window {
 
 namespace {
 
-bool PushMouse(UINT msg, POINT screen, WPARAM wParam) {
+// wheel: the delta (a signed word). The raw message carries the MK_ flags of that moment.
+bool PushMouse(UINT msg, POINT screen, int wheel) {
     HWND top = nullptr;
+    WPARAM keys = 0;
     {
         std::lock_guard<std::mutex> g(G().lock);
         G().cursor = screen;
         top = G().capture;
+        keys = MouseKeysLocked();
     }
     if (top && !Alive(top)) top = nullptr;
     if (!top) top = TopLevelAt(screen);
@@ -459,7 +466,7 @@ bool PushMouse(UINT msg, POINT screen, WPARAM wParam) {
     MSG raw{};
     raw.hwnd = top;
     raw.message = msg;
-    raw.wParam = wParam;
+    raw.wParam = MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<short>(wheel)));
     raw.lParam = Packed(screen);
     raw.time = static_cast<DWORD>(ClockNow());
     raw.pt = screen;
@@ -500,7 +507,7 @@ bool InjectMouseButton(POINT screen, MouseButton button, bool down) {
 }
 
 bool InjectMouseWheel(POINT screen, int delta) {
-    return PushMouse(WM_MOUSEWHEEL, screen, static_cast<WPARAM>(static_cast<WORD>(static_cast<short>(delta))));
+    return PushMouse(WM_MOUSEWHEEL, screen, delta);
 }
 
 bool InjectKey(UINT vk, bool down) {

@@ -193,6 +193,13 @@ void StartMoveSize(HWND h, int hit, POINT screen);
 DWORD InputBits(UINT message);
 POINT CursorPoint();
 
+// Work for the calling thread whenever its queue is found idle (nothing sent, posted, input,
+// WM_QUIT, paint or ready timer) by GetMessageW, PeekMessageW, WaitMessage or
+// MsgWaitForMultipleObjects: the script player's next step. It is called with no lock held
+// and returns true when it did something (the queue is looked at again).
+using IdleHook = bool (*)();
+void SetIdleHook(IdleHook hook);
+
 // Window-side hooks used by the queues.
 void SetPaintPending(ThreadQueue& q, HWND h, bool pending);
 void PurgeWindowFromQueue(ThreadQueue& q, HWND h);

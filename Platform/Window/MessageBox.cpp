@@ -1,6 +1,5 @@
 // Headless message boxes and the common-controls initialisation.
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/ScriptPlayer.h"
+#include "Platform/Window/Trace.h"
 
 namespace {
 
@@ -23,37 +24,17 @@ ResponderState& TheResponder() {
     return *r;
 }
 
-std::string Field(const std::wstring& w) {
-    std::string u = vemo::text::WideToUtf8(w), r;
-    for (char c : u) {
-        switch (c) {
-            case '\\': r += "\\\\"; break;
-            case '\t': r += "\\t"; break;
-            case '\n': r += "\\n"; break;
-            case '\r': r += "\\r"; break;
-            default: r += c;
-        }
-    }
-    return r;
-}
-
 void AppendLog(const std::wstring& text, const std::wstring& caption, UINT type, int answer) {
+    using namespace vemo::platform::window::detail;
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &tm);
-    char tail[48];
-    std::snprintf(tail, sizeof(tail), "\t0x%08X\t%d\n", type, answer);
-    std::string line = std::string(stamp) + "\t" + std::to_string(getpid()) + "\t" + Field(caption) + "\t" +
-                       Field(text) + tail;
-    const std::string path = vemo::platform::RootDir() + "/messagebox.log";
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    // One write per line keeps lines of several processes whole.
-    ssize_t n = write(fd, line.data(), line.size());
-    (void)n;
-    close(fd);
+    char kind[16];
+    std::snprintf(kind, sizeof(kind), "0x%08X", type);
+    AppendTraceLine(vemo::platform::RootDir() + "/messagebox.log",
+                    {stamp, std::to_string(getpid()), TraceField(caption), TraceField(text), kind, std::to_string(answer)});
 }
 
 }  // namespace
@@ -89,9 +70,13 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
         std::lock_guard<std::mutex> g(TheResponder().lock);
         fn = TheResponder().fn;
     }
-    if (fn) return fn(hWnd, text, caption, uType);
-    int answer = vemo::platform::window::DefaultMessageBoxAnswer(uType);
-    AppendLog(text, caption, uType, answer);
+    int answer = 0;
+    // A script's queued answer comes first, then the program's responder.
+    const bool scripted = vemo::platform::window::detail::TakeScriptButton(&answer);
+    if (!scripted) answer = fn ? fn(hWnd, text, caption, uType) : vemo::platform::window::DefaultMessageBoxAnswer(uType);
+    if (!fn) AppendLog(text, caption, uType, answer);
+    // Boxes are not drawn yet: they have no rectangle.
+    vemo::platform::window::detail::TraceMessageBox(caption, text, uType, answer, RECT{0, 0, 0, 0});
     return answer;
 }
 

@@ -56,6 +56,29 @@ struct ThreadState {
 };
 thread_local ThreadState t_state;
 thread_local DWORD t_tid = 0;
+thread_local IdleHook t_idle = nullptr;
+thread_local bool t_inIdle = false;
+
+// Nothing to retrieve at all (q.m held).
+bool IdleLocked(const ThreadQueue& q) {
+    if (!q.sent.empty() || !q.posted.empty() || !q.local.empty() || !q.input.empty() || q.quit || !q.paint.empty())
+        return false;
+    for (const Timer& t : q.timers) {
+        if (t.ready) return false;
+    }
+    return true;
+}
+
+// Runs the thread's idle hook when the queue is idle (q.m held; released meanwhile).
+bool RunIdleHook(ThreadQueue& q, QueueLock& l) {
+    if (!t_idle || t_inIdle || !IdleLocked(q)) return false;
+    l.unlock();
+    t_inIdle = true;
+    const bool did = t_idle();
+    t_inIdle = false;
+    l.lock();
+    return did;
+}
 
 void EndQueue(const std::shared_ptr<ThreadQueue>& q) {
     ForgetThreadWindows(q->tid);
@@ -649,6 +672,16 @@ void ClockAdvanced() {
 
 void PushCreatingObject(void* object) { t_state.creating.push_back(object); }
 
+}  // namespace vemo::platform::window
+
+namespace vemo::platform::window::detail {
+
+void SetIdleHook(IdleHook hook) { t_idle = hook; }
+
+}  // namespace vemo::platform::window::detail
+
+namespace vemo::platform::window {
+
 void* TakeCreatingObject() {
     auto& c = t_state.creating;
     if (c.empty()) return nullptr;
@@ -749,6 +782,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         q.seenSeq = q.inputSeq;
         if (g == Got::Quit) return FALSE;
         if (g == Got::Message) return TRUE;
+        if (RunIdleHook(q, l)) continue;
         ++q.watchers;
         const uint64_t seen = q.changes.load(std::memory_order_acquire);
         l.unlock();
@@ -775,6 +809,10 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     QueueLock l(q.m);
     ServeSent(q, l);
     Got g = TryRetrieve(q, l, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg);
+    if (g == Got::Nothing && RunIdleHook(q, l)) {
+        ServeSent(q, l);
+        g = TryRetrieve(q, l, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg);
+    }
     q.seenSeq = q.inputSeq;
     return g == Got::Nothing ? FALSE : TRUE;
 }
@@ -827,6 +865,7 @@ BOOL WaitMessage() {
             q.seenSeq = q.inputSeq;
             return TRUE;
         }
+        if (RunIdleHook(q, l)) continue;
         ULONGLONG due = 0;
         bool hasDue = NextDue(q, nullptr, &due);
         WaitOnQueue(q, l, hasDue, due);
@@ -856,6 +895,11 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     }
     auto qp = CurrentQueue();
     ThreadQueue& q = *qp;
+    {
+        QueueLock l(q.m);
+        UpdateTimers(q, vemo::platform::window::ClockNow());
+        RunIdleHook(q, l);
+    }
     q.msgWaiters.fetch_add(1, std::memory_order_acq_rel);
     const auto deadline = Clock::now() + std::chrono::milliseconds(dwMilliseconds);
     DWORD result = WAIT_TIMEOUT;

@@ -7,6 +7,8 @@
 
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/ScriptPlayer.h"
+#include "Platform/Window/Trace.h"
 
 namespace vemo::platform::window::detail {
 
@@ -318,8 +320,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             RaiseTopLevel(hWnd);
             TheDisplay().Shown(hWnd, activate);
             if (activate) ActivateWindow(hWnd, WA_ACTIVE);
+            TraceWindow("shown", *w);
+            if (w->tid == CurrentThreadId()) ScriptWindowShown(hWnd);
         } else {
             TheDisplay().Hidden(hWnd);
+            TraceWindow("hidden", *w);
         }
     }
     if (!show && was && w->TopLevel() && GetActiveWindow() == hWnd) {

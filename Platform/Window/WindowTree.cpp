@@ -8,6 +8,7 @@
 
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/Trace.h"
 
 namespace vemo::platform::window::detail {
 
@@ -120,7 +121,10 @@ void RemoveWindow(HWND h) {
     }
     PurgeWindowFromQueue(*w->queue, h);
     if (w->tid == CurrentThreadId()) InputWindowGone(h);
-    if (w->TopLevel()) TheDisplay().Destroyed(h);
+    if (w->TopLevel()) {
+        TheDisplay().Destroyed(h);
+        TraceWindow("destroyed", *w);
+    }
     if (published) {
         std::lock_guard<std::mutex> pl(PublishLock());
         UnpublishWindow(h);

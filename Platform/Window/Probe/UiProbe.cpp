@@ -1,0 +1,223 @@
+// vemo-uiprobe: one top-level window drawing a scene, for the window layer's tests.
+//
+//   vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] [--events FILE] [--png FILE]
+//
+// Shows a frameless window "vemo-uiprobe" (or --title) of the client size (400x300 by
+// default) drawing the scene, and runs the message loop. --events writes one line per input
+// message reaching the window, in a form both display back ends give alike; --png writes the
+// client surface when the window closes. Exit code 0 on WM_CLOSE or when the script of
+// VEMO_UI_SCRIPT is done, 2 for bad arguments, 3 when the script stopped at a bad line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/Window.h"
+
+namespace {
+
+// ---- Scenes -----------------------------------------------------------------------------
+
+void Box(HDC dc, RECT r, COLORREF fill) {
+    HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &r, frame);
+    DeleteObject(frame);
+    RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    HBRUSH b = CreateSolidBrush(fill);
+    FillRect(dc, &inner, b);
+    DeleteObject(b);
+}
+
+// Solid rectangles of known colours, each with a one-pixel black border, on white.
+void DrawBasic(HDC dc, const RECT& client) {
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &client, white);
+    DeleteObject(white);
+    Box(dc, RECT{20, 20, 120, 100}, RGB(255, 0, 0));
+    Box(dc, RECT{140, 20, 240, 100}, RGB(0, 255, 0));
+    Box(dc, RECT{260, 20, 360, 100}, RGB(0, 0, 255));
+    Box(dc, RECT{20, 120, 180, 260}, RGB(255, 255, 0));
+    Box(dc, RECT{200, 120, 380, 260}, RGB(0, 128, 128));
+}
+
+struct Scene {
+    const char* name;
+    void (*draw)(HDC, const RECT&);
+};
+const Scene kScenes[] = {{"basic", DrawBasic}};
+
+// ---- Events -----------------------------------------------------------------------------
+
+FILE* g_events = nullptr;
+std::string g_lastLine;
+const Scene* g_scene = &kScenes[0];
+std::wstring g_png;
+int g_exitCode = 0;
+
+void Line(const std::string& line) {
+    if (!g_events) return;
+    if (line == g_lastLine && line.rfind("WM_MOUSEMOVE ", 0) == 0) return;
+    g_lastLine = line;
+    std::fprintf(g_events, "%s\n", line.c_str());
+    std::fflush(g_events);
+}
+
+const char* MouseName(UINT m) {
+    switch (m) {
+        case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
+        case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
+        case WM_LBUTTONUP: return "WM_LBUTTONUP";
+        case WM_LBUTTONDBLCLK: return "WM_LBUTTONDBLCLK";
+        case WM_RBUTTONDOWN: return "WM_RBUTTONDOWN";
+        case WM_RBUTTONUP: return "WM_RBUTTONUP";
+        case WM_RBUTTONDBLCLK: return "WM_RBUTTONDBLCLK";
+        case WM_MBUTTONDOWN: return "WM_MBUTTONDOWN";
+        case WM_MBUTTONUP: return "WM_MBUTTONUP";
+        case WM_MBUTTONDBLCLK: return "WM_MBUTTONDBLCLK";
+        default: return nullptr;
+    }
+}
+
+const char* OtherName(UINT m) {
+    switch (m) {
+        case WM_KEYDOWN: return "WM_KEYDOWN";
+        case WM_KEYUP: return "WM_KEYUP";
+        case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
+        case WM_SYSKEYUP: return "WM_SYSKEYUP";
+        case WM_CHAR: return "WM_CHAR";
+        case WM_SYSCHAR: return "WM_SYSCHAR";
+        case WM_IME_CHAR: return "WM_IME_CHAR";
+        case WM_SETFOCUS: return "WM_SETFOCUS";
+        case WM_KILLFOCUS: return "WM_KILLFOCUS";
+        case WM_CAPTURECHANGED: return "WM_CAPTURECHANGED";
+        case WM_ACTIVATE: return "WM_ACTIVATE";
+        case WM_ACTIVATEAPP: return "WM_ACTIVATEAPP";
+        case WM_MOUSEACTIVATE: return "WM_MOUSEACTIVATE";
+        case WM_MOUSELEAVE: return "WM_MOUSELEAVE";
+        default: return nullptr;
+    }
+}
+
+void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
+    char buf[96];
+    if (const char* name = MouseName(m)) {
+        std::snprintf(buf, sizeof buf, "%s %d %d %u", name, GET_X_LPARAM(l), GET_Y_LPARAM(l),
+                      static_cast<unsigned>(w & 0xFFFF));
+        Line(buf);
+    } else if (m == WM_MOUSEWHEEL) {
+        POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        ScreenToClient(h, &p);
+        std::snprintf(buf, sizeof buf, "WM_MOUSEWHEEL %d %d %d", GET_WHEEL_DELTA_WPARAM(w), static_cast<int>(p.x),
+                      static_cast<int>(p.y));
+        Line(buf);
+    } else if (const char* other = OtherName(m)) {
+        if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP) {
+            const bool up = (static_cast<DWORD>(l) & 0x80000000u) != 0;
+            std::snprintf(buf, sizeof buf, "%s %u%s", other, static_cast<unsigned>(w), up ? " up" : "");
+        } else if (m == WM_CHAR || m == WM_SYSCHAR || m == WM_IME_CHAR) {
+            std::snprintf(buf, sizeof buf, "%s U+%04X", other, static_cast<unsigned>(w));
+        } else {
+            std::snprintf(buf, sizeof buf, "%s", other);
+        }
+        Line(buf);
+    }
+}
+
+LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    Record(h, m, w, l);
+    switch (m) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT c;
+            GetClientRect(h, &c);
+            if (dc) g_scene->draw(dc, c);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;  // the scene covers the whole client area
+        case WM_DESTROY:
+            if (!g_png.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(h, g_png)) {
+                std::fprintf(stderr, "vemo-uiprobe: cannot write %s\n", vemo::text::WideToUtf8(g_png).c_str());
+                if (g_exitCode == 0) g_exitCode = 1;
+            }
+            PostQuitMessage(g_exitCode);
+            return 0;
+        default:
+            return DefWindowProcW(h, m, w, l);
+    }
+}
+
+int Usage(const char* why) {
+    std::fprintf(stderr,
+                 "vemo-uiprobe: %s\nusage: vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] "
+                 "[--events FILE] [--png FILE]\n",
+                 why);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 400, height = 300;
+    std::string title = "vemo-uiprobe", events;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return Usage(("missing value for " + a).c_str());
+        const std::string v = argv[++i];
+        if (a == "--scene") {
+            g_scene = nullptr;
+            for (const Scene& s : kScenes) {
+                if (v == s.name) g_scene = &s;
+            }
+            if (!g_scene) return Usage(("unknown scene " + v).c_str());
+        } else if (a == "--size") {
+            char x = 0, tail = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &width, &x, &height, &tail) != 3 || x != 'x' || width < 0 ||
+                height < 0 || width > 32767 || height > 32767)
+                return Usage(("bad size " + v).c_str());
+        } else if (a == "--title") {
+            title = v;
+        } else if (a == "--events") {
+            events = v;
+        } else if (a == "--png") {
+            g_png = vemo::text::Utf8ToWide(v);
+        } else {
+            return Usage(("unknown option " + a).c_str());
+        }
+    }
+    if (!events.empty() && !(g_events = std::fopen(events.c_str(), "w"))) return Usage(("cannot write " + events).c_str());
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ProbeProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"VemoUiProbe";
+    RegisterClassExW(&wc);
+
+    HWND window = nullptr;
+    vemo::platform::window::SetUiScriptEndHandler([&window](bool completed) {
+        g_exitCode = completed ? 0 : 3;
+        if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    window = CreateWindowExW(0, L"VemoUiProbe", vemo::text::Utf8ToWide(title).c_str(), WS_POPUP, 100, 100, width,
+                             height, nullptr, nullptr, nullptr, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "vemo-uiprobe: the window cannot be created\n");
+        return 1;
+    }
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (g_events) std::fclose(g_events);
+    return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,97 @@
+// Trace files: messagebox.log and VEMO_UI_TRACE share the line writer.
+
+#include "Platform/Window/Trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Internal.h"
+
+namespace vemo::platform::window::detail {
+
+std::string TraceField(const std::wstring& text) {
+    std::string u = vemo::text::WideToUtf8(text), r;
+    r.reserve(u.size());
+    for (char c : u) {
+        switch (c) {
+            case '\\': r += "\\\\"; break;
+            case '\t': r += "\\t"; break;
+            case '\n': r += "\\n"; break;
+            case '\r': r += "\\r"; break;
+            default: r += c;
+        }
+    }
+    return r;
+}
+
+bool AppendTraceLine(const std::string& path, const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += '\t';
+        line += fields[i];
+    }
+    line += '\n';
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const ssize_t n = write(fd, line.data(), line.size());
+    close(fd);
+    return n == static_cast<ssize_t>(line.size());
+}
+
+namespace {
+
+const char* UiTracePath() {
+    const char* p = std::getenv("VEMO_UI_TRACE");
+    return p && *p ? p : nullptr;
+}
+
+std::string RectText(const RECT& r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%ld,%ld,%ld,%ld", static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
+    return buf;
+}
+
+}  // namespace
+
+std::string HwndText(HWND hwnd) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "#%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)));
+    return buf;
+}
+
+void TraceTopLevel(const char* event, HWND hwnd, const std::wstring& cls, const std::wstring& title,
+                   const RECT& rect) {
+    const char* path = UiTracePath();
+    if (!path) return;
+    AppendTraceLine(path, {event, HwndText(hwnd), TraceField(cls), TraceField(title), RectText(rect)});
+}
+
+void TraceWindow(const char* event, const Window& w) {
+    if (!UiTracePath() || w.messageOnly || !w.TopLevel()) return;
+    std::wstring cls, title;
+    RECT rect{};
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        cls = w.cls ? w.cls->name : std::wstring();
+        title = w.text;
+        rect = w.rect;
+    }
+    TraceTopLevel(event, w.hwnd, cls, title, rect);
+}
+
+void TraceMessageBox(const std::wstring& caption, const std::wstring& text, UINT type, int answer,
+                     const RECT& rect) {
+    const char* path = UiTracePath();
+    if (!path) return;
+    char kind[16];
+    std::snprintf(kind, sizeof kind, "0x%08X", type);
+    AppendTraceLine(path, {"messagebox", TraceField(caption), TraceField(text), kind, std::to_string(answer),
+                           RectText(rect)});
+}
+
+}  // namespace vemo::platform::window::detail

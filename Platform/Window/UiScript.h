@@ -1,0 +1,38 @@
+#pragma once
+// The scripted test interface of the window layer, as test hosts see it.
+//
+// VEMO_UI_SCRIPT=<file> replays one command a line into the UI thread (the thread of the
+// first top-level window shown) once that window is shown; each command runs when the thread
+// has gone idle from the previous one (queue empty, painting done), so a replay is
+// deterministic. Blank lines and lines starting with '#' are skipped. Commands (coordinates
+// are client coordinates of the active top-level window, within 16 bits):
+//   click X Y [left|right|double]   move X Y   drag X1 Y1 X2 Y2
+//   wheel X Y DELTA                 (DELTA a non-zero multiple of 120, one notch each 120)
+//   key [ctrl+][shift+][alt+]NAME|VK (Return, Escape, Tab, Back, Delete, Insert, Home, End,
+//                                    Prior, Next, Left, Up, Right, Down, Space, F1..F24, a
+//                                    letter or digit, or a number)
+//   type TEXT                       (UTF-8; ASCII as key down, WM_CHAR, key up; other
+//                                    characters as an input-method commit)
+//   wait MS                         (VEMO_FAKE_CLOCK=1: the clocks of the window layer and of
+//                                    Platform/System advance; else real time passes)
+//   snap FILE.png [TITLE|#HWND]     (the client surface of a window of this process; default
+//                                    the active top-level window)
+//   answer IDOK|IDCANCEL|...|PATH   (the next message box's answer, or a file dialog's path)
+//   close                           (WM_CLOSE to the active top-level window)
+// A line that cannot be read (or a command that fails) stops the replay with a message on
+// stderr naming the line; the program goes on. VEMO_UI_TRACE=<file> traces top-level
+// windows and message boxes (Trace.h describes the lines).
+
+#include <functional>
+#include <string>
+
+namespace vemo::platform::window {
+
+// Called on the UI thread when the replay has ended: true after its last command, false when
+// it stopped at a line. Set before the first window is shown.
+void SetUiScriptEndHandler(std::function<void(bool completed)> handler);
+
+// The path queued by the script's "answer" for the next file dialog (false when none).
+bool TakeScriptPathAnswer(std::wstring* path);
+
+}  // namespace vemo::platform::window

@@ -1,0 +1,235 @@
+// The scripted test interface: VEMO_UI_SCRIPT replayed into vemo-uiprobe as a real process
+// (its events file, its PNG and the trace), bad lines stopping the replay, and in this process
+// the idle synchronisation with the fake clock and the message-box answers.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/Window.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using vemo::test::ReadFile;
+using vemo::test::WriteFile;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) out.push_back(l);
+    return out;
+}
+
+// Runs vemo-uiprobe headless with the script; stderr goes to <dir>/stderr.
+int RunProbe(const fs::path& dir, const std::string& script, const std::vector<std::string>& args) {
+    WriteFile(dir / "script.txt", script);
+    std::string cmd = "VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT='" + (dir / "script.txt").string() +
+                      "' VEMO_UI_TRACE='" + (dir / "trace.txt").string() + "' '" +
+                      (vemo::test::BinDir() / "vemo-uiprobe").string() + "'";
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " 2>'" + (dir / "stderr").string() + "'";
+    return vemo::test::RunProgram("/bin/sh", {"-c", cmd});
+}
+
+COLORREF PngPixel(cairo_surface_t* png, int x, int y) {
+    const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+    uint32_t px;
+    std::memcpy(&px, row + x * 4, 4);
+    return RGB((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff);
+}
+
+const char kScript[] =
+    "# every kind of input once\n"
+    "click 30 30\n"
+    "click 50 40 double\n"
+    "click 150 50 right\n"
+    "\n"
+    "drag 300 200 320 230\n"
+    "wheel 200 150 -240\n"
+    "key ctrl+a\n"
+    "key Return\n"
+    "type abc中文\xF0\xA0\x80\x80\n"
+    "wait 600\n"
+    "snap SNAP\n"
+    "close\n";
+
+const std::vector<std::string> kEvents = {
+    "WM_ACTIVATEAPP", "WM_ACTIVATE", "WM_SETFOCUS",
+    "WM_MOUSEMOVE 30 30 0", "WM_LBUTTONDOWN 30 30 1", "WM_LBUTTONUP 30 30 0",
+    "WM_MOUSEMOVE 50 40 0", "WM_LBUTTONDOWN 50 40 1", "WM_LBUTTONUP 50 40 0",
+    "WM_LBUTTONDBLCLK 50 40 1", "WM_LBUTTONUP 50 40 0",
+    "WM_MOUSEMOVE 150 50 0", "WM_RBUTTONDOWN 150 50 2", "WM_RBUTTONUP 150 50 0",
+    // The moves of a drag queued together are coalesced.
+    "WM_MOUSEMOVE 300 200 0", "WM_LBUTTONDOWN 300 200 1", "WM_MOUSEMOVE 320 230 1", "WM_LBUTTONUP 320 230 0",
+    "WM_MOUSEMOVE 200 150 0", "WM_MOUSEWHEEL -120 200 150", "WM_MOUSEWHEEL -120 200 150",
+    "WM_KEYDOWN 17", "WM_KEYDOWN 65", "WM_CHAR U+0001", "WM_KEYUP 65 up", "WM_KEYUP 17 up",
+    "WM_KEYDOWN 13", "WM_CHAR U+000D", "WM_KEYUP 13 up",
+    "WM_KEYDOWN 65", "WM_CHAR U+0061", "WM_KEYUP 65 up",
+    "WM_KEYDOWN 66", "WM_CHAR U+0062", "WM_KEYUP 66 up",
+    "WM_KEYDOWN 67", "WM_CHAR U+0063", "WM_KEYUP 67 up",
+    "WM_IME_CHAR U+4E2D", "WM_CHAR U+4E2D", "WM_IME_CHAR U+6587", "WM_CHAR U+6587",
+    "WM_IME_CHAR U+20000", "WM_CHAR U+20000",
+};
+
+TEST(UiScript, ProbeReplaysTheScriptAndDrawsTheBasicScene) {
+    vemo::test::TempDir dir;
+    std::string script = kScript;
+    script.replace(script.find("SNAP"), 4, (dir.path() / "snap.png").string());
+    ASSERT_EQ(RunProbe(dir.path(), script,
+                       {"--scene", "basic", "--events", (dir.path() / "events.txt").string(), "--png",
+                        (dir.path() / "out.png").string()}),
+              0)
+        << ReadFile(dir.path() / "stderr");
+    EXPECT_EQ(Lines(ReadFile(dir.path() / "events.txt")), kEvents);
+
+    // The trace: the window shown and destroyed with its rectangle on the screen.
+    const auto trace = Lines(ReadFile(dir.path() / "trace.txt"));
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_TRUE(trace[0].rfind("shown\t#", 0) == 0) << trace[0];
+    EXPECT_NE(trace[0].find("\tVemoUiProbe\tvemo-uiprobe\t100,100,500,400"), std::string::npos) << trace[0];
+    EXPECT_TRUE(trace[1].rfind("destroyed\t#", 0) == 0) << trace[1];
+
+    // The snapshot and the PNG written on exit are the scene.
+    const std::string snap = ReadFile(dir.path() / "snap.png");
+    ASSERT_FALSE(snap.empty());
+    EXPECT_EQ(snap, ReadFile(dir.path() / "out.png"));
+    cairo_surface_t* png = cairo_image_surface_create_from_png((dir.path() / "out.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), 400);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 300);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    const Probe kPixels[] = {
+        {0, 0, RGB(255, 255, 255)},   {19, 19, RGB(255, 255, 255)}, {20, 20, RGB(0, 0, 0)},
+        {21, 21, RGB(255, 0, 0)},     {118, 98, RGB(255, 0, 0)},    {119, 99, RGB(0, 0, 0)},
+        {120, 100, RGB(255, 255, 255)}, {190, 60, RGB(0, 255, 0)},  {310, 60, RGB(0, 0, 255)},
+        {100, 200, RGB(255, 255, 0)}, {300, 200, RGB(0, 128, 128)}, {399, 299, RGB(255, 255, 255)},
+    };
+    for (const Probe& p : kPixels) EXPECT_EQ(PngPixel(png, p.x, p.y), p.colour) << p.x << "," << p.y;
+    cairo_surface_destroy(png);
+}
+
+TEST(UiScript, ABadLineStopsTheReplayWithItsLineNumber) {
+    struct Case {
+        const char* line;
+        const char* why;
+    };
+    const Case kCases[] = {
+        {"jump 1 2", "unknown command"},
+        {"click 10", "too few arguments"},
+        {"move 10 40000", "out of range"},
+        {"click 1 2 sideways", "unknown click"},
+        {"wheel 5 5 100", "not a multiple of 120"},
+        {"key ctrl+Nothing", "unknown key"},
+        {"wait soon", "not a number"},
+        {"answer IDMAYBE", "unknown button"},
+        {"snap x.png #DEADBEEF", "no window"},
+    };
+    for (const Case& c : kCases) {
+        vemo::test::TempDir dir;
+        // The commands before the bad line run, those after it do not.
+        const std::string script = "click 5 6\n\n" + std::string(c.line) + "\nclick 7 8\n";
+        EXPECT_EQ(RunProbe(dir.path(), script, {"--events", (dir.path() / "events.txt").string()}), 3) << c.line;
+        const std::string err = ReadFile(dir.path() / "stderr");
+        EXPECT_NE(err.find("script.txt:3: "), std::string::npos) << c.line << ": " << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << c.line << ": " << err;
+        const std::string events = ReadFile(dir.path() / "events.txt");
+        EXPECT_NE(events.find("WM_LBUTTONDOWN 5 6"), std::string::npos) << c.line;
+        EXPECT_EQ(events.find("WM_LBUTTONDOWN 7 8"), std::string::npos) << c.line;
+    }
+}
+
+// ---- In this process: idle synchronisation, the fake clock, answers ----------------------
+
+std::vector<std::string> g_log;
+bool g_ended = false;
+
+LRESULT CALLBACK LoggingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+        case WM_TIMER:
+            g_log.push_back("timer " + std::to_string(w));
+            KillTimer(h, w);
+            // Posted work of the timer is done before the next command.
+            PostMessageW(h, WM_USER, 0, 0);
+            return 0;
+        case WM_USER:
+            g_log.push_back("posted");
+            return 0;
+        case WM_KEYDOWN:
+            g_log.push_back("key " + std::to_string(w));
+            if (w == 'M') g_log.push_back("box " + std::to_string(MessageBoxW(h, L"Sure?", L"Probe", MB_YESNO)));
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(h, m, w, l);
+    }
+}
+
+TEST(UiScript, CommandsWaitForIdleAndTheFakeClockDrivesTimers) {
+    vemo::test::TempDir dir;
+    WriteFile(dir.path() / "s.txt",
+              "key a\n"
+              "wait 999\n"
+              "key b\n"
+              "wait 1\n"
+              "key c\n"
+              "answer IDNO\n"
+              "key m\n"
+              "key m\n"
+              "answer C:\\\\some\\\\file.txt\n");
+    setenv("VEMO_UI_SCRIPT", (dir.path() / "s.txt").c_str(), 1);
+    setenv("VEMO_UI_TRACE", (dir.path() / "trace.txt").c_str(), 1);
+    setenv("VEMO_FAKE_CLOCK", "1", 1);
+    HWND h = nullptr;
+    vemo::platform::window::SetUiScriptEndHandler([&h](bool completed) {
+        g_ended = completed;
+        PostMessageW(h, WM_CLOSE, 0, 0);
+    });
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = LoggingProc;
+    wc.lpszClassName = L"UiScriptTestWnd";
+    ASSERT_TRUE(RegisterClassExW(&wc));
+    h = CreateWindowExW(0, L"UiScriptTestWnd", L"Logging", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_TRUE(h);
+    ShowWindow(h, SW_SHOW);  // the replay starts, on the fake clock
+    SetTimer(h, 7, 1000, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    // The timer of 1000 ms fires only when the fake clock has passed it, before the next key.
+    const std::vector<std::string> expected = {"key 65", "key 66", "timer 7", "posted", "key 67",
+                                               "key 77", "box 7",  "key 77",  "box 6"};
+    EXPECT_EQ(g_log, expected);
+    EXPECT_TRUE(g_ended);
+    std::wstring path;
+    EXPECT_TRUE(vemo::platform::window::TakeScriptPathAnswer(&path));
+    EXPECT_EQ(path, L"C:\\\\some\\\\file.txt");
+    const auto trace = Lines(ReadFile(dir.path() / "trace.txt"));
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_TRUE(trace[0].rfind("shown\t", 0) == 0);
+    EXPECT_EQ(trace[1], "messagebox\tProbe\tSure?\t0x00000004\t7\t0,0,0,0");
+    EXPECT_EQ(trace[2], "messagebox\tProbe\tSure?\t0x00000004\t6\t0,0,0,0");
+    EXPECT_TRUE(trace[3].rfind("destroyed\t", 0) == 0);
+}
+
+}  // namespace
