@@ -18,6 +18,7 @@
 #include "Platform/System/CompletionPort.h"
 #include "Platform/System/ThreadPool.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/Drives.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Shell.h"
 #include "Platform/System/Registry.h"

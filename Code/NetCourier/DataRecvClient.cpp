@@ -72,7 +72,7 @@ CDataRecvClient::CDataRecvClient() {
 
 CDataRecvClient::~CDataRecvClient() {
     // The receive thread ends first (its connection-lost call included).
-    m_socket.Stop();
+    m_socket.Close();
     HWND hwnd = m_notifyHwnd.exchange(nullptr);
     if (hwnd && !::DestroyWindow(hwnd)) {
         // Another thread owns the window: unbind it so that it never reaches this object.
@@ -146,7 +146,7 @@ int CDataRecvClient::ConnectToWebServer() { return Command(WebCommandId(WebComma
 
 int CDataRecvClient::Connect(LPCWSTR localHost, LPCWSTR host, LPCWSTR port) {
     // The old connection's receive thread has ended or ends now; only then is it closed.
-    m_socket.Stop();
+    m_socket.Close();
     if (m_socket.Connect(localHost, host, port)) return 0;
 
     const std::wstring instanceMutex = vemo::text::FormatW(L"Global\\%s", kCloudGateProgram);

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "Common/Sync/ReadWriteLock.h"
-#include "Code/NetCourier/SocketClient.h"
+#include "Common/Socket/SocketClientImpl.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Socket/CDataRecvHelper.h"
 #include "Common/Stream/CMsgBuffer.h"
@@ -188,7 +188,7 @@ private:
     void PostNotify(std::unique_ptr<SCommandNotify> notify);
 
     std::recursive_mutex m_sendLock;
-    CSocketClient m_socket{this};
+    SocketClientImpl<> m_socket{this};
     CMsgBuffer m_sendBuffer{2048};
     CDataRecvHelper m_assembler{this, 2048};
     std::atomic<uint32_t> m_timeOut{0xFFFFFFFFu};

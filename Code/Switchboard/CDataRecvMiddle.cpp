@@ -156,7 +156,7 @@ void CDataRecvMiddle::SetPoolSize(int size) {
 // ---- The pool -------------------------------------------------------------------------
 
 void CDataRecvMiddle::StopConnections(std::vector<std::shared_ptr<SockConnect>>& connections) {
-    for (auto& c : connections) c->client.Stop();
+    for (auto& c : connections) c->Stop();
     connections.clear();
 }
 
@@ -555,7 +555,7 @@ int CDataRecvMiddle::SendRegistration(bool refresh) {
             old = std::move(m_noticeConn);
             m_noticeConn = connection;
         }
-        if (old) old->client.Stop();
+        if (old) old->Stop();
     }
     CMsgBuffer buffer(2048, true);
     buffer.WriteInt32(0);

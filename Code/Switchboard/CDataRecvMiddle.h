@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "Common/Sync/ReadWriteLock.h"
-#include "Code/Switchboard/SocketClientImpl.h"
 #include "Common/Socket/CDataRecvHelper.h"
+#include "Common/Socket/SocketClientImpl.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Switchboard/CommandNotice.h"
 #include "Header/RecordVault/VaultRequests.h"
@@ -39,9 +39,15 @@ struct SockConnect {
     enum State : int32_t { Free = 0, Busy = 1, Broken = 2 };
 
     SockConnect(IDataRecvNotify* packetHandler) : assembler(packetHandler) {}
-    ~SockConnect() { client.Stop(); }
+    ~SockConnect() { Stop(); }
 
-    SocketClientImpl client;
+    // Ends the receive thread without further callbacks and closes the socket.
+    void Stop() {
+        client.SetHandler(nullptr);
+        client.Close();
+    }
+
+    SocketClientImpl<> client;
     int32_t state = Free;             // under the pool lock
     bool closed = false;              // the peer closed it (under the reply lock)
     CDataRecvHelper assembler;        // used only by the receive thread

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Common/Settings/CommonSettings.h"
+
 namespace switchboard {
 
 struct ClientSettings {
@@ -16,12 +18,13 @@ struct ClientSettings {
 void ReadClientSettings(const char* fileName);
 const ClientSettings& GetClientSettings();
 
-// The user's sync folder, always ending in "\" (the SyncroSet ini file, else the registry,
-// else "<documents>\Vemo Lumio\", which is then stored).
-std::wstring GetSyncPath();
+// The user's sync folder, always ending in "\" (Common/Settings).
+using ::GetSyncPath;
 // A string value of the product's registry key "software\Ostar\Vemo Lumio\<subKey>" under
 // HKEY_CURRENT_USER (created when missing); empty when missing.
-std::wstring RegReadAppString(const wchar_t* subKey, const wchar_t* name);
+inline std::wstring RegReadAppString(const wchar_t* subKey, const wchar_t* name) {
+    return ReadRegistrySyncPath(subKey, name, L"");
+}
 
 // "<sync folder>vunlibrary\data" and "<that>\lumio\".
 std::wstring GetDataLibraryPath();

@@ -5,15 +5,30 @@
 #include "Common/Log/CxLog.h"
 #include "Common/Socket/SocketSend.h"
 #include "Platform/Base/Root.h"
+#include "Platform/System/Error.h"
 #include "Platform/Text/CodePage.h"
 
 namespace {
 
-constexpr int kNotifyPort = 9530;
+// The service with the layer's port offset added to a port number.
+std::wstring LoopbackService(const std::wstring& port) {
+    if (port.empty() || port.find_first_not_of(L"0123456789") != std::wstring::npos || port.size() > 5) return port;
+    return std::to_wstring(vemo::platform::LoopbackPort(std::stoi(port)));
+}
+
+// Texts go to this machine only: false (last error set) for a host that does not resolve or
+// is not a loopback address.
+bool CheckLoopbackHost(const std::wstring& host, const std::wstring& service) {
+    SockAddrStore address;
+    if (!address.Resolve(host.c_str(), service.c_str(), AF_INET)) return false;
+    if ((ntohl(address.in4.sin_addr.S_un.S_addr) >> 24) == 127) return true;
+    SetLastError(WSAEACCES);
+    return false;
+}
 
 }  // namespace
 
-CNotifyClient::CNotifyClient() {
+CNotifyClient::CNotifyClient() : m_client(this) {
     WSADATA data;
     int rc = WSAStartup(MAKEWORD(2, 2), &data);
     if (rc != 0) {
@@ -24,19 +39,41 @@ CNotifyClient::CNotifyClient() {
 }
 
 CNotifyClient::~CNotifyClient() {
-    m_socket.Close();
+    m_client.Close();
     if (m_started) WSACleanup();
 }
 
-int CNotifyClient::SendText(const std::wstring& text) {
-    if (!m_socket.IsOpen()) {
-        std::wstring port = std::to_wstring(vemo::platform::LoopbackPort(kNotifyPort));
-        if (!m_socket.ConnectTo(L"0.0.0.0", L"localhost", port.c_str(), AF_INET, SOCK_STREAM)) return 0;
+bool CNotifyClient::SendText(const std::wstring& text) {
+    return SendText(text, L"localhost", L"localhost", L"9530");
+}
+
+bool CNotifyClient::SendText(const std::wstring& text, const std::wstring& bindHost, const std::wstring& host,
+                             const std::wstring& port) {
+    if (!m_client.HoldsSocket()) {
+        const std::wstring service = LoopbackService(port);
+        if (!CheckLoopbackHost(host, service)) return false;
+        if (!m_client.Connect(bindHost.c_str(), host.c_str(), service.c_str(), AF_INET, SOCK_STREAM)) return false;
     }
-    std::string bytes = vemo::text::WideToAnsi(text);
-    if (bytes.empty()) return 1;
-    vemo::socket::SendWhole(m_socket.GetSocket(), bytes.data(), bytes.size(),
-                            vemo::socket::SendStallTimeout());
-    m_socket.Close();
-    return 1;
+    const std::string bytes = vemo::text::WideToAnsi(text);
+    bool sent = true;
+    if (!bytes.empty()) {
+        std::lock_guard<std::mutex> hold(m_sendLock);
+        SOCKET s = m_client.GetSocket();
+        // The server may have gone already: then the receive thread took the socket.
+        if (s == INVALID_SOCKET) {
+            SetLastError(WSAECONNRESET);
+            sent = false;
+        } else {
+            sent = vemo::socket::SendWhole(s, bytes.data(), bytes.size(), vemo::socket::SendStallTimeout());
+        }
+    }
+    DWORD error = GetLastError();
+    m_client.Close();
+    SetLastError(error);
+    return sent;
+}
+
+void CNotifyClient::OnConnectionClosed(CSocketWrap& client) {
+    std::lock_guard<std::mutex> hold(m_sendLock);
+    client.Close();
 }

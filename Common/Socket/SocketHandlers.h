@@ -44,7 +44,7 @@ class ISocketClientHandler {
 public:
     virtual void OnClientThreadStart(CSocketWrap& client) { (void)client; }
     virtual void OnClientThreadEnd(CSocketWrap& client) { (void)client; }
-    // Every block received (up to 2048 bytes); sender is set for datagram sockets.
+    // Every block received (up to 2048 bytes), with the peer's address (a datagram's sender).
     virtual void OnBytesReceived(CSocketWrap& client, const BYTE* bytes, DWORD count,
                                  const SockAddrStore* sender) {
         (void)client, (void)bytes, (void)count, (void)sender;

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,21 +51,60 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
     f << bytes;
 }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+// Starts the program with its standard output on `outFd` (or unchanged when negative).
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, int outFd, int closeFd) {
     std::string path = program.find('/') == std::string::npos ? (BinDir() / program).string() : program;
     pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(path.c_str(), argv.data());
-        _exit(127);
+    if (pid != 0) return pid;
+    if (outFd >= 0) {
+        dup2(outFd, STDOUT_FILENO);
+        close(outFd);
     }
+    if (closeFd >= 0) close(closeFd);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+}
+
+int WaitProgram(pid_t pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    return WaitProgram(StartProgram(program, args, -1, -1));
+}
+
+std::string ProgramOutput(const std::string& program, const std::vector<std::string>& args, int* status) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        if (status) *status = -1;
+        return {};
+    }
+    pid_t pid = StartProgram(program, args, fds[1], fds[0]);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fds[0], buf, sizeof(buf));
+        if (n > 0) {
+            out.append(buf, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fds[0]);
+    int rc = WaitProgram(pid);
+    if (status) *status = rc;
+    return out;
 }
 
 namespace {

@@ -38,6 +38,10 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 // Runs a program of build/bin (or an absolute path) with arguments and waits; returns
 // its exit status (or -1). Output goes to the test's own output.
 int RunProgram(const std::string& program, const std::vector<std::string>& args);
+// The same, returning what the program wrote to standard output (standard error stays the
+// test's); its exit status goes to *status when given.
+std::string ProgramOutput(const std::string& program, const std::vector<std::string>& args,
+                          int* status = nullptr);
 
 // Ends the test process right after the tests, without running static destructors (for
 // processes that run an embedded server whose threads outlive main).

@@ -1,5 +1,7 @@
 #include "Code/RecordVault/Storage/PlatformCalls.h"
 
+#include "Common/Settings/CommonSettings.h"
+
 #include <vector>
 
 #include "Platform/Windows.h"
@@ -24,8 +26,6 @@ std::wstring ProgramPath() {
 
 std::wstring CommonDocumentsFolder() { return KnownFolder(CSIDL_COMMON_DOCUMENTS); }
 
-std::wstring DocumentsFolder() { return KnownFolder(CSIDL_PERSONAL); }
-
 std::string NativePath(const std::wstring& path) { return vemo::platform::NativePath(path); }
 
 std::wstring FullPath(const std::wstring& path) {
@@ -40,29 +40,8 @@ std::string WideToAnsi(const std::wstring& s) { return vemo::text::WideToAnsi(s)
 
 std::wstring AnsiToWide(const std::string& s) { return vemo::text::AnsiToWide(s); }
 
-std::wstring ReadIniString(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
-    std::vector<wchar_t> buf(2048 + 1);
-    DWORD n = GetPrivateProfileStringW(section, key, L"", buf.data(), static_cast<DWORD>(buf.size()), file.c_str());
-    return std::wstring(buf.data(), n);
-}
-
-void WriteIniString(const std::wstring& file, const wchar_t* section, const wchar_t* key, const std::wstring& value) {
-    WritePrivateProfileStringW(section, key, value.c_str(), file.c_str());
-}
-
 std::wstring ReadProductRegistryString(const wchar_t* subKey, const wchar_t* name) {
-    HKEY key = nullptr;
-    std::wstring path = std::wstring(L"software\\Ostar\\Vemo Lumio\\") + subKey;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return L"";
-    DWORD type = 0, size = 0;
-    std::wstring value;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ && size > 0) {
-        std::vector<wchar_t> buf(size / sizeof(wchar_t) + 1, L'\0');
-        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf.data()), &size) == ERROR_SUCCESS)
-            value = buf.data();
-    }
-    RegCloseKey(key);
-    return value;
+    return ReadRegistrySyncPath(subKey, name, L"");
 }
 
 }  // namespace storage_platform

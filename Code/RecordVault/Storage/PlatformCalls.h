@@ -7,15 +7,11 @@ namespace storage_platform {
 
 std::wstring ProgramPath();
 std::wstring CommonDocumentsFolder();
-std::wstring DocumentsFolder();
 std::string NativePath(const std::wstring& path);
 // The absolute form of a path (GetFullPathNameW, at most 260 characters).
 std::wstring FullPath(const std::wstring& path);
 std::string WideToAnsi(const std::wstring& s);
 std::wstring AnsiToWide(const std::string& s);
-std::wstring ReadIniString(const std::wstring& file, const wchar_t* section, const wchar_t* key);
-void WriteIniString(const std::wstring& file, const wchar_t* section, const wchar_t* key,
-                    const std::wstring& value);
 // HKEY_CURRENT_USER\software\Ostar\Vemo Lumio\<subKey>, value `name`; empty when missing.
 std::wstring ReadProductRegistryString(const wchar_t* subKey, const wchar_t* name);
 

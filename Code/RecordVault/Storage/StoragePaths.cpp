@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Common/Settings/CommonSettings.h"
 #include "Platform/Text/Unicode.h"
 #include "Code/RecordVault/Storage/PlatformCalls.h"
 
@@ -34,17 +35,7 @@ std::wstring GetProductFolder() {
     return WithBackslash(storage_platform::CommonDocumentsFolder()) + L"Ostar\\Vemo Lumio\\";
 }
 
-std::wstring GetSyncPathIni() {
-    // The ini file of the sync-path helper: <common documents>\Ostar\Vemo Lumio\SyncroSet.ini.
-    const std::wstring ini = GetProductFolder() + L"SyncroSet.ini";
-    std::wstring path = storage_platform::ReadIniString(ini, L"SyncroSet", L"SyncPath");
-    if (path.empty()) {
-        path = storage_platform::ReadProductRegistryString(L"SyncroSet", L"SyncPath");
-        if (!path.empty()) storage_platform::WriteIniString(ini, L"SyncroSet", L"SyncPath", path);
-    }
-    if (path.empty()) path = WithBackslash(storage_platform::DocumentsFolder()) + L"Vemo Lumio\\";
-    return WithBackslash(path);
-}
+std::wstring GetSyncPathIni() { return GetSyncPath(); }
 
 // The Parts lower-case the support folder and the server's paths; on this case-sensitive file
 // system that would name folders that do not exist, so the paths keep their letters.

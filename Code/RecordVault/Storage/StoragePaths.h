@@ -15,9 +15,8 @@ std::string ProgramFolderAnsi();
 std::string NativeFilePath(const std::wstring& path);
 std::string NativeFilePath(const std::string& ansiPath);
 
-// The user's data folder (sync path): [SyncroSet] SyncPath of "SyncroSet.ini" in the product
-// folder, else the registry value (written into the ini file), else the documents folder
-// followed by "\Vemo Lumio\". Always ends with a backslash.
+// The user's data folder (sync path), always ending with a backslash: GetSyncPath of
+// Common/Settings, the one rule every deliverable shares.
 std::wstring GetSyncPathIni();
 
 // <common documents>\Ostar\Vemo Lumio\ (with its closing backslash).

@@ -1,65 +1,77 @@
-// CNotifyClient against a real listener on the notify port.
+// The notify client and citeforge-notify against a plain TCP listener on loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Common/Notify/CNotifyClient.h"
-#include "Common/Socket/CSocketServer.h"
+#include "Common/Notify/tests/TextListener.h"
 #include "Platform/Base/Root.h"
+#include "Platform/System/Error.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
-// Collects what each connection sent until it closed.
-class TextListener : public ISocketServerHandler {
-public:
-    CSocketServer server;
-    std::mutex m;
-    std::condition_variable cv;
-    std::string current;
-    std::vector<std::string> texts;
+size_t ThreadCount() {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) (void)e, ++n;
+    return n;
+}
 
-    TextListener() { server.SetHandler(this); }
-    ~TextListener() { server.Stop(INFINITE); }
-    bool Start() {
-        std::wstring port = std::to_wstring(vemo::platform::LoopbackPort(9530));
-        return server.Start(L"127.0.0.1", port.c_str(), AF_INET, SOCK_STREAM, 0);
-    }
-    void OnBytesReceived(CSocketWrap&, const BYTE* bytes, DWORD count, SOCKET) override {
-        std::lock_guard<std::mutex> g(m);
-        current.append(reinterpret_cast<const char*>(bytes), count);
-    }
-    void OnConnectionClosed(CSocketWrap&) override {
-        std::lock_guard<std::mutex> g(m);
-        texts.push_back(current);
-        current.clear();
-        cv.notify_all();
-    }
-    bool WaitTexts(size_t n) {
-        std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, std::chrono::seconds(20), [&] { return texts.size() >= n; });
-    }
-};
+std::string Notify(const std::vector<std::string>& args, int* status) {
+    return vemo::test::ProgramOutput("citeforge-notify", args, status);
+}
 
 }  // namespace
 
-TEST(NotifyClient, SendsTheTextUnframedAndCloses) {
-    TextListener listener;
-    ASSERT_TRUE(listener.Start());
-    {
-        CNotifyClient client;
-        EXPECT_EQ(client.SendText(L"FetchHub Regist"), 1);
-        // The connection is closed after the text: a second text opens a new one.
-        EXPECT_EQ(client.SendText(L"登记"), 1);
-    }
-    ASSERT_TRUE(listener.WaitTexts(2));
-    EXPECT_EQ(listener.texts[0], "FetchHub Regist");
-    EXPECT_EQ(listener.texts[1], "登记");
+TEST(NotifyClient, EachTextIsOneConnectionOfItsAnsiBytes) {
+    TextListener listener(vemo::platform::LoopbackPort(9526));
+    ASSERT_TRUE(listener.ok());
+    // Longer than one read of the receiver: the receiver reads until the client closes.
+    const std::string big(5000, 'x');
+    int status = -1;
+    EXPECT_EQ(Notify({"--port", "9526", "-o", "登记 C:\\a.pdf", "", big}, &status), "sent\nsent\nsent\nsent\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(listener.WaitTexts(4), (std::vector<std::string>{"-o", "登记 C:\\a.pdf", "", big}));
 }
 
-TEST(NotifyClient, NoListenerGivesZero) {
+TEST(NotifyClient, TheAnsiCodePageDecidesTheBytes) {
+    TextListener listener(vemo::platform::LoopbackPort(9530));
+    ASSERT_TRUE(listener.ok());
+    setenv("VEMO_ANSI_CODEPAGE", "936", 1);
+    int status = -1;
+    // "登记" in GBK, then a character GBK lacks: its default character.
+    EXPECT_EQ(Notify({"--bind", "127.0.0.1", "--host", "127.0.0.1", "--port", "9530", "登记😀"}, &status), "sent\n");
+    unsetenv("VEMO_ANSI_CODEPAGE");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(listener.WaitTexts(1), std::vector<std::string>{"\xB5\xC7\xBC\xC7?"});
+}
+
+TEST(NotifyClient, TheShortFormGoesToTheDownloadService) {
+    TextListener listener(vemo::platform::LoopbackPort(9530));
+    ASSERT_TRUE(listener.ok());
+    {
+        CNotifyClient client;
+        EXPECT_TRUE(client.SendText(L"FetchHub Regist"));
+        EXPECT_TRUE(client.SendText(L"ExitDownload"));
+    }
+    EXPECT_EQ(listener.WaitTexts(2), (std::vector<std::string>{"FetchHub Regist", "ExitDownload"}));
+}
+
+TEST(NotifyClient, NothingListeningFailsAndLeavesNoThread) {
+    int status = -1;
+    EXPECT_EQ(Notify({"--port", "9530", "a", "b"}, &status), "failed 10061\nfailed 10061\n");
+    EXPECT_EQ(status, 1);
+
     CNotifyClient client;
-    EXPECT_EQ(client.SendText(L"FetchHub Regist"), 0);
+    const size_t before = ThreadCount();
+    SetLastError(0);
+    EXPECT_FALSE(client.SendText(L"FetchHub Regist", L"localhost", L"localhost", L"9530"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAECONNREFUSED));
+    EXPECT_EQ(ThreadCount(), before);
+    // Texts stay on this machine.
+    EXPECT_FALSE(client.SendText(L"x", L"localhost", L"192.0.2.1", L"9530"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAEACCES));
+    EXPECT_EQ(ThreadCount(), before);
 }
