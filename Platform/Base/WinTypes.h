@@ -159,6 +159,14 @@ typedef union _LARGE_INTEGER {
     LONGLONG QuadPart;
 } LARGE_INTEGER;
 
+typedef union _ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    } u;
+    ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+
 // Asynchronous-operation block of file, socket and completion-port calls.
 typedef struct _OVERLAPPED {
     ULONG_PTR Internal;

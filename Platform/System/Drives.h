@@ -25,13 +25,6 @@
 #define DRIVE_RAMDISK 6
 #endif
 
-typedef union _ULARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        DWORD HighPart;
-    } u;
-    ULONGLONG QuadPart;
-} ULARGE_INTEGER, *PULARGE_INTEGER;
 
 // "C:\<0>D:\<0><0>" (upper-case letters). Returns the characters written without the final
 // terminator; when nBufferLength is too small, the size needed (with it) and nothing written.
