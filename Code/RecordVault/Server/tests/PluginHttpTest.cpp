@@ -478,7 +478,9 @@ TEST_F(PluginHttp, ABurstOfClientsIsServed) {
         ASSERT_TRUE(clients.back()->ok()) << "client " << i;
     }
     for (auto& c : clients) ASSERT_TRUE(c->Send("POST /SaveRefs HTTP/1.1\r\nContent-Length: 9\r\n\r\nRefs=W10="));
-    for (auto& c : clients) EXPECT_EQ(c->ReadAll(), kOkReply);
+    // The requests are served in no set order and each writes to the database, so the first
+    // client may wait for all the others: its wait is the whole burst's.
+    for (auto& c : clients) EXPECT_EQ(c->ReadAll(180000), kOkReply);
 }
 
 TEST_F(PluginHttp, ProcessesOfAnotherAccountAreNotServed) {
