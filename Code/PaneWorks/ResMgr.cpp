@@ -1,0 +1,233 @@
+#include "Code/PaneWorks/ResMgr.h"
+
+#include "Code/PaneWorks/EngineLog.h"
+#include "Code/PaneWorks/ValueText.h"
+
+namespace Oru {
+
+CUIResMgr::~CUIResMgr() = default;
+
+BOOL CUIResMgr::InitFromXMlFile(const std::wstring& path, IUINotifyEventCallback* callback) {
+    CMarkup doc;
+    if (!doc.Load(path)) {
+        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromXMlFile", __LINE__, 3, L"load  failed %s", path.c_str());
+        return FALSE;
+    }
+    m_skinPath = path;
+    if (!doc.FindElem(L"Root")) {
+        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromXMlFile", __LINE__, 3, L"xml no root item %s",
+                  path.c_str());
+        return FALSE;
+    }
+    return LoadSections(doc, callback);
+}
+
+BOOL CUIResMgr::InitFromDOC(const std::wstring& text, IUINotifyEventCallback* callback) {
+    CMarkup doc;
+    if (!doc.SetDoc(text)) {
+        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromDOC", __LINE__, 3, L"SetDoc  failed ");
+        return FALSE;
+    }
+    if (!doc.FindElem(L"Root")) {
+        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromDOC", __LINE__, 3, L"xml no root item ");
+        return FALSE;
+    }
+    return LoadSections(doc, callback);
+}
+
+BOOL CUIResMgr::LoadSections(CMarkup& doc, IUINotifyEventCallback* callback) {
+    m_lastPos.clear();
+    doc.IntoElem();
+    if (doc.FindElem(L"ResourcePack")) {
+        doc.IntoElem();
+        while (doc.FindElem()) AddResourcePack(doc);
+        doc.OutOfElem();
+    }
+    if (callback) callback->OnLoadResource(this);
+    if (doc.FindElem(L"DrawObjects")) {
+        doc.IntoElem();
+        while (doc.FindElem()) {
+            const std::wstring kind = doc.GetTagName();
+            const std::wstring id = doc.GetAttrib(L"id");
+            const std::wstring val = doc.GetAttrib(L"val");
+            std::shared_ptr<IUIDraw> draw = IUIDraw::NewUIDraw(kind);
+            if (!draw) continue;
+            if (!val.empty()) {
+                m_draws[ReadDecimal(id)] = draw;
+            } else {
+                draw->InitFromXml(doc, this);
+                m_draws[draw->GetID()] = draw;
+            }
+        }
+        doc.OutOfElem();
+    }
+    if (doc.FindElem(L"Widgets")) {
+        doc.IntoElem();
+        while (doc.FindElem()) NewWidget(doc);
+        doc.OutOfElem();
+    }
+    if (doc.FindElem(L"Windows")) {
+        doc.IntoElem();
+        while (doc.FindElem()) BuildWindow(doc);
+        doc.OutOfElem();
+    }
+    return TRUE;
+}
+
+void CUIResMgr::AddResourcePack(CMarkup& doc) {
+    std::shared_ptr<CResHolder> pack =
+        NewResHolder(ReadDecimal(doc.GetAttrib(L"id")), doc.GetAttrib(L"respath"), ReadDecimal(doc.GetAttrib(L"restype")));
+    doc.IntoElem();
+    while (doc.FindElem()) {
+        const std::wstring val = doc.GetAttrib(L"val");
+        pack->AddResource(doc.GetTagName(), doc.GetAttrib(L"id"), val.c_str());
+    }
+    doc.OutOfElem();
+}
+
+std::shared_ptr<CResHolder> CUIResMgr::NewResHolder(int id, const std::wstring& path, int type) {
+    auto pack = std::make_shared<CResHolder>();
+    pack->SetPackPath(path);
+    pack->SetPackType(type);
+    m_packs[id] = pack;
+    return pack;
+}
+
+std::shared_ptr<ICtrlUnit> CUIResMgr::NewWidget(CMarkup& doc) {
+    const std::wstring id = doc.GetAttrib(L"id");
+    if (!id.empty() && id[0] == L'@') {
+        std::shared_ptr<ICtrlUnit> tmpl = GetWidgetTemplate(ReadDecimal(id.c_str() + 1));
+        auto* skin = dynamic_cast<ISkinCtrl*>(tmpl.get());
+        return skin ? skin->CloneCtrl() : nullptr;
+    }
+    const std::wstring type = TrimText(doc.GetTagName());
+    std::shared_ptr<ICtrlUnit> ctrl = NewCtrlOfType(type);
+    auto* skin = dynamic_cast<ISkinCtrl*>(ctrl.get());
+    if (!skin) {
+        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::NewWidget", __LINE__, 0, L"Unknown Type %s", type.c_str());
+        return nullptr;
+    }
+    skin->InitFromXml(doc, this);
+    if (ctrl->GetID() != -1) m_widgets[ctrl->GetID()] = ctrl;
+    return ctrl;
+}
+
+std::shared_ptr<IUIWindow> CUIResMgr::BuildWindow(CMarkup& doc) {
+    if (!EqualsNoCase(doc.GetTagName(), L"Window")) return nullptr;
+    std::shared_ptr<IUIWindow> window = NewSkinWindow();
+    auto* skin = dynamic_cast<ISkinWindow*>(window.get());
+    if (!skin) return nullptr;
+    skin->InitFromXml(doc, this);
+    m_windows[window->GetID()] = window;
+    return window;
+}
+
+std::shared_ptr<IUIWindow> CUIResMgr::GetWindow(int id, IUINotifyEventCallback* callback, BOOL newInstance) {
+    auto it = m_windows.find(id);
+    if (it == m_windows.end()) {
+        CMarkup doc;
+        if (!doc.Load(m_skinPath) || !doc.FindElem(L"Root")) {
+            EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::GetWindow", __LINE__, 3, L"load  failed %s", m_skinPath.c_str());
+            return nullptr;
+        }
+        doc.IntoElem();
+        if (doc.FindElem(L"Windows")) {
+            doc.IntoElem();
+            while (doc.FindElem()) {
+                const std::wstring wid = TrimText(doc.GetAttrib(L"id"));
+                if (!wid.empty() && ReadDecimal(wid) == id) {
+                    BuildWindow(doc);
+                    break;
+                }
+            }
+        }
+        it = m_windows.find(id);
+        if (it == m_windows.end()) return nullptr;
+    }
+    std::shared_ptr<IUIWindow> window = it->second;
+    if (newInstance) {
+        auto* skin = dynamic_cast<ISkinWindow*>(window.get());
+        window = skin ? skin->CloneWindow() : nullptr;
+        if (!window) return nullptr;
+    }
+    window->SetNotifyCallback(callback);
+    return window;
+}
+
+std::shared_ptr<ICtrlUnit> CUIResMgr::GetWidgetTemplate(int id) const {
+    auto it = m_widgets.find(id);
+    return it == m_widgets.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<IUIDraw> CUIResMgr::GetDrawObject(int id) const {
+    auto it = m_draws.find(id);
+    return it == m_draws.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<CUIDrawSet> CUIResMgr::GetDefaultDrawSet(int kind) {
+    auto it = m_defaultSets.find(kind);
+    if (it != m_defaultSets.end()) return it->second;
+    // The sets are made of the built-in draw kinds; a kind the engine has not registered
+    // adds nothing to its set.
+    std::shared_ptr<CUIDrawSet> set;
+    if (kind <= 6) set = NewDrawSet();
+    m_defaultSets[kind] = set;
+    return set;
+}
+
+std::shared_ptr<CResFont> CUIResMgr::GetDefaultFont() {
+    if (!m_defaultFont) {
+        LOGFONTW lf = DefaultGuiLogFont();
+        SetFaceName(lf, L"微软雅黑");
+        lf.lfHeight = -12;
+        m_defaultFont = CUIObjPool<CResFont>::Create();
+        m_defaultFont->SetLogFont(lf, -1);
+    }
+    return m_defaultFont;
+}
+
+CResHolder* CUIResMgr::LowestPack() const { return m_packs.empty() ? nullptr : m_packs.begin()->second.get(); }
+
+namespace {
+int RefId(const std::wstring& ref) { return ref.size() > 1 ? ReadDecimal(ref.c_str() + 1) : 0; }
+}  // namespace
+
+std::shared_ptr<CResColor> CUIResMgr::GetColorRes(int id, int) const {
+    std::shared_ptr<CResColor> out;
+    if (CResHolder* p = LowestPack()) p->GetColor(id, out);
+    return out;
+}
+std::shared_ptr<CResString> CUIResMgr::GetStringRes(int id, int) const {
+    std::shared_ptr<CResString> out;
+    if (CResHolder* p = LowestPack()) p->GetString(id, out);
+    return out;
+}
+std::shared_ptr<CResFont> CUIResMgr::GetFontRes(int id, int) const {
+    std::shared_ptr<CResFont> out;
+    if (CResHolder* p = LowestPack()) p->GetFont(id, out);
+    return out;
+}
+std::shared_ptr<CResImage> CUIResMgr::GetImageRes(int id, int) const {
+    std::shared_ptr<CResImage> out;
+    if (CResHolder* p = LowestPack()) p->GetImage(id, out);
+    return out;
+}
+std::shared_ptr<CResGifImage> CUIResMgr::GetGifRes(int id, int) const {
+    std::shared_ptr<CResGifImage> out;
+    if (CResHolder* p = LowestPack()) p->GetGifImage(id, out);
+    return out;
+}
+std::shared_ptr<CResColor> CUIResMgr::GetColorRes(const std::wstring& ref) const { return GetColorRes(RefId(ref)); }
+std::shared_ptr<CResString> CUIResMgr::GetStringRes(const std::wstring& ref) const { return GetStringRes(RefId(ref)); }
+std::shared_ptr<CResFont> CUIResMgr::GetFontRes(const std::wstring& ref) const { return GetFontRes(RefId(ref)); }
+std::shared_ptr<CResImage> CUIResMgr::GetImageRes(const std::wstring& ref) const { return GetImageRes(RefId(ref)); }
+std::shared_ptr<CResGifImage> CUIResMgr::GetGifRes(const std::wstring& ref) const { return GetGifRes(RefId(ref)); }
+
+BOOL CUIResMgr::AddResource(int resId, const wchar_t* value, int kind, int packId) {
+    if (packId == -1 || kind < 0 || kind > 4) return FALSE;
+    auto it = m_packs.find(packId);
+    if (it == m_packs.end()) return FALSE;
+    return it->second->AddResource(static_cast<EResKind>(kind), resId, value ? value : L"") ? TRUE : FALSE;
+}
+
+}  // namespace Oru

@@ -1,0 +1,89 @@
+#pragma once
+// One loaded skin. The XML document's root "Root" holds up to four sections, read once each
+// and in this order: "ResourcePack" (packs of colours, strings, fonts, images and GIFs),
+// "DrawObjects", "Widgets" (control templates) and "Windows"; a section written before one
+// already found is not read, and only the first section of each name counts. Everything is
+// built at load and filed by id (a later id replaces an earlier one); lookups of resources
+// search only the pack with the lowest id.
+//
+// A skin that does not parse or has no "Root" leaves the manager empty (the load is logged);
+// an empty manager answers every lookup with an empty result.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Code/PaneWorks/ResHolder.h"
+#include "Code/PaneWorks/ResImage.h"
+#include "Code/PaneWorks/SkinElements.h"
+#include "Header/PaneWorks/PaneWorksExport.h"
+#include "Header/PaneWorks/UIFactory.h"
+#include "Platform/Xml/Markup.h"
+
+namespace Oru {
+
+class PANEWORKS_API CUIResMgr : public IResManager {
+public:
+    CUIResMgr() = default;
+    virtual ~CUIResMgr();
+    CUIResMgr(const CUIResMgr&) = delete;
+    CUIResMgr& operator=(const CUIResMgr&) = delete;
+
+    BOOL InitFromXMlFile(const std::wstring& path, IUINotifyEventCallback* callback);
+    BOOL InitFromDOC(const std::wstring& text, IUINotifyEventCallback* callback);
+    // The document positioned on "Root"; always TRUE.
+    BOOL LoadSections(CMarkup& doc, IUINotifyEventCallback* callback);
+
+    // The document positioned on a pack element.
+    void AddResourcePack(CMarkup& doc);
+    std::shared_ptr<CResHolder> NewResHolder(int id, const std::wstring& path, int type);
+    // The document positioned on a control element; "@id" gives a clone of template id.
+    std::shared_ptr<ICtrlUnit> NewWidget(CMarkup& doc);
+    // The document positioned on a child of "Windows"; empty unless it is a "Window".
+    std::shared_ptr<IUIWindow> BuildWindow(CMarkup& doc);
+    // The window with that id (built from the skin file on a miss), or a new one made from it;
+    // the callback is stored in the result.
+    std::shared_ptr<IUIWindow> GetWindow(int id, IUINotifyEventCallback* callback, BOOL newInstance);
+
+    std::shared_ptr<ICtrlUnit> GetWidgetTemplate(int id) const;
+    std::shared_ptr<IUIDraw> GetDrawObject(int id) const;
+    // Draw sets of controls without "draw" (kinds 6 and below), made once per kind.
+    std::shared_ptr<CUIDrawSet> GetDefaultDrawSet(int kind);
+    std::shared_ptr<CResFont> GetDefaultFont();
+
+    std::shared_ptr<CResColor> GetColorRes(int id, int reserved = 0) const;
+    std::shared_ptr<CResString> GetStringRes(int id, int reserved = 0) const;
+    std::shared_ptr<CResFont> GetFontRes(int id, int reserved = 0) const;
+    std::shared_ptr<CResImage> GetImageRes(int id, int reserved = 0) const;
+    std::shared_ptr<CResGifImage> GetGifRes(int id, int reserved = 0) const;
+    // "@" and a decimal id.
+    std::shared_ptr<CResColor> GetColorRes(const std::wstring& ref) const;
+    std::shared_ptr<CResString> GetStringRes(const std::wstring& ref) const;
+    std::shared_ptr<CResFont> GetFontRes(const std::wstring& ref) const;
+    std::shared_ptr<CResImage> GetImageRes(const std::wstring& ref) const;
+    std::shared_ptr<CResGifImage> GetGifRes(const std::wstring& ref) const;
+
+    BOOL AddResource(int resId, const wchar_t* value, int kind, int packId) override;
+
+    const std::map<int, std::shared_ptr<CResHolder>>& Packs() const { return m_packs; }
+    const std::map<int, std::shared_ptr<IUIDraw>>& DrawObjects() const { return m_draws; }
+    const std::map<int, std::shared_ptr<ICtrlUnit>>& Widgets() const { return m_widgets; }
+    const std::map<int, std::shared_ptr<IUIWindow>>& Windows() const { return m_windows; }
+    const std::wstring& SkinPath() const { return m_skinPath; }
+    // The last position text read in this load (controls without "pos" take it).
+    std::wstring& LastPosText() { return m_lastPos; }
+
+private:
+    CResHolder* LowestPack() const;
+
+    std::map<int, std::shared_ptr<CResHolder>> m_packs;
+    std::map<int, std::shared_ptr<IUIDraw>> m_draws;
+    std::map<int, std::shared_ptr<CUIDrawSet>> m_defaultSets;
+    std::map<int, std::shared_ptr<IUIWindow>> m_windows;
+    std::map<int, std::shared_ptr<ICtrlUnit>> m_widgets;
+    std::shared_ptr<CResFont> m_defaultFont;
+    std::wstring m_skinPath;
+    std::wstring m_lastPos;
+};
+
+}  // namespace Oru

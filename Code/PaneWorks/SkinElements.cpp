@@ -1,0 +1,87 @@
+#include "Code/PaneWorks/SkinElements.h"
+
+#include <map>
+#include <mutex>
+
+#include "Code/PaneWorks/EngineLog.h"
+
+namespace Oru {
+
+namespace {
+
+struct SKinds {
+    std::mutex lock;
+    std::map<std::wstring, DrawKindMaker> draws;
+    std::map<std::wstring, CtrlTypeMaker> ctrls;
+    WindowMaker window = nullptr;
+};
+
+SKinds& Kinds() {
+    static SKinds* k = new SKinds;
+    return *k;
+}
+
+}  // namespace
+
+void RegisterDrawKind(const std::wstring& name, DrawKindMaker maker) {
+    std::lock_guard<std::mutex> g(Kinds().lock);
+    Kinds().draws[name] = maker;
+}
+
+std::shared_ptr<IUIDraw> IUIDraw::NewUIDraw(const std::wstring& kind) {
+    DrawKindMaker maker = nullptr;
+    {
+        std::lock_guard<std::mutex> g(Kinds().lock);
+        auto it = Kinds().draws.find(kind);
+        if (it != Kinds().draws.end()) maker = it->second;
+    }
+    std::shared_ptr<IUIDraw> draw = maker ? maker() : nullptr;
+    if (!draw) EngineLog(L"UIDraw", L"Oru::IUIDraw::NewUIDraw", __LINE__, 3, L"new %s failed", kind.c_str());
+    return draw;
+}
+
+int CUIDrawSet::Draw(HDC hdc, const RECT& rect, int state, const wchar_t* text, int param) {
+    for (const auto& d : m_draws)
+        if (d) d->Draw(hdc, rect, state, text, param);
+    return 0;
+}
+
+BOOL CUIDrawSet::Measure(HDC hdc, RECT* rect, int state, const wchar_t* text, int param) {
+    BOOL any = FALSE;
+    for (const auto& d : m_draws)
+        if (d && d->Measure(hdc, rect, state, text, param)) any = TRUE;
+    return any;
+}
+
+std::shared_ptr<CUIDrawSet> NewDrawSet() { return CUIObjPool<CUIDrawSet>::Create(); }
+
+void RegisterCtrlType(const std::wstring& name, CtrlTypeMaker maker) {
+    std::lock_guard<std::mutex> g(Kinds().lock);
+    Kinds().ctrls[name] = maker;
+}
+
+std::shared_ptr<ICtrlUnit> NewCtrlOfType(const std::wstring& name) {
+    CtrlTypeMaker maker = nullptr;
+    {
+        std::lock_guard<std::mutex> g(Kinds().lock);
+        auto it = Kinds().ctrls.find(name);
+        if (it != Kinds().ctrls.end()) maker = it->second;
+    }
+    return maker ? maker() : nullptr;
+}
+
+void RegisterWindowMaker(WindowMaker maker) {
+    std::lock_guard<std::mutex> g(Kinds().lock);
+    Kinds().window = maker;
+}
+
+std::shared_ptr<IUIWindow> NewSkinWindow() {
+    WindowMaker maker;
+    {
+        std::lock_guard<std::mutex> g(Kinds().lock);
+        maker = Kinds().window;
+    }
+    return maker ? maker() : nullptr;
+}
+
+}  // namespace Oru
