@@ -354,49 +354,36 @@ RECT CUIPositionEx::CalcRect(RECT P, RECT S, RECT C, RECT U) const {
             }
         }
     } else {
-        const LONG pw = P.right - P.left, ph = P.bottom - P.top;
-        const LONG sw = S.right - S.left, sh = S.bottom - S.top;
+        // One axis at a time: x for left, right and width, y for top, bottom and height.
+        struct Axis {
+            LONG pNear, pFar, sNear, sFar, uFar, content;
+            LONG *near, *far;
+        };
+        const Axis x = {P.left, P.right, S.left, S.right, U.right, cw, &R.left, &R.right};
+        const Axis y = {P.top, P.bottom, S.top, S.bottom, U.bottom, ch, &R.top, &R.bottom};
         for (int i = 0; i < kCount; ++i) {
             const SPosLength& L = m_len[i];
             if (L.anchor == -1) continue;
+            const Axis& a = (i == kLeft || i == kRight || i == kWidth) ? x : y;
             const int o = L.offset;
             const double k = L.ratio;
-            switch (i) {
-            case kLeft:
-            case kRight: {
-                LONG v = L.anchor == 0   ? P.left + Trunc(pw * k) + o
-                         : L.anchor == 1 ? S.left + Trunc(sw * k) + o
-                         : L.anchor == 2 ? (i == kLeft ? U.right : S.right) + o
-                                         : (i == kLeft ? S.right : U.right) + o;
-                (i == kLeft ? R.left : R.right) = Clamp(v, L);
-                break;
+            if (i == kWidth || i == kHeight) {
+                const LONG from = *a.near;
+                const LONG end = L.anchor == 0   ? from + Trunc((a.pFar - a.pNear) * k) + o
+                                 : L.anchor == 1 ? from + Trunc((a.sFar - a.sNear) * k) + o
+                                 : L.anchor == 2 ? a.pFar + o
+                                                 : from + a.content + o;
+                *a.far = from + Clamp(end - from, L);
+                continue;
             }
-            case kTop:
-            case kBottom: {
-                LONG v = L.anchor == 0   ? P.top + Trunc(ph * k) + o
-                         : L.anchor == 1 ? S.top + Trunc(sh * k) + o
-                         : L.anchor == 2 ? (i == kTop ? U.bottom : S.bottom) + o
-                                         : (i == kTop ? S.bottom : U.bottom) + o;
-                (i == kTop ? R.top : R.bottom) = Clamp(v, L);
-                break;
-            }
-            case kWidth: {
-                LONG right = L.anchor == 0   ? R.left + Trunc(pw * k) + o
-                             : L.anchor == 1 ? R.left + Trunc(sw * k) + o
-                             : L.anchor == 2 ? P.right + o
-                                             : R.left + cw + o;
-                R.right = R.left + Clamp(right - R.left, L);
-                break;
-            }
-            default: {
-                LONG bottom = L.anchor == 0   ? R.top + Trunc(ph * k) + o
-                              : L.anchor == 1 ? R.top + Trunc(sh * k) + o
-                              : L.anchor == 2 ? P.bottom + o
-                                              : R.top + ch + o;
-                R.bottom = R.top + Clamp(bottom - R.top, L);
-                break;
-            }
-            }
+            // "?" anchors: the near edge follows the union (2) or the sibling (3), the far
+            // edge the sibling (2) or the union (3).
+            const bool nearEdge = i == kLeft || i == kTop;
+            const LONG v = L.anchor == 0   ? a.pNear + Trunc((a.pFar - a.pNear) * k) + o
+                           : L.anchor == 1 ? a.sNear + Trunc((a.sFar - a.sNear) * k) + o
+                           : L.anchor == 2 ? (nearEdge ? a.uFar : a.sFar) + o
+                                           : (nearEdge ? a.sFar : a.uFar) + o;
+            *(nearEdge ? a.near : a.far) = Clamp(v, L);
         }
     }
     AlignRect(&R, &P, m_align);

@@ -15,24 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct OrderDraw : IUIDraw {
-    int id = -1;
-    std::wstring KindName() const override { return L"DrawRect"; }
-    int GetID() const override { return id; }
-    void InitFromXml(CMarkup& doc, CUIResMgr* mgr) override { ParseAttrInt(&id, L"id", doc, mgr); }
-    int Draw(HDC, const RECT&, int, const wchar_t*, int) override {
-        Drawn().push_back(id);
-        return 0;
-    }
-    BOOL Measure(HDC, RECT* rect, int, const wchar_t*, int) override {
-        rect->right = rect->left + 10 * id;
-        return TRUE;
-    }
-    static std::vector<int>& Drawn() {
-        static std::vector<int> d;
-        return d;
-    }
-};
+using OrderDraw = RecordingDraw;
 
 struct TitledWindow : IUIWindow, ISkinWindow {
     int id = -1;
@@ -51,7 +34,7 @@ struct TitledWindow : IUIWindow, ISkinWindow {
 class PaneWorksFactory : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterDrawKind(L"DrawRect", [] { return std::shared_ptr<IUIDraw>(std::make_shared<OrderDraw>()); });
+        RegisterDrawKind(L"DrawRect", &RecordingDraw::Make);
         RegisterWindowMaker([] { return std::shared_ptr<IUIWindow>(std::make_shared<TitledWindow>()); });
         m_skin = dir.path() / "skin.xml";
         vemo::test::WriteFile(m_skin, "<Root><ResourcePack><P id=\"1\" respath=\"" + dir.str() + R"(">

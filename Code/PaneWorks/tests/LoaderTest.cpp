@@ -16,27 +16,7 @@ using namespace pwtest;
 
 namespace {
 
-struct FakeDraw : IUIDraw {
-    int id = -1;
-    bool read = false;
-    std::shared_ptr<CResColor> fill;
-    std::wstring KindName() const override { return L"DrawRect"; }
-    int GetID() const override { return id; }
-    void InitFromXml(CMarkup& doc, CUIResMgr* mgr) override {
-        read = true;
-        ParseAttrInt(&id, L"id", doc, mgr);
-        ParseAttrColor(&fill, L"fillcolor", doc, mgr);
-    }
-    int Draw(HDC, const RECT&, int, const wchar_t*, int) override {
-        Drawn().push_back(id);
-        return 0;
-    }
-    BOOL Measure(HDC, RECT*, int, const wchar_t*, int) override { return TRUE; }
-    static std::vector<int>& Drawn() {
-        static std::vector<int> d;
-        return d;
-    }
-};
+using FakeDraw = RecordingDraw;
 
 struct FakeCtrl : ICtrlUnit, ISkinCtrl {
     int id = -1;
@@ -81,7 +61,7 @@ struct FakeWindow : IUIWindow, ISkinWindow {
 class PaneWorksLoader : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterDrawKind(L"DrawRect", [] { return std::shared_ptr<IUIDraw>(std::make_shared<FakeDraw>()); });
+        RegisterDrawKind(L"DrawRect", &RecordingDraw::Make);
         RegisterCtrlType(L"CtrlUnit", [] { return std::shared_ptr<ICtrlUnit>(std::make_shared<FakeCtrl>()); });
         RegisterWindowMaker([] { return std::shared_ptr<IUIWindow>(std::make_shared<FakeWindow>()); });
     }

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Code/PaneWorks/AttrParse.h"
 #include "Code/PaneWorks/EngineLog.h"
+#include "Code/PaneWorks/ResValues.h"
+#include "Code/PaneWorks/SkinElements.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
@@ -68,6 +71,34 @@ private:
         static std::vector<std::string> v;
         return v;
     }
+};
+
+// A draw kind of the tests' own: reads "id" and "fillcolor", records the ids it drew, and
+// measures 10 pixels per unit of its id.
+struct RecordingDraw : Oru::IUIDraw {
+    int id = -1;
+    bool read = false;
+    std::shared_ptr<Oru::CResColor> fill;
+    std::wstring KindName() const override { return L"DrawRect"; }
+    int GetID() const override { return id; }
+    void InitFromXml(CMarkup& doc, Oru::CUIResMgr* mgr) override {
+        read = true;
+        Oru::ParseAttrInt(&id, L"id", doc, mgr);
+        Oru::ParseAttrColor(&fill, L"fillcolor", doc, mgr);
+    }
+    int Draw(HDC, const RECT&, int, const wchar_t*, int) override {
+        Drawn().push_back(id);
+        return 0;
+    }
+    BOOL Measure(HDC, RECT* rect, int, const wchar_t*, int) override {
+        rect->right = rect->left + 10 * id;
+        return TRUE;
+    }
+    static std::vector<int>& Drawn() {
+        static std::vector<int> d;
+        return d;
+    }
+    static std::shared_ptr<Oru::IUIDraw> Make() { return std::make_shared<RecordingDraw>(); }
 };
 
 }  // namespace pwtest
