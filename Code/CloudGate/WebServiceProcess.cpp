@@ -23,6 +23,7 @@
 #include "Platform/Text/Format.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Xml/XmlDom.h"
+#include "Platform/System/CaughtException.h"
 
 CAppModule _Module;
 
@@ -153,6 +154,7 @@ int GetXmlIniFromWeb() {
         CXLOG_MSG(L"获取配置文件完成");
         return 1;
     } catch (...) {
+        CXLOG_ERR(L"reading the configuration failed: %s", vemo::platform::CaughtExceptionText().c_str());
         CXLOG_MSG(L"获取配置文件完成");
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "Code/HostBook/ConfigDocument.h"
 #include "Code/HostBook/HostBookPaths.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/CaughtException.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ CHostBook::CHostBook() : m_shared(std::make_shared<SShared>()) {
         try {
             Refresh(shared);
         } catch (...) {
-            // Ends quietly: what was set stays set.
+            // What was set stays set.
+            CXLOG_ERR(L"the configuration refresh failed: %s", vemo::platform::CaughtExceptionText().c_str());
         }
         std::lock_guard<std::mutex> lock(shared->doneMutex);
         shared->done = true;

@@ -7,6 +7,7 @@
 #include "Code/NetCourier/FakeNotifyWnd.h"
 #include "Header/NetCourier/WebCommands.h"
 #include "Platform/Base/Root.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Process.h"
@@ -272,6 +273,7 @@ bool CDataRecvClient::BeginSend(int id, std::shared_ptr<CCmdEvent>& cmd, int& er
         TakeSequence();
         return true;
     } catch (...) {
+        NETCOURIER_LOG_ERR(L"command %d cannot be started (%s)", id, vemo::platform::CaughtExceptionText().c_str());
         m_sendLock.unlock();
         error = NETCOURIER_ERR_CLIENT;
         return false;
@@ -325,7 +327,7 @@ bool CDataRecvClient::EndSend(uint32_t timeOut, const std::shared_ptr<CCmdEvent>
         if (error == NETCOURIER_ERR_TIMEOUT) NETCOURIER_LOG_ERR(L"命令超时");
     } catch (...) {
         DWORD last = GetLastError();
-        NETCOURIER_LOG_ERR(L"%s", CodeWithText(last).c_str());
+        NETCOURIER_LOG_ERR(L"%s (%s)", CodeWithText(last).c_str(), vemo::platform::CaughtExceptionText().c_str());
         error = last != 0 ? static_cast<int>(last) : NETCOURIER_ERR_CLIENT;
         std::lock_guard<std::mutex> g(m_pendingLock);
         WithdrawLocked(cmd);

@@ -33,6 +33,7 @@
 #include "Header/NetCourier/IWebServiceNotify.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Sync.h"
 #include "Platform/Window/Window.h"
@@ -218,6 +219,8 @@ int CDataRecvClient::Command(int id, ICmdOutput* output, WriteArgs&& writeArgs) 
     try {
         writeArgs(m_sendBuffer);
     } catch (...) {
+        NETCOURIER_LOG_ERR(L"the arguments of command %d cannot be written (%s)", id,
+                           vemo::platform::CaughtExceptionText().c_str());
         return AbandonSend(cmd);
     }
     return EndSend(ReplyTimeOut(), cmd, error) ? 0 : error;

@@ -3,6 +3,7 @@
 
 #include "Code/NetCourier/DataRecvClient.h"
 #include "Common/Stream/WebRecords.h"
+#include "Platform/System/CaughtException.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void CDataRecvClient::OnRecvData(CMsgBuffer& frame) {
         kind = frame.ReadInt32();
         status = frame.ReadInt32();
         if (status == 0) error = frame.ReadInt32();
-    } catch (...) {
+    } catch (const CMsgBufferError&) {
         // The stream cannot be trusted past a frame without its header: close the
         // connection, which fails a waiting command; the next command connects anew.
         NETCOURIER_LOG_ERR(L"frame of %u bytes without a complete header; connection closed",
@@ -53,8 +54,8 @@ void CDataRecvClient::OnRecvData(CMsgBuffer& frame) {
         try {
             PostNotify(DecodeNotify(kind, frame));
         } catch (...) {
-            NETCOURIER_LOG_ERR(L"notification %d of %u bytes cannot be decoded; dropped", kind,
-                      static_cast<unsigned>(frame.GetLength()));
+            NETCOURIER_LOG_ERR(L"notification %d of %u bytes cannot be decoded (%s); dropped", kind,
+                               static_cast<unsigned>(frame.GetLength()), vemo::platform::CaughtExceptionText().c_str());
         }
         return;
     }
@@ -68,6 +69,8 @@ void CDataRecvClient::OnRecvData(CMsgBuffer& frame) {
             try {
                 out->Decode(frame);
             } catch (...) {
+                NETCOURIER_LOG_ERR(L"the reply to command %d cannot be decoded (%s)", kind,
+                                   vemo::platform::CaughtExceptionText().c_str());
                 status = 0;
                 error = 0;
             }

@@ -14,6 +14,7 @@
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Windows.h"
 #include "Platform/Window/Window.h"
+#include "Platform/System/CaughtException.h"
 
 namespace {
 
@@ -330,10 +331,10 @@ void CDataRecvMiddle::OnConnectionClosed(CSocketWrap& client) {
 void CDataRecvMiddle::OnFullDataReceived(CMsgBuffer& frame, SOCKET) {
     try {
         OnNotifyPacket(frame);
-    } catch (int e) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"a frame could not be read (%d) and was dropped", e);
-    } catch (const std::exception& e) {
+    } catch (const CMsgBufferError& e) {
         SWB_LOG(CXLOG_LEVEL_WARNING, L"a frame could not be read (%hs) and was dropped", e.what());
+    } catch (...) {
+        SWB_LOG(CXLOG_LEVEL_ERROR, L"a frame failed and was dropped: %s", vemo::platform::CaughtExceptionText().c_str());
     }
 }
 
@@ -410,6 +411,8 @@ int CDataRecvMiddle::SendRequest(const RequestHeader& header, std::shared_ptr<So
     try {
         sent = sendOn(connection);
     } catch (...) {
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"request %d could not be sent: %s", header.nRequestId,
+                vemo::platform::CaughtExceptionText().c_str());
         forget();
         markBroken(connection);
         DWORD e = GetLastError();
@@ -511,7 +514,7 @@ int CDataRecvMiddle::DoRequestEx(VaultRequest request, const std::function<void(
             }
             try {
                 readOutputs(rc, out);
-            } catch (...) {
+            } catch (const CMsgBufferError&) {
                 SWB_LOG(CXLOG_LEVEL_WARNING, L"the reply to request %d is shorter than its outputs", requestId);
                 SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
                 return SWB_ERR_CLIENT_UNKNOWN;
@@ -525,6 +528,7 @@ int CDataRecvMiddle::DoRequestEx(VaultRequest request, const std::function<void(
         return rc;
     } catch (...) {
         // The request stream could not grow (241), or writing an argument failed.
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"request %d failed: %s", requestId, vemo::platform::CaughtExceptionText().c_str());
         if (connection) releaseSockConnect(connection);
         SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
         return SWB_ERR_CLIENT_UNKNOWN;
@@ -604,6 +608,7 @@ int CDataRecvMiddle::RegistClient(int kind, const std::wstring& text1, const std
     try {
         rc = SendRegistration(false);
     } catch (...) {
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"the registration failed: %s", vemo::platform::CaughtExceptionText().c_str());
         SetLastError(static_cast<DWORD>(SWB_ERR_CLIENT_UNKNOWN));
         return SWB_ERR_CLIENT_UNKNOWN;
     }

@@ -419,8 +419,8 @@ void CDataRecvMiddle::HandleNotice(CMsgBuffer& frame, int32_t id, int32_t result
     Notices notices;
     try {
         notices = Decode(frame, id, result);
-    } catch (int e) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be read (%d) and was dropped", id, e);
+    } catch (const CMsgBufferError& e) {
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be read (%hs) and was dropped", id, e.what());
         return;
     }
     // Posted in the order of their records.

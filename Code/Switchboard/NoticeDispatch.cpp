@@ -69,8 +69,8 @@ void CDataRecvMiddle::OnNoticeMessage(CommandNotice* notice) {
         Dispatch(*owned);
     } catch (const boost::bad_any_cast&) {
         SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d holds other values than its kind and was dropped", owned->nId);
-    } catch (int e) {
-        SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be read (%d) and was dropped", owned->nId, e);
+    } catch (const CMsgBufferError& e) {
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d could not be read (%hs) and was dropped", owned->nId, e.what());
     } catch (const std::exception& e) {
         SWB_LOG(CXLOG_LEVEL_WARNING, L"notice %d failed (%hs)", owned->nId, e.what());
     }

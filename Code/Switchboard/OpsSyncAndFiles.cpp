@@ -7,6 +7,7 @@
 #include "Code/Switchboard/SafeLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Windows.h"
+#include "Platform/System/CaughtException.h"
 
 using namespace switchboard;
 
@@ -269,6 +270,7 @@ int CDataRecvMiddle::RegistUser(const std::wstring& user, const std::wstring& id
         RegistUserTiming(detailed, L"Lumio Init_RegistUser3");
         return reply.nResult;
     } catch (...) {
+        SWB_LOG(CXLOG_LEVEL_WARNING, L"the user registration failed: %s", vemo::platform::CaughtExceptionText().c_str());
         if (connection) releaseSockConnect(connection);
         return Refuse(SWB_ERR_CLIENT_UNKNOWN);
     }

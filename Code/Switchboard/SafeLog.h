@@ -1,6 +1,7 @@
 #pragma once
 // Logging that never throws: the module's logger refuses work once the module is unloading,
-// and the library may still write from its receive threads or its destructor then.
+// and the library may still write from its receive threads or its destructor then. What the
+// logger throws then is dropped: there is nothing left to write it to.
 
 #include "Common/Log/CxLog.h"
 

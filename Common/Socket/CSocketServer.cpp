@@ -6,6 +6,7 @@
 
 #include "Common/Log/CxLog.h"
 #include "Platform/Net/SocketExtras.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Error.h"
 
 namespace {
@@ -68,7 +69,8 @@ bool CSocketServer::Start(LPCWSTR host, LPCWSTR port, int family, int type, DWOR
             // Nothing of this server is touched after this point.
             state->ended.notify_all();
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        CXLOG_ERR(L"no accept thread: %hs", e.what());
         m_listen.Close();
         m_acceptState.reset();
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -201,6 +203,8 @@ DWORD WINAPI CSocketServer::ConnectionWorkItem(LPVOID context) {
     try {
         server->ServeConnection(s);
     } catch (...) {
+        CXLOG_ERR(L"the work item of connection %d ended by an exception: %s", static_cast<int>(s),
+                  vemo::platform::CaughtExceptionText().c_str());
     }
     t_servingServer = outer;
     server->WorkItemDone();
@@ -280,7 +284,10 @@ void CSocketServer::ServeConnection(SOCKET s) {
             if (auto* h = H()) h->OnConnectionError(server, code);
         }
     } catch (...) {
-        CXLOG_ERR(L"exception in the receive loop of connection %d", static_cast<int>(s));
+        // A frame that could not be read (the record stream's error) or any other failure of
+        // its handler ends the connection.
+        CXLOG_ERR(L"exception in the receive loop of connection %d: %s", static_cast<int>(s),
+                  vemo::platform::CaughtExceptionText().c_str());
     }
     if (stream) {
         if (registered) {
@@ -288,6 +295,8 @@ void CSocketServer::ServeConnection(SOCKET s) {
             try {
                 if (auto* h = H()) h->OnRemoveConnection(server, s);
             } catch (...) {
+                CXLOG_ERR(L"removing connection %d failed: %s", static_cast<int>(s),
+                          vemo::platform::CaughtExceptionText().c_str());
             }
         }
     } else {
@@ -296,6 +305,8 @@ void CSocketServer::ServeConnection(SOCKET s) {
     try {
         if (auto* h = H()) h->OnConnectionLoopEnd(server);
     } catch (...) {
+        CXLOG_ERR(L"the end of the receive loop of connection %d failed: %s", static_cast<int>(s),
+                  vemo::platform::CaughtExceptionText().c_str());
     }
     connection.Close();
 }

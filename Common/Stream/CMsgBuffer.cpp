@@ -35,6 +35,14 @@ inline uint32_t LoadLE32(const BYTE* p) {
 
 }  // namespace
 
+const char* CMsgBufferError::what() const noexcept {
+    switch (m_code) {
+        case MSGBUF_ERR_WRITE: return "record stream error 241: a write does not fit";
+        case MSGBUF_ERR_READ: return "record stream error 242: a read passes the end of the data";
+    }
+    return "record stream error";
+}
+
 CMsgBuffer::CMsgBuffer(DWORD capacity, bool growable) : m_growable(growable) {
     if (capacity > 0) {
         m_data = static_cast<BYTE*>(std::malloc(capacity));
@@ -48,7 +56,7 @@ CMsgBuffer::CMsgBuffer(const CMsgBuffer& other)
     : m_length(other.m_length), m_cursor(other.m_cursor), m_growable(other.m_growable) {
     if (other.m_capacity > 0) {
         m_data = static_cast<BYTE*>(std::malloc(other.m_capacity));
-        if (!m_data) throw MSGBUF_ERR_WRITE;
+        if (!m_data) throw CMsgBufferError(MSGBUF_ERR_WRITE);
         m_capacity = other.m_capacity;
         if (m_length > 0) std::memcpy(m_data, other.m_data, m_length);
     }
@@ -102,7 +110,7 @@ bool CMsgBuffer::MakeRoom(DWORD size) {
 }
 
 void CMsgBuffer::RoomOrThrow(DWORD size) {
-    if (!MakeRoom(size)) throw MSGBUF_ERR_WRITE;
+    if (!MakeRoom(size)) throw CMsgBufferError(MSGBUF_ERR_WRITE);
     // A cursor placed past the length leaves a gap: never send stale heap bytes.
     if (m_cursor > m_length) std::memset(m_data + m_length, 0, m_cursor - m_length);
 }
@@ -113,7 +121,7 @@ void CMsgBuffer::Advance(DWORD n) {
 }
 
 void CMsgBuffer::RequireReadable(DWORD n) const {
-    if (static_cast<uint64_t>(m_cursor) + n > m_length) throw MSGBUF_ERR_READ;
+    if (static_cast<uint64_t>(m_cursor) + n > m_length) throw CMsgBufferError(MSGBUF_ERR_READ);
 }
 
 CMsgBuffer& CMsgBuffer::WriteInt32(int32_t value) {
@@ -146,7 +154,7 @@ CMsgBuffer& CMsgBuffer::Write16(const void* bytes) {
 
 CMsgBuffer& CMsgBuffer::WriteString(std::wstring_view s) {
     size_t units = vemo::text::Utf16Units(s);
-    if (units > (kMaxSize - 2) / 2) throw MSGBUF_ERR_WRITE;
+    if (units > (kMaxSize - 2) / 2) throw CMsgBufferError(MSGBUF_ERR_WRITE);
     DWORD bytes = static_cast<DWORD>(units * 2);
     WriteInt32(static_cast<int32_t>(bytes + 2));
     if (bytes > 0) {
@@ -162,7 +170,7 @@ CMsgBuffer& CMsgBuffer::WriteString(std::wstring_view s) {
 }
 
 CMsgBuffer& CMsgBuffer::WriteNarrowString(std::string_view s) {
-    if (s.size() > kMaxSize - 1) throw MSGBUF_ERR_WRITE;
+    if (s.size() > kMaxSize - 1) throw CMsgBufferError(MSGBUF_ERR_WRITE);
     DWORD n = static_cast<DWORD>(s.size());
     WriteInt32(static_cast<int32_t>(n + 1));
     if (n > 0) {
@@ -210,7 +218,7 @@ CMsgBuffer& CMsgBuffer::ReadString(std::wstring& out) {
         out.clear();
         return *this;
     }
-    if (!p) throw MSGBUF_ERR_READ;
+    if (!p) throw CMsgBufferError(MSGBUF_ERR_READ);
     if (count < 2 || (p[0] == 0 && p[1] == 0)) {  // no unit, or the first unit is the zero
         out.clear();
         return *this;
@@ -226,7 +234,7 @@ CMsgBuffer& CMsgBuffer::ReadNarrowString(std::string& out) {
         out.clear();
         return *this;
     }
-    if (!p) throw MSGBUF_ERR_READ;
+    if (!p) throw CMsgBufferError(MSGBUF_ERR_READ);
     const void* zero = std::memchr(p, 0, count);
     size_t n = zero ? static_cast<size_t>(static_cast<const BYTE*>(zero) - p) : count;
     out.assign(reinterpret_cast<const char*>(p), n);

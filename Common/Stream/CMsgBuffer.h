@@ -10,25 +10,40 @@
 //
 // One cursor serves reads and writes. The length is a high-water mark: after every read or
 // write it is raised to the cursor when the cursor has passed it, and no stream operation
-// lowers it. Errors are thrown as plain int: 241 when a write does not fit (the buffer may not
-// grow, or growing failed), 242 when a read would pass the length. The step that throws
-// leaves cursor and length unchanged. A wide or narrow string is written in three steps
-// (count, characters, terminator), so a fixed buffer may throw 241 after the count was
-// written; the frame is then abandoned by its writer.
+// lowers it. Errors are thrown as CMsgBufferError, the stream's one exception type, which
+// carries the code: 241 when a write does not fit (the buffer may not grow, or growing
+// failed), 242 when a read would pass the length. The step that throws leaves cursor and
+// length unchanged. A wide or narrow string is written in three steps (count, characters,
+// terminator), so a fixed buffer may throw 241 after the count was written; the frame is then
+// abandoned by its writer. The stream never catches its own errors: whoever decodes a frame
+// catches CMsgBufferError around the whole decode and treats the frame as failed.
 //
 // Not thread-safe: one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Base/WinTypes.h"
 
-// The codes are thrown as plain int.
+// The codes of CMsgBufferError.
 constexpr int MSGBUF_ERR_WRITE = 241;  // a write does not fit and the buffer cannot grow
 constexpr int MSGBUF_ERR_READ = 242;   // a read would pass the valid length
+
+// The error of the record stream: a read past the valid data (242) or a write that does not
+// fit (241). what() names the code, for logs.
+class CMsgBufferError : public std::exception {
+public:
+    explicit CMsgBufferError(int code) noexcept : m_code(code) {}
+    int Code() const noexcept { return m_code; }
+    const char* what() const noexcept override;
+
+private:
+    int m_code;
+};
 
 class CMsgBuffer {
 public:
@@ -44,7 +59,7 @@ public:
     // `size` bytes; false (block and capacity unchanged) when that fails.
     bool Reserve(DWORD size);
 
-    // Writing. Every write but WriteBytes throws 241 when it does not fit.
+    // Writing. Every write but WriteBytes throws CMsgBufferError(241) when it does not fit.
     CMsgBuffer& WriteInt32(int32_t value);
     // Never throws: when the bytes do not fit, nothing is written and the cursor stays.
     CMsgBuffer& WriteBytes(const void* bytes, DWORD n);
@@ -53,7 +68,7 @@ public:
     CMsgBuffer& WriteString(std::wstring_view s);
     CMsgBuffer& WriteNarrowString(std::string_view s);
 
-    // Reading. Every read throws 242 when it would pass the length.
+    // Reading. Every read throws CMsgBufferError(242) when it would pass the length.
     int32_t ReadInt32();
     CMsgBuffer& ReadInt32(int32_t& value);
     CMsgBuffer& Read16(void* out);

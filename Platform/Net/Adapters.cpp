@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 namespace vemo::platform::net {
@@ -41,7 +42,7 @@ std::vector<AdapterInfo> ListAdapters() {
         int arpType = 0;
         try {
             arpType = std::stoi(ReadLine(dir / "type"));
-        } catch (...) {
+        } catch (const std::logic_error&) {  // no number: not an adapter
             continue;
         }
         if (arpType == 772) {
@@ -60,13 +61,13 @@ std::vector<AdapterInfo> ListAdapters() {
         ec.clear();
         try {
             a.address = ParseHardwareAddress(ReadLine(dir / "address"));
-        } catch (...) {
+        } catch (const std::logic_error&) {  // no hardware address
             a.address.clear();
         }
         int index = 0;
         try {
             index = std::stoi(ReadLine(dir / "ifindex"));
-        } catch (...) {
+        } catch (const std::logic_error&) {  // no index: the adapter sorts first
         }
         found.emplace_back(index, std::move(a));
     }

@@ -13,8 +13,10 @@
 #include <poppler-global.h>
 #include <pugixml.hpp>
 
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Nesting.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::reader {
@@ -190,7 +192,10 @@ std::map<std::wstring, std::wstring> PdfMetadata(const std::wstring& path) {
     std::map<std::wstring, std::wstring> info;
     try {
         info = ReadPdf(path);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The engine failed on this document: it has no metadata for its callers.
+        OutputDebugStringW((L"the metadata of " + path + L" cannot be read: " +
+                            vemo::platform::CaughtExceptionText() + L"\n").c_str());
         return {};
     }
     if (info.empty()) return info;

@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "Platform/Base/Root.h"
@@ -260,7 +261,7 @@ void ServeLoop(int listenFd) {
                 HandleSend(c, *rq);
                 close(c);
             }).detach();
-        } catch (...) {
+        } catch (const std::system_error&) {  // no thread left
             WriteReply(c, Reply{0, ERROR_NOT_ENOUGH_MEMORY, 0, 0, 0});
             close(c);
         }
@@ -289,7 +290,7 @@ void EnsureServer() {
         }
         try {
             std::thread(ServeLoop, fd).detach();
-        } catch (...) {
+        } catch (const std::system_error&) {  // no thread left: no endpoint
             close(fd);
         }
     });
@@ -390,7 +391,7 @@ bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, bool
             if (!Exchange(pid, frame, &r, ioTimeout)) CompleteSent(*s, 0, ERROR_INVALID_WINDOW_HANDLE);
             else CompleteSent(*s, static_cast<LRESULT>(r.result), r.ok ? 0 : (r.error ? r.error : ERROR_INVALID_WINDOW_HANDLE));
         }).detach();
-    } catch (...) {
+    } catch (const std::system_error&) {
         SetError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }

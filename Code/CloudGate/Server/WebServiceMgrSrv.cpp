@@ -26,6 +26,7 @@
 #include "Common/Stream/WebRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Net/WinSock2.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/Thread.h"
@@ -360,7 +361,7 @@ void CWebServiceMgrSrv::NotifyTaskFinished(const std::shared_ptr<LiteratureSearc
         try {
             observer->OnSearchFinish(task);
         } catch (...) {
-            CXLOG_ERR(L"an observer failed on a finished task");
+            CXLOG_ERR(L"an observer failed on a finished task: %s", vemo::platform::CaughtExceptionText().c_str());
         }
     }
 }
@@ -600,10 +601,12 @@ void CWebServiceMgrSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection)
         ok = RunCommand(static_cast<WebCommand>(command), frame, reply, connection);
     } catch (const CServiceNotBuilt&) {
         notBuilt = true;
-    } catch (int) {
+    } catch (const CMsgBufferError& e) {
         // 242: the request ended early; 241: the reply could not grow.
-    } catch (const std::exception&) {
+        CXLOG_WARN(L"command %d on connection %d failed: %hs", command, static_cast<int>(connection), e.what());
     } catch (...) {
+        CXLOG_ERR(L"command %d on connection %d failed: %s", command, static_cast<int>(connection),
+                  vemo::platform::CaughtExceptionText().c_str());
     }
     DWORD error = ok ? 0 : GetLastError();
     // The asker went while the lock was left: its socket number may name another connection now.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Common/Log/CxLog.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 
@@ -47,8 +48,9 @@ size_t CHttpSession::OnWriteData(char* data, size_t size, size_t count, void* se
         session->m_pendingUtf8 = text.substr(whole);
         text.resize(whole);
         session->m_response += vemo::text::WideToAnsi(vemo::text::Utf8ToWide(text));
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Out of memory: the delivery is dropped, the transfer goes on.
+        CXLOG_ERR(L"a delivery of %u bytes was dropped: %hs", static_cast<unsigned>(bytes), e.what());
     }
     return size * count;
 }

@@ -15,18 +15,29 @@
 
 #include "Common/Log/CxLog.h"
 #include "Platform/Text/Nesting.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
 
 // A value its accessor refuses: the answer is malformed.
-struct Malformed {};
+struct Malformed : std::exception {
+    const char* what() const noexcept override { return "a value of the answer has another type"; }
+};
 
 constexpr unsigned kAllPresent = 0xFFFFFFFFu;
 
 void LogAnswer(const wchar_t* function, int line, const std::string& text, size_t limit = std::string::npos) {
     std::wstring w = vemo::text::Utf8ToWide(limit == std::string::npos ? text : text.substr(0, limit));
     CxLog::Instance().Write(L"ParseWebApi", function, line, CXLOG_LEVEL_MESSAGE, w.c_str());
+}
+
+// Inside a catch block: logs what was caught while an answer was read and returns `code`.
+int Unreadable(const char* function, int line, int code) {
+    CxLog::Instance().WriteFormat(L"ParseWebApi", vemo::text::Utf8ToWide(function).c_str(), line,
+                                  CXLOG_LEVEL_MESSAGE, L"unreadable answer: %s",
+                                  vemo::platform::CaughtExceptionText().c_str());
+    return code;
 }
 
 // Parses with comments allowed; false when the text is no JSON.
@@ -357,7 +368,7 @@ int RootArrayList(const std::string& text, WebRecords<T>& out, F read) {
         AppendRecords(root, out, read);
         return 0;
     } catch (...) {
-        return 3;
+        return Unreadable(__func__, __LINE__, 3);
     }
 }
 
@@ -374,7 +385,7 @@ int ResultList(const std::string& text, WebRecords<T>& out, int* total, F read) 
         AppendRecords(Member(root, "Result"), out, read);
         return 0;
     } catch (...) {
-        return 3;
+        return Unreadable(__func__, __LINE__, 3);
     }
 }
 
@@ -390,7 +401,7 @@ int SingleObject(const std::string& text, std::shared_ptr<T>& record, F read) {
         read(root, *record);
         return 0;
     } catch (...) {
-        return 3;
+        return Unreadable(__func__, __LINE__, 3);
     }
 }
 
@@ -424,7 +435,7 @@ int ParseWebApi::ReadJsonTree(std::string text, boost::property_tree::wptree& tr
         boost::property_tree::read_json(in, tree);
         return 0;
     } catch (...) {
-        return 1;
+        return Unreadable(__func__, __LINE__, 1);
     }
 }
 
@@ -453,7 +464,7 @@ int ParseWebApi::ParseTreeComResult(std::string text, std::shared_ptr<SWebApiRes
         GetTreeText(tree, L"Key", result->sKey);
         return 0;
     } catch (...) {
-        return 3;
+        return Unreadable(__func__, __LINE__, 3);
     }
 }
 
@@ -496,7 +507,7 @@ int ParseWebApi::ParseJsonComResult(std::string text, std::shared_ptr<SWebApiRes
         if (!root.isObject()) return 3;
         ReadEnvelope(root, *result);
     } catch (...) {
-        return 3;
+        return Unreadable(__func__, __LINE__, 3);
     }
     if (result->nIsSuccess == 0) LogAnswer(L"ParseWebApi::ParseJsonComResult", __LINE__, text);
     return 0;
@@ -516,7 +527,7 @@ int ParseWebApi::ParseJsonMultiResult(std::string text, WebRecords<SWebApiResult
         }
         return 0;
     } catch (...) {
-        return 3;
+        return Unreadable(__func__, __LINE__, 3);
     }
 }
 
@@ -543,7 +554,7 @@ int ParseWebApi::ParseJsonUploadFileResult(std::string text, std::shared_ptr<SWe
             return 0;
         }
     } catch (...) {
-        return 3;
+        return Unreadable(__func__, __LINE__, 3);
     }
     LogAnswer(L"ParseWebApi::ParseJsonUploadFileResult", __LINE__, text);
     return 3;
@@ -563,7 +574,7 @@ int ParseWebApi::ParseJsonAdjunctInfo(std::string text, std::shared_ptr<SWebApiR
         ReadAdjunct(root, *adjunct);
         return 0;
     } catch (...) {
-        return 3;
+        return Unreadable(__func__, __LINE__, 3);
     }
 }
 
@@ -607,7 +618,8 @@ int ParseWebApi::ParseJsonLiterature(std::string text, WebRecords<SLiteratureInf
     } catch (...) {
         std::wstring answer = vemo::text::Utf8ToWide(text.substr(0, 1024));
         CxLog::Instance().WriteFormat(L"ParseWebApi", L"ParseWebApi::ParseJsonLiterature", __LINE__,
-                                      CXLOG_LEVEL_MESSAGE, L"%s\r\n%s", L"unreadable value", answer.c_str());
+                                      CXLOG_LEVEL_MESSAGE, L"%s (%s)\r\n%s", L"unreadable value",
+                                      vemo::platform::CaughtExceptionText().c_str(), answer.c_str());
         return 3;
     }
 }

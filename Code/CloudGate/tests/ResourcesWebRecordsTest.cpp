@@ -181,8 +181,8 @@ void CheckTable(const Table<R>& t) {
         int code = 0;
         try {
             t.read(b, r);
-        } catch (int c) {
-            code = c;
+        } catch (const CMsgBufferError& c) {
+            code = c.Code();
         } catch (...) {
             code = -1;
         }

@@ -8,6 +8,7 @@
 #include "Code/RecordVault/Server/MsgSyncHelperLog.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/Text/Format.h"
 
 using namespace std::chrono_literals;
@@ -87,7 +88,7 @@ void IWebSyncModel::RunCounted(const std::function<void()>& run, const std::func
         SYNC_LOG(L"%s failed: %S\r\n", name.c_str(), e.what());
     } catch (...) {
         const std::wstring name = end();
-        SYNC_LOG(L"%s failed\r\n", name.c_str());
+        SYNC_LOG(L"%s failed: %s\r\n", name.c_str(), vemo::platform::CaughtExceptionText().c_str());
     }
     {
         std::lock_guard<std::mutex> g(m_wakeLock);

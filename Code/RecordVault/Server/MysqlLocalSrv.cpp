@@ -134,7 +134,13 @@ void CMysqlLocalSrv::OnReceive(const BYTE* bytes, DWORD count, SOCKET connection
     } scope(entry.get(), connection);
     // An exception of a request (its arguments ran out, a reply could not grow) ends the
     // connection: the socket server's receive loop catches it and closes the connection.
-    entry->assembler->Append(bytes, count, connection);
+    try {
+        entry->assembler->Append(bytes, count, connection);
+    } catch (const CMsgBufferError& e) {
+        CXLOG_WARN(L"a request on connection %d could not be read (%hs): no reply, the connection is closed",
+                   static_cast<int>(connection), e.what());
+        throw;
+    }
 }
 
 void CMysqlLocalSrv::SetClientKind(SOCKET s, int32_t kind) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "Common/Log/CxLog.h"
 #include "Platform/Net/SocketExtras.h"
@@ -274,7 +275,8 @@ bool CHttpServerImpl<IHttpServerHandler, 2048>::Start(const char* host, int port
     m_listen = s;
     try {
         m_acceptThread = std::thread([this] { AcceptLoop(); });
-    } catch (...) {
+    } catch (const std::system_error& e) {
+        CXLOG_ERR(L"no accept thread for the plug-in service: %hs", e.what());
         m_listen = INVALID_SOCKET;
         closesocket(s);
         return false;
@@ -313,7 +315,8 @@ void CHttpServerImpl<IHttpServerHandler, 2048>::AcceptLoop() {
         }
         try {
             std::thread([this, c] { ConnectionLoop(c); }).detach();
-        } catch (...) {
+        } catch (const std::system_error& e) {
+            CXLOG_ERR(L"no thread for plug-in connection %d: %hs", static_cast<int>(c), e.what());
             std::lock_guard<std::mutex> g(m_lock);
             m_open.erase(c);
             --m_running;

@@ -99,7 +99,8 @@ std::wstring CreateGuidString() {
             unsigned v = rd();
             std::memcpy(b + i, &v, 4);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        CXLOG_ERR(L"no random source for a GUID: %hs", e.what());
         return L"";
     }
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
@@ -554,7 +555,8 @@ std::wstring DBClient::EscapeString(MYSQL* conn, const std::wstring& text) {
     std::string buf;
     try {
         buf.assign(utf8.size() * 2 + 50, '\0');
-    } catch (...) {
+    } catch (const std::exception& e) {
+        CXLOG_ERR(L"a text of %u bytes cannot be escaped: %hs", static_cast<unsigned>(utf8.size()), e.what());
         return L"";
     }
     unsigned long n = mysql_real_escape_string(conn, buf.data(), utf8.data(), utf8.size());

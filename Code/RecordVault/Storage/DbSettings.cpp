@@ -30,7 +30,8 @@ int IntOr(const boost::property_tree::ptree& pt, const char* key, int def) {
     try {
         auto o = pt.get_optional<int>(key);
         if (o) v = *o;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::cerr << key << ": " << e.what() << std::endl;  // not a number: the default holds
     }
     return v ? *v : def;
 }

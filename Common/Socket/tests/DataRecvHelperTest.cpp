@@ -133,12 +133,12 @@ TEST(DataRecvHelper, ConsumerExceptionLeavesTheHelperReady) {
     struct Thrower : Collector {
         void OnFullDataReceived(CMsgBuffer& f, SOCKET s) override {
             Collector::OnFullDataReceived(f, s);
-            if (frames.back() == "bad") throw 242;
+            if (frames.back() == "bad") throw CMsgBufferError(MSGBUF_ERR_READ);
         }
     } c;
     CDataRecvHelper h(&c);
     auto bad = Frame("bad"), good = Frame("good");
-    EXPECT_THROW(h.Append(bad.data(), static_cast<DWORD>(bad.size()), INVALID_SOCKET), int);
+    EXPECT_THROW(h.Append(bad.data(), static_cast<DWORD>(bad.size()), INVALID_SOCKET), CMsgBufferError);
     ASSERT_TRUE(h.Append(good.data(), static_cast<DWORD>(good.size()), INVALID_SOCKET));
     EXPECT_EQ(c.frames.back(), "good");
 }

@@ -55,8 +55,8 @@ template <class F>
 int ThrownCode(F&& f) {
     try {
         f();
-    } catch (int code) {
-        return code;
+    } catch (const CMsgBufferError& e) {
+        return e.Code();
     } catch (...) {
         return -1;
     }

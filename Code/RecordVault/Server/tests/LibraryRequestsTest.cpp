@@ -383,7 +383,7 @@ void ReadLayoutItem(Body& b, const std::string& item) {
             if (end > at) ReadLayoutItem(b, layout.substr(at, end - at));
             at = end + 1;
         }
-    } catch (int) {
+    } catch (const CMsgBufferError&) {
         return ::testing::AssertionFailure() << "body of " << f.body.size() << " bytes ends inside \"" << layout << "\"";
     } catch (const std::string& e) {
         return ::testing::AssertionFailure() << e;

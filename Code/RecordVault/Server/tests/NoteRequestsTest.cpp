@@ -152,9 +152,9 @@ struct SGrouped {
             default: return ::testing::AssertionFailure() << "unknown layout element " << c;
             }
         }
-    } catch (int e) {
+    } catch (const CMsgBufferError& e) {
         return ::testing::AssertionFailure() << "body of " << body.size() << " bytes ends inside layout " << layout
-                                             << " (" << e << ")";
+                                             << " (" << e.Code() << ")";
     }
     if (b.GetRemaining() != 0)
         return ::testing::AssertionFailure() << b.GetRemaining() << " bytes left after layout " << layout;

@@ -215,8 +215,8 @@ TEST(RequestCodecs, CountsBeyondTheDataEndIn242) {
         int thrown = 0;
         try {
             ReadVector(b, out);
-        } catch (int e) {
-            thrown = e;
+        } catch (const CMsgBufferError& e) {
+            thrown = e.Code();
         }
         EXPECT_EQ(thrown, MSGBUF_ERR_READ);
         EXPECT_EQ(out.size(), c.keptTexts);
@@ -231,8 +231,8 @@ TEST(RequestCodecs, CountsBeyondTheDataEndIn242) {
     int thrown = 0;
     try {
         ReadVector(r, records);
-    } catch (int e) {
-        thrown = e;
+    } catch (const CMsgBufferError& e) {
+        thrown = e.Code();
     }
     EXPECT_EQ(thrown, MSGBUF_ERR_READ);
     EXPECT_EQ(records.size(), 1u);
