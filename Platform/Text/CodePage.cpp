@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Text/LastError.h"
+#include "Platform/Text/Utf8.h"
 
 using vemo::platform::SetLastErrorValue;
 
@@ -79,84 +80,11 @@ struct IconvCache {
 };
 thread_local IconvCache t_iconv;
 
-bool Utf8Decode(std::string_view in, std::wstring& out) {
-    bool valid = true;
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    size_t n = in.size(), i = 0;
-    // One character per byte that does not continue a sequence: reserving by bytes would
-    // hold up to four times the memory the text needs.
-    size_t chars = 0;
-    for (size_t k = 0; k < n; ++k) chars += (p[k] & 0xC0) != 0x80;
-    out.reserve(out.size() + chars);
-    while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<wchar_t>(c));
-            ++i;
-            continue;
-        }
-        int len = (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
-        uint32_t v = 0;
-        bool ok = len != 0 && i + len <= n;
-        if (ok) {
-            v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-            for (int k = 1; k < len; ++k) {
-                if ((p[i + k] & 0xC0) != 0x80) {
-                    ok = false;
-                    break;
-                }
-                v = (v << 6) | (p[i + k] & 0x3F);
-            }
-        }
-        if (ok && ((len == 3 && (v < 0x800 || (v >= 0xD800 && v < 0xE000))) ||
-                   (len == 4 && (v < 0x10000 || v > 0x10FFFF)))) {
-            ok = false;
-        }
-        if (!ok) {
-            valid = false;
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(v));
-        i += len;
-    }
-    return valid;
-}
-
-bool Utf8Encode(std::wstring_view in, std::string& out) {
-    bool valid = true;
-    out.reserve(out.size() + in.size());
-    for (wchar_t wc : in) {
-        uint32_t v = static_cast<uint32_t>(wc);
-        if ((v >= 0xD800 && v < 0xE000) || v > 0x10FFFF) {
-            valid = false;
-            v = 0xFFFD;
-        }
-        if (v < 0x80) {
-            out.push_back(static_cast<char>(v));
-        } else if (v < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (v >> 6)));
-            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-        } else if (v < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (v >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (v >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-        }
-    }
-    return valid;
-}
-
 enum class Result { Ok, Lossy, BadCodePage };
 
 // Bytes of a resolved code page to wide text; invalid bytes become U+FFFD.
 Result Decode(UINT cp, std::string_view in, std::wstring& out) {
-    if (cp == CP_UTF8) return Utf8Decode(in, out) ? Result::Ok : Result::Lossy;
+    if (cp == CP_UTF8) return AppendWideFromUtf8(in, out, Utf8Surrogates::Replace) ? Result::Ok : Result::Lossy;
     iconv_t cd = t_iconv.Get(cp, true);
     if (cd == reinterpret_cast<iconv_t>(-1)) return Result::BadCodePage;
     Result r = Result::Ok;
@@ -188,7 +116,7 @@ Result Decode(UINT cp, std::string_view in, std::wstring& out) {
 
 // Wide text to a resolved code page; characters it lacks become `replacement`.
 Result Encode(UINT cp, std::wstring_view in, std::string& out, std::string_view replacement) {
-    if (cp == CP_UTF8) return Utf8Encode(in, out) ? Result::Ok : Result::Lossy;
+    if (cp == CP_UTF8) return AppendUtf8(in, out, Utf8Surrogates::Replace) ? Result::Ok : Result::Lossy;
     iconv_t cd = t_iconv.Get(cp, false);
     if (cd == reinterpret_cast<iconv_t>(-1)) return Result::BadCodePage;
     Result r = Result::Ok;

@@ -1,5 +1,7 @@
 #include "Platform/Text/Unicode.h"
 
+#include "Platform/Text/Utf8.h"
+
 namespace vemo::text {
 
 namespace {
@@ -91,11 +93,15 @@ std::wstring Utf16ToWide(std::u16string_view s) {
     return out;
 }
 
-std::string WideToUtf8(std::wstring_view s) {
-    std::string out;
-    out.reserve(s.size());
+bool AppendUtf8(std::wstring_view s, std::string& out, Utf8Surrogates surrogates) {
+    bool exact = true;
+    out.reserve(out.size() + s.size());
     for (wchar_t c : s) {
-        uint32_t v = Clamp(c);
+        uint32_t v = static_cast<uint32_t>(c);
+        if (v > 0x10FFFF || (surrogates == Utf8Surrogates::Replace && v >= 0xD800 && v < 0xE000)) {
+            exact = false;
+            v = 0xFFFD;
+        }
         if (v < 0x80) {
             out.push_back(static_cast<char>(v));
         } else if (v < 0x800) {
@@ -112,14 +118,18 @@ std::string WideToUtf8(std::wstring_view s) {
             out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
         }
     }
-    return out;
+    return exact;
 }
 
-std::wstring Utf8ToWide(std::string_view s) {
-    std::wstring out;
-    out.reserve(s.size());
+bool AppendWideFromUtf8(std::string_view s, std::wstring& out, Utf8Surrogates surrogates) {
+    bool exact = true;
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t n = s.size(), i = 0;
+    // One character per byte that does not continue a sequence: reserving by bytes would hold
+    // up to four times the memory the text needs.
+    size_t chars = 0;
+    for (size_t k = 0; k < n; ++k) chars += (p[k] & 0xC0) != 0x80;
+    out.reserve(out.size() + chars);
     while (i < n) {
         unsigned char c = p[i];
         if (c < 0x80) {
@@ -127,20 +137,26 @@ std::wstring Utf8ToWide(std::string_view s) {
             ++i;
             continue;
         }
-        int len = (c >= 0xF0 && c < 0xF5) ? 4 : (c >= 0xE0) && c < 0xF0 ? 3 : (c >= 0xC2 && c < 0xE0) ? 2 : 0;
-        if (len == 0 || i + len > n) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
+        int len = (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+        bool ok = len != 0 && i + len <= n;
+        uint32_t v = 0;
+        if (ok) {
+            v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+            for (int k = 1; k < len; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                v = (v << 6) | (p[i + k] & 0x3F);
+            }
         }
-        uint32_t v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) { ok = false; break; }
-            v = (v << 6) | (p[i + k] & 0x3F);
-        }
-        if (ok && ((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))) ok = false;
+        if (ok && len == 3 &&
+            (v < 0x800 || (surrogates == Utf8Surrogates::Replace && v >= 0xD800 && v < 0xE000)))
+            ok = false;
+        if (ok && len == 4 && (v < 0x10000 || v > 0x10FFFF)) ok = false;
         if (!ok) {
+            // An invalid or cut sequence: one replacement character, then on after its first byte.
+            exact = false;
             out.push_back(0xFFFD);
             ++i;
             continue;
@@ -148,6 +164,18 @@ std::wstring Utf8ToWide(std::string_view s) {
         out.push_back(static_cast<wchar_t>(v));
         i += len;
     }
+    return exact;
+}
+
+std::string WideToUtf8(std::wstring_view s) {
+    std::string out;
+    AppendUtf8(s, out);
+    return out;
+}
+
+std::wstring Utf8ToWide(std::string_view s) {
+    std::wstring out;
+    AppendWideFromUtf8(s, out);
     return out;
 }
 
