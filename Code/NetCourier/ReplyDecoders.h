@@ -16,12 +16,7 @@
 
 // A vector of wide strings: emptied, then the counted strings appended.
 inline void ReadWideStringVector(CMsgBuffer& b, std::vector<std::wstring>& out) {
-    out.clear();
-    for (int32_t n = b.ReadInt32(); n > 0; --n) {
-        std::wstring s;
-        b.ReadString(s);
-        out.push_back(std::move(s));
-    }
+    ReadList(b, out, ListCount::Signed, 4, [&](std::wstring& s) { b.ReadString(s); });
 }
 
 // A set of wide strings: the counted strings inserted (the set is not emptied).

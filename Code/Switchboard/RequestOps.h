@@ -25,13 +25,7 @@ inline CMsgBuffer& WriteStrings(CMsgBuffer& b, const std::vector<std::wstring>& 
 }
 
 inline void ReadStrings(CMsgBuffer& b, std::vector<std::wstring>& v) {
-    v.clear();
-    int32_t n = b.ReadInt32();
-    for (int32_t i = 0; i < n; ++i) {
-        std::wstring s;
-        b.ReadString(s);
-        v.push_back(std::move(s));
-    }
+    ReadList(b, v, ListCount::Signed, 4, [&](std::wstring& s) { b.ReadString(s); });
 }
 
 inline void ReadLabelMap(CMsgBuffer& b, NoteLabelMap& m) {

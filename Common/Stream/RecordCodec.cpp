@@ -725,6 +725,15 @@ bool WireDownLoadPriceInfo(Op& op, R& r) {
         vemo::records::WireWriter op(buf);                                 \
         vemo::records::Wire##Name(op, rec);                                \
         return buf;                                                        \
+    }                                                                      \
+    size_t Min##Name##Bytes() {                                            \
+        static const size_t bytes = [] {                                   \
+            vemo::records::WireSizer op;                                   \
+            const Type rec{};                                              \
+            vemo::records::Wire##Name(op, rec);                            \
+            return op.Bytes();                                             \
+        }();                                                               \
+        return bytes;                                                      \
     }
 
 VEMO_RECORD_CODEC(LiteratureInfo, SLiteratureInfo)

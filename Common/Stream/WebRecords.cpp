@@ -96,6 +96,33 @@ private:
     uint32_t m_mask[3] = {0, 0, 0};
 };
 
+// Counts the bytes of the smallest whole 7991 encoding of a record (every mask clear, every
+// string empty).
+class Sizer {
+public:
+    template <class V>
+    bool Version(const V&, bool /*checked*/ = true) {
+        m_bytes += 4;
+        return true;
+    }
+    template <class V>
+    void Mask(int, const V&) { m_bytes += 4; }
+    void Field(const int32_t&) { m_bytes += 4; }
+    void Field(const int64_t&) { m_bytes += 8; }
+    void Field(const std::wstring&) { m_bytes += 4; }
+    template <class V>
+    void IntText(const V&) { m_bytes += 4; }
+    template <class T>
+    void Bit(int, int, const T&) {}
+    template <class V>
+    void BitIntText(int, int, const V&) {}
+
+    size_t Bytes() const { return m_bytes; }
+
+private:
+    size_t m_bytes = 0;
+};
+
 constexpr int M1 = 0, M2 = 1, M3 = 2;
 
 template <class Op, class R>
@@ -416,6 +443,15 @@ void WebAdjunctInfo(Op& op, R& r) {
         Writer op(buf);                                             \
         Web##Name(op, rec);                                         \
         return buf;                                                 \
+    }                                                               \
+    size_t Min##Name##WebBytes() {                                  \
+        static const size_t bytes = [] {                            \
+            Sizer op;                                               \
+            const Type rec{};                                       \
+            Web##Name(op, rec);                                     \
+            return op.Bytes();                                      \
+        }();                                                        \
+        return bytes;                                               \
     }
 
 VEMO_WEB_TABLE(LiteratureInfo, SLiteratureInfo)
@@ -432,7 +468,8 @@ VEMO_WEB_TABLE(AdjunctInfo, SAdjunctInfo)
 // The records whose 7991 layout is their usual one.
 #define VEMO_WEB_SAME(Name, Type)                                                                 \
     CMsgBuffer& Read##Name##Web(CMsgBuffer& buf, Type& rec) { return Read##Name(buf, rec); }       \
-    CMsgBuffer& Write##Name##Web(CMsgBuffer& buf, const Type& rec) { return Write##Name(buf, rec); }
+    CMsgBuffer& Write##Name##Web(CMsgBuffer& buf, const Type& rec) { return Write##Name(buf, rec); } \
+    size_t Min##Name##WebBytes() { return Min##Name##Bytes(); }
 
 VEMO_WEB_SAME(CommentInfo, SCommentInfo)
 VEMO_WEB_SAME(NoteReply, SNoteReply)

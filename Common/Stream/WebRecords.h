@@ -26,8 +26,10 @@
 #define VEMO_WEB_CODEC(Name, Type)                                  \
     CMsgBuffer& Read##Name##Web(CMsgBuffer& buf, Type& rec);        \
     CMsgBuffer& Write##Name##Web(CMsgBuffer& buf, const Type& rec); \
+    size_t Min##Name##WebBytes();                                   \
     inline CMsgBuffer& ReadRecordWeb(CMsgBuffer& b, Type& r) { return Read##Name##Web(b, r); } \
-    inline CMsgBuffer& WriteRecordWeb(CMsgBuffer& b, const Type& r) { return Write##Name##Web(b, r); }
+    inline CMsgBuffer& WriteRecordWeb(CMsgBuffer& b, const Type& r) { return Write##Name##Web(b, r); } \
+    inline size_t MinRecordBytesWeb(const Type*) { return Min##Name##WebBytes(); }
 
 VEMO_WEB_CODEC(LiteratureInfo, SLiteratureInfo)
 VEMO_WEB_CODEC(NoteInfo, SNoteInfo)
@@ -64,22 +66,19 @@ template <class T>
 CMsgBuffer& WriteRecordWeb(CMsgBuffer& b, const T& r) {
     return WriteRecord(b, r);
 }
+template <class T>
+size_t MinRecordBytesWeb(const T* r) {
+    return MinRecordBytes(r);
+}
 
-// A vector of records on 7991: the count, then each record in its 7991 layout. The reader
-// empties the vector and appends a new default record per element (a negative count reads as
-// 0); the writer writes an empty pointer as a default record.
+// A vector of records on 7991: the count, then each record in its 7991 layout, read by the one
+// list reader under the rules of RecordCodec.h (a negative count reads as 0, a count the data
+// cannot hold at the record's smallest 7991 encoding throws 242); the writer writes an empty
+// pointer as a default record.
 template <class T>
 CMsgBuffer& ReadRecordVectorWeb(CMsgBuffer& buf, std::vector<std::shared_ptr<T>>& vec) {
-    vec.clear();
-    int32_t count = buf.ReadInt32();
-    if (count <= 0) return buf;
-    vec.reserve(std::min<size_t>(static_cast<size_t>(count), buf.GetRemaining() / 4));
-    for (int32_t i = 0; i < count; ++i) {
-        auto rec = std::make_shared<T>();
-        ReadRecordWeb(buf, *rec);
-        vec.push_back(std::move(rec));
-    }
-    return buf;
+    return ReadRecordList(buf, vec, ListCount::Signed, MinRecordBytesWeb(static_cast<const T*>(nullptr)),
+                          [](CMsgBuffer& b, T& r) { ReadRecordWeb(b, r); });
 }
 
 template <class T>

@@ -120,4 +120,33 @@ private:
     uint32_t m_mask2 = 0;
 };
 
+// The third walker: counts the bytes of the smallest whole encoding of a record (every mask
+// clear, so no optional field; every string empty; every list empty).
+class WireSizer {
+public:
+    template <class V>
+    bool Version(const V&, bool /*checked*/ = true) {
+        m_bytes += 4;
+        return true;
+    }
+    template <class V>
+    void Mask(const V&) { m_bytes += 4; }
+    template <class V>
+    void Mask2(const V&) { m_bytes += 4; }
+    void Field(const int32_t&) { m_bytes += 4; }
+    void Field(const std::wstring&) { m_bytes += 4; }  // count 0 within the data reads as empty
+    void Field(const GUID&) { m_bytes += 16; }
+    template <class T>
+    void Bit(int, const T&) {}
+    template <class T>
+    void Bit2(int, const T&) {}
+    template <class T>
+    void Records(const std::vector<std::shared_ptr<T>>&) { m_bytes += 4; }
+
+    size_t Bytes() const { return m_bytes; }
+
+private:
+    size_t m_bytes = 0;
+};
+
 }  // namespace vemo::records

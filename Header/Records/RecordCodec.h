@@ -7,10 +7,12 @@
 // (Common/Stream/CMsgBuffer.h).
 //
 // A vector of records is an int32 count followed by the records, each fully encoded; its
-// reader empties the vector and appends a new default record per element. A set of wide
+// reader (ReadList, the one list reader) empties the vector and appends a new default record
+// per element read. A set of wide
 // strings is an int32 count followed by the strings ascending by UTF-16 code units.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -109,10 +111,14 @@ CMsgBuffer& WriteDownLoadPriceInfo(CMsgBuffer& buf, const SDownLoadPriceInfo& re
 CMsgBuffer& ReadStringMap(CMsgBuffer& buf, std::set<std::wstring>& set);
 CMsgBuffer& WriteStringMap(CMsgBuffer& buf, const std::set<std::wstring>& set);
 
-// Overloads by record type, for the vector codecs.
+// Overloads by record type, for the vector codecs. MinRecordBytes is the size of the smallest
+// whole encoding of the record type (every mask clear, every string empty): no record read whole
+// takes fewer bytes of a frame.
 #define VEMO_RECORD_OVERLOADS(Name, Type)                                                  \
+    size_t Min##Name##Bytes();                                                             \
     inline CMsgBuffer& ReadRecord(CMsgBuffer& b, Type& r) { return Read##Name(b, r); }    \
-    inline CMsgBuffer& WriteRecord(CMsgBuffer& b, const Type& r) { return Write##Name(b, r); }
+    inline CMsgBuffer& WriteRecord(CMsgBuffer& b, const Type& r) { return Write##Name(b, r); } \
+    inline size_t MinRecordBytes(const Type*) { return Min##Name##Bytes(); }
 VEMO_RECORD_OVERLOADS(LiteratureInfo, SLiteratureInfo)
 VEMO_RECORD_OVERLOADS(LiteratureInfoEx, SLiteratureInfoEx)
 VEMO_RECORD_OVERLOADS(NoteInfo, SNoteInfo)
@@ -157,21 +163,59 @@ VEMO_RECORD_OVERLOADS(TaskDownload, TaskDownload)
 VEMO_RECORD_OVERLOADS(DownLoadPriceInfo, SDownLoadPriceInfo)
 #undef VEMO_RECORD_OVERLOADS
 
-// Reads a vector of records: empties `vec`, reads the count (a negative count reads as 0) and
-// appends one new default record per element.
+// Records of other codecs (a library's own records) take at least one 32-bit word.
 template <class T>
-CMsgBuffer& ReadRecordVector(CMsgBuffer& buf, std::vector<std::shared_ptr<T>>& vec) {
-    vec.clear();
-    int32_t count = buf.ReadInt32();
-    if (count <= 0) return buf;
-    // Every record takes at least four bytes: never reserve for more than the data can hold.
-    vec.reserve(std::min<size_t>(static_cast<size_t>(count), buf.GetRemaining() / 4));
-    for (int32_t i = 0; i < count; ++i) {
-        auto rec = std::make_shared<T>();
-        ReadRecord(buf, *rec);
-        vec.push_back(std::move(rec));
+size_t MinRecordBytes(const T*) {
+    return 4;
+}
+
+// How a list reader takes a negative count. The lists of the shared records and the data
+// server's request lists (Code/RecordVault/Server/RequestCodecs.h) are specified differently
+// here, and each keeps its rule:
+enum class ListCount {
+    Signed,    // the shared records' lists: a negative count is the empty list
+    Unsigned,  // the request lists: the count is unsigned, so a negative one is refused as huge
+};
+
+// The one list reader of the record stream. Empties `out` and reads the count. A count larger
+// than the bytes left can hold, at `minBytes` per element (a record costs at least its smallest
+// encoding in the frame), is refused at once with 242, before any element is built; otherwise
+// each element is built, read with `readOne` and appended in turn, so memory grows with the
+// elements actually read.
+template <class T, class ReadOne>
+CMsgBuffer& ReadList(CMsgBuffer& buf, std::vector<T>& out, ListCount rule, size_t minBytes, ReadOne&& readOne) {
+    out.clear();
+    out.shrink_to_fit();  // the old elements are released before anything is read
+    const int32_t word = buf.ReadInt32();
+    if (rule == ListCount::Signed && word <= 0) return buf;
+    const uint32_t count = static_cast<uint32_t>(word);
+    if (count > buf.GetRemaining() / std::max<size_t>(minBytes, 1)) throw CMsgBufferError(MSGBUF_ERR_READ);
+    out.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        T element{};
+        readOne(element);
+        out.push_back(std::move(element));
     }
     return buf;
+}
+
+// A list of records, each read with `readRecord` (the record codec of the port), which takes at
+// least `minBytes` bytes.
+template <class T, class ReadOneRecord>
+CMsgBuffer& ReadRecordList(CMsgBuffer& buf, std::vector<std::shared_ptr<T>>& vec, ListCount rule, size_t minBytes,
+                           ReadOneRecord&& readRecord) {
+    return ReadList(buf, vec, rule, minBytes, [&](std::shared_ptr<T>& element) {
+        element = std::make_shared<T>();
+        readRecord(buf, *element);
+    });
+}
+
+// Reads a vector of records: empties `vec`, reads the count (a negative count reads as 0, a
+// count the data cannot hold throws 242) and appends one new default record per element.
+template <class T>
+CMsgBuffer& ReadRecordVector(CMsgBuffer& buf, std::vector<std::shared_ptr<T>>& vec) {
+    return ReadRecordList(buf, vec, ListCount::Signed, MinRecordBytes(static_cast<const T*>(nullptr)),
+                          [](CMsgBuffer& b, T& r) { ReadRecord(b, r); });
 }
 
 // Writes a vector of records; an empty pointer is written as a default record so that the

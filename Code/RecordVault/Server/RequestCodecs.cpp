@@ -7,26 +7,17 @@
 
 namespace {
 
-// The count is taken as unsigned: a negative count runs into the end of the frame.
+// The request lists take their count as unsigned: a negative count is refused as a huge one,
+// where the shared records' lists read it as 0 (ListCount in RecordCodec.h).
 template <class T, class ReadOne>
 CMsgBuffer& ReadElements(CMsgBuffer& buf, std::vector<T>& out, ReadOne readOne) {
-    out.clear();
-    out.shrink_to_fit();
-    uint32_t count = static_cast<uint32_t>(buf.ReadInt32());
-    for (uint32_t i = 0; i < count; ++i) {
-        T element{};
-        readOne(element);
-        out.push_back(std::move(element));
-    }
-    return buf;
+    return ReadList(buf, out, ListCount::Unsigned, 4, readOne);  // an int32, or a string's count
 }
 
 template <class T>
 CMsgBuffer& ReadRecords(CMsgBuffer& buf, std::vector<std::shared_ptr<T>>& out) {
-    return ReadElements(buf, out, [&](std::shared_ptr<T>& element) {
-        element = std::make_shared<T>();
-        ReadRecord(buf, *element);
-    });
+    return ReadRecordList(buf, out, ListCount::Unsigned, MinRecordBytes(static_cast<const T*>(nullptr)),
+                          [](CMsgBuffer& b, T& r) { ReadRecord(b, r); });
 }
 
 bool NeedsUtf16Order(const std::wstring& s) {

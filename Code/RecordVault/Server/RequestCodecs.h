@@ -6,9 +6,13 @@
 // An empty container is its count alone.
 //
 // ReadVector empties the vector first (its elements are released), reads the count as an
-// unsigned number and appends one new element per entry; a count beyond the data ends in the
-// record stream's 242 with the elements read so far kept. Only the element types the requests
-// use have a reader or a writer.
+// unsigned number and appends one new element per entry. A count larger than the data can hold
+// (each element takes at least its smallest encoding) is refused with the record stream's 242
+// before any element is built; data that ends inside an element ends in 242 too, with the
+// elements read so far kept. The count rule differs on purpose from the shared records' lists,
+// which read a negative count as 0 where this one refuses it as huge (ListCount in
+// Header/Records/RecordCodec.h); both go through the one list reader, ReadList. Only the
+// element types the requests use have a reader or a writer.
 
 #include <cstdint>
 #include <map>

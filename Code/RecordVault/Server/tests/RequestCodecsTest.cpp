@@ -203,7 +203,8 @@ TEST(RequestCodecs, CountsBeyondTheDataEndIn242) {
     const Case cases[] = {
         {"no count at all", [](CMsgBuffer&) {}, 0},
         {"count 3, one text", [](CMsgBuffer& b) { b.WriteInt32(3).WriteString(L"one"); }, 1},
-        {"negative count is a huge one", [](CMsgBuffer& b) { b.WriteInt32(-1).WriteString(L"a").WriteString(L"b"); }, 2},
+        // A count the data cannot hold is refused before any element is built.
+        {"negative count is a huge one", [](CMsgBuffer& b) { b.WriteInt32(-1).WriteString(L"a").WriteString(L"b"); }, 0},
         {"text cut inside", [](CMsgBuffer& b) { b.WriteInt32(1).WriteInt32(40).WriteInt32(0); }, 0},
     };
     for (const Case& c : cases) {
@@ -235,5 +236,5 @@ TEST(RequestCodecs, CountsBeyondTheDataEndIn242) {
         thrown = e.Code();
     }
     EXPECT_EQ(thrown, MSGBUF_ERR_READ);
-    EXPECT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records.empty());
 }
