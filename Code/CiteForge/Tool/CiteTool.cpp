@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ bool ParseInt(const std::string& s, long long low, long long high, int& value) {
         if (used != s.size() || v < low || v > high) return false;
         value = static_cast<int>(v);
         return true;
-    } catch (...) {
+    } catch (const std::logic_error&) {  // no number, or out of range
         return false;
     }
 }
@@ -335,7 +336,8 @@ int Rule(const Arguments& a) {
                 size_t used = 0;
                 const int edition = std::stoi(arg(0), &used);
                 if (edition > 0) formatter.FormatEdition(out, edition, a.english ? 1 : 0);
-            } catch (...) {
+            } catch (const std::logic_error&) {
+                // no leading number: the text stays as it is
             }
         }
     } else {
