@@ -466,8 +466,11 @@ TEST_F(NoticeTest, MalformedFramesAreDroppedAndTheProcessGoesOn) {
 }
 
 TEST_F(NoticeTest, WithoutObserversNoticesAreConsumedUnread) {
+    // The notices come before the registration's reply on its connection: they have been read,
+    // with nobody observing, by the time the registration returns.
+    vault.SetNoticesBeforeRegistrationReply(true);
+    vault.SetNoticesOnRegistration({NoticeRows()[0].frame});
     Register(nullptr);
-    vault.SendToRegistered(NoticeRows()[0].frame);
     EXPECT_EQ(sb->TestConnect(), 0);  // replies still reach their callers
     AttachBoth();
     EXPECT_TRUE(Deliver({}).empty());

@@ -162,10 +162,18 @@ void FakeVault::Handle(const FakeRequest& r) {
                 scripted = m_onRegistration;
                 cv.notify_all();
             }
-            Answer(r.connection, ReplyFrame(r.id, 0, r.seq), false);
-            SendToRegistered(NoticeFrame(10212, Payload([&](CMsgBuffer& b) { WriteClientInfo(b, info); }), 0, r.kind));
+            const std::vector<BYTE> registered =
+                NoticeFrame(10212, Payload([&](CMsgBuffer& b) { WriteClientInfo(b, info); }), 0, r.kind);
             std::vector<BYTE> all;
             for (auto& f : scripted) all.insert(all.end(), f.begin(), f.end());
+            if (m_noticesFirst) {
+                all.insert(all.begin(), registered.begin(), registered.end());
+                Write(r.connection, all);
+                Answer(r.connection, ReplyFrame(r.id, 0, r.seq), false);
+                return;
+            }
+            Answer(r.connection, ReplyFrame(r.id, 0, r.seq), false);
+            SendToRegistered(registered);
             if (!all.empty()) Write(r.connection, all);
             return;
         }

@@ -81,6 +81,9 @@ public:
     void SetByteByByte(bool on) { m_byteByByte = on; }
     // Frames sent to a connection right after its registration, all in one write.
     void SetNoticesOnRegistration(std::vector<std::vector<BYTE>> frames);
+    // Sends the registration's notices (10212 and the frames above) to the registering
+    // connection before its reply, so they have been read when the registration returns.
+    void SetNoticesBeforeRegistrationReply(bool on) { m_noticesFirst = on; }
     // Called (on a connection's thread) for every request held without an answer.
     void SetOnHold(std::function<void(const FakeRequest&)> f) { m_onHold = std::move(f); }
 
@@ -133,6 +136,7 @@ private:
     std::function<void(const FakeRequest&)> m_onHold;
     std::atomic<bool> m_outOfOrder{false};
     std::atomic<bool> m_byteByByte{false};
+    std::atomic<bool> m_noticesFirst{false};
     std::atomic<int> m_gateCount{3};
 
     // Held-back replies of the out-of-order mode.
