@@ -17,8 +17,15 @@
 // with its wait of 36 s per thread and releases the side's members only once no worker runs
 // anything; no thread is ever ended by force.
 //
-// What a worker does with its task is given by the task runner (the sync steps); without one
-// the task is ended at once.
+// What a worker does with its task is given by the task runner; without one, an upload task
+// goes through the upload steps by table name (SyncUploadSteps.h) and is settled by the
+// outcome, and a download task is ended at once.
+//
+// Mended against the first design: a task that cannot be handed to the pool (the side stops
+// first) leaves the list and its row goes back to pending, so it blocks no later batch; a
+// sign-in does not lower the running-task count (which would tell the main program that the
+// sync stopped while tasks run); notices go through the connection outboxes of the request
+// server and never wait for a client.
 
 #include <atomic>
 #include <chrono>
@@ -61,6 +68,24 @@ inline constexpr int kNoticeSyncTasksRunning = 10199;
 inline constexpr int kNoticeSyncTasksStopped = 10200;
 // Notice of a finished download pass (int32 reload flag, then the user).
 inline constexpr int kNoticeSyncPassDone = 10224;
+// Off line (int32: 1 upload side, 0 download side), a failed pass (int32 code, text), storage
+// full (int32 total, int32 used, both in KiB).
+inline constexpr int kNoticeSyncOffLine = 10198;
+inline constexpr int kNoticeSyncFailed = 10201;
+inline constexpr int kNoticeStorageFull = 10210;
+
+// Results of the sync requests: the side concerned is suspended; the requester is not the sync
+// user (10108).
+inline constexpr int kSyncErrSuspended = 0x20001F87;
+inline constexpr int kSyncErrOtherUser = 0x20001F3A;
+// Web codes with a meaning of their own for the sync: done anyway, repeat as an add, the
+// sign-in was refused.
+inline constexpr int kWebCodeDone = 100;
+inline constexpr int kWebCodeAddInstead = 200;
+inline constexpr int kWebCodeSignInRefused = 302;
+
+class CDataSendHelper;
+class CMsgBuffer;
 
 // The user for whom the web sync works (set by MsgSyncHelper::SetUserInfo).
 std::wstring GetSyncUserName();
@@ -83,6 +108,8 @@ public:
     bool IsRunning() const { return m_running.load() != 0; }
     // Set when the side is being destroyed: running tasks should end as soon as they can.
     bool IsCancelled() const { return m_cancelled.load(); }
+    // Connection checks made so far (for diagnostics).
+    int ConnectionChecks() const { return m_checks.load(); }
 
 protected:
     // The pause check at the start of each feeder cycle: suspended, 500 ms; unreachable,
@@ -91,17 +118,20 @@ protected:
     int32_t CheckWorkState();
     // Waits up to `ms` or until the running flag is cleared; false when it is.
     bool Pause(std::chrono::milliseconds ms);
+    // The same, ending early once `done` holds (checked whenever Wake is called).
+    bool PauseUntil(std::chrono::milliseconds ms, const std::function<bool()>& done);
+    void Wake();
     // Clears the running flag, wakes the feeder thread and joins it.
     void StopThread(std::thread& thread);
     // Asks running tasks to end, shuts the pool down and waits until no worker runs a task
     // (the pool's shutdown may have given up on a busy thread).
     void CancelAndDrain(const std::function<void()>& shutdownPool);
-    // The connection check of bit 1, made only when the site settings ask for it; the sync
-    // steps bring the probe (without one the web service counts as reachable).
-    virtual bool WebServiceReachable() { return true; }
+    // The connection check of bit 1 (SyncConnectionCheck.h), made only when the site settings
+    // ask for it.
+    virtual bool WebServiceReachable();
 
     // Posts a task's pointer to the pool, retrying while the pool is not up yet; false when
-    // the side stops first.
+    // the side stops first (the caller takes the task back).
     template <class Pool, class Task>
     bool PostToPool(Pool& pool, Task* task) {
         while (!pool.QueueRequest(task))
@@ -122,11 +152,11 @@ protected:
                         if (t.get() == raw) task = t;
                 }
                 if (!task) return;
-                runner ? runner(side, task) : (void)side.EraseTask(*task);
+                runner ? runner(side, task) : side.AbandonTask(*task);
             },
             [&] {
                 if (!task) return std::wstring();
-                side.EraseTask(*task);
+                side.AbandonTask(*task);
                 return name(*task);
             });
     }
@@ -136,6 +166,7 @@ protected:
     std::atomic<int32_t> m_state{kSuspended};
     std::atomic<int> m_running{1};
     std::atomic<bool> m_cancelled{false};
+    std::atomic<int> m_checks{0};
 
 private:
     std::mutex m_wakeLock;
@@ -201,6 +232,8 @@ public:
     void SetTaskRunner(TaskRunner runner) { m_runner.Set(std::move(runner)); }
     // A worker's run of a posted task.
     void RunTask(TaskDownload* task);
+    // A task that ended without its step (none, or it threw): erased.
+    void AbandonTask(const TaskDownload& task) { EraseTask(task); }
 
 private:
     void TaskDispatchProc();
@@ -234,22 +267,42 @@ public:
     void AddTask(const std::shared_ptr<TaskUpload>& task);
     // Takes out the first task with that task id (10200); empty when there is none.
     std::shared_ptr<TaskUpload> EraseTask(const TaskUpload& task);
+    // The task confirmed: out of the list, its row deleted and the record marked clean with the
+    // web's time when the task has one. The database result.
+    int OnTaskDone(const TaskUpload& task);
+    // The task failed: out of the list, its row marked failed (2). Error 302 for the sync user
+    // suspends this side and tells the main program (10198 with 1); any other error checks the
+    // connection when the site settings ask for it, and a failed check sets the off-line bit.
+    void OnTaskFailed(const TaskUpload& task);
     // At most `limit` pending tasks of the sync user, marked picked; 0 while the list of the
     // previous batch is not empty, -1 on a database error.
     int PickTasks(std::vector<std::shared_ptr<TaskUpload>>& out, int limit);
     int GetTaskCount();
 
+    // The runner replaces the upload steps (SettleUploadTask) for every later task.
     void SetTaskRunner(TaskRunner runner) { m_runner.Set(std::move(runner)); }
     void RunTask(TaskUpload* task);
+    // A task whose step threw: erased, its row marked failed (retried at the next sign-in).
+    void AbandonTask(const TaskUpload& task);
+
+    // Pacing of the scan: after a batch of fewer than nine, and when nothing was picked, the
+    // scan sleeps 3 s; with the wake-up on (the setting "UploadWakeUp" of SyncSettings.ini),
+    // the end of the batch's last task ends the sleep at once.
+    static constexpr std::chrono::milliseconds kIdlePause{3000};
 
 private:
     void DbTaskScanProc();
+    // Takes a picked task that was never handed to the pool back: out of the list, row pending.
+    void TakeBack(const std::shared_ptr<TaskUpload>& task);
+    // The scan's idle sleep: 3 s, or until the batch in flight ends when the wake-up is on.
+    void IdlePause();
 
     std::thread m_thread;
     std::mutex m_taskLock;
     std::vector<std::shared_ptr<TaskUpload>> m_tasks;
     CThreadPool<SyncUploadWork, CRTThreadTraits, Win32WaitTraits> m_pool;
     CRunnerSlot<TaskRunner> m_runner;
+    std::atomic<int> m_inFlight{0};  // the list's size, read without its lock
 };
 
 class MsgSyncHelper {
@@ -267,14 +320,41 @@ public:
     // 1 suspends both directions, 0 resumes them.
     void SuspendWork(int flag);
     // Signs the sync in for a web user (resumes both sides) or, for an empty or local account
-    // or an empty login time, suspends both.
+    // or an empty login time, suspends both. The running-task count is left as it is; when it
+    // is 0 the main program hears 10200 (the sync is idle).
     void SetUserInfo(const std::wstring& user, const std::wstring& loginTime);
+
+    // The sync requests. Each reads its arguments from `request` (behind the frame header) and
+    // returns the result word; a refusal because a side is suspended writes notice 10198 into
+    // `notice` (which holds the length word) and raises `broadcast`.
+    // 10102: queues an upload task for the sync user (0x20001F77 for an unknown table name or
+    // operation; the database's code when the row cannot be written).
+    int AddWebSyncTaskMsg(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
+    // 10103: starts a download pass unless one runs (0x20001F77 for an unknown kind).
+    int MsgDownloadWebSysTask(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
+    // 10108: downloads one attachment file of the sync user.
+    int MsgDownloadFileTask(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
+    // 10133: sign-in (user, login time).
+    int MsgResetUser(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
+    // 10135: suspends both sides until the next sign-in.
+    int MsgSuspendWork(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
+
+    // Queues the download of an attachment file with the web-access program (10199 when it
+    // was accepted; the end comes as the request server's download notification).
+    int DownloadFile(const std::wstring& path, const std::shared_ptr<SAdjunctInfo>& adjunct,
+                     const std::wstring& loginTime);
 
     // The process-wide count of running sync tasks: 10199 adds one and tells the main program
     // when none ran; 10200 takes one away and tells it when none is left.
     static void SendTaskExcuteNotice(int noticeId);
+    // Notices to the main program (the first client of kind 1; dropped when there is none).
+    static void SendNoticeOffLine(int side);
+    static void SendNoticeStorageFull(int total, int used);
+    static void SendNoticeSyncFailed(int code, const std::wstring& text);
     // The login time stored beside the sync user.
     static std::wstring GetSyncLoginTime();
+    // Whether the sync works for this user at all (not empty, not a local account).
+    static bool IsWebUser(const std::wstring& user);
 
     WebSyncDownload& Download() { return m_download; }
     WebSyncUpload& Upload() { return m_upload; }
@@ -282,4 +362,5 @@ public:
 private:
     WebSyncDownload m_download;
     WebSyncUpload m_upload;
+    std::mutex m_passLock;  // the check for a running pass and the start of a new one
 };

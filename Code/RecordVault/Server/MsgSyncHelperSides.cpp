@@ -7,6 +7,8 @@
 #include "Code/RecordVault/Server/MsgSyncHelper.h"
 #include "Code/RecordVault/Server/MsgSyncHelperLog.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
+#include "Code/RecordVault/Server/SyncConnectionCheck.h"
+#include "Code/RecordVault/Server/SyncUploadSteps.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Platform/System/CaughtException.h"
 #include "Platform/Text/Format.h"
@@ -51,10 +53,27 @@ int32_t IWebSyncModel::CheckWorkState() {
     return m_state.load();
 }
 
+bool IWebSyncModel::WebServiceReachable() {
+    bool up = SyncWebServiceReachable();
+    ++m_checks;
+    return up;
+}
+
 bool IWebSyncModel::Pause(std::chrono::milliseconds ms) {
     std::unique_lock<std::mutex> lock(m_wakeLock);
     m_wake.wait_for(lock, ms, [this] { return m_running.load() == 0; });
     return m_running.load() != 0;
+}
+
+bool IWebSyncModel::PauseUntil(std::chrono::milliseconds ms, const std::function<bool()>& done) {
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    m_wake.wait_for(lock, ms, [&] { return m_running.load() == 0 || done(); });
+    return m_running.load() != 0;
+}
+
+void IWebSyncModel::Wake() {
+    { std::lock_guard<std::mutex> g(m_wakeLock); }
+    m_wake.notify_all();
 }
 
 void IWebSyncModel::StopThread(std::thread& thread) {
@@ -300,38 +319,98 @@ void WebSyncUpload::DbTaskScanProc() {
             continue;
         }
         if (n == 0) {
-            Pause(3000ms);
+            IdlePause();
             continue;
         }
+        bool posted = true;
         for (const auto& task : picked) {
+            if (!posted) {
+                // Never added: only its row goes back.
+                DBClient::Instance()->ReturnWebSyncTask(task);
+                continue;
+            }
             AddTask(task);
-            // Left in the list when stopping first: its row stays picked until the next reset.
-            if (!PostToPool(m_pool, task.get())) break;
+            posted = PostToPool(m_pool, task.get());
+            if (!posted) {
+                TakeBack(task);
+                continue;
+            }
             std::this_thread::sleep_for(50us);
         }
-        if (n != kBatch) Pause(3000ms);
+        if (n != kBatch) IdlePause();
     }
     SYNC_LOG(L" 停止上传任务的获取 \r\n");
+}
+
+void WebSyncUpload::TakeBack(const std::shared_ptr<TaskUpload>& task) {
+    if (auto taken = EraseTask(*task)) DBClient::Instance()->ReturnWebSyncTask(taken);
+}
+
+void WebSyncUpload::IdlePause() {
+    // Without a batch in flight there is nothing to wake up for.
+    if (m_inFlight.load() > 0 && SyncUploadWakeUp())
+        PauseUntil(kIdlePause, [this] { return m_inFlight.load() == 0; });
+    else
+        Pause(kIdlePause);
+}
+
+int WebSyncUpload::OnTaskDone(const TaskUpload& task) {
+    std::shared_ptr<TaskUpload> taken = EraseTask(task);
+    if (!taken) return DB_ERR_NO_TASK;
+    return DBClient::Instance()->DeleteWebSyncTask(taken);
+}
+
+void WebSyncUpload::OnTaskFailed(const TaskUpload& task) {
+    std::shared_ptr<TaskUpload> taken = EraseTask(task);
+    if (!taken) return;
+    DBClient::Instance()->SetWebSyncTaskFailed(taken);
+    SYNC_LOG(L"上传任务失败:type:%d table:%s key:%s sparam:%s ErrorCode:%d \r\n", taken->nOperationType,
+             taken->sTableName.c_str(), taken->sGuid.c_str(), taken->sParam.c_str(), taken->nErrorCode);
+    if (taken->nErrorCode == kWebCodeSignInRefused) {
+        if (taken->sUserId == GetSyncUserName()) {
+            MsgSyncHelper::SendNoticeOffLine(1);
+            SuspendWork(1);
+            SYNC_LOG(L"当前用户已掉线，发送掉线消息，上传线程池挂起 \r\n");
+        } else {
+            SYNC_LOG(L"账号已切换，任务用户已掉线\r\n");
+        }
+        return;
+    }
+    if ((m_state.load() & kOffline) == 0 && ISiteSettings::Instance()->NeedCheckInternet() && !WebServiceReachable()) {
+        m_state.fetch_or(kOffline);
+        SYNC_LOG(L"the web service cannot be reached: the upload waits for the connection\r\n");
+    }
+}
+
+void WebSyncUpload::AbandonTask(const TaskUpload& task) {
+    if (auto taken = EraseTask(task)) DBClient::Instance()->SetWebSyncTaskFailed(taken);
 }
 
 void WebSyncUpload::AddTask(const std::shared_ptr<TaskUpload>& task) {
     std::lock_guard<std::mutex> g(m_taskLock);
     m_tasks.push_back(task);
+    m_inFlight.store(static_cast<int>(m_tasks.size()));
     SYNC_DETAIL_LOG(L"upload task:%d begin", task->nTaskId);
     MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksRunning);
 }
 
 std::shared_ptr<TaskUpload> WebSyncUpload::EraseTask(const TaskUpload& task) {
-    std::lock_guard<std::mutex> g(m_taskLock);
-    for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
-        if ((*it)->nTaskId != task.nTaskId) continue;
-        std::shared_ptr<TaskUpload> taken = std::move(*it);
-        m_tasks.erase(it);
-        SYNC_DETAIL_LOG(L"upload task:%d end", taken->nTaskId);
-        MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
-        return taken;
+    std::shared_ptr<TaskUpload> taken;
+    {
+        std::lock_guard<std::mutex> g(m_taskLock);
+        for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
+            if ((*it)->nTaskId != task.nTaskId) continue;
+            taken = std::move(*it);
+            m_tasks.erase(it);
+            m_inFlight.store(static_cast<int>(m_tasks.size()));
+            SYNC_DETAIL_LOG(L"upload task:%d end", taken->nTaskId);
+            MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksStopped);
+            break;
+        }
     }
-    return nullptr;
+    // The end of a batch may end the scan's pause.
+    if (taken && m_inFlight.load() == 0) Wake();
+    return taken;
 }
 
 int WebSyncUpload::PickTasks(std::vector<std::shared_ptr<TaskUpload>>& out, int limit) {
@@ -351,5 +430,8 @@ int WebSyncUpload::GetTaskCount() {
 
 static std::wstring UploadTaskName(const TaskUpload& task) { return L"upload task:" + std::to_wstring(task.nTaskId); }
 
-// Without the upload step the row stays picked until the next reset puts it back.
-void WebSyncUpload::RunTask(TaskUpload* raw) { RunPosted(*this, raw, m_taskLock, m_tasks, m_runner.Get(), &UploadTaskName); }
+void WebSyncUpload::RunTask(TaskUpload* raw) {
+    TaskRunner runner = m_runner.Get();
+    if (!runner) runner = &SettleUploadTask;
+    RunPosted(*this, raw, m_taskLock, m_tasks, runner, &UploadTaskName);
+}

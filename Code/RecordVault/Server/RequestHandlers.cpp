@@ -6,5 +6,6 @@ bool PlugRequestHandlers() {
     CRequestTable& table = CRequestTable::Instance();
     bool ok = PlugLibraryRequestHandlers(table);
     ok &= PlugNoteRequestHandlers(table);
+    ok &= PlugSyncRequestHandlers(table);
     return ok;
 }

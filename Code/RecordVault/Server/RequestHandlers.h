@@ -10,6 +10,8 @@ bool PlugLibraryRequestHandlers(CRequestTable& table);
 // Notes, note lists, labels, comments, attachments, last reads, note conflicts, downloads,
 // file transfers and pushes.
 bool PlugNoteRequestHandlers(CRequestTable& table);
+// The sync control requests (sign-in, pause, upload task, download pass, one file).
+bool PlugSyncRequestHandlers(CRequestTable& table);
 
-// Both of the above; false when a handler did not fit its slot.
+// All of the above; false when a handler did not fit its slot.
 bool PlugRequestHandlers();

@@ -40,6 +40,13 @@ int ConnectToWebServer() {
     return rc;
 }
 
+INetCourier* NetCourierClient() { return g_netCourierUses.load() > 0 ? &INetCourier::Instance() : nullptr; }
+
+int GetWebServerTime(std::wstring& time) {
+    INetCourier* courier = NetCourierClient();
+    return courier ? courier->GetServerTime(time) : kNetCourierMissing;
+}
+
 namespace {
 std::unique_ptr<http_vemo::CHttpService> g_pluginHttp;
 }  // namespace

@@ -285,6 +285,8 @@ public:
     // marks exactly those picked.
     int PickWebSyncTask(std::vector<std::shared_ptr<TaskUpload>>& tasks, const std::wstring& user, int limit);
     int SetWebSyncTaskFailed(const std::shared_ptr<TaskUpload>& task);
+    // A picked row back to pending (a task the upload side took but never ran).
+    int ReturnWebSyncTask(const std::shared_ptr<TaskUpload>& task);
     int ResetUploadTaskStatus(const std::wstring& user, int status);
     int GetLastSyncTime(std::wstring& time, const std::wstring& user);
     int GetUserLoginTime(const std::wstring& user, std::wstring& time);

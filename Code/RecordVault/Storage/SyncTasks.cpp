@@ -162,6 +162,15 @@ int DBClient::SetWebSyncTaskFailed(const std::shared_ptr<TaskUpload>& task) {
     return rc;
 }
 
+int DBClient::ReturnWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
+    storage_detail::OperationScope op;
+    if (!op) return DB_ERR_NO_CONNECTION;
+    if (!task) return DB_ERR_NO_TASK;
+    int rc = ExecuteAll(op.conn(), L"update task set status=0 where status=1 and task_id=" + std::to_wstring(task->nTaskId));
+    if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+    return rc;
+}
+
 int DBClient::ResetUploadTaskStatus(const std::wstring& user, int status) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();

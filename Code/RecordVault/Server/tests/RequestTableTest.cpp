@@ -42,11 +42,7 @@ TEST(RequestTable, HoldsEveryServedRequestOfTheListAndNothingElse) {
 
 TEST(RequestTable, EveryServedRequestGetsItsHandler) {
     ASSERT_TRUE(PlugRequestHandlers());
-    // The web sync serves these; its handlers are not part of this build.
-    const std::set<std::string> withoutHandler = {"AddWebSyncTask", "MsgDownloadWebSysTask", "MsgDownloadFileTask",
-                                                  "RegistUser", "SuspendWork"};
-    for (const SRequestEntry& e : CRequestTable::Instance().Entries())
-        EXPECT_EQ(e.HasHandler(), withoutHandler.count(e.name) == 0) << e.name;
+    for (const SRequestEntry& e : CRequestTable::Instance().Entries()) EXPECT_TRUE(e.HasHandler()) << e.name;
 }
 
 TEST(RequestTable, PlugRefusesARequestTheServerDoesNotServe) {

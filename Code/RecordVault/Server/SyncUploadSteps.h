@@ -1,0 +1,37 @@
+#pragma once
+// The upload steps of the web sync, one per table name of a task row, and the settlement of a
+// task by their outcome (the body of an upload worker's run).
+//
+// A step reads the local record, sends it to the web service through INetCourier with the
+// sync user's login time and returns non-zero when the task is finished (the web service
+// confirmed it, there was nothing to send, or the operation is not accepted); it may set the
+// task's error code and the web's modification time. After 0 the error code decides: 100 the
+// task counts as done, 200 it is done and an add task is queued for the record, any other the
+// task failed (WebSyncUpload::OnTaskFailed; 302 takes the upload side off line).
+//
+// Built here: units ("vun_info") and folders ("category"). A task of another known table whose
+// step is not built yet is marked failed (and retried at the next sign-in), never dropped; a
+// task of an unknown table name is finished without a call.
+
+#include <memory>
+#include <string>
+
+#include "Header/Records/SharedRecords.h"
+
+class WebSyncUpload;
+
+// One upload step: non-zero when the task is finished.
+using UploadStep = int (*)(TaskUpload& task);
+
+// Every table name a task row may carry.
+bool IsUploadTable(const std::wstring& table);
+// The step of a table name; null when none is built for it.
+UploadStep FindUploadStep(const std::wstring& table);
+
+// Runs the task's step and settles the task with exactly one of OnTaskDone and OnTaskFailed
+// (or, without a step for a known table, marks it failed).
+void SettleUploadTask(WebSyncUpload& side, const std::shared_ptr<TaskUpload>& task);
+
+// The steps (the task's user, guid and operation say what to send).
+int DoVunTask(TaskUpload& task);
+int DoCategoryTask(TaskUpload& task);
