@@ -9,6 +9,8 @@
 #include <ctime>
 #include <functional>
 #include <set>
+#include <sstream>
+#include <thread>
 
 namespace vemo::test {
 
@@ -114,6 +116,34 @@ std::vector<std::string> Split(const std::string& text, char sep) {
         start = end + 1;
     }
     return out;
+}
+
+// A kind of record: its collection of the store and its key ("" the note and label text).
+struct SKind {
+    const char* kind;
+    const char* collection;
+    const char* key;
+};
+
+const SKind kKinds[] = {
+    {"unit", "Vun", "VunId"},
+    {"folder", "Category", "CategoryId"},
+    {"link", "CategoryLitera", "CategoryLiteraId"},
+    {"literature", "Literature", "LiteratureId"},
+    {"reading", "LiteraReader", "LiteratureId"},
+    {"note", "Note", "NoteId"},
+    {"label", "Label", ""},
+    {"attachment", "Adjunct", "AdjunctGuid"},
+};
+
+const SKind* KindOf(const std::string& kind) {
+    for (const SKind& k : kKinds)
+        if (kind == k.kind) return &k;
+    return nullptr;
+}
+
+std::string KeyOf(const SKind& kind, const J& record) {
+    return *kind.key ? Str(record, kind.key) : Str(record, "NoteId") + "\n" + Str(record, "LabelText");
 }
 
 }  // namespace
@@ -316,6 +346,9 @@ HttpResponse WebApiDouble::Handle(const HttpRequest& request) {
     } else {
         Fault fault = Fault::None;
         std::pair<int, std::string> fixed{0, std::string()};
+        int webCode = 0;
+        std::string codeKey;
+        std::chrono::milliseconds latency;
         Store* store;
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -325,11 +358,25 @@ HttpResponse WebApiDouble::Handle(const HttpRequest& request) {
                 fault = all->second;
             }
             if (auto it = m_answers.find(request.path); it != m_answers.end()) fixed = it->second;
-            Store*& s = m_stores[userId];
-            if (!s) s = new Store;
-            store = s;
+            for (const std::string& path : {request.path, std::string()}) {
+                auto rules = m_codes.find(path);
+                if (webCode || rules == m_codes.end()) continue;
+                for (const auto& [key, code] : rules->second) {
+                    if (!key.empty() && request.body.find("\"" + key + "\"") == std::string::npos &&
+                        t.find(key) == std::string::npos)
+                        continue;
+                    webCode = code;
+                    codeKey = key;
+                    break;
+                }
+            }
+            latency = m_latency;
+            store = &StoreOf(userId);
         }
-        if (fixed.first) {
+        if (latency.count() > 0) std::this_thread::sleep_for(latency);
+        if (webCode) {
+            answer = JsonAnswer(Envelope(false, webCode, "web code " + std::to_string(webCode), NowText(), codeKey));
+        } else if (fixed.first) {
             answer = HttpResponse::Answer(fixed.first, fixed.second, "application/json; charset=utf-8");
         } else {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -338,7 +385,186 @@ HttpResponse WebApiDouble::Handle(const HttpRequest& request) {
         answer = Faulted(fault, std::move(answer));
     }
     if (!answer.hang && !answer.drop && answer.raw.empty()) answer.headers.emplace_back("Date", HttpDate(Now()));
+    std::function<void(const std::string&)> log;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        log = m_requestLog;
+    }
+    if (log) {
+        std::string status = answer.hang ? "stall" : answer.drop ? "drop" : std::to_string(answer.status);
+        if (!answer.raw.empty()) status = answer.raw.substr(9, 3);
+        log(request.method + " " + request.path + " " + status);
+    }
     return answer;
+}
+
+WebApiDouble::Store& WebApiDouble::StoreOf(const std::string& user) {
+    Store*& s = m_stores[user];
+    if (!s) s = new Store;
+    return *s;
+}
+
+void WebApiDouble::SetLatency(std::chrono::milliseconds latency) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_latency = latency;
+}
+
+void WebApiDouble::SetWebCode(const std::string& path, int code, const std::string& key) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const std::string full = path.empty() ? std::string() : std::string(kBase) + path;
+    if (code == 0) {
+        m_codes[full].erase(key);
+        if (m_codes[full].empty()) m_codes.erase(full);
+    } else {
+        m_codes[full][key] = code;
+    }
+}
+
+void WebApiDouble::SetRequestLog(std::function<void(const std::string&)> sink) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requestLog = std::move(sink);
+}
+
+const std::vector<std::string>& WebApiDouble::Kinds() {
+    static const std::vector<std::string> kinds = [] {
+        std::vector<std::string> v;
+        for (const SKind& k : kKinds) v.push_back(k.kind);
+        return v;
+    }();
+    return kinds;
+}
+
+bool WebApiDouble::FaultByName(const std::string& name, Fault& out) {
+    static const std::map<std::string, Fault> names = {
+        {"unauthorized", Fault::Unauthorized}, {"server-error", Fault::ServerError}, {"drop", Fault::Drop},
+        {"empty-length", Fault::EmptyLength},  {"stall", Fault::Stall},              {"continue", Fault::Continue},
+        {"chunked", Fault::Chunked},           {"no-content", Fault::NoContent},     {"none", Fault::None},
+    };
+    auto it = names.find(name);
+    if (it == names.end()) return false;
+    out = it->second;
+    return true;
+}
+
+void WebApiDouble::Seed(const std::string& user, int literature) {
+    const std::string time = NowText();
+    std::lock_guard<std::mutex> lock(m_lock);
+    Store& store = StoreOf(user);
+    auto add = [&](const char* collection, J record) {
+        record["UserId"] = user;
+        record["ServerModifyTime"] = time;
+        record["IsRecycled"] = "0";
+        record["IsRemoved"] = "0";
+        store.Of(collection).push_back(std::move(record));
+    };
+    auto id = [](const char* prefix, int n) {
+        char buf[40];
+        std::snprintf(buf, sizeof(buf), "%s%08d", prefix, n);
+        return std::string(buf);
+    };
+    const std::string unit = "SEEDUNIT00000001";
+    J vun(Json::objectValue);
+    vun["VunId"] = unit;
+    vun["VunName"] = "Seeded unit";
+    vun["ParentId"] = "Unit";
+    vun["CreateTime"] = time;
+    add("Vun", vun);
+    for (int f = 1; f <= 2; ++f) {
+        J folder(Json::objectValue);
+        folder["CategoryId"] = id("SEEDFOLDER", f);
+        folder["CategoryName"] = "Seeded folder " + std::to_string(f);
+        folder["VunId"] = unit;
+        folder["ParentGuid"] = unit;
+        folder["CreateTime"] = time;
+        add("Category", folder);
+    }
+    for (int n = 1; n <= literature; ++n) {
+        const std::string lit = id("SEEDLIT", n);
+        J l(Json::objectValue);
+        l["LiteratureId"] = lit;
+        l["Title"] = "Seeded literature " + std::to_string(n);
+        l["Author"] = "Author " + std::to_string(n % 7) + ";";
+        l["PubYear"] = std::to_string(1990 + n % 30);
+        l["VunId"] = unit;
+        l["CreateTime"] = time;
+        add("Literature", l);
+        J link(Json::objectValue);
+        link["CategoryLiteraId"] = id("SEEDLINK", n);
+        link["CategoryId"] = id("SEEDFOLDER", 1 + n % 2);
+        link["LiteratureId"] = lit;
+        link["VunId"] = unit;
+        add("CategoryLitera", link);
+        J reading(Json::objectValue);
+        reading["LiteratureId"] = lit;
+        reading["VunId"] = unit;
+        reading["IsRead"] = n % 2 ? "1" : "0";
+        reading["MaxReadProcess"] = std::to_string(n % 100);
+        add("LiteraReader", reading);
+        J note(Json::objectValue);
+        note["NoteId"] = id("SEEDNOTE", n);
+        note["VunId"] = unit;
+        note["LiteratureId"] = lit;
+        note["Title"] = "Note " + std::to_string(n);
+        note["Content"] = "<p>note of " + lit + "</p>";
+        note["TypeId"] = "1";
+        add("Note", note);
+        J label(Json::objectValue);
+        label["NoteId"] = id("SEEDNOTE", n);
+        label["LabelText"] = "label " + std::to_string(n % 3);
+        label["VunId"] = unit;
+        add("Label", label);
+        if (n % 2 == 0) {
+            J adjunct(Json::objectValue);
+            adjunct["AdjunctGuid"] = id("SEEDADJ", n);
+            adjunct["LiteratureId"] = lit;
+            adjunct["AdjunctName"] = "file" + std::to_string(n) + ".pdf";
+            adjunct["AdjunctType"] = "0";
+            adjunct["FileSize"] = std::to_string(1024 * n);
+            adjunct["Id"] = std::to_string(store.nextAdjunctId++);
+            add("Adjunct", adjunct);
+        }
+    }
+}
+
+size_t WebApiDouble::Count(const std::string& user, const std::string& kind) const {
+    const SKind* k = KindOf(kind);
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_stores.find(user);
+    if (!k || it == m_stores.end()) return 0;
+    auto c = it->second->collections.find(k->collection);
+    return c == it->second->collections.end() ? 0 : c->second.size();
+}
+
+std::string WebApiDouble::Dump(const std::string& user) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::ostringstream out;
+    auto it = m_stores.find(user);
+    if (it == m_stores.end()) return std::string();
+    for (const SKind& k : kKinds) {
+        auto c = it->second->collections.find(k.collection);
+        if (c == it->second->collections.end()) continue;
+        for (const J& r : c->second) {
+            J line = Typed(r);
+            line["kind"] = k.kind;
+            out << Compact(line) << "\n";
+        }
+    }
+    return out.str();
+}
+
+bool WebApiDouble::ChangeRecord(const std::string& user, const std::string& kind, const std::string& key,
+                                const std::map<std::string, std::string>& fields) {
+    const SKind* k = KindOf(kind);
+    if (!k) return false;
+    const std::string time = NowText();
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (J& r : StoreOf(user).Of(k->collection)) {
+        if (KeyOf(*k, r) != key) continue;
+        for (const auto& [name, value] : fields) r[name] = value;
+        r["ServerModifyTime"] = time;
+        return true;
+    }
+    return false;
 }
 
 HttpResponse WebApiDouble::Dispatch(const std::string& path, const HttpRequest& request, Store& store) {

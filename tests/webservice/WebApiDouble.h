@@ -10,8 +10,15 @@
 // every stored record gets the double's time as "ServerModifyTime"; lists filter by the
 // query's unit, folder, note or literature ids and by "afterModifyTime", and page with page
 // (from 1) and count (0 none, -1 all).
+//
+// For the web sync: an added latency per request, web codes (100, 200, 302 ...) on demand for a
+// path or one record of it, a line per request to a log sink, a store seeded with a fixed shape
+// of records (Seed), records changed on the web side between two passes (ChangeRecord), and a
+// dump of a store, one JSON object a line with its kind.
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -63,6 +70,33 @@ public:
     // Answers of one path replaced by a fixed body (status 200).
     void SetAnswer(const std::string& path, const std::string& body, int status = 200);
 
+    // Every API answer waits this long first.
+    void SetLatency(std::chrono::milliseconds latency);
+    // Answers of a path ("" every path) with an envelope of that web code (IsSuccess false,
+    // status 200); with a key, only requests whose body names that key. 0 removes the rule.
+    void SetWebCode(const std::string& path, int code, const std::string& key = "");
+    // Called with "METHOD PATH STATUS" once per API request, after its answer was made.
+    void SetRequestLog(std::function<void(const std::string&)> sink);
+
+    // The kinds of records and their stores: unit, folder, link, literature, reading, note,
+    // label, attachment.
+    static const std::vector<std::string>& Kinds();
+    // Seeds the user's store with `literature` records, each with a folder link (two folders of
+    // one unit), a reading state, a note with a label, and every other one an attachment record.
+    void Seed(const std::string& user, int literature);
+    // The user's records of a kind, by the web API's names.
+    size_t Count(const std::string& user, const std::string& kind) const;
+    // The user's records, one JSON object a line with its "kind".
+    std::string Dump(const std::string& user) const;
+    // Changes fields of the user's record of a kind with that key, as a web-side edit does (the
+    // record gets a new "ServerModifyTime"); false when there is no such record.
+    bool ChangeRecord(const std::string& user, const std::string& kind, const std::string& key,
+                      const std::map<std::string, std::string>& fields);
+
+    // A fault kind by its name ("unauthorized", "server-error", "drop", "empty-length", "stall",
+    // "continue", "chunked", "no-content"); false for another name.
+    static bool FaultByName(const std::string& name, Fault& out);
+
     // A query value of a request target, percent-decoded; empty when missing.
     static std::string QueryValue(const std::string& target, const std::string& key);
     static std::string HttpDate(long long seconds);
@@ -72,6 +106,7 @@ private:
     HttpResponse Handle(const HttpRequest& request);
     HttpResponse Dispatch(const std::string& path, const HttpRequest& request, Store& store);
     HttpResponse Faulted(Fault fault, HttpResponse answer) const;
+    Store& StoreOf(const std::string& user);
 
     LoopbackHttpServer m_server;
     mutable std::mutex m_lock;
@@ -79,6 +114,9 @@ private:
     bool m_dateAtBase = true;
     std::map<std::string, Fault> m_faults;
     std::map<std::string, std::pair<int, std::string>> m_answers;
+    std::map<std::string, std::map<std::string, int>> m_codes;  // path -> key ("" any) -> code
+    std::chrono::milliseconds m_latency{0};
+    std::function<void(const std::string&)> m_requestLog;
     std::map<std::string, Store*> m_stores;
     std::atomic<int> m_rejected{0};
     std::atomic<int> m_atOnce{0};

@@ -12,6 +12,7 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Platform/System/CaughtException.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/Unicode.h"
 
 using namespace std::chrono_literals;
 
@@ -100,14 +101,20 @@ void IWebSyncModel::RunCounted(const std::function<void()>& run, const std::func
         std::lock_guard<std::mutex> g(m_wakeLock);
         ++m_busy;
     }
+    // Nothing leaves a worker: its thread would end the process.
+    auto ended = [&](const std::wstring& what) {
+        try {
+            const std::wstring name = end();
+            SYNC_LOG(L"%s failed: %s\r\n", name.c_str(), what.c_str());
+        } catch (...) {
+        }
+    };
     try {
         run();
     } catch (const std::exception& e) {
-        const std::wstring name = end();
-        SYNC_LOG(L"%s failed: %S\r\n", name.c_str(), e.what());
+        ended(vemo::text::Utf8ToWide(e.what()));
     } catch (...) {
-        const std::wstring name = end();
-        SYNC_LOG(L"%s failed: %s\r\n", name.c_str(), vemo::platform::CaughtExceptionText().c_str());
+        ended(vemo::platform::CaughtExceptionText());
     }
     {
         std::lock_guard<std::mutex> g(m_wakeLock);

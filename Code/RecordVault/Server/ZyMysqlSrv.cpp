@@ -1,5 +1,6 @@
 #include "Code/RecordVault/Server/ZyMysqlSrv.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,6 +75,14 @@ BOOL WINAPI ConsoleCtrlHandler(DWORD event) {
                            static_cast<int>(reinterpret_cast<INT_PTR>(r)));
             }
         }
+        // The process ends as the platform ends one: no other thread runs on. The sync picks no
+        // new batch; tasks in flight stay picked and go back to pending at the next sign-in.
+        // Its workers may be waiting for the web service: were the static objects destroyed
+        // under them, a worker coming back would use what is gone.
+        if (CMysqlLocalSrv* server = CMysqlLocalSrv::Instance()) server->SyncHelper().StopHelper();
+        CxLog::Instance().Flush();
+        std::fflush(nullptr);
+        std::_Exit(128 + (event == CTRL_CLOSE_EVENT ? SIGHUP : SIGTERM));
     }
     return TRUE;
 }

@@ -9,6 +9,8 @@
 //   vemo_recordvault_schema checksum FILE [REF] writes each table's row count and a checksum
 //                                            of its rows, over the columns it has or, with REF
 //                                            (an earlier checksum file), over those of REF
+//   vemo_recordvault_schema query FILE SQL   writes the rows of the query, one line each
+//                                            ("row|value|value...")
 // A description lists every column and index from information_schema, the version row and
 // the units with their predecessors (once units have them), one item per line, sorted.
 
@@ -216,7 +218,8 @@ void TakeBackTo(int version) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: vemo_recordvault_schema prepare N FILE [R] | describe FILE | checksum FILE [REF]\n");
+    std::fprintf(stderr,
+                 "usage: vemo_recordvault_schema prepare N FILE [R] | describe FILE | checksum FILE [REF] | query FILE SQL\n");
     return 64;
 }
 
@@ -226,7 +229,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string command = argv[1];
     if (!(command == "prepare" && (argc == 4 || argc == 5)) && !(command == "describe" && argc == 3) &&
-        !(command == "checksum" && (argc == 3 || argc == 4)))
+        !(command == "checksum" && (argc == 3 || argc == 4)) && !(command == "query" && argc == 4))
         return Usage();
     recordvault_test::WriteFastMyIni(vemo::platform::RootDir());
     SDbSettings& settings = GetDbSettings();
@@ -251,6 +254,9 @@ int main(int argc, char** argv) {
                     TakeBackTo(std::atoi(argv[2]));
                 } else if (command == "checksum") {
                     Checksum(argv[2], argc == 4 ? argv[3] : "");
+                } else if (command == "query") {
+                    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+                    for (const std::string& line : Lines(argv[3], "row")) out << line << "\n";
                 } else {
                     Describe(argv[2]);
                 }

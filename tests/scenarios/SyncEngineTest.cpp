@@ -1,0 +1,482 @@
+// The web sync engine across real processes: the data server and the web-access program under
+// the test's root, the web API double on a loopback socket (in this process, or as the program
+// webservice-double), and a client of port 7995 registered as the main program (kind 1) that
+// records every notice. Rows of `task` are read with the schema tool once the data server has
+// ended.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Common/Stream/CMsgBuffer.h"
+#include "Header/Records/RecordCodec.h"
+#include "Platform/Base/Root.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/CloudGateProcess.h"
+#include "tests/harness/FastMyIni.h"
+#include "tests/harness/FrameClient.h"
+#include "tests/harness/RecordVaultProcess.h"
+#include "tests/support/TestSupport.h"
+#include "tests/webservice/CloudGateWebDouble.h"
+#include "tests/webservice/WebApiDouble.h"
+
+using namespace recordvault_test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kSuspended = 0x20001F87;
+const std::wstring kUser = L"sync-reader";
+const std::wstring kLogin = L"2026-12-17 08:00:00";
+
+std::string Utf8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+class Args {
+public:
+    Args& Ws(const std::wstring& s) {
+        m_b.WriteString(s);
+        return *this;
+    }
+    Args& I32(int32_t v) {
+        m_b.WriteInt32(v);
+        return *this;
+    }
+    template <class T>
+    Args& Rec(const T& r) {
+        WriteRecord(m_b, r);
+        return *this;
+    }
+    std::string Bytes() const { return std::string(reinterpret_cast<const char*>(m_b.GetData()), m_b.GetLength()); }
+
+private:
+    CMsgBuffer m_b;
+};
+
+int32_t FirstWord(const std::string& body) { return body.size() >= 4 ? Int32At(body, 0) : -1; }
+
+// A client of port 7995 that records every frame it receives on a thread of its own; requests
+// wait for their reply among them.
+class RecordingClient {
+public:
+    explicit RecordingClient(int32_t kind) : m_kind(kind), m_seq(kind * 100000) {}
+    ~RecordingClient() { Close(); }
+
+    bool Connect() {
+        if (!m_client.Connect(vemo::platform::LoopbackPort(7995))) return false;
+        m_reader = std::thread([this] {
+            SFrame f;
+            while (m_client.Read(f, 3600000ms)) {
+                std::lock_guard<std::mutex> g(m_lock);
+                m_frames.push_back(f);
+                m_changed.notify_all();
+            }
+        });
+        // The first request registers the client kind.
+        return Call(10001, "").id == 10001;
+    }
+    void Close() {
+        if (m_reader.joinable()) {
+            ::shutdown(m_client.Fd(), SHUT_RDWR);
+            m_reader.join();
+        }
+        m_client.Close();
+    }
+
+    SFrame Call(int32_t id, const std::string& args) {
+        int32_t seq = Send(id, args);
+        return Reply(id, seq);
+    }
+    int32_t Send(int32_t id, const std::string& args) {
+        int32_t seq = ++m_seq;
+        EXPECT_TRUE(m_client.Send(id, seq, m_kind, args));
+        return seq;
+    }
+    SFrame Reply(int32_t id, int32_t seq) {
+        SFrame reply;
+        std::unique_lock<std::mutex> l(m_lock);
+        bool got = m_changed.wait_for(l, 60s, [&] {
+            for (const SFrame& f : m_frames)
+                if (f.id == id && f.sequence == seq) {
+                    reply = f;
+                    return true;
+                }
+            return false;
+        });
+        if (!got) ADD_FAILURE() << "no reply to request " << id;
+        return reply;
+    }
+
+    // The notices received so far (sequence 0), in order.
+    std::vector<SFrame> Notices() {
+        std::lock_guard<std::mutex> g(m_lock);
+        std::vector<SFrame> out;
+        for (const SFrame& f : m_frames)
+            if (f.sequence == 0) out.push_back(f);
+        return out;
+    }
+    std::vector<int32_t> NoticeIds() {
+        std::vector<int32_t> ids;
+        for (const SFrame& f : Notices()) ids.push_back(f.id);
+        return ids;
+    }
+    // Waits until the notices satisfy the condition.
+    bool WaitNotices(const std::function<bool(const std::vector<SFrame>&)>& done, std::chrono::milliseconds d = 60s) {
+        std::unique_lock<std::mutex> l(m_lock);
+        return m_changed.wait_for(l, d, [&] {
+            std::vector<SFrame> n;
+            for (const SFrame& f : m_frames)
+                if (f.sequence == 0) n.push_back(f);
+            return done(n);
+        });
+    }
+    bool WaitCount(int32_t id, size_t count, std::chrono::milliseconds d = 60s) {
+        return WaitNotices(
+            [&](const std::vector<SFrame>& n) {
+                return static_cast<size_t>(std::count_if(n.begin(), n.end(), [&](const SFrame& f) {
+                           return f.id == id;
+                       })) >= count;
+            },
+            d);
+    }
+
+private:
+    const int32_t m_kind;
+    int32_t m_seq;
+    FrameClient m_client;
+    std::thread m_reader;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<SFrame> m_frames;
+};
+
+// The notices 10199 and 10200 alternate, and the last one is 10200.
+::testing::AssertionResult CountNoticesAlternate(const std::vector<int32_t>& ids) {
+    int32_t last = 0;
+    std::string seen;
+    for (int32_t id : ids) {
+        if (id != 10199 && id != 10200) continue;
+        seen += std::to_string(id) + " ";
+        if (id == 10199 && last == 10199) return ::testing::AssertionFailure() << "two 10199 in a row: " << seen;
+        last = id;
+    }
+    if (last != 10200) return ::testing::AssertionFailure() << "not ending with 10200: " << seen;
+    return ::testing::AssertionSuccess();
+}
+
+class SyncEngine : public ::testing::Test {
+protected:
+    std::string Root() const { return vemo::test::Root().string(); }
+
+    void SetUp() override {
+        WriteFastMyIni(Root());
+        cloudgate::test::UseLogFolder();
+        vemo::test::WriteFile(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\r\nNeedWriteDetailLog=1\r\n");
+    }
+
+    void TearDown() override {
+        mainProgram.reset();
+        StopServer();
+        if (cloudGate) cloudGate->Kill();
+        if (HasFailure())
+            std::cerr << "---- data server:\n"
+                      << vemo::test::ReadFile(Root() + "/server-output.txt") << "---- logs (tail):\n"
+                      << Tail(cloudgate::test::ReadLogs(), 6000) << "----\n";
+    }
+
+    static std::string Tail(const std::string& s, size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
+
+    // The web API double in this process, named in HostBook's configuration of the root.
+    void UseDoubleHere() {
+        api = std::make_unique<vemo::test::WebApiDouble>();
+        web = std::make_unique<vemo::test::CloudGateWebDouble>();
+        web->Install({{"WebApiIp", api->BaseUrl()}});
+    }
+
+    // CloudGate (the test's own child), then the data server; the main program connected.
+    void StartProcesses() {
+        cloudGate = std::make_unique<cloudgate::test::CloudGateProgram>();
+        ASSERT_TRUE(cloudGate->Started());
+        ASSERT_TRUE(cloudGate->WaitReady());
+        StartServer();
+    }
+    void StartServer() {
+        server = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(server->Start(Program("RecordVault"), {}, Root() + "/server-output.txt"));
+        ASSERT_TRUE(WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, server.get()));
+        mainProgram = std::make_unique<RecordingClient>(1);
+        ASSERT_TRUE(mainProgram->Connect());
+    }
+    // SIGTERM; the exit status, -1 when it did not end within the deadline.
+    int StopServer(std::chrono::milliseconds deadline = kDeadline) {
+        if (!server) return 0;
+        mainProgram.reset();
+        server->Signal(SIGTERM);
+        int status = server->Wait(deadline);
+        if (status == -1) server->Kill();
+        server.reset();
+        return status;
+    }
+
+    int32_t SignIn(const std::wstring& who = kUser, const std::wstring& time = kLogin) {
+        return mainProgram->Call(10133, Args().Ws(who).Ws(time).Bytes()).result;
+    }
+    // A unit made through request 10009 (it queues its upload task).
+    std::wstring AddUnit(const std::wstring& name) {
+        SVunInfo unit;
+        unit.nMask = -1;
+        unit.sVunName = name;
+        SFrame reply = mainProgram->Call(10009, Args().Rec(unit).Ws(kUser).I32(0).I32(0).Bytes());
+        EXPECT_EQ(reply.result, 0);
+        CMsgBuffer b;
+        b.WriteBytes(reply.body.data(), static_cast<DWORD>(reply.body.size()));
+        b.SetCursor(0);
+        SVunInfo stored;
+        ReadRecord(b, stored);
+        return stored.sVunGuid;
+    }
+    std::string AddTaskArgs(const std::wstring& table, const std::wstring& guid, int32_t op = 1) {
+        return Args().Ws(kUser).Ws(table).Ws(guid).I32(op).Ws(L"").Ws(L"no-such-unit").Bytes();
+    }
+
+    // Rows of a query on the data folder (the data server must have ended).
+    std::vector<std::string> Query(const std::string& sql) {
+        const std::string out = Root() + "/query.txt";
+        ChildProcess tool;
+        EXPECT_TRUE(tool.Start(Program("vemo_recordvault_schema"), {"query", out, sql}, Root() + "/query-output.txt"));
+        EXPECT_EQ(tool.Wait(kStartDeadline), 0) << vemo::test::ReadFile(Root() + "/query-output.txt");
+        std::vector<std::string> rows;
+        std::istringstream in(vemo::test::ReadFile(out));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        return rows;
+    }
+
+    // The most upload tasks between their "begin" and "end" lines of the log.
+    static int MostOutstanding(const std::string& logs) {
+        int now = 0, most = 0;
+        std::istringstream in(logs);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("upload task:") == std::string::npos) continue;
+            if (line.find(" begin") != std::string::npos) most = std::max(most, ++now);
+            if (line.find(" end") != std::string::npos) --now;
+        }
+        return most;
+    }
+
+    std::unique_ptr<vemo::test::WebApiDouble> api;
+    std::unique_ptr<vemo::test::CloudGateWebDouble> web;
+    std::unique_ptr<cloudgate::test::CloudGateProgram> cloudGate;
+    std::unique_ptr<ChildProcess> server;
+    std::unique_ptr<RecordingClient> mainProgram;
+};
+
+TEST_F(SyncEngine, PendingTasksGoUpInBatchesOfNineAfterTheSignIn) {
+    UseDoubleHere();
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    // No real user yet: 10102 answers 0 and queues nothing; the units' own tasks wait.
+    EXPECT_EQ(mainProgram->Call(10102, AddTaskArgs(L"category", L"F1")).result, 0);
+    std::vector<std::wstring> units;
+    for (int i = 0; i < 25; ++i) units.push_back(AddUnit(L"单元 " + std::to_wstring(i)));
+    EXPECT_EQ(SignIn(L"vemolumio"), 0);
+    EXPECT_EQ(mainProgram->Call(10102, AddTaskArgs(L"category", L"F2")).result, 0);
+    EXPECT_EQ(api->Count(Utf8(kUser), "unit"), 0u);
+
+    ASSERT_EQ(SignIn(), 0);
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return api->Count(Utf8(kUser), "unit") == 25; }, 120s))
+        << api->Count(Utf8(kUser), "unit") << " units arrived";
+    ASSERT_TRUE(mainProgram->WaitNotices([](const std::vector<SFrame>& n) {
+        return !n.empty() && n.back().id == 10200 &&
+               std::count_if(n.begin(), n.end(), [](const SFrame& f) { return f.id == 10199; }) >= 3;
+    }));
+    EXPECT_TRUE(CountNoticesAlternate(mainProgram->NoticeIds()));
+    EXPECT_LE(api->MostAtOnce(), 3);
+    EXPECT_EQ(api->Rejected(), 0);
+    const std::string logs = cloudgate::test::ReadLogs();
+    EXPECT_EQ(MostOutstanding(logs), 9);
+    ASSERT_EQ(StopServer(), 143);
+    EXPECT_EQ(Query("select count(*) from task"), std::vector<std::string>{"row|0"});
+    EXPECT_EQ(Query("select count(*) from vun_info where is_modify <> 0 and user_id = '" + Utf8(kUser) + "'"),
+              std::vector<std::string>{"row|0"});
+}
+
+TEST_F(SyncEngine, ASignInRefusedByTheWebSuspendsTheUploadSideUntilTheNextSignIn) {
+    // The double as a program of its own: every unit add answers 302.
+    const std::string log = Root() + "/double-requests.log";
+    ChildProcess doubleProgram;
+    ASSERT_TRUE(doubleProgram.Start(Program("webservice-double"),
+                                    {"--root", Root(), "--code", "/api/Vun/AddVun=302", "--log", log},
+                                    Root() + "/double-output.txt"));
+    ASSERT_TRUE(WaitUntil(kDeadline, [&] {
+        return vemo::test::ReadFile(Root() + "/double-output.txt").rfind("ready http://127.0.0.1:", 0) == 0;
+    })) << vemo::test::ReadFile(Root() + "/double-output.txt");
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    RecordingClient addIn(2);
+    ASSERT_TRUE(addIn.Connect());
+    AddUnit(L"refused");
+
+    ASSERT_EQ(SignIn(), 0);
+    ASSERT_TRUE(mainProgram->WaitCount(10198, 1));
+    auto offLine = [&] {
+        for (const SFrame& f : mainProgram->Notices())
+            if (f.id == 10198) return FirstWord(f.body);
+        return -1;
+    };
+    EXPECT_EQ(offLine(), 1);
+    // The upload side is suspended: a queued change is refused, and every client hears it.
+    EXPECT_EQ(mainProgram->Call(10102, AddTaskArgs(L"category", L"F1")).result, kSuspended);
+    ASSERT_TRUE(addIn.WaitCount(10198, 1));
+    EXPECT_EQ(FirstWord(addIn.Notices().back().body), 1);
+
+    // The next sign-in puts the failed row back to pending and resumes: it is tried again.
+    ASSERT_EQ(SignIn(), 0);
+    ASSERT_TRUE(mainProgram->WaitCount(10198, 3));
+    const std::string requests = vemo::test::ReadFile(log);
+    size_t adds = 0;
+    for (size_t at = requests.find("POST /lumio/api/Vun/AddVun 200"); at != std::string::npos;
+         at = requests.find("POST /lumio/api/Vun/AddVun 200", at + 1))
+        ++adds;
+    EXPECT_EQ(adds, 2u) << requests;
+
+    ASSERT_EQ(StopServer(), 143);
+    doubleProgram.Signal(SIGTERM);
+    EXPECT_EQ(doubleProgram.Wait(kDeadline), 0);
+    EXPECT_EQ(Query("select table_name, status from task"), std::vector<std::string>{"row|vun_info|2"});
+}
+
+TEST_F(SyncEngine, APauseRefusesEveryClientUntilTheNextSignIn) {
+    UseDoubleHere();
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    RecordingClient addIn(2);
+    ASSERT_TRUE(addIn.Connect());
+    ASSERT_EQ(SignIn(), 0);
+    ASSERT_EQ(mainProgram->Call(10135, Args().Ws(L"").Bytes()).result, 0);
+    EXPECT_EQ(mainProgram->Call(10102, AddTaskArgs(L"category", L"F1")).result, kSuspended);
+    for (RecordingClient* c : {mainProgram.get(), &addIn}) {
+        ASSERT_TRUE(c->WaitCount(10198, 1));
+        EXPECT_EQ(FirstWord(c->Notices().back().body), 1);
+    }
+    // A sign-in of a local account keeps the pause.
+    ASSERT_EQ(SignIn(L"locallumio"), 0);
+    EXPECT_EQ(mainProgram->Call(10102, AddTaskArgs(L"category", L"F1")).result, kSuspended);
+    ASSERT_EQ(SignIn(), 0);
+    EXPECT_EQ(mainProgram->Call(10102, AddTaskArgs(L"category", L"F1")).result, 0);
+    // Requests for another user.
+    EXPECT_EQ(mainProgram->Call(10108, Args().Ws(L"someone").Ws(L"/tmp/x").Ws(L"A").Ws(L"L").Ws(L"").I32(0).Bytes()).result,
+              0x20001F3A);
+    ASSERT_EQ(StopServer(), 143);
+    EXPECT_EQ(Query("select guid, status from task where table_name = 'category'"),
+              std::vector<std::string>{"row|F1|0"});
+}
+
+TEST_F(SyncEngine, TwoPassRequestsAtOnceGiveOnePassThatEndsWithItsNotice) {
+    UseDoubleHere();
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    RecordingClient second(1);
+    ASSERT_TRUE(second.Connect());
+    ASSERT_EQ(SignIn(), 0);
+    auto times = [&] {
+        size_t n = 0;
+        for (const auto& r : api->Server().Requests())
+            if (r.path == "/lumio") ++n;
+        return n;
+    };
+    const size_t before = times();
+    // The server time takes a while: the second request comes while the first one starts its pass.
+    api->SetLatency(500ms);
+    TaskDownload task;
+    task.nType = -1;
+    task.sUserName = kUser;
+    task.guidTask.Data1 = 0x5EED;
+    const std::string args = Args().Rec(task).Bytes();
+    int32_t first = mainProgram->Send(10103, args);
+    ASSERT_TRUE(WaitUntil(kDeadline, [&] { return times() > before; }));
+    SFrame other = second.Call(10103, args);
+    EXPECT_EQ(other.result, 0);
+    EXPECT_EQ(mainProgram->Reply(10103, first).result, 0);
+    // The pass ends (it has no download steps yet) with 10224: reload 0, the user.
+    ASSERT_TRUE(mainProgram->WaitCount(10224, 1));
+    for (const SFrame& f : mainProgram->Notices()) {
+        if (f.id != 10224) continue;
+        CMsgBuffer b;
+        b.WriteBytes(f.body.data(), static_cast<DWORD>(f.body.size()));
+        b.SetCursor(0);
+        EXPECT_EQ(b.ReadInt32(), 0);
+        std::wstring who;
+        b.ReadString(who);
+        EXPECT_EQ(who, kUser);
+    }
+    EXPECT_EQ(times(), before + 1);
+    EXPECT_TRUE(CountNoticesAlternate(mainProgram->NoticeIds()));
+    // The pass is recorded: its begin time became the last sync time.
+    ASSERT_EQ(StopServer(), 143);
+    auto rows = Query("select begin_sync_time = last_sync_time, sync_success from user_info where username = '" +
+                      Utf8(kUser) + "'");
+    EXPECT_EQ(rows, std::vector<std::string>{"row|1|1"});
+}
+
+TEST_F(SyncEngine, StoppingWhileABatchStallsEndsInTimeAndTheRowsComeBack) {
+    UseDoubleHere();
+    api->SetFault(vemo::test::WebApiDouble::Fault::Stall, "/api/Vun/AddVun");
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    for (int i = 0; i < 3; ++i) AddUnit(L"stalled " + std::to_wstring(i));
+    ASSERT_EQ(SignIn(), 0);
+    ASSERT_TRUE(cloudgate::test::Eventually([&] {
+        for (const auto& r : api->ApiRequests())
+            if (r.path == "/lumio/api/Vun/AddVun") return true;
+        return false;
+    }));
+    EXPECT_EQ(StopServer(), 143);
+
+    // A web-access program of its own for the next start (the old one still waits for the
+    // stalled answer).
+    api->SetFault(vemo::test::WebApiDouble::Fault::None, "/api/Vun/AddVun");
+    cloudGate.reset();
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    ASSERT_EQ(SignIn(), 0);
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return api->Count(Utf8(kUser), "unit") == 3; }, 60s));
+    ASSERT_EQ(StopServer(), 143);
+    EXPECT_EQ(Query("select count(*) from task"), std::vector<std::string>{"row|0"});
+}
+
+TEST(WebServiceDoubleProgram, SeedsDumpsAndLogsTheStore) {
+    const std::string root = vemo::test::Root().string();
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(Program("webservice-double"),
+                              {"--root", root, "--literature", "4", "--user", "u1", "--dump", root + "/dump.jsonl",
+                               "--fault", "all=server-error", "--log", root + "/requests.log"},
+                              root + "/double-output.txt"));
+    ASSERT_TRUE(WaitUntil(kDeadline, [&] {
+        return vemo::test::ReadFile(root + "/double-output.txt").find("\n") != std::string::npos;
+    }));
+    const std::string ready = vemo::test::ReadFile(root + "/double-output.txt");
+    EXPECT_EQ(ready.rfind("ready http://127.0.0.1:", 0), 0u) << ready;
+    std::map<std::string, int> kinds;
+    std::istringstream dump(vemo::test::ReadFile(root + "/dump.jsonl"));
+    for (std::string line; std::getline(dump, line);) {
+        size_t at = line.find("\"kind\":\"");
+        ASSERT_NE(at, std::string::npos) << line;
+        ++kinds[line.substr(at + 8, line.find('"', at + 8) - at - 8)];
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"unit", 1}, {"folder", 2}, {"link", 4}, {"literature", 4},
+                                                 {"reading", 4}, {"note", 4}, {"label", 4}, {"attachment", 2}}));
+    // HostBook's configuration below the root names the double.
+    const std::string config = vemo::test::ReadFile(root + "/Documents/Ostar/Vemo Lumio/Vemo Lumio.ini");
+    EXPECT_NE(config.find("<WebApiIp>" + ready.substr(6, ready.find('\n') - 6) + "/lumio</WebApiIp>"),
+              std::string::npos)
+        << config;
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kDeadline), 0);
+}
+
+}  // namespace
