@@ -189,10 +189,14 @@ protected:
         mainProgram.reset();
         StopServer();
         if (cloudGate) cloudGate->Kill();
-        if (HasFailure())
-            std::cerr << "---- data server:\n"
-                      << vemo::test::ReadFile(Root() + "/server-output.txt") << "---- logs (tail):\n"
-                      << Tail(cloudgate::test::ReadLogs(), 6000) << "----\n";
+        if (HasFailure()) {
+            std::cerr << "---- data server:\n" << vemo::test::ReadFile(Root() + "/server-output.txt") << "---- sync log:\n";
+            std::istringstream logs(cloudgate::test::ReadLogs());
+            for (std::string line; std::getline(logs, line);)
+                if (line.find("IWebSyncModel") != std::string::npos || line.find("SyncTask") != std::string::npos)
+                    std::cerr << line << "\n";
+            std::cerr << "----\n";
+        }
     }
 
     static std::string Tail(const std::string& s, size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
@@ -445,8 +449,60 @@ TEST_F(SyncEngine, StoppingWhileABatchStallsEndsInTimeAndTheRowsComeBack) {
     ASSERT_NO_FATAL_FAILURE(StartProcesses());
     ASSERT_EQ(SignIn(), 0);
     ASSERT_TRUE(cloudgate::test::Eventually([&] { return api->Count(Utf8(kUser), "unit") == 3; }, 60s));
+    ASSERT_TRUE(mainProgram->WaitNotices([](const std::vector<SFrame>& n) {
+        return std::count_if(n.begin(), n.end(), [](const SFrame& f) { return f.id == 10199; }) >= 1 &&
+               n.back().id == 10200;
+    }));
     ASSERT_EQ(StopServer(), 143);
     EXPECT_EQ(Query("select count(*) from task"), std::vector<std::string>{"row|0"});
+}
+
+TEST_F(SyncEngine, WithTheNetworkDownNoTaskIsPickedUntilTheProbeAnswers) {
+    UseDoubleHere();
+    const auto root = vemo::test::Root();
+    vemo::test::WriteFile(root / "SiteSettings.ini", "[SiteSettings]\r\nNeedWriteDetailLog=1\r\nNeedCheckInternet=1\r\n");
+    // The probe: no echo, and a page nobody listens on.
+    vemo::test::WriteFile(root / "SyncSettings.ini", "[Sync]\r\nProbeHost=\r\nProbePage=http://127.0.0.1:1/\r\n");
+    api->SetFault(vemo::test::WebApiDouble::Fault::ServerError, "/api/Vun/AddVun");
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    AddUnit(L"fails");
+    ASSERT_EQ(SignIn(), 0);
+    ASSERT_TRUE(cloudgate::test::WaitForLog("the upload waits for the connection", 60s));
+    auto adds = [&] {
+        size_t n = 0;
+        for (const auto& r : api->ApiRequests())
+            if (r.path == "/lumio/api/Vun/AddVun") ++n;
+        return n;
+    };
+    // (The double records a request once it has answered it.)
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return adds() == 1; }));
+    const size_t before = adds();
+    api->SetFault(vemo::test::WebApiDouble::Fault::None, "/api/Vun/AddVun");
+    AddUnit(L"waits");
+    // Two more checks with the probe down: nothing was sent meanwhile.
+    auto stillDown = [] {
+        const std::string logs = cloudgate::test::ReadLogs();
+        size_t n = 0;
+        for (size_t at = logs.find("still unreachable"); at != std::string::npos; at = logs.find("still unreachable", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return stillDown() >= 2; }, 60s));
+    EXPECT_EQ(adds(), before);
+
+    // The page answers: the bit clears and the waiting task goes.
+    vemo::test::WriteFile(root / "SyncSettings.ini", "[Sync]\r\nProbeHost=\r\nProbePage=" + api->BaseUrl() + "\r\n");
+    ASSERT_TRUE(cloudgate::test::WaitForLog("the web service is reachable again", 60s));
+    // (The double keeps what it was sent before its fault answer: both units.)
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return adds() == before + 1; }, 60s));
+    EXPECT_EQ(api->Count(Utf8(kUser), "unit"), 2u);
+    // The task has ended (the second 10199, then 10200).
+    ASSERT_TRUE(mainProgram->WaitNotices([](const std::vector<SFrame>& n) {
+        return std::count_if(n.begin(), n.end(), [](const SFrame& f) { return f.id == 10199; }) == 2 &&
+               n.back().id == 10200;
+    }));
+    ASSERT_EQ(StopServer(), 143);
+    EXPECT_EQ(Query("select status from task"), std::vector<std::string>{"row|2"});
 }
 
 TEST(WebServiceDoubleProgram, SeedsDumpsAndLogsTheStore) {

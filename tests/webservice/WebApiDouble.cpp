@@ -312,10 +312,13 @@ HttpResponse WebApiDouble::Faulted(Fault fault, HttpResponse answer) const {
 HttpResponse WebApiDouble::Handle(const HttpRequest& request) {
     if (request.path == kBase) {
         bool date;
+        std::chrono::milliseconds latency;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             date = m_dateAtBase;
+            latency = m_latency;
         }
+        if (latency.count() > 0) std::this_thread::sleep_for(latency);
         HttpResponse r = HttpResponse::Answer(200, "ok", "text/plain");
         if (date) r.headers.emplace_back("Date", HttpDate(Now()));
         return r;

@@ -70,7 +70,7 @@ public:
     // Answers of one path replaced by a fixed body (status 200).
     void SetAnswer(const std::string& path, const std::string& body, int status = 200);
 
-    // Every API answer waits this long first.
+    // Every answer (the base address's too) waits this long first.
     void SetLatency(std::chrono::milliseconds latency);
     // Answers of a path ("" every path) with an envelope of that web code (IsSuccess false,
     // status 200); with a key, only requests whose body names that key. 0 removes the rule.

@@ -48,8 +48,12 @@ int32_t IWebSyncModel::CheckWorkState() {
     }
     if (state & kOffline) {
         if (!Pause(5000ms)) return m_state.load();
-        if (ISiteSettings::Instance()->NeedCheckInternet() && !WebServiceReachable()) return m_state.load();
+        if (ISiteSettings::Instance()->NeedCheckInternet() && !WebServiceReachable()) {
+            SYNC_DETAIL_LOG(L"the web service is still unreachable\r\n");
+            return m_state.load();
+        }
         m_state.fetch_and(~kOffline);
+        SYNC_LOG(L"the web service is reachable again\r\n");
     }
     return m_state.load();
 }
