@@ -28,7 +28,7 @@
 #include "tests/harness/FastMyIni.h"
 #include "tests/harness/FrameClient.h"
 #include "tests/harness/RecordVaultProcess.h"
-#include "Code/RecordVault/Server/tests/support/RequestArgs.h"
+#include "tests/harness/RequestArgs.h"
 #include "Code/RecordVault/Server/tests/support/InDatabase.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Base/Root.h"

@@ -27,6 +27,7 @@
 #include "tests/harness/FastMyIni.h"
 #include "tests/harness/FrameClient.h"
 #include "tests/harness/RecordVaultProcess.h"
+#include "tests/harness/RequestArgs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/WebApiDouble.h"
@@ -43,26 +44,6 @@ const std::wstring kLogin = L"2026-12-17 08:00:00";
 
 std::string Utf8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-class Args {
-public:
-    Args& Ws(const std::wstring& s) {
-        m_b.WriteString(s);
-        return *this;
-    }
-    Args& I32(int32_t v) {
-        m_b.WriteInt32(v);
-        return *this;
-    }
-    template <class T>
-    Args& Rec(const T& r) {
-        WriteRecord(m_b, r);
-        return *this;
-    }
-    std::string Bytes() const { return std::string(reinterpret_cast<const char*>(m_b.GetData()), m_b.GetLength()); }
-
-private:
-    CMsgBuffer m_b;
-};
 
 int32_t FirstWord(const std::string& body) { return body.size() >= 4 ? Int32At(body, 0) : -1; }
 

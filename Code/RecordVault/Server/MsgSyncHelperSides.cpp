@@ -379,8 +379,9 @@ void WebSyncUpload::OnTaskFailed(const TaskUpload& task) {
              taken->sTableName.c_str(), taken->sGuid.c_str(), taken->sParam.c_str(), taken->nErrorCode);
     if (taken->nErrorCode == kWebCodeSignInRefused) {
         if (taken->sUserId == GetSyncUserName()) {
-            MsgSyncHelper::SendNoticeOffLine(1);
+            // Suspended before the main program hears of it.
             SuspendWork(1);
+            MsgSyncHelper::SendNoticeOffLine(1);
             SYNC_LOG(L"当前用户已掉线，发送掉线消息，上传线程池挂起 \r\n");
         } else {
             SYNC_LOG(L"账号已切换，任务用户已掉线\r\n");

@@ -56,47 +56,52 @@ UploadStep FindUploadStep(const std::wstring& table) {
     return it == StepTable().end() ? nullptr : it->second.step;
 }
 
-int DoVunTask(TaskUpload& task) {
-    std::shared_ptr<SVunInfo> vun;
-    int rc = DBClient::Instance()->GetVun(vun, task.sGuid, task.sUserId, -1, 1);
-    if (rc == DB_ERR_VUN_NOT_FOUND) return 1;  // the unit is gone
-    if (rc != 0 || !vun) return 0;
+namespace {
+
+// The common form of a step: the record read (rc its result), operations 0 to 3 accepted, the
+// add (operation 0) or the update (1 to 3) sent with the sync user's login time.
+template <class Record, class Send>
+int CommonStep(TaskUpload& task, int rc, std::shared_ptr<Record>& record, Send send, const std::wstring& addFailed,
+               const std::wstring& updateFailed) {
+    if (rc != 0 || !record) return 0;
     auto result = NewResult();
     if (task.nOperationType < 0 || task.nOperationType > 3) {
         TASK_LOG(L"unknown task\r\n");
         return 1;
     }
     INetCourier* courier = NetCourierClient();
-    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
-    int call = kNetCourierMissing;
-    if (courier)
-        call = task.nOperationType == 0 ? courier->AddVun(vun, task.sUserId, 0, login, result)
-                                        : courier->UpdateVun(vun, task.sUserId, 0, login, result);
-    return AfterCall(task, call, result,
-                     task.nOperationType == 0
-                         ? L"INetCourier::Instance().AddVun()：" + vun->sVunName + L"\r\n"
-                         : L"INetCourier::Instance().UpdateVun() " + vun->sVunName + L"\r\n");
+    int call = courier ? send(*courier, task.nOperationType == 0, MsgSyncHelper::GetSyncLoginTime(), result)
+                       : kNetCourierMissing;
+    return AfterCall(task, call, result, task.nOperationType == 0 ? addFailed : updateFailed);
+}
+
+}  // namespace
+
+int DoVunTask(TaskUpload& task) {
+    std::shared_ptr<SVunInfo> vun;
+    int rc = DBClient::Instance()->GetVun(vun, task.sGuid, task.sUserId, -1, 1);
+    if (rc == DB_ERR_VUN_NOT_FOUND) return 1;  // the unit is gone
+    const std::wstring name = vun ? vun->sVunName : std::wstring();
+    return CommonStep(
+        task, rc, vun,
+        [&](INetCourier& c, bool add, const std::wstring& login, std::shared_ptr<SWebApiResult>& result) {
+            return add ? c.AddVun(vun, task.sUserId, 0, login, result) : c.UpdateVun(vun, task.sUserId, 0, login, result);
+        },
+        L"INetCourier::Instance().AddVun()：" + name + L"\r\n", L"INetCourier::Instance().UpdateVun() " + name + L"\r\n");
 }
 
 int DoCategoryTask(TaskUpload& task) {
     std::shared_ptr<SLiteratureFolder> folder;
     int rc = DBClient::Instance()->GetCategoryInfo(folder, task.sUserId, task.sGuid, -1, 1);
-    if (rc != 0 || !folder) return 0;
-    auto result = NewResult();
-    if (task.nOperationType < 0 || task.nOperationType > 3) {
-        TASK_LOG(L"unknown task\r\n");
-        return 1;
-    }
-    INetCourier* courier = NetCourierClient();
-    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
-    int call = kNetCourierMissing;
-    if (courier)
-        call = task.nOperationType == 0 ? courier->AddLiterFolder(folder, task.sUserId, 0, login, result)
-                                        : courier->UpdateLiterFolder(folder, task.sUserId, 0, login, result);
-    return AfterCall(task, call, result,
-                     task.nOperationType == 0
-                         ? L"INetCourier::Instance().AddLiterFolder() : " + folder->sCategoryName + L"\r\n"
-                         : L"INetCourier::Instance().UpdateLiterFolder() " + folder->sCategoryName + L"\r\n");
+    const std::wstring name = folder ? folder->sCategoryName : std::wstring();
+    return CommonStep(
+        task, rc, folder,
+        [&](INetCourier& c, bool add, const std::wstring& login, std::shared_ptr<SWebApiResult>& result) {
+            return add ? c.AddLiterFolder(folder, task.sUserId, 0, login, result)
+                       : c.UpdateLiterFolder(folder, task.sUserId, 0, login, result);
+        },
+        L"INetCourier::Instance().AddLiterFolder() : " + name + L"\r\n",
+        L"INetCourier::Instance().UpdateLiterFolder() " + name + L"\r\n");
 }
 
 void SettleUploadTask(WebSyncUpload& side, const std::shared_ptr<TaskUpload>& task) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Code/RecordVault/Server/MsgSyncHelper.h"
+#include "Code/RecordVault/Server/tests/support/Gate.h"
 #include "Code/RecordVault/Server/tests/support/InProcessServer.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Code/RecordVault/Storage/DBClient.h"
@@ -25,27 +26,6 @@ namespace {
 
 // The pools' wait for one thread at shutdown.
 constexpr auto kShutdownWait = 36000ms;
-
-// A one-way gate a test opens for the task runners.
-class Gate {
-public:
-    void Open() {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    bool Wait(std::chrono::milliseconds deadline = 30000ms) {
-        std::unique_lock<std::mutex> l(m_lock);
-        return m_changed.wait_for(l, deadline, [&] { return m_open; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 30000ms) {
     return WaitUntil(deadline, condition);

@@ -14,7 +14,7 @@
 
 #include "Code/RecordVault/Server/RequestCodecs.h"
 #include "Code/RecordVault/Server/tests/support/InDatabase.h"
-#include "Code/RecordVault/Server/tests/support/RequestArgs.h"
+#include "tests/harness/RequestArgs.h"
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Records/RecordCodec.h"

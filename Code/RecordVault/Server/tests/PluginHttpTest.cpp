@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "Code/RecordVault/Server/tests/support/InDatabase.h"
+#include "Code/RecordVault/Server/tests/support/OtherAccount.h"
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
@@ -485,37 +486,10 @@ TEST_F(PluginHttp, ABurstOfClientsIsServed) {
 
 TEST_F(PluginHttp, ProcessesOfAnotherAccountAreNotServed) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
-    int result[2];
-    ASSERT_EQ(pipe(result), 0);
-    const int port = HttpPort();
     const std::string request = "POST /SaveRefs HTTP/1.1\r\nContent-Length: 9\r\n\r\nRefs=W10=";
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Plain system calls only: the child of a threaded process.
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(11);
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        char buf[512];
-        ssize_t total = 0, n;
-        while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) total += n;
-        char verdict = total == 0 ? 'c' : 'a';  // closed unanswered, or answered
-        if (write(result[1], &verdict, 1) != 1) _exit(12);
-        _exit(0);
-    }
-    close(result[1]);
-    char verdict = 0;
-    EXPECT_EQ(read(result[0], &verdict, 1), 1);
-    EXPECT_EQ(verdict, 'c') << "the other account's request was answered";
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    close(result[0]);
+    // Closed unanswered.
+    EXPECT_EQ(ExchangeAsOtherAccount(HttpPort(), request, 1 << 20), std::optional<std::string>(""))
+        << "the other account's request was answered";
     // This account's processes still are.
     EXPECT_EQ(SaveRefs("[]"), kOkReply);
 }

@@ -12,9 +12,10 @@
 
 #include "Code/RecordVault/Server/MsgSyncHelper.h"
 #include "Code/RecordVault/Server/RequestHandlers.h"
+#include "Code/RecordVault/Server/tests/support/Gate.h"
 #include "Code/RecordVault/Server/tests/support/InProcessServer.h"
 #include "Code/RecordVault/Server/tests/support/OtherAccount.h"
-#include "Code/RecordVault/Server/tests/support/RequestArgs.h"
+#include "tests/harness/RequestArgs.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Platform/Net/WinSock2.h"
@@ -31,25 +32,6 @@ constexpr int32_t kSuspended = 0x20001F87;
 constexpr int32_t kBadParameter = 0x20001F77;
 constexpr const wchar_t* kLogin = L"2026-12-17 08:00:00";
 
-class Gate {
-public:
-    void Open() {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-    bool Wait(std::chrono::milliseconds deadline = 30000ms) {
-        std::unique_lock<std::mutex> l(m_lock);
-        return m_changed.wait_for(l, deadline, [&] { return m_open; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
 
 std::string DownloadArgs(const std::wstring& user, int32_t kind = -1, uint32_t id = 1) {
     TaskDownload t;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/harness/FrameClient.h"
-#include "Code/RecordVault/Server/tests/support/RequestArgs.h"
+#include "tests/harness/RequestArgs.h"
 
 namespace recordvault_test {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Request arguments and reply bodies of port 7995 in the record stream.
+// Request arguments and reply bodies of port 7995 in the record stream (link Common::Stream).
 
 #include <cstdint>
 #include <memory>
