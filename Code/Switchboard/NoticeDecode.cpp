@@ -8,9 +8,12 @@
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/NoticeWnd.h"
 #include "Code/Switchboard/SafeLog.h"
+#include "Header/RecordVault/VaultNotices.h"
 #include "Header/Records/RecordCodec.h"
 
 namespace {
+
+using N = VaultNotice;
 
 using Notices = std::vector<std::unique_ptr<CommandNotice>>;
 using Texts = std::vector<std::wstring>;
@@ -72,88 +75,89 @@ std::unique_ptr<CommandNotice> Make(int32_t id) {
     n->nId = id;
     return n;
 }
+std::unique_ptr<CommandNotice> Make(N notice) { return Make(VaultNoticeId(notice)); }
 
 // Decodes the payload of one notice frame (cursor after the header); throws the record
 // stream's 242 when the payload is shorter than its row.
 Notices Decode(CMsgBuffer& b, int32_t id, int32_t result) {
     Notices out;
     auto n = Make(id);
-    switch (id) {
-        case 10147:
-        case 10148:
+    switch (static_cast<N>(id)) {
+        case N::AddVun:
+        case N::Notice10148:
             n->data1 = Rec<SVunInfo>(b);
             n->nParam = b.ReadInt32();
             break;
-        case 10149:
-        case 10152:
-        case 10153:
-        case 10154:
-        case 10155:
-        case 10156:
-        case 10188:
+        case N::DeleteVun:
+        case N::RestoreRecycleVun:
+        case N::DeleteRecycleVun:
+        case N::Notice10154:
+        case N::Notice10155:
+        case N::VunChanged:
+        case N::DeleteAllLabel:
             n->data1 = Strs(b, 2);
             break;
-        case 10150:
+        case N::UpdateVun:
             n->data1 = Rec<SVunInfo>(b);
             n->sParam = Str(b);
             break;
-        case 10151:
+        case N::UpdateVunPos:
             n->sParam = Str(b);
             n->data1 = Strs(b, 2);
             n->nParam = b.ReadInt32();
             n->data2 = b.ReadInt32();
             break;
-        case 10157:
-        case 10158:
+        case N::AddCategory:
+        case N::UpdateCategory:
             n->data1 = Rec<SLiteratureFolder>(b);
             break;
-        case 10159: {
+        case N::DeleteCategory: {
             n->data1 = Strs(b, 4);
             n->nParam = b.ReadInt32();
             break;
         }
-        case 10160:
-        case 10170:
-        case 10171:
-        case 10184:
-        case 10185:
-        case 10186:
-        case 10187:
+        case N::DownloadDeleteCategory:
+        case N::Notice10170:
+        case N::DownloadDeleteLiterature:
+        case N::AddLabel:
+        case N::LabelChanged:
+        case N::DeleteLabel:
+        case N::DownloadDeleteLabel:
             n->data1 = Strs(b, 4);
             break;
-        case 10161:
+        case N::UpdateLiteratureAppendix:
             n->data1 = Rec<SLiteratureRelate>(b);
             break;
-        case 10162:
-        case 10163:
+        case N::UpdateLiteratureInfo:
+        case N::DownloadLiterature:
             n->data1 = Rec<SLiteratureInfo>(b);
             n->data2 = Str(b);
             break;
-        case 10164:
-        case 10190:
-        case 10193:
-        case 10204:
+        case N::UpdateLiteraturePath:
+        case N::DeleteRecycleNote:
+        case N::Notice10193:
+        case N::DeleteDownloadInfo:
             n->data1 = Strs(b, 3);
             break;
-        case 10165:
+        case N::UpdateLiteratureInfoList:
             for (auto& r : Recs<SLiteratureInfo>(b)) {
-                auto m = Make(10162);
+                auto m = Make(N::UpdateLiteratureInfo);
                 m->data1 = r;
                 m->data2 = std::wstring();
                 out.push_back(std::move(m));
             }
             return out;
-        case 10166:
-        case 10167:
+        case N::AddLiterature:
+        case N::AddCategoryLitera:
             n->data1 = Rec<SLiteratureInfo>(b);
             n->data2 = Str(b);
             n->data3 = Str(b);
             break;
-        case 10168: {
+        case N::AddLiteratureList: {
             auto recs = Recs<SLiteratureInfo>(b);
             std::wstring a = Str(b), c = Str(b);
             for (auto& r : recs) {
-                auto m = Make(10166);
+                auto m = Make(N::AddLiterature);
                 m->data1 = r;
                 m->data2 = a;
                 m->data3 = c;
@@ -161,85 +165,85 @@ Notices Decode(CMsgBuffer& b, int32_t id, int32_t result) {
             }
             return out;
         }
-        case 10169: {
+        case N::DeleteLiterature: {
             Texts t = Strs(b, 2);
             n->data1 = t;
             n->data2 = Rec<SCategoryLiteraInfo>(b);
             break;
         }
-        case 10172: {
+        case N::DeleteLiteratureList: {
             auto recs = Recs<SCategoryLiteraInfo>(b);
             Texts t = Strs(b, 2);
             for (auto& r : recs) {
-                auto m = Make(10169);
+                auto m = Make(N::DeleteLiterature);
                 m->data1 = t;
                 m->data2 = r;
                 out.push_back(std::move(m));
             }
             return out;
         }
-        case 10174: {
+        case N::LiteratureFileList: {
             std::wstring s = Str(b);
             for (auto& r : Recs<SLiteratureInfo>(b)) {
-                auto m = Make(10173);
+                auto m = Make(N::LiteratureFile);
                 m->data1 = r;
                 m->data2 = s;
                 out.push_back(std::move(m));
             }
             return out;
         }
-        case 10175: {
+        case N::AddNote: {
             n->data1 = Rec<SNoteInfo>(b);
             n->data2 = StrList(b);
             n->data3 = Strs(b, 2);
             break;
         }
-        case 10176: {
+        case N::UpdateNote: {
             auto note = Rec<SNoteInfo>(b);
             std::wstring s = Str(b);
             n->data1 = note;
             out.push_back(std::move(n));
             if (note->nMask & 0x1000) {
-                auto m = Make(10178);
+                auto m = Make(N::Notice10178);
                 m->data1 = Texts{s};
                 out.push_back(std::move(m));
             }
             return out;
         }
-        case 10177:
-        case 10189:
+        case N::AddNoteConflict:
+        case N::RestoreRecycleNote:
             n->data1 = Rec<SNoteInfo>(b);
             break;
-        case 10179: {
+        case N::DeleteNoteList: {
             Texts v = StrList(b);
             std::wstring a = Str(b), c = Str(b);
             for (auto& t : v) {
-                auto m = Make(10180);
+                auto m = Make(N::DeleteNote);
                 m->data1 = Texts{t, a, c};
                 m->nParam = 0;
                 out.push_back(std::move(m));
             }
             return out;
         }
-        case 10180:
-        case 10182:
-        case 10192:
+        case N::DeleteNote:
+        case N::DeleteNoteOnly:
+        case N::RecycleItem:
             n->data1 = Strs(b, 3);
             n->nParam = b.ReadInt32();
             break;
-        case 10181: {
+        case N::RecycleNote: {
             auto note = Rec<SNoteInfo>(b);
             n->data1 = Strs(b, 2);
             n->data2 = note;
             n->nParam = b.ReadInt32();
             break;
         }
-        case 10183:
-        case 10223:
+        case N::DownloadNote:
+        case N::SolveConflict:
             n->sParam = Str(b);
             n->data1 = Str(b);
             break;
-        case 10191: {
+        case N::RestoreRecycleItem: {
             auto folders = Recs<SLiteratureFolder>(b);
             Texts t = Strs(b, 3);
             int32_t k = b.ReadInt32();
@@ -253,7 +257,7 @@ Notices Decode(CMsgBuffer& b, int32_t id, int32_t result) {
             n->nParam = k;
             break;
         }
-        case 10194: {
+        case N::ClientNotice: {
             n->nParam = b.ReadInt32();
             n->nId = b.ReadInt32();
             DWORD rest = b.GetRemaining();
@@ -265,7 +269,7 @@ Notices Decode(CMsgBuffer& b, int32_t id, int32_t result) {
             n->data1 = copy;
             break;
         }
-        case 10195: {
+        case N::UploadTaskResult: {
             n->nId = b.ReadInt32();
             auto webResult = Rec<SWebApiResult>(b);
             n->data1 = TaskUploadRec(b);
@@ -273,7 +277,7 @@ Notices Decode(CMsgBuffer& b, int32_t id, int32_t result) {
             n->sParam = Str(b);
             break;
         }
-        case 10196: {
+        case N::DownloadTaskResult: {
             n->nParam = b.ReadInt32();
             n->nId = b.ReadInt32();
             auto task = Rec<TaskDownload>(b);
@@ -295,52 +299,52 @@ Notices Decode(CMsgBuffer& b, int32_t id, int32_t result) {
             n->data2 = read;
             break;
         }
-        case 10197: {
+        case N::Notice10197: {
             int32_t t = b.ReadInt32();
             if (t != 32) return out;
             n->data1 = Rec<SNoteInfo>(b);
             break;
         }
-        case 10198:
+        case N::OffLine:
             n->nParam = b.ReadInt32();
             break;
-        case 10199:
-        case 10200:
+        case N::SyncTaskRun:
+        case N::SyncTaskStop:
             break;
-        case 10201:
-        case 10211:
-        case 10224:
+        case N::SyncFailed:
+        case N::UploadFailed:
+        case N::ReLoadTree:
             n->nParam = b.ReadInt32();
             n->sParam = Str(b);
             break;
-        case 10202: {
+        case N::UpdateDownloadInfo: {
             n->data1 = Strs(b, 2);
             n->data2 = Rec<SDownloadInfo>(b);
             break;
         }
-        case 10203: {
+        case N::AddDownloadInfo: {
             n->data1 = Strs(b, 2);
             n->data2 = Recs<SDownloadInfo>(b);
             break;
         }
-        case 10205: {
+        case N::DeleteDownloadInfoList: {
             auto g = StrSet(b);
             std::wstring a = Str(b), c = Str(b);
             for (auto& m : g) {
-                auto x = Make(10204);
+                auto x = Make(N::DeleteDownloadInfo);
                 x->data1 = Texts{m, a, c};
                 out.push_back(std::move(x));
             }
             return out;
         }
-        case 10206: {
+        case N::Notice10206: {
             std::wstring a = Str(b);
             Str(b);  // read and dropped
             std::wstring c = Str(b);
             n->data1 = Texts{a, c};
             break;
         }
-        case 10207: {
+        case N::Notice10207: {
             std::wstring a = Str(b);
             Str(b);  // read and dropped
             n->nParam = b.ReadInt32();
@@ -349,52 +353,52 @@ Notices Decode(CMsgBuffer& b, int32_t id, int32_t result) {
             n->data2 = Recs<SPushLiterature>(b);
             break;
         }
-        case 10210:
+        case N::StorageFull:
             n->data1 = static_cast<uint32_t>(b.ReadInt32());
             n->data2 = static_cast<uint32_t>(b.ReadInt32());
             break;
-        case 10212: {
+        case N::ClientRegist: {
             SClientInfo info;
             ReadClientInfo(b, info);
             n->nParam = info.nClientKind;
             n->sParam = info.sText2;
             break;
         }
-        case 10214:
+        case N::RelayNotice10214:
             n->sParam = Str(b);
             n->data1 = Recs<SLibraryLabelInfo>(b);
             break;
-        case 10215:
+        case N::RelayNotice10215:
             n->data1 = Strs(b, 2);
             n->data2 = Recs<SLibraryColumnInfo>(b);
             break;
-        case 10216:
+        case N::RelayNotice10216:
             n->data1 = Strs(b, 2);
             n->data2 = Recs<SLibraryChildColumnInfo>(b);
             break;
-        case 10217:
+        case N::RelayNotice10217:
             n->data1 = Strs(b, 2);
             n->data2 = Recs<SLiteratureInfo>(b);
             break;
-        case 10218:
+        case N::RelayNotice10218:
             n->sParam = Str(b);
             n->data1 = Recs<SSubjectLibColumnInfo>(b);
             break;
-        case 10219:
+        case N::RelayNotice10219:
             n->data1 = Strs(b, 2);
             n->nParam = b.ReadInt32();
             n->data2 = Recs<SLiteratureInfo>(b);
             break;
-        case 10220:
+        case N::CommentResult:
             n->data1 = StrSet(b);
             n->nParam = b.ReadInt32();
             n->data2 = Recs<SCommentInfo>(b);
             break;
-        case 10221:
+        case N::RelayNotice10221:
             n->sParam = Str(b);
             n->data1 = Recs<SKnowledgeCategoryInfo>(b);
             break;
-        case 10222:
+        case N::RelayNotice10222:
             n->sParam = Str(b);
             n->nParam = b.ReadInt32();
             n->data1 = Recs<SViewKnowledgeInfo>(b);
@@ -409,8 +413,7 @@ Notices Decode(CMsgBuffer& b, int32_t id, int32_t result) {
 }  // namespace
 
 bool CDataRecvMiddle::IsNoticeId(int32_t id) const {
-    if (id < 10147 || id > 10224) return false;
-    return id != 10173 && id != 10178 && id != 10208 && id != 10209 && id != 10213;
+    return IsVaultNoticeFrame(id);
 }
 
 void CDataRecvMiddle::HandleNotice(CMsgBuffer& frame, int32_t id, int32_t result) {

@@ -11,10 +11,13 @@
 #include "Code/Switchboard/NoticeWnd.h"
 #include "Code/Switchboard/SafeLog.h"
 #include "Common/Notify/CNotifyClient.h"
+#include "Header/RecordVault/VaultNotices.h"
 #include "Header/Records/RecordCodec.h"
 #include "Platform/System/Error.h"
 
 namespace {
+
+using N = VaultNotice;
 
 using Texts = std::vector<std::wstring>;
 
@@ -79,78 +82,78 @@ void CDataRecvMiddle::OnNoticeMessage(CommandNotice* notice) {
 void CDataRecvMiddle::Dispatch(CommandNotice& n) {
     const int np = n.nParam;
     const std::wstring& sp = n.sParam;
-    switch (n.nId) {
-        case 10147: {
+    switch (static_cast<N>(n.nId)) {
+        case N::AddVun: {
             auto& r = As<Ptr<SVunInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnAddVunNotice(r, np); });
             break;
         }
-        case 10148: {
+        case N::Notice10148: {
             auto& r = As<Ptr<SVunInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnNotice10148(r, np); });
             break;
         }
-        case 10149:
-        case 10152:
-        case 10153:
-        case 10154:
-        case 10155:
-        case 10156:
-        case 10188: {
+        case N::DeleteVun:
+        case N::RestoreRecycleVun:
+        case N::DeleteRecycleVun:
+        case N::Notice10154:
+        case N::Notice10155:
+        case N::VunChanged:
+        case N::DeleteAllLabel: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             const std::wstring &a = (*t)[0], &b = (*t)[1];
             ForEachObserver([&](IZyDataNotice* o) {
-                switch (n.nId) {
-                    case 10149: o->OnDeleteVunNotice(a, b); break;
-                    case 10152:
-                    case 10153: o->OnRecycleVunNotice(a, b); break;
-                    case 10154: o->OnNotice10154(a, b); break;
-                    case 10155: o->OnNotice10155(a, b); break;
-                    case 10156: o->OnVunChangedNotice(a, b); break;
+                switch (static_cast<N>(n.nId)) {
+                    case N::DeleteVun: o->OnDeleteVunNotice(a, b); break;
+                    case N::RestoreRecycleVun:
+                    case N::DeleteRecycleVun: o->OnRecycleVunNotice(a, b); break;
+                    case N::Notice10154: o->OnNotice10154(a, b); break;
+                    case N::Notice10155: o->OnNotice10155(a, b); break;
+                    case N::VunChanged: o->OnVunChangedNotice(a, b); break;
                     default: o->OnDeleteAllLabelNotice(a, b); break;
                 }
             });
             break;
         }
-        case 10150: {
+        case N::UpdateVun: {
             auto& r = As<Ptr<SVunInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnUpdateVunNotice(r, sp); });
             break;
         }
-        case 10151: {
+        case N::UpdateVunPos: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             int y = As<int32_t>(n.data2);
             ForEachObserver([&](IZyDataNotice* o) { o->OnUpdateVunPosNotice(sp, (*t)[0], y, np); });
             break;
         }
-        case 10157: {
+        case N::AddCategory: {
             auto& r = As<Ptr<SLiteratureFolder>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnAddCategoryNotice(r); });
             break;
         }
-        case 10158: {
+        case N::UpdateCategory: {
             auto& r = As<Ptr<SLiteratureFolder>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnUpdateCategoryNotice(r); });
             break;
         }
-        case 10159:
-        case 10160: {
+        case N::DeleteCategory:
+        case N::DownloadDeleteCategory: {
             const Texts* t = TextsOf(n.data1, 4);
             if (!t) break;
             const Texts& v = *t;
             ForEachObserver([&](IZyDataNotice* o) { o->OnDeleteCategoryNotice(v[0], v[1], v[2], v[3]); });
-            if (n.nId == 10159 && np != 0)
+            if (n.nId == VaultNoticeId(N::DeleteCategory) && np != 0)
                 ForEachObserver([&](IZyDataNotice* o) { o->OnNotice10193(v[0], v[2], v[3]); });
             break;
         }
-        case 10161: {
+        case N::UpdateLiteratureAppendix: {
             auto& r = As<Ptr<SLiteratureRelate>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnUpdateLiteratureAppendixNotice(r); });
             break;
         }
-        case 10162: {
+        case N::UpdateLiteratureInfo: {
             auto& r = As<Ptr<SLiteratureInfo>>(n.data1);
             const std::wstring& s = As<std::wstring>(n.data2);
             if (r && r->sVunGuid.empty()) {
@@ -167,31 +170,31 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
             ForEachObserver([&](IZyDataNotice* o) { o->OnUpdateLiteratureInfoNotice(r); });
             break;
         }
-        case 10163: {
+        case N::DownloadLiterature: {
             auto& r = As<Ptr<SLiteratureInfo>>(n.data1);
             const std::wstring& s = As<std::wstring>(n.data2);
             ForEachObserver([&](IZyDataNotice* o) { o->OnDownloadLiteratureNotice(r, s); });
             break;
         }
-        case 10164: {
+        case N::UpdateLiteraturePath: {
             const Texts* t = TextsOf(n.data1, 3);
             if (!t) break;
             const Texts& v = *t;
             ForEachObserver([&](IZyDataNotice* o) { o->OnUpdateLiteraturePathNotice(v[0], v[1], v[2]); });
             break;
         }
-        case 10166:
-        case 10167: {
+        case N::AddLiterature:
+        case N::AddCategoryLitera: {
             auto& r = As<Ptr<SLiteratureInfo>>(n.data1);
             const std::wstring& a = As<std::wstring>(n.data2);
             const std::wstring& b = As<std::wstring>(n.data3);
-            if (n.nId == 10166)
+            if (n.nId == VaultNoticeId(N::AddLiterature))
                 ForEachObserver([&](IZyDataNotice* o) { o->OnAddLiteratureNotice(r, a, b); });
             else
                 ForEachObserver([&](IZyDataNotice* o) { o->OnAddCategoryLiteraNotice(r, a, b); });
             break;
         }
-        case 10169: {
+        case N::DeleteLiterature: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             auto& link = As<Ptr<SCategoryLiteraInfo>>(n.data2);
@@ -205,34 +208,34 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
             });
             break;
         }
-        case 10170:
-        case 10171:
-        case 10184:
-        case 10185:
-        case 10186:
-        case 10187: {
+        case N::Notice10170:
+        case N::DownloadDeleteLiterature:
+        case N::AddLabel:
+        case N::LabelChanged:
+        case N::DeleteLabel:
+        case N::DownloadDeleteLabel: {
             const Texts* t = TextsOf(n.data1, 4);
             if (!t) break;
             const Texts& v = *t;
             ForEachObserver([&](IZyDataNotice* o) {
-                switch (n.nId) {
-                    case 10170: o->OnNotice10170(v[0], v[1], v[2], v[3]); break;
-                    case 10171: o->OnDeleteLiteratureNotice(v[0], v[1], v[2], v[3]); break;
-                    case 10184: o->OnAddLabelNotice(v[0], v[1], v[2], v[3]); break;
-                    case 10185: o->OnLabelChangedNotice(v[0], v[1], v[2], v[3]); break;
-                    case 10186: o->OnDeleteLabelNotice(v[0], v[1], v[2], v[3]); break;
+                switch (static_cast<N>(n.nId)) {
+                    case N::Notice10170: o->OnNotice10170(v[0], v[1], v[2], v[3]); break;
+                    case N::DownloadDeleteLiterature: o->OnDeleteLiteratureNotice(v[0], v[1], v[2], v[3]); break;
+                    case N::AddLabel: o->OnAddLabelNotice(v[0], v[1], v[2], v[3]); break;
+                    case N::LabelChanged: o->OnLabelChangedNotice(v[0], v[1], v[2], v[3]); break;
+                    case N::DeleteLabel: o->OnDeleteLabelNotice(v[0], v[1], v[2], v[3]); break;
                     default: o->OnDownloadDeleteLabelNotice(v[0], v[1], v[2], v[3]); break;
                 }
             });
             break;
         }
-        case 10173: {
+        case N::LiteratureFile: {
             auto& r = As<Ptr<SLiteratureInfo>>(n.data1);
             const std::wstring& s = As<std::wstring>(n.data2);
             ForEachObserver([&](IZyDataNotice* o) { o->OnLiteratureFileNotice(r, s); });
             break;
         }
-        case 10175: {
+        case N::AddNote: {
             auto& r = As<Ptr<SNoteInfo>>(n.data1);
             const Texts& labels = As<Texts>(n.data2);
             const Texts* t = TextsOf(n.data3, 2);
@@ -240,23 +243,23 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
             ForEachObserver([&](IZyDataNotice* o) { o->OnAddNoteNotice(r, labels, (*t)[0], (*t)[1]); });
             break;
         }
-        case 10176: {
+        case N::UpdateNote: {
             auto& r = As<Ptr<SNoteInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnUpdateNoteNotice(r); });
             break;
         }
-        case 10177: {
+        case N::AddNoteConflict: {
             auto& r = As<Ptr<SNoteInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnAddNoteConflictNotice(r); });
             break;
         }
-        case 10178: {
+        case N::Notice10178: {
             const Texts* t = TextsOf(n.data1, 1);
             if (!t) break;
             ForEachObserver([&](IZyDataNotice* o) { o->OnNotice10178((*t)[0]); });
             break;
         }
-        case 10180: {
+        case N::DeleteNote: {
             const Texts* t = TextsOf(n.data1, 3);
             if (!t) break;
             const Texts& v = *t;
@@ -266,7 +269,7 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
                 ForEachObserver([&](IZyDataNotice* o) { o->OnRecycleNoteNotice(note, v[1], v[2]); });
             break;
         }
-        case 10181: {
+        case N::RecycleNote: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             auto& note = As<Ptr<SNoteInfo>>(n.data2);
@@ -276,19 +279,19 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
             ForEachObserver([&](IZyDataNotice* o) { o->OnRecycleNoteNotice(note, a, b); });
             break;
         }
-        case 10182: {
+        case N::DeleteNoteOnly: {
             const Texts* t = TextsOf(n.data1, 3);
             if (!t) break;
             const Texts& v = *t;
             ForEachObserver([&](IZyDataNotice* o) { o->OnDeleteNoteNotice(v[0], v[1], v[2], np); });
             break;
         }
-        case 10183: {
+        case N::DownloadNote: {
             const std::wstring& b = As<std::wstring>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnDownloadNoteNotice(sp, b); });
             break;
         }
-        case 10189: {
+        case N::RestoreRecycleNote: {
             auto& note = As<Ptr<SNoteInfo>>(n.data1);
             if (!note) break;
             ForEachObserver([&](IZyDataNotice* o) { o->OnRestoreRecycleNoteNotice(note->sNoteGuid, note->sVunGuid); });
@@ -296,23 +299,23 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
             ForEachObserver([&](IZyDataNotice* o) { o->OnAddNoteNotice(note, none, note->sVunGuid, note->sUserId); });
             break;
         }
-        case 10190:
-        case 10193:
-        case 10204: {
+        case N::DeleteRecycleNote:
+        case N::Notice10193:
+        case N::DeleteDownloadInfo: {
             const Texts* t = TextsOf(n.data1, 3);
             if (!t) break;
             const Texts& v = *t;
             ForEachObserver([&](IZyDataNotice* o) {
-                if (n.nId == 10190)
+                if (n.nId == VaultNoticeId(N::DeleteRecycleNote))
                     o->OnDeleteRecycleNoteNotice(v[0], v[1], v[2]);
-                else if (n.nId == 10193)
+                else if (n.nId == VaultNoticeId(N::Notice10193))
                     o->OnNotice10193(v[0], v[1], v[2]);
                 else
                     o->OnDeleteDownloadInfoNotice(v[0], v[1], v[2]);
             });
             break;
         }
-        case 10191: {
+        case N::RestoreRecycleItem: {
             const Texts* t = TextsOf(n.data1, 3, true);
             if (!t) break;
             const Texts& v = *t;
@@ -337,57 +340,57 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
             });
             break;
         }
-        case 10192: {
+        case N::RecycleItem: {
             const Texts* t = TextsOf(n.data1, 3);
             if (!t) break;
             const Texts& v = *t;
             ForEachObserver([&](IZyDataNotice* o) { o->OnRecycleItemNotice(v[0], v[1], v[2], np); });
             break;
         }
-        case 10197: {
+        case N::Notice10197: {
             auto& r = As<Ptr<SNoteInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnNotice10197(r); });
             break;
         }
-        case 10198:
+        case N::OffLine:
             ForEachObserver([&](IZyDataNotice* o) { o->OnOffLineNotice(np == 0); });
             break;
-        case 10199:
+        case N::SyncTaskRun:
             ForEachObserver([&](IZyDataNotice* o) { o->OnSyncTaskRunNotice(); });
             break;
-        case 10200:
+        case N::SyncTaskStop:
             ForEachObserver([&](IZyDataNotice* o) { o->OnSyncTaskStopNotice(); });
             break;
-        case 10201:
+        case N::SyncFailed:
             ForEachObserver([&](IZyDataNotice* o) { o->OnSyncFailedNotice(np, sp); });
             break;
-        case 10202: {
+        case N::UpdateDownloadInfo: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             auto& r = As<Ptr<SDownloadInfo>>(n.data2);
             ForEachObserver([&](IZyDataNotice* o) { o->OnUpdateDownloadInfoNotice(r, (*t)[0], (*t)[1]); });
             break;
         }
-        case 10203: {
+        case N::AddDownloadInfo: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             auto& r = As<Vec<SDownloadInfo>>(n.data2);
             ForEachObserver([&](IZyDataNotice* o) { o->OnAddDownloadInfoNotice(r, (*t)[0], (*t)[1]); });
             break;
         }
-        case 10206: {
+        case N::Notice10206: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             ForEachObserver([&](IZyDataNotice* o) { o->OnNotice10206((*t)[0], (*t)[1]); });
             break;
         }
-        case 10207: {
+        case N::Notice10207: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             ForEachObserver([&](IZyDataNotice* o) { o->OnNotice10207((*t)[0], (*t)[1], np); });
             break;
         }
-        case 10208: {
+        case N::Notice10208: {
             // The bytes of notice 10194, read from their start.
             auto& bytes = As<Ptr<CMsgBuffer>>(n.data1);
             if (!bytes) break;
@@ -404,45 +407,45 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
             ForEachObserver([&](IZyDataNotice* o) { o->OnNotice10208(g, a, b); });
             break;
         }
-        case 10209:
+        case N::Notice10209:
             ForEachObserver([&](IZyDataNotice* o) { o->OnNotice10209(); });
             break;
-        case 10210: {
+        case N::StorageFull: {
             uint32_t a = As<uint32_t>(n.data1), b = As<uint32_t>(n.data2);
             ForEachObserver([&](IZyDataNotice* o) { o->OnStorageFullNotice(a, b); });
             break;
         }
-        case 10211:
+        case N::UploadFailed:
             ForEachObserver([&](IZyDataNotice* o) { o->OnUploadFailedNotice(np, sp); });
             break;
-        case 10212:
+        case N::ClientRegist:
             ForEachObserver([&](IZyDataNotice* o) { o->OnClientRegistNotice(np, sp); });
             break;
-        case 10213: {
+        case N::DownloadServiceRegist: {
             // The download service registers itself again when told so.
             CNotifyClient client;
             client.SendText(L"FetchHub Regist");
             break;
         }
-        case 10214: {
+        case N::RelayNotice10214: {
             auto& r = As<Vec<SLibraryLabelInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnRelayNotice10214(sp, r); });
             break;
         }
-        case 10215:
-        case 10216:
-        case 10217:
-        case 10219: {
+        case N::RelayNotice10215:
+        case N::RelayNotice10216:
+        case N::RelayNotice10217:
+        case N::RelayNotice10219: {
             const Texts* t = TextsOf(n.data1, 2);
             if (!t) break;
             const std::wstring &a = (*t)[0], &b = (*t)[1];
-            if (n.nId == 10215) {
+            if (n.nId == VaultNoticeId(N::RelayNotice10215)) {
                 auto& r = As<Vec<SLibraryColumnInfo>>(n.data2);
                 ForEachObserver([&](IZyDataNotice* o) { o->OnRelayNotice10215(a, b, r); });
-            } else if (n.nId == 10216) {
+            } else if (n.nId == VaultNoticeId(N::RelayNotice10216)) {
                 auto& r = As<Vec<SLibraryChildColumnInfo>>(n.data2);
                 ForEachObserver([&](IZyDataNotice* o) { o->OnRelayNotice10216(a, b, r); });
-            } else if (n.nId == 10217) {
+            } else if (n.nId == VaultNoticeId(N::RelayNotice10217)) {
                 auto& r = As<Vec<SLiteratureInfo>>(n.data2);
                 ForEachObserver([&](IZyDataNotice* o) { o->OnRelayNotice10217(a, b, r); });
             } else {
@@ -451,33 +454,33 @@ void CDataRecvMiddle::Dispatch(CommandNotice& n) {
             }
             break;
         }
-        case 10218: {
+        case N::RelayNotice10218: {
             auto& r = As<Vec<SSubjectLibColumnInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnRelayNotice10218(sp, r); });
             break;
         }
-        case 10220: {
+        case N::CommentResult: {
             auto& g = As<std::set<std::wstring>>(n.data1);
             auto& r = As<Vec<SCommentInfo>>(n.data2);
             ForEachObserver([&](IZyDataNotice* o) { o->OnCommentResultNotice(np, g, r); });
             break;
         }
-        case 10221: {
+        case N::RelayNotice10221: {
             auto& r = As<Vec<SKnowledgeCategoryInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnRelayNotice10221(sp, r); });
             break;
         }
-        case 10222: {
+        case N::RelayNotice10222: {
             auto& r = As<Vec<SViewKnowledgeInfo>>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnRelayNotice10222(sp, np, r); });
             break;
         }
-        case 10223: {
+        case N::SolveConflict: {
             const std::wstring& b = As<std::wstring>(n.data1);
             ForEachObserver([&](IZyDataNotice* o) { o->OnSolveConflictNotice(sp, b); });
             break;
         }
-        case 10224:
+        case N::ReLoadTree:
             ForEachObserver([&](IZyDataNotice* o) { o->OnReLoadTree(np, sp); });
             break;
         default:
@@ -516,7 +519,7 @@ int CDataRecvMiddle::RelayNotice10216(const std::wstring& a, const std::wstring&
     if (rc != 0) return rc;
     // This process hears of its own relay at once.
     auto n = std::make_unique<CommandNotice>();
-    n->nId = 10216;
+    n->nId = VaultNoticeId(N::RelayNotice10216);
     n->data1 = std::vector<std::wstring>{a, b};
     std::vector<std::shared_ptr<SLibraryChildColumnInfo>> copy;
     copy.reserve(items.size());

@@ -9,6 +9,7 @@
 #include "Code/RecordVault/Server/DetailLog.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Server/ServiceHooks.h"
+#include "Header/RecordVault/VaultNotices.h"
 #include "Header/Records/RecordCodec.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/System/Error.h"
@@ -203,7 +204,7 @@ bool CMysqlLocalSrv::SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> not
 
 void CMysqlLocalSrv::NotifyBrowserImport(const SLiteratureInfo& literature) {
     auto notice = std::make_shared<CDataSendHelper>();
-    notice->WriteInt32(0).WriteInt32(10166).WriteInt32(0).WriteInt32(0);
+    notice->WriteInt32(0).WriteInt32(VaultNoticeId(VaultNotice::AddLiterature)).WriteInt32(0).WriteInt32(0);
     WriteLiteratureInfo(*notice, literature);
     notice->WriteString(L"BroswerImport").WriteString(L"BroswerImport");
     BroadcastNotice(std::move(notice));
@@ -212,7 +213,7 @@ void CMysqlLocalSrv::NotifyBrowserImport(const SLiteratureInfo& literature) {
 void CMysqlLocalSrv::NotifyAttachFileCopied(const std::wstring& literatureGuid, const std::wstring& unitGuid,
                                             const std::wstring& destination) {
     auto notice = std::make_shared<CDataSendHelper>();
-    notice->WriteInt32(0).WriteInt32(10164).WriteInt32(0).WriteInt32(0);
+    notice->WriteInt32(0).WriteInt32(VaultNoticeId(VaultNotice::UpdateLiteraturePath)).WriteInt32(0).WriteInt32(0);
     notice->WriteString(literatureGuid).WriteString(unitGuid).WriteString(destination);
     BroadcastNotice(std::move(notice));
 }

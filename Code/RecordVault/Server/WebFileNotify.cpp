@@ -10,6 +10,7 @@
 #include "Code/RecordVault/Server/RequestCodecs.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Header/RecordVault/VaultNotices.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Toolbox/ZipHelper.h"
 #include "Platform/System/Error.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-constexpr int kNoticeDownloadDone = 10165;
-constexpr int kNoticeDownloadFailed = 10174;
-constexpr int kNoticeTransfer = 10211;
+constexpr int kNoticeDownloadDone = VaultNoticeId(VaultNotice::UpdateLiteratureInfoList);
+constexpr int kNoticeDownloadFailed = VaultNoticeId(VaultNotice::LiteratureFileList);
+constexpr int kNoticeTransfer = VaultNoticeId(VaultNotice::UploadFailed);
 // The web service no longer accepts the user's login.
 constexpr int kErrorLoggedOut = 302;
 // Code of notice 10211 for a transfer row that was forgotten.

@@ -10,6 +10,7 @@
 #include "Code/Switchboard/tests/support/FakeVault.h"
 #include "Code/Switchboard/tests/support/SwitchboardTestSupport.h"
 #include "Common/Socket/CSocketServer.h"
+#include "Header/RecordVault/VaultNotices.h"
 #include "Header/Records/RecordCodec.h"
 #include "Header/Switchboard/CommandNotice.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -444,6 +445,18 @@ TEST_F(NoticeTest, FramesSentOneByteAtATimeArriveWhole) {
         for (auto& c : Expand(rows[i])) expected.push_back(c);
     }
     EXPECT_EQ(Deliver(all), expected);
+}
+
+TEST(NoticeIds, FramesAreTheRangeWithoutTheIdsMadeInsideAClient) {
+    // Written from the wire: 10147 to 10224 are notices except the five ids that are only made
+    // inside a client (split notices and the inner ids of 10194).
+    for (int32_t id = 10140; id <= 10230; ++id) {
+        const bool inner = id == 10173 || id == 10178 || id == 10208 || id == 10209 || id == 10213;
+        EXPECT_EQ(IsVaultNoticeFrame(id), id >= 10147 && id <= 10224 && !inner) << id;
+    }
+    EXPECT_EQ(kVaultNoticeCount, 78u);
+    EXPECT_EQ(VaultNoticeId(VaultNotice::AddVun), 10147);
+    EXPECT_EQ(VaultNoticeId(VaultNotice::ReLoadTree), 10224);
 }
 
 TEST_F(NoticeTest, IdsThatAreNotNoticesAreNotDispatched) {
