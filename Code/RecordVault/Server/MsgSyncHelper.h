@@ -226,8 +226,21 @@ public:
     void SetReloadTree(int flag) { m_reload.store(flag); }
     int ReloadTree() const { return m_reload.load(); }
 
-    // Links waiting for their literature (bit 0) and reading rows (bit 1), by literature key.
+    // Folder links waiting for their literature row (bit value 1) and reading row (2), by
+    // literature key, so that a downloaded link is announced only once both rows exist.
+    static constexpr int kMissingLiterature = 1;
+    static constexpr int kMissingReading = 2;
+    // Reads the link's literature (into `literature`, empty fields when missing) and reading
+    // rows; when one is missing the link waits with its bits. The bits, 0 when it can be
+    // announced now.
+    int AddPendingLink(const std::shared_ptr<SCategoryLiteraInfo>& link, std::shared_ptr<SLiteratureInfo>& literature);
+    // Clears the bits of every link waiting for that literature; a link with none left is
+    // announced to every client (10193 when recycled, nothing when removed, else 10167 with the
+    // literature as read now) and no longer waits.
+    void ReleasePendingLinks(int bits, const std::wstring& literatureGuid);
     void ClearPendingLinks();
+    // The links waiting for the literature, with their bits.
+    std::map<std::shared_ptr<SCategoryLiteraInfo>, int> PendingLinks(const std::wstring& literatureGuid);
 
     void SetTaskRunner(TaskRunner runner) { m_runner.Set(std::move(runner)); }
     // A worker's run of a posted task.

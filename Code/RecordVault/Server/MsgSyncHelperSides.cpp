@@ -10,6 +10,7 @@
 #include "Code/RecordVault/Server/SyncConnectionCheck.h"
 #include "Code/RecordVault/Server/SyncUploadSteps.h"
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Header/Records/RecordCodec.h"
 #include "Platform/System/CaughtException.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"
@@ -288,6 +289,61 @@ std::wstring WebSyncDownload::GetLastSyncTime() {
 void WebSyncDownload::ClearPendingLinks() {
     std::lock_guard<std::mutex> g(m_linksLock);
     m_waitingLinks.clear();
+}
+
+int WebSyncDownload::AddPendingLink(const std::shared_ptr<SCategoryLiteraInfo>& link,
+                                    std::shared_ptr<SLiteratureInfo>& literature) {
+    if (!link) return 0;
+    std::lock_guard<std::mutex> g(m_linksLock);
+    DBClient* db = DBClient::Instance();
+    int bits = 0;
+    literature = std::make_shared<SLiteratureInfo>();
+    if (db->GetLiteratureInfo(literature, link->sUserId, link->sLiterGuid, link->sVunGuid, -1, -1) ==
+        DB_ERR_LITERATURE_NOT_FOUND)
+        bits |= kMissingLiterature;
+    if (!literature) literature = std::make_shared<SLiteratureInfo>();
+    auto reading = std::make_shared<SLiteratureRelate>();
+    if (db->GetLiteratureAppendix(reading, link->sUserId, link->sLiterGuid, -1) == DB_ERR_LITERATURE_NOT_FOUND)
+        bits |= kMissingReading;
+    if (bits) m_waitingLinks[link->sLiterGuid][link] = bits;
+    return bits;
+}
+
+void WebSyncDownload::ReleasePendingLinks(int bits, const std::wstring& literatureGuid) {
+    std::lock_guard<std::mutex> g(m_linksLock);
+    auto entry = m_waitingLinks.find(literatureGuid);
+    if (entry == m_waitingLinks.end()) return;
+    CMysqlLocalSrv* server = CMysqlLocalSrv::Instance();
+    for (auto it = entry->second.begin(); it != entry->second.end();) {
+        it->second &= ~bits;
+        if (it->second != 0) {
+            ++it;
+            continue;
+        }
+        const std::shared_ptr<SCategoryLiteraInfo> link = it->first;
+        it = entry->second.erase(it);
+        if (link->nIsRemoved || !server) continue;
+        auto notice = std::make_shared<CDataSendHelper>();
+        if (link->nIsRecycled) {
+            notice->WriteInt32(0).WriteInt32(10193).WriteInt32(0).WriteInt32(0);
+            notice->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(link->sUserId);
+        } else {
+            auto literature = std::make_shared<SLiteratureInfo>();
+            int rc = DBClient::Instance()->GetLiteratureInfo(literature, link->sUserId, link->sLiterGuid,
+                                                              link->sVunGuid, -1, -1);
+            notice->WriteInt32(0).WriteInt32(10167).WriteInt32(rc).WriteInt32(0);
+            WriteLiteratureInfo(*notice, literature ? *literature : SLiteratureInfo());
+            notice->WriteString(link->sCategoryGuid).WriteString(link->sVunGuid);
+        }
+        server->BroadcastNotice(std::move(notice));
+    }
+    if (entry->second.empty()) m_waitingLinks.erase(entry);
+}
+
+std::map<std::shared_ptr<SCategoryLiteraInfo>, int> WebSyncDownload::PendingLinks(const std::wstring& literatureGuid) {
+    std::lock_guard<std::mutex> g(m_linksLock);
+    auto entry = m_waitingLinks.find(literatureGuid);
+    return entry == m_waitingLinks.end() ? std::map<std::shared_ptr<SCategoryLiteraInfo>, int>() : entry->second;
 }
 
 static std::wstring DownloadTaskName(const TaskDownload& task) { return L"download task:" + SyncGuidText(task.guidTask); }

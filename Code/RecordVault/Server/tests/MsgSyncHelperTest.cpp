@@ -1,6 +1,7 @@
 // The web sync objects: their start and stop, the download side's task list and passes with
 // the notices 10199, 10200 and 10224 on a real connection, the upload side's scan of the
-// `task` table, and destruction while a worker still runs a task.
+// `task` table, destruction while a worker still runs a task, and the folder links that wait for
+// their literature and reading rows.
 
 #include <atomic>
 #include <chrono>
@@ -234,6 +235,64 @@ TEST_F(SyncWithServer, TheUploadSideHandsThePendingTasksOfTheSyncUserToItsWorker
     EXPECT_EQ(Cell(L"select group_concat(status order by guid) from task where user_id = '" + user + L"'"), "1,1,1");
     EXPECT_EQ(Cell(L"select status from task where user_id = '" + user + L"-other'"), "0");
     EXPECT_TRUE(Eventually([&] { return side.GetTaskCount() == 0; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Links wait for both rows of their literature; once none is missing they are announced to
+// every client: a recycled link with 10193, a removed one not at all, another with 10167.
+TEST_F(SyncWithServer, APendingLinkIsAnnouncedOnlyOnceBothRowsArrived) {
+    WebSyncDownload& side = server->SyncHelper().Download();
+    const std::wstring literature = L"PENDING-LIT";
+    auto link = [&](const wchar_t* id, int recycled, int removed) {
+        auto l = std::make_shared<SCategoryLiteraInfo>();
+        l->sCategoryLiteraGuid = id;
+        l->sCategoryGuid = L"FOLDER";
+        l->sVunGuid = L"UNIT";
+        l->sLiterGuid = literature;
+        l->sUserId = user;
+        l->nIsRecycled = recycled;
+        l->nIsRemoved = removed;
+        return l;
+    };
+    const auto plain = link(L"L1", 0, 0), recycled = link(L"L2", 1, 0), removed = link(L"L3", 0, 1);
+    for (const auto& l : {plain, recycled, removed}) {
+        std::shared_ptr<SLiteratureInfo> read;
+        ASSERT_EQ(side.AddPendingLink(l, read), WebSyncDownload::kMissingLiterature | WebSyncDownload::kMissingReading);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->sTitle.empty());
+    }
+    side.ReleasePendingLinks(WebSyncDownload::kMissingReading, literature);
+    side.ReleasePendingLinks(4, literature);  // a bit no link has
+    EXPECT_EQ(side.PendingLinks(literature),
+              (std::map<std::shared_ptr<SCategoryLiteraInfo>, int>{
+                  {plain, 1}, {recycled, 1}, {removed, 1}}));
+    EXPECT_TRUE(NothingWaiting(mainProgram, 1));
+
+    side.ReleasePendingLinks(WebSyncDownload::kMissingLiterature, literature);
+    EXPECT_TRUE(side.PendingLinks(literature).empty());
+    for (FrameClient* client : {&mainProgram, &wordAddIn}) {
+        std::map<int32_t, SFrame> seen;
+        for (int i = 0; i < 2; ++i) {
+            SFrame f;
+            ASSERT_TRUE(client->Read(f));
+            seen[f.id] = f;
+        }
+        ASSERT_EQ(seen.size(), 2u);
+        ASSERT_TRUE(seen.count(10193) && seen.count(10167));
+        CMsgBuffer r = BodyStream(seen[10193]);
+        std::wstring linkId, unit, who;
+        r.ReadString(linkId);
+        r.ReadString(unit);
+        r.ReadString(who);
+        EXPECT_EQ(linkId, L"L2");
+        EXPECT_EQ(who, user);
+        // The literature is read again when announced: still missing here.
+        EXPECT_EQ(seen[10167].result, 0x20001F49);
+        EXPECT_TRUE(NothingWaiting(*client, client == &mainProgram ? 1 : 2));
+    }
 }
 
 }  // namespace
