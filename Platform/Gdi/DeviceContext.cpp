@@ -1,5 +1,6 @@
 // Device contexts over surfaces (window backing stores) and memory bitmaps; solid brushes.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -368,8 +369,20 @@ bool ReadSurfacePixels(const SurfacePtr& surface, const RECT& part, std::vector<
 
 }  // namespace vemo::platform::gdi
 
+namespace {
+std::atomic<SIZE (*)()> g_screenSize{nullptr};
+}
+
+void vemo::platform::gdi::SetScreenSizeSource(SIZE (*source)()) { g_screenSize.store(source); }
+
 int GetDeviceCaps(HDC, int index) {
     switch (index) {
+        case HORZRES:
+        case VERTRES: {
+            SIZE (*source)() = g_screenSize.load();
+            const SIZE size = source ? source() : SIZE{0, 0};
+            return index == HORZRES ? size.cx : size.cy;
+        }
         case LOGPIXELSX:
         case LOGPIXELSY: return 96;
         case BITSPIXEL: return 32;

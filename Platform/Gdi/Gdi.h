@@ -92,3 +92,8 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
 int GetDeviceCaps(HDC hdc, int index);
+
+namespace vemo::platform::gdi {
+// Where HORZRES and VERTRES come from: the primary screen's size (the window layer sets it).
+void SetScreenSizeSource(SIZE (*source)());
+}  // namespace vemo::platform::gdi

@@ -1,5 +1,6 @@
 // The headless display: top-level windows exist only as backing stores; nothing is shown.
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,12 +22,32 @@ public:
     void Embed(HWND, void*) override {}
 };
 
+std::atomic<Display*> g_chosen{nullptr};
+
+Display* Choose() {
+#ifdef VEMO_WITH_GTK
+    const char* headless = std::getenv("VEMO_HEADLESS");
+    const char* display = std::getenv("DISPLAY");
+    if (!(headless && std::strcmp(headless, "1") == 0) && display && *display) {
+        if (Display* d = CreateGtkDisplay()) return d;
+    }
+#endif
+    return new HeadlessDisplay();
+}
+
 }  // namespace
 
 Display& TheDisplay() {
-    static Display* d = new HeadlessDisplay();
+    static Display* d = [] {
+        Display* c = Choose();
+        g_chosen.store(c, std::memory_order_release);
+        return c;
+    }();
     return *d;
 }
+
+Display* ChosenDisplay() { return g_chosen.load(std::memory_order_acquire); }
+
 
 }  // namespace vemo::platform::window::detail
 

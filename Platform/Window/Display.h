@@ -9,6 +9,8 @@
 // before the first window, when a display is there.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Platform/Window/InputInjection.h"
 #include "Platform/Window/Internal.h"
@@ -37,9 +39,34 @@ public:
     virtual void PlayWheel(POINT screen, int delta) { InjectMouseWheel(screen, delta); }
     virtual void PlayKey(UINT vk, bool down) { InjectKey(vk, down); }
     virtual void PlayImeChar(uint32_t ch) { InjectImeChar(ch); }
+    // Before a snapshot: what was presented has reached the screen.
+    virtual void Flush() {}
+
+    // The display's own event sources (GLib's main context under GTK), served by the waits of
+    // the thread that runs the display (GetMessageW, PeekMessageW, WaitMessage,
+    // MsgWaitForMultipleObjects) so that it stays live inside every message loop.
+    virtual bool ServesThisThread() const { return false; }
+    // Dispatches what is ready without blocking; true when something was dispatched.
+    virtual bool DispatchReady() { return false; }
+    // Blocks until the display has an event, Wake is called or timeoutMs passed (-1: none).
+    virtual void WaitEvents(int timeoutMs) { (void)timeoutMs; }
+    // Wakes the thread blocked in WaitEvents; from any thread.
+    virtual void Wake() {}
+
+    // The monitors of the display (screen rectangle, work area), primary first; false when
+    // the display has none of its own (VEMO_SCREEN describes them).
+    virtual bool Monitors(std::vector<std::pair<RECT, RECT>>* monitors) {
+        (void)monitors;
+        return false;
+    }
 };
 
-// The display of this process (chosen on first use).
+// The display of this process, chosen on first use (the first top-level window): GTK when
+// it is built, VEMO_HEADLESS is not 1 and DISPLAY is set (and can be opened), else headless.
 Display& TheDisplay();
+// The display when it has been chosen, else null (for the queues' hot paths).
+Display* ChosenDisplay();
+// The GTK back end (Window/Gtk), null when the display cannot be opened.
+Display* CreateGtkDisplay();
 
 }  // namespace vemo::platform::window::detail

@@ -156,6 +156,7 @@ struct ThreadQueue {
     alignas(64) std::atomic<uint64_t> changes{0};
     char pad[64 - sizeof(std::atomic<uint64_t>)];
     std::atomic<int> msgWaiters{0};  // threads in MsgWaitForMultipleObjects for this queue
+    std::atomic<bool> displayWaiting{false};  // the owner waits in the display's event wait
     bool dead = false;
 };
 

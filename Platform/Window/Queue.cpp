@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "Platform/System/Handle.h"
+#include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
 
 namespace vemo::platform::window::detail {
@@ -67,6 +68,22 @@ bool IdleLocked(const ThreadQueue& q) {
         if (t.ready) return false;
     }
     return true;
+}
+
+// The display of this thread, when it runs one.
+Display* ThreadDisplay() {
+    Display* d = ChosenDisplay();
+    return d && d->ServesThisThread() ? d : nullptr;
+}
+
+// Dispatches the display's ready events (q.m held; released meanwhile); true when any was.
+bool ServeDisplay(QueueLock& l) {
+    Display* d = ThreadDisplay();
+    if (!d) return false;
+    l.unlock();
+    const bool any = d->DispatchReady();
+    l.lock();
+    return any;
 }
 
 // Runs the thread's idle hook when the queue is idle (q.m held; released meanwhile).
@@ -312,7 +329,19 @@ void ServeSent(ThreadQueue& q, QueueLock& l) {
 
 void WaitOnQueue(ThreadQueue& q, QueueLock& l, bool hasDue, ULONGLONG due) {
     ++q.waiters;
-    if (hasDue && !CustomClock()) {
+    if (Display* d = ThreadDisplay()) {
+        // In the display's wait: its events and a Wake from a poster end it.
+        int timeout = -1;
+        if (hasDue && !CustomClock()) {
+            const ULONGLONG now = vemo::platform::window::ClockNow();
+            timeout = due > now ? static_cast<int>(std::min<ULONGLONG>(due - now, 1u << 30)) : 0;
+        }
+        q.displayWaiting.store(true, std::memory_order_release);
+        l.unlock();
+        d->WaitEvents(timeout);
+        l.lock();
+        q.displayWaiting.store(false, std::memory_order_release);
+    } else if (hasDue && !CustomClock()) {
         q.cv.wait_until(l, Clock::time_point(std::chrono::milliseconds(due)));
     } else {
         q.cv.wait(l);
@@ -476,7 +505,12 @@ std::shared_ptr<ThreadQueue> FindQueue(DWORD tid) {
 }
 
 void WakeQueue(ThreadQueue& q, bool hadWaiters) {
-    if (hadWaiters) q.cv.notify_all();
+    if (hadWaiters) {
+        q.cv.notify_all();
+        if (q.displayWaiting.load(std::memory_order_acquire)) {
+            if (Display* d = ChosenDisplay()) d->Wake();
+        }
+    }
     if (q.msgWaiters.load(std::memory_order_acquire) > 0) NotifyMsgWaiters();
 }
 
@@ -782,6 +816,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         q.seenSeq = q.inputSeq;
         if (g == Got::Quit) return FALSE;
         if (g == Got::Message) return TRUE;
+        if (ServeDisplay(l)) continue;
         if (RunIdleHook(q, l)) continue;
         ++q.watchers;
         const uint64_t seen = q.changes.load(std::memory_order_acquire);
@@ -809,7 +844,7 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     QueueLock l(q.m);
     ServeSent(q, l);
     Got g = TryRetrieve(q, l, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg);
-    if (g == Got::Nothing && RunIdleHook(q, l)) {
+    if (g == Got::Nothing && (ServeDisplay(l) || RunIdleHook(q, l))) {
         ServeSent(q, l);
         g = TryRetrieve(q, l, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg);
     }
@@ -865,6 +900,7 @@ BOOL WaitMessage() {
             q.seenSeq = q.inputSeq;
             return TRUE;
         }
+        if (ServeDisplay(l)) continue;
         if (RunIdleHook(q, l)) continue;
         ULONGLONG due = 0;
         bool hasDue = NextDue(q, nullptr, &due);
@@ -960,6 +996,14 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
                 break;
             }
             const bool timerDeadline = hasDue && !CustomClock();
+            if (Display* d = ThreadDisplay()) {
+                // The display's events are served meanwhile; objects signalled elsewhere are
+                // seen within a few milliseconds.
+                wl.unlock();
+                if (!d->DispatchReady()) d->WaitEvents(5);
+                wl.lock();
+                continue;
+            }
             if (!finite && !timerDeadline) {
                 vemo::platform::WaitCondition().wait(wl);
                 continue;

@@ -298,3 +298,11 @@ BOOL EnumDisplaySettingsW(LPCWSTR lpszDeviceName, DWORD iModeNum, DEVMODEW* lpDe
     lpDevMode->dmLogPixels = 96;
     return TRUE;
 }
+
+namespace {
+
+// HORZRES and VERTRES of every device context: the primary screen.
+SIZE PrimaryScreenSize() { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+const bool g_screenSizeSource = (vemo::platform::gdi::SetScreenSizeSource(PrimaryScreenSize), true);
+
+}  // namespace

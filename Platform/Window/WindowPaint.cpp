@@ -225,9 +225,15 @@ void FreeBackingStore(Window& w) { w.surface.reset(); }
 using namespace vemo::platform::window::detail;
 
 HDC GetDC(HWND hWnd) {
-    if (!hWnd) {
-        SetError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
+    if (!hWnd || hWnd == kDesktop) {
+        // The screen: nothing drawn on it is seen (the windows' stores are what is shown), but
+        // it measures and makes compatible contexts as any other.
+        static const vemo::platform::gdi::SurfacePtr screen = vemo::platform::gdi::CreateSurface(1, 1);
+        HDC dc = vemo::platform::gdi::CreateSurfaceDC(screen, POINT{0, 0}, {});
+        if (!dc) return nullptr;
+        std::lock_guard<std::mutex> g(C().lock);
+        C().windows[dc] = nullptr;
+        return dc;
     }
     return MakeContext(hWnd, false, nullptr, nullptr, nullptr);
 }
@@ -241,6 +247,7 @@ HDC GetWindowDC(HWND hWnd) {
 }
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
+    if (hWnd == kDesktop) hWnd = nullptr;
     HWND top = nullptr;
     {
         std::shared_lock<std::shared_mutex> g(S().lock);

@@ -237,6 +237,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
                      HINSTANCE hInstance, LPVOID lpParam) {
     if (lpClassName && !IS_INTRESOURCE(lpClassName) && EqualNoCase(lpClassName, L"#32770")) EnsureDialogClass();
     const bool messageOnly = hWndParent == HWND_MESSAGE;
+    if (!(dwStyle & WS_CHILD) && !messageOnly) TheDisplay();  // chosen before the first window
     auto win = std::make_shared<Window>();
     bool ownerElsewhere = false;
     {

@@ -135,7 +135,9 @@ TEST_F(SurfaceTest, WindowSurfaceIsDrawnSharedAndSavedAsPng) {
     EXPECT_EQ(GetDC(hwnd), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_FALSE(vemo::platform::gdi::SaveWindowSurfacePng(hwnd, wide));
-    EXPECT_EQ(GetDC(nullptr), nullptr);
+    HDC screen = GetDC(nullptr);  // the screen's context
+    EXPECT_NE(screen, nullptr);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7fff1234)), nullptr);
 }
 

@@ -30,6 +30,19 @@ TEST(Screen, OneDefaultMonitorWithATaskBar) {
     EXPECT_EQ(mode.dmPelsWidth, 1920u);
     EXPECT_EQ(mode.dmPelsHeight, 1080u);
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSY), 96);
+    // The screen's context: its size, and compatible contexts made from it.
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 1920);
+    EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 1080);
+    HDC memory = CreateCompatibleDC(screen);
+    EXPECT_TRUE(memory);
+    DeleteDC(memory);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 0);
+    setenv("VEMO_SCREEN", "1280x1024", 1);
+    EXPECT_EQ(GetDeviceCaps(nullptr, HORZRES), 1280);
+    unsetenv("VEMO_SCREEN");
 }
 
 TEST(Screen, MonitorsOfAListByPoint) {
