@@ -41,6 +41,9 @@ public:
     virtual void PlayImeChar(uint32_t ch) { InjectImeChar(ch); }
     // Before a snapshot: what was presented has reached the screen.
     virtual void Flush() {}
+    // The shown windows are on the screen, drawn and focused as asked (the script player
+    // waits for it before each command).
+    virtual bool Settled() { return true; }
 
     // The display's own event sources (GLib's main context under GTK), served by the waits of
     // the thread that runs the display (GetMessageW, PeekMessageW, WaitMessage,

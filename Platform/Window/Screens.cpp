@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
 
 namespace vemo::platform::window::detail {
@@ -47,6 +48,11 @@ bool ParseOne(const std::string& s, bool first, Monitor* m) {
 
 std::vector<Monitor> Monitors() {
     std::vector<Monitor> out;
+    std::vector<std::pair<RECT, RECT>> shown;
+    if (TheDisplay().Monitors(&shown)) {
+        for (const auto& [rect, work] : shown) out.push_back(Monitor{rect, work});
+        return out;
+    }
     const char* env = std::getenv("VEMO_SCREEN");
     std::string spec = env && *env ? env : "1920x1080";
     size_t start = 0;

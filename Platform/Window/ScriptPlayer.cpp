@@ -296,6 +296,7 @@ void Run(const std::string& line) {
     } else if (cmd == "snap") {
         if (w.size() < 2) throw Failure{"no file"};
         HWND h = NamedWindow(RestAfter(line, 2));
+        D().Flush();
         if (!vemo::platform::gdi::SaveWindowSurfacePng(h, vemo::text::Utf8ToWide(w[1])))
             throw Failure{"cannot write " + w[1]};
     } else if (cmd == "answer") {
@@ -315,7 +316,7 @@ void Run(const std::string& line) {
 // The next step of the replay, when the UI thread is idle.
 bool Step() {
     Player& p = P();
-    if (p.ended || p.waiting) return false;
+    if (p.ended || p.waiting || !D().Settled()) return false;
     while (p.next < p.lines.size()) {
         const size_t n = p.next++;
         const std::string& line = p.lines[n];

@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vemo-uiprobe: the window cannot be created\n");
         return 1;
     }
+    std::fprintf(stderr, "vemo-uiprobe: display %s\n", vemo::platform::window::DisplayBackend());
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     MSG msg;

@@ -122,6 +122,85 @@ TEST(UiScript, ProbeReplaysTheScriptAndDrawsTheBasicScene) {
     cairo_surface_destroy(png);
 }
 
+bool OnPath(const char* program) {
+    return vemo::test::RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0;
+}
+
+// The RGB of every pixel of a PNG's part.
+std::vector<uint32_t> Rgb(const fs::path& file, int x, int y, int width, int height) {
+    std::vector<uint32_t> out;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(png) >= x + width &&
+        cairo_image_surface_get_height(png) >= y + height) {
+        for (int j = y; j < y + height; ++j) {
+            for (int i = x; i < x + width; ++i) out.push_back(PngPixel(png, i, j));
+        }
+    }
+    cairo_surface_destroy(png);
+    return out;
+}
+
+// Under Xvfb the same program shows the window through GTK: the screen shows the pixels the
+// headless run writes, and the script's input (through the X server by XTest) arrives as the
+// same messages.
+TEST(UiScript, DisplayedAndHeadlessRunsAgreeOnPixelsAndEvents) {
+    if (!OnPath("xvfb-run") || !OnPath("import")) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir dir;
+    const fs::path shown = dir.path() / "shown", headless = dir.path() / "headless";
+    fs::create_directories(shown);
+    fs::create_directories(headless);
+    // The displayed run waits after its snapshots until the screen has been taken.
+    std::string script = kScript;
+    script.replace(script.find("snap SNAP"), 9, "snap snap.png\nsnap done.png");
+    script.replace(script.find("close"), 5, "wait 600000");
+    WriteFile(shown / "script.txt", script);
+    WriteFile(shown / "run.sh",
+              "cd '" + shown.string() + "'\n"
+              "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
+              "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" + (vemo::test::BinDir() / "vemo-uiprobe").string() +
+              "' --events events.txt 2>stderr &\n"
+              "pid=$!\n"
+              "n=0; while [ ! -e done.png ] && [ $n -lt 600 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
+              "import -window root root.png\n"
+              "{ kill $pid; wait $pid; } 2>/dev/null\n"
+              "exit 0\n");
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
+                                                            (shown / "run.sh").string() + "'"}),
+              0);
+    const std::string err = ReadFile(shown / "stderr");
+    ASSERT_NE(err.find("display gtk"), std::string::npos) << err;
+
+    script.replace(script.find("snap snap.png"), 13, "snap " + (headless / "snap.png").string());
+    script.replace(script.find("snap done.png"), 13, "snap " + (headless / "done.png").string());
+    ASSERT_EQ(RunProbe(headless, script, {"--events", (headless / "events.txt").string()}), 0)
+        << ReadFile(headless / "stderr");
+
+    EXPECT_EQ(Lines(ReadFile(shown / "events.txt")), kEvents);
+    EXPECT_EQ(Lines(ReadFile(shown / "events.txt")), Lines(ReadFile(headless / "events.txt")));
+    // The window where the trace says, showing what the headless run drew.
+    const auto trace = Lines(ReadFile(shown / "trace.txt"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NE(trace[0].find("\t100,100,500,400"), std::string::npos) << trace[0];
+    const auto screen = Rgb(shown / "root.png", 100, 100, 400, 300);
+    const auto drawn = Rgb(headless / "snap.png", 0, 0, 400, 300);
+    ASSERT_EQ(drawn.size(), 400u * 300u);
+    ASSERT_EQ(screen.size(), drawn.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differing += screen[i] != drawn[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(Rgb(shown / "snap.png", 0, 0, 400, 300), drawn);
+}
+
+// Under a display, GLib's main context is served inside GetMessageW, a modal loop and
+// MsgWaitForMultipleObjects, and a post from another thread wakes its poll.
+TEST(UiScript, DisplayedLoopsServeGlib) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; xvfb-run -a -s '-screen 0 1280x800x24' '" +
+                                                            (vemo::test::BinDir() / "vemo_helper_glib_loops").string() +
+                                                            "'"}),
+              0);
+}
+
 TEST(UiScript, ABadLineStopsTheReplayWithItsLineNumber) {
     struct Case {
         const char* line;

@@ -1,0 +1,590 @@
+// The GTK 3 display: each shown top-level window is one GtkWindow showing the window's
+// client area as the display image of its backing store (DisplayedImage.h); GDK input becomes
+// the model's input (InputInjection.h); GLib's main context is served by the UI thread's
+// waits. The script player's input goes through the X server by XTest, so that it comes back
+// through GDK like a user's.
+//
+// GTK is used from one thread: the one that chose the display (the thread of the first
+// top-level window). Calls from other threads are handed to it through the main context.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Display.h"
+#include "Platform/Window/DisplayedImage.h"
+#include "Platform/Window/InputInjection.h"
+#include "Platform/Window/Internal.h"
+
+// After our headers: X11's macros (None, Bool, Status...) would change them.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace vemo::platform::window::detail {
+
+namespace {
+
+// Virtual keys and the X key symbols of their unshifted keys (US layout).
+struct KeyPair {
+    UINT vk;
+    KeySym sym;
+};
+const KeyPair kKeys[] = {
+    {VK_BACK, XK_BackSpace},   {VK_TAB, XK_Tab},           {VK_RETURN, XK_Return},      {VK_SHIFT, XK_Shift_L},
+    {VK_CONTROL, XK_Control_L}, {VK_MENU, XK_Alt_L},        {VK_PAUSE, XK_Pause},        {VK_CAPITAL, XK_Caps_Lock},
+    {VK_ESCAPE, XK_Escape},    {VK_SPACE, XK_space},       {VK_PRIOR, XK_Prior},        {VK_NEXT, XK_Next},
+    {VK_END, XK_End},          {VK_HOME, XK_Home},         {VK_LEFT, XK_Left},          {VK_UP, XK_Up},
+    {VK_RIGHT, XK_Right},      {VK_DOWN, XK_Down},         {VK_SNAPSHOT, XK_Print},     {VK_INSERT, XK_Insert},
+    {VK_DELETE, XK_Delete},    {VK_LWIN, XK_Super_L},      {VK_RWIN, XK_Super_R},       {VK_APPS, XK_Menu},
+    {VK_MULTIPLY, XK_KP_Multiply}, {VK_ADD, XK_KP_Add},    {VK_SUBTRACT, XK_KP_Subtract}, {VK_DECIMAL, XK_KP_Decimal},
+    {VK_DIVIDE, XK_KP_Divide}, {VK_NUMLOCK, XK_Num_Lock},  {VK_SCROLL, XK_Scroll_Lock}, {VK_OEM_1, XK_semicolon},
+    {VK_OEM_PLUS, XK_equal},   {VK_OEM_COMMA, XK_comma},   {VK_OEM_MINUS, XK_minus},    {VK_OEM_PERIOD, XK_period},
+    {VK_OEM_2, XK_slash},      {VK_OEM_3, XK_grave},       {VK_OEM_4, XK_bracketleft},  {VK_OEM_5, XK_backslash},
+    {VK_OEM_6, XK_bracketright}, {VK_OEM_7, XK_apostrophe},
+};
+
+UINT VkOfKeySym(KeySym s) {
+    if (s >= XK_a && s <= XK_z) return static_cast<UINT>('A' + (s - XK_a));
+    if (s >= XK_A && s <= XK_Z) return static_cast<UINT>('A' + (s - XK_A));
+    if (s >= XK_0 && s <= XK_9) return static_cast<UINT>('0' + (s - XK_0));
+    if (s >= XK_F1 && s <= XK_F24) return static_cast<UINT>(VK_F1 + (s - XK_F1));
+    if (s >= XK_KP_0 && s <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (s - XK_KP_0));
+    switch (s) {
+        case XK_Shift_R: return VK_SHIFT;
+        case XK_Control_R: return VK_CONTROL;
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R:
+        case XK_ISO_Level3_Shift: return VK_MENU;
+        case XK_ISO_Left_Tab: return VK_TAB;
+        case XK_KP_Enter: return VK_RETURN;
+        default: break;
+    }
+    for (const KeyPair& k : kKeys) {
+        if (k.sym == s) return k.vk;
+    }
+    return 0;
+}
+
+KeySym KeySymOfVk(UINT vk) {
+    if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+    if (vk >= VK_F1 && vk < VK_F1 + 24) return XK_F1 + (vk - VK_F1);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return XK_KP_0 + (vk - VK_NUMPAD0);
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT) return vk == VK_LSHIFT ? XK_Shift_L : XK_Shift_R;
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL) return vk == VK_LCONTROL ? XK_Control_L : XK_Control_R;
+    if (vk == VK_LMENU || vk == VK_RMENU) return vk == VK_LMENU ? XK_Alt_L : XK_Alt_R;
+    for (const KeyPair& k : kKeys) {
+        if (k.vk == vk) return k.sym;
+    }
+    return NoSymbol;
+}
+
+const char* CursorName(HCURSOR c) {
+    const uintptr_t id = reinterpret_cast<uintptr_t>(c) - 0x100000;
+    switch (id) {
+        case 32513: return "text";         // IDC_IBEAM
+        case 32514: return "wait";         // IDC_WAIT
+        case 32515: return "crosshair";    // IDC_CROSS
+        case 32642: return "nwse-resize";  // IDC_SIZENWSE
+        case 32643: return "nesw-resize";  // IDC_SIZENESW
+        case 32644: return "ew-resize";    // IDC_SIZEWE
+        case 32645: return "ns-resize";    // IDC_SIZENS
+        case 32646: return "move";         // IDC_SIZEALL
+        case 32648: return "not-allowed";  // IDC_NO
+        case 32649: return "pointer";      // IDC_HAND
+        default: return "default";
+    }
+}
+
+class GtkDisplay;
+GtkDisplay* g_display = nullptr;
+
+class GtkDisplay final : public Display {
+public:
+    explicit GtkDisplay(GdkDisplay* display) : m_display(display), m_tid(CurrentThreadId()) {
+        m_ctx = g_main_context_default();
+        m_x = gdk_x11_display_get_xdisplay(display);
+        int ev = 0, err = 0, major = 0, minor = 0;
+        m_xtest = XTestQueryExtension(m_x, &ev, &err, &major, &minor);
+        ReadMonitors();
+    }
+
+    const char* Name() const override { return "gtk"; }
+
+    void Shown(HWND top, bool activate) override {
+        OnThread([this, top, activate] { Show(top, activate); });
+    }
+    void Hidden(HWND top) override {
+        OnThread([this, top] {
+            if (Top* t = Find(top)) gtk_widget_hide(t->window);
+        });
+    }
+    void Placed(HWND top, const RECT&) override {
+        OnThread([this, top] {
+            if (Top* t = Find(top)) Place(*t);
+        });
+    }
+    void Destroyed(HWND top) override {
+        OnThread([this, top] {
+            auto it = m_tops.find(top);
+            if (it == m_tops.end()) return;
+            Top t = it->second;
+            m_tops.erase(it);
+            g_object_unref(t.im);
+            gtk_widget_destroy(t.window);
+        });
+    }
+    void Present(HWND top, const RECT&) override {
+        OnThread([this, top] {
+            Top* t = Find(top);
+            if (!t) return;
+            t->drawPending = true;
+            gtk_widget_queue_draw(t->window);  // drawn once per frame
+        });
+    }
+    void CursorChanged(HCURSOR cursor) override {
+        OnThread([this, cursor] {
+            GdkCursor* c = gdk_cursor_new_from_name(m_display, CursorName(cursor));
+            for (auto& [h, t] : m_tops) {
+                if (GdkWindow* w = gtk_widget_get_window(t.window)) gdk_window_set_cursor(w, c);
+            }
+            if (c) g_object_unref(c);
+        });
+    }
+    void Embed(HWND, void*) override {}
+
+    // ---- The script player's input, through the X server ----------------------------
+
+    void PlayMouseMove(POINT p) override {
+        if (!m_xtest) return Display::PlayMouseMove(p);
+        XTestFakeMotionEvent(m_x, -1, p.x, p.y, CurrentTime);
+        Sent();
+    }
+    void PlayMouseButton(POINT p, MouseButton b, bool down) override {
+        // The player has moved the pointer there (a move to where it is would still be one).
+        if (!m_xtest) return Display::PlayMouseButton(p, b, down);
+        XTestFakeButtonEvent(m_x, b == MouseButton::Left ? 1 : b == MouseButton::Middle ? 2 : 3, down, CurrentTime);
+        Sent();
+    }
+    void PlayWheel(POINT p, int delta) override {
+        if (!m_xtest) return Display::PlayWheel(p, delta);
+        const unsigned button = delta > 0 ? 4 : 5;
+        XTestFakeButtonEvent(m_x, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_x, button, False, CurrentTime);
+        Sent();
+    }
+    void PlayKey(UINT vk, bool down) override {
+        const KeySym sym = KeySymOfVk(vk);
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(m_x, sym);
+        if (!m_xtest || !code) return Display::PlayKey(vk, down);
+        XTestFakeKeyEvent(m_x, code, down, CurrentTime);
+        Sent();
+    }
+    void PlayImeChar(uint32_t ch) override {
+        // An input-method commit of the focus window's top-level window.
+        Top* t = Find(GetForegroundWindow());
+        if (!t) return Display::PlayImeChar(ch);
+        // After the keys sent before it have come back from the server (events come first).
+        struct Commit {
+            HWND hwnd;
+            std::string text;
+        };
+        auto* c = new Commit{t->hwnd, vemo::text::WideToUtf8(std::wstring(1, static_cast<wchar_t>(ch)))};
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer p) -> gboolean {
+                auto* c = static_cast<Commit*>(p);
+                if (Top* t = g_display->Find(c->hwnd)) g_signal_emit_by_name(t->im, "commit", c->text.c_str());
+                return G_SOURCE_REMOVE;
+            },
+            c, [](gpointer p) { delete static_cast<Commit*>(p); });
+    }
+
+    bool Settled() override {
+        const gint64 now = g_get_monotonic_time();
+        for (const auto& [h, t] : m_tops) {
+            if (!gtk_widget_get_visible(t.window)) continue;
+            const bool waiting = !gtk_widget_get_mapped(t.window) || t.drawPending ||
+                                 (t.takesFocus && GetActiveWindow() == h && !t.focused);
+            // A window manager that never maps or focuses a window does not stop the replay.
+            if (waiting && now - t.shownAt < 3 * G_USEC_PER_SEC) {
+                if (!m_settleTick) m_settleTick = g_timeout_add(20, [](gpointer) -> gboolean {
+                    g_display->m_settleTick = 0;
+                    return G_SOURCE_REMOVE;
+                }, nullptr);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Flush() override {
+        // Until every window waiting for a frame has drawn it, and the server has it.
+        bool fired = false;
+        const guint guard = g_timeout_add(5000, [](gpointer f) -> gboolean {
+            *static_cast<bool*>(f) = true;
+            return G_SOURCE_REMOVE;
+        }, &fired);
+        while (!fired && AnyDrawPending()) g_main_context_iteration(m_ctx, TRUE);
+        if (!fired) g_source_remove(guard);
+        gdk_display_sync(m_display);
+    }
+
+    // ---- GLib's main context in the UI thread's waits ---------------------------------
+
+    bool ServesThisThread() const override { return CurrentThreadId() == m_tid; }
+
+    bool DispatchReady() override {
+        bool any = false;
+        for (int i = 0; i < 1000 && g_main_context_iteration(m_ctx, FALSE); ++i) any = true;
+        return any;
+    }
+
+    void WaitEvents(int timeoutMs) override {
+        if (timeoutMs == 0) {
+            g_main_context_iteration(m_ctx, FALSE);
+            return;
+        }
+        guint source = 0;
+        if (timeoutMs > 0) source = g_timeout_add(static_cast<guint>(timeoutMs), [](gpointer) -> gboolean {
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+        g_main_context_iteration(m_ctx, TRUE);
+        // The time-out source is gone when it fired; remove it when it did not.
+        if (source && g_main_context_find_source_by_id(m_ctx, source)) g_source_remove(source);
+    }
+
+    void Wake() override { g_main_context_wakeup(m_ctx); }
+
+    bool Monitors(std::vector<std::pair<RECT, RECT>>* monitors) override {
+        std::lock_guard<std::mutex> g(m_monitorLock);
+        if (m_monitors.empty()) return false;
+        *monitors = m_monitors;
+        return true;
+    }
+
+private:
+    struct Top {
+        HWND hwnd = nullptr;
+        GtkWidget* window = nullptr;
+        GtkIMContext* im = nullptr;
+        bool takesFocus = true;
+        bool drawPending = false;
+        bool focused = false;
+        gint64 shownAt = 0;
+    };
+
+    Top* Find(HWND h) {
+        auto it = m_tops.find(h);
+        return it == m_tops.end() ? nullptr : &it->second;
+    }
+
+    bool AnyDrawPending() const {
+        for (const auto& [h, t] : m_tops) {
+            if (t.drawPending && gtk_widget_get_mapped(t.window)) return true;
+        }
+        return false;
+    }
+
+    // Runs f on the display's thread (now when called there).
+    void OnThread(std::function<void()> f) {
+        if (ServesThisThread()) {
+            f();
+            return;
+        }
+        auto* heap = new std::function<void()>(std::move(f));
+        g_main_context_invoke_full(
+            m_ctx, G_PRIORITY_DEFAULT,
+            [](gpointer p) -> gboolean {
+                (*static_cast<std::function<void()>*>(p))();
+                return G_SOURCE_REMOVE;
+            },
+            heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+    }
+
+    // After input sent through the server: it has been delivered when XSync returns.
+    void Sent() { XSync(m_x, False); }
+
+    void ReadMonitors() {
+        std::vector<std::pair<RECT, RECT>> out;
+        const int n = gdk_display_get_n_monitors(m_display);
+        GdkMonitor* primary = gdk_display_get_primary_monitor(m_display);
+        for (int i = 0; i < n; ++i) {
+            GdkMonitor* m = gdk_display_get_monitor(m_display, i);
+            GdkRectangle g{}, w{};
+            gdk_monitor_get_geometry(m, &g);
+            gdk_monitor_get_workarea(m, &w);
+            const std::pair<RECT, RECT> r{RECT{g.x, g.y, g.x + g.width, g.y + g.height},
+                                          RECT{w.x, w.y, w.x + w.width, w.y + w.height}};
+            if (m == primary) out.insert(out.begin(), r);
+            else out.push_back(r);
+        }
+        std::lock_guard<std::mutex> g(m_monitorLock);
+        m_monitors = std::move(out);
+    }
+
+    // The client area on the screen, and the window's styles.
+    static bool Geometry(HWND h, RECT* client, DWORD* style, DWORD* exStyle, std::wstring* title) {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(h);
+        if (!w) return false;
+        const POINT o = ScreenOriginLocked(*w);
+        *client = RECT{o.x + w->client.left, o.y + w->client.top, o.x + w->client.right, o.y + w->client.bottom};
+        *style = w->style;
+        *exStyle = w->exStyle;
+        if (title) *title = w->text;
+        return true;
+    }
+
+    void Place(Top& t) {
+        RECT c{};
+        DWORD style = 0, ex = 0;
+        if (!Geometry(t.hwnd, &c, &style, &ex, nullptr)) return;
+        gtk_window_move(GTK_WINDOW(t.window), c.left, c.top);
+        gtk_window_resize(GTK_WINDOW(t.window), std::max<LONG>(c.right - c.left, 1), std::max<LONG>(c.bottom - c.top, 1));
+    }
+
+    void Show(HWND h, bool activate) {
+        RECT c{};
+        DWORD style = 0, ex = 0;
+        std::wstring title;
+        if (!Geometry(h, &c, &style, &ex, &title)) return;
+        Top* t = Find(h);
+        if (!t) {
+            Top n;
+            n.hwnd = h;
+            const bool popup = (ex & WS_EX_NOACTIVATE) && (style & WS_POPUP);
+            n.window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+            n.takesFocus = !(ex & WS_EX_NOACTIVATE);
+            GtkWindow* gw = GTK_WINDOW(n.window);
+            gtk_window_set_decorated(gw, (style & WS_CAPTION) == WS_CAPTION);
+            gtk_window_set_keep_above(gw, (ex & WS_EX_TOPMOST) != 0);
+            gtk_window_set_skip_taskbar_hint(gw, (ex & WS_EX_TOOLWINDOW) != 0);
+            gtk_window_set_accept_focus(gw, n.takesFocus);
+            gtk_window_set_focus_on_map(gw, n.takesFocus && activate);
+            gtk_widget_set_app_paintable(n.window, TRUE);
+            gtk_widget_add_events(n.window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                                GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                                GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
+                                                GDK_STRUCTURE_MASK);
+            gpointer key = reinterpret_cast<gpointer>(h);
+            g_signal_connect(n.window, "draw", G_CALLBACK(OnDraw), key);
+            g_signal_connect(n.window, "motion-notify-event", G_CALLBACK(OnMotion), key);
+            g_signal_connect(n.window, "enter-notify-event", G_CALLBACK(OnCrossing), key);
+            g_signal_connect(n.window, "button-press-event", G_CALLBACK(OnButton), key);
+            g_signal_connect(n.window, "button-release-event", G_CALLBACK(OnButton), key);
+            g_signal_connect(n.window, "scroll-event", G_CALLBACK(OnScroll), key);
+            g_signal_connect(n.window, "key-press-event", G_CALLBACK(OnKey), key);
+            g_signal_connect(n.window, "key-release-event", G_CALLBACK(OnKey), key);
+            g_signal_connect(n.window, "focus-in-event", G_CALLBACK(OnFocusIn), key);
+            g_signal_connect(n.window, "map-event", G_CALLBACK(OnMap), key);
+            g_signal_connect(n.window, "delete-event", G_CALLBACK(OnDelete), key);
+            n.im = gtk_im_multicontext_new();
+            g_signal_connect(n.im, "commit", G_CALLBACK(OnCommit), key);
+            m_tops[h] = n;
+            t = Find(h);
+            gtk_widget_realize(t->window);
+            gtk_im_context_set_client_window(t->im, gtk_widget_get_window(t->window));
+        }
+        gtk_window_set_title(GTK_WINDOW(t->window), vemo::text::WideToUtf8(title).c_str());
+        Place(*t);
+        t->drawPending = true;
+        t->shownAt = g_get_monotonic_time();
+        gtk_widget_show(t->window);
+    }
+
+    // ---- GDK's events -----------------------------------------------------------------
+
+    static POINT Root(double x, double y) {
+        return POINT{static_cast<LONG>(std::floor(x)), static_cast<LONG>(std::floor(y))};
+    }
+
+    static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer key) {
+        HWND h = static_cast<HWND>(key);
+        Top* t = g_display->Find(h);
+        if (t) t->drawPending = false;
+        RECT part{};
+        {
+            std::shared_lock<std::shared_mutex> g(S().lock);
+            auto w = FindLocked(h);
+            if (!w) return TRUE;
+            part = w->client;
+        }
+        GdkRectangle clip{};
+        if (gdk_cairo_get_clip_rectangle(cr, &clip)) {
+            part = RECT{std::max<LONG>(part.left, part.left + clip.x), std::max<LONG>(part.top, part.top + clip.y),
+                        std::min<LONG>(part.right, part.left + clip.x + clip.width),
+                        std::min<LONG>(part.bottom, part.top + clip.y + clip.height)};
+        }
+        std::vector<uint32_t> px;
+        RECT client{};
+        GetClientRect(h, &client);
+        const LONG ox = part.left, oy = part.top;
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (part.right > part.left && part.bottom > part.top && ReadDisplayedPixels(h, part, &px) &&
+            px.size() == static_cast<size_t>((part.right - part.left) * (part.bottom - part.top))) {
+            RECT wc{};
+            {
+                std::shared_lock<std::shared_mutex> g(S().lock);
+                if (auto w = FindLocked(h)) wc = w->client;
+            }
+            cairo_surface_t* s = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(px.data()), CAIRO_FORMAT_ARGB32, part.right - part.left,
+                part.bottom - part.top, static_cast<int>((part.right - part.left) * 4));
+            cairo_set_source_surface(cr, s, ox - wc.left, oy - wc.top);
+            cairo_paint(cr);
+            cairo_surface_destroy(s);
+        } else {
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+        }
+        return TRUE;
+    }
+
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
+        InjectMouseMove(Root(e->x_root, e->y_root));
+        return TRUE;
+    }
+
+    static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* e, gpointer) {
+        // Grabs (a button's implicit one too) cross without the pointer moving.
+        if (e->mode == GDK_CROSSING_NORMAL) InjectMouseMove(Root(e->x_root, e->y_root));
+        return TRUE;
+    }
+
+    static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer) {
+        // Double clicks are ours (GDK's 2BUTTON/3BUTTON events are not taken).
+        if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
+        MouseButton b;
+        switch (e->button) {
+            case 1: b = MouseButton::Left; break;
+            case 2: b = MouseButton::Middle; break;
+            case 3: b = MouseButton::Right; break;
+            default: return TRUE;
+        }
+        InjectMouseButton(Root(e->x_root, e->y_root), b, e->type == GDK_BUTTON_PRESS);
+        return TRUE;
+    }
+
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+        if (e->direction == GDK_SCROLL_UP) InjectMouseWheel(Root(e->x_root, e->y_root), WHEEL_DELTA);
+        else if (e->direction == GDK_SCROLL_DOWN) InjectMouseWheel(Root(e->x_root, e->y_root), -WHEEL_DELTA);
+        return TRUE;
+    }
+
+    // The virtual key of a key event: from its key's unshifted symbol.
+    static UINT VkOf(GdkEventKey* e) {
+        guint base = 0;
+        if (!gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(g_display->m_display),
+                                                 e->hardware_keycode, static_cast<GdkModifierType>(0), 0, &base,
+                                                 nullptr, nullptr, nullptr))
+            base = e->keyval;
+        UINT vk = VkOfKeySym(base);
+        if (!vk) vk = VkOfKeySym(e->keyval);
+        return vk;
+    }
+
+    static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer key) {
+        Top* t = g_display->Find(static_cast<HWND>(key));
+        const bool down = e->type == GDK_KEY_PRESS;
+        const UINT vk = VkOf(e);
+        if (t && down) {
+            // The input method sees the key first. A commit of the key's own character is the
+            // key (TranslateMessage makes its WM_CHAR); any other commit is the input method's.
+            g_display->m_inKey = true;
+            g_display->m_committed.clear();
+            const bool taken = gtk_im_context_filter_keypress(t->im, e);
+            g_display->m_inKey = false;
+            const std::string committed = g_display->m_committed;
+            if (taken) {
+                const gunichar own = gdk_keyval_to_unicode(e->keyval);
+                gchar buf[8] = {0};
+                if (own) g_unichar_to_utf8(own, buf);
+                if (committed.empty() || committed != buf) {
+                    CommitText(committed);
+                    return TRUE;
+                }
+            }
+        }
+        if (vk) InjectKey(vk, down);
+        return TRUE;
+    }
+
+    static void CommitText(const std::string& utf8) {
+        for (wchar_t c : vemo::text::Utf8ToWide(utf8)) InjectImeChar(static_cast<uint32_t>(c));
+    }
+
+    static void OnCommit(GtkIMContext*, gchar* text, gpointer) {
+        if (g_display->m_inKey) {
+            g_display->m_committed += text;
+            return;
+        }
+        CommitText(text);
+    }
+
+    static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer key) {
+        HWND h = static_cast<HWND>(key);
+        Top* t = g_display->Find(h);
+        if (t) {
+            t->focused = true;
+            gtk_im_context_focus_in(t->im);
+        }
+        if (IsWindow(h) && GetActiveWindow() != h && t && t->takesFocus) ActivateWindow(h, WA_ACTIVE);
+        return FALSE;
+    }
+
+    static gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer key) {
+        Top* t = g_display->Find(static_cast<HWND>(key));
+        if (!t || !t->takesFocus || GetActiveWindow() != t->hwnd) return FALSE;
+        // Without a window manager nobody gives the focus: the window takes it.
+        GdkWindow* gw = gtk_widget_get_window(widget);
+        gdk_x11_display_error_trap_push(g_display->m_display);
+        XSetInputFocus(g_display->m_x, gdk_x11_window_get_xid(gw), RevertToParent, CurrentTime);
+        gdk_x11_display_error_trap_pop_ignored(g_display->m_display);
+        return FALSE;
+    }
+
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer key) {
+        PostMessageW(static_cast<HWND>(key), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return TRUE;
+    }
+
+    GdkDisplay* m_display;
+    ::Display* m_x = nullptr;
+    const DWORD m_tid;
+    GMainContext* m_ctx = nullptr;
+    bool m_xtest = false;
+    std::unordered_map<HWND, Top> m_tops;
+    guint m_settleTick = 0;
+    bool m_inKey = false;
+    std::string m_committed;
+    std::mutex m_monitorLock;
+    std::vector<std::pair<RECT, RECT>> m_monitors;
+};
+
+}  // namespace
+
+Display* CreateGtkDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "cannot open display %s: the windows are not shown\n", name ? name : "");
+        return nullptr;
+    }
+    GdkDisplay* d = gdk_display_get_default();
+    if (!d || !GDK_IS_X11_DISPLAY(d)) return nullptr;
+    g_display = new GtkDisplay(d);
+    return g_display;
+}
+
+}  // namespace vemo::platform::window::detail
