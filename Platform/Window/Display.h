@@ -30,6 +30,13 @@ public:
     virtual void Present(HWND top, const RECT& changed) = 0;
     virtual void CursorChanged(HCURSOR cursor) = 0;
     virtual void Embed(HWND child, void* handle) = 0;
+    // The input method's composition of window h is at the point (screen coordinates; the
+    // caret's height below it): its candidate window goes there.
+    virtual void CompositionAt(HWND h, POINT screen, int height) {
+        (void)h;
+        (void)screen;
+        (void)height;
+    }
 
     // Input of the script player (screen coordinates), on the thread of its windows. The
     // headless display injects it into the model (InputInjection.h); a display with a server

@@ -981,8 +981,16 @@ BOOL ImmReleaseContext(HWND, HIMC hIMC) { return hIMC ? TRUE : FALSE; }
 
 BOOL ImmSetCompositionWindow(HIMC hIMC, LPCOMPOSITIONFORM lpCompForm) {
     if (!hIMC || !lpCompForm) return FALSE;
-    std::lock_guard<std::mutex> g(I().lock);
-    I().forms[hIMC] = *lpCompForm;
+    {
+        std::lock_guard<std::mutex> g(I().lock);
+        I().forms[hIMC] = *lpCompForm;
+    }
+    // Shown where the program puts it: its point (or the caret) in the window's client area.
+    HWND h = reinterpret_cast<HWND>(hIMC);
+    POINT p = lpCompForm->ptCurrentPos;
+    if (!(lpCompForm->dwStyle & (CFS_POINT | CFS_FORCE_POSITION | CFS_RECT)) && t_in.caret.hwnd == h) p = t_in.caret.pos;
+    if (Alive(h) && ClientToScreen(h, &p))
+        TheDisplay().CompositionAt(h, p, t_in.caret.hwnd == h ? t_in.caret.height : 16);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 // GTK is used from one thread: the one that chose the display (the thread of the first
 // top-level window). Calls from other threads are handed to it through the main context.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,22 @@ public:
         });
     }
     void Embed(HWND, void*) override {}
+
+    void CompositionAt(HWND h, POINT screen, int height) override {
+        OnThread([this, h, screen, height] {
+            HWND top = nullptr;
+            {
+                std::shared_lock<std::shared_mutex> g(S().lock);
+                if (auto w = FindLocked(h)) top = TopLevelOfLocked(w)->hwnd;
+            }
+            Top* t = Find(top);
+            RECT c{};
+            DWORD style = 0, ex = 0;
+            if (!t || !Geometry(t->hwnd, &c, &style, &ex, nullptr)) return;
+            GdkRectangle r{static_cast<int>(screen.x - c.left), static_cast<int>(screen.y - c.top), 1, std::max(height, 1)};
+            gtk_im_context_set_cursor_location(t->im, &r);
+        });
+    }
 
     // ---- The script player's input, through the X server ----------------------------
 
@@ -350,8 +367,19 @@ private:
         RECT c{};
         DWORD style = 0, ex = 0;
         if (!Geometry(t.hwnd, &c, &style, &ex, nullptr)) return;
+        // The X window is at least 1x1 and no larger than the screen (what lies beyond it is
+        // never seen, and the server would keep its pixels).
+        LONG maxW = 1, maxH = 1;
+        {
+            std::lock_guard<std::mutex> g(m_monitorLock);
+            for (const auto& [rect, work] : m_monitors) {
+                maxW = std::max(maxW, rect.right);
+                maxH = std::max(maxH, rect.bottom);
+            }
+        }
+        const auto side = [](LONG v, LONG most) { return static_cast<int>(std::clamp<LONG>(v, 1, most)); };
         gtk_window_move(GTK_WINDOW(t.window), c.left, c.top);
-        gtk_window_resize(GTK_WINDOW(t.window), std::max<LONG>(c.right - c.left, 1), std::max<LONG>(c.bottom - c.top, 1));
+        gtk_window_resize(GTK_WINDOW(t.window), side(c.right - c.left, maxW), side(c.bottom - c.top, maxH));
     }
 
     void Show(HWND h, bool activate) {

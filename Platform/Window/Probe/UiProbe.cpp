@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
         } else if (a == "--size") {
             char x = 0, tail = 0;
             if (std::sscanf(v.c_str(), "%d%c%d%c", &width, &x, &height, &tail) != 3 || x != 'x' || width < 0 ||
-                height < 0 || width > 32767 || height > 32767)
+                height < 0 || width > 65535 || height > 65535)
                 return Usage(("bad size " + v).c_str());
         } else if (a == "--title") {
             title = v;

@@ -231,6 +231,16 @@ TEST(UiScript, ABadLineStopsTheReplayWithItsLineNumber) {
     }
 }
 
+// A window of no size and one beyond the largest backing store are shown without a crash
+// (the larger one draws nothing: its store is refused).
+TEST(UiScript, ExtremeWindowSizesAreShown) {
+    for (const char* size : {"0x0", "40000x40000"}) {
+        vemo::test::TempDir dir;
+        EXPECT_EQ(RunProbe(dir.path(), "move 1 1\nclose\n", {"--size", size}), 0) << size;
+        EXPECT_NE(ReadFile(dir.path() / "trace.txt").find("shown\t"), std::string::npos) << size;
+    }
+}
+
 // ---- In this process: idle synchronisation, the fake clock, answers ----------------------
 
 std::vector<std::string> g_log;
