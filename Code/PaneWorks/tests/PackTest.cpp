@@ -96,6 +96,13 @@ TEST(PaneWorksPacks, AMissingZipIsTriedAndLoggedOnce) {
     ReadItem(missing, 1, L"b.png", &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(log.Take(), std::vector<std::string>{"3 ResHolder Unzip File /nonexistent/skin.zip Failed"});
+
+    // A file that is no zip package fails the same way.
+    vemo::test::TempDir dir;
+    vemo::test::WriteFile(dir.path() / "garbage.zip", std::string(300, 'x'));
+    ReadItem(W((dir.path() / "garbage.zip").string()), 1, L"a.png", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(log.Take().size(), 1u);
 }
 
 TEST(PaneWorksPacks, PackagesCloseWithTheLastPack) {
