@@ -96,7 +96,43 @@ void CResImage::Load() {
         }
         return;
     }
-    // Still pictures are decoded by the platform's imaging once it offers it.
+    if (!m_reader) return;
+    std::vector<BYTE> bytes;
+    if (!m_reader->Read(m_path, bytes) || bytes.empty()) return;
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
+    if (!block) return;
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    if (CreateStreamOnHGlobal(block, TRUE, &stream) != S_OK) {
+        GlobalFree(block);
+        return;
+    }
+    // GDI+ decodes the picture (the formats the platform's GDI+ reads); its first frame
+    // becomes the image's 32-bit bitmap.
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    {
+        Gdiplus::Image picture(stream);
+        if (picture.GetLastStatus() == Gdiplus::Ok) {
+            const int w = static_cast<int>(picture.GetWidth()), h = static_cast<int>(picture.GetHeight());
+            HDC dc = CreateCompatibleDC(nullptr);
+            HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+            if (bitmap) {
+                HGDIOBJ old = SelectObject(dc, bitmap);
+                Gdiplus::Graphics graphics(dc);
+                graphics.DrawImage(&picture, 0, 0, w, h);
+                SelectObject(dc, old);
+                m_bitmap = bitmap;
+                m_width = w;
+                m_height = h;
+            }
+            if (dc) DeleteDC(dc);
+        }
+    }
+    Gdiplus::GdiplusShutdown(token);
+    stream->Release();
 }
 
 HBITMAP CResImage::GetBitmap() {

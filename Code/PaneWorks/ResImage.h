@@ -4,9 +4,9 @@
 // and frame delays). Both load lazily, on the first draw or query, through their pack's
 // reader; an inline value (no pack) has no bytes, so only a "sys:" image works without one.
 //
-// Decoding of still pictures (PNG, JPEG, BMP) comes with the platform's imaging; until it is
-// there a still picture stays empty (no bitmap, size 0) while its bytes are still handed out
-// by GetImageData. GIFs decode through the platform's GDI+ image.
+// Pictures are decoded by the platform's GDI+ image into a 32-bit bitmap of their first frame;
+// a format it does not read (today only GIF is read) leaves the picture empty (no bitmap,
+// size 0), while its bytes are still handed out by GetImageData.
 
 #include <memory>
 #include <mutex>

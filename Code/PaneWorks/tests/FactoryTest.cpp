@@ -188,7 +188,7 @@ namespace {
 void PlaceFixtures() {
     const fs::path base = vemo::test::Root() / "drive_c" / "PaneWorks";
     fs::create_directories(base / "skin");
-    for (const char* f : {"bg.png", "anim.gif", "broken.gif"})
+    for (const char* f : {"bg.png", "anim.gif", "broken.gif", "strip.gif"})
         fs::copy_file(Fixtures() / f, base / "skin" / f, fs::copy_options::overwrite_existing);
     fs::copy_file(Fixtures() / "pack.zip", base / "skin.zip", fs::copy_options::overwrite_existing);
     for (const char* f : {"full.xml", "gb2312.xml"})
@@ -213,10 +213,12 @@ TEST(PaneWorksSkinDump, GettersAndValues) {
     PlaceFixtures();
     int rc = -1;
     EXPECT_EQ(RunDump({"C:\\PaneWorks\\full.xml", "--string", "1", "--string", "9", "--color", "2", "--gif", "1",
-                       "--gif", "2", "--image", "2"},
+                       "--gif", "2", "--image", "2", "--image", "3"},
                       &rc),
               "\"文献\\r\\n管理\"\nnull\n0xFF3399FF 0xFF9933\n"
-              "frames=3 waits=50,20,100\nframes=0 waits=500\n0x0 bpp=0 icon=1\n");
+              "frames=3 waits=50,20,100\nframes=0 waits=500\n0x0 bpp=0 icon=1\n"
+              "400x100 bpp=32 icon=0\npart 0 0,0,100,100\npart 1 100,0,200,100\npart 2 200,0,300,100\n"
+              "part 3 300,0,400,100\n");
     // Whether a font handle comes with the record is the platform's matter.
     EXPECT_EQ(RunDump({"C:\\PaneWorks\\full.xml", "--font", "1"}, &rc).rfind(
                   "face=Arial height=-16 weight=700 italic=0 underline=1 strike=0 handle=", 0),

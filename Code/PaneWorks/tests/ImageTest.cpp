@@ -42,6 +42,27 @@ TEST(PaneWorksImages, StripParts) {
     }
 }
 
+TEST(PaneWorksImages, PicturesDecodeOnceIntoABitmap) {
+    CResHolder pack;
+    pack.SetPackPath(W(Fixtures().string()));
+    pack.AddResource(RESKIND_IMAGE, 1, L"strip.gif#4");  // 400 x 100, made by an image tool
+    pack.AddResource(RESKIND_IMAGE, 2, L"broken.gif");
+    std::shared_ptr<CResImage> image;
+    ASSERT_TRUE(pack.GetImage(1, image));
+    EXPECT_EQ(image->GetWidth(), 0);  // nothing is read before it is needed
+    ASSERT_TRUE(image->EnsureLoaded());
+    HBITMAP bitmap = image->GetBitmap();
+    EXPECT_TRUE(bitmap);
+    EXPECT_EQ(image->GetBitmap(), bitmap);
+    EXPECT_EQ(image->GetWidth(), 400);
+    EXPECT_EQ(image->GetHeight(), 100);
+    EXPECT_EQ(Show(image->GetSubRect(2)), "200,0,300,100");
+    ASSERT_TRUE(pack.GetImage(2, image));
+    EXPECT_FALSE(image->EnsureLoaded());
+    EXPECT_EQ(image->GetBitmap(), nullptr);
+    EXPECT_EQ(image->GetWidth(), 0);
+}
+
 TEST(PaneWorksImages, SystemIcons) {
     CResImage warning;
     warning.Parse(1, L"sys:IDI_WARNING", nullptr);
