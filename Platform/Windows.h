@@ -15,6 +15,7 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/Console.h"
+#include "Platform/System/LowIo.h"
 #include "Platform/System/CompletionPort.h"
 #include "Platform/System/ThreadPool.h"
 #include "Platform/System/Path.h"

@@ -267,6 +267,7 @@ bool ParseDuplicateConditions(const std::wstring& list, int32_t& mask) {
         {L"source", kDupSource}, {L"type", kDupType}, {L"file", kDupFile},
     };
     mask = 0;
+    if (list.empty()) return true;
     size_t at = 0;
     while (true) {
         size_t end = list.find(L',', at);

@@ -70,7 +70,7 @@ DuplicateGroups FindDuplicatesPlain(const UnitRecords& units, const SDuplicateQu
 bool RecordsAgree(const SLiteratureInfo& r, const SLiteratureInfo& s, int32_t mask1);
 
 // Condition names "title", "authors", "year", "source", "type", "file" -> bits; a comma list
-// of them -> the mask (false for an unknown or empty name).
+// of them -> the mask (false for an unknown or empty name); an empty list is mask 0.
 bool ParseDuplicateConditions(const std::wstring& list, int32_t& mask);
 
 }  // namespace citeforge

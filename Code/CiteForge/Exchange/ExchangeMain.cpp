@@ -5,26 +5,41 @@
 //   citeforge-exchange read [--format NAME] [--codepage N] FILE
 //   citeforge-exchange write --format xml|endnote|noteexpress [--codepage N] IN.jsonl OUT
 //   citeforge-exchange convert --from NAME [--codepage N] IN --to xml|endnote|noteexpress OUT
+//   citeforge-exchange duplicates --conditions LIST [--folders] (--user USER [--unit GUID] | FILE)
 //
 // Format names: xml, endnote, noteexpress, ris, bibtex. `read` prints one JSON object per
 // accepted record and then {"accepted": N, "rejected": M}. Exit status 0 on success, 2 with a
 // one-line message on standard error when a file cannot be read or written, 1 for a usage
 // error. Written files: XML in UTF-8 (appended to an existing document), EndNote in UTF-8,
 // NoteExpress in the ANSI code page, unless --codepage says otherwise.
+//
+// `duplicates` runs the duplicate check: LIST is a comma list of title, authors, year,
+// source, type and file (empty with --folders alone); the records come from the running data server (all learning units
+// of USER, or the one unit) or from a reference file. It prints one group a line, the head
+// first, the record GUIDs (1-based record numbers for a file) separated by blanks, then
+// "groups <n> records <m>". --folders (data server only) lists the records filed in more
+// than one folder as groups of their own. Requests that failed, or a data server that went
+// away during the search, are reported on standard error with exit status 2 after what was
+// found.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Code/CiteForge/Duplicate/DuplicateFinder.h"
+#include "Code/CiteForge/Duplicate/VaultRecords.h"
 #include "Code/CiteForge/Exchange/EndNoteParser.h"
 #include "Code/CiteForge/Exchange/NoteExpressParser.h"
 #include "Code/CiteForge/Exchange/RecordJson.h"
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Code/CiteForge/Exchange/VemoParser.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Files.h"
+#include "Platform/System/LowIo.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 
@@ -44,7 +59,9 @@ int Usage() {
         "       citeforge-exchange read [--format NAME] [--codepage N] FILE\n"
         "       citeforge-exchange write --format xml|endnote|noteexpress [--codepage N] IN.jsonl OUT\n"
         "       citeforge-exchange convert --from NAME [--codepage N] IN --to xml|endnote|noteexpress OUT\n"
-        "format names: xml, endnote, noteexpress, ris, bibtex\n",
+        "       citeforge-exchange duplicates --conditions LIST [--folders] (--user USER [--unit GUID] | FILE)\n"
+        "format names: xml, endnote, noteexpress, ris, bibtex\n"
+        "conditions: title, authors, year, source, type, file\n",
         stderr);
     return 1;
 }
@@ -69,7 +86,9 @@ SArgs ParseArgs(int argc, char** argv, int from) {
     SArgs a;
     for (int i = from; i < argc; ++i) {
         std::string w = argv[i];
-        if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
+        if (w == "--folders") {
+            a.options.emplace_back("folders", "");
+        } else if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
             if (i + 1 >= argc) {
                 a.bad = true;
                 break;
@@ -272,6 +291,129 @@ int Convert(const SArgs& a) {
     return 0;
 }
 
+std::string Narrow(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+void PrintGroups(const citeforge::DuplicateGroups& groups) {
+    std::string out;
+    size_t records = 0;
+    for (const auto& g : groups) {
+        for (size_t i = 0; i < g.size(); ++i) {
+            if (i) out += ' ';
+            out += Narrow(g[i]->sLiterGuid);
+        }
+        out += '\n';
+        records += g.size();
+    }
+    out += "groups " + std::to_string(groups.size()) + " records " + std::to_string(records) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Standard output is the results': the data middle layer writes its own lines there while it
+// starts and ends, so they go to standard error until the results are printed.
+class CResultsOutput {
+public:
+    CResultsOutput() {
+        std::fflush(stdout);
+        m_saved = _dup(_fileno(stdout));
+        if (m_saved >= 0) _dup2(_fileno(stderr), _fileno(stdout));
+    }
+    ~CResultsOutput() { Restore(); }
+    void Restore() {
+        if (m_saved < 0) return;
+        std::fflush(stdout);
+        _dup2(m_saved, _fileno(stdout));
+        _close(m_saved);
+        m_saved = -1;
+    }
+
+private:
+    int m_saved = -1;
+};
+
+struct SVaultSearch {
+    citeforge::DuplicateGroups groups;
+    std::string loadFailure;  // the requests for records that failed
+    std::string lost;         // the data server went away during the search
+};
+
+SVaultSearch SearchVault(const citeforge::SDuplicateQuery& base, const std::wstring& user, const std::wstring& unit) {
+    ISwitchboard::Initialize(-1);
+    struct SRelease {
+        ~SRelease() { ISwitchboard::Uninitialize(); }
+    } release;
+    ISwitchboard& sb = ISwitchboard::Instance();
+    citeforge::SVaultLoad load = citeforge::LoadVaultRecords(sb, user, unit);
+    if (load.failures && load.records == 0) {
+        Fail("the records of " + Narrow(user) + " cannot be read: " + Narrow(sb.GetErrorText(load.firstError)));
+    }
+    SVaultSearch result;
+    if (load.failures) {
+        result.loadFailure = std::to_string(load.failures) + " request(s) for records failed, the first: " +
+                             Narrow(sb.GetErrorText(load.firstError));
+    }
+    std::atomic<int32_t>& stop = citeforge::DuplicateStopFlag();
+    stop = 0;
+    std::atomic<int> lost{0};
+    citeforge::SDuplicateQuery query = base;
+    if (query.folders) query.folderCount = citeforge::VaultFolderCounter(sb, user, stop, lost);
+    result.groups = citeforge::FindDuplicates(load.units, query, stop);
+    if (lost.load()) result.lost = Narrow(sb.GetErrorText(lost.load()));
+    return result;
+}
+
+// The records of the user's units on the data server.
+int VaultDuplicates(const citeforge::SDuplicateQuery& query, const std::wstring& user, const std::wstring& unit) {
+    SVaultSearch result;
+    {
+        CResultsOutput output;
+        result = SearchVault(query, user, unit);
+        output.Restore();
+        PrintGroups(result.groups);
+    }
+    int status = 0;
+    if (!result.loadFailure.empty()) {
+        std::fprintf(stderr, "citeforge-exchange: %s\n", result.loadFailure.c_str());
+        status = 2;
+    }
+    if (!result.lost.empty()) {
+        std::fprintf(stderr, "citeforge-exchange: the data server went away during the search: %s\n",
+                     result.lost.c_str());
+        status = 2;
+    }
+    return status;
+}
+
+int Duplicates(const SArgs& a) {
+    const std::string* conditions = a.Option("conditions");
+    const std::string* user = a.Option("user");
+    const std::string* unit = a.Option("unit");
+    const bool folders = a.Option("folders") != nullptr;
+    for (const auto& [k, v] : a.options) {
+        if (k != "conditions" && k != "user" && k != "unit" && k != "folders") return Usage();
+    }
+    if (!conditions) return Usage();
+    if (user ? !a.words.empty() || user->empty() : a.words.size() != 1 || unit || folders) return Usage();
+    citeforge::SDuplicateQuery query;
+    if (!citeforge::ParseDuplicateConditions(Wide(*conditions), query.mask1)) Fail("unknown conditions: " + *conditions);
+    // As in the dialog: something to look for.
+    if (query.mask1 == 0 && !folders) Fail("no condition: give conditions, --folders or both");
+    query.folders = folders;
+    if (user) return VaultDuplicates(query, Wide(*user), unit ? Wide(*unit) : std::wstring());
+
+    // A file: the records numbered from 1, as one unit.
+    SReferenceReadResult result = ReadFileRecords(a.words[0], -1, 0);
+    citeforge::UnitRecords units;
+    auto& list = units[L""];
+    for (size_t i = 0; i < result.vecLiterature.size(); ++i) {
+        result.vecLiterature[i]->sLiterGuid = std::to_wstring(i + 1);
+        list.push_back(result.vecLiterature[i]);
+    }
+    std::atomic<int32_t> stop{0};
+    PrintGroups(citeforge::FindDuplicates(units, query, stop));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,6 +426,7 @@ int main(int argc, char** argv) {
         if (verb == "read") return Read(a);
         if (verb == "write") return Write(a);
         if (verb == "convert") return Convert(a);
+        if (verb == "duplicates") return Duplicates(a);
     } catch (const SFailure& f) {
         std::fprintf(stderr, "citeforge-exchange: %s\n", f.message.c_str());
         return 2;
