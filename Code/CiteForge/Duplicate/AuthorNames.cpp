@@ -2,19 +2,13 @@
 
 #include "Code/CiteForge/Duplicate/AuthorNames.h"
 
+#include "Code/CiteForge/Exchange/ExchangeText.h"
 #include "Code/CiteForge/Style/FieldTables.h"
 
 namespace citeforge {
 namespace {
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
-
-std::wstring Trim(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+using exchange::Trim;
 
 // The non-empty pieces of `text` between occurrences of `cut`.
 std::vector<std::wstring> Pieces(const std::wstring& text, wchar_t cut) {
