@@ -40,7 +40,10 @@ int PickPortOffset() {
     mkdir(lockDir.c_str(), 01777);
     std::mt19937 rng(static_cast<unsigned>(getpid()) * 2654435761u);
     for (int attempt = 0; attempt < 500; ++attempt) {
-        int offset = 10000 + static_cast<int>(rng() % 2500) * 20;  // 10000 .. 59980
+        // Every port stays below the kernel's ephemeral range (from 32768 by default): a port
+        // there can be taken as the local end of any outgoing connection between the check
+        // below and the test's own bind.
+        int offset = 10000 + static_cast<int>(rng() % 662) * 20;  // 10000 .. 23220; 9530 + 23220 < 32768
         std::string lock = lockDir + "/" + std::to_string(offset);
         int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) continue;
