@@ -11,7 +11,9 @@
 //               window thread, appending each notice call to VEMO_ROOT/observer.log (a line
 //               "wrong thread" when one came on another thread), until VEMO_ROOT/observer.stop
 //               exists; "ready" is written once registered
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,7 +83,17 @@ int KillWait() {
         waitedMs = Ms(t0);
     });
     bool held = WaitForText("peer.log", "held");
-    if (held && pid1 > 0) kill(pid1, SIGKILL);
+    if (held && pid1 > 0) {
+        // The next call must find the data server gone, not dying: wait until it has ended
+        // (its descriptors, the ready mutex's among them, are closed by then).
+        int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid1, 0));
+        kill(pid1, SIGKILL);
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            poll(&p, 1, 10000);
+            close(pidfd);
+        }
+    }
     caller.join();
     int r3 = sb.TestConnect();
     int pid2 = std::atoi(ReadRootFile("peer.pid").c_str());
