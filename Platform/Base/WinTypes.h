@@ -39,6 +39,8 @@ typedef const void* LPCVOID;
 typedef void* PVOID;
 typedef DWORD* LPDWORD;
 typedef BYTE* LPBYTE;
+typedef int* LPINT;
+typedef int* PINT;
 typedef LONG* PLONG;
 typedef void* HANDLE;
 typedef HANDLE* PHANDLE;
@@ -116,6 +118,7 @@ typedef HMODULE HINSTANCE;
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_NOT_FOUND 1168L
 #define ERROR_CANCELLED 1223L
+#define ERROR_CAN_NOT_COMPLETE 1003L
 #define ERROR_BADKEY 1010L
 #define ERROR_CANTOPEN 1011L
 #define ERROR_CANTREAD 1012L

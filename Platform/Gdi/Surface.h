@@ -29,6 +29,11 @@ SIZE SurfaceSize(const SurfacePtr& surface);
 bool ResizeSurface(const SurfacePtr& surface, int width, int height);
 
 HDC CreateSurfaceDC(const SurfacePtr& surface, POINT origin, const std::vector<RECT>& clip);
+// The screen's context (GetDC(NULL)): it measures text and reports the screen, and draws on
+// a 1x1 surface nobody sees. Released with DeleteSurfaceDC.
+HDC CreateScreenDC();
+// Where GetDeviceCaps finds the primary screen's size (1920x1080 until set).
+void SetScreenSizeSource(SIZE (*source)());
 // False for contexts not made by CreateSurfaceDC (or already deleted).
 bool DeleteSurfaceDC(HDC hdc);
 bool IsSurfaceDC(HDC hdc);

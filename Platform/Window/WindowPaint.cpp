@@ -226,10 +226,9 @@ using namespace vemo::platform::window::detail;
 
 HDC GetDC(HWND hWnd) {
     if (!hWnd || hWnd == kDesktop) {
-        // The screen: nothing drawn on it is seen (the windows' stores are what is shown), but
-        // it measures and makes compatible contexts as any other.
-        static const vemo::platform::gdi::SurfacePtr screen = vemo::platform::gdi::CreateSurface(1, 1);
-        HDC dc = vemo::platform::gdi::CreateSurfaceDC(screen, POINT{0, 0}, {});
+        // The screen's context: nothing drawn on it is seen (the windows' stores are what is
+        // shown), but it measures and makes compatible contexts; ReleaseDC(NULL, dc) frees it.
+        HDC dc = vemo::platform::gdi::CreateScreenDC();
         if (!dc) return nullptr;
         std::lock_guard<std::mutex> g(C().lock);
         C().windows[dc] = nullptr;

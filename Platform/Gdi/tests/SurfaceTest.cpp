@@ -135,9 +135,17 @@ TEST_F(SurfaceTest, WindowSurfaceIsDrawnSharedAndSavedAsPng) {
     EXPECT_EQ(GetDC(hwnd), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_FALSE(vemo::platform::gdi::SaveWindowSurfacePng(hwnd, wide));
-    HDC screen = GetDC(nullptr);  // the screen's context
-    EXPECT_NE(screen, nullptr);
+    // The screen's context measures and reports the screen.
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    SIZE extent{};
+    EXPECT_TRUE(GetTextExtentPoint32W(screen, L"x", 1, &extent));
+    EXPECT_GT(extent.cx, 0);
+    EXPECT_EQ(ReleaseDC(hwnd, screen), 0);
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 0);
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7fff1234)), nullptr);
 }
 
