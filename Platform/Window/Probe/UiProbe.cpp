@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/Gdi/Scenes.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
@@ -47,7 +48,9 @@ struct Scene {
     const char* name;
     void (*draw)(HDC, const RECT&);
 };
-const Scene kScenes[] = {{"basic", DrawBasic}};
+const Scene kScenes[] = {{"basic", DrawBasic},
+                          {"shapes", vemo::platform::gdi::DrawShapesScene},
+                          {"text", vemo::platform::gdi::DrawTextScene}};
 
 // ---- Events -----------------------------------------------------------------------------
 

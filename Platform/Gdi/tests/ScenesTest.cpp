@@ -1,0 +1,65 @@
+// The probe's scenes: what vemo-uiprobe shows in its window (written headless to PNG) is what
+// the same scene draws into a memory context, pixel for pixel.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/Scenes.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+void ExpectSameAsProbe(const std::string& scene, void (*draw)(HDC, const RECT&)) {
+    const auto dir = vemo::test::Root() / scene;
+    std::filesystem::create_directories(dir);
+    const auto script = dir / "script.txt";
+    const auto png = dir / "probe.png";
+    vemo::test::WriteFile(script, "close\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    const int rc = vemo::test::RunProgram("vemo-uiprobe", {"--scene", scene, "--png", png.string()});
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(rc, 0);
+    cairo_surface_t* shot = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
+    const int w = cairo_image_surface_get_width(shot), h = cairo_image_surface_get_height(shot);
+    ASSERT_EQ(w, 400);
+    ASSERT_EQ(h, 300);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ old = SelectObject(dc, bm);
+    draw(dc, RECT{0, 0, w, h});
+    int differing = 0, coloured = 0;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot);
+        for (int x = 0; x < w; ++x) {
+            uint32_t px;
+            std::memcpy(&px, row + 4 * x, 4);
+            const COLORREF shown = RGB((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff);
+            differing += shown != GetPixel(dc, x, y);
+            coloured += shown != RGB(255, 255, 255);
+        }
+    }
+    EXPECT_EQ(differing, 0) << scene;
+    EXPECT_GT(coloured, 2000) << scene;  // the scene drew something
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    cairo_surface_destroy(shot);
+}
+
+}  // namespace
+
+TEST(GdiScenes, ShapesInTheProbeWindowAreTheHeadlessPixels) {
+    ExpectSameAsProbe("shapes", vemo::platform::gdi::DrawShapesScene);
+}
+
+TEST(GdiScenes, TextInTheProbeWindowIsTheHeadlessPixels) {
+    ExpectSameAsProbe("text", vemo::platform::gdi::DrawTextScene);
+}
