@@ -236,8 +236,10 @@ PangoLayout* LayoutOf(Engine& e, const Font& font, FontData& f, const std::strin
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
     if (flags & kTabs) {
-        PangoTabArray* tabs = pango_tab_array_new(1, TRUE);
+        // Stops every tabWidth (Pango units): the array's own interval, repeated past its end.
+        PangoTabArray* tabs = pango_tab_array_new(2, FALSE);
         pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, std::max(1, tabWidth));
+        pango_tab_array_set_tab(tabs, 1, PANGO_TAB_LEFT, 2 * std::max(1, tabWidth));
         pango_layout_set_tabs(layout, tabs);
         pango_tab_array_free(tabs);
     }

@@ -339,7 +339,11 @@ TEST(GdiText, TabsLinesAndHugeInput) {
     DrawTextW(t.dc(), L"a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
     TEXTMETRICW tm;
     GetTextMetricsW(t.dc(), &tm);
-    EXPECT_GE(r.right, 8 * tm.tmAveCharWidth);
+    // The next stop of 8 average characters, and the ones after it every 8 more.
+    EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + t.Width(L"b"));
+    r = RECT{0, 0, 0, 0};
+    DrawTextW(t.dc(), L"a\tb\tc", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(r.right, 16 * tm.tmAveCharWidth + t.Width(L"c"));
     // A million characters draw (cut to the box) without trouble.
     std::wstring huge(1000000, L'文');
     huge[500000] = static_cast<wchar_t>(0xDC00);  // a lone surrogate
