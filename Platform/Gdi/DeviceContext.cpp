@@ -623,7 +623,8 @@ BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) {
 BOOL GdiFlush() { return TRUE; }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    {
+    // NULL answers for the screen, as the layer's callers have relied on.
+    if (hdc) {
         std::lock_guard<std::mutex> g(TableLock());
         if (!FindDcLocked(hdc)) {
             SetLastError(ERROR_INVALID_HANDLE);
