@@ -1,5 +1,6 @@
 #include "Common/Notify/CNotifyClient.h"
 
+#include <chrono>
 #include <string>
 
 #include "Common/Log/CxLog.h"
@@ -50,24 +51,38 @@ bool CNotifyClient::SendText(const std::wstring& text) {
 bool CNotifyClient::SendText(const std::wstring& text, const std::wstring& bindHost, const std::wstring& host,
                              const std::wstring& port) {
     if (!m_client.HoldsSocket()) {
+        {
+            std::lock_guard<std::mutex> hold(m_sendLock);
+            m_peerClosed = false;
+        }
         const std::wstring service = LoopbackService(port);
         if (!CheckLoopbackHost(host, service)) return false;
         if (!m_client.Connect(bindHost.c_str(), host.c_str(), service.c_str(), AF_INET, SOCK_STREAM)) return false;
     }
     const std::string bytes = vemo::text::WideToAnsi(text);
     bool sent = true;
-    if (!bytes.empty()) {
-        std::lock_guard<std::mutex> hold(m_sendLock);
+    DWORD error = 0;
+    {
+        std::unique_lock<std::mutex> hold(m_sendLock);
         SOCKET s = m_client.GetSocket();
         // The server may have gone already: then the receive thread took the socket.
         if (s == INVALID_SOCKET) {
-            SetLastError(WSAECONNRESET);
-            sent = false;
+            if (!bytes.empty()) {
+                SetLastError(WSAECONNRESET);
+                sent = false;
+            }
         } else {
-            sent = vemo::socket::SendWhole(s, bytes.data(), bytes.size(), vemo::socket::SendStallTimeout());
+            if (!bytes.empty())
+                sent = vemo::socket::SendWhole(s, bytes.data(), bytes.size(), vemo::socket::SendStallTimeout());
+            error = GetLastError();
+            // The end of the text; the receiver closes once it has read it.
+            if (sent && shutdown(s, SD_SEND) == 0)
+                m_peerClosedChanged.wait_for(hold, std::chrono::milliseconds(kPeerCloseWaitMs),
+                                             [&] { return m_peerClosed; });
+            SetLastError(error);
         }
     }
-    DWORD error = GetLastError();
+    error = GetLastError();
     m_client.Close();
     SetLastError(error);
     return sent;
@@ -76,4 +91,6 @@ bool CNotifyClient::SendText(const std::wstring& text, const std::wstring& bindH
 void CNotifyClient::OnConnectionClosed(CSocketWrap& client) {
     std::lock_guard<std::mutex> hold(m_sendLock);
     client.Close();
+    m_peerClosed = true;
+    m_peerClosedChanged.notify_all();
 }

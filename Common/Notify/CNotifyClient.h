@@ -7,13 +7,17 @@
 //
 // Use: construct, send any number of texts one after another from one thread, destroy. A
 // client is idle (no socket, no receive thread) between texts: SendText connects, sends,
-// closes and waits for its receive thread before it returns.
+// ends its sending side and waits (at most kPeerCloseWaitMs) for the receiver to close the
+// connection before it closes its own end. Until then the socket stays this process's, so a
+// receiver that checks which account a peer belongs to can still tell it when it accepts the
+// connection late, after the whole text has arrived.
 //
 // The socket is closed exactly once: by SendText, or first by the receive thread when the
 // server's end goes away (OnConnectionClosed), whichever takes it from the wrapper first.
 // The receive thread closes it only while no send is in progress, so a send never writes to
 // a descriptor that was closed under it.
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -44,8 +48,13 @@ public:
     // closed here.
     void OnConnectionClosed(CSocketWrap& client) override;
 
+    // How long a sent text waits for the receiver's close.
+    static constexpr DWORD kPeerCloseWaitMs = 5000;
+
 private:
     SocketClientImpl<ISocketClientHandler, 2048> m_client;
     std::mutex m_sendLock;  // held while a text is written; the receive thread's close waits
+    std::condition_variable m_peerClosedChanged;
+    bool m_peerClosed = false;  // under m_sendLock: the receiver ended the current connection
     bool m_started = false;
 };

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "Common/Notify/CNotifyClient.h"
 #include "Common/Notify/tests/TextListener.h"
 #include "Platform/Base/Root.h"
+#include "Platform/Net/SocketExtras.h"
 #include "Platform/System/Error.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,12 +53,12 @@ TEST(NotifyClient, TheAnsiCodePageDecidesTheBytes) {
 TEST(NotifyClient, TheShortFormGoesToTheDownloadService) {
     TextListener listener(vemo::platform::LoopbackPort(9530));
     ASSERT_TRUE(listener.ok());
-    {
-        CNotifyClient client;
-        EXPECT_TRUE(client.SendText(L"FetchHub Regist"));
-        EXPECT_TRUE(client.SendText(L"ExitDownload"));
-    }
-    EXPECT_EQ(listener.WaitTexts(2), (std::vector<std::string>{"FetchHub Regist", "ExitDownload"}));
+    CNotifyClient client;
+    EXPECT_TRUE(client.SendText(L"FetchHub Regist"));
+    // A text has been read by the receiver when SendText returns.
+    EXPECT_EQ(listener.Texts(), std::vector<std::string>{"FetchHub Regist"});
+    EXPECT_TRUE(client.SendText(L"ExitDownload"));
+    EXPECT_EQ(listener.Texts(), (std::vector<std::string>{"FetchHub Regist", "ExitDownload"}));
 }
 
 TEST(NotifyClient, NothingListeningFailsAndLeavesNoThread) {
@@ -74,4 +76,35 @@ TEST(NotifyClient, NothingListeningFailsAndLeavesNoThread) {
     EXPECT_FALSE(client.SendText(L"x", L"localhost", L"192.0.2.1", L"9530"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAEACCES));
     EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(NotifyClient, TheSenderIsStillThisAccountWhenTheReceiverHasReadTheWholeText) {
+    // A receiver that asks who sent a text only after reading all of it (a busy accept
+    // thread): the sender's socket must still be its process's, not already closed.
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET listening = socket(AF_INET, SOCK_STREAM, 0);
+    SOCKADDR_IN a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<WORD>(vemo::platform::LoopbackPort(9530)));
+    a.sin_addr.S_un.S_addr = htonl(0x7f000001);
+    ASSERT_EQ(bind(listening, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(listen(listening, 4), 0);
+    bool sent = false;
+    std::thread sender([&] {
+        CNotifyClient client;
+        sent = client.SendText(L"FetchHub Regist");
+    });
+    SOCKET c = accept(listening, nullptr, nullptr);
+    ASSERT_NE(c, INVALID_SOCKET);
+    std::string text;
+    char buf[256];
+    for (int n; (n = recv(c, buf, sizeof(buf), 0)) > 0;) text.append(buf, static_cast<size_t>(n));
+    EXPECT_EQ(text, "FetchHub Regist");
+    EXPECT_EQ(vemo::platform::net::PeerUid(c), vemo::platform::net::CurrentUid());
+    closesocket(c);
+    sender.join();  // the sender returns once the receiver has closed
+    EXPECT_TRUE(sent);
+    closesocket(listening);
+    WSACleanup();
 }

@@ -35,7 +35,13 @@ public:
     }
     bool ok() const { return m_ok; }
 
-    // Waits until n connections have ended; their texts in order.
+    // The texts of the connections read so far, in order.
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_texts;
+    }
+
+    // Waits until n connections have been read; their texts in order.
     std::vector<std::string> WaitTexts(size_t n) {
         std::unique_lock<std::mutex> l(m_lock);
         m_changed.wait_for(l, std::chrono::seconds(30), [&] { return m_texts.size() >= n; });
@@ -56,10 +62,12 @@ private:
                     text.append(buf, static_cast<size_t>(n));
                 }
             }
-            closesocket(c);
-            std::lock_guard<std::mutex> g(m_lock);
-            m_texts.push_back(text);
-            m_changed.notify_all();
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                m_texts.push_back(text);
+                m_changed.notify_all();
+            }
+            closesocket(c);  // the sender learns here that its text was read
         }
     }
 
