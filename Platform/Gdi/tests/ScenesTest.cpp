@@ -1,5 +1,6 @@
 // The probe's scenes: what vemo-uiprobe shows in its window (written headless to PNG) is what
-// the same scene draws into a memory context, pixel for pixel.
+// the same scene draws into a memory context, pixel for pixel, and what the screen shows when
+// the probe runs on an X server.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/Scenes.h"
+#include "Platform/Window/tests/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -62,4 +64,33 @@ TEST(GdiScenes, ShapesInTheProbeWindowAreTheHeadlessPixels) {
 
 TEST(GdiScenes, TextInTheProbeWindowIsTheHeadlessPixels) {
     ExpectSameAsProbe("text", vemo::platform::gdi::DrawTextScene);
+}
+
+TEST(GdiScenes, TheScreenShowsTheHeadlessPixelsOfEachScene) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    for (const std::string scene : {"shapes", "text"}) {
+        SCOPED_TRACE(scene);
+        const auto dir = vemo::test::Root() / ("shown-" + scene);
+        std::filesystem::create_directories(dir);
+        vemo::test::WriteFile(dir / "headless.txt", "close\n");
+        setenv("VEMO_UI_SCRIPT", (dir / "headless.txt").c_str(), 1);
+        setenv("VEMO_HEADLESS", "1", 1);
+        ASSERT_EQ(vemo::test::RunProgram("vemo-uiprobe", {"--scene", scene, "--png", (dir / "headless.png").string()}),
+                  0);
+        unsetenv("VEMO_UI_SCRIPT");
+        unsetenv("VEMO_HEADLESS");
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", scene},
+                                                      "snap done.png\nwait 600000\n"),
+                  0);
+        ASSERT_NE(vemo::test::ReadFile(dir / "stderr").find("display gtk"), std::string::npos)
+            << vemo::test::ReadFile(dir / "stderr");
+        // The probe's client area is at 100,100 on the screen.
+        const auto shown = vemo::test::displayed::Rgb(dir / "root.png", 100, 100, 400, 300);
+        const auto drawn = vemo::test::displayed::Rgb(dir / "headless.png", 0, 0, 400, 300);
+        ASSERT_EQ(drawn.size(), 400u * 300u);
+        ASSERT_EQ(shown.size(), drawn.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) differing += shown[i] != drawn[i];
+        EXPECT_EQ(differing, 0u);
+    }
 }

@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "Platform/Window/UiScript.h"
+#include "Platform/Window/tests/DisplayedRun.h"
 #include "Platform/Window/Window.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using vemo::test::ReadFile;
 using vemo::test::WriteFile;
+using vemo::test::displayed::OnPath;
+using vemo::test::displayed::PngPixel;
+using vemo::test::displayed::Rgb;
 
 namespace {
 
@@ -40,13 +44,6 @@ int RunProbe(const fs::path& dir, const std::string& script, const std::vector<s
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " 2>'" + (dir / "stderr").string() + "'";
     return vemo::test::RunProgram("/bin/sh", {"-c", cmd});
-}
-
-COLORREF PngPixel(cairo_surface_t* png, int x, int y) {
-    const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
-    uint32_t px;
-    std::memcpy(&px, row + x * 4, 4);
-    return RGB((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff);
 }
 
 const char kScript[] =
@@ -122,29 +119,11 @@ TEST(UiScript, ProbeReplaysTheScriptAndDrawsTheBasicScene) {
     cairo_surface_destroy(png);
 }
 
-bool OnPath(const char* program) {
-    return vemo::test::RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0;
-}
-
-// The RGB of every pixel of a PNG's part.
-std::vector<uint32_t> Rgb(const fs::path& file, int x, int y, int width, int height) {
-    std::vector<uint32_t> out;
-    cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
-    if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(png) >= x + width &&
-        cairo_image_surface_get_height(png) >= y + height) {
-        for (int j = y; j < y + height; ++j) {
-            for (int i = x; i < x + width; ++i) out.push_back(PngPixel(png, i, j));
-        }
-    }
-    cairo_surface_destroy(png);
-    return out;
-}
-
 // Under Xvfb the same program shows the window through GTK: the screen shows the pixels the
 // headless run writes, and the script's input (through the X server by XTest) arrives as the
 // same messages.
 TEST(UiScript, DisplayedAndHeadlessRunsAgreeOnPixelsAndEvents) {
-    if (!OnPath("xvfb-run") || !OnPath("import")) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     vemo::test::TempDir dir;
     const fs::path shown = dir.path() / "shown", headless = dir.path() / "headless";
     fs::create_directories(shown);
@@ -153,19 +132,8 @@ TEST(UiScript, DisplayedAndHeadlessRunsAgreeOnPixelsAndEvents) {
     std::string script = kScript;
     script.replace(script.find("snap SNAP"), 9, "snap snap.png\nsnap done.png");
     script.replace(script.find("close"), 5, "wait 600000");
-    WriteFile(shown / "script.txt", script);
-    WriteFile(shown / "run.sh",
-              "cd '" + shown.string() + "'\n"
-              "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
-              "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" + (vemo::test::BinDir() / "vemo-uiprobe").string() +
-              "' --events events.txt 2>stderr &\n"
-              "pid=$!\n"
-              "n=0; while [ ! -e done.png ] && [ $n -lt 600 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
-              "import -window root root.png\n"
-              "{ kill $pid; wait $pid; } 2>/dev/null\n"
-              "exit 0\n");
-    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" +
-                                                            (shown / "run.sh").string() + "'"}),
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemo-uiprobe",
+                                                   {"--events", "events.txt"}, script),
               0);
     const std::string err = ReadFile(shown / "stderr");
     ASSERT_NE(err.find("display gtk"), std::string::npos) << err;

@@ -1,0 +1,70 @@
+#pragma once
+// Running a program's windows on a real X server (Xvfb) from a test, and reading back what
+// the screen showed.
+//
+// RunDisplayed starts `program args` under xvfb-run (one 1920x1080x24 screen) in `dir`, with
+// the UI script `script` (written to dir/script.txt) and its trace in dir/trace.txt, stderr
+// in dir/stderr. The script must end with "snap done.png" and a long wait (the program stays
+// up while the screen is taken): once dir/done.png exists the whole screen is written to
+// dir/root.png and the program is ended. The result is xvfb-run's exit status.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Gdi/Gdi.h"
+#include "tests/support/TestSupport.h"
+
+namespace vemo::test::displayed {
+
+inline bool OnPath(const char* program) {
+    return RunProgram("/bin/sh", {"-c", std::string("command -v ") + program + " >/dev/null"}) == 0;
+}
+
+// Whether displayed runs can be made here (xvfb-run and ImageMagick's import).
+inline bool Available() { return OnPath("xvfb-run") && OnPath("import"); }
+
+inline COLORREF PngPixel(cairo_surface_t* png, int x, int y) {
+    const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+    uint32_t px;
+    std::memcpy(&px, row + x * 4, 4);
+    return RGB((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff);
+}
+
+// The RGB of every pixel of a PNG's part, row by row; empty when the file is not a PNG that
+// holds the part.
+inline std::vector<uint32_t> Rgb(const std::filesystem::path& file, int x, int y, int width, int height) {
+    std::vector<uint32_t> out;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(png) >= x + width &&
+        cairo_image_surface_get_height(png) >= y + height) {
+        for (int j = y; j < y + height; ++j) {
+            for (int i = x; i < x + width; ++i) out.push_back(PngPixel(png, i, j));
+        }
+    }
+    cairo_surface_destroy(png);
+    return out;
+}
+
+inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem::path& program,
+                        const std::vector<std::string>& args, const std::string& script) {
+    WriteFile(dir / "script.txt", script);
+    std::string command = "'" + program.string() + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    WriteFile(dir / "run.sh",
+              "cd '" + dir.string() + "'\n"
+              "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
+              "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " + command + " 2>stderr &\n"
+              "pid=$!\n"
+              "n=0; while [ ! -e done.png ] && [ $n -lt 600 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
+              "import -window root root.png\n"
+              "{ kill $pid; wait $pid; } 2>/dev/null\n"
+              "exit 0\n");
+    return RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" + (dir / "run.sh").string() + "'"});
+}
+
+}  // namespace vemo::test::displayed
