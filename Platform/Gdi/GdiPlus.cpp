@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Gdi/GifDecoder.h"
+#include "Platform/Gdi/ImageCodec.h"
 #include "Platform/Gdi/Internal.h"
 
 const GUID FrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
@@ -78,12 +79,56 @@ void GdiplusShutdown(ULONG_PTR token) {
 }
 
 struct Image::Data {
-    vemo::platform::gdi::detail::GifImage gif;
+    vemo::platform::gdi::detail::DecodedImage decoded;
     std::unique_ptr<vemo::platform::gdi::detail::GifComposer> composer;
+    std::vector<uint32_t> still;  // premultiplied ARGB of an image that is not a GIF
+    int width = 0;
+    int height = 0;
+
+    const uint32_t* Pixels() const { return composer ? composer->Pixels() : still.data(); }
 };
 
+namespace {
+
+Status StatusOf(vemo::platform::gdi::detail::DecodeResult r) {
+    using vemo::platform::gdi::detail::DecodeResult;
+    switch (r) {
+        case DecodeResult::Ok: return Ok;
+        case DecodeResult::Unknown: return UnknownImageFormat;
+        case DecodeResult::TooLarge: return OutOfMemory;
+        case DecodeResult::Damaged: break;
+    }
+    return GenericError;
+}
+
+}  // namespace
+
+void Image::Decode(const unsigned char* bytes, size_t size) {
+    namespace d = vemo::platform::gdi::detail;
+    auto data = std::make_unique<Data>();
+    const d::DecodeResult r = d::DecodeImage(bytes, size, data->decoded);
+    if (r != d::DecodeResult::Ok) {
+        d::SetImageError(d::DecodeErrorText(r, data->decoded));
+        m_status = StatusOf(r);
+        return;
+    }
+    data->width = data->decoded.width;
+    data->height = data->decoded.height;
+    if (data->decoded.gif) {
+        data->composer = std::make_unique<d::GifComposer>(*data->decoded.gif);
+    } else {
+        const std::vector<uint8_t> bgra = d::ToBgra(data->decoded);
+        data->still.resize(bgra.size() / 4);
+        for (size_t i = 0; i < data->still.size(); ++i) {
+            const uint32_t a = bgra[4 * i + 3];
+            auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            data->still[i] = (a << 24) | (mul(bgra[4 * i + 2]) << 16) | (mul(bgra[4 * i + 1]) << 8) | mul(bgra[4 * i]);
+        }
+    }
+    m_data = std::move(data);
+}
+
 Image::Image(IStream* stream, BOOL) : m_status(Ok) {
-    using vemo::platform::gdi::detail::GifResult;
     if (!Started()) {
         m_status = GdiplusNotInitialized;
         return;
@@ -97,15 +142,34 @@ Image::Image(IStream* stream, BOOL) : m_status(Ok) {
         m_status = OutOfMemory;
         return;
     }
-    auto data = std::make_unique<Data>();
-    switch (vemo::platform::gdi::detail::DecodeGif(bytes.data(), bytes.size(), data->gif)) {
-        case GifResult::Ok: break;
-        case GifResult::NotGif: m_status = UnknownImageFormat; return;
-        case GifResult::TooLarge: m_status = OutOfMemory; return;
-        case GifResult::Damaged: m_status = GenericError; return;
+    Decode(bytes.data(), bytes.size());
+}
+
+Image::Image(const WCHAR* path, BOOL) : m_status(Ok) {
+    if (!Started()) {
+        m_status = GdiplusNotInitialized;
+        return;
     }
-    data->composer = std::make_unique<vemo::platform::gdi::detail::GifComposer>(data->gif);
-    m_data = std::move(data);
+    std::vector<unsigned char> bytes;
+    DWORD error = 0;
+    if (!vemo::platform::gdi::detail::ReadImageFile(path, bytes, &error)) {
+        m_status = error == ERROR_FILE_NOT_FOUND ? FileNotFound : error == ERROR_NOT_ENOUGH_MEMORY ? OutOfMemory : Win32Error;
+        return;
+    }
+    Decode(bytes.data(), bytes.size());
+}
+
+Image* Image::FromFile(const WCHAR* path, BOOL useEmbeddedColorManagement) {
+    return new Image(path, useEmbeddedColorManagement);
+}
+
+PixelFormat Image::GetPixelFormat() {
+    if (!m_data) return PixelFormatUndefined;
+    switch (m_data->decoded.bpp) {
+        case 8: return PixelFormat8bppIndexed;
+        case 24: return PixelFormat24bppRGB;
+        default: return m_data->decoded.alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB;
+    }
 }
 
 Image::~Image() = default;
@@ -116,27 +180,31 @@ Image* Image::FromStream(IStream* stream, BOOL useEmbeddedColorManagement) {
 
 Status Image::GetLastStatus() const { return m_status; }
 
-UINT Image::GetWidth() { return m_data ? static_cast<UINT>(m_data->gif.width) : 0; }
+UINT Image::GetWidth() { return m_data ? static_cast<UINT>(m_data->width) : 0; }
 
-UINT Image::GetHeight() { return m_data ? static_cast<UINT>(m_data->gif.height) : 0; }
+UINT Image::GetHeight() { return m_data ? static_cast<UINT>(m_data->height) : 0; }
 
 UINT Image::GetFrameDimensionsCount() { return m_data ? 1 : 0; }
 
 Status Image::GetFrameDimensionsList(GUID* dimensionIDs, UINT count) {
     if (!m_data) return m_status;
     if (!dimensionIDs || count != 1) return InvalidParameter;
-    dimensionIDs[0] = FrameDimensionTime;
+    dimensionIDs[0] = m_data->composer ? FrameDimensionTime : FrameDimensionPage;
     return Ok;
 }
 
 UINT Image::GetFrameCount(const GUID* dimensionID) {
-    if (!m_data || !dimensionID || !IsEqualGUID(*dimensionID, FrameDimensionTime)) return 0;
-    return static_cast<UINT>(m_data->gif.frames.size());
+    if (!m_data || !dimensionID) return 0;
+    if (!m_data->composer) return IsEqualGUID(*dimensionID, FrameDimensionPage) ? 1 : 0;
+    if (!IsEqualGUID(*dimensionID, FrameDimensionTime)) return 0;
+    return static_cast<UINT>(m_data->decoded.gif->frames.size());
 }
 
 Status Image::SelectActiveFrame(const GUID* dimensionID, UINT frameIndex) {
     if (!m_data) return m_status;
-    if (!dimensionID || !IsEqualGUID(*dimensionID, FrameDimensionTime) || frameIndex >= m_data->gif.frames.size()) {
+    if (!m_data->composer) return dimensionID && frameIndex == 0 ? Ok : InvalidParameter;
+    if (!dimensionID || !IsEqualGUID(*dimensionID, FrameDimensionTime) ||
+        frameIndex >= m_data->decoded.gif->frames.size()) {
         return InvalidParameter;
     }
     m_data->composer->Select(frameIndex);
@@ -144,8 +212,8 @@ Status Image::SelectActiveFrame(const GUID* dimensionID, UINT frameIndex) {
 }
 
 UINT Image::GetPropertyItemSize(PROPID propId) {
-    if (!m_data || propId != PropertyTagFrameDelay || !m_data->gif.hasDelays) return 0;
-    return static_cast<UINT>(sizeof(PropertyItem) + sizeof(uint32_t) * m_data->gif.frames.size());
+    if (!m_data || !m_data->composer || propId != PropertyTagFrameDelay || !m_data->decoded.gif->hasDelays) return 0;
+    return static_cast<UINT>(sizeof(PropertyItem) + sizeof(uint32_t) * m_data->decoded.gif->frames.size());
 }
 
 Status Image::GetPropertyItem(PROPID propId, UINT propSize, PropertyItem* buffer) {
@@ -154,7 +222,7 @@ Status Image::GetPropertyItem(PROPID propId, UINT propSize, PropertyItem* buffer
     const UINT size = GetPropertyItemSize(propId);
     if (size == 0) return PropertyNotFound;
     if (propSize < size) return InvalidParameter;
-    const auto& frames = m_data->gif.frames;
+    const auto& frames = m_data->decoded.gif->frames;
     auto* values = reinterpret_cast<unsigned char*>(buffer + 1);
     for (size_t i = 0; i < frames.size(); ++i) {
         const uint32_t delay = frames[i].delay;
@@ -178,8 +246,8 @@ Status Graphics::GetLastStatus() const { return m_status; }
 Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     if (!image || !image->m_data || !m_hdc) return m_status = InvalidParameter;
     if (width == 0 || height == 0) return m_status = Ok;
-    const auto& gif = image->m_data->gif;
-    auto* pixels = const_cast<uint32_t*>(image->m_data->composer->Pixels());
+    const auto& gif = *image->m_data;
+    auto* pixels = const_cast<uint32_t*>(gif.Pixels());
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, gif.width);
     if (stride != gif.width * 4) return m_status = GenericError;
     bool failed = false;

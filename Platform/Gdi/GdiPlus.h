@@ -89,25 +89,45 @@ struct PropertyItem {
     void* value;
 };
 
+// Pixel formats of decoded images.
+typedef INT PixelFormat;
+#define PixelFormatIndexed 0x00010000
+#define PixelFormatGDI 0x00020000
+#define PixelFormatAlpha 0x00040000
+#define PixelFormatPAlpha 0x00080000
+#define PixelFormatCanonical 0x00200000
+#define PixelFormatUndefined 0
+#define PixelFormat8bppIndexed (3 | (8 << 8) | PixelFormatIndexed | PixelFormatGDI)
+#define PixelFormat24bppRGB (8 | (24 << 8) | PixelFormatGDI)
+#define PixelFormat32bppRGB (9 | (32 << 8) | PixelFormatGDI)
+#define PixelFormat32bppARGB (10 | (32 << 8) | PixelFormatAlpha | PixelFormatGDI | PixelFormatCanonical)
+#define PixelFormat32bppPARGB (11 | (32 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatGDI)
+
 class Graphics;
 
 class Image {
 public:
-    // Decodes the stream's image from its current position (GIF only here; other data gives
-    // UnknownImageFormat, damaged or cut-short data GenericError, an image too large for memory
-    // OutOfMemory). The result is in GetLastStatus; the methods of an image that failed
-    // answer 0 or that status.
+    // Decodes the stream's image from its current position (PNG, JPEG, BMP, GIF with all its
+    // frames, ICO; other data gives UnknownImageFormat, damaged or cut-short data
+    // GenericError, an image beyond the decoders' limits OutOfMemory). The result is in
+    // GetLastStatus; the methods of an image that failed answer 0 or that status.
     explicit Image(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    // The same from a file (FileNotFound when it cannot be opened).
+    explicit Image(const WCHAR* path, BOOL useEmbeddedColorManagement = FALSE);
     virtual ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
     static Image* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    static Image* FromFile(const WCHAR* path, BOOL useEmbeddedColorManagement = FALSE);
 
     Status GetLastStatus() const;
     UINT GetWidth();
     UINT GetHeight();
+    // 8bppIndexed, 24bppRGB, 32bppARGB (alpha) or 32bppRGB, as decoded.
+    PixelFormat GetPixelFormat();
 
+    // A GIF has the time dimension (one frame per picture), other images one page.
     UINT GetFrameDimensionsCount();
     Status GetFrameDimensionsList(GUID* dimensionIDs, UINT count);
     UINT GetFrameCount(const GUID* dimensionID);
@@ -122,6 +142,7 @@ public:
 
 private:
     friend class Graphics;
+    void Decode(const unsigned char* bytes, size_t size);
     struct Data;
     std::unique_ptr<Data> m_data;
     Status m_status;

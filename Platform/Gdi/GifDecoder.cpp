@@ -1,6 +1,7 @@
 // GIF decoding with giflib's record reader, so that every size is checked before pixels are
 // stored, and frame composition.
 #include "Platform/Gdi/GifDecoder.h"
+#include "Platform/Gdi/ImageCodec.h"
 
 #include <gif_lib.h>
 
@@ -16,8 +17,8 @@ namespace {
 // Limits that keep hostile files from taking the machine's memory: the canvas (and any one
 // frame) at most 32 M pixels, all frames' stored data at most 512 MB; a canvas side at most
 // 32767 pixels (the largest surface that can be drawn).
-constexpr size_t kMaxPixels = size_t{1} << 25;
-constexpr int kMaxSide = 32767;
+constexpr size_t kMaxPixels = kMaxImagePixels;
+constexpr int kMaxSide = kMaxImageSide;
 constexpr size_t kMaxStoredBytes = size_t{1} << 29;
 constexpr size_t kFrameOverhead = 1024;
 

@@ -251,7 +251,7 @@ TEST(GifImageTest, DamagedDataFailsCleanly) {
     } cases[] = {
         {"empty", "", UnknownImageFormat},
         {"garbage", "not an image at all, just text", UnknownImageFormat},
-        {"a PNG signature", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", UnknownImageFormat},
+        {"a PNG signature, cut in its header", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), GenericError},
         {"signature only", "GIF89a", GenericError},
         {"header without images", good.substr(0, 6 + 7 + 12) + ";", GenericError},
         {"cut inside the first frame", good.substr(0, 40), GenericError},
