@@ -87,11 +87,22 @@ Image Resample(const Surface& src, Span sx, Span sy, int dw, int dh, const RECT&
         cairo_surface_destroy(piece);
         return out;
     }
+    // One source pixel per destination pixel across: whole rows are copied.
+    const bool sameWidth = !flipX && sx.size == dw;
     for (int y = part.top; y < part.bottom; ++y) {
         const int oy = static_cast<int>((static_cast<long long>(2 * y + 1) * sy.size) / (2LL * dh));
         const int yy = sy.start + (flipY ? sy.size - 1 - oy : oy);
         if (yy < 0 || yy >= H) continue;
         const uint32_t* row = src.Row(yy);
+        if (sameWidth) {
+            const int x0 = std::max(part.left, -sx.start), x1 = std::min(part.right, W - sx.start);
+            if (x0 < x1) {
+                const size_t i = static_cast<size_t>(y - part.top) * out.width + (x0 - part.left);
+                std::memcpy(&out.px[i], row + sx.start + x0, static_cast<size_t>(x1 - x0) * 4);
+                std::memset(&out.valid[i], 1, static_cast<size_t>(x1 - x0));
+            }
+            continue;
+        }
         for (int x = part.left; x < part.right; ++x) {
             const int ox = static_cast<int>((static_cast<long long>(2 * x + 1) * sx.size) / (2LL * dw));
             const int xx = sx.start + (flipX ? sx.size - 1 - ox : ox);
@@ -157,6 +168,27 @@ struct BlitOp {
     DWORD backRop = 0;
 };
 
+// x / 255 rounded to the nearest (x up to 255 * 255), as (x + 127) / 255 without a division;
+// Div255Pair does the same for two 16-bit lanes at once (bits 0..15 and 16..31).
+[[gnu::always_inline]] inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+[[gnu::always_inline]] inline uint32_t Div255Pair(uint32_t t) {
+    t += 0x00800080u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// The straight-alpha source pixel sp over dst with the constant alpha sca (and the source's
+// own alpha when perPixel); an opaque destination stays opaque. Each channel is
+// round(s * a / 255) + round(d * (255 - a) / 255), which never exceeds 255, so red and blue
+// are computed side by side.
+[[gnu::always_inline]] inline uint32_t Blend(uint32_t sp, uint32_t dst, uint32_t sca, bool perPixel, bool opaque) {
+    const uint32_t a8 = Div255((perPixel ? sp >> 24 : 255) * sca);
+    const uint32_t keep = 255 - a8;
+    const uint32_t rb = Div255Pair((sp & 0x00FF00FFu) * a8) + Div255Pair((dst & 0x00FF00FFu) * keep);
+    const uint32_t g = Div255(((sp >> 8) & 0xff) * a8) + Div255(((dst >> 8) & 0xff) * keep);
+    const uint32_t da = opaque ? 255 : a8 + Div255((dst >> 24) * keep);
+    return (da << 24) | (g << 8) | rb;
+}
+
 bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Image* given = nullptr) {
     Snapshot d, s;
     {
@@ -189,12 +221,32 @@ bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Im
     const bool opaque = d.surface->opaque;
     Canvas c{d.surface.get(), d.clip.get(), d.surface->Width(), d.surface->Height()};
     const Brush* brush = d.brush.get();
+    const ptrdiff_t visibleWidth = visible.right - visible.left;
+    const bool plainCopy = op.mode == Mode::Rop && !op.mask && index == 0xCC && src;
+    const uint32_t opaqueBits = opaque ? 0xFF000000u : 0u;
     c.Runs(visible, [&](int y, int x0, int x1) {
         uint32_t* row = c.Row(y);
+        // Resampled sources cover the visible part, given images and masks the whole destination.
+        const ptrdiff_t fullBase = static_cast<ptrdiff_t>(y - target.top) * dx.size - target.left;
+        const ptrdiff_t base = given ? fullBase : static_cast<ptrdiff_t>(y - visible.top) * visibleWidth - visible.left;
+        if (plainCopy) {
+            for (int x = x0; x < x1; ++x) {
+                if (src->valid[base + x]) row[x] = src->px[base + x] | opaqueBits;
+            }
+            return;
+        }
+        if (op.mode == Mode::Alpha && src) {
+            const uint32_t sca = op.blend.SourceConstantAlpha;
+            const bool perPixel = (op.blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+            for (int x = x0; x < x1; ++x) {
+                if (!src->valid[base + x]) continue;
+                row[x] = Blend(src->px[base + x], row[x], sca, perPixel, opaque);
+            }
+            return;
+        }
         for (int x = x0; x < x1; ++x) {
-            // Resampled sources cover the visible part, given images and masks the whole destination.
-            const size_t fi = static_cast<size_t>(y - target.top) * dx.size + (x - target.left);
-            const size_t i = given ? fi : static_cast<size_t>(y - visible.top) * (visible.right - visible.left) + (x - visible.left);
+            const size_t fi = static_cast<size_t>(fullBase + x);
+            const size_t i = static_cast<size_t>(base + x);
             uint32_t& dst = row[x];
             if (src && !src->valid[i]) continue;
             const uint32_t sp = src ? src->px[i] : 0;
@@ -202,19 +254,9 @@ bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Im
                 case Mode::Transparent:
                     if ((sp & 0xFFFFFF) != op.key) dst = opaque ? (sp | 0xFF000000u) : sp;
                     break;
-                case Mode::Alpha: {
-                    const uint32_t sca = op.blend.SourceConstantAlpha;
-                    const uint32_t sa = (op.blend.AlphaFormat & AC_SRC_ALPHA) ? sp >> 24 : 255;
-                    const uint32_t a8 = (sa * sca + 127) / 255;
-                    auto channel = [&](int shift) {
-                        const uint32_t sc = (((sp >> shift) & 0xff) * a8 + 127) / 255;
-                        const uint32_t dc = (dst >> shift) & 0xff;
-                        return std::min<uint32_t>(255, sc + (dc * (255 - a8) + 127) / 255);
-                    };
-                    const uint32_t da = opaque ? 255 : std::min<uint32_t>(255, a8 + ((dst >> 24) * (255 - a8) + 127) / 255);
-                    dst = (da << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+                case Mode::Alpha:
+                    dst = Blend(sp, dst, op.blend.SourceConstantAlpha, (op.blend.AlphaFormat & AC_SRC_ALPHA) != 0, opaque);
                     break;
-                }
                 case Mode::Rop: {
                     uint32_t idx = index;
                     if (op.mask) idx = op.mask->valid[fi] && op.mask->px[fi] ? index : (op.backRop & 0xFF);
