@@ -128,6 +128,52 @@ struct SMysqlConnect {
     int nInUse = 0;
 };
 
+// --- merges of downloaded records (DBDataFromWeb.cpp, DBDataFromWebTree.cpp) -----------------
+
+// The version of a local row that a merge decides on. A column the lookup does not return, or
+// a NULL, leaves the default.
+struct SVersionData {
+    std::wstring sServerModifyTime;  // server_modify_time as the database writes it
+    int nIsModify = 0;               // 1 while a local change waits for upload
+    int nIsRecycled = 0;
+    int nIsRemoved = 0;
+    // The row with this key belongs to another local account: no merge touches it.
+    bool bOtherAccount = false;
+};
+typedef std::map<std::wstring, std::shared_ptr<SVersionData>> SVersionMap;
+// GUID -> change code (EWebMergeAction) of one merge call.
+typedef std::map<std::wstring, int> SWebChangeMap;
+
+// The change code of one merged record, for the data notices of the clients.
+enum EWebMergeAction : int {
+    eMergeAdded = 0,            // a new row (or a removed row came back), not in the recycle bin
+    eMergeAddedRecycled = 1,    // a new row (or a removed row came back) in the recycle bin
+    eMergeUpdated = 2,          // overwritten, recycle-bin state unchanged
+    eMergeRecycled = 3,         // moved into the recycle bin
+    eMergeRecycledRemoved = 4,  // was in the recycle bin, now removed
+    eMergeRemoved = 5,          // was not in the recycle bin, now removed
+    eMergeRestored = 6,         // came out of the recycle bin
+    eMergeNone = 7,             // nothing to announce
+};
+
+// What the server times say of a downloaded copy against the local row.
+enum EVersionCompare : int {
+    eVersionTakeWeb = 0,    // write the downloaded copy
+    eVersionKeepLocal = 1,  // keep the local row
+    eVersionConflict = 2,   // the copy is newer and the local row holds a change not yet uploaded
+};
+
+// Equal times keep the local row; otherwise the web copy wins unless the row holds a pending
+// change (is_modify) and the copy is older (kept) or newer (a conflict). An empty time on
+// either side takes the web copy; a time that does not parse counts as time 0.
+int CompareServerTime(const std::wstring& webTime, const std::wstring& localTime, int localIsModify);
+// The change code of a copy written over an existing row, from the removed and recycled flags
+// of both (any non-zero value is set; removed is tested before recycled).
+int GetMergeAction(int webRemoved, int localRemoved, int webRecycled, int localRecycled);
+// Seconds (local time) of a server time text ("T" taken as a blank, "/" as "-"); false when the
+// text is not a date and time of the years 1900 on.
+bool ParseServerTime(const std::wstring& text, long long& seconds);
+
 class DBClient {
 public:
     static DBClient* Instance();
@@ -621,6 +667,42 @@ public:
     int GetNoteNumBySysLabel(int& count, const std::wstring& vunId, const std::wstring& user, int kind);
     int GetNoteInfoBySysLabelEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
                                 const std::wstring& user, int kind, unsigned sortKind, int descending, int mask);
+
+    // --- merges of downloaded records ---------------------------------------------------------
+    // Every merge works on the rows of `user` (the signed-in user) alone: a key that another
+    // local account holds is reported eMergeNone and left alone. A row is overwritten only in
+    // the state the decision saw (is_modify and server_modify_time unchanged); a row changed
+    // locally in between is looked at again under lock. An empty time of a record is stored as
+    // the database's current time without changing the record. Records without their GUID,
+    // times that do not parse and empty lists give 0x20001F77 with nothing written.
+    //
+    // The versions of the rows with the listed keys (", '<escaped>'" per key, leading comma
+    // trimmed); rows of other accounts are marked bOtherAccount.
+    int GetSVersionData(SVersionMap& out, const std::wstring& table, const std::wstring& keyColumn,
+                        const std::wstring& guidList, const std::wstring& user);
+    int UpdateLiteraWebData(const std::vector<std::shared_ptr<SLiteratureInfo>>& records, SWebChangeMap& changes,
+                            const std::wstring& user);
+    int UpdateLiteraReaderInfoWebData(const std::vector<std::shared_ptr<SLiteratureRelate>>& records,
+                                      SWebChangeMap& changes, const std::wstring& user);
+    // Local copies of notes in conflict go to note_conflicts and to `conflicts`. Pauses
+    // NoteMergePause() milliseconds after every written or kept note.
+    int UpdateNoteWebData(const std::vector<std::shared_ptr<SNoteInfo>>& records, SWebChangeMap& changes,
+                          const std::wstring& user, std::vector<std::shared_ptr<SNoteInfo>>& conflicts);
+    // One note of the note's own user; `compare` is untouched when there is no local note.
+    int UpdateNoteFromWebData(const std::shared_ptr<SNoteInfo>& note, int& change, int& compare);
+    int UpdateLabelWebDate(const std::shared_ptr<SLabelInfo>& label, int& change);
+    int UpdateAdjunctWebDate(const std::vector<std::shared_ptr<SAdjunctInfo>>& records, const std::wstring& user);
+    // Units keep their order chain (parent_id "Unit" for the first, "Remove" for removed ones).
+    int UpdateVunFromWebData(const std::vector<std::shared_ptr<SVunInfo>>& records, SWebChangeMap& changes,
+                             const std::wstring& user);
+    // A folder keeps its unit, a link its folder, unit, literature and user.
+    int UpdateCategoryWebData(const std::vector<std::shared_ptr<SLiteratureFolder>>& records,
+                              SWebChangeMap& changes, const std::wstring& user);
+    int UpdateCategoryLiteraWebData(const std::vector<std::shared_ptr<SCategoryLiteraInfo>>& records,
+                                    SWebChangeMap& changes, const std::wstring& user);
+    // The pause after every merged note (10 ms unless set).
+    static void SetNoteMergePause(int milliseconds);
+    static int NoteMergePause();
 
     DBClient(const DBClient&) = delete;
     DBClient& operator=(const DBClient&) = delete;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Platform/Text/Unicode.h"
 
 namespace storage_detail {
 
@@ -317,6 +318,56 @@ const std::unordered_map<std::string, ColumnBinding<SNoteInfo>>& NoteTable() {
     return t;
 }
 
+const std::unordered_map<std::string, ColumnBinding<SLabelInfo>>& LabelTable() {
+    using R = SLabelInfo;
+    static const std::unordered_map<std::string, ColumnBinding<R>> t = {
+        {"label_text", T(&R::sLabelText)},
+        {"note_id", T(&R::sNoteGuid)},
+        {"vun_id", T(&R::sVunGuid)},
+        {"user_id", T(&R::sUserId)},
+        {"local_modify_time", T(&R::sLocalModifyTime)},
+        {"server_modify_time", T(&R::sServerModifyTime)},
+        {"is_removed", N(&R::nIsRemoved)},
+        {"is_recycled", N(&R::nIsRecycled)},
+        {"is_modify", N(&R::nIsModify)},
+    };
+    return t;
+}
+
+const std::unordered_map<std::string, ColumnBinding<SAdjunctInfo>>& AdjunctTable() {
+    using R = SAdjunctInfo;
+    static const std::unordered_map<std::string, ColumnBinding<R>> t = {
+        {"adjunct_id", T(&R::sAdjunctGuid)},
+        {"adjunct_name", T(&R::sFileName)},
+        {"adjunct_type", N(&R::nAdjunctType)},
+        {"literature_id", T(&R::sLiteratureGuid)},
+        {"note_id", T(&R::sNoteGuid)},
+        {"user_id", T(&R::sUserId)},
+        {"md5", T(&R::sMd5)},
+        {"server_id", N(&R::nServerId)},
+        {"server_modify_time", T(&R::sServerModifyTime)},
+        {"file_size", N(&R::nFileSize)},
+    };
+    return t;
+}
+
+template <class R>
+bool SetColumn(const std::unordered_map<std::string, ColumnBinding<R>>& table, R& rec, const std::string& column,
+               const std::wstring& text) {
+    auto it = table.find(column);
+    if (it == table.end()) return false;
+    if (it->second.text) {
+        rec.*(it->second.text) = text;
+        return true;
+    }
+    std::string digits = vemo::text::WideToUtf8(text);
+    int v = 0;
+    if (!ParseInt(digits.data(), digits.size(), v)) return false;
+    if (it->second.number) rec.*(it->second.number) = v;
+    if (it->second.flag) rec.*(it->second.flag) = v != 0 ? 1 : 0;
+    return true;
+}
+
 // A record read without DOI: the made DOI is stored and its upload queued (into the unit the
 // record was read through). Outcomes are not passed on: the record keeps the DOI either way.
 void FinishDoi(const std::shared_ptr<SLiteratureInfo>& rec, const std::wstring& user, const std::wstring& taskVun) {
@@ -554,5 +605,20 @@ std::vector<std::wstring> ChainOrderForUpgrade(const std::vector<std::shared_ptr
         if (v->nIsRecycled == 1) ids.push_back(v->sVunGuid);
     return ids;
 }
+
+bool SetFromColumn(SVunInfo& r, const std::string& c, const std::wstring& t) { return SetColumn(VunTable(kVunAll), r, c, t); }
+bool SetFromColumn(SLiteratureFolder& r, const std::string& c, const std::wstring& t) { return SetColumn(FolderTable(), r, c, t); }
+bool SetFromColumn(SCategoryLiteraInfo& r, const std::string& c, const std::wstring& t) {
+    return SetColumn(LinkTable(true), r, c, t);
+}
+bool SetFromColumn(SLiteratureInfo& r, const std::string& c, const std::wstring& t) {
+    return SetColumn(LiteratureTable(), r, c, t);
+}
+bool SetFromColumn(SLiteratureRelate& r, const std::string& c, const std::wstring& t) {
+    return SetColumn(RelateTable(), r, c, t);
+}
+bool SetFromColumn(SNoteInfo& r, const std::string& c, const std::wstring& t) { return SetColumn(NoteTable(), r, c, t); }
+bool SetFromColumn(SLabelInfo& r, const std::string& c, const std::wstring& t) { return SetColumn(LabelTable(), r, c, t); }
+bool SetFromColumn(SAdjunctInfo& r, const std::string& c, const std::wstring& t) { return SetColumn(AdjunctTable(), r, c, t); }
 
 }  // namespace storage_detail

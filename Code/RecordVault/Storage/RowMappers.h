@@ -64,6 +64,18 @@ void AddNoteColumns(MYSQL* conn, CSqlBuilder& b, const SNoteInfo& n, const NoteR
 std::wstring LiteratureFullPath(const std::wstring& stored, const std::wstring& syncPath, const std::wstring& user,
                                 const std::wstring& vunId, const std::wstring& vunName, const std::wstring& vunGuid);
 
+// Sets the member that a column of the record's table fills, from the column's text (numbers
+// as decimal text): the same correspondence as the reads. False for a column the record has no
+// member for, or a number that is not one.
+bool SetFromColumn(SVunInfo& r, const std::string& column, const std::wstring& text);
+bool SetFromColumn(SLiteratureFolder& r, const std::string& column, const std::wstring& text);
+bool SetFromColumn(SCategoryLiteraInfo& r, const std::string& column, const std::wstring& text);
+bool SetFromColumn(SLiteratureInfo& r, const std::string& column, const std::wstring& text);
+bool SetFromColumn(SLiteratureRelate& r, const std::string& column, const std::wstring& text);
+bool SetFromColumn(SNoteInfo& r, const std::string& column, const std::wstring& text);
+bool SetFromColumn(SLabelInfo& r, const std::string& column, const std::wstring& text);
+bool SetFromColumn(SAdjunctInfo& r, const std::string& column, const std::wstring& text);
+
 // Unit ids in the order upgrade step 7 chains them: live units newest first, then recycled.
 std::vector<std::wstring> ChainOrderForUpgrade(const std::vector<std::shared_ptr<SVunInfo>>& vuns);
 
