@@ -107,3 +107,30 @@ function(vemo_add_zip_resource target id base)
   target_sources(${target} PRIVATE ${out})
   target_link_libraries(${target} PRIVATE Platform::System)
 endfunction()
+
+# vemo_add_resources(<target> <description>): the resources of a resource description (the
+# format is in README.md, "Module resources") compiled into the section ".vemo_rsrc" of
+# <target>'s file (a program or shared library). The section is not loaded with the module:
+# Platform/System/Resource.h reads it from the file as data.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(VEMO_RESOURCE_COMPILER ${CMAKE_CURRENT_LIST_DIR}/ResourceCompiler.py)
+function(vemo_add_resources target description)
+  get_filename_component(desc ${description} ABSOLUTE)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/resources/${target})
+  set(blob ${dir}/resources.vemo_rsrc)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(OUTPUT ${blob}
+    COMMAND Python3::Interpreter ${VEMO_RESOURCE_COMPILER} ${desc} ${blob} ${blob}.d
+    DEPENDS ${desc} ${VEMO_RESOURCE_COMPILER}
+    DEPFILE ${blob}.d
+    COMMENT "Resources of ${target}" VERBATIM)
+  add_custom_target(${target}_vemo_rsrc DEPENDS ${blob})
+  add_dependencies(${target} ${target}_vemo_rsrc)
+  # A changed description links the module again, and the section goes in after each link.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${blob})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.vemo_rsrc --add-section .vemo_rsrc=${blob}
+            --set-section-flags .vemo_rsrc=readonly,contents $<TARGET_FILE:${target}>
+    VERBATIM)
+  target_link_libraries(${target} PRIVATE Platform::System)
+endfunction()

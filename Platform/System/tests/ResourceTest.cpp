@@ -64,3 +64,206 @@ TEST(Resource, MissingOnesGiveTheirErrors) {
     EXPECT_EQ(SizeofResource(nullptr, nullptr), 0u);
     EXPECT_EQ(LoadResource(nullptr, nullptr), nullptr);
 }
+
+// ---- Resources compiled into module files ----
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/System/Path.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string Module(const std::string& file) { return (vemo::test::BinDir() / file).string(); }
+std::wstring WModule(const std::string& file) { return vemo::platform::WidePath(Module(file)); }
+
+std::string Source(const std::string& relative) {
+    return vemo::test::ReadFile(std::filesystem::path(VEMO_SYSTEM_TEST_SOURCES) / relative);
+}
+
+std::string ResourceBytes(HMODULE m, LPCWSTR name, LPCWSTR type) {
+    HRSRC r = FindResourceW(m, name, type);
+    if (!r) return std::string();
+    const char* p = static_cast<const char*>(LockResource(LoadResource(m, r)));
+    return std::string(p, SizeofResource(m, r));
+}
+
+bool Marker(const std::string& kind) { return std::filesystem::exists(vemo::test::Root() / (kind + "_constructor_ran")); }
+
+}  // namespace
+
+TEST(ModuleResources, TheToolListsAndGetsThemFromTheFile) {
+    int status = -1;
+    const std::string list = vemo::test::ProgramOutput("vemo-rsrc", {"list", Module("libvemo_test_pack.so")}, &status);
+    EXPECT_EQ(status, 0);
+    const std::string png = Source("../../Gdi/tests/images/png_rgba8.png");
+    for (const std::string& line : {"PNG\t101\t0\t" + std::to_string(png.size()), std::string("23\t218\t0\t"),
+                                    std::string("4\t128\t0\t"), std::string("9\t128\t0\t24"),
+                                    std::string("6\t1\t2052\t"), std::string("6\t2\t2052\t"),
+                                    std::string("10\tSETTINGS\t0\t10")})
+        EXPECT_NE(list.find(line), std::string::npos) << line << " in\n" << list;
+    EXPECT_EQ(vemo::test::ProgramOutput("vemo-rsrc", {"get", Module("libvemo_test_pack.so"), "png", "101"}, &status), png);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(vemo::test::ProgramOutput("vemo-rsrc", {"get", Module("libvemo_test_pack.so"), "rcdata", "settings"}),
+              "key=value\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("vemo-rsrc", {"get", Module("libvemo_test_pack.so"), "png", "102"}, &status), "");
+    EXPECT_EQ(status, 1);
+    vemo::test::ProgramOutput("vemo-rsrc", {"list", Module("libPlatformText.so")}, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(Marker("pack"));
+    EXPECT_FALSE(Marker("code"));
+}
+
+// Opening a module for its resources never runs its code; LoadLibraryW of a pack opens it as
+// data too, while a module with functions is loaded (its constructor runs).
+TEST(ModuleResources, DataLoadsRunNoCode) {
+    const std::string png = Source("../../Gdi/tests/images/png_rgba8.png");
+    for (const char* file : {"libvemo_test_pack.so", "libvemo_test_code.so"}) {
+        SCOPED_TRACE(file);
+        HMODULE m = LoadLibraryExW(WModule(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(ResourceBytes(m, MAKEINTRESOURCEW(101), L"PNG"), png);
+        EXPECT_EQ(ResourceBytes(m, MAKEINTRESOURCEW(218), RT_HTML), Source("resources/page.html"));
+        EXPECT_TRUE(FreeLibrary(m));
+    }
+    EXPECT_FALSE(Marker("pack"));
+    EXPECT_FALSE(Marker("code"));
+
+    HMODULE pack = LoadLibraryW(WModule("libvemo_test_pack.so").c_str());
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(ResourceBytes(pack, MAKEINTRESOURCEW(101), L"png"), png);
+    EXPECT_FALSE(Marker("pack"));
+
+    HMODULE code = LoadLibraryW(WModule("libvemo_test_code.so").c_str());
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(Marker("code"));
+    EXPECT_EQ(ResourceBytes(code, MAKEINTRESOURCEW(101), L"png"), png);
+    EXPECT_EQ(code, GetModuleHandleW(L"libvemo_test_code.so"));
+    EXPECT_TRUE(FreeLibrary(code));
+    EXPECT_TRUE(FreeLibrary(pack));
+}
+
+TEST(ModuleResources, StringsMenusAndAccelerators) {
+    HMODULE m = LoadLibraryExW(WModule("libvemo_test_pack.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr);
+    wchar_t buffer[64];
+    EXPECT_EQ(LoadStringW(m, 1, buffer, 64), 4);
+    EXPECT_STREQ(buffer, L"打开文件");
+    EXPECT_EQ(LoadStringW(m, 17, buffer, 64), 9);
+    EXPECT_STREQ(buffer, L"Seventeen");
+    EXPECT_EQ(LoadStringW(m, 17, buffer, 4), 3);  // cut, terminated
+    EXPECT_STREQ(buffer, L"Sev");
+    const wchar_t* readOnly = nullptr;
+    EXPECT_EQ(LoadStringW(m, 17, reinterpret_cast<LPWSTR>(&readOnly), 0), 9);
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_EQ(std::wstring(readOnly, 9), L"Seventeen");
+    EXPECT_EQ(LoadStringW(m, 2, buffer, 64), 0);   // an empty slot of a block
+    EXPECT_EQ(LoadStringW(m, 40, buffer, 64), 0);  // no such block
+    EXPECT_EQ(buffer[0], 0);
+
+    // The menu template: header, then POPUP "&File" with its items and a last "&Help".
+    const std::string menu = ResourceBytes(m, MAKEINTRESOURCEW(128), RT_MENU);
+    ASSERT_GE(menu.size(), 8u);
+    auto word = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(menu[at]) | (static_cast<unsigned char>(menu[at + 1]) << 8)); };
+    EXPECT_EQ(word(0), 0u);
+    EXPECT_EQ(word(4), 0x10u);  // MF_POPUP
+    EXPECT_EQ(word(6), static_cast<unsigned>(L'&'));
+    EXPECT_EQ(word(menu.size() - 2 - 2 * 5 - 4), 0x80u);  // "&Help": MF_END, id 102, 5 characters
+    EXPECT_EQ(word(menu.size() - 2 - 2 * 5 - 2), 102u);
+
+    // Accelerators: 8 bytes an entry, the last marked.
+    const std::string acc = ResourceBytes(m, MAKEINTRESOURCEW(128), RT_ACCELERATOR);
+    ASSERT_EQ(acc.size(), 24u);
+    auto at = [&](size_t i, size_t field) {
+        return static_cast<unsigned>(static_cast<unsigned char>(acc[8 * i + 2 * field]) | (static_cast<unsigned char>(acc[8 * i + 2 * field + 1]) << 8));
+    };
+    EXPECT_EQ(at(0, 0), 0x01u | 0x08u);  // FVIRTKEY | FCONTROL
+    EXPECT_EQ(at(0, 1), static_cast<unsigned>('O'));
+    EXPECT_EQ(at(0, 2), 100u);
+    EXPECT_EQ(at(1, 1), 0x74u);  // VK_F5
+    EXPECT_EQ(at(2, 0), 0x80u);
+    EXPECT_EQ(at(2, 1), static_cast<unsigned>('a'));
+
+    std::vector<unsigned> blocks;
+    EXPECT_TRUE(EnumResourceNamesW(
+        m, RT_STRING,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR p) -> BOOL {
+            reinterpret_cast<std::vector<unsigned>*>(p)->push_back(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name)));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&blocks)));
+    EXPECT_EQ(blocks, (std::vector<unsigned>{1, 2}));
+    EXPECT_NE(FindResourceExW(m, RT_STRING, MAKEINTRESOURCEW(1), 0x0804), nullptr);
+    EXPECT_EQ(FindResourceExW(m, RT_STRING, MAKEINTRESOURCEW(1), 0x0409), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_LANG_NOT_FOUND));
+    FreeLibrary(m);
+}
+
+TEST(ModuleResources, TheProgramAndResAddresses) {
+    EXPECT_EQ(ResourceBytes(nullptr, MAKEINTRESOURCEW(7), L"text"), "key=value\n");
+    EXPECT_EQ(ResourceBytes(GetModuleHandleW(nullptr), L"#7", L"TEXT"), "key=value\n");
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(vemo::platform::ReadResourceUrl(L"res://PlatformSystemResourceTest.exe/TEXT/7", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "key=value\n");
+    ASSERT_TRUE(vemo::platform::ReadResourceUrl(L"res://libvemo_test_pack.so/218", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Source("resources/page.html"));
+    EXPECT_FALSE(vemo::platform::ReadResourceUrl(L"res://libvemo_test_pack.so/219", bytes));
+    EXPECT_FALSE(vemo::platform::ReadResourceUrl(L"res://../libvemo_test_pack.so/218", bytes));
+    EXPECT_FALSE(vemo::platform::ReadResourceUrl(L"http://libvemo_test_pack.so/218", bytes));
+    EXPECT_FALSE(Marker("pack"));
+}
+
+TEST(ModuleResources, ModulesWithoutResourcesAnswerNotFound) {
+    vemo::test::TempDir dir;
+    // A copy of the pack whose table claims more entries than the section holds.
+    std::string pack = vemo::test::ReadFile(Module("libvemo_test_pack.so"));
+    const size_t at = pack.find(std::string("VRSRC1\0\0", 8));
+    ASSERT_NE(at, std::string::npos);
+    std::string damaged = pack;
+    damaged[at + 8] = '\xff', damaged[at + 9] = '\xff', damaged[at + 10] = '\xff';
+    vemo::test::WriteFile(dir.path() / "damaged.so", damaged);
+    std::string offsets = pack;
+    offsets[at + 12 + 20 + 3] = '\x7f';  // the first entry's data offset far outside
+    vemo::test::WriteFile(dir.path() / "offsets.so", offsets);
+    vemo::test::WriteFile(dir.path() / "text.so", "not a module at all\n");
+    vemo::test::WriteFile(dir.path() / "empty.so", "");
+    vemo::test::WriteFile(dir.path() / "cut.so", pack.substr(0, 100));
+
+    struct Case {
+        std::string path;
+        DWORD loadError;  // 0: opens
+        DWORD findError;
+    };
+    const Case cases[] = {
+        {Module("libPlatformText.so"), 0, ERROR_RESOURCE_DATA_NOT_FOUND},
+        {(dir.path() / "damaged.so").string(), 0, ERROR_RESOURCE_DATA_NOT_FOUND},
+        {(dir.path() / "offsets.so").string(), 0, ERROR_RESOURCE_DATA_NOT_FOUND},
+        {(dir.path() / "cut.so").string(), 0, ERROR_RESOURCE_DATA_NOT_FOUND},
+        {(dir.path() / "text.so").string(), ERROR_BAD_EXE_FORMAT, 0},
+        {(dir.path() / "empty.so").string(), ERROR_BAD_EXE_FORMAT, 0},
+        {(dir.path() / "missing.so").string(), ERROR_MOD_NOT_FOUND, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HMODULE m = LoadLibraryExW(vemo::platform::WidePath(c.path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (c.loadError) {
+            EXPECT_EQ(m, nullptr);
+            EXPECT_EQ(GetLastError(), c.loadError);
+            continue;
+        }
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(101), L"PNG"), nullptr);
+        EXPECT_EQ(GetLastError(), c.findError);
+        std::vector<vemo::platform::ResourceInfo> all;
+        EXPECT_FALSE(vemo::platform::ListResources(m, all));
+        FreeLibrary(m);
+    }
+    // In a module with resources, a missing type and a missing name.
+    HMODULE m = LoadLibraryExW(WModule("libvemo_test_pack.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(101), L"GIF"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(m, MAKEINTRESOURCEW(999), L"PNG"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    FreeLibrary(m);
+}
