@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Platform/Gdi/Internal.h"
+#include "Platform/Gdi/Surface.h"
 #include "Platform/System/Error.h"
 
 namespace vemo::platform::gdi::detail {
@@ -49,10 +50,7 @@ Image Resample(const Surface& src, Span sx, Span sy, int dw, int dh, const RECT&
             const int yy = std::clamp(sy.start + (flipY ? sy.size - 1 - y : y), 0, H - 1);
             for (int x = 0; x < sx.size; ++x) {
                 const int xx = std::clamp(sx.start + (flipX ? sx.size - 1 - x : x), 0, W - 1);
-                const uint32_t p = src.Row(yy)[xx];
-                const uint32_t a = p >> 24;
-                auto m = [&](uint32_t c) { return (c * a + 127) / 255; };
-                pdata[y * pstride + x] = (a << 24) | (m((p >> 16) & 0xff) << 16) | (m((p >> 8) & 0xff) << 8) | m(p & 0xff);
+                pdata[y * pstride + x] = PremultipliedPixel(src.Row(yy)[xx]);
             }
         }
         cairo_surface_mark_dirty(piece);

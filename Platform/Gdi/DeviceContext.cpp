@@ -707,6 +707,12 @@ bool ResizeSurface(const SurfacePtr& surface, int width, int height) {
     return true;
 }
 
+void SetSurfaceOpaque(const SurfacePtr& surface, bool opaque) {
+    if (!surface) return;
+    std::lock_guard<std::mutex> sg(surface->lock);
+    surface->opaque = opaque;
+}
+
 HDC CreateSurfaceDC(const SurfacePtr& surface, POINT origin, const std::vector<RECT>& clip) {
     if (!surface) return nullptr;
     auto dc = std::make_shared<DeviceContext>(OBJ_DC);
@@ -749,11 +755,25 @@ bool WriteSurfacePng(const SurfacePtr& surface, const RECT& part, const std::wst
     std::lock_guard<std::mutex> sg(surface->lock);
     const RECT r = ClipToSurface(*surface, part);
     cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.right - r.left, r.bottom - r.top);
-    cairo_t* cr = cairo_create(piece);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface->image, -r.left, -r.top);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    if (surface->opaque) {
+        cairo_t* cr = cairo_create(piece);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, surface->image, -r.left, -r.top);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    } else {
+        // Straight colour to cairo's premultiplied form, which the PNG writer undoes.
+        cairo_surface_flush(surface->image);
+        cairo_surface_flush(piece);
+        const int stride = cairo_image_surface_get_stride(piece) / 4;
+        auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(piece));
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            const uint32_t* in = surface->Row(y) + r.left;
+            uint32_t* o = out + static_cast<size_t>(y - r.top) * stride;
+            for (LONG x = 0; x < r.right - r.left; ++x) o[x] = PremultipliedPixel(in[x]);
+        }
+        cairo_surface_mark_dirty(piece);
+    }
     const bool ok = cairo_surface_write_to_png(piece, file.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(piece);
     return ok;

@@ -29,6 +29,8 @@ public:
     // The part of the top-level window's backing store (store coordinates) that changed.
     virtual void Present(HWND top, const RECT& changed) = 0;
     virtual void CursorChanged(HCURSOR cursor) = 0;
+    // The layered look of a top-level window changed (LayeredLookOf tells it).
+    virtual void LayeredChanged(HWND top) { (void)top; }
     virtual void Embed(HWND child, void* handle) = 0;
     // The input method's composition of window h is at the point (screen coordinates; the
     // caret's height below it): its candidate window goes there.

@@ -260,6 +260,17 @@ struct Window {
     HWND lastActivePopup = nullptr;
     uint64_t zStamp = 0;  // top-level windows: raised last = highest (shown, activated)
     void* foreign = nullptr;  // an embedded widget of the display
+    // WS_EX_LAYERED: how the window is composed on the screen. Either SetLayeredWindowAttributes
+    // set a constant alpha and colour key (the window paints as any other), or
+    // UpdateLayeredWindow gave its whole content (straight alpha in the store; no WM_PAINT).
+    struct Layered {
+        bool attributes = false;  // SetLayeredWindowAttributes was called
+        bool updated = false;     // UpdateLayeredWindow gave the content
+        COLORREF key = 0;
+        BYTE alpha = 255;
+        DWORD flags = 0;  // LWA_* after SetLayeredWindowAttributes, ULW_* after UpdateLayeredWindow
+        bool perPixel = false;  // UpdateLayeredWindow: the source's own alpha counts
+    } layered;
 
     bool TopLevel() const { return !(style & WS_CHILD); }
 };
@@ -275,6 +286,11 @@ struct State {
 State& S();
 
 std::shared_ptr<Window> FindLocked(HWND h);  // S().lock held
+// Layered windows: how a top-level window is composed (false when it is not layered or
+// nothing was set for it yet), and that composition applied to straight pixels of its store
+// (the result premultiplied, as a display paints it).
+bool LayeredLookOf(HWND top, Window::Layered* look);
+void ComposeLayered(const Window::Layered& look, std::vector<uint32_t>& pixels);
 std::shared_ptr<Window> FindWindowObject(HWND h);
 
 // A one-entry per-thread lookup for the hot paths; the window returned is alive (check

@@ -20,3 +20,4 @@
 #include "Platform/Window/WindowMessages.h"
 #include "Platform/Window/WindowStyles.h"
 #include "Platform/Window/WindowFunctions.h"
+#include "Platform/Window/Layered.h"

@@ -166,6 +166,8 @@ void InvalidateLocked(const std::shared_ptr<Window>& w, const RECT& r, bool eras
     RECT c = ClientOf(*w);
     RECT u = Intersection(r, c);
     if (Empty(u)) return;
+    // A window whose content UpdateLayeredWindow gives is never painted.
+    if (TopLevelOfLocked(w)->layered.updated) return;
     if (!w->hasUpdate) {
         w->update = u;
     } else {

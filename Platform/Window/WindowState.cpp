@@ -122,6 +122,8 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) {
             case GWL_EXSTYLE:
                 prev = static_cast<LONG_PTR>(w->exStyle);
                 w->exStyle = static_cast<DWORD>(v);
+                // Layering switched off forgets how the window was composed.
+                if (!(w->exStyle & WS_EX_LAYERED)) w->layered = Window::Layered{};
                 republish = w->published;
                 break;
             case GWLP_USERDATA:

@@ -19,6 +19,7 @@
 
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Display.h"
+#include "Platform/Window/Layered.h"
 #include "Platform/Window/DisplayedImage.h"
 #include "Platform/Window/InputInjection.h"
 #include "Platform/Window/Internal.h"
@@ -151,6 +152,17 @@ public:
             if (!t) return;
             t->drawPending = true;
             gtk_widget_queue_draw(t->window);  // drawn once per frame
+        });
+    }
+    void LayeredChanged(HWND top) override {
+        OnThread([this, top] {
+            Top* t = Find(top);
+            if (!t) return;
+            Window::Layered look;
+            const bool constant = LayeredLookOf(top, &look) && look.attributes && (look.flags & LWA_ALPHA);
+            gtk_widget_set_opacity(t->window, constant ? look.alpha / 255.0 : 1.0);
+            t->drawPending = true;
+            gtk_widget_queue_draw(t->window);
         });
     }
     void CursorChanged(HCURSOR cursor) override {
@@ -401,6 +413,12 @@ private:
             gtk_window_set_accept_focus(gw, n.takesFocus);
             gtk_window_set_focus_on_map(gw, n.takesFocus && activate);
             gtk_widget_set_app_paintable(n.window, TRUE);
+            if (ex & WS_EX_LAYERED) {
+                // Alpha reaches the screen only through a compositing manager.
+                GdkScreen* screen = gtk_widget_get_screen(n.window);
+                GdkVisual* rgba = gdk_screen_is_composited(screen) ? gdk_screen_get_rgba_visual(screen) : nullptr;
+                if (rgba) gtk_widget_set_visual(n.window, rgba);
+            }
             gtk_widget_add_events(n.window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                                 GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
                                                 GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
@@ -461,6 +479,8 @@ private:
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         if (part.right > part.left && part.bottom > part.top && ReadDisplayedPixels(h, part, &px) &&
             px.size() == static_cast<size_t>((part.right - part.left) * (part.bottom - part.top))) {
+            Window::Layered look;
+            if (LayeredLookOf(h, &look)) ComposeLayered(look, px);
             RECT wc{};
             {
                 std::shared_lock<std::shared_mutex> g(S().lock);

@@ -3,11 +3,14 @@
 //   vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] [--events FILE] [--png FILE]
 //
 // Shows a frameless window "vemo-uiprobe" (or --title) of the client size (400x300 by
-// default) drawing the scene, and runs the message loop. --events writes one line per input
+// default) drawing the scene, and runs the message loop. The scene "layered" is no painting
+// but a layered window's content given once by UpdateLayeredWindow (LayeredBands). --events writes one line per input
 // message reaching the window, in a form both display back ends give alike; --png writes the
 // client surface when the window closes. Exit code 0 on WM_CLOSE or when the script of
 // VEMO_UI_SCRIPT is done, 2 for bad arguments, 3 when the script stopped at a bad line.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,13 +47,45 @@ void DrawBasic(HDC dc, const RECT& client) {
     Box(dc, RECT{200, 120, 380, 260}, RGB(0, 128, 128));
 }
 
+// Four bands across, top to bottom, in straight colour with alpha: opaque red, blue at alpha
+// 128, green at alpha 0, white at alpha 64.
+uint32_t LayeredBand(int y, int height) {
+    static const uint32_t kBands[] = {0xFFFF0000u, 0x800000FFu, 0x0000FF00u, 0x40FFFFFFu};
+    return kBands[std::min(3, y * 4 / std::max(height, 1))];
+}
+
+void NoPaint(HDC, const RECT&) {}
+
+// The layered scene: the window's whole content from a 32-bit DIB section, per-pixel alpha.
+bool ShowLayered(HWND window, int width, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dib) return false;
+    auto* px = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) px[static_cast<size_t>(y) * width + x] = LayeredBand(y, height);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, dib);
+    POINT at{100, 100}, from{0, 0};
+    SIZE size{width, height};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const BOOL ok = UpdateLayeredWindow(window, nullptr, &at, &size, memory, &from, 0, &blend, ULW_ALPHA);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(dib);
+    return ok != FALSE;
+}
+
 struct Scene {
     const char* name;
     void (*draw)(HDC, const RECT&);
 };
 const Scene kScenes[] = {{"basic", DrawBasic},
                           {"shapes", vemo::platform::gdi::DrawShapesScene},
-                          {"text", vemo::platform::gdi::DrawTextScene}};
+                          {"text", vemo::platform::gdi::DrawTextScene},
+                          {"layered", NoPaint}};
 
 // ---- Events -----------------------------------------------------------------------------
 
@@ -208,9 +243,10 @@ int main(int argc, char** argv) {
         g_exitCode = completed ? 0 : 3;
         if (window) PostMessageW(window, WM_CLOSE, 0, 0);
     });
-    window = CreateWindowExW(0, L"VemoUiProbe", vemo::text::Utf8ToWide(title).c_str(), WS_POPUP, 100, 100, width,
-                             height, nullptr, nullptr, nullptr, nullptr);
-    if (!window) {
+    const bool layered = std::strcmp(g_scene->name, "layered") == 0;
+    window = CreateWindowExW(layered ? WS_EX_LAYERED : 0, L"VemoUiProbe", vemo::text::Utf8ToWide(title).c_str(),
+                             WS_POPUP, 100, 100, width, height, nullptr, nullptr, nullptr, nullptr);
+    if (!window || (layered && !ShowLayered(window, width, height))) {
         std::fprintf(stderr, "vemo-uiprobe: the window cannot be created\n");
         return 1;
     }

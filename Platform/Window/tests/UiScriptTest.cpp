@@ -290,3 +290,34 @@ TEST(UiScript, CommandsWaitForIdleAndTheFakeClockDrivesTimers) {
 }
 
 }  // namespace
+
+// The layered scene: UpdateLayeredWindow's straight-alpha bands. The headless snapshot keeps
+// their alpha; Xvfb has no compositing manager, so the screen shows them opaque, each colour
+// times its alpha (over black).
+TEST(UiScript, ALayeredWindowShowsItsAlphaOverBlackWithoutACompositor) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir dir;
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemo-uiprobe",
+                                                   {"--scene", "layered"}, "snap done.png\nwait 600000\n"),
+              0);
+    ASSERT_NE(ReadFile(dir.path() / "stderr").find("display gtk"), std::string::npos) << ReadFile(dir.path() / "stderr");
+    struct Band {
+        int y;
+        COLORREF shown;
+        uint32_t alpha;
+    };
+    const Band kBands[] = {{30, RGB(255, 0, 0), 255}, {100, RGB(0, 0, 128), 128}, {180, RGB(0, 0, 0), 0},
+                           {260, RGB(64, 64, 64), 64}};
+    cairo_surface_t* snap = cairo_image_surface_create_from_png((dir.path() / "done.png").c_str());
+    ASSERT_EQ(cairo_surface_status(snap), CAIRO_STATUS_SUCCESS);
+    for (const Band& b : kBands) {
+        SCOPED_TRACE(b.y);
+        const auto screen = Rgb(dir.path() / "root.png", 100 + 50, 100 + b.y, 1, 1);
+        ASSERT_EQ(screen.size(), 1u);
+        EXPECT_EQ(screen[0], b.shown);
+        uint32_t px;
+        std::memcpy(&px, cairo_image_surface_get_data(snap) + b.y * cairo_image_surface_get_stride(snap) + 50 * 4, 4);
+        EXPECT_EQ(px >> 24, b.alpha);
+    }
+    cairo_surface_destroy(snap);
+}
