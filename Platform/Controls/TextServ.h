@@ -210,5 +210,7 @@ struct TextRun {
     bool bold, underline;
 };
 std::vector<TextRun> TextRunsOf(ITextServices* services);
+// The same for an "Edit" or "RichEdit20W" window (empty for other windows).
+std::vector<TextRun> TextRunsOfWindow(HWND hwnd);
 
 }  // namespace vemo::platform::controls

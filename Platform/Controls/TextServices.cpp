@@ -904,15 +904,18 @@ private:
         if (oldMin != SelMin() || oldMax != SelMax()) {
             insertFmtSet_ = false;
             if (oldMin != oldMax || SelMin() != SelMax()) Repaint();
-            if (eventMask_ & ENM_SELCHANGE) {
-                SELCHANGE sc{};
-                sc.nmhdr.code = EN_SELCHANGE;
-                sc.chrg = CHARRANGE{SelMin(), SelMax()};
-                sc.seltyp = SelMin() == SelMax() ? 0 : 1;
-                host_->TxNotify(EN_SELCHANGE, &sc);
-            }
+            SelectionChanged();
         }
         UpdateCaret();
+    }
+
+    void SelectionChanged() {
+        if (!(eventMask_ & ENM_SELCHANGE)) return;
+        SELCHANGE sc{};
+        sc.nmhdr.code = EN_SELCHANGE;
+        sc.chrg = CHARRANGE{SelMin(), SelMax()};
+        sc.seltyp = SelMin() == SelMax() ? 0 : 1;
+        host_->TxNotify(EN_SELCHANGE, &sc);
     }
 
     LONG WordStart(LONG p) const {
@@ -1007,6 +1010,7 @@ private:
         Repaint();
         UpdateCaret();
         if (notify) Changed();
+        SelectionChanged();
         return static_cast<LONG>(ins.size());
     }
 

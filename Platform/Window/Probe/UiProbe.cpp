@@ -1,6 +1,7 @@
 // vemo-uiprobe: one top-level window drawing a scene, for the window layer's tests.
 //
 //   vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] [--events FILE] [--png FILE]
+//                [--rtf FILE] [--dump FILE]
 //
 // Shows a frameless window "vemo-uiprobe" (or --title) of the client size (400x300 by
 // default) drawing the scene, and runs the message loop. The scene "layered" is no painting
@@ -8,6 +9,9 @@
 // message reaching the window, in a form both display back ends give alike; --png writes the
 // client surface when the window closes. Exit code 0 on WM_CLOSE or when the script of
 // VEMO_UI_SCRIPT is done, 2 for bad arguments, 3 when the script stopped at a bad line.
+// --scene edit shows the edit controls of Controls/EditScene.h (--rtf fills the rich edit,
+// --dump writes their texts whenever one changes and when the window closes); --events then
+// adds "EN_CHANGE id" lines.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/Controls/EditScene.h"
+#include "Platform/Controls/RichEdit.h"
 #include "Platform/Gdi/Scenes.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
@@ -85,7 +91,8 @@ struct Scene {
 const Scene kScenes[] = {{"basic", DrawBasic},
                           {"shapes", vemo::platform::gdi::DrawShapesScene},
                           {"text", vemo::platform::gdi::DrawTextScene},
-                          {"layered", NoPaint}};
+                          {"layered", NoPaint},
+                          {"edit", vemo::platform::controls::DrawEditSceneGround}};
 
 // ---- Events -----------------------------------------------------------------------------
 
@@ -93,6 +100,7 @@ FILE* g_events = nullptr;
 std::string g_lastLine;
 const Scene* g_scene = &kScenes[0];
 std::wstring g_png;
+std::string g_dump;
 int g_exitCode = 0;
 
 void Line(const std::string& line) {
@@ -151,6 +159,9 @@ void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
         std::snprintf(buf, sizeof buf, "WM_MOUSEWHEEL %d %d %d", GET_WHEEL_DELTA_WPARAM(w), static_cast<int>(p.x),
                       static_cast<int>(p.y));
         Line(buf);
+    } else if (m == WM_COMMAND && HIWORD(w) == EN_CHANGE) {
+        std::snprintf(buf, sizeof buf, "EN_CHANGE %u", static_cast<unsigned>(LOWORD(w)));
+        Line(buf);
     } else if (const char* other = OtherName(m)) {
         if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP) {
             const bool up = (static_cast<DWORD>(l) & 0x80000000u) != 0;
@@ -162,6 +173,17 @@ void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
         }
         Line(buf);
     }
+}
+
+void WriteDump(HWND h) {
+    if (g_dump.empty()) return;
+    FILE* f = std::fopen(g_dump.c_str(), "wb");
+    const std::string dump = vemo::platform::controls::EditSceneDump(h);
+    if (!f || std::fwrite(dump.data(), 1, dump.size(), f) != dump.size()) {
+        std::fprintf(stderr, "vemo-uiprobe: cannot write %s\n", g_dump.c_str());
+        if (g_exitCode == 0) g_exitCode = 1;
+    }
+    if (f) std::fclose(f);
 }
 
 LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -178,7 +200,11 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         }
         case WM_ERASEBKGND:
             return 1;  // the scene covers the whole client area
+        case WM_COMMAND:
+            if (HIWORD(w) == EN_CHANGE) WriteDump(h);
+            return 0;
         case WM_DESTROY:
+            WriteDump(h);
             if (!g_png.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(h, g_png)) {
                 std::fprintf(stderr, "vemo-uiprobe: cannot write %s\n", vemo::text::WideToUtf8(g_png).c_str());
                 if (g_exitCode == 0) g_exitCode = 1;
@@ -193,7 +219,7 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "vemo-uiprobe: %s\nusage: vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] "
-                 "[--events FILE] [--png FILE]\n",
+                 "[--events FILE] [--png FILE] [--rtf FILE] [--dump FILE]\n",
                  why);
     return 2;
 }
@@ -202,7 +228,7 @@ int Usage(const char* why) {
 
 int main(int argc, char** argv) {
     int width = 400, height = 300;
-    std::string title = "vemo-uiprobe", events;
+    std::string title = "vemo-uiprobe", events, rtf;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return Usage(("missing value for " + a).c_str());
@@ -222,6 +248,10 @@ int main(int argc, char** argv) {
             title = v;
         } else if (a == "--events") {
             events = v;
+        } else if (a == "--rtf") {
+            rtf = v;
+        } else if (a == "--dump") {
+            g_dump = v;
         } else if (a == "--png") {
             g_png = vemo::text::Utf8ToWide(v);
         } else {
@@ -252,6 +282,11 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "vemo-uiprobe: display %s\n", vemo::platform::window::DisplayBackend());
     ShowWindow(window, SW_SHOW);
+    if (std::strcmp(g_scene->name, "edit") == 0 &&
+        !vemo::platform::controls::CreateEditScene(window, vemo::text::Utf8ToWide(rtf))) {
+        std::fprintf(stderr, "vemo-uiprobe: the edit scene cannot be made\n");
+        return 1;
+    }
     UpdateWindow(window);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
