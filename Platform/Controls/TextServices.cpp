@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ namespace {
 constexpr int kDpi = 96;
 constexpr LONG kDefaultRichLimit = 64000;  // EM_EXLIMITTEXT 0
 constexpr size_t kMaxUndo = 100;
-constexpr int kMeasureChunk = 4096;
+constexpr int kMeasureChunk = 16;  // characters measured at once at most (extents cost the square of the length)
 
 LONG TwipsToPx(LONG twips) { return static_cast<LONG>((static_cast<long long>(twips) * kDpi + (twips >= 0 ? 720 : -720)) / 1440); }
 LONG HimetricToPx(LONG v) { return static_cast<LONG>(static_cast<long long>(v) * kDpi / 2540); }
@@ -306,7 +307,7 @@ public:
         const RECT inset = InsetPx();
         const int wrap = WrapsWords() ? std::max<int>(1, *width - inset.left - inset.right) : INT_MAX;
         int w = 0, h = 0;
-        std::vector<Line> lines = LayOut(wrap, &w, &h);
+        std::vector<Line> lines = LayOut(wrap, &w, &h, false);
         *width = w + inset.left + inset.right;
         *height = h + inset.top + inset.bottom;
         return S_OK;
@@ -357,7 +358,7 @@ public:
             if (host_->TxGetPasswordChar(&pw) == S_OK && pw) passwordChar_ = pw;
         }
         if (relayout) {
-            layoutDirty_ = true;
+            ForgetLayout();
             Repaint();
         }
         return S_OK;
@@ -415,6 +416,7 @@ private:
             const PARAFORMAT* pf = nullptr;
             if (host_->TxGetParaFormat(&pf) == S_OK && pf && ValidParaFormatSize(pf->cbSize)) MergePara(&p, *pf);
             para_ = p;
+            ForgetLayout();
         }
     }
 
@@ -502,7 +504,7 @@ private:
             if (r && r->font) DeleteObject(r->font);
         }
         resolved_.clear();
-        layoutDirty_ = true;
+        ForgetLayout();
     }
 
     const Resolved& Resolve(uint16_t id) {
@@ -554,7 +556,7 @@ private:
         const RECT a = Area();
         const int wrap = WrapsWords() ? std::max<int>(1, a.right - a.left) : INT_MAX;
         int w = 0, h = 0;
-        lines_ = LayOut(wrap, &w, &h);
+        lines_ = LayOut(wrap, &w, &h, true);
         const int oldHeight = contentHeight_;
         contentWidth_ = w;
         contentHeight_ = h;
@@ -599,7 +601,7 @@ private:
         return c;
     }
 
-    std::vector<Line> LayOut(int wrapWidth, int* widthOut, int* heightOut) {
+    std::vector<Line> LayOut(int wrapWidth, int* widthOut, int* heightOut, bool own) {
         std::vector<Line> lines;
         int y = 0, widest = 0;
         const int before = TwipsToPx(para_.spaceBefore), after = TwipsToPx(para_.spaceAfter);
@@ -607,11 +609,40 @@ private:
         const int avail = wrapWidth == INT_MAX ? INT_MAX : std::max(1, wrapWidth - indentLeft - indentRight);
         LONG ps = 0;
         std::vector<int> adv, asc, hgt;
-        std::wstring shown;
+        std::wstring shown, key;
+        // Paragraphs laid out before at this width are taken from the cache.
+        const bool cached = avail == cacheWidth_;
+        std::unordered_map<std::wstring, ParaLayout> used;
         for (;;) {
             LONG pe = ps;
             while (pe < Len() && text_[pe] != L'\r') ++pe;
             const LONG n = pe - ps;
+            const uint16_t markFmt = pe < Len() ? fmt_[pe] : (n > 0 ? fmt_[pe - 1] : InsertFormatForEmpty());
+            key.assign(text_.data() + ps, n);
+            key += static_cast<wchar_t>(markFmt);
+            for (LONG i = 0; i < n; ++i) key += static_cast<wchar_t>(fmt_[ps + i]);
+            auto hit = cached ? paraCache_.find(key) : paraCache_.end();
+            if (hit != paraCache_.end()) {
+                for (const Line& cl : hit->second.lines) {
+                    Line l = cl;
+                    l.start += ps;
+                    l.end += ps;
+                    l.top += y;
+                    lines.push_back(std::move(l));
+                }
+                widest = std::max(widest, hit->second.widest);
+                y += hit->second.height;
+                if (own) {
+                    used.emplace(key, std::move(hit->second));
+                    paraCache_.erase(hit);
+                }
+                if (pe >= Len()) break;
+                ps = pe + 1;
+                continue;
+            }
+            const size_t firstOfPara = lines.size();
+            const int paraTop = y, widestBefore = widest;
+            widest = 0;
             adv.assign(n, 0);
             asc.assign(n, 0);
             hgt.assign(n, 0);
@@ -620,7 +651,11 @@ private:
                 const uint16_t f = fmt_[ps + i];
                 const Resolved& r = Resolve(f);
                 LONG j = i;
-                while (j < n && fmt_[ps + j] == f && text_[ps + j] != L'\t' && j - i < kMeasureChunk) ++j;
+                // A word (with its space) at a time: short texts, measured once and then cached.
+                while (j < n && fmt_[ps + j] == f && text_[ps + j] != L'\t' && j - i < kMeasureChunk) {
+                    ++j;
+                    if (IsSpace(text_[ps + j - 1])) break;
+                }
                 if (j == i) {  // a tab
                     asc[i] = r.ascent;
                     hgt[i] = r.height;
@@ -646,7 +681,6 @@ private:
                 i = j;
             }
             // Lines of the paragraph.
-            const uint16_t markFmt = pe < Len() ? fmt_[pe] : (n > 0 ? fmt_[pe - 1] : InsertFormatForEmpty());
             const Resolved& mark = Resolve(markFmt);
             LONG ls = 0;
             bool firstLine = true;
@@ -694,12 +728,37 @@ private:
                 ls = le;
                 firstLine = false;
             } while (ls < n);
+            if (own) {
+                ParaLayout pl;
+                pl.height = y - paraTop;
+                pl.widest = widest;
+                for (size_t i = firstOfPara; i < lines.size(); ++i) {
+                    Line l = lines[i];
+                    l.start -= ps;
+                    l.end -= ps;
+                    l.top -= paraTop;
+                    pl.lines.push_back(std::move(l));
+                }
+                used.emplace(key, std::move(pl));
+            }
+            widest = std::max(widest, widestBefore);
             if (pe >= Len()) break;
             ps = pe + 1;
+        }
+        if (own) {
+            paraCache_.swap(used);
+            cacheWidth_ = avail;
         }
         *widthOut = widest;
         *heightOut = y;
         return lines;
+    }
+
+    // Forgets the laid-out paragraphs (fonts, paragraph format or display changed).
+    void ForgetLayout() {
+        paraCache_.clear();
+        cacheWidth_ = kNoCache;
+        layoutDirty_ = true;
     }
 
     uint16_t InsertFormatForEmpty() const { return insertFmtSet_ ? insertFmt_ : 0; }
@@ -775,10 +834,12 @@ private:
         const bool showSel = SelMin() != SelMax() && !hideSelection_ && (focused_ || !(bits_ & TXTBIT_HIDESELECTION));
         const COLORREF hiBack = host_->TxGetSysColor(COLOR_HIGHLIGHT), hiText = host_->TxGetSysColor(COLOR_HIGHLIGHTTEXT);
         std::wstring shown;
+        const int clipTop = update ? std::max(client_.top, update->top) : client_.top;
+        const int clipBottom = update ? std::min(client_.bottom, update->bottom) : client_.bottom;
         for (const Line& l : lines_) {
             const int top = a.top + l.top - scrollY_;
-            if (top >= client_.bottom) break;
-            if (top + l.height <= client_.top) continue;
+            if (top >= clipBottom) break;
+            if (top + l.height <= clipTop) continue;
             const int left = a.left + AlignOffset(l) - scrollX_;
             for (LONG i = l.start; i < l.end;) {
                 const uint16_t f = fmt_[i];
@@ -1391,6 +1452,7 @@ private:
         }
         if ((p.mask & PFM_TABSTOPS) && !p.tabs.empty()) merged.tabs = p.tabs;
         para_ = merged;
+        ForgetLayout();
         layoutDirty_ = true;
     }
 
@@ -1871,6 +1933,7 @@ private:
                 return S_OK;
             case EM_SETPASSWORDCHAR:
                 passwordChar_ = static_cast<WCHAR>(wp);
+                ForgetLayout();
                 if (wp) bits_ |= TXTBIT_USEPASSWORD;
                 else bits_ &= ~TXTBIT_USEPASSWORD;
                 layoutDirty_ = true;
@@ -1939,6 +2002,7 @@ private:
                 const PARAFORMAT* pf = reinterpret_cast<const PARAFORMAT*>(lp);
                 if (!pf || !ValidParaFormatSize(pf->cbSize)) return *r = FALSE, S_OK;
                 MergePara(&para_, *pf);
+                ForgetLayout();
                 layoutDirty_ = true;
                 Repaint();
                 UpdateCaret();
@@ -2019,6 +2083,13 @@ private:
     std::vector<Line> lines_;
     bool layoutDirty_ = true;
     bool inLayoutNotice_ = false;
+    struct ParaLayout {
+        std::vector<Line> lines;  // positions and tops relative to the paragraph
+        int height = 0, widest = 0;
+    };
+    static constexpr int kNoCache = -2;
+    std::unordered_map<std::wstring, ParaLayout> paraCache_;
+    int cacheWidth_ = kNoCache;
     int contentWidth_ = 0, contentHeight_ = 0;
 
     std::vector<UndoStep> undo_, redo_;
