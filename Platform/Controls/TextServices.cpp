@@ -504,6 +504,7 @@ private:
             if (r && r->font) DeleteObject(r->font);
         }
         resolved_.clear();
+        extents_.clear();
         ForgetLayout();
     }
 
@@ -663,13 +664,9 @@ private:
                     ++i;
                     continue;
                 }
-                shown.assign(text_.data() + ps + i, j - i);
-                for (wchar_t& c : shown) c = Shown(c);
-                std::vector<int> dx(j - i, 0);
-                SIZE size{};
-                HGDIOBJ old = SelectObject(measureDc_, r.font);
-                GetTextExtentExPointW(measureDc_, shown.data(), static_cast<int>(shown.size()), 0, nullptr, dx.data(), &size);
-                SelectObject(measureDc_, old);
+                shown.assign(1, static_cast<wchar_t>(f));
+                for (LONG k = i; k < j; ++k) shown += Shown(text_[ps + k]);
+                const std::vector<int>& dx = Extents(shown, r.font);
                 int prev = 0;
                 for (LONG k = i; k < j; ++k) {
                     const int cum = std::max(prev, dx[k - i]);
@@ -759,6 +756,20 @@ private:
         paraCache_.clear();
         cacheWidth_ = kNoCache;
         layoutDirty_ = true;
+    }
+
+    // The extent after each character of a word in a font (key: the format id, then the
+    // characters as shown), measured once.
+    const std::vector<int>& Extents(const std::wstring& key, HFONT font) {
+        auto it = extents_.find(key);
+        if (it != extents_.end()) return it->second;
+        if (extents_.size() > 50000) extents_.clear();
+        std::vector<int> dx(key.size() - 1, 0);
+        SIZE size{};
+        HGDIOBJ old = SelectObject(measureDc_, font);
+        GetTextExtentExPointW(measureDc_, key.data() + 1, static_cast<int>(key.size() - 1), 0, nullptr, dx.data(), &size);
+        SelectObject(measureDc_, old);
+        return extents_.emplace(key, std::move(dx)).first->second;
     }
 
     uint16_t InsertFormatForEmpty() const { return insertFmtSet_ ? insertFmt_ : 0; }
@@ -2089,6 +2100,7 @@ private:
     };
     static constexpr int kNoCache = -2;
     std::unordered_map<std::wstring, ParaLayout> paraCache_;
+    std::unordered_map<std::wstring, std::vector<int>> extents_;
     int cacheWidth_ = kNoCache;
     int contentWidth_ = 0, contentHeight_ = 0;
 
