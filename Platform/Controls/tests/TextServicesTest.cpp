@@ -620,3 +620,64 @@ TEST(TextServices, RequestResizeWhenTheContentGrows) {
     e.Send(EM_GETLINECOUNT);
     EXPECT_GT(host.Count(EN_REQUESTRESIZE), before);
 }
+
+TEST(TextServices, MultiLineScrollsToTheCaretByKeysAndWheel) {
+    FakeHost host;
+    host.bits |= TXTBIT_MULTILINE;
+    host.client = RECT{0, 0, 200, 60};
+    Engine e(host);
+    std::wstring text;
+    for (int i = 0; i < 12; ++i) text += L"line " + std::to_wstring(i) + L"\r";
+    e->TxSetText(text.c_str());
+    e.Send(WM_SETFOCUS);
+    {
+        HeldKeys ctrl({VK_CONTROL});
+        e.Key(VK_END);
+    }
+    EXPECT_GT(e.Send(EM_GETFIRSTVISIBLELINE), 5);
+    EXPECT_GE(host.caret.y, 0);
+    EXPECT_LE(host.caret.y + host.caretHeight, 60);
+    {
+        HeldKeys ctrl({VK_CONTROL});
+        e.Key(VK_HOME);
+    }
+    EXPECT_EQ(e.Send(EM_GETFIRSTVISIBLELINE), 0);
+    EXPECT_EQ(host.caret.y, 0);
+    // A page down moves the caret by the lines the box shows.
+    e.Key(VK_NEXT);
+    const LRESULT line = e.Send(EM_EXLINEFROMCHAR, 0, e.Sel().cpMin);
+    EXPECT_GE(line, 2);
+    EXPECT_LE(line, 4);
+    e.Key(VK_DOWN);
+    EXPECT_EQ(e.Send(EM_EXLINEFROMCHAR, 0, e.Sel().cpMin), line + 1);
+    e.Key(VK_UP);
+    e.Key(VK_PRIOR);
+    EXPECT_EQ(e.Send(EM_EXLINEFROMCHAR, 0, e.Sel().cpMin), 0);
+    // The wheel scrolls without moving the caret.
+    const CHARRANGE before = e.Sel();
+    e.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_GT(e.Send(EM_GETFIRSTVISIBLELINE), 0);
+    EXPECT_EQ(e.Sel().cpMin, before.cpMin);
+    e.Send(EM_SCROLLCARET);
+    EXPECT_EQ(e.Send(EM_GETFIRSTVISIBLELINE), 0);
+}
+
+TEST(TextServices, OpaqueBackgroundColourAndMargins) {
+    FakeHost host;
+    host.back = TXTBACK_OPAQUE;
+    host.client = RECT{0, 0, 120, 24};
+    Engine e(host);
+    e->TxSetText(L"i");
+    e.Send(EM_SETBKGNDCOLOR, 0, RGB(0, 0, 255));
+    e.Send(EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(20, 0));
+    Canvas c(120, 24);
+    c.Draw(e, host.client);
+    EXPECT_GT(c.Count(RGB(0, 0, 255)), 120 * 24 - 200);
+    POINT p{};
+    e.Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), 0);
+    EXPECT_EQ(p.x, 20);
+    // Back to the system colour: white.
+    e.Send(EM_SETBKGNDCOLOR, 1, 0);
+    c.Draw(e, host.client);
+    EXPECT_GT(c.Count(GetSysColor(COLOR_WINDOW)), 120 * 24 - 200);
+}
