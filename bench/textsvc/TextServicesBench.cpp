@@ -10,6 +10,7 @@
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Controls/TextServ.h"
 #include "Platform/Controls/tests/FakeHost.h"
+#include "Platform/Controls/tests/HighlightDocument.h"
 #include "Platform/Text/CodePage.h"
 
 namespace {
@@ -41,36 +42,6 @@ std::wstring Text(size_t n) {
     return t;
 }
 
-// The keyword-highlighting document (code page 936, \cf1/\cf0 around each "检索").
-std::string Highlighted(const std::wstring& text) {
-    std::string body;
-    const std::string ansi = vemo::text::ConvertToCodePage(text, 936);
-    const std::string key = vemo::text::ConvertToCodePage(L"检索", 936);
-    for (size_t i = 0; i < ansi.size();) {
-        if (ansi.compare(i, key.size(), key) == 0) {
-            body += "\\cf1 \\'bc\\'ec\\'cb\\'f7\\cf0 ";
-            i += key.size();
-            continue;
-        }
-        const unsigned char b = static_cast<unsigned char>(ansi[i++]);
-        char hex[8];
-        if (b > 0xA0) {
-            std::snprintf(hex, sizeof hex, "\\'%2.2x", b);
-            body += hex;
-        } else if (b == '\\' || b == '{' || b == '}') {
-            body += '\\';
-            body += static_cast<char>(b);
-        } else if (b == '\n') {
-            body += "\\par ";
-        } else {
-            body += static_cast<char>(b);
-        }
-    }
-    return "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\n"
-           "{\\colortbl ;\\red255\\green0\\blue0;}\n\\viewkind4\\uc1\\pard\\tx720\\lang2052\\f0\\fs18 " +
-           body + "\\par\n}";
-}
-
 void BM_StreamInAndDrawHighlighted10k(benchmark::State& state) {
     const std::wstring text = Text(10000);
     Buffer buf(800, 600);
@@ -79,7 +50,7 @@ void BM_StreamInAndDrawHighlighted10k(benchmark::State& state) {
         host.bits |= TXTBIT_MULTILINE | TXTBIT_WORDWRAP;
         host.client = RECT{0, 0, 800, 600};
         vemo::test::Engine e(host, 0);
-        e.StreamIn(Highlighted(text), SF_RTF, nullptr, 4096);
+        e.StreamIn(vemo::test::HighlightDocument(text, L"检索", RGB(255, 0, 0), L"宋体", -12), SF_RTF, nullptr, 4096);
         RECTL b{0, 0, 800, 600};
         e->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, buf.dc, nullptr, &b, nullptr, nullptr, nullptr, 0, TXTVIEW_ACTIVE);
     }
