@@ -210,3 +210,23 @@ TEST_F(EditControls, ReadOnlyMultiLineShowsTextAndRefusesTyping) {
     Type(e, L">");
     EXPECT_EQ(Text(e), L">line one\r\nline two");
 }
+
+// The input method's window follows the caret; its committed characters are typed text.
+TEST_F(EditControls, InputMethodWindowFollowsTheCaret) {
+    HWND e = Make(WC_EDITW, ES_AUTOHSCROLL, 5);
+    SetFocus(e);
+    SendMessageW(e, WM_IME_CHAR, L'文', 1);
+    SendMessageW(e, WM_IME_CHAR, L'献', 1);
+    EXPECT_EQ(Text(e), L"文献");
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_GT(caret.x, 10);
+    HIMC imc = ImmGetContext(e);
+    COMPOSITIONFORM cf{};
+    ASSERT_TRUE(ImmGetCompositionWindow(imc, &cf));
+    ImmReleaseContext(e, imc);
+    EXPECT_EQ(cf.dwStyle, static_cast<DWORD>(CFS_POINT));
+    EXPECT_EQ(cf.ptCurrentPos.x, caret.x);
+    EXPECT_EQ(cf.ptCurrentPos.y, caret.y);
+    EXPECT_EQ(Count(5, EN_CHANGE), 2);
+}

@@ -93,6 +93,17 @@ TEST(EditScene, PasswordBoxKeepsItsTextAndDrawsStars) {
     EXPECT_EQ(darkRight, 0u);
 }
 
+// A drag over control 1's text selects it (the window keeps the capture while the button is
+// down); a copy puts the selection on the clipboard.
+TEST(EditScene, DraggingSelectsText) {
+    const fs::path dir = vemo::test::Root() / "drag";
+    ASSERT_EQ(RunScene(dir, "type drag me\ndrag 21 33 250 33\nkey ctrl+c\nclose\n"), 0);
+    const auto dump = Lines(ReadFile(dir / "dump.txt"));
+    ASSERT_GE(dump.size(), 5u);
+    EXPECT_EQ(dump[0], "1\tdrag me");
+    EXPECT_EQ(dump[4], "clipboard\tdrag me");
+}
+
 TEST(EditScene, HighlightedRtfFillsTheRichEdit) {
     const fs::path dir = vemo::test::Root() / "rtf";
     fs::create_directories(dir);

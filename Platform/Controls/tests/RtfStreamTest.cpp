@@ -225,3 +225,35 @@ TEST(RtfStream, PlainTextAndSelectionStreams) {
     EXPECT_EQ(e.Text(), L"set");
     EXPECT_TRUE(controls::TextRunsOf(e.get())[0].bold);
 }
+
+// Random bytes mixed with RTF's own tokens: every document reads without a crash, and the
+// text services stay usable after it.
+TEST(RtfStream, ScrambledDocumentsNeverBreakTheReader) {
+    const char* const kTokens[] = {"{", "}", "\\", "\\'", "\\'c4", "\\'5c", "\\u-10176?", "\\u20320", "\\uc0 ", "\\uc9 ",
+                                   "\\par ", "\\*\\x ", "{\\fonttbl{\\f0\\fcharset134 A;}}", "{\\colortbl;\\red9;}",
+                                   "\\cf1 ", "\\cf70000 ", "\\fs-1 ", "\\f9 ", "\\ansicpg936 ", "\\ansicpg0 ", "\x81",
+                                   "\xAA", "\\pict ", "\\bin5 ", "\\sl-2000000 ", "\\tx99999999999 ", "\r\n", "a", "文"};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    FakeHost host;
+    host.bits |= TXTBIT_MULTILINE | TXTBIT_WORDWRAP;
+    Engine e(host);
+    for (int doc = 0; doc < 400; ++doc) {
+        std::string rtf = next() % 4 ? "{\\rtf1 " : "";
+        const int pieces = static_cast<int>(next() % 60);
+        for (int i = 0; i < pieces; ++i) {
+            if (next() % 5 == 0) rtf += static_cast<char>(next() & 0xFF);
+            else rtf += kTokens[next() % (sizeof kTokens / sizeof kTokens[0])];
+        }
+        DWORD error = 0;
+        e.StreamIn(rtf, SF_RTF | (doc % 3 == 0 ? SFF_SELECTION : 0), &error);
+        EXPECT_EQ(error, 0u);
+        e.Send(EM_SETSEL, 0, static_cast<LPARAM>(next() % 50));
+        e.Send(EM_GETLINECOUNT);
+    }
+    e->TxSetText(L"still works");
+    EXPECT_EQ(e.Text(), L"still works");
+}
