@@ -184,6 +184,10 @@ private:
         if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
         if (negative) param = -param;
         const int p = static_cast<int>(std::clamp<long long>(param, INT_MIN / 2, INT_MAX / 2));
+        if (word == "bin" && param > 0) {  // raw bytes follow (picture data): never read as RTF
+            pos_ += static_cast<size_t>(std::min<long long>(param, static_cast<long long>(in_.size() - pos_)));
+            return;
+        }
         if (skippedDepth_ > 0) return;
         Word(word, hasParam, p);
     }

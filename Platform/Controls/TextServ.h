@@ -25,8 +25,9 @@
 //   TXTBIT_CHARFORMATCHANGE / TXTBIT_PARAFORMATCHANGE (ranges formatted by EM_SETCHARFORMAT
 //   keep what was set on them).
 // - Notices: TxNotify(EN_CHANGE) once per user edit (typing, deleting, cutting, pasting,
-//   undo, EM_REPLACESEL, EM_STREAMIN) while the event mask has ENM_CHANGE; TxSetText and
-//   WM_SETTEXT replace the text without EN_CHANGE and empty the undo buffer.
+//   undo, EM_REPLACESEL, EM_STREAMIN, WM_SETTEXT) while the event mask has ENM_CHANGE;
+//   TxSetText replaces the text without EN_CHANGE; both empty the undo buffer. To load text
+//   without notices, clear ENM_CHANGE with EM_SETEVENTMASK around the load.
 //   EN_REQUESTRESIZE (with a REQRESIZE) when the content's height changes and the mask has
 //   ENM_REQUESTRESIZE; EN_SELCHANGE (SELCHANGE) with ENM_SELCHANGE; EN_MAXTEXT when typing
 //   or a paste was cut at the maximum length.
@@ -167,7 +168,8 @@ struct ITextServices : IUnknown {
     virtual HRESULT OnTxInPlaceDeactivate() = 0;
     virtual HRESULT OnTxUIActivate() = 0;
     virtual HRESULT OnTxUIDeactivate() = 0;
-    // The text with "\r\n" paragraph ends, a new BSTR the caller frees (NULL when empty).
+    // The text with "\r\n" paragraph ends, a new BSTR the caller frees (an empty one for no
+    // text, so that a host taking "no string" as "keep the old copy" sees the text emptied).
     virtual HRESULT TxGetText(BSTR* pbstrText) = 0;
     // Replaces the whole text ("\r\n", "\n" and "\r" end paragraphs): no EN_CHANGE, the undo
     // buffer emptied, the caret at the start.

@@ -279,7 +279,6 @@ public:
     HRESULT TxGetText(BSTR* out) override {
         if (!out) return E_INVALIDARG;
         *out = nullptr;
-        if (text_.empty()) return S_OK;
         const std::wstring t = WithCrLf(text_);
         *out = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
         return *out ? S_OK : E_OUTOFMEMORY;
@@ -1855,6 +1854,18 @@ private:
             case EM_EXLINEFROMCHAR: {
                 const LONG cp = static_cast<LONG>(msg == EM_LINEFROMCHAR ? static_cast<LONG>(wp) : static_cast<LONG>(lp));
                 *r = static_cast<LRESULT>(LineOf(cp < 0 ? SelMin() : std::min(cp, Len())));
+                return S_OK;
+            }
+            case EM_GETLINE: {
+                // The buffer's first character holds its size; the line is copied without a NUL.
+                LPWSTR buf = reinterpret_cast<LPWSTR>(lp);
+                EnsureLayout();
+                if (!buf || wp >= lines_.size()) return *r = 0, S_OK;
+                const size_t room = static_cast<size_t>(static_cast<uint32_t>(buf[0]));
+                const Line& l = lines_[wp];
+                const size_t n = std::min<size_t>(room, static_cast<size_t>(l.end - l.start));
+                std::copy_n(text_.data() + l.start, n, buf);
+                *r = static_cast<LRESULT>(n);
                 return S_OK;
             }
             case EM_GETFIRSTVISIBLELINE: {

@@ -114,6 +114,7 @@ TEST(RtfStream, FeaturesOneDocumentEach) {
         {"{\\rtf1 {\\*\\unknown hidden}{\\pict\\pngblip 0011}{\\object{\\*\\objdata 01}}shown}", L"shown"},
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"file:///etc/passwd\"}{\\fldrslt link}}}", L"link"},
         {"{\\rtf1 {\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}body}", L"body"},
+        {"{\\rtf1 {\\pict\\wmetafile8\\bin6 }}{{\\x}after}", L"after"},
         {"{\\rtf1\\ansi\\ansicpg936 \\'ce\\'c4\\'cf\\'d7}", L"文献"},
         {"{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", L"При"},
         {"{\\rtf1 x\\emdash y\\~z}", L"x\u2014y\u00a0z"},

@@ -156,6 +156,17 @@ TEST(TextServices, SingleLineKeepsTheFirstLineAndMultiLineGivesCrLf) {
     wchar_t buf[8];
     EXPECT_EQ(m.Send(WM_GETTEXT, 8, reinterpret_cast<LPARAM>(buf)), 7);
     EXPECT_STREQ(buf, L"first\r\n");
+    // EM_GETLINE: the size in the buffer's first character, no NUL written.
+    wchar_t line[8] = {4, L'#', L'#', L'#', L'#', L'#', L'#', L'#'};
+    EXPECT_EQ(m.Send(EM_GETLINE, 2, reinterpret_cast<LPARAM>(line)), 4);
+    EXPECT_EQ(std::wstring(line, 5), L"seco#");
+    // No text is an empty string, not none.
+    m->TxSetText(L"");
+    BSTR empty = reinterpret_cast<BSTR>(1);
+    EXPECT_EQ(m->TxGetText(&empty), S_OK);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(SysStringLen(empty), 0u);
+    SysFreeString(empty);
 }
 
 TEST(TextServices, ReadOnlyAndMaximumLength) {
