@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Layered.h"
@@ -622,6 +624,14 @@ private:
 
 }  // namespace
 
+// A lost X connection ends the program at once (Xlib cannot go on after an I/O error), with
+// the display named.
+int LostDisplay(::Display* x) {
+    std::fprintf(stderr, "the connection to the X display %s was lost: the program ends\n", x ? DisplayString(x) : "");
+    std::fflush(stderr);
+    _exit(1);
+}
+
 Display* CreateGtkDisplay() {
     const char* name = std::getenv("DISPLAY");
     gdk_set_allowed_backends("x11");
@@ -631,6 +641,7 @@ Display* CreateGtkDisplay() {
     }
     GdkDisplay* d = gdk_display_get_default();
     if (!d || !GDK_IS_X11_DISPLAY(d)) return nullptr;
+    XSetIOErrorHandler(LostDisplay);
     g_display = new GtkDisplay(d);
     return g_display;
 }

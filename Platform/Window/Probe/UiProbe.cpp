@@ -5,8 +5,9 @@
 //
 // Shows a frameless window "vemo-uiprobe" (or --title) of the client size (400x300 by
 // default) drawing the scene, and runs the message loop. The scene "layered" is no painting
-// but a layered window's content given once by UpdateLayeredWindow (LayeredBands). --events writes one line per input
-// message reaching the window, in a form both display back ends give alike; --png writes the
+// but a layered window's content given once by UpdateLayeredWindow (LayeredBand); the scene
+// "caption" is the basic one with its top 40 pixels answering HTCAPTION (dragging moves it).
+// --events writes one line per input message reaching the window, in a form both display back ends give alike; --png writes the
 // client surface when the window closes. Exit code 0 on WM_CLOSE or when the script of
 // VEMO_UI_SCRIPT is done, 2 for bad arguments, 3 when the script stopped at a bad line.
 // --scene edit shows the edit controls of Controls/EditScene.h (--rtf fills the rich edit,
@@ -92,7 +93,8 @@ const Scene kScenes[] = {{"basic", DrawBasic},
                           {"shapes", vemo::platform::gdi::DrawShapesScene},
                           {"text", vemo::platform::gdi::DrawTextScene},
                           {"layered", NoPaint},
-                          {"edit", vemo::platform::controls::DrawEditSceneGround}};
+                          {"edit", vemo::platform::controls::DrawEditSceneGround},
+                          {"caption", DrawBasic}};
 
 // ---- Events -----------------------------------------------------------------------------
 
@@ -203,6 +205,13 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case WM_COMMAND:
             if (HIWORD(w) == EN_CHANGE) WriteDump(h);
             return 0;
+        case WM_NCHITTEST: {
+            const LRESULT hit = DefWindowProcW(h, m, w, l);
+            POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+            ScreenToClient(h, &p);
+            if (hit == HTCLIENT && std::strcmp(g_scene->name, "caption") == 0 && p.y < 40) return HTCAPTION;
+            return hit;
+        }
         case WM_DESTROY:
             WriteDump(h);
             if (!g_png.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(h, g_png)) {

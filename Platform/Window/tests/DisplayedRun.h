@@ -6,7 +6,8 @@
 // the UI script `script` (written to dir/script.txt) and its trace in dir/trace.txt, stderr
 // in dir/stderr. The script must end with "snap done.png" and a long wait (the program stays
 // up while the screen is taken): once dir/done.png exists the whole screen is written to
-// dir/root.png and the program is ended. The result is xvfb-run's exit status.
+// dir/root.png, `whileShown` (a shell command, run in dir) runs, and the program is ended.
+// The result is xvfb-run's exit status.
 
 #include <cairo.h>
 
@@ -51,7 +52,8 @@ inline std::vector<uint32_t> Rgb(const std::filesystem::path& file, int x, int y
 }
 
 inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem::path& program,
-                        const std::vector<std::string>& args, const std::string& script) {
+                        const std::vector<std::string>& args, const std::string& script,
+                        const std::string& whileShown = "") {
     WriteFile(dir / "script.txt", script);
     std::string command = "'" + program.string() + "'";
     for (const std::string& a : args) command += " '" + a + "'";
@@ -61,7 +63,8 @@ inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem:
               "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " + command + " 2>stderr &\n"
               "pid=$!\n"
               "n=0; while [ ! -e done.png ] && [ $n -lt 600 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
-              "import -window root root.png\n"
+              "import -window root root.png\n" +
+              whileShown + "\n"
               "{ kill $pid; wait $pid; } 2>/dev/null\n"
               "exit 0\n");
     return RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh '" + (dir / "run.sh").string() + "'"});

@@ -321,3 +321,46 @@ TEST(UiScript, ALayeredWindowShowsItsAlphaOverBlackWithoutACompositor) {
     }
     cairo_surface_destroy(snap);
 }
+
+// A drag on a part answering HTCAPTION moves the shown window by the drag distance: the X
+// server has it there.
+TEST(UiScript, ACaptionDragMovesTheShownWindow) {
+    if (!vemo::test::displayed::Available() || !OnPath("xwininfo")) GTEST_SKIP() << "xvfb-run, imagemagick or xwininfo missing";
+    vemo::test::TempDir dir;
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemo-uiprobe",
+                                                   {"--scene", "caption"}, "drag 60 20 160 70\nsnap done.png\nwait 600000\n",
+                                                   "xwininfo -root -tree > xwininfo.txt"),
+              0);
+    // The probe's window among the root's children (GTK's own leader window is named alike).
+    const std::string tree = ReadFile(dir.path() / "xwininfo.txt");
+    EXPECT_NE(tree.find("\"vemo-uiprobe\": (\"vemo-uiprobe\" \"Vemo-uiprobe\")  400x300+200+150"), std::string::npos)
+        << tree;
+}
+
+// The X server going away ends the program with the display named, not a hang.
+TEST(UiScript, ALostDisplayEndsTheProgramNamingIt) {
+    if (!OnPath("xvfb-run") || !OnPath("pkill")) GTEST_SKIP() << "xvfb-run or pkill is not installed";
+    vemo::test::TempDir dir;
+    WriteFile(dir.path() / "script.txt", "wait 600000\n");
+    WriteFile(dir.path() / "run.sh",
+              "cd '" + dir.path().string() + "'\n"
+              "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
+              "VEMO_UI_SCRIPT=script.txt '" + (vemo::test::BinDir() / "vemo-uiprobe").string() + "' 2>stderr &\n"
+              "pid=$!\n"
+              "n=0; while ! grep -q 'display gtk' stderr 2>/dev/null && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+              "echo \"$DISPLAY\" > display\n"
+              "pkill -f \"Xvfb $DISPLAY \"\n"
+              "n=0; while kill -0 $pid 2>/dev/null && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+              "kill -0 $pid 2>/dev/null && { echo still running > hung; kill -9 $pid; }\n"
+              "wait $pid; echo $? > rc\n"
+              "exit 0\n");
+    vemo::test::RunProgram("/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1280x800x24' sh '" + (dir.path() / "run.sh").string() + "'"});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "hung"));
+    std::string display = ReadFile(dir.path() / "display");
+    while (!display.empty() && display.back() == '\n') display.pop_back();
+    ASSERT_FALSE(display.empty());
+    EXPECT_EQ(ReadFile(dir.path() / "rc"), "1\n");
+    EXPECT_NE(ReadFile(dir.path() / "stderr").find("the connection to the X display " + display + " was lost"),
+              std::string::npos)
+        << ReadFile(dir.path() / "stderr");
+}
