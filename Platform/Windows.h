@@ -27,5 +27,7 @@
 #include "Platform/System/Resource.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/Icons.h"
+#include "Platform/Gdi/AtlImage.h"
 #include "Platform/System/GlobalMemory.h"
 #include "Platform/Com/Stream.h"

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -181,7 +182,13 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const std::string path = vemo::platform::NativePath(vemo::platform::FullPath(fileName));
+    // A bare file name is looked for beside the program first, as Windows does.
+    std::string path = vemo::platform::NativePath(vemo::platform::FullPath(fileName));
+    const std::wstring given = fileName;
+    if (given.find_first_of(L"\\/") == std::wstring::npos) {
+        const std::string beside = vemo::platform::NativePath(vemo::platform::ExecutableDir() + L"/" + given);
+        if (access(beside.c_str(), F_OK) == 0) path = beside;
+    }
     ModuleFile file;
     const ModuleFileResult r = vemo::platform::detail::ReadModuleFile(path, file);
     if (r == ModuleFileResult::NotFound) {

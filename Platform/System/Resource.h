@@ -62,7 +62,7 @@ typedef HANDLE HGLOBAL;
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
 
-// Opens a module by path. NULL with ERROR_MOD_NOT_FOUND for a missing file,
+// Opens a module by path (a bare file name is looked for beside the program first). NULL with ERROR_MOD_NOT_FOUND for a missing file,
 // ERROR_BAD_EXE_FORMAT for a file that is no module (or, without the data flags, one that
 // cannot be loaded).
 HMODULE LoadLibraryW(LPCWSTR fileName);

@@ -193,13 +193,4 @@ int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
     return n;
 }
 
-HCURSOR LoadCursorW(HINSTANCE, LPCWSTR lpCursorName) {
-    ULONG_PTR id = IS_INTRESOURCE(lpCursorName) ? reinterpret_cast<ULONG_PTR>(lpCursorName) : 0xFFFF;
-    return reinterpret_cast<HCURSOR>(0x100000 + id);
-}
-
-HICON LoadIconW(HINSTANCE, LPCWSTR lpIconName) {
-    ULONG_PTR id = IS_INTRESOURCE(lpIconName) ? reinterpret_cast<ULONG_PTR>(lpIconName)
-                                              : (std::hash<std::wstring>()(lpIconName) & 0xFFFF);
-    return reinterpret_cast<HICON>(0x200000 + id);
-}
+// LoadCursorW and LoadIconW are the drawing layer's (Gdi/Icons.cpp).

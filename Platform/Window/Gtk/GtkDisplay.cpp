@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "Platform/Gdi/Icons.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Layered.h"
@@ -169,12 +170,38 @@ public:
     }
     void CursorChanged(HCURSOR cursor) override {
         OnThread([this, cursor] {
-            GdkCursor* c = gdk_cursor_new_from_name(m_display, CursorName(cursor));
+            GdkCursor* c = CursorOf(cursor);
             for (auto& [h, t] : m_tops) {
                 if (GdkWindow* w = gtk_widget_get_window(t.window)) gdk_window_set_cursor(w, c);
             }
             if (c) g_object_unref(c);
         });
+    }
+    // A system cursor by its theme name; any other from its picture and hotspot.
+    GdkCursor* CursorOf(HCURSOR cursor) {
+        std::vector<uint8_t> bgra;
+        SIZE size{};
+        POINT hot{};
+        if (!cursor || vemo::platform::gdi::SystemCursorId(cursor) ||
+            !vemo::platform::gdi::IconPicture(reinterpret_cast<HICON>(cursor), bgra, size, hot))
+            return gdk_cursor_new_from_name(m_display, CursorName(cursor));
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
+        cairo_surface_flush(s);
+        unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < size.cy; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < size.cx; ++x) {
+                const uint8_t* p = bgra.data() + (static_cast<size_t>(y) * size.cx + x) * 4;
+                const uint32_t a = p[3];
+                auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+                row[x] = (a << 24) | (mul(p[2]) << 16) | (mul(p[1]) << 8) | mul(p[0]);
+            }
+        }
+        cairo_surface_mark_dirty(s);
+        GdkCursor* c = gdk_cursor_new_from_surface(m_display, s, hot.x, hot.y);
+        cairo_surface_destroy(s);
+        return c;
     }
     void Embed(HWND, void*) override {}
 

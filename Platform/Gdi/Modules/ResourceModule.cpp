@@ -1,0 +1,1 @@
+// A module that holds only resources (its functions are none): opened as data, never run.
