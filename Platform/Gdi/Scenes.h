@@ -1,6 +1,6 @@
 #pragma once
 // Test scenes of the drawing layer: fixed pictures drawn through the public calls, shown by
-// vemo-uiprobe (--scene shapes, --scene text) so that the headless and the displayed pixels
+// vemo-uiprobe (--scene shapes, --scene text, --scene images) so that the headless and the displayed pixels
 // can be compared. Not for the programs' code.
 
 #include "Platform/Gdi/Gdi.h"
@@ -13,5 +13,10 @@ void DrawShapesScene(HDC dc, const RECT& client);
 // DrawTextW in its flag combinations with "微软雅黑", "宋体", "Arial" and "Tahoma" at -12 and
 // 16: Chinese and mixed lines, prefixes, ellipses, breaking, alignment.
 void DrawTextScene(HDC dc, const RECT& client);
+
+// Pictures of the program's own resources (png 1, a 30x30 nine-grid; jpeg 2; png 3 with
+// alpha; bmp 4 with a magenta key) drawn nine-gridded, stretched, alpha-blended over a pattern
+// and colour-keyed, then the system icons and a row of an image list.
+void DrawImagesScene(HDC dc, const RECT& client);
 
 }  // namespace vemo::platform::gdi

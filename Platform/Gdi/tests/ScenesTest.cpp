@@ -66,9 +66,13 @@ TEST(GdiScenes, TextInTheProbeWindowIsTheHeadlessPixels) {
     ExpectSameAsProbe("text", vemo::platform::gdi::DrawTextScene);
 }
 
+TEST(GdiScenes, ImagesInTheProbeWindowAreTheHeadlessPixels) {
+    ExpectSameAsProbe("images", vemo::platform::gdi::DrawImagesScene);
+}
+
 TEST(GdiScenes, TheScreenShowsTheHeadlessPixelsOfEachScene) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    for (const std::string scene : {"shapes", "text"}) {
+    for (const std::string scene : {"shapes", "text", "images"}) {
         SCOPED_TRACE(scene);
         const auto dir = vemo::test::Root() / ("shown-" + scene);
         std::filesystem::create_directories(dir);

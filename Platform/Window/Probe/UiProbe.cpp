@@ -92,6 +92,7 @@ struct Scene {
 const Scene kScenes[] = {{"basic", DrawBasic},
                           {"shapes", vemo::platform::gdi::DrawShapesScene},
                           {"text", vemo::platform::gdi::DrawTextScene},
+                          {"images", vemo::platform::gdi::DrawImagesScene},
                           {"layered", NoPaint},
                           {"edit", vemo::platform::controls::DrawEditSceneGround},
                           {"caption", DrawBasic}};
