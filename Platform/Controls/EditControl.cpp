@@ -119,6 +119,22 @@ public:
             case WM_TIMER:
                 Send(m, w, l);
                 return 0;
+            case EM_POSFROMCHAR: {
+                if (rich_) break;
+                // The edit form: the position in, MAKELONG(x, y) out; -1 past the text.
+                if (static_cast<LONG>(w) > static_cast<LONG>(Send(WM_GETTEXTLENGTH, 0, 0))) return -1;
+                POINT p{};
+                Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), static_cast<LPARAM>(w));
+                return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+            }
+            case EM_CHARFROMPOS: {
+                if (rich_) break;
+                // The edit form: MAKELPARAM(x, y) in, MAKELONG(position, line) out.
+                POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+                const LRESULT cp = Send(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&p));
+                const LRESULT line = Send(EM_EXLINEFROMCHAR, 0, cp);
+                return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(cp), static_cast<WORD>(line)));
+            }
             case EM_SETREADONLY: {
                 const LRESULT r = Send(m, w, l);
                 SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(w ? (style_ | ES_READONLY) : (style_ & ~ES_READONLY)));

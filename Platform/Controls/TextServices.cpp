@@ -1875,28 +1875,15 @@ private:
                 *r = static_cast<LRESULT>(i);
                 return S_OK;
             }
-            case EM_POSFROMCHAR: {
-                if (wp >= 0x10000) {  // the rich edit form: POINTL* and the position
-                    POINT* pt = reinterpret_cast<POINT*>(wp);
-                    *pt = PointOf(static_cast<LONG>(lp));
-                    *r = 0;
-                } else {
-                    if (static_cast<LONG>(wp) > Len()) return *r = -1, S_OK;
-                    const POINT p = PointOf(static_cast<LONG>(wp));
-                    *r = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
-                }
+            // The rich edit forms: a POINTL* and the position; the position for a POINTL*.
+            // (The "Edit" class turns its own forms into these.)
+            case EM_POSFROMCHAR:
+                if (POINT* pt = reinterpret_cast<POINT*>(wp)) *pt = PointOf(static_cast<LONG>(lp));
+                *r = 0;
                 return S_OK;
-            }
-            case EM_CHARFROMPOS: {
-                if (lp >= 0x10000 || lp < 0) {  // a POINTL*
-                    const POINT* pt = reinterpret_cast<const POINT*>(lp);
-                    *r = PosFromPoint(pt->x, pt->y);
-                } else {
-                    const LONG cp = PosFromPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-                    *r = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(cp), static_cast<WORD>(LineOf(cp))));
-                }
+            case EM_CHARFROMPOS:
+                *r = lp ? PosFromPoint(reinterpret_cast<const POINT*>(lp)->x, reinterpret_cast<const POINT*>(lp)->y) : 0;
                 return S_OK;
-            }
             case EM_GETRECT:
                 if (RECT* rc = reinterpret_cast<RECT*>(lp)) *rc = Area();
                 return S_OK;

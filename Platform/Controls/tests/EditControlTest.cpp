@@ -115,6 +115,11 @@ TEST_F(EditControls, NumberOnlyEditTakesDigits) {
     const LRESULT pos = SendMessageW(e, EM_POSFROMCHAR, 0, 0);
     p.x = static_cast<short>(LOWORD(pos));
     EXPECT_GT(p.x, 60);
+    // The edit forms of the position messages: a point far down a one-line box is on line 0.
+    const LRESULT hit = SendMessageW(e, EM_CHARFROMPOS, 0, MAKELPARAM(p.x + 1, 20));
+    EXPECT_EQ(LOWORD(hit), 0);
+    EXPECT_EQ(HIWORD(hit), 0);
+    EXPECT_EQ(SendMessageW(e, EM_POSFROMCHAR, 10, 0), -1);
 }
 
 TEST_F(EditControls, DisabledEditIsGreyAndTakesNoInput) {

@@ -606,10 +606,15 @@ TEST(TextServices, LoneSurrogatesAndNulsAreKeptOrReplacedAndDrawn) {
     EXPECT_EQ(e.Text(), expect);
     const wchar_t odd[] = {L'x', static_cast<wchar_t>(0xDC00), L'y', 0};
     e.Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(odd));
-    e->TxSetText(std::wstring(L"n\0ul", 4).c_str());
+    e.StreamIn(std::string("n\0ul", 4), SF_TEXT);  // a NUL inside the text
+    EXPECT_EQ(e.Text(), std::wstring(L"n\0ul", 4));
     Canvas c(200, 30);
     c.Draw(e, host.client);
-    EXPECT_EQ(e.Send(EM_POSFROMCHAR, 1), e.Send(EM_POSFROMCHAR, 1));
+    POINT p{};
+    e.Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), 2);
+    EXPECT_GT(p.x, 0);
+    const POINT at{p.x + 1, p.y + 2};
+    EXPECT_EQ(e.Send(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at)), 2);
 }
 
 TEST(TextServices, CursorIsTheIBeamOverTheText) {
