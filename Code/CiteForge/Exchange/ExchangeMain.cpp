@@ -6,6 +6,10 @@
 //   citeforge-exchange write --format xml|endnote|noteexpress [--codepage N] IN.jsonl OUT
 //   citeforge-exchange convert --from NAME [--codepage N] IN --to xml|endnote|noteexpress OUT
 //   citeforge-exchange duplicates --conditions LIST [--folders] (--user USER [--unit GUID] | FILE)
+//   citeforge-exchange import [--format NAME] FILE --user USER (--unit GUID | --new-unit NAME)
+//                      (--folder GUID | --new-folder NAME) [--codepage N] [--download] [--pace-ms N]
+//   citeforge-exchange export --user USER --unit GUID [--folder GUID] [--select GUID,...]
+//                      --scope 1|2|3|4 --format xml|endnote|noteexpress|citation [--style FILE.els] OUT
 //
 // Format names: xml, endnote, noteexpress, ris, bibtex. `read` prints one JSON object per
 // accepted record and then {"accepted": N, "rejected": M}. Exit status 0 on success, 2 with a
@@ -21,9 +25,27 @@
 // than one folder as groups of their own. Requests that failed, or a data server that went
 // away during the search, are reported on standard error with exit status 2 after what was
 // found.
+//
+// `import` reads the file (refused above 10,485,760 bytes, when it cannot be opened or is
+// not text) and stores its records one by one into the folder of the running data server
+// (a new unit or folder is made first when asked), pausing --pace-ms milliseconds (10) after
+// each; --download then hands the stored records to the download service. It prints the
+// result message and "imported <ok> failed <bad> unit <GUID> folder <GUID>"; a record the
+// folder holds already counts as imported. A data server or folder that went away during
+// the import ends it: the records not stored count as failed, exit status 2.
+//
+// `export` writes the records of a scope (1 the unit, 2 the selected records, 3 the folder,
+// 4 the folder with its sub-folders, sub-folders first) as XML (UTF-8), EndNote (UTF-8),
+// NoteExpress (ANSI) or citation text by the default style or --style (ANSI, ".txt"
+// appended to OUT, entries numbered over the whole export), and prints
+// "exported <records written> <path>".
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -37,6 +59,9 @@
 #include "Code/CiteForge/Exchange/RecordJson.h"
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Code/CiteForge/Exchange/VemoParser.h"
+#include "Code/CiteForge/Transfer/ImportNames.h"
+#include "Code/CiteForge/Transfer/ProgressTask.h"
+#include "Code/CiteForge/Transfer/ReferenceExport.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/LowIo.h"
@@ -60,6 +85,10 @@ int Usage() {
         "       citeforge-exchange write --format xml|endnote|noteexpress [--codepage N] IN.jsonl OUT\n"
         "       citeforge-exchange convert --from NAME [--codepage N] IN --to xml|endnote|noteexpress OUT\n"
         "       citeforge-exchange duplicates --conditions LIST [--folders] (--user USER [--unit GUID] | FILE)\n"
+        "       citeforge-exchange import [--format NAME] FILE --user USER (--unit GUID | --new-unit NAME)\n"
+        "                          (--folder GUID | --new-folder NAME) [--codepage N] [--download] [--pace-ms N]\n"
+        "       citeforge-exchange export --user USER --unit GUID [--folder GUID] [--select GUID,...]\n"
+        "                          --scope 1|2|3|4 --format xml|endnote|noteexpress|citation [--style FILE.els] OUT\n"
         "format names: xml, endnote, noteexpress, ris, bibtex\n"
         "conditions: title, authors, year, source, type, file\n",
         stderr);
@@ -86,8 +115,8 @@ SArgs ParseArgs(int argc, char** argv, int from) {
     SArgs a;
     for (int i = from; i < argc; ++i) {
         std::string w = argv[i];
-        if (w == "--folders") {
-            a.options.emplace_back("folders", "");
+        if (w == "--folders" || w == "--download") {
+            a.options.emplace_back(w.substr(2), "");
         } else if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
             if (i + 1 >= argc) {
                 a.bad = true;
@@ -414,6 +443,226 @@ int Duplicates(const SArgs& a) {
     return 0;
 }
 
+// Options a verb accepts; any other is a usage error.
+bool OnlyOptions(const SArgs& a, std::initializer_list<const char*> names) {
+    for (const auto& [k, v] : a.options) {
+        bool known = false;
+        for (const char* n : names) known = known || k == n;
+        if (!known) return false;
+    }
+    return true;
+}
+
+int IntOption(const SArgs& a, const char* name, int fallback, int low, int high) {
+    const std::string* v = a.Option(name);
+    if (!v) return fallback;
+    char* end = nullptr;
+    long n = std::strtol(v->c_str(), &end, 10);
+    if (v->empty() || *end || n < low || n > high) Fail("bad --" + std::string(name) + ": " + *v);
+    return static_cast<int>(n);
+}
+
+// The results of the worker as the progress window receives them: posted, in order.
+class CPostedResults : public citeforge::IProgressSink {
+public:
+    void PostProgressResult(uintptr_t code, intptr_t value) override {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_posted.emplace_back(code, value);
+        m_changed.notify_all();
+    }
+    // Waits for the worker's last message (code 1, or for task 0 its 0 or 2).
+    std::vector<std::pair<uintptr_t, intptr_t>> WaitEnd() {
+        std::unique_lock<std::mutex> l(m_lock);
+        m_changed.wait(l, [&] { return !m_posted.empty() && m_posted.back().first <= 2; });
+        return m_posted;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::pair<uintptr_t, intptr_t>> m_posted;
+};
+
+// The data middle layer for one command; its start and end lines go to standard error.
+class CVaultSession {
+public:
+    CVaultSession() {
+        ISwitchboard::Initialize(-1);
+        m_sb = &ISwitchboard::Instance();
+    }
+    ~CVaultSession() { ISwitchboard::Uninitialize(); }
+    ISwitchboard& sb() { return *m_sb; }
+    std::string ErrorText(int code) { return Narrow(m_sb->GetErrorText(static_cast<uint32_t>(code))); }
+
+private:
+    ISwitchboard* m_sb;
+};
+
+struct SImportRun {
+    std::string printed;    // the lines for standard output
+    std::string problem;    // for standard error, exit status 2
+};
+
+SImportRun RunImport(const SArgs& a, const Records& records) {
+    const std::wstring user = Wide(*a.Option("user"));
+    const std::string* unit = a.Option("unit");
+    const std::string* newUnit = a.Option("new-unit");
+    const std::string* folder = a.Option("folder");
+    const std::string* newFolder = a.Option("new-folder");
+    SImportRun run;
+    CResultsOutput output;
+    CVaultSession session;
+    ISwitchboard& sb = session.sb();
+
+    std::wstring vunGuid;
+    if (newUnit) {
+        auto v = std::make_shared<SVunInfo>();
+        v->sVunName = Wide(*newUnit);
+        if (int rc = sb.AddVun(v, user, 1, 1)) Fail("the learning unit cannot be made: " + session.ErrorText(rc));
+        vunGuid = v->sVunGuid;
+    } else {
+        vunGuid = Wide(*unit);
+        auto v = std::make_shared<SVunInfo>();
+        if (int rc = sb.GetVun(v, vunGuid, user, -1, 0)) Fail("learning unit " + *unit + ": " + session.ErrorText(rc));
+    }
+    std::wstring folderGuid;
+    if (newFolder) {
+        auto f = std::make_shared<SLiteratureFolder>();
+        f->sCategoryName = Wide(*newFolder);
+        f->sParentGuid = vunGuid;
+        f->sVunGuid = vunGuid;
+        if (int rc = sb.AddCategory(f, vunGuid, user, 1)) Fail("the folder cannot be made: " + session.ErrorText(rc));
+        folderGuid = f->sCategoryGuid;
+    } else {
+        folderGuid = Wide(*folder);
+        auto f = std::make_shared<SLiteratureFolder>();
+        if (int rc = sb.GetCategoryInfo(f, vunGuid, user, folderGuid, -1)) {
+            Fail("folder " + *folder + ": " + session.ErrorText(rc));
+        }
+    }
+
+    citeforge::CProgressTask task(sb, user);
+    const int code = a.Option("download") ? citeforge::eProgressImportDownload : citeforge::eProgressImport;
+    task.SetTask(vunGuid, folderGuid, code, L"", L"", L"导入题录", records);
+    task.SetPace(std::chrono::milliseconds(IntOption(a, "pace-ms", 10, 0, 60000)));
+    CPostedResults posted;
+    std::thread worker([&] { task.WordProc(posted); });
+    const auto results = posted.WaitEnd();
+    worker.join();
+    for (const auto& [c, v] : results) {
+        citeforge::SProgressOutcome outcome = task.OnProgressResult(c, v);
+        if (!outcome.text.empty()) run.printed += Narrow(outcome.text) + "\n";
+        if (outcome.endCode == 2) run.printed += Narrow(L"导入题录失败，是否重新选择？") + "\n";
+        if (outcome.endCode != 0) break;
+    }
+    run.printed += "imported " + std::to_string(task.Succeeded()) + " failed " + std::to_string(task.Failed()) +
+                   " unit " + Narrow(vunGuid) + " folder " + Narrow(folderGuid) + "\n";
+    if (task.LostCode()) {
+        run.problem = "the import ended early: " + session.ErrorText(task.LostCode());
+    }
+    return run;
+}
+
+int Import(const SArgs& a) {
+    if (a.words.size() != 1 ||
+        !OnlyOptions(a, {"format", "user", "unit", "new-unit", "folder", "new-folder", "codepage", "download", "pace-ms"})) {
+        return Usage();
+    }
+    const std::string* user = a.Option("user");
+    if (!user || user->empty()) return Usage();
+    if ((a.Option("unit") != nullptr) == (a.Option("new-unit") != nullptr)) return Usage();
+    if ((a.Option("folder") != nullptr) == (a.Option("new-folder") != nullptr)) {
+        Fail("the records go into a folder: give --folder or --new-folder");
+    }
+    if (const std::string* n = a.Option("new-unit")) {
+        std::wstring why = citeforge::ValidateVunName(Wide(*n));
+        if (!why.empty()) Fail(Narrow(why));
+    }
+    if (const std::string* n = a.Option("new-folder")) {
+        std::wstring why = citeforge::ValidateFolderName(Wide(*n));
+        if (!why.empty()) Fail(Narrow(why));
+    }
+    const std::string& path = a.words[0];
+    switch (CheckReferenceFile(Wide(path))) {
+    case EReferenceFileState::Readable:
+        break;
+    case EReferenceFileState::Missing:
+        Fail(path + ": " + Narrow(L"您选择的文件不存在或无法共享读，请选择有效文件。"));
+    case EReferenceFileState::TooLarge:
+        Fail(path + ": " + Narrow(L"请选择小于10M的文件。"));
+    }
+    SReferenceReadResult read = ReadFileRecords(path, FormatOption(a, "format", false), CodePageOption(a));
+    if (read.vecLiterature.empty()) {
+        // Nothing to store: no unit or folder is made either.
+        std::printf("%s\n", Narrow(L"没有找到匹配的记录，请确认您选择了正确的过滤器").c_str());
+        return 0;
+    }
+    SImportRun run = RunImport(a, read.vecLiterature);
+    std::fwrite(run.printed.data(), 1, run.printed.size(), stdout);
+    std::fflush(stdout);
+    if (!run.problem.empty()) {
+        std::fprintf(stderr, "citeforge-exchange: %s\n", run.problem.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+int ExportFormat(const std::string& name) {
+    if (name == "citation") return eRefFormatCitationText;
+    int f = ReferenceFormatFromName(Wide(name));
+    if (f != eRefFormatXml && f != eRefFormatEndNote && f != eRefFormatNoteExpress) Fail("unknown output format: " + name);
+    return f;
+}
+
+int Export(const SArgs& a) {
+    if (a.words.size() != 1 || !OnlyOptions(a, {"user", "unit", "folder", "select", "scope", "format", "style"})) {
+        return Usage();
+    }
+    const std::string* user = a.Option("user");
+    const std::string* unit = a.Option("unit");
+    const std::string* format = a.Option("format");
+    if (!user || user->empty() || !unit || !format || !a.Option("scope")) return Usage();
+    const int scope = IntOption(a, "scope", 0, 1, 4);
+    const int f = ExportFormat(*format);
+    const std::string* folder = a.Option("folder");
+    if ((scope == 3 || scope == 4) && !folder) Fail("scope " + std::to_string(scope) + " needs --folder");
+    std::set<std::wstring> selected;
+    if (const std::string* list = a.Option("select")) {
+        std::wstring rest = Wide(*list);
+        for (size_t at = 0; at <= rest.size();) {
+            size_t comma = rest.find(L',', at);
+            if (comma == std::wstring::npos) comma = rest.size();
+            if (comma > at) selected.insert(rest.substr(at, comma - at));
+            at = comma + 1;
+        }
+    }
+    if (scope == 2 && selected.empty()) Fail(Narrow(L"当前未选中题录，请重新选择。"));
+
+    std::string problem;
+    std::string printed;
+    {
+        CResultsOutput output;
+        CVaultSession session;
+        citeforge::CReferenceExport exporter(session.sb(), Wide(*user));
+        exporter.SetMessageHandler([&](const std::wstring& text) { problem = Narrow(text); });
+        exporter.SetExportSource(Wide(*unit), folder ? Wide(*folder) : L"", selected,
+                                 static_cast<int32_t>(selected.size()), scope);
+        if (const std::string* style = a.Option("style")) {
+            if (!exporter.LoadStyle(Wide(*style))) Fail(*style + ": not a readable style file");
+        } else {
+            exporter.LoadDefaultStyle();
+        }
+        exporter.SetPath(Wide(a.words[0]));
+        const std::wstring text = exporter.BuildExportText(scope, f);
+        if (exporter.WriteExportFile(text, f)) {
+            printed = "exported " + std::to_string(exporter.RecordsWritten()) + " " + Narrow(exporter.TargetPath(f)) + "\n";
+        }
+    }
+    if (printed.empty()) Fail(problem);
+    std::fwrite(printed.data(), 1, printed.size(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -427,6 +676,8 @@ int main(int argc, char** argv) {
         if (verb == "write") return Write(a);
         if (verb == "convert") return Convert(a);
         if (verb == "duplicates") return Duplicates(a);
+        if (verb == "import") return Import(a);
+        if (verb == "export") return Export(a);
     } catch (const SFailure& f) {
         std::fprintf(stderr, "citeforge-exchange: %s\n", f.message.c_str());
         return 2;

@@ -1,0 +1,260 @@
+// The work behind the progress window.
+
+#include "Code/CiteForge/Transfer/ProgressTask.h"
+
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include "Code/CiteForge/Duplicate/VaultRecords.h"
+#include "Code/CiteForge/Exchange/Md5Helper.h"
+#include "Code/CiteForge/Transfer/DownloadTask.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/SiteSettings/SiteSettings.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/Shell.h"
+#include "Platform/System/Time.h"
+
+namespace citeforge {
+namespace {
+
+const wchar_t kImportCaption[] = L"导入题录";
+const wchar_t kWebPageCaption[] = L"保存网页";
+const wchar_t kNoMd5[] = L"保存网页失败：获取MD5失败。";
+
+bool Detailed() {
+    ISiteSettings* settings = ISiteSettings::Instance();
+    return settings && settings->NeedWriteDetailLog();
+}
+
+template <class... Args>
+void DetailLog(const wchar_t* function, const wchar_t* format, Args... args) {
+    if (!Detailed()) return;
+    CxLog::Instance().WriteFormat(L"ProgressDlg", function, 0, CXLOG_LEVEL_MESSAGE, format, args...);
+}
+
+// Results that end the import: the data server is gone, or the target folder is.
+bool EndsImport(int rc) { return IsVaultLost(rc) || rc == SWB_ERR_FOLDER_NOT_EXIST; }
+
+}  // namespace
+
+std::wstring CleanWebPageName(const std::wstring& title) {
+    std::wstring name = title;
+    for (auto& c : name) {
+        if (std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) c = L'_';
+    }
+    return name;
+}
+
+std::wstring NewGuidText() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    wchar_t text[33];
+    const uint64_t a = random(), b = random();
+    std::swprintf(text, 33, L"%016llX%016llX", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
+    return text;
+}
+
+CProgressTask::CProgressTask(ISwitchboard& sb, std::wstring user)
+    : m_sb(sb), m_user(std::move(user)), m_queue(DownloadLiterature::AddDownloadTask) {}
+
+void CProgressTask::SetTask(const std::wstring& vunGuid, const std::wstring& folderGuid, int task,
+                            const std::wstring& title, const std::wstring& link, const std::wstring& caption,
+                            const Records& records) {
+    m_vunGuid = vunGuid;
+    m_folderGuid = folderGuid;
+    m_task = task;
+    m_title = title;
+    m_link = link;
+    m_caption = caption;
+    m_records.clear();
+    m_records = records;
+}
+
+void CProgressTask::WordProc(IProgressSink& sink) {
+    switch (m_task) {
+    case eProgressSaveWebPage:
+        SaveWebPage(sink);
+        return;
+    case eProgressImport:
+    case eProgressImportDownload:
+        Import(sink);
+        break;
+    default:
+        break;
+    }
+    sink.PostProgressResult(1, 0);
+}
+
+void CProgressTask::Import(IProgressSink& sink) {
+    m_succeeded = 0;
+    m_failed = 0;
+    m_lost = 0;
+    m_guids.clear();
+    const size_t n = m_records.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto& record = m_records[i];
+        const int rc = record ? m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 0, 1) : SWB_ERR_PARAMETER;
+        if (rc == 0 || rc == SWB_ERR_LITERATURE_EXISTS) {
+            ++m_succeeded;
+            if (m_task == eProgressImportDownload) m_guids.insert(record->sLiterGuid);
+            DetailLog(L"CProgressDlg::WordProc", L"导入题录成功，标题=%s，guid=%s", record->sTitle.c_str(),
+                      record->sLiterGuid.c_str());
+        } else {
+            ++m_failed;
+            DetailLog(L"CProgressDlg::WordProc", L"导入题录失败%d，标题=%s", rc,
+                      record ? record->sTitle.c_str() : L"");
+            if (EndsImport(rc)) {
+                // Every later request would fail the same way (or wait in vain for the
+                // server): the records not sent are not stored either.
+                m_lost = rc;
+                m_failed += static_cast<int32_t>(n - i - 1);
+                m_percent.store(100.0);
+                break;
+            }
+        }
+        m_percent.store(static_cast<double>(i + 1) * 100.0 / static_cast<double>(n));
+        if (m_pace.count() > 0) std::this_thread::sleep_for(m_pace);
+    }
+    if (m_task == eProgressImport) {
+        sink.PostProgressResult(3, 0);
+        return;
+    }
+    if (m_succeeded >= 1 && m_queue) m_queue(m_vunGuid, m_user, m_guids);
+    sink.PostProgressResult(4, 0);
+}
+
+void CProgressTask::SaveWebPage(IProgressSink& sink) {
+    std::wstring folder;
+    if (m_sb.GetSyncRootPath(folder, m_vunGuid, m_user) != 0) {
+        sink.PostProgressResult(0, 0);
+        return;
+    }
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    folder += L"webpage\\";
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+
+    const std::wstring clean = CleanWebPageName(m_title);
+    std::wstring name = clean;
+    for (int counter = 1; PathFileExistsW((folder + name + L".html").c_str()); ++counter) {
+        name = clean + L"(" + std::to_wstring(counter) + L")";
+    }
+    HANDLE h = CreateFileW((folder + name + L".html").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) {
+        name = NewGuidText();
+    } else {
+        CloseHandle(h);
+    }
+    if (!m_downloader || m_downloader->Download(m_link, folder, name) == 0) {
+        sink.PostProgressResult(0, 2);
+        return;
+    }
+    auto result = std::make_unique<SWebPageResult>();
+    result->record = std::make_shared<SLiteratureInfo>();
+    result->record->sTitle = m_title;
+    result->record->sLink = m_link;
+    const std::wstring full = folder + name + L".html";
+    const size_t at = full.rfind(L"webpage");
+    result->record->sPath = at == std::wstring::npos ? full : full.substr(at);
+    result->record->sStyle = L"6";
+    result->folderGuid = m_folderGuid;
+    result->vunGuid = m_vunGuid;
+    sink.PostProgressResult(2, reinterpret_cast<intptr_t>(result.release()));
+}
+
+std::wstring CProgressTask::HtmlDownloadFinish(std::unique_ptr<SWebPageResult> result) {
+    if (!result || !result->record) return L"";
+    auto& record = result->record;
+    int rc = m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 1, 1);
+    if (rc == 0) {
+        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"添加网页资料成功，标题=%s，guid=%s", record->sTitle.c_str(),
+                  record->sLiterGuid.c_str());
+        return L"";
+    }
+    if (rc != SWB_ERR_LITERATURE_EXISTS) {
+        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"添加网页资料失败%d，标题=%s", rc, record->sTitle.c_str());
+        return L"";
+    }
+    // The same page lies in the folder already: this one becomes a record of its own.
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    wchar_t stamp[64];
+    std::swprintf(stamp, 64, L"%d%d%d%d%d%d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+    std::wstring md5;
+    if (!CMd5Helper().TextMd5(record->sTitle + stamp, md5)) {
+        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"保存网页失败：获取MD5失败。标题=%s", record->sTitle.c_str());
+        return kNoMd5;
+    }
+    record->sDOI = md5;
+    record->sLiterGuid.clear();
+    rc = m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 1, 1);
+    if (rc == 0) {
+        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"添加网页资料成功，标题=%s，guid=%s", record->sTitle.c_str(),
+                  record->sLiterGuid.c_str());
+    } else {
+        DetailLog(L"CProgressDlg::HtmlDownloadFinish", L"添加网页资料失败%d，标题=%s", rc, record->sTitle.c_str());
+    }
+    return L"";
+}
+
+SProgressOutcome CProgressTask::OnProgressResult(uintptr_t code, intptr_t value) {
+    SProgressOutcome out;
+    switch (code) {
+    case 0:
+        out.caption = kWebPageCaption;
+        out.text = value == 0   ? L"保存网页失败：无法获得学习单元路径。"
+                   : value == 1 ? kNoMd5
+                                : L"保存网页失败";
+        out.endCode = 1;
+        return out;
+    case 1:
+        return out;
+    case 2:
+        out.caption = kWebPageCaption;
+        out.text = HtmlDownloadFinish(std::unique_ptr<SWebPageResult>(reinterpret_cast<SWebPageResult*>(value)));
+        out.endCode = 1;
+        return out;
+    case 3:
+    case 4: {
+        if (m_succeeded == 0) {
+            out.endCode = 2;
+            return out;
+        }
+        wchar_t text[160];
+        std::swprintf(text, 160,
+                      code == 3 ? L"导入题录完成，成功%d条，失败%d条。" : L"导入题录完成，并添加到下载列表，成功%d条，失败%d条。",
+                      m_succeeded, m_failed);
+        out.text = text;
+        out.caption = kImportCaption;
+        out.endCode = 1;
+        return out;
+    }
+    default:
+        out.endCode = 1;
+        return out;
+    }
+}
+
+double CProgressTask::Tick() {
+    if (m_task == eProgressSaveWebPage && m_downloader) {
+        const int32_t total = m_downloader->ResourcesTotal();
+        const double resources =
+            total == 0 ? 0.0 : (total - m_downloader->ResourcesRemaining()) * 100.0 / static_cast<double>(total);
+        m_percent.store(0.3 * m_downloader->PagePercent() + 0.7 * resources);
+    }
+    return m_percent.load();
+}
+
+std::wstring CProgressTask::ProgressText() const {
+    wchar_t text[96];
+    const wchar_t* format = m_task == eProgressSaveWebPage ? L"正在保存网页资料，已完成 %.1f%%"
+                            : (m_task == eProgressImport || m_task == eProgressImportDownload)
+                                ? L"正在导入题录，已完成 %.1f%%"
+                                : L"已完成 %.1f%%";
+    std::swprintf(text, 96, format, m_percent.load());
+    return text;
+}
+
+}  // namespace citeforge

@@ -1,0 +1,139 @@
+#pragma once
+// The work behind the progress window, without its window: importing records into a folder
+// (task 3; task 4 also queues their full-text downloads) and saving a web page as a record
+// (task 0).
+//
+// Contract:
+// - SetTask copies everything; the record list is not changed while the worker runs.
+// - WordProc is the worker body: it runs on the calling thread, calls only the data middle
+//   layer (and, for task 4, the download service; for task 0, the web-page downloader) and
+//   reports through the sink, which the progress window makes a posted WM_PROGRESS_RESULT:
+//     task 3: (3, 0) then (1, 0); task 4: (4, 0) then (1, 0);
+//     task 0: (0, 0|1|2) on failure, or (2, SWebPageResult*) whose payload the receiver owns;
+//     any other code: (1, 0).
+//   The counts and the imported GUIDs are written before the completion message is posted,
+//   the percentage (one atomic value) while the worker runs.
+// - Import: one AddLiterature per record, then the pause (10 ms unless set otherwise).
+//   0 and 0x20001F4A (the folder holds the record already) count as successes, any other
+//   result as a failure. When the data server cannot be reached any more, or the target
+//   folder is gone, the records not yet sent are counted as failures at once and the
+//   worker ends as it would after the last record (LostCode() tells why).
+// - OnProgressResult is what the window does with a result on its own thread: the message
+//   to show (empty: none) and whether and how the window ends (1, or 2 when an import
+//   stored nothing).
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Header/Records/LiteratureInfo.h"
+
+class ISwitchboard;
+
+namespace citeforge {
+
+enum EProgressTask {
+    eProgressSaveWebPage = 0,
+    eProgressImport = 3,
+    eProgressImportDownload = 4,
+};
+
+// The private message the worker posts to the progress window (wParam the code).
+constexpr unsigned kWmProgressResult = 0x0400 + 257;
+
+// A web page on disk, waiting for its record (task 0).
+struct SWebPageResult {
+    std::shared_ptr<SLiteratureInfo> record;
+    std::wstring folderGuid;
+    std::wstring vunGuid;
+};
+
+// The web-page downloader of the web capture: saves a page with its resources into a folder
+// as <name>.html; non-zero on success. While it runs it tells how far it is.
+class IHTMLDownloader {
+public:
+    virtual ~IHTMLDownloader() = default;
+    virtual int Download(const std::wstring& url, const std::wstring& folder, const std::wstring& name) = 0;
+    virtual double PagePercent() const = 0;
+    virtual int32_t ResourcesTotal() const = 0;
+    virtual int32_t ResourcesRemaining() const = 0;
+};
+
+// Where the worker's results go.
+class IProgressSink {
+public:
+    virtual ~IProgressSink() = default;
+    virtual void PostProgressResult(uintptr_t code, intptr_t value) = 0;
+};
+
+// What the window does with one result.
+struct SProgressOutcome {
+    std::wstring text;     // the message box text; empty for none
+    std::wstring caption;
+    int endCode = 0;       // 0 the window stays, 1 or 2 the modal result
+};
+
+// The web-page file name of a title: \ / : * ? " < > | become "_".
+std::wstring CleanWebPageName(const std::wstring& title);
+// A new GUID as 32 upper-case hexadecimal digits.
+std::wstring NewGuidText();
+
+class CProgressTask {
+public:
+    using Records = std::vector<std::shared_ptr<SLiteratureInfo>>;
+    using DownloadQueue =
+        std::function<int(const std::wstring& vun, const std::wstring& user, const std::set<std::wstring>& guids)>;
+
+    CProgressTask(ISwitchboard& sb, std::wstring user);
+
+    void SetTask(const std::wstring& vunGuid, const std::wstring& folderGuid, int task, const std::wstring& title,
+                 const std::wstring& link, const std::wstring& caption, const Records& records);
+    void SetPace(std::chrono::milliseconds pace) { m_pace = pace; }
+    // The download service's queue (DownloadLiterature::AddDownloadTask unless replaced).
+    void SetDownloadQueue(DownloadQueue queue) { m_queue = std::move(queue); }
+    // The web-page downloader of task 0 (not owned).
+    void SetDownloader(IHTMLDownloader* downloader) { m_downloader = downloader; }
+
+    void WordProc(IProgressSink& sink);
+    SProgressOutcome OnProgressResult(uintptr_t code, intptr_t value);
+    // Adds the web page's record (the payload is freed); the message to show, or empty.
+    std::wstring HtmlDownloadFinish(std::unique_ptr<SWebPageResult> result);
+
+    // The timer tick: the percentage, for task 0 recomputed from the downloader first.
+    double Tick();
+    // "正在导入题录，已完成 %.1f%%" and its kin.
+    std::wstring ProgressText() const;
+
+    int Task() const { return m_task; }
+    const std::wstring& Caption() const { return m_caption; }
+    double Percent() const { return m_percent.load(); }
+    int32_t Succeeded() const { return m_succeeded; }
+    int32_t Failed() const { return m_failed; }
+    int LostCode() const { return m_lost; }
+    const std::set<std::wstring>& ImportedGuids() const { return m_guids; }
+
+private:
+    void Import(IProgressSink& sink);
+    void SaveWebPage(IProgressSink& sink);
+
+    ISwitchboard& m_sb;
+    std::wstring m_user;
+    std::wstring m_vunGuid, m_folderGuid, m_title, m_link;
+    std::wstring m_caption = L"保存网页资料...";
+    int m_task = eProgressImport;
+    Records m_records;
+    std::chrono::milliseconds m_pace{10};
+    DownloadQueue m_queue;
+    IHTMLDownloader* m_downloader = nullptr;
+    std::atomic<double> m_percent{0};
+    int32_t m_succeeded = 0, m_failed = 0;
+    int m_lost = 0;
+    std::set<std::wstring> m_guids;
+};
+
+}  // namespace citeforge

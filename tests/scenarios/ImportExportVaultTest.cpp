@@ -1,0 +1,407 @@
+// citeforge-exchange import and export against the real data server: files of every format
+// stored into folders (again into the same folder without new rows), their downloads handed
+// to a listener on the download service's port, a server that goes away during an import,
+// and exports of folder trees in every format read back and imported again.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "Code/CiteForge/Exchange/ReferenceFile.h"
+#include "Code/CiteForge/Style/LiteralDataHanding.h"
+#include "Code/CiteForge/Style/StyleFile.h"
+#include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Code/CiteForge/Transfer/ReferenceExport.h"
+#include "Common/Notify/tests/TextListener.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Base/Root.h"
+#include "Platform/System/Sync.h"
+#include "Platform/Text/CodePage.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
+#include "tests/harness/FastMyIni.h"
+#include "tests/harness/RecordVaultProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace rv = recordvault_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::wstring kUser = L"importer";
+const std::string kUserArg = "importer";
+
+std::string T(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+
+fs::path Data(const std::string& name) { return fs::path(EXCHANGE_TEST_DATA) / name; }
+
+// n RIS records of their own.
+std::string RisRecords(int n, int first = 1) {
+    std::string text;
+    for (int i = first; i < first + n; ++i) {
+        text += "TY  - JOUR\r\nTI  - Record number " + std::to_string(i) + "\r\nAU  - Author, A" +
+                std::to_string(i) + "\r\nPY  - " + std::to_string(1900 + i % 120) + "\r\nJO  - Journal " +
+                std::to_string(i % 7) + "\r\nER  - \r\n";
+    }
+    return text;
+}
+
+struct SRun {
+    int status = -1;
+    std::string out;
+};
+
+SRun Exchange(const std::vector<std::string>& args) {
+    SRun run;
+    run.out = vemo::test::ProgramOutput("citeforge-exchange", args, &run.status);
+    return run;
+}
+
+// The fields of "imported <ok> failed <bad> unit <GUID> folder <GUID>".
+struct SImported {
+    int ok = -1, bad = -1;
+    std::wstring unit, folder;
+};
+
+SImported ParseImported(const std::string& out) {
+    static const std::regex line("imported (\\d+) failed (\\d+) unit (\\S+) folder (\\S+)");
+    std::smatch m;
+    SImported r;
+    if (std::regex_search(out, m, line)) {
+        r.ok = std::stoi(m[1]);
+        r.bad = std::stoi(m[2]);
+        r.unit = W(m[3]);
+        r.folder = W(m[4]);
+    }
+    return r;
+}
+
+using Key = std::tuple<std::wstring, std::wstring, std::wstring>;
+Key KeyOf(const SLiteratureInfo& r) { return {r.sTitle, r.sAuthors, r.sYear}; }
+
+class ImportExportVaultTest : public ::testing::Test {
+protected:
+    static std::string Root() { return vemo::test::Root().string(); }
+
+    void SetUp() override {
+        rv::WriteFastMyIni(Root());
+        ASSERT_TRUE(vault.Start(rv::Program("RecordVault"), {}, Root() + "/vault-output.txt"));
+        ASSERT_TRUE(rv::WaitForMutex(L"Global\\DataSrvDBStart", rv::kStartDeadline, &vault))
+            << "the data server did not start";
+        ISwitchboard::Initialize(-1);
+        sb = &ISwitchboard::Instance();
+    }
+
+    void TearDown() override {
+        if (sb) ISwitchboard::Uninitialize();
+        vault.Signal(SIGTERM);
+        if (vault.Wait(rv::kDeadline) == -1) vault.Kill();
+        if (HasFailure()) std::cerr << vemo::test::ReadFile(Root() + "/vault-output.txt");
+    }
+
+    std::wstring AddUnit(const std::wstring& name) {
+        auto v = std::make_shared<SVunInfo>();
+        v->sVunName = name;
+        EXPECT_EQ(sb->AddVun(v, kUser, 0, 1), 0);
+        return v->sVunGuid;
+    }
+    std::wstring AddFolder(const std::wstring& vun, const std::wstring& parent, const std::wstring& name) {
+        auto f = std::make_shared<SLiteratureFolder>();
+        f->sCategoryName = name;
+        f->sParentGuid = parent;
+        f->sVunGuid = vun;
+        EXPECT_EQ(sb->AddCategory(f, vun, kUser, 1), 0);
+        return f->sCategoryGuid;
+    }
+    RecordList<SLiteratureInfo> Folder(const std::wstring& vun, const std::wstring& folder) {
+        RecordList<SLiteratureInfo> records;
+        EXPECT_EQ(sb->GetLiteratureOfCategory(records, vun, kUser, folder, -1, -1), 0);
+        return records;
+    }
+    // Imports a file into a new folder of the unit (a new unit when none is given).
+    SImported Import(const fs::path& file, const std::vector<std::string>& extra, const std::wstring& vun = L"",
+                     std::string* out = nullptr, int* status = nullptr, const std::string& user = kUserArg) {
+        std::vector<std::string> args{"import", file.string(), "--user", user, "--pace-ms", "0"};
+        if (vun.empty()) {
+            args.insert(args.end(), {"--new-unit", "导入单元"});
+        } else {
+            args.insert(args.end(), {"--unit", T(vun)});
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        SRun run = Exchange(args);
+        if (out) *out = run.out;
+        if (status) *status = run.status;
+        return ParseImported(run.out);
+    }
+
+    rv::CloudGateStandIn cloudGate;
+    rv::ChildProcess vault;
+    ISwitchboard* sb = nullptr;
+};
+
+TEST_F(ImportExportVaultTest, RisIntoANewFolderThenAgainIntoTheSameFolder) {
+    vemo::test::TempDir tmp("import");
+    const fs::path file = tmp.path() / "hundred.ris";
+    vemo::test::WriteFile(file, RisRecords(100));
+
+    std::string out;
+    int status = -1;
+    SImported first = Import(file, {"--format", "ris", "--new-folder", "新导入"}, L"", &out, &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("导入题录完成，成功100条，失败0条。\n"), std::string::npos) << out;
+    EXPECT_EQ(first.ok, 100);
+    EXPECT_EQ(first.bad, 0);
+    auto stored = Folder(first.unit, first.folder);
+    ASSERT_EQ(stored.size(), 100u);
+    std::set<std::wstring> titles;
+    for (const auto& r : stored) titles.insert(r->sTitle);
+    EXPECT_EQ(titles.size(), 100u);
+    EXPECT_TRUE(titles.count(L"Record number 1") && titles.count(L"Record number 100"));
+
+    // The records lie in the folder already: each counts as imported, no row is added; the
+    // default pace of the worker is kept here.
+    SRun again = Exchange({"import", file.string(), "--user", kUserArg, "--unit", T(first.unit), "--folder",
+                           T(first.folder)});
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("导入题录完成，成功100条，失败0条。\n"), std::string::npos) << again.out;
+    EXPECT_EQ(Folder(first.unit, first.folder).size(), 100u);
+    EXPECT_EQ(Folder(first.unit, L"").size(), 100u);
+
+    // Into a second folder of the unit: the same 100 records, filed twice, still 100 rows.
+    const std::wstring second = AddFolder(first.unit, first.unit, L"第二");
+    SImported other = Import(file, {"--folder", T(second)}, first.unit);
+    EXPECT_EQ(other.ok, 100);
+    EXPECT_EQ(Folder(first.unit, second).size(), 100u);
+    EXPECT_EQ(Folder(first.unit, L"").size(), 100u);
+}
+
+TEST_F(ImportExportVaultTest, FilesOfEveryFormatKeepTheirFields) {
+    struct SCase {
+        const char* file;
+        std::vector<std::string> options;
+    } const cases[] = {
+        {"dblp.bib", {}},
+        {"jabref.bib", {"--format", "bibtex"}},
+        {"endnote-refer.enw", {}},
+        {"cnki-endnote-gbk.txt", {"--codepage", "936"}},
+        {"cnki-noteexpress-gbk.net", {}},
+        {"vemonote.xml", {}},
+        {"zotero-zh.ris", {}},
+        {"endnote-wrapped-utf16le.ris", {}},
+    };
+    using Field = std::wstring SLiteratureInfo::*;
+    const std::pair<const char*, Field> fields[] = {
+        {"title", &SLiteratureInfo::sTitle},     {"authors", &SLiteratureInfo::sAuthors},
+        {"year", &SLiteratureInfo::sYear},       {"source", &SLiteratureInfo::sSource},
+        {"type", &SLiteratureInfo::sStyle},      {"pages", &SLiteratureInfo::sPage},
+        {"volume", &SLiteratureInfo::sVolume},   {"issue", &SLiteratureInfo::sPeriod},
+        {"keywords", &SLiteratureInfo::sKeyWord}, {"abstract", &SLiteratureInfo::sSummary},
+        {"publisher", &SLiteratureInfo::sPublisher}, {"link", &SLiteratureInfo::sLink},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = Data(c.file);
+        SReferenceReadResult expected;
+        const std::wstring path = file.wstring();
+        ReadReferenceFile(path, DetectFileCodePage(path), DetectReferenceFormat(path), expected);
+        if (c.options.size() == 2 && c.options[0] == "--codepage") {
+            expected = SReferenceReadResult();
+            ReadReferenceFile(path, 936, DetectReferenceFormat(path), expected);
+        }
+        ASSERT_FALSE(expected.vecLiterature.empty()) << c.file;
+
+        // Each file for a user of its own: the files share records, and a record the user
+        // has already keeps its stored fields.
+        const std::string user = "format" + std::to_string(&c - cases);
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--new-folder", "格式"});
+        std::string out;
+        int status = -1;
+        SImported got = Import(file, options, L"", &out, &status, user);
+        const std::wstring vun = got.unit;
+        ASSERT_EQ(status, 0) << c.file << "\n" << out;
+        EXPECT_EQ(got.ok, static_cast<int>(expected.vecLiterature.size())) << c.file;
+        EXPECT_EQ(got.bad, 0) << c.file;
+
+        // Read back one by one (10030), in the file's order by title.
+        std::map<std::wstring, std::shared_ptr<SLiteratureInfo>> byTitle;
+        RecordList<SLiteratureInfo> listed;
+        ASSERT_EQ(sb->GetLiteratureOfCategory(listed, vun, W(user), got.folder, -1, -1), 0);
+        for (const auto& l : listed) {
+            auto one = std::make_shared<SLiteratureInfo>();
+            ASSERT_EQ(sb->GetLiteratureInfo(one, vun, W(user), l->sLiterGuid, -1, -1), 0);
+            byTitle[one->sTitle] = one;
+        }
+        ASSERT_EQ(byTitle.size(), expected.vecLiterature.size()) << c.file;
+        for (const auto& want : expected.vecLiterature) {
+            auto it = byTitle.find(want->sTitle);
+            ASSERT_NE(it, byTitle.end()) << c.file << ": " << T(want->sTitle);
+            for (const auto& [name, field] : fields) {
+                EXPECT_EQ(T((*it->second).*field), T((*want).*field)) << c.file << " " << T(want->sTitle) << " " << name;
+            }
+        }
+    }
+}
+
+TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
+    vemo::test::TempDir tmp("bad");
+    const std::wstring vun = AddUnit(L"坏");
+    const std::wstring folder = AddFolder(vun, vun, L"F");
+    const std::string one = "TY  - JOUR\nTI  - The only record\nAU  - Solo, Han\nER  - \n";
+    // Exactly at the limit: read and imported; one byte more: refused before anything else.
+    const fs::path fits = tmp.path() / "fits.ris", over = tmp.path() / "over.ris";
+    vemo::test::WriteFile(fits, one + std::string(10485760 - one.size(), '\n'));
+    vemo::test::WriteFile(over, one + std::string(10485761 - one.size(), '\n'));
+    SImported got = Import(fits, {"--folder", T(folder)}, vun);
+    EXPECT_EQ(got.ok, 1);
+    std::string out;
+    int status = -1;
+    Import(over, {"--folder", T(folder)}, vun, &out, &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(out.empty()) << out;
+
+    const fs::path empty = tmp.path() / "empty.ris", binary = tmp.path() / "binary.ris",
+                   none = tmp.path() / "none.txt";
+    vemo::test::WriteFile(empty, "");
+    vemo::test::WriteFile(binary, std::string("TY  - JOUR\nTI  - x\0\0\0\x01\x02", 20) + std::string(100, '\0'));
+    vemo::test::WriteFile(none, "just some words\nwithout any record\n");
+    // An empty file and one without records: the message, and no unit made.
+    RecordList<SVunInfo> before;
+    ASSERT_EQ(sb->GetAllVun(before, kUser, -1), 0);
+    for (const fs::path& f : {empty, none}) {
+        Import(f, {"--new-folder", "不该有"}, L"", &out, &status);
+        EXPECT_EQ(status, 0) << f;
+        EXPECT_EQ(out, "没有找到匹配的记录，请确认您选择了正确的过滤器\n") << f;
+    }
+    Import(binary, {"--new-folder", "不该有"}, L"", &out, &status);
+    EXPECT_EQ(status, 2);
+    Import(tmp.path() / "missing.ris", {"--folder", T(folder)}, vun, &out, &status);
+    EXPECT_EQ(status, 2);
+    RecordList<SVunInfo> after;
+    ASSERT_EQ(sb->GetAllVun(after, kUser, -1), 0);
+    EXPECT_EQ(after.size(), before.size());
+
+    // A folder that is not there (or went away) stores nothing and says so.
+    const fs::path file = tmp.path() / "three.ris";
+    vemo::test::WriteFile(file, RisRecords(3));
+    Import(file, {"--folder", "no-such-folder"}, vun, &out, &status);
+    EXPECT_EQ(status, 2);
+    const std::wstring doomed = AddFolder(vun, vun, L"要删");
+    ASSERT_EQ(sb->DeleteCategory(doomed, vun, vun, kUser, 0), 0);
+    Import(file, {"--folder", T(doomed)}, vun, &out, &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Folder(vun, folder).size(), 1u);
+}
+
+LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+
+// The download service as the importer sees it: its mutex, its window and its port.
+class CDownloadServiceStandIn {
+public:
+    CDownloadServiceStandIn() : m_listener(vemo::platform::LoopbackPort(9530)) {
+        m_mutex = CreateMutexW(nullptr, FALSE, L"Global\\FetchHub.exe");
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = FrameProc;
+        wc.lpszClassName = L"CSimpleFrame";
+        RegisterClassExW(&wc);
+        m_window = CreateWindowExW(0, L"CSimpleFrame", L"下载管理", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                   nullptr, nullptr, nullptr);
+    }
+    ~CDownloadServiceStandIn() {
+        if (m_window) DestroyWindow(m_window);
+        if (m_mutex) CloseHandle(m_mutex);
+    }
+    bool ok() const { return m_listener.ok() && m_mutex && m_window; }
+    std::vector<std::string> WaitTexts(size_t n) { return m_listener.WaitTexts(n); }
+
+private:
+    TextListener m_listener;
+    HANDLE m_mutex = nullptr;
+    HWND m_window = nullptr;
+};
+
+// The GUIDs of the LiterGuid elements of a task text, with its user and unit.
+std::set<std::string> TaskGuids(const std::string& text, std::string* user, std::string* unit) {
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex("<UserName sUserName=\"([^\"]*)\"><VunGuid sVunGuid=\"([^\"]*)\">"))) {
+        *user = m[1];
+        *unit = m[2];
+    }
+    std::set<std::string> guids;
+    static const std::regex element("<LiterGuid>([^<]*)</LiterGuid>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), element); it != std::sregex_iterator(); ++it) {
+        guids.insert((*it)[1]);
+    }
+    return guids;
+}
+
+TEST_F(ImportExportVaultTest, DownloadsOfTheImportedRecordsReachTheDownloadService) {
+    CDownloadServiceStandIn service;
+    ASSERT_TRUE(service.ok());
+    vemo::test::TempDir tmp("download");
+    const fs::path file = tmp.path() / "some.ris";
+    vemo::test::WriteFile(file, RisRecords(35));
+    std::string out;
+    int status = -1;
+    SImported got = Import(file, {"--new-folder", "下载", "--download"}, L"", &out, &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("导入题录完成，并添加到下载列表，成功35条，失败0条。\n"), std::string::npos) << out;
+
+    // 35 records: one text of 30 and one of 5, together the stored records.
+    const auto texts = service.WaitTexts(2);
+    ASSERT_EQ(texts.size(), 2u);
+    std::set<std::string> all;
+    for (const auto& text : texts) {
+        std::string user, unit;
+        const auto guids = TaskGuids(text, &user, &unit);
+        EXPECT_EQ(user, kUserArg);
+        EXPECT_EQ(unit, T(got.unit));
+        EXPECT_LE(guids.size(), 30u);
+        all.insert(guids.begin(), guids.end());
+    }
+    std::set<std::string> stored;
+    for (const auto& r : Folder(got.unit, got.folder)) stored.insert(T(r->sLiterGuid));
+    EXPECT_EQ(all, stored);
+    EXPECT_EQ(stored.size(), 35u);
+}
+
+TEST_F(ImportExportVaultTest, AServerThatStopsEndsTheImportWithTrueCounts) {
+    vemo::test::TempDir tmp("lost");
+    const std::wstring vun = AddUnit(L"断");
+    const std::wstring folder = AddFolder(vun, vun, L"F");
+    const fs::path file = tmp.path() / "many.ris";
+    vemo::test::WriteFile(file, RisRecords(400));
+    rv::ChildProcess import;
+    const std::string output = Root() + "/import-output.txt";
+    ASSERT_TRUE(import.Start(rv::Program("citeforge-exchange"),
+                             {"import", file.string(), "--user", kUserArg, "--unit", T(vun), "--folder", T(folder),
+                              "--pace-ms", "20"},
+                             output));
+    // Once some records are stored, the data server goes for good: its ready mutex stays
+    // taken, so no middle layer starts it again.
+    ASSERT_TRUE(rv::WaitUntil(rv::kDeadline, [&] {
+        RecordList<SLiteratureInfo> records;
+        return sb->GetLiteratureOfCategory(records, vun, kUser, folder, 0, 0x10000) == 0 && records.size() >= 5;
+    }));
+    HANDLE ready = CreateMutexW(nullptr, FALSE, L"Global\\DataSrvDBStart");
+    ASSERT_NE(ready, nullptr);
+    vault.Kill();
+    EXPECT_EQ(import.Wait(rv::kDeadline), 2);
+    const std::string text = vemo::test::ReadFile(output);
+    SImported got = ParseImported(text);
+    EXPECT_GE(got.ok, 5) << text;
+    EXPECT_LT(got.ok, 400) << text;
+    EXPECT_EQ(got.ok + got.bad, 400) << text;
+    EXPECT_NE(text.find("导入题录完成，成功" + std::to_string(got.ok) + "条，失败" + std::to_string(got.bad) + "条。"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("the import ended early"), std::string::npos) << text;
+    CloseHandle(ready);
+}
+
+}  // namespace
