@@ -15,10 +15,12 @@
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
 #include "Code/CiteForge/Style/StyleFile.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Code/CiteForge/Transfer/ProgressTask.h"
 #include "Code/CiteForge/Transfer/ReferenceExport.h"
 #include "Common/Notify/tests/TextListener.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Base/Root.h"
+#include "Platform/System/Path.h"
 #include "Platform/System/Sync.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
@@ -399,7 +401,9 @@ TEST_F(ImportExportVaultTest, AServerThatStopsEndsTheImportWithTrueCounts) {
     EXPECT_EQ(import.Wait(rv::kDeadline), 2);
     const std::string text = vemo::test::ReadFile(output);
     SImported got = ParseImported(text);
-    EXPECT_GE(got.ok, 5) << text;
+    // (The request under way when the server went may have been stored without its answer
+    // arriving: that record counts as failed.)
+    EXPECT_GE(got.ok, 4) << text;
     EXPECT_LT(got.ok, 400) << text;
     EXPECT_EQ(got.ok + got.bad, 400) << text;
     EXPECT_NE(text.find("导入题录完成，成功" + std::to_string(got.ok) + "条，失败" + std::to_string(got.bad) + "条。"),
@@ -592,10 +596,112 @@ TEST_F(ExportTest, TargetsThatCannotBeWrittenAreReportedAsFailures) {
             EXPECT_TRUE(run.out.empty()) << format << " " << out << ": " << run.out;
         }
     }
+    // The messages: a file that cannot be made gives the system's error code, bytes that
+    // cannot be written the write failure (for the XML document and EndNote too).
+    citeforge::CReferenceExport exporter(*sb, kUser);
+    std::wstring message;
+    exporter.SetMessageHandler([&](const std::wstring& text) { message = text; });
+    exporter.SetExportSource(vun, f, {}, 0, 3);
+    const std::wstring sample = L"<?xml version='1.0' encoding='utf-8'?><VEMONOTE></VEMONOTE>";
+    for (int format : {eRefFormatXml, eRefFormatEndNote, eRefFormatNoteExpress}) {
+        exporter.SetPath(L"/dev/full");
+        message.clear();
+        EXPECT_EQ(exporter.WriteExportFile(sample, format), 0) << format;
+        EXPECT_EQ(message, L"导出题录信息失败，写文件失败。") << format;
+        exporter.SetPath((tmp.path() / "no-such-folder" / "out").wstring());
+        message.clear();
+        EXPECT_EQ(exporter.WriteExportFile(format == eRefFormatXml ? L"not xml" : sample, format), 0) << format;
+        EXPECT_EQ(message.rfind(L"导出题录信息失败！\r\n错误码：", 0), 0u) << T(message);
+    }
+
     // Scope 2 without a selection, and a folder scope without a folder, write nothing.
     EXPECT_EQ(Export({"--scope", "2", "--format", "xml"}, tmp.path() / "x").status, 2);
     EXPECT_EQ(Export({"--scope", "3", "--format", "xml"}, tmp.path() / "x").status, 2);
     EXPECT_FALSE(fs::exists(tmp.path() / "x"));
+}
+
+TEST_F(ExportTest, TheFourScopesAreCounted) {
+    citeforge::CReferenceExport exporter(*sb, kUser);
+    exporter.SetExportSource(vun, f, {f1, g1}, 2, 4);
+    EXPECT_EQ(exporter.ScopeCount(1), 4);
+    EXPECT_EQ(exporter.ScopeCount(2), 2);
+    EXPECT_EQ(exporter.ScopeCount(3), 2);
+    EXPECT_EQ(exporter.ScopeCount(4), 3);
+    EXPECT_EQ(exporter.Scope(), 4);
+    // A record filed in two folders of the tree counts twice.
+    auto again = std::make_shared<SLiteratureInfo>();
+    ASSERT_EQ(sb->GetLiteratureInfo(again, vun, kUser, s1, -1, -1), 0);
+    ASSERT_EQ(sb->AddLiterature(again, vun, kUser, f, 0, 1), 0);
+    exporter.SetExportSource(vun, f, {}, 0, 1);
+    EXPECT_EQ(exporter.ScopeCount(1), 4);
+    EXPECT_EQ(exporter.ScopeCount(3), 3);
+    EXPECT_EQ(exporter.ScopeCount(4), 4);
+    // A user without the unit: the requests fail or find nothing, the counts stay true.
+    citeforge::CReferenceExport stranger(*sb, L"stranger");
+    stranger.SetExportSource(vun, f, {}, 0, 3);
+    EXPECT_EQ(stranger.ScopeCount(3), 0);
+}
+
+// The web-page downloader of the web capture, standing in: writes a small page.
+class CPageStandIn : public citeforge::IHTMLDownloader {
+public:
+    int result = 1;
+    std::vector<std::wstring> saved;
+    int Download(const std::wstring& url, const std::wstring& folder, const std::wstring& name) override {
+        if (!result) return 0;
+        saved.push_back(folder + name + L".html");
+        vemo::test::WriteFile(vemo::platform::NativePath(saved.back()), "<html>" + T(url) + "</html>");
+        return result;
+    }
+    double PagePercent() const override { return 50; }
+    int32_t ResourcesTotal() const override { return 4; }
+    int32_t ResourcesRemaining() const override { return 1; }
+};
+
+class CPosted : public citeforge::IProgressSink {
+public:
+    std::vector<std::pair<uintptr_t, intptr_t>> posted;
+    void PostProgressResult(uintptr_t code, intptr_t value) override { posted.emplace_back(code, value); }
+};
+
+TEST_F(ImportExportVaultTest, AWebPageIsSavedIntoTheDataFolderAndFiled) {
+    const std::wstring vun = AddUnit(L"网页");
+    const std::wstring folder = AddFolder(vun, vun, L"W");
+    CPageStandIn pages;
+    auto save = [&](const std::wstring& title) {
+        citeforge::CProgressTask task(*sb, kUser);
+        task.SetTask(vun, folder, citeforge::eProgressSaveWebPage, title, L"http://example.org/p", L"保存网页资料...", {});
+        task.SetDownloader(&pages);
+        CPosted sink;
+        task.WordProc(sink);
+        EXPECT_EQ(task.Tick(), 0.3 * 50 + 0.7 * 75);
+        EXPECT_EQ(task.ProgressText(), L"正在保存网页资料，已完成 67.5%");
+        EXPECT_EQ(sink.posted.size(), 1u);
+        if (sink.posted.empty()) return citeforge::SProgressOutcome();
+        return task.OnProgressResult(sink.posted[0].first, sink.posted[0].second);
+    };
+    // Twice the same title: a_b_.html, then a_b_(1).html; two records in the folder.
+    for (int i = 0; i < 2; ++i) {
+        citeforge::SProgressOutcome outcome = save(L"a/b?");
+        EXPECT_EQ(outcome.endCode, 1);
+        EXPECT_TRUE(outcome.text.empty()) << T(outcome.text);
+    }
+    ASSERT_EQ(pages.saved.size(), 2u);
+    EXPECT_NE(pages.saved[0].find(L"webpage\\a_b_.html"), std::wstring::npos) << T(pages.saved[0]);
+    EXPECT_NE(pages.saved[1].find(L"webpage\\a_b_(1).html"), std::wstring::npos) << T(pages.saved[1]);
+    auto records = Folder(vun, folder);
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& r : records) {
+        EXPECT_EQ(r->sTitle, L"a/b?");
+        EXPECT_EQ(r->sStyle, L"6");
+        EXPECT_EQ(r->sLink, L"http://example.org/p");
+    }
+    // A page that cannot be downloaded: the failure, no record.
+    pages.result = 0;
+    citeforge::SProgressOutcome failed = save(L"gone");
+    EXPECT_EQ(failed.text, L"保存网页失败");
+    EXPECT_EQ(failed.caption, L"保存网页");
+    EXPECT_EQ(Folder(vun, folder).size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The reference import end to end: a RIS file of 10,000 records of their own is read and its
+// records are stored one by one into a new folder of the running data server through the
+// data middle layer, by the import worker with no pause between records.
+// Target: at least 2,000 records/s (items_per_second).
+//
+// The server runs under a temporary VEMO_ROOT with a port offset of its own.
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Code/CiteForge/Exchange/ReferenceFile.h"
+#include "Code/CiteForge/Transfer/ProgressTask.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "bench/StartupToStderr.h"
+#include "tests/harness/FastMyIni.h"
+#include "tests/harness/RecordVaultProcess.h"
+
+using namespace recordvault_test;
+
+namespace {
+
+const std::wstring kUser = L"bench";
+constexpr int kRecords = 10000;
+std::string g_root;
+std::wstring g_unit;
+
+class CIgnoreResults : public citeforge::IProgressSink {
+public:
+    void PostProgressResult(uintptr_t, intptr_t) override {}
+};
+
+// A file of records no earlier batch holds.
+std::wstring WriteBatch(int batch) {
+    const std::string path = g_root + "/batch" + std::to_string(batch) + ".ris";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string n = std::to_string(batch) + "-" + std::to_string(i);
+        out << "TY  - JOUR\r\nTI  - Imported record " << n << "\r\nAU  - Author, A" << i % 97 << "\r\nAU  - Writer, B"
+            << i % 13 << "\r\nPY  - " << 1950 + i % 70 << "\r\nJO  - Journal " << i % 50 << "\r\nVL  - " << i % 30
+            << "\r\nSP  - " << i % 200 << "\r\nEP  - " << i % 200 + 9 << "\r\nDO  - 10.7000/" << n
+            << "\r\nKW  - import\r\nKW  - benchmark\r\nER  - \r\n";
+    }
+    return std::filesystem::path(path).wstring();
+}
+
+void ImportRis(benchmark::State& state) {
+    ISwitchboard& sb = ISwitchboard::Instance();
+    static int batch = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::wstring file = WriteBatch(batch);
+        auto folder = std::make_shared<SLiteratureFolder>();
+        folder->sCategoryName = L"批次" + std::to_wstring(batch++);
+        folder->sParentGuid = g_unit;
+        folder->sVunGuid = g_unit;
+        if (sb.AddCategory(folder, g_unit, kUser, 1) != 0) return state.SkipWithError("no folder");
+        state.ResumeTiming();
+
+        SReferenceReadResult read;
+        ReadReferenceFile(file, DetectFileCodePage(file), DetectReferenceFormat(file), read);
+        citeforge::CProgressTask task(sb, kUser);
+        task.SetTask(g_unit, folder->sCategoryGuid, citeforge::eProgressImport, L"", L"", L"导入题录", read.vecLiterature);
+        task.SetPace(std::chrono::milliseconds(0));
+        CIgnoreResults sink;
+        task.WordProc(sink);
+        if (task.Succeeded() != kRecords) return state.SkipWithError("records were not stored");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(ImportRis)->Name("ImportRis/10000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char root[] = "/tmp/vemo-bench-exchange-import-XXXXXX";
+    if (!mkdtemp(root)) return 1;
+    g_root = root;
+    setenv("VEMO_ROOT", root, 1);
+    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
+    WriteFastMyIni(root);
+    int rc = 0;
+    {
+        CloudGateStandIn cloudGate;
+        ChildProcess server;
+        const std::string output = std::string(root) + "/server-output.txt";
+        StartupToStderr startup;
+        if (!server.Start(Program("RecordVault"), {}, output) ||
+            !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server)) {
+            std::fprintf(stderr, "the data server did not start (see %s)\n", output.c_str());
+            rc = 1;
+        } else {
+            ISwitchboard::Initialize(-1);
+            auto unit = std::make_shared<SVunInfo>();
+            unit->sVunName = L"导入";
+            if (ISwitchboard::Instance().AddVun(unit, kUser, 0, 1) != 0) {
+                std::fprintf(stderr, "no learning unit\n");
+                rc = 1;
+            } else {
+                g_unit = unit->sVunGuid;
+                startup.End();
+                benchmark::Initialize(&argc, argv);
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+            }
+            ISwitchboard::Uninitialize();
+        }
+        server.Signal(SIGTERM);
+        if (server.Wait(kDeadline) == -1) server.Kill();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    return rc;
+}
