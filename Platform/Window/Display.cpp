@@ -23,6 +23,8 @@ public:
 };
 
 std::atomic<Display*> g_chosen{nullptr};
+// Child windows with an embedded widget: none, most of the time, and then nothing is walked.
+std::atomic<int> g_foreignCount{0};
 
 Display* Choose() {
 #ifdef VEMO_WITH_GTK
@@ -48,6 +50,30 @@ Display& TheDisplay() {
 
 Display* ChosenDisplay() { return g_chosen.load(std::memory_order_acquire); }
 
+void ForeignPlacementChanged(HWND h) {
+    if (g_foreignCount.load() == 0) return;
+    std::vector<std::pair<HWND, void*>> embedded;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        std::vector<HWND> stack{h};
+        while (!stack.empty()) {
+            auto w = FindLocked(stack.back());
+            stack.pop_back();
+            if (!w) continue;
+            if (w->foreign) embedded.emplace_back(w->hwnd, w->foreign);
+            for (HWND c : w->children) stack.push_back(c);
+        }
+    }
+    for (auto& [child, handle] : embedded) TheDisplay().Embed(child, handle);
+}
+
+void ForeignWindowGone(Window& w) {
+    if (!w.foreign) return;
+    w.foreign = nullptr;
+    g_foreignCount.fetch_sub(1);
+    TheDisplay().Embed(w.hwnd, nullptr);
+}
+
 
 }  // namespace vemo::platform::window::detail
 
@@ -61,6 +87,8 @@ bool EmbedForeign(HWND hWnd, void* handle) {
         std::unique_lock<std::shared_mutex> g(S().lock);
         auto w = FindLocked(hWnd);
         if (!w || w->TopLevel()) return false;
+        if (handle && !w->foreign) g_foreignCount.fetch_add(1);
+        if (!handle && w->foreign) g_foreignCount.fetch_sub(1);
         w->foreign = handle;
     }
     TheDisplay().Embed(hWnd, handle);

@@ -81,4 +81,10 @@ Display* ChosenDisplay();
 // The GTK back end (Window/Gtk), null when the display cannot be opened.
 Display* CreateGtkDisplay();
 
+// h (a child window) moved, was sized, shown or hidden: the widgets embedded in it and its
+// descendants follow (Display::Embed again).
+void ForeignPlacementChanged(HWND h);
+// A window with an embedded widget is going: the display lets the widget go.
+void ForeignWindowGone(Window& w);
+
 }  // namespace vemo::platform::window::detail

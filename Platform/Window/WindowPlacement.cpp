@@ -231,6 +231,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     pos.flags = uFlags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
     SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (topLevel && (moved || sized)) TheDisplay().Placed(hWnd, after);
+    if (!topLevel && (moved || sized)) ForeignPlacementChanged(hWnd);
     if (sized && !(uFlags & SWP_NOREDRAW)) InvalidateTree(hWnd, nullptr, true);
     return TRUE;
 }

@@ -314,6 +314,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
         InvalidateTree(hWnd, nullptr, true);
         RepaintShownTree(hWnd);
     }
+    if (show != was && !w->TopLevel()) ForeignPlacementChanged(hWnd);
     if (show != was && w->TopLevel() && !w->messageOnly) {
         const bool activate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
                               nCmdShow != SW_SHOWMINNOACTIVE && !(w->exStyle & WS_EX_NOACTIVATE) &&

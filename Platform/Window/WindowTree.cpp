@@ -121,6 +121,7 @@ void RemoveWindow(HWND h) {
     }
     PurgeWindowFromQueue(*w->queue, h);
     if (w->tid == CurrentThreadId()) InputWindowGone(h);
+    ForeignWindowGone(*w);
     if (w->TopLevel()) {
         TheDisplay().Destroyed(h);
         TraceWindow("destroyed", *w);

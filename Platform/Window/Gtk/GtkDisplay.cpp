@@ -145,6 +145,7 @@ public:
             if (it == m_tops.end()) return;
             Top t = it->second;
             m_tops.erase(it);
+            for (auto f = m_foreign.begin(); f != m_foreign.end();) f = f->second.top == top ? m_foreign.erase(f) : std::next(f);
             g_object_unref(t.im);
             gtk_widget_destroy(t.window);
         });
@@ -203,7 +204,24 @@ public:
         cairo_surface_destroy(s);
         return c;
     }
-    void Embed(HWND, void*) override {}
+    void Embed(HWND child, void* handle) override {
+        OnThread([this, child, handle] {
+            auto it = m_foreign.find(child);
+            if (!handle) {
+                if (it == m_foreign.end()) return;
+                GtkWidget* widget = it->second.widget;
+                if (Top* t = Find(it->second.top); t && gtk_widget_get_parent(widget) == t->fixed)
+                    gtk_container_remove(GTK_CONTAINER(t->fixed), widget);
+                m_foreign.erase(it);
+                return;
+            }
+            Foreign& f = m_foreign[child];
+            f.widget = static_cast<GtkWidget*>(handle);
+            f.top = child;
+            while (f.top && (GetWindowLongPtrW(f.top, GWL_STYLE) & WS_CHILD)) f.top = GetParent(f.top);
+            PlaceForeign(child, f);
+        });
+    }
 
     void CompositionAt(HWND h, POINT screen, int height) override {
         OnThread([this, h, screen, height] {
@@ -336,11 +354,49 @@ private:
         HWND hwnd = nullptr;
         GtkWidget* window = nullptr;
         GtkIMContext* im = nullptr;
+        GtkWidget* fixed = nullptr;  // holds the embedded widgets at their child windows' places
         bool takesFocus = true;
         bool drawPending = false;
         bool focused = false;
         gint64 shownAt = 0;
     };
+
+    struct Foreign {
+        HWND top = nullptr;
+        GtkWidget* widget = nullptr;
+    };
+
+    // Puts the widget over its child window's rectangle (inside the top-level's client area),
+    // shown when the child is; waits for the top-level's GtkWindow when it has none yet.
+    void PlaceForeign(HWND child, const Foreign& f) {
+        Top* t = Find(f.top);
+        if (!t || !IsWindow(child)) return;
+        RECT r{}, client{};
+        GetWindowRect(child, &r);
+        GetClientRect(f.top, &client);
+        POINT origin{0, 0};
+        ClientToScreen(f.top, &origin);
+        OffsetRect(&r, -origin.x, -origin.y);
+        // Never larger than the client area: GTK would grow the window to fit it.
+        RECT inside{};
+        if (!IntersectRect(&inside, &r, &client)) inside = RECT{0, 0, 0, 0};
+        if (gtk_widget_get_parent(f.widget) != t->fixed)
+            gtk_fixed_put(GTK_FIXED(t->fixed), f.widget, inside.left, inside.top);
+        else
+            gtk_fixed_move(GTK_FIXED(t->fixed), f.widget, inside.left, inside.top);
+        gtk_widget_set_size_request(f.widget, std::max<LONG>(inside.right - inside.left, 1),
+                                    std::max<LONG>(inside.bottom - inside.top, 1));
+        // The GtkWindow shows and hides the whole with the top-level window.
+        if (ChainVisibleBelow(child, f.top) && inside.right > inside.left && inside.bottom > inside.top) gtk_widget_show(f.widget);
+        else gtk_widget_hide(f.widget);
+    }
+
+    // Every window from child up to (not including) top has WS_VISIBLE.
+    static bool ChainVisibleBelow(HWND child, HWND top) {
+        for (HWND h = child; h && h != top; h = GetParent(h))
+            if (!(GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE)) return false;
+        return true;
+    }
 
     Top* Find(HWND h) {
         auto it = m_tops.find(h);
@@ -464,6 +520,9 @@ private:
             g_signal_connect(n.window, "focus-in-event", G_CALLBACK(OnFocusIn), key);
             g_signal_connect(n.window, "map-event", G_CALLBACK(OnMap), key);
             g_signal_connect(n.window, "delete-event", G_CALLBACK(OnDelete), key);
+            n.fixed = gtk_fixed_new();
+            gtk_container_add(GTK_CONTAINER(n.window), n.fixed);
+            gtk_widget_show(n.fixed);
             n.im = gtk_im_multicontext_new();
             g_signal_connect(n.im, "commit", G_CALLBACK(OnCommit), key);
             m_tops[h] = n;
@@ -473,6 +532,8 @@ private:
         }
         gtk_window_set_title(GTK_WINDOW(t->window), vemo::text::WideToUtf8(title).c_str());
         Place(*t);
+        for (auto& [child, f] : m_foreign)
+            if (f.top == h) PlaceForeign(child, f);
         t->drawPending = true;
         t->shownAt = g_get_monotonic_time();
         gtk_widget_show(t->window);
@@ -525,7 +586,7 @@ private:
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_paint(cr);
         }
-        return TRUE;
+        return FALSE;  // GtkWindow draws the embedded widgets over it
     }
 
     static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
@@ -642,6 +703,7 @@ private:
     GMainContext* m_ctx = nullptr;
     bool m_xtest = false;
     std::unordered_map<HWND, Top> m_tops;
+    std::unordered_map<HWND, Foreign> m_foreign;  // by child window
     guint m_settleTick = 0;
     bool m_inKey = false;
     std::string m_committed;

@@ -364,3 +364,30 @@ TEST(UiScript, ALostDisplayEndsTheProgramNamingIt) {
               std::string::npos)
         << ReadFile(dir.path() / "stderr");
 }
+
+// A GTK widget embedded in a child window is shown over the child's rectangle, follows the
+// child when it moves and is hidden with it.
+TEST(UiScript, AnEmbeddedWidgetIsShownWhereItsChildWindowIs) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const COLORREF kGreen = RGB(0, 255, 0), kWhite = RGB(255, 255, 255);
+    struct Case {
+        std::vector<std::string> args;
+        POINT green, white;  // client points
+    };
+    const Case kCases[] = {
+        {{}, {60, 50}, {200, 200}},
+        {{"--move", "200", "150"}, {250, 200}, {60, 50}},
+        {{"--hide"}, {-1, -1}, {60, 50}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.args.empty() ? "placed" : c.args[0]);
+        vemo::test::TempDir dir;
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemo_helper_foreign_embed",
+                                                       c.args, "snap done.png\nwait 600000\n"),
+                  0);
+        ASSERT_NE(ReadFile(dir.path() / "stderr").find("display gtk"), std::string::npos) << ReadFile(dir.path() / "stderr");
+        if (c.green.x >= 0) EXPECT_EQ(Rgb(dir.path() / "root.png", 100 + c.green.x, 100 + c.green.y, 1, 1),
+                                      std::vector<uint32_t>{kGreen});
+        EXPECT_EQ(Rgb(dir.path() / "root.png", 100 + c.white.x, 100 + c.white.y, 1, 1), std::vector<uint32_t>{kWhite});
+    }
+}
