@@ -517,3 +517,217 @@ TEST(WebServiceDoubleProgram, SeedsDumpsAndLogsTheStore) {
 }
 
 }  // namespace
+
+// ---- upload of local changes --------------------------------------------------------------
+
+namespace {
+
+// Rows of the user written before the data server starts, through the merge host.
+void Seed(const std::string& kind, const std::string& lines) {
+    const std::string file = (vemo::test::Root() / ("seed-" + kind + ".jsonl")).string();
+    vemo::test::WriteFile(file, lines);
+    int status = -1;
+    std::string out = vemo::test::ProgramOutput("recordvault-merge", {"--user", Utf8(kUser), "--kind", kind, file}, &status);
+    ASSERT_EQ(status, 0) << kind << ": " << out;
+}
+
+std::string Row(const std::string& fields) { return "{" + fields + "}\n"; }
+
+// The API name of a request ("Vun/AddVun"), without the service prefix.
+std::string ApiName(const std::string& path) {
+    size_t at = path.find("/api/");
+    return at == std::string::npos ? path : path.substr(at + 5);
+}
+
+}  // namespace
+
+class SyncUpload : public SyncEngine {
+protected:
+    // One record per table and operation: "<table>-<op>" names it.
+    void SeedRecords() {
+        std::string units = Row("\"vun_id\":\"up-unit\",\"vun_name\":\"up\"");
+        std::string folders = Row("\"category_id\":\"up-links\",\"category_name\":\"links\",\"vun_id\":\"up-unit\","
+                                  "\"parent_id\":\"up-unit\"");
+        std::string literature, reading, links, notes, labels;
+        for (int op = 0; op < 4; ++op) {
+            const std::string k = std::to_string(op);
+            units += Row("\"vun_id\":\"up-vun-" + k + "\",\"vun_name\":\"unit " + k + "\"");
+            folders += Row("\"category_id\":\"up-fol-" + k + "\",\"category_name\":\"f" + k +
+                           "\",\"vun_id\":\"up-unit\",\"parent_id\":\"up-unit\"");
+            // As stored: a saved web page below the data folder, any other file by its name (reads
+            // give the full local path).
+            const char* paths[] = {"", "webpage\\\\x\\\\page.html", "a.pdf", ""};
+            literature += Row("\"literature_id\":\"up-lit-" + k + "\",\"title\":\"t" + k + "\",\"doi\":\"d" + k + "\",\"file_path\":\"" +
+                              paths[op] + "\"");
+            // (Records with a DOI: one read without would queue an upload of the DOI made for it.)
+            literature += Row("\"literature_id\":\"up-rdl-" + k + "\",\"title\":\"r" + k + "\",\"doi\":\"dr" + k + "\"");
+            literature += Row("\"literature_id\":\"up-lkl-" + k + "\",\"title\":\"k" + k + "\",\"doi\":\"dk" + k + "\"");
+            reading += Row("\"literature_id\":\"up-rdl-" + k + "\",\"remark\":\"up-rd-" + k + "\"");
+            reading += Row("\"literature_id\":\"up-lkl-" + k + "\"");
+            links += Row("\"category_litera_id\":\"up-cl-" + k + "\",\"category_id\":\"up-links\",\"vun_id\":\"up-unit\","
+                         "\"literature_id\":\"up-lkl-" + k + "\"");
+            notes += Row("\"note_id\":\"up-note-" + k + "\",\"vun_id\":\"up-unit\",\"title\":\"n" + k + "\"");
+            notes += Row("\"note_id\":\"up-lnote-" + k + "\",\"vun_id\":\"up-unit\",\"title\":\"l" + k + "\"");
+            labels += Row("\"label_text\":\"up-lab-" + k + "\",\"note_id\":\"up-lnote-" + k + "\",\"vun_id\":\"up-unit\"");
+        }
+        Seed("unit", units);
+        Seed("folder", folders);
+        Seed("literature", literature);
+        Seed("reading", reading);
+        Seed("link", links);
+        Seed("note", notes);
+        Seed("label", labels);
+    }
+    std::string TaskArgs(const std::wstring& table, const std::wstring& guid, int32_t op, const std::wstring& param = L"") {
+        return Args().Ws(kUser).Ws(table).Ws(guid).I32(op).Ws(param).Ws(L"up-unit").Bytes();
+    }
+    // The API names of the requests that carry `token`, in arrival order.
+    std::vector<std::string> RequestsOf(const std::string& token) {
+        std::vector<std::string> names;
+        for (const auto& r : api->ApiRequests())
+            if (r.target.find(token) != std::string::npos || r.body.find(token) != std::string::npos)
+                names.push_back(ApiName(r.path));
+        return names;
+    }
+};
+
+TEST_F(SyncUpload, EachTableAndOperationSendsItsRequest) {
+    SeedRecords();
+    UseDoubleHere();
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    ASSERT_EQ(SignIn(), 0);
+    using V = std::vector<std::string>;
+    struct Case {
+        const wchar_t* table;
+        const char* prefix;  // the record of operation k is prefix + k
+        V requests[4];
+        const wchar_t* param = L"";
+    } cases[] = {
+        // Tasks that send nothing go first, so the first batch settles them.
+        {L"litera_info", "up-lit-", {{}, {"Literature/UpdateLiterature"}, {"Literature/UpdateLiterature"},
+                                      {"Literature/UpdateLiterature"}}, L"up-fol-0"},
+        {L"litera_reader_info", "up-rd-", {{}, {"LiteraReader/UpdateLiteratureAppendix"},
+                                           {"LiteraReader/UpdateLiteratureAppendix"},
+                                           {"LiteraReader/UpdateLiteratureAppendix"}}},
+        {L"label_note", "up-lab-", {{"Note/UpdateLabel"}, {"Note/UpdateLabel"}, {"Note/UpdateLabel"}, {}}},
+        {L"vun_info", "up-vun-", {{"Vun/AddVun"}, {"Vun/UpdateVun"}, {"Vun/UpdateVun"}, {"Vun/UpdateVun"}}},
+        {L"category", "up-fol-", {{"Category/AddCategory"}, {"Category/UpdateCategory"}, {"Category/UpdateCategory"},
+                                   {"Category/UpdateCategory"}}},
+        {L"category_litera", "up-cl-", {{"Literature/AddLiteratureContext"}, {"CategoryLitera/UpdateCategoryLitera"},
+                                        {"CategoryLitera/UpdateCategoryLitera"},
+                                        {"CategoryLitera/UpdateCategoryLitera"}}},
+        {L"note_content", "up-note-", {{"Note/AddNote"}, {"Note/GetNoteById", "Note/UpdateNote"},
+                                       {"Note/GetNoteById", "Note/UpdateNote"}, {"Note/GetNoteById", "Note/UpdateNote"}}},
+    };
+    size_t expected = 0;
+    for (const Case& c : cases)
+        for (int op = 0; op < 4; ++op) {
+            std::string id = c.prefix + std::to_string(op);
+            std::wstring guid = vemo::text::Utf8ToWide(id), param = c.param;
+            // Reading states are named by their literature, labels by their note and text.
+            if (std::wstring(c.table) == L"litera_reader_info") guid = L"up-rdl-" + std::to_wstring(op);
+            if (std::wstring(c.table) == L"label_note") {
+                guid = L"up-lnote-" + std::to_wstring(op);
+                param = vemo::text::Utf8ToWide(id);
+            }
+            EXPECT_EQ(mainProgram->Call(10102, TaskArgs(c.table, guid, op, param)).result, 0);
+            expected += c.requests[op].size();
+        }
+    ASSERT_TRUE(cloudgate::test::Eventually(
+        [&] {
+            size_t n = 0;
+            for (const auto& r : api->ApiRequests()) n += ApiName(r.path).rfind("Adjunct", 0) == 0 ? 0 : 1;
+            return n >= expected && !mainProgram->Notices().empty() && mainProgram->Notices().back().id == 10200;
+        },
+        120s))
+        << api->ApiRequests().size() << " requests of " << expected;
+    for (const Case& c : cases)
+        for (int op = 0; op < 4; ++op) {
+            std::string id = c.prefix + std::to_string(op);
+            EXPECT_EQ(RequestsOf(id), c.requests[op]) << Utf8(c.table) << " operation " << op;
+        }
+    // The paths go out as the web keeps them, not as the full local paths the reads give.
+    for (const auto& r : api->ApiRequests()) {
+        if (r.body.find("up-lit-1") != std::string::npos)
+            EXPECT_NE(r.body.find("\"webpage\\\\x\\\\page.html\""), std::string::npos) << r.body;
+        if (r.body.find("up-lit-2") != std::string::npos)
+            EXPECT_NE(r.body.find("\"a.pdf\""), std::string::npos) << r.body;
+    }
+    ASSERT_EQ(StopServer(), 143);
+    // Every record task is settled; the file tasks of the literature with files and of the
+    // notes sent wait for the file upload.
+    EXPECT_EQ(Query("select table_name, guid from task where table_name <> 'adjunct_info' or status = 1"),
+              std::vector<std::string>{});
+    EXPECT_EQ(Query("select guid, param from task where table_name = 'adjunct_info' order by guid"),
+              (std::vector<std::string>{"row|up-lit-1|webpage", "row|up-lit-2|literature", "row|up-note-0|note",
+                                        "row|up-note-1|note"}));
+}
+
+TEST_F(SyncUpload, WebCodesAndANewerWebNoteSettleTheirTasks) {
+    Seed("unit", Row("\"vun_id\":\"up-unit\",\"vun_name\":\"up\"") + Row("\"vun_id\":\"up-v200\",\"vun_name\":\"v\""));
+    Seed("folder", Row("\"category_id\":\"up-f\",\"category_name\":\"f\",\"vun_id\":\"up-unit\",\"parent_id\":\"up-unit\"") +
+                       Row("\"category_id\":\"up-f100\",\"category_name\":\"g\",\"vun_id\":\"up-unit\",\"parent_id\":\"up-unit\""));
+    Seed("literature", Row("\"literature_id\":\"up-l200\",\"title\":\"t\",\"doi\":\"d\"") +
+                           Row("\"literature_id\":\"up-l200b\",\"title\":\"u\",\"doi\":\"e\""));
+    Seed("reading", Row("\"literature_id\":\"up-l200\"") + Row("\"literature_id\":\"up-l200b\""));
+    Seed("link", Row("\"category_litera_id\":\"up-cl200\",\"category_id\":\"up-f\",\"vun_id\":\"up-unit\","
+                     "\"literature_id\":\"up-l200\""));
+    Seed("note", Row("\"note_id\":\"up-conf\",\"vun_id\":\"up-unit\",\"title\":\"first\""));
+    UseDoubleHere();
+    api->SetWebCode("/api/Literature/UpdateLiterature", 200);
+    api->SetWebCode("/api/Vun/UpdateVun", 200);
+    api->SetWebCode("/api/Category/UpdateCategory", 100);
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    ASSERT_EQ(SignIn(), 0);
+
+    // 200 to a literature update adds it through its live link in the task's folder (none for
+    // a literature without one); 200 to a unit update adds the unit; 100 counts as done.
+    EXPECT_EQ(mainProgram->Call(10102, TaskArgs(L"litera_info", L"up-l200", 1, L"up-f")).result, 0);
+    EXPECT_EQ(mainProgram->Call(10102, TaskArgs(L"litera_info", L"up-l200b", 1, L"up-f")).result, 0);
+    EXPECT_EQ(mainProgram->Call(10102, TaskArgs(L"vun_info", L"up-v200", 1)).result, 0);
+    EXPECT_EQ(mainProgram->Call(10102, TaskArgs(L"category", L"up-f100", 1)).result, 0);
+    EXPECT_EQ(mainProgram->Call(10102, TaskArgs(L"note_content", L"up-conf", 0)).result, 0);
+    ASSERT_TRUE(cloudgate::test::Eventually(
+        [&] {
+            return RequestsOf("up-cl200").size() == 1 && RequestsOf("up-v200").size() == 2 &&
+                   api->Count(Utf8(kUser), "note") == 1;
+        },
+        120s));
+    EXPECT_EQ(RequestsOf("up-cl200"), std::vector<std::string>{"Literature/AddLiteratureContext"});
+    EXPECT_EQ(RequestsOf("up-v200"), (std::vector<std::string>{"Vun/UpdateVun", "Vun/AddVun"}));
+    EXPECT_EQ(RequestsOf("up-l200b"), std::vector<std::string>{"Literature/UpdateLiterature"});
+
+    // The note is edited on the web later, and here as well: the upload of the local edit
+    // finds the newer web copy, keeps the local one aside and tells the main program.
+    api->ShiftClock(120);  // (within the window the signatures are checked in)
+    ASSERT_TRUE(api->ChangeRecord(Utf8(kUser), "note", "up-conf", {{"Title", "from the web"}}));
+    SNoteInfo edit;
+    edit.nMask = 0x10 | 0x20;  // title and content
+    edit.sNoteGuid = L"up-conf";
+    edit.sVunGuid = L"up-unit";
+    edit.sUserId = kUser;
+    edit.sTitle = L"edited here";
+    edit.sHtmlContent = L"edited here";
+    ASSERT_EQ(mainProgram->Call(10061, Args().Rec(edit).Ws(L"up-unit").Ws(kUser).I32(1).Bytes()).result, 0);
+    EXPECT_EQ(mainProgram->Call(10102, TaskArgs(L"note_content", L"up-conf", 1)).result, 0);
+    ASSERT_TRUE(mainProgram->WaitCount(10197, 1));
+    SNoteInfo kept;
+    for (const SFrame& f : mainProgram->Notices())
+        if (f.id == 10197) {
+            EXPECT_EQ(FirstWord(f.body), 32);
+            CMsgBuffer b;
+            b.WriteBytes(f.body.data() + 4, static_cast<DWORD>(f.body.size() - 4));
+            b.SetCursor(0);
+            ReadRecord(b, kept);
+        }
+    EXPECT_EQ(kept.sTitle, L"edited here");
+    ASSERT_TRUE(cloudgate::test::Eventually(
+        [&] { return !mainProgram->Notices().empty() && mainProgram->Notices().back().id == 10200; }, 60s));
+    EXPECT_EQ(RequestsOf("up-conf"), (std::vector<std::string>{"Note/AddNote", "Note/GetNoteById"}));
+    ASSERT_EQ(StopServer(), 143);
+    // (The file task of the note added waits for the file upload.)
+    EXPECT_EQ(Query("select table_name, guid from task"), std::vector<std::string>{"row|adjunct_info|up-conf"});
+    EXPECT_EQ(Query("select title from note_conflicts where note_id = 'up-conf'"), std::vector<std::string>{"row|edited here"});
+    EXPECT_EQ(Query("select title, is_modify from note_content where note_id = 'up-conf'"),
+              std::vector<std::string>{"row|from the web|0"});
+}

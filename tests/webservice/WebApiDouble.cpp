@@ -744,7 +744,12 @@ HttpResponse WebApiDouble::Dispatch(const std::string& path, const HttpRequest& 
             return Str(r, "KnowledgeId") == kid && Str(r, "ServerModifyTime") >= time;
         }));
     }
-    if (path == "/api/Note/GetNoteById") return single("Note", "NoteId", q("noteId"));
+    if (path == "/api/Note/GetNoteById") {
+        // A note the service does not have comes back empty (no NoteId), not as an error.
+        for (const auto& r : store.Of("Note"))
+            if (Str(r, "NoteId") == q("noteId")) return JsonAnswer(Typed(r));
+        return JsonAnswer(J(Json::objectValue));
+    }
     // ---- labels ----
     if (path == "/api/Note/AddLabel" || path == "/api/Note/UpdateLabel") return JsonAnswer(put("Label", body, ""));
     if (path == "/api/Note/AddMultiLabel" || path == "/api/Note/UpdateMultiLabel") return putMany("Label", "");

@@ -166,6 +166,14 @@ void MsgSyncHelper::SendNoticeSyncFailed(int code, const std::wstring& text) {
     SendToMainProgram(std::move(notice));
 }
 
+void MsgSyncHelper::SendNoteConflictNotice(const std::shared_ptr<SNoteInfo>& note) {
+    if (!note) return;
+    auto notice = SyncNotice(kNoticeNoteConflict);
+    notice->WriteInt32(32);
+    WriteRecord(*notice, *note);
+    SendToMainProgram(std::move(notice));
+}
+
 // ---- requests ----------------------------------------------------------------------------
 
 int MsgSyncHelper::AddWebSyncTaskMsg(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast) {

@@ -73,6 +73,8 @@ inline constexpr int kNoticeSyncPassDone = 10224;
 inline constexpr int kNoticeSyncOffLine = 10198;
 inline constexpr int kNoticeSyncFailed = 10201;
 inline constexpr int kNoticeStorageFull = 10210;
+// A local note kept as a conflict with the web copy.
+inline constexpr int kNoticeNoteConflict = 10197;
 
 // Results of the sync requests: the side concerned is suspended; the requester is not the sync
 // user (10108).
@@ -364,6 +366,8 @@ public:
     static void SendNoticeOffLine(int side);
     static void SendNoticeStorageFull(int total, int used);
     static void SendNoticeSyncFailed(int code, const std::wstring& text);
+    // 10197 with a local note kept as a conflict (int32 32, the note).
+    static void SendNoteConflictNotice(const std::shared_ptr<SNoteInfo>& note);
     // The login time stored beside the sync user.
     static std::wstring GetSyncLoginTime();
     // Whether the sync works for this user at all (not empty, not a local account).

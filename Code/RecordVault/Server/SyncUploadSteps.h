@@ -9,9 +9,9 @@
 // task counts as done, 200 it is done and an add task is queued for the record, any other the
 // task failed (WebSyncUpload::OnTaskFailed; 302 takes the upload side off line).
 //
-// Built here: units ("vun_info") and folders ("category"). A task of another known table whose
-// step is not built yet is marked failed (and retried at the next sign-in), never dropped; a
-// task of an unknown table name is finished without a call.
+// Built here: every record table. A task of a known table whose step is not built yet (the
+// attachment files, "adjunct_info") is marked failed (and retried at the next sign-in), never
+// dropped; a task of an unknown table name is finished without a call.
 
 #include <memory>
 #include <string>
@@ -35,3 +35,13 @@ void SettleUploadTask(WebSyncUpload& side, const std::shared_ptr<TaskUpload>& ta
 // The steps (the task's user, guid and operation say what to send).
 int DoVunTask(TaskUpload& task);
 int DoCategoryTask(TaskUpload& task);
+// Literature is sent with its file path as the web keeps it (a saved web page from "webpage"
+// on, any other file by its name); a literature with a local file queues its file task.
+int DoLiteratureTask(TaskUpload& task);
+// A new literature goes to the web with its reading state and this link.
+int DoCategoryLiteraTask(TaskUpload& task);
+int DoLiteraReaderInfoTask(TaskUpload& task);
+// A change of a note is sent only when the web copy is not newer: a newer one is merged, and a
+// local change it overrides is kept as a conflict and shown to the main program (10197).
+int DoNoteTask(TaskUpload& task);
+int DoNoteLabelTask(TaskUpload& task);
