@@ -5,7 +5,6 @@
 // The server runs under a temporary VEMO_ROOT with a port offset of its own.
 
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,8 +16,7 @@
 #include "Code/CiteForge/Transfer/ReferenceExport.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "bench/StartupToStderr.h"
-#include "tests/harness/FastMyIni.h"
-#include "tests/harness/RecordVaultProcess.h"
+#include "tests/harness/VaultWithSwitchboard.h"
 
 using namespace recordvault_test;
 
@@ -81,32 +79,23 @@ int main(int argc, char** argv) {
     if (!mkdtemp(root)) return 1;
     setenv("VEMO_ROOT", root, 1);
     if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
-    WriteFastMyIni(root);
     int rc = 0;
     {
-        CloudGateStandIn cloudGate;
-        ChildProcess server;
-        const std::string output = std::string(root) + "/server-output.txt";
         StartupToStderr startup;
-        if (!server.Start(Program("RecordVault"), {}, output) ||
-            !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server)) {
-            std::fprintf(stderr, "the data server did not start (see %s)\n", output.c_str());
+        VaultWithSwitchboard vault;
+        std::string why;
+        if (!vault.Start(root, &why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            rc = 1;
+        } else if (!Prepare(vault.sb())) {
+            std::fprintf(stderr, "the records could not be stored\n");
             rc = 1;
         } else {
-            ISwitchboard::Initialize(-1);
-            if (!Prepare(ISwitchboard::Instance())) {
-                std::fprintf(stderr, "the records could not be stored\n");
-                rc = 1;
-            } else {
-                startup.End();
-                benchmark::Initialize(&argc, argv);
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-            }
-            ISwitchboard::Uninitialize();
+            startup.End();
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
         }
-        server.Signal(SIGTERM);
-        if (server.Wait(kDeadline) == -1) server.Kill();
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -6,7 +6,6 @@
 // The server runs under a temporary VEMO_ROOT with a port offset of its own.
 
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,8 +18,7 @@
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "bench/StartupToStderr.h"
-#include "tests/harness/FastMyIni.h"
-#include "tests/harness/RecordVaultProcess.h"
+#include "tests/harness/VaultWithSwitchboard.h"
 
 using namespace recordvault_test;
 
@@ -85,35 +83,26 @@ int main(int argc, char** argv) {
     g_root = root;
     setenv("VEMO_ROOT", root, 1);
     if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
-    WriteFastMyIni(root);
     int rc = 0;
     {
-        CloudGateStandIn cloudGate;
-        ChildProcess server;
-        const std::string output = std::string(root) + "/server-output.txt";
         StartupToStderr startup;
-        if (!server.Start(Program("RecordVault"), {}, output) ||
-            !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server)) {
-            std::fprintf(stderr, "the data server did not start (see %s)\n", output.c_str());
+        VaultWithSwitchboard vault;
+        std::string why;
+        auto unit = std::make_shared<SVunInfo>();
+        unit->sVunName = L"导入";
+        if (!vault.Start(root, &why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            rc = 1;
+        } else if (vault.sb().AddVun(unit, kUser, 0, 1) != 0) {
+            std::fprintf(stderr, "no learning unit\n");
             rc = 1;
         } else {
-            ISwitchboard::Initialize(-1);
-            auto unit = std::make_shared<SVunInfo>();
-            unit->sVunName = L"导入";
-            if (ISwitchboard::Instance().AddVun(unit, kUser, 0, 1) != 0) {
-                std::fprintf(stderr, "no learning unit\n");
-                rc = 1;
-            } else {
-                g_unit = unit->sVunGuid;
-                startup.End();
-                benchmark::Initialize(&argc, argv);
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-            }
-            ISwitchboard::Uninitialize();
+            g_unit = unit->sVunGuid;
+            startup.End();
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
         }
-        server.Signal(SIGTERM);
-        if (server.Wait(kDeadline) == -1) server.Kill();
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

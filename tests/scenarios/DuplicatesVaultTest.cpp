@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <iostream>
 #include <map>
 #include <set>
 
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
-#include "tests/harness/FastMyIni.h"
-#include "tests/harness/RecordVaultProcess.h"
+#include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
 
 namespace rv = recordvault_test;
@@ -25,22 +23,16 @@ std::string T(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 class DuplicatesVaultTest : public ::testing::Test {
 protected:
-    static std::string Root() { return vemo::test::Root().string(); }
-
     void SetUp() override {
-        rv::WriteFastMyIni(Root());
-        ASSERT_TRUE(vault.Start(rv::Program("RecordVault"), {}, Root() + "/vault-output.txt"));
-        ASSERT_TRUE(rv::WaitForMutex(L"Global\\DataSrvDBStart", rv::kStartDeadline, &vault))
-            << "the data server did not start";
-        ISwitchboard::Initialize(-1);
-        sb = &ISwitchboard::Instance();
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        sb = vault.get();
     }
 
     void TearDown() override {
-        if (sb) ISwitchboard::Uninitialize();
-        vault.Signal(SIGTERM);
-        if (vault.Wait(rv::kDeadline) == -1) vault.Kill();
-        if (HasFailure()) std::cerr << vemo::test::ReadFile(Root() + "/vault-output.txt");
+        sb = nullptr;
+        vault.Stop();
+        if (HasFailure()) std::cerr << vemo::test::ReadFile(vault.OutputFile());
     }
 
     std::wstring AddUnit(const std::wstring& name) {
@@ -79,8 +71,7 @@ protected:
         return out;
     }
 
-    rv::CloudGateStandIn cloudGate;
-    rv::ChildProcess vault;
+    rv::VaultWithSwitchboard vault;
     ISwitchboard* sb = nullptr;
     int m_doi = 0;
 };

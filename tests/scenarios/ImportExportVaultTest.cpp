@@ -25,8 +25,8 @@
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
-#include "tests/harness/FastMyIni.h"
 #include "tests/harness/RecordVaultProcess.h"
+#include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
 
 namespace rv = recordvault_test;
@@ -93,19 +93,15 @@ protected:
     void SetUp() override {
         // The machine's ANSI code page is GBK here, as on the systems these files come from.
         setenv("VEMO_ANSI_CODEPAGE", "936", 1);
-        rv::WriteFastMyIni(Root());
-        ASSERT_TRUE(vault.Start(rv::Program("RecordVault"), {}, Root() + "/vault-output.txt"));
-        ASSERT_TRUE(rv::WaitForMutex(L"Global\\DataSrvDBStart", rv::kStartDeadline, &vault))
-            << "the data server did not start";
-        ISwitchboard::Initialize(-1);
-        sb = &ISwitchboard::Instance();
+        std::string why;
+        ASSERT_TRUE(running.Start(Root(), &why)) << why;
+        sb = running.get();
     }
 
     void TearDown() override {
-        if (sb) ISwitchboard::Uninitialize();
-        vault.Signal(SIGTERM);
-        if (vault.Wait(rv::kDeadline) == -1) vault.Kill();
-        if (HasFailure()) std::cerr << vemo::test::ReadFile(Root() + "/vault-output.txt");
+        sb = nullptr;
+        running.Stop();
+        if (HasFailure()) std::cerr << vemo::test::ReadFile(running.OutputFile());
     }
 
     std::wstring AddUnit(const std::wstring& name) {
@@ -143,8 +139,7 @@ protected:
         return ParseImported(run.out);
     }
 
-    rv::CloudGateStandIn cloudGate;
-    rv::ChildProcess vault;
+    rv::VaultWithSwitchboard running;
     ISwitchboard* sb = nullptr;
 };
 
@@ -397,7 +392,7 @@ TEST_F(ImportExportVaultTest, AServerThatStopsEndsTheImportWithTrueCounts) {
     }));
     HANDLE ready = CreateMutexW(nullptr, FALSE, L"Global\\DataSrvDBStart");
     ASSERT_NE(ready, nullptr);
-    vault.Kill();
+    running.server().Kill();
     EXPECT_EQ(import.Wait(rv::kDeadline), 2);
     const std::string text = vemo::test::ReadFile(output);
     SImported got = ParseImported(text);
