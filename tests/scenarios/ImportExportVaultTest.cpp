@@ -287,6 +287,17 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     ASSERT_EQ(sb->GetAllVun(after, kUser, -1), 0);
     EXPECT_EQ(after.size(), before.size());
 
+    // Some entries cannot be read (no title): the others are imported, the preview line
+    // counts both.
+    const fs::path partly = tmp.path() / "partly.ris";
+    vemo::test::WriteFile(partly, RisRecords(2, 500) + "TY  - JOUR\nAU  - Nameless, N\nER  - \n");
+    got = Import(partly, {"--folder", T(folder)}, vun, &out, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind("预览结果：成功2条，失败1条。（提示：若导入出现乱码，则尝试更改文件编码）\n", 0), 0u) << out;
+    EXPECT_EQ(got.ok, 2);
+    EXPECT_EQ(got.bad, 0);
+    EXPECT_EQ(Folder(vun, folder).size(), 3u);
+
     // A folder that is not there (or went away) stores nothing and says so.
     const fs::path file = tmp.path() / "three.ris";
     vemo::test::WriteFile(file, RisRecords(3));
@@ -296,7 +307,32 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     ASSERT_EQ(sb->DeleteCategory(doomed, vun, vun, kUser, 0), 0);
     Import(file, {"--folder", T(doomed)}, vun, &out, &status);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(Folder(vun, folder).size(), 1u);
+    EXPECT_EQ(Folder(vun, folder).size(), 3u);
+
+    // The worker itself, for a folder gone under it: every record fails, no download is
+    // queued, and the window would end with 2 (nothing stored) without a box.
+    SReferenceReadResult three;
+    ReadReferenceFile(file.wstring(), 65001, eRefFormatRis, three);
+    ASSERT_EQ(three.vecLiterature.size(), 3u);
+    citeforge::CProgressTask task(*sb, kUser);
+    task.SetTask(vun, doomed, citeforge::eProgressImportDownload, L"", L"", L"导入题录", three.vecLiterature);
+    task.SetPace(std::chrono::milliseconds(0));
+    int queued = 0;
+    task.SetDownloadQueue([&](const std::wstring&, const std::wstring&, const std::set<std::wstring>&) { return ++queued, 0; });
+    struct SSink : citeforge::IProgressSink {
+        std::vector<uintptr_t> codes;
+        void PostProgressResult(uintptr_t code, intptr_t) override { codes.push_back(code); }
+    } sink;
+    task.WordProc(sink);
+    EXPECT_EQ(sink.codes, (std::vector<uintptr_t>{4, 1}));
+    EXPECT_EQ(task.Succeeded(), 0);
+    EXPECT_EQ(task.Failed(), 3);
+    EXPECT_EQ(task.LostCode(), SWB_ERR_FOLDER_NOT_EXIST);
+    EXPECT_EQ(queued, 0);
+    const citeforge::SProgressOutcome outcome = task.OnProgressResult(4, 0);
+    EXPECT_EQ(outcome.endCode, 2);
+    EXPECT_TRUE(outcome.text.empty());
+    EXPECT_EQ(task.Percent(), 100.0);
 }
 
 LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }

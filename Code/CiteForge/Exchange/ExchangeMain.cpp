@@ -30,7 +30,8 @@
 // not text) and stores its records one by one into the folder of the running data server
 // (a new unit or folder is made first when asked), pausing --pace-ms milliseconds (10) after
 // each; --download then hands the stored records to the download service. It prints the
-// result message and "imported <ok> failed <bad> unit <GUID> folder <GUID>"; a record the
+// preview line (records read, entries that could not be read), the result message and
+// "imported <ok> failed <bad> unit <GUID> folder <GUID>"; a record the
 // folder holds already counts as imported. A data server or folder that went away during
 // the import ends it: the records not stored count as failed, exit status 2.
 //
@@ -597,6 +598,11 @@ int Import(const SArgs& a) {
         std::printf("%s\n", Narrow(L"没有找到匹配的记录，请确认您选择了正确的过滤器").c_str());
         return 0;
     }
+    // What the preview shows: the records read and the entries that could not be read.
+    std::printf("%s\n", Narrow(L"预览结果：成功" + std::to_wstring(read.vecLiterature.size()) + L"条，失败" +
+                                std::to_wstring(read.nFailed) + L"条。（提示：若导入出现乱码，则尝试更改文件编码）")
+                             .c_str());
+    std::fflush(stdout);
     SImportRun run = RunImport(a, read.vecLiterature);
     std::fwrite(run.printed.data(), 1, run.printed.size(), stdout);
     std::fflush(stdout);
