@@ -31,3 +31,7 @@
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/System/GlobalMemory.h"
 #include "Platform/Com/Stream.h"
+#include "Platform/Com/Bstr.h"
+#include "Platform/Controls/RichEdit.h"
+#include "Platform/Controls/TextServ.h"
+#include "Platform/Controls/Clipboard.h"
