@@ -81,6 +81,8 @@ namespace vemo::platform::window {
 
 const char* DisplayBackend() { return vemo::platform::window::detail::TheDisplay().Name(); }
 
+void FlushDisplay() { vemo::platform::window::detail::TheDisplay().Flush(); }
+
 bool EmbedForeign(HWND hWnd, void* handle) {
     using namespace vemo::platform::window::detail;
     {

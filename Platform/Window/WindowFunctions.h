@@ -264,6 +264,9 @@ bool EmbedForeign(HWND hWnd, void* handle);
 // The display back end of this process: "headless" or "gtk" (chosen before the first window:
 // VEMO_HEADLESS=1 or no DISPLAY gives headless).
 const char* DisplayBackend();
+// Returns once what was presented (EndPaint, ReleaseDC) has been drawn on the screen and the
+// display server has it (at most 5 s); at once headless. For snapshots and measurements.
+void FlushDisplay();
 
 // Answers MessageBoxW. The default appends one line to VEMO_ROOT/messagebox.log (UTF-8, tab
 // separated: local time, process id, caption, text, type in hex, answer; tabs, line breaks
