@@ -17,6 +17,7 @@
 #include "tests/harness/RecordVaultProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "tests/harness/VaultSeed.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
@@ -92,27 +93,18 @@ protected:
     }
 
     std::wstring AddUnit() {
-        auto v = std::make_shared<SVunInfo>();
         static int n = 0;
-        v->sVunName = L"推送" + std::to_wstring(++n);
-        EXPECT_EQ(sb->AddVun(v, kUser, 0, 1), 0);
-        return v->sVunGuid;
+        return recordvault_test::SeedUnit(*sb, kUser, L"推送" + std::to_wstring(++n));
     }
     std::wstring AddFolder(const std::wstring& vun, const std::wstring& name) {
-        auto f = std::make_shared<SLiteratureFolder>();
-        f->sCategoryName = name;
-        f->sParentGuid = vun;
-        f->sVunGuid = vun;
-        EXPECT_EQ(sb->AddCategory(f, vun, kUser, 1), 0);
-        return f->sCategoryGuid;
+        return recordvault_test::SeedFolder(*sb, kUser, vun, vun, name);
     }
     std::wstring AddRecord(const std::wstring& vun, const std::wstring& folder, const std::wstring& title,
                            const std::wstring& link) {
         auto l = std::make_shared<SLiteratureInfo>();
         l->sTitle = title;
         l->sLink = link;
-        EXPECT_EQ(sb->AddLiterature(l, vun, kUser, folder, 0, 1), 0);
-        return l->sLiterGuid;
+        return recordvault_test::SeedRecord(*sb, kUser, vun, folder, l);
     }
     RecordList<SPushLiterature> Stored(const std::wstring& vun, int type, const std::wstring& literature) {
         RecordList<SPushLiterature> items;

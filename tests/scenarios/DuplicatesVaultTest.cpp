@@ -11,6 +11,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/harness/VaultSeed.h"
 #include "tests/support/TestSupport.h"
 
 namespace rv = recordvault_test;
@@ -35,19 +36,9 @@ protected:
         if (HasFailure()) std::cerr << vemo::test::ReadFile(vault.OutputFile());
     }
 
-    std::wstring AddUnit(const std::wstring& name) {
-        auto v = std::make_shared<SVunInfo>();
-        v->sVunName = name;
-        EXPECT_EQ(sb->AddVun(v, kUser, 0, 1), 0);
-        return v->sVunGuid;
-    }
+    std::wstring AddUnit(const std::wstring& name) { return recordvault_test::SeedUnit(*sb, kUser, name); }
     std::wstring AddFolder(const std::wstring& vun, const std::wstring& name) {
-        auto f = std::make_shared<SLiteratureFolder>();
-        f->sCategoryName = name;
-        f->sParentGuid = vun;
-        f->sVunGuid = vun;
-        EXPECT_EQ(sb->AddCategory(f, vun, kUser, 1), 0);
-        return f->sCategoryGuid;
+        return recordvault_test::SeedFolder(*sb, kUser, vun, vun, name);
     }
     // A record of its own (its own DOI, so that the server does not take it for a stored one).
     std::string AddRecord(const std::wstring& vun, const std::wstring& folder, const std::wstring& title,
@@ -58,8 +49,8 @@ protected:
         l->sYear = L"2001";
         l->sStyle = L"5";
         l->sDOI = L"10.1000/" + std::to_wstring(++m_doi);
-        EXPECT_EQ(sb->AddLiterature(l, vun, kUser, folder, 0, 1), 0) << T(title);
-        return T(l->sLiterGuid);
+        SCOPED_TRACE(T(title));
+        return T(recordvault_test::SeedRecord(*sb, kUser, vun, folder, l));
     }
 
     std::string Duplicates(const std::vector<std::string>& options, int* status = nullptr) {

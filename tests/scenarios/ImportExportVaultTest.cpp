@@ -27,6 +27,7 @@
 #include "Platform/Window/Window.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/harness/VaultSeed.h"
 #include "tests/support/TestSupport.h"
 
 namespace rv = recordvault_test;
@@ -104,19 +105,9 @@ protected:
         if (HasFailure()) std::cerr << vemo::test::ReadFile(running.OutputFile());
     }
 
-    std::wstring AddUnit(const std::wstring& name) {
-        auto v = std::make_shared<SVunInfo>();
-        v->sVunName = name;
-        EXPECT_EQ(sb->AddVun(v, kUser, 0, 1), 0);
-        return v->sVunGuid;
-    }
+    std::wstring AddUnit(const std::wstring& name) { return recordvault_test::SeedUnit(*sb, kUser, name); }
     std::wstring AddFolder(const std::wstring& vun, const std::wstring& parent, const std::wstring& name) {
-        auto f = std::make_shared<SLiteratureFolder>();
-        f->sCategoryName = name;
-        f->sParentGuid = parent;
-        f->sVunGuid = vun;
-        EXPECT_EQ(sb->AddCategory(f, vun, kUser, 1), 0);
-        return f->sCategoryGuid;
+        return recordvault_test::SeedFolder(*sb, kUser, vun, parent, name);
     }
     RecordList<SLiteratureInfo> Folder(const std::wstring& vun, const std::wstring& folder) {
         RecordList<SLiteratureInfo> records;
@@ -457,8 +448,8 @@ std::wstring AddRecord(ISwitchboard& sb, const std::wstring& vun, const std::wst
     l->sVolume = L"3";
     l->sPage = L"10-20";
     l->sDOI = L"10.2000/" + std::to_wstring(++doi);
-    EXPECT_EQ(sb.AddLiterature(l, vun, kUser, folder, 0, 1), 0) << T(title);
-    return l->sLiterGuid;
+    SCOPED_TRACE(T(title));
+    return recordvault_test::SeedRecord(sb, kUser, vun, folder, l);
 }
 
 std::vector<std::wstring> Titles(const SReferenceReadResult& r) {

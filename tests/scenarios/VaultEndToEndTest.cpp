@@ -16,6 +16,7 @@
 #include "tests/harness/FastMyIni.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "tests/harness/VaultSeed.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
@@ -106,19 +107,11 @@ protected:
     }
 
     std::wstring AddUnit(const std::wstring& name, int noticeValue = 0) {
-        auto v = std::make_shared<SVunInfo>();
-        v->sVunName = name;
-        EXPECT_EQ(sb->AddVun(v, kUser, noticeValue, 1), 0);
-        return v->sVunGuid;
+        return recordvault_test::SeedUnit(*sb, kUser, name, noticeValue);
     }
 
     std::wstring AddFolder(const std::wstring& vun, const std::wstring& parent, const std::wstring& name) {
-        auto f = std::make_shared<SLiteratureFolder>();
-        f->sCategoryName = name;
-        f->sParentGuid = parent;
-        f->sVunGuid = vun;
-        EXPECT_EQ(sb->AddCategory(f, vun, kUser, 1), 0);
-        return f->sCategoryGuid;
+        return recordvault_test::SeedFolder(*sb, kUser, vun, parent, name);
     }
 
     std::vector<std::wstring> UnitNames() {
