@@ -172,6 +172,9 @@ BOOL ImmGetCompositionWindow(HIMC hIMC, LPCOMPOSITIONFORM lpCompForm);
 HACCEL CreateAcceleratorTableW(LPACCEL paccel, int cAccel);
 BOOL DestroyAcceleratorTable(HACCEL hAccel);
 int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+// The accelerator table `name` of a module's resources (RT_ACCELERATOR), as a new table of
+// CreateAcceleratorTableW (destroying it is allowed, not needed). NULL when there is none.
+HACCEL LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName);
 // The dialog manager's keys for hDlg and its children: Tab / Shift+Tab through WS_TABSTOP
 // children, Enter the default button (IDOK), Esc IDCANCEL. TRUE when the message was taken.
 BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);

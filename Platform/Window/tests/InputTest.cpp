@@ -8,6 +8,7 @@
 #include <atomic>
 #include <vector>
 
+#include "Platform/System/SysInfo.h"
 #include "Platform/Window/InputInjection.h"
 #include "Platform/Window/Window.h"
 #include "tests/support/TestSupport.h"
@@ -275,8 +276,10 @@ TEST_F(InputTest, KeysCharactersInputMethodAndAccelerators) {
                          {WM_IME_CHAR, 0x20000}, {WM_CHAR, 0x20000}}));
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
 
-    ACCEL accel{FVIRTKEY | FCONTROL, 'A', 4001};
-    HACCEL table = CreateAcceleratorTableW(&accel, 1);
+    // The program's accelerator table 128 holds Ctrl+A for 4001 (tests/accelerators.vrc).
+    EXPECT_EQ(LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(129)), nullptr);
+    HACCEL table = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
+    ASSERT_NE(table, nullptr);
     g_seen.clear();
     vw::InjectKey(VK_CONTROL, true);
     vw::InjectKey('A', true);
