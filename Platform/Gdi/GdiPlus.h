@@ -1,17 +1,22 @@
 #pragma once
 // The GDI+ subset of image decoding and drawing: start-up tokens, images loaded from streams
-// (GIF: every frame composed into a full 32-bit picture, the frame-delay property), and
-// Graphics over a device context that draws them.
+// and files (GIF: every frame composed into a full 32-bit picture, the frame-delay property),
+// bitmaps with pixel access, and Graphics over a device context or a picture that draws
+// images, rectangles and paths (lines, arcs, Bézier curves) with solid brushes and pens.
 //
 // Images are decoded while they are constructed; the stream is read to its end then and not
 // kept. An image is used by one thread at a time, as in GDI+.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "Platform/Base/WinTypes.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Com/Stream.h"
+
+struct HICON__;
 
 // Frame dimensions of multi-frame images.
 extern const GUID FrameDimensionTime;
@@ -103,6 +108,173 @@ typedef INT PixelFormat;
 #define PixelFormat32bppARGB (10 | (32 << 8) | PixelFormatAlpha | PixelFormatGDI | PixelFormatCanonical)
 #define PixelFormat32bppPARGB (11 | (32 << 8) | PixelFormatAlpha | PixelFormatPAlpha | PixelFormatGDI)
 
+typedef float REAL;
+typedef DWORD ARGB;
+
+enum Unit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2, UnitPoint = 3, UnitInch = 4, UnitDocument = 5, UnitMillimeter = 6 };
+enum SmoothingMode {
+    SmoothingModeInvalid = -1,
+    SmoothingModeDefault = 0,
+    SmoothingModeHighSpeed = 1,
+    SmoothingModeHighQuality = 2,
+    SmoothingModeNone = 3,
+    SmoothingModeAntiAlias = 4,
+    SmoothingModeAntiAlias8x8 = 5
+};
+enum InterpolationMode {
+    InterpolationModeInvalid = -1,
+    InterpolationModeDefault = 0,
+    InterpolationModeLowQuality = 1,
+    InterpolationModeHighQuality = 2,
+    InterpolationModeBilinear = 3,
+    InterpolationModeBicubic = 4,
+    InterpolationModeNearestNeighbor = 5,
+    InterpolationModeHighQualityBilinear = 6,
+    InterpolationModeHighQualityBicubic = 7
+};
+enum CombineMode { CombineModeReplace = 0, CombineModeIntersect = 1 };
+enum FillMode { FillModeAlternate = 0, FillModeWinding = 1 };
+enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
+
+// A colour as 0xAARRGGBB.
+class Color {
+public:
+    Color() : m_argb(0xFF000000) {}
+    Color(BYTE r, BYTE g, BYTE b) : m_argb(MakeARGB(255, r, g, b)) {}
+    Color(BYTE a, BYTE r, BYTE g, BYTE b) : m_argb(MakeARGB(a, r, g, b)) {}
+    Color(ARGB argb) : m_argb(argb) {}
+    BYTE GetA() const { return static_cast<BYTE>(m_argb >> 24); }
+    BYTE GetR() const { return static_cast<BYTE>(m_argb >> 16); }
+    BYTE GetG() const { return static_cast<BYTE>(m_argb >> 8); }
+    BYTE GetB() const { return static_cast<BYTE>(m_argb); }
+    BYTE GetAlpha() const { return GetA(); }
+    BYTE GetRed() const { return GetR(); }
+    BYTE GetGreen() const { return GetG(); }
+    BYTE GetBlue() const { return GetB(); }
+    ARGB GetValue() const { return m_argb; }
+    void SetValue(ARGB argb) { m_argb = argb; }
+    void SetFromCOLORREF(COLORREF c) { m_argb = MakeARGB(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
+    COLORREF ToCOLORREF() const { return RGB(GetR(), GetG(), GetB()); }
+    static ARGB MakeARGB(BYTE a, BYTE r, BYTE g, BYTE b) {
+        return (ARGB{a} << 24) | (ARGB{r} << 16) | (ARGB{g} << 8) | ARGB{b};
+    }
+
+private:
+    ARGB m_argb;
+};
+
+struct Point {
+    INT X = 0, Y = 0;
+    Point() = default;
+    Point(INT x, INT y) : X(x), Y(y) {}
+};
+struct PointF {
+    REAL X = 0, Y = 0;
+    PointF() = default;
+    PointF(REAL x, REAL y) : X(x), Y(y) {}
+};
+struct Rect {
+    INT X = 0, Y = 0, Width = 0, Height = 0;
+    Rect() = default;
+    Rect(INT x, INT y, INT w, INT h) : X(x), Y(y), Width(w), Height(h) {}
+};
+struct RectF {
+    REAL X = 0, Y = 0, Width = 0, Height = 0;
+    RectF() = default;
+    RectF(REAL x, REAL y, REAL w, REAL h) : X(x), Y(y), Width(w), Height(h) {}
+};
+
+class Brush {
+public:
+    virtual ~Brush() = default;
+    Color GetColor() const { return m_color; }
+
+protected:
+    explicit Brush(const Color& c) : m_color(c) {}
+    Color m_color;
+};
+
+class SolidBrush : public Brush {
+public:
+    explicit SolidBrush(const Color& color) : Brush(color) {}
+    Status SetColor(const Color& color) {
+        m_color = color;
+        return Ok;
+    }
+    Status GetColor(Color* color) const {
+        if (!color) return InvalidParameter;
+        *color = m_color;
+        return Ok;
+    }
+};
+
+class Pen {
+public:
+    explicit Pen(const Color& color, REAL width = 1.0f) : m_color(color), m_width(width) {}
+    Status SetColor(const Color& color) {
+        m_color = color;
+        return Ok;
+    }
+    Status SetWidth(REAL width) {
+        m_width = width;
+        return Ok;
+    }
+    Color GetColor() const { return m_color; }
+    REAL GetWidth() const { return m_width; }
+
+private:
+    Color m_color;
+    REAL m_width;
+};
+
+// Figures of lines, arcs and Bézier curves; within a figure each part is joined to the one
+// before it by a line, as GDI+ joins them.
+class GraphicsPath {
+public:
+    explicit GraphicsPath(FillMode fillMode = FillModeAlternate) : m_fillMode(fillMode) {}
+    Status AddLine(REAL x1, REAL y1, REAL x2, REAL y2);
+    Status AddLine(INT x1, INT y1, INT x2, INT y2) { return AddLine(REAL(x1), REAL(y1), REAL(x2), REAL(y2)); }
+    Status AddLine(const PointF& a, const PointF& b) { return AddLine(a.X, a.Y, b.X, b.Y); }
+    // The arc of the ellipse in the rectangle from startAngle, sweepAngle degrees clockwise.
+    Status AddArc(REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle);
+    Status AddArc(INT x, INT y, INT width, INT height, REAL startAngle, REAL sweepAngle) {
+        return AddArc(REAL(x), REAL(y), REAL(width), REAL(height), startAngle, sweepAngle);
+    }
+    Status AddArc(const RectF& r, REAL startAngle, REAL sweepAngle) {
+        return AddArc(r.X, r.Y, r.Width, r.Height, startAngle, sweepAngle);
+    }
+    Status AddArc(const Rect& r, REAL startAngle, REAL sweepAngle) {
+        return AddArc(REAL(r.X), REAL(r.Y), REAL(r.Width), REAL(r.Height), startAngle, sweepAngle);
+    }
+    Status AddBezier(REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4);
+    Status AddBezier(INT x1, INT y1, INT x2, INT y2, INT x3, INT y3, INT x4, INT y4) {
+        return AddBezier(REAL(x1), REAL(y1), REAL(x2), REAL(y2), REAL(x3), REAL(y3), REAL(x4), REAL(y4));
+    }
+    Status AddRectangle(const RectF& r);
+    Status AddRectangle(const Rect& r) { return AddRectangle(RectF(REAL(r.X), REAL(r.Y), REAL(r.Width), REAL(r.Height))); }
+    Status AddEllipse(REAL x, REAL y, REAL width, REAL height);
+    Status AddEllipse(INT x, INT y, INT width, INT height) { return AddEllipse(REAL(x), REAL(y), REAL(width), REAL(height)); }
+    Status StartFigure();
+    Status CloseFigure();
+    Status CloseAllFigures();
+    Status Reset();
+    FillMode GetFillMode() const { return m_fillMode; }
+    Status SetFillMode(FillMode mode) {
+        m_fillMode = mode;
+        return Ok;
+    }
+
+    struct Part {
+        enum Kind { Line, Arc, Bezier, Close, Start } kind;
+        REAL v[8];
+    };
+    const std::vector<Part>& Parts() const { return m_parts; }
+
+private:
+    std::vector<Part> m_parts;
+    FillMode m_fillMode;
+};
+
 class Graphics;
 
 class Image {
@@ -140,32 +312,113 @@ public:
     // item.
     Status GetPropertyItem(PROPID propId, UINT propSize, PropertyItem* buffer);
 
-private:
+    // The decoded pixels (the facility's own).
+    struct Data;
+
+protected:
+    Image();
     friend class Graphics;
     void Decode(const unsigned char* bytes, size_t size);
-    struct Data;
     std::unique_ptr<Data> m_data;
     Status m_status;
+};
+
+struct BitmapData {
+    UINT Width;
+    UINT Height;
+    INT Stride;
+    INT PixelFormat;
+    void* Scan0;
+    UINT_PTR Reserved;
+};
+
+// A picture whose pixels can be read, written and drawn into.
+class Bitmap : public Image {
+public:
+    explicit Bitmap(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    explicit Bitmap(const WCHAR* path, BOOL useEmbeddedColorManagement = FALSE);
+    // A transparent picture of that size (any format is kept as 32-bit ARGB).
+    Bitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB);
+    ~Bitmap() override;
+    static Bitmap* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
+    static Bitmap* FromFile(const WCHAR* path, BOOL useEmbeddedColorManagement = FALSE);
+
+    Status GetPixel(INT x, INT y, Color* color);
+    Status SetPixel(INT x, INT y, const Color& color);
+    // PixelFormat32bppARGB (straight), 32bppPARGB (premultiplied) or 24bppRGB; written pixels
+    // go back with UnlockBits when the lock had ImageLockModeWrite.
+    Status LockBits(const Rect* rect, UINT flags, PixelFormat format, BitmapData* data);
+    Status UnlockBits(BitmapData* data);
+    // A new 32-bit DIB section of the picture over the background colour (the caller deletes
+    // it); straight alpha where the result is not opaque.
+    Status GetHBITMAP(const Color& background, HBITMAP* bitmap);
+    // A new icon of the picture (the caller destroys it).
+    Status GetHICON(HICON__** icon);
+    // A copy of a part as a new bitmap (NULL when the part is outside).
+    Bitmap* Clone(const Rect& rect, PixelFormat format);
+    Bitmap* Clone(INT x, INT y, INT width, INT height, PixelFormat format) { return Clone(Rect(x, y, width, height), format); }
+
+private:
+    struct Lock;
+    std::unique_ptr<Lock> m_lock;
 };
 
 class Graphics {
 public:
     explicit Graphics(HDC hdc);
+    // Draws into the picture (a GIF keeps only the frame it shows).
+    explicit Graphics(Image* image);
     ~Graphics();
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
     static Graphics* FromHDC(HDC hdc);
+    static Graphics* FromImage(Image* image);
 
     Status GetLastStatus() const;
     // Draws the image's active frame into the rectangle (scaled when the size differs),
     // blending its transparent pixels over what is there.
     Status DrawImage(Image* image, INT x, INT y, INT width, INT height);
     Status DrawImage(Image* image, INT x, INT y);
+    Status DrawImage(Image* image, const Rect& dest);
+    Status DrawImage(Image* image, const RectF& dest);
+    // The source rectangle (UnitPixel only) at the point, or into the destination rectangle.
+    Status DrawImage(Image* image, INT x, INT y, INT srcx, INT srcy, INT srcwidth, INT srcheight, Unit srcUnit);
+    Status DrawImage(Image* image, const Rect& dest, INT srcx, INT srcy, INT srcwidth, INT srcheight, Unit srcUnit,
+                     const void* imageAttributes = nullptr, void* callback = nullptr, void* callbackData = nullptr);
+
+    Status FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height);
+    Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height);
+    Status FillRectangle(const Brush* brush, const Rect& r) { return FillRectangle(brush, r.X, r.Y, r.Width, r.Height); }
+    Status FillRectangle(const Brush* brush, const RectF& r) { return FillRectangle(brush, r.X, r.Y, r.Width, r.Height); }
+    Status DrawRectangle(const Pen* pen, INT x, INT y, INT width, INT height);
+    Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2);
+    Status DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2);
+    Status FillPath(const Brush* brush, const GraphicsPath* path);
+    Status DrawPath(const Pen* pen, const GraphicsPath* path);
+    // Sets every pixel (within the clip) to the colour.
+    Status Clear(const Color& color);
+
+    // SmoothingModeAntiAlias (and HighQuality, AntiAlias8x8) draws antialiased edges; the
+    // default draws on the pixel grid.
+    Status SetSmoothingMode(SmoothingMode mode);
+    SmoothingMode GetSmoothingMode() const { return m_smoothing; }
+    // NearestNeighbor repeats pixels when scaling; the others filter.
+    Status SetInterpolationMode(InterpolationMode mode);
+    InterpolationMode GetInterpolationMode() const { return m_interpolation; }
+    Status SetClip(const Rect& rect, CombineMode mode = CombineModeReplace);
+    Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
+    Status ResetClip();
 
 private:
+    Status Render(const std::function<void(void* cairoContext)>& draw);
     HDC m_hdc;
+    Image* m_image;
     Status m_status;
+    SmoothingMode m_smoothing = SmoothingModeDefault;
+    InterpolationMode m_interpolation = InterpolationModeDefault;
+    bool m_clipped = false;
+    RectF m_clip;
 };
 
 }  // namespace Gdiplus
