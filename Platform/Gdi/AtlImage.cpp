@@ -101,6 +101,36 @@ HBITMAP MakeDibSection(const DecodedImage& image, void** bitsOut) {
     return bm;
 }
 
+HBITMAP MakeBgraSection(const uint8_t* bgra, int width, int height, size_t stride) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bm || !bits) return bm;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * width * 4, bgra + stride * y,
+                    static_cast<size_t>(width) * 4);
+    return bm;
+}
+
+bool ReadBgra(HBITMAP bitmap, int width, int height, std::vector<uint8_t>& out) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    out.assign(static_cast<size_t>(width) * height * 4, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), out.data(), &bmi, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    return lines == height;
+}
+
 }  // namespace detail
 }  // namespace vemo::platform::gdi
 

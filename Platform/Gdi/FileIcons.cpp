@@ -104,23 +104,8 @@ HICON FromPng(const std::vector<unsigned char>& bytes, int side) {
     vemo::platform::gdi::detail::DecodedImage d;
     if (vemo::platform::gdi::detail::DecodePng(bytes.data(), bytes.size(), d) != vemo::platform::gdi::detail::DecodeResult::Ok)
         return nullptr;
-    std::vector<uint8_t> bgra = vemo::platform::gdi::detail::ToBgra(d);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = d.width;
-    bmi.bmiHeader.biHeight = -d.height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP color = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!color) return nullptr;
-    std::memcpy(bits, bgra.data(), bgra.size());
-    std::vector<uint8_t> zero(((static_cast<size_t>(d.width) + 15) / 16) * 2 * d.height, 0);
-    HBITMAP mask = CreateBitmap(d.width, d.height, 1, 1, zero.data());
-    ICONINFO ii{TRUE, 0, 0, mask, color};
-    HICON icon = CreateIconIndirect(&ii);
-    DeleteObject(color);
-    DeleteObject(mask);
+    const std::vector<uint8_t> bgra = vemo::platform::gdi::detail::ToBgra(d);
+    HICON icon = vemo::platform::gdi::CreateIconFromPixels(bgra.data(), d.width, d.height, static_cast<size_t>(d.width) * 4);
     if (icon && (d.width != side || d.height != side)) {
         HICON scaled = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, side, side, LR_COPYDELETEORG));
         if (scaled) icon = scaled;

@@ -389,15 +389,10 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) {
 Status Bitmap::GetHICON(HICON__** icon) {
     if (!m_data) return m_status;
     if (!icon) return InvalidParameter;
-    HBITMAP color = nullptr;
-    const Status st = GetHBITMAP(Color(0, 0, 0, 0), &color);
-    if (st != Ok) return st;
-    std::vector<uint8_t> zero(((static_cast<size_t>(m_data->width) + 15) / 16) * 2 * m_data->height, 0);
-    HBITMAP mask = CreateBitmap(m_data->width, m_data->height, 1, 1, zero.data());
-    ICONINFO ii{TRUE, 0, 0, mask, color};
-    *icon = CreateIconIndirect(&ii);
-    DeleteObject(color);
-    DeleteObject(mask);
+    std::vector<uint32_t> straight(static_cast<size_t>(m_data->width) * m_data->height);
+    for (size_t i = 0; i < straight.size(); ++i) straight[i] = Unpremultiply(m_data->Pixels()[i]);
+    *icon = vemo::platform::gdi::CreateIconFromPixels(reinterpret_cast<const uint8_t*>(straight.data()), m_data->width,
+                                                      m_data->height, static_cast<size_t>(m_data->width) * 4);
     return *icon ? Ok : GenericError;
 }
 

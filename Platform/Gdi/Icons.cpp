@@ -123,15 +123,13 @@ std::shared_ptr<IconObject> FromDecoded(const DecodedImage& d, bool icon, int cx
 // (white where masked), for drawing.
 void MakeDrawingBitmaps(IconObject& o) {
     if (o.colorBitmap) return;
+    o.colorBitmap = MakeBgraSection(o.bgra.data(), o.width, o.height, static_cast<size_t>(o.width) * 4);
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = o.width;
     bmi.bmiHeader.biHeight = -o.height;
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    o.colorBitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (o.colorBitmap && bits) std::memcpy(bits, o.bgra.data(), o.bgra.size());
     void* maskBits = nullptr;
     o.maskBitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &maskBits, nullptr, 0);
     if (o.maskBitmap && maskBits) {
@@ -390,19 +388,7 @@ HICON CreateIconIndirect(PICONINFO info) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto read = [](HBITMAP bm, int w, int h, std::vector<uint8_t>& out) {
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        out.assign(static_cast<size_t>(w) * h * 4, 0);
-        HDC dc = CreateCompatibleDC(nullptr);
-        const int lines = GetDIBits(dc, bm, 0, static_cast<UINT>(h), out.data(), &bmi, DIB_RGB_COLORS);
-        DeleteDC(dc);
-        return lines == h;
-    };
+    auto read = [](HBITMAP bm, int w, int h, std::vector<uint8_t>& out) { return ReadBgra(bm, w, h, out); };
     const bool mono = info->hbmColor == nullptr;
     const int w = mb.bmWidth, h = mono ? mb.bmHeight / 2 : mb.bmHeight;
     if (!ImageSizeAllowed(w, h)) {
@@ -449,16 +435,8 @@ BOOL GetIconInfo(HICON icon, PICONINFO info) {
         SetLastError(ERROR_INVALID_CURSOR_HANDLE);
         return FALSE;
     }
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = o->width;
-    bmi.bmiHeader.biHeight = -o->height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP color = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP color = MakeBgraSection(o->bgra.data(), o->width, o->height, static_cast<size_t>(o->width) * 4);
     if (!color) return FALSE;
-    std::memcpy(bits, o->bgra.data(), o->bgra.size());
     // The mask as a 1-bit bitmap, rows 2-byte aligned, 1 where masked.
     const size_t stride = ((static_cast<size_t>(o->width) + 15) / 16) * 2;
     std::vector<uint8_t> maskBits(stride * o->height, 0);
@@ -607,6 +585,21 @@ bool IconPicture(HICON icon, std::vector<uint8_t>& bgra, SIZE& size, POINT& hots
     size = SIZE{o->width, o->height};
     hotspot = o->hotspot;
     return true;
+}
+
+HICON CreateIconFromPixels(const uint8_t* bgra, int width, int height, size_t stride) {
+    if (!bgra || !ImageSizeAllowed(width, height)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto o = std::make_shared<IconObject>();
+    o->width = width, o->height = height, o->hotspot = POINT{width / 2, height / 2};
+    o->bgra.resize(static_cast<size_t>(width) * height * 4);
+    o->mask.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(o->bgra.data() + static_cast<size_t>(y) * width * 4, bgra + stride * y, static_cast<size_t>(width) * 4);
+    for (size_t i = 0; i < o->mask.size(); ++i) o->mask[i] = o->bgra[4 * i + 3] == 0;
+    return Insert(std::move(o));
 }
 
 unsigned SystemCursorId(HCURSOR cursor) {

@@ -103,6 +103,8 @@ namespace vemo::platform::gdi {
 // An icon's picture: 32-bit straight BGRA rows, top row first (masked pixels transparent),
 // its size and hotspot. False for an unknown handle or a system cursor without a picture.
 bool IconPicture(HICON icon, std::vector<uint8_t>& bgra, SIZE& size, POINT& hotspot);
+// A new icon of straight BGRA rows (`stride` bytes apart): alpha 0 is transparent (masked).
+HICON CreateIconFromPixels(const uint8_t* bgra, int width, int height, size_t stride);
 // A system cursor's id (32512 ...) for its handle, 0 for any other.
 unsigned SystemCursorId(HCURSOR cursor);
 

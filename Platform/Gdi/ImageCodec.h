@@ -101,5 +101,9 @@ bool ReadStream(IStream* stream, std::vector<unsigned char>& bytes);
 bool ReadImageFile(LPCWSTR path, std::vector<unsigned char>& bytes, DWORD* error);
 // A bottom-up DIB section holding the decoded pixels (its bits in *bits when wanted).
 HBITMAP MakeDibSection(const DecodedImage& image, void** bits);
+// A 32-bit top-down DIB section holding a copy of straight BGRA rows `stride` bytes apart.
+HBITMAP MakeBgraSection(const uint8_t* bgra, int width, int height, size_t stride);
+// A bitmap's pixels (any depth) as 32-bit BGRA rows of width * 4 bytes, top row first.
+bool ReadBgra(HBITMAP bitmap, int width, int height, std::vector<uint8_t>& out);
 
 }  // namespace vemo::platform::gdi::detail

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "Platform/Gdi/ImageCodec.h"
 #include "Platform/System/Error.h"
 
 struct _IMAGELIST {
@@ -41,43 +42,11 @@ bool ReadPixels(HBITMAP bm, std::vector<uint8_t>& out, int& w, int& h, int& bits
     BITMAP info{};
     if (!bm || !GetObjectW(bm, sizeof info, &info)) return false;
     w = info.bmWidth, h = std::abs(info.bmHeight), bits = info.bmBitsPixel;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    out.assign(static_cast<size_t>(w) * h * 4, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    const int lines = GetDIBits(dc, bm, 0, static_cast<UINT>(h), out.data(), &bmi, DIB_RGB_COLORS);
-    DeleteDC(dc);
-    return lines == h;
+    return vemo::platform::gdi::detail::ReadBgra(bm, w, h, out);
 }
 
-// An icon of straight BGRA pixels (alpha decides) of the given size.
 HICON IconOf(const uint8_t* bgra, size_t stride, int w, int h) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP color = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!color) return nullptr;
-    bool any = false;
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * w * 4, bgra + stride * y, static_cast<size_t>(w) * 4);
-        for (int x = 0; x < w && !any; ++x) any = bgra[stride * y + 4 * x + 3] != 0;
-    }
-    // All transparent: an empty mask picture of its own.
-    const std::vector<uint8_t> zero(((static_cast<size_t>(w) + 15) / 16) * 2 * h, any ? 0x00 : 0xFF);
-    HBITMAP mask = CreateBitmap(w, h, 1, 1, zero.data());
-    ICONINFO ii{TRUE, 0, 0, mask, color};
-    HICON icon = CreateIconIndirect(&ii);
-    DeleteObject(color);
-    DeleteObject(mask);
-    return icon;
+    return vemo::platform::gdi::CreateIconFromPixels(bgra, w, h, stride);
 }
 
 // Cuts a bitmap into images of the list's size; alpha from the bitmap's own (32 bits with
