@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -588,6 +589,44 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
     return TRUE;
 }
 
+namespace {
+
+constexpr int kNoStart = INT_MIN;
+
+// Where each character of a one-line layout starts (Pango units, by the byte offset of the
+// character in text; kNoStart for bytes inside a character), in one pass over the line's
+// runs: asking pango_layout_index_to_pos character by character walks the run every time.
+std::vector<int> CharacterStarts(PangoLayout* layout, const std::string& text) {
+    std::vector<int> starts(text.size() + 1, kNoStart);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line) return starts;
+    int x = 0;
+    std::vector<int> widths;
+    for (GSList* r = line->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        const PangoItem* item = run->item;
+        widths.assign(static_cast<size_t>(std::max(item->num_chars, 0)), 0);
+        pango_glyph_string_get_logical_widths(run->glyphs, text.data() + item->offset, item->length,
+                                              item->analysis.level, widths.data());
+        int runWidth = 0;
+        for (int w : widths) runWidth += w;
+        const bool rtl = (item->analysis.level & 1) != 0;
+        int advanced = 0;
+        const char* p = text.data() + item->offset;
+        for (int k = 0; k < item->num_chars; ++k) {
+            const size_t at = static_cast<size_t>(p - text.data());
+            // Right to left, a character starts at its right edge, as index_to_pos gives it.
+            starts[at] = rtl ? x + runWidth - advanced : x + advanced;
+            advanced += widths[static_cast<size_t>(k)];
+            p = g_utf8_next_char(p);
+        }
+        x += runWidth;
+    }
+    return starts;
+}
+
+}  // namespace
+
 BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR str, int cch, int maxExtent, LPINT fit, LPINT dx, LPSIZE size) {
     if ((!str && cch > 0) || cch < 0 || !size) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -603,13 +642,19 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR str, int cch, int maxExtent, LPINT f
     PangoLayout* layout = LayoutOf(e, *s.font, f, u, -1, 0, -1, 0);
     *size = SIZE{WidthOf(layout), f.ascent + f.descent};
     if (fit || dx) {
+        const std::vector<int> starts = CharacterStarts(layout, u);
         int fitted = 0;
         for (int i = 0; i < cch; ++i) {
             int after = size->cx;
             if (i + 1 < cch && offsets[i + 1] < static_cast<int>(u.size())) {
-                PangoRectangle pos;
-                pango_layout_index_to_pos(layout, offsets[static_cast<size_t>(i) + 1], &pos);
-                after = Px(pos.x);
+                const int at = starts[static_cast<size_t>(offsets[static_cast<size_t>(i) + 1])];
+                if (at != kNoStart) {
+                    after = Px(at);
+                } else {
+                    PangoRectangle pos;
+                    pango_layout_index_to_pos(layout, offsets[static_cast<size_t>(i) + 1], &pos);
+                    after = Px(pos.x);
+                }
             }
             if (dx) dx[i] = after;
             if (after <= maxExtent && fitted == i) fitted = i + 1;

@@ -3,7 +3,8 @@
 // warm (layouts cached) and under 80 ms cold; GetTextExtentPoint32W at least 200,000 calls/s
 // for cached texts; a 1280x800 BitBlt of a back buffer to a window surface under 1.5 ms;
 // AlphaBlend of a 256x256 image under 0.5 ms; 500 FillRect + FrameRect pairs under a viewport
-// shift under 1 ms.
+// shift under 1 ms; the partial extents of a 10,000-character line in one pass (linear in
+// the length: under 5 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +94,25 @@ void BM_TextExtentCached(benchmark::State& state) {
     DeleteObject(f);
 }
 BENCHMARK(BM_TextExtentCached);
+
+void BM_PartialExtents10k(benchmark::State& state) {
+    Buffer b(8, 8);
+    HFONT f = UiFont();
+    SelectObject(b.dc, f);
+    std::wstring text;
+    while (text.size() < 10000) text += L"文献 Reference management 管理软件 ";
+    text.resize(10000);
+    std::vector<int> dx(text.size());
+    SIZE s;
+    int fit = 0;
+    for (auto _ : state) {
+        GetTextExtentExPointW(b.dc, text.c_str(), static_cast<int>(text.size()), 5000, &fit, dx.data(), &s);
+        benchmark::DoNotOptimize(dx.data());
+    }
+    SelectObject(b.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+BENCHMARK(BM_PartialExtents10k)->Unit(benchmark::kMillisecond);
 
 void BM_BackBufferToWindow(benchmark::State& state) {
     WNDCLASSEXW wc{};

@@ -170,6 +170,29 @@ TEST(GdiText, ExtentsAndFitCounts) {
     EXPECT_GT(size.cx, t.Width(L"ab"));
 }
 
+TEST(GdiText, PartialExtentsAreWhereEachCharacterEnds) {
+    // Chinese, Latin, a character beyond the BMP (two UTF-16 units) and a long line: each
+    // partial extent is the width of the text up to that character.
+    TextCanvas t(10, 10, L"微软雅黑");
+    std::wstring text = L"文献管理 abc \U00020000x";
+    for (int i = 0; i < 200; ++i) text += L"文献 Reference ";
+    std::vector<int> dx(text.size());
+    SIZE ex{};
+    int fit = -1;
+    ASSERT_TRUE(GetTextExtentExPointW(t.dc(), text.c_str(), static_cast<int>(text.size()), 100, &fit, dx.data(), &ex));
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00) continue;  // inside a pair
+        SIZE prefix{};
+        ASSERT_TRUE(GetTextExtentPoint32W(t.dc(), text.c_str(), static_cast<int>(i + 1), &prefix));
+        EXPECT_NEAR(dx[i], prefix.cx, 1) << i;
+        if (i > 40) break;  // comparing the start is enough
+    }
+    EXPECT_EQ(dx.back(), ex.cx);
+    ASSERT_GT(fit, 0);
+    EXPECT_LE(dx[static_cast<size_t>(fit) - 1], 100);
+    EXPECT_GT(dx[static_cast<size_t>(fit)], 100);
+}
+
 TEST(GdiText, DrawTextMeasuresAndBreaksLines) {
     TextCanvas t(200, 100);
     const int line = t.Height();
