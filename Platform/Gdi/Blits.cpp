@@ -167,24 +167,34 @@ struct BlitOp {
 };
 
 // x / 255 rounded to the nearest (x up to 255 * 255), as (x + 127) / 255 without a division;
-// Div255Pair does the same for two 16-bit lanes at once (bits 0..15 and 16..31).
+// Div255Quad does the same for four 16-bit lanes at once.
 [[gnu::always_inline]] inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-[[gnu::always_inline]] inline uint32_t Div255Pair(uint32_t t) {
-    t += 0x00800080u;
-    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+[[gnu::always_inline]] inline uint64_t Div255Quad(uint64_t t) {
+    t += 0x0080008000800080ull;
+    return ((t + ((t >> 8) & 0x00FF00FF00FF00FFull)) >> 8) & 0x00FF00FF00FF00FFull;
+}
+// 0xAARRGGBB as 0x00AA00RR00GG00BB, and back.
+[[gnu::always_inline]] inline uint64_t Spread(uint32_t p) {
+    uint64_t x = p;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+}
+[[gnu::always_inline]] inline uint32_t Pack(uint64_t x) {
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(x | (x >> 16));
 }
 
 // The straight-alpha source pixel sp over dst with the constant alpha sca (and the source's
 // own alpha when perPixel); an opaque destination stays opaque. Each channel is
-// round(s * a / 255) + round(d * (255 - a) / 255), which never exceeds 255, so red and blue
-// are computed side by side.
+// round(s * a / 255) + round(d * (255 - a) / 255), which never exceeds 255, so the four
+// channels are computed side by side; the source's alpha lane counts as 255, which makes the
+// result's alpha a + round(dA * (255 - a) / 255).
 [[gnu::always_inline]] inline uint32_t Blend(uint32_t sp, uint32_t dst, uint32_t sca, bool perPixel, bool opaque) {
     const uint32_t a8 = Div255((perPixel ? sp >> 24 : 255) * sca);
-    const uint32_t keep = 255 - a8;
-    const uint32_t rb = Div255Pair((sp & 0x00FF00FFu) * a8) + Div255Pair((dst & 0x00FF00FFu) * keep);
-    const uint32_t g = Div255(((sp >> 8) & 0xff) * a8) + Div255(((dst >> 8) & 0xff) * keep);
-    const uint32_t da = opaque ? 255 : a8 + Div255((dst >> 24) * keep);
-    return (da << 24) | (g << 8) | rb;
+    if (a8 == 0) return opaque ? dst | 0xFF000000u : dst;
+    if (a8 == 255) return sp | 0xFF000000u;
+    const uint32_t r = Pack(Div255Quad(Spread(sp | 0xFF000000u) * a8) + Div255Quad(Spread(dst) * (255 - a8)));
+    return opaque ? r | 0xFF000000u : r;
 }
 
 bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Image* given = nullptr) {
