@@ -1,10 +1,12 @@
 #include "Code/PaneWorks/ResImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Code/PaneWorks/NamedConst.h"
 #include "Code/PaneWorks/ResHolder.h"
 #include "Code/PaneWorks/ValueText.h"
+#include "Platform/Gdi/Icons.h"
 #include "Platform/Window/Window.h"
 
 namespace Oru {
@@ -169,7 +171,113 @@ RECT CResImage::GetSubRect(unsigned part) const {
     return {0, p * i, w, p * (i + 1)};
 }
 
+namespace {
+
+// The source's pixels blended over the destination by the source's alpha (weights cut to
+// integers per channel), through two 32-bit sections of the destination's size.
+void BlendBits(HDC hdc, const RECT& d, HDC source, const RECT& s) {
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    if (w <= 0 || h <= 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC mem = CreateCompatibleDC(hdc);
+    if (!mem) return;
+    void* srcBits = nullptr;
+    void* dstBits = nullptr;
+    HBITMAP srcSection = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &srcBits, nullptr, 0);
+    HBITMAP dstSection = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &dstBits, nullptr, 0);
+    if (srcSection && dstSection) {
+        HGDIOBJ old = SelectObject(mem, srcSection);
+        StretchBlt(mem, 0, 0, w, h, source, s.left, s.top, s.right - s.left, s.bottom - s.top, SRCCOPY);
+        SelectObject(mem, dstSection);
+        BitBlt(mem, 0, 0, w, h, hdc, d.left, d.top, SRCCOPY);
+        const DWORD* in = static_cast<const DWORD*>(srcBits);
+        DWORD* out = static_cast<DWORD*>(dstBits);
+        for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
+            const double weight = std::max(0.0, 255.0 * (in[i] >> 24) / 255.0 / 255.0);
+            out[i] = BlendPixel(in[i], weight, out[i], 1.0 - weight);
+        }
+        BitBlt(hdc, d.left, d.top, w, h, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+    }
+    if (srcSection) DeleteObject(srcSection);
+    if (dstSection) DeleteObject(dstSection);
+    DeleteDC(mem);
+}
+
+HBITMAP MakeGreyBitmap(HBITMAP picture, int width, int height) {
+    if (!picture || width <= 0 || height <= 0) return nullptr;
+    SDibPixels pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.bitsPerPixel = 32;
+    pixels.pitch = width * 4;
+    pixels.bits.resize(static_cast<size_t>(pixels.pitch) * height);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = CreateCompatibleDC(nullptr);
+    if (!screen) return nullptr;
+    const int rows = GetDIBits(screen, picture, 0, height, pixels.bits.data(), &info, DIB_RGB_COLORS);
+    HBITMAP grey = nullptr;
+    if (rows == height) {
+        const SDibPixels copy = MakeGreyCopy(pixels);
+        void* bits = nullptr;
+        grey = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (grey && bits) std::memcpy(bits, copy.bits.data(), copy.bits.size());
+    }
+    DeleteDC(screen);
+    return grey;
+}
+
+}  // namespace
+
+void CResImage::Draw(HDC hdc, const RECT& dest, const RECT& source, COLORREF transparent, bool grey) {
+    // Only the part of the source inside the picture is read.
+    RECT s = source;
+    if (!m_icon || m_bitmap) {
+        const RECT whole{0, 0, m_width, m_height};
+        if (!IntersectRect(&s, &source, &whole)) return;
+    }
+    const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    const int sw = s.right - s.left, sh = s.bottom - s.top;
+    if (!hdc || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (!grey && transparent == CLR_INVALID && m_icon) {
+        DrawIconEx(hdc, dest.left, dest.top, m_icon, sw, sh, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    if (!m_bitmap) return;
+    if (grey && !m_grey) m_grey = MakeGreyBitmap(m_bitmap, m_width, m_height);
+    if (grey && !m_grey) return;
+    HDC mem = CreateCompatibleDC(hdc);
+    if (!mem) return;
+    HGDIOBJ old = SelectObject(mem, grey ? m_grey : m_bitmap);
+    if (grey) {
+        BlendBits(hdc, dest, mem, s);
+    } else if (transparent != CLR_INVALID) {
+        TransparentBlt(hdc, dest.left, dest.top, dw, dh, mem, s.left, s.top, sw, sh, transparent);
+    } else {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(hdc, dest.left, dest.top, dw, dh, mem, s.left, s.top, sw, sh, blend);
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
 void CResImage::Reset() {
+    if (m_grey) {
+        DeleteObject(m_grey);
+        m_grey = nullptr;
+    }
     if (m_bitmap) {
         DeleteObject(m_bitmap);
         m_bitmap = nullptr;

@@ -58,6 +58,11 @@ public:
     // without a pack, or when the pack cannot be read.
     HGLOBAL GetImageData();
     RECT GetSubRect(unsigned part) const;
+    // Draws the source rectangle of the picture into the destination one (stretching as
+    // needed): the grey copy blended by its alpha when `grey`, else keyed by `transparent`
+    // (CLR_INVALID: none), else the icon at the destination's corner, else the picture blended
+    // by its own alpha. The image must be loaded; source parts outside the picture are not read.
+    void Draw(HDC hdc, const RECT& dest, const RECT& source, COLORREF transparent, bool grey);
     void Reset();
     void PoolReset();
 
@@ -83,6 +88,7 @@ private:
     HICON m_icon = nullptr;
     bool m_systemIcon = false;
     HBITMAP m_bitmap = nullptr;
+    HBITMAP m_grey = nullptr;
     std::shared_ptr<CResPackReader> m_reader;
 };
 

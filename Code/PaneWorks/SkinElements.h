@@ -32,24 +32,52 @@ public:
     // Paints when its state mask shares a bit with `state`; measures into `rect`.
     virtual int Draw(HDC hdc, const RECT& rect, int state, const wchar_t* text, int param) = 0;
     virtual BOOL Measure(HDC hdc, RECT* rect, int state, const wchar_t* text, int param) = 0;
+    // The draw states it paints in (a set hands it a state only when they share a bit).
+    virtual UINT GetStateMask() const { return 0xFFFFFFFF; }
+    // Insets from the rectangle it is given, left, top, right, bottom.
+    virtual RECT GetMargin() const { return {0, 0, 0, 0}; }
+    // Whether its text did not fit at its last drawing.
+    virtual BOOL IsTextCut() { return FALSE; }
+    // Whether it shows an animation (then NextFrame steps it).
+    virtual BOOL IsAnimated() { return FALSE; }
+    // Draws the next frame and answers the wait in milliseconds until the one after it.
+    virtual int NextFrame(HWND window, HDC hdc, const RECT& rect, UINT* frameCursor) {
+        (void)window, (void)hdc, (void)rect, (void)frameCursor;
+        return 500;
+    }
 
-    // A new draw object of the kind, in its initial state; empty (and logged) for a name that
-    // is no kind.
+    // A new draw object of the kind (letter case ignored), in its initial state; empty (and
+    // logged) for a name that is no kind. A kind registered under a name replaces the built-in
+    // kind of that name until it is registered with no maker.
     static std::shared_ptr<IUIDraw> NewUIDraw(const std::wstring& kind);
 };
+
+// The built-in kind of that element name (letter case ignored); empty for any other name.
+PANEWORKS_API std::shared_ptr<IUIDraw> NewBuiltinDraw(const std::wstring& kind);
 
 typedef std::shared_ptr<IUIDraw> (*DrawKindMaker)();
 PANEWORKS_API void RegisterDrawKind(const std::wstring& name, DrawKindMaker maker);
 
-// The draw objects that paint one control, in order.
+// The draw objects that paint one control, in order. A member can belong to many sets;
+// members are never removed.
 class PANEWORKS_API CUIDrawSet : public CUIObjPoolSupport<CUIDrawSet> {
 public:
     void Add(const std::shared_ptr<IUIDraw>& draw) { m_draws.push_back(draw); }
+    void AddShared(const std::shared_ptr<IUIDraw>& draw) { m_draws.push_back(draw); }
     const std::vector<std::shared_ptr<IUIDraw>>& Draws() const { return m_draws; }
-    // 0 after every draw object had its turn.
+    // Every member whose state mask shares a bit with `state` draws, in order; 0.
     int Draw(HDC hdc, const RECT& rect, int state, const wchar_t* text, int param);
-    // Whether any draw object measured.
+    // The content extent: `rect` is each member's starting rectangle and becomes the union of
+    // what the members measured, each grown by its margin and moved to (0, 0), the next
+    // member starting from the last one measured. Whether any member measured (`rect` is
+    // (0, 0, 0, 0) when none did).
     BOOL Measure(HDC hdc, RECT* rect, int state, const wchar_t* text, int param);
+    BOOL HasAnimation() const;
+    // The first animated member draws its next frame; its wait, or 500 without one.
+    int DrawNextFrame(HWND window, HDC hdc, const RECT& rect, UINT* frameCursor);
+    // Whether some member does not paint in every state (never for an empty set).
+    BOOL IsStateDependent() const;
+    BOOL HasCutText() const;
     void PoolReset() { m_draws.clear(); }
 
 private:

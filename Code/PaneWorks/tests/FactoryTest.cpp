@@ -151,9 +151,12 @@ TEST_F(PaneWorksFactory, DrawListsDrawInOrderAndOutliveAnUnload) {
     EXPECT_EQ(OrderDraw::Drawn(), (std::vector<int>{5, 7, 5}));
     EXPECT_EQ(f->DrawSkinItem(L"   ", nullptr, RECT{}, 8, L"x", 0, 0), -1);
     EXPECT_EQ(f->DrawSkinItem(nullptr, nullptr, RECT{}, 8, L"x", 0, 0), -1);
-    RECT r = {1, 1, 1, 1};
+    // The set's extent starts at the origin: the member measured 1..71 across, 1..5 down.
+    RECT r = {1, 1, 1, 5};
     EXPECT_TRUE(f->MeasureSkinItem(L"@7", nullptr, &r, 0, L"", 0, 0));
-    EXPECT_EQ(r.right, 71);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 70);
+    EXPECT_EQ(r.bottom, 4);
     RECT untouched = {1, 2, 3, 4};
     EXPECT_FALSE(f->MeasureSkinItem(L"", nullptr, &untouched, 0, L"", 0, 0));
     EXPECT_EQ(untouched.right, 3);
