@@ -22,6 +22,15 @@ std::vector<std::shared_ptr<T>> ReadVector(CMsgBuffer& b) {
     return v;
 }
 
+// The first record of a vector (the file-transfer notices send one of each); a default record
+// for an empty vector.
+template <class T>
+std::shared_ptr<T> ReadFirstOfVector(CMsgBuffer& b) {
+    std::vector<std::shared_ptr<T>> v;
+    ReadRecordVectorWeb(b, v);
+    return v.empty() || !v.front() ? std::make_shared<T>() : v.front();
+}
+
 template <class T>
 std::shared_ptr<T> ReadShared(CMsgBuffer& b) {
     auto r = std::make_shared<T>();
@@ -156,15 +165,15 @@ std::unique_ptr<Notify> CDataRecvClient::DecodeNotify(int32_t kind, CMsgBuffer& 
     }
     case 159: {
         n->sText = ReadText(b);
-        auto result = ReadShared<SWebApiResult>(b);
-        auto adjunct = ReadShared<SAdjunctInfo>(b);
+        auto result = ReadFirstOfVector<SWebApiResult>(b);
+        auto adjunct = ReadFirstOfVector<SAdjunctInfo>(b);
         n->payload = UploadPair(std::move(result), std::move(adjunct));
         break;
     }
     case 161: {
         n->sText = ReadText(b);
-        n->payload = ReadShared<SWebApiResult>(b);
-        n->extra = ReadShared<SAdjunctInfo>(b);
+        n->payload = ReadFirstOfVector<SWebApiResult>(b);
+        n->extra = ReadFirstOfVector<SAdjunctInfo>(b);
         break;
     }
     case 164: {

@@ -14,14 +14,17 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Common/Settings/CommonSettings.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Records/RecordCodec.h"
 #include "Platform/Base/Root.h"
+#include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "tests/harness/FastMyIni.h"
@@ -174,7 +177,9 @@ protected:
             std::cerr << "---- data server:\n" << vemo::test::ReadFile(Root() + "/server-output.txt") << "---- sync log:\n";
             std::istringstream logs(cloudgate::test::ReadLogs());
             for (std::string line; std::getline(logs, line);)
-                if (line.find("IWebSyncModel") != std::string::npos || line.find("SyncTask") != std::string::npos)
+                if (line.find("IWebSyncModel") != std::string::npos || line.find("SyncTask") != std::string::npos ||
+                    line.find("UploadFile") != std::string::npos || line.find("MysqlLocalSrv") != std::string::npos ||
+                    line.find("otif") != std::string::npos)
                     std::cerr << line << "\n";
             std::cerr << "----\n";
         }
@@ -655,12 +660,18 @@ TEST_F(SyncUpload, EachTableAndOperationSendsItsRequest) {
     }
     ASSERT_EQ(StopServer(), 143);
     // Every record task is settled; the file tasks of the literature with files and of the
-    // notes sent wait for the file upload.
-    EXPECT_EQ(Query("select table_name, guid from task where table_name <> 'adjunct_info' or status = 1"),
+    // notes sent were queued (and, without files, finished or still waiting, never failed).
+    EXPECT_EQ(Query("select table_name, guid from task where table_name <> 'adjunct_info' or status <> 0"),
               std::vector<std::string>{});
-    EXPECT_EQ(Query("select guid, param from task where table_name = 'adjunct_info' order by guid"),
-              (std::vector<std::string>{"row|up-lit-1|webpage", "row|up-lit-2|literature", "row|up-note-0|note",
-                                        "row|up-note-1|note"}));
+    const std::string logs = cloudgate::test::ReadLogs();
+    const auto waiting = Query("select guid, param from task where table_name = 'adjunct_info'");
+    for (const char* queued : {"up-lit-1, webpage", "up-lit-2, literature", "up-note-0, note", "up-note-1, note"}) {
+        std::string row = "row|" + std::string(queued);
+        row.replace(row.find(", "), 2, "|");
+        EXPECT_TRUE(logs.find(queued) != std::string::npos ||
+                    std::find(waiting.begin(), waiting.end(), row) != waiting.end())
+            << queued;
+    }
 }
 
 TEST_F(SyncUpload, WebCodesAndANewerWebNoteSettleTheirTasks) {
@@ -725,9 +736,145 @@ TEST_F(SyncUpload, WebCodesAndANewerWebNoteSettleTheirTasks) {
         [&] { return !mainProgram->Notices().empty() && mainProgram->Notices().back().id == 10200; }, 60s));
     EXPECT_EQ(RequestsOf("up-conf"), (std::vector<std::string>{"Note/AddNote", "Note/GetNoteById"}));
     ASSERT_EQ(StopServer(), 143);
-    // (The file task of the note added waits for the file upload.)
-    EXPECT_EQ(Query("select table_name, guid from task"), std::vector<std::string>{"row|adjunct_info|up-conf"});
+    // (The file task of the note added finds no pictures.)
+    EXPECT_EQ(Query("select table_name, guid from task where table_name <> 'adjunct_info' or status <> 0"),
+              std::vector<std::string>{});
     EXPECT_EQ(Query("select title from note_conflicts where note_id = 'up-conf'"), std::vector<std::string>{"row|edited here"});
     EXPECT_EQ(Query("select title, is_modify from note_content where note_id = 'up-conf'"),
               std::vector<std::string>{"row|from the web|0"});
+}
+
+// ---- upload of attachment files -------------------------------------------------------------
+
+class SyncFiles : public SyncUpload {
+protected:
+    // The unit "up" with one folder, and per name a literature "up-<name>" linked into it
+    // whose file "<name>.pdf" lies in the unit's folder with `bytes` bytes (-1: no file).
+    void SeedFiles(const std::vector<std::pair<std::string, int>>& files) {
+        Seed("unit", Row("\"vun_id\":\"up-unit\",\"vun_name\":\"up\""));
+        Seed("folder", Row("\"category_id\":\"up-f\",\"category_name\":\"f\",\"vun_id\":\"up-unit\",\"parent_id\":\"up-unit\""));
+        std::string literature, links;
+        for (const auto& [name, bytes] : files) {
+            literature += Row("\"literature_id\":\"up-" + name + "\",\"title\":\"" + name + "\",\"doi\":\"d-" + name +
+                              "\",\"file_path\":\"" + name + ".pdf\"");
+            links += Row("\"category_litera_id\":\"up-cl-" + name + "\",\"category_id\":\"up-f\",\"vun_id\":\"up-unit\","
+                         "\"literature_id\":\"up-" + name + "\"");
+            if (bytes >= 0) vemo::test::WriteFile(UnitFolder() / (name + ".pdf"), std::string(bytes, 'a' + name.size() % 26));
+        }
+        Seed("literature", literature);
+        Seed("link", links);
+    }
+    // The user's folder in the data folder, and the folder of the unit's files.
+    fs::path UserFolder() {
+        std::wstring sync = GetSyncPath();
+        fs::path p = vemo::platform::NativePath(sync + kUser);
+        fs::create_directories(p);
+        return p;
+    }
+    fs::path UnitFolder() {
+        fs::path p = UserFolder() / "Literature" / "up_up-unit";
+        fs::create_directories(p);
+        return p;
+    }
+    std::string FileTask(const std::string& guid, const std::wstring& param = L"literature") {
+        return Args().Ws(kUser).Ws(L"adjunct_info").Ws(vemo::text::Utf8ToWide(guid)).I32(0).Ws(param).Ws(L"up-unit").Bytes();
+    }
+    // The codes of the notices 10211 so far, in order.
+    std::vector<int32_t> FileCodes() {
+        std::vector<int32_t> codes;
+        for (const SFrame& f : mainProgram->Notices())
+            if (f.id == 10211) codes.push_back(FirstWord(f.body));
+        return codes;
+    }
+    size_t CountOf(const std::vector<int32_t>& codes, int32_t code) {
+        return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+    }
+    // The last of the notices 10199 and 10200 is 10200.
+    bool Idle() {
+        int32_t last = 0;
+        for (const SFrame& f : mainProgram->Notices())
+            if (f.id == 10199 || f.id == 10200) last = f.id;
+        return last == 10200;
+    }
+    size_t RequestCount(const std::string& name) {
+        size_t n = 0;
+        for (const auto& r : api->ApiRequests()) n += ApiName(r.path) == name ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(SyncFiles, EachContentGoesUpOnceWithinTheSizeLimit) {
+    // A limit of 2000 bytes; "same" holds the content of "first".
+    SeedFiles({{"first", 100}, {"same", -1}, {"limit", 2000}, {"under", 1999}, {"empty", 0}, {"gone", -1}});
+    fs::copy_file(UnitFolder() / "first.pdf", UnitFolder() / "same.pdf");
+    api = std::make_unique<vemo::test::WebApiDouble>();
+    web = std::make_unique<vemo::test::CloudGateWebDouble>();
+    web->Install({{"WebApiIp", api->BaseUrl()}, {"FileSize", "2"}});
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    ASSERT_EQ(SignIn(), 0);
+
+    for (const char* name : {"up-first", "up-limit", "up-under", "up-empty", "up-gone"})
+        EXPECT_EQ(mainProgram->Call(10102, FileTask(name)).result, 0);
+    // Two transfers end (1004 each), the file at the limit and the empty one are refused.
+    ASSERT_TRUE(cloudgate::test::Eventually(
+        [&] {
+            auto codes = FileCodes();
+            return CountOf(codes, 1004) == 2 && CountOf(codes, 1002) == 1 && CountOf(codes, 1001) == 1 && Idle();
+        },
+        120s));
+    auto uploads = api->Uploads(Utf8(kUser));
+    ASSERT_EQ(uploads.size(), 2u);
+    std::set<std::string> names;
+    for (const auto& u : uploads) {
+        EXPECT_TRUE(u.accepted) << u.name;
+        names.insert(u.name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"first.pdf", "under.pdf"}));
+
+    // The same content for another literature is only registered; the same file again for the
+    // same literature sends nothing.
+    EXPECT_EQ(mainProgram->Call(10102, FileTask("up-same")).result, 0);
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return CountOf(FileCodes(), 1004) == 3 && Idle(); }, 60s));
+    EXPECT_EQ(mainProgram->Call(10102, FileTask("up-first")).result, 0);
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return CountOf(FileCodes(), 1004) == 4 && Idle(); }, 60s));
+    EXPECT_EQ(api->Uploads(Utf8(kUser)).size(), 2u);
+    EXPECT_EQ(RequestCount("Adjunct/AddAdjunctInfo"), 1u);
+    EXPECT_EQ(api->Count(Utf8(kUser), "attachment"), 3u);
+
+    ASSERT_EQ(StopServer(), 143);
+    EXPECT_EQ(Query("select count(*) from task"), std::vector<std::string>{"row|0"});
+    EXPECT_EQ(Query("select literature_id, adjunct_name from adjunct_info order by literature_id"),
+              (std::vector<std::string>{"row|up-first|first.pdf", "row|up-same|same.pdf", "row|up-under|under.pdf"}));
+}
+
+TEST_F(SyncFiles, TheCloudSpaceTakesWhatFitsAndAFullSpaceKeepsTheTask) {
+    // 1000 KiB in all, 999 of them used by an attachment of a linked literature.
+    SeedFiles({{"held", -1}, {"over", 1025}, {"fits", 1024}});
+    Seed("attachment", Row("\"adjunct_id\":\"up-held-file\",\"literature_id\":\"up-held\",\"user_id\":\"" + Utf8(kUser) +
+                           "\",\"md5\":\"00\",\"server_id\":900,\"file_size\":999,\"adjunct_type\":0,"
+                           "\"adjunct_name\":\"held.pdf\""));
+    api = std::make_unique<vemo::test::WebApiDouble>();
+    web = std::make_unique<vemo::test::CloudGateWebDouble>();
+    web->Install({{"WebApiIp", api->BaseUrl()}, {"TotalSize", "1000"}});
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    ASSERT_EQ(SignIn(), 0);
+
+    EXPECT_EQ(mainProgram->Call(10102, FileTask("up-over")).result, 0);
+    ASSERT_TRUE(mainProgram->WaitCount(10210, 1));
+    for (const SFrame& f : mainProgram->Notices())
+        if (f.id == 10210) {
+            ASSERT_EQ(f.body.size(), 8u);
+            EXPECT_EQ(Int32At(f.body, 0), 1000);
+            EXPECT_EQ(Int32At(f.body, 4), 999);
+        }
+    EXPECT_EQ(mainProgram->Call(10102, FileTask("up-fits")).result, 0);
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return CountOf(FileCodes(), 1004) == 1 && Idle(); }, 60s));
+    auto uploads = api->Uploads(Utf8(kUser));
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].name, "fits.pdf");
+
+    ASSERT_EQ(StopServer(), 143);
+    // The file that did not fit stays for a later try; its refusal is recorded.
+    EXPECT_EQ(Query("select guid, status from task"), std::vector<std::string>{"row|up-over|2"});
+    EXPECT_EQ(Query("select error_id from file_transfer"), std::vector<std::string>{"row|3"});
 }

@@ -25,6 +25,45 @@ const std::set<std::string> kFlags = {"IsRecycled", "IsRemoved", "IsModify", "Lo
 const std::set<std::string> kIntegers = {"RecycleId", "DownloadNum", "MaxReadProcess", "TypeId", "IsPublic",
                                          "Importance", "AdjunctType", "Id", "FileSize", "Recycled"};
 
+std::string Md5Upper(const std::string& bytes) {
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), d, &n, EVP_md5(), nullptr);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned i = 0; i < n; ++i) {
+        out += kHex[d[i] >> 4];
+        out += kHex[d[i] & 15];
+    }
+    return out;
+}
+
+// The parts of a multipart body: (part headers, content).
+std::vector<std::pair<std::string, std::string>> MultipartParts(const HttpRequest& request) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    auto type = request.headers.find("content-type");
+    if (type == request.headers.end()) return parts;
+    size_t at = type->second.find("boundary=");
+    if (at == std::string::npos) return parts;
+    std::string boundary = type->second.substr(at + 9);
+    if (size_t end = boundary.find(';'); end != std::string::npos) boundary.resize(end);
+    if (boundary.size() >= 2 && boundary.front() == '"') boundary = boundary.substr(1, boundary.size() - 2);
+    const std::string delimiter = "--" + boundary;
+    const std::string& b = request.body;
+    size_t pos = b.find(delimiter);
+    while (pos != std::string::npos) {
+        pos += delimiter.size();
+        if (b.compare(pos, 2, "--") == 0) break;
+        size_t head = b.find("\r\n\r\n", pos);
+        if (head == std::string::npos) break;
+        size_t next = b.find("\r\n" + delimiter, head + 4);
+        if (next == std::string::npos) break;
+        parts.emplace_back(b.substr(pos, head - pos), b.substr(head + 4, next - head - 4));
+        pos = next + 2;
+    }
+    return parts;
+}
+
 std::string Sha1(const std::string& text) {
     unsigned char d[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
@@ -152,6 +191,7 @@ std::string KeyOf(const SKind& kind, const J& record) {
 struct WebApiDouble::Store {
     std::map<std::string, std::vector<J>> collections;
     int nextAdjunctId = 1;
+    std::vector<WebApiDouble::SUpload> uploads;
 
     std::vector<J>& Of(const std::string& c) { return collections[c]; }
 };
@@ -173,7 +213,7 @@ WebApiDouble::WebApiDouble() {
               "GetLabelOfVun", "GetNotes", "GetNoteCount", "GetNotesByKid", "GetNoteOfPosId", "GetNotesByTime",
               "GetNoteById", "AddNoteReply", "DeleteNoteReply", "DeleteMultipleNoteReply", "GetReplyInfo",
               "GetReplyList", "GetNotesReplyList", "GetNoteReplyCount", "GetAdjunctInfo", "AddAdjunctInfo",
-              "UserLogin"}) {
+              "FileUpload", "UserLogin"}) {
             m_server.Route(std::string(kBase) + "/api/" + controller + "/" + action,
                            [this](const HttpRequest& r) { return Handle(r); });
         }
@@ -582,6 +622,7 @@ HttpResponse WebApiDouble::Dispatch(const std::string& path, const HttpRequest& 
         return std::string(buf);
     }();
 
+    if (path == "/api/Adjunct/FileUpload") return FileUpload(request, store, now);
     J body;
     if (request.method == "POST" && !ParseStrict(request.body, body)) {
         return JsonAnswer(Envelope(false, 400, "请求体无效", "", ""), 400);
@@ -771,6 +812,12 @@ HttpResponse WebApiDouble::Dispatch(const std::string& path, const HttpRequest& 
     // ---- attachment records, login record ----
     if (path == "/api/Adjunct/GetAdjunctInfo") return page(select("Adjunct", all));
     if (path == "/api/Adjunct/AddAdjunctInfo") {
+        // Known content registered for another owner is a record of its own.
+        if (body.isObject())
+            for (const auto& r : store.Of("Adjunct"))
+                if (Str(r, "AdjunctGuid") == Str(body, "AdjunctGuid") &&
+                    (Str(r, "LiteratureGuid") != Str(body, "LiteratureGuid") || Str(r, "NoteGuid") != Str(body, "NoteGuid")))
+                    body["AdjunctGuid"] = NewId();
         J e = put("Adjunct", body, "AdjunctGuid");
         if (!e["IsSuccess"].asBool()) return JsonAnswer(e);
         J out = Typed(store.Of("Adjunct").back());
@@ -780,6 +827,52 @@ HttpResponse WebApiDouble::Dispatch(const std::string& path, const HttpRequest& 
     }
     if (path == "/api/UserInfo/UserLogin") return JsonAnswer(Envelope(true, 0, "", now, ""));
     return JsonAnswer(Envelope(false, 404, "接口不存在", "", ""), 404);
+}
+
+HttpResponse WebApiDouble::FileUpload(const HttpRequest& request, Store& store, const std::string& now) {
+    std::string content, info;
+    bool haveFile = false;
+    for (const auto& [head, data] : MultipartParts(request)) {
+        if (!haveFile && head.find("filename=") != std::string::npos) {
+            content = data;
+            haveFile = true;
+        } else {
+            info = data;
+        }
+    }
+    J record;
+    if (!haveFile || !ParseStrict(info, record) || !record.isObject())
+        return JsonAnswer(Envelope(false, 400, "上传内容无效", "", ""), 400);
+    SUpload upload;
+    upload.user = QueryValue(request.target, "userId");
+    upload.name = Str(record, "FileName");
+    upload.md5 = Md5Upper(content);
+    upload.bytes = content;
+    upload.accepted = Str(record, "MD5").empty() || Str(record, "MD5") == upload.md5;
+    store.uploads.push_back(upload);
+    if (!upload.accepted) return JsonAnswer(Envelope(false, 1005, "MD5不一致", "", ""));
+    J stored(Json::objectValue);
+    for (const char* key : {"UserId", "LiteratureGuid", "NoteGuid", "AdjunctType", "FileName"}) {
+        const J& v = record[key];
+        stored[key] = v.isString() || v.isNumeric() || v.isBool() ? v.asString() : std::string();
+    }
+    stored["AdjunctGuid"] = NewId();
+    stored["MD5"] = upload.md5;
+    stored["Id"] = std::to_string(store.nextAdjunctId++);
+    stored["FileSize"] = std::to_string((content.size() + 1023) / 1024);
+    stored["ServerModifyTime"] = now;
+    store.Of("Adjunct").push_back(stored);
+    J e = Envelope(true, 0, "", now, Str(stored, "AdjunctGuid"));
+    e["Id"] = std::stoi(Str(stored, "Id"));
+    e["Md5"] = upload.md5;
+    e["FileSize"] = static_cast<Json::Int>((content.size() + 1023) / 1024);
+    return JsonAnswer(e);
+}
+
+std::vector<WebApiDouble::SUpload> WebApiDouble::Uploads(const std::string& user) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_stores.find(user);
+    return it == m_stores.end() ? std::vector<SUpload>() : it->second->uploads;
 }
 
 }  // namespace vemo::test

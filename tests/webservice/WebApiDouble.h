@@ -93,6 +93,14 @@ public:
     bool ChangeRecord(const std::string& user, const std::string& kind, const std::string& key,
                       const std::map<std::string, std::string>& fields);
 
+    // One file upload received ("/api/Adjunct/FileUpload"): refused when the MD5 the record
+    // names differs from the content's; accepted ones become attachment records.
+    struct SUpload {
+        std::string user, name, md5, bytes;
+        bool accepted = false;
+    };
+    std::vector<SUpload> Uploads(const std::string& user) const;
+
     // A fault kind by its name ("unauthorized", "server-error", "drop", "empty-length", "stall",
     // "continue", "chunked", "no-content"); false for another name.
     static bool FaultByName(const std::string& name, Fault& out);
@@ -105,6 +113,7 @@ private:
     struct Store;
     HttpResponse Handle(const HttpRequest& request);
     HttpResponse Dispatch(const std::string& path, const HttpRequest& request, Store& store);
+    HttpResponse FileUpload(const HttpRequest& request, Store& store, const std::string& now);
     HttpResponse Faulted(Fault fault, HttpResponse answer) const;
     Store& StoreOf(const std::string& user);
 

@@ -27,7 +27,7 @@ const std::map<std::wstring, SStepRow>& StepTable() {
         {L"litera_reader_info", {&DoLiteraReaderInfoTask}},
         {L"note_content", {&DoNoteTask}},
         {L"label_note", {&DoNoteLabelTask}},
-        {L"adjunct_info", {nullptr}},
+        {L"adjunct_info", {&DoUpLoadFile}},
     };
     return table;
 }

@@ -9,12 +9,12 @@
 // task counts as done, 200 it is done and an add task is queued for the record, any other the
 // task failed (WebSyncUpload::OnTaskFailed; 302 takes the upload side off line).
 //
-// Built here: every record table. A task of a known table whose step is not built yet (the
-// attachment files, "adjunct_info") is marked failed (and retried at the next sign-in), never
-// dropped; a task of an unknown table name is finished without a call.
+// A task of a known table without a step is marked failed (and retried at the next sign-in),
+// never dropped; a task of an unknown table name is finished without a call.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Header/Records/SharedRecords.h"
 
@@ -45,3 +45,19 @@ int DoLiteraReaderInfoTask(TaskUpload& task);
 // local change it overrides is kept as a conflict and shown to the main program (10197).
 int DoNoteTask(TaskUpload& task);
 int DoNoteLabelTask(TaskUpload& task);
+
+// Attachment types of the file step.
+inline constexpr int kAdjunctFullText = 0;
+inline constexpr int kAdjunctNotePicture = 1;
+inline constexpr int kAdjunctWebPage = 3;
+
+// The files of a task ("adjunct_info"; param "literature", "note" or "webpage"), each sent once
+// per content (Code/RecordVault/Server/SyncUploadFiles.cpp). 0 keeps the task failed: a record
+// could not be read, or a file failed for a reason a later try can mend.
+int DoUpLoadFile(TaskUpload& task);
+// The picture sources of a note's HTML, each once, in document order, with what precedes
+// their first ":" or "." and the character after it cut off ("../Note/a.png" gives
+// "/Note/a.png"). Broken markup lists what can be read.
+bool FindImgItem(const std::wstring& html, std::vector<std::wstring>& out);
+// The file's size; 0 when it cannot be read.
+long long GetLocalFileSize(const std::wstring& path);

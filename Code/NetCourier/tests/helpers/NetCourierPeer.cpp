@@ -157,13 +157,14 @@ void NotifyAll(SOCKET s) {
     });
     for (int kind : {159, 161}) {
         SendUnasked(s, q, kind, [kind](CMsgBuffer& b) {
-            SWebApiResult result;
-            result.sKey = L"key-" + std::to_wstring(kind);
-            SAdjunctInfo adjunct;
-            adjunct.sFileName = L"file-" + std::to_wstring(kind);
+            auto result = std::make_shared<SWebApiResult>();
+            result->sKey = L"key-" + std::to_wstring(kind);
+            auto adjunct = std::make_shared<SAdjunctInfo>();
+            adjunct->sFileName = L"file-" + std::to_wstring(kind);
             b.WriteString(kind == 159 ? L"up-159" : L"down-161");
-            WriteRecordWeb(b, result);
-            WriteRecordWeb(b, adjunct);
+            // As the web-access program sends them: a vector of each.
+            WriteRecordVectorWeb(b, std::vector<std::shared_ptr<SWebApiResult>>{result});
+            WriteRecordVectorWeb(b, std::vector<std::shared_ptr<SAdjunctInfo>>{adjunct});
             b.WriteInt32(0);
         });
     }
@@ -275,8 +276,8 @@ void OnCommand(SOCKET s, CMsgBuffer& f) {
         for (int32_t q : {seq, int32_t{100}}) {
             SendUnasked(s, q, 159, [](CMsgBuffer& b) {
                 b.WriteString(L"up");
-                WriteRecordWeb(b, SWebApiResult{});
-                WriteRecordWeb(b, SAdjunctInfo{});
+                WriteRecordVectorWeb(b, std::vector<std::shared_ptr<SWebApiResult>>{});
+                WriteRecordVectorWeb(b, std::vector<std::shared_ptr<SAdjunctInfo>>{});
                 b.WriteInt32(0);
             });
         }
