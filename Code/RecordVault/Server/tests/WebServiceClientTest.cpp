@@ -117,13 +117,14 @@ TEST_F(WebServiceClient, TheServerConnectsToCloudGateAndPassesItsTransferNotific
     // Before any sign-in the sync user is the empty user, whose transfers these are.
     const std::wstring path = L"D:\\down\\paper.pdf";
     ASSERT_TRUE(gate.Notify(161, [&](CMsgBuffer& b) {
-        SWebApiResult result;
-        result.nIsSuccess = 1;
-        SAdjunctInfo adjunct;
-        adjunct.sLiteratureGuid = L"no-such-literature";
+        // As CloudGate sends them: a vector of each.
+        auto result = std::make_shared<SWebApiResult>();
+        result->nIsSuccess = 1;
+        auto adjunct = std::make_shared<SAdjunctInfo>();
+        adjunct->sLiteratureGuid = L"no-such-literature";
         b.WriteString(path);
-        WriteRecordWeb(b, result);
-        WriteRecordWeb(b, adjunct);
+        WriteRecordVectorWeb(b, std::vector<std::shared_ptr<SWebApiResult>>{result});
+        WriteRecordVectorWeb(b, std::vector<std::shared_ptr<SAdjunctInfo>>{adjunct});
         b.WriteInt32(0);
     }));
     SFrame f;
@@ -136,13 +137,12 @@ TEST_F(WebServiceClient, TheServerConnectsToCloudGateAndPassesItsTransferNotific
     }
 
     ASSERT_TRUE(gate.Notify(159, [&](CMsgBuffer& b) {
-        SWebApiResult result;
-        result.nIsSuccess = 0;
-        result.nErrorCode = 1001;
-        SAdjunctInfo adjunct;
+        auto result = std::make_shared<SWebApiResult>();
+        result->nIsSuccess = 0;
+        result->nErrorCode = 1001;
         b.WriteString(path);
-        WriteRecordWeb(b, result);
-        WriteRecordWeb(b, adjunct);
+        WriteRecordVectorWeb(b, std::vector<std::shared_ptr<SWebApiResult>>{result});
+        WriteRecordVectorWeb(b, std::vector<std::shared_ptr<SAdjunctInfo>>{std::make_shared<SAdjunctInfo>()});
         b.WriteInt32(0);
     }));
     ASSERT_TRUE(mainProgram.Read(f));
