@@ -879,3 +879,47 @@ TEST_F(SyncFiles, TheCloudSpaceTakesWhatFitsAndAFullSpaceKeepsTheTask) {
     EXPECT_EQ(Query("select guid, status from task"), std::vector<std::string>{"row|up-over|2"});
     EXPECT_EQ(Query("select error_id from file_transfer"), std::vector<std::string>{"row|3"});
 }
+
+TEST_F(SyncFiles, NotePicturesStayInsideTheUserFolderAndWebPagesGoUpZipped) {
+    // A note naming one picture twice and one file outside the user's folder; a saved page with
+    // its folder, and one whose archive exists already.
+    const fs::path user = UserFolder();
+    vemo::test::WriteFile(user / "Notes" / "pos-1" / "Note" / "a.png", std::string(300, 'p'));
+    vemo::test::WriteFile(user.parent_path() / "secret", "not for the cloud");
+    vemo::test::WriteFile(user / "webpage" / "x" / "page.html", "<html>page</html>");
+    vemo::test::WriteFile(user / "webpage" / "x" / "page" / "res.css", "body{}");
+    vemo::test::WriteFile(user / "webpage" / "x" / "page" / "sub" / "img.png", std::string(50, 'i'));
+    vemo::test::WriteFile(user / "webpage" / "y" / "old.html", "<html>old</html>");
+    vemo::test::WriteFile(user / "webpage" / "y" / "old.zip", "an archive made before");
+    Seed("unit", Row("\"vun_id\":\"up-unit\",\"vun_name\":\"up\""));
+    Seed("literature", Row("\"literature_id\":\"up-page\",\"title\":\"p\",\"doi\":\"d-p\",\"file_path\":\"webpage\\\\x\\\\page.html\"") +
+                           Row("\"literature_id\":\"up-old\",\"title\":\"o\",\"doi\":\"d-o\",\"file_path\":\"webpage\\\\y\\\\old.html\""));
+    Seed("note", Row("\"note_id\":\"up-pic\",\"vun_id\":\"up-unit\",\"title\":\"n\",\"pos_id\":\"pos-1\",\"content\":"
+                     "\"<p>x<img src='../Note/a.png'><img src=\\\"../Note/a.png\\\"><img src='../../../../secret'><img>\""));
+    UseDoubleHere();
+    ASSERT_NO_FATAL_FAILURE(StartProcesses());
+    ASSERT_EQ(SignIn(), 0);
+
+    EXPECT_EQ(mainProgram->Call(10102, FileTask("up-pic", L"note")).result, 0);
+    EXPECT_EQ(mainProgram->Call(10102, FileTask("up-page", L"webpage")).result, 0);
+    EXPECT_EQ(mainProgram->Call(10102, FileTask("up-old", L"webpage")).result, 0);
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return CountOf(FileCodes(), 1004) == 3 && Idle(); }, 120s));
+    std::map<std::string, std::string> uploads;
+    for (const auto& u : api->Uploads(Utf8(kUser))) uploads[u.name] = u.bytes;
+    ASSERT_EQ(uploads.size(), 3u);
+    EXPECT_EQ(uploads.count("a.png"), 1u);
+    EXPECT_EQ(uploads["old.zip"], "an archive made before");
+    // The page's archive lists the page and everything in its folder.
+    vemo::test::WriteFile(vemo::test::Root() / "sent.zip", uploads["page.zip"]);
+    int status = -1;
+    const std::string listing =
+        vemo::test::ProgramOutput("/usr/bin/unzip", {"-l", (vemo::test::Root() / "sent.zip").string()}, &status);
+    EXPECT_EQ(status, 0) << listing;
+    for (const char* entry : {"page.html", "page/res.css", "page/sub/img.png"})
+        EXPECT_NE(listing.find(entry), std::string::npos) << entry << " in " << listing;
+
+    ASSERT_EQ(StopServer(), 143);
+    EXPECT_EQ(Query("select count(*) from task"), std::vector<std::string>{"row|0"});
+    EXPECT_EQ(Query("select adjunct_type, adjunct_name from adjunct_info where note_id = 'up-pic'"),
+              std::vector<std::string>{"row|1|a.png"});
+}

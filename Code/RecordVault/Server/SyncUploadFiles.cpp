@@ -328,7 +328,7 @@ bool FindImgItem(const std::wstring& html, std::vector<std::wstring>& out) {
     CHtmlDocument doc;
     if (!doc.write(html)) return true;  // nothing readable: no pictures
     for (const CHtmlElement& e : doc.body().all()) {
-        if (e.tagName() != L"img" || !e.hasAttribute(L"src")) continue;
+        if (e.tagName() != L"IMG" || !e.hasAttribute(L"src")) continue;
         std::wstring src = e.getAttribute(L"src");
         size_t at = src.find_first_of(L":.");
         if (at != std::wstring::npos) src = at + 2 <= src.size() ? src.substr(at + 2) : std::wstring();
