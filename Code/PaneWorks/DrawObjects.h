@@ -32,6 +32,8 @@ public:
     int GetID() const override { return m_id; }
     UINT GetStateMask() const override { return m_stateMask; }
     RECT GetMargin() const override { return m_margin; }
+    void SetMargin(const RECT& margin) { m_margin = margin; }
+    void SetStateMask(UINT mask) { m_stateMask = mask; }
     void InitFromXml(CMarkup& doc, CUIResMgr* mgr) override;
     int Draw(HDC hdc, const RECT& rect, int state, const wchar_t* text, int param) override;
     BOOL Measure(HDC, RECT*, int, const wchar_t*, int) override { return FALSE; }

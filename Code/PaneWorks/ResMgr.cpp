@@ -1,5 +1,6 @@
 #include "Code/PaneWorks/ResMgr.h"
 
+#include "Code/PaneWorks/DrawObjects.h"
 #include "Code/PaneWorks/EngineLog.h"
 #include "Code/PaneWorks/ValueText.h"
 
@@ -167,10 +168,40 @@ std::shared_ptr<IUIDraw> CUIResMgr::GetDrawObject(int id) const {
 std::shared_ptr<CUIDrawSet> CUIResMgr::GetDefaultDrawSet(int kind) {
     auto it = m_defaultSets.find(kind);
     if (it != m_defaultSets.end()) return it->second;
-    // The sets are made of the built-in draw kinds; a kind the engine has not registered
-    // adds nothing to its set.
     std::shared_ptr<CUIDrawSet> set;
     if (kind <= 6) set = NewDrawSet();
+    auto text = [this](UINT format, RECT margin, UINT mask, std::shared_ptr<CResColor> color) {
+        auto t = std::make_shared<CUIDrawText>();
+        t->Setup(format, GetDefaultFont(), color);
+        t->SetMargin(margin);
+        t->SetStateMask(mask);
+        return t;
+    };
+    const UINT all = 0xFFFFFFFF, hotPushed = 0x18;
+    if (kind <= 2) {
+        auto face = std::make_shared<CUIDrawButton>();
+        face->Setup(kind == 0 ? 0 : kind, nullptr);
+        set->Add(face);
+        set->Add(kind == 0 ? text(0x8025, RECT{0, 0, 0, 0}, all, nullptr) : text(0x8024, RECT{16, 0, 0, 0}, all, nullptr));
+    } else if (kind == 3) {
+        set->Add(std::make_shared<CUIDrawCombox>());
+        set->Add(text(0x8024, RECT{5, 0, 16, 0}, all, nullptr));
+    } else if (kind == 4) {
+        auto hot = std::make_shared<CUIDrawRect>();
+        hot->SetColors(MakeArgb(255, 51, 153, 255), 0, MakeArgb(255, 51, 153, 255));
+        hot->SetStateMask(hotPushed);
+        set->Add(hot);
+        set->Add(text(0x8024, RECT{5, 0, 16, 0}, all & ~hotPushed, nullptr));
+        auto white = CUIObjPool<CResColor>::Create();
+        white->SetArgb(MakeArgb(255, 255, 255, 255));
+        set->Add(text(0x8024, RECT{5, 0, 16, 0}, hotPushed, white));
+    } else if (kind == 5) {
+        auto list = std::make_shared<CUIDrawRect>();
+        list->SetColors(MakeArgb(255, 255, 255, 255), 1, MakeArgb(255, 160, 160, 160));
+        set->Add(list);
+    } else if (kind == 6) {
+        set->Add(std::make_shared<CUIDrawBackground>());
+    }
     m_defaultSets[kind] = set;
     return set;
 }

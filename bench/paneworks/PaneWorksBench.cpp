@@ -1,15 +1,21 @@
 // The skin engine's hot paths, on one core.
 // Targets: pool create and release at least 10 M/s; an anchor-form CalcRect at least 10 M/s;
 // a CPosExp evaluation (tokenised once) at least 3 M/s; a generated skin of 5,000 elements
-// loads in at most 150 ms.
+// loads in at most 150 ms; 500 draw lists (nine-grid picture, filled and edged rectangle, line,
+// text) painted into a 1280x800 back buffer in at most 16 ms.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "Code/PaneWorks/ObjPool.h"
 #include "Code/PaneWorks/Position.h"
 #include "Code/PaneWorks/ResMgr.h"
 #include "Code/PaneWorks/ResValues.h"
+#include "Code/PaneWorks/SkinElements.h"
+#include "Platform/Gdi/ImageCodec.h"
 
 using namespace Oru;
 
@@ -65,5 +71,48 @@ static void BM_LoadGeneratedSkin(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadGeneratedSkin)->Unit(benchmark::kMillisecond);
+
+// A skin in a folder of its own with one 30x30 picture, drawn as a nine-grid button face.
+static void BM_PaintDrawLists(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("paneworks-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::vector<uint8_t> bgra(30 * 30 * 4, 0xFF);
+    for (size_t i = 0; i < bgra.size(); i += 4) bgra[i] = static_cast<uint8_t>(i % 251);
+    std::vector<unsigned char> png;
+    vemo::platform::gdi::detail::EncodePngBgra(bgra.data(), 30, 30, 120, png);
+    std::ofstream(dir / "face.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    const std::wstring skin = L"<Root><ResourcePack><Pack id=\"1\" respath=\"" + dir.wstring() +
+                              L"\"><Color id=\"1\" val=\"navy\"/><Image id=\"1\" val=\"face.png\"/></Pack>"
+                              L"</ResourcePack><DrawObjects><DrawImage id=\"1\" image=\"@1\" align=\"0\" edge=\"3\"/>"
+                              L"<DrawRect id=\"2\" fillcolor=\"@1\" edgecolor=\"@1\" edgewidth=\"1\"/>"
+                              L"<DrawLine id=\"3\" color=\"@1\" align=\"4\"/><DrawText id=\"4\" color=\"@1\"/>"
+                              L"</DrawObjects></Root>";
+    CUIResMgr mgr;
+    mgr.InitFromDOC(skin, nullptr);
+    std::shared_ptr<CUIDrawSet> sets[4];
+    for (int i = 0; i < 4; ++i) {
+        sets[i] = NewDrawSet();
+        sets[i]->Add(mgr.GetDrawObject(i + 1));
+    }
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1280, -800, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP buffer = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, buffer);
+    for (auto _ : state) {
+        for (int i = 0; i < 500; ++i) {
+            const LONG x = (i % 20) * 64, y = (i / 20) * 32;
+            sets[i % 4]->Draw(dc, RECT{x, y, x + 60, y + 24}, 0x100, L"Item text", 0);
+        }
+        GdiFlush();
+    }
+    SelectObject(dc, old);
+    DeleteObject(buffer);
+    DeleteDC(dc);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_PaintDrawLists)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "Code/PaneWorks/DrawObjects.h"
+#include "Code/PaneWorks/ResMgr.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
 #include "Platform/Gdi/ImageCodec.h"
 
@@ -453,4 +454,85 @@ TEST_F(PaneWorksDraw, TheHostWritesWhatItDrew) {
     EXPECT_EQ(rc, 2);
     RunRender({"--skin", skin, png}, &rc);
     EXPECT_EQ(rc, 2);
+}
+
+TEST_F(PaneWorksDraw, BuiltInSetsOfControlsWithoutADrawList) {
+    setenv("VEMO_NO_THEME", "1", 1);
+    CUIResMgr mgr;
+    {
+        // The drop-down list: opaque white inside a one-pixel edge of grey 160.
+        Canvas c(40, 20);
+        mgr.GetDefaultDrawSet(5)->Draw(c.dc(), c.all(), 0x100, L"", 0);
+        EXPECT_EQ(c.At(0, 0), RGB(160, 160, 160));
+        EXPECT_EQ(c.At(39, 19), RGB(160, 160, 160));
+        EXPECT_EQ(c.At(20, 10), kWhite);
+    }
+    {
+        // A list item: filled and written in white when hot, plain text otherwise.
+        Canvas hot(60, 20), plain(60, 20);
+        mgr.GetDefaultDrawSet(4)->Draw(hot.dc(), hot.all(), 0x108, L"Item", 0);
+        mgr.GetDefaultDrawSet(4)->Draw(plain.dc(), plain.all(), 0x100, L"Item", 0);
+        EXPECT_EQ(hot.At(2, 2), RGB(51, 153, 255));
+        EXPECT_EQ(plain.At(2, 2), kWhite);
+        bool whiteInk = false, darkInk = false;
+        for (int x = 0; x < 60; ++x)
+            for (int y = 0; y < 20; ++y) {
+                whiteInk = whiteInk || hot.At(x, y) == kWhite;
+                darkInk = darkInk || GetRValue(plain.At(x, y)) < 128;
+            }
+        EXPECT_TRUE(whiteInk);
+        EXPECT_TRUE(darkInk);
+    }
+    {
+        // A push button and a check box: the classic faces, the check box's 16 pixels at the left.
+        Canvas button(60, 20), check(60, 20);
+        mgr.GetDefaultDrawSet(0)->Draw(button.dc(), button.all(), 0x100, L"OK", 0);
+        mgr.GetDefaultDrawSet(2)->Draw(check.dc(), check.all(), 0x100, L"", 0);
+        EXPECT_EQ(button.At(0, 0), RGB(0, 0, 0));
+        EXPECT_NE(button.At(59, 10), kWhite);
+        bool boxInk = false, rightInk = false;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 60; ++x) (x < 16 ? boxInk : rightInk) |= check.At(x, y) != kWhite;
+        EXPECT_TRUE(boxInk);
+        EXPECT_FALSE(rightInk);
+    }
+    EXPECT_TRUE(mgr.GetDefaultDrawSet(3)->IsStateDependent());
+    EXPECT_EQ(mgr.GetDefaultDrawSet(6)->Draws().size(), 1u);
+    EXPECT_FALSE(mgr.GetDefaultDrawSet(7));
+}
+
+TEST_F(PaneWorksDraw, GifsDrawTheirFrameAndOnlyTheFirstIsAnimated) {
+    fs::copy_file(Fixtures() / "anim.gif", dir.path() / "anim.gif");
+    fs::copy_file(Fixtures() / "strip.gif", dir.path() / "strip.gif");
+    WriteSkin("");
+    vemo::test::WriteFile(m_skin, "<Root><ResourcePack><Pack id=\"1\" respath=\"" + dir.str() + R"(" restype="0">
+        <GifImage id="1" val="anim.gif"/><GifImage id="2" val="strip.gif"/><GifImage id="3" val="missing.gif"/>
+        </Pack></ResourcePack><DrawObjects><DrawGif id="1" gifimage="@1"/><DrawGif id="2" gifimage="@2"/>
+        <DrawGif id="3" gifimage="@3"/></DrawObjects></Root>)");
+    CUIResMgr mgr;
+    ASSERT_TRUE(mgr.InitFromXMlFile(W(m_skin.string()), nullptr));
+    Canvas c(40, 40);
+    auto set = NewDrawSet();
+    set->Add(mgr.GetDrawObject(1));
+    set->Add(mgr.GetDrawObject(2));
+    EXPECT_TRUE(set->HasAnimation());
+    set->Draw(c.dc(), RECT{12, 12, 28, 28}, 0x100, L"", 0);  // the 16x16 frame fills the rectangle
+    EXPECT_NE(c.At(12, 12), kWhite);
+    EXPECT_NE(c.At(27, 27), kWhite);
+    EXPECT_EQ(c.At(10, 10), kWhite);  // the clipping keeps the big GIF one pixel around the rectangle
+    // The first GIF steps (frames waiting 100, 50 and 20 ms: each step answers the wait of the
+    // frame after it); the second never does.
+    const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
+    UINT cursor = 0;
+    EXPECT_EQ(set->DrawNextFrame(window, nullptr, RECT{0, 0, 16, 16}, &cursor), 50);
+    EXPECT_EQ(cursor, 1u);
+    EXPECT_EQ(set->DrawNextFrame(window, nullptr, RECT{0, 0, 16, 16}, &cursor), 20);
+    EXPECT_EQ(cursor, 2u);
+    // A GIF that is not there measures FALSE and draws nothing.
+    RECT r{0, 0, 5, 5};
+    EXPECT_TRUE(mgr.GetDrawObject(1)->Measure(nullptr, &r, -1, L"", 0));
+    EXPECT_FALSE(mgr.GetDrawObject(3)->Measure(nullptr, &r, -1, L"", 0));
+    Canvas e(20, 20);
+    mgr.GetDrawObject(3)->Draw(e.dc(), e.all(), 0x100, L"", 0);
+    EXPECT_TRUE(e.Blank());
 }
