@@ -112,12 +112,8 @@ int DBClient::UpdateVunFromWebData(const std::vector<std::shared_ptr<SVunInfo>>&
         if (!foreign) {
             rc = MergeOne(conn, L"vun_info", L"vun_id", v->sVunGuid, user, true, found, code,
                           [&](const SVersionData* seen, int& c) -> int {
+                if (!web_merge::DecideTreeMerge(v->nIsRemoved, v->nIsRecycled, v->sServerModifyTime, seen, c)) return 0;
                 if (!seen) {
-                    if (v->nIsRemoved) {
-                        c = eMergeNone;
-                        return 0;
-                    }
-                    c = v->nIsRecycled ? eMergeAddedRecycled : eMergeAdded;
                     std::wstring parent = v->nIsRecycled ? recycledParent() : normalParent();
                     CSqlBuilder b(L"vun_info", CSqlBuilder::kInsert);
                     w.Text(b, L"parent_id", parent);
@@ -131,12 +127,6 @@ int DBClient::UpdateVunFromWebData(const std::vector<std::shared_ptr<SVunInfo>>&
                     tailN = tailR = v->sVunGuid;
                     return 0;
                 }
-                if (CompareServerTime(v->sServerModifyTime, seen->sServerModifyTime, seen->nIsModify) ==
-                    eVersionKeepLocal) {
-                    c = eMergeNone;
-                    return 0;
-                }
-                c = GetMergeAction(v->nIsRemoved, seen->nIsRemoved, v->nIsRecycled, seen->nIsRecycled);
                 CSqlBuilder b(L"vun_info", CSqlBuilder::kUpdate);
                 std::wstring parent, formerParent;
                 if (c == eMergeAdded) parent = normalParent();
@@ -201,12 +191,9 @@ int DBClient::UpdateCategoryWebData(const std::vector<std::shared_ptr<SLiteratur
         if (!foreign) {
             rc = MergeOne(conn, L"category", L"category_id", f->sCategoryGuid, user, true, found, code,
                           [&](const SVersionData* seen, int& c) -> int {
+                if (!web_merge::DecideTreeMerge(f->nIsRemoved, f->nIsRecycled, f->sServerModifyTime, seen, c))
+                    return 0;
                 if (!seen) {
-                    if (f->nIsRemoved) {
-                        c = eMergeNone;
-                        return 0;
-                    }
-                    c = f->nIsRecycled ? eMergeAddedRecycled : eMergeAdded;
                     CSqlBuilder b(L"category", CSqlBuilder::kInsert);
                     w.Text(b, L"category_id", f->sCategoryGuid);
                     w.Text(b, L"category_name", f->sCategoryName);
@@ -221,12 +208,6 @@ int DBClient::UpdateCategoryWebData(const std::vector<std::shared_ptr<SLiteratur
                     w.Number(b, L"is_modify", 0);
                     return Run(trans, conn, b, false);
                 }
-                if (CompareServerTime(f->sServerModifyTime, seen->sServerModifyTime, seen->nIsModify) ==
-                    eVersionKeepLocal) {
-                    c = eMergeNone;
-                    return 0;
-                }
-                c = GetMergeAction(f->nIsRemoved, seen->nIsRemoved, f->nIsRecycled, seen->nIsRecycled);
                 // The folder keeps its unit.
                 CSqlBuilder b(L"category", CSqlBuilder::kUpdate);
                 w.Text(b, L"category_name", f->sCategoryName);
@@ -283,12 +264,9 @@ int DBClient::UpdateCategoryLiteraWebData(const std::vector<std::shared_ptr<SCat
         if (!foreign) {
             rc = MergeOne(conn, L"category_litera", L"category_litera_id", l->sCategoryLiteraGuid, user, true, found, code,
                           [&](const SVersionData* seen, int& c) -> int {
+                if (!web_merge::DecideTreeMerge(l->nIsRemoved, l->nIsRecycled, l->sServerModifyTime, seen, c))
+                    return 0;
                 if (!seen) {
-                    if (l->nIsRemoved) {
-                        c = eMergeNone;
-                        return 0;
-                    }
-                    c = l->nIsRecycled ? eMergeAddedRecycled : eMergeAdded;
                     CSqlBuilder b(L"category_litera", CSqlBuilder::kInsert);
                     w.Text(b, L"category_litera_id", l->sCategoryLiteraGuid);
                     w.Text(b, L"category_id", l->sCategoryGuid);
@@ -304,12 +282,6 @@ int DBClient::UpdateCategoryLiteraWebData(const std::vector<std::shared_ptr<SCat
                     w.Number(b, L"is_modify", 0);
                     return Run(trans, conn, b, false);
                 }
-                if (CompareServerTime(l->sServerModifyTime, seen->sServerModifyTime, seen->nIsModify) ==
-                    eVersionKeepLocal) {
-                    c = eMergeNone;
-                    return 0;
-                }
-                c = GetMergeAction(l->nIsRemoved, seen->nIsRemoved, l->nIsRecycled, seen->nIsRecycled);
                 // A link keeps its folder, unit, literature and user.
                 CSqlBuilder b(L"category_litera", CSqlBuilder::kUpdate);
                 w.Stamp(b, L"local_modify_time", l->sLocalModifyTime);

@@ -86,6 +86,23 @@ int MergeOne(MYSQL* conn, const wchar_t* table, const wchar_t* key, const std::w
     return rc;
 }
 
+// The decision of the tree merges (units, folders, links) for a downloaded row against the
+// version the lookup saw (null: no local row). False, with code eMergeNone, when nothing is
+// written: a removed row that is not here, or a local version that wins. Otherwise true with
+// the change code; the caller inserts (no version) or updates.
+inline bool DecideTreeMerge(int removed, int recycled, const std::wstring& serverTime, const SVersionData* seen,
+                            int& code) {
+    code = eMergeNone;
+    if (!seen) {
+        if (removed) return false;
+        code = recycled ? eMergeAddedRecycled : eMergeAdded;
+        return true;
+    }
+    if (CompareServerTime(serverTime, seen->sServerModifyTime, seen->nIsModify) == eVersionKeepLocal) return false;
+    code = GetMergeAction(removed, seen->nIsRemoved, recycled, seen->nIsRecycled);
+    return true;
+}
+
 // The version map of the records' keys, read on a pooled connection of its own.
 template <class R>
 int LookUp(SVersionMap& versions, const std::wstring& table, const std::wstring& key,
