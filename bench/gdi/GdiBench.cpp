@@ -13,24 +13,11 @@
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/Window.h"
+#include "bench/MemoryBuffer.h"
 
 namespace {
 
-struct Buffer {
-    HDC dc;
-    HBITMAP bm;
-    HGDIOBJ old;
-    Buffer(int w, int h) {
-        dc = CreateCompatibleDC(nullptr);
-        bm = CreateCompatibleBitmap(dc, w, h);
-        old = SelectObject(dc, bm);
-    }
-    ~Buffer() {
-        SelectObject(dc, old);
-        DeleteObject(bm);
-        DeleteDC(dc);
-    }
-};
+using Buffer = MemoryBuffer;
 
 std::vector<std::wstring> Lines(int n, int salt) {
     std::vector<std::wstring> out;

@@ -12,24 +12,11 @@
 #include "Platform/Controls/tests/FakeHost.h"
 #include "Platform/Controls/tests/HighlightDocument.h"
 #include "Platform/Text/CodePage.h"
+#include "bench/MemoryBuffer.h"
 
 namespace {
 
-struct Buffer {
-    HDC dc;
-    HBITMAP bm;
-    HGDIOBJ old;
-    Buffer(int w, int h) {
-        dc = CreateCompatibleDC(nullptr);
-        bm = CreateCompatibleBitmap(dc, w, h);
-        old = SelectObject(dc, bm);
-    }
-    ~Buffer() {
-        SelectObject(dc, old);
-        DeleteObject(bm);
-        DeleteDC(dc);
-    }
-};
+using Buffer = MemoryBuffer;
 
 std::wstring Text(size_t n) {
     const std::wstring unit = L"文献管理 reference 检索 keyword and more text ";
