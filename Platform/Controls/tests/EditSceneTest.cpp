@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Window/tests/DisplayedRun.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;

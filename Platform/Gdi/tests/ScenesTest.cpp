@@ -12,7 +12,7 @@
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/Scenes.h"
-#include "Platform/Window/tests/DisplayedRun.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

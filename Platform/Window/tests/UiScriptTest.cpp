@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Platform/Window/UiScript.h"
-#include "Platform/Window/tests/DisplayedRun.h"
+#include "tests/support/DisplayedRun.h"
 #include "Platform/Window/Window.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 using vemo::test::ReadFile;
 using vemo::test::WriteFile;
 using vemo::test::displayed::OnPath;
-using vemo::test::displayed::PngPixel;
 using vemo::test::displayed::Rgb;
 
 namespace {
@@ -44,6 +43,13 @@ int RunProbe(const fs::path& dir, const std::string& script, const std::vector<s
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " 2>'" + (dir / "stderr").string() + "'";
     return vemo::test::RunProgram("/bin/sh", {"-c", cmd});
+}
+
+COLORREF PngPixel(cairo_surface_t* png, int x, int y) {
+    const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+    uint32_t px;
+    std::memcpy(&px, row + x * 4, 4);
+    return RGB((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff);
 }
 
 const char kScript[] =

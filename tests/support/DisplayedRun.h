@@ -9,15 +9,12 @@
 // dir/root.png, `whileShown` (a shell command, run in dir) runs, and the program is ended.
 // The result is xvfb-run's exit status.
 
-#include <cairo.h>
-
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/AtlImage.h"
 #include "tests/support/TestSupport.h"
 
 namespace vemo::test::displayed {
@@ -29,25 +26,15 @@ inline bool OnPath(const char* program) {
 // Whether displayed runs can be made here (xvfb-run and ImageMagick's import).
 inline bool Available() { return OnPath("xvfb-run") && OnPath("import"); }
 
-inline COLORREF PngPixel(cairo_surface_t* png, int x, int y) {
-    const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
-    uint32_t px;
-    std::memcpy(&px, row + x * 4, 4);
-    return RGB((px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff);
-}
-
-// The RGB of every pixel of a PNG's part, row by row; empty when the file is not a PNG that
-// holds the part.
+// The colour (COLORREF) of every pixel of a PNG's part, row by row; empty when the file is not
+// a picture that holds the part.
 inline std::vector<uint32_t> Rgb(const std::filesystem::path& file, int x, int y, int width, int height) {
     std::vector<uint32_t> out;
-    cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
-    if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(png) >= x + width &&
-        cairo_image_surface_get_height(png) >= y + height) {
-        for (int j = y; j < y + height; ++j) {
-            for (int i = x; i < x + width; ++i) out.push_back(PngPixel(png, i, j));
-        }
-    }
-    cairo_surface_destroy(png);
+    CImage png;
+    if (FAILED(png.Load(file.wstring().c_str())) || png.GetWidth() < x + width || png.GetHeight() < y + height)
+        return out;
+    for (int j = y; j < y + height; ++j)
+        for (int i = x; i < x + width; ++i) out.push_back(png.GetPixel(i, j));
     return out;
 }
 
