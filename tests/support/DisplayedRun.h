@@ -9,6 +9,7 @@
 // dir/root.png, `whileShown` (a shell command, run in dir) runs, and the program is ended.
 // The result is xvfb-run's exit status.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -33,8 +34,18 @@ inline std::vector<uint32_t> Rgb(const std::filesystem::path& file, int x, int y
     CImage png;
     if (FAILED(png.Load(file.wstring().c_str())) || png.GetWidth() < x + width || png.GetHeight() < y + height)
         return out;
-    for (int j = y; j < y + height; ++j)
-        for (int i = x; i < x + width; ++i) out.push_back(png.GetPixel(i, j));
+    // The rows straight from the picture's bits (GetPixel would go through a context per pixel).
+    const int bytes = png.GetBPP() / 8;
+    if (bytes != 1 && bytes != 3 && bytes != 4) return out;
+    RGBQUAD table[256] = {};
+    if (bytes == 1) png.GetColorTable(0, 256, table);
+    for (int j = y; j < y + height; ++j) {
+        const auto* row = static_cast<const uint8_t*>(png.GetBits()) + static_cast<ptrdiff_t>(j) * png.GetPitch();
+        for (int i = x; i < x + width; ++i) {
+            const uint8_t* p = row + static_cast<ptrdiff_t>(i) * bytes;
+            out.push_back(bytes == 1 ? RGB(table[*p].rgbRed, table[*p].rgbGreen, table[*p].rgbBlue) : RGB(p[2], p[1], p[0]));
+        }
+    }
     return out;
 }
 
