@@ -12,7 +12,9 @@
 // VEMO_UI_SCRIPT is done, 2 for bad arguments, 3 when the script stopped at a bad line.
 // --scene edit shows the edit controls of Controls/EditScene.h (--rtf fills the rich edit,
 // --dump writes their texts whenever one changes and when the window closes); --events then
-// adds "EN_CHANGE id" lines.
+// adds "EN_CHANGE id" lines. --scene controls (640x480 unless --size) shows the standard
+// controls of Controls/ControlsScene.h; --events then adds their WM_COMMAND, WM_NOTIFY and
+// WM_HSCROLL lines and --dump writes their states when the window closes.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/Controls/ControlsScene.h"
 #include "Platform/Controls/EditScene.h"
 #include "Platform/Controls/RichEdit.h"
 #include "Platform/Gdi/Scenes.h"
@@ -95,13 +98,15 @@ const Scene kScenes[] = {{"basic", DrawBasic},
                           {"images", vemo::platform::gdi::DrawImagesScene},
                           {"layered", NoPaint},
                           {"edit", vemo::platform::controls::DrawEditSceneGround},
-                          {"caption", DrawBasic}};
+                          {"caption", DrawBasic},
+                          {"controls", vemo::platform::controls::DrawControlsSceneGround}};
 
 // ---- Events -----------------------------------------------------------------------------
 
 FILE* g_events = nullptr;
 std::string g_lastLine;
 const Scene* g_scene = &kScenes[0];
+bool IsScene(const char* name) { return std::strcmp(g_scene->name, name) == 0; }
 std::wstring g_png;
 std::string g_dump;
 int g_exitCode = 0;
@@ -152,6 +157,11 @@ const char* OtherName(UINT m) {
 
 void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
     char buf[96];
+    if (IsScene("controls") && (m == WM_COMMAND || m == WM_NOTIFY || m == WM_HSCROLL || m == WM_VSCROLL)) {
+        const std::string line = vemo::platform::controls::ControlsSceneEvent(h, m, w, l);
+        if (!line.empty()) Line(line);
+        return;
+    }
     if (const char* name = MouseName(m)) {
         std::snprintf(buf, sizeof buf, "%s %d %d %u", name, GET_X_LPARAM(l), GET_Y_LPARAM(l),
                       static_cast<unsigned>(w & 0xFFFF));
@@ -181,7 +191,8 @@ void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
 void WriteDump(HWND h) {
     if (g_dump.empty()) return;
     FILE* f = std::fopen(g_dump.c_str(), "wb");
-    const std::string dump = vemo::platform::controls::EditSceneDump(h);
+    const std::string dump = IsScene("controls") ? vemo::platform::controls::ControlsSceneDump(h)
+                                                 : vemo::platform::controls::EditSceneDump(h);
     if (!f || std::fwrite(dump.data(), 1, dump.size(), f) != dump.size()) {
         std::fprintf(stderr, "vemo-uiprobe: cannot write %s\n", g_dump.c_str());
         if (g_exitCode == 0) g_exitCode = 1;
@@ -238,6 +249,7 @@ int Usage(const char* why) {
 
 int main(int argc, char** argv) {
     int width = 400, height = 300;
+    bool sized = false;
     std::string title = "vemo-uiprobe", events, rtf;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -254,6 +266,7 @@ int main(int argc, char** argv) {
             if (std::sscanf(v.c_str(), "%d%c%d%c", &width, &x, &height, &tail) != 3 || x != 'x' || width < 0 ||
                 height < 0 || width > 65535 || height > 65535)
                 return Usage(("bad size " + v).c_str());
+            sized = true;
         } else if (a == "--title") {
             title = v;
         } else if (a == "--events") {
@@ -267,6 +280,10 @@ int main(int argc, char** argv) {
         } else {
             return Usage(("unknown option " + a).c_str());
         }
+    }
+    if (IsScene("controls") && !sized) {
+        width = 640;
+        height = 480;
     }
     if (!events.empty() && !(g_events = std::fopen(events.c_str(), "w"))) return Usage(("cannot write " + events).c_str());
 
@@ -295,6 +312,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(g_scene->name, "edit") == 0 &&
         !vemo::platform::controls::CreateEditScene(window, vemo::text::Utf8ToWide(rtf))) {
         std::fprintf(stderr, "vemo-uiprobe: the edit scene cannot be made\n");
+        return 1;
+    }
+    if (IsScene("controls") && !vemo::platform::controls::CreateControlsScene(window)) {
+        std::fprintf(stderr, "vemo-uiprobe: the controls scene cannot be made\n");
         return 1;
     }
     UpdateWindow(window);

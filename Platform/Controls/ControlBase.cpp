@@ -1,0 +1,87 @@
+// What the standard controls share: class registration, the parent's notices and colours,
+// custom draw stages.
+#include "Platform/Controls/ControlBase.h"
+
+#include <cwctype>
+
+namespace vemo::platform::controls::detail {
+
+void RegisterControlClass(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor, int background) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style | CS_GLOBALCLASS;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = sizeof(void*);
+    wc.hCursor = LoadCursorW(nullptr, cursor);
+    wc.hbrBackground = background >= 0 ? reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1)) : nullptr;
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
+std::wstring WindowText(HWND h) {
+    const int n = GetWindowTextLengthW(h);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(h, text.data(), n + 1)));
+    return text;
+}
+
+void NotifyCommand(HWND control, UINT code) {
+    HWND parent = GetParent(control);
+    if (!parent) return;
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT NotifyParent(HWND control, NMHDR* header, UINT code) {
+    HWND parent = GetParent(control);
+    if (!parent) return 0;
+    header->hwndFrom = control;
+    header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+    header->code = code;
+    return SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+LRESULT NotifyParent(HWND control, UINT code) {
+    NMHDR h{};
+    return NotifyParent(control, &h, code);
+}
+
+HBRUSH ParentBrush(HWND control, HDC dc, UINT message, int fallbackColor) {
+    HBRUSH brush = nullptr;
+    if (HWND parent = GetParent(control))
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    return brush ? brush : GetSysColorBrush(fallbackColor);
+}
+
+LRESULT CustomDraw(HWND control, NMCUSTOMDRAW* cd, DWORD stage) {
+    cd->dwDrawStage = stage;
+    return NotifyParent(control, &cd->hdr, NM_CUSTOMDRAW);
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
+
+void Frame(HDC dc, const RECT& r, COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    FrameRect(dc, &r, b);
+    DeleteObject(b);
+}
+
+bool IsClass(HWND h, LPCWSTR name) {
+    WCHAR cls[64] = {};
+    if (!GetClassNameW(h, cls, 64)) return false;
+    size_t i = 0;
+    for (; cls[i] && name[i]; ++i)
+        if (std::towlower(static_cast<wint_t>(cls[i])) != std::towlower(static_cast<wint_t>(name[i]))) return false;
+    return cls[i] == name[i];
+}
+
+bool HasFocus(HWND h) {
+    HWND f = GetFocus();
+    return f && (f == h || IsChild(h, f));
+}
+
+}  // namespace vemo::platform::controls::detail

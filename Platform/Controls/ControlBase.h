@@ -1,0 +1,90 @@
+#pragma once
+// Inside the controls library: what every standard control's window shares (not a public
+// header).
+//
+// A control is a C++ object bound to its window by the first window long (made at
+// WM_NCCREATE, deleted after WM_NCDESTROY); ControlProc<T> routes every other message to
+// T::Proc. The helpers send the parent's notices, ask the parent's colours and run custom
+// draw stages.
+
+#include <string>
+
+#include "Platform/Controls/CommCtrl.h"
+
+namespace vemo::platform::controls::detail {
+
+// Registers a global class whose procedure is proc and whose window extra holds the object.
+void RegisterControlClass(LPCWSTR name, WNDPROC proc, UINT style = CS_DBLCLKS, LPCWSTR cursor = IDC_ARROW,
+                          int background = -1);
+
+template <class T>
+LRESULT CALLBACK ControlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NCCREATE) {
+        auto* o = new T(h, *reinterpret_cast<CREATESTRUCTW*>(l));
+        SetWindowLongPtrW(h, 0, reinterpret_cast<LONG_PTR>(o));
+        return DefWindowProcW(h, m, w, l);
+    }
+    auto* o = reinterpret_cast<T*>(GetWindowLongPtrW(h, 0));
+    if (!o) return DefWindowProcW(h, m, w, l);
+    if (m == WM_NCDESTROY) {
+        SetWindowLongPtrW(h, 0, 0);
+        delete o;
+        return DefWindowProcW(h, m, w, l);
+    }
+    return o->Proc(m, w, l);
+}
+
+// The control's font: what WM_SETFONT gave, else DEFAULT_GUI_FONT.
+class FontHolder {
+public:
+    HFONT Get() const { return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+    // WM_SETFONT / WM_GETFONT; true when the message was one of them (result in *r).
+    bool Handle(HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+        if (m == WM_SETFONT) {
+            font_ = reinterpret_cast<HFONT>(w);
+            if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
+            *r = 0;
+            return true;
+        }
+        if (m == WM_GETFONT) {
+            *r = reinterpret_cast<LRESULT>(font_);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    HFONT font_ = nullptr;
+};
+
+std::wstring WindowText(HWND h);
+// WM_COMMAND (MAKEWPARAM(id, code), control) to the parent.
+void NotifyCommand(HWND control, UINT code);
+// WM_NOTIFY to the parent with the header filled in; the parent's answer.
+LRESULT NotifyParent(HWND control, NMHDR* header, UINT code);
+LRESULT NotifyParent(HWND control, UINT code);  // a bare NMHDR
+// The brush the parent gives for WM_CTLCOLOR* (its text and background colours set on dc),
+// else the system colour's brush.
+HBRUSH ParentBrush(HWND control, HDC dc, UINT message, int fallbackColor);
+
+// Sends one custom-draw stage (cd->hdr filled in here) and answers the parent's CDRF_ flags;
+// 0 when the control has no parent.
+LRESULT CustomDraw(HWND control, NMCUSTOMDRAW* cd, DWORD stage);
+
+// Solid fills and frames without keeping brushes.
+void Fill(HDC dc, const RECT& r, COLORREF c);
+void Frame(HDC dc, const RECT& r, COLORREF c);
+
+// Whether the window's class is `name` (without regard to case).
+bool IsClass(HWND h, LPCWSTR name);
+
+// The focused window is this one or inside it.
+bool HasFocus(HWND h);
+
+// The classes' registrations (each file of a control has its own).
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterProgressClass();
+void RegisterTrackbarClass();
+
+}  // namespace vemo::platform::controls::detail

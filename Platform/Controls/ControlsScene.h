@@ -1,0 +1,35 @@
+#pragma once
+// The controls scene of vemo-uiprobe (--scene controls, 640x480): the standard controls with
+// their ids, for the tests that drive them headless and on a display. Not for the programs'
+// code.
+//
+//   1 default push button "确定"       2 auto check box "自动保存"
+//   3, 4 auto radio buttons "列表" / "卡片" (one group, 3 checked)
+//   8 progress bar at 50 %             9 trackbar 25..500 at 100
+//   11 static text "就绪"
+// Control rectangles are kControlsSceneRects' (client coordinates of the window).
+
+#include <string>
+
+#include "Platform/Window/Window.h"
+
+namespace vemo::platform::controls {
+
+struct SceneControl {
+    int id;
+    RECT rect;
+};
+extern const SceneControl kControlsSceneRects[];
+extern const int kControlsSceneCount;
+
+// Creates the controls in the parent's client area. False when one cannot be made.
+bool CreateControlsScene(HWND parent);
+// Paints the ground around the controls.
+void DrawControlsSceneGround(HDC dc, const RECT& client);
+// The --events line of a message the scene's window receives from its controls
+// ("WM_COMMAND id code", "WM_NOTIFY id code [item]", "WM_HSCROLL id code pos"), else empty.
+std::string ControlsSceneEvent(HWND parent, UINT message, WPARAM wParam, LPARAM lParam);
+// The dump, one line per control: "id<TAB>state" (check state, position...).
+std::string ControlsSceneDump(HWND parent);
+
+}  // namespace vemo::platform::controls

@@ -1,0 +1,24 @@
+// Registration of the standard control classes, once, when the library loads.
+#include <mutex>
+
+#include "Platform/Controls/ControlBase.h"
+
+namespace vemo::platform::controls {
+
+void RegisterStandardControls() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        detail::RegisterButtonClass();
+        detail::RegisterStaticClass();
+        detail::RegisterProgressClass();
+        detail::RegisterTrackbarClass();
+    });
+}
+
+namespace {
+struct Registrar {
+    Registrar() { RegisterStandardControls(); }
+} g_registrar;
+}  // namespace
+
+}  // namespace vemo::platform::controls

@@ -1,0 +1,88 @@
+// The standard controls as a program shows them: vemo-uiprobe's controls scene driven by UI
+// scripts, headless and under Xvfb, with its notices and the controls' states at the end.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using vemo::test::ReadFile;
+using vemo::test::WriteFile;
+
+namespace {
+
+// The lines of the controls' notices (input and focus lines left out).
+std::vector<std::string> Notices(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("WM_COMMAND", 0) == 0 || line.rfind("WM_NOTIFY", 0) == 0 || line.rfind("WM_HSCROLL", 0) == 0 ||
+            line.rfind("menu", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+int RunScene(const fs::path& dir, const std::string& script) {
+    fs::create_directories(dir);
+    WriteFile(dir / "script.txt", script);
+    setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
+    setenv("VEMO_UI_TRACE", (dir / "trace.txt").c_str(), 1);
+    setenv("VEMO_HEADLESS", "1", 1);
+    const int rc = vemo::test::RunProgram(
+        "vemo-uiprobe", {"--scene", "controls", "--dump", (dir / "dump.txt").string(), "--events", (dir / "events.txt").string()});
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_UI_TRACE");
+    unsetenv("VEMO_HEADLESS");
+    return rc;
+}
+
+// The check box (130,22..240,46), the second radio button (350,22..430,46), the trackbar's
+// thumb dragged to its right end (450,56..620,92), then Home on it.
+const char kButtons[] =
+    "click 136 34\n"
+    "click 356 34\n"
+    "drag 488 74 630 74\n"
+    "key Home\n";
+
+const std::vector<std::string> kButtonNotices = {
+    "WM_COMMAND 2 0", "WM_COMMAND 4 0", "WM_HSCROLL 9 5 500", "WM_HSCROLL 9 4 500", "WM_HSCROLL 9 8 500",
+    "WM_HSCROLL 9 6 25", "WM_HSCROLL 9 8 25"};
+
+}  // namespace
+
+TEST(ControlsScene, ButtonsAndTrackbarAnswerClicksAndDrags) {
+    const fs::path dir = vemo::test::Root() / "buttons";
+    ASSERT_EQ(RunScene(dir, std::string(kButtons) + "click 136 34\nclose\n"), 0) << ReadFile(dir / "stderr");
+    std::vector<std::string> expected = kButtonNotices;
+    expected.push_back("WM_COMMAND 2 0");
+    EXPECT_EQ(Notices(ReadFile(dir / "events.txt")), expected);
+    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n8\t50\n9\t25\n");
+}
+
+// On an X display the same script gives the same notices and states, and the screen shows
+// what the headless run drew.
+TEST(ControlsScene, DisplayedAndHeadlessRunsAgree) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path dir = vemo::test::Root() / "displayed";
+    const fs::path shown = dir / "shown", headless = dir / "headless";
+    fs::create_directories(shown);
+    ASSERT_EQ(RunScene(headless, std::string(kButtons) + "snap " + (headless / "snap.png").string() + "\nclose\n"), 0);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  shown, vemo::test::BinDir() / "vemo-uiprobe",
+                  {"--scene", "controls", "--dump", (shown / "dump.txt").string(), "--events", (shown / "events.txt").string()},
+                  std::string(kButtons) + "snap snap.png\nsnap done.png\nwait 600000\n"),
+              0);
+    ASSERT_NE(ReadFile(shown / "stderr").find("display gtk"), std::string::npos) << ReadFile(shown / "stderr");
+    EXPECT_EQ(Notices(ReadFile(shown / "events.txt")), kButtonNotices);
+    const auto drawn = vemo::test::displayed::Rgb(headless / "snap.png", 0, 0, 640, 480);
+    ASSERT_EQ(drawn.size(), 640u * 480u);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 640, 480), drawn);
+    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 640, 480);
+    EXPECT_EQ(screen, drawn);
+}

@@ -1,0 +1,287 @@
+// Buttons, statics, progress bars and trackbars as child windows: their messages, the notices
+// their parent gets, and what they draw headless.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Controls/DialogItems.h"
+
+namespace {
+
+struct Parent {
+    std::vector<std::pair<int, int>> commands;  // (id, code)
+    std::vector<std::pair<int, int>> scrolls;   // (code, position of the message)
+    std::vector<std::pair<DWORD, DWORD_PTR>> stages;  // custom draw (stage, item)
+    LRESULT prepaintAnswer = CDRF_DODEFAULT;
+    DWORD_PTR skipPart = 0;
+    HBRUSH staticBrush = nullptr;
+    int drawItems = 0;
+};
+Parent* g_parent = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+        case WM_COMMAND:
+            g_parent->commands.emplace_back(LOWORD(w), HIWORD(w));
+            return 0;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            g_parent->scrolls.emplace_back(LOWORD(w), HIWORD(w));
+            return 0;
+        case WM_NOTIFY: {
+            auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(l);
+            if (cd->hdr.code != NM_CUSTOMDRAW) return 0;
+            g_parent->stages.emplace_back(cd->dwDrawStage, cd->dwItemSpec);
+            if (cd->dwDrawStage == CDDS_PREPAINT) return g_parent->prepaintAnswer;
+            if (cd->dwDrawStage == CDDS_ITEMPREPAINT && cd->dwItemSpec == g_parent->skipPart) {
+                FillRect(cd->hdc, &cd->rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                return CDRF_SKIPDEFAULT;
+            }
+            return CDRF_DODEFAULT;
+        }
+        case WM_CTLCOLORSTATIC:
+            if (!g_parent->staticBrush) break;
+            SetTextColor(reinterpret_cast<HDC>(w), RGB(255, 255, 255));
+            return reinterpret_cast<LRESULT>(g_parent->staticBrush);
+        case WM_DRAWITEM: {
+            auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            ++g_parent->drawItems;
+            HBRUSH b = CreateSolidBrush((di->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+            FillRect(di->hDC, &di->rcItem, b);
+            DeleteObject(b);
+            return TRUE;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+class StandardControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_parent = &parent;
+        vemo::platform::controls::RegisterStandardControls();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ParentProc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = L"ControlsTestParent";
+        RegisterClassExW(&wc);
+        top = CreateWindowExW(0, L"ControlsTestParent", L"parent", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                              nullptr);
+        ShowWindow(top, SW_SHOW);
+    }
+    void TearDown() override {
+        DestroyWindow(top);
+        if (parent.staticBrush) DeleteObject(parent.staticBrush);
+        g_parent = nullptr;
+    }
+    HWND Make(LPCWSTR cls, DWORD style, int id, LPCWSTR text = L"", RECT r = {10, 10, 210, 40}) {
+        return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                               r.bottom - r.top, top, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    }
+    static void Pump() {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    // Paints what is pending and reads a pixel of the parent's client area.
+    COLORREF Pixel(int x, int y) {
+        Pump();
+        HDC dc = GetDC(top);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(top, dc);
+        return c;
+    }
+    // Pixels of a rectangle of the parent whose colour is dark (all channels below 100).
+    int DarkPixels(RECT r) {
+        Pump();
+        HDC dc = GetDC(top);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                n += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+            }
+        ReleaseDC(top, dc);
+        return n;
+    }
+    static void Click(HWND h, int x, int y) {
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    int Count(int id, int code) const {
+        int n = 0;
+        for (auto [i, c] : parent.commands) n += i == id && c == code;
+        return n;
+    }
+    Parent parent;
+    HWND top = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StandardControls, CheckBoxesToggleByKindAndNotifyOnce) {
+    struct Case {
+        DWORD style;
+        std::vector<UINT> afterClicks;  // the check after each of three clicks
+    };
+    const Case cases[] = {
+        {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
+        {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+        {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}},  // the parent checks it
+    };
+    int id = 20;
+    for (const Case& c : cases) {
+        HWND b = Make(WC_BUTTONW, c.style, ++id, L"选项");
+        for (int i = 0; i < 3; ++i) {
+            Click(b, 5, 5);
+            EXPECT_EQ(IsDlgButtonChecked(top, id), c.afterClicks[static_cast<size_t>(i)]) << c.style << " click " << i;
+        }
+        EXPECT_EQ(Count(id, BN_CLICKED), 3);
+        // A release outside the button is no click.
+        SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(b, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 5));
+        EXPECT_EQ(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+        SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(300, 5));
+        EXPECT_EQ(Count(id, BN_CLICKED), 3);
+        DestroyWindow(b);
+    }
+    // Only three-state boxes keep the indeterminate state; a push button has no check.
+    HWND two = Make(WC_BUTTONW, BS_AUTOCHECKBOX, 30);
+    CheckDlgButton(top, 30, BST_INDETERMINATE);
+    EXPECT_EQ(IsDlgButtonChecked(top, 30), static_cast<UINT>(BST_CHECKED));
+    HWND push = Make(WC_BUTTONW, BS_PUSHBUTTON, 31, L"", {10, 50, 100, 80});
+    SendMessageW(push, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageW(push, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    SendMessageW(push, BM_CLICK, 0, 0);
+    EXPECT_EQ(Count(31, BN_CLICKED), 1);
+    EXPECT_EQ(SendMessageW(push, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+    DestroyWindow(two);
+}
+
+TEST_F(StandardControls, RadioButtonsCheckWithinTheirGroup) {
+    HWND a = Make(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, 1, L"a", {10, 10, 100, 30});
+    HWND b = Make(WC_BUTTONW, BS_AUTORADIOBUTTON, 2, L"b", {10, 40, 100, 60});
+    HWND c = Make(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, 3, L"c", {10, 70, 100, 90});  // next group
+    CheckDlgButton(top, 1, BST_CHECKED);
+    CheckDlgButton(top, 3, BST_CHECKED);
+    Click(b, 5, 5);
+    EXPECT_EQ(IsDlgButtonChecked(top, 1), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(top, 2), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(top, 3), 1u) << "another group is left alone";
+    Click(a, 5, 5);
+    EXPECT_EQ(IsDlgButtonChecked(top, 2), 0u);
+    EXPECT_EQ(Count(1, BN_CLICKED) + Count(2, BN_CLICKED), 2);
+    CheckRadioButton(top, 1, 3, 2);
+    EXPECT_EQ(IsDlgButtonChecked(top, 1) + IsDlgButtonChecked(top, 3), 0u);
+    EXPECT_EQ(SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON, DLGC_RADIOBUTTON);
+}
+
+TEST_F(StandardControls, ButtonsDrawTheirStates) {
+    HWND box = Make(WC_BUTTONW, BS_AUTOCHECKBOX, 1, L"", {10, 10, 100, 30});
+    const RECT mark{12, 14, 21, 26};  // inside the 13-pixel box at the left, vertically centred
+    EXPECT_EQ(DarkPixels(mark), 0);
+    CheckDlgButton(top, 1, BST_CHECKED);
+    EXPECT_GT(DarkPixels(mark), 6);
+    // An owner-drawn button is the parent's to draw, pressed and released.
+    HWND owner = Make(WC_BUTTONW, BS_OWNERDRAW, 2, L"", {10, 50, 100, 80});
+    EXPECT_EQ(Pixel(50, 65), RGB(0, 0, 255));
+    SendMessageW(owner, BM_SETSTATE, TRUE, 0);
+    EXPECT_EQ(Pixel(50, 65), RGB(255, 0, 0));
+    EXPECT_GE(parent.drawItems, 2);
+    // A default push button has the blue double border; a disabled one is grey throughout.
+    HWND def = Make(WC_BUTTONW, BS_DEFPUSHBUTTON, 3, L"OK", {120, 10, 200, 40});
+    EXPECT_EQ(Pixel(121, 25), RGB(0, 120, 215));
+    EnableWindow(def, FALSE);
+    EXPECT_EQ(Pixel(120, 25), RGB(191, 191, 191));
+    EXPECT_EQ(Pixel(121, 25), RGB(204, 204, 204));
+    (void)box;
+}
+
+TEST_F(StandardControls, StaticsDrawTextAndPassClicksOn) {
+    HWND label = Make(WC_STATICW, SS_LEFT, 5, L"文献管理", {10, 10, 200, 30});
+    EXPECT_GT(DarkPixels({10, 10, 80, 30}), 10);
+    EXPECT_EQ(SendMessageW(label, WM_NCHITTEST, 0, MAKELPARAM(15, 15)), HTTRANSPARENT);
+    // The parent's brush and text colour.
+    parent.staticBrush = CreateSolidBrush(RGB(0, 0, 128));
+    InvalidateRect(label, nullptr, TRUE);
+    EXPECT_EQ(Pixel(190, 28), RGB(0, 0, 128));
+    // SS_NOTIFY statics take the mouse and report clicks.
+    HWND link = Make(WC_STATICW, SS_NOTIFY | SS_CENTER, 6, L"x", {10, 40, 200, 60});
+    EXPECT_EQ(SendMessageW(link, WM_NCHITTEST, 0, MAKELPARAM(15, 45)), HTCLIENT);
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(Count(6, STN_CLICKED), 1);
+    // A long text with an end ellipsis stays on its one line.
+    HWND cut = Make(WC_STATICW, SS_ENDELLIPSIS, 7, L"很长很长很长很长很长很长很长很长很长很长的标题", {10, 70, 80, 110});
+    EXPECT_EQ(DarkPixels({10, 92, 80, 110}), 0);
+    (void)cut;
+}
+
+TEST_F(StandardControls, ProgressBarKeepsItsPositionInRangeAndFillsItsShare) {
+    HWND p = Make(PROGRESS_CLASSW, 0, 8, L"", {10, 10, 210, 30});
+    EXPECT_EQ(SendMessageW(p, PBM_SETRANGE32, 0, 200), MAKELONG(0, 100));
+    EXPECT_EQ(SendMessageW(p, PBM_SETPOS, 250, 0), 0);
+    EXPECT_EQ(SendMessageW(p, PBM_GETPOS, 0, 0), 200) << "clamped to the range";
+    EXPECT_EQ(SendMessageW(p, PBM_SETPOS, 100, 0), 200);
+    PBRANGE range{};
+    EXPECT_EQ(SendMessageW(p, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range)), 0);
+    EXPECT_EQ(range.iHigh, 200);
+    // Half of the inner width is filled.
+    EXPECT_EQ(Pixel(20, 20), RGB(6, 176, 37));
+    EXPECT_EQ(Pixel(108, 20), RGB(6, 176, 37));
+    EXPECT_EQ(Pixel(112, 20), RGB(230, 230, 230));
+    // Stepping past the end starts over; DELTAPOS answers the old position.
+    SendMessageW(p, PBM_SETSTEP, 150, 0);
+    SendMessageW(p, PBM_STEPIT, 0, 0);
+    EXPECT_EQ(SendMessageW(p, PBM_GETPOS, 0, 0), 50);
+    EXPECT_EQ(SendMessageW(p, PBM_DELTAPOS, 10, 0), 50);
+    EXPECT_EQ(SendMessageW(p, PBM_GETPOS, 0, 0), 60);
+}
+
+TEST_F(StandardControls, TrackbarScrollsItsParentAndHonoursCustomDraw) {
+    HWND t = Make(TRACKBAR_CLASSW, TBS_AUTOTICKS, 9, L"", {10, 10, 210, 50});
+    SendMessageW(t, TBM_SETRANGE, TRUE, MAKELPARAM(25, 500));
+    SendMessageW(t, TBM_SETPOS, TRUE, 1000);
+    EXPECT_EQ(SendMessageW(t, TBM_GETPOS, 0, 0), 500);
+    SendMessageW(t, TBM_SETPOS, TRUE, 25);
+    // Dragging the thumb from the left end to the middle of the channel.
+    RECT thumb{};
+    SendMessageW(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int grabX = (thumb.left + thumb.right) / 2, grabY = (thumb.top + thumb.bottom) / 2;
+    SendMessageW(t, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grabX, grabY));
+    SendMessageW(t, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, grabY));
+    SendMessageW(t, WM_LBUTTONUP, 0, MAKELPARAM(100, grabY));
+    const int middle = static_cast<int>(SendMessageW(t, TBM_GETPOS, 0, 0));
+    EXPECT_NEAR(middle, 262, 5);
+    ASSERT_EQ(parent.scrolls.size(), 3u);
+    EXPECT_EQ(parent.scrolls[0], std::make_pair(static_cast<int>(TB_THUMBTRACK), middle));
+    EXPECT_EQ(parent.scrolls[1], std::make_pair(static_cast<int>(TB_THUMBPOSITION), middle));
+    EXPECT_EQ(parent.scrolls[2], std::make_pair(static_cast<int>(TB_ENDTRACK), 0));
+    // Keys move by the line and page sizes.
+    parent.scrolls.clear();
+    SendMessageW(t, TBM_SETPAGESIZE, 0, 50);
+    SendMessageW(t, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(t, WM_KEYUP, VK_RIGHT, 0);
+    SendMessageW(t, WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(SendMessageW(t, TBM_GETPOS, 0, 0), middle + 1 - 50);
+    ASSERT_EQ(parent.scrolls.size(), 3u);
+    EXPECT_EQ(parent.scrolls[0].first, TB_LINEDOWN);
+    EXPECT_EQ(parent.scrolls[1].first, TB_ENDTRACK);
+    EXPECT_EQ(parent.scrolls[2].first, TB_PAGEUP);
+    // Custom draw: the item stages in order, a skipped thumb left to the parent.
+    parent.prepaintAnswer = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    parent.skipPart = TBCD_THUMB;
+    parent.stages.clear();
+    InvalidateRect(t, nullptr, TRUE);
+    SendMessageW(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const COLORREF inThumb = Pixel(10 + (thumb.left + thumb.right) / 2, 10 + (thumb.top + thumb.bottom) / 2);
+    const std::vector<std::pair<DWORD, DWORD_PTR>> expected = {
+        {CDDS_PREPAINT, 0}, {CDDS_ITEMPREPAINT, TBCD_TICS}, {CDDS_ITEMPREPAINT, TBCD_CHANNEL},
+        {CDDS_ITEMPREPAINT, TBCD_THUMB}, {CDDS_POSTPAINT, 0}};
+    EXPECT_EQ(parent.stages, expected);
+    EXPECT_EQ(inThumb, RGB(0, 0, 0));
+}
