@@ -79,6 +79,24 @@ bool IsClass(HWND h, LPCWSTR name) {
     return cls[i] == name[i];
 }
 
+HWND TopLevelOf(HWND h) {
+    while (h && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) {
+        HWND parent = GetParent(h);
+        if (!parent) break;
+        h = parent;
+    }
+    return h;
+}
+
+RECT WorkAreaAt(POINT screen) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromPoint(screen, MONITOR_DEFAULTTONEAREST), &mi)) return mi.rcWork;
+    RECT r{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
+}
+
 bool HasFocus(HWND h) {
     HWND f = GetFocus();
     return f && (f == h || IsChild(h, f));

@@ -81,10 +81,23 @@ bool IsClass(HWND h, LPCWSTR name);
 // The focused window is this one or inside it.
 bool HasFocus(HWND h);
 
+// The top-level window holding h (h itself when it is one).
+HWND TopLevelOf(HWND h);
+// The work area of the monitor nearest the screen point.
+RECT WorkAreaAt(POINT screen);
+
+// Between a combo box and its drop-down list (our own windows only).
+constexpr UINT kListOfCombo = WM_USER + 0x3F0;   // to the list: wParam the combo
+constexpr UINT kListTrack = WM_USER + 0x3F1;     // to the list: shown, hot item = selection, capture
+constexpr UINT kListMoveHot = WM_USER + 0x3F2;   // to the list: wParam the step (int), 0 answers the hot item
+constexpr UINT kComboListDone = WM_USER + 0x3F3;  // to the combo: wParam TRUE for a choice, lParam the item
+
 // The classes' registrations (each file of a control has its own).
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterProgressClass();
 void RegisterTrackbarClass();
+void RegisterListBoxClasses();
+void RegisterComboBoxClass();
 
 }  // namespace vemo::platform::controls::detail

@@ -22,6 +22,7 @@ const Item kItems[] = {
     {2, WC_BUTTONW, L"自动保存", BS_AUTOCHECKBOX | WS_TABSTOP, {130, 22, 240, 46}},
     {3, WC_BUTTONW, L"列表", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, {260, 22, 340, 46}},
     {4, WC_BUTTONW, L"卡片", BS_AUTORADIOBUTTON, {350, 22, 430, 46}},
+    {5, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_GROUP, {20, 60, 220, 260}},
     {8, PROGRESS_CLASSW, L"", 0, {240, 64, 440, 82}},
     {9, TRACKBAR_CLASSW, L"", TBS_AUTOTICKS | WS_TABSTOP | WS_GROUP, {450, 56, 620, 92}},
     {11, WC_STATICW, L"就绪", SS_LEFT | SS_ENDELLIPSIS, {20, 440, 300, 460}},
@@ -39,7 +40,7 @@ std::string Number(long long v) { return std::to_string(v); }
 
 const SceneControl kControlsSceneRects[] = {
     {1, kItems[0].rect}, {2, kItems[1].rect}, {3, kItems[2].rect}, {4, kItems[3].rect},
-    {8, kItems[4].rect}, {9, kItems[5].rect}, {11, kItems[6].rect},
+    {5, kItems[4].rect}, {8, kItems[5].rect}, {9, kItems[6].rect}, {11, kItems[7].rect},
 };
 const int kControlsSceneCount = static_cast<int>(sizeof kControlsSceneRects / sizeof kControlsSceneRects[0]);
 
@@ -53,6 +54,8 @@ bool CreateControlsScene(HWND parent) {
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(SceneFont()), FALSE);
     }
     CheckDlgButton(parent, 3, BST_CHECKED);
+    for (LPCWSTR item : {L"题录", L"全文", L"笔记"}) SendDlgItemMessageW(parent, 5, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendDlgItemMessageW(parent, 5, CB_SETCURSEL, 0, 0);
     SendDlgItemMessageW(parent, 8, PBM_SETPOS, 50, 0);
     SendDlgItemMessageW(parent, 9, TBM_SETRANGE, FALSE, MAKELPARAM(25, 500));
     SendDlgItemMessageW(parent, 9, TBM_SETTICFREQ, 25, 0);
@@ -87,6 +90,7 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 std::string ControlsSceneDump(HWND parent) {
     std::string out;
     for (int id : {2, 3, 4}) out += Number(id) + "\t" + Number(IsDlgButtonChecked(parent, id)) + "\n";
+    out += "5\t" + Number(SendDlgItemMessageW(parent, 5, CB_GETCURSEL, 0, 0)) + "\n";
     out += "8\t" + Number(SendDlgItemMessageW(parent, 8, PBM_GETPOS, 0, 0)) + "\n";
     out += "9\t" + Number(SendDlgItemMessageW(parent, 9, TBM_GETPOS, 0, 0)) + "\n";
     return out;

@@ -5,6 +5,7 @@
 //
 //   1 default push button "确定"       2 auto check box "自动保存"
 //   3, 4 auto radio buttons "列表" / "卡片" (one group, 3 checked)
+//   5 drop-down-list combo box of "题录", "全文", "笔记" (the first chosen)
 //   8 progress bar at 50 %             9 trackbar 25..500 at 100
 //   11 static text "就绪"
 // Control rectangles are kControlsSceneRects' (client coordinates of the window).

@@ -12,6 +12,8 @@ void RegisterStandardControls() {
         detail::RegisterStaticClass();
         detail::RegisterProgressClass();
         detail::RegisterTrackbarClass();
+        detail::RegisterListBoxClasses();
+        detail::RegisterComboBoxClass();
     });
 }
 

@@ -62,7 +62,37 @@ TEST(ControlsScene, ButtonsAndTrackbarAnswerClicksAndDrags) {
     std::vector<std::string> expected = kButtonNotices;
     expected.push_back("WM_COMMAND 2 0");
     EXPECT_EQ(Notices(ReadFile(dir / "events.txt")), expected);
-    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n8\t50\n9\t25\n");
+    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n5\t0\n8\t50\n9\t25\n");
+}
+
+// The combo box (20,60..220,84) drops its list below (rows of 20 pixels from y 85); the
+// second row is chosen by a click; Down moves to the third; F4 opens it again, Esc leaves it.
+const char kCombo[] =
+    "click 100 70\n"
+    "move 100 112\n"
+    "click 100 115\n"
+    "key Down\n"
+    "key F4\n"
+    "key Up\n"
+    "key Escape\n";
+
+const std::vector<std::string> kComboNotices = {
+    "WM_COMMAND 5 3", "WM_COMMAND 5 7", "WM_COMMAND 5 9", "WM_COMMAND 5 8", "WM_COMMAND 5 1",
+    "WM_COMMAND 5 1", "WM_COMMAND 5 7", "WM_COMMAND 5 10", "WM_COMMAND 5 8"};
+
+TEST(ControlsScene, ComboBoxDropsItsListAndChoosesARow) {
+    const fs::path dir = vemo::test::Root() / "combo";
+    ASSERT_EQ(RunScene(dir, "click 100 70\nclick 100 115\nclose\n"), 0) << ReadFile(dir / "stderr");
+    EXPECT_EQ(Notices(ReadFile(dir / "events.txt")),
+              (std::vector<std::string>{"WM_COMMAND 5 3", "WM_COMMAND 5 7", "WM_COMMAND 5 9", "WM_COMMAND 5 8", "WM_COMMAND 5 1"}));
+    EXPECT_NE(ReadFile(dir / "dump.txt").find("5\t1\n"), std::string::npos);
+    // The list is a pop-up of its own in the trace, right below the field.
+    EXPECT_NE(ReadFile(dir / "trace.txt").find("shown\t"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "trace.txt").find("\tComboLBox\t\t120,184,320,246"), std::string::npos) << ReadFile(dir / "trace.txt");
+
+    ASSERT_EQ(RunScene(dir / "keys", std::string(kCombo) + "close\n"), 0);
+    EXPECT_EQ(Notices(ReadFile(dir / "keys" / "events.txt")), kComboNotices);
+    EXPECT_NE(ReadFile(dir / "keys" / "dump.txt").find("5\t2\n"), std::string::npos) << "Esc keeps the choice before";
 }
 
 // On an X display the same script gives the same notices and states, and the screen shows
@@ -85,4 +115,24 @@ TEST(ControlsScene, DisplayedAndHeadlessRunsAgree) {
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 640, 480), drawn);
     const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 640, 480);
     EXPECT_EQ(screen, drawn);
+}
+
+// The dropped list shows on the screen below the field, the chosen row highlighted, and the
+// same keys give the same notices.
+TEST(ControlsScene, DisplayedComboListShowsOnTheScreen) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path dir = vemo::test::Root() / "displayed-combo";
+    fs::create_directories(dir);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  dir, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
+                  std::string(kCombo) + "move 300 300\nkey F4\nsnap done.png\nwait 600000\n"),
+              0);
+    std::vector<std::string> expected = kComboNotices;
+    expected.push_back("WM_COMMAND 5 7");
+    EXPECT_EQ(Notices(ReadFile(dir / "events.txt")), expected);
+    // Rows at screen y 185.., the third (chosen) one highlighted, the first one not.
+    const auto rows = vemo::test::displayed::Rgb(dir / "root.png", 121, 185, 198, 60);
+    ASSERT_EQ(rows.size(), 198u * 60u);
+    EXPECT_EQ(rows[198 * 5 + 190], static_cast<uint32_t>(RGB(255, 255, 255)));
+    EXPECT_EQ(rows[198 * 45 + 190], static_cast<uint32_t>(RGB(0, 120, 215)));
 }

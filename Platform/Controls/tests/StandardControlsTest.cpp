@@ -285,3 +285,71 @@ TEST_F(StandardControls, TrackbarScrollsItsParentAndHonoursCustomDraw) {
     EXPECT_EQ(parent.stages, expected);
     EXPECT_EQ(inThumb, RGB(0, 0, 0));
 }
+
+TEST_F(StandardControls, ComboBoxItemsLiveInItsListAndItsHeightGoesToTheList) {
+    HWND combo = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST | CBS_SORT, 5, L"", {10, 10, 210, 210});
+    RECT r{};
+    GetWindowRect(combo, &r);
+    const int field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    EXPECT_EQ(r.bottom - r.top, field) << "the field only; the rest is the list's";
+    for (LPCWSTR s : {L"charlie", L"Alpha", L"bravo"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+    wchar_t text[32] = {};
+    SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"Alpha") << "sorted without case";
+    EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"BRAVO")), 1);
+    EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"brav")), CB_ERR);
+    EXPECT_EQ(SendMessageW(combo, CB_INSERTSTRING, 7, reinterpret_cast<LPARAM>(L"x")), CB_ERR);
+    SendMessageW(combo, CB_SETITEMDATA, 2, 77);
+    EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 2, 0), 77);
+    EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 2, 0), 2);
+    EXPECT_EQ(GetWindowTextLengthW(combo), 7);
+    EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 9, 0), CB_ERR);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), -1);
+    EXPECT_EQ(SendMessageW(combo, CB_DELETESTRING, 0, 0), 2);
+    // Programmatic changes send no notices; opening and closing does.
+    EXPECT_TRUE(parent.commands.empty());
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    RECT drop{};
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    EXPECT_EQ(drop.top, r.bottom);
+    EXPECT_EQ(drop.bottom - drop.top, 2 * SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0) + 2) << "two items, two rows";
+    HWND list = WindowFromPoint(POINT{drop.left + 5, drop.top + 5});
+    ASSERT_NE(list, nullptr);
+    wchar_t cls[32] = {};
+    GetClassNameW(list, cls, 32);
+    EXPECT_STREQ(cls, L"ComboLBox");
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(parent.commands, (std::vector<std::pair<int, int>>{{5, CBN_DROPDOWN}, {5, CBN_SELENDCANCEL}, {5, CBN_CLOSEUP}}));
+}
+
+TEST_F(StandardControls, ComboListOpensAboveTheFieldAtTheWorkAreasBottom) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetWindowPos(top, nullptr, 0, work.bottom - 60, 400, 60, SWP_NOZORDER);
+    HWND combo = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST, 5, L"", {10, 10, 210, 210});
+    for (int i = 0; i < 5; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"row"));
+    RECT field{}, drop{};
+    GetWindowRect(combo, &field);
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    EXPECT_EQ(drop.bottom, field.top);
+    EXPECT_LE(drop.bottom, work.bottom);
+}
+
+TEST_F(StandardControls, ListBoxSelectsByMouseAndKeys) {
+    HWND list = Make(WC_LISTBOXW, LBS_NOTIFY, 6, L"", {10, 10, 210, 110});
+    for (int i = 0; i < 20; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(i).c_str()));
+    const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    Click(list, 20, row * 2 + 2);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+    SendMessageW(list, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 19);
+    EXPECT_GT(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0) << "scrolled to show the last row";
+    EXPECT_EQ(Count(6, LBN_SELCHANGE), 2);
+    // The selected row is drawn highlighted.
+    RECT item{};
+    SendMessageW(list, LB_GETITEMRECT, 19, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(Pixel(10 + item.right - 4, 10 + item.top + 2), GetSysColor(COLOR_HIGHLIGHT));
+}

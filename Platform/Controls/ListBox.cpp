@@ -1,0 +1,376 @@
+// The "ListBox" class (single selection) and "ComboLBox", the same list as a combo box's
+// drop-down pop-up.
+//
+// A drop-down list follows the mouse while it is shown (the hot item is drawn selected), ends
+// with a release on an item (a choice) or a press outside it (no choice), and tells its combo
+// box by kComboListDone; the combo box forwards its keys with kListMoveHot.
+#include <algorithm>
+#include <cwctype>
+#include <vector>
+
+#include "Platform/Controls/ControlBase.h"
+
+namespace vemo::platform::controls {
+namespace {
+
+using namespace detail;
+
+struct Entry {
+    std::wstring text;
+    ULONG_PTR data = 0;
+};
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b, bool prefix) {
+    if (prefix ? a.size() < b.size() : a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    return true;
+}
+
+bool LessNoCase(const std::wstring& a, const std::wstring& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const wint_t x = std::towlower(static_cast<wint_t>(a[i])), y = std::towlower(static_cast<wint_t>(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+class ListBox {
+public:
+    ListBox(HWND h, const CREATESTRUCTW& cs) : h_(h), dropped_(IsClass(h, L"ComboLBox")) {
+        (void)cs;
+    }
+
+    LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
+        LRESULT r = 0;
+        if (font_.Handle(h_, m, w, l, &r)) {
+            if (m == WM_SETFONT) itemHeight_ = 0;
+            return r;
+        }
+        switch (m) {
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(h_, &ps);
+                if (dc) Paint(dc);
+                EndPaint(h_, &ps);
+                return 0;
+            }
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_GETDLGCODE:
+                return DLGC_WANTARROWS | DLGC_WANTCHARS;
+            case WM_MOUSEACTIVATE:
+                return dropped_ ? MA_NOACTIVATE : DefWindowProcW(h_, m, w, l);
+            case WM_SETFOCUS:
+            case WM_KILLFOCUS:
+                InvalidateRect(h_, nullptr, FALSE);
+                if (Style() & LBS_NOTIFY) NotifyCommand(h_, m == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+                return 0;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK: {
+                const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+                if (tracking_) {
+                    RECT c;
+                    GetClientRect(h_, &c);
+                    if (!PtInRect(&c, p)) Finish(false);
+                    return 0;
+                }
+                if (GetFocus() != h_) SetFocus(h_);
+                const int at = ItemAt(p);
+                if (at >= 0) Select(at, true);
+                if (m == WM_LBUTTONDBLCLK && at >= 0 && (Style() & LBS_NOTIFY)) NotifyCommand(h_, LBN_DBLCLK);
+                return 0;
+            }
+            case WM_MOUSEMOVE:
+                if (tracking_) {
+                    const int at = ItemAt(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+                    if (at >= 0) SetHot(at);
+                }
+                return 0;
+            case WM_LBUTTONUP:
+                if (tracking_) {
+                    const int at = ItemAt(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+                    if (at >= 0) {
+                        SetHot(at);
+                        Finish(true);
+                    }
+                }
+                return 0;
+            case WM_CAPTURECHANGED:
+                if (tracking_ && !finishing_) Finish(false);
+                return 0;
+            case WM_MOUSEWHEEL: {
+                const int lines = -GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA * 3;
+                SetTop(top_ + lines);
+                return 0;
+            }
+            case WM_KEYDOWN:
+                Key(static_cast<UINT>(w));
+                return 0;
+            case kListOfCombo:
+                combo_ = reinterpret_cast<HWND>(w);
+                return 0;
+            case kListTrack:
+                tracking_ = true;
+                hot_ = sel_;
+                if (hot_ >= 0) EnsureVisible(hot_);
+                SetCapture(h_);
+                InvalidateRect(h_, nullptr, FALSE);
+                return 0;
+            case kListMoveHot:
+                if (w && !items_.empty()) SetHot(std::clamp(hot_ + static_cast<int>(w), 0, Count() - 1));
+                return hot_;
+            case LB_ADDSTRING:
+            case LB_INSERTSTRING: {
+                Entry e;
+                if (l) e.text = reinterpret_cast<LPCWSTR>(l);
+                int at = m == LB_INSERTSTRING ? static_cast<int>(w) : Count();
+                if (m == LB_INSERTSTRING && (at < 0 || at > Count())) {
+                    if (at != -1) return LB_ERR;
+                    at = Count();
+                }
+                if (m == LB_ADDSTRING && Sorted())
+                    at = static_cast<int>(std::upper_bound(items_.begin(), items_.end(), e,
+                                                           [](const Entry& a, const Entry& b) { return LessNoCase(a.text, b.text); }) -
+                                          items_.begin());
+                items_.insert(items_.begin() + at, std::move(e));
+                if (sel_ >= at) ++sel_;
+                Changed();
+                return at;
+            }
+            case LB_DELETESTRING: {
+                const int at = static_cast<int>(w);
+                if (at < 0 || at >= Count()) return LB_ERR;
+                items_.erase(items_.begin() + at);
+                if (sel_ == at) sel_ = -1;
+                else if (sel_ > at) --sel_;
+                if (hot_ >= Count()) hot_ = Count() - 1;
+                Changed();
+                return Count();
+            }
+            case LB_RESETCONTENT:
+                items_.clear();
+                sel_ = hot_ = -1;
+                top_ = 0;
+                Changed();
+                return 0;
+            case LB_GETCOUNT:
+                return Count();
+            case LB_SETCURSEL: {
+                const int at = static_cast<int>(w);
+                if (at < -1 || at >= Count()) return LB_ERR;
+                Select(at, false);
+                return at < 0 ? LB_ERR : at;
+            }
+            case LB_GETCURSEL:
+                return sel_;
+            case LB_GETSEL:
+                return static_cast<int>(w) >= 0 && static_cast<int>(w) < Count() ? (static_cast<int>(w) == sel_) : LB_ERR;
+            case LB_GETTEXT:
+            case LB_GETTEXTLEN: {
+                const int at = static_cast<int>(w);
+                if (at < 0 || at >= Count()) return LB_ERR;
+                const std::wstring& t = items_[static_cast<size_t>(at)].text;
+                if (m == LB_GETTEXT && l) std::copy(t.c_str(), t.c_str() + t.size() + 1, reinterpret_cast<LPWSTR>(l));
+                return static_cast<LRESULT>(t.size());
+            }
+            case LB_GETITEMDATA:
+            case LB_SETITEMDATA: {
+                const int at = static_cast<int>(w);
+                if (at < 0 || at >= Count()) return LB_ERR;
+                if (m == LB_GETITEMDATA) return static_cast<LRESULT>(items_[static_cast<size_t>(at)].data);
+                items_[static_cast<size_t>(at)].data = static_cast<ULONG_PTR>(l);
+                return LB_OKAY;
+            }
+            case LB_FINDSTRING:
+            case LB_FINDSTRINGEXACT:
+            case LB_SELECTSTRING: {
+                const int found = Find(static_cast<int>(w), l ? reinterpret_cast<LPCWSTR>(l) : L"", m != LB_FINDSTRINGEXACT);
+                if (m == LB_SELECTSTRING && found >= 0) Select(found, false);
+                return found;
+            }
+            case LB_GETTOPINDEX:
+                return top_;
+            case LB_SETTOPINDEX:
+                if (static_cast<int>(w) < 0 || static_cast<int>(w) >= std::max(Count(), 1)) return LB_ERR;
+                SetTop(static_cast<int>(w));
+                return LB_OKAY;
+            case LB_GETITEMRECT: {
+                const int at = static_cast<int>(w);
+                if (at < 0 || at >= Count() || !l) return LB_ERR;
+                *reinterpret_cast<RECT*>(l) = ItemRect(at);
+                return LB_OKAY;
+            }
+            case LB_GETITEMHEIGHT:
+                return ItemHeight();
+            case LB_SETITEMHEIGHT:
+                if (LOWORD(l) == 0 || LOWORD(l) > 255) return LB_ERR;
+                itemHeight_ = LOWORD(l);
+                InvalidateRect(h_, nullptr, FALSE);
+                return LB_OKAY;
+            case LB_GETCARETINDEX:
+                return sel_ < 0 ? 0 : sel_;
+            case LB_SETCARETINDEX:
+                return LB_OKAY;
+            case LB_INITSTORAGE:
+                items_.reserve(items_.size() + static_cast<size_t>(w));
+                return static_cast<LRESULT>(items_.capacity());
+            case LB_ITEMFROMPOINT: {
+                const int at = ItemAt(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+                return at >= 0 ? at : MAKELONG(std::max(0, Count() - 1), 1);
+            }
+            default:
+                break;
+        }
+        return DefWindowProcW(h_, m, w, l);
+    }
+
+private:
+    DWORD Style() const { return static_cast<DWORD>(GetWindowLongW(h_, GWL_STYLE)); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    bool Sorted() const {
+        if (combo_) return (GetWindowLongW(combo_, GWL_STYLE) & CBS_SORT) != 0;
+        return (Style() & LBS_SORT) != 0;
+    }
+    int Border() const { return dropped_ ? 1 : 0; }
+
+    int ItemHeight() {
+        if (itemHeight_ == 0) {
+            HDC dc = GetDC(h_);
+            HGDIOBJ old = SelectObject(dc, font_.Get());
+            TEXTMETRICW tm{};
+            GetTextMetricsW(dc, &tm);
+            SelectObject(dc, old);
+            ReleaseDC(h_, dc);
+            itemHeight_ = std::max<int>(1, tm.tmHeight + 2);
+        }
+        return itemHeight_;
+    }
+    int Visible() {
+        RECT c;
+        GetClientRect(h_, &c);
+        return std::max(1, (c.bottom - 2 * Border()) / ItemHeight());
+    }
+    RECT ItemRect(int at) {
+        RECT c;
+        GetClientRect(h_, &c);
+        const int y = Border() + (at - top_) * ItemHeight();
+        return RECT{Border(), y, c.right - Border(), y + ItemHeight()};
+    }
+    int ItemAt(POINT p) {
+        RECT c;
+        GetClientRect(h_, &c);
+        if (!PtInRect(&c, p) || p.y < Border()) return -1;
+        const int at = top_ + (p.y - Border()) / ItemHeight();
+        return at < Count() ? at : -1;
+    }
+    int Find(int after, const std::wstring& text, bool prefix) const {
+        const int n = Count();
+        if (n == 0) return LB_ERR;
+        const int start = (after < -1 || after >= n) ? 0 : after + 1;
+        for (int i = 0; i < n; ++i) {
+            const int at = (start + i) % n;
+            if (SameNoCase(items_[static_cast<size_t>(at)].text, text, prefix)) return at;
+        }
+        return LB_ERR;
+    }
+
+    void Changed() {
+        if (!(Style() & LBS_NOREDRAW)) InvalidateRect(h_, nullptr, FALSE);
+    }
+    void SetTop(int top) {
+        const int most = std::max(0, Count() - Visible());
+        top = std::clamp(top, 0, most);
+        if (top == top_) return;
+        top_ = top;
+        InvalidateRect(h_, nullptr, FALSE);
+    }
+    void EnsureVisible(int at) {
+        if (at < top_) SetTop(at);
+        else if (at >= top_ + Visible()) SetTop(at - Visible() + 1);
+    }
+    void Select(int at, bool byUser) {
+        if (at == sel_) return;
+        sel_ = at;
+        hot_ = at;
+        if (at >= 0) EnsureVisible(at);
+        InvalidateRect(h_, nullptr, FALSE);
+        if (byUser && (Style() & LBS_NOTIFY)) NotifyCommand(h_, LBN_SELCHANGE);
+    }
+    void SetHot(int at) {
+        if (at == hot_) return;
+        hot_ = at;
+        EnsureVisible(at);
+        InvalidateRect(h_, nullptr, FALSE);
+    }
+    void Key(UINT vk) {
+        if (items_.empty()) return;
+        const int from = sel_ < 0 ? 0 : sel_;
+        int to = from;
+        switch (vk) {
+            case VK_UP: to = from - 1; break;
+            case VK_DOWN: to = sel_ < 0 ? 0 : from + 1; break;
+            case VK_PRIOR: to = from - Visible() + 1; break;
+            case VK_NEXT: to = from + Visible() - 1; break;
+            case VK_HOME: to = 0; break;
+            case VK_END: to = Count() - 1; break;
+            default: return;
+        }
+        Select(std::clamp(to, 0, Count() - 1), true);
+    }
+    // Ends a drop-down list's tracking; the combo box hides the list and takes the choice.
+    void Finish(bool chosen) {
+        tracking_ = false;
+        finishing_ = true;
+        if (GetCapture() == h_) ReleaseCapture();
+        finishing_ = false;
+        if (combo_) SendMessageW(combo_, kComboListDone, chosen, hot_);
+    }
+
+    void Paint(HDC dc) {
+        RECT c;
+        GetClientRect(h_, &c);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        HBRUSH ground = ParentBrush(combo_ ? combo_ : h_, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
+        if (dropped_ && !combo_) ground = GetSysColorBrush(COLOR_WINDOW);
+        const COLORREF text = GetTextColor(dc);
+        FillRect(dc, &c, ground);
+        if (dropped_) Frame(dc, c, RGB(100, 100, 100));
+        HGDIOBJ oldFont = SelectObject(dc, font_.Get());
+        SetBkMode(dc, TRANSPARENT);
+        const int shown = tracking_ ? hot_ : sel_;
+        const bool focused = dropped_ || GetFocus() == h_;
+        const int last = std::min(Count(), top_ + Visible() + 1);
+        for (int i = top_; i < last; ++i) {
+            RECT r = ItemRect(i);
+            const bool selected = i == shown && (focused || !dropped_);
+            if (selected) Fill(dc, r, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+            SetTextColor(dc, selected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+            RECT t{r.left + 3, r.top, r.right - 2, r.bottom};
+            const std::wstring& s = items_[static_cast<size_t>(i)].text;
+            DrawTextW(dc, s.c_str(), static_cast<int>(s.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        }
+        SelectObject(dc, oldFont);
+    }
+
+    HWND h_;
+    bool dropped_;
+    HWND combo_ = nullptr;
+    FontHolder font_;
+    std::vector<Entry> items_;
+    int sel_ = -1, hot_ = -1, top_ = 0, itemHeight_ = 0;
+    bool tracking_ = false, finishing_ = false;
+};
+
+}  // namespace
+
+namespace detail {
+void RegisterListBoxClasses() {
+    RegisterControlClass(WC_LISTBOXW, ControlProc<ListBox>);
+    RegisterControlClass(L"ComboLBox", ControlProc<ListBox>, CS_DBLCLKS | CS_SAVEBITS);
+}
+}  // namespace detail
+
+}  // namespace vemo::platform::controls
