@@ -22,6 +22,7 @@
 #include "Platform/Base/Root.h"
 #include "Platform/System/Handle.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/RegisteredNames.h"
 #include "Platform/Window/SharedInternal.h"
 
 using namespace vemo::platform::window::detail;
@@ -69,5 +70,30 @@ UINT RegisterWindowMessageW(LPCWSTR lpString) {
     }
     p.messages[key] = id;
     return id;
+}
+
+std::wstring vemo::platform::window::RegisteredMessageName(UINT id) {
+    if (id < 0xC000 || id > 0xFFFF) return {};
+    ProcState& p = P();
+    std::lock_guard<std::mutex> g(p.msgLock);
+    Init();
+    int fd = p.ok ? open((p.dir + "/messages").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd >= 0) {
+        flock(fd, LOCK_SH);
+        std::string s;
+        ReadWholeFd(fd, &s);
+        flock(fd, LOCK_UN);
+        close(fd);
+        for (auto line : Lines(s)) {
+            const size_t sp = line.find(' ');
+            if (sp == std::string_view::npos) continue;
+            std::string num(line.substr(0, sp));
+            if (static_cast<UINT>(std::strtoul(num.c_str(), nullptr, 16)) == id) return Unescape(line.substr(sp + 1));
+        }
+        return {};
+    }
+    for (const auto& [name, v] : p.messages)
+        if (v == id) return name;  // no shared root: the folded name of this process
+    return {};
 }
 

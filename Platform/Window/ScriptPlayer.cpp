@@ -400,4 +400,23 @@ bool TakeScriptPathAnswer(std::wstring* path) {
     return true;
 }
 
+bool TakeScriptDialogAnswer(std::wstring* answer) {
+    if (TakeScriptPathAnswer(answer)) return true;
+    std::lock_guard<std::mutex> g(detail::P().lock);
+    auto& buttons = detail::P().buttons;
+    if (buttons.empty() || buttons.front() != IDCANCEL) return false;
+    buttons.pop_front();
+    *answer = L"IDCANCEL";
+    return true;
+}
+
+bool UiScriptRunning() {
+    detail::Player& p = detail::P();
+    {
+        std::lock_guard<std::mutex> g(p.lock);
+        if (!p.started) return false;
+    }
+    return !p.file.empty() && !p.ended;
+}
+
 }  // namespace vemo::platform::window

@@ -10,6 +10,7 @@
 
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/UiScript.h"
 
 namespace vemo::platform::window::detail {
 
@@ -95,3 +96,16 @@ void TraceMessageBox(const std::wstring& caption, const std::wstring& text, UINT
 }
 
 }  // namespace vemo::platform::window::detail
+
+namespace vemo::platform::window {
+
+void TraceUiLine(const std::vector<std::wstring>& fields) {
+    const char* path = std::getenv("VEMO_UI_TRACE");
+    if (!path || !*path) return;
+    std::vector<std::string> out;
+    out.reserve(fields.size());
+    for (const auto& f : fields) out.push_back(detail::TraceField(f));
+    detail::AppendTraceLine(path, out);
+}
+
+}  // namespace vemo::platform::window

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vemo::platform::window {
 
@@ -34,5 +35,18 @@ void SetUiScriptEndHandler(std::function<void(bool completed)> handler);
 
 // The path queued by the script's "answer" for the next file dialog (false when none).
 bool TakeScriptPathAnswer(std::wstring* path);
+
+// For a file or folder dialog: the next path queued by "answer", else a queued IDCANCEL
+// (given as L"IDCANCEL"); false when neither is queued.
+bool TakeScriptDialogAnswer(std::wstring* answer);
+
+// True while a VEMO_UI_SCRIPT replay is under way (started and not ended), so that a dialog
+// may wait for an answer still to come.
+bool UiScriptRunning();
+
+// Appends one line of tab-separated fields to VEMO_UI_TRACE (nothing when it is not set),
+// each field escaped as the trace escapes them (\\, \t, \n, \r); for the layer's other
+// facilities (file dialogs, the tray).
+void TraceUiLine(const std::vector<std::wstring>& fields);
 
 }  // namespace vemo::platform::window
