@@ -123,8 +123,16 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
                     LPPROCESS_INFORMATION processInformation);
 
 // The verbs "open" (or none) and "runas" start a program with the parameters as its command
-// line; relative files are sought in `directory` first. Documents and folders have no program
-// to open them here (SE_ERR_NOASSOC). Returns a value above 32 on success.
+// line; relative files are sought in `directory` first. "open" of a document or folder, of an
+// http, https or mailto URL, "explore" of a folder, "explorer.exe" with "/select,PATH" (or a
+// folder) and "iexplore.exe URL" hand the one target to the desktop: xdg-open with exactly
+// that argument (the file manager's FileManager1.ShowItems through dbus-send for a selection,
+// the folder when that fails), never through a shell. Headless (no DISPLAY, or VEMO_HEADLESS=1)
+// or with VEMO_SHELL_RECORD=1 nothing is started: one tab-separated line per call goes to
+// VEMO_ROOT/shell.log (time, pid, verb, file, parameters, folder, show command; escaped as
+// the UI trace escapes) and a "shell" line to VEMO_UI_TRACE, and the answer is 33.
+// Returns a value above 32 on success, else SE_ERR_FNF (2), SE_ERR_PNF (3), SE_ERR_ACCESSDENIED
+// (5) or SE_ERR_NOASSOC (31: an unknown verb, no opener).
 HINSTANCE ShellExecuteW(HWND__* owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                         INT showCommand);
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);

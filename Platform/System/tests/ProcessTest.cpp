@@ -233,13 +233,75 @@ TEST(Process, ShellExecuteOpensProgramsFromTheirFolder) {
     EXPECT_EQ(code, 4u);
     CloseHandle(info.hProcess);
 
-    vemo::test::WriteFile(dir.path() / "paper.pdf", "%PDF");
-    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"paper.pdf", nullptr, folder.c_str(), SW_HIDE)),
-              SE_ERR_NOASSOC);
     EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"Missing.exe", nullptr, folder.c_str(), SW_HIDE)),
               SE_ERR_FNF);
     EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"print", L"SafeKeep.exe", nullptr, folder.c_str(), SW_HIDE)),
               SE_ERR_NOASSOC);
+}
+
+// Documents, folders and URLs go to the desktop's opener; recorded instead while headless.
+TEST(Process, ShellExecuteRecordsDocumentsFoldersAndUrls) {
+    vemo::test::TempDir dir("vemo-shell");
+    std::wstring folder = dir.path().wstring();
+    vemo::test::WriteFile(dir.path() / "paper.pdf", "%PDF");
+    setenv("VEMO_SHELL_RECORD", "1", 1);
+    struct Case {
+        const wchar_t* verb;
+        std::wstring file;
+        std::wstring params;
+        intptr_t result;
+    } cases[] = {
+        {L"open", L"paper.pdf", L"", 33},
+        {nullptr, folder, L"", 33},
+        {L"explore", folder, L"", 33},
+        {L"Open", L"https://example.org/a?b=c&d", L"", 33},
+        {L"open", L"mailto:a@example.org", L"", 33},
+        {L"open", L"explorer.exe", L"/select," + folder + L"\\paper.pdf", 33},
+        {L"open", L"iexplore.exe", L"http://example.org/x y", 33},
+        {L"open", L"missing.pdf", L"", SE_ERR_FNF},
+        {L"open", folder + L"/no/such/file.pdf", L"", SE_ERR_PNF},
+        {L"open", L"explorer.exe", L"/select," + folder + L"\\gone.pdf", SE_ERR_FNF},
+        {L"print", L"paper.pdf", L"", SE_ERR_NOASSOC},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, c.verb, c.file.c_str(), c.params.empty() ? nullptr : c.params.c_str(),
+                                                             folder.c_str(), 5 /* SW_SHOW */)),
+                  c.result)
+            << vemo::text::WideToUtf8(c.file);
+    }
+    // One line per recorded call: time, pid, verb, file, parameters, folder, show command.
+    auto lines = Lines(vemo::test::ReadFile(Root() / "shell.log"));
+    ASSERT_EQ(lines.size(), 7u);
+    const std::string pid = std::to_string(getpid());
+    EXPECT_NE(lines[0].find("\t" + pid + "\topen\tpaper.pdf\t\t" + dir.str() + "\t5"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[3].find("\tOpen\thttps://example.org/a?b=c&d\t"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[5].find("\t/select," + dir.str() + "\\\\paper.pdf\t"), std::string::npos) << lines[5];
+    unsetenv("VEMO_SHELL_RECORD");
+}
+
+// With a display the opener gets exactly one argument, whatever the target holds.
+TEST(Process, ShellExecuteStartsTheOpenerWithOneArgument) {
+    vemo::test::TempDir dir("vemo-opener");
+    const auto out = dir.path() / "args.txt";
+    vemo::test::WriteFile(dir.path() / "xdg-open",
+                          "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + out.string() + ".tmp\"\nmv \"" + out.string() +
+                              ".tmp\" \"" + out.string() + "\"\n");
+    chmod((dir.path() / "xdg-open").c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* display = std::getenv("DISPLAY");
+    const std::string oldDisplay = display ? display : "";
+    setenv("PATH", (dir.str() + ":" + path).c_str(), 1);
+    setenv("DISPLAY", ":97", 1);
+    unsetenv("VEMO_HEADLESS");
+    unsetenv("VEMO_SHELL_RECORD");
+    const std::wstring url = L"https://example.org/a?b=c&d; rm -rf \"$HOME\" `x`";
+    EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, 5 /* SW_SHOW */)), 32);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
+    EXPECT_EQ(vemo::test::ReadFile(out), "1\n" + vemo::text::WideToUtf8(url) + "\n");
+    EXPECT_FALSE(fs::exists(Root() / "shell.log"));
+    setenv("PATH", path.c_str(), 1);
+    if (oldDisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", oldDisplay.c_str(), 1);
 }
 
 TEST(Process, CommandLineSplittingAndQuoting) {
