@@ -1,19 +1,31 @@
-// The in-process clipboard.
+// The clipboard of the process.
 #include "Platform/Controls/Clipboard.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <thread>
 
+#include "Platform/Controls/DragDrop.h"
+#include "Platform/Text/CodePage.h"
+#include "Platform/Window/RegisteredNames.h"
+
 namespace {
+
+struct Entry {
+    UINT format;
+    HGLOBAL mem;
+    bool made;  // converted from another text format, not set
+};
 
 struct Board {
     std::mutex lock;
-    std::map<UINT, HGLOBAL> data;
+    std::vector<Entry> data;  // in the order set
     bool open = false;
     std::thread::id holder;
+    HWND opener = nullptr;
     HWND owner = nullptr;
+    DWORD sequence = 1;
 };
 
 Board& B() {
@@ -23,57 +35,204 @@ Board& B() {
 
 bool HeldByMe(Board& b) { return b.open && b.holder == std::this_thread::get_id(); }
 
+bool IsText(UINT f) { return f == CF_UNICODETEXT || f == CF_TEXT || f == CF_OEMTEXT; }
+
+Entry* Find(Board& b, UINT format) {
+    for (auto& e : b.data)
+        if (e.format == format) return &e;
+    return nullptr;
+}
+
+// The text format that was set (the first one), if any.
+Entry* SetText(Board& b) {
+    for (auto& e : b.data)
+        if (IsText(e.format) && !e.made) return &e;
+    return nullptr;
+}
+
+std::string BlockBytes(HGLOBAL h) {
+    std::string out;
+    const SIZE_T n = GlobalSize(h);
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+        out.assign(p, n);
+        GlobalUnlock(h);
+    }
+    return out;
+}
+
+HGLOBAL BlockOf(const void* bytes, size_t n) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, n);
+    if (!h) return nullptr;
+    if (void* p = GlobalLock(h)) {
+        if (n) std::memcpy(p, bytes, n);
+        GlobalUnlock(h);
+    }
+    return h;
+}
+
+// The text of a text block up to its NUL (or the block's end).
+std::wstring TextOfBlock(UINT format, HGLOBAL h) {
+    const std::string bytes = BlockBytes(h);
+    if (format == CF_UNICODETEXT) {
+        const size_t units = bytes.size() / sizeof(wchar_t);
+        const auto* p = reinterpret_cast<const wchar_t*>(bytes.data());
+        size_t n = 0;
+        while (n < units && p[n]) ++n;
+        return std::wstring(p, n);
+    }
+    const std::string narrow(bytes.c_str());
+    return format == CF_TEXT ? vemo::text::AnsiToWide(narrow) : vemo::text::ConvertCodePage(narrow, CP_OEMCP);
+}
+
+HGLOBAL TextBlock(UINT format, const std::wstring& text) {
+    if (format == CF_UNICODETEXT) return BlockOf(text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    const std::string narrow =
+        format == CF_TEXT ? vemo::text::WideToAnsi(text) : vemo::text::ConvertToCodePage(text, CP_OEMCP);
+    return BlockOf(narrow.c_str(), narrow.size() + 1);
+}
+
+void Clear(Board& b) {
+    for (auto& e : b.data) GlobalFree(e.mem);
+    b.data.clear();
+}
+
 }  // namespace
 
 BOOL OpenClipboard(HWND hWndNewOwner) {
     Board& b = B();
     std::lock_guard<std::mutex> g(b.lock);
-    if (b.open && b.holder != std::this_thread::get_id()) return FALSE;
+    if (b.open && b.holder != std::this_thread::get_id()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     b.open = true;
     b.holder = std::this_thread::get_id();
-    b.owner = hWndNewOwner;
+    b.opener = hWndNewOwner;
     return TRUE;
 }
 
 BOOL CloseClipboard() {
     Board& b = B();
     std::lock_guard<std::mutex> g(b.lock);
-    if (!HeldByMe(b)) return FALSE;
+    if (!HeldByMe(b)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return FALSE;
+    }
     b.open = false;
+    b.opener = nullptr;
     return TRUE;
 }
 
 BOOL EmptyClipboard() {
     Board& b = B();
     std::lock_guard<std::mutex> g(b.lock);
-    if (!HeldByMe(b)) return FALSE;
-    for (auto& [format, mem] : b.data) GlobalFree(mem);
-    b.data.clear();
+    if (!HeldByMe(b)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return FALSE;
+    }
+    Clear(b);
+    b.owner = b.opener;
+    ++b.sequence;
     return TRUE;
 }
 
 HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
     Board& b = B();
     std::lock_guard<std::mutex> g(b.lock);
-    if (!HeldByMe(b) || !hMem) return nullptr;
-    auto it = b.data.find(uFormat);
-    if (it != b.data.end() && it->second != hMem) GlobalFree(it->second);
-    b.data[uFormat] = hMem;
+    if (!HeldByMe(b)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return nullptr;
+    }
+    if (!hMem || !uFormat) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // Text set anew: what was converted from the old text goes.
+    if (IsText(uFormat)) {
+        b.data.erase(std::remove_if(b.data.begin(), b.data.end(),
+                                    [&](const Entry& e) {
+                                        if (!e.made || e.mem == hMem) return false;
+                                        GlobalFree(e.mem);
+                                        return true;
+                                    }),
+                     b.data.end());
+    }
+    if (Entry* e = Find(b, uFormat)) {
+        if (e->mem != hMem) GlobalFree(e->mem);
+        e->mem = hMem;
+        e->made = false;
+    } else {
+        b.data.push_back({uFormat, hMem, false});
+    }
+    ++b.sequence;
     return hMem;
 }
 
 HANDLE GetClipboardData(UINT uFormat) {
     Board& b = B();
     std::lock_guard<std::mutex> g(b.lock);
-    if (!HeldByMe(b)) return nullptr;
-    auto it = b.data.find(uFormat);
-    return it == b.data.end() ? nullptr : it->second;
+    if (!HeldByMe(b)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return nullptr;
+    }
+    if (Entry* e = Find(b, uFormat)) return e->mem;
+    if (IsText(uFormat)) {
+        if (Entry* t = SetText(b)) {
+            HGLOBAL h = TextBlock(uFormat, TextOfBlock(t->format, t->mem));
+            if (h) b.data.push_back({uFormat, h, true});
+            return h;
+        }
+    }
+    return nullptr;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
     Board& b = B();
     std::lock_guard<std::mutex> g(b.lock);
-    return b.data.count(format) ? TRUE : FALSE;
+    if (Find(b, format)) return TRUE;
+    return IsText(format) && SetText(b) ? TRUE : FALSE;
+}
+
+namespace {
+
+// The formats as enumerated: those set, then the text formats that can be made.
+std::vector<UINT> Formats(Board& b) {
+    std::vector<UINT> out;
+    for (const auto& e : b.data)
+        if (!e.made) out.push_back(e.format);
+    if (SetText(b)) {
+        for (UINT f : {CF_UNICODETEXT, CF_TEXT, CF_OEMTEXT})
+            if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+UINT EnumClipboardFormats(UINT format) {
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.lock);
+    if (!HeldByMe(b)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return 0;
+    }
+    const std::vector<UINT> all = Formats(b);
+    SetLastError(ERROR_SUCCESS);
+    if (format == 0) return all.empty() ? 0 : all.front();
+    auto it = std::find(all.begin(), all.end(), format);
+    return it == all.end() || it + 1 == all.end() ? 0 : *(it + 1);
+}
+
+int CountClipboardFormats() {
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.lock);
+    return static_cast<int>(Formats(b).size());
+}
+
+DWORD GetClipboardSequenceNumber() {
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.lock);
+    return b.sequence;
 }
 
 HWND GetClipboardOwner() {
@@ -82,39 +241,82 @@ HWND GetClipboardOwner() {
     return b.owner;
 }
 
-namespace vemo::platform::controls {
-
-std::wstring ClipboardText() {
-    if (!OpenClipboard(nullptr)) return {};
-    std::wstring text;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        const size_t units = GlobalSize(h) / sizeof(wchar_t);
-        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-            size_t n = 0;
-            while (n < units && p[n]) ++n;
-            text.assign(p, n);
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return text;
+HWND GetOpenClipboardWindow() {
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.lock);
+    return b.open ? b.opener : nullptr;
 }
 
-bool SetClipboardText(const std::wstring& text) {
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+UINT RegisterClipboardFormatW(LPCWSTR lpszFormat) { return RegisterWindowMessageW(lpszFormat); }
+
+int GetClipboardFormatNameW(UINT format, LPWSTR lpszFormatName, int cchMaxCount) {
+    if (!lpszFormatName || cchMaxCount <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::wstring name = vemo::platform::window::RegisteredMessageName(format);
+    if (name.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const size_t n = std::min(name.size(), static_cast<size_t>(cchMaxCount - 1));
+    std::wmemcpy(lpszFormatName, name.data(), n);
+    lpszFormatName[n] = 0;
+    return static_cast<int>(n);
+}
+
+namespace vemo::platform::controls {
+
+namespace {
+
+// Replaces the clipboard's contents with one block.
+bool PutOnly(UINT format, HGLOBAL h) {
     if (!h) return false;
-    wchar_t* p = static_cast<wchar_t*>(GlobalLock(h));
-    std::memcpy(p, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(h);
     if (!OpenClipboard(nullptr)) {
         GlobalFree(h);
         return false;
     }
     EmptyClipboard();
-    const bool ok = SetClipboardData(CF_UNICODETEXT, h) != nullptr;
+    const bool ok = SetClipboardData(format, h) != nullptr;
     if (!ok) GlobalFree(h);
     CloseClipboard();
     return ok;
+}
+
+}  // namespace
+
+std::wstring ClipboardText() {
+    if (!OpenClipboard(nullptr)) return {};
+    std::wstring text;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) text = TextOfBlock(CF_UNICODETEXT, h);
+    CloseClipboard();
+    return text;
+}
+
+bool SetClipboardText(const std::wstring& text) { return PutOnly(CF_UNICODETEXT, TextBlock(CF_UNICODETEXT, text)); }
+
+std::vector<std::wstring> ClipboardFiles() {
+    if (!OpenClipboard(nullptr)) return {};
+    std::vector<std::wstring> files;
+    if (HANDLE h = GetClipboardData(CF_HDROP)) files = ReadDropFiles(static_cast<HDROP>(h));
+    CloseClipboard();
+    return files;
+}
+
+bool SetClipboardFiles(const std::vector<std::wstring>& paths) {
+    return PutOnly(CF_HDROP, MakeDropFiles(paths, POINT{0, 0}, FALSE));
+}
+
+bool ClipboardBytes(UINT format, std::string* bytes) {
+    if (!OpenClipboard(nullptr)) return false;
+    HANDLE h = GetClipboardData(format);
+    if (h) *bytes = BlockBytes(h);
+    CloseClipboard();
+    return h != nullptr;
+}
+
+bool SetClipboardBytes(UINT format, const std::string& bytes) {
+    return PutOnly(format, BlockOf(bytes.data(), bytes.size()));
 }
 
 }  // namespace vemo::platform::controls

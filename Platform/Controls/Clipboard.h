@@ -1,25 +1,58 @@
 #pragma once
 // The clipboard: formats by number, data as global memory blocks that the clipboard owns
-// once set. In-process: every thread of the process sees the same contents; one thread at a
-// time has it open (OpenClipboard fails while another thread holds it).
+// once set. One clipboard per process: every thread sees the same contents; one thread at a
+// time has it open (OpenClipboard fails with ERROR_ACCESS_DENIED while another thread holds
+// it, as it does when another window has it open).
+//
+// Text is kept as it was set and converted on demand: CF_UNICODETEXT, CF_TEXT (the ANSI code
+// page) and CF_OEMTEXT (the OEM code page) each read as any of the three, through
+// Platform/Text; a converted block is the clipboard's like the others. CF_HDROP is a
+// DROPFILES block (DragDrop.h reads it). Registered formats (RegisterClipboardFormatW, the
+// table of RegisterWindowMessageW: the same name gives the same id 0xC000..0xFFFF in every
+// process of the root) hold bytes, handed over as set with their size.
 
+#include <string>
+#include <vector>
+
+#include "Platform/System/Error.h"
 #include "Platform/System/GlobalMemory.h"
 #include "Platform/Window/Window.h"
 
 #define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_OEMTEXT 7
+#define CF_DIB 8
 #define CF_UNICODETEXT 13
+#define CF_HDROP 15
+#define CF_LOCALE 16
+
+#ifndef ERROR_CLIPBOARD_NOT_OPEN
+#define ERROR_CLIPBOARD_NOT_OPEN 1418L
+#endif
 
 BOOL OpenClipboard(HWND hWndNewOwner);
 BOOL CloseClipboard();
-// Frees the blocks of every format; the clipboard must be open.
+// Frees the blocks of every format and makes the opener's window the owner; the clipboard
+// must be open.
 BOOL EmptyClipboard();
 // The clipboard takes hMem (a GlobalAlloc block) and frees the one it had for the format;
-// NULL when the clipboard is not open by this thread.
+// NULL when the clipboard is not open by this thread or hMem is NULL (no delayed rendering).
 HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
 // The clipboard's block (still owned by it), NULL when absent or not open.
 HANDLE GetClipboardData(UINT uFormat);
 BOOL IsClipboardFormatAvailable(UINT format);
+// The formats in the order they were set, then the text formats made from them; 0 at the end
+// (last error ERROR_SUCCESS) or when the clipboard is not open by this thread.
+UINT EnumClipboardFormats(UINT format);
+int CountClipboardFormats();
+// Grows by one with every change of the contents.
+DWORD GetClipboardSequenceNumber();
 HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();
+UINT RegisterClipboardFormatW(LPCWSTR lpszFormat);
+// The registered name (characters copied, cut to cchMaxCount - 1 with a NUL); 0 for the
+// predefined formats and unknown ids.
+int GetClipboardFormatNameW(UINT format, LPWSTR lpszFormatName, int cchMaxCount);
 
 namespace vemo::platform::controls {
 
@@ -27,5 +60,11 @@ namespace vemo::platform::controls {
 // text put there (replacing everything). For the layer's controls and tests.
 std::wstring ClipboardText();
 bool SetClipboardText(const std::wstring& text);
+// The files of CF_HDROP (empty when none), and files put there (replacing everything).
+std::vector<std::wstring> ClipboardFiles();
+bool SetClipboardFiles(const std::vector<std::wstring>& paths);
+// The bytes of a format (false when absent), and bytes put there (replacing everything).
+bool ClipboardBytes(UINT format, std::string* bytes);
+bool SetClipboardBytes(UINT format, const std::string& bytes);
 
 }  // namespace vemo::platform::controls

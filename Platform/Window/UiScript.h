@@ -17,7 +17,8 @@
 //                                    Platform/System advance; else real time passes)
 //   snap FILE.png [TITLE|#HWND]     (the client surface of a window of this process; default
 //                                    the active top-level window)
-//   answer IDOK|IDCANCEL|...|PATH   (the next message box's answer, or a file dialog's path)
+//   answer IDOK|IDCANCEL|...|PATH   (the next message box's answer, or a file dialog's path;
+//                                    several paths joined by "|" for a multi-selection)
 //   close                           (WM_CLOSE to the active top-level window)
 // A line that cannot be read (or a command that fails) stops the replay with a message on
 // stderr naming the line; the program goes on. VEMO_UI_TRACE=<file> traces top-level

@@ -1,0 +1,437 @@
+// vemo-shellprobe: the shell services of the layer, one command per run, for their tests.
+//
+//   vemo-shellprobe open [--multi] [--filter TEXT]     the chosen path(s), one a line, or "cancel"
+//   vemo-shellprobe save [--ext EXT] [--name NAME]
+//   vemo-shellprobe folder [--title TEXT]
+//   vemo-shellprobe clip-set-text TEXT | clip-set-files PATH... | clip-set-format NAME HEXBYTES
+//   vemo-shellprobe clip-get-text | clip-get-files | clip-get-format NAME   (exit 1 when absent)
+//   vemo-shellprobe shell-open TARGET [--verb VERB]    the result value
+//   vemo-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]
+//   vemo-shellprobe drag                               a list pane (left) dragging to a tree pane
+//
+// Shows a small owner window "vemo-shellprobe" and runs the command on its UI thread once the
+// window is shown, so a VEMO_UI_SCRIPT answers its dialogs. In --filter TEXT, "|" stands for
+// the NULs of the filter list. "tray add" prints the window handle (#HEX) and keeps running
+// until its icon is deleted (by any process) or 30 s pass, unless --once. "drag" prints one
+// line per call its tree pane gets (DragEnter with the formats, DragOver, DragLeave, Drop)
+// and, when the drag ends, "effect N". The clipboard is the process's own: set commands end
+// at once. Exit code 0 when done, 1 when the asked data is absent or the command failed, 2
+// for bad arguments.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Platform/Controls/Clipboard.h"
+#include "Platform/Controls/DragDrop.h"
+#include "Platform/Controls/FileDialog.h"
+#include "Platform/Controls/Tray.h"
+#include "Platform/System/Process.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/Window.h"
+
+namespace {
+
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+std::vector<std::string> g_args;
+int g_exit = 0;
+HWND g_window = nullptr;
+constexpr UINT kRun = WM_APP + 1;
+constexpr UINT kTrayMessage = WM_APP + 2;
+constexpr UINT_PTR kTrayWatch = 1, kGiveUp = 2;
+UINT g_trayId = 0;
+
+void Print(const std::wstring& line) { std::printf("%s\n", WideToUtf8(line).c_str()); }
+
+// The value of an option after the command's words, or the fallback.
+std::string Option(const std::string& name, const std::string& fallback = std::string()) {
+    for (size_t i = 1; i + 1 < g_args.size(); ++i)
+        if (g_args[i] == name) return g_args[i + 1];
+    return fallback;
+}
+bool Flag(const std::string& name) {
+    for (size_t i = 1; i < g_args.size(); ++i)
+        if (g_args[i] == name) return true;
+    return false;
+}
+// The words after the command that are neither options nor their values.
+std::vector<std::string> Words() {
+    std::vector<std::string> out;
+    for (size_t i = 1; i < g_args.size(); ++i) {
+        if (g_args[i].rfind("--", 0) == 0) {
+            if (g_args[i] != "--multi" && g_args[i] != "--once") ++i;
+            continue;
+        }
+        out.push_back(g_args[i]);
+    }
+    return out;
+}
+
+void Done(int code) {
+    g_exit = code;
+    std::fflush(stdout);
+    PostMessageW(g_window, WM_CLOSE, 0, 0);
+}
+
+void FileDialog(const std::string& kind) {
+    std::vector<WCHAR> buffer(4096, 0);
+    std::wstring filter = Utf8ToWide(Option("--filter", "所有文件(*.*)|*.*|")) + L'|';
+    for (auto& c : filter)
+        if (c == L'|') c = 0;
+    const std::wstring ext = Utf8ToWide(Option("--ext")), name = Utf8ToWide(Option("--name"));
+    if (kind == "folder") {
+        const std::wstring title = Utf8ToWide(Option("--title", "请选择保存路径："));
+        BROWSEINFOW bi{};
+        WCHAR display[MAX_PATH] = {};
+        bi.hwndOwner = g_window;
+        bi.lpszTitle = title.c_str();
+        bi.pszDisplayName = display;
+        bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+        PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+        WCHAR path[MAX_PATH] = {};
+        if (pidl && SHGetPathFromIDListW(pidl, path)) Print(path);
+        else Print(L"cancel");
+        ILFree(pidl);
+        return Done(0);
+    }
+    std::wcsncpy(buffer.data(), name.c_str(), buffer.size() - 1);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = g_window;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+    ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | (Flag("--multi") ? OFN_ALLOWMULTISELECT : 0) |
+                (kind == "save" ? OFN_OVERWRITEPROMPT : 0);
+    const BOOL ok = kind == "save" ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    if (!ok) {
+        if (CommDlgExtendedError()) std::fprintf(stderr, "vemo-shellprobe: dialog error 0x%lX\n", static_cast<unsigned long>(CommDlgExtendedError()));
+        Print(L"cancel");
+        return Done(CommDlgExtendedError() ? 1 : 0);
+    }
+    const WCHAR* p = buffer.data();
+    std::wstring first = p;
+    p += first.size() + 1;
+    if (!(ofn.Flags & OFN_ALLOWMULTISELECT) || !*p) {
+        Print(first);
+    } else {
+        for (; *p; p += std::wcslen(p) + 1) Print(first + L"/" + p);
+    }
+    Done(0);
+}
+
+bool ParseHex(const std::string& hex, std::string* bytes) {
+    if (hex.size() % 2) return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        char* end = nullptr;
+        const std::string two = hex.substr(i, 2);
+        const long v = std::strtol(two.c_str(), &end, 16);
+        if (*end) return false;
+        bytes->push_back(static_cast<char>(v));
+    }
+    return true;
+}
+
+void Clipboard(const std::string& cmd) {
+    using namespace vemo::platform::controls;
+    const std::vector<std::string> w = Words();
+    if (cmd == "clip-set-text" && w.size() == 1) return Done(SetClipboardText(Utf8ToWide(w[0])) ? 0 : 1);
+    if (cmd == "clip-set-files" && !w.empty()) {
+        std::vector<std::wstring> paths;
+        for (const auto& p : w) paths.push_back(Utf8ToWide(p));
+        return Done(SetClipboardFiles(paths) ? 0 : 1);
+    }
+    if (cmd == "clip-set-format" && w.size() == 2) {
+        std::string bytes;
+        const UINT f = RegisterClipboardFormatW(Utf8ToWide(w[0]).c_str());
+        if (!f || !ParseHex(w[1], &bytes)) return Done(2);
+        return Done(SetClipboardBytes(f, bytes) ? 0 : 1);
+    }
+    if (cmd == "clip-get-text" && w.empty()) {
+        if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return Done(1);
+        Print(ClipboardText());
+        return Done(0);
+    }
+    if (cmd == "clip-get-files" && w.empty()) {
+        const auto files = ClipboardFiles();
+        for (const auto& f : files) Print(f);
+        return Done(files.empty() ? 1 : 0);
+    }
+    if (cmd == "clip-get-format" && w.size() == 1) {
+        std::string bytes;
+        if (!ClipboardBytes(RegisterClipboardFormatW(Utf8ToWide(w[0]).c_str()), &bytes)) return Done(1);
+        static const char* hex = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : bytes) {
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        std::printf("%s\n", out.c_str());
+        return Done(0);
+    }
+    Done(2);
+}
+
+void Tray() {
+    const std::vector<std::string> w = Words();
+    if (w.size() < 2) return Done(2);
+    const std::string op = w[0];
+    g_trayId = static_cast<UINT>(std::strtoul(w[1].c_str(), nullptr, 10));
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    const std::string hwnd = Option("--hwnd");
+    nid.hWnd = hwnd.empty() ? g_window : reinterpret_cast<HWND>(std::strtoull(hwnd.c_str() + (hwnd[0] == '#'), nullptr, 16));
+    nid.uID = g_trayId;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | (w.size() > 2 ? NIF_TIP : 0);
+    nid.uCallbackMessage = kTrayMessage;
+    if (w.size() > 2) std::wcsncpy(nid.szTip, Utf8ToWide(w[2]).c_str(), 127);
+    const DWORD message = op == "add" ? NIM_ADD : op == "modify" ? NIM_MODIFY : op == "delete" ? NIM_DELETE : 0xFFFF;
+    if (message == 0xFFFF) return Done(2);
+    if (!Shell_NotifyIconW(message, &nid)) return Done(1);
+    if (op != "add" || Flag("--once")) return Done(0);
+    wchar_t text[32];
+    std::swprintf(text, 32, L"#%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(g_window)));
+    Print(text);
+    std::fflush(stdout);
+    SetTimer(g_window, kTrayWatch, 50, nullptr);
+    SetTimer(g_window, kGiveUp, 30000, nullptr);
+}
+
+bool TrayIconLives() {
+    for (const auto& icon : vemo::platform::shell::TrayIcons())
+        if (icon.hwnd == g_window && icon.id == g_trayId) return true;
+    return false;
+}
+
+// ---- drag: a list pane that starts drags, a tree pane that takes drops ------------------------
+
+class TreeTarget final : public IDropTarget {
+public:
+    HRESULT QueryInterface(REFIID, void** ppv) override {
+        *ppv = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        std::string formats;
+        IEnumFORMATETC* e = nullptr;
+        if (data->EnumFormatEtc(DATADIR_GET, &e) == S_OK) {
+            FORMATETC f;
+            while (e->Next(1, &f, nullptr) == S_OK) {
+                WCHAR name[128] = {};
+                formats += " " + (GetClipboardFormatNameW(f.cfFormat, name, 128) ? WideToUtf8(name) : std::to_string(f.cfFormat));
+            }
+            e->Release();
+        }
+        std::printf("DragEnter%s\n", formats.c_str());
+        *effect &= DROPEFFECT_MOVE;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL, DWORD* effect) override {
+        if (!over_++) std::printf("DragOver\n");
+        *effect &= DROPEFFECT_MOVE;
+        return S_OK;
+    }
+    HRESULT DragLeave() override {
+        std::printf("DragLeave\n");
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        FORMATETC f{static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"VemoClipbrdData")), nullptr, 1, -1, TYMED_HGLOBAL};
+        STGMEDIUM m{};
+        std::string text;
+        if (data->GetData(&f, &m) == S_OK) {
+            text = WideToUtf8(static_cast<const wchar_t*>(GlobalLock(m.hGlobal)));
+            GlobalUnlock(m.hGlobal);
+            ReleaseStgMedium(&m);
+        }
+        std::printf("Drop %s\n", text.c_str());
+        *effect &= DROPEFFECT_MOVE;
+        return S_OK;
+    }
+
+private:
+    int over_ = 0;
+};
+
+class ListSource final : public IDropSource {
+public:
+    HRESULT QueryInterface(REFIID, void** ppv) override {
+        *ppv = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT QueryContinueDrag(BOOL escape, DWORD keys) override {
+        if (escape) return DRAGDROP_S_CANCEL;
+        return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+TreeTarget g_tree;
+ListSource g_source;
+bool g_pressed = false, g_dragged = false;
+
+LRESULT CALLBACK PaneProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    const bool list = GetDlgCtrlID(h) == 1;
+    switch (m) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT r;
+            GetClientRect(h, &r);
+            HBRUSH b = CreateSolidBrush(list ? RGB(220, 230, 250) : RGB(230, 250, 220));
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+            DrawTextW(dc, list ? L"列表" : L"树", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+            if (list) {
+                g_pressed = true;
+                SetCapture(h);
+            }
+            return 0;
+        case WM_MOUSEMOVE:
+            if (list && g_pressed && (w & MK_LBUTTON) && !g_dragged) {
+                g_dragged = true;
+                IDataObject* data = vemo::platform::ole::CreateDataObject();
+                const std::wstring xml = L"<CopyItem sLiterGuid=\"1\"/>";
+                FORMATETC f{static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"VemoClipbrdData")), nullptr, 1, -1, TYMED_HGLOBAL};
+                STGMEDIUM s{};
+                s.tymed = TYMED_HGLOBAL;
+                s.hGlobal = GlobalAlloc(GMEM_MOVEABLE, (xml.size() + 1) * sizeof(wchar_t));
+                std::memcpy(GlobalLock(s.hGlobal), xml.c_str(), (xml.size() + 1) * sizeof(wchar_t));
+                GlobalUnlock(s.hGlobal);
+                data->SetData(&f, &s, TRUE);
+                DWORD effect = DROPEFFECT_NONE;
+                const HRESULT hr = DoDragDrop(data, &g_source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+                data->Release();
+                std::printf("effect %lu%s\n", static_cast<unsigned long>(effect), hr == DRAGDROP_S_DROP ? "" : " cancelled");
+                std::fflush(stdout);
+                g_pressed = false;
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            g_pressed = false;
+            if (GetCapture() == h) ReleaseCapture();
+            return 0;
+        default:
+            return DefWindowProcW(h, m, w, l);
+    }
+}
+
+void Drag() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PaneProc;
+    wc.lpszClassName = L"VemoShellProbePane";
+    RegisterClassExW(&wc);
+    OleInitialize(nullptr);
+    CreateWindowExW(0, L"VemoShellProbePane", L"list", WS_CHILD | WS_VISIBLE, 10, 10, 130, 180, g_window,
+                    reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    HWND tree = CreateWindowExW(0, L"VemoShellProbePane", L"tree", WS_CHILD | WS_VISIBLE, 160, 10, 130, 180, g_window,
+                                reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    RegisterDragDrop(tree, &g_tree);
+    // The script drives the rest; the window closes when it ends.
+}
+
+void Run() {
+    const std::string cmd = g_args.empty() ? "" : g_args[0];
+    if (cmd == "open" || cmd == "save" || cmd == "folder") return FileDialog(cmd);
+    if (cmd.rfind("clip-", 0) == 0) return Clipboard(cmd);
+    if (cmd == "shell-open") {
+        const std::vector<std::string> w = Words();
+        if (w.size() != 1) return Done(2);
+        const std::wstring verb = Utf8ToWide(Option("--verb", "open"));
+        const auto r = reinterpret_cast<intptr_t>(
+            ShellExecuteW(g_window, verb.c_str(), Utf8ToWide(w[0]).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        std::printf("%ld\n", static_cast<long>(r));
+        return Done(0);
+    }
+    if (cmd == "tray") return Tray();
+    if (cmd == "drag") return Drag();
+    std::fprintf(stderr, "vemo-shellprobe: unknown command %s\n", cmd.c_str());
+    Done(2);
+}
+
+LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+        case kRun:
+            Run();
+            return 0;
+        case WM_TIMER:
+            if (w == kGiveUp || (w == kTrayWatch && !TrayIconLives())) {
+                KillTimer(h, kTrayWatch);
+                KillTimer(h, kGiveUp);
+                if (w == kGiveUp) {
+                    NOTIFYICONDATAW nid{};
+                    nid.cbSize = sizeof nid;
+                    nid.hWnd = h;
+                    nid.uID = g_trayId;
+                    Shell_NotifyIconW(NIM_DELETE, &nid);
+                }
+                Done(0);
+            }
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT r;
+            GetClientRect(h, &r);
+            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+            EndPaint(h, &ps);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(g_exit);
+            return 0;
+        default:
+            return DefWindowProcW(h, m, w, l);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) g_args.push_back(argv[i]);
+    if (g_args.empty()) {
+        std::fprintf(stderr, "usage: vemo-shellprobe COMMAND [ARGS...]\n");
+        return 2;
+    }
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ProbeProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"VemoShellProbe";
+    RegisterClassExW(&wc);
+    vemo::platform::window::SetUiScriptEndHandler([](bool completed) {
+        if (!completed && g_exit == 0) g_exit = 3;
+        if (g_args[0] == "drag" && g_window) PostMessageW(g_window, WM_CLOSE, 0, 0);
+    });
+    g_window = CreateWindowExW(0, L"VemoShellProbe", L"vemo-shellprobe", WS_POPUP, 200, 200, 300, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+    if (!g_window) {
+        std::fprintf(stderr, "vemo-shellprobe: the window cannot be created\n");
+        return 1;
+    }
+    ShowWindow(g_window, SW_SHOW);
+    PostMessageW(g_window, kRun, 0, 0);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    std::fflush(stdout);
+    return g_exit;
+}

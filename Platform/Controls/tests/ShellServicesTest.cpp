@@ -1,0 +1,470 @@
+// The shell services: the clipboard's formats, dropped files and drag and drop, file and
+// folder dialogs answered by a UI script, tray icons shared by the processes of a root and
+// the shell's opener, in process and through vemo-shellprobe.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Controls/Clipboard.h"
+#include "Platform/Controls/DragDrop.h"
+#include "Platform/Controls/FileDialog.h"
+#include "Platform/Controls/Tray.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using vemo::test::ReadFile;
+using vemo::test::WriteFile;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// vemo-shellprobe headless with a UI script (none when empty); its standard output.
+std::string Probe(const std::vector<std::string>& args, const std::string& script = "", int* status = nullptr) {
+    const fs::path file = vemo::test::Root() / ("script-" + std::to_string(std::rand()) + ".txt");
+    if (!script.empty()) {
+        WriteFile(file, script);
+        setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+    }
+    setenv("VEMO_HEADLESS", "1", 1);
+    std::string out = vemo::test::ProgramOutput("vemo-shellprobe", args, status);
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_HEADLESS");
+    return out;
+}
+
+HGLOBAL Block(const std::string& bytes) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!bytes.empty()) std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+std::string DropBlock(DWORD offset, BOOL wide, const std::string& names) {
+    DROPFILES head{offset, POINT{3, 4}, FALSE, wide};
+    std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
+    return bytes + names;
+}
+
+std::string WideBytes(const std::wstring& s) {
+    return std::string(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(wchar_t));
+}
+
+// A drop target that records what it was told.
+class RecordingTarget final : public IDropTarget {
+public:
+    explicit RecordingTarget(DWORD answer) : answer_(answer) {}
+    HRESULT QueryInterface(REFIID, void** ppv) override {
+        *ppv = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT DragEnter(IDataObject*, DWORD keys, POINTL pt, DWORD* effect) override {
+        calls.push_back("enter " + std::to_string(keys) + " " + std::to_string(pt.x) + "," + std::to_string(pt.y));
+        *effect &= answer_;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL, DWORD* effect) override {
+        calls.push_back("over");
+        *effect &= answer_;
+        return S_OK;
+    }
+    HRESULT DragLeave() override {
+        calls.push_back("leave");
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        FORMATETC f{CF_HDROP, nullptr, 1, -1, TYMED_HGLOBAL};
+        STGMEDIUM m{};
+        std::string names;
+        if (data->GetData(&f, &m) == S_OK) {
+            auto drop = static_cast<HDROP>(m.hGlobal);
+            const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+            for (UINT i = 0; i < n; ++i) {
+                WCHAR name[MAX_PATH];
+                DragQueryFileW(drop, i, name, MAX_PATH);
+                names += " " + vemo::text::WideToUtf8(name);
+            }
+            ReleaseStgMedium(&m);
+        }
+        calls.push_back("drop" + names);
+        *effect &= answer_;
+        return S_OK;
+    }
+    std::vector<std::string> calls;
+    ULONG refs = 1;
+
+private:
+    DWORD answer_;
+};
+
+HWND MakeWindow(DWORD exStyle = 0) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"ShellServicesTestWindow";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    return CreateWindowExW(exStyle, L"ShellServicesTestWindow", L"test", WS_POPUP, 10, 10, 200, 150, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(Clipboard, TextFilesAndRegisteredFormatsRoundTrip) {
+    using namespace vemo::platform::controls;
+    const DWORD seq = GetClipboardSequenceNumber();
+    ASSERT_TRUE(SetClipboardText(L"中文 text"));
+    EXPECT_GT(GetClipboardSequenceNumber(), seq);
+    EXPECT_EQ(ClipboardText(), L"中文 text");
+    // The other text formats are made from it, in the ANSI code page (UTF-8 here).
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    const char* ansi = static_cast<const char*>(GlobalLock(GetClipboardData(CF_TEXT)));
+    ASSERT_NE(ansi, nullptr);
+    EXPECT_STREQ(ansi, "中文 text");
+    GlobalUnlock(GetClipboardData(CF_TEXT));
+    EXPECT_EQ(EnumClipboardFormats(0), static_cast<UINT>(CF_UNICODETEXT));
+    EXPECT_EQ(EnumClipboardFormats(CF_UNICODETEXT), static_cast<UINT>(CF_TEXT));
+    EXPECT_EQ(CountClipboardFormats(), 3);
+    EXPECT_TRUE(CloseClipboard());
+
+    // Files as CF_HDROP.
+    ASSERT_TRUE(SetClipboardFiles({L"/a/x.ris", L"/a/文献.bib"}));
+    EXPECT_EQ(ClipboardFiles(), (std::vector<std::wstring>{L"/a/x.ris", L"/a/文献.bib"}));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+
+    // The registered format: one id with the window messages' table, its name, its bytes.
+    const UINT f = RegisterClipboardFormatW(L"VemoClipbrdData");
+    EXPECT_GE(f, 0xC000u);
+    EXPECT_EQ(f, RegisterWindowMessageW(L"vemoclipbrddata"));
+    WCHAR name[8];
+    EXPECT_EQ(GetClipboardFormatNameW(f, name, 8), 7);
+    EXPECT_STREQ(name, L"VemoCli");
+    EXPECT_EQ(GetClipboardFormatNameW(CF_TEXT, name, 8), 0);
+    const std::wstring xml = L"<CopyItem/>";
+    ASSERT_TRUE(SetClipboardBytes(f, std::string(reinterpret_cast<const char*>(xml.c_str()), (xml.size() + 1) * sizeof(wchar_t))));
+    std::string bytes;
+    ASSERT_TRUE(ClipboardBytes(f, &bytes));
+    EXPECT_EQ(bytes.size(), (xml.size() + 1) * sizeof(wchar_t));
+    EXPECT_STREQ(reinterpret_cast<const wchar_t*>(bytes.data()), xml.c_str());
+    // A format of no bytes stays one of no bytes.
+    ASSERT_TRUE(SetClipboardBytes(f, ""));
+    ASSERT_TRUE(ClipboardBytes(f, &bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST(Clipboard, OneOpenerAtATime) {
+    HWND owner = MakeWindow();
+    ASSERT_TRUE(OpenClipboard(owner));
+    bool other = true;
+    DWORD error = 0;
+    std::thread([&] {
+        other = OpenClipboard(nullptr);
+        error = GetLastError();
+    }).join();
+    EXPECT_FALSE(other);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetOpenClipboardWindow(), owner);
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GetClipboardOwner(), owner);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, nullptr), nullptr);  // no delayed rendering
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(CloseClipboard());
+    EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);  // not open
+    std::thread([&] { other = OpenClipboard(nullptr) && CloseClipboard(); }).join();
+    EXPECT_TRUE(other);
+    DestroyWindow(owner);
+}
+
+TEST(DroppedFiles, BlocksAreReadWithinTheirBytes) {
+    const std::wstring two = std::wstring(L"/a/x.ris") + L'\0' + L"/a/y.bib" + L'\0' + L'\0';
+    struct Case {
+        const char* what;
+        std::string block;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {"two wide names", DropBlock(sizeof(DROPFILES), TRUE, WideBytes(two)), {L"/a/x.ris", L"/a/y.bib"}},
+        {"ANSI names", DropBlock(sizeof(DROPFILES), FALSE, std::string("/a/x\0/b/中\0\0", 13)), {L"/a/x", L"/b/中"}},
+        {"offset past the end", DropBlock(4000, TRUE, WideBytes(two)), {}},
+        {"offset inside the header", DropBlock(4, TRUE, WideBytes(two)), {}},
+        {"last name without its end", DropBlock(sizeof(DROPFILES), TRUE, WideBytes(std::wstring(L"/a/x") + L'\0' + L"/a/y")), {L"/a/x"}},
+        {"a cut character", DropBlock(sizeof(DROPFILES), TRUE, WideBytes(L"/a") + "\x41\x00"), {}},
+        {"no names", DropBlock(sizeof(DROPFILES), TRUE, WideBytes(std::wstring(1, L'\0'))), {}},
+        {"shorter than the header", std::string(8, '\0'), {}},
+    };
+    for (const auto& c : cases) {
+        auto drop = static_cast<HDROP>(Block(c.block));
+        EXPECT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), c.names.size()) << c.what;
+        for (UINT i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(DragQueryFileW(drop, i, nullptr, 0), c.names[i].size()) << c.what;
+            WCHAR name[4];
+            EXPECT_EQ(DragQueryFileW(drop, i, name, 4), std::min<UINT>(3, c.names[i].size())) << c.what;
+            EXPECT_EQ(std::wstring(name), c.names[i].substr(0, 3)) << c.what;
+        }
+        EXPECT_EQ(DragQueryFileW(drop, static_cast<UINT>(c.names.size()), nullptr, 0), 0u) << c.what;
+        DragFinish(drop);
+    }
+    POINT pt{};
+    auto drop = vemo::platform::controls::MakeDropFiles({L"/a"}, POINT{5, 6}, FALSE);
+    EXPECT_TRUE(DragQueryPoint(drop, &pt));
+    EXPECT_EQ(pt.x, 5);
+    EXPECT_EQ(pt.y, 6);
+    DragFinish(drop);
+}
+
+TEST(DragDrop, InjectedFileDropsReachTargetsOrWindowsThatAcceptFiles) {
+    ASSERT_EQ(OleInitialize(nullptr), S_OK);
+    HWND window = MakeWindow();
+    ShowWindow(window, SW_SHOW);
+    RecordingTarget target(DROPEFFECT_COPY);
+    ASSERT_EQ(RegisterDragDrop(window, &target), S_OK);
+    EXPECT_EQ(RegisterDragDrop(window, &target), DRAGDROP_E_ALREADYREGISTERED);
+    EXPECT_EQ(vemo::platform::ole::DropTargetOf(window), &target);
+    IDataObject* files = vemo::platform::ole::CreateFileDataObject({L"/a/x.ris", L"/a/文献.bib"});
+    POINT screen{20, 30};
+    ClientToScreen(window, &screen);
+    EXPECT_EQ(vemo::platform::ole::InjectDrop(window, POINT{20, 30}, files, MK_LBUTTON), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter 1 " + std::to_string(screen.x) + "," + std::to_string(screen.y),
+                                                      "over", "drop /a/x.ris /a/文献.bib"}));
+
+    // A target that takes nothing is left, not dropped on.
+    RecordingTarget refusing(DROPEFFECT_NONE);
+    EXPECT_EQ(RevokeDragDrop(window), S_OK);
+    EXPECT_EQ(RevokeDragDrop(window), DRAGDROP_E_NOTREGISTERED);
+    EXPECT_EQ(target.refs, 1u);
+    ASSERT_EQ(RegisterDragDrop(window, &refusing), S_OK);
+    EXPECT_EQ(vemo::platform::ole::InjectDrop(window, POINT{1, 1}, files, MK_LBUTTON), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(refusing.calls.back(), "leave");
+    RevokeDragDrop(window);
+
+    // Without a target, a window that accepts files gets WM_DROPFILES with its own block.
+    DragAcceptFiles(window, TRUE);
+    EXPECT_EQ(vemo::platform::ole::InjectDrop(window, POINT{7, 8}, files, MK_LBUTTON), static_cast<DWORD>(DROPEFFECT_COPY));
+    MSG m{};
+    ASSERT_TRUE(PeekMessageW(&m, window, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
+    auto drop = reinterpret_cast<HDROP>(m.wParam);
+    EXPECT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    POINT pt{};
+    EXPECT_TRUE(DragQueryPoint(drop, &pt));
+    EXPECT_EQ(pt.x, 7);
+    EXPECT_EQ(pt.y, 8);
+    DragFinish(drop);
+    files->Release();
+    DestroyWindow(window);
+    OleUninitialize();
+}
+
+TEST(DragDrop, ScriptedDragFromTheListToTheTree) {
+    // The list pane lies at 10..140, the tree pane at 160..290 of the probe's client area.
+    const std::string out = Probe({"drag"}, "drag 60 100 220 100\n");
+    EXPECT_EQ(Lines(out), (std::vector<std::string>{"DragEnter VemoClipbrdData", "DragOver", "Drop <CopyItem sLiterGuid=\"1\"/>",
+                                                    "effect 2"}));
+}
+
+TEST(FileDialogs, ScriptAnswersPathsSelectionsAndCancel) {
+    int status = -1;
+    EXPECT_EQ(Probe({"open", "--multi"}, "answer /a/x.ris|/a/y.bib\n", &status), "/a/x.ris\n/a/y.bib\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Probe({"open"}, "answer /a/文献.ris\n"), "/a/文献.ris\n");
+    EXPECT_EQ(Probe({"save", "--ext", "ris", "--name", "refs"}, "answer /a/out\n"), "/a/out.ris\n");
+    EXPECT_EQ(Probe({"save", "--ext", "ris"}, "answer /a/out.txt\n"), "/a/out.txt\n");
+    EXPECT_EQ(Probe({"open"}, "answer IDCANCEL\n"), "cancel\n");
+    EXPECT_EQ(Probe({"open"}), "cancel\n");  // no script, no answer
+    // An answer given later in the script is waited for.
+    EXPECT_EQ(Probe({"open"}, "wait 50\nanswer /late\n"), "/late\n");
+
+    // The overwrite question: IDNO keeps the dialog open for the next answer.
+    const fs::path existing = vemo::test::Root() / "old.ris";
+    WriteFile(existing, "x");
+    EXPECT_EQ(Probe({"save", "--ext", "ris"}, "answer " + existing.string() + "\nanswer IDNO\nanswer /a/new\n"), "/a/new.ris\n");
+    EXPECT_EQ(Probe({"save"}, "answer " + existing.string() + "\nanswer IDYES\n"), existing.string() + "\n");
+
+    // Folders: an existing one is taken, a missing one is refused.
+    const fs::path folder = vemo::test::Root() / "exports";
+    fs::create_directories(folder);
+    EXPECT_EQ(Probe({"folder"}, "answer /no/such/folder\nanswer " + folder.string() + "/\n"), folder.string() + "\n");
+}
+
+TEST(FileDialogs, ResultsInTheCallersBufferAndTheTrace) {
+    // In process: the script of this test's window answers.
+    const fs::path script = vemo::test::Root() / "script.txt";
+    const fs::path trace = vemo::test::Root() / "trace.txt";
+    WriteFile(script, "answer /a/b/x.ris|/a/c/y.ris\nanswer /a/long-name.ris\nanswer /a/long-name.ris\nwait 20\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    HWND owner = MakeWindow();
+    ShowWindow(owner, SW_SHOW);
+
+    WCHAR buffer[64] = {};
+    const wchar_t filter[] = L"所有文件(*.*)\0*.*\0";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = 64;
+    ofn.lpstrTitle = L"选择文件";
+    ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER;
+    // Paths of two folders: the folder they share, then their names below it.
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(std::wstring(buffer), L"/a");
+    EXPECT_EQ(ofn.nFileOffset, 3);
+    EXPECT_EQ(std::wstring(buffer + 3), L"b/x.ris");
+    EXPECT_EQ(std::wstring(buffer + 11), L"c/y.ris");
+    EXPECT_EQ(buffer[19], 0);
+
+    // One path: the offsets of its name and extension.
+    ofn.Flags = OFN_EXPLORER;
+    WCHAR title[8];
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = 8;
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(std::wstring(buffer), L"/a/long-name.ris");
+    EXPECT_EQ(ofn.nFileOffset, 3);
+    EXPECT_EQ(ofn.nFileExtension, 13);
+    EXPECT_STREQ(title, L"long-na");
+
+    // A buffer of one character: the size needed in it.
+    ofn.nMaxFile = 1;
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+    EXPECT_EQ(buffer[0], 17u);
+    ofn.nMaxFile = 0;
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
+
+    std::vector<std::string> lines;
+    for (const auto& l : Lines(ReadFile(trace)))
+        if (l.rfind("filedialog", 0) == 0) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"filedialog\topen\t选择文件\t/a/b/x.ris|/a/c/y.ris",
+                                               "filedialog\topen\t选择文件\t/a/long-name.ris",
+                                               "filedialog\topen\t选择文件\t/a/long-name.ris"}));
+    DestroyWindow(owner);
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_UI_TRACE");
+}
+
+TEST(FileDialogs, FolderBrowserTalksToItsCallback) {
+    const fs::path a = vemo::test::Root() / "a", b = vemo::test::Root() / "b";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    const fs::path script = vemo::test::Root() / "script.txt";
+    WriteFile(script, "answer " + a.string() + "\nanswer " + b.string() + "\\\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    HWND owner = MakeWindow();
+    ShowWindow(owner, SW_SHOW);
+    struct Seen {
+        std::vector<std::wstring> changes;
+        bool initialized = false;
+        std::wstring refuse;
+    } seen;
+    seen.refuse = a.wstring();
+    BROWSEINFOW bi{};
+    WCHAR display[MAX_PATH];
+    bi.hwndOwner = owner;
+    bi.lpszTitle = L"请选择导出路径";
+    bi.pszDisplayName = display;
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    bi.lParam = reinterpret_cast<LPARAM>(&seen);
+    bi.lpfn = [](HWND dialog, UINT msg, LPARAM l, LPARAM data) -> int {
+        auto* s = reinterpret_cast<Seen*>(data);
+        if (msg == BFFM_INITIALIZED) s->initialized = IsWindow(dialog) != FALSE;
+        if (msg == BFFM_SELCHANGED) {
+            WCHAR path[MAX_PATH];
+            SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(l), path);
+            s->changes.push_back(path);
+            SendMessageW(dialog, BFFM_ENABLEOK, 0, s->refuse != path);
+        }
+        return 0;
+    };
+    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+    ASSERT_NE(pidl, nullptr);
+    WCHAR path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListW(pidl, path));
+    EXPECT_EQ(std::wstring(path), b.wstring());
+    EXPECT_STREQ(display, L"b");
+    EXPECT_TRUE(seen.initialized);
+    EXPECT_EQ(seen.changes.size(), 2u);
+    ILFree(pidl);
+    DestroyWindow(owner);
+    unsetenv("VEMO_UI_SCRIPT");
+}
+
+TEST(Tray, AnotherProcessDeletesAnIconItDidNotAdd) {
+    const fs::path trace = vemo::test::Root() / "trace.txt";
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    HWND window = MakeWindow();
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = window;
+    nid.uID = 0;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = 2034;
+    std::wcscpy(nid.szTip, L"下载");
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &nid));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &nid));
+    auto icons = vemo::platform::shell::TrayIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].tip, L"下载");
+    EXPECT_EQ(icons[0].callbackMessage, 2034u);
+    // A click arrives as the callback message.
+    ASSERT_TRUE(vemo::platform::shell::ClickTrayIcon(window, 0, WM_LBUTTONDBLCLK));
+    MSG m{};
+    ASSERT_TRUE(PeekMessageW(&m, window, 2034, 2034, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 0u);
+    EXPECT_EQ(m.lParam, WM_LBUTTONDBLCLK);
+    // A tip of 200 characters is cut at 127.
+    std::wstring tip(200, L'x');
+    std::wcsncpy(nid.szTip, tip.c_str(), 127);
+    nid.uFlags = NIF_TIP;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &nid));
+    EXPECT_EQ(vemo::platform::shell::TrayIcons()[0].tip.size(), 127u);
+
+    char hwnd[32];
+    std::snprintf(hwnd, sizeof hwnd, "#%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    int status = -1;
+    Probe({"tray", "delete", "0", "--hwnd", hwnd}, "", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(vemo::platform::shell::TrayIcons().empty());
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &nid));  // gone for its owner too
+    std::vector<std::string> lines;
+    for (const auto& l : Lines(ReadFile(trace)))
+        if (l.rfind("tray", 0) == 0) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string("tray\tadd\t") + hwnd + "\t0\t下载");
+    EXPECT_EQ(lines[2], std::string("tray\tdelete\t") + hwnd + "\t0\t" + std::string(127, 'x'));
+    DestroyWindow(window);
+    unsetenv("VEMO_UI_TRACE");
+}
+
+TEST(Tray, IconsOfEndedProcessesVanish) {
+    // The probe adds an icon and ends (--once): its entry is gone for every reader.
+    int status = -1;
+    Probe({"tray", "add", "3", "tip", "--once"}, "", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(vemo::platform::shell::TrayIcons().empty());
+    EXPECT_TRUE(fs::is_empty(vemo::test::Root() / "shell" / "tray"));
+}
+
+TEST(ShellOpen, HeadlessOpensAreRecordedExactly) {
+    EXPECT_EQ(Probe({"shell-open", "https://example.org/a?b=c&d"}), "33\n");
+    EXPECT_EQ(Probe({"shell-open", (vemo::test::Root() / "missing.pdf").string()}), "2\n");
+    const auto lines = Lines(ReadFile(vemo::test::Root() / "shell.log"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\topen\thttps://example.org/a?b=c&d\t\t\t"), std::string::npos) << lines[0];
+}
