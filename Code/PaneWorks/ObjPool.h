@@ -12,7 +12,8 @@
 // built directly with their constructor and owned by an ordinary std::shared_ptr).
 //
 // Locks: one per pool (its free list and blocks) and one per holder (its count and pool
-// pointer), nested only as pool lock, then holder lock (the constructors of a new block). The
+// pointer), nested only as pool lock, then holder lock (the constructors of a new block); a
+// returned object is reset before the pool lock is taken. The
 // holder and its lock live until the process ends, so objects given back during exit still
 // find them.
 
@@ -97,10 +98,12 @@ public:
         GrowLocked(n);
     }
 
+    // The reset runs outside the pool lock: resetting a container gives its children back,
+    // which may be objects of this same pool.
     virtual void Recycle(T* p) {
         if (!p) return;
-        std::lock_guard<std::mutex> g(m_lock);
         if constexpr (requires { p->PoolReset(); }) p->PoolReset();
+        std::lock_guard<std::mutex> g(m_lock);
         m_free.push_back(p);
     }
 

@@ -108,7 +108,7 @@ std::shared_ptr<ICtrlUnit> CUIResMgr::NewWidget(CMarkup& doc) {
         EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::NewWidget", __LINE__, 0, L"Unknown Type %s", type.c_str());
         return nullptr;
     }
-    skin->InitFromXml(doc, this);
+    skin->ReadSkinElement(doc, this);
     if (ctrl->GetID() != -1) m_widgets[ctrl->GetID()] = ctrl;
     return ctrl;
 }

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "Code/PaneWorks/CtrlRegistry.h"
+#include "Code/PaneWorks/CtrlUnit.h"
 #include "Code/PaneWorks/EngineLog.h"
 
 namespace Oru {
@@ -96,7 +98,10 @@ std::shared_ptr<CUIDrawSet> NewDrawSet() { return CUIObjPool<CUIDrawSet>::Create
 
 void RegisterCtrlType(const std::wstring& name, CtrlTypeMaker maker) {
     std::lock_guard<std::mutex> g(Kinds().lock);
-    Kinds().ctrls[name] = maker;
+    if (maker)
+        Kinds().ctrls[name] = maker;
+    else
+        Kinds().ctrls.erase(name);
 }
 
 std::shared_ptr<ICtrlUnit> NewCtrlOfType(const std::wstring& name) {
@@ -106,7 +111,9 @@ std::shared_ptr<ICtrlUnit> NewCtrlOfType(const std::wstring& name) {
         auto it = Kinds().ctrls.find(name);
         if (it != Kinds().ctrls.end()) maker = it->second;
     }
-    return maker ? maker() : nullptr;
+    if (maker) return maker();
+    RegisterEngineControls();
+    return CCtrlRegistry::Instance().Create(name);
 }
 
 void RegisterWindowMaker(WindowMaker maker) {

@@ -91,15 +91,18 @@ class PANEWORKS_API ISkinCtrl {
 public:
     virtual ~ISkinCtrl() = default;
     virtual std::wstring TypeName() const = 0;
-    // Reads the element's attributes and children, with no parent.
-    virtual void InitFromXml(CMarkup& doc, CUIResMgr* mgr) = 0;
+    // Reads the element's attributes and children, with no parent and no window.
+    virtual void ReadSkinElement(CMarkup& doc, CUIResMgr* mgr) = 0;
     // A copy of the control and its children, with no parent.
     virtual std::shared_ptr<ICtrlUnit> CloneCtrl() = 0;
 };
 
+// A control kind registered here stands in for the registry's kind of that name until it is
+// registered with no maker (tests use kinds of their own this way).
 typedef std::shared_ptr<ICtrlUnit> (*CtrlTypeMaker)();
 PANEWORKS_API void RegisterCtrlType(const std::wstring& name, CtrlTypeMaker maker);
-// A new control of the type (names compared exactly); empty for an unknown name.
+// A new control of the type (names compared exactly): a stand-in kind, else the control type
+// registry's; empty for an unknown name.
 PANEWORKS_API std::shared_ptr<ICtrlUnit> NewCtrlOfType(const std::wstring& name);
 
 // The loader's side of a window (windows derive from IUIWindow and this).

@@ -13,6 +13,7 @@
 // the loader logs what it cannot read.
 
 #include <memory>
+#include <string>
 
 #include "Header/PaneWorks/PaneWorksExport.h"
 #include "Platform/Base/Geometry.h"
@@ -55,6 +56,20 @@ enum EVENTTYPE {
     UIEVENT_RECT_CHANGED = 0x2000000,
     UIEVENT_CHECK_ITEM_CHANGE = 0x4000000,
     UIEVENT_COMBO_SEL_CHANGE = 0x8000000,
+};
+
+// Draw states handed to draw objects; check items add 0x200 (unchecked) and 0x400 (third
+// state), default push buttons 0x800.
+enum {
+    DRAWSTATE_FOCUSED = 0x1,
+    DRAWSTATE_SELECTED = 0x2,
+    DRAWSTATE_DISABLED = 0x4,
+    DRAWSTATE_HOT = 0x8,
+    DRAWSTATE_PUSHED = 0x10,
+    DRAWSTATE_CHECKED = 0x20,
+    DRAWSTATE_READONLY = 0x40,
+    DRAWSTATE_CAPTURED = 0x80,
+    DRAWSTATE_NORMAL = 0x100,
 };
 
 class ICtrlUnit;
@@ -103,11 +118,72 @@ public:
     virtual void OnInitWindow(IUIWindow* window) { (void)window; }
 };
 
-// A control of a skinned window (the control kinds extend it).
+// A control of a skinned window (the control kinds extend it). Rectangles of GetRect by kind:
+// 0 layout rectangle (painting-surface coordinates), 1 the same minus the scroll offset
+// (client coordinates), 2 the part last painted, 3 kind 1 on the screen, 4 the content size.
 class PANEWORKS_API ICtrlUnit {
 public:
     virtual ~ICtrlUnit() = default;
     virtual int GetID() = 0;
+    virtual std::wstring GetName() = 0;
+    // Index among the parent's children; -1 without parent.
+    virtual int GetIndex() = 0;
+    // Never null ("" without text).
+    virtual const wchar_t* GetText() = 0;
+    virtual void Enable(BOOL enable) = 0;
+    virtual BOOL IsEnabled() = 0;
+    // Replaces the position when the text parses; FALSE keeps the old one.
+    virtual BOOL SetPos(const wchar_t* position) = 0;
+    // FALSE when nothing changed (show must be 0 or 1 and differ from the current state).
+    virtual BOOL Show(BOOL show, BOOL redraw, BOOL relayoutParent) = 0;
+    virtual BOOL IsVisible() = 0;
+    virtual int GetState() = 0;
+    virtual BOOL SetState(int state) = 0;
+    virtual void SetTextRes(int stringId) = 0;
+    virtual void SetText(const wchar_t* text) = 0;
+    virtual RECT* GetRect(RECT* out, int kind) = 0;
+    virtual void SetToolTip(const wchar_t* text) = 0;
+    virtual BOOL SetFocus() = 0;
+    virtual void AddDraw(int drawId) = 0;
+    virtual int ReservedA(int, int) { return 0; }
+    virtual int ReservedB(int) { return 0; }
+    virtual void ClearDraws() = 0;
+    virtual void SetDrawParam(int param) = 0;
+    virtual int GetDrawParam() = 0;
+    // An image file drawn over the control at each paint (null: none).
+    virtual int SetImageFile(const wchar_t* path) = 0;
+    virtual void SetHeight(int height) = 0;
+    virtual void GetParent(std::shared_ptr<ICtrlUnit>& out) = 0;
+};
+
+// A control holding child controls, laid out by their positions, clipped and scrolled.
+class PANEWORKS_API ICtrlContainer {
+public:
+    virtual ~ICtrlContainer() = default;
+    // FALSE for an empty pointer or an object that is no engine control.
+    virtual BOOL AddChild(std::shared_ptr<ICtrlUnit> child) = 0;
+    // A clone of the skin's widget template, with a new id or a name; empty when none.
+    virtual void AddWidget(std::shared_ptr<ICtrlUnit>& out, int newId, int widgetId) = 0;
+    virtual void AddWidgetNamed(std::shared_ptr<ICtrlUnit>& out, const wchar_t* name, int widgetId) = 0;
+    virtual void InsertWidgetNamed(std::shared_ptr<ICtrlUnit>& out, std::wstring name, int widgetId, int index) = 0;
+    virtual void InsertWidget(std::shared_ptr<ICtrlUnit>& out, int newId, int widgetId, int index) = 0;
+    // Depth first in child order unless directOnly.
+    virtual void FindChild(std::shared_ptr<ICtrlUnit>& out, int id, BOOL directOnly) = 0;
+    virtual void GetChildAt(std::shared_ptr<ICtrlUnit>& out, int index) = 0;
+    virtual void LayoutChildren() = 0;
+    virtual BOOL RemoveChild(const std::shared_ptr<ICtrlUnit>& child) = 0;
+    virtual BOOL RemoveChildById(int id) {
+        (void)id;
+        return TRUE;
+    }
+    virtual BOOL ReservedIndexOp(int) { return TRUE; }
+    virtual BOOL RemoveAllChildren() = 0;
+    virtual void ReservedChildQuery(std::shared_ptr<ICtrlUnit>& out) = 0;
+    virtual void ReservedChildLookup(std::shared_ptr<ICtrlUnit>& out, std::shared_ptr<ICtrlUnit> child) = 0;
+    virtual int GetChildCount(int reserved) = 0;
+    virtual void ScrollToChild(int id) = 0;
+    virtual void ScrollToChildAt(int index) = 0;
+    virtual void ScrollToChildNamed(std::wstring name) = 0;
 };
 
 // A skinned window.

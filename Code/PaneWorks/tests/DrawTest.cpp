@@ -21,52 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 32-bit section filled opaque white, selected into a memory context.
-class Canvas {
-public:
-    Canvas(int w, int h) : m_w(w), m_h(h) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        m_dc = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        m_bits = static_cast<DWORD*>(bits);
-        for (int i = 0; i < w * h; ++i) m_bits[i] = 0xFFFFFFFF;
-        m_old = SelectObject(m_dc, m_bitmap);
-    }
-    ~Canvas() {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    HDC dc() const { return m_dc; }
-    RECT all() const { return RECT{0, 0, m_w, m_h}; }
-    // 0x00BBGGRR, as GDI colours are written.
-    COLORREF At(int x, int y) const {
-        GdiFlush();
-        const DWORD p = m_bits[y * m_w + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    bool Blank() const {
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x)
-                if (At(x, y) != RGB(255, 255, 255)) return false;
-        return true;
-    }
-
-private:
-    int m_w, m_h;
-    HDC m_dc;
-    HBITMAP m_bitmap;
-    HGDIOBJ m_old;
-    DWORD* m_bits = nullptr;
-};
-
 // Writes a PNG whose pixel (x, y) is `color(x, y)` (0xAARRGGBB).
 void WritePng(const fs::path& path, int w, int h, const std::function<DWORD(int, int)>& color) {
     std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
@@ -385,47 +339,12 @@ TEST_F(PaneWorksDraw, KindsByNameInAnyCase) {
     EXPECT_EQ(lines[0], "3 UIDraw new DrawCombox failed");
 }
 
-namespace {
-
-// Runs the drawing host and returns what it printed; `rc` gets its exit status.
-std::string RunRender(const std::vector<std::string>& args, int* rc) {
-    std::string cmd = "'" + (vemo::test::BinDir() / "paneworks-render").string() + "'";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-// The picture a PNG file holds, as 0x00BBGGRR per pixel, rows top-down.
-std::vector<COLORREF> ReadPng(const fs::path& path, int* w) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    vemo::platform::gdi::detail::DecodedImage image;
-    std::vector<COLORREF> out;
-    if (vemo::platform::gdi::detail::DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                                 image) != vemo::platform::gdi::detail::DecodeResult::Ok)
-        return out;
-    const std::vector<uint8_t> bgra = vemo::platform::gdi::detail::ToBgra(image);
-    for (size_t i = 0; i + 3 < bgra.size(); i += 4) out.push_back(RGB(bgra[i + 2], bgra[i + 1], bgra[i]));
-    *w = image.width;
-    return out;
-}
-
-}  // namespace
-
 TEST_F(PaneWorksDraw, TheHostWritesWhatItDrew) {
     WriteSkin(R"(<DrawImage id="1" image="@1" align="0" edge="3"/><DrawRect id="2" fillcolor="@1" state="DRAWSTATE_HOT"/>
         <DrawButton id="3"/><DrawImage id="4" image="@4" margin="2,0,2,0"/><DrawText id="5"/>)");
     const std::string skin = m_skin.string(), png = (dir.path() / "out.png").string();
     int rc = -1, w = 0;
-    EXPECT_EQ(RunRender({"--skin", skin, "--draw", "@1", "--size", "100x24", png}, &rc), "result 0\n");
+    EXPECT_EQ(RunTool("paneworks-render", {"--skin", skin, "--draw", "@1", "--size", "100x24", png}, &rc), "result 0\n");
     EXPECT_EQ(rc, 0);
     std::vector<COLORREF> pixels = ReadPng(png, &w);
     ASSERT_EQ(pixels.size(), 2400u);
@@ -433,26 +352,26 @@ TEST_F(PaneWorksDraw, TheHostWritesWhatItDrew) {
     EXPECT_EQ(pixels[12 * w + 50], Ref(kCentre));
     EXPECT_EQ(pixels[12 * w + 99], Ref(kEdge));
     // Named state flags, the default size, and a member that does not paint in that state.
-    EXPECT_EQ(RunRender({"--skin", skin, "--draw", "@2", "--state", "DRAWSTATE_HOT|0x100", png}, &rc), "result 0\n");
+    EXPECT_EQ(RunTool("paneworks-render", {"--skin", skin, "--draw", "@2", "--state", "DRAWSTATE_HOT|0x100", png}, &rc), "result 0\n");
     pixels = ReadPng(png, &w);
     ASSERT_EQ(pixels.size(), 200u * 40u);
     EXPECT_EQ(pixels[20 * w + 100], RGB(255, 0, 0));
-    RunRender({"--skin", skin, "--draw", "@2", "--state", "DRAWSTATE_NORMAL", png}, &rc);
+    RunTool("paneworks-render", {"--skin", skin, "--draw", "@2", "--state", "DRAWSTATE_NORMAL", png}, &rc);
     EXPECT_EQ(ReadPng(png, &w)[20 * 200 + 100], kWhite);
     // The classic face of a push button draws too.
-    RunRender({"--skin", skin, "--draw", "@3", "--no-theme", "--size", "60x20", png}, &rc);
+    RunTool("paneworks-render", {"--skin", skin, "--draw", "@3", "--no-theme", "--size", "60x20", png}, &rc);
     EXPECT_EQ(rc, 0);
     pixels = ReadPng(png, &w);
     EXPECT_EQ(pixels[0], RGB(0, 0, 0));  // the classic face's black outline
     // Measuring, a blank list and bad arguments.
-    const std::string m = RunRender({"--skin", skin, "--draw", "@4|@5", "--text", "Wide", "--measure"}, &rc);
+    const std::string m = RunTool("paneworks-render", {"--skin", skin, "--draw", "@4|@5", "--text", "Wide", "--measure"}, &rc);
     EXPECT_EQ(m.rfind("measure 0,0,", 0), 0u) << m;
-    EXPECT_EQ(RunRender({"--skin", skin, "--draw", "@2", "--measure"}, &rc), "result 0\n");
-    EXPECT_EQ(RunRender({"--skin", skin, "--draw", " ", png}, &rc), "result -1\n");
+    EXPECT_EQ(RunTool("paneworks-render", {"--skin", skin, "--draw", "@2", "--measure"}, &rc), "result 0\n");
+    EXPECT_EQ(RunTool("paneworks-render", {"--skin", skin, "--draw", " ", png}, &rc), "result -1\n");
     EXPECT_EQ(rc, 1);
-    RunRender({"--skin", skin, "--draw", "@1", "--size", "0x5", png}, &rc);
+    RunTool("paneworks-render", {"--skin", skin, "--draw", "@1", "--size", "0x5", png}, &rc);
     EXPECT_EQ(rc, 2);
-    RunRender({"--skin", skin, png}, &rc);
+    RunTool("paneworks-render", {"--skin", skin, png}, &rc);
     EXPECT_EQ(rc, 2);
 }
 

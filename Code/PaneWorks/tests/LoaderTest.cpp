@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Code/PaneWorks/AttrParse.h"
+#include "Code/PaneWorks/CtrlUnit.h"
 #include "Code/PaneWorks/Position.h"
 #include "Code/PaneWorks/ResMgr.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
@@ -18,22 +19,23 @@ namespace {
 
 using FakeDraw = RecordingDraw;
 
-struct FakeCtrl : ICtrlUnit, ISkinCtrl {
-    int id = -1;
+struct FakeCtrl : CCtrlUnit {
     std::wstring text;
     bool clone = false;
     RECT placed{};
-    int GetID() override { return id; }
     std::wstring TypeName() const override { return L"CtrlUnit"; }
-    void InitFromXml(CMarkup& doc, CUIResMgr* mgr) override {
-        ParseAttrInt(&id, L"id", doc, mgr);
+    void ReadSkinElement(CMarkup& doc, CUIResMgr* mgr) override {
+        ParseAttrInt(&m_id, L"id", doc, mgr);
         text = doc.GetAttrib(L"text");
         CUIPositionEx pos;
         ParseAttrPos(&pos, L"pos", doc, mgr);
         placed = pos.CalcRect({0, 0, 100, 100}, {0, 0, 0, 0}, {0, 0, 10, 10}, {0, 0, 0, 0});
     }
     std::shared_ptr<ICtrlUnit> CloneCtrl() override {
-        auto c = std::make_shared<FakeCtrl>(*this);
+        auto c = std::make_shared<FakeCtrl>();
+        c->SetID(m_id);
+        c->text = text;
+        c->placed = placed;
         c->clone = true;
         return c;
     }

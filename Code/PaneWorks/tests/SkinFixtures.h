@@ -3,6 +3,8 @@
 // fixtures folder, the test host's output, and the log lines the engine wrote.
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -12,6 +14,8 @@
 #include "Code/PaneWorks/EngineLog.h"
 #include "Code/PaneWorks/ResValues.h"
 #include "Code/PaneWorks/SkinElements.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/ImageCodec.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,10 +26,10 @@ inline std::filesystem::path Fixtures() { return PANEWORKS_FIXTURES; }
 inline std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 inline std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-// Runs the test host with arguments (each quoted) and returns what it printed; `rc` gets its
-// exit status.
-inline std::string RunDump(const std::vector<std::string>& args, int* rc = nullptr) {
-    std::string cmd = "'" + (vemo::test::BinDir() / "paneworks-skindump").string() + "'";
+// Runs a test host of build/bin with arguments (each quoted) and returns what it printed;
+// `rc` gets its exit status.
+inline std::string RunTool(const char* tool, const std::vector<std::string>& args, int* rc = nullptr) {
+    std::string cmd = "'" + (vemo::test::BinDir() / tool).string() + "'";
     for (const std::string& a : args) {
         std::string q;
         for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -42,6 +46,71 @@ inline std::string RunDump(const std::vector<std::string>& args, int* rc = nullp
     if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
 }
+
+inline std::string RunDump(const std::vector<std::string>& args, int* rc = nullptr) {
+    return RunTool("paneworks-skindump", args, rc);
+}
+
+// The picture a PNG file holds, as 0x00BBGGRR per pixel, rows top-down.
+inline std::vector<COLORREF> ReadPng(const std::filesystem::path& path, int* w) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vemo::platform::gdi::detail::DecodedImage image;
+    std::vector<COLORREF> out;
+    if (vemo::platform::gdi::detail::DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                                 image) != vemo::platform::gdi::detail::DecodeResult::Ok)
+        return out;
+    const std::vector<uint8_t> bgra = vemo::platform::gdi::detail::ToBgra(image);
+    for (size_t i = 0; i + 3 < bgra.size(); i += 4) out.push_back(RGB(bgra[i + 2], bgra[i + 1], bgra[i]));
+    *w = image.width;
+    return out;
+}
+
+// A 32-bit section filled opaque white, selected into a memory context.
+class Canvas {
+public:
+    Canvas(int w, int h) : m_w(w), m_h(h) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_bits = static_cast<DWORD*>(bits);
+        for (int i = 0; i < w * h; ++i) m_bits[i] = 0xFFFFFFFF;
+        m_old = SelectObject(m_dc, m_bitmap);
+    }
+    ~Canvas() {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    HDC dc() const { return m_dc; }
+    RECT all() const { return RECT{0, 0, m_w, m_h}; }
+    // 0x00BBGGRR, as GDI colours are written.
+    COLORREF At(int x, int y) const {
+        GdiFlush();
+        const DWORD p = m_bits[y * m_w + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    bool Blank() const {
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x)
+                if (At(x, y) != RGB(255, 255, 255)) return false;
+        return true;
+    }
+
+private:
+    int m_w, m_h;
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+    DWORD* m_bits = nullptr;
+};
 
 // Collects the engine's log lines while it lives ("LEVEL SOURCE TEXT").
 class LogCapture {

@@ -4,9 +4,15 @@
 //   paneworks-render --skin SKIN --draw LIST [--state FLAGS] [--size WxH] [--text TEXT]
 //                    [--param N] [--no-theme] [--measure] [OUT.png]
 //
+//   paneworks-render --skin SKIN --widget ID [--size WxH] [--layout] [OUT.png]
+//
 // The state is DRAWSTATE_NORMAL unless --state says otherwise.
-// Prints "result N" (drawing) or "measure l,t,r,b" ("result 0" when nothing measured). Exit 0
-// on success, 1 when the draw list gives nothing, 2 on bad arguments or an unwritable file.
+// Prints "result N" (drawing) or "measure l,t,r,b" ("result 0" when nothing measured). A
+// widget is a copy of the skin's template ID laid out twice in (0, 0, W, H) and painted
+// without a window; --layout prints "ctrl ID TYPE l,t,r,b visible=0|1" depth first (a container's
+// scroll bars after its children) and then
+// "event NAME ID" for each event the layout raised. Exit 0 on success, 1 when the draw list
+// or widget gives nothing, 2 on bad arguments or an unwritable file.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +21,8 @@
 #include <vector>
 
 #include "Code/PaneWorks/AttrParse.h"
+#include "Code/PaneWorks/CtrlContainer.h"
+#include "Code/PaneWorks/NamedConst.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Gdi/ImageCodec.h"
 #include "Platform/Text/Unicode.h"
@@ -25,7 +33,8 @@ namespace {
 
 const char kUsage[] =
     "usage: paneworks-render --skin SKIN --draw LIST [--state FLAGS] [--size WxH] [--text TEXT] [--param N]\n"
-    "       [--no-theme] [--measure] [OUT.png]\n";
+    "       [--no-theme] [--measure] [OUT.png]\n"
+    "       paneworks-render --skin SKIN --widget ID [--size WxH] [--layout] [OUT.png]\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -56,12 +65,33 @@ bool WritePicture(const std::string& path, const DWORD* bits, int w, int h) {
     return static_cast<bool>(out);
 }
 
+void PrintTree(const std::shared_ptr<CCtrlUnit>& c) {
+    RECT r{};
+    c->GetRect(&r, 0);
+    std::printf("ctrl %d %s %ld,%ld,%ld,%ld visible=%d\n", c->GetID(), vemo::text::WideToUtf8(c->TypeName()).c_str(),
+                static_cast<long>(r.left), static_cast<long>(r.top), static_cast<long>(r.right),
+                static_cast<long>(r.bottom), c->IsVisible() ? 1 : 0);
+    if (auto* box = dynamic_cast<CCtrlContainer*>(c.get())) {
+        for (const auto& child : box->Children()) PrintTree(child);
+        if (box->HorizontalBar()) PrintTree(box->HorizontalBar());
+        if (box->VerticalBar()) PrintTree(box->VerticalBar());
+    }
+}
+
+std::string EventName(EVENTTYPE e) {
+    for (const auto& [name, value] : CNamedConstTable::Instance().Values())
+        if (value == static_cast<int>(e) && name.rfind(L"UIEVENT_", 0) == 0) return vemo::text::WideToUtf8(name);
+    return std::to_string(static_cast<int>(e));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::wstring skin, draw, text;
     std::string out, stateText = "0x100";  // DRAWSTATE_NORMAL unless told
-    bool haveDraw = false, measure = false;
+    bool haveDraw = false, measure = false, layout = false;
+    int widgetId = 0;
+    bool haveWidget = false;
     int w = 200, h = 40, param = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -81,6 +111,13 @@ int main(int argc, char** argv) {
             param = std::atoi(argv[++i]);
         } else if (a == "--no-theme") {
             setenv("VEMO_NO_THEME", "1", 1);
+        } else if (a == "--widget" && more) {
+            char* end = nullptr;
+            widgetId = static_cast<int>(std::strtol(argv[++i], &end, 10));
+            if (*end) return Usage();
+            haveWidget = true;
+        } else if (a == "--layout") {
+            layout = true;
         } else if (a == "--measure") {
             measure = true;
         } else if (!a.empty() && a[0] != '-' && out.empty()) {
@@ -90,8 +127,8 @@ int main(int argc, char** argv) {
         }
     }
     UINT state = 0;
-    if (skin.empty() || !haveDraw || (!measure && out.empty()) || !ParseFlagsText(&state, Wide(stateText.c_str())))
-        return Usage();
+    if (skin.empty() || haveDraw == haveWidget || !ParseFlagsText(&state, Wide(stateText.c_str()))) return Usage();
+    if (haveDraw ? (!measure && out.empty()) : (!layout && out.empty())) return Usage();
 
     auto factory = IUIFactory::NewUIFactory(0);
     factory->SetSkinFile(skin.c_str());
@@ -111,7 +148,34 @@ int main(int argc, char** argv) {
     HGDIOBJ old = SelectObject(dc, picture);
 
     int rc = 0;
-    if (measure) {
+    if (haveWidget) {
+        auto tmpl = std::dynamic_pointer_cast<CCtrlUnit>(factory->GetWidget(widgetId));
+        if (!tmpl) {
+            std::printf("result -1\n");
+            rc = 1;
+        } else {
+            std::vector<std::string> events;
+            auto wnd = NewWndInfo();
+            wnd->eventFunction = [&events](EVENTTYPE e, std::shared_ptr<CCtrlUnit> c, UINT, LPARAM) {
+                events.push_back("event " + EventName(e) + " " + std::to_string(c ? c->GetID() : -1));
+                return 0;
+            };
+            std::shared_ptr<CCtrlUnit> root;
+            tmpl->Clone(root, wnd);
+            root->AttachWindow(wnd);
+            const RECT parent{0, 0, w, h}, none{0, 0, 0, 0};
+            // A second pass with the same inputs must change nothing.
+            root->Layout(parent, none, none);
+            root->Layout(parent, none, none);
+            root->Paint(dc, -1);
+            if (layout) {
+                PrintTree(root);
+                for (const auto& e : events) std::printf("%s\n", e.c_str());
+            }
+            root->DetachWindow();
+            wnd->Clear();
+        }
+    } else if (measure) {
         RECT r{0, 0, w, h};
         if (factory->MeasureSkinItem(draw.c_str(), dc, &r, static_cast<int>(state), text.c_str(), param, 0))
             std::printf("measure %ld,%ld,%ld,%ld\n", static_cast<long>(r.left), static_cast<long>(r.top),

@@ -1,0 +1,54 @@
+#include "Code/PaneWorks/CtrlRegistry.h"
+
+#include "Code/PaneWorks/CtrlContainer.h"
+#include "Code/PaneWorks/CtrlUnit.h"
+
+namespace Oru {
+
+CCtrlRegistry& CCtrlRegistry::Instance() {
+    // Never destroyed: controls may still be made while the process exits.
+    static CCtrlRegistry* r = new CCtrlRegistry;
+    return *r;
+}
+
+bool CCtrlRegistry::Register(const std::wstring& name, Creator creator) {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_creators.emplace(name, std::move(creator)).second;
+}
+
+std::shared_ptr<CCtrlUnit> CCtrlRegistry::Create(const std::wstring& name) const {
+    Creator creator;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_creators.find(name);
+        if (it == m_creators.end() || !it->second) return nullptr;
+        creator = it->second;
+    }
+    return creator();
+}
+
+namespace {
+
+template <class T>
+std::shared_ptr<CCtrlUnit> Make() {
+    return CUIObjPool<T>::Create();
+}
+
+}  // namespace
+
+void RegisterEngineControls() {
+    static const bool once = [] {
+        CCtrlRegistry& r = CCtrlRegistry::Instance();
+        r.Register(L"CtrlContainer", &Make<CCtrlContainer>);
+        r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
+        return true;
+    }();
+    (void)once;
+}
+
+namespace {
+// Load-time registration of the library.
+const bool kRegistered = (RegisterEngineControls(), true);
+}  // namespace
+
+}  // namespace Oru
