@@ -2,7 +2,9 @@
 // Targets: pool create and release at least 10 M/s; an anchor-form CalcRect at least 10 M/s;
 // a CPosExp evaluation (tokenised once) at least 3 M/s; a generated skin of 5,000 elements
 // loads in at most 150 ms; 500 draw lists (nine-grid picture, filled and edged rectangle, line,
-// text) painted into a 1280x800 back buffer in at most 16 ms.
+// text) painted into a 1280x800 back buffer in at most 16 ms; a container of 1,000 text
+// children laid out in at most 3 ms warm and 20 ms cold; 500 mixed controls of a container
+// painted into a 1280x800 back buffer in at most 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "Code/PaneWorks/CtrlContainer.h"
 #include "Code/PaneWorks/ObjPool.h"
 #include "Code/PaneWorks/Position.h"
 #include "Code/PaneWorks/ResMgr.h"
 #include "Code/PaneWorks/ResValues.h"
 #include "Code/PaneWorks/SkinElements.h"
 #include "Platform/Gdi/ImageCodec.h"
+#include "bench/MemoryBuffer.h"
 
 using namespace Oru;
 
@@ -114,5 +118,73 @@ static void BM_PaintDrawLists(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_PaintDrawLists)->Unit(benchmark::kMillisecond);
+
+// A container of text children flowing down, each measured by its text (content width); with
+// rows, children fill rows of 25 that flow down, so 500 of them cover 1280x800.
+static std::wstring TextChildrenSkin(int count, bool rows) {
+    std::wstring xml = L"<Root><DrawObjects><DrawText id=\"1\"/><DrawRect id=\"2\" fillcolor=\"255,0,0,128\" "
+                       L"edgecolor=\"255,0,0,0\" edgewidth=\"1\"/></DrawObjects><Widgets><CtrlContainer id=\"1\" "
+                       L"pos=\"l=pl,t=pt,r=pr,b=pb\" layout=\"1\" scrolltype=\"0\">";
+    for (int i = 0; i < count; ++i) {
+        if (rows && i % 25 == 0) {
+            if (i) xml += L"</CtrlContainer>";
+            xml += L"<CtrlContainer pos=\"l=pl,t=bb,r=pr,h=40\" layout=\"2\" scrolltype=\"0\">";
+        }
+        xml += L"<CtrlUnit id=\"" + std::to_wstring(100 + i) + L"\" draw=\"@" + std::to_wstring(1 + i % 2) +
+               L"\" text=\"Item " + std::to_wstring(i) + L"\" pos=\"" +
+               (rows ? L"l=br+1,t=pt+2,w=50,h=36" : L"l=pl,t=bb,w=cw+8,h=20") + L"\"/>";
+    }
+    if (rows && count) xml += L"</CtrlContainer>";
+    return xml + L"</CtrlContainer></Widgets></Root>";
+}
+
+struct SBenchTree {
+    CUIResMgr mgr;
+    std::shared_ptr<CUIWndInfo> wnd = NewWndInfo();
+    std::shared_ptr<CCtrlUnit> root;
+    explicit SBenchTree(int count, bool rows = false) {
+        mgr.InitFromDOC(TextChildrenSkin(count, rows), nullptr);
+        auto tmpl = std::dynamic_pointer_cast<CCtrlUnit>(mgr.GetWidgetTemplate(1));
+        tmpl->Clone(root, wnd);
+        root->AttachWindow(wnd);
+    }
+    ~SBenchTree() {
+        root->DetachWindow();
+        wnd->Clear();
+    }
+};
+
+static void BM_LayoutTextChildrenWarm(benchmark::State& state) {
+    SBenchTree t(1000);
+    t.root->Layout(RECT{0, 0, 1280, 800}, RECT{}, RECT{});
+    auto* box = static_cast<CCtrlContainer*>(t.root.get());
+    for (auto _ : state) box->LayoutChildren();
+}
+BENCHMARK(BM_LayoutTextChildrenWarm)->Unit(benchmark::kMillisecond);
+
+// A fresh tree each time: every text is measured once.
+static void BM_LayoutTextChildrenCold(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t = std::make_unique<SBenchTree>(1000);
+        state.ResumeTiming();
+        t->root->Layout(RECT{0, 0, 1280, 800}, RECT{}, RECT{});
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LayoutTextChildrenCold)->Unit(benchmark::kMillisecond);
+
+static void BM_PaintControls(benchmark::State& state) {
+    SBenchTree t(500, true);
+    t.root->Layout(RECT{0, 0, 1280, 800}, RECT{}, RECT{});
+    MemoryBuffer buffer(1280, 800);
+    for (auto _ : state) {
+        t.root->Paint(buffer.dc, -1);
+        GdiFlush();
+    }
+}
+BENCHMARK(BM_PaintControls)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
