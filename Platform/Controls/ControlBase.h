@@ -99,5 +99,7 @@ void RegisterProgressClass();
 void RegisterTrackbarClass();
 void RegisterListBoxClasses();
 void RegisterComboBoxClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
 
 }  // namespace vemo::platform::controls::detail

@@ -23,6 +23,7 @@ const Item kItems[] = {
     {3, WC_BUTTONW, L"列表", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, {260, 22, 340, 46}},
     {4, WC_BUTTONW, L"卡片", BS_AUTORADIOBUTTON, {350, 22, 430, 46}},
     {5, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_GROUP, {20, 60, 220, 260}},
+    {6, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, {20, 100, 400, 300}},
     {8, PROGRESS_CLASSW, L"", 0, {240, 64, 440, 82}},
     {9, TRACKBAR_CLASSW, L"", TBS_AUTOTICKS | WS_TABSTOP | WS_GROUP, {450, 56, 620, 92}},
     {11, WC_STATICW, L"就绪", SS_LEFT | SS_ENDELLIPSIS, {20, 440, 300, 460}},
@@ -40,7 +41,7 @@ std::string Number(long long v) { return std::to_string(v); }
 
 const SceneControl kControlsSceneRects[] = {
     {1, kItems[0].rect}, {2, kItems[1].rect}, {3, kItems[2].rect}, {4, kItems[3].rect},
-    {5, kItems[4].rect}, {8, kItems[5].rect}, {9, kItems[6].rect}, {11, kItems[7].rect},
+    {5, kItems[4].rect}, {6, kItems[5].rect}, {8, kItems[6].rect}, {9, kItems[7].rect}, {11, kItems[8].rect},
 };
 const int kControlsSceneCount = static_cast<int>(sizeof kControlsSceneRects / sizeof kControlsSceneRects[0]);
 
@@ -56,6 +57,37 @@ bool CreateControlsScene(HWND parent) {
     CheckDlgButton(parent, 3, BST_CHECKED);
     for (LPCWSTR item : {L"题录", L"全文", L"笔记"}) SendDlgItemMessageW(parent, 5, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     SendDlgItemMessageW(parent, 5, CB_SETCURSEL, 0, 0);
+    HWND list = GetDlgItem(parent, 6);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
+    const struct {
+        LPCWSTR title;
+        int width;
+    } kColumns[] = {{L"标题", 180}, {L"作者", 120}, {L"年份", 60}};
+    for (int i = 0; i < 3; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        col.pszText = const_cast<LPWSTR>(kColumns[i].title);
+        col.cx = kColumns[i].width;
+        col.iSubItem = i;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+    }
+    const LPCWSTR kRows[5][3] = {{L"文献计量学导论", L"王明", L"2019"}, {L"知识图谱方法", L"李华", L"2020"},
+                                 {L"引文分析", L"张强", L"2018"},        {L"信息检索", L"陈静", L"2021"},
+                                 {L"科学计量", L"刘洋", L"2017"}};
+    for (int r = 0; r < 5; ++r) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = r;
+        item.pszText = const_cast<LPWSTR>(kRows[r][0]);
+        item.lParam = 100 + r;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        for (int c = 1; c < 3; ++c) {
+            LVITEMW sub{};
+            sub.iSubItem = c;
+            sub.pszText = const_cast<LPWSTR>(kRows[r][c]);
+            SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&sub));
+        }
+    }
     SendDlgItemMessageW(parent, 8, PBM_SETPOS, 50, 0);
     SendDlgItemMessageW(parent, 9, TBM_SETRANGE, FALSE, MAKELPARAM(25, 500));
     SendDlgItemMessageW(parent, 9, TBM_SETTICFREQ, 25, 0);
@@ -73,8 +105,19 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
             return "WM_COMMAND " + Number(LOWORD(wParam)) + " " + Number(static_cast<short>(HIWORD(wParam)));
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lParam);
-            if (!h || h->code == NM_CUSTOMDRAW) return {};
-            return "WM_NOTIFY " + Number(static_cast<long long>(h->idFrom)) + " " + Number(static_cast<int>(h->code));
+            if (!h || h->code == NM_CUSTOMDRAW || h->code == LVN_INSERTITEM) return {};
+            std::string line = "WM_NOTIFY " + Number(static_cast<long long>(h->idFrom)) + " " + Number(static_cast<int>(h->code));
+            if (h->idFrom == 6 && (h->code == NM_CLICK || h->code == NM_DBLCLK || h->code == NM_RCLICK)) {
+                const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+                line += " " + Number(nm->iItem) + " " + Number(nm->iSubItem);
+            } else if (h->idFrom == 6 && (h->code == LVN_ITEMCHANGED || h->code == LVN_COLUMNCLICK)) {
+                const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
+                char states[32];
+                std::snprintf(states, sizeof states, " %X %X", nm->uOldState, nm->uNewState);
+                line += " " + Number(h->code == LVN_COLUMNCLICK ? nm->iSubItem : nm->iItem) +
+                        (h->code == LVN_ITEMCHANGED ? states : "");
+            }
+            return line;
         }
         case WM_HSCROLL:
         case WM_VSCROLL:
@@ -87,10 +130,29 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+bool ControlsSceneAnswer(HWND, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+    if (message != WM_NOTIFY) return false;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+    if (cd->nmcd.hdr.code != NM_CUSTOMDRAW || cd->nmcd.hdr.idFrom != 6) return false;
+    // The list's third row is drawn on a light orange ground.
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) *result = CDRF_NOTIFYITEMDRAW;
+    else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.dwItemSpec == 2) cd->clrTextBk = RGB(255, 236, 200);
+    return true;
+}
+
 std::string ControlsSceneDump(HWND parent) {
     std::string out;
     for (int id : {2, 3, 4}) out += Number(id) + "\t" + Number(IsDlgButtonChecked(parent, id)) + "\n";
     out += "5\t" + Number(SendDlgItemMessageW(parent, 5, CB_GETCURSEL, 0, 0)) + "\n";
+    out += "6\t";
+    HWND list = GetDlgItem(parent, 6);
+    for (int r = 0; r < static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++r) {
+        const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_STATEIMAGEMASK | LVIS_SELECTED);
+        out += ((state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)) ? "x" : "-";
+        out += (state & LVIS_SELECTED) ? "s" : "";
+        out += " ";
+    }
+    out += "\n";
     out += "8\t" + Number(SendDlgItemMessageW(parent, 8, PBM_GETPOS, 0, 0)) + "\n";
     out += "9\t" + Number(SendDlgItemMessageW(parent, 9, TBM_GETPOS, 0, 0)) + "\n";
     return out;

@@ -6,6 +6,8 @@
 //   1 default push button "确定"       2 auto check box "自动保存"
 //   3, 4 auto radio buttons "列表" / "卡片" (one group, 3 checked)
 //   5 drop-down-list combo box of "题录", "全文", "笔记" (the first chosen)
+//   6 report list view (check boxes, full-row selection, grid lines) of 3 columns and 5 rows;
+//     its third row drawn on RGB(255, 236, 200) through custom draw
 //   8 progress bar at 50 %             9 trackbar 25..500 at 100
 //   11 static text "就绪"
 // Control rectangles are kControlsSceneRects' (client coordinates of the window).
@@ -30,6 +32,8 @@ void DrawControlsSceneGround(HDC dc, const RECT& client);
 // The --events line of a message the scene's window receives from its controls
 // ("WM_COMMAND id code", "WM_NOTIFY id code [item]", "WM_HSCROLL id code pos"), else empty.
 std::string ControlsSceneEvent(HWND parent, UINT message, WPARAM wParam, LPARAM lParam);
+// The scene's answers to its controls (custom draw); true when the message was one of them.
+bool ControlsSceneAnswer(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // The dump, one line per control: "id<TAB>state" (check state, position...).
 std::string ControlsSceneDump(HWND parent);
 

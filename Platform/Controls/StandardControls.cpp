@@ -14,6 +14,8 @@ void RegisterStandardControls() {
         detail::RegisterTrackbarClass();
         detail::RegisterListBoxClasses();
         detail::RegisterComboBoxClass();
+        detail::RegisterHeaderClass();
+        detail::RegisterListViewClass();
     });
 }
 

@@ -103,11 +103,17 @@ typedef struct tagNMHDR {
 } NMHDR, *LPNMHDR;
 #define NM_FIRST (0U - 0U)
 #define NM_CLICK (NM_FIRST - 2)
-// The item of a list view's click notification (the fields a handler reads).
+// The item of a list view's click notification.
 typedef struct tagNMITEMACTIVATE {
     NMHDR hdr;
     int iItem;
     int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
 } NMITEMACTIVATE, *LPNMITEMACTIVATE;
 
 

@@ -43,26 +43,37 @@ int RunScene(const fs::path& dir, const std::string& script) {
 }
 
 // The check box (130,22..240,46), the second radio button (350,22..430,46), the trackbar's
-// thumb dragged to its right end (450,56..620,92), then Home on it.
+// thumb dragged to its right end (450,56..620,92), then Home on it; in the list view
+// (20,100..400,300; rows of 23 pixels below a 27-pixel header) the first row's check box, the
+// second row's author and the second column's title.
 const char kButtons[] =
     "click 136 34\n"
     "click 356 34\n"
     "drag 488 74 630 74\n"
-    "key Home\n";
+    "key Home\n"
+    "click 30 140\n"
+    "click 250 170\n"
+    "click 300 112\n";
 
 const std::vector<std::string> kButtonNotices = {
-    "WM_COMMAND 2 0", "WM_COMMAND 4 0", "WM_HSCROLL 9 5 500", "WM_HSCROLL 9 4 500", "WM_HSCROLL 9 8 500",
-    "WM_HSCROLL 9 6 25", "WM_HSCROLL 9 8 25"};
+    "WM_COMMAND 2 0",      "WM_COMMAND 4 0",      "WM_HSCROLL 9 5 500",          "WM_HSCROLL 9 4 500",
+    "WM_HSCROLL 9 8 500",  "WM_HSCROLL 9 6 25",   "WM_HSCROLL 9 8 25",           "WM_NOTIFY 6 -7",
+    "WM_NOTIFY 6 -100",    "WM_NOTIFY 6 -101 0 1000 2000", "WM_NOTIFY 6 -2 0 0", "WM_NOTIFY 6 -100",
+    "WM_NOTIFY 6 -101 1 1000 1003", "WM_NOTIFY 6 -2 1 1", "WM_NOTIFY 6 -108 1"};
 
 }  // namespace
 
-TEST(ControlsScene, ButtonsAndTrackbarAnswerClicksAndDrags) {
+TEST(ControlsScene, ButtonsTrackbarAndListAnswerClicksAndDrags) {
     const fs::path dir = vemo::test::Root() / "buttons";
-    ASSERT_EQ(RunScene(dir, std::string(kButtons) + "click 136 34\nclose\n"), 0) << ReadFile(dir / "stderr");
+    ASSERT_EQ(RunScene(dir, std::string(kButtons) + "click 136 34\nsnap " + (dir / "snap.png").string() + "\nclose\n"), 0)
+        << ReadFile(dir / "stderr");
+    // The third row's ground comes from the scene's answer to custom draw.
+    EXPECT_EQ(vemo::test::displayed::Rgb(dir / "snap.png", 370, 185, 1, 1), std::vector<uint32_t>{RGB(255, 236, 200)});
     std::vector<std::string> expected = kButtonNotices;
+    expected.push_back("WM_NOTIFY 6 -8");
     expected.push_back("WM_COMMAND 2 0");
     EXPECT_EQ(Notices(ReadFile(dir / "events.txt")), expected);
-    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n5\t0\n8\t50\n9\t25\n");
+    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n5\t0\n6\tx -s - - - \n8\t50\n9\t25\n");
 }
 
 // The combo box (20,60..220,84) drops its list below (rows of 20 pixels from y 85); the
@@ -106,7 +117,9 @@ TEST(ControlsScene, DisplayedAndHeadlessRunsAgree) {
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
                   shown, vemo::test::BinDir() / "vemo-uiprobe",
                   {"--scene", "controls", "--dump", (shown / "dump.txt").string(), "--events", (shown / "events.txt").string()},
-                  std::string(kButtons) + "snap snap.png\nsnap done.png\nwait 600000\n"),
+                  // The wait lets the display deliver the last clicks' repaints before the snap
+                  // (the replay can run ahead of them on a display).
+                  std::string(kButtons) + "wait 300\nsnap snap.png\nsnap done.png\nwait 600000\n"),
               0);
     ASSERT_NE(ReadFile(shown / "stderr").find("display gtk"), std::string::npos) << ReadFile(shown / "stderr");
     EXPECT_EQ(Notices(ReadFile(shown / "events.txt")), kButtonNotices);

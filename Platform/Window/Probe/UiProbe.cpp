@@ -202,6 +202,8 @@ void WriteDump(HWND h) {
 
 LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     Record(h, m, w, l);
+    LRESULT answer = 0;
+    if (IsScene("controls") && vemo::platform::controls::ControlsSceneAnswer(h, m, w, l, &answer)) return answer;
     switch (m) {
         case WM_PAINT: {
             PAINTSTRUCT ps;

@@ -1,0 +1,275 @@
+// The report list view: items and sub-items, states through LVN_ITEMCHANGING/ITEMCHANGED, hit
+// tests, custom draw stages and answers, sorting, and many rows.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Controls/CommCtrl.h"
+
+namespace {
+
+struct Parent {
+    std::vector<std::pair<int, UINT>> changes;  // LVN_ITEMCHANGED (item, new state)
+    std::vector<std::pair<DWORD, int>> stages;  // custom draw (stage, item or sub-item)
+    bool vetoChanges = false;
+    LRESULT prepaint = CDRF_DODEFAULT, itemAnswer = CDRF_DODEFAULT;
+    int deletes = 0, clicks = 0, clickItem = -2, clickSub = -2;
+};
+Parent* g_parent = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_NOTIFY) return DefWindowProcW(h, m, w, l);
+    auto* hdr = reinterpret_cast<NMHDR*>(l);
+    switch (hdr->code) {
+        case LVN_ITEMCHANGING:
+            return g_parent->vetoChanges ? TRUE : FALSE;
+        case LVN_ITEMCHANGED: {
+            auto* lv = reinterpret_cast<NMLISTVIEW*>(l);
+            g_parent->changes.emplace_back(lv->iItem, lv->uNewState);
+            return 0;
+        }
+        case LVN_DELETEITEM:
+            ++g_parent->deletes;
+            return 0;
+        case LVN_GETDISPINFOW: {
+            auto* di = reinterpret_cast<NMLVDISPINFOW*>(l);
+            if (di->item.mask & LVIF_TEXT)
+                swprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), L"row %d/%d", di->item.iItem, di->item.iSubItem);
+            return 0;
+        }
+        case NM_CLICK: {
+            auto* nm = reinterpret_cast<NMITEMACTIVATE*>(l);
+            ++g_parent->clicks;
+            g_parent->clickItem = nm->iItem;
+            g_parent->clickSub = nm->iSubItem;
+            return 0;
+        }
+        case NM_CUSTOMDRAW: {
+            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(l);
+            const DWORD stage = cd->nmcd.dwDrawStage;
+            g_parent->stages.emplace_back(stage, (stage & CDDS_SUBITEM) ? cd->iSubItem : static_cast<int>(cd->nmcd.dwItemSpec));
+            if (stage == CDDS_PREPAINT) return g_parent->prepaint;
+            if (stage == CDDS_ITEMPREPAINT) {
+                if (cd->nmcd.dwItemSpec == 1) cd->clrTextBk = RGB(255, 0, 0);
+                return g_parent->itemAnswer;
+            }
+            if (stage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && cd->iSubItem == 1) cd->clrTextBk = RGB(0, 0, 255);
+            return CDRF_DODEFAULT;
+        }
+        default:
+            return 0;
+    }
+}
+
+class ListView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_parent = &parent;
+        vemo::platform::controls::RegisterStandardControls();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = L"ListViewTestParent";
+        RegisterClassExW(&wc);
+        top = CreateWindowExW(0, L"ListViewTestParent", L"parent", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(top, SW_SHOW);
+        list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 400, 300,
+                               top, reinterpret_cast<HMENU>(6), nullptr, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            LVCOLUMNW col{};
+            col.mask = LVCF_TEXT | LVCF_WIDTH;
+            col.cx = 100;
+            col.pszText = const_cast<LPWSTR>(L"col");
+            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+        }
+    }
+    void TearDown() override {
+        DestroyWindow(top);
+        g_parent = nullptr;
+    }
+    int Add(const std::wstring& text, LPARAM param = 0, int at = 0x7FFFFFFF) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = at;
+        item.pszText = const_cast<LPWSTR>(text.c_str());
+        item.lParam = param;
+        return static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    }
+    std::wstring TextOf(int item, int sub) {
+        wchar_t buf[64] = {};
+        LVITEMW it{};
+        it.iSubItem = sub;
+        it.pszText = buf;
+        it.cchTextMax = 64;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it));
+        return buf;
+    }
+    void SetState(int item, UINT state, UINT mask) {
+        LVITEMW it{};
+        it.state = state;
+        it.stateMask = mask;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it));
+    }
+    COLORREF Pixel(int x, int y) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        HDC dc = GetDC(top);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(top, dc);
+        return c;
+    }
+    RECT SubRect(int item, int sub) {
+        RECT r{LVIR_BOUNDS, sub, 0, 0};
+        SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
+        return r;
+    }
+    Parent parent;
+    HWND top = nullptr, list = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ListView, ItemsAndSubItemsKeepTheirTexts) {
+    EXPECT_EQ(Add(L"b"), 0);
+    EXPECT_EQ(Add(L"a", 0, 0), 0) << "inserted before";
+    LVITEMW sub{};
+    sub.iSubItem = 2;
+    sub.pszText = const_cast<LPWSTR>(L"two");
+    SendMessageW(list, LVM_SETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&sub));
+    EXPECT_EQ(TextOf(0, 0), L"a");
+    EXPECT_EQ(TextOf(1, 0), L"b");
+    EXPECT_EQ(TextOf(1, 2), L"two");
+    EXPECT_EQ(TextOf(1, 1), L"");
+    // Texts the parent gives on demand.
+    sub.iSubItem = 1;
+    sub.pszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&sub));
+    EXPECT_EQ(TextOf(0, 1), L"row 0/1");
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
+    EXPECT_FALSE(SendMessageW(list, LVM_DELETEITEM, 5, 0));
+    EXPECT_EQ(TextOf(0, 2), L"two");
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(parent.deletes, 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(ListView, StatesChangeThroughTheParentAndSingleSelectionStaysSingle) {
+    for (int i = 0; i < 4; ++i) Add(L"r", i);
+    SetState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetState(3, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, 1, LVNI_SELECTED), 3);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
+    EXPECT_EQ(parent.changes, (std::vector<std::pair<int, UINT>>{{1, LVIS_SELECTED | LVIS_FOCUSED}, {3, LVIS_SELECTED}}));
+    // A refused change leaves the state.
+    parent.vetoChanges = true;
+    SetState(1, 0, LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED), LVIS_SELECTED);
+    parent.vetoChanges = false;
+    // Item -1 changes every row.
+    SetState(-1, 0, LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) | LVS_SINGLESEL);
+    SetState(0, LVIS_SELECTED, LVIS_SELECTED);
+    SetState(2, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+}
+
+TEST_F(ListView, ClicksHitRowsSubItemsAndCheckBoxes) {
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    for (int i = 0; i < 3; ++i) Add(L"r");
+    const RECT cell = SubRect(1, 2);
+    EXPECT_EQ(cell.left, 200);
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{cell.left + 5, (cell.top + cell.bottom) / 2};
+    EXPECT_EQ(SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+    EXPECT_EQ(hit.iSubItem, 2);
+    const RECT first = SubRect(2, 0);
+    hit.pt = POINT{8, (first.top + first.bottom) / 2};
+    SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    EXPECT_EQ(hit.flags, static_cast<UINT>(LVHT_ONITEMSTATEICON));
+    // A click on the check box toggles it and selects nothing; NM_CLICK names the row.
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    EXPECT_EQ(parent.clicks, 1);
+    EXPECT_EQ(parent.clickItem, 2);
+    // A click on a sub-item selects the row; below the rows it hits nothing.
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.left + 5, cell.top + 3));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(cell.left + 5, cell.top + 3));
+    EXPECT_EQ(parent.clickItem, 1);
+    EXPECT_EQ(parent.clickSub, 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 290));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(50, 290));
+    EXPECT_EQ(parent.clickItem, -1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    // Space on the focused row toggles its check too.
+    SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+}
+
+TEST_F(ListView, CustomDrawStagesComeInOrderAndTheirColoursAreDrawn) {
+    Add(L"a");
+    Add(L"b");
+    parent.prepaint = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT | CDRF_NOTIFYPOSTERASE;
+    parent.itemAnswer = CDRF_NOTIFYPOSTPAINT;
+    InvalidateRect(list, nullptr, TRUE);
+    const RECT row1 = SubRect(1, 2);
+    EXPECT_EQ(Pixel(row1.left + 50, row1.top + 2), RGB(255, 0, 0)) << "the row's clrTextBk";
+    const std::vector<std::pair<DWORD, int>> rows = {{CDDS_PREPAINT, 0},     {CDDS_POSTERASE, 0},     {CDDS_ITEMPREPAINT, 0},
+                                                     {CDDS_ITEMPOSTPAINT, 0}, {CDDS_ITEMPREPAINT, 1}, {CDDS_ITEMPOSTPAINT, 1},
+                                                     {CDDS_POSTPAINT, 0}};
+    EXPECT_EQ(parent.stages, rows);
+    // Sub-item stages: one per column, each with its own colour.
+    parent.stages.clear();
+    parent.prepaint = CDRF_NOTIFYITEMDRAW;
+    parent.itemAnswer = CDRF_NOTIFYSUBITEMDRAW;
+    InvalidateRect(list, nullptr, TRUE);
+    const RECT cell = SubRect(0, 1);
+    EXPECT_EQ(Pixel(cell.left + 50, cell.top + 2), RGB(0, 0, 255));
+    const std::vector<std::pair<DWORD, int>> subs = {
+        {CDDS_PREPAINT, 0},
+        {CDDS_ITEMPREPAINT, 0}, {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 0}, {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1}, {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 2},
+        {CDDS_ITEMPREPAINT, 1}, {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 0}, {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 1}, {CDDS_ITEMPREPAINT | CDDS_SUBITEM, 2}};
+    EXPECT_EQ(parent.stages, subs);
+    // Skipping the default leaves the row to the parent: nothing of it is drawn.
+    parent.itemAnswer = CDRF_SKIPDEFAULT;
+    InvalidateRect(list, nullptr, TRUE);
+    EXPECT_EQ(Pixel(row1.left + 50, row1.top + 2), RGB(255, 255, 255));
+}
+
+int CALLBACK ByParamDescending(LPARAM a, LPARAM b, LPARAM) { return a > b ? -1 : a < b ? 1 : 0; }
+
+TEST_F(ListView, SortingKeepsRowsWithTheirStates) {
+    Add(L"one", 1);
+    Add(L"three", 3);
+    Add(L"two", 2);
+    SetState(0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    EXPECT_TRUE(SendMessageW(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(ByParamDescending)));
+    EXPECT_EQ(TextOf(0, 0), L"three");
+    EXPECT_EQ(TextOf(2, 0), L"one");
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2);
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = 2;
+    EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 1);
+}
+
+// Many rows: appending stays cheap, the keys scroll the focused row into view.
+TEST_F(ListView, HundredThousandRows) {
+    SendMessageW(list, LVM_SETITEMCOUNT, 100000, 0);
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(Add(L"row", i), i);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 100000);
+    SetState(0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    SendMessageW(list, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 99999);
+    const LRESULT topIndex = SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+    EXPECT_EQ(topIndex + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 100000);
+}
