@@ -13,6 +13,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/webservice/AccountDouble.h"
+#include "tests/support/TestSupport.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 
 using namespace cloudgate::test;
@@ -293,6 +294,7 @@ TEST_F(AccountCommandsTest, PriceAddressAndMetadata) {
 }
 
 TEST_F(AccountCommandsTest, TokensAreIssuedCheckedRefreshedAndRedirected) {
+    setenv("VEMO_SHELL_RECORD", "1", 1);  // the page is opened by record, not in a browser
     StartProgram();
     auto login = [&](const std::wstring& name, const std::wstring& password, int expiry) {
         CMsgBuffer a;
@@ -352,6 +354,11 @@ TEST_F(AccountCommandsTest, TokensAreIssuedCheckedRefreshedAndRedirected) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].target.find("&url=http%3A%2F%2Fkm.example%2Fpage%3Fa%3D1%26b%3D2"), std::string::npos);
     EXPECT_TRUE(WaitForLog("打开页面：http://km.example/page?a=1&b=2"));
+    // The page was handed to the shell's opener exactly as given, the file address never.
+    const std::string opened = ReadFileBytes(vemo::test::Root() / "shell.log");
+    EXPECT_NE(opened.find("\tOpen\thttp://km.example/page?a=1&b=2\thttp://km.example/page?a=1&b=2\t"), std::string::npos)
+        << opened;
+    EXPECT_EQ(opened.find("file:"), std::string::npos);
     EXPECT_EQ(accounts.Rejected(), 0);
     EXPECT_EQ(ReadLogs().find(vemo::text::WideToUtf8(issued)), std::string::npos);
 }
