@@ -6,8 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/Controls/DisplayClipboard.h"
 #include "Platform/Controls/DragDrop.h"
+#include "Platform/System/Path.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Window/RegisteredNames.h"
 
 namespace {
@@ -26,6 +29,8 @@ struct Board {
     HWND opener = nullptr;
     HWND owner = nullptr;
     DWORD sequence = 1;
+    bool changed = false;  // by the current opener
+    bool foreign = false;  // the contents are another program's, from the display
 };
 
 Board& B() {
@@ -98,16 +103,80 @@ void Clear(Board& b) {
 
 }  // namespace
 
+namespace {
+
+using vemo::platform::controls::detail::ClipContents;
+using vemo::platform::controls::detail::TheDisplayClipboard;
+
+// What the board holds, for the display.
+ClipContents ContentsOf(Board& b) {
+    ClipContents c;
+    for (const auto& e : b.data) {
+        if (e.made) continue;
+        if (IsText(e.format) && !c.hasText) {
+            c.hasText = true;
+            c.text = vemo::text::WideToUtf8(TextOfBlock(e.format, e.mem));
+        } else if (e.format == CF_HDROP) {
+            for (const auto& f : vemo::platform::controls::ReadDropFiles(static_cast<HDROP>(e.mem)))
+                c.files.push_back(vemo::platform::NativePath(f));
+        } else if (e.format >= 0xC000) {
+            const std::wstring name = vemo::platform::window::RegisteredMessageName(e.format);
+            if (!name.empty()) c.named.emplace_back(vemo::text::WideToUtf8(name), BlockBytes(e.mem));
+        }
+    }
+    return c;
+}
+
+bool SameContents(const ClipContents& a, const ClipContents& b) {
+    return a.hasText == b.hasText && a.text == b.text && a.files == b.files && a.named == b.named;
+}
+
+// Another program's contents in the board's formats (the board's lock held).
+void TakeForeign(Board& b, const ClipContents& c) {
+    static ClipContents last;
+    if (b.foreign && SameContents(last, c)) return;
+    Clear(b);
+    if (c.hasText) {
+        if (HGLOBAL h = TextBlock(CF_UNICODETEXT, vemo::text::Utf8ToWide(c.text))) b.data.push_back({CF_UNICODETEXT, h, false});
+    }
+    if (!c.files.empty()) {
+        std::vector<std::wstring> paths;
+        for (const auto& f : c.files) paths.push_back(vemo::platform::WidePath(f));
+        if (HDROP h = vemo::platform::controls::MakeDropFiles(paths, POINT{0, 0}, FALSE)) b.data.push_back({CF_HDROP, h, false});
+    }
+    for (const auto& [name, bytes] : c.named) {
+        const UINT f = RegisterWindowMessageW(vemo::text::Utf8ToWide(name).c_str());
+        if (!f) continue;
+        if (HGLOBAL h = BlockOf(bytes.data(), bytes.size())) b.data.push_back({f, h, false});
+    }
+    last = c;
+    b.foreign = true;
+    b.owner = nullptr;
+    ++b.sequence;
+}
+
+}  // namespace
+
 BOOL OpenClipboard(HWND hWndNewOwner) {
     Board& b = B();
-    std::lock_guard<std::mutex> g(b.lock);
-    if (b.open && b.holder != std::this_thread::get_id()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+    {
+        std::lock_guard<std::mutex> g(b.lock);
+        if (b.open && b.holder != std::this_thread::get_id()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        b.open = true;
+        b.holder = std::this_thread::get_id();
+        b.opener = hWndNewOwner;
+        b.changed = false;
     }
-    b.open = true;
-    b.holder = std::this_thread::get_id();
-    b.opener = hWndNewOwner;
+    // On a display, what another program put there (its answers are awaited unlocked: the
+    // board is ours by now).
+    if (auto* display = TheDisplayClipboard(); display && !display->Owned()) {
+        const ClipContents c = display->Fetch();
+        std::lock_guard<std::mutex> g(b.lock);
+        TakeForeign(b, c);
+    }
     return TRUE;
 }
 
@@ -120,6 +189,11 @@ BOOL CloseClipboard() {
     }
     b.open = false;
     b.opener = nullptr;
+    if (b.changed) {
+        b.changed = false;
+        b.foreign = false;
+        if (auto* display = TheDisplayClipboard()) display->Publish(ContentsOf(b));
+    }
     return TRUE;
 }
 
@@ -133,6 +207,7 @@ BOOL EmptyClipboard() {
     Clear(b);
     b.owner = b.opener;
     ++b.sequence;
+    b.changed = true;
     return TRUE;
 }
 
@@ -165,6 +240,7 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
         b.data.push_back({uFormat, hMem, false});
     }
     ++b.sequence;
+    b.changed = true;
     return hMem;
 }
 
@@ -186,8 +262,30 @@ HANDLE GetClipboardData(UINT uFormat) {
     return nullptr;
 }
 
+namespace {
+
+// Outside an opening: another program's contents of the display, when it has any (nothing
+// while a thread has the clipboard open).
+void RefreshFromDisplay(Board& b) {
+    auto* display = TheDisplayClipboard();
+    if (!display || display->Owned()) return;
+    {
+        std::lock_guard<std::mutex> g(b.lock);
+        if (b.open) return;
+        b.open = true;  // held while the display answers
+        b.holder = std::this_thread::get_id();
+    }
+    const ClipContents c = display->Fetch();
+    std::lock_guard<std::mutex> g(b.lock);
+    TakeForeign(b, c);
+    b.open = false;
+}
+
+}  // namespace
+
 BOOL IsClipboardFormatAvailable(UINT format) {
     Board& b = B();
+    RefreshFromDisplay(b);
     std::lock_guard<std::mutex> g(b.lock);
     if (Find(b, format)) return TRUE;
     return IsText(format) && SetText(b) ? TRUE : FALSE;
@@ -225,6 +323,7 @@ UINT EnumClipboardFormats(UINT format) {
 
 int CountClipboardFormats() {
     Board& b = B();
+    RefreshFromDisplay(b);
     std::lock_guard<std::mutex> g(b.lock);
     return static_cast<int>(Formats(b).size());
 }
@@ -237,8 +336,9 @@ DWORD GetClipboardSequenceNumber() {
 
 HWND GetClipboardOwner() {
     Board& b = B();
+    if (auto* display = TheDisplayClipboard(); display && !display->Owned() && !b.foreign) return nullptr;
     std::lock_guard<std::mutex> g(b.lock);
-    return b.owner;
+    return b.foreign ? nullptr : b.owner;
 }
 
 HWND GetOpenClipboardWindow() {
@@ -270,9 +370,9 @@ namespace vemo::platform::controls {
 namespace {
 
 // Replaces the clipboard's contents with one block.
-bool PutOnly(UINT format, HGLOBAL h) {
+bool PutOnly(UINT format, HGLOBAL h, HWND owner) {
     if (!h) return false;
-    if (!OpenClipboard(nullptr)) {
+    if (!OpenClipboard(owner)) {
         GlobalFree(h);
         return false;
     }
@@ -293,7 +393,9 @@ std::wstring ClipboardText() {
     return text;
 }
 
-bool SetClipboardText(const std::wstring& text) { return PutOnly(CF_UNICODETEXT, TextBlock(CF_UNICODETEXT, text)); }
+bool SetClipboardText(const std::wstring& text, HWND owner) {
+    return PutOnly(CF_UNICODETEXT, TextBlock(CF_UNICODETEXT, text), owner);
+}
 
 std::vector<std::wstring> ClipboardFiles() {
     if (!OpenClipboard(nullptr)) return {};
@@ -303,8 +405,8 @@ std::vector<std::wstring> ClipboardFiles() {
     return files;
 }
 
-bool SetClipboardFiles(const std::vector<std::wstring>& paths) {
-    return PutOnly(CF_HDROP, MakeDropFiles(paths, POINT{0, 0}, FALSE));
+bool SetClipboardFiles(const std::vector<std::wstring>& paths, HWND owner) {
+    return PutOnly(CF_HDROP, MakeDropFiles(paths, POINT{0, 0}, FALSE), owner);
 }
 
 bool ClipboardBytes(UINT format, std::string* bytes) {
@@ -315,8 +417,76 @@ bool ClipboardBytes(UINT format, std::string* bytes) {
     return h != nullptr;
 }
 
-bool SetClipboardBytes(UINT format, const std::string& bytes) {
-    return PutOnly(format, BlockOf(bytes.data(), bytes.size()));
+bool SetClipboardBytes(UINT format, const std::string& bytes, HWND owner) {
+    return PutOnly(format, BlockOf(bytes.data(), bytes.size()), owner);
 }
 
 }  // namespace vemo::platform::controls
+
+namespace vemo::platform::controls::detail {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::vector<std::string> PathsOfUriList(const std::string& list) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos) end = list.size();
+        std::string line = list.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::string rest;
+        if (line.rfind("file:///", 0) == 0) rest = line.substr(7);
+        else if (line.rfind("file://localhost/", 0) == 0) rest = line.substr(16);
+        else continue;  // another scheme, or a file on another host
+        std::string path;
+        bool ok = true;
+        for (size_t i = 0; i < rest.size() && ok; ++i) {
+            if (rest[i] != '%') {
+                path += rest[i];
+                continue;
+            }
+            const bool whole = i + 2 < rest.size();
+            const int hi = whole ? HexValue(rest[i + 1]) : -1;
+            const int lo = whole ? HexValue(rest[i + 2]) : -1;
+            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) ok = false;
+            else path += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        }
+        if (ok && !path.empty()) out.push_back(path);
+    }
+    return out;
+}
+
+std::string FileUriOf(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+#ifndef VEMO_WITH_GTK
+DisplayClipboard* TheDisplayClipboard() { return nullptr; }
+#endif
+
+}  // namespace vemo::platform::controls::detail

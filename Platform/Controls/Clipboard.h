@@ -4,6 +4,15 @@
 // time has it open (OpenClipboard fails with ERROR_ACCESS_DENIED while another thread holds
 // it, as it does when another window has it open).
 //
+// While the process shows its windows on a display (GTK), the display's thread mirrors the
+// display's clipboard: what it sets is offered to every program of the display when it
+// closes the clipboard (text as UTF8_STRING and text/plain;charset=utf-8, files as
+// text/uri-list and x-special/gnome-copied-files, a registered format as a target of its own
+// name) and stays available while the process runs; opening the clipboard while another
+// program owns it takes that program's text, files (file: URIs only, decoded strictly) and
+// the targets named like registered formats (at most 256 MB each). GetClipboardOwner is
+// NULL then.
+//
 // Text is kept as it was set and converted on demand: CF_UNICODETEXT, CF_TEXT (the ANSI code
 // page) and CF_OEMTEXT (the OEM code page) each read as any of the three, through
 // Platform/Text; a converted block is the clipboard's like the others. CF_HDROP is a
@@ -57,14 +66,15 @@ int GetClipboardFormatNameW(UINT format, LPWSTR lpszFormatName, int cchMaxCount)
 namespace vemo::platform::controls {
 
 // The CF_UNICODETEXT text of the clipboard (up to its NUL), empty when there is none; and
-// text put there (replacing everything). For the layer's controls and tests.
+// text put there (replacing everything, owner the clipboard's new owner). For the layer's
+// controls and tests.
 std::wstring ClipboardText();
-bool SetClipboardText(const std::wstring& text);
+bool SetClipboardText(const std::wstring& text, HWND owner = nullptr);
 // The files of CF_HDROP (empty when none), and files put there (replacing everything).
 std::vector<std::wstring> ClipboardFiles();
-bool SetClipboardFiles(const std::vector<std::wstring>& paths);
+bool SetClipboardFiles(const std::vector<std::wstring>& paths, HWND owner = nullptr);
 // The bytes of a format (false when absent), and bytes put there (replacing everything).
 bool ClipboardBytes(UINT format, std::string* bytes);
-bool SetClipboardBytes(UINT format, const std::string& bytes);
+bool SetClipboardBytes(UINT format, const std::string& bytes, HWND owner = nullptr);
 
 }  // namespace vemo::platform::controls

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/Window/Display.h"
+#include "Platform/Window/DisplayServices.h"
 
 namespace vemo::platform::window::detail {
 
@@ -80,6 +81,11 @@ void ForeignWindowGone(Window& w) {
 namespace vemo::platform::window {
 
 const char* DisplayBackend() { return vemo::platform::window::detail::TheDisplay().Name(); }
+
+bool IsDisplayThread() {
+    const auto* d = vemo::platform::window::detail::ChosenDisplay();
+    return d && d->ServesThisThread();
+}
 
 void FlushDisplay() { vemo::platform::window::detail::TheDisplay().Flush(); }
 

@@ -14,9 +14,10 @@
 // the NULs of the filter list. "tray add" prints the window handle (#HEX) and keeps running
 // until its icon is deleted (by any process) or 30 s pass, unless --once. "drag" prints one
 // line per call its tree pane gets (DragEnter with the formats, DragOver, DragLeave, Drop)
-// and, when the drag ends, "effect N". The clipboard is the process's own: set commands end
-// at once. Exit code 0 when done, 1 when the asked data is absent or the command failed, 2
-// for bad arguments.
+// and, when the drag ends, "effect N". The clipboard's set commands end at once headless; on
+// a display they print "owner" and keep the data until another owner takes the clipboard or
+// 30 s pass (--once: they end at once). Exit code 0 when done, 1 when the asked data is
+// absent or the command failed, 2 for bad arguments.
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "Platform/Controls/Tray.h"
 #include "Platform/System/Process.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 
@@ -43,7 +45,7 @@ int g_exit = 0;
 HWND g_window = nullptr;
 constexpr UINT kRun = WM_APP + 1;
 constexpr UINT kTrayMessage = WM_APP + 2;
-constexpr UINT_PTR kTrayWatch = 1, kGiveUp = 2;
+constexpr UINT_PTR kTrayWatch = 1, kGiveUp = 2, kClipWatch = 3;
 UINT g_trayId = 0;
 
 void Print(const std::wstring& line) { std::printf("%s\n", WideToUtf8(line).c_str()); }
@@ -139,20 +141,31 @@ bool ParseHex(const std::string& hex, std::string* bytes) {
     return true;
 }
 
+// After a set: on a display the probe keeps the clipboard's data until another owner takes it
+// or 30 s pass (--once: at once).
+void Owning(bool ok) {
+    if (!ok) return Done(1);
+    if (Flag("--once") || !vemo::platform::window::IsDisplayThread()) return Done(0);
+    std::printf("owner\n");
+    std::fflush(stdout);
+    SetTimer(g_window, kClipWatch, 50, nullptr);
+    SetTimer(g_window, kGiveUp, 30000, nullptr);
+}
+
 void Clipboard(const std::string& cmd) {
     using namespace vemo::platform::controls;
     const std::vector<std::string> w = Words();
-    if (cmd == "clip-set-text" && w.size() == 1) return Done(SetClipboardText(Utf8ToWide(w[0])) ? 0 : 1);
+    if (cmd == "clip-set-text" && w.size() == 1) return Owning(SetClipboardText(Utf8ToWide(w[0]), g_window));
     if (cmd == "clip-set-files" && !w.empty()) {
         std::vector<std::wstring> paths;
         for (const auto& p : w) paths.push_back(Utf8ToWide(p));
-        return Done(SetClipboardFiles(paths) ? 0 : 1);
+        return Owning(SetClipboardFiles(paths, g_window));
     }
     if (cmd == "clip-set-format" && w.size() == 2) {
         std::string bytes;
         const UINT f = RegisterClipboardFormatW(Utf8ToWide(w[0]).c_str());
         if (!f || !ParseHex(w[1], &bytes)) return Done(2);
-        return Done(SetClipboardBytes(f, bytes) ? 0 : 1);
+        return Owning(SetClipboardBytes(f, bytes, g_window));
     }
     if (cmd == "clip-get-text" && w.empty()) {
         if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return Done(1);
@@ -371,6 +384,12 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             Run();
             return 0;
         case WM_TIMER:
+            if (w == kClipWatch && GetClipboardOwner() != h) {
+                KillTimer(h, kClipWatch);
+                KillTimer(h, kGiveUp);
+                Done(0);
+                return 0;
+            }
             if (w == kGiveUp || (w == kTrayWatch && !TrayIconLives())) {
                 KillTimer(h, kTrayWatch);
                 KillTimer(h, kGiveUp);

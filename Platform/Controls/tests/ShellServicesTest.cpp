@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "Platform/Controls/Clipboard.h"
+#include "Platform/Controls/DisplayClipboard.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/Controls/Tray.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -189,6 +191,47 @@ TEST(Clipboard, OneOpenerAtATime) {
     std::thread([&] { other = OpenClipboard(nullptr) && CloseClipboard(); }).join();
     EXPECT_TRUE(other);
     DestroyWindow(owner);
+}
+
+// On a display, probes of their own processes hand text, a registered format and files to
+// each other through the display's clipboard; a setter keeps its data until another takes it.
+TEST(Clipboard, DisplayedProcessesExchangeTextFormatsAndFiles) {
+    if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const fs::path dir = vemo::test::Root() / "displayed";
+    fs::create_directories(dir);
+    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    // Each setter runs until it has said "owner"; the next setter takes the clipboard from it.
+    WriteFile(dir / "run.sh",
+              "cd '" + dir.string() + "'\n"
+              "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
+              "P='" + probe + "'\n"
+              "owned() { for i in $(seq 1 300); do grep -q owner \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
+              "\"$P\" clip-set-text '中文 text' > set1 & A=$!; owned set1\n"
+              "\"$P\" clip-get-text > text; echo $? >> text\n"
+              "\"$P\" clip-set-format VemoClipbrdData 3c00410000 > set2 & B=$!; owned set2\n"
+              "wait $A; echo $? >> set1\n"
+              "\"$P\" clip-get-format VemoClipbrdData > format; echo $? >> format\n"
+              "\"$P\" clip-set-files /a/x.ris '/a/文 献.bib' > set3 & C=$!; owned set3\n"
+              "wait $B\n"
+              "\"$P\" clip-get-files > files; echo $? >> files\n"
+              "\"$P\" clip-get-text > none; echo $? >> none\n"
+              "kill $C; wait $C; exit 0\n");
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"120", "xvfb-run", "-a", "sh", (dir / "run.sh").string()}), 0);
+    EXPECT_EQ(ReadFile(dir / "text"), "中文 text\n0\n");
+    EXPECT_EQ(ReadFile(dir / "set1"), "owner\n0\n");  // ended when the next setter took over
+    EXPECT_EQ(ReadFile(dir / "format"), "3c00410000\n0\n");
+    EXPECT_EQ(ReadFile(dir / "files"), "/a/x.ris\n/a/文 献.bib\n0\n");
+    EXPECT_EQ(ReadFile(dir / "none"), "1\n");  // files only: no text
+}
+
+TEST(Clipboard, UriListsGiveOnlyFilePaths) {
+    using vemo::platform::controls::detail::FileUriOf;
+    using vemo::platform::controls::detail::PathsOfUriList;
+    EXPECT_EQ(PathsOfUriList("# comment\r\nfile:///a/x%20y.ris\r\nhttp://example.org/a\r\nfile://localhost/b\n"
+                             "file://host/c\nfile:///bad%2\nfile:///nul%00x\nfile:///%E6%96%87\nfile:///d%zz\n"),
+              (std::vector<std::string>{"/a/x y.ris", "/b", "/文"}));
+    EXPECT_EQ(FileUriOf("/a/文 b&c.ris"), "file:///a/%E6%96%87%20b%26c.ris");
+    EXPECT_EQ(PathsOfUriList(FileUriOf("/a/文 b&c.ris")), (std::vector<std::string>{"/a/文 b&c.ris"}));
 }
 
 TEST(DroppedFiles, BlocksAreReadWithinTheirBytes) {

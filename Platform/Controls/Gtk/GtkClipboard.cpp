@@ -1,0 +1,148 @@
+// The display's clipboard under GTK: what the process's clipboard holds is offered as
+// UTF8_STRING and the other text targets, text/uri-list and x-special/gnome-copied-files for
+// files, and a target of its own name for each registered format.
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <memory>
+
+#include "Platform/Controls/DisplayClipboard.h"
+#include "Platform/Window/DisplayServices.h"
+
+namespace vemo::platform::controls::detail {
+namespace {
+
+enum : guint { kText = 1, kUris = 2, kGnome = 3, kNamed = 100 };
+
+std::string UriList(const std::vector<std::string>& files, const char* separator) {
+    std::string out;
+    for (const auto& f : files) out += FileUriOf(f) + separator;
+    return out;
+}
+
+class GtkDisplayClipboard final : public DisplayClipboard {
+public:
+    void Publish(const ClipContents& contents) override {
+        GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+        if (contents.hasText) gtk_target_list_add_text_targets(list, kText);
+        if (!contents.files.empty()) {
+            gtk_target_list_add(list, gdk_atom_intern_static_string("text/uri-list"), 0, kUris);
+            gtk_target_list_add(list, gdk_atom_intern_static_string("x-special/gnome-copied-files"), 0, kGnome);
+        }
+        for (size_t i = 0; i < contents.named.size(); ++i)
+            gtk_target_list_add(list, gdk_atom_intern(contents.named[i].first.c_str(), FALSE), 0,
+                                static_cast<guint>(kNamed + i));
+        gint n = 0;
+        GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &n);
+        auto* held = new ClipContents(contents);
+        current_ = held;
+        if (!n || !gtk_clipboard_set_with_data(cb, targets, static_cast<guint>(n), &Get, &Clear, held)) {
+            current_ = nullptr;
+            delete held;
+            if (!n) gtk_clipboard_clear(cb);
+        } else {
+            // Kept for clipboard managers when the process ends.
+            gtk_clipboard_set_can_store(cb, nullptr, 0);
+        }
+        gtk_target_table_free(targets, n);
+        gtk_target_list_unref(list);
+    }
+
+    bool Owned() override { return current_ != nullptr; }
+
+    ClipContents Fetch() override {
+        ClipContents out;
+        GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        GdkAtom* atoms = nullptr;
+        gint n = 0;
+        if (!gtk_clipboard_wait_for_targets(cb, &atoms, &n)) return out;
+        const GdkAtom uris = gdk_atom_intern_static_string("text/uri-list");
+        bool hasUris = false;
+        std::vector<std::string> names;
+        for (gint i = 0; i < n; ++i) {
+            if (atoms[i] == uris) hasUris = true;
+            gchar* name = gdk_atom_name(atoms[i]);
+            if (name && !std::strchr(name, '/') && !IsProtocolTarget(name)) names.push_back(name);
+            g_free(name);
+        }
+        const bool text = gtk_targets_include_text(atoms, n);
+        g_free(atoms);
+        if (text) {
+            if (gchar* t = gtk_clipboard_wait_for_text(cb)) {
+                out.hasText = true;
+                out.text = t;
+                g_free(t);
+            }
+        }
+        if (hasUris) {
+            std::string bytes;
+            if (Contents(cb, uris, &bytes)) out.files = PathsOfUriList(bytes);
+        }
+        for (const auto& name : names) {
+            std::string bytes;
+            if (Contents(cb, gdk_atom_intern(name.c_str(), FALSE), &bytes)) out.named.emplace_back(name, bytes);
+        }
+        return out;
+    }
+
+private:
+    static bool IsProtocolTarget(const char* name) {
+        for (const char* p : {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "UTF8_STRING", "STRING", "TEXT",
+                              "COMPOUND_TEXT", "DELETE", "INCR", "ATOM_PAIR"})
+            if (std::strcmp(name, p) == 0) return true;
+        return false;
+    }
+
+    static bool Contents(GtkClipboard* cb, GdkAtom target, std::string* bytes) {
+        GtkSelectionData* sd = gtk_clipboard_wait_for_contents(cb, target);
+        if (!sd) return false;
+        const gint length = gtk_selection_data_get_length(sd);
+        const guchar* data = gtk_selection_data_get_data(sd);
+        const bool ok = length >= 0 && static_cast<size_t>(length) <= kMaxForeignBytes && (data || length == 0);
+        if (ok) bytes->assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+        gtk_selection_data_free(sd);
+        return ok;
+    }
+
+    static void Get(GtkClipboard*, GtkSelectionData* sd, guint info, gpointer data) {
+        const auto* c = static_cast<const ClipContents*>(data);
+        const GdkAtom target = gtk_selection_data_get_target(sd);
+        auto set = [&](const std::string& bytes) {
+            gtk_selection_data_set(sd, target, 8, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gint>(bytes.size()));
+        };
+        if (info == kText) {
+            gtk_selection_data_set_text(sd, c->text.c_str(), static_cast<gint>(c->text.size()));
+        } else if (info == kUris) {
+            set(UriList(c->files, "\r\n"));
+        } else if (info == kGnome) {
+            set("copy\n" + UriList(c->files, "\n"));
+        } else if (info >= kNamed && info - kNamed < c->named.size()) {
+            set(c->named[info - kNamed].second);
+        }
+    }
+
+    static void Clear(GtkClipboard*, gpointer data) {
+        auto* held = static_cast<ClipContents*>(data);
+        if (Instance().current_ == held) Instance().current_ = nullptr;
+        delete held;
+    }
+
+public:
+    static GtkDisplayClipboard& Instance() {
+        static auto* c = new GtkDisplayClipboard;
+        return *c;
+    }
+
+private:
+    ClipContents* current_ = nullptr;
+};
+
+}  // namespace
+
+DisplayClipboard* TheDisplayClipboard() {
+    if (!vemo::platform::window::IsDisplayThread()) return nullptr;
+    return &GtkDisplayClipboard::Instance();
+}
+
+}  // namespace vemo::platform::controls::detail
