@@ -101,5 +101,6 @@ void RegisterListBoxClasses();
 void RegisterComboBoxClass();
 void RegisterHeaderClass();
 void RegisterListViewClass();
+void RegisterTreeViewClass();
 
 }  // namespace vemo::platform::controls::detail

@@ -24,6 +24,7 @@ const Item kItems[] = {
     {4, WC_BUTTONW, L"卡片", BS_AUTORADIOBUTTON, {350, 22, 430, 46}},
     {5, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_GROUP, {20, 60, 220, 260}},
     {6, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, {20, 100, 400, 300}},
+    {7, WC_TREEVIEWW, L"", TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS | WS_TABSTOP, {420, 100, 620, 300}},
     {8, PROGRESS_CLASSW, L"", 0, {240, 64, 440, 82}},
     {9, TRACKBAR_CLASSW, L"", TBS_AUTOTICKS | WS_TABSTOP | WS_GROUP, {450, 56, 620, 92}},
     {11, WC_STATICW, L"就绪", SS_LEFT | SS_ENDELLIPSIS, {20, 440, 300, 460}},
@@ -41,7 +42,8 @@ std::string Number(long long v) { return std::to_string(v); }
 
 const SceneControl kControlsSceneRects[] = {
     {1, kItems[0].rect}, {2, kItems[1].rect}, {3, kItems[2].rect}, {4, kItems[3].rect},
-    {5, kItems[4].rect}, {6, kItems[5].rect}, {8, kItems[6].rect}, {9, kItems[7].rect}, {11, kItems[8].rect},
+    {5, kItems[4].rect}, {6, kItems[5].rect}, {7, kItems[6].rect}, {8, kItems[7].rect}, {9, kItems[8].rect},
+    {11, kItems[9].rect},
 };
 const int kControlsSceneCount = static_cast<int>(sizeof kControlsSceneRects / sizeof kControlsSceneRects[0]);
 
@@ -88,6 +90,22 @@ bool CreateControlsScene(HWND parent) {
             SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&sub));
         }
     }
+    HWND tree = GetDlgItem(parent, 7);
+    auto add = [tree](HTREEITEM under, LPCWSTR text, UINT state = 0) {
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = under;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT | TVIF_STATE;
+        ins.item.state = state;
+        ins.item.stateMask = state;
+        ins.item.pszText = const_cast<LPWSTR>(text);
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    };
+    HTREEITEM mine = add(TVI_ROOT, L"我的文献", TVIS_EXPANDED);
+    HTREEITEM first = add(mine, L"专题一");
+    add(first, L"子专题");
+    add(mine, L"专题二");
+    add(TVI_ROOT, L"回收站");
     SendDlgItemMessageW(parent, 8, PBM_SETPOS, 50, 0);
     SendDlgItemMessageW(parent, 9, TBM_SETRANGE, FALSE, MAKELPARAM(25, 500));
     SendDlgItemMessageW(parent, 9, TBM_SETTICFREQ, 25, 0);
@@ -110,6 +128,19 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
             if (h->idFrom == 6 && (h->code == NM_CLICK || h->code == NM_DBLCLK || h->code == NM_RCLICK)) {
                 const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
                 line += " " + Number(nm->iItem) + " " + Number(nm->iSubItem);
+            } else if (h->idFrom == 7 && h->code == TVN_ENDLABELEDITW) {
+                const auto* di = reinterpret_cast<const NMTVDISPINFOW*>(lParam);
+                line += di->item.pszText ? " " + vemo::text::WideToUtf8(di->item.pszText) : " (null)";
+            } else if (h->idFrom == 7 && (h->code == TVN_SELCHANGEDW || h->code == TVN_ITEMEXPANDEDW)) {
+                const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+                wchar_t text[64] = {};
+                TVITEMW item{};
+                item.mask = TVIF_TEXT;
+                item.hItem = nm->itemNew.hItem;
+                item.pszText = text;
+                item.cchTextMax = 64;
+                SendMessageW(h->hwndFrom, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                line += " " + vemo::text::WideToUtf8(text);
             } else if (h->idFrom == 6 && (h->code == LVN_ITEMCHANGED || h->code == LVN_COLUMNCLICK)) {
                 const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
                 char states[32];
@@ -132,6 +163,10 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool ControlsSceneAnswer(HWND, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
     if (message != WM_NOTIFY) return false;
+    if (reinterpret_cast<NMHDR*>(lParam)->code == TVN_ENDLABELEDITW) {
+        *result = TRUE;  // the tree takes the edited text
+        return true;
+    }
     auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
     if (cd->nmcd.hdr.code != NM_CUSTOMDRAW || cd->nmcd.hdr.idFrom != 6) return false;
     // The list's third row is drawn on a light orange ground.
@@ -142,6 +177,7 @@ bool ControlsSceneAnswer(HWND, UINT message, WPARAM, LPARAM lParam, LRESULT* res
 
 std::string ControlsSceneDump(HWND parent) {
     std::string out;
+    HWND tree = nullptr;
     for (int id : {2, 3, 4}) out += Number(id) + "\t" + Number(IsDlgButtonChecked(parent, id)) + "\n";
     out += "5\t" + Number(SendDlgItemMessageW(parent, 5, CB_GETCURSEL, 0, 0)) + "\n";
     out += "6\t";
@@ -151,6 +187,19 @@ std::string ControlsSceneDump(HWND parent) {
         out += ((state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)) ? "x" : "-";
         out += (state & LVIS_SELECTED) ? "s" : "";
         out += " ";
+    }
+    out += "\n";
+    out += "7\t";
+    for (HTREEITEM i = reinterpret_cast<HTREEITEM>(SendMessageW(tree = GetDlgItem(parent, 7), TVM_GETNEXTITEM, TVGN_ROOT, 0)); i;
+         i = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(i)))) {
+        wchar_t text[64] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = i;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        out += vemo::text::WideToUtf8(text) + (i == reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) ? "* " : " ");
     }
     out += "\n";
     out += "8\t" + Number(SendDlgItemMessageW(parent, 8, PBM_GETPOS, 0, 0)) + "\n";

@@ -8,6 +8,8 @@
 //   5 drop-down-list combo box of "题录", "全文", "笔记" (the first chosen)
 //   6 report list view (check boxes, full-row selection, grid lines) of 3 columns and 5 rows;
 //     its third row drawn on RGB(255, 236, 200) through custom draw
+//   7 tree view with buttons and label editing: "我的文献" (expanded) with "专题一" (holding
+//     "子专题") and "专题二", then "回收站"; edited labels are taken
 //   8 progress bar at 50 %             9 trackbar 25..500 at 100
 //   11 static text "就绪"
 // Control rectangles are kControlsSceneRects' (client coordinates of the window).

@@ -16,6 +16,7 @@ void RegisterStandardControls() {
         detail::RegisterComboBoxClass();
         detail::RegisterHeaderClass();
         detail::RegisterListViewClass();
+        detail::RegisterTreeViewClass();
     });
 }
 

@@ -73,7 +73,7 @@ TEST(ControlsScene, ButtonsTrackbarAndListAnswerClicksAndDrags) {
     expected.push_back("WM_NOTIFY 6 -8");
     expected.push_back("WM_COMMAND 2 0");
     EXPECT_EQ(Notices(ReadFile(dir / "events.txt")), expected);
-    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n5\t0\n6\tx -s - - - \n8\t50\n9\t25\n");
+    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n5\t0\n6\tx -s - - - \n7\t我的文献 专题一 专题二 回收站 \n8\t50\n9\t25\n");
 }
 
 // The combo box (20,60..220,84) drops its list below (rows of 20 pixels from y 85); the
@@ -104,6 +104,29 @@ TEST(ControlsScene, ComboBoxDropsItsListAndChoosesARow) {
     ASSERT_EQ(RunScene(dir / "keys", std::string(kCombo) + "close\n"), 0);
     EXPECT_EQ(Notices(ReadFile(dir / "keys" / "events.txt")), kComboNotices);
     EXPECT_NE(ReadFile(dir / "keys" / "dump.txt").find("5\t2\n"), std::string::npos) << "Esc keeps the choice before";
+}
+
+// The tree view (420,100..620,300; rows of 23 pixels): a click selects "我的文献", a second
+// click on its label (after the double-click time) edits it, Return keeps the typed text;
+// the same on "专题一" with Esc abandons the edit (a null text).
+const char kTreeEdit[] =
+    "click 470 113\nwait 600\nclick 470 113\ntype 新名\nkey Return\n"
+    "click 480 136\nwait 600\nclick 480 136\ntype x\nkey Escape\n";
+
+TEST(ControlsScene, TreeLabelsEditedByClickTypeAndReturn) {
+    const fs::path dir = vemo::test::Root() / "tree";
+    setenv("VEMO_FAKE_CLOCK", "1", 1);
+    const int rc = RunScene(dir, std::string(kTreeEdit) + "close\n");
+    unsetenv("VEMO_FAKE_CLOCK");
+    ASSERT_EQ(rc, 0) << ReadFile(dir / "stderr");
+    std::vector<std::string> tree;
+    for (const std::string& line : Notices(ReadFile(dir / "events.txt")))
+        if (line.rfind("WM_NOTIFY 7 -45", 0) == 0 || line.rfind("WM_NOTIFY 7 -46", 0) == 0) tree.push_back(line);
+    EXPECT_EQ(tree, (std::vector<std::string>{"WM_NOTIFY 7 -450",
+                                              "WM_NOTIFY 7 -451 我的文献", "WM_NOTIFY 7 -459", "WM_NOTIFY 7 -460 新名",
+                                              "WM_NOTIFY 7 -450", "WM_NOTIFY 7 -451 专题一", "WM_NOTIFY 7 -459",
+                                              "WM_NOTIFY 7 -460 (null)"}));
+    EXPECT_NE(ReadFile(dir / "dump.txt").find("7\t新名 专题一* 专题二 回收站 \n"), std::string::npos) << ReadFile(dir / "dump.txt");
 }
 
 // On an X display the same script gives the same notices and states, and the screen shows

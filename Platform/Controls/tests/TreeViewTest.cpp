@@ -1,0 +1,230 @@
+// The tree view: structure and navigation, expansion and selection through the parent (with
+// refusals), deletes, label editing, custom draw, and deep and large trees.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Controls/CommCtrl.h"
+
+namespace {
+
+struct Parent {
+    std::vector<UINT> codes;
+    std::vector<LPARAM> deleted;
+    bool refuseExpand = false, refuseSelect = false, takeEdit = true;
+    std::wstring edited = L"-";
+    std::vector<std::pair<DWORD, DWORD_PTR>> stages;
+    HTREEITEM paintRed = nullptr;
+};
+Parent* g_parent = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_NOTIFY) return DefWindowProcW(h, m, w, l);
+    auto* hdr = reinterpret_cast<NMHDR*>(l);
+    if (hdr->code != NM_CUSTOMDRAW) g_parent->codes.push_back(hdr->code);
+    switch (hdr->code) {
+        case TVN_ITEMEXPANDINGW: return g_parent->refuseExpand;
+        case TVN_SELCHANGINGW: return g_parent->refuseSelect;
+        case TVN_DELETEITEMW: g_parent->deleted.push_back(reinterpret_cast<NMTREEVIEWW*>(l)->itemOld.lParam); return 0;
+        case TVN_ENDLABELEDITW: {
+            auto* di = reinterpret_cast<NMTVDISPINFOW*>(l);
+            g_parent->edited = di->item.pszText ? di->item.pszText : L"(null)";
+            return g_parent->takeEdit;
+        }
+        case NM_CUSTOMDRAW: {
+            auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(l);
+            g_parent->stages.emplace_back(cd->nmcd.dwDrawStage, cd->nmcd.dwItemSpec);
+            if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+            if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec) == g_parent->paintRed)
+                cd->clrTextBk = RGB(255, 0, 0);
+            return CDRF_DODEFAULT;
+        }
+        default: return 0;
+    }
+}
+
+class TreeView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_parent = &parent;
+        vemo::platform::controls::RegisterStandardControls();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = L"TreeViewTestParent";
+        RegisterClassExW(&wc);
+        top = CreateWindowExW(0, L"TreeViewTestParent", L"parent", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(top, SW_SHOW);
+        tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS,
+                               0, 0, 300, 300, top, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(top);
+        g_parent = nullptr;
+    }
+    HTREEITEM Add(HTREEITEM under, const wchar_t* text, LPARAM param = 0, HTREEITEM after = TVI_LAST) {
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = under;
+        ins.hInsertAfter = after;
+        ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+        ins.item.pszText = const_cast<LPWSTR>(text);
+        ins.item.lParam = param;
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    }
+    HTREEITEM Next(HTREEITEM i, UINT code) {
+        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(i)));
+    }
+    std::wstring Text(HTREEITEM i) {
+        wchar_t buf[64] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = i;
+        item.pszText = buf;
+        item.cchTextMax = 64;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return buf;
+    }
+    LRESULT Expand(HTREEITEM i, UINT how = TVE_EXPAND) { return SendMessageW(tree, TVM_EXPAND, how, reinterpret_cast<LPARAM>(i)); }
+    RECT ItemRect(HTREEITEM i, BOOL textOnly) {
+        RECT r{};
+        *reinterpret_cast<HTREEITEM*>(&r) = i;
+        SendMessageW(tree, TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r));
+        return r;
+    }
+    COLORREF Pixel(int x, int y) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        HDC dc = GetDC(top);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(top, dc);
+        return c;
+    }
+    Parent parent;
+    HWND top = nullptr, tree = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TreeView, InsertsWhereAskedAndNavigatesEveryWay) {
+    HTREEITEM a = Add(TVI_ROOT, L"a");
+    HTREEITEM c = Add(TVI_ROOT, L"c");
+    HTREEITEM b = Add(TVI_ROOT, L"b", 0, a);
+    HTREEITEM first = Add(TVI_ROOT, L"first", 0, TVI_FIRST);
+    HTREEITEM a1 = Add(a, L"y");
+    Add(a, L"x", 0, TVI_SORT);
+    EXPECT_EQ(Next(nullptr, TVGN_ROOT), first);
+    EXPECT_EQ(Next(first, TVGN_NEXT), a);
+    EXPECT_EQ(Next(a, TVGN_NEXT), b);
+    EXPECT_EQ(Next(c, TVGN_PREVIOUS), b);
+    EXPECT_EQ(Next(c, TVGN_NEXT), nullptr);
+    EXPECT_EQ(Text(Next(a, TVGN_CHILD)), L"x") << "sorted in";
+    EXPECT_EQ(Next(a1, TVGN_PARENT), a);
+    EXPECT_EQ(Next(a, TVGN_PARENT), nullptr);
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 6);
+    // Visible order follows expansion.
+    EXPECT_EQ(Next(a, TVGN_NEXTVISIBLE), b);
+    EXPECT_TRUE(Expand(a));
+    EXPECT_EQ(Text(Next(a, TVGN_NEXTVISIBLE)), L"x");
+    EXPECT_EQ(Next(b, TVGN_PREVIOUSVISIBLE), a1);
+    EXPECT_EQ(Next(nullptr, TVGN_LASTVISIBLE), c);
+    EXPECT_EQ(Next(nullptr, TVGN_FIRSTVISIBLE), first);
+    EXPECT_FALSE(Expand(b)) << "nothing to expand";
+    EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(a), TVIS_EXPANDED), TVIS_EXPANDED);
+}
+
+TEST_F(TreeView, TheParentMayRefuseExpansionAndSelection) {
+    HTREEITEM a = Add(TVI_ROOT, L"a");
+    HTREEITEM a1 = Add(a, L"a1");
+    parent.refuseExpand = true;
+    EXPECT_FALSE(Expand(a));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(a), TVIS_EXPANDED), 0);
+    parent.refuseExpand = false;
+    parent.codes.clear();
+    EXPECT_TRUE(Expand(a));
+    EXPECT_EQ(parent.codes, (std::vector<UINT>{TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW}));
+    EXPECT_TRUE(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a1)));
+    parent.refuseSelect = true;
+    EXPECT_FALSE(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a)));
+    EXPECT_EQ(Next(nullptr, TVGN_CARET), a1);
+    parent.refuseSelect = false;
+    // Collapsing moves a selection inside up to the collapsed item; a click on the button
+    // toggles it.
+    Expand(a, TVE_COLLAPSE);
+    EXPECT_EQ(Next(nullptr, TVGN_CARET), a);
+    const RECT row = ItemRect(a, FALSE);
+    TVHITTESTINFO hit{POINT{19 / 2 + 2, (row.top + row.bottom) / 2}, 0, nullptr};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), a);
+    EXPECT_EQ(hit.flags, static_cast<UINT>(TVHT_ONITEMBUTTON));
+    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+    SendMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(a), TVIS_EXPANDED), TVIS_EXPANDED);
+}
+
+TEST_F(TreeView, DeletesTellTheParentChildrenFirstAndRefuseStaleHandles) {
+    HTREEITEM a = Add(TVI_ROOT, L"a", 1);
+    HTREEITEM a1 = Add(a, L"a1", 2);
+    Add(a1, L"a11", 3);
+    Add(TVI_ROOT, L"b", 4);
+    EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(a)));
+    EXPECT_EQ(parent.deleted, (std::vector<LPARAM>{3, 2, 1}));
+    EXPECT_FALSE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(a1)));
+    EXPECT_FALSE(Expand(a));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 1);
+    SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(TreeView, LabelEditingKeepsOrAbandonsTheText) {
+    HTREEITEM a = Add(TVI_ROOT, L"old");
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(a)));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0)), edit);
+    SetWindowTextW(edit, L"new");
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(parent.edited, L"new");
+    EXPECT_EQ(Text(a), L"new");
+    EXPECT_FALSE(IsWindow(edit));
+    // Abandoned: a null text, the label stays.
+    edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(a)));
+    SetWindowTextW(edit, L"other");
+    SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
+    EXPECT_EQ(parent.edited, L"(null)");
+    EXPECT_EQ(Text(a), L"new");
+    // Refused by the parent: the label stays.
+    parent.takeEdit = false;
+    edit = reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(a)));
+    SetWindowTextW(edit, L"refused");
+    SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0);
+    EXPECT_EQ(parent.edited, L"refused");
+    EXPECT_EQ(Text(a), L"new");
+}
+
+TEST_F(TreeView, CustomDrawGivesEachShownItemAndItsColour) {
+    HTREEITEM a = Add(TVI_ROOT, L"a");
+    Add(a, L"hidden");
+    HTREEITEM b = Add(TVI_ROOT, L"b");
+    parent.paintRed = b;
+    parent.stages.clear();
+    InvalidateRect(tree, nullptr, TRUE);
+    const RECT label = ItemRect(b, TRUE);
+    EXPECT_EQ(Pixel(label.right - 2, label.top + 2), RGB(255, 0, 0));
+    const std::vector<std::pair<DWORD, DWORD_PTR>> expected = {{CDDS_PREPAINT, 0},
+                                                               {CDDS_ITEMPREPAINT, reinterpret_cast<DWORD_PTR>(a)},
+                                                               {CDDS_ITEMPREPAINT, reinterpret_cast<DWORD_PTR>(b)},
+                                                               {CDDS_POSTPAINT, 0}};
+    EXPECT_EQ(parent.stages, expected);
+}
+
+// A chain 1,000 deep expands, shows its last item and goes away in one delete.
+TEST_F(TreeView, DeepTree) {
+    HTREEITEM top = Add(TVI_ROOT, L"0");
+    HTREEITEM at = top;
+    for (int i = 1; i < 1000; ++i) at = Add(at, std::to_wstring(i).c_str());
+    EXPECT_TRUE(SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(at)));
+    EXPECT_EQ(Next(nullptr, TVGN_LASTVISIBLE), at);
+    EXPECT_EQ(Text(at), L"999");
+    EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(top)));
+    EXPECT_EQ(parent.deleted.size(), 1000u);
+}
