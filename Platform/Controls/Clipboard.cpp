@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <thread>
 
@@ -77,16 +78,23 @@ HGLOBAL BlockOf(const void* bytes, size_t n) {
 
 // The text of a text block up to its NUL (or the block's end).
 std::wstring TextOfBlock(UINT format, HGLOBAL h) {
-    const std::string bytes = BlockBytes(h);
+    const SIZE_T size = GlobalSize(h);
+    const void* p = GlobalLock(h);
+    if (!p) return {};
+    std::wstring text;
     if (format == CF_UNICODETEXT) {
-        const size_t units = bytes.size() / sizeof(wchar_t);
-        const auto* p = reinterpret_cast<const wchar_t*>(bytes.data());
-        size_t n = 0;
-        while (n < units && p[n]) ++n;
-        return std::wstring(p, n);
+        // Up to the NUL, or the block's end when it has none.
+        const auto* w = static_cast<const wchar_t*>(p);
+        const size_t units = size / sizeof(wchar_t);
+        const wchar_t* nul = std::wmemchr(w, 0, units);
+        text.assign(w, nul ? static_cast<size_t>(nul - w) : units);
+    } else {
+        const auto* c = static_cast<const char*>(p);
+        const std::string_view narrow(c, strnlen(c, size));
+        text = format == CF_TEXT ? vemo::text::AnsiToWide(narrow) : vemo::text::ConvertCodePage(narrow, CP_OEMCP);
     }
-    const std::string narrow(bytes.c_str());
-    return format == CF_TEXT ? vemo::text::AnsiToWide(narrow) : vemo::text::ConvertCodePage(narrow, CP_OEMCP);
+    GlobalUnlock(h);
+    return text;
 }
 
 HGLOBAL TextBlock(UINT format, const std::wstring& text) {
