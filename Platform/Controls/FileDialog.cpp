@@ -3,14 +3,17 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "Platform/Controls/DisplayFileChooser.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Process.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
 
 namespace {
@@ -97,16 +100,48 @@ struct Request {
     bool overwritePrompt = false;
     std::wstring defExt;
     std::wstring initialDir;
+    std::wstring initialName;
+    std::vector<std::pair<std::wstring, std::wstring>> filters;  // label, patterns
+    size_t filterIndex = 0;
     // For the folder browser: asked of each answer before it is taken.
     bool (*accept)(void* context, const std::wstring& path) = nullptr;
     void* context = nullptr;
 };
 
+// On a display: the display's chooser, answered by its user or the script (the answer in the
+// script's form: paths joined by "|", or IDCANCEL).
+bool ChooseOnDisplay(vemo::platform::controls::detail::DisplayFileChooser& display, const Request& r,
+                     std::wstring* answer) {
+    using vemo::text::WideToUtf8;
+    vemo::platform::controls::detail::ChooserRequest c;
+    c.kind = r.kind == Kind::Open   ? vemo::platform::controls::detail::ChooserRequest::Open
+             : r.kind == Kind::Save ? vemo::platform::controls::detail::ChooserRequest::Save
+                                    : vemo::platform::controls::detail::ChooserRequest::Folder;
+    c.title = WideToUtf8(r.title);
+    for (const auto& [label, patterns] : r.filters) c.filters.emplace_back(WideToUtf8(label), WideToUtf8(patterns));
+    c.filterIndex = r.filterIndex;
+    c.multi = r.multi;
+    c.folder = r.initialDir.empty() ? std::string() : vemo::platform::NativePath(r.initialDir);
+    c.name = WideToUtf8(r.initialName);
+    // A scripted run gives its answer first (the script goes on while the program's own window
+    // has the focus), then the chooser takes it; with a script that ends unanswered the dialog
+    // is cancelled, without a script the chooser's user answers.
+    const char* script = std::getenv("VEMO_UI_SCRIPT");
+    std::wstring scripted;
+    if (script && *script && !NextAnswer(&scripted)) scripted = L"IDCANCEL";
+    const std::vector<std::string> paths = display.Choose(c, scripted.empty() ? nullptr : &scripted);
+    answer->clear();
+    for (const auto& p : paths) *answer += (answer->empty() ? L"" : L"|") + vemo::text::Utf8ToWide(p);
+    if (answer->empty()) *answer = L"IDCANCEL";
+    return true;
+}
+
 // Runs the dialog: the chosen paths, or false when cancelled.
 bool Ask(const Request& r, std::vector<std::wstring>* chosen) {
     std::wstring answer;
     bool taken = false;
-    while (!taken && NextAnswer(&answer)) {
+    auto* display = vemo::platform::controls::detail::TheDisplayFileChooser();
+    while (!taken && (display ? ChooseOnDisplay(*display, r, &answer) : NextAnswer(&answer))) {
         if (answer == L"IDCANCEL") break;
         std::vector<std::wstring> paths = SplitAnswer(answer, r.multi);
         if (paths.empty()) continue;
@@ -208,6 +243,22 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, Kind kind) {
     r.defExt = Text(ofn->lpstrDefExt);
     while (!r.defExt.empty() && r.defExt[0] == L'.') r.defExt.erase(0, 1);
     r.initialDir = Text(ofn->lpstrInitialDir);
+    if (ofn->lpstrFile[0]) r.initialName = std::wstring(ofn->lpstrFile, wcsnlen(ofn->lpstrFile, ofn->nMaxFile));
+    // The filter pairs, up to the empty text that ends them (and never further than 32768
+    // characters, for a list that lacks it).
+    if (const wchar_t* f = ofn->lpstrFilter) {
+        const wchar_t* const end = f + 32768;
+        while (f < end && *f) {
+            const size_t n = wcsnlen(f, static_cast<size_t>(end - f));
+            std::wstring label(f, n);
+            f += n + 1;
+            if (f >= end || !*f) break;
+            const size_t m = wcsnlen(f, static_cast<size_t>(end - f));
+            r.filters.emplace_back(label, std::wstring(f, m));
+            f += m + 1;
+        }
+    }
+    if (ofn->nFilterIndex > 0 && ofn->nFilterIndex <= r.filters.size()) r.filterIndex = ofn->nFilterIndex - 1;
     std::vector<std::wstring> paths;
     if (!Ask(r, &paths)) return FALSE;
     return Deliver(ofn, paths);
@@ -384,3 +435,9 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
     }
     return ILCreateFromPathW(path.c_str());
 }
+
+#ifndef VEMO_WITH_GTK
+namespace vemo::platform::controls::detail {
+DisplayFileChooser* TheDisplayFileChooser() { return nullptr; }
+}  // namespace vemo::platform::controls::detail
+#endif

@@ -14,6 +14,13 @@
 // kind (open, save, folder), the title and the answer taken (the paths joined by "|", or
 // IDCANCEL).
 //
+// On a display (GTK) the dialog is a GtkFileChooserDialog (modal, the callers' filters as GTK
+// filters, multi-selection, folder mode, initial folder and name), traced as "filechooser",
+// "gtk", title: its user answers, or, in a scripted run, the script's answer (awaited before
+// the chooser shows, so the script goes on meanwhile) is chosen through it; what it gives
+// passes through the same checks as a headless answer. The overwrite question stays the
+// message box.
+//
 // Paths come back as the script wrote them (Linux paths use "/"); the double-NUL list of
 // OFN_ALLOWMULTISELECT | OFN_EXPLORER holds the folder the paths share and their names
 // below it.

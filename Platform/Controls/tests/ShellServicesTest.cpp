@@ -343,6 +343,40 @@ TEST(FileDialogs, ScriptAnswersPathsSelectionsAndCancel) {
     EXPECT_EQ(Probe({"folder"}, "answer /no/such/folder\nanswer " + folder.string() + "/\n"), folder.string() + "\n");
 }
 
+// On a display the dialogs are GTK's choosers: they appear in the trace and the script's
+// answers are chosen through them.
+TEST(FileDialogs, DisplayedChoosersTakeTheScriptedAnswers) {
+    if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const fs::path dir = vemo::test::Root() / "displayed";
+    fs::create_directories(dir / "docs");
+    WriteFile(dir / "docs" / "x.ris", "x");
+    WriteFile(dir / "docs" / "文y.bib", "y");
+    const std::string docs = (dir / "docs").string();
+    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    struct Case {
+        std::string args, answer, out;
+    } cases[] = {
+        {"open --multi", docs + "/x.ris|" + docs + "/文y.bib", docs + "/x.ris\n" + docs + "/文y.bib\n"},
+        {"save --ext ris --name refs", docs + "/out", docs + "/out.ris\n"},
+        {"open", "IDCANCEL", "cancel\n"},
+        {"folder", docs, docs + "\n"},
+    };
+    std::string run = "cd '" + dir.string() + "'\nunset VEMO_HEADLESS\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        WriteFile(dir / ("script" + n), "answer " + cases[i].answer + "\n");
+        run += "VEMO_UI_SCRIPT=script" + n + " VEMO_UI_TRACE=trace '" + probe + "' " + cases[i].args + " > out" + n + "\n";
+    }
+    WriteFile(dir / "run.sh", run);
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"120", "xvfb-run", "-a", "sh", (dir / "run.sh").string()}), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ReadFile(dir / ("out" + std::to_string(i))), cases[i].out) << cases[i].args;
+    std::vector<std::string> choosers;
+    for (const auto& l : Lines(ReadFile(dir / "trace")))
+        if (l.rfind("filechooser", 0) == 0) choosers.push_back(l);
+    EXPECT_EQ(choosers, (std::vector<std::string>{"filechooser\tgtk\t打开", "filechooser\tgtk\t另存为",
+                                                  "filechooser\tgtk\t打开", "filechooser\tgtk\t请选择保存路径："}));
+}
+
 TEST(FileDialogs, ResultsInTheCallersBufferAndTheTrace) {
     // In process: the script of this test's window answers.
     const fs::path script = vemo::test::Root() / "script.txt";

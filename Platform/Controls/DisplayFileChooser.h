@@ -1,0 +1,34 @@
+#pragma once
+// Inside the controls: the display's file chooser (GTK's), shown for the common file and
+// folder dialogs while windows are shown on a display. Not a public header. Called on the
+// display's thread only.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vemo::platform::controls::detail {
+
+struct ChooserRequest {
+    enum Kind { Open, Save, Folder } kind = Open;
+    std::string title;                                         // UTF-8
+    std::vector<std::pair<std::string, std::string>> filters;  // label, patterns joined by ";"
+    size_t filterIndex = 0;                                    // 0-based
+    bool multi = false;
+    std::string folder;  // the folder shown first (empty: the chooser's own)
+    std::string name;    // the name proposed by a save dialog
+};
+
+class DisplayFileChooser {
+public:
+    virtual ~DisplayFileChooser() = default;
+    // Shows the chooser until it is answered: with a script's answer (paths joined by "|", or
+    // "IDCANCEL") that answer is chosen through it, else its user answers. The chosen paths
+    // (UTF-8), none when cancelled.
+    virtual std::vector<std::string> Choose(const ChooserRequest& request, const std::wstring* scripted) = 0;
+};
+
+// The display's chooser when the calling thread runs a display, else null.
+DisplayFileChooser* TheDisplayFileChooser();
+
+}  // namespace vemo::platform::controls::detail
