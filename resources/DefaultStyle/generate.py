@@ -47,25 +47,27 @@ def group(name, items, font):
 # written, also when the fields before it are empty.
 ONLINE = ["'['", 'AccessedDate', "']'", '~.', 'Url']
 
-# Numeric entries of the national standard: author. title[type]. rest.
+# Numeric entries of the national standard: author. title[type]. rest. A book, a collection, a
+# conference paper or a report without place or publisher shows the standard's marks for them
+# ("[出版地不详]", "[S.l.]" and "[出版者不详]", "[s.n.]").
 NUMERIC = {
     'journal': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'. '", '!Media', "','", '!Year', "','",
                 'Volume', "'('", 'Issue', "')'", "':'", 'PageScope'] + ONLINE,
-    'book': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'.'", 'Version', "'.'", 'Place', "':'",
-             'Press', "','", '!Year', "':'", 'PageScope'] + ONLINE,
+    'book': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'.'", 'Version', "'.'", '!Place', "':'",
+             '!Press', "','", '!Year', "':'", 'PageScope'] + ONLINE,
     'degree': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'.'", 'City', "':'", '!School', "','",
                '!Year'] + ONLINE,
-    'conference': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'//'", '!Media', "'.'", 'Place',
-                   "':'", 'Press', "','", '!Year', "':'", 'PageScope'] + ONLINE,
+    'conference': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'//'", '!Media', "'.'", '!Place',
+                   "':'", '!Press', "','", '!Year', "':'", 'PageScope'] + ONLINE,
     'collection': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'//'", 'DutyPerson', "'.'", '!Media',
-                   "'.'", 'Place', "':'", 'Press', "','", '!Year', "':'", 'PageScope'] + ONLINE,
+                   "'.'", '!Place', "':'", '!Press', "','", '!Year', "':'", 'PageScope'] + ONLINE,
     'newspaper': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'. '", '!Media', "','", '!PrintDate',
                   "'('", 'Issue', "')'"] + ONLINE,
     'patent': ['!Authors', "'. '", '!Title', "':'", 'Country', "','", 'ISSN', "'['", 'Type', "']'", "'.'",
                'Issue'] + ONLINE,
     'standard': ['!Title', "':'", '!Media', "'['", 'Type', "']'", "'.'", 'Place', "':'", 'Press', "','",
                  'Year'] + ONLINE,
-    'report': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'.'", 'Place', "':'", 'Press', "','",
+    'report': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'.'", '!Place', "':'", '!Press', "','",
                '!Year'] + ONLINE,
     'eBulletin': ['!Authors', "'. '", '!Title', "'['", 'Type', "']'", "'.'", "'('", 'ModifiedDate', "')'",
                   "'['", 'AccessedDate', "']'", "'.'", 'Url'],
@@ -108,8 +110,8 @@ def ref_list(language, date, author, edition, show_all, limit, replace, separato
         f' language: "{language}"',
         f' data_foramt: {date}',
         f' ref_List_author {{ type: MIT_REPLACE_TEXT value: "{author}" }}',
-        ' ref_List_place_publish { type: MIT_REPLACE_TEXT value: "%s" }' % ('出版地不详' if language == 'zh-CHS' else 'S.l.'),
-        ' ref_List_publisher { type: MIT_REPLACE_TEXT value: "%s" }' % ('出版者不详' if language == 'zh-CHS' else 's.n.'),
+        ' ref_List_place_publish { type: MIT_REPLACE_TEXT value: "%s" }' % ('[出版地不详]' if language == 'zh-CHS' else '[S.l.]'),
+        ' ref_List_publisher { type: MIT_REPLACE_TEXT value: "%s" }' % ('[出版者不详]' if language == 'zh-CHS' else '[s.n.]'),
         f' edition_publish: {edition}',
         f' ref_list_name {{ show_all_authors: {"true" if show_all else "false"} separator_author: "{separator}" '
         f'separator_last_author: "{last_separator}" author_all_limit: {limit} author_party_limit: {limit} '

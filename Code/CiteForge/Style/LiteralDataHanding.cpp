@@ -80,6 +80,12 @@ bool PageNumber(const std::wstring& s, int& value) {
     return digits > 0;
 }
 
+// The dashes of page ranges besides the hyphen: figure dash, en dash, em dash, minus sign and
+// the non-breaking hyphens.
+bool IsRangeDash(wchar_t c) {
+    return c == 0x2010 || c == 0x2011 || c == 0x2012 || c == 0x2013 || c == 0x2014 || c == 0x2212 || c == 0xFF0D;
+}
+
 bool IsFieldMemberNoCase(const EditMember& m) { return EqualsNoCase(StyleText(m.type()), L"Field"); }
 
 std::wstring Find(const LiteralFieldMap& map, const std::wstring& key) {
@@ -731,15 +737,22 @@ void CLiteralDataHanding::FormatPageRange(const std::wstring& pages, std::wstrin
     };
     // Ordered by first page; a later part with a first page already kept is dropped. Parts
     // without a page number are left out.
+    // Ranges written with a typographic dash ("12–19", as files of other programs hold
+    // them) or a doubled hyphen ("12--19") are ranges too.
     std::map<int, Part> parts;
-    for (const std::wstring& piece : Split(pages, L'+')) {
+    for (std::wstring piece : Split(pages, L'+')) {
+        for (auto& c : piece) {
+            if (IsRangeDash(c)) c = L'-';
+        }
         Part part{0, 0, false};
         const size_t dash = piece.find(L'-');
         if (dash == std::wstring::npos) {
             if (!PageNumber(piece, part.first)) continue;
         } else {
             if (!PageNumber(piece.substr(0, dash), part.first)) continue;
-            std::wstring rest = piece.substr(dash + 1);
+            size_t from = dash + 1;
+            while (from < piece.size() && (piece[from] == L'-' || IsBlank(piece[from]))) ++from;
+            std::wstring rest = piece.substr(from);
             const size_t again = rest.find(L'-', 1);
             if (again != std::wstring::npos) rest = rest.substr(again + 1);
             part.range = PageNumber(rest, part.last);

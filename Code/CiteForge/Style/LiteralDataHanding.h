@@ -91,6 +91,8 @@ public:
     void ApplyStyleSpellRule(int kind, const std::wstring& text, std::wstring& out) const;
     void FormatDate(const std::wstring& date, std::wstring& out) const;
     void FormatEdition(std::wstring& out, int edition, int english) const;
+    // Pages: parts joined by "+", each one page or a range of two joined by "-" (or by a
+    // typographic dash or "--"); parts without a page number are left out.
     void FormatPageRange(const std::wstring& pages, std::wstring& out) const;
 
     const literalstyle::ReferenceList* ReferenceList() const { return m_pRefList; }

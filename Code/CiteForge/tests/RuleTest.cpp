@@ -243,6 +243,11 @@ TEST(PageRanges, DisplayForms) {
         {"PNSF_SHOW_PAGE_ABBREVIATE", "-", L"123-128+200", L"123-8, 200"},
         {"PNSF_SHOW_PAGE_ABBREVIATE", "~", L"123-145", L"123~45"},
         {"PNSF_SHOW_PAGE_ABBREVIATE", "-", L"100-100", L"100"},
+        // Typographic dashes and doubled hyphens join ranges as the hyphen does.
+        {"PNSF_SHOW_FULL_PAGE", "-", L"901–915", L"901-915"},
+        {"PNSF_SHOW_FULL_PAGE", "-", L"12--19+3—4", L"3-4, 12-19"},
+        {"PNSF_SHOW_FULL_PAGE", "-", L"12 - 19", L"12-19"},
+        {"PNSF_SHOW_PAGE_ABBREVIATE", "-", L"123－128", L"123-8"},
         // Parts without a page number are left out, whatever surrounds them.
         {"PNSF_SHOW_FULL_PAGE", "-", L"x-y", L""},
         {"PNSF_SHOW_FULL_PAGE", "-", L"x-y+7", L"7"},
