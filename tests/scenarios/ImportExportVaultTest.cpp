@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
@@ -168,6 +169,46 @@ TEST_F(ImportExportVaultTest, RisIntoANewFolderThenAgainIntoTheSameFolder) {
     EXPECT_EQ(other.ok, 100);
     EXPECT_EQ(Folder(first.unit, second).size(), 100u);
     EXPECT_EQ(Folder(first.unit, L"").size(), 100u);
+}
+
+// Real files imported twice, into two learning units: the duplicate check over all units puts
+// every record in exactly one group of two: its copy in one unit, then in the other.
+TEST_F(ImportExportVaultTest, AFileImportedTwiceGivesEveryRecordInOneGroupOfTwo) {
+    for (const char* name : {"sciencedirect.ris", "dblp.bib"}) {
+        const std::string user = std::string("twice-") + name;
+        const std::wstring first = recordvault_test::SeedUnit(*sb, W(user), L"甲");
+        const std::wstring second = recordvault_test::SeedUnit(*sb, W(user), L"乙");
+        const SImported a = Import(Data(name), {"--new-folder", "一"}, first, nullptr, nullptr, user);
+        const SImported b = Import(Data(name), {"--new-folder", "二"}, second, nullptr, nullptr, user);
+        ASSERT_GE(a.ok, 2) << name;
+        ASSERT_EQ(b.ok, a.ok) << name;
+        SRun run = Exchange({"duplicates", "--conditions", "title,authors,year", "--user", user});
+        ASSERT_EQ(run.status, 0) << run.out;
+        std::vector<std::string> lines;
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(a.ok) + 1) << run.out;
+        EXPECT_EQ(lines.back(), "groups " + std::to_string(a.ok) + " records " + std::to_string(2 * a.ok)) << name;
+        std::set<std::wstring> inFirst, inSecond;
+        RecordList<SLiteratureInfo> records;
+        ASSERT_EQ(sb->GetLiteratureOfCategory(records, a.unit, W(user), L"", -1, -1), 0);
+        for (const auto& r : records) inFirst.insert(r->sLiterGuid);
+        records.clear();
+        ASSERT_EQ(sb->GetLiteratureOfCategory(records, b.unit, W(user), L"", -1, -1), 0);
+        for (const auto& r : records) inSecond.insert(r->sLiterGuid);
+        std::set<std::wstring> heads;
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            std::istringstream words(lines[i]);
+            std::vector<std::string> group;
+            for (std::string w; words >> w;) group.push_back(w);
+            ASSERT_EQ(group.size(), 2u) << lines[i];
+            const std::wstring head = W(group[0]), copy = W(group[1]);
+            EXPECT_TRUE((inFirst.count(head) && inSecond.count(copy)) || (inSecond.count(head) && inFirst.count(copy)))
+                << lines[i];
+            heads.insert(W(group[0]));
+        }
+        EXPECT_EQ(heads.size(), static_cast<size_t>(a.ok)) << name;
+    }
 }
 
 TEST_F(ImportExportVaultTest, FilesOfEveryFormatKeepTheirFields) {
