@@ -38,6 +38,14 @@ bool PutText(const std::wstring& text, LPWSTR buffer, DWORD size) {
     return true;
 }
 
+// Frames go out as soon as they are written: a small frame written while the one before is not
+// yet acknowledged would otherwise wait for the peer's delayed acknowledgement (tens of
+// milliseconds for every request of the data middle layer).
+void SendAtOnce(SOCKET s) {
+    BOOL one = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof(one));
+}
+
 // Keeps the thread's last error across clean-up calls.
 class KeepLastError {
 public:
@@ -171,6 +179,7 @@ bool CSocketWrap::Open(LPCWSTR localHost, LPCWSTR port, LPCWSTR remoteHost, LPCW
         SockAddrStore remote;
         if (!remote.Resolve(remoteHost, remotePort, family)) return fail();
         if (connect(s, remote.Addr(), remote.Length()) != 0) return fail();
+        if (type == SOCK_STREAM) SendAtOnce(s);
     } else if (type == SOCK_STREAM && listen(s, SOMAXCONN) != 0) {
         return fail();
     }
@@ -199,7 +208,12 @@ SOCKET CSocketWrap::AcceptConnection(SOCKET listening) {
         SetLastError(ERROR_INVALID_HANDLE);
         return INVALID_SOCKET;
     }
-    return accept(listening, nullptr, nullptr);
+    SOCKET c = accept(listening, nullptr, nullptr);
+    if (c != INVALID_SOCKET) {
+        KeepLastError keep;
+        SendAtOnce(c);
+    }
+    return c;
 }
 
 bool CSocketWrap::CloseConnection(SOCKET s) {
