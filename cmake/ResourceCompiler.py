@@ -142,6 +142,8 @@ class Compiler:
             for n, (flags, ident, text, sub) in enumerate(entries):
                 if n == len(entries) - 1:
                     flags |= 0x80  # MF_END
+                # "\t" in a menu text separates the accelerator text, as a tab.
+                text = text.replace("\\t", "\t")
                 if sub is not None:
                     b += struct.pack("<H", flags) + utf16z(text) + emit(sub)
                 else:

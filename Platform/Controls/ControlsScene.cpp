@@ -5,6 +5,7 @@
 
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"
+#include "Platform/Controls/Menus.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::controls {
@@ -150,6 +151,8 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return line;
         }
+        case WM_INITMENUPOPUP:
+            return "WM_INITMENUPOPUP " + Number(LOWORD(lParam));
         case WM_HSCROLL:
         case WM_VSCROLL:
             if (!lParam) return {};
@@ -161,7 +164,37 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-bool ControlsSceneAnswer(HWND, UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+namespace {
+
+// The scene's popup menu: 100..103 (102 grey, 103 checked), a separator, a submenu of 110, 111.
+HMENU SceneMenu() {
+    HMENU sub = CreatePopupMenu();
+    AppendMenuW(sub, MF_STRING, 110, L"RIS");
+    AppendMenuW(sub, MF_STRING, 111, L"BibTeX");
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 100, L"打开(&O)");
+    AppendMenuW(menu, MF_STRING, 101, L"复制(&C)\tCtrl+C");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 102, L"删除(&D)");
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, 103, L"显示详情");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), L"导出(&E)");
+    return menu;
+}
+
+}  // namespace
+
+bool ControlsSceneAnswer(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result, std::string* line) {
+    if (message == WM_RBUTTONUP || message == WM_CONTEXTMENU) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (message == WM_RBUTTONUP) ClientToScreen(parent, &at);
+        HMENU menu = SceneMenu();
+        const UINT id = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, parent, nullptr));
+        DestroyMenu(menu);
+        *line = "menu " + Number(id);
+        *result = 0;
+        return true;
+    }
+    (void)wParam;
     if (message != WM_NOTIFY) return false;
     if (reinterpret_cast<NMHDR*>(lParam)->code == TVN_ENDLABELEDITW) {
         *result = TRUE;  // the tree takes the edited text

@@ -32,10 +32,14 @@ bool CreateControlsScene(HWND parent);
 // Paints the ground around the controls.
 void DrawControlsSceneGround(HDC dc, const RECT& client);
 // The --events line of a message the scene's window receives from its controls
-// ("WM_COMMAND id code", "WM_NOTIFY id code [item]", "WM_HSCROLL id code pos"), else empty.
+// ("WM_COMMAND id code", "WM_NOTIFY id code [item]", "WM_HSCROLL id code pos",
+// "WM_INITMENUPOPUP index"), else empty.
 std::string ControlsSceneEvent(HWND parent, UINT message, WPARAM wParam, LPARAM lParam);
-// The scene's answers to its controls (custom draw); true when the message was one of them.
-bool ControlsSceneAnswer(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// The scene's answers to its controls (custom draw, taking edited tree labels) and the popup
+// menu a right click anywhere opens (ids 100..103, 102 grey, 103 checked, and a submenu
+// "导出" of 110 and 111); true when the message was one of them. *line is set to the event
+// line to write ("menu ID", 0 when dismissed).
+bool ControlsSceneAnswer(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result, std::string* line);
 // The dump, one line per control: "id<TAB>state" (check state, position...).
 std::string ControlsSceneDump(HWND parent);
 

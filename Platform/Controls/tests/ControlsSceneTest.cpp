@@ -129,6 +129,37 @@ TEST(ControlsScene, TreeLabelsEditedByClickTypeAndReturn) {
     EXPECT_NE(ReadFile(dir / "dump.txt").find("7\t新名 专题一* 专题二 回收站 \n"), std::string::npos) << ReadFile(dir / "dump.txt");
 }
 
+// A right click on the ground (300,350) opens the scene's menu at screen 400,450 (rows of 22
+// pixels from 453: 100, 101, 102 grey, 103 checked, a separator, the submenu "导出").
+struct MenuCase {
+    const char* script;
+    const char* line;
+};
+const MenuCase kMenuCases[] = {
+    {"move 350 386\nclick 350 386\n", "menu 101"},
+    {"key Escape\n", "menu 0"},
+    {"move 350 408\nclick 350 408\nkey Escape\n", "menu 0"},  // the grey item does nothing
+    {"move 350 459\nmove 500 459\nclick 500 459\n", "menu 110"},  // the submenu opens on hover
+    {"key Down\nkey Down\nkey Return\n", "menu 101"},
+    {"key e\nkey Down\nkey Return\n", "menu 111"},
+    {"click 20 20\n", "menu 0"},  // a press outside dismisses it
+};
+
+TEST(ControlsScene, RightClickMenuChoosesByMouseAndKeys) {
+    int n = 0;
+    for (const MenuCase& c : kMenuCases) {
+        const fs::path dir = vemo::test::Root() / ("menu" + std::to_string(n++));
+        ASSERT_EQ(RunScene(dir, std::string("click 300 350 right\n") + c.script + "close\n"), 0) << ReadFile(dir / "stderr");
+        std::vector<std::string> lines;
+        for (const std::string& l : Notices(ReadFile(dir / "events.txt")))
+            if (l.rfind("menu", 0) == 0) lines.push_back(l);
+        EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.script;
+        const std::string events = ReadFile(dir / "events.txt");
+        EXPECT_NE(events.find("WM_INITMENUPOPUP 0\n"), std::string::npos);
+        EXPECT_NE(ReadFile(dir / "trace.txt").find("\t#32768\t\t400,450,569,573"), std::string::npos) << ReadFile(dir / "trace.txt");
+    }
+}
+
 // On an X display the same script gives the same notices and states, and the screen shows
 // what the headless run drew.
 TEST(ControlsScene, DisplayedAndHeadlessRunsAgree) {
@@ -171,4 +202,41 @@ TEST(ControlsScene, DisplayedComboListShowsOnTheScreen) {
     ASSERT_EQ(rows.size(), 198u * 60u);
     EXPECT_EQ(rows[198 * 5 + 190], static_cast<uint32_t>(RGB(255, 255, 255)));
     EXPECT_EQ(rows[198 * 45 + 190], static_cast<uint32_t>(RGB(0, 120, 215)));
+}
+
+// On a display the menu shows on the screen (ground, check mark, grey item, the open
+// submenu) and a click on a submenu item chooses it.
+TEST(ControlsScene, DisplayedMenuShowsAndChooses) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path dir = vemo::test::Root() / "displayed-menu";
+    fs::create_directories(dir);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  dir, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
+                  "click 300 350 right\nwait 300\nmove 350 386\nwait 300\nmove 350 459\nwait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_NE(ReadFile(dir / "trace.txt").find("\t#32768\t\t400,450,569,573"), std::string::npos) << ReadFile(dir / "trace.txt");
+    EXPECT_NE(ReadFile(dir / "trace.txt").find("\t#32768\t\t566,545,686,595"), std::string::npos) << "the submenu at the side";
+    const auto menu = vemo::test::displayed::Rgb(dir / "root.png", 400, 450, 169, 123);
+    ASSERT_EQ(menu.size(), 169u * 123u);
+    auto at = [&](int x, int y) { return menu[static_cast<size_t>(y) * 169 + static_cast<size_t>(x)]; };
+    EXPECT_EQ(at(150, 5), static_cast<uint32_t>(RGB(0xF0, 0xF0, 0xF0)));
+    EXPECT_EQ(at(0, 60), static_cast<uint32_t>(RGB(151, 151, 151)));
+    EXPECT_EQ(at(150, 108), static_cast<uint32_t>(RGB(204, 232, 255))) << "the open submenu's item is highlighted";
+    int mark = 0;
+    for (int y = 69; y < 91; ++y)
+        for (int x = 3; x < 31; ++x) mark += at(x, y) == RGB(0, 0, 0);
+    EXPECT_GT(mark, 6) << "the check mark of 103";
+    const fs::path chosen = dir / "chosen";
+    fs::create_directories(chosen);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  chosen, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (chosen / "events.txt").string()},
+                  // A display may merge moves the replay sends faster than they are taken: the
+                  // waits keep each one.
+                  "click 300 350 right\nwait 300\nmove 350 386\nwait 300\nmove 350 459\nwait 300\nmove 500 459\nwait 300\n"
+                  "click 500 459\nwait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    std::vector<std::string> lines;
+    for (const std::string& l : Notices(ReadFile(chosen / "events.txt")))
+        if (l.rfind("menu", 0) == 0) lines.push_back(l);
+    EXPECT_EQ(lines, std::vector<std::string>{"menu 110"});
 }

@@ -157,7 +157,7 @@ const char* OtherName(UINT m) {
 
 void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
     char buf[96];
-    if (IsScene("controls") && (m == WM_COMMAND || m == WM_NOTIFY || m == WM_HSCROLL || m == WM_VSCROLL)) {
+    if (IsScene("controls") && (m == WM_COMMAND || m == WM_NOTIFY || m == WM_HSCROLL || m == WM_VSCROLL || m == 0x0117)) {
         const std::string line = vemo::platform::controls::ControlsSceneEvent(h, m, w, l);
         if (!line.empty()) Line(line);
         return;
@@ -203,7 +203,11 @@ void WriteDump(HWND h) {
 LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     Record(h, m, w, l);
     LRESULT answer = 0;
-    if (IsScene("controls") && vemo::platform::controls::ControlsSceneAnswer(h, m, w, l, &answer)) return answer;
+    std::string line;
+    if (IsScene("controls") && vemo::platform::controls::ControlsSceneAnswer(h, m, w, l, &answer, &line)) {
+        if (!line.empty()) Line(line);
+        return answer;
+    }
     switch (m) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
