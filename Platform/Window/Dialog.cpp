@@ -10,6 +10,8 @@
 namespace vemo::platform::window::detail {
 
 const wchar_t kDialogClass[] = L"#32770";
+// The default button's identifier set by DM_SETDEFID.
+const wchar_t kDefIdProperty[] = L"VemoDialogDefId";
 
 void EnsureDialogClass() {
     static std::once_flag once;
@@ -53,6 +55,13 @@ LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
     switch (Msg) {
         case WM_INITDIALOG:
             return 0;
+        case DM_SETDEFID:
+            SetPropW(hDlg, kDefIdProperty, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(LOWORD(wParam))));
+            return TRUE;
+        case DM_GETDEFID: {
+            const auto id = reinterpret_cast<uintptr_t>(GetPropW(hDlg, kDefIdProperty));
+            return id ? MAKELONG(id, DC_HASDEFID) : 0;
+        }
         case WM_CLOSE:
             PostMessageW(hDlg, WM_COMMAND, MAKELONG(IDCANCEL, 0), 0);
             return 0;

@@ -29,6 +29,9 @@ public:
     // The part of the top-level window's backing store (store coordinates) that changed.
     virtual void Present(HWND top, const RECT& changed) = 0;
     virtual void CursorChanged(HCURSOR cursor) = 0;
+    // The top-level window was minimized, maximized or restored, or its place in the z order
+    // or its topmost style changed (the window's styles and z order tell which).
+    virtual void StateChanged(HWND top) { (void)top; }
     // The layered look of a top-level window changed (LayeredLookOf tells it).
     virtual void LayeredChanged(HWND top) { (void)top; }
     virtual void Embed(HWND child, void* handle) = 0;

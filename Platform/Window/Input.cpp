@@ -399,6 +399,26 @@ void RaiseTopLevel(HWND h) {
     if (auto w = FindLocked(h)) w->zStamp = ++G().z;
 }
 
+void ActivateNextTopLevel(HWND h) {
+    HWND next = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        std::pair<int, uint64_t> bestKey{-1, 0};
+        const DWORD tid = CurrentThreadId();
+        for (auto& [k, w] : S().windows) {
+            if (w->hwnd == h || !w->TopLevel() || w->messageOnly || w->tid != tid) continue;
+            if (!(w->style & WS_VISIBLE) || (w->style & (WS_DISABLED | WS_MINIMIZE)) || (w->exStyle & WS_EX_NOACTIVATE))
+                continue;
+            const std::pair<int, uint64_t> key{(w->exStyle & WS_EX_TOPMOST) ? 1 : 0, w->zStamp};
+            if (key > bestKey) {
+                bestKey = key;
+                next = w->hwnd;
+            }
+        }
+    }
+    if (next) ActivateWindow(next, WA_ACTIVE);
+}
+
 void ActivateWindow(HWND h, int how) {
     ThreadInput& t = t_in;
     h = TopOf(h);
@@ -427,6 +447,8 @@ void ActivateWindow(HWND h, int how) {
     SendMessageW(h, WM_NCACTIVATE, TRUE, 0);
     SendMessageW(h, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(h) ? 1 : 0), reinterpret_cast<LPARAM>(old));
 }
+
+bool IsMovingOrSizing(HWND top) { return t_in.moveSize.hwnd && t_in.moveSize.hwnd == top; }
 
 void StartMoveSize(HWND h, int hit, POINT screen) {
     HWND top = TopOf(h);
@@ -1101,10 +1123,19 @@ BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg) {
                 if (wantsAll || (code & DLGC_WANTTAB)) break;
                 if (HWND next = GetNextDlgTabItem(hDlg, GetFocus(), GetKeyState(VK_SHIFT) < 0)) SetFocus(next);
                 return TRUE;
-            case VK_RETURN:
+            case VK_RETURN: {
                 if (wantsAll) break;
-                SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, 0), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, IDOK)));
+                // The focused push button, else the dialog's default button, else IDOK.
+                int id = IDOK;
+                if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+                    id = GetDlgCtrlID(lpMsg->hwnd);
+                } else {
+                    const LRESULT def = SendMessageW(hDlg, DM_GETDEFID, 0, 0);
+                    if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
+                }
+                SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(id, 0 /* BN_CLICKED */), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, id)));
                 return TRUE;
+            }
             case VK_ESCAPE:
                 if (wantsAll) break;
                 SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, IDCANCEL)));

@@ -188,9 +188,13 @@ void InputWindowGone(HWND h);
 void RaiseTopLevel(HWND h);
 // Makes the top-level window of h the thread's active window (WA_ACTIVE or WA_CLICKACTIVE).
 void ActivateWindow(HWND h, int how);
+// Activates the thread's highest shown, enabled, not minimized top-level window other than h.
+void ActivateNextTopLevel(HWND h);
 // Moving (HTCAPTION) or sizing (a border code) the top-level window of h follows the mouse
 // until the left button goes up.
 void StartMoveSize(HWND h, int hit, POINT screen);
+// Whether this thread is moving or sizing the top-level window by the mouse.
+bool IsMovingOrSizing(HWND top);
 DWORD InputBits(UINT message);
 POINT CursorPoint();
 
@@ -332,6 +336,9 @@ POINT StoreOriginLocked(const Window& w);
 RECT FrameOf(DWORD style, DWORD exStyle);
 // Asks the window for its client area (WM_NCCALCSIZE) after its rectangle changed.
 void RecalcClient(HWND h);
+// The display reports where a top-level window's client area is on the screen (and its size,
+// when the display changed it): the window's rectangle follows, without telling the display.
+void PlacedByDisplay(HWND top, POINT clientOrigin, const SIZE* clientSize);
 
 // Painting (WindowPaint.cpp): adds to the update rectangles of the window and the children it
 // does not clip; queues WM_PAINT for the visible ones with an update rectangle after a show.

@@ -170,6 +170,10 @@
 #define DLGC_UNDEFPUSHBUTTON 0x0020
 #define DLGC_WANTCHARS 0x0080
 #define DLGC_BUTTON 0x2000
+// The dialog manager's default button.
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
 
 // Virtual keys.
 #define VK_LBUTTON 0x01

@@ -21,7 +21,32 @@ constexpr int kCaption = 23;
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 
+// Set while a placement the display reported is applied: the display is not told it back.
+thread_local bool t_placedByDisplay = false;
+
 }  // namespace
+
+void PlacedByDisplay(HWND top, POINT clientOrigin, const SIZE* clientSize) {
+    RECT rect{}, client{};
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(top);
+        if (!w || w->parent) return;
+        rect = w->rect;
+        client = w->client;
+    }
+    // The frame around the client area stays what the window's styles make it.
+    const LONG x = clientOrigin.x - client.left, y = clientOrigin.y - client.top;
+    LONG cx = Width(rect), cy = Height(rect);
+    if (clientSize) {
+        cx += clientSize->cx - Width(client);
+        cy += clientSize->cy - Height(client);
+    }
+    if (x == rect.left && y == rect.top && cx == Width(rect) && cy == Height(rect)) return;
+    t_placedByDisplay = true;
+    SetWindowPos(top, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+    t_placedByDisplay = false;
+}
 
 RECT FrameOf(DWORD style, DWORD exStyle) {
     int side = 0;
@@ -196,7 +221,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     const RECT after{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
     const bool moved = after.left != before.left || after.top != before.top;
     const bool sized = Width(after) != Width(before) || Height(after) != Height(before);
-    bool zChanged = false;
+    bool zChanged = false, raise = false;
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
         auto w = FindLocked(hWnd);
@@ -205,7 +230,17 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         if (!(uFlags & SWP_NOZORDER)) {
             if (hWndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
             else if (hWndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
-            if (w->parent) {
+            if (!w->parent) {
+                // Top-level windows: raised to the top of their band, or sent to the bottom
+                // (which also ends being topmost).
+                if (hWndInsertAfter == HWND_BOTTOM) {
+                    w->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+                    w->zStamp = 0;
+                } else if (hWndInsertAfter == HWND_TOP || hWndInsertAfter == HWND_TOPMOST ||
+                           hWndInsertAfter == HWND_NOTOPMOST) {
+                    raise = true;
+                }
+            } else if (w->parent) {
                 if (auto p = FindLocked(w->parent)) {
                     auto& c = p->children;
                     c.erase(std::remove(c.begin(), c.end(), hWnd), c.end());
@@ -223,14 +258,17 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
             zChanged = true;
         }
     }
-    (void)exStyle;
-    (void)zChanged;
+    if (raise) RaiseTopLevel(hWnd);
     if (moved || sized || (uFlags & SWP_FRAMECHANGED)) RecalcClient(hWnd);
     if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
     pos.flags = uFlags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
     SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    if (topLevel && (moved || sized)) TheDisplay().Placed(hWnd, after);
+    if (topLevel && (moved || sized) && !t_placedByDisplay) TheDisplay().Placed(hWnd, after);
+    if (topLevel && zChanged) TheDisplay().StateChanged(hWnd);
+    if (topLevel && !(uFlags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && !(exStyle & WS_EX_NOACTIVATE) && IsWindowVisible(hWnd) &&
+        GetWindowThreadProcessId(hWnd, nullptr) == CurrentThreadId())
+        ActivateWindow(hWnd, WA_ACTIVE);
     if (!topLevel && (moved || sized)) ForeignPlacementChanged(hWnd);
     if (sized && !(uFlags & SWP_NOREDRAW)) InvalidateTree(hWnd, nullptr, true);
     return TRUE;
@@ -383,7 +421,22 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl) {
     if (!lpwndpl) return FALSE;
     const RECT& r = lpwndpl->rcNormalPosition;
-    if (!SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
+    bool kept = false;
+    {
+        // A minimized or maximized window stays so: the rectangle is where it restores to.
+        std::unique_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(hWnd);
+        if (!w) {
+            SetError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
+            w->normal = r;
+            kept = true;
+        }
+    }
+    if (!kept &&
+        !SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE))
         return FALSE;
     ShowWindow(hWnd, static_cast<int>(lpwndpl->showCmd));
     return TRUE;

@@ -240,7 +240,7 @@ void ApplyMinMax(HWND h, int cmd) {
         exStyle = w->exStyle;
     }
     const bool maximize = cmd == SW_SHOWMAXIMIZED;
-    const bool restore = cmd == SW_RESTORE || cmd == SW_SHOWNORMAL;
+    const bool restore = cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWDEFAULT;
     if (maximize) {
         MONITORINFO mi{};
         mi.cbSize = sizeof mi;
@@ -252,7 +252,7 @@ void ApplyMinMax(HWND h, int cmd) {
             if (auto w = FindLocked(h); w && Empty(w->normal)) w->normal = now;
         }
         SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) {
+    } else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE) {
         std::unique_lock<std::shared_mutex> g(S().lock);
         if (auto w = FindLocked(h); w && Empty(w->normal)) w->normal = now;
     } else if (restore && !Empty(normal)) {
@@ -280,7 +280,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     }
     const bool show = nCmdShow != SW_HIDE;
     if (show != was) SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    bool paint = false, publish = false;
+    bool paint = false, publish = false, stateChanged = false;
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
         if (!FindLocked(hWnd)) return was ? TRUE : FALSE;
@@ -291,6 +291,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             case SW_SHOWMINIMIZED:
             case SW_MINIMIZE:
             case SW_SHOWMINNOACTIVE:
+            case SW_FORCEMINIMIZE:
                 s = (s | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
                 break;
             case SW_SHOWMAXIMIZED:
@@ -298,17 +299,20 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
                 break;
             case SW_SHOWNORMAL:
             case SW_RESTORE:
+            case SW_SHOWDEFAULT:
                 s &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
                 break;
             default:
                 break;
         }
+        stateChanged = ((s ^ w->style) & (WS_MINIMIZE | WS_MAXIMIZE)) != 0;
         w->style = s;
         paint = show && w->hasUpdate && VisibleLocked(*w);
         publish = w->published && show != was;
     }
     SetPaintPending(*w->queue, hWnd, paint);
     if (w->TopLevel()) ApplyMinMax(hWnd, nCmdShow);
+    if (stateChanged && w->TopLevel() && !w->messageOnly) TheDisplay().StateChanged(hWnd);
     if (show && !was) {
         // A window that appears is drawn whole, with the children that were waiting for it.
         InvalidateTree(hWnd, nullptr, true);
@@ -330,10 +334,32 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
             TraceWindow("hidden", *w);
         }
     }
+    if (show && was && w->TopLevel() && !w->messageOnly && w->tid == CurrentThreadId() &&
+        !(w->exStyle & WS_EX_NOACTIVATE)) {
+        // A shown window is activated again by the commands that activate; SW_MINIMIZE passes
+        // the activation on to the next window.
+        switch (nCmdShow) {
+            case SW_SHOWNORMAL:
+            case SW_SHOWMINIMIZED:
+            case SW_SHOWMAXIMIZED:
+            case SW_SHOW:
+            case SW_RESTORE:
+            case SW_SHOWDEFAULT:
+                ActivateWindow(hWnd, WA_ACTIVE);
+                break;
+            case SW_MINIMIZE:
+            case SW_FORCEMINIMIZE:
+                if (GetActiveWindow() == hWnd) ActivateNextTopLevel(hWnd);
+                break;
+            default:
+                break;
+        }
+    }
     if (!show && was && w->TopLevel() && GetActiveWindow() == hWnd) {
         // The owner (if any) takes the activation back.
         HWND owner = GetWindow(hWnd, GW_OWNER);
         if (owner && IsWindowVisible(owner)) ActivateWindow(owner, WA_ACTIVE);
+        else ActivateNextTopLevel(hWnd);
     }
     if (publish) Republish(hWnd);
     return was ? TRUE : FALSE;

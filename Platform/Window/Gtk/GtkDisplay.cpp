@@ -121,6 +121,11 @@ public:
         m_x = gdk_x11_display_get_xdisplay(display);
         int ev = 0, err = 0, major = 0, minor = 0;
         m_xtest = XTestQueryExtension(m_x, &ev, &err, &major, &minor);
+        if (const char* script = std::getenv("VEMO_UI_SCRIPT"); script && *script) {
+            std::fprintf(stderr, m_xtest ? "VEMO_UI_SCRIPT: input through the X server (XTest)\n"
+                                         : "VEMO_UI_SCRIPT: the X server has no XTest, input goes to the windows directly\n");
+            std::fflush(stderr);
+        }
         ReadMonitors();
     }
 
@@ -167,6 +172,11 @@ public:
             gtk_widget_set_opacity(t->window, constant ? look.alpha / 255.0 : 1.0);
             t->drawPending = true;
             gtk_widget_queue_draw(t->window);
+        });
+    }
+    void StateChanged(HWND top) override {
+        OnThread([this, top] {
+            if (Top* t = Find(top)) ApplyState(*t);
         });
     }
     void CursorChanged(HCURSOR cursor) override {
@@ -358,7 +368,11 @@ private:
         bool takesFocus = true;
         bool drawPending = false;
         bool focused = false;
+        bool iconified = false;  // as the window manager last said
         gint64 shownAt = 0;
+        // The client rectangles (screen) asked of the server and not yet confirmed by a
+        // configure event, oldest first.
+        std::vector<RECT> asked;
     };
 
     struct Foreign {
@@ -460,12 +474,9 @@ private:
         return true;
     }
 
-    void Place(Top& t) {
-        RECT c{};
-        DWORD style = 0, ex = 0;
-        if (!Geometry(t.hwnd, &c, &style, &ex, nullptr)) return;
-        // The X window is at least 1x1 and no larger than the screen (what lies beyond it is
-        // never seen, and the server would keep its pixels).
+    // The size of the X window of a client area: at least 1x1 and no larger than the screen
+    // (what lies beyond it is never seen, and the server would keep its pixels).
+    SIZE ServerSize(const RECT& client) {
         LONG maxW = 1, maxH = 1;
         {
             std::lock_guard<std::mutex> g(m_monitorLock);
@@ -474,9 +485,45 @@ private:
                 maxH = std::max(maxH, rect.bottom);
             }
         }
-        const auto side = [](LONG v, LONG most) { return static_cast<int>(std::clamp<LONG>(v, 1, most)); };
-        gtk_window_move(GTK_WINDOW(t.window), c.left, c.top);
-        gtk_window_resize(GTK_WINDOW(t.window), side(c.right - c.left, maxW), side(c.bottom - c.top, maxH));
+        return SIZE{std::clamp<LONG>(client.right - client.left, 1, maxW), std::clamp<LONG>(client.bottom - client.top, 1, maxH)};
+    }
+
+    void Place(Top& t) {
+        RECT c{};
+        DWORD style = 0, ex = 0;
+        if (!Geometry(t.hwnd, &c, &style, &ex, nullptr)) return;
+        const SIZE size = ServerSize(c);
+        const RECT asked{c.left, c.top, c.left + size.cx, c.top + size.cy};
+        if (t.asked.size() >= 64) t.asked.erase(t.asked.begin());
+        t.asked.push_back(asked);
+        gtk_window_move(GTK_WINDOW(t.window), asked.left, asked.top);
+        gtk_window_resize(GTK_WINDOW(t.window), asked.right - asked.left, asked.bottom - asked.top);
+    }
+
+    // Topmost, minimized and the place in the z order as the model has them.
+    void ApplyState(Top& t) {
+        DWORD style = 0, ex = 0;
+        uint64_t z = 1;
+        {
+            std::shared_lock<std::shared_mutex> g(S().lock);
+            auto w = FindLocked(t.hwnd);
+            if (!w) return;
+            style = w->style;
+            ex = w->exStyle;
+            z = w->zStamp;
+        }
+        GtkWindow* gw = GTK_WINDOW(t.window);
+        gtk_window_set_keep_above(gw, (ex & WS_EX_TOPMOST) != 0);
+        const bool minimized = (style & WS_MINIMIZE) != 0;
+        if (minimized != t.iconified) {
+            t.iconified = minimized;
+            if (minimized) gtk_window_iconify(gw);
+            else gtk_window_deiconify(gw);
+        }
+        if (GdkWindow* w = gtk_widget_get_window(t.window)) {
+            if (z == 0) gdk_window_lower(w);
+            else gdk_window_raise(w);
+        }
     }
 
     void Show(HWND h, bool activate) {
@@ -519,6 +566,8 @@ private:
             g_signal_connect(n.window, "key-release-event", G_CALLBACK(OnKey), key);
             g_signal_connect(n.window, "focus-in-event", G_CALLBACK(OnFocusIn), key);
             g_signal_connect(n.window, "map-event", G_CALLBACK(OnMap), key);
+            g_signal_connect(n.window, "configure-event", G_CALLBACK(OnConfigure), key);
+            g_signal_connect(n.window, "window-state-event", G_CALLBACK(OnWindowState), key);
             g_signal_connect(n.window, "delete-event", G_CALLBACK(OnDelete), key);
             n.fixed = gtk_fixed_new();
             gtk_container_add(GTK_CONTAINER(n.window), n.fixed);
@@ -689,6 +738,45 @@ private:
         gdk_x11_display_error_trap_push(g_display->m_display);
         XSetInputFocus(g_display->m_x, gdk_x11_window_get_xid(gw), RevertToParent, CurrentTime);
         gdk_x11_display_error_trap_pop_ignored(g_display->m_display);
+        return FALSE;
+    }
+
+    // Where the server has the window (the client area's screen rectangle: GDK gives a
+    // top-level's configure events in root coordinates). What the model asked for is
+    // confirmed; anything else is the window manager's choice, which the model takes.
+    static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* e, gpointer key) {
+        Top* t = g_display->Find(static_cast<HWND>(key));
+        // Before it is mapped the window is where it was asked to be.
+        if (!t || !gtk_widget_get_mapped(widget)) return FALSE;
+        const RECT got{e->x, e->y, e->x + e->width, e->y + e->height};
+        const auto same = [&got](const RECT& r) {
+            return r.left == got.left && r.top == got.top && r.right == got.right && r.bottom == got.bottom;
+        };
+        auto it = std::find_if(t->asked.begin(), t->asked.end(), same);
+        if (it != t->asked.end()) {
+            t->asked.erase(t->asked.begin(), it + 1);
+            return FALSE;
+        }
+        t->asked.clear();
+        if (!IsWindow(t->hwnd) || IsMovingOrSizing(t->hwnd)) return FALSE;
+        RECT c{};
+        DWORD style = 0, ex = 0;
+        if (!Geometry(t->hwnd, &c, &style, &ex, nullptr)) return FALSE;
+        // The X window is the model's size clamped to the screen: that size is the model's.
+        const SIZE size{e->width, e->height}, model = g_display->ServerSize(c);
+        const bool resized = size.cx != model.cx || size.cy != model.cy;
+        PlacedByDisplay(t->hwnd, POINT{e->x, e->y}, resized ? &size : nullptr);
+        return FALSE;
+    }
+
+    // The window manager minimized or restored the window.
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer key) {
+        Top* t = g_display->Find(static_cast<HWND>(key));
+        if (!t || !(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+        const bool iconified = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        t->iconified = iconified;
+        if (IsWindow(t->hwnd) && (IsIconic(t->hwnd) != FALSE) != iconified)
+            SendMessageW(t->hwnd, WM_SYSCOMMAND, iconified ? SC_MINIMIZE : SC_RESTORE, 0);
         return FALSE;
     }
 

@@ -6,7 +6,8 @@
 // Shows a frameless window "vemo-uiprobe" (or --title) of the client size (400x300 by
 // default) drawing the scene, and runs the message loop. The scene "layered" is no painting
 // but a layered window's content given once by UpdateLayeredWindow (LayeredBand); the scene
-// "caption" is the basic one with its top 40 pixels answering HTCAPTION (dragging moves it).
+// "caption" is the basic one with its top 40 pixels answering HTCAPTION (dragging moves it)
+// and its bottom right 16x16 pixels HTBOTTOMRIGHT (dragging sizes it, down to 200x150).
 // --events writes one line per input message reaching the window, in a form both display back ends give alike; --png writes the
 // client surface when the window closes. Exit code 0 on WM_CLOSE or when the script of
 // VEMO_UI_SCRIPT is done, 2 for bad arguments, 3 when the script stopped at a bad line.
@@ -227,9 +228,19 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             const LRESULT hit = DefWindowProcW(h, m, w, l);
             POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
             ScreenToClient(h, &p);
-            if (hit == HTCLIENT && std::strcmp(g_scene->name, "caption") == 0 && p.y < 40) return HTCAPTION;
+            if (hit != HTCLIENT || std::strcmp(g_scene->name, "caption") != 0) return hit;
+            RECT c;
+            GetClientRect(h, &c);
+            if (p.y < 40) return HTCAPTION;
+            if (p.x >= c.right - 16 && p.y >= c.bottom - 16) return HTBOTTOMRIGHT;
             return hit;
         }
+        case WM_GETMINMAXINFO:
+            if (std::strcmp(g_scene->name, "caption") == 0) {
+                reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{200, 150};
+                return 0;
+            }
+            return DefWindowProcW(h, m, w, l);
         case WM_DESTROY:
             WriteDump(h);
             if (!g_png.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(h, g_png)) {

@@ -1,6 +1,6 @@
 // The input model, headless: routing, hit tests and WM_SETCURSOR, activation on clicks,
 // double clicks, capture, leave tracking, disabled windows, the order of the queue's stages,
-// keys and characters, moving and sizing by the frame.
+// keys and characters, moving and sizing by the frame, hover, the dialog manager's keys.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ const std::vector<UINT> kRecorded = {WM_NCHITTEST,   WM_SETCURSOR,   WM_MOUSEACT
                                      WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,    WM_MOUSEWHEEL,
                                      WM_CAPTURECHANGED, WM_MOUSELEAVE, WM_KEYDOWN,     WM_KEYUP,        WM_CHAR,
                                      WM_IME_CHAR,    WM_COMMAND,     WM_USER,          WM_PAINT,        WM_TIMER,
-                                     WM_SYSKEYDOWN};
+                                     WM_SYSKEYDOWN,  WM_MOUSEHOVER};
 
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (std::find(kRecorded.begin(), kRecorded.end(), m) != kRecorded.end()) g_seen.push_back({h, m, w, l});
@@ -330,4 +330,114 @@ TEST_F(InputTest, CaptionDragMovesAndBorderDragStopsAtTheMinimumTrackSize) {
     EXPECT_EQ(s.right - s.left, 200);
     EXPECT_EQ(s.bottom - s.top, 150);
     g_minTrack = POINT{0, 0};
+}
+
+TEST_F(InputTest, HoverIsReportedOnceAfterTheMouseRestsForTheHoverTime) {
+    HWND a = Top(L"InputPlain", 1200, 0, 100, 100);
+    vw::InjectMouseMove(POINT{1250, 50});
+    Pump();
+    TRACKMOUSEEVENT tme{sizeof tme, TME_HOVER, a, HOVER_DEFAULT};
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    g_seen.clear();
+    // A move before the time is up starts it again.
+    Advance(300);
+    vw::InjectMouseMove(POINT{1251, 50});
+    Pump();
+    Advance(300);
+    vw::ClockAdvanced();
+    Pump();
+    const auto hovers = [a] {
+        int n = 0;
+        for (const Seen& s : g_seen) n += s.hwnd == a && s.msg == WM_MOUSEHOVER;
+        return n;
+    };
+    EXPECT_EQ(hovers(), 0);
+    Advance(100);
+    vw::ClockAdvanced();
+    Pump();
+    ASSERT_EQ(hovers(), 1);
+    const Seen& hover = *std::find_if(g_seen.begin(), g_seen.end(), [](const Seen& s) { return s.msg == WM_MOUSEHOVER; });
+    EXPECT_EQ(GET_X_LPARAM(hover.lParam), 51);
+    EXPECT_EQ(GET_Y_LPARAM(hover.lParam), 50);
+    // Reported once: tracking ends with it.
+    Advance(1000);
+    vw::ClockAdvanced();
+    Pump();
+    EXPECT_EQ(hovers(), 1);
+}
+
+namespace {
+
+std::vector<int> g_commands;
+
+LRESULT CALLBACK CommandsProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_COMMAND) g_commands.push_back(LOWORD(w));
+    return DefDlgProcW(h, m, w, l);
+}
+
+// A push button's answer to WM_GETDLGCODE.
+LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_GETDLGCODE) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+// The dialog manager's keys: Tab and Shift+Tab through the tab stops (hidden and disabled
+// ones skipped), Enter for the focused push button or else the default button, Escape for
+// IDCANCEL; a control that wants every key keeps them.
+TEST_F(InputTest, DialogKeysMoveTheFocusAndChooseTheButtons) {
+    Register(L"InputButton", 0);
+    {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ButtonProc;
+        wc.lpszClassName = L"InputPushButton";
+        RegisterClassExW(&wc);
+    }
+    HWND dlg = CreateDialogParamW(nullptr, nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    m_windows.push_back(dlg);
+    SetWindowLongPtrW(dlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CommandsProc));
+    const auto child = [dlg](LPCWSTR cls, int id, DWORD style) {
+        return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, id * 20, 50, 20, dlg,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    };
+    HWND first = child(L"InputButton", 10, WS_TABSTOP);
+    child(L"InputButton", 11, WS_TABSTOP | WS_DISABLED);
+    HWND hidden = child(L"InputButton", 12, WS_TABSTOP);
+    ShowWindow(hidden, SW_HIDE);
+    child(L"InputButton", 13, 0);  // no tab stop
+    HWND button = child(L"InputPushButton", 14, WS_TABSTOP);
+    ShowWindow(dlg, SW_SHOW);
+    SetFocus(first);
+    const auto press = [dlg](UINT vk) {
+        MSG msg{GetFocus(), WM_KEYDOWN, vk, 1, 0, {}};
+        return IsDialogMessageW(dlg, &msg);
+    };
+    g_commands.clear();
+    EXPECT_TRUE(press(VK_TAB));
+    EXPECT_EQ(GetFocus(), button);
+    EXPECT_TRUE(press(VK_TAB));
+    EXPECT_EQ(GetFocus(), first);  // round again
+    vw::InjectKey(VK_SHIFT, true);
+    Pump();
+    EXPECT_TRUE(press(VK_TAB));
+    EXPECT_EQ(GetFocus(), button);
+    vw::InjectKey(VK_SHIFT, false);
+    Pump();
+
+    EXPECT_TRUE(press(VK_RETURN));  // the focused push button
+    SetFocus(first);
+    EXPECT_TRUE(press(VK_RETURN));  // no default button: IDOK
+    SendMessageW(dlg, DM_SETDEFID, 14, 0);
+    EXPECT_EQ(SendMessageW(dlg, DM_GETDEFID, 0, 0), MAKELONG(14, DC_HASDEFID));
+    EXPECT_TRUE(press(VK_RETURN));  // the default button
+    EXPECT_TRUE(press(VK_ESCAPE));
+    EXPECT_EQ(g_commands, (std::vector<int>{14, IDOK, 14, IDCANCEL}));
+
+    // Keys of a window outside the dialog are not its.
+    HWND outside = Top(L"InputPlain", 0, 900, 20, 20);
+    MSG msg{outside, WM_KEYDOWN, VK_TAB, 1, 0, {}};
+    EXPECT_FALSE(IsDialogMessageW(dlg, &msg));
 }

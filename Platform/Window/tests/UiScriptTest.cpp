@@ -143,6 +143,8 @@ TEST(UiScript, DisplayedAndHeadlessRunsAgreeOnPixelsAndEvents) {
               0);
     const std::string err = ReadFile(shown / "stderr");
     ASSERT_NE(err.find("display gtk"), std::string::npos) << err;
+    // The input went out through the X server and came back through GDK.
+    EXPECT_NE(err.find("VEMO_UI_SCRIPT: input through the X server (XTest)"), std::string::npos) << err;
 
     script.replace(script.find("snap snap.png"), 13, "snap " + (headless / "snap.png").string());
     script.replace(script.find("snap done.png"), 13, "snap " + (headless / "done.png").string());
@@ -328,19 +330,34 @@ TEST(UiScript, ALayeredWindowShowsItsAlphaOverBlackWithoutACompositor) {
     cairo_surface_destroy(snap);
 }
 
-// A drag on a part answering HTCAPTION moves the shown window by the drag distance: the X
-// server has it there.
-TEST(UiScript, ACaptionDragMovesTheShownWindow) {
+// A drag on a part answering HTCAPTION moves the shown window by the drag distance, and a
+// drag of its HTBOTTOMRIGHT corner far up and left sizes it down to its minimum tracking
+// size (200x150): the X server has it there, and the trace of the window's end says so.
+TEST(UiScript, ACaptionDragMovesTheShownWindowAndSizingStopsAtTheMinimum) {
     if (!vemo::test::displayed::Available() || !OnPath("xwininfo")) GTEST_SKIP() << "xvfb-run, imagemagick or xwininfo missing";
-    vemo::test::TempDir dir;
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemo-uiprobe",
-                                                   {"--scene", "caption"}, "drag 60 20 160 70\nsnap done.png\nwait 600000\n",
+    const std::string drags = "drag 60 20 160 70\ndrag 392 292 50 50\n";
+    vemo::test::TempDir shown, closed, headless;
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::BinDir() / "vemo-uiprobe",
+                                                   {"--scene", "caption"}, drags + "snap done.png\nwait 600000\n",
                                                    "xwininfo -root -tree > xwininfo.txt"),
               0);
     // The probe's window among the root's children (GTK's own leader window is named alike).
-    const std::string tree = ReadFile(dir.path() / "xwininfo.txt");
-    EXPECT_NE(tree.find("\"vemo-uiprobe\": (\"vemo-uiprobe\" \"Vemo-uiprobe\")  400x300+200+150"), std::string::npos)
+    const std::string tree = ReadFile(shown.path() / "xwininfo.txt");
+    EXPECT_NE(tree.find("\"vemo-uiprobe\": (\"vemo-uiprobe\" \"Vemo-uiprobe\")  200x150+200+150"), std::string::npos)
         << tree;
+
+    // Closed after the drags: the trace's last line has the rectangle, as the headless run's.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(closed.path(), vemo::test::BinDir() / "vemo-uiprobe",
+                                                   {"--scene", "caption"}, drags + "close\n"),
+              0);
+    ASSERT_EQ(RunProbe(headless.path(), drags + "close\n", {"--scene", "caption"}), 0) << ReadFile(headless.path() / "stderr");
+    for (const fs::path& dir : {closed.path(), headless.path()}) {
+        const auto trace = Lines(ReadFile(dir / "trace.txt"));
+        ASSERT_EQ(trace.size(), 2u) << dir;
+        EXPECT_NE(trace[0].find("\t100,100,500,400"), std::string::npos) << trace[0];
+        EXPECT_TRUE(trace[1].rfind("destroyed\t", 0) == 0) << trace[1];
+        EXPECT_NE(trace[1].find("\t200,150,400,300"), std::string::npos) << trace[1];
+    }
 }
 
 // The X server going away ends the program with the display named, not a hang.
