@@ -89,6 +89,12 @@ bool IsDisplayThread() {
 
 void FlushDisplay() { vemo::platform::window::detail::TheDisplay().Flush(); }
 
+void PlayMouseMove(POINT screen) { vemo::platform::window::detail::TheDisplay().PlayMouseMove(screen); }
+
+void PlayMouseButton(POINT screen, MouseButton button, bool down) {
+    vemo::platform::window::detail::TheDisplay().PlayMouseButton(screen, button, down);
+}
+
 bool EmbedForeign(HWND hWnd, void* handle) {
     using namespace vemo::platform::window::detail;
     {

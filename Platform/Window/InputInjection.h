@@ -25,6 +25,11 @@ bool InjectKey(UINT vk, bool down);
 // One character committed by the input method (WM_IME_CHAR to the focus window).
 bool InjectImeChar(uint32_t ch);
 
+// Mouse input as the script player gives it: through the display server when the display
+// has one (under GTK by XTest, coming back through GDK's events), else injected as above.
+void PlayMouseMove(POINT screen);
+void PlayMouseButton(POINT screen, MouseButton button, bool down);
+
 // The character a key gives with the modifiers held (US layout; 0 for none), as
 // TranslateMessage makes it.
 uint32_t CharOfKey(UINT vk, bool shift, bool control);

@@ -1,8 +1,8 @@
 // The window layer's input and presentation paths, in the display back end this process gets:
 // headless by default, GTK under a display (xvfb-run -a build/bin/bench_ui). Run both to
 // compare the back ends.
-// Targets: an injected click reaches the window procedure in under 50 us headless; a click
-// through the X server (XTest, GDK, translation) in under 1 ms displayed; presenting one
+// Targets: an injected click reaches the window procedure in under 50 us headless; a played
+// click through the X server (XTest, GDK, translation) in under 1 ms displayed; presenting one
 // changed 1280x800 back buffer in under 4 ms; GetMessageW with an idle GLib context adds under
 // 2 us per message to the headless posted-message cost. Under GTK a presented buffer reaches
 // the screen with the next frame of GDK's frame clock: the real time of
@@ -52,21 +52,33 @@ void Pump() {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
-// A press and release injected into the model, until the procedure has the press.
-void BM_InjectedClickToProcedure(benchmark::State& state) {
+namespace vw = vemo::platform::window;
+
+// Presses and releases at the window's middle, by `button`, each round until the procedure
+// has the press.
+template <typename Button>
+void ClickRounds(benchmark::State& state, Button button) {
     Window();
+    vw::PlayMouseMove(POINT{640, 400});
     Pump();
-    namespace vw = vemo::platform::window;
     for (auto _ : state) {
         const long before = g_downs;
-        vw::InjectMouseButton(POINT{640, 400}, vw::MouseButton::Left, true);
-        vw::InjectMouseButton(POINT{640, 400}, vw::MouseButton::Left, false);
+        button(POINT{640, 400}, vw::MouseButton::Left, true);
+        button(POINT{640, 400}, vw::MouseButton::Left, false);
         MSG msg;
         while (g_downs == before && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
         Pump();
     }
 }
+
+// Injected into the model.
+void BM_InjectedClickToProcedure(benchmark::State& state) { ClickRounds(state, vw::InjectMouseButton); }
 BENCHMARK(BM_InjectedClickToProcedure)->Unit(benchmark::kMicrosecond);
+
+// As the script player gives them: under GTK through the X server (XTest), GDK's events and
+// their translation; headless the same injection as above.
+void BM_PlayedClickToProcedure(benchmark::State& state) { ClickRounds(state, vw::PlayMouseButton); }
+BENCHMARK(BM_PlayedClickToProcedure)->Unit(benchmark::kMicrosecond);
 
 // The whole back buffer changed and shown: filled, released, and on the screen.
 void BM_PresentFullBackBuffer(benchmark::State& state) {
