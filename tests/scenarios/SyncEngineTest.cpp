@@ -395,7 +395,7 @@ TEST_F(SyncEngine, TwoPassRequestsAtOnceGiveOnePassThatEndsWithItsNotice) {
     SFrame other = second.Call(10103, args);
     EXPECT_EQ(other.result, 0);
     EXPECT_EQ(mainProgram->Reply(10103, first).result, 0);
-    // The pass ends (it has no download steps yet) with 10224: reload 0, the user.
+    // The pass ends (the web store is empty) with 10224: reload 0, the user.
     ASSERT_TRUE(mainProgram->WaitCount(10224, 1));
     for (const SFrame& f : mainProgram->Notices()) {
         if (f.id != 10224) continue;
@@ -511,8 +511,8 @@ TEST(WebServiceDoubleProgram, SeedsDumpsAndLogsTheStore) {
         ASSERT_NE(at, std::string::npos) << line;
         ++kinds[line.substr(at + 8, line.find('"', at + 8) - at - 8)];
     }
-    EXPECT_EQ(kinds, (std::map<std::string, int>{{"unit", 1}, {"folder", 2}, {"link", 4}, {"literature", 4},
-                                                 {"reading", 4}, {"note", 4}, {"label", 4}, {"attachment", 2}}));
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"unit", 2}, {"folder", 3}, {"link", 4}, {"literature", 4},
+                                                 {"reading", 4}, {"note", 4}, {"label", 4}, {"attachment", 1}}));
     // HostBook's configuration below the root names the double.
     const std::string config = vemo::test::ReadFile(root + "/Documents/Ostar/Vemo Lumio/Vemo Lumio.ini");
     EXPECT_NE(config.find("<WebApiIp>" + ready.substr(6, ready.find('\n') - 6) + "/lumio</WebApiIp>"),
@@ -922,4 +922,297 @@ TEST_F(SyncFiles, NotePicturesStayInsideTheUserFolderAndWebPagesGoUpZipped) {
     EXPECT_EQ(Query("select count(*) from task"), std::vector<std::string>{"row|0"});
     EXPECT_EQ(Query("select adjunct_type, adjunct_name from adjunct_info where note_id = 'up-pic'"),
               std::vector<std::string>{"row|1|a.png"});
+}
+
+// ---- download passes ------------------------------------------------------------------------
+
+namespace {
+
+// The data notices of the download steps.
+const std::set<int32_t> kDataNotices = {10148, 10155, 10150, 10149, 10153, 10154, 10152, 10157, 10158, 10159, 10192,
+                                        10160, 10191, 10167, 10193, 10170, 10171, 10163, 10161, 10183, 10185, 10187};
+
+CMsgBuffer BodyOf(const SFrame& f) {
+    CMsgBuffer b;
+    b.WriteBytes(f.body.data(), static_cast<DWORD>(f.body.size()));
+    b.SetCursor(0);
+    return b;
+}
+
+}  // namespace
+
+class SyncDownload : public SyncFiles {
+protected:
+    void SetUp() override {
+        SyncFiles::SetUp();
+        // No pacing: the passes of the tests run as fast as they can.
+        vemo::test::WriteFile(vemo::test::Root() / "SyncSettings.ini", "[Sync]\r\nDownloadPause=0\r\n");
+    }
+    void StartWithObserver() {
+        ASSERT_NO_FATAL_FAILURE(StartProcesses());
+        observer = std::make_unique<RecordingClient>(2);
+        ASSERT_TRUE(observer->Connect());
+        ASSERT_EQ(SignIn(), 0);
+    }
+    void Restart() {
+        observer.reset();
+        ASSERT_EQ(StopServer(), 143);
+    }
+    // One pass of kind -1; the reload flag of its 10224 (the user checked), -1 when none came.
+    int32_t Pass(int32_t expect = 0) {
+        const size_t before = mainProgram->Notices().size();
+        TaskDownload task;
+        task.nType = -1;
+        task.sUserName = kUser;
+        task.guidTask.Data1 = ++passes;
+        EXPECT_EQ(mainProgram->Call(10103, Args().Rec(task).Bytes()).result, expect);
+        if (expect != 0) return -1;
+        bool ended = mainProgram->WaitNotices(
+            [&](const std::vector<SFrame>& n) {
+                for (size_t i = before; i < n.size(); ++i)
+                    if (n[i].id == 10224) return true;
+                return false;
+            },
+            180s);
+        EXPECT_TRUE(ended) << "no 10224";
+        if (!ended) return -1;
+        auto n = mainProgram->Notices();
+        for (size_t i = before; i < n.size(); ++i) {
+            if (n[i].id != 10224) continue;
+            CMsgBuffer b = BodyOf(n[i]);
+            int32_t reload = b.ReadInt32();
+            std::wstring who;
+            b.ReadString(who);
+            EXPECT_EQ(who, kUser);
+            return reload;
+        }
+        return -1;
+    }
+    // The observer's data notices from the index on, counted by id.
+    std::map<int32_t, int> DataCounts(size_t from) {
+        std::map<int32_t, int> counts;
+        auto n = observer->Notices();
+        for (size_t i = from; i < n.size(); ++i)
+            if (kDataNotices.count(n[i].id)) ++counts[n[i].id];
+        return counts;
+    }
+    // Waits until no sync task runs (the downloads a pass asked for included).
+    void WaitIdle() {
+        ASSERT_TRUE(cloudgate::test::Eventually([&] { return Idle(); }, 120s));
+    }
+    // The afterModifyTime values the literature pages were asked with, in order.
+    std::vector<std::string> LiteraturePages(size_t from = 0, std::vector<std::string>* since = nullptr) {
+        std::vector<std::string> pages;
+        const auto requests = api->ApiRequests();
+        for (size_t i = from; i < requests.size(); ++i) {
+            const auto& r = requests[i];
+            if (ApiName(r.path) != "Literature/GetLiteratureOfUser") continue;
+            const std::string count = vemo::test::WebApiDouble::QueryValue(r.target, "count");
+            if (count == "0") continue;  // the count
+            pages.push_back(vemo::test::WebApiDouble::QueryValue(r.target, "page"));
+            if (since) since->push_back(vemo::test::WebApiDouble::QueryValue(r.target, "afterModifyTime"));
+        }
+        return pages;
+    }
+    std::string Count(const std::string& sql) {
+        auto rows = Query(sql);
+        return rows.empty() ? "none" : rows.front().substr(4);
+    }
+
+    std::unique_ptr<RecordingClient> observer;
+    int passes = 0;
+};
+
+TEST_F(SyncDownload, ASeededStoreComesDownWholeAndASecondPassOnlyWhatChanged) {
+    UseDoubleHere();
+    api->Seed(Utf8(kUser), 900);
+    ASSERT_NO_FATAL_FAILURE(StartWithObserver());
+    EXPECT_EQ(Pass(), 0);
+    ASSERT_NO_FATAL_FAILURE(WaitIdle());
+    // Units, folders, links once both rows are there, the note steps' ends, labels.
+    EXPECT_EQ(DataCounts(0), (std::map<int32_t, int>{{10148, 2}, {10157, 3}, {10167, 900}, {10183, 2}, {10185, 900}}));
+    std::vector<std::wstring> folders;
+    for (const SFrame& f : observer->Notices()) {
+        if (f.id == 10157) {
+            CMsgBuffer b = BodyOf(f);
+            SLiteratureFolder folder;
+            ReadRecord(b, folder);
+            folders.push_back(folder.sCategoryGuid);
+        }
+        if (f.id == 10167) {
+            CMsgBuffer b = BodyOf(f);
+            SLiteratureInfo literature;
+            ReadRecord(b, literature);
+            EXPECT_EQ(literature.sLiterGuid.rfind(L"SEEDLIT", 0), 0u) << "a link announced before its literature";
+        }
+    }
+    // The parent before its subfolder, though the web lists the subfolder first.
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_LT(std::find(folders.begin(), folders.end(), L"SEEDFOLDER00000001"),
+              std::find(folders.begin(), folders.end(), L"SEEDFOLDER00000002"));
+    EXPECT_EQ(LiteraturePages(), (std::vector<std::string>{"1", "2", "3"}));
+    // The full texts are in the unit folders with the server's content.
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(UserFolder() / "Literature")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("file", 0) != 0) continue;
+        ++files;
+        EXPECT_EQ(vemo::test::ReadFile(e.path()),
+                  vemo::test::WebApiDouble::SeededFileContent(std::stoi(name.substr(4))))
+            << e.path();
+    }
+    EXPECT_EQ(files, 90u);
+
+    // Nothing changed: only the note steps' ends are announced.
+    size_t seen = observer->Notices().size();
+    EXPECT_EQ(Pass(), 0);
+    EXPECT_EQ(DataCounts(seen), (std::map<int32_t, int>{{10183, 2}}));
+
+    // A note edited here and on the web (later): the web copy wins, the local one is kept aside
+    // and shown to the main program; a literature edited on the web comes down alone.
+    Restart();
+    Query("update note_content set is_modify = 1, title = 'edited here' where note_id = 'SEEDNOTE00000005'");
+    ASSERT_NO_FATAL_FAILURE(StartWithObserver());
+    api->ShiftClock(120);
+    ASSERT_TRUE(api->ChangeRecord(Utf8(kUser), "note", "SEEDNOTE00000005", {{"Title", "edited on the web"}}));
+    ASSERT_TRUE(api->ChangeRecord(Utf8(kUser), "literature", "SEEDLIT00000007", {{"Title", "retitled"}}));
+    EXPECT_EQ(Pass(), 0);
+    EXPECT_EQ(DataCounts(0), (std::map<int32_t, int>{{10163, 1}, {10183, 2}}));
+    std::vector<std::wstring> conflicts;
+    for (const SFrame& f : mainProgram->Notices()) {
+        if (f.id != 10197) continue;
+        CMsgBuffer b = BodyOf(f);
+        EXPECT_EQ(b.ReadInt32(), 32);
+        SNoteInfo note;
+        ReadRecord(b, note);
+        conflicts.push_back(note.sTitle);
+    }
+    EXPECT_EQ(conflicts, std::vector<std::wstring>{L"edited here"});
+    Restart();
+    const std::string user = "'" + Utf8(kUser) + "'";
+    EXPECT_EQ(Count("select count(*) from vun_info where vun_id like 'SEEDUNIT%' and user_id = " + user), "2");
+    EXPECT_EQ(Count("select count(*) from category where category_id like 'SEEDFOLDER%'"), "3");
+    EXPECT_EQ(Count("select count(*) from category_litera where category_litera_id like 'SEEDLINK%'"), "900");
+    EXPECT_EQ(Count("select count(*) from litera_info where literature_id like 'SEEDLIT%'"), "900");
+    EXPECT_EQ(Count("select count(*) from litera_reader_info where literature_id like 'SEEDLIT%'"), "900");
+    EXPECT_EQ(Count("select count(*) from note_content where note_id like 'SEEDNOTE%'"), "900");
+    EXPECT_EQ(Count("select count(*) from label_note where note_id like 'SEEDNOTE%'"), "900");
+    EXPECT_EQ(Count("select count(*) from adjunct_info where adjunct_id like 'SEEDADJ%'"), "90");
+    EXPECT_EQ(Count("select title from litera_info where literature_id = 'SEEDLIT00000007'"), "retitled");
+    EXPECT_EQ(Count("select title from note_content where note_id = 'SEEDNOTE00000005'"), "edited on the web");
+    EXPECT_EQ(Count("select title from note_conflicts where note_id = 'SEEDNOTE00000005'"), "edited here");
+    EXPECT_EQ(Count("select begin_sync_time = last_sync_time and sync_success = 1 from user_info where username = " + user),
+              "1");
+}
+
+TEST_F(SyncDownload, PagingFailuresAndTheReloadFlag) {
+    UseDoubleHere();
+    api->Seed(Utf8(kUser), 800);
+    ASSERT_NO_FATAL_FAILURE(StartWithObserver());
+    // Exactly 800: pages 1 and 2, no third.
+    EXPECT_EQ(Pass(), 0);
+    EXPECT_EQ(LiteraturePages(), (std::vector<std::string>{"1", "2"}));
+    const size_t mark = api->ApiRequests().size();
+
+    // 500 promised, the first page empty: the step fails with 10201, the time stays.
+    api->SetTotal("/api/Literature/GetLiteratureOfUser", 500);
+    size_t seen = mainProgram->Notices().size();
+    EXPECT_EQ(Pass(), 0);
+    bool failed = false;
+    auto n = mainProgram->Notices();
+    for (size_t i = seen; i < n.size(); ++i) {
+        if (n[i].id != 10201) continue;
+        CMsgBuffer b = BodyOf(n[i]);
+        EXPECT_EQ(b.ReadInt32(), 0);
+        std::wstring text;
+        b.ReadString(text);
+        EXPECT_EQ(text, L"获取数据出现异常");
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    // More than 10000: the record that changed is merged but not announced, and the pass ends
+    // telling the main program to reload (here the promised pages never come, so the step fails
+    // as well).
+    api->SetTotal("/api/Literature/GetLiteratureOfUser", 10001);
+    api->ShiftClock(120);
+    ASSERT_TRUE(api->ChangeRecord(Utf8(kUser), "literature", "SEEDLIT00000009", {{"Title", "changed"}}));
+    seen = observer->Notices().size();
+    EXPECT_EQ(Pass(), 1);
+    EXPECT_EQ(DataCounts(seen), (std::map<int32_t, int>{{10183, 2}}));
+    api->SetTotal("/api/Literature/GetLiteratureOfUser", -1);
+    // The failed passes did not advance the time: both asked from the first pass's time.
+    std::vector<std::string> since;
+    EXPECT_EQ(LiteraturePages(mark, &since), (std::vector<std::string>{"1", "1", "2"}));
+    ASSERT_EQ(since.size(), 3u);
+    EXPECT_FALSE(since.front().empty());
+    EXPECT_EQ(since.front(), since.back());
+
+    // 302 from the web: the download side is suspended and the main program told so (0).
+    api->SetWebCode("/api/Vun/GetAllVun", 302);
+    EXPECT_EQ(Pass(), 0);
+    ASSERT_TRUE(mainProgram->WaitCount(10198, 1));
+    for (const SFrame& f : mainProgram->Notices())
+        if (f.id == 10198) EXPECT_EQ(FirstWord(f.body), 0);
+    Pass(kSuspended);
+}
+
+TEST_F(SyncDownload, EachFileBranchAndTargetsOnlyInsideTheUserFolder) {
+    // Literature "up-<name>" with "<name>.pdf" in the unit folder: `same` holds the server's
+    // content, `mine` is newer here, `theirs` older than the server's record, `missing` not
+    // here, `fresh` never uploaded, `binned` only in a recycled link;
+    // `broken` is older than the server's record, whose file the server cannot give.
+    SeedFiles({{"same", 10}, {"mine", 11}, {"theirs", 12}, {"missing", -1}, {"fresh", 13}, {"binned", 14}, {"broken", 15}});
+    Seed("link", Row("\"category_litera_id\":\"up-cl-binned\",\"category_id\":\"up-f\",\"vun_id\":\"up-unit\","
+                     "\"literature_id\":\"up-binned\",\"is_recycled\":1"));
+    const std::string same = vemo::test::ReadFile(UnitFolder() / "same.pdf");
+    auto md5 = &vemo::test::WebApiDouble::Md5Of;
+    std::string records;
+    int id = 800;
+    for (const auto& [name, time] : std::vector<std::pair<std::string, std::string>>{
+             {"same", "2020-01-01 00:00:00"},
+             {"mine", "2020-01-01 00:00:00"},
+             {"theirs", "2099-01-01 00:00:00"},
+             {"missing", "2020-01-01 00:00:00"},
+             {"binned", "2020-01-01 00:00:00"},
+             {"broken", "2099-01-01 00:00:00"}})
+        records += Row("\"adjunct_id\":\"file-" + name + "\",\"literature_id\":\"up-" + name + "\",\"user_id\":\"" +
+                       Utf8(kUser) + "\",\"md5\":\"" + md5(name == "same" ? same : "server " + name) +
+                       "\",\"server_id\":" + std::to_string(++id) + ",\"file_size\":1,\"adjunct_type\":0," +
+                       "\"adjunct_name\":\"" + name + ".pdf\",\"server_modify_time\":\"" + time + "\"");
+    Seed("attachment", records);
+    UseDoubleHere();
+    for (const char* name : {"same", "mine", "theirs", "missing", "binned"})
+        api->PutFile(Utf8(kUser), std::string("file-") + name, std::string("server ") + name);
+    ASSERT_NO_FATAL_FAILURE(StartWithObserver());
+    // A download target from a client outside the user's folder is refused.
+    EXPECT_EQ(mainProgram->Call(10108, Args().Ws(kUser).Ws(GetSyncPath() + L"..\\outside.pdf").Ws(L"file-missing")
+                                           .Ws(kUser).Ws(L"up-missing").I32(0).Bytes())
+                  .result,
+              0x20001F77);
+
+    EXPECT_EQ(Pass(), 0);
+    ASSERT_TRUE(cloudgate::test::Eventually([&] { return Idle() && api->Uploads(Utf8(kUser)).size() >= 2; }, 120s));
+    WaitIdle();
+    EXPECT_EQ(vemo::test::ReadFile(UnitFolder() / "same.pdf"), same);
+    EXPECT_EQ(vemo::test::ReadFile(UnitFolder() / "theirs.pdf"), "server theirs");
+    EXPECT_EQ(vemo::test::ReadFile(UnitFolder() / "missing.pdf"), "server missing");
+    EXPECT_EQ(vemo::test::ReadFile(UnitFolder() / "binned.pdf"), std::string(14, 'a' + 6));
+    EXPECT_EQ(vemo::test::ReadFile(UnitFolder() / "mine.pdf"), std::string(11, 'a' + 4));
+    // A failed download leaves the user's file as it was.
+    EXPECT_EQ(vemo::test::ReadFile(UnitFolder() / "broken.pdf"), std::string(15, 'a' + 6));
+    // The files to be replaced are backed up under the day's name.
+    std::map<std::string, std::string> backups;
+    for (const auto& e : fs::directory_iterator(UserFolder() / "BackUp"))
+        backups[e.path().filename().string().substr(0, 7)] = vemo::test::ReadFile(e.path());
+    EXPECT_EQ(backups, (std::map<std::string, std::string>{{"broken(", std::string(15, 'a' + 6)},
+                                                           {"theirs(", std::string(12, 'a' + 6)}}));
+    // The newer local file and the one never uploaded went up.
+    std::set<std::string> up;
+    for (const auto& u : api->Uploads(Utf8(kUser))) up.insert(u.name);
+    EXPECT_EQ(up, (std::set<std::string>{"mine.pdf", "fresh.pdf"}));
+    EXPECT_FALSE(fs::exists(fs::path(vemo::platform::NativePath(GetSyncPath() + L"..\\outside.pdf"))));
+    // The failed download is recorded for the main program's transfer list.
+    Restart();
+    EXPECT_EQ(Query("select literature_id from file_transfer where adjunct_id = 'file-broken'"),
+              std::vector<std::string>{"row|up-broken"});
 }

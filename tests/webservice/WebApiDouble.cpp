@@ -192,6 +192,7 @@ struct WebApiDouble::Store {
     std::map<std::string, std::vector<J>> collections;
     int nextAdjunctId = 1;
     std::vector<WebApiDouble::SUpload> uploads;
+    std::map<std::string, std::string> files;  // attachment GUID -> content
 
     std::vector<J>& Of(const std::string& c) { return collections[c]; }
 };
@@ -213,7 +214,7 @@ WebApiDouble::WebApiDouble() {
               "GetLabelOfVun", "GetNotes", "GetNoteCount", "GetNotesByKid", "GetNoteOfPosId", "GetNotesByTime",
               "GetNoteById", "AddNoteReply", "DeleteNoteReply", "DeleteMultipleNoteReply", "GetReplyInfo",
               "GetReplyList", "GetNotesReplyList", "GetNoteReplyCount", "GetAdjunctInfo", "AddAdjunctInfo",
-              "FileUpload", "UserLogin"}) {
+              "FileUpload", "FileDownload", "UserLogin"}) {
             m_server.Route(std::string(kBase) + "/api/" + controller + "/" + action,
                            [this](const HttpRequest& r) { return Handle(r); });
         }
@@ -418,7 +419,9 @@ HttpResponse WebApiDouble::Handle(const HttpRequest& request) {
         }
         if (latency.count() > 0) std::this_thread::sleep_for(latency);
         if (webCode) {
-            answer = JsonAnswer(Envelope(false, webCode, "web code " + std::to_string(webCode), NowText(), codeKey));
+            // Reads are judged by their status, writes by their envelope.
+            answer = JsonAnswer(Envelope(false, webCode, "web code " + std::to_string(webCode), NowText(), codeKey),
+                                request.method == "GET" ? 400 : 200);
         } else if (fixed.first) {
             answer = HttpResponse::Answer(fixed.first, fixed.second, "application/json; charset=utf-8");
         } else {
@@ -489,7 +492,7 @@ bool WebApiDouble::FaultByName(const std::string& name, Fault& out) {
     return true;
 }
 
-void WebApiDouble::Seed(const std::string& user, int literature) {
+void WebApiDouble::Seed(const std::string& user, int literature, bool notes) {
     const std::string time = NowText();
     std::lock_guard<std::mutex> lock(m_lock);
     Store& store = StoreOf(user);
@@ -505,35 +508,47 @@ void WebApiDouble::Seed(const std::string& user, int literature) {
         std::snprintf(buf, sizeof(buf), "%s%08d", prefix, n);
         return std::string(buf);
     };
-    const std::string unit = "SEEDUNIT00000001";
-    J vun(Json::objectValue);
-    vun["VunId"] = unit;
-    vun["VunName"] = "Seeded unit";
-    vun["ParentId"] = "Unit";
-    vun["CreateTime"] = time;
-    add("Vun", vun);
-    for (int f = 1; f <= 2; ++f) {
+    const std::string units[] = {"SEEDUNIT00000001", "SEEDUNIT00000002"};
+    for (int u = 0; u < 2; ++u) {
+        J vun(Json::objectValue);
+        vun["VunId"] = units[u];
+        vun["VunName"] = "Seeded unit " + std::to_string(u + 1);
+        vun["ParentId"] = u == 0 ? "Unit" : units[0];
+        vun["CreateTime"] = time.substr(0, 17) + (u == 0 ? "00" : "01");
+        add("Vun", vun);
+    }
+    // Unit 1: folder 1 with its subfolder 2; unit 2: folder 3. The subfolder comes first, so a
+    // reader that places folders in list order sees a child before its parent.
+    const struct {
+        int n, unit, parent;
+    } folders[] = {{2, 0, 1}, {1, 0, 0}, {3, 1, 0}};
+    for (const auto& f : folders) {
         J folder(Json::objectValue);
-        folder["CategoryId"] = id("SEEDFOLDER", f);
-        folder["CategoryName"] = "Seeded folder " + std::to_string(f);
-        folder["VunId"] = unit;
-        folder["ParentGuid"] = unit;
+        folder["CategoryId"] = id("SEEDFOLDER", f.n);
+        folder["CategoryName"] = "Seeded folder " + std::to_string(f.n);
+        folder["VunId"] = units[f.unit];
+        folder["ParentGuid"] = f.parent ? id("SEEDFOLDER", f.parent) : units[f.unit];
         folder["CreateTime"] = time;
         add("Category", folder);
     }
     for (int n = 1; n <= literature; ++n) {
         const std::string lit = id("SEEDLIT", n);
+        const std::string unit = units[n % 3 == 0 ? 1 : 0];
+        const std::string folder = id("SEEDFOLDER", n % 3 == 0 ? 3 : 1 + n % 2);
         J l(Json::objectValue);
         l["LiteratureId"] = lit;
         l["Title"] = "Seeded literature " + std::to_string(n);
         l["Author"] = "Author " + std::to_string(n % 7) + ";";
         l["PubYear"] = std::to_string(1990 + n % 30);
+        // (With a DOI: a record read without one has one made, and goes up again.)
+        l["Doi"] = "10.5555/seed." + std::to_string(n);
         l["VunId"] = unit;
         l["CreateTime"] = time;
+        if (notes && n % 10 == 2) l["FilePath"] = "file" + std::to_string(n) + ".pdf";
         add("Literature", l);
         J link(Json::objectValue);
         link["CategoryLiteraId"] = id("SEEDLINK", n);
-        link["CategoryId"] = id("SEEDFOLDER", 1 + n % 2);
+        link["CategoryId"] = folder;
         link["LiteratureId"] = lit;
         link["VunId"] = unit;
         add("CategoryLitera", link);
@@ -543,6 +558,7 @@ void WebApiDouble::Seed(const std::string& user, int literature) {
         reading["IsRead"] = n % 2 ? "1" : "0";
         reading["MaxReadProcess"] = std::to_string(n % 100);
         add("LiteraReader", reading);
+        if (!notes) continue;
         J note(Json::objectValue);
         note["NoteId"] = id("SEEDNOTE", n);
         note["VunId"] = unit;
@@ -556,15 +572,18 @@ void WebApiDouble::Seed(const std::string& user, int literature) {
         label["LabelText"] = "label " + std::to_string(n % 3);
         label["VunId"] = unit;
         add("Label", label);
-        if (n % 2 == 0) {
+        if (n % 10 == 2) {
+            const std::string content = SeededFileContent(n);
             J adjunct(Json::objectValue);
             adjunct["AdjunctGuid"] = id("SEEDADJ", n);
-            adjunct["LiteratureId"] = lit;
-            adjunct["AdjunctName"] = "file" + std::to_string(n) + ".pdf";
+            adjunct["LiteratureGuid"] = lit;
+            adjunct["FileName"] = "file" + std::to_string(n) + ".pdf";
             adjunct["AdjunctType"] = "0";
-            adjunct["FileSize"] = std::to_string(1024 * n);
+            adjunct["MD5"] = Md5Upper(content);
+            adjunct["FileSize"] = std::to_string((content.size() + 1023) / 1024);
             adjunct["Id"] = std::to_string(store.nextAdjunctId++);
             add("Adjunct", adjunct);
+            store.files[id("SEEDADJ", n)] = content;
         }
     }
 }
@@ -623,6 +642,7 @@ HttpResponse WebApiDouble::Dispatch(const std::string& path, const HttpRequest& 
     }();
 
     if (path == "/api/Adjunct/FileUpload") return FileUpload(request, store, now);
+    if (path == "/api/Adjunct/FileDownload") return FileDownload(request, store);
     J body;
     if (request.method == "POST" && !ParseStrict(request.body, body)) {
         return JsonAnswer(Envelope(false, 400, "请求体无效", "", ""), 400);
@@ -679,7 +699,9 @@ HttpResponse WebApiDouble::Dispatch(const std::string& path, const HttpRequest& 
         // A list asked without paging comes whole.
         long count = t.find("count=") == std::string::npos ? -1 : std::strtol(q("count").c_str(), nullptr, 10);
         J out(Json::objectValue);
-        out["Total"] = static_cast<Json::Int>(records.size());
+        auto promised = m_totals.find(std::string(kBase) + path);
+        out["Total"] = static_cast<Json::Int>(promised == m_totals.end() ? static_cast<long>(records.size())
+                                                                         : promised->second);
         J result(Json::arrayValue);
         size_t first = count < 0 ? 0 : static_cast<size_t>(std::max(pageNo - 1, 0L)) * static_cast<size_t>(count);
         size_t end = count < 0 ? records.size() : std::min(records.size(), first + static_cast<size_t>(count));
@@ -858,6 +880,7 @@ HttpResponse WebApiDouble::FileUpload(const HttpRequest& request, Store& store, 
     }
     stored["AdjunctGuid"] = NewId();
     stored["MD5"] = upload.md5;
+    store.files[Str(stored, "AdjunctGuid")] = content;
     stored["Id"] = std::to_string(store.nextAdjunctId++);
     stored["FileSize"] = std::to_string((content.size() + 1023) / 1024);
     stored["ServerModifyTime"] = now;
@@ -867,6 +890,31 @@ HttpResponse WebApiDouble::FileUpload(const HttpRequest& request, Store& store, 
     e["Md5"] = upload.md5;
     e["FileSize"] = static_cast<Json::Int>((content.size() + 1023) / 1024);
     return JsonAnswer(e);
+}
+
+HttpResponse WebApiDouble::FileDownload(const HttpRequest& request, Store& store) {
+    auto file = store.files.find(QueryValue(request.target, "fileCode"));
+    if (file == store.files.end()) return HttpResponse::Answer(404, "", "application/octet-stream");
+    return HttpResponse::Answer(200, file->second, "application/octet-stream");
+}
+
+void WebApiDouble::PutFile(const std::string& user, const std::string& adjunctGuid, const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    StoreOf(user).files[adjunctGuid] = bytes;
+}
+
+std::string WebApiDouble::Md5Of(const std::string& bytes) { return Md5Upper(bytes); }
+
+std::string WebApiDouble::SeededFileContent(int n) {
+    return "%PDF-1.4\n% seeded full text " + std::to_string(n) + "\n";
+}
+
+void WebApiDouble::SetTotal(const std::string& path, long total) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (total < 0)
+        m_totals.erase(std::string(kBase) + path);
+    else
+        m_totals[std::string(kBase) + path] = total;
 }
 
 std::vector<WebApiDouble::SUpload> WebApiDouble::Uploads(const std::string& user) const {

@@ -14,7 +14,8 @@
 // For the web sync: an added latency per request, web codes (100, 200, 302 ...) on demand for a
 // path or one record of it, a line per request to a log sink, a store seeded with a fixed shape
 // of records (Seed), records changed on the web side between two passes (ChangeRecord), and a
-// dump of a store, one JSON object a line with its kind.
+// dump of a store, one JSON object a line with its kind. Attachment files are served by their
+// GUID ("fileCode"): uploaded ones and seeded full texts.
 
 #include <atomic>
 #include <chrono>
@@ -69,11 +70,15 @@ public:
     std::vector<HttpRequest> ApiRequests() const;
     // Answers of one path replaced by a fixed body (status 200).
     void SetAnswer(const std::string& path, const std::string& body, int status = 200);
+    // Paged answers of one path (as "/api/Literature/GetLiteratureOfUser") report this "Total"
+    // whatever their pages hold; a negative total removes the rule.
+    void SetTotal(const std::string& path, long total);
 
     // Every answer (the base address's too) waits this long first.
     void SetLatency(std::chrono::milliseconds latency);
     // Answers of a path ("" every path) with an envelope of that web code (IsSuccess false,
-    // status 200); with a key, only requests whose body names that key. 0 removes the rule.
+    // status 200, or 400 for a read by GET); with a key, only requests whose body or query names
+    // that key. 0 removes the rule.
     void SetWebCode(const std::string& path, int code, const std::string& key = "");
     // Called with "METHOD PATH STATUS" once per API request, after its answer was made.
     void SetRequestLog(std::function<void(const std::string&)> sink);
@@ -81,9 +86,19 @@ public:
     // The kinds of records and their stores: unit, folder, link, literature, reading, note,
     // label, attachment.
     static const std::vector<std::string>& Kinds();
-    // Seeds the user's store with `literature` records, each with a folder link (two folders of
-    // one unit), a reading state, a note with a label, and every other one an attachment record.
-    void Seed(const std::string& user, int literature);
+    // Seeds the user's store with `literature` records in two units (every third in the second),
+    // each with a folder link (the first unit has a top folder with a subfolder, the second one
+    // top folder), a reading state, a note with a label, and every tenth one (2, 12, 22 ...) a full text: the
+    // literature's "FilePath" and an attachment record of a file the double serves
+    // ("/api/Adjunct/FileDownload"), with its MD5. Without `notes`: no notes, labels or full texts.
+    void Seed(const std::string& user, int literature, bool notes = true);
+    // MD5 as the web API writes it (32 upper-case hexadecimal digits).
+    static std::string Md5Of(const std::string& bytes);
+    // The content the double serves for a seeded full text.
+    static std::string SeededFileContent(int n);
+    // A file served under an attachment GUID of the user (a new record's content, or a new
+    // content for a record).
+    void PutFile(const std::string& user, const std::string& adjunctGuid, const std::string& bytes);
     // The user's records of a kind, by the web API's names.
     size_t Count(const std::string& user, const std::string& kind) const;
     // The user's records, one JSON object a line with its "kind".
@@ -114,6 +129,7 @@ private:
     HttpResponse Handle(const HttpRequest& request);
     HttpResponse Dispatch(const std::string& path, const HttpRequest& request, Store& store);
     HttpResponse FileUpload(const HttpRequest& request, Store& store, const std::string& now);
+    HttpResponse FileDownload(const HttpRequest& request, Store& store);
     HttpResponse Faulted(Fault fault, HttpResponse answer) const;
     Store& StoreOf(const std::string& user);
 
@@ -124,6 +140,7 @@ private:
     std::map<std::string, Fault> m_faults;
     std::map<std::string, std::pair<int, std::string>> m_answers;
     std::map<std::string, std::map<std::string, int>> m_codes;  // path -> key ("" any) -> code
+    std::map<std::string, long> m_totals;                        // path -> reported total
     std::chrono::milliseconds m_latency{0};
     std::function<void(const std::string&)> m_requestLog;
     std::map<std::string, Store*> m_stores;

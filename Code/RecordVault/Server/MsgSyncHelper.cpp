@@ -7,6 +7,7 @@
 #include "Code/RecordVault/Server/MsgSyncHelperLog.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/ServiceHooks.h"
+#include "Code/RecordVault/Server/SyncDownloadSteps.h"
 #include "Code/RecordVault/Server/SyncUploadSteps.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Header/NetCourier/INetCourier.h"
@@ -249,6 +250,11 @@ int MsgSyncHelper::MsgDownloadFileTask(CMsgBuffer& request, CDataSendHelper& not
         return kSyncErrOtherUser;
     }
     SYNC_DETAIL_LOG(L"收到下载任务:%s filetype:%d \n", path.c_str(), fileType);
+    // The target comes from the client: nothing is written outside the user's own folder.
+    if (!InsideUserFolder(user, path)) {
+        SYNC_LOG(L"file download refused, the target lies outside the user's folder: %s\r\n", path.c_str());
+        return DB_ERR_BAD_PARAMETER;
+    }
     DBClient* db = DBClient::Instance();
     if (fileType == 1) {
         std::vector<std::shared_ptr<SAdjunctInfo>> list;

@@ -19,7 +19,7 @@
 //
 // What a worker does with its task is given by the task runner; without one, an upload task
 // goes through the upload steps by table name (SyncUploadSteps.h) and is settled by the
-// outcome, and a download task is ended at once.
+// outcome, and a download task runs its step of the download pass (SyncDownloadSteps.h).
 //
 // Mended against the first design: a task that cannot be handed to the pool (the side stops
 // first) leaves the list and its row goes back to pending, so it blocks no later batch; a
@@ -212,7 +212,8 @@ public:
     // Non-zero also removes the tasks that still wait.
     void SuspendWork(int flag) override;
 
-    // Appends a task (10199); returns 1.
+    // Appends a task (10199); returns 1. The dispatcher looks for waiting tasks every 3 s; with
+    // the wake-up on ("DownloadWakeUp" of SyncSettings.ini) an added task ends that sleep.
     int AddTask(const std::shared_ptr<TaskDownload>& task);
     // Removes the task with that GUID (10200). The list's last task ends the pass: the sync
     // time is recorded unless suspended, and the main program gets notice 10224.
@@ -261,6 +262,7 @@ private:
     std::mutex m_timeLock;
     std::wstring m_lastSyncTime;
     std::atomic<int> m_reload{0};
+    std::atomic<bool> m_added{false};  // a task was added since the dispatcher last looked
     std::mutex m_linksLock;
     std::map<std::wstring, std::map<std::shared_ptr<SCategoryLiteraInfo>, int>> m_waitingLinks;
     CRunnerSlot<TaskRunner> m_runner;
@@ -347,7 +349,8 @@ public:
     int AddWebSyncTaskMsg(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
     // 10103: starts a download pass unless one runs (0x20001F77 for an unknown kind).
     int MsgDownloadWebSysTask(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
-    // 10108: downloads one attachment file of the sync user.
+    // 10108: downloads one attachment file of the sync user, only to a path inside the user's
+    // own folder (0x20001F77 otherwise).
     int MsgDownloadFileTask(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
     // 10133: sign-in (user, login time).
     int MsgResetUser(CMsgBuffer& request, CDataSendHelper& notice, bool& broadcast);
@@ -356,8 +359,8 @@ public:
 
     // Queues the download of an attachment file with the web-access program (10199 when it
     // was accepted; the end comes as the request server's download notification).
-    int DownloadFile(const std::wstring& path, const std::shared_ptr<SAdjunctInfo>& adjunct,
-                     const std::wstring& loginTime);
+    static int DownloadFile(const std::wstring& path, const std::shared_ptr<SAdjunctInfo>& adjunct,
+                            const std::wstring& loginTime);
 
     // The process-wide count of running sync tasks: 10199 adds one and tells the main program
     // when none ran; 10200 takes one away and tells it when none is left.

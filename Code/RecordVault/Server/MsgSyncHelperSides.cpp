@@ -8,6 +8,7 @@
 #include "Code/RecordVault/Server/MsgSyncHelperLog.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/SyncConnectionCheck.h"
+#include "Code/RecordVault/Server/SyncDownloadSteps.h"
 #include "Code/RecordVault/Server/SyncUploadSteps.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Header/Records/RecordCodec.h"
@@ -184,7 +185,11 @@ void WebSyncDownload::TaskDispatchProc() {
         if (CheckWorkState() != 0) continue;
         std::shared_ptr<TaskDownload> task;
         if (!TakeWaitingTask(task)) {
-            Pause(3000ms);
+            // With the wake-up on, a task added meanwhile ends the idle sleep.
+            if (SyncDownloadWakeUp())
+                PauseUntil(3000ms, [this] { return m_added.load(); });
+            else
+                Pause(3000ms);
             continue;
         }
         if (!PostToPool(m_pool, task.get())) {
@@ -202,10 +207,14 @@ std::vector<std::shared_ptr<TaskDownload>>::iterator WebSyncDownload::FindTask(c
 }
 
 int WebSyncDownload::AddTask(const std::shared_ptr<TaskDownload>& task) {
-    std::lock_guard<std::mutex> g(m_taskLock);
-    m_tasks.push_back(task);
-    SYNC_DETAIL_LOG(L"download task:%s create, %s", SyncGuidText(task->guidTask).c_str(), task->sVunGuid.c_str());
-    MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksRunning);
+    {
+        std::lock_guard<std::mutex> g(m_taskLock);
+        m_tasks.push_back(task);
+        m_added.store(true);
+        SYNC_DETAIL_LOG(L"download task:%s create, %s", SyncGuidText(task->guidTask).c_str(), task->sVunGuid.c_str());
+        MsgSyncHelper::SendTaskExcuteNotice(kNoticeSyncTasksRunning);
+    }
+    Wake();
     return 1;
 }
 
@@ -257,6 +266,7 @@ bool WebSyncDownload::TakeWaitingTask(std::shared_ptr<TaskDownload>& out) {
     std::lock_guard<std::mutex> g(m_taskLock);
     // Checked under the lock: a task added after the side was suspended is never handed out.
     if (IsSuspended()) return false;
+    m_added.store(false);
     for (const auto& task : m_tasks) {
         if (task->nWaiting != 1) continue;
         task->nWaiting = 0;
@@ -349,7 +359,9 @@ std::map<std::shared_ptr<SCategoryLiteraInfo>, int> WebSyncDownload::PendingLink
 static std::wstring DownloadTaskName(const TaskDownload& task) { return L"download task:" + SyncGuidText(task.guidTask); }
 
 void WebSyncDownload::RunTask(TaskDownload* raw) {
-    RunPosted(*this, raw, m_taskLock, m_tasks, m_runner.Get(), &DownloadTaskName);
+    TaskRunner runner = m_runner.Get();
+    if (!runner) runner = &SettleDownloadTask;
+    RunPosted(*this, raw, m_taskLock, m_tasks, runner, &DownloadTaskName);
 }
 
 // ---- WebSyncUpload -------------------------------------------------------------------------

@@ -57,3 +57,7 @@ bool SyncWebServiceReachable() {
 bool SyncUploadWakeUp() {
     return GetPrivateProfileIntW(L"Sync", L"UploadWakeUp", 0, SettingsFile().c_str()) != 0;
 }
+
+bool SyncDownloadWakeUp() {
+    return GetPrivateProfileIntW(L"Sync", L"DownloadWakeUp", 0, SettingsFile().c_str()) != 0;
+}

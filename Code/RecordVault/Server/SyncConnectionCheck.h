@@ -13,6 +13,8 @@
 //                 connection is tried)
 //   UploadWakeUp  1: the upload scan picks its next batch as soon as the last task of the
 //                 batch in flight ends, instead of after its 3-s sleep (default 0)
+//   DownloadWakeUp 1: the download dispatcher hands out a task as soon as it is added, instead
+//                 of at its next look after a 3-s sleep (default 0)
 
 #include <string>
 
@@ -22,5 +24,6 @@ bool PingHost(const std::wstring& host);
 // The check above with the configured addresses.
 bool SyncWebServiceReachable();
 
-// "UploadWakeUp" of the settings.
+// "UploadWakeUp" and "DownloadWakeUp" of the settings.
 bool SyncUploadWakeUp();
+bool SyncDownloadWakeUp();

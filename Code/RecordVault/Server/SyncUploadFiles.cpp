@@ -21,6 +21,7 @@
 #include "Code/RecordVault/Server/MsgSyncHelperLog.h"
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/ServiceHooks.h"
+#include "Code/RecordVault/Server/SyncDownloadSteps.h"
 #include "Code/RecordVault/Server/SyncUploadSteps.h"
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/Md5Helper.h"
@@ -234,26 +235,6 @@ int UploadSingleFile(const std::wstring& path, const std::wstring& user, const s
     return 1;
 }
 
-// The user's own folder in the data folder, as a path of this file system.
-fs::path UserFolder(const std::wstring& user) {
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(NativeFilePath(GetSyncPathIni() + user + L"\\")), ec);
-    return p;
-}
-
-// True when the path lies inside the folder (both canonical, symbolic links resolved).
-bool Inside(const fs::path& folder, const std::wstring& path) {
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(NativeFilePath(path)), ec);
-    if (ec || folder.empty()) return false;
-    auto f = folder.begin(), i = p.begin();
-    for (; f != folder.end(); ++f, ++i) {
-        if (f->empty()) continue;  // the closing separator
-        if (i == p.end() || *i != *f) return false;
-    }
-    return i != p.end();
-}
-
 int UpLoadNoteAdjunct(const std::wstring& noteId, const std::wstring& user, bool& retry) {
     std::shared_ptr<SNoteInfo> note;
     if (DBClient::Instance()->GetNoteInfo(note, L"", user, noteId, 0, -1, 1) != 0 || !note) {
@@ -265,14 +246,13 @@ int UpLoadNoteAdjunct(const std::wstring& noteId, const std::wstring& user, bool
         TASK_DETAIL_LOG(L"获取笔记附件失败");
         return 0;
     }
-    const fs::path own = UserFolder(user);
     for (std::wstring source : sources) {
         for (wchar_t& c : source)
             if (c == L'/') c = L'\\';
         const std::wstring path = GetSyncPathIni() + user + L"\\Notes\\" + note->sPosID + source;
         // Sources come with the note's HTML, which may come from the web: nothing outside the
         // user's folder is ever sent.
-        if (!Inside(own, path)) {
+        if (!InsideUserFolder(user, path)) {
             TASK_LOG(L"note picture outside the user's folder refused: %s\r\n", path.c_str());
             continue;
         }

@@ -17,6 +17,7 @@
 #include "Code/RecordVault/Server/tests/support/OtherAccount.h"
 #include "tests/harness/RequestArgs.h"
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/StoragePaths.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Text/Unicode.h"
@@ -173,11 +174,17 @@ TEST_F(SyncRequests, RequestsForAnotherUserAreRefusedOrDropped) {
     EXPECT_EQ(Result(10108, Args().Ws(other).Ws(L"/tmp/x.pdf").Ws(L"A").Ws(L"L").Ws(L"").I32(0)), 0x20001F3A);
     EXPECT_EQ(Call(10103, DownloadArgs(other)).result, 0);
     EXPECT_EQ(Sync().Download().GetTaskCount(), 0);
+    // A target outside the user's own folder is refused whatever it names.
+    const std::wstring own = GetSyncPathIni() + user + L"\\";
+    for (const std::wstring& target : {std::wstring(L"/tmp/x.pdf"), own + L"..\\x.pdf", own + L"a\\..\\..\\x.pdf",
+                                       GetSyncPathIni() + L"x.pdf"})
+        EXPECT_EQ(Result(10108, Args().Ws(user).Ws(target).Ws(L"A").Ws(L"L").Ws(L"").I32(0)), 0x20001F77)
+            << vemo::text::WideToUtf8(target);
     // A file of the sync user that has no attachment record: the read's code, nothing queued.
-    EXPECT_EQ(Result(10108, Args().Ws(user).Ws(L"/tmp/x.pdf").Ws(L"A").Ws(L"L").Ws(L"").I32(0)),
+    EXPECT_EQ(Result(10108, Args().Ws(user).Ws(own + L"x.pdf").Ws(L"A").Ws(L"L").Ws(L"").I32(0)),
               static_cast<int32_t>(DB_ERR_NO_ADJUNCT));
     // A note's attachment that is not among the note's: 0, nothing queued.
-    EXPECT_EQ(Result(10108, Args().Ws(user).Ws(L"/tmp/x.png").Ws(L"A").Ws(user).Ws(L"N").I32(1)), 0);
+    EXPECT_EQ(Result(10108, Args().Ws(user).Ws(own + L"Notes\\p\\Note\\x.png").Ws(L"A").Ws(user).Ws(L"N").I32(1)), 0);
     // Without the web-access program there is no server time, and no pass.
     EXPECT_EQ(Call(10103, DownloadArgs(user)).result, 0x20001F36);
     EXPECT_EQ(Sync().Download().GetTaskCount(), 0);

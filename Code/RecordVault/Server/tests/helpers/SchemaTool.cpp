@@ -49,6 +49,8 @@ std::vector<std::string> Lines(const std::string& sql, const std::string& prefix
     if (mysql_real_query(g_conn, sql.data(), sql.size()) != 0)
         throw Failure{sql + ": " + mysql_error(g_conn)};
     MYSQL_RES* r = mysql_store_result(g_conn);
+    // A statement that returns no rows (an update of a test's fixture) gives no lines.
+    if (!r && mysql_field_count(g_conn) == 0) return {};
     if (!r) throw Failure{sql + ": no result"};
     std::vector<std::string> out;
     unsigned fields = mysql_num_fields(r);

@@ -1,0 +1,735 @@
+// The download pass: the worker's run of a task, the chain of kinds, the web-result check and
+// the eight record steps with their data notices.
+#include "Code/RecordVault/Server/SyncDownloadSteps.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "Code/RecordVault/Server/MsgSyncHelper.h"
+#include "Code/RecordVault/Server/MsgSyncHelperLog.h"
+#include "Code/RecordVault/Server/MysqlLocalSrv.h"
+#include "Code/RecordVault/Server/ServiceHooks.h"
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Records/RecordCodec.h"
+#include "Platform/Base/Root.h"
+#include "Platform/System/Ini.h"
+#include "Platform/Text/Unicode.h"
+
+#define DOWN_LOG(...) SOURCE_LOG("SyncDownloadWork", __VA_ARGS__)
+#define DOWN_DETAIL_LOG(...) SOURCE_DETAIL_LOG("SyncDownloadWork", __VA_ARGS__)
+
+template <class T>
+using List = std::vector<std::shared_ptr<T>>;
+using ResultPtr = std::shared_ptr<SWebApiResult>;
+
+namespace {
+
+void Sleep(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+ResultPtr NewResult() { return std::make_shared<SWebApiResult>(); }
+
+INetCourier* Courier() { return NetCourierClient(); }
+
+bool NewTaskGuid(GUID& out) {
+    try {
+        static std::mutex lock;
+        static std::mt19937_64 engine{std::random_device{}()};
+        std::lock_guard<std::mutex> g(lock);
+        uint64_t a = engine(), b = engine();
+        std::memcpy(&out, &a, 8);
+        std::memcpy(reinterpret_cast<char*>(&out) + 8, &b, 8);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A data notice: length, id, result, originating kind 0 (the data server's own sync).
+std::shared_ptr<CDataSendHelper> Notice(int id, int result = 0) {
+    auto n = std::make_shared<CDataSendHelper>();
+    n->WriteInt32(0).WriteInt32(id).WriteInt32(result).WriteInt32(0);
+    return n;
+}
+
+void Broadcast(std::shared_ptr<CDataSendHelper> notice) {
+    if (CMysqlLocalSrv* server = CMysqlLocalSrv::Instance()) server->BroadcastNotice(std::move(notice));
+}
+
+// Records a page may carry that no merge should see: those of another user (a web record names
+// its owner) and repeats of a key within the page (the first one is kept). Both are logged.
+template <class Record, class Key>
+void DropUnusable(List<Record>& records, const std::wstring& user, Key key, const wchar_t* kind) {
+    std::set<std::wstring> seen;
+    auto keep = std::remove_if(records.begin(), records.end(), [&](const std::shared_ptr<Record>& r) {
+        if (!r) return true;
+        if (!r->sUserId.empty() && r->sUserId != user) {
+            DOWN_LOG(L"%s %s of another user (%s) skipped\r\n", kind, key(*r).c_str(), r->sUserId.c_str());
+            return true;
+        }
+        if (!seen.insert(key(*r)).second) {
+            DOWN_LOG(L"%s %s repeated in one answer skipped\r\n", kind, key(*r).c_str());
+            return true;
+        }
+        return false;
+    });
+    records.erase(keep, records.end());
+}
+
+int ChangeOf(const SWebChangeMap& changes, const std::wstring& key) {
+    auto it = changes.find(key);
+    return it == changes.end() ? -1 : it->second;
+}
+
+// The paging shared by the paged record steps: the count, then pages of 400 from page 1 until
+// the count is used up; an empty page before that fails the step with what was still expected.
+struct SPaging {
+    const wchar_t* name;  // the step's name in the log lines
+    bool reloadThreshold;
+    std::function<int(int32_t& count, ResultPtr& result)> count;
+    // Asks one page; the records go to `merge`.
+    std::function<int(int32_t page, ResultPtr& result)> page;
+    // Merges and announces the page asked last; its size as it came (0 an empty page), -1 when
+    // it was larger than asked. Non-zero `rc` ends the step.
+    std::function<int(int& rc)> merge;
+};
+
+int PagedStep(WebSyncDownload& side, TaskDownload& task, const SPaging& p) {
+    int32_t count = 0;
+    auto result = NewResult();
+    int rc = p.count(count, result);
+    if (rc != 0) {
+        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance() count of %s: %d", p.name, rc);
+        return rc;
+    }
+    if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
+    DOWN_DETAIL_LOG(L"%s size:%d", p.name, count);
+    if (count < 0) {
+        DOWN_LOG(L"%s: the web service gave a count of %d\r\n", p.name, count);
+        return DB_ERR_BAD_PARAMETER;
+    }
+    if (p.reloadThreshold && count > kReloadThreshold) side.SetReloadTree(1);
+    int remaining = count;
+    int32_t page = 0;
+    while (remaining > 0) {
+        remaining -= kDownloadPageSize;
+        ++page;
+        DOWN_DETAIL_LOG(L"%s page:%d size:%d", p.name, page, remaining);
+        result = NewResult();
+        rc = p.page(page, result);
+        if (rc != 0) {
+            DOWN_DETAIL_LOG(L"Error:INetCourier::Instance() page of %s: %d", p.name, rc);
+            return rc;
+        }
+        if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
+        int merged = p.merge(rc);
+        if (merged < 0) {
+            DOWN_LOG(L"%s: page %d holds more than %d records\r\n", p.name, page, kDownloadPageSize);
+            return DB_ERR_BAD_PARAMETER;
+        }
+        if (rc != 0) return rc;
+        if (merged == 0) {
+            if (remaining >= 1) {
+                DOWN_DETAIL_LOG(L"error: %s remaining size: %d", p.name, remaining);
+                return remaining;
+            }
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// A page as asked: -1 when it holds more than asked, else its size as it came; records no merge
+// should see are taken out.
+template <class Record, class Key>
+int CheckedPage(List<Record>& page, const std::wstring& user, Key key, const wchar_t* kind) {
+    if (page.size() > static_cast<size_t>(kDownloadPageSize)) return -1;
+    const int size = static_cast<int>(page.size());
+    DropUnusable(page, user, key, kind);
+    return size;
+}
+
+std::wstring LiteratureKey(const SLiteratureInfo& r) { return r.sLiterGuid; }
+std::wstring ReadingKey(const SLiteratureRelate& r) { return r.sLiterGuid; }
+std::wstring LinkKey(const SCategoryLiteraInfo& r) { return r.sCategoryLiteraGuid; }
+std::wstring NoteKey(const SNoteInfo& r) { return r.sNoteGuid; }
+std::wstring VunKey(const SVunInfo& r) { return r.sVunGuid; }
+std::wstring FolderKey(const SLiteratureFolder& r) { return r.sCategoryGuid; }
+std::wstring AdjunctKey(const SAdjunctInfo& r) {
+    return r.nServerId ? std::to_wstring(r.nServerId) + L"#" + r.sAdjunctGuid : r.sAdjunctGuid;
+}
+
+}  // namespace
+
+// ---- settings, result check, the worker's run ----------------------------------------------
+
+int SyncDownloadPause() {
+    const std::wstring file = vemo::text::Utf8ToWide(vemo::platform::RootDir() + "/SyncSettings.ini");
+    int ms = static_cast<int>(GetPrivateProfileIntW(L"Sync", L"DownloadPause", 10, file.c_str()));
+    return ms < 0 ? 0 : ms;
+}
+
+int CheckWebResult(WebSyncDownload& side, const std::shared_ptr<SWebApiResult>& result, const TaskDownload& task) {
+    if (!result || result->nIsSuccess) return 0;
+    int code = result->nErrorCode;
+    std::wstring message;
+    if (code == kWebCodeSignInRefused) {
+        if (task.sUserName == GetSyncUserName()) MsgSyncHelper::SendNoticeOffLine(0);
+        message = result->sErrorMessage;
+        side.SuspendWork(1);
+    } else if (code == 0) {
+        code = kWebErrNoCode;
+    }
+    DOWN_DETAIL_LOG(L"spResult->bSuccess=False, error %d, msg:%s", code, message.c_str());
+    return code;
+}
+
+namespace {
+
+using DownloadStep = int (*)(WebSyncDownload&, TaskDownload&);
+
+// One kind, one step.
+DownloadStep StepOf(int32_t kind) {
+    static const std::map<int32_t, DownloadStep> steps = {
+        {kDownloadVun, &DownLoadVun},
+        {kDownloadCategory, &DownLoadCategory},
+        {kDownloadCategoryLitera, &DownLoadCategoryLitera},
+        {kDownloadLiterature, &DownLoadLiterature},
+        {kDownloadReaderInfo, &DownLoadLiteraReaderInfo},
+        {kDownloadNote, &DownLoadNote},
+        {kDownloadLabel, &DownLoadLabel},
+        {kDownloadAdjunctInfo, &DownloadAdjunctInfo},
+        {kDownloadAdjunctFile, &DownLoadAdjunctFile},
+        {kDownloadNoteAdjunctFile, &DownLoadNoteAdjunctFile},
+    };
+    auto it = steps.find(kind);
+    return it == steps.end() ? nullptr : it->second;
+}
+
+bool IsFileStep(int32_t kind) { return kind == kDownloadAdjunctFile || kind == kDownloadNoteAdjunctFile; }
+
+}  // namespace
+
+void SettleDownloadTask(WebSyncDownload& side, const std::shared_ptr<TaskDownload>& task) {
+    const int pause = SyncDownloadPause();
+    Sleep(pause);
+    if (!task) return;
+    DBClient::SetNoteMergePause(pause);
+    DOWN_DETAIL_LOG(L"download task:%s begin", SyncGuidText(task->guidTask).c_str());
+    DownloadStep step = StepOf(task->nType);
+    const int rc = step ? step(side, *task) : 0;
+    if (rc == 0) {
+        DoNextDownload(side, *task);
+    } else {
+        if (!IsFileStep(task->nType)) {
+            side.ClearWaitingTask();
+            DBClient::Instance()->SetSyncStatus(task->sUserName, 0, 0);
+            DOWN_DETAIL_LOG(L"obj:%d %s failed no next task to generate", task->nType,
+                            SyncGuidText(task->guidTask).c_str());
+        } else {
+            DOWN_DETAIL_LOG(L"file download failed");
+        }
+        side.ClearPendingLinks();
+        MsgSyncHelper::SendNoticeSyncFailed(0, kDownloadFailedText);
+    }
+    side.EraseTask(*task);
+}
+
+int DoNextDownload(WebSyncDownload& side, const TaskDownload& done) {
+    auto add = [&](int32_t kind, const std::wstring& unit) {
+        auto next = std::make_shared<TaskDownload>();
+        next->nType = kind;
+        next->nWaiting = 1;
+        next->sVunGuid = unit;
+        next->sUserName = done.sUserName;
+        if (!NewTaskGuid(next->guidTask)) return false;
+        side.AddTask(next);
+        return true;
+    };
+    auto chain = [&](std::initializer_list<int32_t> kinds) {
+        for (int32_t k : kinds)
+            if (!add(k, done.sVunGuid)) return false;
+        return true;
+    };
+    switch (done.nType) {
+        case kDownloadStart:
+            return chain({kDownloadVun, kDownloadAdjunctInfo}) ? 0 : -1;
+        case kDownloadVun:
+            return chain({kDownloadCategory}) ? 0 : -1;
+        case kDownloadCategory: {
+            if (!chain({kDownloadLiterature, kDownloadReaderInfo, kDownloadCategoryLitera})) return -1;
+            List<SVunInfo> units;
+            if (DBClient::Instance()->GetAllVun(units, done.sUserName, -1, 1) != 0) {
+                DBClient::Instance()->SetSyncStatus(done.sUserName, 0, 0);
+                return 0;
+            }
+            for (const auto& unit : units) {
+                if (!unit) continue;
+                DOWN_DETAIL_LOG(L"vun:%s\r\n", unit->sVunGuid.c_str());
+                if (!add(kDownloadLabel, unit->sVunGuid) || !add(kDownloadNote, unit->sVunGuid)) return -1;
+            }
+            return 0;
+        }
+        case kDownloadCategoryLitera:
+            return chain({kDownloadAdjunctFile}) ? 0 : -1;
+        case kDownloadNote:
+            return chain({kDownloadNoteAdjunctFile}) ? 0 : -1;
+        default:
+            return 0;
+    }
+}
+
+// ---- units -------------------------------------------------------------------------------
+
+int DownLoadVun(WebSyncDownload& side, TaskDownload& task) {
+    INetCourier* courier = Courier();
+    if (!courier) return kNetCourierMissing;
+    const std::wstring& user = task.sUserName;
+    List<SVunInfo> units;
+    auto result = NewResult();
+    int rc = courier->GetAllVun(units, user, 0, MsgSyncHelper::GetSyncLoginTime(), result);
+    if (rc != 0) {
+        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance().GetAllVun");
+        return rc;
+    }
+    if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
+    DropUnusable(units, user, VunKey, L"unit");
+    DOWN_DETAIL_LOG(L"DownLoadVun size:%d", static_cast<int>(units.size()));
+    if (units.empty()) return 0;
+    // Older units first: a unit's place in the chain may name one made before it.
+    std::stable_sort(units.begin(), units.end(),
+                     [](const auto& a, const auto& b) { return a->sCreateTime < b->sCreateTime; });
+    SWebChangeMap changes;
+    if ((rc = DBClient::Instance()->UpdateVunFromWebData(units, changes, user)) != 0) {
+        DOWN_DETAIL_LOG(L"DBClient::Instance()->UpdateVunFromWebData() failed");
+        return rc;
+    }
+    if (side.ReloadTree()) return 0;
+    for (const auto& unit : units) {
+        const int code = ChangeOf(changes, unit->sVunGuid);
+        static const std::map<int, int> ids = {{eMergeAdded, 10148},          {eMergeAddedRecycled, 10155},
+                                               {eMergeUpdated, 10150},        {eMergeRecycled, 10149},
+                                               {eMergeRecycledRemoved, 10153}, {eMergeRemoved, 10154},
+                                               {eMergeRestored, 10152}};
+        auto id = ids.find(code);
+        if (id == ids.end()) continue;
+        auto n = Notice(id->second);
+        if (code == eMergeAdded) {
+            WriteRecord(*n, *unit);
+            n->WriteInt32(0);
+        } else if (code == eMergeUpdated) {
+            WriteRecord(*n, *unit);
+            n->WriteString(user);
+        } else {
+            n->WriteString(unit->sVunGuid).WriteString(user);
+        }
+        Broadcast(std::move(n));
+    }
+    return 0;
+}
+
+// ---- folders -----------------------------------------------------------------------------
+
+namespace {
+
+struct FolderStruct {
+    bool bAttached = false;
+    std::shared_ptr<SLiteratureFolder> spFolder;
+    std::vector<std::shared_ptr<FolderStruct>> vecChildren;
+};
+
+// Top folders of their unit under the root, every other folder under its parent when the
+// parent is in the list; a folder whose parent is not there stays out.
+std::shared_ptr<FolderStruct> BuildFolderTree(const List<SLiteratureFolder>& folders) {
+    auto root = std::make_shared<FolderStruct>();
+    std::vector<std::shared_ptr<FolderStruct>> nodes;
+    for (const auto& f : folders) {
+        auto node = std::make_shared<FolderStruct>();
+        node->spFolder = f;
+        if (f->sParentGuid == f->sVunGuid) {
+            node->bAttached = true;
+            root->vecChildren.push_back(node);
+        }
+        nodes.push_back(node);
+    }
+    for (const auto& p : nodes)
+        for (const auto& q : nodes) {
+            if (q == p || q->bAttached) continue;
+            if (q->spFolder->sParentGuid == p->spFolder->sCategoryGuid) {
+                p->vecChildren.push_back(q);
+                q->bAttached = true;
+            }
+        }
+    return root;
+}
+
+void NotifyFolderTree(const FolderStruct& node, const SWebChangeMap& changes, const std::wstring& user) {
+    for (const auto& child : node.vecChildren) {
+        const SLiteratureFolder& f = *child->spFolder;
+        const int code = ChangeOf(changes, f.sCategoryGuid);
+        if (code < 0) continue;
+        std::shared_ptr<CDataSendHelper> n;
+        switch (code) {
+            case eMergeAdded:
+                n = Notice(10157);
+                WriteRecord(*n, f);
+                break;
+            case eMergeUpdated:
+                n = Notice(10158);
+                WriteRecord(*n, f);
+                break;
+            case eMergeRecycled:
+                n = Notice(10159);
+                n->WriteString(f.sCategoryGuid).WriteString(f.sParentGuid).WriteString(f.sVunGuid).WriteString(user);
+                n->WriteInt32(1);
+                break;
+            case eMergeRecycledRemoved:
+                n = Notice(10192);
+                n->WriteString(f.sCategoryGuid).WriteString(f.sVunGuid).WriteString(user).WriteInt32(0);
+                break;
+            case eMergeRemoved:
+                n = Notice(10160);
+                n->WriteString(f.sCategoryGuid).WriteString(f.sParentGuid).WriteString(f.sVunGuid).WriteString(user);
+                break;
+            case eMergeRestored:
+                n = Notice(10191);
+                WriteRecordVector(*n, List<SLiteratureFolder>());
+                n->WriteString(f.sCategoryGuid).WriteString(f.sVunGuid).WriteString(user).WriteInt32(0);
+                break;
+            default:
+                break;
+        }
+        if (n) Broadcast(std::move(n));
+        if (!f.nIsRecycled && !f.nIsRemoved) NotifyFolderTree(*child, changes, user);
+    }
+}
+
+}  // namespace
+
+int DownLoadCategory(WebSyncDownload& side, TaskDownload& task) {
+    INetCourier* courier = Courier();
+    if (!courier) return kNetCourierMissing;
+    const std::wstring& user = task.sUserName;
+    List<SLiteratureFolder> folders;
+    auto result = NewResult();
+    int rc = courier->GetLiterFolderofUser(folders, user, 0, MsgSyncHelper::GetSyncLoginTime(), result);
+    if (rc != 0) {
+        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance().GetLiterFolderofUser");
+        return rc;
+    }
+    if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
+    DropUnusable(folders, user, FolderKey, L"folder");
+    DOWN_DETAIL_LOG(L"DownLoadCategory size:%d", static_cast<int>(folders.size()));
+    if (folders.empty()) return 0;
+    SWebChangeMap changes;
+    if ((rc = DBClient::Instance()->UpdateCategoryWebData(folders, changes, user)) != 0) return rc;
+    if (side.ReloadTree()) return 0;
+    NotifyFolderTree(*BuildFolderTree(folders), changes, user);
+    return 0;
+}
+
+// ---- folder links ------------------------------------------------------------------------
+
+int DownLoadCategoryLitera(WebSyncDownload& side, TaskDownload& task) {
+    INetCourier* courier = Courier();
+    if (!courier) return kNetCourierMissing;
+    const std::wstring& user = task.sUserName;
+    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
+    const std::wstring since = side.GetLastSyncTime();
+    List<SVunInfo> units;
+    List<SCategoryLiteraInfo> page;
+    const int pause = SyncDownloadPause();
+    bool unitsRead = false;
+    SPaging p;
+    p.name = L"DownLoadCategoryLitera";
+    p.reloadThreshold = true;
+    p.count = [&](int32_t& count, ResultPtr& result) {
+        return courier->GetCategoryLiteraNumByUserId(count, user, 0, login, since, result);
+    };
+    p.page = [&](int32_t n, ResultPtr& result) {
+        // The live units, read once records are expected.
+        if (!unitsRead) {
+            if (int rc = DBClient::Instance()->GetAllVun(units, user, -1, 0)) return rc;
+            unitsRead = true;
+        }
+        page.clear();
+        return courier->GetCategoryLiteraByUserId(page, user, 0, login, since, n, kDownloadPageSize, result);
+    };
+    p.merge = [&](int& rc) {
+        const int size = CheckedPage(page, user, LinkKey, L"link");
+        if (size <= 0 || page.empty()) return size;
+        SWebChangeMap changes;
+        if ((rc = DBClient::Instance()->UpdateCategoryLiteraWebData(page, changes, user)) != 0) return size;
+        int sent = 0;
+        for (const auto& link : page) {
+            if (sent > 20 && side.ReloadTree()) break;
+            Sleep(pause);
+            const int code = ChangeOf(changes, link->sCategoryLiteraGuid);
+            if (code < 0) continue;
+            bool live = false;
+            for (const auto& u : units)
+                if (u && u->sVunGuid == link->sVunGuid) live = true;
+            if (!live) continue;
+            std::shared_ptr<SLiteratureInfo> literature;
+            if (side.AddPendingLink(link, literature) != 0) continue;
+            if (!literature) literature = std::make_shared<SLiteratureInfo>();
+            std::shared_ptr<CDataSendHelper> n;
+            switch (code) {
+                case eMergeAdded:
+                    if (link->nIsRecycled == 0) {
+                        n = Notice(10167);
+                        WriteLiteratureInfo(*n, *literature);
+                        n->WriteString(link->sCategoryGuid).WriteString(link->sVunGuid);
+                    } else if (link->nIsRecycled == 1) {
+                        n = Notice(10193);
+                        n->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(user);
+                    }
+                    break;
+                case eMergeAddedRecycled:
+                    n = Notice(10193);
+                    n->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(user);
+                    break;
+                case eMergeRecycled:
+                case eMergeRemoved:
+                    n = Notice(code == eMergeRecycled ? 10170 : 10171);
+                    n->WriteString(link->sLiterGuid).WriteString(link->sVunGuid).WriteString(user);
+                    n->WriteString(link->sCategoryGuid);
+                    break;
+                case eMergeRecycledRemoved:
+                    n = Notice(10192);
+                    n->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(user);
+                    n->WriteInt32(1);
+                    break;
+                case eMergeRestored:
+                    n = Notice(10191);
+                    WriteRecordVector(*n, List<SLiteratureFolder>());
+                    n->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(user);
+                    n->WriteInt32(1);
+                    WriteLiteratureInfo(*n, *literature);
+                    n->WriteString(link->sCategoryGuid);
+                    break;
+                default:
+                    break;
+            }
+            if (n) {
+                Broadcast(std::move(n));
+                ++sent;
+            }
+        }
+        return size;
+    };
+    return PagedStep(side, task, p);
+}
+
+// ---- literature and reading states -------------------------------------------------------
+
+int DownLoadLiterature(WebSyncDownload& side, TaskDownload& task) {
+    INetCourier* courier = Courier();
+    if (!courier) return kNetCourierMissing;
+    const std::wstring& user = task.sUserName;
+    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
+    const std::wstring since = side.GetLastSyncTime();
+    const int pause = SyncDownloadPause();
+    List<SLiteratureInfo> page;
+    SPaging p;
+    p.name = L"DownLoadLiterature";
+    p.reloadThreshold = true;
+    p.count = [&](int32_t& count, ResultPtr& result) {
+        return courier->GetLiteratureNumofUser(count, user, 0, login, since, result);
+    };
+    p.page = [&](int32_t n, ResultPtr& result) {
+        page.clear();
+        return courier->GetLiteratureofUser(page, user, 0, login, since, n, kDownloadPageSize, result);
+    };
+    p.merge = [&](int& rc) {
+        const int size = CheckedPage(page, user, LiteratureKey, L"literature");
+        if (size <= 0 || page.empty()) return size;
+        SWebChangeMap changes;
+        if ((rc = DBClient::Instance()->UpdateLiteraWebData(page, changes, user)) != 0) return size;
+        if (side.ReloadTree()) return size;
+        for (const auto& record : page) {
+            Sleep(pause);
+            const int code = ChangeOf(changes, record->sLiterGuid);
+            if (code == eMergeAdded) {
+                side.ReleasePendingLinks(WebSyncDownload::kMissingLiterature, record->sLiterGuid);
+            } else if (code == eMergeUpdated) {
+                std::vector<std::pair<std::wstring, std::wstring>> folders;
+                DBClient::Instance()->GetUserAllContainedCategory(folders, user, record->sLiterGuid, 0);
+                for (const auto& [folder, unit] : folders) {
+                    SLiteratureInfo copy = *record;
+                    copy.sVunGuid = unit;
+                    auto n = Notice(10163);
+                    WriteLiteratureInfo(*n, copy);
+                    n->WriteString(folder);
+                    Broadcast(std::move(n));
+                }
+            }
+        }
+        return size;
+    };
+    return PagedStep(side, task, p);
+}
+
+int DownLoadLiteraReaderInfo(WebSyncDownload& side, TaskDownload& task) {
+    INetCourier* courier = Courier();
+    if (!courier) return kNetCourierMissing;
+    const std::wstring& user = task.sUserName;
+    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
+    const std::wstring since = side.GetLastSyncTime();
+    const int pause = SyncDownloadPause();
+    List<SLiteratureRelate> page;
+    SPaging p;
+    p.name = L"DownLoadLiteraReaderInfo";
+    p.reloadThreshold = true;
+    p.count = [&](int32_t& count, ResultPtr& result) {
+        return courier->GetLiterReadNumofUser(count, user, 0, login, since, result);
+    };
+    p.page = [&](int32_t n, ResultPtr& result) {
+        page.clear();
+        return courier->GetLiterReadofUser(page, user, 0, login, since, n, kDownloadPageSize, result);
+    };
+    p.merge = [&](int& rc) {
+        const int size = CheckedPage(page, user, ReadingKey, L"reading state");
+        if (size <= 0 || page.empty()) return size;
+        SWebChangeMap changes;
+        if ((rc = DBClient::Instance()->UpdateLiteraReaderInfoWebData(page, changes, user)) != 0) return size;
+        if (side.ReloadTree()) return size;
+        for (const auto& record : page) {
+            Sleep(pause);
+            const int code = ChangeOf(changes, record->sLiterGuid);
+            if (code == eMergeAdded) {
+                side.ReleasePendingLinks(WebSyncDownload::kMissingReading, record->sLiterGuid);
+            } else if (code == eMergeUpdated || code == eMergeRestored) {
+                auto n = Notice(10161);
+                WriteRecord(*n, *record);
+                Broadcast(std::move(n));
+            }
+        }
+        return size;
+    };
+    return PagedStep(side, task, p);
+}
+
+// ---- notes and labels of one unit --------------------------------------------------------
+
+int DownLoadNote(WebSyncDownload& side, TaskDownload& task) {
+    INetCourier* courier = Courier();
+    if (!courier) return kNetCourierMissing;
+    const std::wstring& user = task.sUserName;
+    const std::wstring& unit = task.sVunGuid;
+    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
+    const std::wstring since = side.GetLastSyncTime();
+    List<SNoteInfo> page;
+    SPaging p;
+    p.name = L"DownLoadNote";
+    p.reloadThreshold = true;
+    p.count = [&](int32_t& count, ResultPtr& result) {
+        return courier->GetNotesNumofVun(user, unit, 0, login, since, count, result);
+    };
+    p.page = [&](int32_t n, ResultPtr& result) {
+        page.clear();
+        return courier->GetNotesofVun(page, user, unit, 0, login, since, n, kDownloadPageSize, result);
+    };
+    p.merge = [&](int& rc) {
+        const int size = CheckedPage(page, user, NoteKey, L"note");
+        if (size <= 0 || page.empty()) return size;
+        SWebChangeMap changes;
+        List<SNoteInfo> conflicts;
+        if ((rc = DBClient::Instance()->UpdateNoteWebData(page, changes, user, conflicts)) != 0) return size;
+        if (!side.ReloadTree())
+            for (const auto& conflict : conflicts) MsgSyncHelper::SendNoteConflictNotice(conflict);
+        return size;
+    };
+    const int rc = PagedStep(side, task, p);
+    if (rc != 0) return rc;
+    auto n = Notice(10183);
+    n->WriteString(unit).WriteString(user);
+    Broadcast(std::move(n));
+    return 0;
+}
+
+int DownLoadLabel(WebSyncDownload& side, TaskDownload& task) {
+    INetCourier* courier = Courier();
+    if (!courier) return kNetCourierMissing;
+    const std::wstring& user = task.sUserName;
+    List<SLabelInfo> labels;
+    auto result = NewResult();
+    int rc = courier->GetLableByVunId(labels, user, task.sVunGuid, 0, MsgSyncHelper::GetSyncLoginTime(),
+                                      side.GetLastSyncTime(), result);
+    if (rc != 0) {
+        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance().GetLableByVunId");
+        return rc;
+    }
+    if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
+    DropUnusable(labels, user, [](const SLabelInfo& l) { return l.sNoteGuid + L"\n" + l.sLabelText; }, L"label");
+    DOWN_DETAIL_LOG(L"DownLoadLabel size:%d", static_cast<int>(labels.size()));
+    for (const auto& label : labels) {
+        if (label->sUserId.empty()) label->sUserId = user;
+        int code = eMergeNone;
+        if ((rc = DBClient::Instance()->UpdateLabelWebDate(label, code)) != 0) return rc;
+        if (side.ReloadTree()) continue;
+        int id = 0;
+        if (code == eMergeAdded || code == eMergeUpdated || code == eMergeRestored) id = 10185;
+        if (code == eMergeRecycled || code == eMergeRecycledRemoved || code == eMergeRemoved) id = 10187;
+        if (!id) continue;
+        auto n = Notice(id);
+        n->WriteString(label->sLabelText).WriteString(label->sNoteGuid).WriteString(label->sVunGuid);
+        n->WriteString(label->sUserId);
+        Broadcast(std::move(n));
+    }
+    return 0;
+}
+
+// ---- attachment records ------------------------------------------------------------------
+
+int DownloadAdjunctInfo(WebSyncDownload& side, TaskDownload& task) {
+    CSyncGate gate(true);
+    INetCourier* courier = Courier();
+    if (!courier) return kNetCourierMissing;
+    const std::wstring& user = task.sUserName;
+    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
+    const std::wstring since = side.GetLastSyncTime();
+    int32_t count = 0;
+    auto result = NewResult();
+    int rc = courier->GetUserAdjunctInfoCount(count, user, since, 0, login, result);
+    if (rc != 0) {
+        DOWN_DETAIL_LOG(L"INetCourier::Instance().GetUserAdjunctInfoCount ");
+        return rc;
+    }
+    if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
+    DOWN_DETAIL_LOG(L"DownloadAdjunctInfo size:%d", count);
+    if (count < 0) return DB_ERR_BAD_PARAMETER;
+    int remaining = count;
+    for (int32_t page = 1; remaining >= 1; ++page) {
+        DOWN_DETAIL_LOG(L"DownloadAdjunctInfo page:%d size:%d", page, remaining);
+        List<SAdjunctInfo> records;
+        result = NewResult();
+        rc = courier->GetUserAdjunctInfo(records, user, since, 0, login, page, kDownloadPageSize, result);
+        if (rc != 0) {
+            DOWN_DETAIL_LOG(L"ERROR:INetCourier::Instance().GetUserAdjunctInfo page:%d", page);
+            return rc;
+        }
+        if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
+        if (records.empty()) {
+            DOWN_DETAIL_LOG(L"error: DownloadAdjunctInfo remaining size: %d", remaining);
+            return remaining;
+        }
+        if (records.size() > static_cast<size_t>(kDownloadPageSize)) return DB_ERR_BAD_PARAMETER;
+        remaining -= kDownloadPageSize;
+        DropUnusable(records, user, AdjunctKey, L"attachment");
+        if (records.empty()) continue;
+        if ((rc = DBClient::Instance()->UpdateAdjunctWebDate(records, user)) != 0) {
+            DOWN_DETAIL_LOG(L"DBClient::Instance()->UpdateAdjunctWebDate 执行失败 \r\n");
+            return rc;
+        }
+    }
+    return 0;
+}
