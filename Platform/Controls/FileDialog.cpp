@@ -436,6 +436,242 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
     return ILCreateFromPathW(path.c_str());
 }
 
+// ---- Shell items and the item-based dialogs --------------------------------------------------------
+
+const CLSID CLSID_FileOpenDialog = {0xDC1C5A9C, 0xE88A, 0x4DDE, {0xA5, 0xA1, 0x60, 0xF8, 0x2A, 0x20, 0xAE, 0xF7}};
+const CLSID CLSID_FileSaveDialog = {0xC0B4E2F3, 0xBA21, 0x4773, {0x8D, 0xBA, 0x33, 0x5E, 0xC9, 0x46, 0xEB, 0x8B}};
+const IID IID_IModalWindow = {0xB4DB1657, 0x70D7, 0x485E, {0x8E, 0x3E, 0x6F, 0xCB, 0x5A, 0x5C, 0x18, 0x02}};
+const IID IID_IFileDialog = {0x42F85136, 0xDB7E, 0x439C, {0x85, 0xF1, 0xE4, 0x07, 0x5D, 0x13, 0x5F, 0xC8}};
+const IID IID_IFileOpenDialog = {0xD57C7288, 0xD4AD, 0x4768, {0xBE, 0x02, 0x9D, 0x96, 0x95, 0x32, 0xD9, 0x60}};
+const IID IID_IFileSaveDialog = {0x84BCCD23, 0x5FDE, 0x4CDB, {0xAE, 0xA4, 0xAF, 0x64, 0xB8, 0x3D, 0x78, 0xAB}};
+const IID IID_IShellItem = {0x43826D1E, 0xE718, 0x42EE, {0xBC, 0x55, 0xA1, 0xE2, 0x61, 0xC3, 0x7B, 0xFE}};
+const IID IID_IShellItemArray = {0xB63EA76D, 0x1F85, 0x456F, {0xA1, 0x9C, 0x48, 0x15, 0x9E, 0xFA, 0x85, 0x8B}};
+
+namespace {
+
+constexpr HRESULT kFileNotFound = static_cast<HRESULT>(0x80070002L);
+
+LPWSTR TaskString(const std::wstring& s) {
+    auto* out = static_cast<LPWSTR>(CoTaskMemAlloc((s.size() + 1) * sizeof(WCHAR)));
+    if (out) std::wmemcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+// A reference count and QueryInterface over a list of interface ids.
+template <class Base>
+class Counted : public Base {
+public:
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG r = --refs_;
+        if (!r) delete this;
+        return r;
+    }
+
+protected:
+    virtual ~Counted() = default;
+    HRESULT Answer(bool known, void** ppv) {
+        if (!ppv) return E_POINTER;
+        *ppv = known ? this : nullptr;
+        if (!known) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+
+private:
+    ULONG refs_ = 1;
+};
+
+class ShellItem final : public Counted<IShellItem> {
+public:
+    explicit ShellItem(std::wstring path) : path_(std::move(path)) {}
+    const std::wstring& Path() const { return path_; }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        return Answer(IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IShellItem), ppv);
+    }
+    HRESULT BindToHandler(IBindCtx*, REFGUID, REFIID, void** ppv) override {
+        if (ppv) *ppv = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetParent(IShellItem** ppsi) override {
+        if (!ppsi) return E_POINTER;
+        const std::wstring parent = FolderOf(path_);
+        *ppsi = parent.empty() ? nullptr : new ShellItem(parent);
+        return *ppsi ? S_OK : E_FAIL;
+    }
+    HRESULT GetDisplayName(SIGDN sigdn, LPWSTR* ppszName) override {
+        if (!ppszName) return E_POINTER;
+        const bool whole = sigdn == SIGDN_FILESYSPATH || sigdn == SIGDN_DESKTOPABSOLUTEPARSING;
+        *ppszName = TaskString(whole ? path_ : path_.substr(NameStart(path_)));
+        return *ppszName ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT GetAttributes(SFGAOF, SFGAOF* out) override {
+        if (out) *out = 0;
+        return S_FALSE;
+    }
+    HRESULT Compare(IShellItem* psi, SICHINTF, int* order) override {
+        LPWSTR other = nullptr;
+        if (!psi || !order || psi->GetDisplayName(SIGDN_FILESYSPATH, &other) != S_OK) return E_INVALIDARG;
+        *order = path_.compare(other);
+        CoTaskMemFree(other);
+        return *order == 0 ? S_OK : S_FALSE;
+    }
+
+private:
+    std::wstring path_;
+};
+
+class ShellItemArray final : public Counted<IShellItemArray> {
+public:
+    explicit ShellItemArray(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        return Answer(IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IShellItemArray), ppv);
+    }
+    HRESULT GetCount(DWORD* n) override {
+        if (!n) return E_POINTER;
+        *n = static_cast<DWORD>(paths_.size());
+        return S_OK;
+    }
+    HRESULT GetItemAt(DWORD i, IShellItem** ppsi) override {
+        if (!ppsi) return E_POINTER;
+        *ppsi = i < paths_.size() ? new ShellItem(paths_[i]) : nullptr;
+        return *ppsi ? S_OK : E_INVALIDARG;
+    }
+
+private:
+    std::vector<std::wstring> paths_;
+};
+
+std::wstring PathOfItem(IShellItem* item) {
+    LPWSTR p = nullptr;
+    if (!item || item->GetDisplayName(SIGDN_FILESYSPATH, &p) != S_OK) return {};
+    std::wstring path = p;
+    CoTaskMemFree(p);
+    return path;
+}
+
+class ItemDialog final : public Counted<IFileOpenDialog> {
+public:
+    explicit ItemDialog(bool save) : save_(save), options_(save ? FOS_OVERWRITEPROMPT | FOS_NOREADONLYRETURN | FOS_PATHMUSTEXIST
+                                                              : FOS_PATHMUSTEXIST | FOS_FILEMUSTEXIST) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        const bool known = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IModalWindow) ||
+                           IsEqualIID(riid, IID_IFileDialog) || IsEqualIID(riid, save_ ? IID_IFileSaveDialog : IID_IFileOpenDialog);
+        return Answer(known, ppv);
+    }
+    HRESULT Show(HWND owner) override {
+        Request r;
+        const bool folders = (options_ & FOS_PICKFOLDERS) != 0;
+        r.kind = folders ? Kind::Folder : save_ ? Kind::Save : Kind::Open;
+        r.owner = owner;
+        r.title = !title_.empty() ? title_ : folders ? L"选择文件夹" : save_ ? L"另存为" : L"打开";
+        r.multi = !save_ && (options_ & FOS_ALLOWMULTISELECT);
+        r.fileMustExist = !save_ && !folders && (options_ & FOS_FILEMUSTEXIST);
+        r.pathMustExist = (options_ & (FOS_PATHMUSTEXIST | FOS_FILEMUSTEXIST)) != 0;
+        r.overwritePrompt = save_ && (options_ & FOS_OVERWRITEPROMPT);
+        r.defExt = defExt_;
+        r.initialDir = folder_;
+        r.initialName = name_;
+        r.filters = filters_;
+        r.filterIndex = typeIndex_ > 0 && typeIndex_ <= filters_.size() ? typeIndex_ - 1 : 0;
+        if (folders) r.accept = [](void*, const std::wstring& p) { return Exists(p, true); };
+        chosen_.clear();
+        if (!Ask(r, &chosen_)) return VEMO_HRESULT_CANCELLED;
+        return S_OK;
+    }
+    HRESULT SetFileTypes(UINT n, const COMDLG_FILTERSPEC* specs) override {
+        if (n && !specs) return E_INVALIDARG;
+        filters_.clear();
+        for (UINT i = 0; i < n; ++i) filters_.emplace_back(Text(specs[i].pszName), Text(specs[i].pszSpec));
+        return S_OK;
+    }
+    HRESULT SetFileTypeIndex(UINT i) override {
+        typeIndex_ = i;
+        return S_OK;
+    }
+    HRESULT GetFileTypeIndex(UINT* i) override {
+        if (!i) return E_POINTER;
+        *i = typeIndex_ ? typeIndex_ : 1;
+        return S_OK;
+    }
+    HRESULT SetOptions(DWORD fos) override {
+        options_ = fos;
+        return S_OK;
+    }
+    HRESULT GetOptions(DWORD* fos) override {
+        if (!fos) return E_POINTER;
+        *fos = options_;
+        return S_OK;
+    }
+    HRESULT SetDefaultFolder(IShellItem* psi) override {
+        if (folder_.empty()) folder_ = PathOfItem(psi);
+        return S_OK;
+    }
+    HRESULT SetFolder(IShellItem* psi) override {
+        folder_ = PathOfItem(psi);
+        return S_OK;
+    }
+    HRESULT SetFileName(LPCWSTR name) override {
+        name_ = Text(name);
+        return S_OK;
+    }
+    HRESULT GetFileName(LPWSTR* name) override {
+        if (!name) return E_POINTER;
+        *name = TaskString(chosen_.empty() ? name_ : chosen_[0].substr(NameStart(chosen_[0])));
+        return *name ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT SetTitle(LPCWSTR title) override {
+        title_ = Text(title);
+        return S_OK;
+    }
+    HRESULT SetOkButtonLabel(LPCWSTR) override { return S_OK; }
+    HRESULT SetFileNameLabel(LPCWSTR) override { return S_OK; }
+    HRESULT GetResult(IShellItem** ppsi) override {
+        if (!ppsi) return E_POINTER;
+        *ppsi = chosen_.empty() ? nullptr : new ShellItem(chosen_[0]);
+        return *ppsi ? S_OK : E_UNEXPECTED;
+    }
+    HRESULT SetDefaultExtension(LPCWSTR ext) override {
+        defExt_ = Text(ext);
+        while (!defExt_.empty() && defExt_[0] == L'.') defExt_.erase(0, 1);
+        return S_OK;
+    }
+    HRESULT Close(HRESULT) override { return S_OK; }
+    HRESULT GetResults(IShellItemArray** ppenum) override {
+        if (!ppenum) return E_POINTER;
+        *ppenum = chosen_.empty() ? nullptr : new ShellItemArray(chosen_);
+        return *ppenum ? S_OK : E_UNEXPECTED;
+    }
+
+private:
+    bool save_;
+    DWORD options_;
+    std::wstring title_, name_, defExt_, folder_;
+    std::vector<std::pair<std::wstring, std::wstring>> filters_;
+    UINT typeIndex_ = 1;
+    std::vector<std::wstring> chosen_;
+};
+
+struct ItemDialogClasses {
+    ItemDialogClasses() {
+        vemo::platform::com::RegisterClassMaker(CLSID_FileOpenDialog, []() -> IUnknown* { return new ItemDialog(false); });
+        vemo::platform::com::RegisterClassMaker(CLSID_FileSaveDialog, []() -> IUnknown* { return new ItemDialog(true); });
+    }
+} g_itemDialogClasses;
+
+}  // namespace
+
+HRESULT SHCreateItemFromParsingName(LPCWSTR pszPath, IBindCtx*, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!pszPath || !*pszPath) return E_INVALIDARG;
+    if (!Exists(pszPath, false)) return kFileNotFound;
+    auto* item = new ShellItem(pszPath);
+    const HRESULT hr = item->QueryInterface(riid, ppv);
+    item->Release();
+    return hr;
+}
+
 #ifndef VEMO_WITH_GTK
 namespace vemo::platform::controls::detail {
 DisplayFileChooser* TheDisplayFileChooser() { return nullptr; }

@@ -25,6 +25,7 @@
 // OFN_ALLOWMULTISELECT | OFN_EXPLORER holds the folder the paths share and their names
 // below it.
 
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Com/TaskMemory.h"
 #include "Platform/Com/Unknown.h"
 #include "Platform/Window/Window.h"
@@ -161,3 +162,99 @@ typedef struct _browseinfoW {
 // BFFM_SETSTATUSTEXTW, BFFM_SETOKTEXT, BFFM_SETEXPANDED), then BFFM_SELCHANGED with the item
 // id list of each answer before it is taken; OK disabled by the callback refuses the answer.
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi);
+
+// ---- Shell items and the item-based dialogs ----------------------------------------------------
+typedef enum _SIGDN {
+    SIGDN_NORMALDISPLAY = 0,
+    SIGDN_PARENTRELATIVEPARSING = static_cast<int>(0x80018001),
+    SIGDN_DESKTOPABSOLUTEPARSING = static_cast<int>(0x80028000),
+    SIGDN_FILESYSPATH = static_cast<int>(0x80058000),
+} SIGDN;
+typedef DWORD SICHINTF;
+
+struct IShellItem : IUnknown {
+    virtual HRESULT BindToHandler(IBindCtx* pbc, REFGUID bhid, REFIID riid, void** ppv) = 0;
+    virtual HRESULT GetParent(IShellItem** ppsi) = 0;
+    // A new string (CoTaskMemFree): the path (SIGDN_FILESYSPATH, SIGDN_DESKTOPABSOLUTEPARSING)
+    // or the name (SIGDN_NORMALDISPLAY, SIGDN_PARENTRELATIVEPARSING).
+    virtual HRESULT GetDisplayName(SIGDN sigdnName, LPWSTR* ppszName) = 0;
+    virtual HRESULT GetAttributes(SFGAOF sfgaoMask, SFGAOF* psfgaoAttribs) = 0;
+    virtual HRESULT Compare(IShellItem* psi, SICHINTF hint, int* piOrder) = 0;
+};
+
+struct IShellItemArray : IUnknown {
+    virtual HRESULT GetCount(DWORD* pdwNumItems) = 0;
+    virtual HRESULT GetItemAt(DWORD dwIndex, IShellItem** ppsi) = 0;
+};
+
+typedef struct _COMDLG_FILTERSPEC {
+    LPCWSTR pszName;
+    LPCWSTR pszSpec;
+} COMDLG_FILTERSPEC;
+
+#define FOS_OVERWRITEPROMPT 0x00000002
+#define FOS_STRICTFILETYPES 0x00000004
+#define FOS_NOCHANGEDIR 0x00000008
+#define FOS_PICKFOLDERS 0x00000020
+#define FOS_FORCEFILESYSTEM 0x00000040
+#define FOS_ALLNONSTORAGEITEMS 0x00000080
+#define FOS_NOVALIDATE 0x00000100
+#define FOS_ALLOWMULTISELECT 0x00000200
+#define FOS_PATHMUSTEXIST 0x00000800
+#define FOS_FILEMUSTEXIST 0x00001000
+#define FOS_CREATEPROMPT 0x00002000
+#define FOS_NOREADONLYRETURN 0x00008000
+#define FOS_NOTESTFILECREATE 0x00010000
+#define FOS_DONTADDTORECENT 0x02000000
+#define FOS_FORCESHOWHIDDEN 0x10000000
+
+#ifndef E_UNEXPECTED
+#define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
+#endif
+
+// Show's answer when cancelled: HRESULT_FROM_WIN32(ERROR_CANCELLED).
+#define VEMO_HRESULT_CANCELLED ((HRESULT)0x800704C7L)
+
+struct IModalWindow : IUnknown {
+    // S_OK when chosen, HRESULT_FROM_WIN32(ERROR_CANCELLED) when cancelled.
+    virtual HRESULT Show(HWND hwndOwner) = 0;
+};
+
+// The dialogs run as GetOpenFileNameW and GetSaveFileNameW do (the same answers, trace and
+// display). Methods not listed answer E_NOTIMPL.
+struct IFileDialog : IModalWindow {
+    virtual HRESULT SetFileTypes(UINT cFileTypes, const COMDLG_FILTERSPEC* rgFilterSpec) = 0;
+    virtual HRESULT SetFileTypeIndex(UINT iFileType) = 0;  // 1-based
+    virtual HRESULT GetFileTypeIndex(UINT* piFileType) = 0;
+    virtual HRESULT SetOptions(DWORD fos) = 0;
+    virtual HRESULT GetOptions(DWORD* pfos) = 0;
+    virtual HRESULT SetDefaultFolder(IShellItem* psi) = 0;
+    virtual HRESULT SetFolder(IShellItem* psi) = 0;
+    virtual HRESULT SetFileName(LPCWSTR pszName) = 0;
+    virtual HRESULT GetFileName(LPWSTR* pszName) = 0;
+    virtual HRESULT SetTitle(LPCWSTR pszTitle) = 0;
+    virtual HRESULT SetOkButtonLabel(LPCWSTR pszText) = 0;
+    virtual HRESULT SetFileNameLabel(LPCWSTR pszLabel) = 0;
+    // The first chosen item (E_UNEXPECTED before a chosen Show).
+    virtual HRESULT GetResult(IShellItem** ppsi) = 0;
+    virtual HRESULT SetDefaultExtension(LPCWSTR pszDefaultExtension) = 0;
+    virtual HRESULT Close(HRESULT hr) = 0;
+};
+
+struct IFileOpenDialog : IFileDialog {
+    virtual HRESULT GetResults(IShellItemArray** ppenum) = 0;
+};
+struct IFileSaveDialog : IFileDialog {};
+
+extern const CLSID CLSID_FileOpenDialog;  // {DC1C5A9C-E88A-4DDE-A5A1-60F82A20AEF7}
+extern const CLSID CLSID_FileSaveDialog;  // {C0B4E2F3-BA21-4773-8DBA-335EC946EB8B}
+extern const IID IID_IModalWindow;
+extern const IID IID_IFileDialog;
+extern const IID IID_IFileOpenDialog;
+extern const IID IID_IFileSaveDialog;
+extern const IID IID_IShellItem;
+extern const IID IID_IShellItemArray;
+
+// A shell item of a file-system path (which must exist: else HRESULT_FROM_WIN32
+// (ERROR_FILE_NOT_FOUND)).
+HRESULT SHCreateItemFromParsingName(LPCWSTR pszPath, IBindCtx* pbc, REFIID riid, void** ppv);

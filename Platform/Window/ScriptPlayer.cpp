@@ -31,6 +31,10 @@ struct Player {
     std::mutex lock;  // the answers and the end handler (the rest is the UI thread's)
     std::deque<int> buttons;
     std::deque<std::wstring> paths;
+    // The order the answers came in (one number per entry of buttons and paths), so that a
+    // file dialog takes a path or an IDCANCEL, whichever the script gave first.
+    std::deque<uint64_t> buttonOrder, pathOrder;
+    uint64_t answers = 0;
     std::function<void(bool)> onEnd;
     bool started = false;
 
@@ -302,9 +306,15 @@ void Run(const std::string& line) {
     } else if (cmd == "answer") {
         Arity(w, 2, 2);
         std::lock_guard<std::mutex> g(P().lock);
-        if (const int id = ButtonOf(w[1])) P().buttons.push_back(id);
-        else if (w[1].rfind("ID", 0) == 0) throw Failure{"unknown button: " + w[1]};
-        else P().paths.push_back(vemo::text::Utf8ToWide(RestAfter(line, 1)));
+        if (const int id = ButtonOf(w[1])) {
+            P().buttons.push_back(id);
+            P().buttonOrder.push_back(++P().answers);
+        } else if (w[1].rfind("ID", 0) == 0) {
+            throw Failure{"unknown button: " + w[1]};
+        } else {
+            P().paths.push_back(vemo::text::Utf8ToWide(RestAfter(line, 1)));
+            P().pathOrder.push_back(++P().answers);
+        }
     } else if (cmd == "close") {
         Arity(w, 1, 1);
         PostMessageW(ActiveTop(), WM_CLOSE, 0, 0);
@@ -380,6 +390,7 @@ bool TakeScriptButton(int* answer) {
     if (P().buttons.empty()) return false;
     *answer = P().buttons.front();
     P().buttons.pop_front();
+    P().buttonOrder.pop_front();
     return true;
 }
 
@@ -397,17 +408,23 @@ bool TakeScriptPathAnswer(std::wstring* path) {
     if (detail::P().paths.empty()) return false;
     *path = detail::P().paths.front();
     detail::P().paths.pop_front();
+    detail::P().pathOrder.pop_front();
     return true;
 }
 
 bool TakeScriptDialogAnswer(std::wstring* answer) {
-    if (TakeScriptPathAnswer(answer)) return true;
-    std::lock_guard<std::mutex> g(detail::P().lock);
-    auto& buttons = detail::P().buttons;
-    if (buttons.empty() || buttons.front() != IDCANCEL) return false;
-    buttons.pop_front();
-    *answer = L"IDCANCEL";
-    return true;
+    {
+        std::lock_guard<std::mutex> g(detail::P().lock);
+        auto& p = detail::P();
+        const bool cancel = !p.buttons.empty() && p.buttons.front() == IDCANCEL;
+        if (cancel && (p.paths.empty() || p.buttonOrder.front() < p.pathOrder.front())) {
+            p.buttons.pop_front();
+            p.buttonOrder.pop_front();
+            *answer = L"IDCANCEL";
+            return true;
+        }
+    }
+    return TakeScriptPathAnswer(answer);
 }
 
 bool UiScriptRunning() {

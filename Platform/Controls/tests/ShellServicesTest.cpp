@@ -436,6 +436,90 @@ TEST(FileDialogs, ResultsInTheCallersBufferAndTheTrace) {
     unsetenv("VEMO_UI_TRACE");
 }
 
+TEST(FileDialogs, ItemDialogsCreatedByClassId) {
+    const fs::path script = vemo::test::Root() / "script.txt";
+    const fs::path trace = vemo::test::Root() / "trace.txt";
+    // The save dialog's folder must exist (FOS_PATHMUSTEXIST by default): /a/out is refused.
+    const std::string out = (vemo::test::Root() / "out").string();
+    WriteFile(script, "answer /a/x.ris|/a/y.bib\nanswer IDCANCEL\nanswer /a/out\nanswer " + out + "\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    HWND owner = MakeWindow();
+    ShowWindow(owner, SW_SHOW);
+
+    IFileOpenDialog* open = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                               reinterpret_cast<void**>(&open)),
+              S_OK);
+    IFileSaveDialog* wrong = nullptr;
+    EXPECT_EQ(open->QueryInterface(IID_IFileSaveDialog, reinterpret_cast<void**>(&wrong)), E_NOINTERFACE);
+    const COMDLG_FILTERSPEC types[] = {{L"RIS 文件(*.ris)", L"*.ris"}, {L"所有文件(*.*)", L"*.*"}};
+    EXPECT_EQ(open->SetFileTypes(2, types), S_OK);
+    EXPECT_EQ(open->SetFileTypeIndex(1), S_OK);
+    DWORD options = 0;
+    open->GetOptions(&options);
+    EXPECT_EQ(open->SetOptions((options | FOS_ALLOWMULTISELECT) & ~(FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST)), S_OK);
+    EXPECT_EQ(open->SetTitle(L"导入题录"), S_OK);
+    IShellItem* none = nullptr;
+    EXPECT_EQ(open->GetResult(&none), E_UNEXPECTED);
+    ASSERT_EQ(open->Show(owner), S_OK);
+    IShellItemArray* items = nullptr;
+    ASSERT_EQ(open->GetResults(&items), S_OK);
+    DWORD n = 0;
+    items->GetCount(&n);
+    ASSERT_EQ(n, 2u);
+    std::vector<std::wstring> paths;
+    for (DWORD i = 0; i < n; ++i) {
+        IShellItem* item = nullptr;
+        ASSERT_EQ(items->GetItemAt(i, &item), S_OK);
+        LPWSTR path = nullptr;
+        ASSERT_EQ(item->GetDisplayName(SIGDN_FILESYSPATH, &path), S_OK);
+        paths.push_back(path);
+        CoTaskMemFree(path);
+        item->Release();
+    }
+    EXPECT_EQ(paths, (std::vector<std::wstring>{L"/a/x.ris", L"/a/y.bib"}));
+    items->Release();
+    EXPECT_EQ(open->Show(owner), VEMO_HRESULT_CANCELLED);
+    open->Release();
+
+    IFileSaveDialog* save = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_ALL, IID_IFileSaveDialog, reinterpret_cast<void**>(&save)),
+              S_OK);
+    save->SetDefaultExtension(L"vun");
+    save->SetFileName(L"单元");
+    ASSERT_EQ(save->Show(owner), S_OK);
+    IShellItem* result = nullptr;
+    ASSERT_EQ(save->GetResult(&result), S_OK);
+    LPWSTR name = nullptr;
+    ASSERT_EQ(result->GetDisplayName(SIGDN_NORMALDISPLAY, &name), S_OK);
+    EXPECT_STREQ(name, L"out.vun");
+    CoTaskMemFree(name);
+    result->Release();
+    save->Release();
+
+    // Shell items of paths that exist only; classes nobody registered.
+    IShellItem* item = nullptr;
+    EXPECT_EQ(SHCreateItemFromParsingName(L"/no/such/file", nullptr, IID_IShellItem, reinterpret_cast<void**>(&item)),
+              static_cast<HRESULT>(0x80070002L));
+    ASSERT_EQ(SHCreateItemFromParsingName(vemo::test::Root().wstring().c_str(), nullptr, IID_IShellItem,
+                                          reinterpret_cast<void**>(&item)),
+              S_OK);
+    item->Release();
+    IUnknown* unknown = nullptr;
+    EXPECT_EQ(CoCreateInstance(IID_IShellItem, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown)),
+              REGDB_E_CLASSNOTREG);
+    std::vector<std::string> lines;
+    for (const auto& l : Lines(ReadFile(trace)))
+        if (l.rfind("filedialog", 0) == 0) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"filedialog\topen\t导入题录\t/a/x.ris|/a/y.bib",
+                                               "filedialog\topen\t导入题录\tIDCANCEL",
+                                               "filedialog\tsave\t另存为\t" + out + ".vun"}));
+    DestroyWindow(owner);
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_UI_TRACE");
+}
+
 TEST(FileDialogs, FolderBrowserTalksToItsCallback) {
     const fs::path a = vemo::test::Root() / "a", b = vemo::test::Root() / "b";
     fs::create_directories(a);
