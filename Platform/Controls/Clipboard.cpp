@@ -10,6 +10,7 @@
 #include "Platform/Controls/DisplayClipboard.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ShellText.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/RegisteredNames.h"
@@ -477,21 +478,7 @@ std::vector<std::string> PathsOfUriList(const std::string& list) {
     return out;
 }
 
-std::string FileUriOf(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (unsigned char c : path) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
-}
+std::string FileUriOf(const std::string& path) { return vemo::platform::FileUriOfPath(path); }
 
 #ifndef VEMO_WITH_GTK
 DisplayClipboard* TheDisplayClipboard() { return nullptr; }

@@ -1,11 +1,11 @@
 // Dropped-file blocks, the layer's data object and the drag loop.
 #include "Platform/Controls/DragDrop.h"
 
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "Platform/Controls/ComCounted.h"
 #include "Platform/Text/CodePage.h"
 
 const IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -135,6 +135,8 @@ void ReleaseStgMedium(LPSTGMEDIUM pmedium) {
 
 namespace {
 
+using vemo::platform::controls::detail::Counted;
+
 HGLOBAL CopyBlock(HGLOBAL from) {
     const SIZE_T n = GlobalSize(from);
     HGLOBAL to = GlobalAlloc(GMEM_MOVEABLE, n);
@@ -147,24 +149,11 @@ HGLOBAL CopyBlock(HGLOBAL from) {
     return to;
 }
 
-class FormatEnum final : public IEnumFORMATETC {
+class FormatEnum final : public Counted<IEnumFORMATETC> {
 public:
     explicit FormatEnum(std::vector<FORMATETC> formats, size_t at = 0) : formats_(std::move(formats)), at_(at) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumFORMATETC)) {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG r = --refs_;
-        if (!r) delete this;
-        return r;
+        return Answer(IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumFORMATETC), ppv);
     }
     HRESULT Next(ULONG celt, FORMATETC* rgelt, ULONG* fetched) override {
         if (!rgelt) return E_POINTER;
@@ -192,29 +181,15 @@ public:
 private:
     std::vector<FORMATETC> formats_;
     size_t at_;
-    std::atomic<ULONG> refs_{1};
 };
 
-class DataObject final : public IDataObject {
+class DataObject final : public Counted<IDataObject> {
 public:
-    ~DataObject() {
+    ~DataObject() override {
         for (auto& [f, h] : data_) GlobalFree(h);
     }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG r = --refs_;
-        if (!r) delete this;
-        return r;
+        return Answer(IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject), ppv);
     }
     HRESULT GetData(FORMATETC* f, STGMEDIUM* m) override {
         if (!f || !m) return E_INVALIDARG;
@@ -282,7 +257,6 @@ public:
 private:
     std::mutex lock_;
     std::vector<std::pair<CLIPFORMAT, HGLOBAL>> data_;
-    std::atomic<ULONG> refs_{1};
 };
 
 // ---- Drop targets --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Controls/ComCounted.h"
 #include "Platform/Controls/DisplayFileChooser.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
@@ -457,30 +458,7 @@ LPWSTR TaskString(const std::wstring& s) {
     return out;
 }
 
-// A reference count and QueryInterface over a list of interface ids.
-template <class Base>
-class Counted : public Base {
-public:
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG r = --refs_;
-        if (!r) delete this;
-        return r;
-    }
-
-protected:
-    virtual ~Counted() = default;
-    HRESULT Answer(bool known, void** ppv) {
-        if (!ppv) return E_POINTER;
-        *ppv = known ? this : nullptr;
-        if (!known) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-
-private:
-    ULONG refs_ = 1;
-};
+using vemo::platform::controls::detail::Counted;
 
 class ShellItem final : public Counted<IShellItem> {
 public:

@@ -28,6 +28,7 @@
 
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/ShellText.h"
 #include "Platform/System/Sync.h"
 #include "Platform/System/SyncDetail.h"
 #include "Platform/System/SysInfo.h"
@@ -732,59 +733,18 @@ bool Recording() {
     return !display || !*display;
 }
 
-std::string LogField(const std::wstring& text) {
-    std::string u = WideToUtf8(text), r;
-    for (char c : u) {
-        switch (c) {
-            case '\\': r += "\\\\"; break;
-            case '\t': r += "\\t"; break;
-            case '\n': r += "\\n"; break;
-            case '\r': r += "\\r"; break;
-            default: r += c;
-        }
-    }
-    return r;
-}
-
-void AppendLine(const std::string& path, const std::vector<std::string>& fields) {
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + fields[i];
-    line += '\n';
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    ssize_t n = write(fd, line.data(), line.size());
-    (void)n;
-    close(fd);
-}
-
 // One line per call in VEMO_ROOT/shell.log and the UI trace, as the call was given.
 void RecordShellCall(const SHELLEXECUTEINFOW& info) {
-    auto f = [](LPCWSTR s) { return LogField(s ? s : L""); };
+    auto f = [](LPCWSTR s) { return EscapedField(s ? s : L""); };
     SYSTEMTIME t{};
     GetLocalTime(&t);
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u", t.wYear, t.wMonth, t.wDay, t.wHour,
                   t.wMinute, t.wSecond, t.wMilliseconds);
-    AppendLine(RootDir() + "/shell.log", {stamp, std::to_string(getpid()), f(info.lpVerb), f(info.lpFile),
+    AppendFieldLine(RootDir() + "/shell.log", {stamp, std::to_string(getpid()), f(info.lpVerb), f(info.lpFile),
                                           f(info.lpParameters), f(info.lpDirectory), std::to_string(info.nShow)});
     if (const char* trace = std::getenv("VEMO_UI_TRACE"); trace && *trace)
-        AppendLine(trace, {"shell", f(info.lpVerb), f(info.lpFile), f(info.lpParameters), f(info.lpDirectory)});
-}
-
-// file:// URI of an absolute path, every byte outside the unreserved set escaped.
-std::string FileUri(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
+        AppendFieldLine(trace, {"shell", f(info.lpVerb), f(info.lpFile), f(info.lpParameters), f(info.lpDirectory)});
 }
 
 // Starts a program found on PATH with exactly these arguments; its exit code when wait is
@@ -814,7 +774,7 @@ int OpenOnDesktop(Opening how, const std::string& target) {
         int code = StartHelper(L"dbus-send",
                                {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
                                 "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
-                                "array:string:" + FileUri(target), "string:"},
+                                "array:string:" + FileUriOfPath(target), "string:"},
                                true);
         if (code == 0) return 42;
         std::string folder = target.substr(0, target.find_last_of('/'));

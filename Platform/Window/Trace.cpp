@@ -8,39 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Platform/System/ShellText.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Internal.h"
 #include "Platform/Window/UiScript.h"
 
 namespace vemo::platform::window::detail {
 
-std::string TraceField(const std::wstring& text) {
-    std::string u = vemo::text::WideToUtf8(text), r;
-    r.reserve(u.size());
-    for (char c : u) {
-        switch (c) {
-            case '\\': r += "\\\\"; break;
-            case '\t': r += "\\t"; break;
-            case '\n': r += "\\n"; break;
-            case '\r': r += "\\r"; break;
-            default: r += c;
-        }
-    }
-    return r;
-}
+std::string TraceField(const std::wstring& text) { return vemo::platform::EscapedField(text); }
 
 bool AppendTraceLine(const std::string& path, const std::vector<std::string>& fields) {
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += '\t';
-        line += fields[i];
-    }
-    line += '\n';
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const ssize_t n = write(fd, line.data(), line.size());
-    close(fd);
-    return n == static_cast<ssize_t>(line.size());
+    return vemo::platform::AppendFieldLine(path, fields);
 }
 
 namespace {
