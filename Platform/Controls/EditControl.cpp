@@ -6,10 +6,14 @@
 // notices go to the parent: WM_COMMAND (EN_CHANGE, EN_UPDATE, EN_MAXTEXT, EN_SETFOCUS,
 // EN_KILLFOCUS) and, for the rich edit, WM_NOTIFY for the rest. Colours come from the parent's
 // answer to WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled) at each paint.
+// The "Edit" class has the usual context menu (Undo, Cut, Copy, Paste, Delete, Select All) on
+// a right click or WM_CONTEXTMENU; the rich edit has none of its own.
 #include <cstring>
 #include <cwctype>
 #include <mutex>
 
+#include "Platform/Controls/Clipboard.h"
+#include "Platform/Controls/Menus.h"
 #include "Platform/Controls/RichEdit.h"
 #include "Platform/Controls/TextServ.h"
 
@@ -99,6 +103,22 @@ public:
             case WM_LBUTTONDBLCLK:
                 if (GetFocus() != hwnd_) SetFocus(hwnd_);
                 Send(m, w, l);
+                return 0;
+            case WM_RBUTTONDOWN:
+                if (rich_) break;
+                if (GetFocus() != hwnd_) SetFocus(hwnd_);
+                return 0;
+            case WM_RBUTTONUP:
+                if (rich_) break;
+                {
+                    POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+                    ClientToScreen(hwnd_, &p);
+                    SendMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(p.x, p.y));
+                }
+                return 0;
+            case WM_CONTEXTMENU:
+                if (rich_) break;
+                ContextMenu(l);
                 return 0;
             case WM_CHAR:
                 if (!Accepts(static_cast<uint32_t>(w))) {
@@ -286,6 +306,37 @@ private:
         HWND parent = GetParent(hwnd_);
         if (!parent) return;
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd_), code), reinterpret_cast<LPARAM>(hwnd_));
+    }
+
+    // The context menu at the screen point of lParam (-1,-1: below the caret), its command
+    // carried out as the edit messages do.
+    void ContextMenu(LPARAM l) {
+        POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        if (at.x == -1 && at.y == -1) {
+            GetCaretPos(&at);
+            ClientToScreen(hwnd_, &at);
+        }
+        DWORD from = 0, to = 0;
+        Send(EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        const LRESULT length = Send(WM_GETTEXTLENGTH, 0, 0);
+        const bool selected = from != to, editable = !(style_ & ES_READONLY), password = (style_ & ES_PASSWORD) != 0;
+        HMENU menu = CreatePopupMenu();
+        auto item = [&](UINT id, const wchar_t* text, bool enabled) {
+            AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
+        };
+        item(WM_UNDO, L"撤消(&U)", editable && Send(EM_CANUNDO, 0, 0));
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        item(WM_CUT, L"剪切(&T)", editable && selected && !password);
+        item(WM_COPY, L"复制(&C)", selected && !password);
+        item(WM_PASTE, L"粘贴(&P)", editable && IsClipboardFormatAvailable(CF_UNICODETEXT));
+        item(WM_CLEAR, L"删除(&D)", editable && selected);
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        item(EM_SETSEL, L"全选(&A)", length > 0 && !(from == 0 && static_cast<LRESULT>(to) == length));
+        const UINT id = static_cast<UINT>(
+            TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, hwnd_, nullptr));
+        DestroyMenu(menu);
+        if (id == EM_SETSEL) SendMessageW(hwnd_, EM_SETSEL, 0, -1);
+        else if (id) SendMessageW(hwnd_, id, 0, 0);
     }
 
     bool Accepts(uint32_t ch) const {

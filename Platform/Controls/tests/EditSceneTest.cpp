@@ -68,6 +68,23 @@ TEST(EditScene, TypedTextChangeNoticesAndTheClipboard) {
     EXPECT_EQ(Lines(ReadFile(dir / "long" / "events.txt"), "EN_CHANGE").size(), 9u);
 }
 
+// The context menu of an "Edit": cut, paste twice and undo by its mnemonics; the password
+// box offers neither cut nor copy (its grey items do nothing).
+TEST(EditScene, ContextMenuCutsPastesAndUndoes) {
+    const fs::path dir = vemo::test::Root() / "menu";
+    ASSERT_EQ(RunScene(dir / "plain",
+                       "type abc\nkey ctrl+a\nclick 100 33 right\nkey t\nclick 100 33 right\nkey p\n"
+                       "click 100 33 right\nkey p\nclick 100 33 right\nkey u\nclose\n"),
+              0)
+        << ReadFile(dir / "plain" / "stderr");
+    EXPECT_EQ(ReadFile(dir / "plain" / "dump.txt"), "1\tabc\n2\t\n3\t\nruns\nclipboard\tabc\n");
+    ASSERT_EQ(RunScene(dir / "password", "click 100 69\ntype pw\nkey ctrl+a\nclick 100 69 right\nkey t\n"
+                                         "click 100 69 right\nkey c\nkey Escape\nclose\n"),
+              0)
+        << ReadFile(dir / "password" / "stderr");
+    EXPECT_EQ(ReadFile(dir / "password" / "dump.txt"), "1\t\n2\tpw\n3\t\nruns\nclipboard\t\n");
+}
+
 TEST(EditScene, PasswordBoxKeepsItsTextAndDrawsStars) {
     const fs::path dir = vemo::test::Root() / "password";
     // Control 2 lies at 20,56..220,82; click it, type, and snap the window.
