@@ -1,5 +1,6 @@
 #include "Code/PaneWorks/CtrlRegistry.h"
 
+#include "Code/PaneWorks/CheckItems.h"
 #include "Code/PaneWorks/CtrlContainer.h"
 #include "Code/PaneWorks/CtrlUnit.h"
 
@@ -39,6 +40,7 @@ std::shared_ptr<CCtrlUnit> Make() {
 void RegisterEngineControls() {
     static const bool once = [] {
         CCtrlRegistry& r = CCtrlRegistry::Instance();
+        RegisterCheckControls();
         r.Register(L"CtrlContainer", &Make<CCtrlContainer>);
         r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
         return true;

@@ -15,15 +15,23 @@
 // pointer), nested only as pool lock, then holder lock (the constructors of a new block); a
 // returned object is reset before the pool lock is taken. The
 // holder and its lock live until the process ends, so objects given back during exit still
-// find them.
+// find them. There is one holder per type in the process (PoolHolderSlot), also when a host
+// program's own code instantiates these templates next to the library's.
 
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
+#include "Header/PaneWorks/PaneWorksExport.h"
+
 namespace Oru {
+
+// The process-wide holder of a pooled type, by its type name: made by `make` on first use,
+// never destroyed.
+PANEWORKS_API void* PoolHolderSlot(const char* typeName, void* (*make)());
 
 template <class T>
 class CUIObjPool;
@@ -141,7 +149,7 @@ private:
 
     // Never destroyed: objects may come back while the process exits.
     static Holder& HolderOf() {
-        static Holder* h = new Holder;
+        static Holder* h = static_cast<Holder*>(PoolHolderSlot(typeid(T).name(), [] { return static_cast<void*>(new Holder); }));
         return *h;
     }
 

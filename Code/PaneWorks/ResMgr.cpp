@@ -151,7 +151,7 @@ std::shared_ptr<IUIWindow> CUIResMgr::GetWindow(int id, IUINotifyEventCallback* 
         window = skin ? skin->CloneWindow() : nullptr;
         if (!window) return nullptr;
     }
-    window->SetNotifyCallback(callback);
+    if (auto* skin = dynamic_cast<ISkinWindow*>(window.get())) skin->SetNotifyCallback(callback);
     return window;
 }
 

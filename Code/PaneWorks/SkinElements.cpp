@@ -6,6 +6,7 @@
 #include "Code/PaneWorks/CtrlRegistry.h"
 #include "Code/PaneWorks/CtrlUnit.h"
 #include "Code/PaneWorks/EngineLog.h"
+#include "Code/PaneWorks/UIWindow.h"
 
 namespace Oru {
 
@@ -127,7 +128,7 @@ std::shared_ptr<IUIWindow> NewSkinWindow() {
         std::lock_guard<std::mutex> g(Kinds().lock);
         maker = Kinds().window;
     }
-    return maker ? maker() : nullptr;
+    return maker ? maker() : NewUIWindow();
 }
 
 }  // namespace Oru

@@ -112,6 +112,9 @@ public:
     virtual void InitFromXml(CMarkup& doc, CUIResMgr* mgr) = 0;
     // A new window with this one's attributes and a copy of its controls.
     virtual std::shared_ptr<IUIWindow> CloneWindow() = 0;
+    // The host's callback object the factory hands the window with.
+    virtual void SetNotifyCallback(IUINotifyEventCallback* callback) = 0;
+    virtual IUINotifyEventCallback* GetNotifyCallback() = 0;
 };
 
 typedef std::shared_ptr<IUIWindow> (*WindowMaker)();

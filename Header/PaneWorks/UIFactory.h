@@ -12,6 +12,7 @@
 // memory block of GetImageData belongs to the caller. Nothing here throws or logs by itself;
 // the loader logs what it cannot read.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,11 +96,11 @@ protected:
     ~IResManager() = default;
 };
 
-// The host's callback object of a window and of a skin load.
+// The host's callback object of a window and of a skin load; not owned by the engine.
 class PANEWORKS_API IUINotifyEventCallback {
 public:
     virtual ~IUINotifyEventCallback() = default;
-    // A control's event; nonzero when handled.
+    // A control's event (no handler set on the window); nonzero when handled.
     virtual int OnNotifyEvent(EVENTTYPE event, const std::shared_ptr<ICtrlUnit>& ctrl, UINT wParam, LPARAM lParam) {
         (void)event, (void)ctrl, (void)wParam, (void)lParam;
         return 0;
@@ -109,13 +110,23 @@ public:
         (void)resManager;
         return 0;
     }
+    // Before each message a modal loop dispatches; nonzero keeps it from being dispatched.
     virtual BOOL PreTranslateMessage(MSG* msg) {
         (void)msg;
         return FALSE;
     }
-    virtual BOOL OnIdle() { return FALSE; }
-    virtual int OnClose() { return 1; }
-    virtual void OnInitWindow(IUIWindow* window) { (void)window; }
+    // While a modal loop's queue is empty; nonzero asks for more idle calls.
+    virtual BOOL OnIdle(int idleCount) {
+        (void)idleCount;
+        return FALSE;
+    }
+    // A modal window is asked to close; zero keeps it open, *result ends its loop.
+    virtual BOOL OnClose(int* result) {
+        (void)result;
+        return TRUE;
+    }
+    // Once, while the window is created.
+    virtual void OnInitWindow(const std::shared_ptr<IUIWindow>& window) { (void)window; }
 };
 
 // A control of a skinned window (the control kinds extend it). Rectangles of GetRect by kind:
@@ -186,13 +197,47 @@ public:
     virtual void ScrollToChildNamed(std::wstring name) = 0;
 };
 
-// A skinned window.
+// A check item: check boxes, radio items, four-state items and checkable buttons.
+class PANEWORKS_API ICtrlCheckItem {
+public:
+    virtual ~ICtrlCheckItem() = default;
+    // The previous value.
+    virtual int SetCheck(int check) = 0;
+    virtual int GetCheck() = 0;
+    virtual int SetGroupID(int groupId) = 0;
+    virtual int GetGroupID() = 0;
+};
+
+// A container that files its check items by group and keeps one radio item checked in each.
+class PANEWORKS_API ICtrlContainerEx {
+public:
+    virtual ~ICtrlContainerEx() = default;
+    // The first checked member of the group in filing order; empty when none.
+    virtual void GetGroupChecked(std::shared_ptr<ICtrlUnit>& out, int groupId) = 0;
+};
+
+typedef std::function<int(EVENTTYPE, const std::shared_ptr<ICtrlUnit>&, UINT, LPARAM)> UIEventHandler;
+
+// A skinned window. Create shows it as a child (style 0: WS_CHILD | WS_VISIBLE |
+// WS_CLIPSIBLINGS | WS_CLIPCHILDREN); DoModal runs it modally until its end message, whose
+// value it answers (-1 when it cannot be created); DoModalPopup also ends on a click outside;
+// ShowPopup shows it without activation and answers -1 when it is dismissed.
 class PANEWORKS_API IUIWindow {
 public:
     virtual ~IUIWindow() = default;
     virtual int GetID() = 0;
-    virtual void SetNotifyCallback(IUINotifyEventCallback* callback) = 0;
-    virtual IUINotifyEventCallback* GetNotifyCallback() = 0;
+    virtual HWND Create(HWND parent, DWORD style, DWORD exStyle, const RECT* rect) = 0;
+    virtual int DoModal(HWND parent, DWORD style, DWORD exStyle, const RECT* rect) = 0;
+    virtual int DoModalPopup(HWND parent, DWORD style, DWORD exStyle, const RECT* rect) = 0;
+    virtual int ShowPopup(HWND parent, DWORD style, DWORD exStyle, const RECT* rect, BOOL fitToContent) = 0;
+    virtual HWND GetHWND() = 0;
+    virtual void FindCtrl(std::shared_ptr<ICtrlUnit>& out, int id) = 0;
+    virtual void SetTitle(const wchar_t* title) = 0;
+    virtual void SetNotifyWnd(HWND window) = 0;
+    virtual void SetMouseActivate(BOOL activate) = 0;
+    virtual BOOL PostRelayout(WPARAM redraw) = 0;
+    virtual BOOL EndModal(UINT msg, WPARAM result, LPARAM lParam, BOOL* handled) = 0;
+    virtual void SetEventHandler(UIEventHandler handler) = 0;
 };
 
 // Registered message ids, filled when the library is loaded: a control event delivered to a

@@ -17,13 +17,10 @@ namespace {
 
 using OrderDraw = RecordingDraw;
 
-struct TitledWindow : IUIWindow, ISkinWindow {
+struct TitledWindow : FakeWindowBase {
     int id = -1;
     std::wstring title;
-    IUINotifyEventCallback* callback = nullptr;
     int GetID() override { return id; }
-    void SetNotifyCallback(IUINotifyEventCallback* cb) override { callback = cb; }
-    IUINotifyEventCallback* GetNotifyCallback() override { return callback; }
     void InitFromXml(CMarkup& doc, CUIResMgr* mgr) override {
         ParseAttrInt(&id, L"id", doc, mgr);
         title = doc.GetAttrib(L"title");
@@ -130,7 +127,7 @@ TEST_F(PaneWorksFactory, ASkinTextOnlyServesWindows) {
     f->SetSkinText(L"key", L"<Root><Windows><Window id=\"1\" title=\"other\"/></Windows></Root>");
     auto again = f->CreateUIWindow(1, &second, FALSE);
     EXPECT_EQ(again, w);
-    EXPECT_EQ(w->GetNotifyCallback(), &second);
+    EXPECT_EQ(dynamic_cast<ISkinWindow*>(w.get())->GetNotifyCallback(), &second);
     auto fresh = f->CreateUIWindow(1, &first, TRUE);
     EXPECT_NE(fresh, w);
     EXPECT_EQ(Title(fresh), L"from text");

@@ -41,14 +41,11 @@ struct FakeCtrl : CCtrlUnit {
     }
 };
 
-struct FakeWindow : IUIWindow, ISkinWindow {
+struct FakeWindow : FakeWindowBase {
     int id = -1;
     std::wstring title;
-    IUINotifyEventCallback* callback = nullptr;
     std::vector<std::shared_ptr<ICtrlUnit>> children;
     int GetID() override { return id; }
-    void SetNotifyCallback(IUINotifyEventCallback* cb) override { callback = cb; }
-    IUINotifyEventCallback* GetNotifyCallback() override { return callback; }
     void InitFromXml(CMarkup& doc, CUIResMgr* mgr) override {
         ParseAttrInt(&id, L"id", doc, mgr);
         title = doc.GetAttrib(L"title");
@@ -96,7 +93,7 @@ TEST_F(PaneWorksLoader, SectionsAreReadOnceAndInOrder) {
         <DrawObjects><DrawRect id="5" fillcolor="@1"/><DrawRect id="5" fillcolor="@2"/>
                      <DrawRect id="6" val="1" fillcolor="@1"/><DrawCircle id="7"/></DrawObjects>
         <DrawObjects><DrawRect id="8"/></DrawObjects>
-        <Widgets><CtrlUnit id="5" text="one"/> <CtrlButton id="6"/> <ctrlunit id="7"/></Widgets>
+        <Widgets><CtrlUnit id="5" text="one"/> <CtrlNothing id="6"/> <ctrlunit id="7"/></Widgets>
     </Root>)");
     // "Windows" came before "ResourcePack": not read.
     EXPECT_TRUE(mgr->Windows().empty());
@@ -129,7 +126,7 @@ TEST_F(PaneWorksLoader, SectionsAreReadOnceAndInOrder) {
     EXPECT_FALSE(mgr->GetWidgetTemplate(6));
     EXPECT_FALSE(mgr->GetWidgetTemplate(7));
 
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"3 UIDraw new DrawCircle failed", "0 DUIResMgr Unknown Type CtrlButton",
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"3 UIDraw new DrawCircle failed", "0 DUIResMgr Unknown Type CtrlNothing",
                                                     "0 DUIResMgr Unknown Type ctrlunit"}));
 }
 
@@ -184,10 +181,10 @@ TEST_F(PaneWorksLoader, GetWindowReadsTheFileAgainForAMissingId) {
     auto w = mgr.GetWindow(3, &a, FALSE);
     ASSERT_TRUE(w);
     EXPECT_EQ(mgr.GetWindow(3, &b, FALSE), w);
-    EXPECT_EQ(w->GetNotifyCallback(), &b);
+    EXPECT_EQ(dynamic_cast<ISkinWindow*>(w.get())->GetNotifyCallback(), &b);
     auto copy = mgr.GetWindow(3, &a, TRUE);
     EXPECT_NE(copy, w);
-    EXPECT_EQ(copy->GetNotifyCallback(), &a);
+    EXPECT_EQ(dynamic_cast<ISkinWindow*>(copy.get())->GetNotifyCallback(), &a);
 
     // A window that the file gained since the load is built on request; one it lacks is not.
     vemo::test::WriteFile(path, R"(<Root><Windows><Window id="3"/><Window id=" 4 " title="four"/></Windows></Root>)");

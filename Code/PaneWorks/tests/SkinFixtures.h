@@ -170,4 +170,23 @@ struct RecordingDraw : Oru::IUIDraw {
     static std::shared_ptr<Oru::IUIDraw> Make() { return std::make_shared<RecordingDraw>(); }
 };
 
+// A window kind of the tests' own: keeps its callback, does nothing as a window.
+struct FakeWindowBase : Oru::IUIWindow, Oru::ISkinWindow {
+    Oru::IUINotifyEventCallback* callback = nullptr;
+    void SetNotifyCallback(Oru::IUINotifyEventCallback* cb) override { callback = cb; }
+    Oru::IUINotifyEventCallback* GetNotifyCallback() override { return callback; }
+    HWND Create(HWND, DWORD, DWORD, const RECT*) override { return nullptr; }
+    int DoModal(HWND, DWORD, DWORD, const RECT*) override { return -1; }
+    int DoModalPopup(HWND, DWORD, DWORD, const RECT*) override { return -1; }
+    int ShowPopup(HWND, DWORD, DWORD, const RECT*, BOOL) override { return -1; }
+    HWND GetHWND() override { return nullptr; }
+    void FindCtrl(std::shared_ptr<Oru::ICtrlUnit>& out, int) override { out.reset(); }
+    void SetTitle(const wchar_t*) override {}
+    void SetNotifyWnd(HWND) override {}
+    void SetMouseActivate(BOOL) override {}
+    BOOL PostRelayout(WPARAM) override { return FALSE; }
+    BOOL EndModal(UINT, WPARAM, LPARAM, BOOL*) override { return FALSE; }
+    void SetEventHandler(Oru::UIEventHandler) override {}
+};
+
 }  // namespace pwtest

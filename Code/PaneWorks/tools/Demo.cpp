@@ -1,0 +1,314 @@
+// paneworks-demo: shows one window of a skin the way a host does and prints what reaches the
+// host.
+//
+//   paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]
+//                  [--notify callback|window|none] [--keep-open] [--png OUT.png]
+//                  [--call ID.Method=ARGS]... [--print ID.Method[=ARG]]...
+//
+// Without --skin the project's demo skin (resources/PaneWorks/demo/DemoUIDes.xml) is used.
+// Events: "event NAME CTRLID WPARAM LPARAM" from the callback (--notify callback, the
+// default); "wm_command ID" and "dui_event NAME CTRLID WPARAM LPARAM" at the host's notify
+// window (--notify window); nothing with none. A tooltip the window shows prints
+// 'tooltip "TEXT" X,Y'. The close box (control 1003) asks the window to close; OnClose agrees
+// unless --keep-open. --call runs host calls on controls found with FindCtrl (Show, Enable,
+// SetText, SetCheck), from OnInitWindow; --print prints "print ID.Method VALUE" at the end
+// (GetText, GetCheck, IsVisible, IsEnabled, GetState, GetGroupChecked=GROUP). The last line is
+// "result N" (the modal or popup result; 0 for a child window); the exit status is N & 255.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Code/PaneWorks/NamedConst.h"
+#include "Code/PaneWorks/UIConfig.h"
+#include "Code/PaneWorks/UIWindow.h"
+#include "Header/PaneWorks/UIFactory.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Window/WindowMessages.h"
+#include "Platform/Window/WindowStyles.h"
+
+using namespace Oru;
+
+namespace {
+
+const char kUsage[] =
+    "usage: paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]\n"
+    "       [--notify callback|window|none] [--keep-open] [--png OUT.png] [--call ID.Method=ARGS]...\n"
+    "       [--print ID.Method[=ARG]]...\n";
+
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+
+std::string EventName(EVENTTYPE e) {
+    for (const auto& [name, value] : CNamedConstTable::Instance().Values())
+        if (value == static_cast<int>(e) && name.rfind(L"UIEVENT_", 0) == 0) return U(name);
+    return std::to_string(static_cast<int>(e));
+}
+
+struct SCall {
+    int id = 0;
+    std::string method;
+    std::vector<std::string> args;
+};
+
+bool ReadCall(const std::string& text, SCall& call) {
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    char* end = nullptr;
+    call.id = static_cast<int>(std::strtol(text.c_str(), &end, 10));
+    if (end != text.c_str() + dot) return false;
+    std::string rest = text.substr(dot + 1);
+    const size_t eq = rest.find('=');
+    call.method = rest.substr(0, eq);
+    if (eq != std::string::npos) {
+        std::string a = rest.substr(eq + 1);
+        for (size_t p = 0;;) {
+            const size_t c = a.find(',', p);
+            call.args.push_back(a.substr(p, c == std::string::npos ? std::string::npos : c - p));
+            if (c == std::string::npos) break;
+            p = c + 1;
+        }
+    }
+    return !call.method.empty();
+}
+
+int Arg(const SCall& c, size_t i, int fallback = 0) { return i < c.args.size() ? std::atoi(c.args[i].c_str()) : fallback; }
+
+struct SDemo : IUINotifyEventCallback {
+    bool printEvents = true;
+    bool keepOpen = false;
+    std::string png;
+    bool saved = false;
+    std::vector<SCall> calls;
+    std::shared_ptr<IUIWindow> window;
+
+    std::shared_ptr<ICtrlUnit> Find(int id) {
+        std::shared_ptr<ICtrlUnit> c;
+        if (window) window->FindCtrl(c, id);
+        return c;
+    }
+
+    void RunCalls() {
+        for (const SCall& c : calls) {
+            auto ctrl = Find(c.id);
+            if (!ctrl) {
+                std::printf("call %d.%s no control\n", c.id, c.method.c_str());
+                continue;
+            }
+            auto item = std::dynamic_pointer_cast<ICtrlCheckItem>(ctrl);
+            if (c.method == "Show")
+                ctrl->Show(Arg(c, 0), Arg(c, 1, 1), Arg(c, 2, 1));
+            else if (c.method == "Enable")
+                ctrl->Enable(Arg(c, 0));
+            else if (c.method == "SetText")
+                ctrl->SetText(W(c.args.empty() ? std::string() : c.args[0]).c_str());
+            else if (c.method == "SetCheck" && item)
+                item->SetCheck(Arg(c, 0));
+            else
+                std::printf("call %d.%s unknown\n", c.id, c.method.c_str());
+        }
+    }
+
+    std::string Value(const SCall& c) {
+        auto ctrl = Find(c.id);
+        if (!ctrl) return "none";
+        auto item = std::dynamic_pointer_cast<ICtrlCheckItem>(ctrl);
+        if (c.method == "GetText") return U(ctrl->GetText());
+        if (c.method == "GetCheck" && item) return std::to_string(item->GetCheck());
+        if (c.method == "IsVisible") return std::to_string(ctrl->IsVisible());
+        if (c.method == "IsEnabled") return std::to_string(ctrl->IsEnabled());
+        if (c.method == "GetState") return std::to_string(ctrl->GetState());
+        if (c.method == "GetGroupChecked") {
+            auto box = std::dynamic_pointer_cast<ICtrlContainerEx>(ctrl);
+            if (!box) return "unknown";
+            std::shared_ptr<ICtrlUnit> checked;
+            box->GetGroupChecked(checked, Arg(c, 0));
+            return std::to_string(checked ? checked->GetID() : -1);
+        }
+        return "unknown";
+    }
+
+    static void Print(EVENTTYPE e, int id, UINT w, LPARAM l) {
+        std::printf("event %s %d %u %ld\n", EventName(e).c_str(), id, w, static_cast<long>(l));
+        std::fflush(stdout);
+    }
+
+    void CloseBox(EVENTTYPE e, int id) {
+        if (e == UIEVENT_COMMAND && id == 1003 && window && window->GetHWND())
+            PostMessageW(window->GetHWND(), WM_CLOSE, 0, 0);
+    }
+
+    int OnNotifyEvent(EVENTTYPE e, const std::shared_ptr<ICtrlUnit>& c, UINT w, LPARAM l) override {
+        if (printEvents) Print(e, c ? c->GetID() : -1, w, l);
+        CloseBox(e, c ? c->GetID() : -1);
+        return 0;
+    }
+    BOOL OnClose(int* result) override {
+        if (result) *result = 0;
+        return keepOpen ? FALSE : TRUE;
+    }
+    void OnInitWindow(const std::shared_ptr<IUIWindow>&) override { RunCalls(); }
+    BOOL PreTranslateMessage(MSG* msg) override {
+        // The first paint is dispatched here, so the picture is written right after it.
+        if (!png.empty() && !saved && window && msg->message == WM_PAINT && msg->hwnd == window->GetHWND()) {
+            DispatchMessageW(msg);
+            vemo::platform::window::FlushDisplay();
+            vemo::platform::gdi::SaveWindowSurfacePng(window->GetHWND(), W(png));
+            saved = true;
+            return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+SDemo* g_demo = nullptr;
+
+// The host's notify window.
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) {
+        std::printf("wm_command %d\n", static_cast<int>(LOWORD(wParam)));
+        std::fflush(stdout);
+        if (g_demo) g_demo->CloseBox(UIEVENT_COMMAND, static_cast<int>(LOWORD(wParam)));
+        return 0;
+    }
+    if (msg == WM_DUI_EVENT_NOTIFY) {
+        const auto* n = reinterpret_cast<const SUIEventNotify*>(wParam);
+        if (n) {
+            std::printf("dui_event %s %d %u %ld\n", EventName(n->event).c_str(), n->ctrl ? n->ctrl->GetID() : -1,
+                        n->wParam, static_cast<long>(n->lParam));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+    if (msg == WM_DESTROY && GetPropW(hwnd, L"demo.main")) PostQuitMessage(0);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND HostWindow(bool visible, const RECT& r, bool main) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = HostProc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+        wc.lpszClassName = L"PaneWorksDemoHost";
+        RegisterClassExW(&wc);
+        registered = true;
+    }
+    HWND h = CreateWindowExW(0, L"PaneWorksDemoHost", L"PaneWorks demo host",
+                             WS_POPUP | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    if (h && main) SetPropW(h, L"demo.main", reinterpret_cast<HANDLE>(1));
+    return h;
+}
+
+void PrintTooltip(const wchar_t* text, POINT pt) {
+    if (!text) return;
+    std::printf("tooltip \"%s\" %ld,%ld\n", U(text).c_str(), static_cast<long>(pt.x), static_cast<long>(pt.y));
+    std::fflush(stdout);
+}
+
+int Finish(int result) {
+    std::printf("result %d\n", result);
+    std::fflush(stdout);
+    return result & 255;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::wstring skin;
+    std::string mode = "modal", notify = "callback";
+    int windowId = 0;
+    bool haveWindow = false;
+    SDemo demo;
+    std::vector<SCall> prints;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        SCall call;
+        if (a == "--skin" && more) {
+            skin = W(argv[++i]);
+        } else if (a == "--window" && more) {
+            char* end = nullptr;
+            windowId = static_cast<int>(std::strtol(argv[++i], &end, 10));
+            if (*end) break;
+            haveWindow = true;
+        } else if (a == "--mode" && more) {
+            mode = argv[++i];
+        } else if (a == "--notify" && more) {
+            notify = argv[++i];
+        } else if (a == "--keep-open") {
+            demo.keepOpen = true;
+        } else if (a == "--png" && more) {
+            demo.png = argv[++i];
+        } else if (a == "--call" && more && ReadCall(argv[++i], call)) {
+            demo.calls.push_back(call);
+        } else if (a == "--print" && more && ReadCall(argv[++i], call)) {
+            prints.push_back(call);
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    const bool modes = mode == "modal" || mode == "popup" || mode == "showpopup" || mode == "child";
+    const bool notifies = notify == "callback" || notify == "window" || notify == "none";
+    if (!haveWindow || !modes || !notifies) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (skin.empty()) skin = W(PANEWORKS_DEMO_SKIN);
+    g_demo = &demo;
+    SetTooltipObserver(&PrintTooltip);
+    demo.printEvents = notify == "callback";
+
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(skin.c_str());
+    demo.window = factory->CreateUIWindow(windowId, &demo, TRUE);
+    if (!demo.window) return Finish(-1);
+    HWND notifyHost = nullptr;
+    if (notify == "window") {
+        notifyHost = HostWindow(false, RECT{0, 0, 10, 10}, false);
+        demo.window->SetNotifyWnd(notifyHost);
+        // Events go to the notify window only when no callback takes them.
+        if (auto* w = dynamic_cast<ISkinWindow*>(demo.window.get())) w->SetNotifyCallback(nullptr);
+    } else if (notify == "none") {
+        // No callback, handler or notify window: a popup's commands end it.
+        if (auto* w = dynamic_cast<ISkinWindow*>(demo.window.get())) w->SetNotifyCallback(nullptr);
+    }
+    // Without a callback the calls run before the window is shown.
+    if (notify != "callback") demo.RunCalls();
+
+    int result = 0;
+    const DWORD popupStyle = WS_POPUP | WS_CLIPCHILDREN;
+    if (mode == "modal") {
+        result = demo.window->DoModal(nullptr, popupStyle, 0, nullptr);
+    } else if (mode == "popup") {
+        result = demo.window->DoModalPopup(nullptr, popupStyle, 0, nullptr);
+    } else if (mode == "showpopup") {
+        HWND host = HostWindow(true, RECT{0, 0, 640, 480}, false);
+        RECT at{40, 40, 0, 0};
+        result = demo.window->ShowPopup(host, popupStyle, 0, &at, FALSE);
+        DestroyWindow(host);
+    } else {
+        HWND host = HostWindow(true, RECT{0, 0, 640, 480}, true);
+        demo.window->Create(host, 0, 0, nullptr);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    for (const SCall& p : prints) {
+        std::string name = std::to_string(p.id) + "." + p.method;
+        if (!p.args.empty()) name += "=" + p.args[0];
+        std::printf("print %s %s\n", name.c_str(), demo.Value(p).c_str());
+    }
+    if (notifyHost) DestroyWindow(notifyHost);
+    const int code = Finish(result);
+    demo.window.reset();
+    return code;
+}
