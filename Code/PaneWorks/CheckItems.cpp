@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Code/PaneWorks/CtrlRegistry.h"
 
 namespace Oru {
 
@@ -142,27 +141,6 @@ int CCtrlButton::GetExtraState() {
 void CCtrlButton::PoolReset() {
     m_default = FALSE;
     CCtrlCheckItemImpl<CCtrlButton, CCtrlUnit>::PoolReset();
-}
-
-namespace {
-
-template <class T>
-std::shared_ptr<CCtrlUnit> Make() {
-    return CUIObjPool<T>::Create();
-}
-
-}  // namespace
-
-void RegisterCheckControls() {
-    static const bool once = [] {
-        CCtrlRegistry& r = CCtrlRegistry::Instance();
-        r.Register(L"CtrlCheckContainer", &Make<CCtrlCheckContainer>);
-        r.Register(L"CtrlCheckUnit", &Make<CCtrlCheckUnit>);
-        r.Register(L"CtrlContainerEx", &Make<CCtrlContainerEx>);
-        r.Register(L"CtrlButton", &Make<CCtrlButton>);
-        return true;
-    }();
-    (void)once;
 }
 
 }  // namespace Oru

@@ -165,7 +165,4 @@ private:
     BOOL m_default = FALSE;
 };
 
-// Registers the check items, the grouped container and the button (idempotent).
-PANEWORKS_API void RegisterCheckControls();
-
 }  // namespace Oru

@@ -40,7 +40,10 @@ std::shared_ptr<CCtrlUnit> Make() {
 void RegisterEngineControls() {
     static const bool once = [] {
         CCtrlRegistry& r = CCtrlRegistry::Instance();
-        RegisterCheckControls();
+        r.Register(L"CtrlCheckContainer", &Make<CCtrlCheckContainer>);
+        r.Register(L"CtrlCheckUnit", &Make<CCtrlCheckUnit>);
+        r.Register(L"CtrlContainerEx", &Make<CCtrlContainerEx>);
+        r.Register(L"CtrlButton", &Make<CCtrlButton>);
         r.Register(L"CtrlContainer", &Make<CCtrlContainer>);
         r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
         return true;

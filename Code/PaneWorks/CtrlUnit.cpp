@@ -303,7 +303,8 @@ int CCtrlUnit::ProcessUIMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL* ha
     if ((GetState() & 4) == 0 && m_event && ev && (m_eventMask & ev)) {
         if (m_event(ev, shared_from_this(), static_cast<UINT>(wParam), lParam)) return 1;
     }
-    if (m_return >= 0 && (msg == WM_LBUTTONUP || (msg == WM_KEYDOWN && wParam == VK_RETURN))) {
+    // A disabled control's "return" does not end its window.
+    if (m_return >= 0 && (GetState() & 4) == 0 && (msg == WM_LBUTTONUP || (msg == WM_KEYDOWN && wParam == VK_RETURN))) {
         if (m_wnd && m_wnd->hwnd) PostMessageW(m_wnd->hwnd, UIMessages().endPopWnd, static_cast<WPARAM>(m_return), 0);
         return 1;
     }

@@ -56,6 +56,8 @@ void CUIWindow::InitFromXml(CMarkup& doc, CUIResMgr* mgr) {
     ParseAttrInt(&m_minHeight, L"minheight", doc, mgr);
     ParseAttrFont(&m_font, L"font", doc, mgr);
     CCtrlContainer::InitFromXml(doc, mgr, m_wndInfo);
+    // The window is not filed in its own id map: the map would keep the window alive.
+    m_wndInfo->Unregister(this);
 }
 
 void CUIWindow::CloneTo(std::shared_ptr<IUIWindow>& target) {
@@ -69,6 +71,7 @@ void CUIWindow::CloneTo(std::shared_ptr<IUIWindow>& target) {
     t->m_minHeight = m_minHeight;
     std::shared_ptr<CCtrlUnit> root = t->shared_from_this();
     CCtrlContainer::Clone(root, t->m_wndInfo);
+    t->m_wndInfo->Unregister(t);
 }
 
 std::shared_ptr<IUIWindow> CUIWindow::CloneWindow() {

@@ -23,6 +23,11 @@ void CUIWndInfo::UnregisterTree(CCtrlUnit* ctrl) {
         for (const auto& child : box->Children()) UnregisterTree(child.get());
 }
 
+void CUIWndInfo::Unregister(CCtrlUnit* ctrl) {
+    auto it = ctrl ? m_ids.find(ctrl->GetID()) : m_ids.end();
+    if (it != m_ids.end() && it->second.get() == ctrl) m_ids.erase(it);
+}
+
 BOOL CUIWndInfo::FindCtrl(int id, std::shared_ptr<CCtrlUnit>& out) const {
     auto it = m_ids.find(id);
     if (it == m_ids.end()) return FALSE;

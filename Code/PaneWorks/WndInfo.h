@@ -40,6 +40,8 @@ public:
     BOOL RegisterCtrl(const std::shared_ptr<CCtrlUnit>& ctrl);
     // Removes the entries of that control and of its subtree (only where they name it).
     void UnregisterTree(CCtrlUnit* ctrl);
+    // Removes the entry of that control alone.
+    void Unregister(CCtrlUnit* ctrl);
     BOOL FindCtrl(int id, std::shared_ptr<CCtrlUnit>& out) const;
 
     // Answers controlTimerId; 0 without a window.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/PaneWorks/CheckItems.h"
 #include "Code/PaneWorks/CtrlContainer.h"
 #include "Code/PaneWorks/CtrlRegistry.h"
 #include "Code/PaneWorks/ResMgr.h"
@@ -237,7 +238,19 @@ TEST(PaneWorksCtrls, TheRegistryMakesTheEngineKindsFromTheirPools) {
     auto unit = reg.Create(L"CtrlUnit");
     ASSERT_TRUE(unit);
     EXPECT_FALSE(std::dynamic_pointer_cast<CCtrlContainer>(unit));
-    for (const wchar_t* name : {L"ctrlunit", L"", L"CtrlUnit ", L"Nothing"}) EXPECT_FALSE(reg.Create(name)) << U(name);
+    for (const wchar_t* name : {L"ctrlunit", L"", L"CtrlUnit ", L"Nothing", L"ctrlbutton"})
+        EXPECT_FALSE(reg.Create(name)) << U(name);
+    // A button from its pool, in its reset state, reachable as a check item.
+    auto button = std::dynamic_pointer_cast<CCtrlButton>(reg.Create(L"CtrlButton"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->GetCheck(), 0);
+    EXPECT_EQ(button->GetGroupID(), -1);
+    EXPECT_EQ(button->GetMode(), 0);
+    EXPECT_FALSE(button->IsDefault());
+    for (const wchar_t* name : {L"CtrlCheckUnit", L"CtrlCheckContainer", L"CtrlContainerEx"})
+        EXPECT_TRUE(std::dynamic_pointer_cast<ICtrlCheckItem>(reg.Create(name)) ||
+                    std::dynamic_pointer_cast<ICtrlContainerEx>(reg.Create(name)))
+            << U(name);
     EXPECT_FALSE(reg.Register(L"CtrlUnit", [] { return std::shared_ptr<CCtrlUnit>(); }));
     EXPECT_TRUE(reg.Create(L"CtrlUnit"));
     // Hosts reach the container interface from the unit.

@@ -26,16 +26,8 @@ inline std::filesystem::path Fixtures() { return PANEWORKS_FIXTURES; }
 inline std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 inline std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-// Runs a test host of build/bin with arguments (each quoted) and returns what it printed;
-// `rc` gets its exit status.
-inline std::string RunTool(const char* tool, const std::vector<std::string>& args, int* rc = nullptr) {
-    std::string cmd = "'" + (vemo::test::BinDir() / tool).string() + "'";
-    for (const std::string& a : args) {
-        std::string q;
-        for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        cmd += " '" + q + "'";
-    }
-    cmd += " 2>/dev/null";
+// Runs a shell command and returns what it printed; `rc` gets its exit status.
+inline std::string RunShell(const std::string& cmd, int* rc = nullptr) {
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -45,6 +37,21 @@ inline std::string RunTool(const char* tool, const std::vector<std::string>& arg
     const int status = pclose(p);
     if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;
+}
+
+// A shell word quoted.
+inline std::string Quote(const std::string& a) {
+    std::string q;
+    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "'" + q + "'";
+}
+
+// Runs a test host of build/bin with arguments and returns what it printed.
+inline std::string RunTool(const char* tool, const std::vector<std::string>& args, int* rc = nullptr,
+                           const std::string& prefix = "") {
+    std::string cmd = prefix + Quote((vemo::test::BinDir() / tool).string());
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    return RunShell(cmd + " 2>/dev/null", rc);
 }
 
 inline std::string RunDump(const std::vector<std::string>& args, int* rc = nullptr) {

@@ -1,0 +1,294 @@
+// Skinned windows of the demo skin: painting and hot/pushed faces, buttons, radio groups,
+// check boxes and four-state items through the window's own mouse routing (in process),
+// the modal loop with WM_QUIT, releasing a destroyed window's controls, control timers, and
+// paneworks-demo driven by UI scripts headless and shown under Xvfb.
+
+#include <gtest/gtest.h>
+
+#include "Code/PaneWorks/CheckItems.h"
+#include "Code/PaneWorks/UIConfig.h"
+#include "Code/PaneWorks/UIWindow.h"
+#include "Code/PaneWorks/tests/SkinFixtures.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Window/WindowMessages.h"
+#include "Platform/Window/WindowStyles.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace Oru;
+using namespace pwtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDemoSkin = fs::path(PANEWORKS_FIXTURES).parent_path().parent_path().parent_path().parent_path() /
+                           "resources" / "PaneWorks" / "demo" / "DemoUIDes.xml";
+
+const COLORREF kFace = RGB(208, 208, 208), kHot = RGB(160, 208, 255), kPushed = RGB(0, 96, 192);
+
+struct Recorder : IUINotifyEventCallback {
+    std::vector<std::string> events;
+    std::function<void()> onInit;
+    int OnNotifyEvent(EVENTTYPE e, const std::shared_ptr<ICtrlUnit>& c, UINT w, LPARAM) override {
+        events.push_back(std::to_string(static_cast<int>(e)) + " " + std::to_string(c ? c->GetID() : -1) + " " +
+                         std::to_string(w));
+        return 0;
+    }
+    void OnInitWindow(const std::shared_ptr<IUIWindow>&) override {
+        if (onInit) onInit();
+    }
+};
+
+std::string Ev(EVENTTYPE e, int id, int w) { return std::to_string(static_cast<int>(e)) + " " + std::to_string(id) + " " + std::to_string(w); }
+
+// Window 1 of the demo skin as a top-level popup, painted on request into a canvas.
+struct Dialog {
+    std::shared_ptr<IUIFactory> factory = IUIFactory::NewUIFactory(0);
+    Recorder cb;
+    std::shared_ptr<IUIWindow> window;
+    HWND hwnd = nullptr;
+    Dialog() {
+        factory->SetSkinFile(kDemoSkin.wstring().c_str());
+        window = factory->CreateUIWindow(1, &cb, TRUE);
+        if (window) hwnd = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    }
+    ~Dialog() {
+        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
+    void Mouse(UINT msg, int x, int y) { SendMessageW(hwnd, msg, 0, MAKELPARAM(x, y)); }
+    void Click(int x, int y) {
+        Mouse(WM_MOUSEMOVE, x, y);
+        Mouse(WM_LBUTTONDOWN, x, y);
+        Mouse(WM_LBUTTONUP, x, y);
+    }
+    COLORREF At(int x, int y) {
+        Canvas c(360, 240);
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(c.dc()), 0);
+        return c.At(x, y);
+    }
+    template <class T>
+    std::shared_ptr<T> Find(int id) {
+        std::shared_ptr<ICtrlUnit> c;
+        window->FindCtrl(c, id);
+        return std::dynamic_pointer_cast<T>(c);
+    }
+    bool EndPosted(WPARAM* result) {
+        MSG m;
+        while (PeekMessageW(&m, hwnd, 0, 0, PM_REMOVE))
+            if (m.message == UIMessages().endPopWnd) {
+                *result = m.wParam;
+                return true;
+            }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(PaneWorksWindows, ButtonsShowTheirFacesAndCommandsEndTheLoop) {
+    Dialog d;
+    ASSERT_TRUE(d.hwnd);
+    RECT client{};
+    GetClientRect(d.hwnd, &client);
+    EXPECT_EQ(client.right, 360);
+    EXPECT_EQ(client.bottom, 240);
+    EXPECT_EQ(d.At(30, 200), kFace);
+    d.Mouse(WM_MOUSEMOVE, 60, 205);
+    EXPECT_EQ(d.At(30, 200), kHot);
+    d.Mouse(WM_LBUTTONDOWN, 60, 205);
+    EXPECT_EQ(d.At(30, 200), kPushed);
+    d.Mouse(WM_LBUTTONUP, 60, 205);
+    EXPECT_EQ(d.At(30, 200), kHot);
+    EXPECT_EQ(d.cb.events, std::vector<std::string>{Ev(UIEVENT_COMMAND, 2001, 2001)});
+    WPARAM result = 0;
+    ASSERT_TRUE(d.EndPosted(&result));
+    EXPECT_EQ(result, 7u);
+    // Leaving the window leaves no hot control.
+    SendMessageW(d.hwnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(d.At(30, 200), kFace);
+    // A disabled button raises nothing.
+    d.cb.events.clear();
+    d.Find<CCtrlUnit>(2001)->Enable(FALSE);
+    d.Click(60, 205);
+    EXPECT_TRUE(d.cb.events.empty());
+    // Enter ends with the default button's id.
+    SendMessageW(d.hwnd, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(d.EndPosted(&result));
+    EXPECT_EQ(result, 2002u);
+}
+
+TEST(PaneWorksWindows, RadioGroupCheckBoxAndFourStates) {
+    Dialog d;
+    ASSERT_TRUE(d.hwnd);
+    auto group = d.Find<CCtrlContainerEx>(3000);
+    ASSERT_TRUE(group);
+    std::shared_ptr<ICtrlUnit> checked;
+    group->GetGroupChecked(checked, 1);
+    EXPECT_EQ(checked->GetID(), 3001);
+    d.Click(60, 88);  // "Book"
+    EXPECT_EQ(d.cb.events, std::vector<std::string>{Ev(UIEVENT_CHECK_ITEM_CHANGE, 3000, 3000)});
+    group->GetGroupChecked(checked, 1);
+    EXPECT_EQ(checked->GetID(), 3002);
+    EXPECT_EQ(d.Find<ICtrlCheckItem>(3001)->GetCheck(), 0);
+    d.cb.events.clear();
+    d.Click(60, 88);
+    EXPECT_TRUE(d.cb.events.empty());
+    group->GetGroupChecked(checked, 7);
+    EXPECT_FALSE(checked);
+    // A removed member is no longer in its group or the window.
+    std::shared_ptr<ICtrlUnit> book;
+    d.window->FindCtrl(book, 3002);
+    EXPECT_TRUE(group->RemoveChild(book));
+    group->GetGroupChecked(checked, 1);
+    EXPECT_FALSE(checked);
+    d.window->FindCtrl(book, 3002);
+    EXPECT_FALSE(book);
+
+    auto box = d.Find<ICtrlCheckItem>(4001);
+    d.Click(200, 56);
+    EXPECT_EQ(box->GetCheck(), 1);
+    d.Click(200, 56);
+    EXPECT_EQ(box->GetCheck(), 0);
+
+    // 0 white (0x200), 1 green (checked), 2 yellow (0x400), 3 grey (no bit).
+    auto four = d.Find<ICtrlCheckItem>(4002);
+    const COLORREF colours[] = {RGB(0, 160, 0), RGB(255, 200, 0), RGB(128, 128, 128), RGB(255, 255, 255)};
+    EXPECT_EQ(d.At(195, 80), RGB(255, 255, 255));
+    for (int i = 0; i < 4; ++i) {
+        d.Click(320, 88);
+        d.Mouse(WM_MOUSEMOVE, 5, 235);
+        EXPECT_EQ(four->GetCheck(), (i + 1) % 4);
+        EXPECT_EQ(d.At(195, 80), colours[i]) << i;
+    }
+}
+
+TEST(PaneWorksWindows, QuitDuringDoModalReachesTheHostLoop) {
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(kDemoSkin.wstring().c_str());
+    Recorder cb;
+    cb.onInit = [] { PostQuitMessage(5); };
+    auto window = factory->CreateUIWindow(1, &cb, TRUE);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->DoModal(nullptr, WS_POPUP, 0, nullptr), 5);
+    EXPECT_FALSE(window->GetHWND());
+    MSG m;
+    EXPECT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    // A window id the skin lacks gives nothing.
+    EXPECT_FALSE(factory->CreateUIWindow(99, &cb, TRUE));
+}
+
+TEST(PaneWorksWindows, ADestroyedWindowReleasesItsControlsAndTimersAreKeyedByControl) {
+    std::weak_ptr<ICtrlUnit> button;
+    std::weak_ptr<CUIWndInfo> state;
+    {
+        Dialog d;
+        ASSERT_TRUE(d.hwnd);
+        std::shared_ptr<ICtrlUnit> b;
+        d.window->FindCtrl(b, 2001);
+        button = b;
+        auto ok = std::dynamic_pointer_cast<CCtrlUnit>(b), cancel = d.Find<CCtrlUnit>(2003);
+        state = ok->GetWndInfo();
+        auto wnd = ok->GetWndInfo();
+        EXPECT_EQ(ok->SetTimer(1, 1000), 1);
+        EXPECT_EQ(cancel->SetTimer(1, 1000), 1);
+        EXPECT_EQ(ok->SetTimer(1, 500), 1);
+        EXPECT_EQ(wnd->TimerCount(), 2u);
+        ok->KillTimer(1);
+        EXPECT_EQ(wnd->TimerCount(), 1u);
+        // The id map outlives the handle; the host still finds its controls.
+        DestroyWindow(d.hwnd);
+        EXPECT_EQ(wnd->TimerCount(), 0u);
+        std::shared_ptr<ICtrlUnit> again;
+        d.window->FindCtrl(again, 2001);
+        EXPECT_TRUE(again);
+    }
+    EXPECT_TRUE(button.expired());
+    // The window state went back to its pool, emptied.
+    EXPECT_TRUE(state.expired());
+}
+
+namespace {
+
+// Runs paneworks-demo headless with a UI script in `dir`; what it printed (stderr in
+// dir/stderr).
+std::string RunDemo(const fs::path& dir, const std::vector<std::string>& args, const std::string& script, int* rc) {
+    vemo::test::WriteFile(dir / "script.txt", script);
+    std::string cmd = "cd " + Quote(dir.string()) +
+                      " && VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " +
+                      Quote((vemo::test::BinDir() / "paneworks-demo").string());
+    for (const auto& a : args) cmd += " " + Quote(a);
+    return RunShell(cmd + " 2>stderr", rc);
+}
+
+}  // namespace
+
+TEST(PaneWorksDemo, ScriptedRunsEndWithTheResultsOfTheirInput) {
+    vemo::test::TempDir dir;
+    struct {
+        std::vector<std::string> args;
+        std::string script;
+        std::string out;
+        int rc;
+    } cases[] = {
+        {{"--window", "1"}, "move 60 205\nclick 60 205\n",
+         "tooltip \"Finish with seven\" 60,225\nevent UIEVENT_COMMAND 2001 2001 0\nresult 7\n", 7},
+        {{"--window", "1", "--notify", "window"}, "click 60 205\n",
+         "tooltip \"Finish with seven\" 60,225\nwm_command 2001\nresult 7\n", 7},
+        {{"--window", "1", "--notify", "none"}, "key Return\n", "result 2002\n", 210},
+        {{"--window", "1", "--notify", "none"}, "key Escape\n", "result 0\n", 0},
+        {{"--window", "1", "--print", "3000.GetGroupChecked=1", "--print", "4002.GetCheck"},
+         "click 60 120\nclick 60 120\nclick 320 88\nclick 320 88\nclick 280 205\n",
+         "event UIEVENT_CHECK_ITEM_CHANGE 3000 3000 0\nevent UIEVENT_COMMAND 2003 2003 0\n"
+         "print 3000.GetGroupChecked=1 3003\nprint 4002.GetCheck 2\nresult 0\n",
+         0},
+        {{"--window", "1", "--keep-open"}, "click 346 14\nclick 280 205\n",
+         "event UIEVENT_COMMAND 1003 1003 0\nevent UIEVENT_COMMAND 2003 2003 0\nresult 0\n", 0},
+        {{"--window", "1", "--call", "2003.Enable=0", "--print", "2003.IsEnabled"}, "click 280 205\nkey Escape\n",
+         "print 2003.IsEnabled 0\nresult 0\n", 0},
+        {{"--window", "99"}, "", "result -1\n", 255},
+        {{"--window", "2", "--mode", "showpopup", "--notify", "none"}, "click 80 80\n", "result 5002\n", 0x8A},
+    };
+    for (const auto& c : cases) {
+        int rc = -1;
+        EXPECT_EQ(RunDemo(dir.path(), c.args, c.script, &rc), c.out) << c.script << vemo::test::ReadFile(dir.path() / "stderr");
+        EXPECT_EQ(rc, c.rc) << c.script;
+    }
+    // The close box with --keep-open left the window up until Cancel; OnClose agreeing ends
+    // the loop with its result.
+    int rc = -1;
+    EXPECT_EQ(RunDemo(dir.path(), {"--window", "1"}, "click 346 14\n", &rc), "event UIEVENT_COMMAND 1003 1003 0\nresult 0\n");
+}
+
+TEST(PaneWorksDemo, ShownUnderXvfbLikeHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir dir;
+    const fs::path shown = dir.path() / "shown", headless = dir.path() / "headless";
+    fs::create_directories(shown);
+    fs::create_directories(headless);
+    const std::string input = "move 60 205\nclick 60 120\n";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "paneworks-demo",
+                                                   {"--window", "1", "--keep-open"},
+                                                   input + "snap snap.png\nsnap done.png\nwait 600000\n",
+                                                   "true"),
+              0);
+    int rc = -1;
+    RunDemo(headless, {"--window", "1", "--keep-open"}, input + "snap snap.png\nclose\nclick 280 205\n", &rc);
+    EXPECT_EQ(rc, 0);
+    // The window's pixels on the screen, at the place the trace names.
+    const auto trace = vemo::test::ReadFile(shown / "trace.txt");
+    ASSERT_FALSE(trace.empty());
+    const auto drawn = vemo::test::displayed::Rgb(headless / "snap.png", 0, 0, 360, 240);
+    const auto snapped = vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 360, 240);
+    ASSERT_EQ(drawn.size(), 360u * 240u);
+    EXPECT_EQ(snapped, drawn);
+    // Shown undecorated at the skin's size: the screen holds the same pixels where the trace
+    // says the window is.
+    const std::string first = trace.substr(0, trace.find('\n'));
+    ASSERT_EQ(first.rfind("shown\t", 0), 0u) << first;
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(first.substr(first.rfind('\t') + 1).c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << first;
+    EXPECT_EQ(r - l, 360);
+    EXPECT_EQ(b - t, 240);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", l, t, 360, 240), drawn);
+    EXPECT_EQ(drawn[200 * 360 + 30], kFace);
+    EXPECT_EQ(drawn[200 * 360 + 140], kFace);
+}
