@@ -292,3 +292,43 @@ TEST(PaneWorksDemo, ShownUnderXvfbLikeHeadless) {
     EXPECT_EQ(drawn[200 * 360 + 30], kFace);
     EXPECT_EQ(drawn[200 * 360 + 140], kFace);
 }
+
+// A GIF control plays on control timers of its window when asked by "WM_DUI_PLAYGIF_NOTIFY",
+// pauses on its first frame, and stops with its window.
+TEST(PaneWorksWindows, GifControlsAnimateOnTheWindowThread) {
+    vemo::test::TempDir dir;
+    fs::copy_file(Fixtures() / "anim.gif", dir.path() / "anim.gif");
+    const fs::path skin = dir.path() / "gif.xml";
+    vemo::test::WriteFile(skin, "<Root><ResourcePack><Pack id=\"1\" respath=\"" + dir.str() + R"(">
+        <GifImage id="1" val="anim.gif"/></Pack></ResourcePack>
+        <DrawObjects><DrawGif id="1" gifimage="@1"/></DrawObjects>
+        <Windows><Window id="1" pos="w=100,h=60"><CtrlUnit id="5" draw="@1" pos="l=pl,t=pt,w=16,h=16"/></Window></Windows></Root>)");
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(W(skin.string()).c_str());
+    auto window = factory->CreateUIWindow(1, nullptr, TRUE);
+    ASSERT_TRUE(window);
+    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    ASSERT_TRUE(h);
+    std::shared_ptr<ICtrlUnit> c;
+    window->FindCtrl(c, 5);
+    auto gif = std::dynamic_pointer_cast<CCtrlUnit>(c);
+    auto wnd = gif->GetWndInfo();
+    EXPECT_EQ(SendMessageW(h, WM_DUI_PLAYGIF_NOTIFY, 1, 5), 1);
+    EXPECT_EQ(wnd->TimerCount(), 1u);
+    // The first control timer of a fresh window has system id 1001.
+    // Three frames: each tick shows one and the cursor wraps.
+    for (UINT expected : {1u, 2u, 0u}) {
+        SendMessageW(h, WM_TIMER, 1001, 0);
+        EXPECT_EQ(gif->Animation().frame, expected);
+    }
+    EXPECT_EQ(wnd->TimerCount(), 1u);
+    SendMessageW(h, WM_DUI_PLAYGIF_NOTIFY, 0, 5);
+    EXPECT_TRUE(gif->Animation().paused);
+    EXPECT_EQ(gif->Animation().frame, 0u);
+    EXPECT_EQ(wnd->TimerCount(), 0u);
+    SendMessageW(h, WM_DUI_PLAYGIF_NOTIFY, 1, 5);
+    EXPECT_EQ(wnd->TimerCount(), 1u);
+    SendMessageW(h, WM_DUI_PLAYGIF_NOTIFY, 1, 0);  // id 0 names nothing
+    DestroyWindow(h);
+    EXPECT_EQ(wnd->TimerCount(), 0u);
+}
