@@ -1,10 +1,12 @@
 // Dropped-file blocks, the layer's data object and the drag loop.
 #include "Platform/Controls/DragDrop.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Controls/ComCounted.h"
 #include "Platform/Text/CodePage.h"
 
@@ -12,6 +14,9 @@ const IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00
 const IID IID_IDropTarget = {0x00000122, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IDropSource = {0x00000121, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IEnumFORMATETC = {0x00000103, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const GUID CLSID_DragDropHelper = {0x4657278A, 0x411B, 0x11D2, {0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
+const IID IID_IDragSourceHelper = {0xDE5BF786, 0x477A, 0x11D2, {0x83, 0x9D, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
+const IID IID_IDropTargetHelper = {0x4657278B, 0x411B, 0x11D2, {0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
 
 // ---- Dropped files -----------------------------------------------------------------------------
 
@@ -320,6 +325,49 @@ DWORD DropFilesMessage(HWND accepting, POINT screen, IDataObject* data) {
 }
 
 thread_local int t_oleInits = 0;
+
+// The drag-image helper: both interfaces on one object, every call accepted.
+class DragImages final : public IDragSourceHelper, public IDropTargetHelper {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDragSourceHelper)) *ppv = static_cast<IDragSourceHelper*>(this);
+        else if (IsEqualIID(riid, IID_IDropTargetHelper)) *ppv = static_cast<IDropTargetHelper*>(this);
+        else *ppv = nullptr;
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG r = --refs_;
+        if (!r) delete this;
+        return r;
+    }
+    HRESULT InitializeFromBitmap(LPSHDRAGIMAGE image, IDataObject* data) override {
+        if (!image || !data) return E_INVALIDARG;
+        if (image->hbmpDragImage) DeleteObject(image->hbmpDragImage);  // the helper's once given
+        image->hbmpDragImage = nullptr;
+        return S_OK;
+    }
+    HRESULT InitializeFromWindow(HWND, POINT*, IDataObject* data) override { return data ? S_OK : E_INVALIDARG; }
+    HRESULT DragEnter(HWND, IDataObject* data, POINT* pt, DWORD) override { return data && pt ? S_OK : E_INVALIDARG; }
+    HRESULT DragLeave() override { return S_OK; }
+    HRESULT DragOver(POINT* pt, DWORD) override { return pt ? S_OK : E_INVALIDARG; }
+    HRESULT Drop(IDataObject* data, POINT* pt, DWORD) override { return data && pt ? S_OK : E_INVALIDARG; }
+    HRESULT Show(BOOL) override { return S_OK; }
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
+struct DragImageClass {
+    DragImageClass() {
+        vemo::platform::com::RegisterClassMaker(CLSID_DragDropHelper, []() -> IUnknown* {
+            return static_cast<IDragSourceHelper*>(new DragImages);
+        });
+    }
+} g_dragImageClass;
 
 }  // namespace
 

@@ -157,6 +157,34 @@ HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* pDropTarget);
 HRESULT RevokeDragDrop(HWND hwnd);
 HRESULT DoDragDrop(IDataObject* pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, DWORD* pdwEffect);
 
+// ---- Drag images -----------------------------------------------------------------------------------
+// The drag-and-drop helper (CoCreateInstance of CLSID_DragDropHelper) takes the drag image of
+// a source and the calls of a target; no image is drawn here (the calls are accepted, and
+// the bitmap of InitializeFromBitmap is the helper's, deleted by it).
+typedef struct SHDRAGIMAGE {
+    SIZE sizeDragImage;
+    POINT ptOffset;
+    HBITMAP hbmpDragImage;
+    COLORREF crColorKey;
+} SHDRAGIMAGE, *LPSHDRAGIMAGE;
+
+struct IDragSourceHelper : IUnknown {
+    virtual HRESULT InitializeFromBitmap(LPSHDRAGIMAGE pshdi, IDataObject* pDataObject) = 0;
+    virtual HRESULT InitializeFromWindow(HWND hwnd, POINT* ppt, IDataObject* pDataObject) = 0;
+};
+
+struct IDropTargetHelper : IUnknown {
+    virtual HRESULT DragEnter(HWND hwndTarget, IDataObject* pDataObject, POINT* ppt, DWORD dwEffect) = 0;
+    virtual HRESULT DragLeave() = 0;
+    virtual HRESULT DragOver(POINT* ppt, DWORD dwEffect) = 0;
+    virtual HRESULT Drop(IDataObject* pDataObject, POINT* ppt, DWORD dwEffect) = 0;
+    virtual HRESULT Show(BOOL fShow) = 0;
+};
+
+extern const GUID CLSID_DragDropHelper;  // {4657278A-411B-11D2-839A-00C04FD918D0}
+extern const IID IID_IDragSourceHelper;  // {DE5BF786-477A-11D2-839D-00C04FD918D0}
+extern const IID IID_IDropTargetHelper;  // {4657278B-411B-11D2-839A-00C04FD918D0}
+
 namespace vemo::platform::ole {
 
 // An IDataObject of the layer's (reference count 1): SetData keeps HGLOBAL media (taking

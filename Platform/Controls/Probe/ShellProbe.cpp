@@ -8,6 +8,7 @@
 //   vemo-shellprobe shell-open TARGET [--verb VERB]    the result value
 //   vemo-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]
 //   vemo-shellprobe drag                               a list pane (left) dragging to a tree pane
+//   vemo-shellprobe menu                               a nested popup menu of code pages; the id chosen
 //
 // Shows a small owner window "vemo-shellprobe" and runs the command on its UI thread once the
 // window is shown, so a VEMO_UI_SCRIPT answers its dialogs. In --filter TEXT, "|" stands for
@@ -28,6 +29,7 @@
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/Controls/FileDialog.h"
+#include "Platform/Controls/Menus.h"
 #include "Platform/Controls/Tray.h"
 #include "Platform/System/Process.h"
 #include "Platform/Text/Unicode.h"
@@ -359,6 +361,30 @@ void Drag() {
     // The script drives the rest; the window closes when it ends.
 }
 
+// A code-page menu as the import dialog has it: the common code pages, then "更多" with
+// region submenus; the command ids are the code pages. Prints the id chosen (0: none).
+void Menu() {
+    HMENU menu = CreatePopupMenu(), more = CreatePopupMenu(), chinese = CreatePopupMenu(), western = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 936, L"简体中文(GB2312)");
+    AppendMenuW(menu, MF_STRING, 65001, L"Unicode(UTF-8)");
+    AppendMenuW(menu, MF_STRING, 1200, L"Unicode");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(chinese, MF_STRING, 950, L"繁体中文(Big5)");
+    AppendMenuW(chinese, MF_STRING, 54936, L"简体中文(GB18030)");
+    AppendMenuW(western, MF_STRING, 1252, L"西欧(Windows)");
+    AppendMenuW(western, MF_STRING, 28591, L"西欧(ISO)");
+    AppendMenuW(more, MF_POPUP, reinterpret_cast<UINT_PTR>(chinese), L"中文");
+    AppendMenuW(more, MF_POPUP, reinterpret_cast<UINT_PTR>(western), L"西欧");
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), L"更多");
+    RECT r;
+    GetWindowRect(g_window, &r);
+    const UINT id = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                                       (r.left + r.right) / 2, (r.top + r.bottom) / 2, g_window, nullptr));
+    DestroyMenu(menu);
+    std::printf("%u\n", id);
+    Done(0);
+}
+
 void Run() {
     const std::string cmd = g_args.empty() ? "" : g_args[0];
     if (cmd == "open" || cmd == "save" || cmd == "folder") return FileDialog(cmd);
@@ -374,6 +400,7 @@ void Run() {
     }
     if (cmd == "tray") return Tray();
     if (cmd == "drag") return Drag();
+    if (cmd == "menu") return Menu();
     std::fprintf(stderr, "vemo-shellprobe: unknown command %s\n", cmd.c_str());
     Done(2);
 }

@@ -312,6 +312,29 @@ TEST(DragDrop, InjectedFileDropsReachTargetsOrWindowsThatAcceptFiles) {
     OleUninitialize();
 }
 
+TEST(DragDrop, DragImageHelperTakesItsCalls) {
+    IDragSourceHelper* source = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
+                               reinterpret_cast<void**>(&source)),
+              S_OK);
+    IDropTargetHelper* target = nullptr;
+    ASSERT_EQ(source->QueryInterface(IID_IDropTargetHelper, reinterpret_cast<void**>(&target)), S_OK);
+    IDataObject* data = vemo::platform::ole::CreateFileDataObject({L"/a/x.ris"});
+    HDC screen = GetDC(nullptr);
+    SHDRAGIMAGE image{{16, 16}, {0, 0}, CreateCompatibleBitmap(screen, 16, 16), 0};
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(source->InitializeFromBitmap(&image, data), S_OK);
+    EXPECT_EQ(image.hbmpDragImage, nullptr);  // the helper's now
+    POINT pt{5, 5};
+    EXPECT_EQ(target->DragEnter(nullptr, data, &pt, DROPEFFECT_COPY), S_OK);
+    EXPECT_EQ(target->DragOver(&pt, DROPEFFECT_COPY), S_OK);
+    EXPECT_EQ(target->Drop(data, &pt, DROPEFFECT_COPY), S_OK);
+    EXPECT_EQ(target->DragOver(nullptr, DROPEFFECT_COPY), E_INVALIDARG);
+    data->Release();
+    target->Release();
+    source->Release();
+}
+
 TEST(DragDrop, ScriptedDragFromTheListToTheTree) {
     // The list pane lies at 10..140, the tree pane at 160..290 of the probe's client area.
     const std::string out = Probe({"drag"}, "drag 60 100 220 100\n");
@@ -620,6 +643,13 @@ TEST(Tray, IconsOfEndedProcessesVanish) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(vemo::platform::shell::TrayIcons().empty());
     EXPECT_TRUE(fs::is_empty(vemo::test::Root() / "shell" / "tray"));
+}
+
+TEST(ShellProbe, NestedMenuGivesTheChosenId) {
+    // The menu opens at the window's centre; keys walk into "更多", then its first submenu.
+    EXPECT_EQ(Probe({"menu"}, "key Down\nkey Down\nkey Return\n"), "65001\n");
+    EXPECT_EQ(Probe({"menu"}, "key Up\nkey Right\nkey Right\nkey Down\nkey Return\n"), "54936\n");
+    EXPECT_EQ(Probe({"menu"}, "key Escape\n"), "0\n");
 }
 
 TEST(ShellOpen, HeadlessOpensAreRecordedExactly) {
