@@ -82,6 +82,7 @@ struct ThreadInput {
     Caret caret;
     DWORD lastPos = 0;
     LONG lastTime = 0;
+    HWND focusBeforeDeactivation = nullptr;  // given the focus back when the program is active again
 };
 thread_local ThreadInput t_in;
 
@@ -397,6 +398,33 @@ void InputWindowGone(HWND h) {
 void RaiseTopLevel(HWND h) {
     std::unique_lock<std::shared_mutex> g(S().lock);
     if (auto w = FindLocked(h)) w->zStamp = ++G().z;
+}
+
+void DeactivateProgram() {
+    ThreadInput& t = t_in;
+    HWND old = Valid(t.active);
+    if (!old) return;
+    t.focusBeforeDeactivation = Valid(t.focus);
+    t.active = nullptr;
+    {
+        std::lock_guard<std::mutex> g(G().lock);
+        if (G().foreground == old) G().foreground = nullptr;
+    }
+    SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
+    SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), 0);
+    SendMessageW(old, WM_ACTIVATEAPP, FALSE, 0);
+    if (HWND f = Valid(t.focus)) {
+        t.focus = nullptr;
+        SendMessageW(f, WM_KILLFOCUS, 0, 0);
+    }
+}
+
+void ReactivateProgram(HWND top) {
+    ThreadInput& t = t_in;
+    HWND before = Valid(t.focusBeforeDeactivation);
+    t.focusBeforeDeactivation = nullptr;
+    ActivateWindow(top, WA_ACTIVE);
+    if (before && TopOf(before) == TopOf(top) && Enabled(before) && GetFocus() != before) SetFocus(before);
 }
 
 void ActivateNextTopLevel(HWND h) {

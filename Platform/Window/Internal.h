@@ -190,6 +190,11 @@ void RaiseTopLevel(HWND h);
 void ActivateWindow(HWND h, int how);
 // Activates the thread's highest shown, enabled, not minimized top-level window other than h.
 void ActivateNextTopLevel(HWND h);
+// Another program took the activation (the display says so): the active window is
+// deactivated (WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP) and the focus window loses the
+// focus. ReactivateProgram activates top again and gives the focus back where it was.
+void DeactivateProgram();
+void ReactivateProgram(HWND top);
 // Moving (HTCAPTION) or sizing (a border code) the top-level window of h follows the mouse
 // until the left button goes up.
 void StartMoveSize(HWND h, int hit, POINT screen);

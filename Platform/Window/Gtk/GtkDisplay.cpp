@@ -565,6 +565,7 @@ private:
             g_signal_connect(n.window, "key-press-event", G_CALLBACK(OnKey), key);
             g_signal_connect(n.window, "key-release-event", G_CALLBACK(OnKey), key);
             g_signal_connect(n.window, "focus-in-event", G_CALLBACK(OnFocusIn), key);
+            g_signal_connect(n.window, "focus-out-event", G_CALLBACK(OnFocusOut), key);
             g_signal_connect(n.window, "map-event", G_CALLBACK(OnMap), key);
             g_signal_connect(n.window, "configure-event", G_CALLBACK(OnConfigure), key);
             g_signal_connect(n.window, "window-state-event", G_CALLBACK(OnWindowState), key);
@@ -726,8 +727,37 @@ private:
             t->focused = true;
             gtk_im_context_focus_in(t->im);
         }
-        if (IsWindow(h) && GetActiveWindow() != h && t && t->takesFocus) ActivateWindow(h, WA_ACTIVE);
+        if (IsWindow(h) && GetActiveWindow() != h && t && t->takesFocus) ReactivateProgram(h);
         return FALSE;
+    }
+
+    static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer key) {
+        Top* t = g_display->Find(static_cast<HWND>(key));
+        if (t) {
+            t->focused = false;
+            gtk_im_context_focus_out(t->im);
+        }
+        // Once the focus has settled: the program is deactivated when another program's
+        // window has it (not when it went to one of ours, or to nobody as a window hid).
+        if (!g_display->m_focusCheck)
+            g_display->m_focusCheck = g_idle_add([](gpointer) -> gboolean {
+                g_display->m_focusCheck = 0;
+                if (g_display->FocusIsElsewhere()) DeactivateProgram();
+                return G_SOURCE_REMOVE;
+            }, nullptr);
+        return FALSE;
+    }
+
+    bool FocusIsElsewhere() {
+        for (const auto& [h, t] : m_tops)
+            if (t.focused) return false;
+        ::Window focus = 0;
+        int revert = 0;
+        gdk_x11_display_error_trap_push(m_display);
+        XGetInputFocus(m_x, &focus, &revert);
+        gdk_x11_display_error_trap_pop_ignored(m_display);
+        if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(m_x)) return false;
+        return gdk_x11_window_lookup_for_display(m_display, focus) == nullptr;
     }
 
     static gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer key) {
@@ -793,6 +823,7 @@ private:
     std::unordered_map<HWND, Top> m_tops;
     std::unordered_map<HWND, Foreign> m_foreign;  // by child window
     guint m_settleTick = 0;
+    guint m_focusCheck = 0;
     bool m_inKey = false;
     std::string m_committed;
     std::mutex m_monitorLock;

@@ -360,6 +360,28 @@ TEST(UiScript, ACaptionDragMovesTheShownWindowAndSizingStopsAtTheMinimum) {
     }
 }
 
+// Another program's window taking the focus deactivates the program: its active window gets
+// WM_ACTIVATE (inactive) and WM_ACTIVATEAPP, its focus window WM_KILLFOCUS.
+TEST(UiScript, AnotherProgramTakingTheFocusDeactivatesTheWindow) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir dir;
+    const std::string probe = (vemo::test::BinDir() / "vemo-uiprobe").string();
+    const std::string other =
+        "printf 'wait 600000\\n' > other.txt\n"
+        "VEMO_UI_SCRIPT=other.txt VEMO_UI_TRACE=other-trace.txt '" + probe + "' --title other 2>other-stderr &\n"
+        "other=$!\n"
+        "n=0; while ! grep -q WM_KILLFOCUS events.txt && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+        "{ kill $other; wait $other; } 2>/dev/null\n";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), probe, {"--events", "events.txt"},
+                                                   "snap done.png\nwait 600000\n", other),
+              0);
+    ASSERT_NE(ReadFile(dir.path() / "other-stderr").find("display gtk"), std::string::npos)
+        << ReadFile(dir.path() / "other-stderr");
+    EXPECT_EQ(Lines(ReadFile(dir.path() / "events.txt")),
+              (std::vector<std::string>{"WM_ACTIVATEAPP", "WM_ACTIVATE", "WM_SETFOCUS", "WM_ACTIVATE", "WM_ACTIVATEAPP",
+                                        "WM_KILLFOCUS"}));
+}
+
 // The X server going away ends the program with the display named, not a hang.
 TEST(UiScript, ALostDisplayEndsTheProgramNamingIt) {
     if (!OnPath("xvfb-run") || !OnPath("pkill")) GTEST_SKIP() << "xvfb-run or pkill is not installed";
