@@ -4,7 +4,9 @@
 // loads in at most 150 ms; 500 draw lists (nine-grid picture, filled and edged rectangle, line,
 // text) painted into a 1280x800 back buffer in at most 16 ms; a container of 1,000 text
 // children laid out in at most 3 ms warm and 20 ms cold; 500 mixed controls of a container
-// painted into a 1280x800 back buffer in at most 16 ms.
+// painted into a 1280x800 back buffer in at most 16 ms; in a 1280x800 window of 500 controls,
+// one hover move with its WM_PAINT in at most 16 ms and its routing alone in at most 0.2 ms;
+// CreateUIWindow of a new instance of that window in at most 5 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,8 +19,12 @@
 #include "Code/PaneWorks/Position.h"
 #include "Code/PaneWorks/ResMgr.h"
 #include "Code/PaneWorks/ResValues.h"
+#include "Code/PaneWorks/UIWindow.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Window/WindowStyles.h"
 #include "Code/PaneWorks/SkinElements.h"
 #include "Platform/Gdi/ImageCodec.h"
+#include "Platform/Text/Unicode.h"
 #include "bench/MemoryBuffer.h"
 
 using namespace Oru;
@@ -119,18 +125,20 @@ static void BM_PaintDrawLists(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintDrawLists)->Unit(benchmark::kMillisecond);
 
-// A container of text children flowing down, each measured by its text (content width); with
+// A container of text children flowing down, each measured by its text (content width) and
+// lit when hot; with
 // rows, children fill rows of 25 that flow down, so 500 of them cover 1280x800.
 static std::wstring TextChildrenSkin(int count, bool rows) {
     std::wstring xml = L"<Root><DrawObjects><DrawText id=\"1\"/><DrawRect id=\"2\" fillcolor=\"255,0,0,128\" "
-                       L"edgecolor=\"255,0,0,0\" edgewidth=\"1\"/></DrawObjects><Widgets><CtrlContainer id=\"1\" "
+                       L"edgecolor=\"255,0,0,0\" edgewidth=\"1\"/><DrawRect id=\"3\" fillcolor=\"255,0,0,255\" "
+                       L"state=\"DRAWSTATE_HOT\"/></DrawObjects><Widgets><CtrlContainer id=\"1\" "
                        L"pos=\"l=pl,t=pt,r=pr,b=pb\" layout=\"1\" scrolltype=\"0\">";
     for (int i = 0; i < count; ++i) {
         if (rows && i % 25 == 0) {
             if (i) xml += L"</CtrlContainer>";
             xml += L"<CtrlContainer pos=\"l=pl,t=bb,r=pr,h=40\" layout=\"2\" scrolltype=\"0\">";
         }
-        xml += L"<CtrlUnit id=\"" + std::to_wstring(100 + i) + L"\" draw=\"@" + std::to_wstring(1 + i % 2) +
+        xml += L"<CtrlUnit id=\"" + std::to_wstring(100 + i) + L"\" draw=\"@3|@" + std::to_wstring(1 + i % 2) +
                L"\" text=\"Item " + std::to_wstring(i) + L"\" pos=\"" +
                (rows ? L"l=br+1,t=pt+2,w=50,h=36" : L"l=pl,t=bb,w=cw+8,h=20") + L"\"/>";
     }
@@ -186,5 +194,49 @@ static void BM_PaintControls(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintControls)->Unit(benchmark::kMillisecond);
+
+// The 500 controls as window 1 of a skin file.
+struct SBenchWindow {
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("paneworks-bench-window-" + std::to_string(getpid()) + ".xml");
+    std::shared_ptr<IUIFactory> factory = IUIFactory::NewUIFactory(0);
+    SBenchWindow() {
+        std::wstring xml = TextChildrenSkin(500, true);
+        const size_t open = xml.find(L"<Widgets><CtrlContainer id=\"1\"");
+        xml.replace(open, std::wstring(L"<Widgets><CtrlContainer id=\"1\"").size(), L"<Windows><Window id=\"1\"");
+        const size_t close = xml.rfind(L"</CtrlContainer></Widgets>");
+        xml.replace(close, std::wstring(L"</CtrlContainer></Widgets>").size(), L"</Window></Windows>");
+        std::ofstream(file) << vemo::text::WideToUtf8(xml);
+        factory->SetSkinFile(file.wstring().c_str());
+    }
+    ~SBenchWindow() { std::filesystem::remove(file); }
+};
+
+static void BM_CreateWindowInstance(benchmark::State& state) {
+    SBenchWindow skin;
+    skin.factory->CreateUIWindow(1, nullptr, FALSE);  // loaded once
+    for (auto _ : state) benchmark::DoNotOptimize(skin.factory->CreateUIWindow(1, nullptr, TRUE));
+}
+BENCHMARK(BM_CreateWindowInstance)->Unit(benchmark::kMillisecond);
+
+// Moves between two controls: the routing alone, or with the repaint it causes.
+static void HoverMoves(benchmark::State& state, bool paint) {
+    SBenchWindow skin;
+    auto window = skin.factory->CreateUIWindow(1, nullptr, TRUE);
+    RECT r{0, 0, 1280, 800};
+    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, &r);
+    UpdateWindow(h);
+    int i = 0;
+    for (auto _ : state) {
+        const int x = (i++ & 1) ? 30 : 90;
+        SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, 20));
+        if (paint) UpdateWindow(h);
+    }
+    DestroyWindow(h);
+}
+static void BM_HoverMoveWithPaint(benchmark::State& state) { HoverMoves(state, true); }
+static void BM_HoverRouting(benchmark::State& state) { HoverMoves(state, false); }
+BENCHMARK(BM_HoverMoveWithPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverRouting)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
