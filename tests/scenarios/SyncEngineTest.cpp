@@ -179,6 +179,7 @@ protected:
             std::istringstream logs(cloudgate::test::ReadLogs());
             for (std::string line; std::getline(logs, line);)
                 if (line.find("IWebSyncModel") != std::string::npos || line.find("SyncTask") != std::string::npos ||
+                    line.find("SyncDownloadWork") != std::string::npos ||
                     line.find("UploadFile") != std::string::npos || line.find("MysqlLocalSrv") != std::string::npos ||
                     line.find("otif") != std::string::npos)
                     std::cerr << line << "\n";
@@ -1215,4 +1216,54 @@ TEST_F(SyncDownload, EachFileBranchAndTargetsOnlyInsideTheUserFolder) {
     Restart();
     EXPECT_EQ(Query("select literature_id from file_transfer where adjunct_id = 'file-broken'"),
               std::vector<std::string>{"row|up-broken"});
+}
+
+TEST_F(SyncDownload, BadWebAnswersFailTheStepOrSkipTheRecordAndWriteNothingOutside) {
+    // A note picture whose name climbs out of the note's folder, with a file the server would give.
+    Seed("unit", Row("\"vun_id\":\"up-unit\",\"vun_name\":\"up\""));
+    Seed("note", Row("\"note_id\":\"up-pic\",\"vun_id\":\"up-unit\",\"title\":\"n\",\"pos_id\":\"pos-1\""));
+    Seed("attachment", Row("\"adjunct_id\":\"evil\",\"note_id\":\"up-pic\",\"user_id\":\"" + Utf8(kUser) +
+                           "\",\"md5\":\"00\",\"server_id\":7,\"file_size\":1,\"adjunct_type\":1,"
+                           "\"adjunct_name\":\"..\\\\..\\\\..\\\\evil.png\""));
+    UseDoubleHere();
+    api->PutFile(Utf8(kUser), "evil", "evil");
+    ASSERT_NO_FATAL_FAILURE(StartWithObserver());
+    const std::string page = "/api/Literature/GetLiteratureOfUser";
+    auto literature = [&](const std::string& id, const std::string& user) {
+        return "{\"LiteratureId\":\"" + id + "\",\"UserId\":\"" + user + "\",\"Title\":\"t " + id + "\",\"Doi\":\"d-" + id +
+               "\",\"ServerModifyTime\":\"2026-12-17 10:00:00\"}";
+    };
+    const std::string me = Utf8(kUser);
+    std::string big;
+    for (int i = 0; i < 401; ++i) big += (i ? "," : "") + literature("big-" + std::to_string(i), me);
+    struct Case {
+        const char* what;
+        std::string answer;
+        bool fails;
+    } cases[] = {
+        {"another user's record and a repeat", "{\"Total\":3,\"Result\":[" + literature("theirs", "someone") + "," +
+                                                   literature("ok", me) + "," + literature("ok", me) + "]}",
+         false},
+        {"a negative count", "{\"Total\":-5,\"Result\":[]}", true},
+        {"a page larger than asked", "{\"Total\":401,\"Result\":[" + big + "]}", true},
+        {"a record without its key", "{\"Total\":1,\"Result\":[" + literature("", me) + "]}", true},
+    };
+    for (const Case& c : cases) {
+        api->SetAnswer(page, c.answer);
+        const size_t before = mainProgram->Notices().size();
+        EXPECT_EQ(Pass(), 0) << c.what;
+        size_t failures = 0;
+        auto n = mainProgram->Notices();
+        for (size_t i = before; i < n.size(); ++i) failures += n[i].id == 10201 ? 1 : 0;
+        EXPECT_EQ(failures, c.fails ? 1u : 0u) << c.what;
+    }
+    WaitIdle();
+    for (const auto& r : api->ApiRequests())
+        EXPECT_EQ(r.target.find("fileCode=evil"), std::string::npos) << "the refused picture was asked for";
+    EXPECT_NE(cloudgate::test::ReadLogs().find("note picture refused"), std::string::npos);
+    Restart();
+    EXPECT_EQ(Count("select count(*) from litera_info where literature_id in ('theirs', 'ok')"), "1");
+    EXPECT_EQ(Count("select count(*) from litera_info where literature_id like 'big-%'"), "0");
+    for (const auto& e : fs::recursive_directory_iterator(vemo::test::Root()))
+        EXPECT_NE(e.path().filename().string(), "evil.png") << e.path();
 }

@@ -492,7 +492,7 @@ bool WebApiDouble::FaultByName(const std::string& name, Fault& out) {
     return true;
 }
 
-void WebApiDouble::Seed(const std::string& user, int literature, bool notes) {
+void WebApiDouble::Seed(const std::string& user, int literature, bool notes, const std::string& prefix) {
     const std::string time = NowText();
     std::lock_guard<std::mutex> lock(m_lock);
     Store& store = StoreOf(user);
@@ -503,12 +503,12 @@ void WebApiDouble::Seed(const std::string& user, int literature, bool notes) {
         record["IsRemoved"] = "0";
         store.Of(collection).push_back(std::move(record));
     };
-    auto id = [](const char* prefix, int n) {
+    auto id = [&](const char* kind, int n) {
         char buf[40];
-        std::snprintf(buf, sizeof(buf), "%s%08d", prefix, n);
-        return std::string(buf);
+        std::snprintf(buf, sizeof(buf), "%08d", n);
+        return prefix + kind + buf;
     };
-    const std::string units[] = {"SEEDUNIT00000001", "SEEDUNIT00000002"};
+    const std::string units[] = {id("UNIT", 1), id("UNIT", 2)};
     for (int u = 0; u < 2; ++u) {
         J vun(Json::objectValue);
         vun["VunId"] = units[u];
@@ -524,17 +524,17 @@ void WebApiDouble::Seed(const std::string& user, int literature, bool notes) {
     } folders[] = {{2, 0, 1}, {1, 0, 0}, {3, 1, 0}};
     for (const auto& f : folders) {
         J folder(Json::objectValue);
-        folder["CategoryId"] = id("SEEDFOLDER", f.n);
+        folder["CategoryId"] = id("FOLDER", f.n);
         folder["CategoryName"] = "Seeded folder " + std::to_string(f.n);
         folder["VunId"] = units[f.unit];
-        folder["ParentGuid"] = f.parent ? id("SEEDFOLDER", f.parent) : units[f.unit];
+        folder["ParentGuid"] = f.parent ? id("FOLDER", f.parent) : units[f.unit];
         folder["CreateTime"] = time;
         add("Category", folder);
     }
     for (int n = 1; n <= literature; ++n) {
-        const std::string lit = id("SEEDLIT", n);
+        const std::string lit = id("LIT", n);
         const std::string unit = units[n % 3 == 0 ? 1 : 0];
-        const std::string folder = id("SEEDFOLDER", n % 3 == 0 ? 3 : 1 + n % 2);
+        const std::string folder = id("FOLDER", n % 3 == 0 ? 3 : 1 + n % 2);
         J l(Json::objectValue);
         l["LiteratureId"] = lit;
         l["Title"] = "Seeded literature " + std::to_string(n);
@@ -547,7 +547,7 @@ void WebApiDouble::Seed(const std::string& user, int literature, bool notes) {
         if (notes && n % 10 == 2) l["FilePath"] = "file" + std::to_string(n) + ".pdf";
         add("Literature", l);
         J link(Json::objectValue);
-        link["CategoryLiteraId"] = id("SEEDLINK", n);
+        link["CategoryLiteraId"] = id("LINK", n);
         link["CategoryId"] = folder;
         link["LiteratureId"] = lit;
         link["VunId"] = unit;
@@ -560,7 +560,7 @@ void WebApiDouble::Seed(const std::string& user, int literature, bool notes) {
         add("LiteraReader", reading);
         if (!notes) continue;
         J note(Json::objectValue);
-        note["NoteId"] = id("SEEDNOTE", n);
+        note["NoteId"] = id("NOTE", n);
         note["VunId"] = unit;
         note["LiteratureId"] = lit;
         note["Title"] = "Note " + std::to_string(n);
@@ -568,14 +568,14 @@ void WebApiDouble::Seed(const std::string& user, int literature, bool notes) {
         note["TypeId"] = "1";
         add("Note", note);
         J label(Json::objectValue);
-        label["NoteId"] = id("SEEDNOTE", n);
+        label["NoteId"] = id("NOTE", n);
         label["LabelText"] = "label " + std::to_string(n % 3);
         label["VunId"] = unit;
         add("Label", label);
         if (n % 10 == 2) {
             const std::string content = SeededFileContent(n);
             J adjunct(Json::objectValue);
-            adjunct["AdjunctGuid"] = id("SEEDADJ", n);
+            adjunct["AdjunctGuid"] = id("ADJ", n);
             adjunct["LiteratureGuid"] = lit;
             adjunct["FileName"] = "file" + std::to_string(n) + ".pdf";
             adjunct["AdjunctType"] = "0";
@@ -583,7 +583,7 @@ void WebApiDouble::Seed(const std::string& user, int literature, bool notes) {
             adjunct["FileSize"] = std::to_string((content.size() + 1023) / 1024);
             adjunct["Id"] = std::to_string(store.nextAdjunctId++);
             add("Adjunct", adjunct);
-            store.files[id("SEEDADJ", n)] = content;
+            store.files[id("ADJ", n)] = content;
         }
     }
 }

@@ -91,7 +91,8 @@ public:
     // top folder), a reading state, a note with a label, and every tenth one (2, 12, 22 ...) a full text: the
     // literature's "FilePath" and an attachment record of a file the double serves
     // ("/api/Adjunct/FileDownload"), with its MD5. Without `notes`: no notes, labels or full texts.
-    void Seed(const std::string& user, int literature, bool notes = true);
+    // Keys begin with `prefix` ("SEEDLIT00000001", "SEEDUNIT00000001" ...).
+    void Seed(const std::string& user, int literature, bool notes = true, const std::string& prefix = "SEED");
     // MD5 as the web API writes it (32 upper-case hexadecimal digits).
     static std::string Md5Of(const std::string& bytes);
     // The content the double serves for a seeded full text.
