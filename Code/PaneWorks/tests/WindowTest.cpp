@@ -265,14 +265,20 @@ TEST(PaneWorksDemo, ShownUnderXvfbLikeHeadless) {
     fs::create_directories(shown);
     fs::create_directories(headless);
     const std::string input = "move 60 205\nclick 60 120\n";
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "paneworks-demo",
-                                                   {"--window", "1", "--keep-open"},
-                                                   input + "snap snap.png\nsnap done.png\nwait 600000\n",
-                                                   "true"),
+    // Through a shell, so that what the program prints is kept in out.txt.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  shown, "/bin/sh",
+                  {"-c", "exec " + (vemo::test::BinDir() / "paneworks-demo").string() + " --window 1 --keep-open >out.txt"},
+                  input + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
               0);
     int rc = -1;
-    RunDemo(headless, {"--window", "1", "--keep-open"}, input + "snap snap.png\nclose\nclick 280 205\n", &rc);
+    const std::string printed =
+        RunDemo(headless, {"--window", "1", "--keep-open"}, input + "snap snap.png\nclose\nclick 280 205\n", &rc);
     EXPECT_EQ(rc, 0);
+    // The same input gave the same events on the display (the headless run goes on to Cancel).
+    const std::string events = "tooltip \"Finish with seven\" 60,225\nevent UIEVENT_CHECK_ITEM_CHANGE 3000 3000 0\n";
+    EXPECT_EQ(vemo::test::ReadFile(shown / "out.txt"), events);
+    EXPECT_EQ(printed, events + "event UIEVENT_COMMAND 2003 2003 0\nresult 0\n");
     // The window's pixels on the screen, at the place the trace names.
     const auto trace = vemo::test::ReadFile(shown / "trace.txt");
     ASSERT_FALSE(trace.empty());
@@ -331,4 +337,39 @@ TEST(PaneWorksWindows, GifControlsAnimateOnTheWindowThread) {
     SendMessageW(h, WM_DUI_PLAYGIF_NOTIFY, 1, 0);  // id 0 names nothing
     DestroyWindow(h);
     EXPECT_EQ(wnd->TimerCount(), 0u);
+}
+
+// The wheel scrolls the container of the focused control, wherever the cursor is.
+TEST(PaneWorksWindows, TheWheelGoesToTheFocusedControlsContainer) {
+    vemo::test::TempDir dir;
+    const fs::path skin = dir.path() / "wheel.xml";
+    vemo::test::WriteFile(skin, R"(<Root><DrawObjects><DrawRect id="1" fillcolor="255,255,0,0"/></DrawObjects>
+        <Windows><Window id="1" pos="w=200,h=100">
+          <CtrlContainer id="10" pos="l=pl,t=pt,w=90,h=100" layout="1" linesize="20">
+            <CtrlUnit id="11" draw="@1" pos="l=pl,t=bb,w=60,h=80"/><CtrlUnit id="12" draw="@1" pos="l=pl,t=bb,w=60,h=80"/>
+          </CtrlContainer>
+          <CtrlContainer id="20" pos="l=pl+100,t=pt,w=90,h=100" layout="1">
+            <CtrlUnit id="21" draw="@1" pos="l=pl,t=bb,w=60,h=80"/><CtrlUnit id="22" draw="@1" pos="l=pl,t=bb,w=60,h=80"/>
+          </CtrlContainer></Window></Windows></Root>)");
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(W(skin.string()).c_str());
+    auto window = factory->CreateUIWindow(1, nullptr, TRUE);
+    ASSERT_TRUE(window);
+    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    ASSERT_TRUE(h);
+    std::shared_ptr<ICtrlUnit> c;
+    window->FindCtrl(c, 10);
+    auto left = std::dynamic_pointer_cast<CCtrlContainer>(c);
+    window->FindCtrl(c, 20);
+    auto right = std::dynamic_pointer_cast<CCtrlContainer>(c);
+    ASSERT_TRUE(left && right && left->VerticalBar() && right->VerticalBar());
+    SendMessageW(h, WM_LBUTTONDOWN, 0, MAKELPARAM(20, 20));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+    SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(150, 50));
+    SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(150, 50));
+    EXPECT_EQ(left->VerticalBar()->GetPos(), 20);
+    EXPECT_EQ(right->VerticalBar()->GetPos(), 0);
+    SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, 0), MAKELPARAM(150, 50));
+    EXPECT_EQ(left->VerticalBar()->GetPos(), 0);
+    DestroyWindow(h);
 }
