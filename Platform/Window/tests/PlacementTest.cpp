@@ -202,6 +202,10 @@ TEST_F(PlacementTest, TopmostWindowsStayAboveAndWindowsAreFoundByPoint) {
     EXPECT_EQ(WindowFromPoint(POINT{600, 600}), pinned);
     SetWindowPos(pinned, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_NE(WindowFromPoint(POINT{600, 600}), pinned);
+    // Without SWP_NOACTIVATE the window is activated and raised too.
+    SetWindowPos(low, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetActiveWindow(), low);
+    EXPECT_EQ(WindowFromPoint(POINT{600, 600}), low);
 
     // The deepest visible, enabled child under the point; ChildWindowFromPointEx one level.
     HWND child = Child(top, RECT{10, 10, 110, 110});
