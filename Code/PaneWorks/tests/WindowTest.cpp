@@ -246,6 +246,9 @@ TEST(PaneWorksDemo, ScriptedRunsEndWithTheResultsOfTheirInput) {
          "print 2003.IsEnabled 0\nresult 0\n", 0},
         {{"--window", "99"}, "", "result -1\n", 255},
         {{"--window", "2", "--mode", "showpopup", "--notify", "none"}, "click 80 80\n", "result 5002\n", 0x8A},
+        // A click on the owner is dropped; one on another window dismisses the popup.
+        {{"--window", "2", "--mode", "showpopup", "--notify", "none"}, "click 20 300\nclick 700 50\n", "result -1\n",
+         255},
     };
     for (const auto& c : cases) {
         int rc = -1;

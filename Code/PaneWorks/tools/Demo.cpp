@@ -14,6 +14,8 @@
 // SetText, SetCheck), from OnInitWindow; --print prints "print ID.Method VALUE" at the end
 // (GetText, GetCheck, IsVisible, IsEnabled, GetState, GetGroupChecked=GROUP). The last line is
 // "result N" (the modal or popup result; 0 for a child window); the exit status is N & 255.
+// showpopup shows the popup at (40, 40) of a host window at (0, 0, 640, 480) that owns it, with a
+// second window at (660, 0, 760, 100).
 
 #include <cstdio>
 #include <cstdlib>
@@ -289,9 +291,13 @@ int main(int argc, char** argv) {
     } else if (mode == "popup") {
         result = demo.window->DoModalPopup(nullptr, popupStyle, 0, nullptr);
     } else if (mode == "showpopup") {
+        // The popup's owner, and another window beside it where a click dismisses the popup.
         HWND host = HostWindow(true, RECT{0, 0, 640, 480}, false);
+        HWND elsewhere = HostWindow(true, RECT{660, 0, 760, 100}, false);
+        SetActiveWindow(host);
         RECT at{40, 40, 0, 0};
         result = demo.window->ShowPopup(host, popupStyle, 0, &at, FALSE);
+        DestroyWindow(elsewhere);
         DestroyWindow(host);
     } else {
         HWND host = HostWindow(true, RECT{0, 0, 640, 480}, true);
