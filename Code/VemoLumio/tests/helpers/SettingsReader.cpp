@@ -1,0 +1,44 @@
+// Reads the main program's settings in a process of its own and prints them, one line per
+// request:
+//   text SECTION NAME DEFAULT     the text value (RegReadAppString), UTF-8
+//   binary SECTION NAME SIZE      the bytes as lower-case hex, or "missing"
+//   users                         the sub-keys of SyncroSet, one per line
+//   account                       the current account as Switchboard reads it
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/Unicode.h"
+
+int main(int argc, char** argv) {
+    using vemo::text::Utf8ToWide;
+    using vemo::text::WideToUtf8;
+    if (argc < 2) return 2;
+    std::string what = argv[1];
+    if (what == "text" && argc == 5) {
+        std::printf("%s\n", WideToUtf8(RegReadAppString(Utf8ToWide(argv[2]).c_str(), Utf8ToWide(argv[3]).c_str(),
+                                                        Utf8ToWide(argv[4])))
+                                .c_str());
+    } else if (what == "binary" && argc == 5) {
+        std::vector<unsigned char> bytes(std::stoul(argv[4]), 0xEE);
+        if (!RegReadAppBinary(Utf8ToWide(argv[2]).c_str(), Utf8ToWide(argv[3]).c_str(), bytes.data(), bytes.size())) {
+            std::printf("missing\n");
+            return 0;
+        }
+        for (unsigned char b : bytes) std::printf("%02x", b);
+        std::printf("\n");
+    } else if (what == "users") {
+        std::set<std::wstring> users;
+        EnumSyncroUsers(users);
+        for (const auto& u : users) std::printf("%s\n", WideToUtf8(u).c_str());
+    } else if (what == "account") {
+        std::printf("%s\n", WideToUtf8(ZySysUser::Instance().GetUser()).c_str());
+    } else {
+        return 2;
+    }
+    return 0;
+}
