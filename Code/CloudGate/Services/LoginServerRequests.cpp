@@ -130,7 +130,9 @@ int LoginServer::GetOdataDownloadPricebyJson(std::shared_ptr<SDownLoadPriceInfo>
         Log(L"LoginServer::GetOdataDownloadPricebyJson", L"ExceptionMessage: %s\r\n",
             JsonText(root, "ExceptionMessage").c_str());
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Log(L"LoginServer::GetOdataDownloadPricebyJson", L"unreadable answer: %s",
+            vemo::text::Utf8ToWide(e.what()).c_str());
         if (Detailed())
             Log(L"LoginServer::GetOdataDownloadPricebyJson", L"%s", vemo::text::Utf8ToWide(m_response).c_str());
         return 0;
@@ -177,7 +179,9 @@ int LoginServer::GetOdataDownloadUrlResultbyJson(std::wstring& url, std::wstring
         Log(L"LoginServer::GetOdataDownloadUrlResultbyJson", L"error: %s\r\nerror_description: %s",
             JsonText(root, "error").c_str(), errorDescription.c_str());
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Log(L"LoginServer::GetOdataDownloadUrlResultbyJson", L"unreadable answer: %s",
+            vemo::text::Utf8ToWide(e.what()).c_str());
         if (Detailed())
             Log(L"LoginServer::GetOdataDownloadUrlResultbyJson", L"%s", vemo::text::Utf8ToWide(m_response).c_str());
         return 0;
@@ -405,7 +409,8 @@ int LoginServer::ParseTarnLoginResult(std::string answer, STokenInfo& record) {
         record.sMessage = JsonText(root, "message");
         if (record.nStatus == 0) record.sToken = JsonText(root, "token");
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        Log(L"LoginServer::ParseTarnLoginResult", L"unreadable answer: %s", vemo::text::Utf8ToWide(e.what()).c_str());
         if (Detailed()) Log(L"LoginServer::ParseTarnLoginResult", L"%s", vemo::text::Utf8ToWide(answer).c_str());
         return 0;
     }

@@ -455,15 +455,8 @@ int DBClient::RunUpdateSteps(int target, bool toVersion) {
 int DBClient::UpdateDBVersion() { return RunUpdateSteps(kNewestDbVersion, false); }
 int DBClient::UpdateDBToVersion(int target) { return RunUpdateSteps(target, true); }
 
-// Each step: one pooled connection; schema changes are checked first, so a step that failed
-// halfway can run again.
-#define STEP_BEGIN()                            \
-    OperationScope op;                          \
-    if (!op) {                                  \
-        CXLOG_MSG(L"获取mysql连接失败！");      \
-        return DB_ERR_NO_CONNECTION;            \
-    }                                           \
-    MYSQL* conn = op.conn()
+// Each step takes one pooled connection; schema changes are checked first, so a step that
+// failed halfway can run again.
 
 namespace {
 int LogInsertFailed(MYSQL* conn, const wchar_t* prefix = L"") {
@@ -474,7 +467,9 @@ int LogInsertFailed(MYSQL* conn, const wchar_t* prefix = L"") {
 }  // namespace
 
 int DBClient::UpdateDBVersion1() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (t.ExecuteSql(std::string("delete from `label_note` where note_id is null or note_id=''")) != 0) return t.State();
     if (t.ExecuteSql(std::string("alter table note_content modify column content longtext;"
@@ -493,7 +488,9 @@ int DBClient::UpdateDBVersion1() {
 }
 
 int DBClient::UpdateDBVersion2() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"adjunct_info", L"file_size")) {
         if (t.ExecuteSql(std::string("alter table `adjunct_info` add column `file_size` int(32) DEFAULT 0 AFTER `server_modify_time`")) != 0)
@@ -508,7 +505,9 @@ int DBClient::UpdateDBVersion2() {
 }
 
 int DBClient::UpdateDBVersion3() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     if (!IsTableFieldExists(conn, L"category", L"create_time")) {
         if (ExecuteAll(conn, L"alter table `category` add column `create_time` DATETIME DEFAULT NULL AFTER `server_modify_time`") != 0)
             return LogInsertFailed(conn);
@@ -517,7 +516,9 @@ int DBClient::UpdateDBVersion3() {
 }
 
 int DBClient::UpdateDBVersion4() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     int rc = mysql_query(conn, "start transaction;");
     if (rc != 0) {
         CXLOG_MSG(L"mysql_query() Error, ret=%d\n", rc);
@@ -538,7 +539,9 @@ int DBClient::UpdateDBVersion4() {
 }
 
 int DBClient::UpdateDBVersion5() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"litera_info", L"download_num")) {
         if (t.ExecuteSql(std::string("alter table `litera_info` add column `download_num` int(11) DEFAULT 0 AFTER `is_modify`")) != 0)
@@ -550,7 +553,9 @@ int DBClient::UpdateDBVersion5() {
 }
 
 int DBClient::UpdateDBVersion6() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"vun_info", L"is_closed")) {
         if (t.ExecuteSql(std::string("alter table `vun_info` add column `is_closed` int(2) DEFAULT 0 AFTER `is_modify`")) != 0)
@@ -566,7 +571,9 @@ int DBClient::UpdateDBVersion6() {
 }
 
 int DBClient::UpdateDBVersion7() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"vun_info", L"parent_id")) {
         if (t.ExecuteSql(std::string("alter table `vun_info` add column `parent_id` varchar(64) DEFAULT NULL AFTER `is_closed`")) != 0)
@@ -622,7 +629,9 @@ int DBClient::UpdateDBVersion7() {
 }
 
 int DBClient::UpdateDBVersion8() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"vun_info", L"is_sync")) {
         if (t.ExecuteSql(std::string("alter table `vun_info` add column `is_sync` int(2) DEFAULT 1 AFTER `parent_id`")) != 0)
@@ -655,7 +664,9 @@ bool DownloadKeyHasUser(MYSQL* conn) {
 }  // namespace
 
 int DBClient::UpdateDBVersion9() {
-    STEP_BEGIN();
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!DownloadKeyHasUser(conn)) {
         if (t.ExecuteSql(std::string("update download_info set user_id = '' where user_id is null")) != 0 ||

@@ -7,6 +7,7 @@
 
 #include "Common/Settings/CommonSettings.h"
 #include "Platform/Text/Unicode.h"
+#include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/PlatformCalls.h"
 
 namespace {
@@ -105,7 +106,7 @@ std::wstring CPathString::GetExtension(bool lower) {
 std::wstring UnitLiteratureFolder(const std::wstring& syncPath, const std::wstring& user, const std::wstring& vunGuid,
                                   const std::wstring& vunName) {
     const std::wstring folder = syncPath + SafeComponent(user.empty() ? L"Default" : user) + L"\\Literature\\";
-    if (vunGuid == L"TempRead" || vunGuid == L"BroswerImport") return folder + vunGuid + L"\\";
+    if (IsBuiltInVun(vunGuid)) return folder + vunGuid + L"\\";
     return folder + UnitFolderName(vunName, vunGuid) + L"\\";
 }
 
