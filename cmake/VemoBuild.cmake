@@ -81,15 +81,20 @@ function(vemo_bench name)
   target_link_libraries(bench_${name} PRIVATE ${F_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 
-# vemo_add_zip_resource(<target> <id> <base folder> <entry>...): a zip of the entries (paths
-# below the base folder, kept as the names inside the archive) built into <target> as its
-# resource of type "ZIP" and that id (Platform/System/Resource.h finds it).
+# vemo_add_zip_resource(<target> <id> <base folder> <entry>... [DEPENDS <file or target>...]):
+# a zip of the entries (paths below the base folder, kept as the names inside the archive)
+# built into <target> as its resource of type "ZIP" and that id (Platform/System/Resource.h
+# finds it). With DEPENDS the entries are built (what DEPENDS names builds them) and not
+# looked for when the build is set up.
 set(VEMO_EMBED_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResource.cmake)
 function(vemo_add_zip_resource target id base)
-  set(entries ${ARGN})
-  set(depends)
+  cmake_parse_arguments(Z "" "" "DEPENDS" ${ARGN})
+  set(entries ${Z_UNPARSED_ARGUMENTS})
+  set(depends ${Z_DEPENDS})
   foreach(e ${entries})
-    if(IS_DIRECTORY ${base}/${e})
+    if(Z_DEPENDS)
+      # (built entries: what builds them is the whole dependency)
+    elseif(IS_DIRECTORY ${base}/${e})
       file(GLOB_RECURSE files CONFIGURE_DEPENDS ${base}/${e}/*)
       list(APPEND depends ${files})
     else()
@@ -133,4 +138,23 @@ function(vemo_add_resources target description)
             --set-section-flags .vemo_rsrc=readonly,contents $<TARGET_FILE:${target}>
     VERBATIM)
   target_link_libraries(${target} PRIVATE Platform::System)
+endfunction()
+
+# vemo_layering_check(): tools/check-layering as a step of every build, run again when a
+# source file of a layer changes, so an include that crosses a layer fails the build.
+function(vemo_layering_check)
+  set(sources)
+  foreach(layer Platform Common Code Header)
+    foreach(ext c cc cpp h hpp inc)
+      file(GLOB_RECURSE found ${CMAKE_SOURCE_DIR}/${layer}/*.${ext})
+      list(APPEND sources ${found})
+    endforeach()
+  endforeach()
+  set(stamp ${CMAKE_BINARY_DIR}/check-layering.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check-layering
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/tools/check-layering
+    COMMENT "Checking the includes against the layers" VERBATIM)
+  add_custom_target(check_layering ALL DEPENDS ${stamp})
 endfunction()

@@ -57,6 +57,17 @@ TEST_F(ProcessShell, FreshRootGetsItsDatabaseAndListensBeforeItIsReady) {
     EXPECT_EQ(vemo::test::ReadFile(product + "/log.cfg"),
               "path|%appdata%\\Ostar\\Vemo Lumio\\Log\\\r\nlevel|-1\r\nperiodType|1\r\nfuncName|1\r\nmoduleLogName|1\r\n");
     EXPECT_FALSE(fs::exists(Root() + "/Documents/Ostar/Vemo Lumio.zip"));
+    // The shipped citation styles came with it, where the style readers look for them.
+    const std::string styles = (vemo::test::BinDir().parent_path() / "share" / "DefaultStyle").string();
+    for (const auto& [shipped, unpacked] :
+         {std::pair{"国标7714-2005.els", "DefaultStyle/国标7714-2005.els"},
+          std::pair{"Vemo标准样式.els", "DefaultStyle/Vemo标准样式.els"},
+          std::pair{"国标7714-2005.els", "unzip/GB/ST/[1345101736]国标7714-2005.els"},
+          std::pair{"Vemo标准样式.els", "unzip/Vemo_standard/ST/[1345101610]Vemo标准样式.els"}}) {
+        const std::string expected = vemo::test::ReadFile(styles + "/" + shipped);
+        EXPECT_FALSE(expected.empty()) << shipped;
+        EXPECT_EQ(vemo::test::ReadFile(product + "/" + unpacked), expected) << unpacked;
+    }
     const std::string logs = Root() + "/User/AppData/Roaming/Ostar/Vemo Lumio/Log";
     EXPECT_TRUE(WaitUntil(kDeadline, [&] {
         std::error_code ec;
