@@ -102,5 +102,7 @@ void RegisterComboBoxClass();
 void RegisterHeaderClass();
 void RegisterListViewClass();
 void RegisterTreeViewClass();
+// MessageBoxW's presenter (MessageBoxes.h).
+void InstallMessageBoxPresenter();
 
 }  // namespace vemo::platform::controls::detail

@@ -6,6 +6,7 @@
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/Controls/Menus.h"
+#include "Platform/Controls/MessageBoxes.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::controls {
@@ -191,6 +192,10 @@ bool ControlsSceneAnswer(HWND parent, UINT message, WPARAM wParam, LPARAM lParam
         const UINT id = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, parent, nullptr));
         DestroyMenu(menu);
         *line = "menu " + Number(id);
+        if (id == 100) {  // "打开" asks in a message box
+            const int answer = RunMessageBox(parent, L"保存对题录的修改吗？", L"文献", MB_YESNOCANCEL | MB_ICONQUESTION);
+            *line += " box " + Number(answer);
+        }
         *result = 0;
         return true;
     }

@@ -38,7 +38,8 @@ std::string ControlsSceneEvent(HWND parent, UINT message, WPARAM wParam, LPARAM 
 // The scene's answers to its controls (custom draw, taking edited tree labels) and the popup
 // menu a right click anywhere opens (ids 100..103, 102 grey, 103 checked, and a submenu
 // "导出" of 110 and 111); true when the message was one of them. *line is set to the event
-// line to write ("menu ID", 0 when dismissed).
+// line to write ("menu ID", 0 when dismissed); choosing 100 ("打开") asks in a message box
+// (caption "文献", MB_YESNOCANCEL | MB_ICONQUESTION) and adds its answer ("menu 100 box 7").
 bool ControlsSceneAnswer(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result, std::string* line);
 // The dump, one line per control: "id<TAB>state" (check state, position...).
 std::string ControlsSceneDump(HWND parent);

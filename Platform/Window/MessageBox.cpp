@@ -1,8 +1,9 @@
-// Headless message boxes and the common-controls initialisation.
+// Message boxes (answered here, drawn by the controls layer's presenter) and the common-controls initialisation.
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -11,12 +12,14 @@
 #include "Platform/Window/Internal.h"
 #include "Platform/Window/ScriptPlayer.h"
 #include "Platform/Window/Trace.h"
+#include "Platform/Window/UiScript.h"
 
 namespace {
 
 struct ResponderState {
     std::mutex lock;
     vemo::platform::window::MessageBoxResponder fn;
+    vemo::platform::window::MessageBoxPresenter presenter;
 };
 
 ResponderState& TheResponder() {
@@ -46,6 +49,11 @@ void SetMessageBoxResponder(MessageBoxResponder responder) {
     TheResponder().fn = std::move(responder);
 }
 
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
+    std::lock_guard<std::mutex> g(TheResponder().lock);
+    TheResponder().presenter = std::move(presenter);
+}
+
 int DefaultMessageBoxAnswer(UINT type) {
     static const int kButtons[7][3] = {
         {IDOK, 0, 0},          {IDOK, IDCANCEL, 0},       {IDABORT, IDRETRY, IDIGNORE},
@@ -66,17 +74,26 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     const std::wstring text = lpText ? lpText : L"";
     const std::wstring caption = lpCaption ? lpCaption : L"Error";
     vemo::platform::window::MessageBoxResponder fn;
+    vemo::platform::window::MessageBoxPresenter presenter;
     {
         std::lock_guard<std::mutex> g(TheResponder().lock);
         fn = TheResponder().fn;
+        presenter = TheResponder().presenter;
     }
     int answer = 0;
-    // A script's queued answer comes first, then the program's responder.
+    RECT shown{0, 0, 0, 0};  // a box not shown has no rectangle
+    // A script's queued answer comes first, then the program's responder, then the user of a
+    // display (no script running) when boxes can be drawn.
     const bool scripted = vemo::platform::window::detail::TakeScriptButton(&answer);
-    if (!scripted) answer = fn ? fn(hWnd, text, caption, uType) : vemo::platform::window::DefaultMessageBoxAnswer(uType);
+    if (!scripted) {
+        if (!fn && presenter && std::strcmp(vemo::platform::window::DisplayBackend(), "gtk") == 0 &&
+            !vemo::platform::window::UiScriptRunning())
+            answer = presenter(hWnd, text, caption, uType, &shown);
+        else
+            answer = fn ? fn(hWnd, text, caption, uType) : vemo::platform::window::DefaultMessageBoxAnswer(uType);
+    }
     if (!fn) AppendLog(text, caption, uType, answer);
-    // Boxes are not drawn yet: they have no rectangle.
-    vemo::platform::window::detail::TraceMessageBox(caption, text, uType, answer, RECT{0, 0, 0, 0});
+    vemo::platform::window::detail::TraceMessageBox(caption, text, uType, answer, shown);
     return answer;
 }
 

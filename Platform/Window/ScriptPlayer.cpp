@@ -403,6 +403,8 @@ void SetUiScriptEndHandler(std::function<void(bool completed)> handler) {
     detail::P().onEnd = std::move(handler);
 }
 
+bool TakeScriptButtonAnswer(int* answer) { return detail::TakeScriptButton(answer); }
+
 bool TakeScriptPathAnswer(std::wstring* path) {
     std::lock_guard<std::mutex> g(detail::P().lock);
     if (detail::P().paths.empty()) return false;

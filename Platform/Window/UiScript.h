@@ -34,6 +34,10 @@ namespace vemo::platform::window {
 // it stopped at a line. Set before the first window is shown.
 void SetUiScriptEndHandler(std::function<void(bool completed)> handler);
 
+// The button queued by the script's "answer" for the next message box (false when none); for
+// message boxes drawn by the controls layer.
+bool TakeScriptButtonAnswer(int* answer);
+
 // The path queued by the script's "answer" for the next file dialog (false when none).
 bool TakeScriptPathAnswer(std::wstring* path);
 

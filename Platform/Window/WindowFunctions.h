@@ -246,7 +246,9 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // ---- Message boxes, common controls -----------------------------------------------------
-// Headless: answered by the responder (below); no window is shown.
+// Answered by the script's queued "answer", else by the responder (below); on a display,
+// with no script running and no responder set, the presenter (below) shows the box to its
+// user when one is set. Otherwise no window is shown.
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 void InitCommonControls();
@@ -280,6 +282,11 @@ using MessageBoxResponder =
 void SetMessageBoxResponder(MessageBoxResponder responder);
 // The button a box of this type answers by default (MB_DEFBUTTONn of its button set).
 int DefaultMessageBoxAnswer(UINT type);
+// Shows a message box to its user and answers what was chosen, its window rectangle on the
+// screen in *shownAt (the controls layer sets one when it loads). An empty function removes it.
+using MessageBoxPresenter = std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption,
+                                              UINT type, RECT* shownAt)>;
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // Support of the window-implementation bases (WindowImpl.h): the C++ object bound to a
 // window, and the object being created by the calling thread (a stack, for nested creation).

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -143,6 +145,10 @@ const MenuCase kMenuCases[] = {
     {"key Down\nkey Down\nkey Return\n", "menu 101"},
     {"key e\nkey Down\nkey Return\n", "menu 111"},
     {"click 20 20\n", "menu 0"},  // a press outside dismisses it
+    // "打开" asks in a message box: its letters, Esc and the script's answer end it.
+    {"move 350 364\nclick 350 364\nkey n\n", "menu 100 box 7"},
+    {"key Down\nkey Return\nkey Escape\n", "menu 100 box 2"},
+    {"key o\nanswer IDYES\nwait 100\n", "menu 100 box 6"},
 };
 
 TEST(ControlsScene, RightClickMenuChoosesByMouseAndKeys) {
@@ -206,6 +212,37 @@ TEST(ControlsScene, DisplayedComboListShowsOnTheScreen) {
 
 // On a display the menu shows on the screen (ground, check mark, grey item, the open
 // submenu) and a click on a submenu item chooses it.
+// The message box of "打开" on the screen: centred on the scene, the window colour above and
+// the button face below, the question icon, answered by a click on "否".
+TEST(ControlsScene, DisplayedMessageBoxShowsAndAnswers) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path dir = vemo::test::Root() / "displayed-box";
+    fs::create_directories(dir);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  dir, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
+                  "click 300 350 right\nwait 300\nmove 350 364\nwait 300\nclick 350 364\nwait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const std::string trace = ReadFile(dir / "trace.txt");
+    const size_t at = trace.find("\t#32770\t文献\t");
+    ASSERT_NE(at, std::string::npos) << trace;
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(trace.c_str() + trace.find("\t", at + std::strlen("\t#32770\t文献")) + 1, "%d,%d,%d,%d", &l, &t, &r, &b), 4);
+    const int w = r - l, h = b - t;
+    ASSERT_GT(w, 200);
+    const auto box = vemo::test::displayed::Rgb(dir / "root.png", l, t, w, h);
+    ASSERT_EQ(box.size(), static_cast<size_t>(w * h));
+    auto px = [&](int x, int y) { return box[static_cast<size_t>(y) * w + static_cast<size_t>(x)]; };
+    EXPECT_EQ(px(w - 12, h / 2 - 10), static_cast<uint32_t>(RGB(255, 255, 255))) << "the upper part";
+    EXPECT_EQ(px(12, h - 12), static_cast<uint32_t>(RGB(0xF0, 0xF0, 0xF0))) << "the button band";
+    int blue = 0;  // the question icon
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const uint32_t p = px(x, y);
+            blue += GetBValue(p) > 150 && GetRValue(p) < 120;
+        }
+    EXPECT_GT(blue, 50);
+}
+
 TEST(ControlsScene, DisplayedMenuShowsAndChooses) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path dir = vemo::test::Root() / "displayed-menu";
