@@ -267,3 +267,122 @@ TEST(ModuleResources, ModulesWithoutResourcesAnswerNotFound) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
     FreeLibrary(m);
 }
+
+// ---- Dialog and menu templates, compiled from the description and read back ----
+
+#include "Platform/System/ResourceTemplates.h"
+
+TEST(ResourceTemplates, DialogsOfTheDescriptionReadAsTheirControls) {
+    HMODULE m = LoadLibraryExW(WModule("libvemo_test_pack.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr);
+    const std::string bytes = ResourceBytes(m, MAKEINTRESOURCEW(210), RT_DIALOG);
+    ASSERT_FALSE(bytes.empty());
+    vemo::platform::DialogTemplate d;
+    ASSERT_TRUE(vemo::platform::ReadDialogTemplate(bytes.data(), bytes.size(), d));
+    EXPECT_TRUE(d.extended);
+    // DS_MODALFRAME | WS_POPUP | WS_SYSMENU, with the caption's and the font's bits added.
+    EXPECT_EQ(d.style, 0x80u | 0x80000000u | 0x00080000u | 0x00C00000u | 0x40u);
+    EXPECT_EQ(d.cx, 297);
+    EXPECT_EQ(d.cy, 111);
+    EXPECT_EQ(d.title, L"Vemo Lumio3.3数据初始化");
+    EXPECT_TRUE(d.hasFont);
+    EXPECT_EQ(d.pointSize, 8);
+    EXPECT_EQ(d.face, L"MS Shell Dlg");
+    EXPECT_TRUE(d.menu.Empty());
+    ASSERT_EQ(d.items.size(), 6u);
+
+    const DWORD child = 0x40000000 | 0x10000000;  // WS_CHILD | WS_VISIBLE
+    struct Item {
+        DWORD id;
+        WORD atom;  // 0: by name
+        const wchar_t* cls;
+        DWORD style, exStyle;
+        short x, y, cx, cy;
+        const wchar_t* title;  // null: the ordinal 211
+    };
+    const Item expected[] = {
+        {0xFFFFFFFF, 0x82, L"", child | 0x20000, 0, 74, 7, 132, 8, L"正在加载数据，请稍后..."},
+        {1017, 0, L"msctls_progress32", child | 0x1, 0, 74, 69, 213, 14, L""},
+        {2, 0x80, L"", child | 0x10000, 0, 158, 89, 50, 14, L"取消"},
+        {1030, 0x80, L"", 0x40000000 | 0x10000, 0, 237, 89, 50, 14, L"跳过"},  // NOT WS_VISIBLE
+        {0xFFFFFFFF, 0x82, L"", child | 0xE, 0, 0, 0, 63, 111, nullptr},    // SS_BITMAP of bitmap 211
+        {1031, 0x81, L"", child | 0x10000 | 0x800000 | 0x80 | 0x08000000, 0x200, 73, 22, 159, 14, L""},
+    };
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& got = d.items[i];
+        const Item& want = expected[i];
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_EQ(got.windowClass.isId, want.atom != 0);
+        if (want.atom) EXPECT_EQ(got.windowClass.id, want.atom);
+        else EXPECT_EQ(got.windowClass.text, want.cls);
+        EXPECT_EQ(got.style, want.style);
+        EXPECT_EQ(got.exStyle, want.exStyle);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.cx, want.cx);
+        EXPECT_EQ(got.cy, want.cy);
+        if (want.title) {
+            EXPECT_EQ(got.title.text, want.title);
+        } else {
+            EXPECT_TRUE(got.title.isId);
+            EXPECT_EQ(got.title.id, 211);
+        }
+    }
+    // Every shorter copy is refused, never read past its end.
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        const std::vector<char> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        EXPECT_FALSE(vemo::platform::ReadDialogTemplate(cut.data(), cut.size(), d)) << n;
+    }
+    FreeLibrary(m);
+}
+
+TEST(ResourceTemplates, OldDialogTemplatesAndMenus) {
+    // A DLGTEMPLATE built by hand: WS_POPUP | DS_SETFONT, one Button item with id 1.
+    auto put16 = [](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
+    auto put32 = [&](std::string& s, unsigned v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+    auto text = [&](std::string& s, const char16_t* t) {
+        for (; *t; ++t) put16(s, *t);
+        put16(s, 0);
+    };
+    std::string old;
+    put32(old, 0x80000040), put32(old, 0), put16(old, 1);
+    for (int v : {10, 20, 100, 50}) put16(old, static_cast<unsigned>(v));
+    put16(old, 0), put16(old, 0), text(old, u"标题"), put16(old, 9), text(old, u"宋体");
+    while (old.size() % 4) old += '\0';
+    put32(old, 0x50010000), put32(old, 0);
+    for (int v : {1, 2, 30, 12}) put16(old, static_cast<unsigned>(v));
+    put16(old, 1), put16(old, 0xFFFF), put16(old, 0x80), text(old, u"OK"), put16(old, 0);
+    vemo::platform::DialogTemplate d;
+    ASSERT_TRUE(vemo::platform::ReadDialogTemplate(old.data(), old.size(), d));
+    EXPECT_FALSE(d.extended);
+    EXPECT_EQ(d.title, L"标题");
+    EXPECT_EQ(d.face, L"宋体");
+    EXPECT_EQ(d.pointSize, 9);
+    ASSERT_EQ(d.items.size(), 1u);
+    EXPECT_EQ(d.items[0].id, 1u);
+    EXPECT_EQ(d.items[0].title.text, L"OK");
+    EXPECT_EQ(d.items[0].cx, 30);
+
+    // The menu of the description: "&File" with three items (a separator), then "&Help".
+    HMODULE m = LoadLibraryExW(WModule("libvemo_test_pack.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(m, nullptr);
+    const std::string menu = ResourceBytes(m, MAKEINTRESOURCEW(128), RT_MENU);
+    std::vector<vemo::platform::MenuTemplateItem> items;
+    ASSERT_TRUE(vemo::platform::ReadMenuTemplate(menu.data(), menu.size(), items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, L"&File");
+    EXPECT_EQ(items[0].flags, 0x10);
+    ASSERT_EQ(items[0].items.size(), 3u);
+    EXPECT_EQ(items[0].items[0].text, L"&Open\tCtrl+O");
+    EXPECT_EQ(items[0].items[0].id, 100);
+    EXPECT_EQ(items[0].items[1].id, 0);  // the separator
+    EXPECT_TRUE(items[0].items[1].text.empty());
+    EXPECT_EQ(items[0].items[2].flags, 0x01);  // GRAYED, MF_END taken off
+    EXPECT_EQ(items[1].text, L"&Help");
+    EXPECT_EQ(items[1].id, 102);
+    for (size_t n = 0; n < menu.size(); ++n)
+        EXPECT_FALSE(vemo::platform::ReadMenuTemplate(menu.data(), n, items)) << n;
+    EXPECT_FALSE(vemo::platform::ReadMenuTemplate(nullptr, 100, items));
+    FreeLibrary(m);
+}
