@@ -74,6 +74,8 @@ HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString);
 // Update region: a visible window with one gets WM_PAINT when its queue is otherwise empty;
 // DefWindowProcW(WM_PAINT) validates it.
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+// The update area is one rectangle: a region adds its bounding box (null: the client area).
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect);
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 BOOL UpdateWindow(HWND hWnd);

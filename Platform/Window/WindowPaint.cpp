@@ -317,6 +317,19 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     return TRUE;
 }
 
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+    if (!hRgn) return InvalidateRect(hWnd, nullptr, bErase);
+    RECT box;
+    const int kind = GetRgnBox(hRgn, &box);
+    if (kind == ERROR) return FALSE;  // the region's error (ERROR_INVALID_HANDLE) stands
+    if (kind != NULLREGION) return InvalidateRect(hWnd, &box, bErase);
+    if (hWnd && !FindWindowObject(hWnd)) {
+        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, void*, UINT flags) {
     if (!hWnd || !FindWindowObject(hWnd)) {
         SetError(ERROR_INVALID_WINDOW_HANDLE);

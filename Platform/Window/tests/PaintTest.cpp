@@ -162,6 +162,25 @@ TEST_F(PaintTest, PaintingErasesWithTheClassBrush) {
     EXPECT_TRUE(g_messages.empty());
     EXPECT_EQ(At(top, 4, 4), kWhite);  // inside the painted rectangle
     EXPECT_EQ(At(top, 5, 5), kBlue);   // outside it
+
+    // A region invalidates its bounding box; an empty one nothing.
+    HRGN none = CreateRectRgn(3, 3, 3, 9);
+    EXPECT_TRUE(InvalidateRgn(top, none, FALSE));
+    EXPECT_FALSE(GetUpdateRect(top, &update, FALSE));
+    HRGN two = CreateRectRgn(1, 1, 3, 3), other = CreateRectRgn(10, 6, 12, 8);
+    CombineRgn(two, two, other, RGN_OR);
+    EXPECT_TRUE(InvalidateRgn(top, two, FALSE));
+    ASSERT_TRUE(GetUpdateRect(top, &update, FALSE));
+    EXPECT_EQ(update.left, 1);
+    EXPECT_EQ(update.bottom, 8);
+    EXPECT_EQ(update.right, 12);
+    ValidateRect(top, nullptr);
+    DeleteObject(other);
+    EXPECT_FALSE(InvalidateRgn(top, other, FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(InvalidateRgn(reinterpret_cast<HWND>(0x7777), two, FALSE));
+    DeleteObject(two);
+    DeleteObject(none);
     DestroyWindow(top);
 }
 
