@@ -4,6 +4,9 @@
 // premultiplies them on the way; the raster operations copy colour as stored.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/Gdi/Internal.h"
 #include "Platform/Gdi/Surface.h"
@@ -197,6 +200,52 @@ struct BlitOp {
     return opaque ? r | 0xFF000000u : r;
 }
 
+// Blend over a run of n pixels, skipping the source pixels that are not valid (valid null:
+// all are). The same
+// arithmetic four pixels at a time in 16-bit lanes where SSE2 is there: every step stays
+// below 65536, and the cases Blend takes apart (alpha 0 and 255) come out of the formula
+// alike, so the result is the same to the bit.
+void BlendRun(const uint32_t* sp, const uint8_t* valid, uint32_t* dst, int n, uint32_t sca, bool perPixel, bool opaque) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255);
+    const __m128i constantAlpha = _mm_set1_epi16(static_cast<short>(sca));
+    const __m128i sourceAlphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i opaqueBits = _mm_set1_epi32(opaque ? static_cast<int>(0xFF000000u) : 0);
+    auto div255 = [&](__m128i t) {
+        t = _mm_add_epi16(t, c128);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    // Two pixels as eight 16-bit lanes.
+    auto two = [&](__m128i s, __m128i d) {
+        __m128i a = constantAlpha;
+        if (perPixel) {
+            a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            a = div255(_mm_mullo_epi16(a, constantAlpha));
+        }
+        s = _mm_or_si128(s, sourceAlphaLanes);
+        return _mm_add_epi16(div255(_mm_mullo_epi16(s, a)), div255(_mm_mullo_epi16(d, _mm_sub_epi16(c255, a))));
+    };
+    for (; x + 4 <= n; x += 4) {
+        uint32_t allValid = 0x01010101u;
+        if (valid) std::memcpy(&allValid, valid + x, 4);
+        if (allValid != 0x01010101u) {
+            for (int i = x; i < x + 4; ++i)
+                if (valid[i]) dst[i] = Blend(sp[i], dst[i], sca, perPixel, opaque);
+            continue;
+        }
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_packus_epi16(lo, hi), opaqueBits));
+    }
+#endif
+    for (; x < n; ++x)
+        if (!valid || valid[x]) dst[x] = Blend(sp[x], dst[x], sca, perPixel, opaque);
+}
+
 bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Image* given = nullptr) {
     Snapshot d, s;
     {
@@ -216,15 +265,24 @@ bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Im
     TwoSurfaces locks(*d.surface, a.hasSource && !given ? s.surface.get() : nullptr);
     Image source;
     const Image* src = given;
+    // A copy or blend of another surface's pixels one to one reads them where they are.
+    const Surface* direct = nullptr;
+    POINT directShift{0, 0};  // source pixel = destination pixel + shift
+    const bool copyOrBlend = (op.mode == Mode::Rop && !op.mask && index == 0xCC) || op.mode == Mode::Alpha;
     if (a.hasSource && !given) {
         Span sx = SpanOf(a.xs + s.offset.x, a.ws), sy = SpanOf(a.ys + s.offset.y, a.hs);
         if (sx.size == 0 || sy.size == 0) return true;
         sx.flipped = sx.flipped != dx.flipped;
         sy.flipped = sy.flipped != dy.flipped;
-        const RECT part{visible.left - target.left, visible.top - target.top, visible.right - target.left,
-                        visible.bottom - target.top};
-        source = Resample(*s.surface, sx, sy, dx.size, dy.size, part, smooth);
-        src = &source;
+        if (copyOrBlend && s.surface != d.surface && !sx.flipped && !sy.flipped && sx.size == dx.size && sy.size == dy.size) {
+            direct = s.surface.get();
+            directShift = POINT{sx.start - target.left, sy.start - target.top};
+        } else {
+            const RECT part{visible.left - target.left, visible.top - target.top, visible.right - target.left,
+                            visible.bottom - target.top};
+            source = Resample(*s.surface, sx, sy, dx.size, dy.size, part, smooth);
+            src = &source;
+        }
     }
     const bool opaque = d.surface->opaque;
     Canvas c{d.surface.get(), d.clip.get(), d.surface->Width(), d.surface->Height()};
@@ -234,6 +292,22 @@ bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Im
     const uint32_t opaqueBits = opaque ? 0xFF000000u : 0u;
     c.Runs(visible, [&](int y, int x0, int x1) {
         uint32_t* row = c.Row(y);
+        if (direct) {
+            const int sy0 = y + directShift.y;
+            if (sy0 < 0 || sy0 >= direct->Height()) return;
+            const int lo = std::max(x0, -directShift.x), hi = std::min(x1, direct->Width() - directShift.x);
+            if (lo >= hi) return;
+            const uint32_t* from = direct->Row(sy0) + directShift.x;
+            if (op.mode == Mode::Alpha) {
+                BlendRun(from + lo, nullptr, row + lo, hi - lo, op.blend.SourceConstantAlpha,
+                         (op.blend.AlphaFormat & AC_SRC_ALPHA) != 0, opaque);
+            } else if (!opaque) {
+                std::memcpy(row + lo, from + lo, static_cast<size_t>(hi - lo) * 4);
+            } else {
+                for (int x = lo; x < hi; ++x) row[x] = from[x] | opaqueBits;
+            }
+            return;
+        }
         // Resampled sources cover the visible part, given images and masks the whole destination.
         const ptrdiff_t fullBase = static_cast<ptrdiff_t>(y - target.top) * dx.size - target.left;
         const ptrdiff_t base = given ? fullBase : static_cast<ptrdiff_t>(y - visible.top) * visibleWidth - visible.left;
@@ -246,10 +320,7 @@ bool Blit(HDC hdcDest, HDC hdcSrc, const BlitArgs& a, const BlitOp& op, const Im
         if (op.mode == Mode::Alpha && src) {
             const uint32_t sca = op.blend.SourceConstantAlpha;
             const bool perPixel = (op.blend.AlphaFormat & AC_SRC_ALPHA) != 0;
-            for (int x = x0; x < x1; ++x) {
-                if (!src->valid[base + x]) continue;
-                row[x] = Blend(src->px[base + x], row[x], sca, perPixel, opaque);
-            }
+            BlendRun(&src->px[base + x0], &src->valid[base + x0], row + x0, x1 - x0, sca, perPixel, opaque);
             return;
         }
         for (int x = x0; x < x1; ++x) {

@@ -298,6 +298,38 @@ TEST(GdiBlit, StretchTransparentAndAlpha) {
     Free(d, db);
 }
 
+// Every alpha over every kind of destination pixel, in runs long enough for the blend's wide
+// path: each channel is round(s * a / 255) + round(d * (255 - a) / 255), alpha included (the
+// source's counting as 255), where a is the pixel's alpha times the constant alpha / 255.
+TEST(GdiBlit, AlphaBlendOfEveryAlphaIsExact) {
+    auto round255 = [](int x) { return (x + 127) / 255; };
+    for (int constant : {255, 100}) {
+        SCOPED_TRACE(constant);
+        Dib src(256, -2), dst(256, -2);
+        for (int x = 0; x < 256; ++x) {
+            for (int y = 0; y < 2; ++y) {
+                src.Set(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(255 - x), static_cast<uint8_t>(37 + y), static_cast<uint8_t>(x));
+                dst.Set(x, y, 90, static_cast<uint8_t>(180 - y), static_cast<uint8_t>((x * 7) & 255), static_cast<uint8_t>(y ? 0 : 200));
+            }
+        }
+        std::vector<uint8_t> before(dst.bits, dst.bits + 2 * dst.pitch);
+        ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 256, 2, src.dc, 0, 0, 256, 2,
+                               BLENDFUNCTION{AC_SRC_OVER, 0, static_cast<BYTE>(constant), AC_SRC_ALPHA}));
+        GdiFlush();
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const uint8_t* s = src.At(x, y);
+                const uint8_t* d = &before[y * dst.pitch + 4 * x];
+                const int a = round255(s[3] * constant);
+                for (int c = 0; c < 4; ++c) {
+                    const int sc = c == 3 ? 255 : s[c];
+                    ASSERT_EQ(dst.At(x, y)[c], round255(sc * a) + round255(d[c] * (255 - a))) << x << "," << y << " channel " << c;
+                }
+            }
+        }
+    }
+}
+
 TEST(GdiBlit, DibsReadAndWrittenAsScanLines) {
     HBITMAP bm;
     HDC dc = MemoryDc(3, 2, RGB(10, 20, 30), &bm);
