@@ -89,72 +89,82 @@ int ChangeOf(const SWebChangeMap& changes, const std::wstring& key) {
     return it == changes.end() ? -1 : it->second;
 }
 
-// The paging shared by the paged record steps: the count, then pages of 400 from page 1 until
-// the count is used up; an empty page before that fails the step with what was still expected.
-struct SPaging {
-    const wchar_t* name;  // the step's name in the log lines
-    bool reloadThreshold;
-    std::function<int(int32_t& count, ResultPtr& result)> count;
-    // Asks one page; the records go to `merge`.
-    std::function<int(int32_t page, ResultPtr& result)> page;
-    // Merges and announces the page asked last; its size as it came (0 an empty page), -1 when
-    // it was larger than asked. Non-zero `rc` ends the step.
-    std::function<int(int& rc)> merge;
+// What every web step needs: the client, the task's user, the sync user's login time, the last
+// successful pass's time and the pause before each announced record.
+struct SStepContext {
+    INetCourier* courier = Courier();
+    std::wstring user, login, since;
+    int pause = SyncDownloadPause();
+    SStepContext(WebSyncDownload& side, const TaskDownload& task)
+        : user(task.sUserName), login(MsgSyncHelper::GetSyncLoginTime()), since(side.GetLastSyncTime()) {}
 };
 
-int PagedStep(WebSyncDownload& side, TaskDownload& task, const SPaging& p) {
+// A paged kind: the count, then pages of 400 from page 1 until the count is used up; an empty
+// page before that fails the step with what was still expected. Every page is checked (no more
+// records than asked, records of another user and repeats taken out), merged and announced.
+template <class Record>
+struct SPagedKind {
+    SPagedKind(const wchar_t* step, const wchar_t* record, std::wstring (*keyOf)(const Record&))
+        : name(step), kind(record), key(keyOf) {}
+    const wchar_t* name;  // the step's name in the log lines
+    const wchar_t* kind;  // the record's name in the log lines
+    std::wstring (*key)(const Record&);
+    bool reloadThreshold = true;
+    std::function<int(int32_t& count, ResultPtr& result)> count;
+    std::function<int(List<Record>& page, int32_t number, ResultPtr& result)> page;
+    // The merge's result; non-zero ends the step.
+    std::function<int(List<Record>& page, SWebChangeMap& changes)> merge;
+    // Announces a merged page (each step decides what the reload flag silences).
+    std::function<void(const List<Record>& page, const SWebChangeMap& changes)> announce;
+};
+
+template <class Record>
+int PagedStep(WebSyncDownload& side, TaskDownload& task, const SPagedKind<Record>& k) {
     int32_t count = 0;
     auto result = NewResult();
-    int rc = p.count(count, result);
+    int rc = k.count(count, result);
     if (rc != 0) {
-        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance() count of %s: %d", p.name, rc);
+        DOWN_DETAIL_LOG(L"Error:INetCourier::Instance() count of %s: %d", k.name, rc);
         return rc;
     }
     if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
-    DOWN_DETAIL_LOG(L"%s size:%d", p.name, count);
+    DOWN_DETAIL_LOG(L"%s size:%d", k.name, count);
     if (count < 0) {
-        DOWN_LOG(L"%s: the web service gave a count of %d\r\n", p.name, count);
+        DOWN_LOG(L"%s: the web service gave a count of %d\r\n", k.name, count);
         return DB_ERR_BAD_PARAMETER;
     }
-    if (p.reloadThreshold && count > kReloadThreshold) side.SetReloadTree(1);
+    if (k.reloadThreshold && count > kReloadThreshold) side.SetReloadTree(1);
     int remaining = count;
-    int32_t page = 0;
+    int32_t number = 0;
     while (remaining > 0) {
         remaining -= kDownloadPageSize;
-        ++page;
-        DOWN_DETAIL_LOG(L"%s page:%d size:%d", p.name, page, remaining);
+        ++number;
+        DOWN_DETAIL_LOG(L"%s page:%d size:%d", k.name, number, remaining);
+        List<Record> page;
         result = NewResult();
-        rc = p.page(page, result);
-        if (rc != 0) {
-            DOWN_DETAIL_LOG(L"Error:INetCourier::Instance() page of %s: %d", p.name, rc);
+        if ((rc = k.page(page, number, result)) != 0) {
+            DOWN_DETAIL_LOG(L"Error:INetCourier::Instance() page of %s: %d", k.name, rc);
             return rc;
         }
         if ((rc = CheckWebResult(side, result, task)) != 0) return rc;
-        int merged = p.merge(rc);
-        if (merged < 0) {
-            DOWN_LOG(L"%s: page %d holds more than %d records\r\n", p.name, page, kDownloadPageSize);
-            return DB_ERR_BAD_PARAMETER;
-        }
-        if (rc != 0) return rc;
-        if (merged == 0) {
+        if (page.empty()) {
             if (remaining >= 1) {
-                DOWN_DETAIL_LOG(L"error: %s remaining size: %d", p.name, remaining);
+                DOWN_DETAIL_LOG(L"error: %s remaining size: %d", k.name, remaining);
                 return remaining;
             }
             return 0;
         }
+        if (page.size() > static_cast<size_t>(kDownloadPageSize)) {
+            DOWN_LOG(L"%s: page %d holds more than %d records\r\n", k.name, number, kDownloadPageSize);
+            return DB_ERR_BAD_PARAMETER;
+        }
+        DropUnusable(page, task.sUserName, k.key, k.kind);
+        if (page.empty()) continue;
+        SWebChangeMap changes;
+        if ((rc = k.merge(page, changes)) != 0) return rc;
+        k.announce(page, changes);
     }
     return 0;
-}
-
-// A page as asked: -1 when it holds more than asked, else its size as it came; records no merge
-// should see are taken out.
-template <class Record, class Key>
-int CheckedPage(List<Record>& page, const std::wstring& user, Key key, const wchar_t* kind) {
-    if (page.size() > static_cast<size_t>(kDownloadPageSize)) return -1;
-    const int size = static_cast<int>(page.size());
-    DropUnusable(page, user, key, kind);
-    return size;
 }
 
 std::wstring LiteratureKey(const SLiteratureInfo& r) { return r.sLiterGuid; }
@@ -438,40 +448,79 @@ int DownLoadCategory(WebSyncDownload& side, TaskDownload& task) {
 
 // ---- folder links ------------------------------------------------------------------------
 
+namespace {
+
+// The notice of a link's change code; null for the codes that send none.
+std::shared_ptr<CDataSendHelper> LinkNotice(const SCategoryLiteraInfo& link, int code, const SLiteratureInfo& literature,
+                                            const std::wstring& user) {
+    std::shared_ptr<CDataSendHelper> n;
+    switch (code) {
+        case eMergeAdded:
+            if (link.nIsRecycled == 0) {
+                n = Notice(10167);
+                WriteLiteratureInfo(*n, literature);
+                n->WriteString(link.sCategoryGuid).WriteString(link.sVunGuid);
+            } else if (link.nIsRecycled == 1) {
+                n = Notice(10193);
+                n->WriteString(link.sCategoryLiteraGuid).WriteString(link.sVunGuid).WriteString(user);
+            }
+            break;
+        case eMergeAddedRecycled:
+            n = Notice(10193);
+            n->WriteString(link.sCategoryLiteraGuid).WriteString(link.sVunGuid).WriteString(user);
+            break;
+        case eMergeRecycled:
+        case eMergeRemoved:
+            n = Notice(code == eMergeRecycled ? 10170 : 10171);
+            n->WriteString(link.sLiterGuid).WriteString(link.sVunGuid).WriteString(user).WriteString(link.sCategoryGuid);
+            break;
+        case eMergeRecycledRemoved:
+            n = Notice(10192);
+            n->WriteString(link.sCategoryLiteraGuid).WriteString(link.sVunGuid).WriteString(user).WriteInt32(1);
+            break;
+        case eMergeRestored:
+            n = Notice(10191);
+            WriteRecordVector(*n, List<SLiteratureFolder>());
+            n->WriteString(link.sCategoryLiteraGuid).WriteString(link.sVunGuid).WriteString(user).WriteInt32(1);
+            WriteLiteratureInfo(*n, literature);
+            n->WriteString(link.sCategoryGuid);
+            break;
+        default:
+            break;
+    }
+    return n;
+}
+
+}  // namespace
+
+
 int DownLoadCategoryLitera(WebSyncDownload& side, TaskDownload& task) {
-    INetCourier* courier = Courier();
-    if (!courier) return kNetCourierMissing;
-    const std::wstring& user = task.sUserName;
-    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
-    const std::wstring since = side.GetLastSyncTime();
+    SStepContext c(side, task);
+    if (!c.courier) return kNetCourierMissing;
     List<SVunInfo> units;
-    List<SCategoryLiteraInfo> page;
-    const int pause = SyncDownloadPause();
     bool unitsRead = false;
-    SPaging p;
-    p.name = L"DownLoadCategoryLitera";
-    p.reloadThreshold = true;
-    p.count = [&](int32_t& count, ResultPtr& result) {
-        return courier->GetCategoryLiteraNumByUserId(count, user, 0, login, since, result);
+    SPagedKind<SCategoryLiteraInfo> k{L"DownLoadCategoryLitera", L"link", &LinkKey};
+    k.count = [&](int32_t& count, ResultPtr& result) {
+        return c.courier->GetCategoryLiteraNumByUserId(count, c.user, 0, c.login, c.since, result);
     };
-    p.page = [&](int32_t n, ResultPtr& result) {
+    k.page = [&](List<SCategoryLiteraInfo>& page, int32_t n, ResultPtr& result) {
         // The live units, read once records are expected.
         if (!unitsRead) {
-            if (int rc = DBClient::Instance()->GetAllVun(units, user, -1, 0)) return rc;
+            if (int rc = DBClient::Instance()->GetAllVun(units, c.user, -1, 0)) return rc;
             unitsRead = true;
         }
-        page.clear();
-        return courier->GetCategoryLiteraByUserId(page, user, 0, login, since, n, kDownloadPageSize, result);
+        return c.courier->GetCategoryLiteraByUserId(page, c.user, 0, c.login, c.since, n, kDownloadPageSize, result);
     };
-    p.merge = [&](int& rc) {
-        const int size = CheckedPage(page, user, LinkKey, L"link");
-        if (size <= 0 || page.empty()) return size;
-        SWebChangeMap changes;
-        if ((rc = DBClient::Instance()->UpdateCategoryLiteraWebData(page, changes, user)) != 0) return size;
+    k.merge = [&](List<SCategoryLiteraInfo>& page, SWebChangeMap& changes) {
+        return DBClient::Instance()->UpdateCategoryLiteraWebData(page, changes, c.user);
+    };
+    // With the reload flag set, at most 21 notices a page; a link whose rows are not all there
+    // yet waits in the side's table and is announced when they come.
+    k.announce = [&](const List<SCategoryLiteraInfo>& page, const SWebChangeMap& changes) {
         int sent = 0;
         for (const auto& link : page) {
             if (sent > 20 && side.ReloadTree()) break;
-            Sleep(pause);
+            Sleep(c.pause);
             const int code = ChangeOf(changes, link->sCategoryLiteraGuid);
             if (code < 0) continue;
             bool live = false;
@@ -481,88 +530,41 @@ int DownLoadCategoryLitera(WebSyncDownload& side, TaskDownload& task) {
             std::shared_ptr<SLiteratureInfo> literature;
             if (side.AddPendingLink(link, literature) != 0) continue;
             if (!literature) literature = std::make_shared<SLiteratureInfo>();
-            std::shared_ptr<CDataSendHelper> n;
-            switch (code) {
-                case eMergeAdded:
-                    if (link->nIsRecycled == 0) {
-                        n = Notice(10167);
-                        WriteLiteratureInfo(*n, *literature);
-                        n->WriteString(link->sCategoryGuid).WriteString(link->sVunGuid);
-                    } else if (link->nIsRecycled == 1) {
-                        n = Notice(10193);
-                        n->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(user);
-                    }
-                    break;
-                case eMergeAddedRecycled:
-                    n = Notice(10193);
-                    n->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(user);
-                    break;
-                case eMergeRecycled:
-                case eMergeRemoved:
-                    n = Notice(code == eMergeRecycled ? 10170 : 10171);
-                    n->WriteString(link->sLiterGuid).WriteString(link->sVunGuid).WriteString(user);
-                    n->WriteString(link->sCategoryGuid);
-                    break;
-                case eMergeRecycledRemoved:
-                    n = Notice(10192);
-                    n->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(user);
-                    n->WriteInt32(1);
-                    break;
-                case eMergeRestored:
-                    n = Notice(10191);
-                    WriteRecordVector(*n, List<SLiteratureFolder>());
-                    n->WriteString(link->sCategoryLiteraGuid).WriteString(link->sVunGuid).WriteString(user);
-                    n->WriteInt32(1);
-                    WriteLiteratureInfo(*n, *literature);
-                    n->WriteString(link->sCategoryGuid);
-                    break;
-                default:
-                    break;
-            }
-            if (n) {
+            if (auto n = LinkNotice(*link, code, *literature, c.user)) {
                 Broadcast(std::move(n));
                 ++sent;
             }
         }
-        return size;
     };
-    return PagedStep(side, task, p);
+    return PagedStep(side, task, k);
 }
 
 // ---- literature and reading states -------------------------------------------------------
 
 int DownLoadLiterature(WebSyncDownload& side, TaskDownload& task) {
-    INetCourier* courier = Courier();
-    if (!courier) return kNetCourierMissing;
-    const std::wstring& user = task.sUserName;
-    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
-    const std::wstring since = side.GetLastSyncTime();
-    const int pause = SyncDownloadPause();
-    List<SLiteratureInfo> page;
-    SPaging p;
-    p.name = L"DownLoadLiterature";
-    p.reloadThreshold = true;
-    p.count = [&](int32_t& count, ResultPtr& result) {
-        return courier->GetLiteratureNumofUser(count, user, 0, login, since, result);
+    SStepContext c(side, task);
+    if (!c.courier) return kNetCourierMissing;
+    SPagedKind<SLiteratureInfo> k{L"DownLoadLiterature", L"literature", &LiteratureKey};
+    k.count = [&](int32_t& count, ResultPtr& result) {
+        return c.courier->GetLiteratureNumofUser(count, c.user, 0, c.login, c.since, result);
     };
-    p.page = [&](int32_t n, ResultPtr& result) {
-        page.clear();
-        return courier->GetLiteratureofUser(page, user, 0, login, since, n, kDownloadPageSize, result);
+    k.page = [&](List<SLiteratureInfo>& page, int32_t n, ResultPtr& result) {
+        return c.courier->GetLiteratureofUser(page, c.user, 0, c.login, c.since, n, kDownloadPageSize, result);
     };
-    p.merge = [&](int& rc) {
-        const int size = CheckedPage(page, user, LiteratureKey, L"literature");
-        if (size <= 0 || page.empty()) return size;
-        SWebChangeMap changes;
-        if ((rc = DBClient::Instance()->UpdateLiteraWebData(page, changes, user)) != 0) return size;
-        if (side.ReloadTree()) return size;
+    k.merge = [&](List<SLiteratureInfo>& page, SWebChangeMap& changes) {
+        return DBClient::Instance()->UpdateLiteraWebData(page, changes, c.user);
+    };
+    k.announce = [&](const List<SLiteratureInfo>& page, const SWebChangeMap& changes) {
+        if (side.ReloadTree()) return;
         for (const auto& record : page) {
-            Sleep(pause);
+            Sleep(c.pause);
             const int code = ChangeOf(changes, record->sLiterGuid);
             if (code == eMergeAdded) {
                 side.ReleasePendingLinks(WebSyncDownload::kMissingLiterature, record->sLiterGuid);
             } else if (code == eMergeUpdated) {
+                // Once per live folder that holds it, with the folder's unit.
                 std::vector<std::pair<std::wstring, std::wstring>> folders;
-                DBClient::Instance()->GetUserAllContainedCategory(folders, user, record->sLiterGuid, 0);
+                DBClient::Instance()->GetUserAllContainedCategory(folders, c.user, record->sLiterGuid, 0);
                 for (const auto& [folder, unit] : folders) {
                     SLiteratureInfo copy = *record;
                     copy.sVunGuid = unit;
@@ -573,37 +575,27 @@ int DownLoadLiterature(WebSyncDownload& side, TaskDownload& task) {
                 }
             }
         }
-        return size;
     };
-    return PagedStep(side, task, p);
+    return PagedStep(side, task, k);
 }
 
 int DownLoadLiteraReaderInfo(WebSyncDownload& side, TaskDownload& task) {
-    INetCourier* courier = Courier();
-    if (!courier) return kNetCourierMissing;
-    const std::wstring& user = task.sUserName;
-    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
-    const std::wstring since = side.GetLastSyncTime();
-    const int pause = SyncDownloadPause();
-    List<SLiteratureRelate> page;
-    SPaging p;
-    p.name = L"DownLoadLiteraReaderInfo";
-    p.reloadThreshold = true;
-    p.count = [&](int32_t& count, ResultPtr& result) {
-        return courier->GetLiterReadNumofUser(count, user, 0, login, since, result);
+    SStepContext c(side, task);
+    if (!c.courier) return kNetCourierMissing;
+    SPagedKind<SLiteratureRelate> k{L"DownLoadLiteraReaderInfo", L"reading state", &ReadingKey};
+    k.count = [&](int32_t& count, ResultPtr& result) {
+        return c.courier->GetLiterReadNumofUser(count, c.user, 0, c.login, c.since, result);
     };
-    p.page = [&](int32_t n, ResultPtr& result) {
-        page.clear();
-        return courier->GetLiterReadofUser(page, user, 0, login, since, n, kDownloadPageSize, result);
+    k.page = [&](List<SLiteratureRelate>& page, int32_t n, ResultPtr& result) {
+        return c.courier->GetLiterReadofUser(page, c.user, 0, c.login, c.since, n, kDownloadPageSize, result);
     };
-    p.merge = [&](int& rc) {
-        const int size = CheckedPage(page, user, ReadingKey, L"reading state");
-        if (size <= 0 || page.empty()) return size;
-        SWebChangeMap changes;
-        if ((rc = DBClient::Instance()->UpdateLiteraReaderInfoWebData(page, changes, user)) != 0) return size;
-        if (side.ReloadTree()) return size;
+    k.merge = [&](List<SLiteratureRelate>& page, SWebChangeMap& changes) {
+        return DBClient::Instance()->UpdateLiteraReaderInfoWebData(page, changes, c.user);
+    };
+    k.announce = [&](const List<SLiteratureRelate>& page, const SWebChangeMap& changes) {
+        if (side.ReloadTree()) return;
         for (const auto& record : page) {
-            Sleep(pause);
+            Sleep(c.pause);
             const int code = ChangeOf(changes, record->sLiterGuid);
             if (code == eMergeAdded) {
                 side.ReleasePendingLinks(WebSyncDownload::kMissingReading, record->sLiterGuid);
@@ -613,45 +605,37 @@ int DownLoadLiteraReaderInfo(WebSyncDownload& side, TaskDownload& task) {
                 Broadcast(std::move(n));
             }
         }
-        return size;
     };
-    return PagedStep(side, task, p);
+    return PagedStep(side, task, k);
 }
 
 // ---- notes and labels of one unit --------------------------------------------------------
 
 int DownLoadNote(WebSyncDownload& side, TaskDownload& task) {
-    INetCourier* courier = Courier();
-    if (!courier) return kNetCourierMissing;
-    const std::wstring& user = task.sUserName;
+    SStepContext c(side, task);
+    if (!c.courier) return kNetCourierMissing;
     const std::wstring& unit = task.sVunGuid;
-    const std::wstring login = MsgSyncHelper::GetSyncLoginTime();
-    const std::wstring since = side.GetLastSyncTime();
-    List<SNoteInfo> page;
-    SPaging p;
-    p.name = L"DownLoadNote";
-    p.reloadThreshold = true;
-    p.count = [&](int32_t& count, ResultPtr& result) {
-        return courier->GetNotesNumofVun(user, unit, 0, login, since, count, result);
+    SPagedKind<SNoteInfo> k{L"DownLoadNote", L"note", &NoteKey};
+    k.count = [&](int32_t& count, ResultPtr& result) {
+        return c.courier->GetNotesNumofVun(c.user, unit, 0, c.login, c.since, count, result);
     };
-    p.page = [&](int32_t n, ResultPtr& result) {
-        page.clear();
-        return courier->GetNotesofVun(page, user, unit, 0, login, since, n, kDownloadPageSize, result);
+    k.page = [&](List<SNoteInfo>& page, int32_t n, ResultPtr& result) {
+        return c.courier->GetNotesofVun(page, c.user, unit, 0, c.login, c.since, n, kDownloadPageSize, result);
     };
-    p.merge = [&](int& rc) {
-        const int size = CheckedPage(page, user, NoteKey, L"note");
-        if (size <= 0 || page.empty()) return size;
-        SWebChangeMap changes;
-        List<SNoteInfo> conflicts;
-        if ((rc = DBClient::Instance()->UpdateNoteWebData(page, changes, user, conflicts)) != 0) return size;
-        if (!side.ReloadTree())
-            for (const auto& conflict : conflicts) MsgSyncHelper::SendNoteConflictNotice(conflict);
-        return size;
+    List<SNoteInfo> conflicts;
+    k.merge = [&](List<SNoteInfo>& page, SWebChangeMap& changes) {
+        conflicts.clear();
+        return DBClient::Instance()->UpdateNoteWebData(page, changes, c.user, conflicts);
     };
-    const int rc = PagedStep(side, task, p);
+    // The change map is not announced; local copies kept as conflicts go to the main program.
+    k.announce = [&](const List<SNoteInfo>&, const SWebChangeMap&) {
+        if (side.ReloadTree()) return;
+        for (const auto& conflict : conflicts) MsgSyncHelper::SendNoteConflictNotice(conflict);
+    };
+    const int rc = PagedStep(side, task, k);
     if (rc != 0) return rc;
     auto n = Notice(10183);
-    n->WriteString(unit).WriteString(user);
+    n->WriteString(unit).WriteString(c.user);
     Broadcast(std::move(n));
     return 0;
 }
