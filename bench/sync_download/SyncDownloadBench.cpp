@@ -30,6 +30,7 @@
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/WebApiDouble.h"
+#include "bench/SyncBenchProcesses.h"
 
 using namespace recordvault_test;
 
@@ -110,37 +111,5 @@ BENCHMARK(Download)->Name("DownloadPass/pacing:default")->Arg(1)->Iterations(1)-
 
 int main(int argc, char** argv) {
     if (const char* n = getenv("VEMO_SYNC_BENCH_RECORDS")) g_records = std::max(1, std::atoi(n));
-    char root[] = "/tmp/vemo-bench-sync-download-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    setenv("VEMO_ROOT", root, 1);
-    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(32000 + getpid() % 1000 * 20).c_str(), 1);
-    WriteFastMyIni(root);
-    int rc = 0;
-    {
-        vemo::test::WebApiDouble api;
-        vemo::test::CloudGateWebDouble web;
-        web.Install({{"WebApiIp", api.BaseUrl()}});
-        g_api = &api;
-        ChildProcess cloudGate, server;
-        const std::string output = std::string(root) + "/server-output.txt";
-        if (!cloudGate.Start(Program("CloudGate"), {}, std::string(root) + "/cloudgate-output.txt") ||
-            !WaitForMutex(L"Global\\WebServerStart", kStartDeadline, &cloudGate) ||
-            !server.Start(Program("RecordVault"), {}, output) ||
-            !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server)) {
-            std::fprintf(stderr, "the processes did not start (see %s)\n", root);
-            rc = 1;
-        } else {
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-        }
-        server.Signal(SIGTERM);
-        if (server.Wait(kDeadline) == -1) server.Kill();
-        cloudGate.Signal(SIGTERM);
-        if (cloudGate.Wait(kDeadline) == -1) cloudGate.Kill();
-        g_api = nullptr;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-    return rc;
+    return RunSyncBenchmarks("sync-download", 32000, argc, argv, [](vemo::test::WebApiDouble* api) { g_api = api; });
 }

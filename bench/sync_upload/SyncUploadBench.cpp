@@ -29,6 +29,7 @@
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/WebApiDouble.h"
+#include "bench/SyncBenchProcesses.h"
 
 using namespace recordvault_test;
 
@@ -115,41 +116,12 @@ BENCHMARK(Upload)->Name("UploadTasks/pacing:wake")->Arg(1)->Iterations(1)->UseMa
 
 int main(int argc, char** argv) {
     if (const char* n = getenv("VEMO_SYNC_BENCH_TASKS")) g_tasks = std::max(1, std::atoi(n));
-    char root[] = "/tmp/vemo-bench-sync-upload-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    setenv("VEMO_ROOT", root, 1);
-    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(31000 + getpid() % 1000 * 20).c_str(), 1);
-    WriteFastMyIni(root);
-    int rc = 0;
-    {
-        vemo::test::WebApiDouble api;
-        vemo::test::CloudGateWebDouble web;
-        web.Install({{"WebApiIp", api.BaseUrl()}});
-        api.SetLatency(std::chrono::milliseconds(1));
-        g_api = &api;
-        ChildProcess cloudGate, server;
-        const std::string output = std::string(root) + "/server-output.txt";
-        if (!cloudGate.Start(Program("CloudGate"), {}, std::string(root) + "/cloudgate-output.txt") ||
-            !WaitForMutex(L"Global\\WebServerStart", kStartDeadline, &cloudGate) ||
-            !server.Start(Program("RecordVault"), {}, output) ||
-            !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server)) {
-            std::fprintf(stderr, "the processes did not start (see %s)\n", root);
-            rc = 1;
-        } else {
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-        }
-        server.Signal(SIGTERM);
-        if (server.Wait(kDeadline) == -1) server.Kill();
-        cloudGate.Signal(SIGTERM);
-        if (cloudGate.Wait(kDeadline) == -1) cloudGate.Kill();
-        g_api = nullptr;
-    }
+    const int rc = RunSyncBenchmarks("sync-upload", 31000, argc, argv, [](vemo::test::WebApiDouble* api) {
+        if (api) api->SetLatency(std::chrono::milliseconds(1));
+        g_api = api;
+    });
     if (g_pacedSeconds > 0)
         std::printf("UploadTasks/pacing:sleep: %d tasks in %.1f s, floor %.1f s\n", g_tasks, g_pacedSeconds,
                     ((g_tasks + 8) / 9 - 1) * 3.0);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
     return rc;
 }
