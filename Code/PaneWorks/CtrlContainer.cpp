@@ -3,59 +3,12 @@
 #include <algorithm>
 
 #include "Code/PaneWorks/AttrParse.h"
+#include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/ResMgr.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
 
 namespace Oru {
-
-// ---- the bar as containers use it --------------------------------------------------------------
-
-void CCtrlScrollbar::SetRange(int range) {
-    m_range = std::max(0, range);
-    SetPos(m_pos);
-}
-
-void CCtrlScrollbar::SetPage(int page) {
-    m_page = std::max(0, page);
-    SetPos(m_pos);
-}
-
-void CCtrlScrollbar::SetPos(int pos) {
-    const int top = std::max(0, m_range - m_page);
-    pos = std::clamp(pos, 0, top);
-    if (pos == m_pos) return;
-    m_pos = pos;
-    Invalidate(FALSE);
-    NotifyScroll();
-}
-
-void CCtrlScrollbar::NotifyScroll() {
-    if (m_event) m_event(m_orientation == 2 ? UIEVENT_HSCROLL : UIEVENT_VSCROLL, shared_from_this(),
-                         static_cast<UINT>(m_pos), 0);
-}
-
-void CCtrlScrollbar::DrawContent(HDC hdc, RECT r, int drawState) {
-    CUIDrawScrollbar piece;
-    piece.SetType(m_orientation);
-    piece.Draw(hdc, r, drawState, L"", 0);
-    const bool across = m_orientation == 2;
-    const int length = across ? r.right - r.left : r.bottom - r.top;
-    if (m_range <= 0 || m_page >= m_range || length <= 0) return;
-    const int thumb = std::max(SCROLLBAR_THICKNESS, static_cast<int>(static_cast<long long>(length) * m_page / m_range));
-    const int travel = length - thumb;
-    const int top = m_range - m_page;
-    const int at = top > 0 ? static_cast<int>(static_cast<long long>(travel) * m_pos / top) : 0;
-    RECT t = r;
-    if (across) {
-        t.left = r.left + at;
-        t.right = t.left + thumb;
-    } else {
-        t.top = r.top + at;
-        t.bottom = t.top + thumb;
-    }
-    piece.Draw(hdc, t, drawState, L"", 3);
-}
 
 // ---- the container ---------------------------------------------------------------------------
 

@@ -16,9 +16,8 @@
 //   leaves its window too: it is unregistered from the id map and gives up its roles.
 // - The window lock is held while children are added, inserted or cleared.
 //
-// CCtrlScrollbar here is the bar's interface as containers use it: a range, a page, a line
-// step and a position kept in 0 .. range - page, reported to its event function (the
-// container's scroll handler) on every change; it paints a track and a thumb.
+// The bars are CCtrlScrollbar (CtrlScrollbar.h); each reports every change of its position to
+// the container's scroll handler.
 
 #include <memory>
 #include <string>
@@ -28,34 +27,7 @@
 
 namespace Oru {
 
-class PANEWORKS_API CCtrlScrollbar : public CCtrlUnit {
-public:
-    // 1 vertical, 2 horizontal.
-    explicit CCtrlScrollbar(int orientation = 1) : m_orientation(orientation) {}
-    std::wstring TypeName() const override { return L"CtrlScrollbar"; }
-    void SetRange(int range);
-    void SetPage(int page);
-    void SetLineStep(int step) { m_line = step > 0 ? step : 1; }
-    // Clamped into 0 .. range - page; notifies when it moved.
-    void SetPos(int pos);
-    int GetPos() const { return m_pos; }
-    int GetRange() const { return m_range; }
-    int GetPage() const { return m_page; }
-    int GetOrientation() const { return m_orientation; }
-    void LineUp() { SetPos(m_pos - m_line); }
-    void LineDown() { SetPos(m_pos + m_line); }
-    void PageUp() { SetPos(m_pos - m_page); }
-    void PageDown() { SetPos(m_pos + m_page); }
-    void DrawContent(HDC hdc, RECT rect, int drawState) override;
-
-private:
-    void NotifyScroll();
-    int m_orientation;
-    int m_range = 0;
-    int m_page = 0;
-    int m_line = 20;
-    int m_pos = 0;
-};
+class CCtrlScrollbar;
 
 class PANEWORKS_API CCtrlContainer : public CCtrlUnit,
                                      public ICtrlContainer,

@@ -2,6 +2,7 @@
 
 #include "Code/PaneWorks/CheckItems.h"
 #include "Code/PaneWorks/CtrlContainer.h"
+#include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/CtrlUnit.h"
 
 namespace Oru {
@@ -45,6 +46,7 @@ void RegisterEngineControls() {
         r.Register(L"CtrlContainerEx", &Make<CCtrlContainerEx>);
         r.Register(L"CtrlButton", &Make<CCtrlButton>);
         r.Register(L"CtrlContainer", &Make<CCtrlContainer>);
+        r.Register(L"CtrlScrollbar", &Make<CCtrlScrollbar>);
         r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
         return true;
     }();

@@ -6,6 +6,7 @@
 
 #include "Code/PaneWorks/CheckItems.h"
 #include "Code/PaneWorks/CtrlContainer.h"
+#include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/CtrlRegistry.h"
 #include "Code/PaneWorks/ResMgr.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
@@ -59,7 +60,8 @@ TEST(PaneWorksCtrls, TheHostLaysOutAFixtureTreeOnce) {
     // "repeat" 3 gives three clones with one id, -1 none; "@50" clones its template; a
     // hidden child takes no place; a container whose content is larger than its view gets
     // the bars it allows, leaving a 16 x 16 corner when both show. Each changed control
-    // reports its new rectangle exactly once over two passes.
+    // reports its new rectangle exactly once over two passes. A bar's parts are its track,
+    // its two square arrows and a thumb of at least 16 px (clipped by a bar shorter than 48).
     EXPECT_EQ(out,
               "ctrl 100 CtrlContainer 0,0,200,100 visible=1\n"
               "ctrl 101 CtrlUnit 4,4,34,14 visible=1\n"
@@ -72,11 +74,23 @@ TEST(PaneWorksCtrls, TheHostLaysOutAFixtureTreeOnce) {
               "ctrl 111 CtrlUnit 44,4,104,34 visible=1\n"
               "ctrl 112 CtrlUnit 44,34,104,64 visible=1\n"
               "ctrl -1 CtrlScrollbar 44,28,68,44 visible=1\n"
+              "ctrl 0 CtrlUnit 44,28,68,44 visible=1\n"
+              "ctrl 1 CtrlUnit 44,28,60,44 visible=1\n"
+              "ctrl 2 CtrlUnit 52,28,68,44 visible=1\n"
+              "ctrl 3 CtrlUnit 60,28,76,44 visible=1\n"
               "ctrl -1 CtrlScrollbar 68,4,84,28 visible=1\n"
+              "ctrl 0 CtrlUnit 68,4,84,28 visible=1\n"
+              "ctrl 1 CtrlUnit 68,4,84,20 visible=1\n"
+              "ctrl 2 CtrlUnit 68,12,84,28 visible=1\n"
+              "ctrl 3 CtrlUnit 68,20,84,36 visible=1\n"
               "ctrl 120 CtrlContainer 94,4,134,44 visible=1\n"
               "ctrl 121 CtrlUnit 94,4,114,44 visible=1\n"
               "ctrl 111 CtrlUnit 94,44,114,54 visible=1\n"
               "ctrl -1 CtrlScrollbar 118,4,134,44 visible=1\n"
+              "ctrl 0 CtrlUnit 118,4,134,44 visible=1\n"
+              "ctrl 1 CtrlUnit 118,4,134,20 visible=1\n"
+              "ctrl 2 CtrlUnit 118,28,134,44 visible=1\n"
+              "ctrl 3 CtrlUnit 118,20,134,36 visible=1\n"
               "ctrl 111 CtrlUnit 4,74,14,84 visible=1\n"
               "event UIEVENT_RECT_CHANGED 100\n"
               "event UIEVENT_RECT_CHANGED 101\n"

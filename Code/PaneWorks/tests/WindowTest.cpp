@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Code/PaneWorks/CheckItems.h"
+#include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/UIConfig.h"
 #include "Code/PaneWorks/UIWindow.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
@@ -375,4 +376,47 @@ TEST(PaneWorksWindows, TheWheelGoesToTheFocusedControlsContainer) {
     SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, 0), MAKELPARAM(150, 50));
     EXPECT_EQ(left->VerticalBar()->GetPos(), 0);
     DestroyWindow(h);
+}
+
+// Window 3 of the demo skin: the wheel, a thumb drag and an arrow press move the scrolled
+// list and the scroll bars the same way headless and shown under Xvfb.
+TEST(PaneWorksDemo, ScrollBarsWorkHeadlessAndShown) {
+    vemo::test::TempDir dir;
+    const fs::path shown = dir.path() / "shown", headless = dir.path() / "headless";
+    fs::create_directories(shown);
+    fs::create_directories(headless);
+    const std::string input = "click 50 50\nwheel 50 50 -120\nsnap wheel.png\ndrag 182 40 182 85\nclick 208 222\n";
+    const std::vector<std::string> args = {"--window", "3", "--print", "6000.VPos", "--print", "6100.GetPos",
+                                           "--print", "6100.GetThumb"};
+    int rc = -1;
+    const std::string printed = RunDemo(headless, args, input + "snap snap.png\nkey Escape\n", &rc);
+    EXPECT_EQ(rc, 0);
+    // 7 by the wheel (the line size); the drag then moves the thumb from 27 to 72 of the track
+    // 26 .. 161: (800 - 216) x 46 / 135.
+    EXPECT_EQ(printed,
+              "event UIEVENT_VSCROLL 6100 20 0\nevent UIEVENT_VSCROLL 6100 20 0\nprint 6000.VPos 198\n"
+              "print 6100.GetPos 20\nprint 6100.GetThumb 200,29,216,47 track 26,192\nresult 0\n")
+        << vemo::test::ReadFile(headless / "stderr");
+    const auto wheel = vemo::test::displayed::Rgb(headless / "wheel.png", 0, 0, 420, 300);
+    const auto done = vemo::test::displayed::Rgb(headless / "snap.png", 0, 0, 420, 300);
+    ASSERT_EQ(done.size(), 420u * 300u);
+    // The first (red) row moved up by 7 after the wheel and out of the view after the drag.
+    EXPECT_EQ(wheel[12 * 420 + 50], RGB(200, 0, 0));
+    EXPECT_NE(wheel[24 * 420 + 50], RGB(200, 0, 0));
+    EXPECT_NE(done[12 * 420 + 50], RGB(200, 0, 0));
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    std::string cmd = "exec " + (vemo::test::BinDir() / "paneworks-demo").string();
+    for (const auto& a : args) cmd += " " + a;
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, "/bin/sh", {"-c", cmd + " >out.txt"},
+                                                  input + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
+              0);
+    EXPECT_EQ(vemo::test::ReadFile(shown / "out.txt"), "event UIEVENT_VSCROLL 6100 20 0\nevent UIEVENT_VSCROLL 6100 20 0\n");
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "wheel.png", 0, 0, 420, 300), wheel);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 420, 300), done);
+    const auto trace = vemo::test::ReadFile(shown / "trace.txt");
+    const std::string first = trace.substr(0, trace.find('\n'));
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(first.substr(first.rfind('\t') + 1).c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << first;
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", l, t, 420, 300), done);
 }

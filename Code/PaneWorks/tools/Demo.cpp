@@ -11,8 +11,10 @@
 // window (--notify window); nothing with none. A tooltip the window shows prints
 // 'tooltip "TEXT" X,Y'. The close box (control 1003) asks the window to close; OnClose agrees
 // unless --keep-open. --call runs host calls on controls found with FindCtrl (Show, Enable,
-// SetText, SetCheck), from OnInitWindow; --print prints "print ID.Method VALUE" at the end
-// (GetText, GetCheck, IsVisible, IsEnabled, GetState, GetGroupChecked=GROUP). The last line is
+// SetText, SetCheck, SetPos of a scroll bar, VPos of a container's vertical bar), from
+// OnInitWindow; --print prints "print ID.Method VALUE" at the end (GetText, GetCheck,
+// IsVisible, IsEnabled, GetState, GetRect, GetGroupChecked=GROUP; GetPos and GetThumb
+// ("l,t,r,b track START,END") of a scroll bar, VPos of a container's vertical bar). The last line is
 // "result N" (the modal or popup result; 0 for a child window); the exit status is N & 255.
 // showpopup shows the popup at (40, 40) of a host window at (0, 0, 640, 480) that owns it, with a
 // second window at (660, 0, 760, 100).
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/NamedConst.h"
 #include "Code/PaneWorks/UIConfig.h"
 #include "Code/PaneWorks/UIWindow.h"
@@ -79,6 +82,20 @@ bool ReadCall(const std::string& text, SCall& call) {
 
 int Arg(const SCall& c, size_t i, int fallback = 0) { return i < c.args.size() ? std::atoi(c.args[i].c_str()) : fallback; }
 
+std::string Rect(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// A scroll bar itself, or with the method VPos the vertical bar of a container.
+std::shared_ptr<CCtrlScrollbar> BarOf(const std::shared_ptr<ICtrlUnit>& ctrl, const std::string& method) {
+    if (method == "VPos") {
+        auto box = std::dynamic_pointer_cast<CCtrlContainer>(ctrl);
+        return box ? box->VerticalBar() : nullptr;
+    }
+    return std::dynamic_pointer_cast<CCtrlScrollbar>(ctrl);
+}
+
 struct SDemo : IUINotifyEventCallback {
     bool printEvents = true;
     bool keepOpen = false;
@@ -101,6 +118,7 @@ struct SDemo : IUINotifyEventCallback {
                 continue;
             }
             auto item = std::dynamic_pointer_cast<ICtrlCheckItem>(ctrl);
+            auto bar = BarOf(ctrl, c.method);
             if (c.method == "Show")
                 ctrl->Show(Arg(c, 0), Arg(c, 1, 1), Arg(c, 2, 1));
             else if (c.method == "Enable")
@@ -109,6 +127,8 @@ struct SDemo : IUINotifyEventCallback {
                 ctrl->SetText(W(c.args.empty() ? std::string() : c.args[0]).c_str());
             else if (c.method == "SetCheck" && item)
                 item->SetCheck(Arg(c, 0));
+            else if ((c.method == "SetPos" || c.method == "VPos") && bar)
+                bar->SetPos(Arg(c, 0));
             else
                 std::printf("call %d.%s unknown\n", c.id, c.method.c_str());
         }
@@ -123,6 +143,19 @@ struct SDemo : IUINotifyEventCallback {
         if (c.method == "IsVisible") return std::to_string(ctrl->IsVisible());
         if (c.method == "IsEnabled") return std::to_string(ctrl->IsEnabled());
         if (c.method == "GetState") return std::to_string(ctrl->GetState());
+        if (c.method == "GetRect") {
+            RECT r{};
+            ctrl->GetRect(&r, 0);
+            return Rect(r);
+        }
+        if (auto bar = BarOf(ctrl, c.method)) {
+            if (c.method == "GetPos" || c.method == "VPos") return std::to_string(bar->GetPos());
+            if (c.method == "GetThumb") {
+                RECT r{};
+                if (auto thumb = bar->Part(3)) thumb->GetRect(&r, 0);
+                return Rect(r) + " track " + std::to_string(bar->TrackStart()) + "," + std::to_string(bar->TrackEnd());
+            }
+        }
         if (c.method == "GetGroupChecked") {
             auto box = std::dynamic_pointer_cast<ICtrlContainerEx>(ctrl);
             if (!box) return "unknown";

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Code/PaneWorks/AttrParse.h"
-#include "Code/PaneWorks/CtrlContainer.h"
+#include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/NamedConst.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Gdi/ImageCodec.h"

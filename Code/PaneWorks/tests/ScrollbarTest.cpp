@@ -1,0 +1,282 @@
+// Scroll bars: thumb geometry and clamping over a table of sizes, extreme values without
+// faults, and window 3 of the demo skin driven by the mouse in process (arrows, the track's
+// auto-repeat on the timer clock, thumb drags under capture, the wheel) with its pictures.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "Code/PaneWorks/CtrlScrollbar.h"
+#include "Code/PaneWorks/UIWindow.h"
+#include "Code/PaneWorks/tests/SkinFixtures.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Window/WindowMessages.h"
+#include "Platform/Window/WindowStyles.h"
+
+using namespace Oru;
+using namespace pwtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDemoSkin = fs::path(PANEWORKS_FIXTURES).parent_path().parent_path().parent_path().parent_path() /
+                           "resources" / "PaneWorks" / "demo" / "DemoUIDes.xml";
+
+std::string Rect(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+std::string Thumb(const CCtrlScrollbar& bar) {
+    RECT r{};
+    if (auto t = bar.Part(3)) t->GetRect(&r, 0);
+    return Rect(r);
+}
+
+// A bar with its own parts and no window, at (0, top) .. (16, top + length).
+std::shared_ptr<CCtrlScrollbar> Bar(int orientation, int length, int range, int page) {
+    auto bar = std::make_shared<CCtrlScrollbar>(orientation);
+    bar->AttachWindow(nullptr);
+    if (orientation == 2)
+        bar->SetRect(0, 10, length, 26);
+    else
+        bar->SetRect(0, 10, 16, 10 + length);
+    bar->SetRange(range);
+    bar->SetPage(page);
+    return bar;
+}
+
+}  // namespace
+
+TEST(PaneWorksScrollbars, ThumbGeometryAndClamping) {
+    struct {
+        int orientation, length, range, page, setPos;
+        int pos;
+        const char* thumb;
+        int trackStart, trackEnd;
+    } cases[] = {
+        // 216 px, range 1000, page 100: an 18-px thumb at top + 16, track end top + 182.
+        {1, 216, 1000, 100, 0, 0, "0,26,16,44", 26, 192},
+        {1, 216, 1000, 100, 1800, 900, "0,192,16,210", 26, 192},
+        {1, 216, 1000, 100, -900, 0, "0,26,16,44", 26, 192},
+        {1, 216, 1000, 100, 450, 450, "0,109,16,127", 26, 192},
+        // Horizontal: the thumb runs along x.
+        {2, 216, 1000, 100, 900, 900, "182,10,200,26", 16, 182},
+        // A bar of at most 48 px keeps a 16-px thumb; one shorter than that has no free track.
+        {1, 48, 1000, 100, 500, 500, "0,26,16,42", 26, 26},
+        {1, 30, 1000, 100, 500, 500, "0,26,16,42", 26, 26},
+        // range = page, and a page above the range: nothing to scroll.
+        {1, 216, 300, 300, 50, 0, "0,26,16,210", 26, 26},
+        {1, 216, 100, 500, 50, 0, "0,26,16,210", 26, 26},
+    };
+    for (const auto& c : cases) {
+        auto bar = Bar(c.orientation, c.length, c.range, c.page);
+        EXPECT_EQ(bar->SetPos(c.setPos), c.pos) << c.length << " " << c.setPos;
+        EXPECT_EQ(bar->GetPos(), c.pos);
+        EXPECT_EQ(Thumb(*bar), c.thumb) << c.length << " " << c.range << " " << c.page << " " << c.setPos;
+        EXPECT_EQ(bar->TrackStart(), c.trackStart);
+        EXPECT_EQ(bar->TrackEnd(), c.trackEnd);
+        // A drag on a track without free length gives position 0 instead of a fault.
+        EXPECT_GE(bar->PosFromThumb(), 0);
+        if (bar->TrackEnd() == bar->TrackStart()) EXPECT_EQ(bar->PosFromThumb(), 0);
+    }
+    // The arrows are squares of the bar's thickness at both ends.
+    auto bar = Bar(1, 216, 1000, 100);
+    RECT arrow{};
+    EXPECT_EQ(Rect(*bar->Part(1)->GetRect(&arrow, 0)), "0,10,16,26");
+    EXPECT_EQ(Rect(*bar->Part(2)->GetRect(&arrow, 0)), "0,210,16,226");
+}
+
+TEST(PaneWorksScrollbars, ExtremeValuesNeitherFaultNorLeaveTheRange) {
+    const int values[] = {INT_MIN, -100000, -1, 0, 1, 100, 30000, INT_MAX};
+    const int lengths[] = {0, 16, 48, 49, 32000};
+    for (int length : lengths)
+        for (int range : values)
+            for (int page : values) {
+                auto bar = Bar(1, length, range, page);
+                std::vector<int> seen;
+                bar->SetEventFunction(
+                    [&](EVENTTYPE, std::shared_ptr<CCtrlUnit>, UINT w, LPARAM) {
+                        seen.push_back(static_cast<int>(w));
+                        return 0;
+                    },
+                    UIEVENT_VSCROLL);
+                const long long top = std::max(0LL, static_cast<long long>(range) - page);
+                for (int pos : values) {
+                    const int got = bar->SetPos(pos);
+                    ASSERT_GE(got, 0) << length << " " << range << " " << page << " " << pos;
+                    ASSERT_LE(got, top);
+                    bar->LineDown();
+                    bar->PageUp();
+                    ASSERT_GE(bar->PosFromThumb(), 0);
+                    ASSERT_LE(bar->GetPos(), top);
+                }
+                for (int w : seen) ASSERT_TRUE(w >= 0 && w <= top);
+            }
+}
+
+namespace {
+
+struct Recorder : IUINotifyEventCallback {
+    std::vector<std::string> events;
+    int OnNotifyEvent(EVENTTYPE e, const std::shared_ptr<ICtrlUnit>& c, UINT w, LPARAM) override {
+        events.push_back(std::to_string(static_cast<int>(e)) + " " + std::to_string(c ? c->GetID() : -1) + " " +
+                         std::to_string(w));
+        return 0;
+    }
+};
+
+// Window 3 of the demo skin, on the timer clock `now`.
+struct ScrollWindow {
+    ULONGLONG now = 1000000;
+    std::shared_ptr<IUIFactory> factory = IUIFactory::NewUIFactory(0);
+    Recorder cb;
+    std::shared_ptr<IUIWindow> window;
+    HWND hwnd = nullptr;
+    ScrollWindow() {
+        vemo::platform::window::SetClockForTests([this] { return now; });
+        factory->SetSkinFile(kDemoSkin.wstring().c_str());
+        window = factory->CreateUIWindow(3, &cb, TRUE);
+        if (window) hwnd = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+        // The first paint: the parts' hit areas are where they were drawn.
+        Advance(0);
+    }
+    ~ScrollWindow() {
+        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+        vemo::platform::window::SetClockForTests({});
+    }
+    void Mouse(UINT msg, int x, int y, WPARAM w = 0) { SendMessageW(hwnd, msg, w, MAKELPARAM(x, y)); }
+    void Advance(ULONGLONG ms) {
+        now += ms;
+        vemo::platform::window::ClockAdvanced();
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    template <class T>
+    std::shared_ptr<T> Find(int id) {
+        std::shared_ptr<ICtrlUnit> c;
+        window->FindCtrl(c, id);
+        return std::dynamic_pointer_cast<T>(c);
+    }
+    std::vector<COLORREF> Picture() {
+        Canvas c(420, 300);
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(c.dc()), 0);
+        std::vector<COLORREF> px;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 420; ++x) px.push_back(c.At(x, y));
+        return px;
+    }
+};
+
+std::string Ev(int pos) { return std::to_string(static_cast<int>(UIEVENT_VSCROLL)) + " 6100 " + std::to_string(pos); }
+
+// The list view (10, 10) .. (174, 226) of `after` shows `before` moved up by `dy` pixels.
+void ExpectMovedUp(const std::vector<COLORREF>& before, const std::vector<COLORREF>& after, int dy) {
+    for (int y = 11; y + dy < 225; ++y)
+        for (int x = 11; x < 173; ++x)
+            ASSERT_EQ(after[y * 420 + x], before[(y + dy) * 420 + x]) << x << "," << y << " by " << dy;
+}
+
+}  // namespace
+
+TEST(PaneWorksScrollbars, ArrowsStepOnceAndTheTrackPagesOnTheTimer) {
+    ScrollWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto bar = w.Find<CCtrlScrollbar>(6100);
+    ASSERT_TRUE(bar);
+    auto wnd = bar->GetWndInfo();
+    // A press on the second arrow steps one line with two events, both with the new position,
+    // and starts nothing that repeats.
+    w.Mouse(WM_MOUSEMOVE, 208, 220);
+    w.Mouse(WM_LBUTTONDOWN, 208, 220);
+    EXPECT_EQ(w.cb.events, (std::vector<std::string>{Ev(20), Ev(20)}));
+    EXPECT_EQ(wnd->TimerCount(), 0u);
+    w.Advance(600);
+    w.Mouse(WM_LBUTTONUP, 208, 220);
+    EXPECT_EQ(bar->GetPos(), 20);
+    w.Mouse(WM_LBUTTONDOWN, 208, 12);
+    w.Mouse(WM_LBUTTONUP, 208, 12);
+    EXPECT_EQ(bar->GetPos(), 0);
+
+    // Held in the track below the thumb: the first page after 150 ms, then every 150 ms until
+    // the thumb holds the press point.
+    w.cb.events.clear();
+    w.Mouse(WM_MOUSEMOVE, 208, 150);
+    w.Mouse(WM_LBUTTONDOWN, 208, 150);
+    EXPECT_EQ(bar->PageDirection(), 1);
+    w.Advance(149);
+    EXPECT_EQ(bar->GetPos(), 0);
+    w.Advance(1);
+    EXPECT_EQ(bar->GetPos(), 100);
+    int ticks = 1;
+    while (wnd->TimerCount() > 0 && ticks < 20) {
+        w.Advance(150);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 6);
+    EXPECT_EQ(bar->GetPos(), 600);
+    EXPECT_EQ(Thumb(*bar), "200,136,216,154");
+    w.Advance(450);
+    EXPECT_EQ(bar->GetPos(), 600);
+    w.Mouse(WM_LBUTTONUP, 208, 150);
+
+    // Above the thumb it pages up; letting go stops it at once.
+    w.Mouse(WM_LBUTTONDOWN, 208, 40);
+    EXPECT_EQ(bar->PageDirection(), 2);
+    w.Advance(150);
+    EXPECT_EQ(bar->GetPos(), 500);
+    w.Mouse(WM_LBUTTONUP, 208, 40);
+    EXPECT_EQ(wnd->TimerCount(), 0u);
+    w.Advance(600);
+    EXPECT_EQ(bar->GetPos(), 500);
+}
+
+TEST(PaneWorksScrollbars, TheWheelAndAThumbDragMoveTheList) {
+    ScrollWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto list = w.Find<CCtrlContainer>(6000);
+    ASSERT_TRUE(list && list->VerticalBar());
+    auto bar = list->VerticalBar();
+    EXPECT_EQ(bar->GetRange(), 800);
+    EXPECT_EQ(bar->GetPage(), 216);
+    const auto start = w.Picture();
+    // The first row is red, the others light blue; the thumb is drawn in the bar.
+    EXPECT_EQ(start[15 * 420 + 50], RGB(200, 0, 0));
+    EXPECT_EQ(start[35 * 420 + 50], RGB(160, 208, 255));
+
+    // A click gives the list's row the focus; the wheel then scrolls by the line size (7).
+    w.Mouse(WM_LBUTTONDOWN, 50, 50);
+    w.Mouse(WM_LBUTTONUP, 50, 50);
+    w.Mouse(WM_MOUSEWHEEL, 50, 50, MAKEWPARAM(0, static_cast<WORD>(-120)));
+    EXPECT_EQ(bar->GetPos(), 7);
+    ExpectMovedUp(start, w.Picture(), 7);
+    w.Mouse(WM_MOUSEWHEEL, 50, 50, MAKEWPARAM(0, 120));
+    EXPECT_EQ(bar->GetPos(), 0);
+
+    // Keys scroll the focused list too.
+    SendMessageW(w.hwnd, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(bar->GetPos(), 216);
+    SendMessageW(w.hwnd, WM_KEYDOWN, VK_PRIOR, 0);
+    SendMessageW(w.hwnd, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(bar->GetPos(), 7);
+    SendMessageW(w.hwnd, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(bar->GetPos(), 0);
+
+    // The thumb (26 .. 75 of the track 26 .. 161) dragged down by 45 px: (800 - 216) x 45 / 135.
+    EXPECT_EQ(Thumb(*bar), "174,26,190,75");
+    w.Mouse(WM_MOUSEMOVE, 182, 40);
+    w.Mouse(WM_LBUTTONDOWN, 182, 40);
+    EXPECT_TRUE(bar->IsDragging());
+    EXPECT_TRUE(bar->GetWndInfo()->captured);
+    w.Mouse(WM_MOUSEMOVE, 182, 85);
+    EXPECT_EQ(bar->GetPos(), 194);
+    // Far beyond the track: the thumb stops at its end.
+    w.Mouse(WM_MOUSEMOVE, 182, 400);
+    EXPECT_EQ(bar->GetPos(), 584);
+    w.Mouse(WM_MOUSEMOVE, 182, 85);
+    w.Mouse(WM_LBUTTONUP, 182, 85);
+    EXPECT_FALSE(bar->IsDragging());
+    EXPECT_FALSE(bar->GetWndInfo()->captured);
+    EXPECT_EQ(bar->GetPos(), 194);
+    ExpectMovedUp(start, w.Picture(), 194);
+}
