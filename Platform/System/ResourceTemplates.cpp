@@ -1,4 +1,4 @@
-// Dialog and menu templates read with every length checked.
+// Dialog templates read with every length checked.
 
 #include "Platform/System/ResourceTemplates.h"
 
@@ -8,10 +8,7 @@ namespace vemo::platform {
 
 namespace {
 
-constexpr WORD kMfPopup = 0x10;
-constexpr WORD kMfEnd = 0x80;
 constexpr DWORD kDsSetFont = 0x40;
-constexpr int kMaxMenuDepth = 64;
 
 // A little-endian reader over the template's bytes; once a read fails, every later one does.
 class Reader {
@@ -120,21 +117,6 @@ bool ReadItems(Reader& r, bool extended, WORD count, std::vector<DialogItemTempl
     return r.ok();
 }
 
-bool ReadMenuItems(Reader& r, int depth, std::vector<MenuTemplateItem>& out) {
-    if (depth > kMaxMenuDepth) return false;
-    for (;;) {
-        MenuTemplateItem item;
-        if (!r.Word(item.flags)) return false;
-        const bool last = item.flags & kMfEnd;
-        item.flags &= static_cast<WORD>(~kMfEnd);
-        if (!(item.flags & kMfPopup) && !r.Word(item.id)) return false;
-        if (!r.Text(item.text)) return false;
-        if ((item.flags & kMfPopup) && !ReadMenuItems(r, depth + 1, item.items)) return false;
-        out.push_back(std::move(item));
-        if (last) return true;
-    }
-}
-
 }  // namespace
 
 bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate& out) {
@@ -160,20 +142,6 @@ bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate& out) {
         if (!r.Text(out.face)) return false;
     }
     return ReadItems(r, out.extended, count, out.items);
-}
-
-bool ReadMenuTemplate(const void* data, size_t size, std::vector<MenuTemplateItem>& out) {
-    out.clear();
-    Reader r(data, size);
-    WORD version = 0, offset = 0;
-    if (!r.Word(version) || !r.Word(offset) || version != 0) return false;
-    std::vector<BYTE> skipped;
-    if (offset && !r.Bytes(offset, skipped)) return false;
-    if (!ReadMenuItems(r, 0, out)) {
-        out.clear();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace vemo::platform

@@ -1,12 +1,11 @@
 #pragma once
-// Reading the templates a module's resources hold, for the code that builds dialogs and menus
-// from them (DialogBoxParamW, LoadMenuW and their Indirect forms).
+// Reading the dialog templates a module's resources hold, for the code that builds dialogs
+// from them (DialogBoxParamW, CreateDialogParamW and their Indirect forms).
 //
-// The bytes are those of FindResourceW(module, id, RT_DIALOG or RT_MENU) + LockResource, in
-// the Windows layouts: dialogs as DLGTEMPLATE or DLGTEMPLATEEX with their items (texts in
-// UTF-16LE, every item on a 4-byte boundary from the template's start), menus as the standard
-// MENUITEMTEMPLATE list (version 0). Readers check every length against the size given and
-// answer false for anything short, malformed or of another layout; they never read past it.
+// The bytes are those of FindResourceW(module, id, RT_DIALOG) + LockResource, in the Windows
+// layouts DLGTEMPLATE or DLGTEMPLATEEX with their items (texts in UTF-16LE, every item on a
+// 4-byte boundary from the template's start). The reader checks every length against the
+// size given and answers false for anything short or malformed; it never reads past it.
 
 #include <stddef.h>
 
@@ -48,16 +47,5 @@ struct DialogTemplate {
 };
 
 bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate& out);
-
-// One item of a menu: a pop-up (MF_POPUP in flags) has its items, others an id; a separator is
-// an item with id 0, no text and no flags. MF_END is taken off the flags.
-struct MenuTemplateItem {
-    WORD flags = 0;
-    WORD id = 0;
-    std::wstring text;
-    std::vector<MenuTemplateItem> items;
-};
-
-bool ReadMenuTemplate(const void* data, size_t size, std::vector<MenuTemplateItem>& out);
 
 }  // namespace vemo::platform

@@ -268,7 +268,7 @@ TEST(ModuleResources, ModulesWithoutResourcesAnswerNotFound) {
     FreeLibrary(m);
 }
 
-// ---- Dialog and menu templates, compiled from the description and read back ----
+// ---- Dialog templates, compiled from the description and read back ----
 
 #include "Platform/System/ResourceTemplates.h"
 
@@ -337,7 +337,7 @@ TEST(ResourceTemplates, DialogsOfTheDescriptionReadAsTheirControls) {
     FreeLibrary(m);
 }
 
-TEST(ResourceTemplates, OldDialogTemplatesAndMenus) {
+TEST(ResourceTemplates, OldDialogTemplatesAndEscapedTexts) {
     // A DLGTEMPLATE built by hand: WS_POPUP | DS_SETFONT, one Button item with id 1.
     auto put16 = [](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
     auto put32 = [&](std::string& s, unsigned v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
@@ -364,25 +364,11 @@ TEST(ResourceTemplates, OldDialogTemplatesAndMenus) {
     EXPECT_EQ(d.items[0].title.text, L"OK");
     EXPECT_EQ(d.items[0].cx, 30);
 
-    // The menu of the description: "&File" with three items (a separator), then "&Help".
+    // The menu's texts take the description's escapes: "&Open\tCtrl+O" holds a tab.
     HMODULE m = LoadLibraryExW(WModule("libvemo_test_pack.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(m, nullptr);
     const std::string menu = ResourceBytes(m, MAKEINTRESOURCEW(128), RT_MENU);
-    std::vector<vemo::platform::MenuTemplateItem> items;
-    ASSERT_TRUE(vemo::platform::ReadMenuTemplate(menu.data(), menu.size(), items));
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].text, L"&File");
-    EXPECT_EQ(items[0].flags, 0x10);
-    ASSERT_EQ(items[0].items.size(), 3u);
-    EXPECT_EQ(items[0].items[0].text, L"&Open\tCtrl+O");
-    EXPECT_EQ(items[0].items[0].id, 100);
-    EXPECT_EQ(items[0].items[1].id, 0);  // the separator
-    EXPECT_TRUE(items[0].items[1].text.empty());
-    EXPECT_EQ(items[0].items[2].flags, 0x01);  // GRAYED, MF_END taken off
-    EXPECT_EQ(items[1].text, L"&Help");
-    EXPECT_EQ(items[1].id, 102);
-    for (size_t n = 0; n < menu.size(); ++n)
-        EXPECT_FALSE(vemo::platform::ReadMenuTemplate(menu.data(), n, items)) << n;
-    EXPECT_FALSE(vemo::platform::ReadMenuTemplate(nullptr, 100, items));
+    EXPECT_NE(menu.find(std::string("n\0\t\0C\0", 6)), std::string::npos);
+    EXPECT_EQ(menu.find(std::string("\\\0t\0", 4)), std::string::npos);
     FreeLibrary(m);
 }
