@@ -1,0 +1,169 @@
+// Ending the companions and starting the unit importer, against the sleeper programs of
+// tests/sleepers (each writes how it was started to VEMO_ROOT/sleepers/<name>.<pid>).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Code/VemoLumio/Workspace/UsageRecords.h"
+#include "Platform/Xml/Markup.h"
+#include "tests/harness/RecordVaultProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using recordvault_test::WaitUntil;
+
+namespace {
+
+struct Sleeper {
+    HANDLE process = nullptr;
+    DWORD pid = 0;
+    fs::path record;
+};
+
+fs::path SleeperDir() { return vemo::test::Root() / "sleepers"; }
+
+// Starts a program (a sleeper of build/bin, or a copy elsewhere; `name` the sleeper it is) and
+// waits until it is ready.
+Sleeper Start(const fs::path& program, const std::string& name) {
+    std::wstring line = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide(program.string()));
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    Sleeper s;
+    if (!CreateProcessW(vemo::text::Utf8ToWide(program.string()).c_str(), buf.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "could not start " << program;
+        return s;
+    }
+    CloseHandle(pi.hThread);
+    s.process = pi.hProcess;
+    s.pid = pi.dwProcessId;
+    s.record = SleeperDir() / (name + "." + std::to_string(s.pid));
+    EXPECT_TRUE(WaitUntil(10s, [&] { return fs::exists(s.record.string() + ".ready"); })) << program;
+    return s;
+}
+
+bool Ended(const Sleeper& s, DWORD waitMs = 10000) { return WaitForSingleObject(s.process, waitMs) == WAIT_OBJECT_0; }
+
+std::string Line(const Sleeper& s, const std::string& prefix) {
+    std::string text = "\n" + vemo::test::ReadFile(s.record);
+    size_t at = text.find("\n" + prefix + " ");
+    if (at == std::string::npos) return "";
+    at += prefix.size() + 2;
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+std::string PercentDecode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+TEST(Companions, TerminateByNameIgnoresCaseAndLeavesOthers) {
+    // Two copies of a sleeper whose file names differ only in letter case, and another program.
+    fs::path dir = vemo::test::Root() / "copies";
+    fs::create_directories(dir);
+    fs::copy_file(vemo::test::BinDir() / "Bulletin", dir / "Bulletin");
+    fs::copy_file(vemo::test::BinDir() / "Bulletin", dir / "BULLETIN");
+    setenv("LD_LIBRARY_PATH", vemo::test::BinDir().c_str(), 1);
+    struct EndLeftovers {
+        ~EndLeftovers() {
+            CGlobalRes::Instance().TerminateProcessByName(L"Bulletin.exe");
+            CGlobalRes::Instance().TerminateProcessByName(L"SafeKeep.exe");
+        }
+    } endLeftovers;
+    Sleeper a = Start(dir / "Bulletin", "Bulletin");
+    Sleeper b = Start(dir / "BULLETIN", "Bulletin");
+    Sleeper other = Start(vemo::test::BinDir() / "SafeKeep", "SafeKeep");
+
+    EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"bulletin.EXE"), 1);
+    EXPECT_TRUE(Ended(a));
+    EXPECT_TRUE(Ended(b));
+    EXPECT_FALSE(Ended(other, 0));
+    EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"SafeKeep.exe"), 1);
+    EXPECT_TRUE(Ended(other));
+    // Nothing of that name: still 1.
+    EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"NoSuchProgram.exe"), 1);
+    for (HANDLE h : {a.process, b.process, other.process}) CloseHandle(h);
+}
+
+// Ending by name reaches every process of that name on the machine, so each sleeper program is
+// used by one test only (ctest runs the tests side by side).
+TEST(Companions, TheDownloadServiceIsAskedFirstWhenItsWindowIsThereElseEndedUnasked) {
+    Sleeper service = Start(vemo::test::BinDir() / "FetchHub", "FetchHub");
+    CGlobalRes::Instance().ExitDowndProcess();
+    ASSERT_TRUE(Ended(service));
+    // It ended by itself on the text it was sent.
+    EXPECT_EQ(vemo::test::ReadFile(service.record.string() + ".texts"), "ExitDownload\n");
+    CloseHandle(service.process);
+
+    setenv("VEMO_SLEEPER_NO_WINDOW", "1", 1);
+    service = Start(vemo::test::BinDir() / "FetchHub", "FetchHub");
+    unsetenv("VEMO_SLEEPER_NO_WINDOW");
+    CGlobalRes::Instance().ExitDowndProcess();
+    ASSERT_TRUE(Ended(service));
+    EXPECT_FALSE(fs::exists(service.record.string() + ".texts"));
+    EXPECT_FALSE(DownloadLiterature::ExitDownload());  // no service: nothing sent
+    CloseHandle(service.process);
+}
+
+TEST(Companions, TheUnitImporterGetsTheEncodedElementAsItsWholeCommandLine) {
+    std::vector<std::pair<int, std::wstring>> records;
+    SetUsageRecorder([&](int code, const std::wstring& text) { records.emplace_back(code, text); });
+    const std::wstring path = L"D:\\我的 文献\\Tom's \"unit\" & <more>.vun";
+    CGlobalRes::Instance().StartUnitImport(path);
+    CGlobalRes::Instance().StartUnitImport(L"");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], (std::pair<int, std::wstring>{13, L""}));
+
+    std::vector<fs::path> started;
+    struct EndImporters {
+        ~EndImporters() { CGlobalRes::Instance().TerminateProcessByName(L"UnitRefresh.exe"); }
+    } endImporters;
+    ASSERT_TRUE(WaitUntil(10s, [&] {
+        started.clear();
+        if (!fs::exists(SleeperDir())) return false;
+        for (const auto& e : fs::directory_iterator(SleeperDir())) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("UnitRefresh.", 0) == 0 && n.find(".ready") != std::string::npos)
+                started.push_back(e.path().parent_path() / n.substr(0, n.size() - 6));
+        }
+        return started.size() == 2;
+    }));
+    std::vector<std::string> commands;
+    for (const auto& record : started) {
+        Sleeper s;
+        s.record = record;
+        std::string line = Line(s, "line");
+        // One argument of letters, digits and percent escapes, with no program name before it.
+        EXPECT_EQ(line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"),
+                  std::string::npos)
+            << line;
+        commands.push_back(PercentDecode(line));
+    }
+    std::sort(commands.begin(), commands.end());
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].rfind("<ImportVun path=\"\"", 0), 0u) << commands[0];
+    // The path comes back whole through an XML reader.
+    CMarkup xml;
+    ASSERT_TRUE(xml.SetDoc(vemo::text::Utf8ToWide(commands[1]).c_str())) << commands[1];
+    ASSERT_TRUE(xml.FindElem(L"ImportVun"));
+    EXPECT_EQ(xml.GetAttrib(L"path"), path);
+    SetUsageRecorder(nullptr);
+}
+
+}  // namespace
