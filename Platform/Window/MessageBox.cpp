@@ -97,6 +97,10 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
     return answer;
 }
 
+int MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) {
+    return MessageBoxW(hWnd, lpText, lpCaption, uType);
+}
+
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) { return picce ? TRUE : FALSE; }
 
 void InitCommonControls() {}

@@ -252,6 +252,8 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 // with no script running and no responder set, the presenter (below) shows the box to its
 // user when one is set. Otherwise no window is shown.
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+// MessageBoxW (the language of the buttons is not chosen).
+int MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD wLanguageId);
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 void InitCommonControls();
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Controls/CommCtrl.h"
@@ -202,6 +203,18 @@ TEST_F(MessageBoxes, QuitEndsWithTheDefaultAndIsPassedOn) {
     MSG m;
     ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(m.wParam, 3u);
+}
+
+// A box of a worker thread without an owner runs its own loop there; the UI thread goes on.
+TEST_F(MessageBoxes, AWorkerThreadsBoxRunsOnThatThread) {
+    int answer = 0;
+    std::thread worker([&] {
+        answer = RunWith(nullptr, MB_OKCANCEL, {[](HWND box) { Key(box, VK_ESCAPE); }});
+    });
+    worker.join();
+    EXPECT_EQ(answer, IDCANCEL);
+    // Headless, MessageBoxExW answers the default button at once, as MessageBoxW does.
+    EXPECT_EQ(MessageBoxExW(nullptr, L"t", L"c", MB_YESNO | MB_DEFBUTTON2, 0), IDNO);
 }
 
 }  // namespace
