@@ -1,0 +1,453 @@
+// Dialogs from templates (Dialogs.h).
+
+#include "Platform/Controls/Dialogs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/Controls/ControlBase.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Resource.h"
+
+namespace {
+
+using vemo::platform::controls::RegisterStandardControls;
+
+// A reader of the template's little-endian words.
+class Reader {
+public:
+    Reader(const unsigned char* p) : base_(p), p_(p) {}
+    WORD Word() {
+        WORD v;
+        std::memcpy(&v, p_, 2);
+        p_ += 2;
+        return v;
+    }
+    DWORD Dword() {
+        DWORD v;
+        std::memcpy(&v, p_, 4);
+        p_ += 4;
+        return v;
+    }
+    short Short() { return static_cast<short>(Word()); }
+    void Skip(size_t n) { p_ += n; }
+    void AlignDword() {
+        const size_t off = static_cast<size_t>(p_ - base_);
+        p_ += (4 - off % 4) % 4;
+    }
+    // A text ended by a 0 word (UTF-16, pairs joined).
+    std::wstring Text() {
+        std::wstring s;
+        for (WORD u = Word(); u; u = Word()) {
+            if (u >= 0xD800 && u < 0xDC00) {
+                const WORD lo = Word();
+                s.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00)));
+                if (!lo) break;
+            } else {
+                s.push_back(static_cast<wchar_t>(u));
+            }
+        }
+        return s;
+    }
+    // sz_Or_Ord: nothing (0), an ordinal (0xFFFF then the id) or a text.
+    struct NameOrId {
+        std::wstring name;
+        WORD id = 0;
+        bool isId = false;
+    };
+    NameOrId NameOrOrdinal() {
+        NameOrId r;
+        WORD first;
+        std::memcpy(&first, p_, 2);
+        if (first == 0) {
+            p_ += 2;
+        } else if (first == 0xFFFF) {
+            p_ += 2;
+            r.id = Word();
+            r.isId = true;
+        } else {
+            r.name = Text();
+        }
+        return r;
+    }
+
+private:
+    const unsigned char* base_;
+    const unsigned char* p_;
+};
+
+struct Dialog {
+    DLGPROC user = nullptr;
+    HFONT font = nullptr;
+    bool ownFont = false;
+    int baseX = 6, baseY = 13;  // average character width and height of the font
+    int defId = IDOK;
+    bool modal = false;
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+std::mutex g_lock;
+std::map<HWND, Dialog*>& Dialogs() {
+    static auto* m = new std::map<HWND, Dialog*>();
+    return *m;
+}
+
+Dialog* Find(HWND h) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = Dialogs().find(h);
+    return it == Dialogs().end() ? nullptr : it->second;
+}
+
+LPCWSTR AtomClass(WORD atom) {
+    switch (atom) {
+        case 0x80: return L"Button";
+        case 0x81: return L"Edit";
+        case 0x82: return L"Static";
+        case 0x83: return L"ListBox";
+        case 0x84: return L"ScrollBar";
+        case 0x85: return L"ComboBox";
+        default: return nullptr;
+    }
+}
+
+bool IsPushButton(HWND h) {
+    if (!vemo::platform::controls::detail::IsClass(h, L"Button")) return false;
+    const LONG_PTR type = GetWindowLongPtrW(h, GWL_STYLE) & 0xF;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+void SetDefault(HWND dlg, Dialog* d, int id) {
+    d->defId = id;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsPushButton(c)) continue;
+        SendMessageW(c, BM_SETSTYLE, GetDlgCtrlID(c) == id ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+}
+
+INT_PTR CALLBACK Wrapper(HWND h, UINT m, WPARAM w, LPARAM l) {
+    Dialog* d = Find(h);
+    if (!d) return FALSE;
+    INT_PTR r = d->user ? d->user(h, m, w, l) : FALSE;
+    if (m == WM_NCDESTROY) {
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            Dialogs().erase(h);
+        }
+        if (d->ownFont) DeleteObject(d->font);
+        if (!d->modal) delete d;  // the modal loop deletes its own
+        return r;
+    }
+    if (r) return r;
+    switch (m) {
+        case DM_GETDEFID:
+            SetWindowLongPtrW(h, DWLP_MSGRESULT, MAKELONG(d->defId, DC_HASDEFID));
+            return TRUE;
+        case WM_ERASEBKGND: {
+            RECT c;
+            GetClientRect(h, &c);
+            FillRect(reinterpret_cast<HDC>(w), &c, GetSysColorBrush(COLOR_BTNFACE));
+            SetWindowLongPtrW(h, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        case DM_SETDEFID:
+            SetDefault(h, d, static_cast<int>(w));
+            SetWindowLongPtrW(h, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+struct Creation {
+    const unsigned char* tmpl;
+    HINSTANCE instance;
+    HWND owner;
+    DLGPROC user;
+    LPARAM param;
+    Dialog* dialog;
+    bool ok = false;
+};
+
+void MeasureFont(Dialog* d) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, d->font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE sz{};
+    GetTextExtentPoint32W(dc, letters, 52, &sz);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    if (sz.cx > 0) d->baseX = static_cast<int>((sz.cx / 26 + 1) / 2);
+    if (tm.tmHeight > 0) d->baseY = static_cast<int>(tm.tmHeight);
+}
+
+int Units(int v, int base, int div) { return static_cast<int>((static_cast<long long>(v) * base + (v >= 0 ? div / 2 : -div / 2)) / div); }
+
+// Made inside WM_INITDIALOG of the template-less dialog: the template applied, then the
+// caller's procedure takes over.
+void Build(HWND h, Creation* c) {
+    Dialog* d = c->dialog;
+    Reader in(c->tmpl);
+    WORD first[2];
+    std::memcpy(first, c->tmpl, 4);
+    const bool ex = first[0] == 1 && first[1] == 0xFFFF;
+    DWORD style, exStyle;
+    if (ex) {
+        in.Skip(4);
+        in.Dword();  // help id
+        exStyle = in.Dword();
+        style = in.Dword();
+    } else {
+        style = in.Dword();
+        exStyle = in.Dword();
+    }
+    const WORD count = in.Word();
+    const short x = in.Short(), y = in.Short(), cx = in.Short(), cy = in.Short();
+    in.NameOrOrdinal();  // the menu: not attached
+    in.NameOrOrdinal();  // the class: always "#32770"
+    const std::wstring title = in.Text();
+    d->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (style & DS_SETFONT) {
+        const WORD points = in.Word();
+        WORD weight = FW_NORMAL;
+        BYTE italic = 0, charset = DEFAULT_CHARSET;
+        if (ex) {
+            weight = in.Word();
+            const WORD b = in.Word();
+            italic = static_cast<BYTE>(b & 0xFF);
+            charset = static_cast<BYTE>(b >> 8);
+        }
+        const std::wstring face = in.Text();
+        if (points != 0x7FFF) {
+            HFONT f = CreateFontW(-static_cast<int>((points * 96 + 36) / 72), 0, 0, 0, weight ? weight : FW_NORMAL, italic,
+                                  FALSE, FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH, face.c_str());
+            if (f) {
+                d->font = f;
+                d->ownFont = true;
+            }
+        }
+    }
+    MeasureFont(d);
+
+    const DWORD shown = style & WS_VISIBLE;
+    SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>((style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP));
+    SetWindowLongPtrW(h, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0)));
+    SetWindowTextW(h, title.c_str());
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(d->font), FALSE);
+
+    // The items.
+    bool defFound = false;
+    HWND firstTab = nullptr;
+    for (WORD i = 0; i < count; ++i) {
+        in.AlignDword();
+        DWORD istyle, iex, id;
+        if (ex) {
+            in.Dword();  // help id
+            iex = in.Dword();
+            istyle = in.Dword();
+        } else {
+            istyle = in.Dword();
+            iex = in.Dword();
+        }
+        const short ix = in.Short(), iy = in.Short(), icx = in.Short(), icy = in.Short();
+        id = ex ? in.Dword() : in.Word();
+        const Reader::NameOrId cls = in.NameOrOrdinal();
+        const Reader::NameOrId text = in.NameOrOrdinal();
+        const WORD extra = in.Word();
+        std::vector<unsigned char> data;
+        if (extra) {
+            // The creation data; its first word counts it in DLGTEMPLATE.
+            data.resize(extra);
+            for (WORD k = 0; k + 1 < extra; k += 2) {
+                const WORD wv = in.Word();
+                std::memcpy(&data[k], &wv, 2);
+            }
+            if (extra % 2) in.Skip(1);
+        }
+        LPCWSTR className = cls.isId ? AtomClass(cls.id) : cls.name.c_str();
+        if (!className) continue;
+        HWND item = CreateWindowExW(iex, className, text.isId ? L"" : text.name.c_str(), istyle | WS_CHILD,
+                                    Units(ix, d->baseX, 4), Units(iy, d->baseY, 8), Units(icx, d->baseX, 4),
+                                    Units(icy, d->baseY, 8), h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                    c->instance, data.empty() ? nullptr : data.data());
+        if (!item) {
+            if (style & DS_NOFAILCREATE) continue;
+            return;  // the dialog fails
+        }
+        SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(d->font), FALSE);
+        if (text.isId && vemo::platform::controls::detail::IsClass(item, L"Static") && (istyle & 0x1F) == SS_ICON)
+            SendMessageW(item, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(c->instance, MAKEINTRESOURCEW(text.id))), 0);
+        if (!defFound && vemo::platform::controls::detail::IsClass(item, L"Button") && (istyle & 0xF) == BS_DEFPUSHBUTTON) {
+            d->defId = static_cast<int>(id);
+            defFound = true;
+        }
+        if (!firstTab && (istyle & WS_TABSTOP) && !(istyle & WS_DISABLED)) firstTab = item;
+    }
+
+    // Size and place.
+    RECT wr{0, 0, Units(cx, d->baseX, 4), Units(cy, d->baseY, 8)};
+    AdjustWindowRectEx(&wr, static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE)));
+    const int ww = wr.right - wr.left, wh = wr.bottom - wr.top;
+    HWND top = c->owner ? vemo::platform::controls::detail::TopLevelOf(c->owner) : nullptr;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(top ? MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                    &mi);
+    int left, topY;
+    if (style & DS_CENTER) {
+        RECT around = mi.rcWork;
+        if (top) GetWindowRect(top, &around);
+        left = (around.left + around.right - ww) / 2;
+        topY = (around.top + around.bottom - wh) / 2;
+    } else {
+        POINT o{0, 0};
+        if (top) ClientToScreen(top, &o);
+        else o = {mi.rcWork.left, mi.rcWork.top};
+        left = o.x + Units(x, d->baseX, 4);
+        topY = o.y + Units(y, d->baseY, 8);
+    }
+    left = std::max<int>(mi.rcWork.left, std::min<int>(left, mi.rcWork.right - ww));
+    topY = std::max<int>(mi.rcWork.top, std::min<int>(topY, mi.rcWork.bottom - wh));
+    SetWindowPos(h, nullptr, left, topY, ww, wh, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+
+    // The caller's procedure takes over.
+    d->user = c->user;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        Dialogs()[h] = d;
+    }
+    SetWindowLongPtrW(h, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(Wrapper));
+    c->ok = true;
+    const INT_PTR focus = d->user ? d->user(h, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab), c->param) : TRUE;
+    if (!IsWindow(h)) return;
+    if (focus && firstTab) SetFocus(firstTab);
+    if (shown && !d->ended) ShowWindow(h, SW_SHOW);
+}
+
+INT_PTR CALLBACK Starter(HWND h, UINT m, WPARAM, LPARAM l) {
+    if (m == WM_INITDIALOG) {
+        Build(h, reinterpret_cast<Creation*>(l));
+        return FALSE;
+    }
+    return FALSE;
+}
+
+HWND Create(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND parent, DLGPROC proc, LPARAM param, bool modal,
+            Dialog** out) {
+    if (!tmpl) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    RegisterStandardControls();
+    auto* d = new Dialog();
+    d->modal = modal;
+    Creation c{reinterpret_cast<const unsigned char*>(tmpl), instance, parent, proc, param, d};
+    HWND h = CreateDialogParamW(instance, nullptr, parent, Starter, reinterpret_cast<LPARAM>(&c));
+    if (h && !c.ok) {
+        DestroyWindow(h);  // an item could not be made
+        h = nullptr;
+    }
+    if (!c.ok) delete d;
+    else if (!h && modal) {
+        // Destroyed inside WM_INITDIALOG: the wrapper left it to us.
+        delete d;
+        d = nullptr;
+    }
+    if (out) *out = h ? d : nullptr;
+    return h;
+}
+
+}  // namespace
+
+HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                                LPARAM dwInitParam) {
+    return Create(hInstance, lpTemplate, hWndParent, lpDialogFunc, dwInitParam, false, nullptr);
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+    HWND top = hWndParent && IsWindow(hWndParent) ? vemo::platform::controls::detail::TopLevelOf(hWndParent) : nullptr;
+    Dialog* d = nullptr;
+    HWND h = Create(hInstance, hDialogTemplate, top, lpDialogFunc, dwInitParam, true, &d);
+    if (!h) return -1;
+    const bool disabled = top && IsWindowEnabled(top);
+    if (disabled) EnableWindow(top, FALSE);
+    if (!d->ended) {
+        ShowWindow(h, SW_SHOW);
+        SetActiveWindow(h);
+    }
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!d->ended) {
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            quitCode = msg.wParam;
+            d->result = 0;
+            break;
+        }
+        const bool inside = msg.hwnd && (msg.hwnd == h || IsChild(h, msg.hwnd));
+        if (inside && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN &&
+            !(SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTALLKEYS)) {
+            // Enter: the focused push button, else the default button.
+            HWND f = GetFocus();
+            const int id = f && IsChild(h, f) && IsPushButton(f) ? GetDlgCtrlID(f) : d->defId;
+            SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+            continue;
+        }
+        if (inside && IsDialogMessageW(h, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    const INT_PTR result = d->result;
+    if (disabled) EnableWindow(top, TRUE);
+    if (IsWindow(h)) DestroyWindow(h);
+    delete d;
+    if (top) SetActiveWindow(top);
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    return result;
+}
+
+INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                        LPARAM dwInitParam) {
+    HRSRC res = FindResourceW(hInstance, lpTemplateName, RT_DIALOG);
+    if (!res) return -1;
+    HGLOBAL data = LoadResource(hInstance, res);
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (!bytes || SizeofResource(hInstance, res) < sizeof(DLGTEMPLATE)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    return DialogBoxIndirectParamW(hInstance, static_cast<LPCDLGTEMPLATEW>(bytes), hWndParent, lpDialogFunc, dwInitParam);
+}
+
+BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
+    Dialog* d = Find(hDlg);
+    if (!d) return FALSE;
+    d->ended = true;
+    d->result = nResult;
+    if (!d->modal) ShowWindow(hDlg, SW_HIDE);
+    return TRUE;
+}
+
+BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
+    Dialog* d = Find(hDlg);
+    if (!d || !lpRect) return FALSE;
+    lpRect->left = Units(lpRect->left, d->baseX, 4);
+    lpRect->right = Units(lpRect->right, d->baseX, 4);
+    lpRect->top = Units(lpRect->top, d->baseY, 8);
+    lpRect->bottom = Units(lpRect->bottom, d->baseY, 8);
+    return TRUE;
+}
