@@ -2,6 +2,7 @@
 // custom draw stages.
 #include "Platform/Controls/ControlBase.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace vemo::platform::controls::detail {
@@ -95,6 +96,42 @@ RECT WorkAreaAt(POINT screen) {
     RECT r{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
     return r;
+}
+
+bool RunModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& take, WPARAM* quitCode) {
+    while (!done()) {
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            *quitCode = msg.wParam;
+            return false;
+        }
+        if (take(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+POINT CentredPlace(HWND owner, int width, int height, const RECT* around) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                    &mi);
+    RECT centre = mi.rcWork;
+    if (around) centre = *around;
+    else if (owner && IsWindow(owner)) GetWindowRect(TopLevelOf(owner), &centre);
+    POINT p{(centre.left + centre.right - width) / 2, (centre.top + centre.bottom - height) / 2};
+    return Inside(p, width, height, mi.rcWork);
+}
+
+POINT Inside(POINT p, int width, int height, const RECT& work) {
+    p.x = std::max<LONG>(work.left, std::min<LONG>(p.x, work.right - width));
+    p.y = std::max<LONG>(work.top, std::min<LONG>(p.y, work.bottom - height));
+    return p;
 }
 
 bool HasFocus(HWND h) {

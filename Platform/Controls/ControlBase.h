@@ -7,6 +7,7 @@
 // T::Proc. The helpers send the parent's notices, ask the parent's colours and run custom
 // draw stages.
 
+#include <functional>
 #include <string>
 
 #include "Platform/Controls/CommCtrl.h"
@@ -85,6 +86,17 @@ bool HasFocus(HWND h);
 HWND TopLevelOf(HWND h);
 // The work area of the monitor nearest the screen point.
 RECT WorkAreaAt(POINT screen);
+
+// The loop of a modal box or dialog on the calling thread, until done() is true: take(msg)
+// sees each message first (true: handled), the rest is translated and dispatched. False when
+// a WM_QUIT ended it (its code in *quitCode; post it again once the window is gone).
+bool RunModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& take, WPARAM* quitCode);
+// Where a top-level window of this size goes: centred on `around` (the owner's window
+// rectangle) or, without an owner, on the work area of the owner's (else the primary)
+// monitor, kept inside that work area. The top-left corner.
+POINT CentredPlace(HWND owner, int width, int height, const RECT* around = nullptr);
+// The corner moved so that a window of this size lies inside the work area.
+POINT Inside(POINT corner, int width, int height, const RECT& work);
 
 // Between a combo box and its drop-down list (our own windows only).
 constexpr UINT kListOfCombo = WM_USER + 0x3F0;   // to the list: wParam the combo

@@ -297,26 +297,23 @@ void Build(HWND h, Creation* c) {
                        static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE)));
     const int ww = wr.right - wr.left, wh = wr.bottom - wr.top;
     HWND top = c->owner ? vemo::platform::controls::detail::TopLevelOf(c->owner) : nullptr;
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(top ? MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY),
-                    &mi);
-    int left, topY;
+    POINT at;
     if (style & DS_CENTER) {
-        RECT around = mi.rcWork;
-        if (top) GetWindowRect(top, &around);
-        left = (around.left + around.right - ww) / 2;
-        topY = (around.top + around.bottom - wh) / 2;
+        at = vemo::platform::controls::detail::CentredPlace(top, ww, wh);
     } else {
-        POINT o{0, 0};
-        if (top) ClientToScreen(top, &o);
-        else o = {mi.rcWork.left, mi.rcWork.top};
-        left = o.x + Units(x, d->baseX, 4);
-        topY = o.y + Units(y, d->baseY, 8);
+        MONITORINFO mi{};
+        mi.cbSize = sizeof mi;
+        GetMonitorInfoW(top ? MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                        &mi);
+        POINT o{mi.rcWork.left, mi.rcWork.top};
+        if (top) {
+            o = {0, 0};
+            ClientToScreen(top, &o);
+        }
+        at = vemo::platform::controls::detail::Inside({o.x + Units(x, d->baseX, 4), o.y + Units(y, d->baseY, 8)}, ww, wh,
+                                                      mi.rcWork);
     }
-    left = std::max<int>(mi.rcWork.left, std::min<int>(left, mi.rcWork.right - ww));
-    topY = std::max<int>(mi.rcWork.top, std::min<int>(topY, mi.rcWork.bottom - wh));
-    SetWindowPos(h, nullptr, left, topY, ww, wh, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(h, nullptr, at.x, at.y, ww, wh, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
     // The caller's procedure takes over.
     d->user = c->user;
@@ -384,33 +381,24 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemp
         ShowWindow(h, SW_SHOW);
         SetActiveWindow(h);
     }
-    bool quit = false;
     WPARAM quitCode = 0;
-    while (!d->ended) {
-        MSG msg;
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            continue;
-        }
-        if (msg.message == WM_QUIT) {
-            quit = true;
-            quitCode = msg.wParam;
-            d->result = 0;
-            break;
-        }
-        const bool inside = msg.hwnd && (msg.hwnd == h || IsChild(h, msg.hwnd));
-        if (inside && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN &&
-            !(SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTALLKEYS)) {
-            // Enter: the focused push button, else the default button.
-            HWND f = GetFocus();
-            const int id = f && IsChild(h, f) && IsPushButton(f) ? GetDlgCtrlID(f) : d->defId;
-            SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-            continue;
-        }
-        if (inside && IsDialogMessageW(h, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    const bool quit = !vemo::platform::controls::detail::RunModalLoop(
+        [&] { return d->ended; },
+        [&](MSG& msg) {
+            const bool inside = msg.hwnd && (msg.hwnd == h || IsChild(h, msg.hwnd));
+            if (!inside) return false;
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN &&
+                !(SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTALLKEYS)) {
+                // Enter: the focused push button, else the default button.
+                HWND f = GetFocus();
+                const int id = f && IsChild(h, f) && IsPushButton(f) ? GetDlgCtrlID(f) : d->defId;
+                SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+                return true;
+            }
+            return IsDialogMessageW(h, &msg) != FALSE;
+        },
+        &quitCode);
+    if (quit) d->result = 0;
     const INT_PTR result = d->result;
     if (disabled) EnableWindow(top, TRUE);
     if (IsWindow(h)) DestroyWindow(h);

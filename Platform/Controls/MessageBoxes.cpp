@@ -222,16 +222,8 @@ HWND CreateMessageBoxWindow(HWND owner, const std::wstring& text, const std::wst
     AdjustWindowRectEx(&wr, static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(h, GWL_EXSTYLE)));
     const int ww = wr.right - wr.left, wh = wr.bottom - wr.top;
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    HMONITOR mon = owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    GetMonitorInfoW(mon, &mi);
-    RECT around = mi.rcWork;
-    if (owner && IsWindow(owner)) GetWindowRect(detail::TopLevelOf(owner), &around);
-    int left = (around.left + around.right - ww) / 2, top = (around.top + around.bottom - wh) / 2;
-    left = std::max<int>(mi.rcWork.left, std::min<int>(left, mi.rcWork.right - ww));
-    top = std::max<int>(mi.rcWork.top, std::min<int>(top, mi.rcWork.bottom - wh));
-    SetWindowPos(h, nullptr, left, top, ww, wh, SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT at = detail::CentredPlace(owner, ww, wh);
+    SetWindowPos(h, nullptr, at.x, at.y, ww, wh, SWP_NOZORDER | SWP_NOACTIVATE);
     return h;
 }
 
@@ -248,30 +240,19 @@ int RunMessageBox(HWND owner, const std::wstring& text, const std::wstring& capt
     SetFocus(GetDlgItem(box, b->defaultId));
     if (shownAt) GetWindowRect(box, shownAt);
 
-    bool quit = false;
     WPARAM quitCode = 0;
-    while (!b->done) {
-        int scripted = 0;
-        if (window::TakeScriptButtonAnswer(&scripted)) {
-            b->answer = scripted;
-            break;
-        }
-        MSG msg;
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            continue;
-        }
-        if (msg.message == WM_QUIT) {
-            quit = true;
-            quitCode = msg.wParam;
-            b->answer = b->defaultId;
-            break;
-        }
-        if (msg.hwnd && (msg.hwnd == box || IsChild(box, msg.hwnd)) && BoxKey(box, msg)) continue;
-        if (msg.hwnd && (msg.hwnd == box || IsChild(box, msg.hwnd)) && IsDialogMessageW(box, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    const bool quit = !detail::RunModalLoop(
+        [&] {
+            int scripted = 0;
+            if (!b->done && window::TakeScriptButtonAnswer(&scripted)) Answer(box, scripted);
+            return b->done;
+        },
+        [&](MSG& msg) {
+            const bool inside = msg.hwnd && (msg.hwnd == box || IsChild(box, msg.hwnd));
+            return inside && (BoxKey(box, msg) || IsDialogMessageW(box, &msg));
+        },
+        &quitCode);
+    if (quit) b->answer = b->defaultId;
     const int answer = b->answer;
     if (disabled) EnableWindow(top, TRUE);
     DestroyWindow(box);
