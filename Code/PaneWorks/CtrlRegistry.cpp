@@ -2,6 +2,7 @@
 
 #include "Code/PaneWorks/CheckItems.h"
 #include "Code/PaneWorks/CtrlContainer.h"
+#include "Code/PaneWorks/CtrlProcessBar.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/CtrlUnit.h"
 
@@ -47,6 +48,7 @@ void RegisterEngineControls() {
         r.Register(L"CtrlButton", &Make<CCtrlButton>);
         r.Register(L"CtrlContainer", &Make<CCtrlContainer>);
         r.Register(L"CtrlScrollbar", &Make<CCtrlScrollbar>);
+        r.Register(L"CtrlProcessBar", &Make<CCtrlProcessBar>);
         r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
         return true;
     }();

@@ -216,6 +216,20 @@ public:
     virtual void GetGroupChecked(std::shared_ptr<ICtrlUnit>& out, int groupId) = 0;
 };
 
+// A horizontal progress bar: a value shown as the share of a range the bar fills.
+class PANEWORKS_API ICtrlProcessBar {
+public:
+    virtual ~ICtrlProcessBar() = default;
+    // Both stored unchecked; the bar is repainted and laid out again.
+    virtual void SetRange(int min, int max) = 0;
+    virtual void GetRange(int* min, int* max) = 0;
+    // Stored unchecked and unclamped; the bar is repainted and laid out again.
+    virtual void SetPercent(int value) = 0;
+    virtual int GetPercent() = 0;
+    // TRUE when the visibility changed (the parent is laid out again).
+    virtual BOOL Show(BOOL show, BOOL redraw) = 0;
+};
+
 typedef std::function<int(EVENTTYPE, const std::shared_ptr<ICtrlUnit>&, UINT, LPARAM)> UIEventHandler;
 
 // A skinned window. Create shows it as a child (style 0: WS_CHILD | WS_VISIBLE |

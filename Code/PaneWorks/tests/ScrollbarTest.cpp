@@ -1,11 +1,13 @@
 // Scroll bars: thumb geometry and clamping over a table of sizes, extreme values without
 // faults, and window 3 of the demo skin driven by the mouse in process (arrows, the track's
-// auto-repeat on the timer clock, thumb drags under capture, the wheel) with its pictures.
+// auto-repeat on the timer clock, thumb drags under capture, the wheel) with its pictures;
+// the progress bar of the same window painted over a table of ranges and values.
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
+#include "Code/PaneWorks/CtrlProcessBar.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/UIWindow.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
@@ -279,4 +281,53 @@ TEST(PaneWorksScrollbars, TheWheelAndAThumbDragMoveTheList) {
     EXPECT_FALSE(bar->GetWndInfo()->captured);
     EXPECT_EQ(bar->GetPos(), 194);
     ExpectMovedUp(start, w.Picture(), 194);
+}
+
+// The bar (210, 60) .. (410, 76): white back, a green bar framed in black by the fore set.
+TEST(PaneWorksProgress, TheBarFillsTheValuesShareOfTheRange) {
+    ScrollWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto bar = w.Find<CCtrlProcessBar>(6300);
+    auto progress = std::dynamic_pointer_cast<ICtrlProcessBar>(bar);
+    ASSERT_TRUE(bar && progress);
+    EXPECT_EQ(progress->GetPercent(), 50);
+    struct {
+        int min, max, value, width;  // 0: neither bar nor fore set drawn
+    } cases[] = {
+        {0, 100, 50, 100}, {0, 100, 4, 0},     {0, 100, 5, 10},      {5, 5, -7, 200},    {50, 150, 100, 100},
+        {50, 150, 75, 50}, {0, 100, 150, 200}, {0, 100, -5, 0},      {100, 0, 50, 100},  {100, 0, 150, 0},
+        {INT_MIN, INT_MAX, INT_MAX, 200},      {INT_MAX, INT_MIN, 0, 99},
+    };
+    const COLORREF green = RGB(0, 160, 0), black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    for (const auto& c : cases) {
+        progress->SetRange(c.min, c.max);
+        progress->SetPercent(c.value);
+        int min = 0, max = 0;
+        progress->GetRange(&min, &max);
+        EXPECT_EQ(min, c.min);
+        EXPECT_EQ(max, c.max);
+        const auto px = w.Picture();
+        auto at = [&](int x) { return px[68 * 420 + x]; };
+        const std::string what = std::to_string(c.min) + ".." + std::to_string(c.max) + " at " + std::to_string(c.value);
+        if (c.width == 0) {
+            EXPECT_EQ(at(211), white) << what;
+            EXPECT_EQ(at(212), white) << what;
+            continue;
+        }
+        EXPECT_EQ(at(210), black) << what;
+        EXPECT_EQ(at(212), green) << what;
+        EXPECT_EQ(at(210 + c.width - 2), green) << what;
+        EXPECT_EQ(at(210 + c.width - 1), black) << what;
+        if (c.width < 200) EXPECT_EQ(at(210 + c.width + 1), white) << what;
+    }
+    // Setting the value already shown still asks for a repaint of the bar.
+    auto wnd = bar->GetWndInfo();
+    wnd->dirty = {0, 0, 0, 0};
+    progress->SetPercent(progress->GetPercent());
+    EXPECT_EQ(Rect(wnd->dirty), "210,60,410,76");
+    // Hidden through its interface, and shown again.
+    EXPECT_TRUE(progress->Show(FALSE, TRUE));
+    EXPECT_FALSE(progress->Show(FALSE, TRUE));
+    EXPECT_EQ(w.Picture()[68 * 420 + 212], RGB(240, 240, 240));
+    EXPECT_TRUE(progress->Show(TRUE, TRUE));
 }

@@ -379,7 +379,7 @@ TEST(PaneWorksWindows, TheWheelGoesToTheFocusedControlsContainer) {
 }
 
 // Window 3 of the demo skin: the wheel, a thumb drag and an arrow press move the scrolled
-// list and the scroll bars the same way headless and shown under Xvfb.
+// list and the scroll bars the same way headless and shown under Xvfb; the progress bar shows.
 TEST(PaneWorksDemo, ScrollBarsWorkHeadlessAndShown) {
     vemo::test::TempDir dir;
     const fs::path shown = dir.path() / "shown", headless = dir.path() / "headless";
@@ -404,6 +404,9 @@ TEST(PaneWorksDemo, ScrollBarsWorkHeadlessAndShown) {
     EXPECT_EQ(wheel[12 * 420 + 50], RGB(200, 0, 0));
     EXPECT_NE(wheel[24 * 420 + 50], RGB(200, 0, 0));
     EXPECT_NE(done[12 * 420 + 50], RGB(200, 0, 0));
+    // The progress bar at 50 of 0 .. 100 fills 100 of its 200 pixels.
+    EXPECT_EQ(done[68 * 420 + 305], RGB(0, 160, 0));
+    EXPECT_EQ(done[68 * 420 + 315], RGB(255, 255, 255));
 
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     std::string cmd = "exec " + (vemo::test::BinDir() / "paneworks-demo").string();

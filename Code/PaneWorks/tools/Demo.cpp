@@ -11,10 +11,12 @@
 // window (--notify window); nothing with none. A tooltip the window shows prints
 // 'tooltip "TEXT" X,Y'. The close box (control 1003) asks the window to close; OnClose agrees
 // unless --keep-open. --call runs host calls on controls found with FindCtrl (Show, Enable,
-// SetText, SetCheck, SetPos of a scroll bar, VPos of a container's vertical bar), from
+// SetText, SetCheck, SetPos of a scroll bar, VPos of a container's vertical bar, SetRange=MIN,MAX
+// and SetPercent of a progress bar), from
 // OnInitWindow; --print prints "print ID.Method VALUE" at the end (GetText, GetCheck,
 // IsVisible, IsEnabled, GetState, GetRect, GetGroupChecked=GROUP; GetPos and GetThumb
-// ("l,t,r,b track START,END") of a scroll bar, VPos of a container's vertical bar). The last line is
+// ("l,t,r,b track START,END") of a scroll bar, VPos of a container's vertical bar, GetPercent and
+// GetRange of a progress bar). The last line is
 // "result N" (the modal or popup result; 0 for a child window); the exit status is N & 255.
 // showpopup shows the popup at (40, 40) of a host window at (0, 0, 640, 480) that owns it, with a
 // second window at (660, 0, 760, 100).
@@ -119,6 +121,7 @@ struct SDemo : IUINotifyEventCallback {
             }
             auto item = std::dynamic_pointer_cast<ICtrlCheckItem>(ctrl);
             auto bar = BarOf(ctrl, c.method);
+            auto progress = std::dynamic_pointer_cast<ICtrlProcessBar>(ctrl);
             if (c.method == "Show")
                 ctrl->Show(Arg(c, 0), Arg(c, 1, 1), Arg(c, 2, 1));
             else if (c.method == "Enable")
@@ -129,6 +132,10 @@ struct SDemo : IUINotifyEventCallback {
                 item->SetCheck(Arg(c, 0));
             else if ((c.method == "SetPos" || c.method == "VPos") && bar)
                 bar->SetPos(Arg(c, 0));
+            else if (c.method == "SetRange" && progress)
+                progress->SetRange(Arg(c, 0), Arg(c, 1));
+            else if (c.method == "SetPercent" && progress)
+                progress->SetPercent(Arg(c, 0));
             else
                 std::printf("call %d.%s unknown\n", c.id, c.method.c_str());
         }
@@ -147,6 +154,12 @@ struct SDemo : IUINotifyEventCallback {
             RECT r{};
             ctrl->GetRect(&r, 0);
             return Rect(r);
+        }
+        if (auto progress = std::dynamic_pointer_cast<ICtrlProcessBar>(ctrl)) {
+            int min = 0, max = 0;
+            progress->GetRange(&min, &max);
+            if (c.method == "GetPercent") return std::to_string(progress->GetPercent());
+            if (c.method == "GetRange") return std::to_string(min) + "," + std::to_string(max);
         }
         if (auto bar = BarOf(ctrl, c.method)) {
             if (c.method == "GetPos" || c.method == "VPos") return std::to_string(bar->GetPos());
