@@ -3,7 +3,6 @@
 #include "Platform/Controls/Dialogs.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,73 +11,11 @@
 #include "Platform/Controls/ControlBase.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Resource.h"
+#include "Platform/System/ResourceTemplates.h"
 
 namespace {
 
 using vemo::platform::controls::RegisterStandardControls;
-
-// A reader of the template's little-endian words.
-class Reader {
-public:
-    Reader(const unsigned char* p) : base_(p), p_(p) {}
-    WORD Word() {
-        WORD v;
-        std::memcpy(&v, p_, 2);
-        p_ += 2;
-        return v;
-    }
-    DWORD Dword() {
-        DWORD v;
-        std::memcpy(&v, p_, 4);
-        p_ += 4;
-        return v;
-    }
-    short Short() { return static_cast<short>(Word()); }
-    void Skip(size_t n) { p_ += n; }
-    void AlignDword() {
-        const size_t off = static_cast<size_t>(p_ - base_);
-        p_ += (4 - off % 4) % 4;
-    }
-    // A text ended by a 0 word (UTF-16, pairs joined).
-    std::wstring Text() {
-        std::wstring s;
-        for (WORD u = Word(); u; u = Word()) {
-            if (u >= 0xD800 && u < 0xDC00) {
-                const WORD lo = Word();
-                s.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00)));
-                if (!lo) break;
-            } else {
-                s.push_back(static_cast<wchar_t>(u));
-            }
-        }
-        return s;
-    }
-    // sz_Or_Ord: nothing (0), an ordinal (0xFFFF then the id) or a text.
-    struct NameOrId {
-        std::wstring name;
-        WORD id = 0;
-        bool isId = false;
-    };
-    NameOrId NameOrOrdinal() {
-        NameOrId r;
-        WORD first;
-        std::memcpy(&first, p_, 2);
-        if (first == 0) {
-            p_ += 2;
-        } else if (first == 0xFFFF) {
-            p_ += 2;
-            r.id = Word();
-            r.isId = true;
-        } else {
-            r.name = Text();
-        }
-        return r;
-    }
-
-private:
-    const unsigned char* base_;
-    const unsigned char* p_;
-};
 
 struct Dialog {
     DLGPROC user = nullptr;
@@ -164,7 +101,7 @@ INT_PTR CALLBACK Wrapper(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 struct Creation {
-    const unsigned char* tmpl;
+    const vemo::platform::DialogTemplate* tmpl;
     HINSTANCE instance;
     HWND owner;
     DLGPROC user;
@@ -193,103 +130,52 @@ int Units(int v, int base, int div) { return static_cast<int>((static_cast<long 
 // caller's procedure takes over.
 void Build(HWND h, Creation* c) {
     Dialog* d = c->dialog;
-    Reader in(c->tmpl);
-    WORD first[2];
-    std::memcpy(first, c->tmpl, 4);
-    const bool ex = first[0] == 1 && first[1] == 0xFFFF;
-    DWORD style, exStyle;
-    if (ex) {
-        in.Skip(4);
-        in.Dword();  // help id
-        exStyle = in.Dword();
-        style = in.Dword();
-    } else {
-        style = in.Dword();
-        exStyle = in.Dword();
-    }
-    const WORD count = in.Word();
-    const short x = in.Short(), y = in.Short(), cx = in.Short(), cy = in.Short();
-    in.NameOrOrdinal();  // the menu: not attached
-    in.NameOrOrdinal();  // the class: always "#32770"
-    const std::wstring title = in.Text();
+    const vemo::platform::DialogTemplate& t = *c->tmpl;
+    const DWORD style = t.style;
     d->font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    if (style & DS_SETFONT) {
-        const WORD points = in.Word();
-        WORD weight = FW_NORMAL;
-        BYTE italic = 0, charset = DEFAULT_CHARSET;
-        if (ex) {
-            weight = in.Word();
-            const WORD b = in.Word();
-            italic = static_cast<BYTE>(b & 0xFF);
-            charset = static_cast<BYTE>(b >> 8);
-        }
-        const std::wstring face = in.Text();
-        if (points != 0x7FFF) {
-            HFONT f = CreateFontW(-static_cast<int>((points * 96 + 36) / 72), 0, 0, 0, weight ? weight : FW_NORMAL, italic,
-                                  FALSE, FALSE, charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH, face.c_str());
-            if (f) {
-                d->font = f;
-                d->ownFont = true;
-            }
+    if (t.hasFont && t.pointSize != 0x7FFF) {
+        HFONT f = CreateFontW(-static_cast<int>((t.pointSize * 96 + 36) / 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL,
+                              t.italic, FALSE, FALSE, t.extended ? t.charset : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, t.face.c_str());
+        if (f) {
+            d->font = f;
+            d->ownFont = true;
         }
     }
     MeasureFont(d);
 
     const DWORD shown = style & WS_VISIBLE;
     SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>((style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP));
-    SetWindowLongPtrW(h, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0)));
-    SetWindowTextW(h, title.c_str());
+    SetWindowLongPtrW(h, GWL_EXSTYLE, static_cast<LONG_PTR>(t.exStyle | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0)));
+    SetWindowTextW(h, t.title.c_str());
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(d->font), FALSE);
 
     // The items.
     bool defFound = false;
     HWND firstTab = nullptr;
-    for (WORD i = 0; i < count; ++i) {
-        in.AlignDword();
-        DWORD istyle, iex, id;
-        if (ex) {
-            in.Dword();  // help id
-            iex = in.Dword();
-            istyle = in.Dword();
-        } else {
-            istyle = in.Dword();
-            iex = in.Dword();
-        }
-        const short ix = in.Short(), iy = in.Short(), icx = in.Short(), icy = in.Short();
-        id = ex ? in.Dword() : in.Word();
-        const Reader::NameOrId cls = in.NameOrOrdinal();
-        const Reader::NameOrId text = in.NameOrOrdinal();
-        const WORD extra = in.Word();
-        std::vector<unsigned char> data;
-        if (extra) {
-            // The creation data; its first word counts it in DLGTEMPLATE.
-            data.resize(extra);
-            for (WORD k = 0; k + 1 < extra; k += 2) {
-                const WORD wv = in.Word();
-                std::memcpy(&data[k], &wv, 2);
-            }
-            if (extra % 2) in.Skip(1);
-        }
-        LPCWSTR className = cls.isId ? AtomClass(cls.id) : cls.name.c_str();
+    for (const vemo::platform::DialogItemTemplate& it : t.items) {
+        LPCWSTR className = it.windowClass.isId ? AtomClass(it.windowClass.id) : it.windowClass.text.c_str();
         if (!className) continue;
-        HWND item = CreateWindowExW(iex, className, text.isId ? L"" : text.name.c_str(), istyle | WS_CHILD,
-                                    Units(ix, d->baseX, 4), Units(iy, d->baseY, 8), Units(icx, d->baseX, 4),
-                                    Units(icy, d->baseY, 8), h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                    c->instance, data.empty() ? nullptr : data.data());
+        const DWORD istyle = it.style;
+        HWND item = CreateWindowExW(it.exStyle, className, it.title.isId ? L"" : it.title.text.c_str(), istyle | WS_CHILD,
+                                    Units(it.x, d->baseX, 4), Units(it.y, d->baseY, 8), Units(it.cx, d->baseX, 4),
+                                    Units(it.cy, d->baseY, 8), h,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(it.id)), c->instance,
+                                    it.creationData.empty() ? nullptr : const_cast<BYTE*>(it.creationData.data()));
         if (!item) {
             if (style & DS_NOFAILCREATE) continue;
             return;  // the dialog fails
         }
         SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(d->font), FALSE);
-        if (text.isId && vemo::platform::controls::detail::IsClass(item, L"Static") && (istyle & 0x1F) == SS_ICON)
-            SendMessageW(item, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(c->instance, MAKEINTRESOURCEW(text.id))), 0);
+        if (it.title.isId && vemo::platform::controls::detail::IsClass(item, L"Static") && (istyle & 0x1F) == SS_ICON)
+            SendMessageW(item, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(c->instance, MAKEINTRESOURCEW(it.title.id))), 0);
         if (!defFound && vemo::platform::controls::detail::IsClass(item, L"Button") && (istyle & 0xF) == BS_DEFPUSHBUTTON) {
-            d->defId = static_cast<int>(id);
+            d->defId = static_cast<int>(it.id);
             defFound = true;
         }
         if (!firstTab && (istyle & WS_TABSTOP) && !(istyle & WS_DISABLED)) firstTab = item;
     }
+    const short x = t.x, y = t.y, cx = t.cx, cy = t.cy;
 
     // Size and place.
     RECT wr{0, 0, Units(cx, d->baseX, 4), Units(cy, d->baseY, 8)};
@@ -337,16 +223,20 @@ INT_PTR CALLBACK Starter(HWND h, UINT m, WPARAM, LPARAM l) {
     return FALSE;
 }
 
-HWND Create(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND parent, DLGPROC proc, LPARAM param, bool modal,
+// In-memory templates have no size: the reader is bounded by this much.
+constexpr size_t kIndirectBound = size_t{1} << 24;
+
+HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param, bool modal,
             Dialog** out) {
-    if (!tmpl) {
+    vemo::platform::DialogTemplate tmpl;
+    if (!bytes || !vemo::platform::ReadDialogTemplate(bytes, size, tmpl)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     RegisterStandardControls();
     auto* d = new Dialog();
     d->modal = modal;
-    Creation c{reinterpret_cast<const unsigned char*>(tmpl), instance, parent, proc, param, d};
+    Creation c{&tmpl, instance, parent, proc, param, d};
     HWND h = CreateDialogParamW(instance, nullptr, parent, Starter, reinterpret_cast<LPARAM>(&c));
     if (h && !c.ok) {
         DestroyWindow(h);  // an item could not be made
@@ -366,14 +256,16 @@ HWND Create(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND parent, DLGPROC proc,
 
 HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
                                 LPARAM dwInitParam) {
-    return Create(hInstance, lpTemplate, hWndParent, lpDialogFunc, dwInitParam, false, nullptr);
+    return Create(hInstance, lpTemplate, kIndirectBound, hWndParent, lpDialogFunc, dwInitParam, false, nullptr);
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
-                                DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+namespace {
+
+INT_PTR Modal(HINSTANCE hInstance, const void* bytes, size_t size, HWND hWndParent, DLGPROC lpDialogFunc,
+              LPARAM dwInitParam) {
     HWND top = hWndParent && IsWindow(hWndParent) ? vemo::platform::controls::detail::TopLevelOf(hWndParent) : nullptr;
     Dialog* d = nullptr;
-    HWND h = Create(hInstance, hDialogTemplate, top, lpDialogFunc, dwInitParam, true, &d);
+    HWND h = Create(hInstance, bytes, size, top, lpDialogFunc, dwInitParam, true, &d);
     if (!h) return -1;
     const bool disabled = top && IsWindowEnabled(top);
     if (disabled) EnableWindow(top, FALSE);
@@ -408,17 +300,24 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemp
     return result;
 }
 
+}  // namespace
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate, HWND hWndParent,
+                                DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+    return Modal(hInstance, hDialogTemplate, kIndirectBound, hWndParent, lpDialogFunc, dwInitParam);
+}
+
 INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam) {
     HRSRC res = FindResourceW(hInstance, lpTemplateName, RT_DIALOG);
     if (!res) return -1;
     HGLOBAL data = LoadResource(hInstance, res);
     const void* bytes = data ? LockResource(data) : nullptr;
-    if (!bytes || SizeofResource(hInstance, res) < sizeof(DLGTEMPLATE)) {
+    if (!bytes) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    return DialogBoxIndirectParamW(hInstance, static_cast<LPCDLGTEMPLATEW>(bytes), hWndParent, lpDialogFunc, dwInitParam);
+    return Modal(hInstance, bytes, SizeofResource(hInstance, res), hWndParent, lpDialogFunc, dwInitParam);
 }
 
 BOOL EndDialog(HWND hDlg, INT_PTR nResult) {

@@ -1,6 +1,8 @@
 #pragma once
 // Dialogs from templates (DLGTEMPLATE and DLGTEMPLATEEX, in memory or a module's RT_DIALOG
-// resource) on the "#32770" class of the window layer.
+// resource, read by System/ResourceTemplates.h; one in memory is read at most 16 MB far) on
+// the "#32770" class of the window layer. A template that cannot be read fails with
+// ERROR_INVALID_PARAMETER.
 //
 // The dialog takes the template's style, extended style (WS_VISIBLE only for modeless ones),
 // caption, font (DS_SETFONT / DS_SHELLFONT; else DEFAULT_GUI_FONT) and size in dialog units
