@@ -1,12 +1,22 @@
-// The main program's entry: the registry root and the command-line options.
+// The main program's process entry.
 
-#include "Code/VemoLumio/Settings/AppSettings.h"
-#include "Code/VemoLumio/Settings/CmdLineOptions.h"
+#include "Code/VemoLumio/Entry/ProgramEntry.h"
+#include <string>
+#include <vector>
+
+#include "Platform/System/Error.h"
 #include "Platform/System/Process.h"
 
 int main() {
-    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
-    CmdLineOptions options;
-    options.ParseCommandLine(GetCommandLineW());
-    return 0;
+    // The text after the program path, as the platform's entry hands it over.
+    std::wstring line = GetCommandLineW();
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(line.c_str(), &argc);
+    std::wstring rest;
+    if (argv && argc > 1) {
+        std::vector<std::wstring> args(argv + 1, argv + argc);
+        rest = vemo::platform::BuildCommandLine(args);
+    }
+    if (argv) LocalFree(argv);
+    return wWinMain(nullptr, nullptr, rest.c_str(), 10);
 }

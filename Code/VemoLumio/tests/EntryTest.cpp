@@ -1,0 +1,139 @@
+// The program's entry as a process: refusals beside another account's program or companions,
+// and the hand-over of a file to the running instance (played here by the test: its mutex,
+// its window with the property "Vemo Lumio" and its notify port 9526).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "Code/VemoLumio/Entry/ProgramEntry.h"
+#include "Platform/Net/WinSock2.h"
+#include "Platform/Windows.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring CurrentUser() {
+    wchar_t user[261] = {};
+    DWORD n = 261;
+    GetUserNameW(user, &n);
+    return user;
+}
+
+int RunLumio(const std::vector<std::string>& args) {
+    setenv("VEMO_HEADLESS", "1", 1);
+    return vemo::test::RunProgram("VemoLumio", args);
+}
+
+std::string MessageBoxes() { return vemo::test::ReadFile(vemo::test::Root() / "messagebox.log"); }
+
+struct HeldMutex {
+    explicit HeldMutex(const std::wstring& name) : h(CreateMutexW(nullptr, FALSE, name.c_str())) {}
+    ~HeldMutex() { CloseHandle(h); }
+    HANDLE h;
+};
+
+TEST(ProgramEntry, CompanionsOfAnotherAccountStopTheStartCaseAside) {
+    HeldMutex vault(L"Global\\RecordVault.exe");
+    WriteProcessRecord(L"RecordVault.exe", 4242, L"someone-else");
+    EXPECT_EQ(RunLumio({"-c"}), 0);
+    EXPECT_NE(MessageBoxes().find("Vemo后台数据服务进程已经在别的账号系统中启动"), std::string::npos) << MessageBoxes();
+    EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), L"");  // it never got as far as its record
+
+    // The same account in other letters passes; so does a companion that does not run.
+    std::wstring upper = CurrentUser();
+    for (auto& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    WriteProcessRecord(L"RecordVault.exe", 4242, upper);
+    WriteProcessRecord(L"CloudGate.exe", 4243, L"someone-else");
+    EXPECT_EQ(RunLumio({}), 0);
+    EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), CurrentUser());
+    EXPECT_EQ(MessageBoxes().find("后台网络通讯"), std::string::npos);
+}
+
+TEST(ProgramEntry, AnotherAccountsRunningInstanceStopsTheStartItsOldRecordDoesNot) {
+    WriteProcessRecord(L"VemoLumio.exe", 4242, L"someone-else");
+    EXPECT_EQ(RunLumio({}), 0);  // that account's instance is not running
+    EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), CurrentUser());
+
+    WriteProcessRecord(L"VemoLumio.exe", 4242, L"someone-else");
+    {
+        HeldMutex other(SingleInstanceMutexName(L"someone-else"));
+        EXPECT_EQ(RunLumio({}), 0);
+    }
+    EXPECT_NE(MessageBoxes().find("Vemo Lumio已经在别的账号系统中启动"), std::string::npos) << MessageBoxes();
+    EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), L"someone-else");
+}
+
+// Accepts connections on 9526 and keeps the texts.
+class NotifyPort {
+public:
+    NotifyPort() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        SOCKADDR_IN a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<WORD>(vemo::platform::LoopbackPort(9526)));
+        a.sin_addr.S_un.S_addr = htonl(0x7f000001);
+        m_ok = bind(m_socket, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) == 0 && listen(m_socket, 4) == 0;
+        m_thread = std::thread([this] {
+            for (;;) {
+                SOCKET c = accept(m_socket, nullptr, nullptr);
+                if (c == INVALID_SOCKET) return;
+                std::string text;
+                char buf[512];
+                for (int n; (n = recv(c, buf, sizeof(buf), 0)) > 0;) text.append(buf, static_cast<size_t>(n));
+                closesocket(c);
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_texts.push_back(text);
+            }
+        });
+    }
+    ~NotifyPort() {
+        shutdown(m_socket, SD_BOTH);
+        closesocket(m_socket);
+        m_thread.join();
+    }
+    bool ok() const { return m_ok; }
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_texts;
+    }
+
+private:
+    SOCKET m_socket;
+    bool m_ok = false;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::vector<std::string> m_texts;
+};
+
+TEST(ProgramEntry, ASecondStartHandsItsFileToTheRunningInstanceAndEnds) {
+    HeldMutex single(SingleInstanceMutexName(CurrentUser()));
+    HWND frame = CreateWindowExW(0, L"#32770", L"Vemo Lumio", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(frame);
+    SetPropW(frame, L"Vemo Lumio", reinterpret_cast<HANDLE>(1));
+    NotifyPort port;
+    ASSERT_TRUE(port.ok());
+
+    fs::path file = vemo::test::Root() / "我的 文献" / "a b's.pdf";
+    fs::create_directories(file.parent_path());
+    vemo::test::WriteFile(file, "%PDF-1.4");
+    EXPECT_EQ(RunLumio({"-o", file.string()}), 0);
+    // Sent before the second process ended: one text, the whole path.
+    EXPECT_EQ(port.Texts(), std::vector<std::string>{file.string()});
+
+    // A missing file and no file: nothing is sent, the process still ends with 0.
+    EXPECT_EQ(RunLumio({"-o", (vemo::test::Root() / "missing.pdf").string()}), 0);
+    EXPECT_EQ(RunLumio({}), 0);
+    EXPECT_EQ(port.Texts().size(), 1u);
+    // It never wrote its own record: it was not the first instance.
+    EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), L"");
+    DestroyWindow(frame);
+}
+
+}  // namespace
