@@ -1212,6 +1212,16 @@ TEST_F(SyncDownload, EachFileBranchAndTargetsOnlyInsideTheUserFolder) {
     for (const auto& u : api->Uploads(Utf8(kUser))) up.insert(u.name);
     EXPECT_EQ(up, (std::set<std::string>{"mine.pdf", "fresh.pdf"}));
     EXPECT_FALSE(fs::exists(fs::path(vemo::platform::NativePath(GetSyncPath() + L"..\\outside.pdf"))));
+    // Every client hears of each download's end: 10165 for the two that came, 10174 with the
+    // reason for the one that failed.
+    auto ends = [&](int32_t id) {
+        auto n = observer->Notices();
+        return std::count_if(n.begin(), n.end(), [&](const SFrame& f) { return f.id == id; });
+    };
+    // (The count of running tasks drops before the notice goes out.)
+    EXPECT_TRUE(observer->WaitCount(10165, 2) && observer->WaitCount(10174, 1));
+    EXPECT_EQ(ends(10165), 2);
+    EXPECT_EQ(ends(10174), 1);
     // The failed download is recorded for the main program's transfer list.
     Restart();
     EXPECT_EQ(Query("select literature_id from file_transfer where adjunct_id = 'file-broken'"),
