@@ -4,6 +4,7 @@
 #include "Code/PaneWorks/CtrlContainer.h"
 #include "Code/PaneWorks/CtrlProcessBar.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
+#include "Code/PaneWorks/CtrlRichText.h"
 #include "Code/PaneWorks/CtrlUnit.h"
 
 namespace Oru {
@@ -50,6 +51,7 @@ void RegisterEngineControls() {
         r.Register(L"CtrlScrollbar", &Make<CCtrlScrollbar>);
         r.Register(L"CtrlProcessBar", &Make<CCtrlProcessBar>);
         r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
+        r.Register(L"CtrlRichText", &Make<CCtrlRichText>);
         return true;
     }();
     (void)once;
