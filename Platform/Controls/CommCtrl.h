@@ -173,6 +173,30 @@ typedef struct tagNMCUSTOMDRAWINFO {
 #define DLGC_STATIC 0x0100
 
 // ---- "Static" ------------------------------------------------------------------------------------
+// ---- SysLink ----------------------------------------------------------------------------
+#define WC_LINK L"SysLink"
+#define MAX_LINKID_TEXT 48
+#define L_MAX_URL_LENGTH (2048 + 32 + 4)
+#define LIF_ITEMINDEX 0x00000001
+#define LIF_STATE 0x00000002
+#define LIF_ITEMID 0x00000004
+#define LIF_URL 0x00000008
+#define LIS_FOCUSED 0x00000001
+#define LIS_ENABLED 0x00000002
+#define LIS_VISITED 0x00000004
+typedef struct tagLITEM {
+    UINT mask;
+    int iLink;
+    UINT state;
+    UINT stateMask;
+    WCHAR szID[MAX_LINKID_TEXT];
+    WCHAR szUrl[L_MAX_URL_LENGTH];
+} LITEM, *PLITEM;
+typedef struct tagNMLINK {
+    NMHDR hdr;
+    LITEM item;
+} NMLINK, *PNMLINK;
+
 #define WC_STATICW L"Static"
 #define SS_LEFT 0x00000000L
 #define SS_CENTER 0x00000001L

@@ -17,6 +17,7 @@ void RegisterStandardControls() {
         detail::RegisterHeaderClass();
         detail::RegisterListViewClass();
         detail::RegisterTreeViewClass();
+        detail::RegisterSysLinkClass();
         detail::InstallMessageBoxPresenter();
     });
 }

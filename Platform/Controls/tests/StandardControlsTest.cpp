@@ -19,8 +19,21 @@ struct Parent {
     DWORD_PTR skipPart = 0;
     HBRUSH staticBrush = nullptr;
     int drawItems = 0;
+    std::vector<std::string> links;  // NM_CLICK of a SysLink: "index id url"
 };
 Parent* g_parent = nullptr;
+
+bool IsLink(HWND h) {
+    wchar_t cls[32] = {};
+    GetClassNameW(h, cls, 32);
+    return std::wstring(cls) == WC_LINK;
+}
+
+std::string Utf8(const wchar_t* s) {  // ASCII is enough here
+    std::string out;
+    for (; *s; ++s) out.push_back(static_cast<char>(*s));
+    return out;
+}
 
 LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
@@ -33,6 +46,11 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             return 0;
         case WM_NOTIFY: {
             auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(l);
+            if (cd->hdr.code == NM_CLICK && IsLink(cd->hdr.hwndFrom)) {
+                auto* n = reinterpret_cast<NMLINK*>(l);
+                g_parent->links.push_back(std::to_string(n->item.iLink) + " " + Utf8(n->item.szID) + " " + Utf8(n->item.szUrl));
+                return 0;
+            }
             if (cd->hdr.code != NM_CUSTOMDRAW) return 0;
             g_parent->stages.emplace_back(cd->dwDrawStage, cd->dwItemSpec);
             if (cd->dwDrawStage == CDDS_PREPAINT) return g_parent->prepaintAnswer;
@@ -352,4 +370,43 @@ TEST_F(StandardControls, ListBoxSelectsByMouseAndKeys) {
     RECT item{};
     SendMessageW(list, LB_GETITEMRECT, 19, reinterpret_cast<LPARAM>(&item));
     EXPECT_EQ(Pixel(10 + item.right - 4, 10 + item.top + 2), GetSysColor(COLOR_HIGHLIGHT));
+}
+
+// SysLink: links of the markup drawn blue, the rest dark; a click on a link and Enter send
+// NM_CLICK with its index, id and URL; other tags stay text.
+TEST_F(StandardControls, SysLinkDrawsAndClicksItsLinks) {
+    HWND link = Make(WC_LINK, WS_TABSTOP, 10,
+                     L"见 <a href=\"https://example.org/a\" id=\"home\">主页</a> 与 <A HREF='https://b.example'>帮助</A> <b>x</b>",
+                     {10, 100, 390, 130});
+    ASSERT_TRUE(link);
+    Pump();
+    EXPECT_GT(DarkPixels({10, 100, 30, 130}), 5) << "the plain text before the first link";
+    // The links by their blue, column by column.
+    std::vector<int> starts;
+    HDC dc = GetDC(top);
+    int lastBlue = -100;
+    for (int x = 10; x < 390; ++x) {
+        bool any = false;
+        for (int y = 100; y < 130 && !any; ++y) {
+            const COLORREF c = GetPixel(dc, x, y);
+            any = GetBValue(c) > 150 && GetRValue(c) < 80;
+        }
+        if (!any) continue;
+        if (x - lastBlue > 8) starts.push_back(x);  // gaps inside a link are narrower
+        lastBlue = x;
+    }
+    ReleaseDC(top, dc);
+    ASSERT_EQ(starts.size(), 2u) << "two links";
+    Click(link, starts[0] - 10 + 3, 8);
+    Click(link, starts[1] - 10 + 3, 8);
+    Click(link, 2, 8);  // plain text: nothing
+    EXPECT_EQ(g_parent->links, (std::vector<std::string>{"0 home https://example.org/a", "1  https://b.example"}));
+    // Enter: the focused link (the last clicked).
+    g_parent->links.clear();
+    SetFocus(link);
+    SendMessageW(link, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(g_parent->links, (std::vector<std::string>{"1  https://b.example"}));
+    std::wstring text(256, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(link, text.data(), 256)));
+    EXPECT_NE(text.find(L"<b>x</b>"), std::wstring::npos);
 }
