@@ -82,6 +82,11 @@ public:
 
     static constexpr DWORD kCompanionExitWaitMs = 3000;
 
+    // The restart mark: set when the data storage path changed, so that the exit ends every
+    // companion and starts the program again.
+    int IsExitAllProcess() const { return m_bExitAllProcess; }
+    void SetExitAllProcess(int value) { m_bExitAllProcess = value; }
+
     // The folder of the running program, ending in a separator.
     static std::wstring ProgramFolder();
 
@@ -97,6 +102,7 @@ private:
     HWND m_mainWnd = nullptr;
     HWND m_historyWnd = nullptr;
     DWORD m_historyThread = 0;
+    int m_bExitAllProcess = 0;
 };
 
 // The DOI the document reader finds in a document; "" when there is none or the file cannot

@@ -10,6 +10,7 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Platform/Xml/Markup.h"
+#include "Code/VemoLumio/tests/PercentDecode.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -58,19 +59,6 @@ std::string Line(const Sleeper& s, const std::string& prefix) {
     if (at == std::string::npos) return "";
     at += prefix.size() + 2;
     return text.substr(at, text.find('\n', at) - at);
-}
-
-std::string PercentDecode(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
 }
 
 TEST(Companions, TerminateByNameIgnoresCaseAndLeavesOthers) {

@@ -1,0 +1,28 @@
+#pragma once
+// The exit procedure: which companions outlive the main program.
+//
+// - With the restart mark set (CGlobalRes::IsExitAllProcess): the download service is ended,
+//   then Bulletin, CloudGate and RecordVault, and "ProposalSmith" is started from the
+//   program's folder with the percent-encoded UTF-8 text of <DocBridge type="RestartLumio"/>
+//   as its whole command line; it starts the main program again. A failed start is logged.
+// - Otherwise MainSetting\ExitProgramSet read as a decimal number: 1 ends the download
+//   service; 2 ends it and then Bulletin, CloudGate and RecordVault in this order; anything
+//   else (0 by default, or a text that is no number) leaves every companion running.
+
+#include <functional>
+#include <string>
+
+struct CompanionControl {
+    std::function<void()> endDownloadService;                 // CGlobalRes::ExitDowndProcess
+    std::function<void(const std::wstring&)> endProgram;      // CGlobalRes::TerminateProcessByName
+    std::function<void(const std::wstring& commandLine)> startRestarter;
+};
+
+// The control over the real processes.
+CompanionControl ProcessCompanionControl();
+
+// The command line of the restarter.
+std::wstring RestartCommand();
+
+void ExitProc(const CompanionControl& control);
+inline void ExitProc() { ExitProc(ProcessCompanionControl()); }
