@@ -24,6 +24,7 @@ public:
     ComboBox(HWND h, const CREATESTRUCTW& cs) : h_(h), listHeight_(std::max(0, cs.cy)) {}
 
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
+        if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
         switch (m) {
             case WM_CREATE:
                 return Create() ? 0 : -1;
@@ -41,15 +42,6 @@ public:
                 return 0;
             case WM_GETFONT:
                 return reinterpret_cast<LRESULT>(font_);
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(h_, &ps);
-                if (dc) Paint(dc);
-                EndPaint(h_, &ps);
-                return 0;
-            }
-            case WM_ERASEBKGND:
-                return 1;
             case WM_WINDOWPOSCHANGING: {
                 // A height beyond the field's is the drop-down list's.
                 auto* pos = reinterpret_cast<WINDOWPOS*>(l);

@@ -35,6 +35,23 @@ LRESULT CALLBACK ControlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return o->Proc(m, w, l);
 }
 
+// WM_PAINT (BeginPaint, paint(dc), EndPaint) and WM_ERASEBKGND (left to the painting):
+// true when the message was one of them, its answer in *r.
+template <class PaintFn>
+bool PaintMessage(HWND h, UINT m, LRESULT* r, PaintFn&& paint) {
+    if (m == WM_ERASEBKGND) {
+        *r = 1;
+        return true;
+    }
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    if (dc) paint(dc);
+    EndPaint(h, &ps);
+    *r = 0;
+    return true;
+}
+
 // The control's font: what WM_SETFONT gave, else DEFAULT_GUI_FONT.
 class FontHolder {
 public:

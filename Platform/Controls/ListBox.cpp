@@ -43,21 +43,13 @@ public:
     }
 
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
+        if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
         LRESULT r = 0;
         if (font_.Handle(h_, m, w, l, &r)) {
             if (m == WM_SETFONT) itemHeight_ = 0;
             return r;
         }
         switch (m) {
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(h_, &ps);
-                if (dc) Paint(dc);
-                EndPaint(h_, &ps);
-                return 0;
-            }
-            case WM_ERASEBKGND:
-                return 1;
             case WM_GETDLGCODE:
                 return DLGC_WANTARROWS | DLGC_WANTCHARS;
             case WM_MOUSEACTIVATE:

@@ -28,16 +28,8 @@ public:
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
         LRESULT r = 0;
         if (font_.Handle(h_, m, w, l, &r)) return r;
+        if (PaintMessage(h_, m, &r, [this](HDC dc) { Paint(dc); })) return r;
         switch (m) {
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(h_, &ps);
-                if (dc) Paint(dc);
-                EndPaint(h_, &ps);
-                return 0;
-            }
-            case WM_ERASEBKGND:
-                return 1;
             case WM_SETTEXT:
                 if (IS_INTRESOURCE(reinterpret_cast<LPCWSTR>(l)) && l) return TRUE;
                 r = DefWindowProcW(h_, m, w, l);

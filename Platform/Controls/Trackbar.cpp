@@ -23,16 +23,8 @@ public:
     Trackbar(HWND h, const CREATESTRUCTW&) : h_(h) {}
 
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
+        if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
         switch (m) {
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(h_, &ps);
-                if (dc) Paint(dc);
-                EndPaint(h_, &ps);
-                return 0;
-            }
-            case WM_ERASEBKGND:
-                return 1;
             case WM_GETDLGCODE:
                 return DLGC_WANTARROWS;
             case WM_SETFOCUS:

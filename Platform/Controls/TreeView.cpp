@@ -48,6 +48,7 @@ public:
     }
 
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
+        if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
         switch (m) {
             case WM_SETFONT:
                 font_ = reinterpret_cast<HFONT>(w);
@@ -56,15 +57,6 @@ public:
                 return 0;
             case WM_GETFONT:
                 return reinterpret_cast<LRESULT>(font_);
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(h_, &ps);
-                if (dc) Paint(dc);
-                EndPaint(h_, &ps);
-                return 0;
-            }
-            case WM_ERASEBKGND:
-                return 1;
             case WM_SIZE:
                 SetTop(top_);
                 return 0;
