@@ -1,12 +1,10 @@
 #include "Code/VemoLumio/Entry/ExitProc.h"
 
 #include <cwchar>
-#include <vector>
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/UrlEncode.h"
-#include "Common/Log/CxLog.h"
 #include "Platform/Xml/Markup.h"
 
 std::wstring RestartCommand() {
@@ -21,19 +19,7 @@ CompanionControl ProcessCompanionControl() {
     c.endDownloadService = [] { CGlobalRes::Instance().ExitDowndProcess(); };
     c.endProgram = [](const std::wstring& name) { CGlobalRes::Instance().TerminateProcessByName(name); };
     c.startRestarter = [](const std::wstring& commandLine) {
-        std::wstring program = CGlobalRes::ProgramFolder() + L"ProposalSmith.exe";
-        std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-        line.push_back(0);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info{};
-        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &info)) {
-            CloseHandle(info.hProcess);
-            CloseHandle(info.hThread);
-        } else {
-            CXLOG_WARN(L"%s could not be started (%u)", program.c_str(), GetLastError());
-        }
+        CGlobalRes::StartFromProgramFolder(L"ProposalSmith.exe", commandLine);
     };
     return c;
 }

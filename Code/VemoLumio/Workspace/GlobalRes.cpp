@@ -218,21 +218,24 @@ std::wstring UnitImportCommand(const std::wstring& path) {
     return vemo::text::Utf8ToWide(UrlEncodeA(vemo::text::WideToUtf8(xml.GetDoc())));
 }
 
-void CGlobalRes::StartUnitImport(const std::wstring& path) {
-    std::wstring program = ProgramFolder() + L"UnitRefresh.exe";
-    std::wstring command = UnitImportCommand(path);
-    std::vector<wchar_t> commandLine(command.begin(), command.end());
-    commandLine.push_back(0);
+bool CGlobalRes::StartFromProgramFolder(const std::wstring& programFile, const std::wstring& commandLine) {
+    std::wstring program = ProgramFolder() + programFile;
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &info)) {
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-    } else {
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
         CXLOG_WARN(L"%s could not be started (%u)", program.c_str(), GetLastError());
+        return false;
     }
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return true;
+}
+
+void CGlobalRes::StartUnitImport(const std::wstring& path) {
+    StartFromProgramFolder(L"UnitRefresh.exe", UnitImportCommand(path));
     CollectOperation(13, L"");
 }
 

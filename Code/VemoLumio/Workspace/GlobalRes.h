@@ -89,6 +89,9 @@ public:
 
     // The folder of the running program, ending in a separator.
     static std::wstring ProgramFolder();
+    // Starts a program of that folder with the text as its whole command line (no program
+    // name in front, no handles inherited) and does not wait for it; a failure is logged.
+    static bool StartFromProgramFolder(const std::wstring& programFile, const std::wstring& commandLine);
 
 protected:
     int ShowBack(SUndoItem* entry) override { return ShowHistoryEntry(entry); }
