@@ -30,6 +30,7 @@ const Item kItems[] = {
     {8, PROGRESS_CLASSW, L"", 0, {240, 64, 440, 82}},
     {9, TRACKBAR_CLASSW, L"", TBS_AUTOTICKS | WS_TABSTOP | WS_GROUP, {450, 56, 620, 92}},
     {11, WC_STATICW, L"就绪", SS_LEFT | SS_ENDELLIPSIS, {20, 440, 300, 460}},
+    {10, WC_LINK, L"见 <a href=\"https://example.org/help\" id=\"help\">在线手册</a>", WS_TABSTOP, {330, 440, 620, 460}},
 };
 
 HFONT SceneFont() {
@@ -45,7 +46,7 @@ std::string Number(long long v) { return std::to_string(v); }
 const SceneControl kControlsSceneRects[] = {
     {1, kItems[0].rect}, {2, kItems[1].rect}, {3, kItems[2].rect}, {4, kItems[3].rect},
     {5, kItems[4].rect}, {6, kItems[5].rect}, {7, kItems[6].rect}, {8, kItems[7].rect}, {9, kItems[8].rect},
-    {11, kItems[9].rect},
+    {11, kItems[9].rect}, {10, kItems[10].rect},
 };
 const int kControlsSceneCount = static_cast<int>(sizeof kControlsSceneRects / sizeof kControlsSceneRects[0]);
 
@@ -127,7 +128,11 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
             const auto* h = reinterpret_cast<const NMHDR*>(lParam);
             if (!h || h->code == NM_CUSTOMDRAW || h->code == LVN_INSERTITEM) return {};
             std::string line = "WM_NOTIFY " + Number(static_cast<long long>(h->idFrom)) + " " + Number(static_cast<int>(h->code));
-            if (h->idFrom == 6 && (h->code == NM_CLICK || h->code == NM_DBLCLK || h->code == NM_RCLICK)) {
+            if (h->idFrom == 10 && h->code == NM_CLICK) {
+                const auto* nm = reinterpret_cast<const NMLINK*>(lParam);
+                line += " " + Number(nm->item.iLink) + " " + vemo::text::WideToUtf8(nm->item.szID) + " " +
+                        vemo::text::WideToUtf8(nm->item.szUrl);
+            } else if (h->idFrom == 6 && (h->code == NM_CLICK || h->code == NM_DBLCLK || h->code == NM_RCLICK)) {
                 const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
                 line += " " + Number(nm->iItem) + " " + Number(nm->iSubItem);
             } else if (h->idFrom == 7 && h->code == TVN_ENDLABELEDITW) {

@@ -11,6 +11,7 @@
 //   7 tree view with buttons and label editing: "我的文献" (expanded) with "专题一" (holding
 //     "子专题") and "专题二", then "回收站"; edited labels are taken
 //   8 progress bar at 50 %             9 trackbar 25..500 at 100
+//   10 SysLink "见 在线手册" (the link's id "help", URL https://example.org/help);
 //   11 static text "就绪"
 // Control rectangles are kControlsSceneRects' (client coordinates of the window).
 

@@ -131,6 +131,16 @@ TEST(ControlsScene, TreeLabelsEditedByClickTypeAndReturn) {
     EXPECT_NE(ReadFile(dir / "dump.txt").find("7\t新名 专题一* 专题二 回收站 \n"), std::string::npos) << ReadFile(dir / "dump.txt");
 }
 
+// A click on the link of the SysLink (10) and on its plain text.
+TEST(ControlsScene, LinkClickNotifiesItsIdAndUrl) {
+    const fs::path dir = vemo::test::Root() / "link";
+    ASSERT_EQ(RunScene(dir, "click 336 450\nclick 375 450\nclose\n"), 0) << ReadFile(dir / "stderr");
+    std::vector<std::string> lines;
+    for (const std::string& l : Notices(ReadFile(dir / "events.txt")))
+        if (l.rfind("WM_NOTIFY 10", 0) == 0) lines.push_back(l);
+    EXPECT_EQ(lines, std::vector<std::string>{"WM_NOTIFY 10 -2 0 help https://example.org/help"});
+}
+
 // A right click on the ground (300,350) opens the scene's menu at screen 400,450 (rows of 22
 // pixels from 453: 100, 101, 102 grey, 103 checked, a separator, the submenu "导出").
 struct MenuCase {
