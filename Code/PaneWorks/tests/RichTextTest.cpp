@@ -16,6 +16,7 @@
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
 #include "Platform/Window/WindowStyles.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Oru;
@@ -278,4 +279,53 @@ TEST(RichTextLinks, HandCursorCommandEventsShellOpensAndVisitedPieces) {
     EXPECT_EQ(CCtrlRichText::OpenableLink(L"http://a b"), L"");
     EXPECT_EQ(CCtrlRichText::OpenableLink(L"http://"), L"");
     EXPECT_EQ(CCtrlRichText::OpenableLink(L"file:///bin/sh"), L"");
+}
+
+namespace {
+
+// Pixels of that hue in a rectangle of a picture.
+int HuePixels(const std::vector<uint32_t>& rgb, int width, RECT r, char hue) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += Hue(rgb[static_cast<size_t>(y * width + x)]) == hue;
+    return n;
+}
+
+}  // namespace
+
+// Window 10 of the demo skin: its rich text laid out, clicked and snapped headless, and
+// shown the same under Xvfb.
+TEST(RichTextDemo, LinksRaiseTheCommandOpenWebAndMailAndTurnPurple) {
+    vemo::test::TempDir dir;
+    int rc = -1;
+    const std::string layout = RunDemo(dir.path(), {"--window", "10", "--layout-text", "7001"}, "key Escape\n", &rc);
+    EXPECT_EQ(rc, 0);
+    // The two lines of 16 and 12 pixels share their baselines; "command 7" sits on the second.
+    EXPECT_NE(layout.find("\"PaneWorks\" font=微软雅黑/-16/700 link=0"), std::string::npos) << layout;
+    EXPECT_NE(layout.find("\"command 7\" font=微软雅黑/-12/400 link=1"), std::string::npos) << layout;
+    EXPECT_NE(layout.find("\" & \" font="), std::string::npos) << layout;
+
+    const std::string input = "move 190 212\nclick 190 212\nclick 268 212\nclick 162 228\nsnap snap.png\n";
+    const std::string printed = RunDemo(dir.path(), {"--window", "10"}, input + "key Escape\n", &rc);
+    EXPECT_EQ(printed, "event UIEVENT_COMMAND 7001 7 0\nshell open \"http://example.org/\"\n"
+                       "shell open \"mailto:desk@example.org\"\nresult 0\n");
+    const auto drawn = vemo::test::displayed::Rgb(dir.path() / "snap.png", 0, 0, 420, 300);
+    ASSERT_EQ(drawn.size(), 420u * 300u);
+    // Clicked links purple, none blue left; the bold title black.
+    EXPECT_GT(HuePixels(drawn, 420, RECT{158, 205, 287, 220}, 'p'), 20);
+    EXPECT_EQ(HuePixels(drawn, 420, RECT{10, 150, 410, 270}, 'b'), 0);
+    EXPECT_EQ(drawn[(150 + 1) * 420 + 12], RGB(255, 255, 255));
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto shown = dir.path() / "shown";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  shown, "/bin/sh",
+                  {"-c", "VEMO_SHELL_RECORD=1 exec " + (vemo::test::BinDir() / "paneworks-demo").string() + " --window 10 >out.txt"},
+                  input + "snap done.png\nwait 600000\n", "true"),
+              0);
+    // Recorded, not started, on the display too; the run ends by being stopped, so only the
+    // event was printed.
+    EXPECT_EQ(vemo::test::ReadFile(shown / "out.txt"), "event UIEVENT_COMMAND 7001 7 0\n");
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 420, 300), drawn);
 }

@@ -196,4 +196,16 @@ struct FakeWindowBase : Oru::IUIWindow, Oru::ISkinWindow {
     void SetEventHandler(Oru::UIEventHandler) override {}
 };
 
+// Runs paneworks-demo headless with a UI script in `dir`; what it printed (stderr in
+// dir/stderr).
+inline std::string RunDemo(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& script, int* rc) {
+    vemo::test::WriteFile(dir / "script.txt", script);
+    std::string cmd = "cd " + Quote(dir.string()) +
+                      " && VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " +
+                      Quote((vemo::test::BinDir() / "paneworks-demo").string());
+    for (const auto& a : args) cmd += " " + Quote(a);
+    return RunShell(cmd + " 2>stderr", rc);
+}
+
+
 }  // namespace pwtest

@@ -207,21 +207,6 @@ TEST(PaneWorksWindows, ADestroyedWindowReleasesItsControlsAndTimersAreKeyedByCon
     EXPECT_TRUE(state.expired());
 }
 
-namespace {
-
-// Runs paneworks-demo headless with a UI script in `dir`; what it printed (stderr in
-// dir/stderr).
-std::string RunDemo(const fs::path& dir, const std::vector<std::string>& args, const std::string& script, int* rc) {
-    vemo::test::WriteFile(dir / "script.txt", script);
-    std::string cmd = "cd " + Quote(dir.string()) +
-                      " && VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " +
-                      Quote((vemo::test::BinDir() / "paneworks-demo").string());
-    for (const auto& a : args) cmd += " " + Quote(a);
-    return RunShell(cmd + " 2>stderr", rc);
-}
-
-}  // namespace
-
 TEST(PaneWorksDemo, ScriptedRunsEndWithTheResultsOfTheirInput) {
     vemo::test::TempDir dir;
     struct {

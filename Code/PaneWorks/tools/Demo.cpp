@@ -4,6 +4,7 @@
 //   paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]
 //                  [--notify callback|window|none] [--keep-open] [--png OUT.png]
 //                  [--call ID.Method=ARGS]... [--print ID.Method[=ARG]]...
+//                  [--layout-text ID]...
 //
 // Without --skin the project's demo skin (resources/PaneWorks/demo/DemoUIDes.xml) is used.
 // Events: "event NAME CTRLID WPARAM LPARAM" from the callback (--notify callback, the
@@ -20,17 +21,25 @@
 // "result N" (the modal or popup result; 0 for a child window); the exit status is N & 255.
 // showpopup shows the popup at (40, 40) of a host window at (0, 0, 640, 480) that owns it, with a
 // second window at (660, 0, 760, 100).
+// --layout-text ID prints a rich text control's pieces after the run, one a line:
+// 'piece l,t,r,b "TEXT" font=FACE/HEIGHT/WEIGHT link=0|1'. Each ShellExecuteW the run made
+// prints 'shell open "FILE"' (recorded, not started, when headless).
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "Code/PaneWorks/CtrlRichText.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/NamedConst.h"
 #include "Code/PaneWorks/UIConfig.h"
 #include "Code/PaneWorks/UIWindow.h"
 #include "Header/PaneWorks/UIFactory.h"
+#include "Platform/Base/Root.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
@@ -44,7 +53,7 @@ namespace {
 const char kUsage[] =
     "usage: paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]\n"
     "       [--notify callback|window|none] [--keep-open] [--png OUT.png] [--call ID.Method=ARGS]...\n"
-    "       [--print ID.Method[=ARG]]...\n";
+    "       [--print ID.Method[=ARG]]... [--layout-text ID]...\n";
 
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
@@ -259,6 +268,40 @@ void PrintTooltip(const wchar_t* text, POINT pt) {
     std::fflush(stdout);
 }
 
+// The rich text control's pieces as laid out.
+void PrintLayout(SDemo& demo, int id) {
+    auto text = std::dynamic_pointer_cast<CCtrlRichText>(demo.Find(id));
+    if (!text) {
+        std::printf("layout %d none\n", id);
+        return;
+    }
+    for (const auto& p : text->Pieces()) {
+        const LOGFONTW& lf = p->fontState.font.GetLogFont();
+        std::printf("piece %s \"%s\" font=%s/%ld/%ld link=%d\n", Rect(p->rect).c_str(), U(p->text.c_str()).c_str(),
+                    U(lf.lfFaceName).c_str(), static_cast<long>(lf.lfHeight), static_cast<long>(lf.lfWeight),
+                    p->link.empty() ? 0 : 1);
+    }
+}
+
+// The shell calls of this process, from the recorder's log (fields: time, pid, verb, file, ...).
+void PrintShellCalls(std::streamoff from) {
+    std::ifstream log(vemo::platform::RootDir() + "/shell.log");
+    if (!log) return;
+    log.seekg(from);
+    const std::string pid = std::to_string(getpid());
+    for (std::string line; std::getline(log, line);) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() >= 4 && f[1] == pid) std::printf("shell %s \"%s\"\n", f[2].c_str(), f[3].c_str());
+    }
+}
+
+std::streamoff ShellLogSize() {
+    std::ifstream log(vemo::platform::RootDir() + "/shell.log", std::ios::ate);
+    return log ? static_cast<std::streamoff>(log.tellg()) : 0;
+}
+
 int Finish(int result) {
     std::printf("result %d\n", result);
     std::fflush(stdout);
@@ -274,6 +317,8 @@ int main(int argc, char** argv) {
     bool haveWindow = false;
     SDemo demo;
     std::vector<SCall> prints;
+    std::vector<int> layouts;
+    const std::streamoff shellFrom = ShellLogSize();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -297,6 +342,8 @@ int main(int argc, char** argv) {
             demo.calls.push_back(call);
         } else if (a == "--print" && more && ReadCall(argv[++i], call)) {
             prints.push_back(call);
+        } else if (a == "--layout-text" && more) {
+            layouts.push_back(static_cast<int>(std::strtol(argv[++i], nullptr, 10)));
         } else {
             std::fputs(kUsage, stderr);
             return 2;
@@ -354,6 +401,8 @@ int main(int argc, char** argv) {
             DispatchMessageW(&msg);
         }
     }
+    PrintShellCalls(shellFrom);
+    for (int id : layouts) PrintLayout(demo, id);
     for (const SCall& p : prints) {
         std::string name = std::to_string(p.id) + "." + p.method;
         if (!p.args.empty()) name += "=" + p.args[0];
