@@ -1,6 +1,7 @@
 #include "Code/PaneWorks/CtrlRegistry.h"
 
 #include "Code/PaneWorks/CheckItems.h"
+#include "Code/PaneWorks/CtrlCombox.h"
 #include "Code/PaneWorks/CtrlContainer.h"
 #include "Code/PaneWorks/CtrlProcessBar.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
@@ -50,6 +51,7 @@ void RegisterEngineControls() {
         r.Register(L"CtrlContainer", &Make<CCtrlContainer>);
         r.Register(L"CtrlScrollbar", &Make<CCtrlScrollbar>);
         r.Register(L"CtrlProcessBar", &Make<CCtrlProcessBar>);
+        r.Register(L"CtrlCombox", &Make<CCtrlCombox>);
         r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
         r.Register(L"CtrlRichText", &Make<CCtrlRichText>);
         return true;

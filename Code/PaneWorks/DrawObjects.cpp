@@ -417,7 +417,8 @@ BOOL CUIDrawButton::Measure(HDC hdc, RECT* rect, int state, const wchar_t* text,
 }
 
 void CUIDrawCombox::DrawReal(HDC hdc, RECT r, int state, const wchar_t* text, int param) {
-    if (Has(state, kFocused)) return;
+    // The face looks the same with and without the focus.
+    state &= ~static_cast<int>(kFocused);
     m_button.DrawReal(hdc, r, state, text, param);
     m_arrow.DrawReal(hdc, r, state, text, param);
 }

@@ -216,6 +216,19 @@ public:
     virtual void GetGroupChecked(std::shared_ptr<ICtrlUnit>& out, int groupId) = 0;
 };
 
+// A drop-down list of texts; a new selection is raised as UIEVENT_COMBO_SEL_CHANGE.
+class PANEWORKS_API ICtrlComBox {
+public:
+    virtual ~ICtrlComBox() = default;
+    // The stored index, unchecked (-1 or beyond the list are possible).
+    virtual int GetCurSel() = 0;
+    // "A|B|C" or "@ID" of a string resource holding such a list; items are trimmed and empty
+    // ones dropped. FALSE, with nothing changed, for an empty or blank text.
+    virtual BOOL SetItems(const wchar_t* items) = 0;
+    // Clamped into the list (-1 on an empty one) and shown; raises no event. Always TRUE.
+    virtual BOOL SetCurSel(int index) = 0;
+};
+
 // A horizontal progress bar: a value shown as the share of a range the bar fills.
 class PANEWORKS_API ICtrlProcessBar {
 public:

@@ -1,16 +1,21 @@
 // Scroll bars: thumb geometry and clamping over a table of sizes, extreme values without
 // faults, and window 3 of the demo skin driven by the mouse in process (arrows, the track's
 // auto-repeat on the timer clock, thumb drags under capture, the wheel) with its pictures;
-// the progress bar of the same window painted over a table of ranges and values.
+// the progress bar of the same window painted over a table of ranges and values; its combo
+// box with items, the wheel and the drop-down opened and ended by injected clicks.
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
+#include "Code/PaneWorks/CtrlCombox.h"
 #include "Code/PaneWorks/CtrlProcessBar.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/UIWindow.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Window/InputInjection.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
 #include "Platform/Window/WindowStyles.h"
@@ -131,12 +136,14 @@ struct Recorder : IUINotifyEventCallback {
 // Window 3 of the demo skin, on the timer clock `now`.
 struct ScrollWindow {
     ULONGLONG now = 1000000;
+    // Each reading of the clock moves it on by 1 ms (for input given while a popup runs).
+    bool ticking = false;
     std::shared_ptr<IUIFactory> factory = IUIFactory::NewUIFactory(0);
     Recorder cb;
     std::shared_ptr<IUIWindow> window;
     HWND hwnd = nullptr;
     ScrollWindow() {
-        vemo::platform::window::SetClockForTests([this] { return now; });
+        vemo::platform::window::SetClockForTests([this] { return ticking ? now++ : now; });
         factory->SetSkinFile(kDemoSkin.wstring().c_str());
         window = factory->CreateUIWindow(3, &cb, TRUE);
         if (window) hwnd = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
@@ -330,4 +337,140 @@ TEST(PaneWorksProgress, TheBarFillsTheValuesShareOfTheRange) {
     EXPECT_FALSE(progress->Show(FALSE, TRUE));
     EXPECT_EQ(w.Picture()[68 * 420 + 212], RGB(240, 240, 240));
     EXPECT_TRUE(progress->Show(TRUE, TRUE));
+}
+
+namespace {
+
+std::string Sel(EVENTTYPE e) { return std::to_string(static_cast<int>(e)) + " 6400 6400"; }
+
+// Top-level windows of class "CUIWindow" of this process (others may share the machine).
+int SkinWindows() {
+    int n = 0;
+    for (HWND h = FindWindowExW(nullptr, nullptr, L"CUIWindow", nullptr); h;
+         h = FindWindowExW(nullptr, h, L"CUIWindow", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == GetCurrentProcessId()) ++n;
+    }
+    return n;
+}
+
+std::function<void()> g_whileOpen;
+
+// Runs g_whileOpen once from a timer of the window, that is from inside the popup's loop.
+void CALLBACK WhileOpen(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(hwnd, id);
+    if (g_whileOpen) g_whileOpen();
+}
+
+void Click(HWND hwnd, int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(hwnd, &pt);
+    vemo::platform::window::InjectMouseMove(pt);
+    vemo::platform::window::InjectMouseButton(pt, vemo::platform::window::MouseButton::Left, true);
+    vemo::platform::window::InjectMouseButton(pt, vemo::platform::window::MouseButton::Left, false);
+}
+
+}  // namespace
+
+TEST(PaneWorksCombo, ItemsSelectionAndTheWheel) {
+    ScrollWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto box = w.Find<CCtrlCombox>(6400);
+    auto combo = std::dynamic_pointer_cast<ICtrlComBox>(box);
+    ASSERT_TRUE(box && combo);
+    // "Journal| Book ||Thesis|Report": trimmed, the empty piece dropped; item 0 shown.
+    ASSERT_EQ(box->ItemCount(), 4);
+    EXPECT_EQ(U(box->Items()[1]->Text()), "Book");
+    EXPECT_EQ(U(box->GetText()), "Journal");
+    struct {
+        int set, sel;
+        const char* text;
+    } cases[] = {{-3, 0, "Journal"}, {9, 3, "Report"}, {2, 2, "Thesis"}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(combo->SetCurSel(c.set));
+        EXPECT_EQ(combo->GetCurSel(), c.sel);
+        EXPECT_EQ(U(box->GetText()), c.text);
+    }
+    EXPECT_TRUE(w.cb.events.empty());
+    // The wheel steps the selection of the focused combo box with an event each time, also at
+    // the end of the list.
+    box->SetFocus();
+    for (int i = 0; i < 2; ++i) w.Mouse(WM_MOUSEWHEEL, 300, 100, MAKEWPARAM(0, static_cast<WORD>(-120)));
+    EXPECT_EQ(combo->GetCurSel(), 3);
+    w.Mouse(WM_MOUSEWHEEL, 300, 100, MAKEWPARAM(0, 120));
+    EXPECT_EQ(combo->GetCurSel(), 2);
+    EXPECT_EQ(U(box->GetText()), "Thesis");
+    EXPECT_EQ(w.cb.events, (std::vector<std::string>(3, Sel(UIEVENT_COMBO_SEL_CHANGE))));
+
+    // Blank lists change nothing; an "@" to a missing string empties the list and keeps the text.
+    EXPECT_FALSE(combo->SetItems(L""));
+    EXPECT_FALSE(combo->SetItems(L"  "));
+    EXPECT_EQ(box->ItemCount(), 4);
+    EXPECT_TRUE(combo->SetItems(L"@999"));
+    EXPECT_EQ(box->ItemCount(), 0);
+    EXPECT_EQ(U(box->GetText()), "Thesis");
+    EXPECT_TRUE(combo->SetCurSel(0));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    // A press on a combo box without items is taken and opens nothing.
+    EXPECT_EQ(SkinWindows(), 1);
+    EXPECT_EQ(box->ItemCount(), 0);
+    w.Mouse(WM_LBUTTONDOWN, 300, 100);
+    w.Mouse(WM_LBUTTONUP, 300, 100);
+    EXPECT_EQ(SkinWindows(), 1);
+    // New items show the stored selection when it lies inside them.
+    combo->SetCurSel(5);
+    EXPECT_TRUE(combo->SetItems(L"A|B"));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    combo->SetCurSel(1);
+    EXPECT_EQ(U(box->GetText()), "B");
+}
+
+TEST(PaneWorksCombo, TheDropDownEndsWithARowOrAClickOutside) {
+    ScrollWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto box = w.Find<CCtrlCombox>(6400);
+    ASSERT_TRUE(box);
+    w.ticking = true;
+    // Opens the list and, once it is up, gives it `then`.
+    auto open = [&](std::function<void()> then) {
+        g_whileOpen = [&w, then] {
+            EXPECT_EQ(SkinWindows(), 2);
+            then();
+        };
+        SetTimer(w.hwnd, 77, 10, &WhileOpen);
+        Click(w.hwnd, 300, 100);
+        w.Advance(0);
+    };
+    // The list opens below the combo box (rows of 20 px from y 113); the third row is chosen.
+    open([&] { Click(w.hwnd, 300, 163); });
+    EXPECT_EQ(box->GetCurSel(), 2);
+    EXPECT_EQ(U(box->GetText()), "Thesis");
+    EXPECT_EQ(w.cb.events, (std::vector<std::string>{Sel(UIEVENT_COMBO_SEL_CHANGE)}));
+    EXPECT_EQ(SkinWindows(), 1);
+    EXPECT_EQ(GetActiveWindow(), w.hwnd);
+    // The selected row again: no event.
+    open([&] { Click(w.hwnd, 300, 163); });
+    EXPECT_EQ(w.cb.events.size(), 1u);
+
+    // A click on another window closes the list and keeps the selection.
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"ComboTestElsewhere";
+    RegisterClassExW(&wc);
+    HWND elsewhere = CreateWindowExW(0, L"ComboTestElsewhere", L"", WS_POPUP | WS_VISIBLE, 600, 0, 100, 100, nullptr,
+                                     nullptr, nullptr, nullptr);
+    ASSERT_TRUE(elsewhere);
+    SetActiveWindow(w.hwnd);
+    open([] {
+        POINT out{650, 50};
+        vemo::platform::window::InjectMouseButton(out, vemo::platform::window::MouseButton::Left, true);
+        vemo::platform::window::InjectMouseButton(out, vemo::platform::window::MouseButton::Left, false);
+    });
+    EXPECT_EQ(box->GetCurSel(), 2);
+    EXPECT_EQ(w.cb.events.size(), 1u);
+    EXPECT_EQ(SkinWindows(), 1);
+    DestroyWindow(elsewhere);
+    g_whileOpen = nullptr;
 }

@@ -408,3 +408,45 @@ TEST(PaneWorksDemo, ScrollBarsWorkHeadlessAndShown) {
     ASSERT_EQ(std::sscanf(first.substr(first.rfind('\t') + 1).c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << first;
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", l, t, 420, 300), done);
 }
+
+// The combo box of window 3: a press opens the drop-down as a second top-level window just
+// below it (on the display too), a row ends it with that row's text shown, the wheel steps on.
+TEST(PaneWorksDemo, TheComboDropDownChoosesAndShows) {
+    vemo::test::TempDir dir;
+    const fs::path shown = dir.path() / "shown", headless = dir.path() / "headless";
+    fs::create_directories(shown);
+    fs::create_directories(headless);
+    int rc = -1;
+    const std::string printed = RunDemo(
+        headless, {"--window", "3", "--print", "6400.GetCurSel", "--print", "6400.GetText"},
+        "click 300 100\nclick 300 163\nwheel 300 100 -120\nwheel 300 100 -120\nsnap snap.png\nkey Escape\n", &rc);
+    EXPECT_EQ(printed, "event UIEVENT_COMBO_SEL_CHANGE 6400 6400 0\nevent UIEVENT_COMBO_SEL_CHANGE 6400 6400 0\n"
+                       "event UIEVENT_COMBO_SEL_CHANGE 6400 6400 0\nprint 6400.GetCurSel 3\nprint 6400.GetText Report\n"
+                       "result 0\n")
+        << vemo::test::ReadFile(headless / "stderr");
+    // Four rows of 20 px, one pixel narrower than the box on each side, overlapping its bottom.
+    const std::string trace = vemo::test::ReadFile(headless / "trace.txt");
+    EXPECT_NE(trace.find("CUIWindow\t\t211,113,409,193\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("destroyed\t"), std::string::npos);
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  shown, "/bin/sh",
+                  {"-c", "exec " + (vemo::test::BinDir() / "paneworks-demo").string() + " --window 3 >out.txt"},
+                  "click 300 100\nsnap done.png\nwait 600000\n", "true"),
+              0);
+    const std::string shownTrace = vemo::test::ReadFile(shown / "trace.txt");
+    const std::string first = shownTrace.substr(0, shownTrace.find('\n'));
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(first.substr(first.rfind('\t') + 1).c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4) << first;
+    // The open list on the screen: its grey frame and white inside over the window's grey.
+    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", l + 200, t + 100, 220, 100);
+    ASSERT_EQ(screen.size(), 220u * 100u);
+    auto at = [&](int x, int y) { return screen[(y - 100) * 220 + (x - 200)]; };
+    EXPECT_EQ(at(210, 150), RGB(240, 240, 240));
+    EXPECT_EQ(at(211, 150), RGB(160, 160, 160));
+    EXPECT_EQ(at(400, 150), RGB(255, 255, 255));
+    EXPECT_EQ(at(408, 150), RGB(160, 160, 160));
+    EXPECT_EQ(at(300, 192), RGB(160, 160, 160));
+    EXPECT_EQ(at(300, 195), RGB(240, 240, 240));
+}

@@ -13,11 +13,12 @@
 // 'tooltip "TEXT" X,Y'. The close box (control 1003) asks the window to close; OnClose agrees
 // unless --keep-open. --call runs host calls on controls found with FindCtrl (Show, Enable,
 // SetText, SetCheck, SetPos of a scroll bar, VPos of a container's vertical bar, SetRange=MIN,MAX
-// and SetPercent of a progress bar), from
+// and SetPercent of a progress bar, SetItems=LIST (prints "call ID.SetItems BOOL") and SetCurSel
+// of a combo box), from
 // OnInitWindow; --print prints "print ID.Method VALUE" at the end (GetText, GetCheck,
 // IsVisible, IsEnabled, GetState, GetRect, GetGroupChecked=GROUP; GetPos and GetThumb
 // ("l,t,r,b track START,END") of a scroll bar, VPos of a container's vertical bar, GetPercent and
-// GetRange of a progress bar). The last line is
+// GetRange of a progress bar, GetCurSel of a combo box). The last line is
 // "result N" (the modal or popup result; 0 for a child window); the exit status is N & 255.
 // showpopup shows the popup at (40, 40) of a host window at (0, 0, 640, 480) that owns it, with a
 // second window at (660, 0, 760, 100).
@@ -91,6 +92,13 @@ bool ReadCall(const std::string& text, SCall& call) {
     return !call.method.empty();
 }
 
+// The arguments as given (commas put back).
+std::string Joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (size_t i = 0; i < args.size(); ++i) s += (i ? "," : "") + args[i];
+    return s;
+}
+
 int Arg(const SCall& c, size_t i, int fallback = 0) { return i < c.args.size() ? std::atoi(c.args[i].c_str()) : fallback; }
 
 std::string Rect(const RECT& r) {
@@ -131,6 +139,7 @@ struct SDemo : IUINotifyEventCallback {
             auto item = std::dynamic_pointer_cast<ICtrlCheckItem>(ctrl);
             auto bar = BarOf(ctrl, c.method);
             auto progress = std::dynamic_pointer_cast<ICtrlProcessBar>(ctrl);
+            auto combo = std::dynamic_pointer_cast<ICtrlComBox>(ctrl);
             if (c.method == "Show")
                 ctrl->Show(Arg(c, 0), Arg(c, 1, 1), Arg(c, 2, 1));
             else if (c.method == "Enable")
@@ -145,6 +154,10 @@ struct SDemo : IUINotifyEventCallback {
                 progress->SetRange(Arg(c, 0), Arg(c, 1));
             else if (c.method == "SetPercent" && progress)
                 progress->SetPercent(Arg(c, 0));
+            else if (c.method == "SetItems" && combo)
+                std::printf("call %d.SetItems %d\n", c.id, combo->SetItems(W(Joined(c.args)).c_str()));
+            else if (c.method == "SetCurSel" && combo)
+                combo->SetCurSel(Arg(c, 0));
             else
                 std::printf("call %d.%s unknown\n", c.id, c.method.c_str());
         }
@@ -164,6 +177,8 @@ struct SDemo : IUINotifyEventCallback {
             ctrl->GetRect(&r, 0);
             return Rect(r);
         }
+        if (auto combo = std::dynamic_pointer_cast<ICtrlComBox>(ctrl))
+            if (c.method == "GetCurSel") return std::to_string(combo->GetCurSel());
         if (auto progress = std::dynamic_pointer_cast<ICtrlProcessBar>(ctrl)) {
             int min = 0, max = 0;
             progress->GetRange(&min, &max);
