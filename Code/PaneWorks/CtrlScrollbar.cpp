@@ -148,29 +148,16 @@ void CCtrlScrollbar::NotifyScroll() {
         m_event(m_orientation == 2 ? UIEVENT_HSCROLL : UIEVENT_VSCROLL, shared_from_this(), static_cast<UINT>(m_pos), 0);
 }
 
-void CCtrlScrollbar::LineUp() {
-    SetPos(ToInt(static_cast<long long>(m_pos) - m_line));
+void CCtrlScrollbar::Step(long long delta) {
+    SetPos(ToInt(static_cast<long long>(m_pos) + delta));
     NotifyScroll();
     Invalidate(FALSE);
 }
 
-void CCtrlScrollbar::LineDown() {
-    SetPos(ToInt(static_cast<long long>(m_pos) + m_line));
-    NotifyScroll();
-    Invalidate(FALSE);
-}
-
-void CCtrlScrollbar::PageUp() {
-    SetPos(ToInt(static_cast<long long>(m_pos) - m_page));
-    NotifyScroll();
-    Invalidate(FALSE);
-}
-
-void CCtrlScrollbar::PageDown() {
-    SetPos(ToInt(static_cast<long long>(m_pos) + m_page));
-    NotifyScroll();
-    Invalidate(FALSE);
-}
+void CCtrlScrollbar::LineUp() { Step(-static_cast<long long>(m_line)); }
+void CCtrlScrollbar::LineDown() { Step(m_line); }
+void CCtrlScrollbar::PageUp() { Step(-static_cast<long long>(m_page)); }
+void CCtrlScrollbar::PageDown() { Step(m_page); }
 
 // ---- parts ----------------------------------------------------------------------------------
 

@@ -73,6 +73,8 @@ public:
     void PoolReset() override;
 
 private:
+    // SetPos by a signed amount, then the second scroll event and a repaint.
+    void Step(long long delta);
     void MakeParts();
     void LayoutParts();
     // Moves the thumb, keeping its length, so that its start edge is `start`.

@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kDemoSkin = fs::path(PANEWORKS_FIXTURES).parent_path().parent_path().parent_path().parent_path() /
-                           "resources" / "PaneWorks" / "demo" / "DemoUIDes.xml";
+const fs::path kDemoSkin = DemoSkin();
 
 std::string Rect(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +

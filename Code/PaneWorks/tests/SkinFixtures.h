@@ -23,6 +23,12 @@ namespace pwtest {
 
 inline std::filesystem::path Fixtures() { return PANEWORKS_FIXTURES; }
 
+// The demo skin of paneworks-demo (resources/PaneWorks/demo).
+inline std::filesystem::path DemoSkin() {
+    return Fixtures().parent_path().parent_path().parent_path().parent_path() / "resources" / "PaneWorks" / "demo" /
+           "DemoUIDes.xml";
+}
+
 inline std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 inline std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 

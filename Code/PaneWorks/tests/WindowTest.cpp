@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kDemoSkin = fs::path(PANEWORKS_FIXTURES).parent_path().parent_path().parent_path().parent_path() /
-                           "resources" / "PaneWorks" / "demo" / "DemoUIDes.xml";
+const fs::path kDemoSkin = DemoSkin();
 
 const COLORREF kFace = RGB(208, 208, 208), kHot = RGB(160, 208, 255), kPushed = RGB(0, 96, 192);
 
