@@ -3,6 +3,7 @@
 #include "Code/PaneWorks/CheckItems.h"
 #include "Code/PaneWorks/CtrlCombox.h"
 #include "Code/PaneWorks/CtrlContainer.h"
+#include "Code/PaneWorks/CtrlOutWnd.h"
 #include "Code/PaneWorks/CtrlProcessBar.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/CtrlRichText.h"
@@ -52,6 +53,7 @@ void RegisterEngineControls() {
         r.Register(L"CtrlScrollbar", &Make<CCtrlScrollbar>);
         r.Register(L"CtrlProcessBar", &Make<CCtrlProcessBar>);
         r.Register(L"CtrlCombox", &Make<CCtrlCombox>);
+        r.Register(L"CtrlOutWnd", &Make<::CCtrlOutWnd>);
         r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
         r.Register(L"CtrlRichText", &Make<CCtrlRichText>);
         return true;

@@ -229,6 +229,16 @@ public:
     virtual BOOL SetCurSel(int index) = 0;
 };
 
+// A place in a skinned layout for a child window the host made: the window is moved onto the
+// control's rectangle at each layout and enabled with the control; its life stays the host's.
+class PANEWORKS_API ICtrlOutWnd {
+public:
+    virtual ~ICtrlOutWnd() = default;
+    // Always TRUE; nothing moves before the next layout. Null stops the hosting.
+    virtual BOOL SetOutWnd(HWND window) = 0;
+    virtual HWND GetOutWnd() = 0;
+};
+
 // A horizontal progress bar: a value shown as the share of a range the bar fills.
 class PANEWORKS_API ICtrlProcessBar {
 public:

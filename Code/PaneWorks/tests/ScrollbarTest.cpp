@@ -2,7 +2,8 @@
 // faults, and window 3 of the demo skin driven by the mouse in process (arrows, the track's
 // auto-repeat on the timer clock, thumb drags under capture, the wheel) with its pictures;
 // the progress bar of the same window painted over a table of ranges and values; its combo
-// box with items, the wheel and the drop-down opened and ended by injected clicks.
+// box with items, the wheel and the drop-down opened and ended by injected clicks; a hosted
+// child window placed, shifted and enabled by its out-window control.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 
 #include "Code/PaneWorks/CtrlCombox.h"
+#include "Code/PaneWorks/CtrlOutWnd.h"
 #include "Code/PaneWorks/CtrlProcessBar.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/UIWindow.h"
@@ -472,4 +474,52 @@ TEST(PaneWorksCombo, TheDropDownEndsWithARowOrAClickOutside) {
     EXPECT_EQ(SkinWindows(), 1);
     DestroyWindow(elsewhere);
     g_whileOpen = nullptr;
+}
+
+TEST(PaneWorksOutWnd, TheHostedWindowFollowsTheControl) {
+    ScrollWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto host = w.Find<CCtrlOutWnd>(6500);
+    auto out = std::dynamic_pointer_cast<ICtrlOutWnd>(host);
+    ASSERT_TRUE(host && out);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"OutWndTestChild";
+    RegisterClassExW(&wc);
+    HWND child = CreateWindowExW(0, L"OutWndTestChild", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, w.hwnd, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(child);
+    auto placed = [&] {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&r), 2);
+        return Rect(r);
+    };
+    EXPECT_TRUE(out->SetOutWnd(child));
+    EXPECT_EQ(out->GetOutWnd(), child);
+    EXPECT_EQ(placed(), "0,0,10,10");
+    // The next layout pass puts it on the control; a scroll offset shifts it as drawn.
+    host->MarkLayoutDirty(TRUE);
+    w.window->PostRelayout(TRUE);
+    w.Advance(0);
+    EXPECT_EQ(placed(), "210,130,410,210");
+    host->SetScrollOffset(0, 30);
+    EXPECT_EQ(placed(), "210,100,410,180");
+    host->SetScrollOffset(0, 0);
+    // Enabling goes to the hosted window alone.
+    host->Enable(FALSE);
+    EXPECT_FALSE(IsWindowEnabled(child));
+    EXPECT_TRUE(host->IsEnabled());
+    host->Enable(TRUE);
+    EXPECT_TRUE(IsWindowEnabled(child));
+    // A destroyed window is ignored; a clone hosts nothing.
+    DestroyWindow(child);
+    host->Enable(FALSE);
+    host->SetRect(0, 0, 5, 5);
+    std::shared_ptr<CCtrlUnit> copy;
+    host->Clone(copy, nullptr);
+    auto copied = std::dynamic_pointer_cast<ICtrlOutWnd>(copy);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->GetOutWnd(), nullptr);
 }

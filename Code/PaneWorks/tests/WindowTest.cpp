@@ -449,3 +449,24 @@ TEST(PaneWorksDemo, TheComboDropDownChoosesAndShows) {
     EXPECT_EQ(at(300, 192), RGB(160, 160, 160));
     EXPECT_EQ(at(300, 195), RGB(240, 240, 240));
 }
+
+// --outwnd: the host's child window lands on control 6500 at the first layout, is disabled
+// through the control, and shows in the window's picture.
+TEST(PaneWorksDemo, AnOutWindowTakesItsControlsPlace) {
+    vemo::test::TempDir dir;
+    int rc = -1;
+    const std::string printed = RunDemo(dir.path(),
+                                        {"--window", "3", "--outwnd", "6500", "--call", "6500.Enable=0", "--print",
+                                         "6500.IsEnabled"},
+                                        "snap snap.png\nkey Escape\n", &rc);
+    EXPECT_EQ(printed,
+              "outwnd 0,0,10,10 visible=1 enabled=1\noutwnd 0,0,10,10 visible=0 enabled=0\n"
+              "outwnd 210,130,410,210 visible=0 enabled=0\noutwnd 210,130,410,210 visible=1 enabled=0\n"
+              "print 6500.IsEnabled 1\nresult 0\n")
+        << vemo::test::ReadFile(dir.path() / "stderr");
+    const auto px = vemo::test::displayed::Rgb(dir.path() / "snap.png", 0, 0, 420, 300);
+    ASSERT_EQ(px.size(), 420u * 300u);
+    EXPECT_EQ(px[131 * 420 + 211], RGB(0, 96, 192));
+    EXPECT_EQ(px[209 * 420 + 409], RGB(0, 96, 192));
+    EXPECT_EQ(px[211 * 420 + 300], RGB(240, 240, 240));
+}

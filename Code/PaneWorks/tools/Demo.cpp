@@ -4,7 +4,7 @@
 //   paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]
 //                  [--notify callback|window|none] [--keep-open] [--png OUT.png]
 //                  [--call ID.Method=ARGS]... [--print ID.Method[=ARG]]...
-//                  [--layout-text ID]...
+//                  [--layout-text ID]... [--outwnd ID]
 //
 // Without --skin the project's demo skin (resources/PaneWorks/demo/DemoUIDes.xml) is used.
 // Events: "event NAME CTRLID WPARAM LPARAM" from the callback (--notify callback, the
@@ -18,7 +18,9 @@
 // OnInitWindow; --print prints "print ID.Method VALUE" at the end (GetText, GetCheck,
 // IsVisible, IsEnabled, GetState, GetRect, GetGroupChecked=GROUP; GetPos and GetThumb
 // ("l,t,r,b track START,END") of a scroll bar, VPos of a container's vertical bar, GetPercent and
-// GetRange of a progress bar, GetCurSel of a combo box). The last line is
+// GetRange of a progress bar, GetCurSel of a combo box). --outwnd ID hands control ID a child
+// window of the skinned window filled with one colour and prints "outwnd l,t,r,b visible=0|1
+// enabled=0|1" each time that window is moved, shown or enabled. The last line is
 // "result N" (the modal or popup result; 0 for a child window); the exit status is N & 255.
 // showpopup shows the popup at (40, 40) of a host window at (0, 0, 640, 480) that owns it, with a
 // second window at (660, 0, 760, 100).
@@ -54,7 +56,7 @@ namespace {
 const char kUsage[] =
     "usage: paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]\n"
     "       [--notify callback|window|none] [--keep-open] [--png OUT.png] [--call ID.Method=ARGS]...\n"
-    "       [--print ID.Method[=ARG]]... [--layout-text ID]...\n";
+    "       [--print ID.Method[=ARG]]... [--layout-text ID]... [--outwnd ID]\n";
 
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
@@ -115,7 +117,37 @@ std::shared_ptr<CCtrlScrollbar> BarOf(const std::shared_ptr<ICtrlUnit>& ctrl, co
     return std::dynamic_pointer_cast<CCtrlScrollbar>(ctrl);
 }
 
+// The hosted child window of --outwnd: one solid colour; prints where it is on each change.
+LRESULT CALLBACK OutWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_WINDOWPOSCHANGED || msg == WM_ENABLE || msg == WM_SHOWWINDOW) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+        const bool visible = msg == WM_SHOWWINDOW ? wParam != 0 : IsWindowVisible(hwnd) != 0;
+        const bool enabled = msg == WM_ENABLE ? wParam != 0 : IsWindowEnabled(hwnd) != 0;
+        std::printf("outwnd %s visible=%d enabled=%d\n", Rect(r).c_str(), visible ? 1 : 0, enabled ? 1 : 0);
+        std::fflush(stdout);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeOutWnd(HWND parent) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = OutWndProc;
+        wc.hbrBackground = CreateSolidBrush(RGB(0, 96, 192));
+        wc.lpszClassName = L"PaneWorksDemoOutWnd";
+        RegisterClassExW(&wc);
+        registered = true;
+    }
+    return CreateWindowExW(0, L"PaneWorksDemoOutWnd", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr,
+                           nullptr, nullptr);
+}
+
 struct SDemo : IUINotifyEventCallback {
+    int outWndId = -1;
     bool printEvents = true;
     bool keepOpen = false;
     std::string png;
@@ -222,7 +254,16 @@ struct SDemo : IUINotifyEventCallback {
         if (result) *result = 0;
         return keepOpen ? FALSE : TRUE;
     }
-    void OnInitWindow(const std::shared_ptr<IUIWindow>&) override { RunCalls(); }
+    void OnInitWindow(const std::shared_ptr<IUIWindow>&) override {
+        if (outWndId >= 0) {
+            auto out = std::dynamic_pointer_cast<ICtrlOutWnd>(Find(outWndId));
+            if (out && window) out->SetOutWnd(MakeOutWnd(window->GetHWND()));
+            if (!out) std::printf("outwnd %d none\n", outWndId);
+            // The next layout pass places it.
+            if (window) window->PostRelayout(TRUE);
+        }
+        RunCalls();
+    }
     BOOL PreTranslateMessage(MSG* msg) override {
         // The first paint is dispatched here, so the picture is written right after it.
         if (!png.empty() && !saved && window && msg->message == WM_PAINT && msg->hwnd == window->GetHWND()) {
@@ -357,6 +398,8 @@ int main(int argc, char** argv) {
             demo.calls.push_back(call);
         } else if (a == "--print" && more && ReadCall(argv[++i], call)) {
             prints.push_back(call);
+        } else if (a == "--outwnd" && more) {
+            demo.outWndId = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         } else if (a == "--layout-text" && more) {
             layouts.push_back(static_cast<int>(std::strtol(argv[++i], nullptr, 10)));
         } else {
