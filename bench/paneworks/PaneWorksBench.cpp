@@ -6,7 +6,8 @@
 // children laid out in at most 3 ms warm and 20 ms cold; 500 mixed controls of a container
 // painted into a 1280x800 back buffer in at most 16 ms; in a 1280x800 window of 500 controls,
 // one hover move with its WM_PAINT in at most 16 ms and its routing alone in at most 0.2 ms;
-// CreateUIWindow of a new instance of that window in at most 5 ms.
+// CreateUIWindow of a new instance of that window in at most 5 ms; one wheel step over a
+// 40-row scrolled list of a 1280x800 window, with its repaint, in at most 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -238,5 +239,33 @@ static void BM_HoverMoveWithPaint(benchmark::State& state) { HoverMoves(state, t
 static void BM_HoverRouting(benchmark::State& state) { HoverMoves(state, false); }
 BENCHMARK(BM_HoverMoveWithPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HoverRouting)->Unit(benchmark::kMicrosecond);
+
+// A 1280x800 window whose list of 40 rows of 40 px scrolls by the wheel, 20 px a notch.
+static void BM_WheelStepWithPaint(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("paneworks-bench-wheel-" + std::to_string(getpid()) + ".xml");
+    std::ofstream(file) << R"(<Root><DrawObjects><DrawRect id="1" fillcolor="255,160,208,255" edgecolor="255,0,0,0"
+        edgewidth="1"/><DrawText id="2" color="255,0,0,0"/></DrawObjects><Windows><Window id="1" pos="w=1280,h=800">
+        <CtrlContainer id="10" pos="l=pl,t=pt,r=pr,b=pb" layout="1" scrolltype="1" linesize="20">
+        <CtrlUnit id="11" pos="l=pl,t=bb,r=pr,h=40" text="A row of the list" draw="@1|@2" repeat="40"/>
+        </CtrlContainer></Window></Windows></Root>)";
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(file.wstring().c_str());
+    auto window = factory->CreateUIWindow(1, nullptr, TRUE);
+    RECT r{0, 0, 1280, 800};
+    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, &r);
+    UpdateWindow(h);
+    SendMessageW(h, WM_LBUTTONDOWN, 0, MAKELPARAM(50, 50));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+    int i = 0;
+    for (auto _ : state) {
+        const short delta = (i++ & 1) ? 120 : -120;
+        SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(50, 50));
+        UpdateWindow(h);
+    }
+    DestroyWindow(h);
+    fs::remove(file);
+}
+BENCHMARK(BM_WheelStepWithPaint)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
