@@ -7,7 +7,8 @@
 // painted into a 1280x800 back buffer in at most 16 ms; in a 1280x800 window of 500 controls,
 // one hover move with its WM_PAINT in at most 16 ms and its routing alone in at most 0.2 ms;
 // CreateUIWindow of a new instance of that window in at most 5 ms; one wheel step over a
-// 40-row scrolled list of a 1280x800 window, with its repaint, in at most 16 ms.
+// 40-row scrolled list of a 1280x800 window, with its repaint, in at most 16 ms; a combo box's
+// drop-down of 1,000 items opened (and dismissed) in at most 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Code/PaneWorks/CtrlCombox.h"
+#include "Code/PaneWorks/UIConfig.h"
 #include "Code/PaneWorks/CtrlContainer.h"
 #include "Code/PaneWorks/ObjPool.h"
 #include "Code/PaneWorks/Position.h"
@@ -267,5 +270,46 @@ static void BM_WheelStepWithPaint(benchmark::State& state) {
     fs::remove(file);
 }
 BENCHMARK(BM_WheelStepWithPaint)->Unit(benchmark::kMillisecond);
+
+// The owner's procedure, wrapped: WM_APP ends the open drop-down from inside its loop.
+static WNDPROC g_ownerProc = nullptr;
+static CCtrlCombox* g_combo = nullptr;
+static LRESULT CALLBACK EndingOwnerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_APP && g_combo && g_combo->OpenDropDown()) {
+        PostMessageW(g_combo->OpenDropDown()->GetHWND(), UIMessages().endPopWnd, static_cast<WPARAM>(-1), 0);
+        return 0;
+    }
+    return CallWindowProcW(g_ownerProc, h, msg, wParam, lParam);
+}
+
+static void BM_ComboOpen1000(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("paneworks-bench-combo-" + std::to_string(getpid()) + ".xml");
+    std::ofstream(file) << R"(<Root><Windows><Window id="1" pos="w=400,h=300">
+        <CtrlCombox id="10" pos="l=pl+10,t=pt+10,w=200,h=24"/></Window></Windows></Root>)";
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(file.wstring().c_str());
+    auto window = factory->CreateUIWindow(1, nullptr, TRUE);
+    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    UpdateWindow(h);
+    std::shared_ptr<ICtrlUnit> c;
+    window->FindCtrl(c, 10);
+    auto combo = std::dynamic_pointer_cast<CCtrlCombox>(c);
+    std::wstring items;
+    for (int i = 0; i < 1000; ++i) items += L"Item " + std::to_wstring(i) + L"|";
+    combo->SetItems(items.c_str());
+    g_combo = combo.get();
+    g_ownerProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EndingOwnerProc)));
+    for (auto _ : state) {
+        PostMessageW(h, WM_APP, 0, 0);
+        SendMessageW(h, WM_LBUTTONDOWN, 0, MAKELPARAM(50, 20));
+        SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 20));
+    }
+    g_combo = nullptr;
+    DestroyWindow(h);
+    fs::remove(file);
+}
+BENCHMARK(BM_ComboOpen1000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
