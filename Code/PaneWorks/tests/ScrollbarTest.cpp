@@ -289,6 +289,20 @@ TEST(PaneWorksScrollbars, TheWheelAndAThumbDragMoveTheList) {
     EXPECT_FALSE(bar->GetWndInfo()->captured);
     EXPECT_EQ(bar->GetPos(), 194);
     ExpectMovedUp(start, w.Picture(), 194);
+
+    // A press on the pushed thumb while the window is already captured is refused and logged.
+    LogCapture log;
+    RECT thumb{};
+    bar->Part(3)->GetRect(&thumb, 0);
+    bar->GetWndInfo()->captured = TRUE;
+    w.Mouse(WM_MOUSEMOVE, 182, thumb.top + 5);
+    w.Mouse(WM_LBUTTONDOWN, 182, thumb.top + 5);
+    EXPECT_FALSE(bar->IsDragging());
+    bar->GetWndInfo()->captured = FALSE;
+    w.Mouse(WM_LBUTTONUP, 182, thumb.top + 5);
+    FlushEngineLog();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"3 DUICtrlScrollbar 需要锁定前已经锁定!"}));
+    EXPECT_EQ(bar->GetPos(), 194);
 }
 
 // The bar (210, 60) .. (410, 76): white back, a green bar framed in black by the fore set.
