@@ -6,6 +6,7 @@
 #include "Code/PaneWorks/CtrlOutWnd.h"
 #include "Code/PaneWorks/CtrlProcessBar.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
+#include "Code/PaneWorks/CtrlRichEdit.h"
 #include "Code/PaneWorks/CtrlRichText.h"
 #include "Code/PaneWorks/CtrlUnit.h"
 
@@ -56,6 +57,7 @@ void RegisterEngineControls() {
         r.Register(L"CtrlOutWnd", &Make<::CCtrlOutWnd>);
         r.Register(L"CtrlUnit", &Make<CCtrlUnit>);
         r.Register(L"CtrlRichText", &Make<CCtrlRichText>);
+        r.Register(L"CtrlRichEdit", &Make<CCtrlRichEdit>);
         return true;
     }();
     (void)once;

@@ -253,6 +253,19 @@ public:
     virtual BOOL Show(BOOL show, BOOL redraw) = 0;
 };
 
+// The rich edit's own operations.
+class PANEWORKS_API ICtrlRichEdit {
+public:
+    virtual ~ICtrlRichEdit() = default;
+    // Selects the whole text (at once, or when the text services are made).
+    virtual void SelectAll() = 0;
+    // Shows every occurrence of the keyword in the colour; 1 when shown or the keyword is
+    // empty, 0 without text or occurrence.
+    virtual int HighlightKeyword(const wchar_t* keyword, COLORREF colour, BOOL caseInsensitive) = 0;
+    // Line spacing of the whole text in lines (1.0 changes nothing).
+    virtual int SetLineSpace(float factor) = 0;
+};
+
 typedef std::function<int(EVENTTYPE, const std::shared_ptr<ICtrlUnit>&, UINT, LPARAM)> UIEventHandler;
 
 // A skinned window. Create shows it as a child (style 0: WS_CHILD | WS_VISIBLE |

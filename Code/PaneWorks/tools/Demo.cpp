@@ -4,7 +4,7 @@
 //   paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]
 //                  [--notify callback|window|none] [--keep-open] [--png OUT.png]
 //                  [--call ID.Method=ARGS]... [--print ID.Method[=ARG]]...
-//                  [--layout-text ID]... [--outwnd ID]
+//                  [--layout-text ID]... [--outwnd ID] [--rtf ID OUT.rtf]...
 //
 // Without --skin the project's demo skin (resources/PaneWorks/demo/DemoUIDes.xml) is used.
 // Events: "event NAME CTRLID WPARAM LPARAM" from the callback (--notify callback, the
@@ -26,7 +26,9 @@
 // second window at (660, 0, 760, 100).
 // --layout-text ID prints a rich text control's pieces after the run, one a line:
 // 'piece l,t,r,b "TEXT" font=FACE/HEIGHT/WEIGHT link=0|1'. Each ShellExecuteW the run made
-// prints 'shell open "FILE"' (recorded, not started, when headless).
+// prints 'shell open "FILE"' (recorded, not started, when headless). Rich edits take the calls
+// SelectAll, SetLineSpace=F and HighlightKeyword=KEYWORD,COLORREF,CASE; --rtf writes the last
+// document HighlightKeyword streamed into the edit, byte for byte.
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/PaneWorks/CtrlRichEdit.h"
 #include "Code/PaneWorks/CtrlRichText.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/NamedConst.h"
@@ -190,6 +193,14 @@ struct SDemo : IUINotifyEventCallback {
                 std::printf("call %d.SetItems %d\n", c.id, combo->SetItems(W(Joined(c.args)).c_str()));
             else if (c.method == "SetCurSel" && combo)
                 combo->SetCurSel(Arg(c, 0));
+            else if (auto edit = std::dynamic_pointer_cast<ICtrlRichEdit>(ctrl); edit && c.method == "SelectAll")
+                edit->SelectAll();
+            else if (edit && c.method == "SetLineSpace")
+                edit->SetLineSpace(c.args.empty() ? 1.0f : std::strtof(c.args[0].c_str(), nullptr));
+            else if (edit && c.method == "HighlightKeyword")
+                edit->HighlightKeyword(W(c.args.empty() ? std::string() : c.args[0]).c_str(),
+                                       static_cast<COLORREF>(c.args.size() > 1 ? std::strtoul(c.args[1].c_str(), nullptr, 0) : 0),
+                                       Arg(c, 2, 1));
             else
                 std::printf("call %d.%s unknown\n", c.id, c.method.c_str());
         }
@@ -374,6 +385,7 @@ int main(int argc, char** argv) {
     SDemo demo;
     std::vector<SCall> prints;
     std::vector<int> layouts;
+    std::vector<std::pair<int, std::string>> rtfs;
     const std::streamoff shellFrom = ShellLogSize();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -400,6 +412,9 @@ int main(int argc, char** argv) {
             prints.push_back(call);
         } else if (a == "--outwnd" && more) {
             demo.outWndId = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        } else if (a == "--rtf" && i + 2 < argc) {
+            const int id = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+            rtfs.emplace_back(id, argv[++i]);
         } else if (a == "--layout-text" && more) {
             layouts.push_back(static_cast<int>(std::strtol(argv[++i], nullptr, 10)));
         } else {
@@ -461,6 +476,14 @@ int main(int argc, char** argv) {
     }
     PrintShellCalls(shellFrom);
     for (int id : layouts) PrintLayout(demo, id);
+    for (const auto& [id, out] : rtfs) {
+        auto edit = std::dynamic_pointer_cast<CCtrlRichEdit>(demo.Find(id));
+        std::FILE* f = edit ? std::fopen(out.c_str(), "wb") : nullptr;
+        if (f) {
+            std::fwrite(edit->LastRtf().data(), 1, edit->LastRtf().size(), f);
+            std::fclose(f);
+        }
+    }
     for (const SCall& p : prints) {
         std::string name = std::to_string(p.id) + "." + p.method;
         if (!p.args.empty()) name += "=" + p.args[0];
