@@ -240,6 +240,16 @@ bool CCtrlScrollbar::InPart(int id, POINT pt) const {
     return Inside(r, pt);
 }
 
+bool CCtrlScrollbar::StepByArrow(POINT pt) {
+    if (InPart(2, pt))
+        LineDown();
+    else if (InPart(1, pt))
+        LineUp();
+    else
+        return false;
+    return true;
+}
+
 void CCtrlScrollbar::DragTo(POINT pt) {
     auto thumb = Part(3);
     if (!thumb) return;
@@ -269,14 +279,7 @@ int CCtrlScrollbar::ProcessUIMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOO
                 m_grabX = across ? pt.x - r.left : 0;
                 m_grabY = across ? 0 : pt.y - r.top;
             }
-            if (InPart(2, pt)) {
-                LineDown();
-                return 1;
-            }
-            if (InPart(1, pt)) {
-                LineUp();
-                return 1;
-            }
+            if (StepByArrow(pt)) return 1;
             if (!InPart(3, pt)) {
                 m_pressX = pt.x;
                 m_pressY = pt.y;
@@ -288,14 +291,7 @@ int CCtrlScrollbar::ProcessUIMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOO
             return CCtrlContainer::ProcessUIMessage(msg, wParam, lParam, handled);
         }
         case WM_LBUTTONDBLCLK:
-            if (InPart(2, pt)) {
-                LineDown();
-                return 1;
-            }
-            if (InPart(1, pt)) {
-                LineUp();
-                return 1;
-            }
+            if (StepByArrow(pt)) return 1;
             return CCtrlContainer::ProcessUIMessage(msg, wParam, lParam, handled);
         case WM_MOUSEMOVE:
             if (!m_dragging) return CCtrlContainer::ProcessUIMessage(msg, wParam, lParam, handled);

@@ -83,6 +83,8 @@ private:
     POINT PointOf(LPARAM lParam) const;
     bool InPart(int id, POINT pt) const;
     void DragTo(POINT pt);
+    // A line down on the second arrow, up on the first; false elsewhere.
+    bool StepByArrow(POINT pt);
 
     int m_grabX = 0;
     int m_grabY = 0;
