@@ -51,11 +51,12 @@ std::vector<std::string> Runs(const wchar_t* markup) {
     return out;
 }
 
-// 'b' blue, 'p' purple, '-' anything else.
+// 'b' blue, 'p' purple, 'r' red, '-' anything else.
 char Hue(COLORREF c) {
     const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     if (b - r > 60 && b - g > 60) return 'b';
     if (r - g > 40 && b - g > 40 && std::abs(r - b) < 40) return 'p';
+    if (r - g > 60 && r - b > 60) return 'r';
     return '-';
 }
 
@@ -305,9 +306,13 @@ TEST(RichTextDemo, LinksRaiseTheCommandOpenWebAndMailAndTurnPurple) {
     EXPECT_NE(layout.find("\"command 7\" font=微软雅黑/-12/400 link=1"), std::string::npos) << layout;
     EXPECT_NE(layout.find("\" & \" font="), std::string::npos) << layout;
 
-    const std::string input = "move 190 212\nclick 190 212\nclick 268 212\nclick 162 228\nsnap snap.png\n";
-    const std::string printed = RunDemo(dir.path(), {"--window", "10"}, input + "key Escape\n", &rc);
-    EXPECT_EQ(printed, "event UIEVENT_COMMAND 7001 7 0\nshell open \"http://example.org/\"\n"
+    // Typed text in the first edit and the highlighted keyword in the multi-line one, too.
+    const std::string clicks = "click 100 25\ntype abc\nmove 190 212\nclick 190 212\nclick 268 212\nclick 162 228\n";
+    const std::string input = clicks + "snap snap.png\n";
+    const std::string highlight = "7103.HighlightKeyword=keyword,0x0000FF,1";
+    const std::string printed = RunDemo(dir.path(), {"--window", "10", "--call", highlight}, input + "close\n", &rc);
+    const std::string typed = "event UIEVENT_TEXTCHANGED 7101 0 0\n";
+    EXPECT_EQ(printed, typed + typed + typed + "event UIEVENT_COMMAND 7001 7 0\nshell open \"http://example.org/\"\n"
                        "shell open \"mailto:desk@example.org\"\nresult 0\n");
     const auto drawn = vemo::test::displayed::Rgb(dir.path() / "snap.png", 0, 0, 420, 300);
     ASSERT_EQ(drawn.size(), 420u * 300u);
@@ -321,11 +326,31 @@ TEST(RichTextDemo, LinksRaiseTheCommandOpenWebAndMailAndTurnPurple) {
     std::filesystem::create_directories(shown);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(
                   shown, "/bin/sh",
-                  {"-c", "VEMO_SHELL_RECORD=1 exec " + (vemo::test::BinDir() / "paneworks-demo").string() + " --window 10 >out.txt"},
-                  input + "snap done.png\nwait 600000\n", "true"),
+                  {"-c", "VEMO_SHELL_RECORD=1 exec " + (vemo::test::BinDir() / "paneworks-demo").string() +
+                             " --window 10 --call " + highlight + " >out.txt"},
+                  // On the display the last click's repaint may still be on its way.
+                  clicks + "wait 300\nsnap snap.png\nwait 600000\n", "true"),
               0);
     // Recorded, not started, on the display too; the run ends by being stopped, so only the
     // event was printed.
-    EXPECT_EQ(vemo::test::ReadFile(shown / "out.txt"), "event UIEVENT_COMMAND 7001 7 0\n");
-    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 420, 300), drawn);
+    EXPECT_EQ(vemo::test::ReadFile(shown / "out.txt"), typed + typed + typed + "event UIEVENT_COMMAND 7001 7 0\n");
+    // The same pixels, but for the focused edit's caret, which blinks by the clock.
+    auto snapped = vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 420, 300);
+    ASSERT_EQ(snapped.size(), drawn.size());
+    auto masked = drawn;
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < 210; ++x) masked[static_cast<size_t>(y * 420 + x)] = snapped[static_cast<size_t>(y * 420 + x)];
+    int differ = 0;
+    RECT where{420, 300, 0, 0};
+    for (int i = 0; i < 420 * 300; ++i)
+        if (snapped[static_cast<size_t>(i)] != masked[static_cast<size_t>(i)]) {
+            ++differ;
+            where = {std::min<LONG>(where.left, i % 420), std::min<LONG>(where.top, i / 420), std::max<LONG>(where.right, i % 420), std::max<LONG>(where.bottom, i / 420)};
+        }
+    EXPECT_EQ(differ, 0) << where.left << "," << where.top << "," << where.right << "," << where.bottom;
+    EXPECT_GT(HuePixels(snapped, 420, RECT{222, 12, 408, 138}, 'r'), 40);
+    int ink = 0;
+    for (int y = 12; y < 38; ++y)
+        for (int x = 12; x < 208; ++x) ink += GetRValue(snapped[static_cast<size_t>(y * 420 + x)]) < 160;
+    EXPECT_GT(ink, 20);
 }

@@ -59,7 +59,7 @@ namespace {
 const char kUsage[] =
     "usage: paneworks-demo [--skin SKIN] --window ID [--mode modal|popup|showpopup|child]\n"
     "       [--notify callback|window|none] [--keep-open] [--png OUT.png] [--call ID.Method=ARGS]...\n"
-    "       [--print ID.Method[=ARG]]... [--layout-text ID]... [--outwnd ID]\n";
+    "       [--print ID.Method[=ARG]]... [--layout-text ID]... [--outwnd ID] [--rtf ID OUT.rtf]...\n";
 
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
