@@ -114,3 +114,16 @@ TEST(RichEditDemo, TypedTextPlaceholderPasswordAndHighlightingShowAndReadBack) {
     EXPECT_GT(ink("typed.png", multi, red), 40);
     EXPECT_EQ(ink("typed.png", edit, red), 0);
 }
+
+// Ctrl+A and Ctrl+C in one edit and Ctrl+V in another copy the text through the clipboard.
+TEST(RichEditDemo, SelectAllCopyAndPasteIntoAnotherEdit) {
+    vemo::test::TempDir dir;
+    int rc = -1;
+    const std::string out =
+        RunDemo(dir.path(), {"--window", "10", "--print", "7101.GetText", "--print", "7102.GetText"},
+                "click 100 25\ntype 文献abc\nkey ctrl+a\nkey ctrl+c\nclick 100 65\nkey ctrl+v\nclose\n", &rc);
+    std::string expected;
+    for (int i = 0; i < 5; ++i) expected += "event UIEVENT_TEXTCHANGED 7101 0 0\n";
+    EXPECT_EQ(out, expected + "print 7101.GetText 文献abc\nprint 7102.GetText 文献abc\nresult 0\n");
+    EXPECT_EQ(rc, 0);
+}
