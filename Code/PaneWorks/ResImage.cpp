@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Code/PaneWorks/DibInfo.h"
 #include "Code/PaneWorks/NamedConst.h"
 #include "Code/PaneWorks/ResHolder.h"
 #include "Code/PaneWorks/ValueText.h"
@@ -178,13 +179,7 @@ namespace {
 void BlendBits(HDC hdc, const RECT& d, HDC source, const RECT& s) {
     const int w = d.right - d.left, h = d.bottom - d.top;
     if (w <= 0 || h <= 0) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDown32Info(w, h);
     HDC mem = CreateCompatibleDC(hdc);
     if (!mem) return;
     void* srcBits = nullptr;
@@ -218,13 +213,7 @@ HBITMAP MakeGreyBitmap(HBITMAP picture, int width, int height) {
     pixels.bitsPerPixel = 32;
     pixels.pitch = width * 4;
     pixels.bits.resize(static_cast<size_t>(pixels.pitch) * height);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDown32Info(width, height);
     HDC screen = CreateCompatibleDC(nullptr);
     if (!screen) return nullptr;
     const int rows = GetDIBits(screen, picture, 0, height, pixels.bits.data(), &info, DIB_RGB_COLORS);

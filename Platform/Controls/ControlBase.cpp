@@ -3,6 +3,7 @@
 #include "Platform/Controls/ControlBase.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 
 namespace vemo::platform::controls::detail {
@@ -39,6 +40,11 @@ LRESULT NotifyParent(HWND control, NMHDR* header, UINT code) {
     header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
     header->code = code;
     return SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+bool BeyondDragDistance(POINT press, POINT now) {
+    return std::abs(now.x - press.x) > GetSystemMetrics(SM_CXDRAG) ||
+           std::abs(now.y - press.y) > GetSystemMetrics(SM_CYDRAG);
 }
 
 LRESULT NotifyParent(HWND control, UINT code) {

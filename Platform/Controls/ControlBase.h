@@ -76,6 +76,8 @@ private:
 };
 
 std::wstring WindowText(HWND h);
+// Whether the mouse has moved from a press far enough to start a drag (SM_CXDRAG, SM_CYDRAG).
+bool BeyondDragDistance(POINT press, POINT now);
 // WM_COMMAND (MAKEWPARAM(id, code), control) to the parent.
 void NotifyCommand(HWND control, UINT code);
 // WM_NOTIFY to the parent with the header filled in; the parent's answer.

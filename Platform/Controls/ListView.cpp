@@ -21,7 +21,6 @@ using namespace detail;
 
 constexpr int kStateBox = 16;
 constexpr int kPad = 6;
-constexpr int kDragDistance = 4;
 
 struct Cell {
     std::wstring text;
@@ -100,7 +99,7 @@ public:
             case WM_MOUSEMOVE:
                 if (pressing_ && !dragged_) {
                     const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-                    if (std::abs(p.x - pressAt_.x) > kDragDistance || std::abs(p.y - pressAt_.y) > kDragDistance) {
+                    if (BeyondDragDistance(pressAt_, p)) {
                         dragged_ = true;
                         if (pressItem_ >= 0) {
                             NMLISTVIEW lv{};

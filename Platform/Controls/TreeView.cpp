@@ -33,7 +33,6 @@ namespace {
 
 using namespace detail;
 
-constexpr int kDragDistance = 4;
 constexpr int kEditId = 1;
 
 using Item = _TREEITEM;
@@ -74,7 +73,7 @@ public:
             case WM_MOUSEMOVE:
                 if (pressing_ && !dragged_) {
                     const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-                    if (std::abs(p.x - pressAt_.x) > kDragDistance || std::abs(p.y - pressAt_.y) > kDragDistance) {
+                    if (BeyondDragDistance(pressAt_, p)) {
                         dragged_ = true;
                         if (Valid(pressItem_) && !(Style() & TVS_DISABLEDRAGDROP)) {
                             NMTREEVIEWW nm{};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/PaneWorks/DibInfo.h"
 #include "Code/PaneWorks/AttrParse.h"
 #include "Code/PaneWorks/EngineLog.h"
 #include "Code/PaneWorks/ResValues.h"
@@ -83,13 +84,7 @@ inline std::vector<COLORREF> ReadPng(const std::filesystem::path& path, int* w) 
 class Canvas {
 public:
     Canvas(int w, int h) : m_w(w), m_h(h) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = Oru::TopDown32Info(w, h);
         m_dc = CreateCompatibleDC(nullptr);
         void* bits = nullptr;
         m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

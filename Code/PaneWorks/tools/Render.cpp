@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/PaneWorks/DibInfo.h"
 #include "Code/PaneWorks/AttrParse.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
 #include "Code/PaneWorks/NamedConst.h"
@@ -132,13 +133,7 @@ int main(int argc, char** argv) {
 
     auto factory = IUIFactory::NewUIFactory(0);
     factory->SetSkinFile(skin.c_str());
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = Oru::TopDown32Info(w, h);
     HDC dc = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
     HBITMAP picture = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
