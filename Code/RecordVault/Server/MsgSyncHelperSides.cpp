@@ -107,13 +107,22 @@ void IWebSyncModel::RunCounted(const std::function<void()>& run, const std::func
         std::lock_guard<std::mutex> g(m_wakeLock);
         ++m_busy;
     }
-    // Nothing leaves a worker: its thread would end the process.
+    // Nothing leaves a worker: its thread would end the process. Ending the task may fail in
+    // turn; both failures are logged then.
     auto ended = [&](const std::wstring& what) {
+        std::wstring name;
         try {
-            const std::wstring name = end();
-            SYNC_LOG(L"%s failed: %s\r\n", name.c_str(), what.c_str());
+            name = end();
+        } catch (const std::exception& e) {
+            SYNC_LOG(L"a task that failed (%s) could not be ended: %s\r\n", what.c_str(),
+                     vemo::text::Utf8ToWide(e.what()).c_str());
+            return;
         } catch (...) {
+            SYNC_LOG(L"a task that failed (%s) could not be ended: %s\r\n", what.c_str(),
+                     vemo::platform::CaughtExceptionText().c_str());
+            return;
         }
+        SYNC_LOG(L"%s failed: %s\r\n", name.c_str(), what.c_str());
     };
     try {
         run();

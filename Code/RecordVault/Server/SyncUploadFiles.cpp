@@ -9,7 +9,10 @@
 // pool, whose end comes back as OnUploadFileNotify. A file that failed for a reason a later
 // try can mend (lookups, the cloud space, the transfer refused, a refused registration) keeps
 // its task failed, so the next sign-in tries it again.
+#include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cwchar>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -56,20 +59,10 @@ struct SQuotaCache {
     long long added = 0;
 } g_quota;
 
-// The size limit in bytes: "FileSize" (thousands of bytes); a missing or unreadable value
-// takes the built-in one, never 0 (which would refuse every file).
 long long SizeLimit() {
     std::wstring text;
     if (IHostBook* book = IHostBook::NewObj()) text = book->GetValue(L"FileSize");
-    long long value = 0;
-    size_t used = 0;
-    try {
-        value = std::stoll(text, &used, 10);
-    } catch (...) {
-        value = 0;
-    }
-    if (used == 0 || value <= 0) value = kDefaultFileSize;
-    return value * 1000;
+    return UploadSizeLimit(text);
 }
 
 std::wstring FileNameOf(const std::wstring& path) {
@@ -296,6 +289,19 @@ int UpLoadWebPage(const std::wstring& literatureId, const std::wstring& user) {
 }
 
 }  // namespace
+
+long long UploadSizeLimit(const std::wstring& setting) {
+    if (setting.empty()) return kDefaultFileSize * 1000;
+    errno = 0;
+    wchar_t* end = nullptr;
+    const long long value = std::wcstoll(setting.c_str(), &end, 10);
+    if (end == setting.c_str() || errno == ERANGE || value <= 0 || value > LLONG_MAX / 1000) {
+        TASK_LOG(L"FileSize \"%s\" is not a size limit: %lld thousand bytes taken\r\n", setting.c_str(),
+                 kDefaultFileSize);
+        return kDefaultFileSize * 1000;
+    }
+    return value * 1000;
+}
 
 long long GetLocalFileSize(const std::wstring& path) {
     std::error_code ec;

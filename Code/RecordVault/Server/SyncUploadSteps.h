@@ -55,6 +55,9 @@ inline constexpr int kAdjunctWebPage = 3;
 // per content (Code/RecordVault/Server/SyncUploadFiles.cpp). 0 keeps the task failed: a record
 // could not be read, or a file failed for a reason a later try can mend.
 int DoUpLoadFile(TaskUpload& task);
+// The size limit of one file in bytes from the "FileSize" setting (thousands of bytes): an
+// empty setting takes the built-in limit, and so does one that is no positive number (logged).
+long long UploadSizeLimit(const std::wstring& setting);
 // The picture sources of a note's HTML, each once, in document order, with what precedes
 // their first ":" or "." and the character after it cut off ("../Note/a.png" gives
 // "/Note/a.png"). Broken markup lists what can be read.

@@ -1,11 +1,13 @@
 // The web sync objects: their start and stop, the download side's task list and passes with
 // the notices 10199, 10200 and 10224 on a real connection, the upload side's scan of the
 // `task` table, destruction while a worker still runs a task, and the folder links that wait for
-// their literature and reading rows.
+// their literature and reading rows; failures that end a task, and an unusable file size
+// limit, are logged.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <set>
@@ -13,10 +15,13 @@
 #include <thread>
 
 #include "Code/RecordVault/Server/MsgSyncHelper.h"
+#include "Code/RecordVault/Server/SyncUploadSteps.h"
 #include "Code/RecordVault/Server/tests/support/Gate.h"
 #include "Code/RecordVault/Server/tests/support/InProcessServer.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/Text/Unicode.h"
 
 using namespace recordvault_test;
 using namespace std::chrono_literals;
@@ -128,6 +133,55 @@ TEST_F(SyncObjects, ATaskWhoseStepThrowsEndsAndTheWorkersGoOn) {
     side.SuspendWork(0);
     ASSERT_TRUE(Eventually([&] { return side.GetTaskCount() == 0; }));
     EXPECT_EQ(ran, 12);
+}
+
+// Everything this process logged so far, wherever its log settings put it below the root.
+std::string Logs() {
+    CxLog::Instance().Flush();
+    std::string all;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(vemo::test::Root(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".log") all += vemo::test::ReadFile(it->path());
+    return all;
+}
+
+class CountedSide : public IWebSyncModel {
+public:
+    using IWebSyncModel::CancelAndDrain;
+    using IWebSyncModel::RunCounted;
+};
+
+TEST_F(SyncObjects, ATaskThatCannotBeEndedAfterItFailedIsLoggedWithBothFailures) {
+    CountedSide side;
+    EXPECT_NO_THROW(side.RunCounted([] { throw std::runtime_error("step failed"); },
+                                    []() -> std::wstring { throw std::runtime_error("abandon failed"); }));
+    EXPECT_NO_THROW(side.RunCounted([] { throw 7; }, [] { return std::wstring(L"task 7"); }));
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("a task that failed (step failed) could not be ended: abandon failed"), std::string::npos)
+        << logs;
+    EXPECT_NE(logs.find("task 7 failed: "), std::string::npos) << logs;
+    // Neither run is still counted as busy.
+    side.CancelAndDrain([] {});
+}
+
+TEST_F(SyncObjects, AFileSizeLimitThatIsNoPositiveNumberTakesTheBuiltInOneAndIsLogged) {
+    constexpr long long kBuiltIn = 92160LL * 1000;
+    const struct {
+        const wchar_t* setting;
+        long long limit;
+        bool logged;
+    } cases[] = {
+        {L"", kBuiltIn, false},          {L"500", 500000, false},     {L" 12x", 12000, false},
+        {L"abc", kBuiltIn, true},        {L"0", kBuiltIn, true},      {L"-5", kBuiltIn, true},
+        {L"99999999999999999999", kBuiltIn, true}, {L"9223372036854776", kBuiltIn, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(vemo::text::WideToUtf8(c.setting));
+        EXPECT_EQ(UploadSizeLimit(c.setting), c.limit);
+        const std::string line = "FileSize \"" + vemo::text::WideToUtf8(c.setting) + "\" is not a size limit";
+        EXPECT_EQ(Logs().find(line) != std::string::npos, c.logged);
+    }
 }
 
 class SyncWithServer : public InProcessServerTest {};
