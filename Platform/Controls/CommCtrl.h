@@ -10,6 +10,9 @@
 // buttons. Texts are drawn as text: a prefix "&" underlines the next character where the
 // control draws prefixes, nothing else in a text is interpreted.
 
+#include <cstddef>
+#include <string>
+
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/Icons.h"
 #include "Platform/Gdi/ImageList.h"
@@ -899,10 +902,109 @@ typedef struct tagNMTVCUSTOMDRAW {
     int iLevel;
 } NMTVCUSTOMDRAW, *LPNMTVCUSTOMDRAW;
 
+
+// ---- "tooltips_class32" ----------------------------------------------------------------------
+// An owned, topmost pop-up that shows one tool's tip at a time. Mouse tips come from the mouse
+// messages of the tools' windows (relayed by TTM_RELAYEVENT or seen by TTF_SUBCLASS) and show
+// after the initial delay at the cursor (below it, kept inside the work area), hide after the
+// auto-pop delay, on a button, a key or when the mouse leaves the tool; tracking tips
+// (TTF_TRACK) show while TTM_TRACKACTIVATE keeps them at TTM_TRACKPOSITION's point (their
+// top-left corner with TTF_ABSOLUTE, else kept inside the work area). The delays run on the
+// window layer's timers. A tip is one line unless TTM_SETMAXTIPWIDTH gives a width; the
+// window is at most the size of its monitor's work area (a longer text ends in "...").
+#define TOOLTIPS_CLASSW L"tooltips_class32"
+#define TTS_ALWAYSTIP 0x01
+#define TTS_NOPREFIX 0x02
+#define TTS_NOANIMATE 0x10
+#define TTS_NOFADE 0x20
+#define TTS_BALLOON 0x40
+#define TTS_CLOSE 0x80
+#define TTF_IDISHWND 0x0001
+#define TTF_CENTERTIP 0x0002
+#define TTF_RTLREADING 0x0004
+#define TTF_SUBCLASS 0x0010
+#define TTF_TRACK 0x0020
+#define TTF_ABSOLUTE 0x0080
+#define TTF_TRANSPARENT 0x0100
+#define TTF_PARSELINKS 0x1000
+#define TTF_DI_SETITEM 0x8000
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_RELAYEVENT (WM_USER + 7)
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_TRACKACTIVATE (WM_USER + 17)
+#define TTM_TRACKPOSITION (WM_USER + 18)
+#define TTM_SETTIPBKCOLOR (WM_USER + 19)
+#define TTM_SETTIPTEXTCOLOR (WM_USER + 20)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTM_GETTIPBKCOLOR (WM_USER + 22)
+#define TTM_GETTIPTEXTCOLOR (WM_USER + 23)
+#define TTM_SETMAXTIPWIDTH (WM_USER + 24)
+#define TTM_GETMAXTIPWIDTH (WM_USER + 25)
+#define TTM_SETMARGIN (WM_USER + 26)
+#define TTM_GETMARGIN (WM_USER + 27)
+#define TTM_POP (WM_USER + 28)
+#define TTM_UPDATE (WM_USER + 29)
+#define TTM_POPUP (WM_USER + 34)
+#define TTM_ADDTOOLW (WM_USER + 50)
+#define TTM_DELTOOLW (WM_USER + 51)
+#define TTM_NEWTOOLRECTW (WM_USER + 52)
+#define TTM_GETTOOLINFOW (WM_USER + 53)
+#define TTM_SETTOOLINFOW (WM_USER + 54)
+#define TTM_HITTESTW (WM_USER + 55)
+#define TTM_GETTEXTW (WM_USER + 56)
+#define TTM_UPDATETIPTEXTW (WM_USER + 57)
+#define TTM_ENUMTOOLSW (WM_USER + 58)
+#define TTM_GETCURRENTTOOLW (WM_USER + 59)
+#define TTN_FIRST (0U - 520U)
+#define TTN_GETDISPINFOW (TTN_FIRST - 10)
+#define TTN_NEEDTEXTW TTN_GETDISPINFOW
+#define TTN_SHOW (TTN_FIRST - 1)
+#define TTN_POP (TTN_FIRST - 2)
+typedef struct tagTOOLINFOW {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPWSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+} TTTOOLINFOW, *PTOOLINFOW, *LPTTTOOLINFOW, TOOLINFOW;
+#define TTTOOLINFOW_V1_SIZE offsetof(TTTOOLINFOW, lParam)
+#define TTTOOLINFOW_V2_SIZE offsetof(TTTOOLINFOW, lpReserved)
+typedef struct _TT_HITTESTINFOW {
+    HWND hwnd;
+    POINT pt;
+    TTTOOLINFOW ti;
+} TTHITTESTINFOW, *LPTTHITTESTINFOW;
+typedef struct tagNMTTDISPINFOW {
+    NMHDR hdr;
+    LPWSTR lpszText;
+    WCHAR szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+} NMTTDISPINFOW, *LPNMTTDISPINFOW;
+
 namespace vemo::platform::controls {
 
 // Registers the standard control classes of this file (done when the library loads; again
 // is harmless).
 void RegisterStandardControls();
+
+// What the tooltip window shows now: its text and the screen position of its top-left
+// corner. False when it shows nothing (hidden, or not a tooltip window).
+bool ShownToolTip(HWND hwndTip, std::wstring* text, POINT* position);
+// Called on the tooltip's thread whenever a tooltip window shows a tip, shows another text or
+// moves (text the shown text), and when it hides (text null). One observer per process;
+// nullptr removes it.
+using ToolTipObserver = void (*)(HWND hwndTip, const wchar_t* text, POINT position);
+void SetToolTipObserver(ToolTipObserver observer);
 
 }  // namespace vemo::platform::controls

@@ -122,6 +122,8 @@ constexpr UINT kListOfCombo = WM_USER + 0x3F0;   // to the list: wParam the comb
 constexpr UINT kListTrack = WM_USER + 0x3F1;     // to the list: shown, hot item = selection, capture
 constexpr UINT kListMoveHot = WM_USER + 0x3F2;   // to the list: wParam the step (int), 0 answers the hot item
 constexpr UINT kComboListDone = WM_USER + 0x3F3;  // to the combo: wParam TRUE for a choice, lParam the item
+// To a tooltip from the windows it watches (TTF_SUBCLASS): wParam the window being destroyed.
+constexpr UINT kToolWindowGone = WM_USER + 0x3F4;
 
 // The classes' registrations (each file of a control has its own).
 void RegisterButtonClass();
@@ -134,6 +136,7 @@ void RegisterHeaderClass();
 void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterSysLinkClass();
+void RegisterToolTipClass();
 // MessageBoxW's presenter (MessageBoxes.h).
 void InstallMessageBoxPresenter();
 

@@ -113,6 +113,18 @@ bool CreateControlsScene(HWND parent) {
     SendDlgItemMessageW(parent, 9, TBM_SETRANGE, FALSE, MAKELPARAM(25, 500));
     SendDlgItemMessageW(parent, 9, TBM_SETTICFREQ, 25, 0);
     SendDlgItemMessageW(parent, 9, TBM_SETPOS, TRUE, 100);
+    // The default button's tip, shown after the initial delay while the mouse rests on it.
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, nullptr, nullptr);
+    if (!tip) return false;
+    SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(SceneFont()), FALSE);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = parent;
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(parent, 1));
+    tool.lpszText = const_cast<LPWSTR>(L"确定");
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     SetFocus(GetDlgItem(parent, 1));
     return true;
 }
@@ -126,7 +138,13 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
             return "WM_COMMAND " + Number(LOWORD(wParam)) + " " + Number(static_cast<short>(HIWORD(wParam)));
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lParam);
-            if (!h || h->code == NM_CUSTOMDRAW || h->code == LVN_INSERTITEM) return {};
+            if (!h || h->code == NM_CUSTOMDRAW || h->code == LVN_INSERTITEM || h->code == TTN_POP) return {};
+            if (h->code == TTN_SHOW) {
+                std::wstring text;
+                POINT at{};
+                if (!ShownToolTip(h->hwndFrom, &text, &at)) return {};
+                return "tooltip " + vemo::text::WideToUtf8(text) + " " + Number(at.x) + "," + Number(at.y);
+            }
             std::string line = "WM_NOTIFY " + Number(static_cast<long long>(h->idFrom)) + " " + Number(static_cast<int>(h->code));
             if (h->idFrom == 10 && h->code == NM_CLICK) {
                 const auto* nm = reinterpret_cast<const NMLINK*>(lParam);

@@ -3,7 +3,8 @@
 // their ids, for the tests that drive them headless and on a display. Not for the programs'
 // code.
 //
-//   1 default push button "确定"       2 auto check box "自动保存"
+//   1 default push button "确定" (its tooltip "确定" after the initial delay, below the cursor)
+//   2 auto check box "自动保存"
 //   3, 4 auto radio buttons "列表" / "卡片" (one group, 3 checked)
 //   5 drop-down-list combo box of "题录", "全文", "笔记" (the first chosen)
 //   6 report list view (check boxes, full-row selection, grid lines) of 3 columns and 5 rows;
@@ -34,7 +35,7 @@ bool CreateControlsScene(HWND parent);
 void DrawControlsSceneGround(HDC dc, const RECT& client);
 // The --events line of a message the scene's window receives from its controls
 // ("WM_COMMAND id code", "WM_NOTIFY id code [item]", "WM_HSCROLL id code pos",
-// "WM_INITMENUPOPUP index"), else empty.
+// "WM_INITMENUPOPUP index", "tooltip TEXT X,Y" with the tip's screen position), else empty.
 std::string ControlsSceneEvent(HWND parent, UINT message, WPARAM wParam, LPARAM lParam);
 // The scene's answers to its controls (custom draw, taking edited tree labels) and the popup
 // menu a right click anywhere opens (ids 100..103, 102 grey, 103 checked, and a submenu

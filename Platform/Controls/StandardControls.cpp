@@ -18,6 +18,7 @@ void RegisterStandardControls() {
         detail::RegisterListViewClass();
         detail::RegisterTreeViewClass();
         detail::RegisterSysLinkClass();
+        detail::RegisterToolTipClass();
         detail::InstallMessageBoxPresenter();
     });
 }

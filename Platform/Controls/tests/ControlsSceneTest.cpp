@@ -176,6 +176,68 @@ TEST(ControlsScene, RightClickMenuChoosesByMouseAndKeys) {
     }
 }
 
+// The tooltip's line in the events, its window in the trace: "shown", the class, its text
+// and rectangle; false without one.
+bool TipOf(const std::string& events, const std::string& trace, POINT* at, RECT* window) {
+    const size_t line = events.find("tooltip 确定 ");
+    const size_t shown = trace.find("\ttooltips_class32\t确定\t");
+    if (line == std::string::npos || shown == std::string::npos) return false;
+    if (std::sscanf(events.c_str() + line + std::strlen("tooltip 确定 "), "%d,%d", &at->x, &at->y) != 2) return false;
+    return std::sscanf(trace.c_str() + shown + std::strlen("\ttooltips_class32\t确定\t"), "%d,%d,%d,%d", &window->left,
+                       &window->top, &window->right, &window->bottom) == 4;
+}
+
+// Resting on the default button shows its tip below the cursor after the initial delay: a
+// framed pop-up in the info colour holding the text.
+TEST(ControlsScene, DefaultButtonTipShowsAfterTheInitialDelay) {
+    const fs::path dir = vemo::test::Root() / "tooltip";
+    setenv("VEMO_FAKE_CLOCK", "1", 1);
+    ASSERT_EQ(RunScene(dir, "move 60 34\nwait 600\nsnap " + (dir / "tip.png").string() + " 确定\nmove 300 400\nclose\n"), 0)
+        << ReadFile(dir / "stderr");
+    unsetenv("VEMO_FAKE_CLOCK");
+    POINT at{};
+    RECT window{};
+    ASSERT_TRUE(TipOf(ReadFile(dir / "events.txt"), ReadFile(dir / "trace.txt"), &at, &window))
+        << ReadFile(dir / "events.txt") << ReadFile(dir / "trace.txt");
+    EXPECT_EQ(at.x, 160);  // the cursor at (160,134) on the screen, the tip 20 below
+    EXPECT_EQ(at.y, 154);
+    EXPECT_EQ(window.left, 160);
+    EXPECT_EQ(window.top, 154);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    ASSERT_GT(w, 20);
+    ASSERT_GT(h, 12);
+    const auto tip = vemo::test::displayed::Rgb(dir / "tip.png", 0, 0, w, h);
+    ASSERT_EQ(tip.size(), static_cast<size_t>(w * h));
+    EXPECT_EQ(tip[0], static_cast<uint32_t>(RGB(118, 118, 118)));
+    EXPECT_EQ(tip[static_cast<size_t>(w) * 2 + 2], static_cast<uint32_t>(RGB(255, 255, 225)));
+    int dark = 0;
+    for (uint32_t p : tip) dark += GetRValue(p) < 100 && GetGValue(p) < 100 && GetBValue(p) < 100;
+    EXPECT_GT(dark, 15) << "the text";
+    EXPECT_NE(ReadFile(dir / "trace.txt").find("hidden\t"), std::string::npos) << "leaving the button hides it";
+}
+
+// On a display the tip shows on the screen at the place the trace gives.
+TEST(ControlsScene, DisplayedTipShowsOnTheScreen) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path dir = vemo::test::Root() / "displayed-tip";
+    fs::create_directories(dir);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  dir, vemo::test::BinDir() / "vemo-uiprobe", {"--scene", "controls", "--events", (dir / "events.txt").string()},
+                  "move 60 34\nwait 900\nsnap done.png\nwait 600000\n"),
+              0);
+    POINT at{};
+    RECT window{};
+    ASSERT_TRUE(TipOf(ReadFile(dir / "events.txt"), ReadFile(dir / "trace.txt"), &at, &window))
+        << ReadFile(dir / "events.txt") << ReadFile(dir / "trace.txt");
+    EXPECT_EQ(window.left, at.x);
+    EXPECT_EQ(window.top, at.y);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    const auto tip = vemo::test::displayed::Rgb(dir / "root.png", window.left, window.top, w, h);
+    ASSERT_EQ(tip.size(), static_cast<size_t>(w * h));
+    EXPECT_EQ(tip[0], static_cast<uint32_t>(RGB(118, 118, 118)));
+    EXPECT_EQ(tip[static_cast<size_t>(w) * 2 + 2], static_cast<uint32_t>(RGB(255, 255, 225)));
+}
+
 // On an X display the same script gives the same notices and states, and the screen shows
 // what the headless run drew.
 TEST(ControlsScene, DisplayedAndHeadlessRunsAgree) {
