@@ -1,5 +1,7 @@
 #include "Platform/Reader/Reader.h"
 
+#include "Platform/Reader/ReaderInternal.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -23,13 +25,10 @@ namespace vemo::platform::reader {
 
 namespace {
 
-// Poppler keeps process-wide state while it opens a document; one document at a time.
-std::mutex& ReaderLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 void QuietPoppler(const std::string&, void*) {}
+
+using detail::LooksLikePdf;
+using detail::ReaderLock;
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
@@ -56,16 +55,6 @@ std::wstring FromPoppler(const poppler::ustring& u) {
     return FromUtf8(std::string(bytes.begin(), bytes.end()));
 }
 
-// True when the file exists and its first kilobyte holds the PDF header.
-bool LooksLikePdf(const std::string& native) {
-    struct stat st {};
-    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(native.c_str(), "rb"), &std::fclose);
-    if (!f) return false;
-    char head[1024];
-    size_t n = std::fread(head, 1, sizeof head, f.get());
-    return std::string_view(head, n).find("%PDF-") != std::string_view::npos;
-}
 
 // A value given as the DOI itself: the DOI inside it, else the value without its prefix.
 std::wstring ExplicitDoi(const std::wstring& value) {
@@ -152,8 +141,6 @@ std::map<std::wstring, std::wstring> ReadPdf(const std::wstring& path) {
     const std::string native = vemo::platform::NativePath(path);
     if (path.empty() || !LooksLikePdf(native)) return out;
     std::lock_guard<std::mutex> lock(ReaderLock());
-    static const bool quiet = (poppler::set_debug_error_function(&QuietPoppler, nullptr), true);
-    (void)quiet;
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(native));
     if (!doc || doc->is_locked()) return out;
     for (const std::string& key : doc->info_keys()) {
@@ -166,6 +153,28 @@ std::map<std::wstring, std::wstring> ReadPdf(const std::wstring& path) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::mutex& ReaderLock() {
+    static std::mutex* lock = [] {
+        poppler::set_debug_error_function(&QuietPoppler, nullptr);
+        return new std::mutex;
+    }();
+    return *lock;
+}
+
+bool LooksLikePdf(const std::string& native) {
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(native.c_str(), "rb"), &std::fclose);
+    if (!f) return false;
+    char head[1024];
+    size_t n = std::fread(head, 1, sizeof head, f.get());
+    return std::string_view(head, n).find("%PDF-") != std::string_view::npos;
+}
+
+}  // namespace detail
 
 std::wstring FindDoiInText(const std::wstring& text) {
     const size_t n = text.size();

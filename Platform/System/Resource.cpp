@@ -190,7 +190,15 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
         if (access(beside.c_str(), F_OK) == 0) path = beside;
     }
     ModuleFile file;
-    const ModuleFileResult r = vemo::platform::detail::ReadModuleFile(path, file);
+    ModuleFileResult r = vemo::platform::detail::ReadModuleFile(path, file);
+    if (r == ModuleFileResult::NotFound) {
+        // The loader adds the library extension to a name that has none.
+        const size_t slash = path.rfind('/');
+        if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) {
+            path += ".so";
+            r = vemo::platform::detail::ReadModuleFile(path, file);
+        }
+    }
     if (r == ModuleFileResult::NotFound) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -251,6 +259,28 @@ BOOL FreeLibrary(HMODULE module) {
         S().loaded.erase(it);
     }
     return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+    void* handle = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        auto it = module && !IsDataModule(module) ? S().loaded.find(module) : S().loaded.end();
+        if (it != S().loaded.end()) handle = it->second.first;
+    }
+    if (!handle || !procName) {
+        SetLastError(handle ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    const std::string symbol = IS_INTRESOURCE(procName)
+                                   ? "vemo_ordinal_" + std::to_string(reinterpret_cast<ULONG_PTR>(procName))
+                                   : std::string(procName);
+    void* f = dlsym(handle, symbol.c_str());
+    if (!f) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(f);
 }
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {

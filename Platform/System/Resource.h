@@ -65,9 +65,25 @@ typedef HANDLE HGLOBAL;
 // Opens a module by path (a bare file name is looked for beside the program first). NULL with ERROR_MOD_NOT_FOUND for a missing file,
 // ERROR_BAD_EXE_FORMAT for a file that is no module (or, without the data flags, one that
 // cannot be loaded).
+// A name whose last part has no extension that names no file is tried with ".so" added, as
+// Windows adds ".dll".
 HMODULE LoadLibraryW(LPCWSTR fileName);
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
+
+// A function of a module loaded with LoadLibraryW, by name or by ordinal (MAKEINTRESOURCEA(n),
+// a value below 0x10000): a module exports ordinal n as the C symbol "vemo_ordinal_<n>" (n in
+// decimal; VEMO_ORDINAL_EXPORT declares one). Null with ERROR_PROC_NOT_FOUND when the module
+// has no such function, ERROR_INVALID_HANDLE for a module opened as data or not loaded.
+typedef INT_PTR(WINAPI* FARPROC)();
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+#ifndef MAKEINTRESOURCEA
+#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#endif
+#define VEMO_ORDINAL_EXPORT(n) extern "C" __attribute__((visibility("default"))) auto vemo_ordinal_##n
+#ifndef ERROR_PROC_NOT_FOUND
+#define ERROR_PROC_NOT_FOUND 127L
+#endif
 
 // module null: the program. `name` is an id (MAKEINTRESOURCEW) or a text ("#123" is id
 // 123), `type` an RT_ id or a text such as L"png" (compared without case). Null with

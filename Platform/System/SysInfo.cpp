@@ -113,6 +113,7 @@ const Folder kFolders[] = {
     {CSIDL_PERSONAL, "User/Documents"},
     {CSIDL_APPDATA, "User/AppData/Roaming"},
     {CSIDL_LOCAL_APPDATA, "User/AppData/Local"},
+    {CSIDL_PROGRAM_FILES_COMMON, "Program Files/Common Files"},
 };
 
 DWORD CopyOut(const std::wstring& s, LPWSTR buffer, DWORD size) {

@@ -8,6 +8,7 @@
 //   CSIDL_PERSONAL          VEMO_ROOT/User/Documents
 //   CSIDL_APPDATA           VEMO_ROOT/User/AppData/Roaming
 //   CSIDL_LOCAL_APPDATA     VEMO_ROOT/User/AppData/Local
+//   CSIDL_PROGRAM_FILES_COMMON  VEMO_ROOT/Program Files/Common Files
 // An HMODULE is the load address of a program or shared library.
 
 #include <string>
@@ -18,6 +19,7 @@
 #define CSIDL_APPDATA 0x001a
 #define CSIDL_LOCAL_APPDATA 0x001c
 #define CSIDL_COMMON_APPDATA 0x0023
+#define CSIDL_PROGRAM_FILES_COMMON 0x002b
 #define CSIDL_COMMON_DOCUMENTS 0x002e
 #define CSIDL_FLAG_CREATE 0x8000
 #define CSIDL_FLAG_MASK 0xFF00

@@ -1,0 +1,112 @@
+// Leafscan, the reader engine library: documents opened and closed by handle, their metadata
+// as XML, and the display settings it hands to its image codec, all by ordinal
+// (Header/Leafscan/LeafscanEntries.h).
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "Header/Leafscan/Pixmill.h"
+#include "Header/Leafscan/LeafscanEntries.h"
+#include "Platform/Reader/Document.h"
+#include "Platform/Reader/Reader.h"
+#include "Platform/System/Resource.h"
+#include "Platform/Text/CodePage.h"
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+struct Open {
+    std::wstring path;
+    std::unique_ptr<vemo::platform::reader::PdfDocument> doc;
+};
+
+std::mutex g_lock;
+std::set<Open*>& Handles() {
+    static std::set<Open*>* h = new std::set<Open*>;
+    return *h;
+}
+
+LeafscanHandle OpenPath(const std::wstring& path) {
+    auto doc = vemo::platform::reader::PdfDocument::Open(path);
+    if (!doc) return nullptr;
+    auto* o = new Open{path, std::move(doc)};
+    std::lock_guard<std::mutex> g(g_lock);
+    Handles().insert(o);
+    return o;
+}
+
+// The handle's path, empty for a handle the engine does not know.
+std::wstring PathOf(LeafscanHandle h) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = Handles().find(static_cast<Open*>(h));
+    return it == Handles().end() ? std::wstring() : (*it)->path;
+}
+
+void Escape(std::string& out, const std::string& s) {
+    for (char c : s) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+}
+
+// <Metadata><Entry name="Title">...</Entry>...</Metadata>, the document's information entries.
+std::string MetadataXml(LeafscanHandle h) {
+    const std::wstring path = PathOf(h);
+    if (path.empty()) return "";
+    std::string xml = "<Metadata>";
+    for (const auto& [key, value] : vemo::platform::reader::PdfMetadata(path)) {
+        if (key == L"XMP") continue;
+        xml += "<Entry name=\"";
+        Escape(xml, vemo::text::WideToUtf8(key));
+        xml += "\">";
+        Escape(xml, vemo::text::WideToUtf8(value));
+        xml += "</Entry>";
+    }
+    return xml + "</Metadata>";
+}
+
+}  // namespace
+
+VEMO_ORDINAL_EXPORT(4)(const char* path)->LeafscanHandle {
+    if (!path) return nullptr;
+    return OpenPath(vemo::text::AnsiToWide(path));
+}
+
+VEMO_ORDINAL_EXPORT(143)(const wchar_t* path)->LeafscanHandle {
+    if (!path) return nullptr;
+    return OpenPath(path);
+}
+
+VEMO_ORDINAL_EXPORT(7)(LeafscanHandle h)->void {
+    Open* o = static_cast<Open*>(h);
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (!Handles().erase(o)) return;
+    }
+    delete o;
+}
+
+VEMO_ORDINAL_EXPORT(24)(LeafscanHandle h)->int { return static_cast<int>(MetadataXml(h).size()); }
+
+VEMO_ORDINAL_EXPORT(25)(LeafscanHandle h, char* buffer, int size)->int {
+    if (!buffer || size <= 0) return 0;
+    const std::string xml = MetadataXml(h);
+    const int n = static_cast<int>(std::min<size_t>(xml.size(), static_cast<size_t>(size)));
+    std::memcpy(buffer, xml.data(), static_cast<size_t>(n));
+    return n;
+}
+
+VEMO_ORDINAL_EXPORT(21)(DWORD colour)->void { pixmill::SetBackground(colour); }
+
+VEMO_ORDINAL_EXPORT(81)(const char* name, int value)->void {
+    if (name) pixmill::SetOption(name, value);
+}

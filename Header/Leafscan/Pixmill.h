@@ -1,0 +1,33 @@
+#pragma once
+// Pixmill, the reader engine's image codec: it draws document pages into bitmaps with the
+// engine's display settings, which live here for the whole process (the engine library
+// "Leafscan" sets them through its entries; the reader control, linked to this library,
+// reads them while it draws).
+//
+// Settings: the page background colour (COLORREF, white at first) and named integer options.
+// "ForceBackground" non-zero draws pages on the background colour instead of white;
+// "EnableStrictScale" is kept for the reader control (1: pages are drawn at their exact zoom
+// every time, nothing scaled from a cached bitmap). Every call is thread-safe.
+
+#include <memory>
+#include <string>
+
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Reader/Document.h"
+
+#define PIXMILL_API __attribute__((visibility("default")))
+
+namespace pixmill {
+
+PIXMILL_API void SetBackground(COLORREF colour);
+PIXMILL_API COLORREF Background();
+PIXMILL_API void SetOption(const std::string& name, int value);
+PIXMILL_API int Option(const std::string& name, int fallback = 0);
+// The paper pages are drawn on: the background colour when "ForceBackground" is set, else
+// white.
+PIXMILL_API COLORREF Paper();
+// The page at `zoom` (1.0: 96 pixels an inch) on the paper colour; null as
+// PdfDocument::RenderPage refuses.
+PIXMILL_API HBITMAP DrawPage(const vemo::platform::reader::PdfDocument& doc, int page, double zoom);
+
+}  // namespace pixmill

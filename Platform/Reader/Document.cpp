@@ -1,0 +1,268 @@
+#include "Platform/Reader/Document.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Reader/ReaderInternal.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
+
+namespace vemo::platform::reader {
+
+namespace {
+
+std::wstring FromPoppler(const poppler::ustring& u) {
+    poppler::byte_array bytes = u.to_utf8();
+    return vemo::text::Utf8ToWide(std::string(bytes.begin(), bytes.end()));
+}
+
+poppler::ustring ToPoppler(const std::wstring& s) {
+    const std::string utf8 = vemo::text::WideToUtf8(s);
+    return poppler::ustring::from_utf8(utf8.c_str(), static_cast<int>(utf8.size()));
+}
+
+// The reasons a file is refused before Poppler sees it.
+OpenFailure CheckFile(const std::string& native) {
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return OpenFailure::Missing;
+    if (st.st_size == 0) return OpenFailure::Empty;
+    if (!detail::LooksLikePdf(native)) return OpenFailure::NotPdf;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(native.c_str(), "rb"), &std::fclose);
+    if (!f) return OpenFailure::Missing;
+    const long tail = st.st_size < 1024 ? static_cast<long>(st.st_size) : 1024L;
+    std::fseek(f.get(), -tail, SEEK_END);
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, static_cast<size_t>(tail), f.get());
+    if (std::string_view(buf, n).find("%%EOF") == std::string_view::npos) return OpenFailure::Truncated;
+    return OpenFailure::None;
+}
+
+bool Quarter(poppler::page* p) {
+    const auto o = p->orientation();
+    return o == poppler::page::landscape || o == poppler::page::seascape;
+}
+
+}  // namespace
+
+struct PdfDocument::Impl {
+    std::unique_ptr<poppler::document> doc;
+    std::vector<std::unique_ptr<poppler::page>> pages;  // made on first use
+
+    // Under the reader lock.
+    poppler::page* Page(int number) {
+        if (number < 1 || number > static_cast<int>(pages.size())) return nullptr;
+        auto& slot = pages[static_cast<size_t>(number - 1)];
+        if (!slot) slot.reset(doc->create_page(number - 1));
+        return slot.get();
+    }
+};
+
+const wchar_t* OpenFailureText(OpenFailure why) {
+    switch (why) {
+        case OpenFailure::None: return L"opened";
+        case OpenFailure::Missing: return L"the file does not exist";
+        case OpenFailure::Empty: return L"the file is empty";
+        case OpenFailure::NotPdf: return L"the file is not a PDF document";
+        case OpenFailure::Truncated: return L"the document is cut short";
+        case OpenFailure::Damaged: return L"the document is damaged";
+        case OpenFailure::Locked: return L"the document is locked with a password";
+        case OpenFailure::NoPages: return L"the document has no pages";
+    }
+    return L"the document cannot be opened";
+}
+
+PdfDocument::PdfDocument(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+PdfDocument::~PdfDocument() {
+    std::lock_guard<std::mutex> lock(detail::ReaderLock());
+    m_impl->pages.clear();
+    m_impl->doc.reset();
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::Open(const std::wstring& path, OpenFailure* why) {
+    OpenFailure dummy;
+    OpenFailure& reason = why ? *why : dummy;
+    const std::string native = path.empty() ? std::string() : vemo::platform::NativePath(path);
+    reason = native.empty() ? OpenFailure::Missing : CheckFile(native);
+    if (reason != OpenFailure::None) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    try {
+        std::lock_guard<std::mutex> lock(detail::ReaderLock());
+        impl->doc.reset(poppler::document::load_from_file(native));
+        if (!impl->doc) {
+            reason = OpenFailure::Damaged;
+            return nullptr;
+        }
+        if (impl->doc->is_locked()) {
+            reason = OpenFailure::Locked;
+            impl->doc.reset();
+            return nullptr;
+        }
+        const int count = impl->doc->pages();
+        if (count <= 0) {
+            reason = OpenFailure::NoPages;
+            impl->doc.reset();
+            return nullptr;
+        }
+        impl->pages.resize(static_cast<size_t>(count));
+    } catch (...) {
+        reason = OpenFailure::Damaged;
+        return nullptr;
+    }
+    return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl)));
+}
+
+int PdfDocument::PageCount() const { return static_cast<int>(m_impl->pages.size()); }
+
+bool PdfDocument::PageSize(int page, double* width, double* height) const {
+    std::lock_guard<std::mutex> lock(detail::ReaderLock());
+    poppler::page* p = m_impl->Page(page);
+    if (!p) return false;
+    const poppler::rectf r = p->page_rect(poppler::crop_box);
+    double w = std::fabs(r.width()), h = std::fabs(r.height());
+    if (Quarter(p)) std::swap(w, h);
+    if (!std::isfinite(w) || !std::isfinite(h)) return false;
+    if (width) *width = w;
+    if (height) *height = h;
+    return true;
+}
+
+HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper) const {
+    if (!(scale > 0) || !std::isfinite(scale)) return nullptr;
+    double w = 0, h = 0;
+    if (!PageSize(page, &w, &h)) return nullptr;
+    const double pw = std::round(w * scale), ph = std::round(h * scale);
+    if (pw < 1 || ph < 1 || pw > kMaxRenderSide || ph > kMaxRenderSide || pw * ph > static_cast<double>(kMaxRenderPixels))
+        return nullptr;
+    const int cx = static_cast<int>(pw), cy = static_cast<int>(ph);
+
+    poppler::image img;
+    {
+        std::lock_guard<std::mutex> lock(detail::ReaderLock());
+        poppler::page* p = m_impl->Page(page);
+        if (!p) return nullptr;
+        poppler::page_renderer renderer;
+        renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+        renderer.set_image_format(poppler::image::format_argb32);
+        const poppler::argb ground = 0xFF000000u | ((paper & 0xFF) << 16) | (paper & 0xFF00) | ((paper >> 16) & 0xFF);
+        renderer.set_paper_color(ground);
+        try {
+            img = renderer.render_page(p, scale * 72.0, scale * 72.0, 0, 0, cx, cy);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    if (!img.is_valid() || img.format() != poppler::image::format_argb32) return nullptr;
+
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp || !bits) {
+        if (bmp) DeleteObject(bmp);
+        return nullptr;
+    }
+    // The renderer's image may be smaller than asked at the page's edge: the rest is paper.
+    auto* out = static_cast<uint32_t*>(bits);
+    const uint32_t ground = 0xFF000000u | ((paper & 0xFF) << 16) | (paper & 0xFF00) | ((paper >> 16) & 0xFF);
+    const int rows = std::min(cy, img.height()), cols = std::min(cx, img.width());
+    for (int y = 0; y < cy; ++y) {
+        uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(cx);
+        int x = 0;
+        if (y < rows) {
+            const auto* src = reinterpret_cast<const uint32_t*>(img.const_data() + static_cast<size_t>(y) * static_cast<size_t>(img.bytes_per_row()));
+            for (; x < cols; ++x) row[x] = src[x] | 0xFF000000u;
+        }
+        for (; x < cx; ++x) row[x] = ground;
+    }
+    return bmp;
+}
+
+std::wstring PdfDocument::PageText(int page) const {
+    std::lock_guard<std::mutex> lock(detail::ReaderLock());
+    poppler::page* p = m_impl->Page(page);
+    if (!p) return L"";
+    try {
+        std::wstring text = FromPoppler(p->text(poppler::rectf(), poppler::page::physical_layout));
+        std::wstring out;
+        out.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == L'\r') {
+                if (i + 1 < text.size() && text[i + 1] == L'\n') continue;
+                out += L'\n';
+            } else if (text[i] != L'\f') {
+                out += text[i];
+            }
+        }
+        if (!out.empty() && out.back() != L'\n') out += L'\n';
+        return out;
+    } catch (...) {
+        return L"";
+    }
+}
+
+std::wstring PdfDocument::TextInRect(int page, const PageBox& box) const {
+    std::lock_guard<std::mutex> lock(detail::ReaderLock());
+    poppler::page* p = m_impl->Page(page);
+    if (!p) return L"";
+    std::wstring out;
+    try {
+        double lastBottom = -1;
+        bool spaceAfter = false;
+        for (const poppler::text_box& t : p->text_list()) {
+            const poppler::rectf r = t.bbox();  // top-down, as shown
+            const PageBox b{r.left(), r.top(), r.right(), r.bottom()};
+            if (b.right <= box.left || b.left >= box.right || b.bottom <= box.top || b.top >= box.bottom) continue;
+            if (!out.empty()) {
+                if (lastBottom >= 0 && b.top >= lastBottom - 0.5) out += L'\n';
+                else if (spaceAfter) out += L' ';
+            }
+            out += FromPoppler(t.text());
+            lastBottom = b.bottom;
+            spaceAfter = t.has_space_after();
+        }
+    } catch (...) {
+        return L"";
+    }
+    return out;
+}
+
+std::vector<PageBox> PdfDocument::Find(int page, const std::wstring& text, bool matchCase) const {
+    std::vector<PageBox> found;
+    if (text.empty()) return found;
+    std::lock_guard<std::mutex> lock(detail::ReaderLock());
+    poppler::page* p = m_impl->Page(page);
+    if (!p) return found;
+    try {
+        const poppler::ustring needle = ToPoppler(text);
+        poppler::rectf r;
+        auto direction = poppler::page::search_from_top;
+        // Each hit continues from the one before; a page has at most this many.
+        for (int guard = 0; guard < 100000; ++guard) {
+            if (!p->search(needle, r, direction, matchCase ? poppler::case_sensitive : poppler::case_insensitive))
+                break;
+            found.push_back(PageBox{r.left(), r.top(), r.right(), r.bottom()});
+            direction = poppler::page::search_next_result;
+        }
+    } catch (...) {
+    }
+    return found;
+}
+
+}  // namespace vemo::platform::reader

@@ -1,0 +1,67 @@
+#pragma once
+// A PDF document opened for reading: its pages, their sizes, each page drawn into a bitmap at
+// a scale, the text of a page or of a rectangle of it, and the places where a text occurs.
+//
+// Files come from outside (downloaded full texts), so opening is strict: a missing or empty
+// file, one whose first kilobyte holds no "%PDF-", one cut short (no "%%EOF" in its last
+// kilobyte), one Poppler cannot open, one locked with a password and one without pages are
+// refused with their reason. Page numbers count from 1; a page outside 1 .. PageCount() is
+// refused by every call. Coordinates are PDF points (1/72 inch) from the page's top-left
+// corner as the page is shown (its /Rotate applied). One call runs at a time in the process
+// (Poppler keeps shared state); a document may be used from any thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Base/WinTypes.h"
+
+struct HBITMAP__;
+
+namespace vemo::platform::reader {
+
+enum class OpenFailure { None, Missing, Empty, NotPdf, Truncated, Damaged, Locked, NoPages };
+
+// A short English reason for logs and for the test hosts' error output.
+const wchar_t* OpenFailureText(OpenFailure why);
+
+struct PageBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double Width() const { return right - left; }
+    double Height() const { return bottom - top; }
+};
+
+// The largest bitmap RenderPage makes, a side and in all.
+constexpr int kMaxRenderSide = 32767;
+constexpr long long kMaxRenderPixels = 64LL * 1024 * 1024;
+
+class PdfDocument {
+public:
+    // Null when the file is refused; *why (when given) says why.
+    static std::unique_ptr<PdfDocument> Open(const std::wstring& path, OpenFailure* why = nullptr);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    int PageCount() const;
+    // The page's shown size in points; false for a page outside the document.
+    bool PageSize(int page, double* width, double* height) const;
+    // The page drawn at `scale` pixels per point (96.0 / 72 is 100 % on the screen) on a
+    // ground of `paper` (COLORREF 0x00BBGGRR): a new 32-bit top-down DIB section, opaque, of
+    // round(width * scale) × round(height * scale) pixels, or null for a page outside the
+    // document, a scale that is not positive, or a size beyond the limits above.
+    HBITMAP__* RenderPage(int page, double scale, DWORD paper) const;
+    // The page's text in reading order, lines ending in "\n"; empty for a page outside.
+    std::wstring PageText(int page) const;
+    // The words whose boxes meet the rectangle, in reading order, separated as on the page.
+    std::wstring TextInRect(int page, const PageBox& box) const;
+    // Every place on the page where the text occurs, in page order.
+    std::vector<PageBox> Find(int page, const std::wstring& text, bool matchCase) const;
+
+private:
+    struct Impl;
+    explicit PdfDocument(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace vemo::platform::reader

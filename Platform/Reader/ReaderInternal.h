@@ -1,0 +1,15 @@
+#pragma once
+// What the reader's sources share: Poppler is called under one lock (it keeps process-wide
+// state, and its messages are silenced when the lock is first taken), and only files that
+// look like PDF documents reach it.
+
+#include <mutex>
+#include <string>
+
+namespace vemo::platform::reader::detail {
+
+std::mutex& ReaderLock();
+// True when the file is a regular file whose first kilobyte holds the PDF header "%PDF-".
+bool LooksLikePdf(const std::string& native);
+
+}  // namespace vemo::platform::reader::detail

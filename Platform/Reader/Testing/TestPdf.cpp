@@ -1,0 +1,89 @@
+#include "Platform/Reader/Testing/TestPdf.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace vemo::platform::reader::testing {
+
+bool WriteTextPdf(const std::string& path, int pages, double width, double height, const std::string& body) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "vemo test pages");
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    for (int p = 1; p <= pages; ++p) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_font_size(cr, 28);
+        cairo_move_to(cr, 72, 100);
+        const std::string heading = "Page " + std::to_string(p);
+        cairo_show_text(cr, heading.c_str());
+        cairo_set_font_size(cr, 12);
+        double y = 160;
+        size_t start = 0;
+        while (start <= body.size() && !body.empty()) {
+            size_t end = body.find('\n', start);
+            const std::string line = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            cairo_move_to(cr, 72, y);
+            cairo_show_text(cr, line.c_str());
+            y += 16;
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+bool WriteLockedPdf(const std::string& path) {
+    // Standard security handler, revision 2: /O and /U that no empty password matches.
+    const std::string hex32(64, 'A');
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Filter /Standard /V 1 /R 2 /O <" + hex32 + "> /U <" + hex32 + "> /P -4 >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (size_t off : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R /Encrypt 4 0 R /ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>] >>\n"
+           "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream out(path, std::ios::binary);
+    out << pdf;
+    return static_cast<bool>(out);
+}
+
+bool WriteTruncatedCopy(const std::string& from, const std::string& to, long bytes) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes < 0 || static_cast<size_t>(bytes) > data.size()) return false;
+    std::ofstream out(to, std::ios::binary);
+    out.write(data.data(), bytes);
+    return static_cast<bool>(out);
+}
+
+}  // namespace vemo::platform::reader::testing

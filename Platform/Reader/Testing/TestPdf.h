@@ -1,0 +1,25 @@
+#pragma once
+// PDF files for tests and benchmarks, written at run time: text pages drawn by Cairo's PDF
+// surface (a real producer's file, with fonts embedded), and the kinds of bad files readers
+// meet (cut short, locked with a password, not a PDF at all).
+
+#include <string>
+
+namespace vemo::platform::reader::testing {
+
+// Page sizes in points.
+constexpr double kA4Width = 595.2756, kA4Height = 841.8898;
+constexpr double kLetterWidth = 612, kLetterHeight = 792;
+
+// `pages` pages of the size, each with a heading "Page N" in 28-point black type at 72, 100
+// (points from the top-left corner) and, below it from 72, 160, the lines of `body` ("\n"
+// between lines) in 12-point type 16 points apart. False when the file cannot be written.
+bool WriteTextPdf(const std::string& path, int pages, double width, double height, const std::string& body = "");
+
+// A one-page document whose encryption dictionary needs a user password nobody knows.
+bool WriteLockedPdf(const std::string& path);
+
+// The first `bytes` bytes of a file written to another path.
+bool WriteTruncatedCopy(const std::string& from, const std::string& to, long bytes);
+
+}  // namespace vemo::platform::reader::testing

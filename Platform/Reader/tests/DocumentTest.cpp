@@ -1,0 +1,163 @@
+// Documents opened for reading, on PDF files Cairo writes here and on the bad files readers
+// meet: page counts and sizes, pages drawn into bitmaps, text, search, refusals.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Reader/Document.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/support/TestSupport.h"
+
+using vemo::platform::reader::OpenFailure;
+using vemo::platform::reader::PageBox;
+using vemo::platform::reader::PdfDocument;
+namespace pdf = vemo::platform::reader::testing;
+
+namespace {
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+    uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * width + x] & 0xFFFFFF; }
+    // Pixels darker than mid grey inside the rectangle.
+    int Ink(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t c = At(x, y);
+                if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 128) ++n;
+            }
+        return n;
+    }
+};
+
+Pixels Read(HBITMAP bmp) {
+    Pixels p;
+    DIBSECTION ds{};
+    if (!bmp || GetObjectW(bmp, sizeof ds, &ds) != sizeof ds) return p;
+    p.width = ds.dsBm.bmWidth;
+    p.height = ds.dsBm.bmHeight;
+    p.argb.resize(static_cast<size_t>(p.width) * p.height);
+    const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(&p.argb[static_cast<size_t>(y) * p.width], bits + static_cast<size_t>(y) * ds.dsBm.bmWidthBytes,
+                    static_cast<size_t>(p.width) * 4);
+    return p;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    vemo::test::TempDir dir{"reader-doc"};
+    std::string Path(const char* name) const { return (dir.path() / name).string(); }
+};
+
+TEST_F(DocumentTest, PageCountAndSizesOfA4AndLetter) {
+    ASSERT_TRUE(pdf::WriteTextPdf(Path("a4.pdf"), 3, pdf::kA4Width, pdf::kA4Height, "first line"));
+    ASSERT_TRUE(pdf::WriteTextPdf(Path("letter.pdf"), 1, pdf::kLetterWidth, pdf::kLetterHeight));
+    OpenFailure why = OpenFailure::Damaged;
+    auto a4 = PdfDocument::Open(W(Path("a4.pdf")), &why);
+    ASSERT_TRUE(a4);
+    EXPECT_EQ(why, OpenFailure::None);
+    EXPECT_EQ(a4->PageCount(), 3);
+    double w = 0, h = 0;
+    ASSERT_TRUE(a4->PageSize(3, &w, &h));
+    EXPECT_NEAR(w, pdf::kA4Width, 0.01);
+    EXPECT_NEAR(h, pdf::kA4Height, 0.01);
+    auto letter = PdfDocument::Open(W(Path("letter.pdf")));
+    ASSERT_TRUE(letter);
+    ASSERT_TRUE(letter->PageSize(1, &w, &h));
+    EXPECT_DOUBLE_EQ(w, 612);
+    EXPECT_DOUBLE_EQ(h, 792);
+    for (int bad : {0, -1, 4}) EXPECT_FALSE(a4->PageSize(bad, &w, &h)) << bad;
+}
+
+TEST_F(DocumentTest, RenderedPageHasInkWhereTheTextIsAndPaperElsewhere) {
+    ASSERT_TRUE(pdf::WriteTextPdf(Path("a4.pdf"), 2, pdf::kA4Width, pdf::kA4Height));
+    auto doc = PdfDocument::Open(W(Path("a4.pdf")));
+    ASSERT_TRUE(doc);
+    HBITMAP bmp = doc->RenderPage(1, 96.0 / 72, RGB(255, 255, 255));
+    ASSERT_TRUE(bmp);
+    Pixels p = Read(bmp);
+    DeleteObject(bmp);
+    EXPECT_EQ(p.width, 794);
+    EXPECT_EQ(p.height, 1123);
+    // "Page 1" at 72, 100 points is 96, 133 pixels: its letters stand above the baseline.
+    EXPECT_GT(p.Ink(96, 100, 260, 135), 200);
+    EXPECT_EQ(p.Ink(0, 300, 794, 1123), 0);
+    EXPECT_EQ(p.At(700, 1000), 0xFFFFFFu);
+
+    // Another paper colour, and half the scale.
+    bmp = doc->RenderPage(2, 48.0 / 72, RGB(0x20, 0x40, 0x60));
+    ASSERT_TRUE(bmp);
+    p = Read(bmp);
+    DeleteObject(bmp);
+    EXPECT_EQ(p.width, 397);
+    EXPECT_EQ(p.At(300, 500), 0x204060u);  // 0x00RRGGBB in the DIB
+
+    for (int bad : {0, 3}) EXPECT_EQ(doc->RenderPage(bad, 1.0, 0xFFFFFF), nullptr) << bad;
+    EXPECT_EQ(doc->RenderPage(1, 0, 0xFFFFFF), nullptr);
+    EXPECT_EQ(doc->RenderPage(1, -1, 0xFFFFFF), nullptr);
+    EXPECT_EQ(doc->RenderPage(1, 1000, 0xFFFFFF), nullptr);  // beyond the bitmap limits
+}
+
+TEST_F(DocumentTest, TextOfAPageAndOfARectangleAndSearch) {
+    ASSERT_TRUE(pdf::WriteTextPdf(Path("t.pdf"), 2, pdf::kA4Width, pdf::kA4Height,
+                                  "alpha beta gamma\nsecond Beta line"));
+    auto doc = PdfDocument::Open(W(Path("t.pdf")));
+    ASSERT_TRUE(doc);
+    const std::wstring text = doc->PageText(2);
+    EXPECT_NE(text.find(L"Page 2"), std::wstring::npos) << vemo::text::WideToUtf8(text);
+    EXPECT_NE(text.find(L"alpha beta gamma"), std::wstring::npos);
+    EXPECT_LT(text.find(L"Page 2"), text.find(L"second Beta line"));
+    EXPECT_EQ(doc->PageText(3), L"");
+
+    // The heading's band only.
+    EXPECT_EQ(doc->TextInRect(1, PageBox{60, 60, 400, 110}), L"Page 1");
+    const std::wstring two = doc->TextInRect(1, PageBox{60, 140, 500, 190});
+    EXPECT_EQ(two, L"alpha beta gamma\nsecond Beta line");
+
+    auto any = doc->Find(1, L"beta", false);
+    ASSERT_EQ(any.size(), 2u);
+    EXPECT_LT(any[0].top, any[1].top);
+    EXPECT_NEAR(any[0].bottom, 160, 6);
+    EXPECT_EQ(doc->Find(1, L"beta", true).size(), 1u);
+    EXPECT_TRUE(doc->Find(1, L"delta", false).empty());
+    EXPECT_TRUE(doc->Find(9, L"beta", false).empty());
+}
+
+TEST_F(DocumentTest, BadFilesAreRefusedWithTheirReason) {
+    ASSERT_TRUE(pdf::WriteTextPdf(Path("good.pdf"), 4, pdf::kA4Width, pdf::kA4Height, "some text"));
+    const long size = static_cast<long>(std::filesystem::file_size(Path("good.pdf")));
+    ASSERT_TRUE(pdf::WriteTruncatedCopy(Path("good.pdf"), Path("cut.pdf"), size / 2));
+    ASSERT_TRUE(pdf::WriteLockedPdf(Path("locked.pdf")));
+    vemo::test::WriteFile(Path("empty.pdf"), "");
+    vemo::test::WriteFile(Path("text.pdf"), std::string(2048, 'x') + "%PDF-1.4\n%%EOF\n");
+    vemo::test::WriteFile(Path("junk.pdf"), "%PDF-1.4\nthis is no document at all\n%%EOF\n");
+    std::filesystem::create_directory(Path("folder.pdf"));
+    const struct {
+        const char* name;
+        OpenFailure why;
+    } cases[] = {
+        {"missing.pdf", OpenFailure::Missing}, {"folder.pdf", OpenFailure::Missing},
+        {"empty.pdf", OpenFailure::Empty},     {"text.pdf", OpenFailure::NotPdf},
+        {"cut.pdf", OpenFailure::Truncated},   {"locked.pdf", OpenFailure::Locked},
+        {"junk.pdf", OpenFailure::Damaged},
+    };
+    for (const auto& c : cases) {
+        OpenFailure why = OpenFailure::None;
+        EXPECT_EQ(PdfDocument::Open(W(Path(c.name)), &why), nullptr) << c.name;
+        EXPECT_EQ(why, c.why) << c.name << ": " << vemo::text::WideToUtf8(vemo::platform::reader::OpenFailureText(why));
+    }
+    EXPECT_EQ(PdfDocument::Open(L""), nullptr);
+    EXPECT_TRUE(PdfDocument::Open(W(Path("good.pdf"))));
+}
+
+}  // namespace
