@@ -437,18 +437,12 @@ void CUIWindow::OnMouse(UINT msg, WPARAM wParam, LPARAM lParam) {
     m_wndInfo->FlushDirty();
 }
 
-namespace {
-TooltipObserver g_tooltipObserver = nullptr;
-}  // namespace
-
-void SetTooltipObserver(TooltipObserver observer) { g_tooltipObserver = observer; }
-
 void CUIWindow::HideTooltip() {
-    if (m_wndInfo->tooltipCtrl && g_tooltipObserver) g_tooltipObserver(nullptr, POINT{0, 0});
+    if (m_tooltip) ::SendMessageW(m_tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_toolInfo));
     m_wndInfo->tooltipCtrl.reset();
 }
 
-void CUIWindow::UpdateTooltip(UINT msg, int x, int y) {
+void CUIWindow::UpdateTooltip(UINT msg, int x, int) {
     CUIWndInfo& w = *m_wndInfo;
     if (!w.hitCtrl) {
         w.tooltipCtrl.reset();
@@ -461,15 +455,35 @@ void CUIWindow::UpdateTooltip(UINT msg, int x, int y) {
     if (w.tooltipCtrl == w.hitCtrl) return;
     std::shared_ptr<CResString> text = w.hitCtrl->GetTooltipText();
     if (text && text->GetLength() > 0) {
-        // Below the control, at the cursor's x kept within its middle half.
-        RECT r{};
-        w.hitCtrl->GetRect(&r, 1);
-        const int q = (r.right - r.left) / 4;
-        POINT pt{std::clamp(x, r.left + q, std::max(r.left + q, r.right - q)), r.bottom + 5};
-        ::ClientToScreen(m_hWnd, &pt);
-        if (g_tooltipObserver) g_tooltipObserver(text->GetText(), pt);
-    } else if (w.tooltipCtrl && g_tooltipObserver) {
-        g_tooltipObserver(nullptr, POINT{0, 0});
+        if (!m_tooltip) {
+            m_tooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                          nullptr, nullptr);
+        }
+        if (m_tooltip) {
+            ::SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&m_toolInfo));
+            // Below the control, at the cursor's x kept within its middle half.
+            RECT r{};
+            w.hitCtrl->GetRect(&r, 1);
+            const int q = (r.right - r.left) / 4;
+            POINT pt{std::clamp(x, r.left + q, std::max(r.left + q, r.right - q)), r.bottom + 5};
+            ::ClientToScreen(m_hWnd, &pt);
+            std::wstring tip = text->GetText();
+            m_toolInfo.lpszText = tip.data();
+            ::SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&m_toolInfo));
+            m_toolInfo.lpszText = nullptr;
+            ::SendMessageW(m_tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(pt.x, pt.y));
+            ::SendMessageW(m_tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&m_toolInfo));
+            RECT shown{};
+            ::GetWindowRect(m_tooltip, &shown);
+            const int screen = ::GetSystemMetrics(SM_CXSCREEN);
+            if (shown.right > screen) {
+                pt.x = screen - (shown.right - shown.left) - 5;
+                ::SendMessageW(m_tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(pt.x, pt.y));
+            }
+        }
+    } else if (m_tooltip) {
+        ::SendMessageW(m_tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_toolInfo));
     }
     w.tooltipCtrl = w.hitCtrl;
 }
@@ -535,6 +549,11 @@ BOOL CUIWindow::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_COMMAND: result = Notify(UIEVENT_COMMAND, nullptr, static_cast<UINT>(wParam), lParam); return TRUE;
         case WM_CREATE: {
             w.hwnd = m_hWnd;
+            m_toolInfo = TTTOOLINFOW{};
+            m_toolInfo.cbSize = sizeof m_toolInfo;
+            m_toolInfo.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+            m_toolInfo.hwnd = m_hWnd;
+            m_toolInfo.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
             RECT client{};
             ::GetClientRect(m_hWnd, &client);
             SetRect(0, 0, client.right, client.bottom);
@@ -545,6 +564,8 @@ BOOL CUIWindow::ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lPara
             return TRUE;
         }
         case WM_DESTROY:
+            if (m_tooltip) ::DestroyWindow(m_tooltip);
+            m_tooltip = nullptr;
             m_tracking = FALSE;
             // Timers die with the window; the id map stays for the host.
             for (const auto& c : m_children) w.KillTimersOf(c.get());

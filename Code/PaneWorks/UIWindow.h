@@ -16,7 +16,8 @@
 // - Events reach the host on the window's thread only; the SUIEventNotify of
 //   "WM_DUI_EVENT_NOTIFY" is valid only during the send.
 // - Tooltips: the control under the cursor's tooltip text (or its cut text with
-//   "autotooltip") at (cursor x kept in the middle half of the control, its bottom + 5).
+//   "autotooltip") in a "tooltips_class32" tracking tip owned by the window, at (cursor x kept
+//   in the middle half of the control, its bottom + 5), moved left to stay on the screen.
 // - A "DrawGif" control animates through control timers of the window (nothing runs after the
 //   window is destroyed).
 
@@ -26,6 +27,7 @@
 #include "Code/PaneWorks/ResImage.h"
 #include "Code/PaneWorks/ResValues.h"
 #include "Code/PaneWorks/SkinElements.h"
+#include "Platform/Controls/CommCtrl.h"
 #include "Platform/Window/WindowImpl.h"
 
 namespace Oru {
@@ -95,6 +97,10 @@ private:
     std::shared_ptr<CResString> m_title;
     std::shared_ptr<CResImage> m_icon;
     std::shared_ptr<CResFont> m_font;
+    // The tooltip window (made when a control first has a tip to show) and the window's one
+    // tracking tool.
+    HWND m_tooltip = nullptr;
+    TTTOOLINFOW m_toolInfo{};
     BOOL m_tracking = FALSE;
     BOOL m_dblClick = FALSE;
     int m_depth = 0;
@@ -111,10 +117,5 @@ private:
 
 // A new window object (the loader's maker of "Window" elements).
 PANEWORKS_API std::shared_ptr<IUIWindow> NewUIWindow();
-
-// The window layer has no tooltip control yet: windows report the tooltip they would show
-// (text and screen position of its top-left corner; null text when it hides) to this observer.
-typedef void (*TooltipObserver)(const wchar_t* text, POINT screen);
-PANEWORKS_API void SetTooltipObserver(TooltipObserver observer);
 
 }  // namespace Oru

@@ -1001,9 +1001,9 @@ void RegisterStandardControls();
 // What the tooltip window shows now: its text and the screen position of its top-left
 // corner. False when it shows nothing (hidden, or not a tooltip window).
 bool ShownToolTip(HWND hwndTip, std::wstring* text, POINT* position);
-// Called on the tooltip's thread whenever a tooltip window shows a tip, shows another text or
-// moves (text the shown text), and when it hides (text null). One observer per process;
-// nullptr removes it.
+// Called on the tooltip's thread when a tooltip window shows a tip, when it paints a changed
+// text or position of the tip it shows (text the shown text), and when it hides it (text
+// null). One observer per process; nullptr removes it.
 using ToolTipObserver = void (*)(HWND hwndTip, const wchar_t* text, POINT position);
 void SetToolTipObserver(ToolTipObserver observer);
 

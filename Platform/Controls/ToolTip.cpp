@@ -326,10 +326,8 @@ public:
                 UnwatchAll(h_);
                 KillTimer(h_, kShowTimer);
                 KillTimer(h_, kPopTimer);
-                if (shown_) {
-                    shown_ = false;
-                    Observe(h_, nullptr, shownAt_);
-                }
+                shown_ = false;
+                Unobserve();
                 break;
             default:
                 break;
@@ -629,7 +627,7 @@ private:
         InvalidateRect(h_, nullptr, FALSE);
         KillTimer(h_, kPopTimer);
         if (!track) SetTimer(h_, kPopTimer, autopop_, nullptr);
-        Observe(h_, shownText_.c_str(), shownAt_);
+        if (!wasShown) Report();
     }
 
     // The shown tip again after its tool changed.
@@ -646,7 +644,23 @@ private:
             NMHDR hdr{h_, t->id, TTN_POP};
             SendMessageW(t->hwnd, WM_NOTIFY, t->id, reinterpret_cast<LPARAM>(&hdr));
         }
-        Observe(h_, nullptr, shownAt_);
+        Unobserve();
+    }
+
+    // The observer hears of a tip when it shows, of a change to a shown tip when it is painted
+    // (so a tip moved and given a new text by several messages in a row is told once, as it
+    // settled), and of its hiding.
+    void Report() {
+        if (observed_ && observedText_ == shownText_ && observedAt_.x == shownAt_.x && observedAt_.y == shownAt_.y) return;
+        observed_ = true;
+        observedText_ = shownText_;
+        observedAt_ = shownAt_;
+        Observe(h_, observedText_.c_str(), observedAt_);
+    }
+    void Unobserve() {
+        if (!observed_) return;
+        observed_ = false;
+        Observe(h_, nullptr, observedAt_);
     }
 
     void Paint(HDC dc) {
@@ -662,6 +676,7 @@ private:
         SetTextColor(dc, Fore());
         DrawTextW(dc, drawn_.c_str(), static_cast<int>(drawn_.size()), &text, format_);
         SelectObject(dc, old);
+        Report();
     }
 
     HWND h_;
@@ -677,6 +692,9 @@ private:
     int shownSerial_ = 0;
     std::wstring shownText_, drawn_;
     POINT shownAt_{};
+    bool observed_ = false;  // what the observer was told last
+    std::wstring observedText_;
+    POINT observedAt_{};
     UINT format_ = 0;
     UINT initial_ = 500, autopop_ = 5000, reshow_ = 100;
     int maxWidth_ = -1;

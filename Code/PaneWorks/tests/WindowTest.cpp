@@ -287,6 +287,58 @@ TEST(PaneWorksDemo, ShownUnderXvfbLikeHeadless) {
     EXPECT_EQ(drawn[200 * 360 + 140], kFace);
 }
 
+// The rectangle of the tooltip window the trace shows with the text; false without one.
+bool TipWindow(const std::string& trace, const std::string& text, RECT* r) {
+    const std::string key = "\ttooltips_class32\t" + text + "\t";
+    const size_t at = trace.find(key);
+    return at != std::string::npos &&
+           std::sscanf(trace.c_str() + at + key.size(), "%d,%d,%d,%d", &r->left, &r->top, &r->right, &r->bottom) == 4;
+}
+
+// A control's tip is a tooltip window of the platform owned by the skinned window: framed, in
+// the info colour, holding the text, at the place printed, gone with the window; on a display
+// the screen shows it there.
+TEST(PaneWorksDemo, HoverTipsAreTooltipWindowsHeadlessAndShown) {
+    vemo::test::TempDir dir;
+    int rc = -1;
+    EXPECT_EQ(RunDemo(dir.path(), {"--window", "1"}, "move 60 205\nsnap tip.png Finish with seven\nkey Escape\n", &rc),
+              "tooltip \"Finish with seven\" 60,225\nresult 0\n")
+        << vemo::test::ReadFile(dir.path() / "stderr");
+    const std::string trace = vemo::test::ReadFile(dir.path() / "trace.txt");
+    RECT r{};
+    ASSERT_TRUE(TipWindow(trace, "Finish with seven", &r)) << trace;
+    EXPECT_EQ(r.left, 60);
+    EXPECT_EQ(r.top, 225);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    ASSERT_GT(w, 60);
+    ASSERT_GT(h, 10);
+    const auto tip = vemo::test::displayed::Rgb(dir.path() / "tip.png", 0, 0, w, h);
+    ASSERT_EQ(tip.size(), static_cast<size_t>(w * h));
+    EXPECT_EQ(tip[0], static_cast<uint32_t>(RGB(118, 118, 118)));
+    EXPECT_EQ(tip[static_cast<size_t>(w) * 2 + 2], static_cast<uint32_t>(RGB(255, 255, 225)));
+    int dark = 0;
+    for (uint32_t p : tip) dark += GetRValue(p) < 100 && GetGValue(p) < 100 && GetBValue(p) < 100;
+    EXPECT_GT(dark, 30) << "the text";
+    EXPECT_NE(trace.find("destroyed\t", trace.find("\ttooltips_class32\t")), std::string::npos) << trace;
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path shown = dir.path() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  shown, "/bin/sh",
+                  {"-c", "exec " + (vemo::test::BinDir() / "paneworks-demo").string() + " --window 1 >out.txt"},
+                  "move 60 205\nwait 300\nsnap done.png\nwait 600000\n", "true"),
+              0);
+    const std::string shownTrace = vemo::test::ReadFile(shown / "trace.txt");
+    ASSERT_TRUE(TipWindow(shownTrace, "Finish with seven", &r)) << shownTrace;
+    EXPECT_NE(vemo::test::ReadFile(shown / "out.txt").find("tooltip \"Finish with seven\" " + std::to_string(r.left) + "," +
+                                                          std::to_string(r.top) + "\n"),
+              std::string::npos);
+    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", r.left, r.top, w, h);
+    ASSERT_EQ(screen.size(), static_cast<size_t>(w * h));
+    EXPECT_EQ(screen, tip) << "the screen shows what was drawn headless";
+}
+
 // A GIF control plays on control timers of its window when asked by "WM_DUI_PLAYGIF_NOTIFY",
 // pauses on its first frame, and stops with its window.
 TEST(PaneWorksWindows, GifControlsAnimateOnTheWindowThread) {

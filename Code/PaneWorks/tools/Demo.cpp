@@ -329,7 +329,7 @@ HWND HostWindow(bool visible, const RECT& r, bool main) {
     return h;
 }
 
-void PrintTooltip(const wchar_t* text, POINT pt) {
+void PrintTooltip(HWND, const wchar_t* text, POINT pt) {
     if (!text) return;
     std::printf("tooltip \"%s\" %ld,%ld\n", U(text).c_str(), static_cast<long>(pt.x), static_cast<long>(pt.y));
     std::fflush(stdout);
@@ -430,7 +430,7 @@ int main(int argc, char** argv) {
     }
     if (skin.empty()) skin = W(PANEWORKS_DEMO_SKIN);
     g_demo = &demo;
-    SetTooltipObserver(&PrintTooltip);
+    vemo::platform::controls::SetToolTipObserver(&PrintTooltip);
     demo.printEvents = notify == "callback";
 
     auto factory = IUIFactory::NewUIFactory(0);

@@ -258,8 +258,8 @@ std::vector<std::pair<std::wstring, POINT>> g_observed;
 void Observer(HWND, const wchar_t* text, POINT at) { g_observed.emplace_back(text ? text : L"(hidden)", at); }
 }  // namespace
 
-// A tracking tip shows at once where its caller puts it, follows TTM_TRACKPOSITION and new
-// texts, ignores the mouse and the timers, and tells the observer.
+// A tracking tip shows at once where its caller puts it, follows TTM_TRACKPOSITION, ignores
+// the timers, and tells the observer what it painted and when it hid.
 TEST_F(ToolTips, TrackingTipShowsWhereItIsPut) {
     g_observed.clear();
     vemo::platform::controls::SetToolTipObserver(&Observer);
@@ -272,6 +272,8 @@ TEST_F(ToolTips, TrackingTipShowsWhereItIsPut) {
     Send(TTM_UPDATETIPTEXTW, 0, update);
     SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(160, 325));
     Send(TTM_TRACKACTIVATE, TRUE, tool);
+    Send(TTM_TRACKACTIVATE, TRUE, tool);  // again: nothing new to tell
+    Pump();
     std::wstring text;
     POINT at{};
     ASSERT_TRUE(Shown(&text, &at));
@@ -281,8 +283,13 @@ TEST_F(ToolTips, TrackingTipShowsWhereItIsPut) {
     EXPECT_EQ(TipRect().left, 160);
     Advance(60000);
     EXPECT_TRUE(Shown()) << "no auto-pop for tracking tips";
+    // A new text and place for the shown tip: told once, as painted.
+    update.lpszText = const_cast<LPWSTR>(L"第二");
+    Send(TTM_UPDATETIPTEXTW, 0, update);
     SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(10, 20));
+    Pump();
     ASSERT_TRUE(Shown(&text, &at));
+    EXPECT_EQ(text, L"第二");
     EXPECT_EQ(at.x, 10);
     EXPECT_EQ(TipRect().top, 20);
     Send(TTM_TRACKACTIVATE, FALSE, tool);
@@ -291,6 +298,7 @@ TEST_F(ToolTips, TrackingTipShowsWhereItIsPut) {
     ASSERT_EQ(g_observed.size(), 3u);
     EXPECT_EQ(g_observed[0].first, L"Finish with seven");
     EXPECT_EQ(g_observed[0].second.y, 325);
+    EXPECT_EQ(g_observed[1].first, L"第二");
     EXPECT_EQ(g_observed[1].second.x, 10);
     EXPECT_EQ(g_observed[2].first, L"(hidden)");
     EXPECT_FALSE(ShownToolTip(host, &text, &at)) << "not a tooltip";
