@@ -137,6 +137,7 @@ void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterSysLinkClass();
 void RegisterToolTipClass();
+void RegisterToolbarClass();
 // MessageBoxW's presenter (MessageBoxes.h).
 void InstallMessageBoxPresenter();
 

@@ -29,6 +29,8 @@ const Item kItems[] = {
     {7, WC_TREEVIEWW, L"", TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS | WS_TABSTOP, {420, 100, 620, 300}},
     {8, PROGRESS_CLASSW, L"", 0, {240, 64, 440, 82}},
     {9, TRACKBAR_CLASSW, L"", TBS_AUTOTICKS | WS_TABSTOP | WS_GROUP, {450, 56, 620, 92}},
+    {12, TOOLBARCLASSNAMEW, L"", TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
+     {20, 310, 400, 336}},
     {11, WC_STATICW, L"就绪", SS_LEFT | SS_ENDELLIPSIS, {20, 440, 300, 460}},
     {10, WC_LINK, L"见 <a href=\"https://example.org/help\" id=\"help\">在线手册</a>", WS_TABSTOP, {330, 440, 620, 460}},
 };
@@ -46,7 +48,7 @@ std::string Number(long long v) { return std::to_string(v); }
 const SceneControl kControlsSceneRects[] = {
     {1, kItems[0].rect}, {2, kItems[1].rect}, {3, kItems[2].rect}, {4, kItems[3].rect},
     {5, kItems[4].rect}, {6, kItems[5].rect}, {7, kItems[6].rect}, {8, kItems[7].rect}, {9, kItems[8].rect},
-    {11, kItems[9].rect}, {10, kItems[10].rect},
+    {12, kItems[9].rect}, {11, kItems[10].rect}, {10, kItems[11].rect},
 };
 const int kControlsSceneCount = static_cast<int>(sizeof kControlsSceneRects / sizeof kControlsSceneRects[0]);
 
@@ -113,6 +115,23 @@ bool CreateControlsScene(HWND parent) {
     SendDlgItemMessageW(parent, 9, TBM_SETRANGE, FALSE, MAKELPARAM(25, 500));
     SendDlgItemMessageW(parent, 9, TBM_SETTICFREQ, 25, 0);
     SendDlgItemMessageW(parent, 9, TBM_SETPOS, TRUE, 100);
+    HWND bar = GetDlgItem(parent, 12);
+    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    const struct {
+        int id;
+        BYTE style;
+        LPCWSTR text;
+    } kTools[] = {{200, BTNS_BUTTON, L"新建"}, {201, BTNS_DROPDOWN, L"导入"}, {0, BTNS_SEP, nullptr}, {202, BTNS_CHECK, L"同步"}};
+    for (const auto& t : kTools) {
+        TBBUTTON b{};
+        b.iBitmap = t.text ? I_IMAGENONE : 0;
+        b.idCommand = t.id;
+        b.fsState = TBSTATE_ENABLED;
+        b.fsStyle = t.style;
+        b.iString = t.text ? reinterpret_cast<INT_PTR>(t.text) : -1;
+        SendMessageW(bar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
+    }
     // The default button's tip, shown after the initial delay while the mouse rests on it.
     HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, nullptr, nullptr);
@@ -138,7 +157,8 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
             return "WM_COMMAND " + Number(LOWORD(wParam)) + " " + Number(static_cast<short>(HIWORD(wParam)));
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lParam);
-            if (!h || h->code == NM_CUSTOMDRAW || h->code == LVN_INSERTITEM || h->code == TTN_POP) return {};
+            if (!h || h->code == NM_CUSTOMDRAW || h->code == LVN_INSERTITEM || h->code == TTN_POP || h->code == TBN_HOTITEMCHANGE)
+                return {};
             if (h->code == TTN_SHOW) {
                 std::wstring text;
                 POINT at{};
@@ -153,6 +173,8 @@ std::string ControlsSceneEvent(HWND, UINT message, WPARAM wParam, LPARAM lParam)
             } else if (h->idFrom == 6 && (h->code == NM_CLICK || h->code == NM_DBLCLK || h->code == NM_RCLICK)) {
                 const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
                 line += " " + Number(nm->iItem) + " " + Number(nm->iSubItem);
+            } else if (h->idFrom == 12 && h->code == TBN_DROPDOWN) {
+                line += " " + Number(reinterpret_cast<const NMTOOLBARW*>(lParam)->iItem);
             } else if (h->idFrom == 7 && h->code == TVN_ENDLABELEDITW) {
                 const auto* di = reinterpret_cast<const NMTVDISPINFOW*>(lParam);
                 line += di->item.pszText ? " " + vemo::text::WideToUtf8(di->item.pszText) : " (null)";
@@ -265,6 +287,7 @@ std::string ControlsSceneDump(HWND parent) {
     out += "\n";
     out += "8\t" + Number(SendDlgItemMessageW(parent, 8, PBM_GETPOS, 0, 0)) + "\n";
     out += "9\t" + Number(SendDlgItemMessageW(parent, 9, TBM_GETPOS, 0, 0)) + "\n";
+    out += "12\t" + Number(SendDlgItemMessageW(parent, 12, TB_ISBUTTONCHECKED, 202, 0)) + "\n";
     return out;
 }
 

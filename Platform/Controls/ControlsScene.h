@@ -14,6 +14,9 @@
 //   8 progress bar at 50 %             9 trackbar 25..500 at 100
 //   10 SysLink "见 在线手册" (the link's id "help", URL https://example.org/help);
 //   11 static text "就绪"
+//   12 flat list-style toolbar: "新建" (200), "导入" (201, a split drop-down), a separator,
+//      "同步" (202, a check button); its clicks are "WM_COMMAND id 0", a drop-down
+//      "WM_NOTIFY 12 -710 id"
 // Control rectangles are kControlsSceneRects' (client coordinates of the window).
 
 #include <string>

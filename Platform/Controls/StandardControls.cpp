@@ -19,6 +19,7 @@ void RegisterStandardControls() {
         detail::RegisterTreeViewClass();
         detail::RegisterSysLinkClass();
         detail::RegisterToolTipClass();
+        detail::RegisterToolbarClass();
         detail::InstallMessageBoxPresenter();
     });
 }

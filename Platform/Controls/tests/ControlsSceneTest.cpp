@@ -75,7 +75,7 @@ TEST(ControlsScene, ButtonsTrackbarAndListAnswerClicksAndDrags) {
     expected.push_back("WM_NOTIFY 6 -8");
     expected.push_back("WM_COMMAND 2 0");
     EXPECT_EQ(Notices(ReadFile(dir / "events.txt")), expected);
-    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n5\t0\n6\tx -s - - - \n7\t我的文献 专题一 专题二 回收站 \n8\t50\n9\t25\n");
+    EXPECT_EQ(ReadFile(dir / "dump.txt"), "2\t0\n3\t0\n4\t1\n5\t0\n6\tx -s - - - \n7\t我的文献 专题一 专题二 回收站 \n8\t50\n9\t25\n12\t0\n");
 }
 
 // The combo box (20,60..220,84) drops its list below (rows of 20 pixels from y 85); the
@@ -174,6 +174,21 @@ TEST(ControlsScene, RightClickMenuChoosesByMouseAndKeys) {
         EXPECT_NE(events.find("WM_INITMENUPOPUP 0\n"), std::string::npos);
         EXPECT_NE(ReadFile(dir / "trace.txt").find("\t#32768\t\t400,450,569,573"), std::string::npos) << ReadFile(dir / "trace.txt");
     }
+}
+
+// The toolbar (20,310..400,336): "新建" clicks, the arrow of "导入" drops down and its body
+// clicks, "同步" checks and shows the checked face.
+TEST(ControlsScene, ToolbarButtonsClickDropDownAndCheck) {
+    const fs::path dir = vemo::test::Root() / "toolbar";
+    ASSERT_EQ(RunScene(dir, "click 35 322\nclick 105 322\nclick 80 322\nclick 140 322\nsnap " + (dir / "snap.png").string() +
+                                "\nclose\n"),
+              0)
+        << ReadFile(dir / "stderr");
+    EXPECT_EQ(Notices(ReadFile(dir / "events.txt")),
+              (std::vector<std::string>{"WM_COMMAND 200 0", "WM_NOTIFY 12 -710 201", "WM_COMMAND 201 0", "WM_COMMAND 202 0"}));
+    EXPECT_NE(ReadFile(dir / "dump.txt").find("12\t1\n"), std::string::npos);
+    EXPECT_EQ(vemo::test::displayed::Rgb(dir / "snap.png", 125, 314, 1, 1), std::vector<uint32_t>{RGB(204, 232, 255)});
+    EXPECT_EQ(vemo::test::displayed::Rgb(dir / "snap.png", 25, 314, 1, 1), std::vector<uint32_t>{RGB(0xF0, 0xF0, 0xF0)});
 }
 
 // The tooltip's line in the events, its window in the trace: "shown", the class, its text
