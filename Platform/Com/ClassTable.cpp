@@ -1,7 +1,9 @@
 // The process's table of creatable classes.
 #include "Platform/Com/ClassTable.h"
 
+#include <cwctype>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -9,7 +11,14 @@ namespace {
 struct Table {
     std::mutex lock;
     std::vector<std::pair<CLSID, vemo::platform::com::ClassMaker>> classes;
+    std::vector<std::pair<std::wstring, CLSID>> progIds;
 };
+
+std::wstring Lower(const wchar_t* s) {
+    std::wstring out = s ? s : L"";
+    for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return out;
+}
 Table& T() {
     static auto* t = new Table;
     return *t;
@@ -30,7 +39,32 @@ void RegisterClassMaker(REFCLSID clsid, ClassMaker maker) {
     T().classes.emplace_back(clsid, maker);
 }
 
+void RegisterProgId(const wchar_t* progId, REFCLSID clsid) {
+    std::lock_guard<std::mutex> g(T().lock);
+    const std::wstring key = Lower(progId);
+    for (auto& [name, id] : T().progIds) {
+        if (name == key) {
+            id = clsid;
+            return;
+        }
+    }
+    T().progIds.emplace_back(key, clsid);
+}
+
 }  // namespace vemo::platform::com
+
+HRESULT CLSIDFromProgID(const wchar_t* progId, CLSID* clsid) {
+    if (!progId || !clsid) return E_INVALIDARG;
+    const std::wstring key = Lower(progId);
+    std::lock_guard<std::mutex> g(T().lock);
+    for (const auto& [name, id] : T().progIds) {
+        if (name == key) {
+            *clsid = id;
+            return S_OK;
+        }
+    }
+    return CO_E_CLASSSTRING;
+}
 
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD, REFIID riid, LPVOID* ppv) {
     if (!ppv) return E_POINTER;

@@ -15,6 +15,9 @@ typedef const CLSID& REFCLSID;
 #ifndef REGDB_E_CLASSNOTREG
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
 #endif
+#ifndef CO_E_CLASSSTRING
+#define CO_E_CLASSSTRING ((HRESULT)0x800401F3L)
+#endif
 #ifndef CLASS_E_NOAGGREGATION
 #define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
 #endif
@@ -23,11 +26,16 @@ typedef const CLSID& REFCLSID;
 // registered, CLASS_E_NOAGGREGATION with an outer object, E_NOINTERFACE when it lacks riid.
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 
+// The class of a registered ProgID; CO_E_CLASSSTRING when none is registered.
+HRESULT CLSIDFromProgID(const wchar_t* progId, CLSID* clsid);
+
 namespace vemo::platform::com {
 
 // Makes a new object of a class (reference count 1), null when out of memory.
 using ClassMaker = IUnknown* (*)();
 // Registers the class in this process (a later registration of the same id replaces it).
 void RegisterClassMaker(REFCLSID clsid, ClassMaker maker);
+// Registers a ProgID ("Shell.Explorer") for a class, compared without case.
+void RegisterProgId(const wchar_t* progId, REFCLSID clsid);
 
 }  // namespace vemo::platform::com

@@ -145,7 +145,9 @@ void Build(HWND h, Creation* c) {
     MeasureFont(d);
 
     const DWORD shown = style & WS_VISIBLE;
-    SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>((style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP));
+    const bool child = (style & WS_CHILD) && c->owner;
+    SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(child ? (style & ~(WS_VISIBLE | WS_POPUP)) | WS_CHILD
+                                                                : (style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP));
     SetWindowLongPtrW(h, GWL_EXSTYLE, static_cast<LONG_PTR>(t.exStyle | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0)));
     SetWindowTextW(h, t.title.c_str());
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(d->font), FALSE);
@@ -184,7 +186,10 @@ void Build(HWND h, Creation* c) {
     const int ww = wr.right - wr.left, wh = wr.bottom - wr.top;
     HWND top = c->owner ? vemo::platform::controls::detail::TopLevelOf(c->owner) : nullptr;
     POINT at;
-    if (style & DS_CENTER) {
+    if (child) {
+        // Inside the parent's client area, at the template's place.
+        at = {Units(x, d->baseX, 4), Units(y, d->baseY, 8)};
+    } else if (style & DS_CENTER) {
         at = vemo::platform::controls::detail::CentredPlace(top, ww, wh);
     } else {
         MONITORINFO mi{};
@@ -237,7 +242,18 @@ HWND Create(HINSTANCE instance, const void* bytes, size_t size, HWND parent, DLG
     auto* d = new Dialog();
     d->modal = modal;
     Creation c{&tmpl, instance, parent, proc, param, d};
-    HWND h = CreateDialogParamW(instance, nullptr, parent, Starter, reinterpret_cast<LPARAM>(&c));
+    HWND h = nullptr;
+    if ((tmpl.style & WS_CHILD) && parent && !modal) {
+        // A child dialog (a pane of its parent) is made as a child window from the start.
+        h = CreateWindowExW(0, L"#32770", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr, instance, nullptr);
+        if (h) {
+            SetWindowLongPtrW(h, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(Starter));
+            SendMessageW(h, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&c));
+            if (!IsWindow(h)) h = nullptr;
+        }
+    } else {
+        h = CreateDialogParamW(instance, nullptr, parent, Starter, reinterpret_cast<LPARAM>(&c));
+    }
     if (h && !c.ok) {
         DestroyWindow(h);  // an item could not be made
         h = nullptr;

@@ -13,7 +13,9 @@
 // of a Static with SS_ICON is the module's icon), ids and creation data, and get the
 // dialog's font. WM_INITDIALOG gets the first WS_TABSTOP item and dwInitParam; TRUE gives
 // that item the focus. DM_GETDEFID / DM_SETDEFID keep the default button (the first
-// BS_DEFPUSHBUTTON, else IDOK) and restyle the buttons. The ground is the button face. WM_CHILD dialogs are not made.
+// BS_DEFPUSHBUTTON, else IDOK) and restyle the buttons. The ground is the button face. A modeless
+// template with WS_CHILD and a parent is a child window of that parent, placed at the
+// template's position in its client area (a pane such as a toolbar).
 //
 // The modal forms disable the owner (the top-level window of hWndParent), run a loop on the
 // calling thread (Enter the default button, Esc IDCANCEL, Tab through the tab stops) until

@@ -194,6 +194,31 @@ TEST_F(Dialogs, TemplatesOfBothFormsMakeTheDialogAndItsItems) {
     }
 }
 
+TEST_F(Dialogs, ChildTemplateMakesAPaneOfItsParent) {
+    Template t = Sample(true, DS_CONTROL | WS_CHILD | WS_VISIBLE);
+    HWND h = CreateDialogIndirectParamW(nullptr, t.Get(), owner, Proc, 5);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(GetParent(h), owner);
+    const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_FALSE(style & WS_POPUP);
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_EQ(seen.initParam, 5);
+    // At the template's place in the parent's client area, with its items.
+    RECT units{10, 10, 210, 110};
+    ASSERT_TRUE(MapDialogRect(h, &units));
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, owner, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, units.left);
+    EXPECT_EQ(r.top, units.top);
+    EXPECT_EQ(r.right - r.left, units.right - units.left);
+    EXPECT_EQ(Text(GetDlgItem(h, IDOK)), L"确定");
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(h));
+    owner = nullptr;
+}
+
 TEST_F(Dialogs, ModalDialogEndsWithItsResultAndTheOwnerIsDisabledMeanwhile) {
     Template t = Sample(true, DS_MODALFRAME | DS_CENTER | WS_CAPTION);
     seen.steps = {[&](HWND h) {

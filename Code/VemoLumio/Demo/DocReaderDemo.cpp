@@ -1,0 +1,298 @@
+// docreader-demo: one 900 × 700 window with the document reader control (hosted by its class
+// id) above the reading toolbar of dialog 129, the toolbar's callbacks wired to the control
+// and the control's page events to the toolbar.
+//
+//   docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--snap FILE.png] [--info] [--check]
+//
+// --info prints pages=N, page1=W H (1/7200 inch) and page1px=W H (96 dpi); --check prints
+// supported=S openable=O of the full-text type check; --snap writes the window once page N
+// is drawn. Each exits 0; a file the reader refuses exits 2 with the reason on stderr.
+// Otherwise the window stays until it is closed, printing each toolbar request
+// ("page P code C", "zoom F") and each page event ("event 8 P").
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Code/VemoLumio/Reading/LiteratureToolBar.h"
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Header/DocReader/DocReaderIds.h"
+#include "Platform/Reader/Document.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
+
+namespace {
+
+std::wstring W(const char* s) { return vemo::text::Utf8ToWide(s); }
+
+void Print(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+VARIANT IntArg(LONG v) {
+    VARIANT r;
+    VariantInit(&r);
+    r.vt = VT_I4;
+    r.lVal = v;
+    return r;
+}
+
+// Calls the control; the arguments in call order.
+HRESULT Call(IDispatch* d, DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr, WORD flags = DISPATCH_METHOD) {
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), flags == DISPATCH_PROPERTYPUT ? &named : nullptr,
+                      static_cast<UINT>(reversed.size()), flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    const HRESULT hr = d->Invoke(id, IID_IUnknown, 0, flags, &params, result, nullptr, nullptr);
+    for (VARIANT& v : args)
+        if (v.vt == VT_BSTR) VariantClear(&v);
+    return hr;
+}
+
+LONG IntResult(IDispatch* d, DISPID id) {
+    VARIANT r;
+    VariantInit(&r);
+    Call(d, id, {}, &r);
+    return r.vt == VT_I4 ? r.lVal : 0;
+}
+
+// The control's events reach the toolbar.
+class Events : public IDispatch {
+public:
+    CLiteratureToolBar* toolbar = nullptr;
+    bool print = false;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID_IDocReaderEvents)) {
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+        if (id == kReaderEventPageChanged && p && p->cArgs == 1) {
+            LONG page = 0;
+            vemo::platform::com::ArgInt(p->rgvarg[0], &page);
+            if (toolbar && toolbar->m_hWnd) toolbar->SetPage(page);
+            if (print) Print("event 8 " + std::to_string(page));
+        }
+        return S_OK;
+    }
+};
+
+struct Demo {
+    HWND top = nullptr, host = nullptr;
+    CLiteratureToolBar toolbar;
+    IDispatch* reader = nullptr;
+    Events events;
+    int toolbarHeight = 32;
+
+    void Layout() {
+        RECT rc{};
+        GetClientRect(top, &rc);
+        MoveWindow(host, 0, 0, rc.right, rc.bottom - toolbarHeight, TRUE);
+        if (toolbar.m_hWnd) MoveWindow(toolbar.m_hWnd, 0, rc.bottom - toolbarHeight, rc.right, toolbarHeight, TRUE);
+    }
+};
+
+Demo* g_demo = nullptr;
+
+LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_SIZE:
+            if (g_demo && g_demo->host) g_demo->Layout();
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(h, msg, wp, lp);
+    }
+}
+
+void PumpAndPaint(HWND top) {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    vemo::platform::window::FlushDisplay();
+}
+
+int Usage() {
+    std::fputs("usage: docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--snap FILE.png] [--info] [--check]\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::wstring file;
+    int page = 1, zoom = 100, layout = 1;
+    std::string snap;
+    bool info = false, check = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--page") {
+            const char* v = next();
+            if (!v) return Usage();
+            page = std::atoi(v);
+        } else if (a == "--zoom") {
+            const char* v = next();
+            if (!v) return Usage();
+            zoom = std::atoi(v);
+        } else if (a == "--layout") {
+            const char* v = next();
+            if (!v) return Usage();
+            layout = std::atoi(v);
+        } else if (a == "--snap") {
+            const char* v = next();
+            if (!v) return Usage();
+            snap = v;
+        } else if (a == "--info") {
+            info = true;
+        } else if (a == "--check") {
+            check = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else {
+            file = W(argv[i]);
+        }
+    }
+    if (file.empty()) return Usage();
+    // As the installer would: the engine beside this program goes into the engine folder.
+    if (GetFileAttributesW((ReaderEngineFolder() + L"Leafscan.so").c_str()) == INVALID_FILE_ATTRIBUTES)
+        vemo::lumio::InstallReaderEngine();
+    if (check) {
+        int supported = 0;
+        const int openable = CheckDocumentType(file, &supported);
+        Print("supported=" + std::to_string(supported) + " openable=" + std::to_string(openable));
+        return 0;
+    }
+
+    docreader::RegisterReaderControl();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = L"VemoDocReaderDemo";
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    RegisterClassExW(&wc);
+
+    Demo demo;
+    g_demo = &demo;
+    RECT frame{0, 0, 900, 700};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    demo.top = CreateWindowExW(0, wc.lpszClassName, L"docreader-demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    demo.host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                900, 668, demo.top, nullptr, nullptr, nullptr);
+    IUnknown* unk = nullptr;
+    if (FAILED(AtlAxGetControl(demo.host, &unk)) ||
+        FAILED(unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&demo.reader)))) {
+        std::fputs("the reader control is not registered\n", stderr);
+        return 1;
+    }
+    unk->Release();
+    demo.toolbar.Create(demo.top);
+    if (demo.toolbar.m_hWnd) {
+        RECT tr{};
+        GetWindowRect(demo.toolbar.m_hWnd, &tr);
+        demo.toolbarHeight = tr.bottom - tr.top;
+    }
+    demo.events.toolbar = &demo.toolbar;
+    demo.events.print = snap.empty() && !info;
+    DWORD cookie = 0;
+    AtlAdvise(demo.reader, &demo.events, DIID_IDocReaderEvents, &cookie);
+    demo.Layout();
+
+    // Open, after the cache settings, as the reading view does.
+    Call(demo.reader, kReaderPageWindow, {IntArg(layout)}, nullptr, DISPATCH_PROPERTYPUT);
+    VARIANT path;
+    VariantInit(&path);
+    path.vt = VT_BSTR;
+    path.bstrVal = SysAllocString(file.c_str());
+    VARIANT opened;
+    VariantInit(&opened);
+    Call(demo.reader, kReaderOpen, {path}, &opened);
+    if (opened.vt != VT_BOOL || opened.boolVal != VARIANT_TRUE) {
+        vemo::platform::reader::OpenFailure why = vemo::platform::reader::OpenFailure::Damaged;
+        vemo::platform::reader::PdfDocument::Open(file, &why);
+        std::fprintf(stderr, "cannot open %s: %s\n", vemo::text::WideToUtf8(file).c_str(),
+                     vemo::text::WideToUtf8(vemo::platform::reader::OpenFailureText(why)).c_str());
+        return 2;
+    }
+    Call(demo.reader, kReaderOpened, {IntArg(1)}, nullptr, DISPATCH_PROPERTYPUT);
+    const int count = IntResult(demo.reader, kReaderPageCount);
+    if (info) {
+        LONG w = 0, h = 0;
+        VARIANT pg = IntArg(1), pw, ph;
+        VariantInit(&pw);
+        VariantInit(&ph);
+        pw.vt = ph.vt = VT_BYREF | VT_I4;
+        pw.plVal = &w;
+        ph.plVal = &h;
+        Call(demo.reader, kReaderPageSize, {pg, pw, ph});
+        Print("pages=" + std::to_string(count));
+        Print("page1=" + std::to_string(w) + " " + std::to_string(h));
+        Print("page1px=" + std::to_string(std::lround(w * 96.0 / 7200)) + " " + std::to_string(std::lround(h * 96.0 / 7200)));
+        return 0;
+    }
+
+    // The toolbar asks, the control decides.
+    demo.toolbar.SetPageCallback([&demo, count](int p, int code) {
+        if (demo.events.print) Print("page " + std::to_string(p) + " code " + std::to_string(code));
+        if (p >= 1 && p <= count) Call(demo.reader, kReaderGoToPage, {IntArg(p), IntArg(0)});
+    });
+    demo.toolbar.SetZoomCallback([&demo](float f) {
+        if (demo.events.print) Print("zoom " + vemo::text::WideToUtf8(vemo::text::FormatW(L"%.2f", static_cast<double>(f))));
+        VARIANT zero = IntArg(0), factor;
+        VariantInit(&factor);
+        factor.vt = VT_R4;
+        factor.fltVal = f;
+        Call(demo.reader, kReaderSetZoom, {zero, factor});
+        demo.toolbar.SetZoom(static_cast<int>(std::lround(f * 100)));
+    });
+    demo.toolbar.SetPageCount(count);
+    demo.toolbar.SetZoom(zoom);
+    VARIANT zero = IntArg(0), factor;
+    VariantInit(&factor);
+    factor.vt = VT_R4;
+    factor.fltVal = static_cast<float>(zoom / 100.0);
+    Call(demo.reader, kReaderSetZoom, {zero, factor});
+    if (page != 1) Call(demo.reader, kReaderGoToPage, {IntArg(page), IntArg(0)});
+    demo.toolbar.SetPage(IntResult(demo.reader, kReaderCurrentPage));
+
+    ShowWindow(demo.top, SW_SHOW);
+    UpdateWindow(demo.top);
+    if (!snap.empty()) {
+        PumpAndPaint(demo.top);
+        const bool ok = vemo::platform::gdi::SaveWindowSurfacePng(demo.top, W(snap.c_str()));
+        return ok ? 0 : 1;
+    }
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageW(demo.toolbar.m_hWnd, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    AtlUnadvise(demo.reader, DIID_IDocReaderEvents, cookie);
+    demo.reader->Release();
+    return 0;
+}

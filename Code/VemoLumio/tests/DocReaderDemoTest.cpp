@@ -1,0 +1,134 @@
+// The reader test host as a user runs it: facts of real PDF files, the type check, refusals,
+// the window written headless (pages and toolbar drawn), the toolbar driven by a UI script,
+// and the same window shown under Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+namespace pdf = vemo::platform::reader::testing;
+using vemo::test::displayed::Rgb;
+
+namespace {
+
+std::string Demo() { return (vemo::test::BinDir() / "docreader-demo").string(); }
+
+std::string Shell(const std::string& shell, int* status) {
+    return vemo::test::ProgramOutput("/bin/sh", {"-c", shell}, status);
+}
+
+int Ink(const std::vector<uint32_t>& px, int width, RECT r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += GetRValue(px[static_cast<size_t>(y * width + x)]) < 100;
+    return n;
+}
+
+TEST(DocReaderDemo, InfoCheckAndRefusals) {
+    vemo::test::TempDir dir("docreader-demo");
+    const std::string a4 = (dir.path() / "a4.pdf").string(), letter = (dir.path() / "letter.pdf").string();
+    ASSERT_TRUE(pdf::WriteTextPdf(a4, 7, pdf::kA4Width, pdf::kA4Height, "body"));
+    ASSERT_TRUE(pdf::WriteTextPdf(letter, 2, pdf::kLetterWidth, pdf::kLetterHeight));
+    vemo::test::WriteFile(dir.path() / "bad.pdf", "%PDF-1.4\nbroken\n%%EOF\n");
+    int status = -1;
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {a4, "--info"}, &status), "pages=7\npage1=59528 84189\npage1px=794 1123\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {letter, "--info"}, &status), "pages=2\npage1=61200 79200\npage1px=816 1056\n");
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {a4, "--check"}, &status), "supported=1 openable=1\n");
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {(dir.path() / "bad.pdf").string(), "--check"}, &status),
+              "supported=1 openable=0\n");
+    EXPECT_EQ(vemo::test::ProgramOutput(Demo(), {(dir.path() / "notes.txt").string(), "--check"}, &status),
+              "supported=0 openable=0\n");
+    const std::string err = (dir.path() / "err.txt").string();
+    Shell("'" + Demo() + "' '" + (dir.path() / "bad.pdf").string() + "' --info 2>'" + err + "'", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(vemo::test::ReadFile(err).find("damaged"), std::string::npos) << vemo::test::ReadFile(err);
+    Shell("'" + Demo() + "' '" + (dir.path() / "missing.pdf").string() + "' --snap x.png 2>/dev/null", &status);
+    EXPECT_EQ(status, 2);
+}
+
+TEST(DocReaderDemo, SnapShowsThePageAndTheToolbar) {
+    vemo::test::TempDir dir("docreader-snap");
+    const std::string a4 = (dir.path() / "a4.pdf").string();
+    ASSERT_TRUE(pdf::WriteTextPdf(a4, 5, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
+    const fs::path png = dir.path() / "snap.png";
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {a4, "--snap", png.string()}), 0);
+    const auto px = Rgb(png, 0, 0, 900, 700);
+    ASSERT_EQ(px.size(), 900u * 700u);
+    // The page (794 wide) centred on the grey ground, "Page 1" in ink, white below it.
+    EXPECT_EQ(px[5 * 900 + 20], RGB(128, 128, 128));
+    EXPECT_EQ(px[300 * 900 + 400], RGB(255, 255, 255));
+    EXPECT_GT(Ink(px, 900, RECT{149, 110, 300, 145}), 300);
+    EXPECT_EQ(Ink(px, 900, RECT{400, 300, 800, 600}), 0);
+    // The toolbar: its grey frame, "/ 5", the page box's "1" and "100%".
+    const int top = 700 - 35;
+    EXPECT_EQ(px[static_cast<size_t>(top * 900 + 10)], RGB(213, 213, 213));
+    EXPECT_GT(Ink(px, 900, RECT{900 - 566, top + 5, 900 - 531, 700 - 5}), 5);
+    EXPECT_GT(Ink(px, 900, RECT{900 - 596, top + 5, 900 - 566, 700 - 5}), 3);
+    EXPECT_GT(Ink(px, 900, RECT{900 - 246, top + 5, 900 - 206, 700 - 5}), 15);
+
+    // Page 3 at 50 %: the heading "Page 3" is smaller and higher; the page box says 3.
+    const fs::path third = dir.path() / "third.png";
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {a4, "--page", "3", "--zoom", "50", "--snap", third.string()}), 0);
+    const auto p3 = Rgb(third, 0, 0, 900, 700);
+    ASSERT_EQ(p3.size(), px.size());
+    EXPECT_GT(Ink(p3, 900, RECT{450 - 198 + 48, 10 + 50, 450 - 198 + 130, 10 + 70}), 50);
+    EXPECT_NE(p3, px);
+}
+
+TEST(DocReaderDemo, UiScriptOnTheToolbarReachesThePageAndZoomCallbacks) {
+    vemo::test::TempDir dir("docreader-script");
+    const std::string a4 = (dir.path() / "a4.pdf").string();
+    ASSERT_TRUE(pdf::WriteTextPdf(a4, 5, pdf::kA4Width, pdf::kA4Height));
+    // Client coordinates: the toolbar's buttons in its band 665..700 of the 900-wide window.
+    const int y = 682;
+    const std::string script = "click " + std::to_string(900 - 376) + " " + std::to_string(y) + "\n" +  // 下一页
+                               "click " + std::to_string(900 - 333) + " " + std::to_string(y) + "\n" +  // 尾页
+                               "click " + std::to_string(900 - 376) + " " + std::to_string(y) + "\n" +  // 下一页 on the last
+                               "click " + std::to_string(900 - 180) + " " + std::to_string(y) + "\n" +  // 缩小
+                               "click " + std::to_string(900 - 25) + " " + std::to_string(y) + "\n" +   // 放大
+                               "snap " + (dir.path() / "end.png").string() + "\nclose\n";
+    vemo::test::WriteFile(dir.path() / "script.txt", script);
+    int status = -1;
+    const std::string out = Shell("VEMO_UI_SCRIPT='" + (dir.path() / "script.txt").string() + "' '" + Demo() + "' '" + a4 + "'",
+                                &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "event 8 1\n"
+                   "page 2 code 2\nevent 8 2\n"
+                   "page 5 code 3\nevent 8 5\n"
+                   "page 6 code 2\n"
+                   "zoom 0.80\nzoom 1.00\n");
+}
+
+TEST(DocReaderDemo, ShownUnderXvfbAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir dir("docreader-xvfb");
+    const std::string a4 = (dir.path() / "a4.pdf").string();
+    ASSERT_TRUE(pdf::WriteTextPdf(a4, 3, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
+    const fs::path headless = dir.path() / "headless.png";
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {a4, "--snap", headless.string()}), 0);
+    const fs::path shown = dir.path() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, Demo(), {a4}, "wait 300\nsnap done.png\nwait 600000\n"), 0);
+    const auto drawn = Rgb(headless, 0, 0, 900, 700);
+    const auto snapped = Rgb(shown / "done.png", 0, 0, 900, 700);
+    ASSERT_EQ(snapped.size(), drawn.size());
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
+    // The page box's caret may blink into the picture.
+    EXPECT_LT(differ, 100);
+    // The screen shows the grey ground and the page's heading.
+    const auto screen = Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    int grey = 0;
+    for (uint32_t c : screen) grey += c == RGB(128, 128, 128);
+    EXPECT_GT(grey, 20000);
+}
+
+}  // namespace

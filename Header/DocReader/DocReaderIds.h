@@ -1,0 +1,81 @@
+#pragma once
+// The document reader control as its hosts reach it: its class (hosted in a window of class
+// "AtlAxWin140" whose text is the CLSID), its dispatch interface called by dispatch id, and
+// its events (a dispinterface whose sinks are advised through AtlAdvise).
+//
+// The control draws PDF pages (through the reader engine's image codec, with its background
+// settings), keeps zoom (1.0 = 100 %, 96 pixels an inch), layout, current page, tool and
+// selection, and raises the events below. Arguments are positional; "out" arguments are
+// VT_BYREF variants. Page numbers count from 1; every call refuses a page outside the
+// document.
+
+#include "Platform/Com/Dispatch.h"
+
+// {78e87acb-656e-4257-961d-3fadbe77a626}
+inline constexpr CLSID CLSID_DocReader = {0x78e87acb, 0x656e, 0x4257, {0x96, 0x1d, 0x3f, 0xad, 0xbe, 0x77, 0xa6, 0x26}};
+inline constexpr wchar_t kDocReaderClsidText[] = L"{78e87acb-656e-4257-961d-3fadbe77a626}";
+// {A4AE5C7B-CB98-4B19-81E9-2FA172A72F5A}
+inline constexpr IID IID_IDocReader = {0xA4AE5C7B, 0xCB98, 0x4B19, {0x81, 0xE9, 0x2F, 0xA1, 0x72, 0xA7, 0x2F, 0x5A}};
+// {D5486D14-87AC-4733-A092-791779920655}
+inline constexpr IID DIID_IDocReaderEvents = {0xD5486D14, 0x87AC, 0x4733, {0xA0, 0x92, 0x79, 0x17, 0x79, 0x92, 0x06, 0x55}};
+// {0F293662-B5FB-4482-8F9D-D99BF4F0235E}, version 1.0
+inline constexpr GUID LIBID_DocReader = {0x0F293662, 0xB5FB, 0x4482, {0x8F, 0x9D, 0xD9, 0x9B, 0xF4, 0xF0, 0x23, 0x5E}};
+// {4DD175C4-81BB-49CC-B669-41854C43FE68}: annotation objects
+inline constexpr IID IID_IDocAnnotation = {0x4DD175C4, 0x81BB, 0x49CC, {0xB6, 0x69, 0x41, 0x85, 0x4C, 0x43, 0xFE, 0x68}};
+
+// Calls and properties.
+enum EDocReaderDispId : DISPID {
+    kReaderOpen = 1,            // path -> bool
+    kReaderClose = 2,
+    kReaderPageCount = 3,       // -> int
+    kReaderPageSize = 4,        // page, out w, out h (1/7200 inch) -> bool
+    kReaderGoToPage = 5,        // page, 0 -> bool
+    kReaderSetZoom = 6,         // 0, float
+    kReaderCurrentPage = 8,     // -> int
+    kReaderObjectAt = 11,       // x, y, out value -> object (none here)
+    kReaderTool = 13,           // property int
+    kReaderPageWindow = 14,     // -> int: the layout (1 continuous, 2 facing, 3 continuous facing, 4 single); put sets it
+    kReaderOpened = 17,         // property int
+    kReaderViewExtents = 18,    // out left, top, right, bottom of the view in document pixels
+    kReaderScrollPos = 20,      // 1 (vertical) or 0 (horizontal) -> int
+    kReaderPageRect = 21,       // page, out left, top, right, bottom in the control's pixels -> bool
+    kReaderZoom = 22,           // property float
+    kReaderBookmark = 23,       // 0, out object
+    kReaderCopy = 24,           // copies the selected text; fails without a selection
+    kReaderPageText = 25,       // -> text of the current page
+    kReaderAnnotations = 28,    // -> object (count 0)
+    kReaderOption = 34,         // name, value -> bool
+    kReaderRedraw = 35,
+    kReaderNoteLists = 37,
+    kReaderLastNoteList = 38,
+    kReaderLoadNotes = 44,
+    kReaderAnnotationXml = 45,
+    kReaderRemoveAnnotation = 47,
+    kReaderFocusFlag = 56,      // false
+    kReaderSelectedAnnotation = 60,
+    kReaderMarkCurrent = 69,
+    kReaderOwnMenu = 110,       // property bool
+    kReaderPen = 134,           // property bool
+    kReaderCache = 159,         // sizes, count, folder, ...
+};
+
+// Events.
+enum EDocReaderEventId : DISPID {
+    kReaderEventMouseMove = 1,       // x, y
+    kReaderEventClick = 2,           // x, y, button (1 left, 2 right)
+    kReaderEventMouseUp = 3,         // x, y
+    kReaderEventScrolled = 4,        // vertical position
+    kReaderEventAnnotation = 5,
+    kReaderEventSelection = 6,       // kind (1 text)
+    kReaderEventPageChanged = 8,     // page
+    kReaderEventAnnotationChosen = 12,
+    kReaderEventDisplayChanged = 18,
+};
+
+namespace docreader {
+
+// Registers the control's class in the process (done when the library loads; hosts call it
+// so that the library is linked and loaded). True.
+__attribute__((visibility("default"))) bool RegisterReaderControl();
+
+}  // namespace docreader

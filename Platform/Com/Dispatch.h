@@ -1,0 +1,168 @@
+#pragma once
+// Automation: VARIANT values, IDispatch (calls by dispatch id with positional arguments),
+// connection points for events (IConnectionPointContainer, IConnectionPoint, AtlAdvise,
+// AtlUnadvise) and GUID texts ("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}").
+//
+// Arguments in DISPPARAMS come last first, as automation passes them: rgvarg[0] is the last
+// argument. Out arguments are VT_BYREF variants pointing at the caller's storage. Type
+// information is not offered (GetTypeInfoCount answers 0).
+
+#include <string>
+
+#include "Platform/Com/Bstr.h"
+#include "Platform/Com/ClassTable.h"
+#include "Platform/Com/Unknown.h"
+
+typedef unsigned short VARTYPE;
+typedef OLECHAR* LPOLESTR;
+typedef short VARIANT_BOOL;
+#ifndef VARIANT_TRUE
+#define VARIANT_TRUE ((VARIANT_BOOL)-1)
+#define VARIANT_FALSE ((VARIANT_BOOL)0)
+#endif
+typedef LONG DISPID;
+typedef DWORD LCID;
+
+enum VARENUM : VARTYPE {
+    VT_EMPTY = 0, VT_NULL = 1, VT_I2 = 2, VT_I4 = 3, VT_R4 = 4, VT_R8 = 5, VT_BSTR = 8, VT_DISPATCH = 9,
+    VT_ERROR = 10, VT_BOOL = 11, VT_VARIANT = 12, VT_UNKNOWN = 13, VT_I1 = 16, VT_UI1 = 17, VT_UI2 = 18,
+    VT_UI4 = 19, VT_INT = 22, VT_UINT = 23, VT_BYREF = 0x4000,
+};
+
+struct IDispatch;
+
+typedef struct tagVARIANT {
+    VARTYPE vt;
+    WORD wReserved1, wReserved2, wReserved3;
+    union {
+        LONG lVal;
+        BYTE bVal;
+        short iVal;
+        float fltVal;
+        double dblVal;
+        VARIANT_BOOL boolVal;
+        HRESULT scode;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+        IDispatch* pdispVal;
+        CHAR cVal;
+        unsigned short uiVal;
+        ULONG ulVal;
+        INT intVal;
+        UINT uintVal;
+        LONG* plVal;
+        short* piVal;
+        float* pfltVal;
+        double* pdblVal;
+        VARIANT_BOOL* pboolVal;
+        BSTR* pbstrVal;
+        IUnknown** ppunkVal;
+        IDispatch** ppdispVal;
+        struct tagVARIANT* pvarVal;
+        INT* pintVal;
+        void* byref;
+    };
+} VARIANT, VARIANTARG;
+
+typedef struct tagDISPPARAMS {
+    VARIANTARG* rgvarg;
+    DISPID* rgdispidNamedArgs;
+    UINT cArgs;
+    UINT cNamedArgs;
+} DISPPARAMS;
+
+typedef struct tagEXCEPINFO {
+    WORD wCode;
+    WORD wReserved;
+    BSTR bstrSource;
+    BSTR bstrDescription;
+    BSTR bstrHelpFile;
+    DWORD dwHelpContext;
+    void* pvReserved;
+    void* pfnDeferredFillIn;
+    HRESULT scode;
+} EXCEPINFO;
+
+struct ITypeInfo;
+
+#define DISPATCH_METHOD 0x1
+#define DISPATCH_PROPERTYGET 0x2
+#define DISPATCH_PROPERTYPUT 0x4
+#define DISPATCH_PROPERTYPUTREF 0x8
+#define DISPID_UNKNOWN (-1)
+#define DISPID_PROPERTYPUT (-3)
+
+#ifndef DISP_E_MEMBERNOTFOUND
+#define DISP_E_UNKNOWNINTERFACE ((HRESULT)0x80020001L)
+#define DISP_E_MEMBERNOTFOUND ((HRESULT)0x80020003L)
+#define DISP_E_PARAMNOTFOUND ((HRESULT)0x80020004L)
+#define DISP_E_UNKNOWNNAME ((HRESULT)0x80020006L)
+#define DISP_E_BADPARAMCOUNT ((HRESULT)0x8002000EL)
+#define DISP_E_EXCEPTION ((HRESULT)0x80020009L)
+#endif
+#ifndef DISP_E_TYPEMISMATCH
+#define DISP_E_TYPEMISMATCH ((HRESULT)0x80020005L)
+#endif
+#ifndef CONNECT_E_NOCONNECTION
+#define CONNECT_E_NOCONNECTION ((HRESULT)0x80040200L)
+#define CONNECT_E_ADVISELIMIT ((HRESULT)0x80040201L)
+#define CONNECT_E_CANNOTCONNECT ((HRESULT)0x80040202L)
+#endif
+#ifndef CO_E_CLASSSTRING
+#define CO_E_CLASSSTRING ((HRESULT)0x800401F3L)
+#endif
+
+extern const IID IID_IDispatch;
+extern const IID IID_IConnectionPointContainer;
+extern const IID IID_IConnectionPoint;
+
+struct IDispatch : IUnknown {
+    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;
+    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
+    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) = 0;
+    virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                           VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+};
+
+struct IConnectionPointContainer;
+
+struct IConnectionPoint : IUnknown {
+    virtual HRESULT GetConnectionInterface(IID* pIID) = 0;
+    virtual HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) = 0;
+    virtual HRESULT Advise(IUnknown* pUnkSink, DWORD* pdwCookie) = 0;
+    virtual HRESULT Unadvise(DWORD dwCookie) = 0;
+};
+
+struct IConnectionPointContainer : IUnknown {
+    // Enumeration of the points is not offered.
+    virtual HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) = 0;
+};
+
+void VariantInit(VARIANTARG* pvarg);
+// Frees what the variant owns (its BSTR, its interface reference) and empties it.
+HRESULT VariantClear(VARIANTARG* pvarg);
+HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
+
+// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" (either case) to a GUID: CO_E_CLASSSTRING for
+// anything else.
+HRESULT CLSIDFromString(LPCOLESTR lpsz, CLSID* pclsid);
+HRESULT IIDFromString(LPCOLESTR lpsz, IID* lpiid);
+// The braced upper-case form; the characters written with the terminator (39), 0 when cchMax
+// is too small.
+int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
+
+// The connection point of `pUnkCP` for `iid`, advised with the sink: S_OK and the cookie.
+HRESULT AtlAdvise(IUnknown* pUnkCP, IUnknown* pUnk, const IID& iid, DWORD* pdw);
+HRESULT AtlUnadvise(IUnknown* pUnkCP, const IID& iid, DWORD dw);
+
+namespace vemo::platform::com {
+
+// A variant argument read as a type, following VT_BYREF and VT_VARIANT references; false
+// when it holds no such value.
+bool ArgInt(const VARIANT& v, LONG* out);
+bool ArgDouble(const VARIANT& v, double* out);
+bool ArgText(const VARIANT& v, std::wstring* out);
+// Stores into an out argument (VT_BYREF of an integer, a float, a double or a variant).
+bool SetOutInt(VARIANT& v, LONG value);
+
+}  // namespace vemo::platform::com

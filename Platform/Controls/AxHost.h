@@ -1,0 +1,47 @@
+#pragma once
+// The ActiveX control host: a window of class "AtlAxWin140" whose window text names a class
+// (a CLSID "{...}" or a registered ProgID) makes an object of that class when it is created
+// and hosts it: the control's window fills the host's client area and follows its size. A
+// control is an in-process object of ours that answers IAxHostedControl; a class that is not
+// registered, or an object without that interface, leaves the host empty (it still exists).
+// CAxDialogImpl is the dialog base whose templates may hold such hosts.
+
+#include "Platform/Com/Dispatch.h"
+#include "Platform/Controls/Dialogs.h"
+#include "Platform/System/Resource.h"
+#include "Platform/Window/WindowImpl.h"
+
+extern const IID IID_IAxHostedControl;
+
+struct IAxHostedControl : IUnknown {
+    // Makes the control's window, a child of `host` at `rc` (the host's client area); null
+    // when it cannot.
+    virtual HWND CreateControlWindow(HWND host, const RECT& rc) = 0;
+    // The host goes: the control's window is destroyed with it, the control lets it go.
+    virtual void HostDestroyed() = 0;
+};
+
+// Registers "AtlAxWin140" (also done when the controls library loads). TRUE.
+BOOL AtlAxWinInit();
+// The hosted control's IUnknown (referenced); E_FAIL for a window that hosts none.
+HRESULT AtlAxGetControl(HWND h, IUnknown** pp);
+
+// A modeless dialog made from the template IDD of the program's resources (a WS_CHILD
+// template becomes a child of its parent), with the message map of T.
+template <class T, class TBase = CWindow>
+class CAxDialogImpl : public CDialogImplBaseT<TBase> {
+public:
+    HWND Create(HWND hWndParent, LPARAM dwInitParam = 0) {
+        AtlAxWinInit();
+        HINSTANCE instance = vemo::platform::window::ModuleInstance();
+        HRSRC res = FindResourceW(instance, MAKEINTRESOURCEW(static_cast<T*>(this)->IDD), RT_DIALOG);
+        HGLOBAL data = res ? LoadResource(instance, res) : nullptr;
+        const auto* bytes = data ? static_cast<LPCDLGTEMPLATEW>(LockResource(data)) : nullptr;
+        if (!bytes) return nullptr;
+        void* self = static_cast<CDialogImplBaseT<TBase>*>(this);
+        vemo::platform::window::PushCreatingObject(self);
+        HWND h = ::CreateDialogIndirectParamW(instance, bytes, hWndParent, T::StartDialogProc, dwInitParam);
+        vemo::platform::window::DropCreatingObject(self);
+        return h;
+    }
+};
