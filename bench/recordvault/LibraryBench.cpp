@@ -9,7 +9,9 @@
 // records under 60 ms; a search page of 20 and a total under 150 ms each; p99 of the 50
 // clients' requests under 20 ms (printed last, over all clients' requests).
 //
-// The server runs under a temporary VEMO_ROOT with a port offset of its own.
+// The server runs under a temporary VEMO_ROOT with a port offset of its own, on the database
+// options the data server ships with (the small redo log of the test roots makes every burst of
+// writes wait for page flushes).
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -25,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness/FastMyIni.h"
 #include "tests/harness/FrameClient.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/RequestArgs.h"
@@ -241,7 +242,6 @@ int main(int argc, char** argv) {
     if (!mkdtemp(root)) return 1;
     setenv("VEMO_ROOT", root, 1);
     if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
-    WriteFastMyIni(root);
     int rc = 0;
     {
         CloudGateStandIn cloudGate;

@@ -1,8 +1,8 @@
 // Round trips of request 10001 (the connection test) through the real data server, over one
 // connection and over eight at once, each benchmark thread with its own connection, against a
-// bare loopback echo of the same frames measured in the same run (a thread per connection that
-// sends back whatever bytes arrive). The run ends with the ratio of the echo's throughput to
-// the server's.
+// bare loopback echo of the same frames measured in the same run (a process of its own, as the
+// server is, with a thread per connection that sends back whatever bytes arrive). The run ends
+// with the ratio of the echo's throughput to the server's.
 // Targets: at least 20,000 requests/s over 8 connections, p50 under 100 µs, and at most 2 times
 // the echo's cost over 8 connections.
 //
@@ -11,16 +11,18 @@
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,70 +36,76 @@ using namespace recordvault_test;
 
 namespace {
 
-// The loopback echo: accepts on 127.0.0.1 (a port of the system's choice) and gives every
-// connection a thread that writes back what it reads.
+// The loopback echo: accepts on 127.0.0.1 (a port of the system's choice) in a child process
+// that gives every connection a thread writing back what it reads. Like the data server it is
+// another process than the clients, so both round trips cross the same process boundary. The
+// child ends with Stop, or with this process.
 class EchoServer {
 public:
     bool Start() {
-        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_listen < 0) return false;
+        int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listening < 0) return false;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 64) != 0 ||
-            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        if (bind(listening, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listening, 64) != 0 ||
+            getsockname(listening, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            close(listening);
             return false;
+        }
         m_port = ntohs(a.sin_port);
-        m_accept = std::thread([this] { AcceptLoop(); });
-        return true;
+        const pid_t parent = getpid();
+        m_child = fork();
+        if (m_child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(0);
+            AcceptLoop(listening);
+            _exit(0);
+        }
+        close(listening);
+        return m_child > 0;
     }
 
     void Stop() {
-        m_stopping = true;
-        if (m_listen >= 0) shutdown(m_listen, SHUT_RDWR);
-        if (m_accept.joinable()) m_accept.join();
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            for (int fd : m_open) shutdown(fd, SHUT_RDWR);
-        }
-        for (std::thread& t : m_connections) t.join();
-        for (int fd : m_open) close(fd);
-        if (m_listen >= 0) close(m_listen);
-        m_listen = -1;
+        if (m_child <= 0) return;
+        kill(m_child, SIGKILL);
+        waitpid(m_child, nullptr, 0);
+        m_child = -1;
     }
 
     int Port() const { return m_port; }
 
 private:
-    void AcceptLoop() {
-        while (!m_stopping) {
-            int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) break;
-            std::lock_guard<std::mutex> g(m_lock);
-            m_open.push_back(fd);
-            m_connections.emplace_back([fd] {
+    // Runs in the child until it is killed.
+    static void AcceptLoop(int listening) {
+        for (;;) {
+            int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                return;
+            }
+            std::thread([fd] {
                 char buf[4096];
                 for (;;) {
                     ssize_t n = recv(fd, buf, sizeof buf, 0);
                     if (n <= 0) break;
                     for (ssize_t done = 0; done < n;) {
                         ssize_t w = send(fd, buf + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
-                        if (w <= 0) return;
+                        if (w <= 0) {
+                            close(fd);
+                            return;
+                        }
                         done += w;
                     }
                 }
-            });
+                close(fd);
+            }).detach();
         }
     }
 
-    int m_listen = -1;
     int m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_accept;
-    std::mutex m_lock;
-    std::vector<int> m_open;
-    std::vector<std::thread> m_connections;
+    pid_t m_child = -1;
 };
 
 EchoServer g_echo;
@@ -175,15 +183,19 @@ int main(int argc, char** argv) {
     setenv("VEMO_ROOT", root, 1);
     if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
     WriteFastMyIni(root);
+    // Forked before this process has any other thread.
+    if (!g_echo.Start()) {
+        std::fprintf(stderr, "the loopback echo cannot listen\n");
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        return 1;
+    }
     int rc = 0;
     {
         CloudGateStandIn cloudGate;
         ChildProcess server;
         const std::string output = std::string(root) + "/server-output.txt";
-        if (!g_echo.Start()) {
-            std::fprintf(stderr, "the loopback echo cannot listen\n");
-            rc = 1;
-        } else if (!server.Start(Program("RecordVault"), {}, output) ||
+        if (!server.Start(Program("RecordVault"), {}, output) ||
                    !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &server)) {
             std::fprintf(stderr, "the data server did not start (see %s)\n", output.c_str());
             rc = 1;
@@ -195,8 +207,8 @@ int main(int argc, char** argv) {
             benchmark::Shutdown();
         }
         server.Kill();
-        g_echo.Stop();
     }
+    g_echo.Stop();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     return rc;

@@ -1,7 +1,9 @@
 // DBClient core: the pool, statements, escaping, transactions, thread registration and the
 // small shared routines.
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <random>
 #include <set>
@@ -330,9 +332,9 @@ std::string BacktickName(const std::string& name) {
     return out + "`";
 }
 
-}  // namespace
-
-int DBClient::ConnectDB(const SConnectParam& p) {
+// One connection for the pool, made without the pool's lock (connecting takes a while).
+int MakeConnection(const SConnectParam& p, MYSQL*& made) {
+    made = nullptr;
     if (p.sHost.empty()) {
         CXLOG_MSG(L"连接数据库失败，IP地址为空\n");
         return DB_ERR_CONNECT_PARAM;
@@ -383,6 +385,16 @@ int DBClient::ConnectDB(const SConnectParam& p) {
         }
     }
     SetNames(m);
+    made = m;
+    return 0;
+}
+
+}  // namespace
+
+int DBClient::ConnectDB(const SConnectParam& p) {
+    MYSQL* m = nullptr;
+    int rc = MakeConnection(p, m);
+    if (rc != 0) return rc;
     SMysqlConnect entry;
     entry.pConn = m;
     entry.nInUse = 0;
@@ -408,19 +420,31 @@ int DBClient::InitConnectPool(int count) {
 }
 
 MYSQL* DBClient::GetConnect() {
-    std::lock_guard<std::mutex> lock(m_poolLock);
-    for (SMysqlConnect& e : m_pool) {
-        if (e.nInUse == 0) {
-            e.nInUse = 1;
-            return e.pConn;
+    {
+        std::lock_guard<std::mutex> lock(m_poolLock);
+        for (SMysqlConnect& e : m_pool) {
+            if (e.nInUse == 0) {
+                e.nInUse = 1;
+                return e.pConn;
+            }
         }
-    }
-    if (m_nOpened < kMaxPoolConnections && ConnectDB(m_param) == 0) {
+        if (m_nOpened >= kMaxPoolConnections) return nullptr;
+        // The place is taken while the connection is made: others keep taking and giving back
+        // connections meanwhile.
         ++m_nOpened;
-        m_pool.back().nInUse = 1;
-        return m_pool.back().pConn;
     }
-    return nullptr;
+    MYSQL* made = nullptr;
+    const int rc = MakeConnection(m_param, made);
+    std::lock_guard<std::mutex> lock(m_poolLock);
+    if (rc != 0) {
+        --m_nOpened;
+        return nullptr;
+    }
+    SMysqlConnect entry;
+    entry.pConn = made;
+    entry.nInUse = 1;
+    m_pool.push_back(entry);
+    return made;
 }
 
 void DBClient::ReleaseConnect(MYSQL* conn) {
@@ -673,14 +697,29 @@ MYSQL*& BatchConnection() {
 }
 
 namespace {
+// A batch keeps every key it made until it ends; outside a batch the task of a new row follows
+// its row at once, so the last few keys are enough.
+constexpr size_t kRecentNewKeys = 16;
 thread_local std::set<std::wstring> t_newKeys;
+thread_local std::deque<std::wstring> t_recentNewKeys;
 }  // namespace
 
 void RememberNewKey(const std::wstring& key) {
-    if (BatchConnection()) t_newKeys.insert(key);
+    if (BatchConnection()) {
+        t_newKeys.insert(key);
+        return;
+    }
+    if (t_recentNewKeys.size() == kRecentNewKeys) t_recentNewKeys.pop_front();
+    t_recentNewKeys.push_back(key);
 }
 
-bool TakeNewKey(const std::wstring& key) { return BatchConnection() && t_newKeys.erase(key) != 0; }
+bool TakeNewKey(const std::wstring& key) {
+    if (BatchConnection() && t_newKeys.erase(key) != 0) return true;
+    auto it = std::find(t_recentNewKeys.begin(), t_recentNewKeys.end(), key);
+    if (it == t_recentNewKeys.end()) return false;
+    t_recentNewKeys.erase(it);
+    return true;
+}
 
 }  // namespace storage_detail
 
@@ -743,3 +782,4 @@ int StorageBatch::Finish() {
     }
     return m_nState;
 }
+

@@ -149,6 +149,9 @@ int DBClient::DBInit() {
     args.push_back("--basedir=" + NativeFilePath(baseDir));
     args.push_back("--tmpdir=" + nativeData);
     args.push_back("--innodb_file_per_table=1");
+    // The data folder has no system tables: without this every table opened would look for
+    // the statistics tables on disk again.
+    args.push_back("--use_stat_tables=never");
     // Column changes rebuild their table: a tablespace then has the physical layout of its
     // definition alone, so it imports into a table built to the same schema version (an
     // instantly altered table keeps the history of its changes in its file).

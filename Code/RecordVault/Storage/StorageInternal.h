@@ -17,9 +17,9 @@ namespace storage_detail {
 // The connection of the batch open on this thread (StorageBatch), or null.
 MYSQL*& BatchConnection();
 
-// Keys the batch open on this thread made for new rows and queued no task for yet: until the
-// batch commits no other connection can know them, so no earlier task of theirs exists.
-// Without an open batch nothing is remembered (Take answers false).
+// Keys this thread made for new rows and queued no task for yet: a key made here a moment ago
+// has no earlier task (only its maker queues the task that adds it), so the search for one is
+// skipped. A batch remembers all its keys until it ends, a thread outside a batch its last few.
 void RememberNewKey(const std::wstring& key);
 bool TakeNewKey(const std::wstring& key);
 

@@ -54,11 +54,15 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     ins.AddColumn(L"vunguid", EscapeString(conn, task->sVunGuid));
     int rc;
     if (storage_detail::TakeNewKey(task->sGuid)) {
-        // A key made in this batch has no earlier task to replace (and the table has no index
-        // for the search).
+        // A key made in this batch or a moment ago has no earlier task to replace (and the
+        // table has no index for the search).
         rc = ExecuteAll(conn, ins.ToSql());
     } else {
-        // One transaction: a failed insert must not leave the change without any task.
+        // One transaction: a failed insert must not leave the change without any task. The
+        // search for an earlier task reads the whole table: read committed locks only the rows
+        // it deletes, so concurrent changes do not queue behind each other's scans.
+        if (conn != storage_detail::BatchConnection())
+            ExecuteAll(conn, L"set transaction isolation level read committed");
         MysqlTransaction trans(conn);
         trans.ExecuteSql(del);
         trans.ExecuteSql(ins.ToSql());
