@@ -328,8 +328,7 @@ TEST(RichTextDemo, LinksRaiseTheCommandOpenWebAndMailAndTurnPurple) {
                   shown, "/bin/sh",
                   {"-c", "VEMO_SHELL_RECORD=1 exec " + (vemo::test::BinDir() / "paneworks-demo").string() +
                              " --window 10 --call " + highlight + " >out.txt"},
-                  // On the display the last click's repaint may still be on its way.
-                  clicks + "wait 300\nsnap snap.png\nwait 600000\n", "true"),
+                  clicks + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
               0);
     // Recorded, not started, on the display too; the run ends by being stopped, so only the
     // event was printed.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,6 +31,7 @@
 // After our headers: X11's macros (None, Bool, Status...) would change them.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -280,24 +282,20 @@ public:
         // An input-method commit of the focus window's top-level window.
         Top* t = Find(GetForegroundWindow());
         if (!t) return Display::PlayImeChar(ch);
-        // After the keys sent before it have come back from the server (events come first).
-        struct Commit {
-            HWND hwnd;
-            std::string text;
-        };
-        auto* c = new Commit{t->hwnd, vemo::text::WideToUtf8(std::wstring(1, static_cast<wchar_t>(ch)))};
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer p) -> gboolean {
-                auto* c = static_cast<Commit*>(p);
-                if (Top* t = g_display->Find(c->hwnd)) g_signal_emit_by_name(t->im, "commit", c->text.c_str());
-                return G_SOURCE_REMOVE;
-            },
-            c, [](gpointer p) { delete static_cast<Commit*>(p); });
+        std::string text = vemo::text::WideToUtf8(std::wstring(1, static_cast<wchar_t>(ch)));
+        if (!ServesThisThread() || !MarkWindow()) {
+            g_signal_emit_by_name(t->im, "commit", text.c_str());
+            return;
+        }
+        // After the input sent before it has been handled: it waits for the mark behind it.
+        if (m_inputUnmarked) SendMark(g_get_monotonic_time());
+        m_commits.push_back(Commit{m_marksSent, t->hwnd, std::move(text)});
+        DeliverCommits();
     }
 
     bool Settled() override {
         const gint64 now = g_get_monotonic_time();
+        if (!InputHandled(now)) return false;
         for (const auto& [h, t] : m_tops) {
             if (!gtk_widget_get_visible(t.window)) continue;
             const bool waiting = !gtk_widget_get_mapped(t.window) || t.drawPending ||
@@ -440,8 +438,71 @@ private:
             heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
     }
 
-    // After input sent through the server: it has been delivered when XSync returns.
-    void Sent() { XSync(m_x, False); }
+    // ---- Knowing that injected input has been handled ----------------------------------
+    //
+    // XSync only says the server has the input: its events may still wait in Xlib's queue or
+    // in GDK's (which holds the last motion event back for the next frame and pauses events
+    // while a frame is drawn). So after input a mark follows it: a property change on a window
+    // of our own, whose PropertyNotify the server queues behind the input's events and GDK
+    // hands out after them. When the mark is back, every event before it has been handled
+    // (and what it posted is in the thread's queue, which the player lets go idle first).
+
+    void Sent() {
+        m_inputUnmarked = true;
+        XFlush(m_x);
+    }
+
+    // True when no input sent is still on its way; sends the mark that confirms it.
+    bool InputHandled(gint64 now) {
+        if (m_inputUnmarked && ServesThisThread() && MarkWindow()) SendMark(now);
+        if (m_marksSeen == m_marksSent) return true;
+        // A mark that never comes back (it cannot get lost on one connection) stops nothing.
+        if (now - m_markSentAt < 10 * G_USEC_PER_SEC) return false;
+        std::fprintf(stderr, "VEMO_UI_SCRIPT: the display did not confirm the input in 10 s; the script goes on\n");
+        std::fflush(stderr);
+        m_marksSeen = m_marksSent;
+        DeliverCommits();
+        return true;
+    }
+
+    void SendMark(gint64 now) {
+        m_inputUnmarked = false;
+        ++m_marksSent;
+        m_markSentAt = now;
+        const unsigned char stamp = static_cast<unsigned char>(m_marksSent);
+        XChangeProperty(m_x, gdk_x11_window_get_xid(gtk_widget_get_window(m_mark)), m_markAtom, XA_INTEGER, 8,
+                        PropModeReplace, &stamp, 1);
+        XFlush(m_x);
+    }
+
+    // The script's input-method commits whose marks are back, in order.
+    void DeliverCommits() {
+        while (!m_commits.empty() && m_commits.front().mark <= m_marksSeen) {
+            const Commit c = std::move(m_commits.front());
+            m_commits.pop_front();
+            if (Top* t = Find(c.hwnd)) g_signal_emit_by_name(t->im, "commit", c.text.c_str());
+        }
+    }
+
+    // The unshown window that carries the marks (made on first use).
+    bool MarkWindow() {
+        if (m_mark) return true;
+        m_mark = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_widget_add_events(m_mark, GDK_PROPERTY_CHANGE_MASK);
+        g_signal_connect(m_mark, "property-notify-event", G_CALLBACK(OnMark), nullptr);
+        gtk_widget_realize(m_mark);
+        m_markAtom = XInternAtom(m_x, "_VEMO_INPUT_MARK", False);
+        return gtk_widget_get_window(m_mark) != nullptr;
+    }
+
+    static gboolean OnMark(GtkWidget*, GdkEventProperty* e, gpointer) {
+        if (e->atom == gdk_x11_xatom_to_atom_for_display(g_display->m_display, g_display->m_markAtom) &&
+            e->state == GDK_PROPERTY_NEW_VALUE && g_display->m_marksSeen < g_display->m_marksSent) {
+            ++g_display->m_marksSeen;
+            g_display->DeliverCommits();
+        }
+        return TRUE;
+    }
 
     void ReadMonitors() {
         std::vector<std::pair<RECT, RECT>> out;
@@ -823,6 +884,17 @@ private:
     std::unordered_map<HWND, Top> m_tops;
     std::unordered_map<HWND, Foreign> m_foreign;  // by child window
     guint m_settleTick = 0;
+    GtkWidget* m_mark = nullptr;
+    Atom m_markAtom = 0;
+    bool m_inputUnmarked = false;
+    uint64_t m_marksSent = 0, m_marksSeen = 0;
+    gint64 m_markSentAt = 0;
+    struct Commit {
+        uint64_t mark;  // delivered once this mark is back
+        HWND hwnd;
+        std::string text;
+    };
+    std::deque<Commit> m_commits;
     guint m_focusCheck = 0;
     bool m_inKey = false;
     std::string m_committed;

@@ -167,6 +167,35 @@ TEST(UiScript, DisplayedAndHeadlessRunsAgreeOnPixelsAndEvents) {
     EXPECT_EQ(Rgb(shown / "snap.png", 0, 0, 400, 300), drawn);
 }
 
+// Under a display each command starts only once the input of the one before has come back
+// from the X server and been handled (GDK holds a last motion event back for its next frame):
+// scripts that close the window straight after their input give the events of the headless
+// run.
+TEST(UiScript, DisplayedInputIsHandledBeforeTheNextCommand) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    struct Case {
+        const char* scene;
+        const char* script;
+    };
+    const Case kCases[] = {
+        {"caption", "drag 100 10 150 60\nmove 20 200\nclose\n"},
+        // Input-method characters between keys keep their place.
+        {"basic", "click 20 20\ntype ab中c\nmove 60 60\nclose\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.scene) + ": " + c.script);
+        vemo::test::TempDir shown, headless;
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown.path(), vemo::test::BinDir() / "vemo-uiprobe",
+                                                       {"--scene", c.scene, "--events", "events.txt"}, c.script),
+                  0);
+        ASSERT_NE(ReadFile(shown.path() / "stderr").find("display gtk"), std::string::npos);
+        ASSERT_EQ(RunProbe(headless.path(), c.script, {"--scene", c.scene, "--events", (headless.path() / "events.txt").string()}), 0);
+        const auto events = Lines(ReadFile(headless.path() / "events.txt"));
+        ASSERT_GT(events.size(), 3u);
+        EXPECT_EQ(Lines(ReadFile(shown.path() / "events.txt")), events);
+    }
+}
+
 // Under a display, GLib's main context is served inside GetMessageW, a modal loop and
 // MsgWaitForMultipleObjects, and a post from another thread wakes its poll.
 TEST(UiScript, DisplayedLoopsServeGlib) {
