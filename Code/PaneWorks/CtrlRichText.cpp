@@ -25,12 +25,62 @@ SIZE Extent(HDC hdc, const std::wstring& s) {
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
-// One cut from the end: a trailing ASCII word whole, else the last character.
-size_t CutEnd(const std::wstring& s, size_t len) {
-    if (len == 0) return 0;
-    if (!IsAsciiLetter(s[len - 1])) return len - 1;
-    while (len > 0 && IsAsciiLetter(s[len - 1])) --len;
-    return len;
+// Width of the first `len` characters of s.
+LONG Width(HDC hdc, const std::wstring& s, size_t len) {
+    SIZE size{0, 0};
+    if (len) GetTextExtentPoint32W(hdc, s.c_str(), static_cast<int>(len), &size);
+    return size.cx;
+}
+
+// Where a line may end inside s, ascending, s.size() last: between any two characters but two
+// ASCII letters, so that a trailing Latin word moves whole while every other character breaks
+// alone. These are the lengths that cutting the end off s again and again passes through.
+std::vector<size_t> CutPoints(const std::wstring& s) {
+    std::vector<size_t> cuts;
+    for (size_t p = 1; p < s.size(); ++p)
+        if (!IsAsciiLetter(s[p - 1]) || !IsAsciiLetter(s[p])) cuts.push_back(p);
+    cuts.push_back(s.size());
+    return cuts;
+}
+
+// The last of `count` candidates that passes `fits`, a test that holds for the first ones and
+// fails for the rest; -1 when none passes. The search starts at `guess` and doubles its steps
+// away from it before it halves, so a good guess costs a few measurements.
+template <class Fits>
+std::ptrdiff_t LastFitting(size_t count, size_t guess, Fits fits) {
+    if (count == 0) return -1;
+    size_t lo = 0, hi = count;  // all below lo pass, hi and all above fail
+    guess = std::min(guess, count - 1);
+    size_t step = 1;
+    if (fits(guess)) {
+        lo = guess + 1;
+        while (lo < hi && hi - lo > step) {
+            const size_t p = lo + step - 1;
+            if (!fits(p)) {
+                hi = p;
+                break;
+            }
+            lo = p + 1;
+            step *= 2;
+        }
+    } else {
+        hi = guess;
+        while (hi > lo) {
+            const size_t p = hi - lo > step ? hi - step : lo;
+            if (fits(p)) {
+                lo = p + 1;
+                break;
+            }
+            hi = p;
+            step *= 2;
+        }
+    }
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (fits(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return static_cast<std::ptrdiff_t>(lo) - 1;
 }
 
 void UnionInto(RECT& block, const RECT& r) {
@@ -160,13 +210,25 @@ void CCtrlRichText::LayoutRuns(HDC hdc, AtomList& runs, const RECT& box) {
         std::wstring w = run->text;
         while (!w.empty()) {
             size_t len = w.size();
-            bool wrapped = false;
-            if (x + Extent(hdc, w).cx >= box.right) {
-                wrapped = true;
-                while (len > 0 && x + Extent(hdc, w.substr(0, len)).cx >= box.right) len = CutEnd(w, len);
+            const LONG whole = Width(hdc, w, len);
+            const bool wrapped = x + whole >= box.right;
+            if (wrapped) {
+                // The longest cut that ends before the right edge, searched from where the
+                // room left on the line says it is.
+                const LONG room = std::max<LONG>(box.right - x, 0);
+                const size_t guess = whole > 0 ? static_cast<size_t>(static_cast<double>(len) * room / whole) : 0;
+                std::vector<size_t> cuts = CutPoints(w);
+                cuts.pop_back();  // the whole rest, which does not fit
+                const size_t near = static_cast<size_t>(
+                    std::max<std::ptrdiff_t>(std::upper_bound(cuts.begin(), cuts.end(), guess) - cuts.begin() - 1, 0));
+                const std::ptrdiff_t fit =
+                    LastFitting(cuts.size(), near, [&](size_t i) { return x + Width(hdc, w, cuts[i]) < box.right; });
+                len = fit < 0 ? 0 : cuts[static_cast<size_t>(fit)];
                 if (len == 0 && lineFirst == m_pieces.size()) {
-                    len = 1;
-                    while (len < w.size() && x + Extent(hdc, w.substr(0, len + 1)).cx <= box.right) ++len;
+                    // Nothing fits on an empty line: as many characters as fit, at least one.
+                    len = 1 + static_cast<size_t>(LastFitting(w.size(), guess, [&](size_t i) {
+                              return i == 0 || x + Width(hdc, w, i + 1) <= box.right;
+                          }));
                 }
             }
             if (len > 0) {

@@ -8,7 +8,9 @@
 // one hover move with its WM_PAINT in at most 16 ms and its routing alone in at most 0.2 ms;
 // CreateUIWindow of a new instance of that window in at most 5 ms; one wheel step over a
 // 40-row scrolled list of a 1280x800 window, with its repaint, in at most 16 ms; a combo box's
-// drop-down of 1,000 items opened (and dismissed) in at most 50 ms.
+// drop-down of 1,000 items opened (and dismissed) in at most 50 ms; 2,000 characters of rich
+// text mark-up laid out in a 300-pixel box in at most 10 ms; a keyword highlighted in a rich
+// edit of 10,000 characters (document built, streamed in, edit drawn) in at most 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "Code/PaneWorks/CtrlCombox.h"
+#include "Code/PaneWorks/CtrlRichEdit.h"
+#include "Code/PaneWorks/CtrlRichText.h"
 #include "Code/PaneWorks/UIConfig.h"
 #include "Code/PaneWorks/CtrlContainer.h"
 #include "Code/PaneWorks/ObjPool.h"
@@ -311,5 +315,65 @@ static void BM_ComboOpen1000(benchmark::State& state) {
     fs::remove(file);
 }
 BENCHMARK(BM_ComboOpen1000)->Unit(benchmark::kMillisecond);
+
+// Mark-up of about 2,000 characters: tagged Latin and Chinese text, links, breaks and one long
+// run of Chinese that wraps over many lines.
+static std::wstring LongMarkup() {
+    std::wstring s;
+    for (int i = 0; i < 12; ++i) s += L"中文字符按字断行的一段文字，";
+    s += L"[br]";
+    for (int i = 0; s.size() < 2000; ++i) {
+        s += L"[b]Paragraph " + std::to_wstring(i) + L"[/b] of a text about citations and 文献管理 in libraries, ";
+        s += L"[font height=16 color=255,0,96,0]with a larger phrase[/font] and [a href=cmd:" + std::to_wstring(i) +
+             L"]a command[/a] &amp; 中文字符按字断行的一段文字。[br]";
+    }
+    return s;
+}
+
+static void BM_RichTextLayout2000(benchmark::State& state) {
+    const std::wstring markup = LongMarkup();
+    auto text = CUIObjPool<CCtrlRichText>::Create();
+    MemoryBuffer buffer(300, 100);
+    for (auto _ : state) {
+        text->SetText(markup.c_str());
+        text->EnsureLayout(buffer.dc, 0, 0, 300, 100000);
+        benchmark::DoNotOptimize(text->Pieces().size());
+    }
+    state.counters["chars"] = static_cast<double>(markup.size());
+}
+BENCHMARK(BM_RichTextLayout2000)->Unit(benchmark::kMillisecond);
+
+// A 400x300 window with one multi-line rich edit holding 10,000 characters.
+static void BM_HighlightKeyword10000(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("paneworks-bench-edit-" + std::to_string(getpid()) + ".xml");
+    std::ofstream(file) << R"(<Root><Windows><Window id="1" pos="w=400,h=300">
+        <CtrlRichEdit id="10" pos="l=pl,t=pt,r=pr,b=pb" style="ES_MULTILINE|ES_WANTRETURN"/></Window></Windows></Root>)";
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(file.wstring().c_str());
+    auto window = factory->CreateUIWindow(1, nullptr, TRUE);
+    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    UpdateWindow(h);
+    std::shared_ptr<ICtrlUnit> c;
+    window->FindCtrl(c, 10);
+    auto edit = std::dynamic_pointer_cast<CCtrlRichEdit>(c);
+    std::wstring text;
+    for (int i = 0; text.size() < 10000; ++i)
+        text += L"Line " + std::to_wstring(i) + L" names a keyword {in braces} \\ and 关键词 KEYWORD again.\r\n";
+    text.resize(10000);
+    edit->SetText(text.c_str());
+    MemoryBuffer buffer(400, 300);
+    RECT r{};
+    edit->GetRect(&r, 0);
+    for (auto _ : state) {
+        edit->HighlightKeyword(L"keyword", RGB(255, 0, 0), TRUE);
+        edit->DrawContent(buffer.dc, r, 0);
+        GdiFlush();
+    }
+    state.counters["rtf_bytes"] = static_cast<double>(edit->LastRtf().size());
+    DestroyWindow(h);
+    fs::remove(file);
+}
+BENCHMARK(BM_HighlightKeyword10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

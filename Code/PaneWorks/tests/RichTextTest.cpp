@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <filesystem>
 #include <map>
 
@@ -183,6 +184,78 @@ TEST(RichTextLayout, WordsStayWholeChineseBreaksPerCharacterAndLinesShareABaseli
     ASSERT_EQ(gap->Pieces().size(), 3u);
     EXPECT_EQ(gap->Pieces()[1]->text, L" ");
     EXPECT_EQ(gap->Pieces()[2]->rect.top, gap->Pieces()[1]->rect.bottom + 1);
+}
+
+namespace {
+
+// One run laid out the plain way: the end of the rest is cut off (a trailing Latin word whole,
+// else one character) until it ends before the right edge; an empty line that cannot take
+// one cut takes characters while they fit, at least one.
+std::vector<std::wstring> ShrinkingLines(HDC dc, std::wstring w, int right) {
+    auto width = [&](size_t len) {
+        SIZE s{0, 0};
+        if (len) GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(len), &s);
+        return static_cast<int>(s.cx);
+    };
+    auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+    std::vector<std::wstring> lines;
+    std::wstring line;
+    int x = 0;
+    while (!w.empty()) {
+        size_t len = w.size();
+        const bool wrapped = x + width(len) >= right;
+        if (wrapped) {
+            while (len > 0 && x + width(len) >= right) {
+                if (!letter(w[len - 1])) --len;
+                else
+                    while (len > 0 && letter(w[len - 1])) --len;
+            }
+            if (len == 0 && line.empty()) {
+                len = 1;
+                while (len < w.size() && x + width(len + 1) <= right) ++len;
+            }
+        }
+        x += width(len);
+        line += w.substr(0, len);
+        w.erase(0, len);
+        if (wrapped) {
+            lines.push_back(line);
+            line.clear();
+            x = 0;
+            while (!w.empty() && std::iswspace(w[0])) w.erase(0, 1);
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+// The layout searches the cut points instead of shrinking the rest one cut at a time; both
+// give the same lines for long runs of words, Chinese, digits and punctuation in any box.
+TEST(RichTextLayout, TheCutSearchGivesTheLinesOfTheShrinkingLoop) {
+    std::wstring text;
+    const wchar_t* parts[] = {L"alpha ", L"be ", L"中文字符", L"Supercalifragilistic ", L"2026-12-17, ", L"x", L"、。",
+                              L"  ", L"quotation \"marks\" ", L"文献管理软件 ", L"a1b2c3 ", L"HTTP://EXAMPLE.ORG/path "};
+    unsigned seed = 7;
+    while (text.size() < 400) {
+        seed = seed * 1103515245u + 12345u;
+        text += parts[(seed >> 16) % (sizeof parts / sizeof parts[0])];
+    }
+    Canvas canvas(10, 10);
+    HDC dc = canvas.dc();
+    for (int right : {30, 61, 173, 400}) {
+        auto c = Make(text.c_str());
+        c->EnsureLayout(dc, 0, 0, right, 100000);
+        const auto& pieces = c->Pieces();
+        ASSERT_FALSE(pieces.empty());
+        std::vector<std::wstring> lines(static_cast<size_t>(pieces.back()->line) + 1);
+        for (auto& p : pieces) lines[static_cast<size_t>(p->line)] += p->text;
+        HGDIOBJ old = SelectObject(dc, pieces[0]->fontState.font.GetHFont());
+        const std::vector<std::wstring> expected = ShrinkingLines(dc, text, right);
+        SelectObject(dc, old);
+        EXPECT_EQ(lines, expected) << right;
+    }
 }
 
 TEST(RichTextLayout, MeasuresTheBlockWithItsMarginAndPaintsItCentred) {
