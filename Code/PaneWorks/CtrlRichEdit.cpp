@@ -66,6 +66,15 @@ std::string EscapeRtf(const std::string& bytes) {
     return out;
 }
 
+TextServicesMaker g_maker = &CreateTextServices;
+
+// value * num / den rounded half away from zero (pixels to HIMETRIC).
+LONG ScaleRounded(LONG value, LONG num, LONG den) {
+    const long long p = static_cast<long long>(value) * num;
+    const long long half = den / 2;
+    return static_cast<LONG>(p >= 0 ? (p + half) / den : (p - half) / den);
+}
+
 LONG LogFontHeightOf(HFONT font) {
     LOGFONTW lf{};
     if (font) GetObjectW(font, sizeof lf, &lf);
@@ -107,6 +116,12 @@ std::string BuildHighlightRtf(const std::wstring& text, const std::wstring& keyw
     doc += buf;
     doc += " " + body + "\\par\n}";
     return doc;
+}
+
+TextServicesMaker SetTextServicesMaker(TextServicesMaker maker) {
+    const TextServicesMaker old = g_maker;
+    g_maker = maker ? maker : &CreateTextServices;
+    return old;
 }
 
 CCtrlRichEdit::CCtrlRichEdit() { ResetFields(); }
@@ -246,8 +261,8 @@ RECT CCtrlRichEdit::GetTextRect() {
 void CCtrlRichEdit::UpdateExtent() {
     const RECT r = GetTextRect();
     m_extentRect = r;
-    m_extent.cx = static_cast<LONG>(static_cast<long long>(r.right - r.left) * 2540 / m_resX);
-    m_extent.cy = static_cast<LONG>(static_cast<long long>(r.bottom - r.top) * 2540 / m_resY);
+    m_extent.cx = ScaleRounded(r.right - r.left, 2540, m_resX);
+    m_extent.cy = ScaleRounded(r.bottom - r.top, 2540, m_resY);
 }
 
 BOOL CCtrlRichEdit::InitTextServices() {
@@ -259,7 +274,7 @@ BOOL CCtrlRichEdit::InitTextServices() {
     } clear{m_creating};
     if (m_services) return TRUE;
     IUnknown* unknown = nullptr;
-    if (FAILED(CreateTextServices(nullptr, this, &unknown)) || !unknown) return FALSE;
+    if (FAILED(g_maker(nullptr, this, &unknown)) || !unknown) return FALSE;
     UpdateExtent();
     void* services = nullptr;
     const HRESULT q = unknown->QueryInterface(IID_ITextServices, &services);

@@ -37,6 +37,12 @@ PANEWORKS_API std::string BuildHighlightRtf(const std::wstring& text, const std:
                                             BOOL caseInsensitive, const std::wstring& face, BOOL bold,
                                             BOOL underline, LONG fontHeight);
 
+// What makes a rich edit's text services: the platform's CreateTextServices unless replaced
+// (a test makes creation fail with it). Answers the maker it replaced; null restores the
+// platform's. Set on the UI thread while no rich edit is being created.
+using TextServicesMaker = HRESULT (*)(IUnknown* outer, ITextHost* host, IUnknown** made);
+PANEWORKS_API TextServicesMaker SetTextServicesMaker(TextServicesMaker maker);
+
 class PANEWORKS_API CCtrlRichEdit : public CCtrlUnit,
                                     public ITextHost,
                                     public ICtrlRichEdit,

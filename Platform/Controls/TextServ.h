@@ -29,8 +29,9 @@
 //   TxSetText replaces the text without EN_CHANGE; both empty the undo buffer. To load text
 //   without notices, clear ENM_CHANGE with EM_SETEVENTMASK around the load.
 //   EN_REQUESTRESIZE (with a REQRESIZE) when the content's height changes and the mask has
-//   ENM_REQUESTRESIZE; EN_SELCHANGE (SELCHANGE) with ENM_SELCHANGE; EN_MAXTEXT when typing
-//   or a paste was cut at the maximum length.
+//   ENM_REQUESTRESIZE; EN_SELCHANGE (SELCHANGE) with ENM_SELCHANGE; EN_MAXTEXT when typing,
+//   a paste or an RTF stream was cut at the maximum length (plain-text streams are not held
+//   to it).
 // - Drawing: TxDraw draws into the given context within lprcBounds (or the client rectangle),
 //   with the fonts of the formats through GDI; with TXTBACK_TRANSPARENT nothing is painted
 //   under the text, with TXTBACK_OPAQUE the rectangle is filled with the background colour

@@ -1434,7 +1434,8 @@ private:
         }
         RtfDocument doc;
         const UINT format = flags & 0xFF;
-        if ((format & SF_RTF) && LooksLikeRtf(bytes)) {
+        const bool rtf = (format & SF_RTF) && LooksLikeRtf(bytes);
+        if (rtf) {
             doc = ReadRtf(bytes);
             ApplyParaFromDocument(doc.para);
         } else if (format & SF_UNICODE) {
@@ -1445,7 +1446,7 @@ private:
             doc.text = NormalizeBreaks(vemo::text::ConvertCodePage(bytes, cp));
             doc.runs.push_back(RtfRun{doc.text.size(), CharOverride{}});
         }
-        return InsertDocument(std::move(doc), (flags & SFF_SELECTION) != 0, true);
+        return InsertDocument(std::move(doc), (flags & SFF_SELECTION) != 0, true, rtf);
     }
 
     void ApplyParaFromDocument(const ParaSettings& p) {
@@ -1466,8 +1467,9 @@ private:
         layoutDirty_ = true;
     }
 
-    // Puts a read document in place of the selection or of everything; one EN_CHANGE.
-    LRESULT InsertDocument(RtfDocument doc, bool selection, bool notify) {
+    // Puts a read document in place of the selection or of everything; one EN_CHANGE. With
+    // `limit` (an RTF stream) the text is held to the maximum length as typed text is.
+    LRESULT InsertDocument(RtfDocument doc, bool selection, bool notify, bool limit = false) {
         std::wstring text = JoinSurrogates(doc.text);
         if (text.size() != doc.text.size()) {  // surrogates were joined: formats by run of the joined text
             doc.runs = {RtfRun{text.size(), doc.runs.empty() ? CharOverride{} : doc.runs.front().format}};
@@ -1482,6 +1484,13 @@ private:
             fmts.pop_back();
         }
         const LONG from = selection ? SelMin() : 0, to = selection ? SelMax() : Len();
+        const long long room = static_cast<long long>(maxLength_) - (Len() - (to - from));
+        if (limit && static_cast<long long>(text.size()) > room) {
+            const size_t keep = static_cast<size_t>(std::max<long long>(0, room));
+            text.resize(keep);
+            fmts.resize(keep);
+            host_->TxNotify(EN_MAXTEXT, nullptr);
+        }
         if (!selection) scrollX_ = scrollY_ = 0;
         const LONG n = Replace(from, to, std::move(text), &fmts, EditKind::Other, selection, false, false);
         if (!selection) {

@@ -7,7 +7,13 @@
 #include <filesystem>
 
 #include "Code/PaneWorks/CtrlRichEdit.h"
+#include "Code/PaneWorks/CtrlRichText.h"
+#include "Code/PaneWorks/UIWindow.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
+#include "Platform/Controls/RichEdit.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Window/WindowMessages.h"
+#include "Platform/Window/WindowStyles.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -126,4 +132,241 @@ TEST(RichEditDemo, SelectAllCopyAndPasteIntoAnotherEdit) {
     for (int i = 0; i < 5; ++i) expected += "event UIEVENT_TEXTCHANGED 7101 0 0\n";
     EXPECT_EQ(out, expected + "print 7101.GetText 文献abc\nprint 7102.GetText 文献abc\nresult 0\n");
     EXPECT_EQ(rc, 0);
+}
+namespace {
+
+// A window of two edits in a 13-pixel Arial (a 17-pixel line): a 30-pixel single-line edit at
+// (10, 10) and a multi-line edit below it that grows with the window.
+const char kEditSkin[] = R"(<Root><ResourcePack><Pack id="1" respath=".">
+  <Font id="1" val="f:Arial,h:13"/><Color id="1" val="255,128,128,128"/></Pack></ResourcePack>
+  <DrawObjects><DrawRect id="1" edgecolor="@1" edgewidth="1"/></DrawObjects>
+  <Windows><Window id="1" pos="w=300,h=200">
+    <CtrlRichEdit id="10" pos="l=pl+10,t=pt+10,w=200,h=30" font="@1" draw="@1" text="Agjy" dimtext="empty"/>
+    <CtrlRichEdit id="11" pos="l=pl+10,t=pt+50,r=pr-10,h=100" font="@1" style="ES_MULTILINE|ES_WANTRETURN"
+                  event="UIEVENT_TEXTCHANGED"/>
+  </Window></Windows></Root>)";
+
+struct Events : IUINotifyEventCallback {
+    std::vector<std::string> seen;
+    int OnNotifyEvent(EVENTTYPE e, const std::shared_ptr<ICtrlUnit>& c, UINT, LPARAM) override {
+        seen.push_back(std::to_string(static_cast<int>(e)) + " " + std::to_string(c ? c->GetID() : -1));
+        return 0;
+    }
+};
+
+struct EditWindow {
+    vemo::test::TempDir dir;
+    std::shared_ptr<IUIFactory> factory = IUIFactory::NewUIFactory(0);
+    Events events;
+    std::shared_ptr<IUIWindow> window;
+    HWND hwnd = nullptr;
+    explicit EditWindow(const std::string& skin = kEditSkin) {
+        vemo::test::WriteFile(dir.path() / "skin.xml", skin);
+        factory->SetSkinFile((dir.path() / "skin.xml").wstring().c_str());
+        window = factory->CreateUIWindow(1, &events, TRUE);
+        if (window) hwnd = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    }
+    ~EditWindow() {
+        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
+    template <class T>
+    std::shared_ptr<T> Find(int id) {
+        std::shared_ptr<ICtrlUnit> c;
+        window->FindCtrl(c, id);
+        return std::dynamic_pointer_cast<T>(c);
+    }
+    // The window painted into a fresh canvas.
+    std::unique_ptr<Canvas> Paint(int w = 300, int h = 200) {
+        auto c = std::make_unique<Canvas>(w, h);
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(c->dc()), 0);
+        return c;
+    }
+    void Click(int x, int y) {
+        SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    void Chars(UINT msg, const std::wstring& text) {
+        for (wchar_t ch : text) SendMessageW(hwnd, msg, ch, 1);
+    }
+};
+
+bool Dark(COLORREF c) { return GetRValue(c) < 160 && GetGValue(c) < 160 && GetBValue(c) < 160; }
+
+// The first and last rows with dark pixels between x0 and x1 and rows y0 and y1.
+std::pair<int, int> InkRows(const Canvas& c, int x0, int x1, int y0, int y1, int* count = nullptr) {
+    int first = -1, last = -1, n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (Dark(c.At(x, y))) {
+                if (first < 0) first = y;
+                last = y;
+                ++n;
+            }
+    if (count) *count = n;
+    return {first, last};
+}
+
+}  // namespace
+
+// The single-line edit's text rectangle is the control less 4 and 2 pixels, one 17-pixel line
+// high and centred: rows 6 to 23 of the 30-pixel control, where its text is drawn. The
+// multi-line edit's extent follows its width when the window grows.
+TEST(RichEditWindow, TheLineIsCentredAndTheExtentFollowsTheLayout) {
+    EditWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto line = w.Find<CCtrlRichEdit>(10);
+    auto multi = w.Find<CCtrlRichEdit>(11);
+    ASSERT_TRUE(line && multi);
+    auto painted = w.Paint();
+    ASSERT_TRUE(line->Services());
+    const RECT text = line->GetTextRect();
+    EXPECT_EQ(text.left, 14);
+    EXPECT_EQ(text.right, 206);
+    EXPECT_EQ(text.top, 10 + 6);
+    EXPECT_EQ(text.bottom, 10 + 23);
+    // Inside the border, the ink of "Agjy" lies on those rows only, cap to descender.
+    int ink = 0;
+    const auto rows = InkRows(*painted, 12, 208, 11, 39, &ink);
+    EXPECT_GT(ink, 30);
+    EXPECT_GE(rows.first, 16);
+    EXPECT_LE(rows.first, 21);
+    EXPECT_LT(rows.second, 33);
+    EXPECT_GE(rows.second, 28);
+
+    SIZEL before{}, after{};
+    multi->TxGetExtent(&before);
+    EXPECT_EQ(before.cx, 7197);  // 272 pixels at 96 per inch, rounded
+    MoveWindow(w.hwnd, 0, 0, 400, 200, TRUE);
+    multi->TxGetExtent(&after);
+    EXPECT_EQ(after.cx, 9843);
+    EXPECT_EQ(after.cy, before.cy);
+}
+
+// Input-method characters arrive as WM_IME_CHAR; SelectAll selects what is there, so the next
+// character replaces it; line spacing is set on the whole text (1.0 never restores single
+// spacing); typed and streamed text beyond the host's maximum length is cut.
+TEST(RichEditWindow, ImeCharactersSelectAllLineSpacingAndTheMaximumLength) {
+    EditWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto multi = w.Find<CCtrlRichEdit>(11);
+    w.Paint();
+    w.Click(100, 100);
+    w.Chars(WM_IME_CHAR, L"文献");
+    w.Chars(WM_CHAR, L"ab");
+    EXPECT_EQ(std::wstring(multi->GetText()), L"文献ab");
+    const std::string changed = std::to_string(static_cast<int>(UIEVENT_TEXTCHANGED)) + " 11";
+    EXPECT_EQ(w.events.seen, std::vector<std::string>(4, changed));
+    multi->SelectAll();
+    w.Chars(WM_IME_CHAR, L"新");
+    EXPECT_EQ(std::wstring(multi->GetText()), L"新");
+
+    auto spacing = [&] {
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        LRESULT r = 0;
+        multi->Services()->TxSendMessage(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf), &r);
+        return std::to_string(pf.bLineSpacingRule) + "/" + std::to_string(pf.dyLineSpacing) + "/" +
+               std::to_string(pf.dySpaceAfter);
+    };
+    EXPECT_NE(multi->SetLineSpace(1.5f), 0);
+    EXPECT_EQ(spacing(), "5/30/20");
+    EXPECT_EQ(multi->SetLineSpace(1.0f), 0);
+    EXPECT_EQ(spacing(), "5/30/20");
+    multi->SetLineSpace(1.4f);
+    EXPECT_EQ(spacing(), "5/28/20");
+
+    // Typing at the maximum length and a longer highlighted document are cut at it.
+    multi->SetText(std::wstring(32766, L'x').c_str());
+    w.Click(100, 100);
+    w.Chars(WM_CHAR, L"yz");
+    EXPECT_EQ(std::wstring(multi->GetText()).size(), 32767u);
+    multi->SetText((L"key" + std::wstring(39997, L'a')).c_str());
+    EXPECT_EQ(multi->HighlightKeyword(L"key", RGB(255, 0, 0), TRUE), 1);
+    const std::wstring shown = multi->GetText();
+    EXPECT_EQ(shown.size(), 32767u);
+    EXPECT_EQ(shown.substr(0, 4), L"keya");
+}
+
+namespace {
+
+int g_failures = 0;
+HRESULT FailingMaker(IUnknown* outer, ITextHost* host, IUnknown** made) {
+    if (g_failures > 0) {
+        --g_failures;
+        *made = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    return CreateTextServices(outer, host, made);
+}
+
+}  // namespace
+
+// When the text services cannot be made, the edit still paints its draw set (and
+// placeholder) but not its text, ignores input, and tries again at every paint; once made,
+// they show the text set before and take input.
+TEST(RichEditWindow, AFailedCreationIsTriedAgainAtTheNextPaint) {
+    g_failures = 1000;
+    const TextServicesMaker old = SetTextServicesMaker(&FailingMaker);
+    EditWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto line = w.Find<CCtrlRichEdit>(10);
+    auto multi = w.Find<CCtrlRichEdit>(11);
+    auto failed = w.Paint();
+    EXPECT_FALSE(line->Services());
+    EXPECT_FALSE(multi->Services());
+    // The border is drawn, the text is not.
+    EXPECT_EQ(failed->At(10, 20), RGB(128, 128, 128));
+    int ink = 0;
+    InkRows(*failed, 12, 208, 11, 39, &ink);
+    EXPECT_EQ(ink, 0);
+    BOOL handled = FALSE;
+    EXPECT_EQ(multi->ProcessUIMessage(WM_CHAR, 'q', 1, &handled), FALSE);
+    w.Click(100, 100);
+    w.Chars(WM_CHAR, L"lost");
+    EXPECT_EQ(std::wstring(multi->GetText()), L"");
+    EXPECT_TRUE(w.events.seen.empty());
+
+    g_failures = 0;
+    auto made = w.Paint();
+    SetTextServicesMaker(old);
+    ASSERT_TRUE(line->Services());
+    ASSERT_TRUE(multi->Services());
+    InkRows(*made, 12, 208, 11, 39, &ink);
+    EXPECT_GT(ink, 30);
+    EXPECT_EQ(std::wstring(line->GetText()), L"Agjy");
+    w.Click(100, 100);
+    w.Chars(WM_CHAR, L"ok");
+    EXPECT_EQ(std::wstring(multi->GetText()), L"ok");
+}
+
+// The demo's rich text: the hand cursor over its links, the arrow elsewhere.
+TEST(RichTextWindow, TheDemoShowsTheHandOverLinks) {
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(DemoSkin().wstring().c_str());
+    auto window = factory->CreateUIWindow(10, nullptr, TRUE);
+    ASSERT_TRUE(window);
+    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    ASSERT_TRUE(h);
+    UpdateWindow(h);
+    std::shared_ptr<ICtrlUnit> c;
+    window->FindCtrl(c, 7001);
+    auto text = std::dynamic_pointer_cast<CCtrlRichText>(c);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->Links().size(), 3u);
+    auto hover = [&](int x, int y) {
+        SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SetCursor(nullptr);
+        SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    for (const auto& link : text->Links()) {
+        const RECT& r = link->rect;
+        EXPECT_EQ(hover((r.left + r.right) / 2, (r.top + r.bottom) / 2), hand);
+    }
+    const RECT& first = text->Pieces()[0]->rect;
+    EXPECT_NE(hover(first.left + 2, (first.top + first.bottom) / 2), hand);
+    EXPECT_NE(hover(5, 5), hand);
+    DestroyWindow(h);
 }

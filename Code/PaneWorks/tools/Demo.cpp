@@ -12,7 +12,7 @@
 // window (--notify window); nothing with none. A tooltip the window shows prints
 // 'tooltip "TEXT" X,Y'. The close box (control 1003) asks the window to close; OnClose agrees
 // unless --keep-open. --call runs host calls on controls found with FindCtrl (Show, Enable,
-// SetText, SetCheck, SetPos of a scroll bar, VPos of a container's vertical bar, SetRange=MIN,MAX
+// SetFocus, SetText, SetCheck, SetPos of a scroll bar, VPos of a container's vertical bar, SetRange=MIN,MAX
 // and SetPercent of a progress bar, SetItems=LIST (prints "call ID.SetItems BOOL") and SetCurSel
 // of a combo box), from
 // OnInitWindow; --print prints "print ID.Method VALUE" at the end (GetText, GetCheck,
@@ -27,7 +27,8 @@
 // --layout-text ID prints a rich text control's pieces after the run, one a line:
 // 'piece l,t,r,b "TEXT" font=FACE/HEIGHT/WEIGHT link=0|1'. Each ShellExecuteW the run made
 // prints 'shell open "FILE"' (recorded, not started, when headless). Rich edits take the calls
-// SelectAll, SetLineSpace=F and HighlightKeyword=KEYWORD,COLORREF,CASE; --rtf writes the last
+// SelectAll, SetLineSpace=F (prints "call ID.SetLineSpace RESULT") and
+// HighlightKeyword=KEYWORD,COLORREF,CASE; --rtf writes the last
 // document HighlightKeyword streamed into the edit, byte for byte.
 
 #include <cstdio>
@@ -179,6 +180,8 @@ struct SDemo : IUINotifyEventCallback {
                 ctrl->Show(Arg(c, 0), Arg(c, 1, 1), Arg(c, 2, 1));
             else if (c.method == "Enable")
                 ctrl->Enable(Arg(c, 0));
+            else if (c.method == "SetFocus")
+                ctrl->SetFocus();
             else if (c.method == "SetText")
                 ctrl->SetText(W(c.args.empty() ? std::string() : c.args[0]).c_str());
             else if (c.method == "SetCheck" && item)
@@ -196,7 +199,8 @@ struct SDemo : IUINotifyEventCallback {
             else if (auto edit = std::dynamic_pointer_cast<ICtrlRichEdit>(ctrl); edit && c.method == "SelectAll")
                 edit->SelectAll();
             else if (edit && c.method == "SetLineSpace")
-                edit->SetLineSpace(c.args.empty() ? 1.0f : std::strtof(c.args[0].c_str(), nullptr));
+                std::printf("call %d.SetLineSpace %d\n", c.id,
+                            edit->SetLineSpace(c.args.empty() ? 1.0f : std::strtof(c.args[0].c_str(), nullptr)));
             else if (edit && c.method == "HighlightKeyword")
                 edit->HighlightKeyword(W(c.args.empty() ? std::string() : c.args[0]).c_str(),
                                        static_cast<COLORREF>(c.args.size() > 1 ? std::strtoul(c.args[1].c_str(), nullptr, 0) : 0),

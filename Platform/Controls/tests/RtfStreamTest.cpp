@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,11 +201,45 @@ TEST(RtfStream, CallbackErrorsAndTooLongStreamsEndTheReadKeepingTheText) {
         *pcb = static_cast<LONG>(n);
         return 0;
     };
+    // A limit beyond what the stream may bring.
+    e.Send(EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     e.Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
     EXPECT_EQ(es.dwError, VEMO_STREAM_E_TOOBIG);
     EXPECT_LT(endless.sent, 50u << 20);
     GETTEXTLENGTHEX g{GTL_DEFAULT, 1200};
     EXPECT_EQ(static_cast<size_t>(e.Send(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&g))), controls::kMaxStreamBytes - 7);
+}
+
+// An RTF stream is held to the maximum length as typed text is (with EN_MAXTEXT); a plain-text
+// stream is not.
+TEST(RtfStream, RtfStreamsAreCutAtTheMaximumLength) {
+    FakeHost host;
+    Engine e(host);
+    e.Send(EM_EXLIMITTEXT, 0, 10);
+    std::string doc = "{\\rtf1 0123456789abcdef\\par\n}";
+    struct Source {
+        const std::string* bytes;
+        size_t at = 0;
+    } src{&doc};
+    EDITSTREAM es{};
+    es.dwCookie = reinterpret_cast<DWORD_PTR>(&src);
+    es.pfnCallback = [](DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) -> DWORD {
+        auto* s = reinterpret_cast<Source*>(cookie);
+        const size_t n = std::min<size_t>(static_cast<size_t>(cb), s->bytes->size() - s->at);
+        std::memcpy(buf, s->bytes->data() + s->at, n);
+        s->at += n;
+        *pcb = static_cast<LONG>(n);
+        return 0;
+    };
+    e.Send(EM_SETEVENTMASK, 0, ENM_CHANGE);
+    host.notices.clear();
+    e.Send(EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
+    EXPECT_EQ(e.Text(), L"0123456789");
+    EXPECT_NE(std::find(host.notices.begin(), host.notices.end(), static_cast<DWORD>(EN_MAXTEXT)), host.notices.end());
+    doc = "0123456789abcdef";
+    src.at = 0;
+    e.Send(EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&es));
+    EXPECT_EQ(e.Text(), L"0123456789abcdef");
 }
 
 TEST(RtfStream, PlainTextAndSelectionStreams) {
