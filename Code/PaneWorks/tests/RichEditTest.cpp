@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "Code/PaneWorks/CtrlRichEdit.h"
@@ -11,6 +12,7 @@
 #include "Code/PaneWorks/UIWindow.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
 #include "Platform/Controls/RichEdit.h"
+#include "Platform/Window/DisplayedImage.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
 #include "Platform/Window/WindowStyles.h"
@@ -133,6 +135,20 @@ TEST(RichEditDemo, SelectAllCopyAndPasteIntoAnotherEdit) {
     EXPECT_EQ(out, expected + "print 7101.GetText 文献abc\nprint 7102.GetText 文献abc\nresult 0\n");
     EXPECT_EQ(rc, 0);
 }
+// Host calls from OnInitWindow reach an edit before its text services exist (they are made at
+// its first paint): SelectAll and the focus are kept and carried out then, so the typed
+// character replaces the whole text; SetLineSpace does nothing yet and answers 0.
+TEST(RichEditDemo, HostCallsBeforeTheTextServicesExist) {
+    vemo::test::TempDir dir;
+    int rc = -1;
+    EXPECT_EQ(RunDemo(dir.path(),
+                      {"--window", "10", "--call", "7103.SetFocus", "--call", "7103.SelectAll", "--call",
+                       "7103.SetLineSpace=2", "--print", "7103.GetText"},
+                      "type X\nclose\n", &rc),
+              "call 7103.SetLineSpace 0\nprint 7103.GetText X\nresult 0\n");
+    EXPECT_EQ(rc, 0);
+}
+
 namespace {
 
 // A window of two edits in a 13-pixel Arial (a 17-pixel line): a 30-pixel single-line edit at
@@ -286,6 +302,50 @@ TEST(RichEditWindow, ImeCharactersSelectAllLineSpacingAndTheMaximumLength) {
     const std::wstring shown = multi->GetText();
     EXPECT_EQ(shown.size(), 32767u);
     EXPECT_EQ(shown.substr(0, 4), L"keya");
+}
+
+// The focused edit's caret blinks by the text services' own timer, which comes back to them
+// through the window: with the clock held, the window layer's blink restarted by typing at
+// 300 ms would keep the caret on until 830 ms, yet their tick at 530 ms hides it and the one
+// at 1060 ms shows it again.
+TEST(RichEditWindow, TheCaretBlinksByTheTextServicesTimers) {
+    static std::atomic<ULONGLONG> now{1000000};
+    vemo::platform::window::SetClockForTests([] { return now.load(); });
+    {
+        EditWindow w;
+        ASSERT_TRUE(w.hwnd);
+        auto advance = [&](ULONGLONG ms) {
+            now += ms;
+            vemo::platform::window::ClockAdvanced();
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        };
+        // Dark pixels in the caret's column, as the screen shows it.
+        auto caret = [&] {
+            POINT p{};
+            GetCaretPos(&p);
+            std::vector<uint32_t> px;
+            vemo::platform::window::ReadDisplayedPixels(w.hwnd, RECT{p.x, p.y + 2, p.x + 1, p.y + 12}, &px);
+            int n = 0;
+            for (uint32_t c : px) n += (c & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && ((c >> 16) & 0xFF) < 100;
+            return n;
+        };
+        UpdateWindow(w.hwnd);
+        w.Click(100, 100);
+        advance(0);
+        EXPECT_GE(caret(), 8);
+        advance(300);
+        w.Chars(WM_CHAR, L"ab");
+        advance(0);
+        EXPECT_GE(caret(), 8);
+        advance(300);
+        EXPECT_EQ(caret(), 0);
+        advance(500);
+        EXPECT_GE(caret(), 8);
+        advance(530);
+        EXPECT_EQ(caret(), 0);
+    }
+    vemo::platform::window::SetClockForTests({});
 }
 
 namespace {

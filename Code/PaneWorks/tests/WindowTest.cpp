@@ -28,6 +28,7 @@ const COLORREF kFace = RGB(208, 208, 208), kHot = RGB(160, 208, 255), kPushed = 
 struct Recorder : IUINotifyEventCallback {
     std::vector<std::string> events;
     std::function<void()> onInit;
+    std::function<void()> onIdle;  // run once, when a modal loop first goes idle
     int OnNotifyEvent(EVENTTYPE e, const std::shared_ptr<ICtrlUnit>& c, UINT w, LPARAM) override {
         events.push_back(std::to_string(static_cast<int>(e)) + " " + std::to_string(c ? c->GetID() : -1) + " " +
                          std::to_string(w));
@@ -35,6 +36,13 @@ struct Recorder : IUINotifyEventCallback {
     }
     void OnInitWindow(const std::shared_ptr<IUIWindow>&) override {
         if (onInit) onInit();
+    }
+    BOOL OnIdle(int) override {
+        if (auto f = std::move(onIdle)) {
+            onIdle = nullptr;
+            f();
+        }
+        return FALSE;
     }
 };
 
@@ -176,6 +184,93 @@ TEST(PaneWorksWindows, QuitDuringDoModalReachesTheHostLoop) {
     EXPECT_FALSE(factory->CreateUIWindow(99, &cb, TRUE));
 }
 
+// A window that cannot be created (its parent is gone) answers -1 from each way of showing
+// it and leaves the active window enabled; a modal window disables that owner only while it
+// runs. Input to a disabled window does nothing.
+TEST(PaneWorksWindows, CreationFailuresAnswerMinusOneAndOwnersStayEnabled) {
+    Dialog owner;
+    ASSERT_TRUE(owner.hwnd);
+    SetActiveWindow(owner.hwnd);
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(kDemoSkin.wstring().c_str());
+    Recorder cb;
+    auto window = factory->CreateUIWindow(2, &cb, TRUE);
+    ASSERT_TRUE(window);
+    HWND gone = window->Create(nullptr, WS_POPUP, 0, nullptr);
+    ASSERT_TRUE(gone);
+    DestroyWindow(gone);
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    EXPECT_EQ(window->DoModal(gone, child, 0, nullptr), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
+    EXPECT_EQ(window->DoModalPopup(gone, child, 0, nullptr), -1);
+    EXPECT_EQ(window->ShowPopup(gone, child, 0, nullptr, FALSE), -1);
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
+    EXPECT_FALSE(window->GetHWND());
+
+    // Shown modally it disables the owner until its loop ends, then enables it again.
+    BOOL enabledWhileModal = TRUE;
+    cb.onIdle = [&] {
+        enabledWhileModal = IsWindowEnabled(owner.hwnd);
+        window->EndModal(0, 5002, 0, nullptr);
+    };
+    EXPECT_EQ(window->DoModal(nullptr, WS_POPUP, 0, nullptr), 5002);
+    EXPECT_FALSE(enabledWhileModal);
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
+
+    EnableWindow(owner.hwnd, FALSE);
+    owner.cb.events.clear();
+    owner.Click(60, 205);
+    SendMessageW(owner.hwnd, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(owner.cb.events.empty());
+    WPARAM result = 0;
+    EXPECT_FALSE(owner.EndPosted(&result));
+    EXPECT_EQ(owner.At(30, 200), kFace);
+}
+
+// A modal popup ends with 0 on a press for another window, on a press whose cursor lies
+// outside it, and when another window comes to the foreground; a command in it ends it with
+// the command's result.
+TEST(PaneWorksWindows, AModalPopupEndsOnClicksOutsideIt) {
+    Dialog other;
+    ASSERT_TRUE(other.hwnd);
+    MoveWindow(other.hwnd, 600, 0, 360, 240, TRUE);
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(kDemoSkin.wstring().c_str());
+    Recorder cb;
+    auto popup = factory->CreateUIWindow(1, &cb, TRUE);
+    ASSERT_TRUE(popup);
+    const RECT at{10, 10, 370, 250};
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> act;
+        int result;
+    } cases[] = {
+        {"press on another window", [&](HWND) { PostMessageW(other.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5)); }, 0},
+        {"press with the cursor outside",
+         [&](HWND h) {
+             SetCursorPos(500, 400);
+             PostMessageW(h, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+         },
+         0},
+        {"another window in front", [&](HWND) { SetForegroundWindow(other.hwnd); }, 0},
+        {"the OK button",
+         [&](HWND h) {
+             SetCursorPos(at.left + 60, at.top + 205);
+             PostMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(60, 205));
+             PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 205));
+             PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(60, 205));
+         },
+         7},
+    };
+    for (const Case& c : cases) {
+        cb.events.clear();
+        cb.onIdle = [&] { c.act(popup->GetHWND()); };
+        EXPECT_EQ(popup->DoModalPopup(nullptr, WS_POPUP, 0, &at), c.result) << c.what;
+        EXPECT_FALSE(popup->GetHWND()) << c.what;
+    }
+    EXPECT_EQ(cb.events, std::vector<std::string>{Ev(UIEVENT_COMMAND, 2001, 2001)});
+}
+
 TEST(PaneWorksWindows, ADestroyedWindowReleasesItsControlsAndTimersAreKeyedByControl) {
     std::weak_ptr<ICtrlUnit> button;
     std::weak_ptr<CUIWndInfo> state;
@@ -244,6 +339,24 @@ TEST(PaneWorksDemo, ScriptedRunsEndWithTheResultsOfTheirInput) {
     // the loop with its result.
     int rc = -1;
     EXPECT_EQ(RunDemo(dir.path(), {"--window", "1"}, "click 346 14\n", &rc), "event UIEVENT_COMMAND 1003 1003 0\nresult 0\n");
+}
+
+// --png writes the window once, after its first paint: the picture a snap takes before any
+// input, not the hot face the later hover shows.
+TEST(PaneWorksDemo, PngWritesTheFirstPaint) {
+    vemo::test::TempDir dir;
+    int rc = -1;
+    EXPECT_EQ(RunDemo(dir.path(), {"--window", "1", "--notify", "none", "--png", "first.png"},
+                      "snap start.png\nmove 280 205\nsnap hot.png\nkey Escape\n", &rc),
+              "result 0\n");
+    const auto first = vemo::test::displayed::Rgb(dir.path() / "first.png", 0, 0, 360, 240);
+    const auto start = vemo::test::displayed::Rgb(dir.path() / "start.png", 0, 0, 360, 240);
+    const auto hot = vemo::test::displayed::Rgb(dir.path() / "hot.png", 0, 0, 360, 240);
+    ASSERT_EQ(first.size(), 360u * 240u);
+    EXPECT_EQ(first, start);
+    EXPECT_EQ(first[200 * 360 + 250], kFace);
+    ASSERT_EQ(hot.size(), first.size());
+    EXPECT_EQ(hot[200 * 360 + 250], kHot);
 }
 
 TEST(PaneWorksDemo, ShownUnderXvfbLikeHeadless) {

@@ -153,6 +153,8 @@ HWND MakeOutWnd(HWND parent) {
 struct SDemo : IUINotifyEventCallback {
     int outWndId = -1;
     bool printEvents = true;
+    // The callback is there only until the window is created (--notify window or none).
+    bool detachAtInit = false;
     bool keepOpen = false;
     std::string png;
     bool saved = false;
@@ -269,7 +271,8 @@ struct SDemo : IUINotifyEventCallback {
         if (result) *result = 0;
         return keepOpen ? FALSE : TRUE;
     }
-    void OnInitWindow(const std::shared_ptr<IUIWindow>&) override {
+    void OnInitWindow(const std::shared_ptr<IUIWindow>&) override;
+    void InitWindow() {
         if (outWndId >= 0) {
             auto out = std::dynamic_pointer_cast<ICtrlOutWnd>(Find(outWndId));
             if (out && window) out->SetOutWnd(MakeOutWnd(window->GetHWND()));
@@ -279,20 +282,38 @@ struct SDemo : IUINotifyEventCallback {
         }
         RunCalls();
     }
-    BOOL PreTranslateMessage(MSG* msg) override {
-        // The first paint is dispatched here, so the picture is written right after it.
-        if (!png.empty() && !saved && window && msg->message == WM_PAINT && msg->hwnd == window->GetHWND()) {
-            DispatchMessageW(msg);
-            vemo::platform::window::FlushDisplay();
-            vemo::platform::gdi::SaveWindowSurfacePng(window->GetHWND(), W(png));
-            saved = true;
-            return TRUE;
-        }
-        return FALSE;
-    }
 };
 
 SDemo* g_demo = nullptr;
+WNDPROC g_skinProc = nullptr;
+
+// The skinned window's procedure while --png waits: the picture is written right after the
+// first paint, and the window gets its own procedure back.
+LRESULT CALLBACK FirstPaintProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC proc = g_skinProc;
+    const LRESULT r = CallWindowProcW(proc, hwnd, msg, wParam, lParam);
+    if (msg == WM_PAINT && g_demo && !g_demo->saved) {
+        g_demo->saved = true;
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+        vemo::platform::window::FlushDisplay();
+        vemo::platform::gdi::SaveWindowSurfacePng(hwnd, W(g_demo->png));
+    }
+    return r;
+}
+
+void SDemo::OnInitWindow(const std::shared_ptr<IUIWindow>&) {
+    if (!png.empty() && window && window->GetHWND() && !g_skinProc) {
+        g_skinProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window->GetHWND(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FirstPaintProc)));
+    }
+    // Without --notify callback the callback only served this: events go elsewhere.
+    if (detachAtInit) {
+        if (auto* w = dynamic_cast<ISkinWindow*>(window.get())) w->SetNotifyCallback(nullptr);
+        return;
+    }
+    InitWindow();
+}
+
 
 // The host's notify window.
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -445,12 +466,11 @@ int main(int argc, char** argv) {
     if (notify == "window") {
         notifyHost = HostWindow(false, RECT{0, 0, 10, 10}, false);
         demo.window->SetNotifyWnd(notifyHost);
-        // Events go to the notify window only when no callback takes them.
-        if (auto* w = dynamic_cast<ISkinWindow*>(demo.window.get())) w->SetNotifyCallback(nullptr);
-    } else if (notify == "none") {
-        // No callback, handler or notify window: a popup's commands end it.
-        if (auto* w = dynamic_cast<ISkinWindow*>(demo.window.get())) w->SetNotifyCallback(nullptr);
     }
+    // Events go to the notify window only when no callback takes them; with none of callback,
+    // handler or notify window a popup's commands end it. The callback leaves once the window
+    // is created (OnInitWindow), where --png watches for the first paint.
+    demo.detachAtInit = notify != "callback";
     // Without a callback the calls run before the window is shown.
     if (notify != "callback") demo.RunCalls();
 
