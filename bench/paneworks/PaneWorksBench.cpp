@@ -275,6 +275,34 @@ static void BM_WheelStepWithPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelStepWithPaint)->Unit(benchmark::kMillisecond);
 
+// Window 1 of a skin written to a temporary file, shown as a popup and painted once; the
+// file goes with the object.
+struct SBenchSkinWindow {
+    std::filesystem::path file;
+    std::shared_ptr<IUIFactory> factory = IUIFactory::NewUIFactory(0);
+    std::shared_ptr<IUIWindow> window;
+    HWND hwnd = nullptr;
+    SBenchSkinWindow(const char* name, const char* xml)
+        : file(std::filesystem::temp_directory_path() /
+               (std::string("paneworks-bench-") + name + "-" + std::to_string(getpid()) + ".xml")) {
+        std::ofstream(file) << xml;
+        factory->SetSkinFile(file.wstring().c_str());
+        window = factory->CreateUIWindow(1, nullptr, TRUE);
+        hwnd = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+        UpdateWindow(hwnd);
+    }
+    ~SBenchSkinWindow() {
+        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+        std::filesystem::remove(file);
+    }
+    template <class T>
+    std::shared_ptr<T> Find(int id) {
+        std::shared_ptr<ICtrlUnit> c;
+        window->FindCtrl(c, id);
+        return std::dynamic_pointer_cast<T>(c);
+    }
+};
+
 // The owner's procedure, wrapped: WM_APP ends the open drop-down from inside its loop.
 static WNDPROC g_ownerProc = nullptr;
 static CCtrlCombox* g_combo = nullptr;
@@ -287,18 +315,10 @@ static LRESULT CALLBACK EndingOwnerProc(HWND h, UINT msg, WPARAM wParam, LPARAM 
 }
 
 static void BM_ComboOpen1000(benchmark::State& state) {
-    namespace fs = std::filesystem;
-    const fs::path file = fs::temp_directory_path() / ("paneworks-bench-combo-" + std::to_string(getpid()) + ".xml");
-    std::ofstream(file) << R"(<Root><Windows><Window id="1" pos="w=400,h=300">
-        <CtrlCombox id="10" pos="l=pl+10,t=pt+10,w=200,h=24"/></Window></Windows></Root>)";
-    auto factory = IUIFactory::NewUIFactory(0);
-    factory->SetSkinFile(file.wstring().c_str());
-    auto window = factory->CreateUIWindow(1, nullptr, TRUE);
-    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
-    UpdateWindow(h);
-    std::shared_ptr<ICtrlUnit> c;
-    window->FindCtrl(c, 10);
-    auto combo = std::dynamic_pointer_cast<CCtrlCombox>(c);
+    SBenchSkinWindow skin("combo", R"(<Root><Windows><Window id="1" pos="w=400,h=300">
+        <CtrlCombox id="10" pos="l=pl+10,t=pt+10,w=200,h=24"/></Window></Windows></Root>)");
+    HWND h = skin.hwnd;
+    auto combo = skin.Find<CCtrlCombox>(10);
     std::wstring items;
     for (int i = 0; i < 1000; ++i) items += L"Item " + std::to_wstring(i) + L"|";
     combo->SetItems(items.c_str());
@@ -311,8 +331,6 @@ static void BM_ComboOpen1000(benchmark::State& state) {
         SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(50, 20));
     }
     g_combo = nullptr;
-    DestroyWindow(h);
-    fs::remove(file);
 }
 BENCHMARK(BM_ComboOpen1000)->Unit(benchmark::kMillisecond);
 
@@ -345,18 +363,9 @@ BENCHMARK(BM_RichTextLayout2000)->Unit(benchmark::kMillisecond);
 
 // A 400x300 window with one multi-line rich edit holding 10,000 characters.
 static void BM_HighlightKeyword10000(benchmark::State& state) {
-    namespace fs = std::filesystem;
-    const fs::path file = fs::temp_directory_path() / ("paneworks-bench-edit-" + std::to_string(getpid()) + ".xml");
-    std::ofstream(file) << R"(<Root><Windows><Window id="1" pos="w=400,h=300">
-        <CtrlRichEdit id="10" pos="l=pl,t=pt,r=pr,b=pb" style="ES_MULTILINE|ES_WANTRETURN"/></Window></Windows></Root>)";
-    auto factory = IUIFactory::NewUIFactory(0);
-    factory->SetSkinFile(file.wstring().c_str());
-    auto window = factory->CreateUIWindow(1, nullptr, TRUE);
-    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
-    UpdateWindow(h);
-    std::shared_ptr<ICtrlUnit> c;
-    window->FindCtrl(c, 10);
-    auto edit = std::dynamic_pointer_cast<CCtrlRichEdit>(c);
+    SBenchSkinWindow skin("edit", R"(<Root><Windows><Window id="1" pos="w=400,h=300">
+        <CtrlRichEdit id="10" pos="l=pl,t=pt,r=pr,b=pb" style="ES_MULTILINE|ES_WANTRETURN"/></Window></Windows></Root>)");
+    auto edit = skin.Find<CCtrlRichEdit>(10);
     std::wstring text;
     for (int i = 0; text.size() < 10000; ++i)
         text += L"Line " + std::to_wstring(i) + L" names a keyword {in braces} \\ and 关键词 KEYWORD again.\r\n";
@@ -371,8 +380,6 @@ static void BM_HighlightKeyword10000(benchmark::State& state) {
         GdiFlush();
     }
     state.counters["rtf_bytes"] = static_cast<double>(edit->LastRtf().size());
-    DestroyWindow(h);
-    fs::remove(file);
 }
 BENCHMARK(BM_HighlightKeyword10000)->Unit(benchmark::kMillisecond);
 
