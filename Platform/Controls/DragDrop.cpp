@@ -8,6 +8,7 @@
 
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Controls/ComCounted.h"
+#include "Platform/Controls/DisplayDragDrop.h"
 #include "Platform/Text/CodePage.h"
 
 const IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -120,6 +121,7 @@ void DragFinish(HDROP hDrop) {
 void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
     const LONG ex = GetWindowLongW(hWnd, GWL_EXSTYLE);
     SetWindowLongW(hWnd, GWL_EXSTYLE, fAccept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~WS_EX_ACCEPTFILES));
+    if (fAccept) vemo::platform::controls::detail::WatchDisplayDrops();
 }
 
 void ReleaseStgMedium(LPSTGMEDIUM pmedium) {
@@ -384,6 +386,7 @@ HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* pDropTarget) {
     if (T().byWindow.count(hwnd)) return DRAGDROP_E_ALREADYREGISTERED;
     pDropTarget->AddRef();
     T().byWindow[hwnd] = pDropTarget;
+    vemo::platform::controls::detail::WatchDisplayDrops();
     return S_OK;
 }
 
@@ -404,80 +407,76 @@ HRESULT RevokeDragDrop(HWND hwnd) {
 
 namespace {
 
-// The target under the mouse during a drag, with what it last answered.
-class DragOverTargets {
-public:
-    DragOverTargets(IDataObject* data, DWORD ok) : data_(data), ok_(ok) {}
-    ~DragOverTargets() { Leave(); }
+}  // namespace
 
-    // The mouse is at a screen point: enter, move over or leave targets; the effect shown.
-    DWORD Move(POINT screen, DWORD keys) {
-        HWND under = WindowFromPoint(screen);
-        HWND where = nullptr;
-        IDropTarget* t = under ? TargetAbove(under, &where) : nullptr;
-        const POINTL pt{screen.x, screen.y};
-        if (t != target_) {
-            Leave();
-            target_ = t;
-            window_ = where;
-            files_ = !t && under ? AcceptsFilesAbove(under) : nullptr;
-            if (files_ && !HasFiles(data_)) files_ = nullptr;
-            if (target_) {
-                effect_ = ok_;
-                if (target_->DragEnter(data_, keys, pt, &effect_) != S_OK) effect_ = DROPEFFECT_NONE;
-                effect_ &= ok_ | DROPEFFECT_SCROLL;
-                return effect_;
-            }
-        } else if (t) {
-            t->Release();  // the one held already
-        }
+namespace vemo::platform::controls::detail {
+
+DragOverTargets::DragOverTargets(IDataObject* data, DWORD ok) : data_(data), ok_(ok) {}
+DragOverTargets::~DragOverTargets() { Leave(); }
+
+DWORD DragOverTargets::Move(POINT screen, DWORD keys) {
+    HWND under = WindowFromPoint(screen);
+    HWND where = nullptr;
+    IDropTarget* t = under ? TargetAbove(under, &where) : nullptr;
+    const POINTL pt{screen.x, screen.y};
+    if (t != target_) {
+        Leave();
+        target_ = t;
+        window_ = where;
+        files_ = !t && under ? AcceptsFilesAbove(under) : nullptr;
+        if (files_ && !HasFiles(data_)) files_ = nullptr;
         if (target_) {
             effect_ = ok_;
-            if (target_->DragOver(keys, pt, &effect_) != S_OK) effect_ = DROPEFFECT_NONE;
+            if (target_->DragEnter(data_, keys, pt, &effect_) != S_OK) effect_ = DROPEFFECT_NONE;
             effect_ &= ok_ | DROPEFFECT_SCROLL;
-        } else {
-            if (!under || !files_) files_ = under && HasFiles(data_) ? AcceptsFilesAbove(under) : nullptr;
-            effect_ = files_ && (ok_ & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+            return effect_;
         }
-        return effect_;
+    } else if (t) {
+        t->Release();  // the one held already
     }
+    if (target_) {
+        effect_ = ok_;
+        if (target_->DragOver(keys, pt, &effect_) != S_OK) effect_ = DROPEFFECT_NONE;
+        effect_ &= ok_ | DROPEFFECT_SCROLL;
+    } else {
+        if (!under || !files_) files_ = under && HasFiles(data_) ? AcceptsFilesAbove(under) : nullptr;
+        effect_ = files_ && (ok_ & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
+    return effect_;
+}
 
-    void Leave() {
-        if (!target_) return;
-        target_->DragLeave();
-        target_->Release();
+void DragOverTargets::Leave() {
+    if (!target_) return;
+    target_->DragLeave();
+    target_->Release();
+    target_ = nullptr;
+    window_ = nullptr;
+}
+
+DWORD DragOverTargets::Drop(POINT screen, DWORD keys) {
+    const DWORD shown = Move(screen, keys);
+    if (target_) {
+        IDropTarget* t = target_;
         target_ = nullptr;
-        window_ = nullptr;
-    }
-
-    // The button came up at the point: the drop (the effect chosen; NONE when refused).
-    DWORD Drop(POINT screen, DWORD keys) {
-        const DWORD shown = Move(screen, keys);
-        if (target_) {
-            IDropTarget* t = target_;
-            target_ = nullptr;
-            DWORD effect = ok_;
-            if ((shown & ~DROPEFFECT_SCROLL) == DROPEFFECT_NONE) {
-                t->DragLeave();
-                effect = DROPEFFECT_NONE;
-            } else if (t->Drop(data_, keys, POINTL{screen.x, screen.y}, &effect) != S_OK) {
-                effect = DROPEFFECT_NONE;
-            }
-            t->Release();
-            return effect & ok_;
+        DWORD effect = ok_;
+        if ((shown & ~DROPEFFECT_SCROLL) == DROPEFFECT_NONE) {
+            t->DragLeave();
+            effect = DROPEFFECT_NONE;
+        } else if (t->Drop(data_, keys, POINTL{screen.x, screen.y}, &effect) != S_OK) {
+            effect = DROPEFFECT_NONE;
         }
-        if (files_) return DropFilesMessage(files_, screen, data_);
-        return DROPEFFECT_NONE;
+        t->Release();
+        return effect & ok_;
     }
+    if (files_) return DropFilesMessage(files_, screen, data_);
+    return DROPEFFECT_NONE;
+}
 
-private:
-    IDataObject* data_;
-    DWORD ok_;
-    IDropTarget* target_ = nullptr;
-    HWND window_ = nullptr;
-    HWND files_ = nullptr;
-    DWORD effect_ = DROPEFFECT_NONE;
-};
+}  // namespace vemo::platform::controls::detail
+
+namespace {
+
+using vemo::platform::controls::detail::DragOverTargets;
 
 DWORD KeyState() {
     DWORD k = 0;
@@ -594,3 +593,9 @@ IDropTarget* DropTargetOf(HWND hwnd) {
 }
 
 }  // namespace vemo::platform::ole
+
+#ifndef VEMO_WITH_GTK
+namespace vemo::platform::controls::detail {
+void WatchDisplayDrops() {}
+}  // namespace vemo::platform::controls::detail
+#endif

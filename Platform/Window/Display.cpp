@@ -87,6 +87,20 @@ bool IsDisplayThread() {
     return d && d->ServesThisThread();
 }
 
+namespace {
+std::atomic<void (*)(HWND, void*)> g_windowHook{nullptr};
+}  // namespace
+
+void WatchDisplayWindows(void (*hook)(HWND top, void* widget)) {
+    void (*none)(HWND, void*) = nullptr;
+    if (!hook || !g_windowHook.compare_exchange_strong(none, hook)) return;
+    if (auto* d = vemo::platform::window::detail::ChosenDisplay()) d->ReplayWindows();
+}
+
+void detail::DisplayWindowMade(HWND top, void* widget) {
+    if (auto hook = g_windowHook.load()) hook(top, widget);
+}
+
 void FlushDisplay() { vemo::platform::window::detail::TheDisplay().Flush(); }
 
 void PlayMouseMove(POINT screen) { vemo::platform::window::detail::TheDisplay().PlayMouseMove(screen); }

@@ -68,6 +68,10 @@ public:
     // Wakes the thread blocked in WaitEvents; from any thread.
     virtual void Wake() {}
 
+    // Hands the widget of every top-level window it has to DisplayWindowMade (after a hook was
+    // set); from any thread.
+    virtual void ReplayWindows() {}
+
     // The monitors of the display (screen rectangle, work area), primary first; false when
     // the display has none of its own (VEMO_SCREEN describes them).
     virtual bool Monitors(std::vector<std::pair<RECT, RECT>>* monitors) {
@@ -79,6 +83,9 @@ public:
 // The display of this process, chosen on first use (the first top-level window): GTK when
 // it is built, VEMO_HEADLESS is not 1 and DISPLAY is set (and can be opened), else headless.
 Display& TheDisplay();
+// A display made the widget of a top-level window (on its thread): the hook of
+// WatchDisplayWindows hears of it.
+void DisplayWindowMade(HWND top, void* widget);
 // The display when it has been chosen, else null (for the queues' hot paths).
 Display* ChosenDisplay();
 // The GTK back end (Window/Gtk), null when the display cannot be opened.

@@ -8,6 +8,7 @@
 //   vemo-shellprobe shell-open TARGET [--verb VERB]    the result value
 //   vemo-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]
 //   vemo-shellprobe drag                               a list pane (left) dragging to a tree pane
+//   vemo-shellprobe drop [--accept-files]              the window takes one drop; what it got
 //   vemo-shellprobe menu                               a nested popup menu of code pages; the id chosen
 //
 // Shows a small owner window "vemo-shellprobe" and runs the command on its UI thread once the
@@ -17,7 +18,10 @@
 // line per call its tree pane gets (DragEnter with the formats, DragOver, DragLeave, Drop)
 // and, when the drag ends, "effect N". The clipboard's set commands end at once headless; on
 // a display they print "owner" and keep the data until another owner takes the clipboard or
-// 30 s pass (--once: they end at once). Exit code 0 when done, 1 when the asked data is
+// 30 s pass (--once: they end at once). "drop" makes the window a drop target (with
+// --accept-files: a window that accepts files) and prints what one drop brought ("DragEnter"
+// with the formats, then "Drop", the files one a line and "text TEXT"; or "WM_DROPFILES" and
+// the files), then ends (after 30 s without a drop too). Exit code 0 when done, 1 when the asked data is
 // absent or the command failed, 2 for bad arguments.
 
 #include <cstdio>
@@ -292,6 +296,75 @@ public:
     HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 };
 
+// The window of "drop": prints what a drop brings and ends.
+class WindowTarget final : public IDropTarget {
+public:
+    HRESULT QueryInterface(REFIID, void** ppv) override {
+        *ppv = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        std::string formats;
+        IEnumFORMATETC* e = nullptr;
+        if (data->EnumFormatEtc(DATADIR_GET, &e) == S_OK) {
+            FORMATETC f;
+            while (e->Next(1, &f, nullptr) == S_OK) {
+                WCHAR name[128] = {};
+                formats += " " + (f.cfFormat == CF_HDROP          ? std::string("CF_HDROP")
+                                  : f.cfFormat == CF_UNICODETEXT ? std::string("CF_UNICODETEXT")
+                                  : GetClipboardFormatNameW(f.cfFormat, name, 128) ? WideToUtf8(name)
+                                                                                   : std::to_string(f.cfFormat));
+            }
+            e->Release();
+        }
+        std::printf("DragEnter%s\n", formats.c_str());
+        *effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL, DWORD* effect) override {
+        *effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragLeave() override { return S_OK; }
+    HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        std::printf("Drop\n");
+        FORMATETC f{CF_HDROP, nullptr, 1, -1, TYMED_HGLOBAL};
+        STGMEDIUM m{};
+        if (data->GetData(&f, &m) == S_OK) {
+            PrintFiles(static_cast<HDROP>(m.hGlobal));
+            ReleaseStgMedium(&m);
+        }
+        f.cfFormat = CF_UNICODETEXT;
+        if (data->GetData(&f, &m) == S_OK) {
+            std::printf("text %s\n", WideToUtf8(static_cast<const wchar_t*>(GlobalLock(m.hGlobal))).c_str());
+            GlobalUnlock(m.hGlobal);
+            ReleaseStgMedium(&m);
+        }
+        *effect &= DROPEFFECT_COPY;
+        Done(0);
+        return S_OK;
+    }
+    static void PrintFiles(HDROP drop) {
+        const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            std::vector<WCHAR> name(DragQueryFileW(drop, i, nullptr, 0) + 1);
+            DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size()));
+            Print(name.data());
+        }
+    }
+};
+
+WindowTarget g_windowTarget;
+
+void Drop() {
+    OleInitialize(nullptr);
+    if (Flag("--accept-files")) DragAcceptFiles(g_window, TRUE);
+    else RegisterDragDrop(g_window, &g_windowTarget);
+    SetTimer(g_window, kGiveUp, 30000, nullptr);
+}
+
 TreeTarget g_tree;
 ListSource g_source;
 bool g_pressed = false, g_dragged = false;
@@ -400,6 +473,7 @@ void Run() {
     }
     if (cmd == "tray") return Tray();
     if (cmd == "drag") return Drag();
+    if (cmd == "drop") return Drop();
     if (cmd == "menu") return Menu();
     std::fprintf(stderr, "vemo-shellprobe: unknown command %s\n", cmd.c_str());
     Done(2);
@@ -409,6 +483,12 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
         case kRun:
             Run();
+            return 0;
+        case WM_DROPFILES:
+            std::printf("WM_DROPFILES\n");
+            WindowTarget::PrintFiles(reinterpret_cast<HDROP>(w));
+            DragFinish(reinterpret_cast<HDROP>(w));
+            Done(0);
             return 0;
         case WM_TIMER:
             if (w == kClipWatch && GetClipboardOwner() != h) {

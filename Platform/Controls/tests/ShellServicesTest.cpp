@@ -342,6 +342,46 @@ TEST(DragDrop, ScriptedDragFromTheListToTheTree) {
                                                     "effect 2"}));
 }
 
+// Under Xvfb another program (a GTK drag source of the tests) drags onto the probe's window
+// through the display: files arrive as CF_HDROP at a drop target or as WM_DROPFILES at a
+// window that accepts files, text as CF_UNICODETEXT, and the dragging program hears that the
+// drop was taken.
+TEST(DragDrop, DropsFromAnotherProgramOnTheDisplay) {
+    if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const fs::path source = vemo::test::BinDir() / "vemo_helper_xdnd_source";
+    if (!fs::exists(source)) GTEST_SKIP() << "built without GTK";
+    struct Case {
+        const char* probe;
+        const char* drag;
+        std::vector<std::string> got;
+    };
+    const Case kCases[] = {
+        {"drop", "files /a/x.ris '/a/文 献.bib'", {"DragEnter CF_HDROP", "Drop", "/a/x.ris", "/a/文 献.bib"}},
+        {"drop --accept-files", "files /a/x.ris", {"WM_DROPFILES", "/a/x.ris"}},
+        {"drop", "text '中文 text'", {"DragEnter CF_UNICODETEXT", "Drop", "text 中文 text"}},
+    };
+    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.probe) + " " + c.drag);
+        vemo::test::TempDir dir;
+        // The drag starts once the probe's window is on the screen (its script's snapshot);
+        // the probe's window lies at 200,200 .. 500,400.
+        WriteFile(dir.path() / "script.txt", "snap ready.png\nwait 600000\n");
+        WriteFile(dir.path() / "run.sh",
+                  "cd '" + dir.path().string() + "'\n"
+                  "unset VEMO_HEADLESS\n"
+                  "VEMO_UI_SCRIPT=script.txt '" + probe + "' " + c.probe + " > drop.txt 2>drop.err & P=$!\n"
+                  "n=0; while [ ! -e ready.png ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                  "'" + source.string() + "' 350 300 " + c.drag + " > source.txt\n"
+                  "wait $P; echo $? >> drop.txt\n");
+        ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "xvfb-run", "-a", "sh", (dir.path() / "run.sh").string()}), 0);
+        auto expected = c.got;
+        expected.push_back("0");
+        EXPECT_EQ(Lines(ReadFile(dir.path() / "drop.txt")), expected) << ReadFile(dir.path() / "drop.err");
+        EXPECT_EQ(ReadFile(dir.path() / "source.txt"), "finished copy\n");
+    }
+}
+
 TEST(FileDialogs, ScriptAnswersPathsSelectionsAndCancel) {
     int status = -1;
     EXPECT_EQ(Probe({"open", "--multi"}, "answer /a/x.ris|/a/y.bib\n", &status), "/a/x.ris\n/a/y.bib\n");

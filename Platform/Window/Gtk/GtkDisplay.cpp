@@ -350,6 +350,12 @@ public:
 
     void Wake() override { g_main_context_wakeup(m_ctx); }
 
+    void ReplayWindows() override {
+        OnThread([this] {
+            for (const auto& [h, t] : m_tops) DisplayWindowMade(h, t.window);
+        });
+    }
+
     bool Monitors(std::vector<std::pair<RECT, RECT>>* monitors) override {
         std::lock_guard<std::mutex> g(m_monitorLock);
         if (m_monitors.empty()) return false;
@@ -640,6 +646,7 @@ private:
             t = Find(h);
             gtk_widget_realize(t->window);
             gtk_im_context_set_client_window(t->im, gtk_widget_get_window(t->window));
+            DisplayWindowMade(h, t->window);
         }
         gtk_window_set_title(GTK_WINDOW(t->window), vemo::text::WideToUtf8(title).c_str());
         Place(*t);

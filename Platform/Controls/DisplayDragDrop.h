@@ -1,0 +1,40 @@
+#pragma once
+// Inside the controls: a drag that the display brings over our windows (another program's,
+// or one of ours crossing the display) runs the same target calls as the drag loop of
+// DoDragDrop. Not a public header.
+
+#include "Platform/Controls/DragDrop.h"
+
+namespace vemo::platform::controls::detail {
+
+// The drop target under the mouse during a drag of `data`, with what it last answered:
+// DragEnter, DragOver and DragLeave as the mouse moves over targets (or WM_DROPFILES for a
+// window that accepts files), and the drop. Effects are DROPEFFECT_* within okEffects.
+class DragOverTargets {
+public:
+    DragOverTargets(IDataObject* data, DWORD okEffects);
+    ~DragOverTargets();
+    DragOverTargets(const DragOverTargets&) = delete;
+    DragOverTargets& operator=(const DragOverTargets&) = delete;
+
+    // The mouse is at a screen point: enter, move over or leave targets; the effect shown.
+    DWORD Move(POINT screen, DWORD keys);
+    void Leave();
+    // The button came up at the point: the drop (the effect chosen; NONE when refused).
+    DWORD Drop(POINT screen, DWORD keys);
+
+private:
+    IDataObject* data_;
+    DWORD ok_;
+    IDropTarget* target_ = nullptr;
+    HWND window_ = nullptr;
+    HWND files_ = nullptr;
+    DWORD effect_ = DROPEFFECT_NONE;
+};
+
+// On the display's thread: makes every top-level window of the display a drop site, so that
+// drags from other programs reach the drop targets (RegisterDragDrop) and the windows that
+// accept files. Once per process; nothing headless.
+void WatchDisplayDrops();
+
+}  // namespace vemo::platform::controls::detail
