@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 
 #include "Code/PaneWorks/CtrlRichEdit.h"
@@ -12,6 +13,7 @@
 #include "Code/PaneWorks/UIWindow.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
 #include "Platform/Controls/RichEdit.h"
+#include "Platform/Text/CodePage.h"
 #include "Platform/Window/DisplayedImage.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
@@ -74,6 +76,83 @@ TEST(RichEditHighlight, TheDocumentColoursEachOccurrenceAndKeepsTheText) {
     EXPECT_EQ(BuildHighlightRtf(L"xy", L"", 0, FALSE, L"A", FALSE, FALSE, -12), "");
 }
 
+namespace {
+
+std::wstring FromCp936(const std::string& bytes) {
+    std::wstring out(bytes.size() + 1, L'\0');
+    const int n = MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(),
+                                      static_cast<int>(out.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+// A small RTF reader of the tests' own, apart from the platform's: the text of a document of
+// code page 936. Groups that start with \fonttbl, \colortbl or \* are skipped; \par gives CR
+// LF, other control words and their parameters are dropped; \\ \{ \} stand for themselves and
+// \'xx for one byte; raw line breaks are ignored.
+std::wstring TextOfRtf(const std::string& rtf) {
+    std::string bytes;
+    std::vector<bool> skip{false};
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '{') {
+            skip.push_back(skip.back());
+        } else if (c == '}') {
+            if (skip.size() > 1) skip.pop_back();
+        } else if (c == '\r' || c == '\n') {
+        } else if (c != '\\') {
+            if (!skip.back()) bytes += c;
+        } else if (i + 1 < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+            size_t j = i + 1;
+            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+            const std::string word = rtf.substr(i + 1, j - i - 1);
+            if (j < rtf.size() && (rtf[j] == '-' || std::isdigit(static_cast<unsigned char>(rtf[j])))) ++j;
+            while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j]))) ++j;
+            if (j < rtf.size() && rtf[j] == ' ') ++j;
+            if (word == "fonttbl" || word == "colortbl") skip.back() = true;
+            if (word == "par" && !skip.back()) bytes += "\r\n";
+            i = j - 1;
+        } else if (i + 3 < rtf.size() && rtf[i + 1] == '\'') {
+            if (!skip.back()) bytes += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else if (i + 1 < rtf.size()) {
+            if (rtf[i + 1] == '*') skip.back() = true;
+            else if (!skip.back()) bytes += rtf[i + 1];
+            ++i;
+        }
+    }
+    return FromCp936(bytes);
+}
+
+}  // namespace
+
+// Another reader gets each highlighted text back whole: backslashes, braces, CR LF and lone LF
+// (as CR LF), Chinese characters including those whose second byte is a backslash or a brace,
+// and marker-like text, with the document's closing paragraph mark at the end.
+TEST(RichEditHighlight, AnotherReaderGetsTheTextBackWithItsLineBreaks) {
+    // Characters of code page 936 whose trail bytes are 0x5C, 0x7B and 0x7D.
+    const std::wstring trails = FromCp936("\x81\x5c\x81\x7b\x81\x7d");
+    ASSERT_EQ(trails.size(), 3u);
+    const std::wstring texts[] = {
+        L"第一行 keyword\r\nsecond {line} \\ keyword",
+        L"key\nkey\r\n\r\nkey}{\\",
+        L"文献 " + trails + L" key " + trails,
+        L"#$%~key~%$# 中文KEY",
+    };
+    for (const std::wstring& text : texts) {
+        const std::string doc =
+            BuildHighlightRtf(text, L"key", RGB(255, 0, 0), TRUE, L"微软雅黑", FALSE, FALSE, -12);
+        ASSERT_FALSE(doc.empty()) << U(text);
+        std::wstring expected;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+            if (text[i] == L'\n' || text[i] == L'\r') expected += L"\r\n";
+            else expected += text[i];
+        }
+        EXPECT_EQ(U(TextOfRtf(doc)), U(expected + L"\r\n")) << doc;
+    }
+}
+
 // Window 10 of the demo skin: a single-line edit with a placeholder, a password edit and a
 // multi-line edit.
 TEST(RichEditDemo, TypedTextPlaceholderPasswordAndHighlightingShowAndReadBack) {
@@ -98,6 +177,7 @@ TEST(RichEditDemo, TypedTextPlaceholderPasswordAndHighlightingShowAndReadBack) {
 
     // The document the text services read back into the same text, line break included.
     const std::string doc = vemo::test::ReadFile(dir.path() / "doc.rtf");
+    EXPECT_EQ(U(TextOfRtf(doc)), "第一行 keyword\r\nsecond {line} \\\\ keyword\r\n");
     EXPECT_EQ(Count(doc, "\\cf1 keyword\\cf0 "), 2u) << doc;
     EXPECT_NE(doc.find("{\\colortbl ;\\red255\\green0\\blue0;}"), std::string::npos) << doc;
     EXPECT_NE(doc.find("\\fs18 "), std::string::npos) << doc;
@@ -151,8 +231,9 @@ TEST(RichEditDemo, HostCallsBeforeTheTextServicesExist) {
 
 namespace {
 
-// A window of two edits in a 13-pixel Arial (a 17-pixel line): a 30-pixel single-line edit at
-// (10, 10) and a multi-line edit below it that grows with the window.
+// A window of edits in a 13-pixel Arial (a 17-pixel line): a 30-pixel single-line edit at
+// (10, 10), a multi-line edit below it that grows with the window, and at the bottom a
+// password edit holding "secret" beside an edit holding six asterisks.
 const char kEditSkin[] = R"(<Root><ResourcePack><Pack id="1" respath=".">
   <Font id="1" val="f:Arial,h:13"/><Color id="1" val="255,128,128,128"/></Pack></ResourcePack>
   <DrawObjects><DrawRect id="1" edgecolor="@1" edgewidth="1"/></DrawObjects>
@@ -160,6 +241,8 @@ const char kEditSkin[] = R"(<Root><ResourcePack><Pack id="1" respath=".">
     <CtrlRichEdit id="10" pos="l=pl+10,t=pt+10,w=200,h=30" font="@1" draw="@1" text="Agjy" dimtext="empty"/>
     <CtrlRichEdit id="11" pos="l=pl+10,t=pt+50,r=pr-10,h=100" font="@1" style="ES_MULTILINE|ES_WANTRETURN"
                   event="UIEVENT_TEXTCHANGED"/>
+    <CtrlRichEdit id="12" pos="l=pl+10,t=pt+160,w=130,h=30" font="@1" style="ES_PASSWORD" text="secret"/>
+    <CtrlRichEdit id="13" pos="l=pl+150,t=pt+160,w=130,h=30" font="@1" text="******"/>
   </Window></Windows></Root>)";
 
 struct Events : IUINotifyEventCallback {
@@ -346,6 +429,37 @@ TEST(RichEditWindow, TheCaretBlinksByTheTextServicesTimers) {
         EXPECT_EQ(caret(), 0);
     }
     vemo::platform::window::SetClockForTests({});
+}
+
+// The password edit draws only its password character, six of them, and still answers its
+// text; an empty keyword takes the highlighting's colour away again.
+TEST(RichEditWindow, PasswordsShowTheirCharacterAndAnEmptyKeywordTakesTheColourAway) {
+    EditWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto painted = w.Paint();
+    int same = 0, ink = 0;
+    for (int y = 160; y < 190; ++y)
+        for (int x = 10; x < 140; ++x) {
+            same += painted->At(x, y) == painted->At(x + 140, y);
+            ink += Dark(painted->At(x, y));
+        }
+    EXPECT_EQ(same, 130 * 30);
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(std::wstring(w.Find<CCtrlRichEdit>(12)->GetText()), L"secret");
+
+    auto multi = w.Find<CCtrlRichEdit>(11);
+    multi->SetText(L"a key and a KEY");
+    auto red = [&] {
+        int n = 0;
+        for (const auto& run : vemo::platform::controls::TextRunsOf(multi->Services()))
+            n += run.color == RGB(255, 0, 0) ? static_cast<int>(run.length) : 0;
+        return n;
+    };
+    EXPECT_EQ(multi->HighlightKeyword(L"key", RGB(255, 0, 0), TRUE), 1);
+    EXPECT_EQ(red(), 6);
+    EXPECT_EQ(multi->HighlightKeyword(L"", RGB(255, 0, 0), TRUE), 1);
+    EXPECT_EQ(red(), 0);
+    EXPECT_EQ(std::wstring(multi->GetText()), L"a key and a KEY");
 }
 
 namespace {
