@@ -14,6 +14,7 @@
 #include "Platform/Window/WindowMessages.h"
 #include "Platform/Window/WindowStyles.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
 
 using namespace Oru;
 using namespace pwtest;
@@ -167,6 +168,49 @@ TEST(PaneWorksWindows, RadioGroupCheckBoxAndFourStates) {
         EXPECT_EQ(four->GetCheck(), (i + 1) % 4);
         EXPECT_EQ(d.At(195, 80), colours[i]) << i;
     }
+}
+
+// Radio items made by "repeat" share one id: a click on the second of them checks that one and
+// no other, and the group names it.
+TEST(PaneWorksWindows, RepeatedRadioItemsSharingAnIdCheckTheOneClicked) {
+    vemo::test::TempDir dir;
+    vemo::test::WriteFile(dir.path() / "skin.xml", R"(<Root><DrawObjects>
+      <DrawRect id="1" fillcolor="255,0,0,0" state="DRAWSTATE_CHECKED"/></DrawObjects>
+      <Windows><Window id="1" pos="w=200,h=120">
+        <CtrlContainerEx id="10" pos="l=pl,t=pt,r=pr,b=pb" event="UIEVENT_CHECK_ITEM_CHANGE">
+          <CtrlCheckUnit id="11" pos="l=pl,t=bb,w=100,h=30" mode="1" groupid="1" repeat="3" draw="@1"/>
+        </CtrlContainerEx></Window></Windows></Root>)");
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile((dir.path() / "skin.xml").wstring().c_str());
+    Recorder cb;
+    auto window = factory->CreateUIWindow(1, &cb, TRUE);
+    ASSERT_TRUE(window);
+    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    ASSERT_TRUE(h);
+    std::shared_ptr<ICtrlUnit> c;
+    window->FindCtrl(c, 10);
+    auto group = std::dynamic_pointer_cast<CCtrlContainerEx>(c);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->Children().size(), 3u);
+    auto checks = [&] {
+        std::string s;
+        for (const auto& item : group->Children()) s += std::to_string(std::dynamic_pointer_cast<ICtrlCheckItem>(item)->GetCheck());
+        return s;
+    };
+    for (int row : {1, 2, 0}) {
+        const int y = row * 30 + 15;
+        SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(50, y));
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, y));
+        SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(50, y));
+        std::string want = "000";
+        want[static_cast<size_t>(row)] = '1';
+        EXPECT_EQ(checks(), want) << row;
+        std::shared_ptr<ICtrlUnit> checked;
+        group->GetGroupChecked(checked, 1);
+        EXPECT_EQ(checked.get(), static_cast<ICtrlUnit*>(group->Children()[static_cast<size_t>(row)].get())) << row;
+    }
+    EXPECT_EQ(cb.events.size(), 3u);
+    DestroyWindow(h);
 }
 
 TEST(PaneWorksWindows, QuitDuringDoModalReachesTheHostLoop) {
