@@ -255,24 +255,17 @@ struct Events : IUINotifyEventCallback {
 
 struct EditWindow {
     vemo::test::TempDir dir;
-    std::shared_ptr<IUIFactory> factory = IUIFactory::NewUIFactory(0);
     Events events;
-    std::shared_ptr<IUIWindow> window;
+    std::unique_ptr<ShownWindow> shown;
     HWND hwnd = nullptr;
     explicit EditWindow(const std::string& skin = kEditSkin) {
         vemo::test::WriteFile(dir.path() / "skin.xml", skin);
-        factory->SetSkinFile((dir.path() / "skin.xml").wstring().c_str());
-        window = factory->CreateUIWindow(1, &events, TRUE);
-        if (window) hwnd = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
-    }
-    ~EditWindow() {
-        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+        shown = std::make_unique<ShownWindow>(dir.path() / "skin.xml", 1, &events);
+        hwnd = shown->hwnd;
     }
     template <class T>
     std::shared_ptr<T> Find(int id) {
-        std::shared_ptr<ICtrlUnit> c;
-        window->FindCtrl(c, id);
-        return std::dynamic_pointer_cast<T>(c);
+        return shown->Find<T>(id);
     }
     // The window painted into a fresh canvas.
     std::unique_ptr<Canvas> Paint(int w = 300, int h = 200) {
@@ -516,16 +509,11 @@ TEST(RichEditWindow, AFailedCreationIsTriedAgainAtTheNextPaint) {
 
 // The demo's rich text: the hand cursor over its links, the arrow elsewhere.
 TEST(RichTextWindow, TheDemoShowsTheHandOverLinks) {
-    auto factory = IUIFactory::NewUIFactory(0);
-    factory->SetSkinFile(DemoSkin().wstring().c_str());
-    auto window = factory->CreateUIWindow(10, nullptr, TRUE);
-    ASSERT_TRUE(window);
-    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    ShownWindow shown(DemoSkin(), 10);
+    HWND h = shown.hwnd;
     ASSERT_TRUE(h);
     UpdateWindow(h);
-    std::shared_ptr<ICtrlUnit> c;
-    window->FindCtrl(c, 7001);
-    auto text = std::dynamic_pointer_cast<CCtrlRichText>(c);
+    auto text = shown.Find<CCtrlRichText>(7001);
     ASSERT_TRUE(text);
     ASSERT_EQ(text->Links().size(), 3u);
     auto hover = [&](int x, int y) {
@@ -542,5 +530,4 @@ TEST(RichTextWindow, TheDemoShowsTheHandOverLinks) {
     const RECT& first = text->Pieces()[0]->rect;
     EXPECT_NE(hover(first.left + 2, (first.top + first.bottom) / 2), hand);
     EXPECT_NE(hover(5, 5), hand);
-    DestroyWindow(h);
 }

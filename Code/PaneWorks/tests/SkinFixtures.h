@@ -15,9 +15,12 @@
 #include "Code/PaneWorks/EngineLog.h"
 #include "Code/PaneWorks/ResValues.h"
 #include "Code/PaneWorks/SkinElements.h"
+#include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Gdi/ImageCodec.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Window/WindowStyles.h"
 #include "tests/support/TestSupport.h"
 
 namespace pwtest {
@@ -195,6 +198,28 @@ struct FakeWindowBase : Oru::IUIWindow, Oru::ISkinWindow {
     BOOL PostRelayout(WPARAM) override { return FALSE; }
     BOOL EndModal(UINT, WPARAM, LPARAM, BOOL*) override { return FALSE; }
     void SetEventHandler(Oru::UIEventHandler) override {}
+};
+
+// Window `id` of a skin file made by a factory of its own and shown as a visible popup, with
+// the callback given; destroyed with the object.
+struct ShownWindow {
+    std::shared_ptr<Oru::IUIFactory> factory = Oru::IUIFactory::NewUIFactory(0);
+    std::shared_ptr<Oru::IUIWindow> window;
+    HWND hwnd = nullptr;
+    ShownWindow(const std::filesystem::path& skin, int id, Oru::IUINotifyEventCallback* callback = nullptr) {
+        factory->SetSkinFile(skin.wstring().c_str());
+        window = factory->CreateUIWindow(id, callback, TRUE);
+        if (window) hwnd = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    }
+    ~ShownWindow() {
+        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
+    template <class T>
+    std::shared_ptr<T> Find(int id) {
+        std::shared_ptr<Oru::ICtrlUnit> c;
+        if (window) window->FindCtrl(c, id);
+        return std::dynamic_pointer_cast<T>(c);
+    }
 };
 
 // Runs paneworks-demo headless with a UI script in `dir`; what it printed (stderr in

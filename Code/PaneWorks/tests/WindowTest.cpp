@@ -180,16 +180,11 @@ TEST(PaneWorksWindows, RepeatedRadioItemsSharingAnIdCheckTheOneClicked) {
         <CtrlContainerEx id="10" pos="l=pl,t=pt,r=pr,b=pb" event="UIEVENT_CHECK_ITEM_CHANGE">
           <CtrlCheckUnit id="11" pos="l=pl,t=bb,w=100,h=30" mode="1" groupid="1" repeat="3" draw="@1"/>
         </CtrlContainerEx></Window></Windows></Root>)");
-    auto factory = IUIFactory::NewUIFactory(0);
-    factory->SetSkinFile((dir.path() / "skin.xml").wstring().c_str());
     Recorder cb;
-    auto window = factory->CreateUIWindow(1, &cb, TRUE);
-    ASSERT_TRUE(window);
-    HWND h = window->Create(nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr);
+    ShownWindow shown(dir.path() / "skin.xml", 1, &cb);
+    HWND h = shown.hwnd;
     ASSERT_TRUE(h);
-    std::shared_ptr<ICtrlUnit> c;
-    window->FindCtrl(c, 10);
-    auto group = std::dynamic_pointer_cast<CCtrlContainerEx>(c);
+    auto group = shown.Find<CCtrlContainerEx>(10);
     ASSERT_TRUE(group);
     ASSERT_EQ(group->Children().size(), 3u);
     auto checks = [&] {
@@ -210,7 +205,6 @@ TEST(PaneWorksWindows, RepeatedRadioItemsSharingAnIdCheckTheOneClicked) {
         EXPECT_EQ(checked.get(), static_cast<ICtrlUnit*>(group->Children()[static_cast<size_t>(row)].get())) << row;
     }
     EXPECT_EQ(cb.events.size(), 3u);
-    DestroyWindow(h);
 }
 
 TEST(PaneWorksWindows, QuitDuringDoModalReachesTheHostLoop) {
