@@ -127,6 +127,12 @@ HWND TopLevelAt(POINT p) {
 }
 
 // The deepest visible child of top under the screen point.
+LPARAM Packed(POINT p);
+
+// The deepest visible window at the point. A child without children of its own that answers
+// WM_NCHITTEST with HTTRANSPARENT (a group box, a static without SS_NOTIFY) lets the search go
+// on with the siblings below it, as the window manager does; when only such children hold
+// the point, the topmost of them is the answer.
 HWND DeepestAt(HWND top, POINT screen) {
     HWND cur = top;
     for (;;) {
@@ -134,6 +140,18 @@ HWND DeepestAt(HWND top, POINT screen) {
         ScreenToClient(cur, &c);
         HWND next = ChildWindowFromPointEx(cur, c, CWP_SKIPINVISIBLE);
         if (!next || next == cur) return cur;
+        if (!GetWindow(next, GW_CHILD) && SendMessageW(next, WM_NCHITTEST, 0, Packed(screen)) == HTTRANSPARENT) {
+            for (HWND below = GetWindow(next, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
+                if (!(GetWindowLongPtrW(below, GWL_STYLE) & WS_VISIBLE)) continue;
+                RECT r;
+                GetWindowRect(below, &r);
+                if (!PtInRect(&r, screen)) continue;
+                if (GetWindow(below, GW_CHILD) || SendMessageW(below, WM_NCHITTEST, 0, Packed(screen)) != HTTRANSPARENT) {
+                    next = below;
+                    break;
+                }
+            }
+        }
         cur = next;
     }
 }
