@@ -43,6 +43,7 @@ struct Player {
     size_t next = 0;  // index of the next line
     bool ended = false;
     bool waiting = false;  // a real-time wait is running
+    int holds = 0;         // HoldUiScript calls not yet released
     bool fake = false;
     std::atomic<ULONGLONG> fakeNow{0};
     std::atomic<ULONGLONG> fakeTick{0};
@@ -326,7 +327,7 @@ void Run(const std::string& line) {
 // The next step of the replay, when the UI thread is idle.
 bool Step() {
     Player& p = P();
-    if (p.ended || p.waiting || !D().Settled()) return false;
+    if (p.ended || p.waiting || p.holds > 0 || !D().Settled()) return false;
     while (p.next < p.lines.size()) {
         const size_t n = p.next++;
         const std::string& line = p.lines[n];
@@ -427,6 +428,13 @@ bool TakeScriptDialogAnswer(std::wstring* answer) {
         }
     }
     return TakeScriptPathAnswer(answer);
+}
+
+void HoldUiScript() { ++detail::P().holds; }
+
+void ReleaseUiScript() {
+    detail::Player& p = detail::P();
+    if (p.holds > 0) --p.holds;
 }
 
 bool UiScriptRunning() {

@@ -45,6 +45,12 @@ bool TakeScriptPathAnswer(std::wstring* path);
 // (given as L"IDCANCEL"); false when neither is queued.
 bool TakeScriptDialogAnswer(std::wstring* answer);
 
+// Work that a window of the UI thread waits for elsewhere (a worker thread whose result the
+// window posts to itself) holds the replay from HoldUiScript until ReleaseUiScript, so that
+// the script's next command sees its outcome. Holds nest; both are called on the UI thread.
+void HoldUiScript();
+void ReleaseUiScript();
+
 // True while a VEMO_UI_SCRIPT replay is under way (started and not ended), so that a dialog
 // may wait for an answer still to come.
 bool UiScriptRunning();
