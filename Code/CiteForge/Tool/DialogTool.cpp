@@ -1,0 +1,266 @@
+// citeforge-dialog: opens the library's dialogs modally against the running data server, for
+// tests and for looking at them.
+//
+//   citeforge-dialog duplicate --user USER [--unit GUID] [--dump]
+//   citeforge-dialog compare --user USER GUID1 GUID2 [--dump]
+//   citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]
+//
+// The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
+// VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
+// printed one a line ("control ID CLASS X Y WIDTH HEIGHT ENABLED CHECKED TEXT", client
+// coordinates of the dialog) with the rows of each list view after it ("row LIST INDEX
+// SELECTED TOP HEIGHT CELL|CELL|...", TOP in the dialog's client coordinates), and the
+// dialog is closed. `compare` finds each record in the user's
+// learning units. `codepage` applies each --select as a chosen command, prints the menu
+// ("item DEPTH ID CHECKED TEXT", "separator", "popup DEPTH TEXT") and "current CP NAME", then
+// opens the menu and, with --png, writes its window to FILE and closes it. Exit status 0, 1
+// for a usage error, 2 when the data server cannot be reached.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Code/CiteForge/Dialogs/CodePagePopup.h"
+#include "Code/CiteForge/Dialogs/CompareDlg.h"
+#include "Code/CiteForge/Dialogs/DuplicateDlg.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Controls/Menus.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Windows.h"
+
+namespace {
+
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+[[noreturn]] void Usage() {
+    std::fputs("usage: citeforge-dialog duplicate --user USER [--unit GUID] [--dump]\n"
+               "       citeforge-dialog compare --user USER GUID1 GUID2 [--dump]\n"
+               "       citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n",
+               stderr);
+    std::exit(1);
+}
+
+std::string Escaped(const std::wstring& text) {
+    std::string out;
+    for (char c : WideToUtf8(text)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '|') out += "\\|";
+        else out += c;
+    }
+    return out;
+}
+
+std::wstring TextOf(HWND h) {
+    const int n = GetWindowTextLengthW(h);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    GetWindowTextW(h, text.data(), n + 1);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+void DumpRows(HWND dialog, HWND list, int id) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < rows; ++r) {
+        RECT box{};
+        box.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&box));
+        MapWindowPoints(list, dialog, reinterpret_cast<POINT*>(&box), 2);
+        const bool selected = (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        std::string line = "row " + std::to_string(id) + " " + std::to_string(r) + " " + (selected ? "1" : "0") + " " +
+                           std::to_string(box.top) + " " + std::to_string(box.bottom - box.top) + " ";
+        for (int c = 0; c < columns; ++c) {
+            wchar_t buf[4096] = {};
+            LVITEMW item{};
+            item.iSubItem = c;
+            item.pszText = buf;
+            item.cchTextMax = 4096;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+            line += (c ? "|" : "") + Escaped(buf);
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+struct SDumpTarget {
+    HWND dialog;
+};
+
+BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
+    HWND dialog = reinterpret_cast<SDumpTarget*>(l)->dialog;
+    wchar_t cls[128] = {};
+    GetClassNameW(h, cls, 128);
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    const int id = GetDlgCtrlID(h);
+    const std::wstring name = cls;
+    const bool button = name == L"Button";
+    std::printf("control %d %s %d %d %d %d %d %d %s\n", id, WideToUtf8(name).c_str(), static_cast<int>(r.left),
+                static_cast<int>(r.top), static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top),
+                IsWindowEnabled(h) ? 1 : 0, button && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,
+                Escaped(TextOf(h)).c_str());
+    if (name == L"SysListView32") DumpRows(dialog, h, id);
+    return TRUE;
+}
+
+void DumpAtScriptEnd() {
+    vemo::platform::window::SetUiScriptEndHandler([](bool) {
+        HWND dialog = GetActiveWindow();
+        if (!dialog) return;
+        std::printf("dialog %s\n", WideToUtf8(TextOf(dialog)).c_str());
+        SDumpTarget target{dialog};
+        EnumChildWindows(dialog, DumpControl, reinterpret_cast<LPARAM>(&target));
+        std::fflush(stdout);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+struct SArgs {
+    std::string command;
+    std::wstring user, unit;
+    std::vector<std::wstring> positional;
+    std::vector<uint32_t> selects;
+    uint32_t ansi = 0;
+    std::wstring png;
+    bool dump = false;
+};
+
+SArgs Parse(int argc, char** argv) {
+    if (argc < 2) Usage();
+    SArgs a;
+    a.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage();
+            return argv[++i];
+        };
+        if (arg == "--user") a.user = Utf8ToWide(value());
+        else if (arg == "--unit") a.unit = Utf8ToWide(value());
+        else if (arg == "--dump") a.dump = true;
+        else if (arg == "--select") a.selects.push_back(static_cast<uint32_t>(std::stoul(value())));
+        else if (arg == "--ansi") a.ansi = static_cast<uint32_t>(std::stoul(value()));
+        else if (arg == "--png") a.png = Utf8ToWide(value());
+        else if (arg.rfind("--", 0) == 0) Usage();
+        else a.positional.push_back(Utf8ToWide(arg));
+    }
+    return a;
+}
+
+// The learning unit of the user whose folders hold the record; empty when none does.
+std::wstring UnitOf(ISwitchboard& sb, const std::wstring& user, const std::wstring& guid) {
+    RecordList<SVunInfo> vuns;
+    if (sb.GetAllVun(vuns, user, -1) != 0) return {};
+    for (const auto& v : vuns) {
+        if (!v) continue;
+        RecordList<SLiteratureInfo> records;
+        if (sb.GetLiteratureOfCategory(records, v->sVunGuid, user, L"", -1, -1) != 0) continue;
+        for (const auto& r : records) {
+            if (r && r->sLiterGuid == guid) return v->sVunGuid;
+        }
+    }
+    return {};
+}
+
+void PrintMenu(HMENU menu, int depth) {
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[500] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STRING | MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
+        info.dwTypeData = text;
+        info.cch = 500;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        if (info.fType & MFT_SEPARATOR) {
+            std::printf("separator %d %u\n", depth, info.wID);
+        } else if (info.hSubMenu) {
+            std::printf("popup %d %s\n", depth, WideToUtf8(text).c_str());
+            PrintMenu(info.hSubMenu, depth + 1);
+        } else {
+            std::printf("item %d %u %d %s\n", depth, info.wID, (info.fState & MFS_CHECKED) ? 1 : 0,
+                        WideToUtf8(text).c_str());
+        }
+    }
+}
+
+// The owner of the tracked code-page menu: writes the menu's window when it is up, then ends it.
+struct SMenuHost {
+    citeforge::CCodePagePopup* popup;
+    std::wstring png;
+    bool written = false;
+};
+
+LRESULT CALLBACK MenuHostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* host = reinterpret_cast<SMenuHost*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (host && m == WM_ENTERIDLE && w == MSGF_MENU && !host->written) {
+        host->written = true;
+        if (!host->png.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(reinterpret_cast<HWND>(l), host->png))
+            std::fprintf(stderr, "the menu cannot be written\n");
+        EndMenu();
+        return 0;
+    }
+    if (host && m == WM_COMMAND && HIWORD(w) == 0) {
+        host->popup->Select(LOWORD(w));
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+int RunCodePage(const SArgs& a) {
+    citeforge::CCodePagePopup popup = a.ansi ? citeforge::CCodePagePopup(a.ansi) : citeforge::CCodePagePopup();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = MenuHostProc;
+    wc.lpszClassName = L"CiteForgeMenuHost";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"citeforge-dialog", WS_POPUP | WS_VISIBLE, 100, 100, 320, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+    SMenuHost host{&popup, a.png};
+    SetWindowLongPtrW(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&host));
+    for (uint32_t cp : a.selects) SendMessageW(owner, WM_COMMAND, cp, 0);
+    PrintMenu(popup.Menu(), 0);
+    uint32_t found = 0;
+    std::wstring name;
+    if (popup.Lookup(popup.Current(), found, name)) std::printf("current %u %s\n", found, WideToUtf8(name).c_str());
+    else std::printf("current %u\n", popup.Current());
+    std::fflush(stdout);
+    if (!a.png.empty()) popup.Track(owner, 120, 120);
+    DestroyWindow(owner);
+    return host.written || a.png.empty() ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const SArgs a = Parse(argc, argv);
+    if (a.command == "codepage") return RunCodePage(a);
+    if (a.command != "duplicate" && a.command != "compare") Usage();
+    if (a.user.empty() || (a.command == "compare" && a.positional.size() != 2)) Usage();
+    ISwitchboard::Initialize(-1);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    if (int rc = sb.TestConnect()) {
+        std::fprintf(stderr, "the data server cannot be reached: %s\n", WideToUtf8(sb.GetErrorText(rc)).c_str());
+        ISwitchboard::Uninitialize();
+        return 2;
+    }
+    if (a.dump) DumpAtScriptEnd();
+    if (a.command == "duplicate") {
+        citeforge::CDuplicateDlg dlg(sb, a.user);
+        dlg.SetUnit(a.unit);
+        dlg.DoModal(nullptr);
+    } else {
+        citeforge::CCompareDlg dlg(sb, a.user);
+        dlg.SetPair(UnitOf(sb, a.user, a.positional[0]), a.positional[0], UnitOf(sb, a.user, a.positional[1]),
+                    a.positional[1]);
+        dlg.DoModal(nullptr);
+    }
+    ISwitchboard::Uninitialize();
+    return 0;
+}

@@ -1,0 +1,391 @@
+// The duplicate-check and record-comparison dialogs of citeforge-dialog against the real data
+// server: driven by UI scripts headless (their controls and rows read back from --dump, their
+// pixels from snapshots) and once under Xvfb; deletions and edits checked on the server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/VaultSeed.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+namespace rv = recordvault_test;
+
+namespace {
+
+const std::wstring kUser = L"dialogs";
+
+std::string T(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+
+struct SControl {
+    std::string cls;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool enabled = false, checked = false;
+    std::string text;
+    int cx() const { return x + w / 2; }
+    int cy() const { return y + h / 2; }
+};
+
+struct SRow {
+    bool selected = false;
+    int top = 0, height = 0;
+    std::vector<std::string> cells;
+};
+
+// What --dump printed: the controls by id, the rows of each list view in dump order.
+struct SDump {
+    std::string title;
+    std::map<int, SControl> controls;
+    std::vector<std::vector<SRow>> lists;
+    std::vector<SControl> listControls;  // the list views in dump order
+};
+
+SDump ParseDump(const std::string& out) {
+    SDump d;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::string kind;
+        w >> kind;
+        if (kind == "dialog") {
+            std::getline(w >> std::ws, d.title);
+        } else if (kind == "control") {
+            int id = 0;
+            SControl c;
+            int en = 0, ch = 0;
+            w >> id >> c.cls >> c.x >> c.y >> c.w >> c.h >> en >> ch;
+            c.enabled = en != 0;
+            c.checked = ch != 0;
+            std::getline(w >> std::ws, c.text);
+            d.controls[id] = c;
+            if (c.cls == "SysListView32") {
+                d.lists.emplace_back();
+                d.listControls.push_back(c);
+            }
+        } else if (kind == "row") {
+            int list = 0, index = 0, sel = 0;
+            SRow r;
+            w >> list >> index >> sel >> r.top >> r.height;
+            r.selected = sel != 0;
+            std::string cells;
+            std::getline(w >> std::ws, cells);
+            size_t at = 0;
+            for (;;) {
+                const size_t bar = cells.find('|', at);
+                r.cells.push_back(cells.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+                if (bar == std::string::npos) break;
+                at = bar + 1;
+            }
+            if (!d.lists.empty()) d.lists.back().push_back(r);
+        }
+    }
+    return d;
+}
+
+std::string Click(const SControl& c) { return "click " + std::to_string(c.cx()) + " " + std::to_string(c.cy()) + "\n"; }
+
+class DialogVaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        sb = vault.get();
+        unitA = rv::SeedUnit(*sb, kUser, L"甲单元");
+        unitB = rv::SeedUnit(*sb, kUser, L"乙单元");
+        folderA = rv::SeedFolder(*sb, kUser, unitA, unitA, L"A1");
+        folderA2 = rv::SeedFolder(*sb, kUser, unitA, unitA, L"A2");
+        folderB = rv::SeedFolder(*sb, kUser, unitB, unitB, L"B1");
+    }
+    void TearDown() override {
+        sb = nullptr;
+        vault.Stop();
+        if (HasFailure()) std::cerr << vemo::test::ReadFile(vault.OutputFile());
+    }
+
+    std::wstring Add(const std::wstring& vun, const std::wstring& folder, const std::wstring& title,
+                     const std::wstring& authors, const std::wstring& summary = L"") {
+        auto l = std::make_shared<SLiteratureInfo>();
+        l->sTitle = title;
+        l->sAuthors = authors;
+        l->sYear = L"2001";
+        l->sStyle = L"5";
+        l->sSource = L"Journal";
+        l->sSummary = summary;
+        l->sDOI = L"10.1000/" + std::to_wstring(++m_doi);
+        return rv::SeedRecord(*sb, kUser, vun, folder, l);
+    }
+
+    // Runs citeforge-dialog headless with the script; returns what it printed.
+    std::string Run(const std::vector<std::string>& args, const std::string& script, int* status = nullptr) {
+        const fs::path dir = work.path();
+        vemo::test::WriteFile(dir / "script.txt", script);
+        std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
+                          (vemo::test::BinDir() / "citeforge-dialog").string() + "'";
+        for (const auto& a : args) cmd += " '" + a + "'";
+        cmd += " 2>stderr";
+        int rc = -1;
+        std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, &rc);
+        if (status) *status = rc;
+        return out;
+    }
+    std::string Stderr() { return vemo::test::ReadFile(work.path() / "stderr"); }
+    std::string MessageBoxes() { return vemo::test::ReadFile(vemo::test::Root() / "messagebox.log"); }
+
+    std::vector<std::string> DuplicateArgs() { return {"duplicate", "--user", T(kUser), "--dump"}; }
+
+    // The layout of the duplicate dialog as it opens.
+    SDump Layout() { return ParseDump(Run(DuplicateArgs(), "snap open.png\n")); }
+
+    std::set<std::wstring> Filed(const std::wstring& vun) {
+        RecordList<SLiteratureInfo> records;
+        EXPECT_EQ(sb->GetLiteratureOfCategory(records, vun, kUser, L"", -1, -1), 0);
+        std::set<std::wstring> guids;
+        for (const auto& r : records) guids.insert(r->sLiterGuid);
+        return guids;
+    }
+
+    rv::VaultWithSwitchboard vault;
+    ISwitchboard* sb = nullptr;
+    vemo::test::TempDir work{"dialog-run"};
+    std::wstring unitA, unitB, folderA, folderA2, folderB;
+    int m_doi = 0;
+};
+
+// Dark pixels (text) in a part of a snapshot.
+size_t DarkPixels(const fs::path& png, int x, int y, int w, int h) {
+    size_t dark = 0;
+    for (uint32_t c : vemo::test::displayed::Rgb(png, x, y, w, h)) {
+        if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) ++dark;
+    }
+    return dark;
+}
+
+TEST_F(DialogVaultTest, DuplicateDialogOpensWithTitleTickedAndRefusesNoCondition) {
+    const SDump open = Layout();
+    EXPECT_EQ(open.title, "查重");
+    ASSERT_EQ(open.controls.count(220), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(1019).text, "在所有打开的学习单元间进行查重");
+    EXPECT_EQ(open.controls.at(1020).text, "注：请设置查重条件后，点“查重”按钮开始。");
+    EXPECT_TRUE(open.controls.at(1011).checked);
+    for (int id = 1012; id <= 1017; ++id) EXPECT_FALSE(open.controls.at(id).checked) << id;
+    EXPECT_FALSE(open.controls.at(1022).enabled);
+    EXPECT_TRUE(open.controls.at(1018).enabled);
+    EXPECT_EQ(open.controls.at(1023).cls, "RichEdit20W");
+    // Drawn: the ticked box has its mark, the others none; the list is empty and white.
+    const fs::path png = work.path() / "open.png";
+    const SControl& title = open.controls.at(1011);
+    const SControl& authors = open.controls.at(1012);
+    EXPECT_GT(DarkPixels(png, title.x + 2, title.y + 2, 9, title.h - 4), 4u);
+    EXPECT_LT(DarkPixels(png, authors.x + 2, authors.y + 2, 9, authors.h - 4),
+              DarkPixels(png, title.x + 2, title.y + 2, 9, title.h - 4));
+    const SControl& list = open.controls.at(220);
+    EXPECT_EQ(DarkPixels(png, list.x + 4, list.y + 40, list.w - 8, list.h - 48), 0u);
+
+    // Unticked, "查重" asks for a condition and starts nothing.
+    const SDump none = ParseDump(Run(DuplicateArgs(), "answer IDOK\n" + Click(title) + Click(open.controls.at(1018))));
+    EXPECT_NE(MessageBoxes().find("请设置查重条件再尝试"), std::string::npos)
+        << MessageBoxes() << Stderr() << vemo::test::ReadFile(work.path() / "trace.txt") << vemo::test::ReadFile(work.path() / "script.txt");
+    EXPECT_EQ(none.controls.at(1020).text, "注：请设置查重条件后，点“查重”按钮开始。");
+    ASSERT_EQ(none.lists.size(), 1u);
+    EXPECT_TRUE(none.lists[0].empty());
+}
+
+TEST_F(DialogVaultTest, SearchListsGroupsAndDeleteMovesTheSelectedRecordToTheRecycleBin) {
+    const std::wstring a1 = Add(unitA, folderA, L"Deep Learning", L"Smith, John", L"first\n\n\n\nsecond");
+    const std::wstring a2 = Add(unitA, folderA, L"Graph Theory", L"Doe, Jane");
+    Add(unitA, folderA, L"", L"Roe, R");  // no title: no duplicate of anything
+    Add(unitA, folderA, L"", L"Roe, R");
+    const std::wstring b1 = Add(unitB, folderB, L"deep learning", L"John Smith");
+    const std::wstring b2 = Add(unitB, folderB, L"GRAPH theory", L"Roe, R");
+    const SDump open = Layout();
+    const SControl& list = open.controls.at(220);
+    const std::string search = Click(open.controls.at(1018));
+
+    // Groups by title: units in GUID order; each row numbered, with its unit's name.
+    const SDump found = ParseDump(Run(DuplicateArgs(), search + "snap found.png\n"));
+    ASSERT_EQ(found.lists.size(), 1u) << Stderr();
+    const auto& rows = found.lists[0];
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(found.controls.at(1020).text, "总共检索到 4 条相似题录");
+    // The expected order: units by GUID, each unit's records as the server lists them.
+    std::map<std::wstring, size_t> position;
+    for (const auto& vun : std::set<std::wstring>{unitA, unitB}) {
+        RecordList<SLiteratureInfo> listed;
+        ASSERT_EQ(sb->GetLiteratureOfCategory(listed, vun, kUser, L"", -1, -1), 0);
+        for (const auto& r : listed) position.emplace(r->sLiterGuid, position.size());
+    }
+    std::map<std::wstring, std::pair<std::string, std::string>> shown{
+        {a1, {"Deep Learning", "甲单元"}}, {b1, {"deep learning", "乙单元"}},
+        {a2, {"Graph Theory", "甲单元"}}, {b2, {"GRAPH theory", "乙单元"}}};
+    std::vector<std::vector<std::wstring>> groups{{a1, b1}, {a2, b2}};
+    auto before = [&](const std::wstring& x, const std::wstring& y) { return position.at(x) < position.at(y); };
+    for (auto& g : groups) std::sort(g.begin(), g.end(), before);
+    std::sort(groups.begin(), groups.end(), [&](const auto& x, const auto& y) { return before(x[0], y[0]); });
+    std::vector<std::wstring> order;
+    for (const auto& g : groups) order.insert(order.end(), g.begin(), g.end());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].cells.size(), 8u);
+        EXPECT_EQ(rows[i].cells[0], std::to_string(i + 1));
+        EXPECT_EQ(rows[i].cells[1], shown.at(order[i]).first);
+        EXPECT_EQ(rows[i].cells[3], "2001");
+        EXPECT_EQ(rows[i].cells[5], "期刊");
+        EXPECT_EQ(rows[i].cells[6], shown.at(order[i]).second);
+    }
+    EXPECT_TRUE(found.controls.at(1018).enabled);
+    EXPECT_TRUE(found.controls.at(1011).enabled);
+    // The snapshot shows the four rows' text and nothing below them.
+    const fs::path png = work.path() / "found.png";
+    for (const auto& r : rows) EXPECT_GT(DarkPixels(png, list.x + 4, r.top + 1, list.w - 8, r.height - 2), 20u);
+    const int below = rows.back().top + rows.back().height;
+    EXPECT_EQ(DarkPixels(png, list.x + 4, below + 2, list.w - 8, list.y + list.h - below - 6), 0u);
+
+    // The second row selected: previewed, compare still off; the context menu's only item
+    // "删除" moves it out of its folder into the recycle bin.
+    const std::string secondRow = "click " + std::to_string(list.x + 60) + " " +
+                                  std::to_string(rows[1].top + rows[1].height / 2) + "\n";
+    const std::string rightClick = "click " + std::to_string(list.x + 60) + " " +
+                                   std::to_string(rows[1].top + rows[1].height / 2) + " right\n";
+    const std::wstring second = order[1];
+    const std::wstring secondUnit = shown.at(second).second == "甲单元" ? unitA : unitB;
+    ASSERT_TRUE(Filed(secondUnit).count(second));
+    const SDump deleted = ParseDump(Run(DuplicateArgs(), search + secondRow + "answer IDYES\n" + rightClick + "key Down\nkey Return\n"));
+    EXPECT_NE(MessageBoxes().find("是否从所在学习单元中删除该文献信息？"), std::string::npos);
+    ASSERT_EQ(deleted.lists.size(), 1u);
+    ASSERT_EQ(deleted.lists[0].size(), 3u) << Stderr();
+    EXPECT_EQ(deleted.controls.at(1020).text, "总共检索到 3 条相似题录");
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(deleted.lists[0][i].cells[0], std::to_string(i + 1));
+    EXPECT_EQ(deleted.lists[0][1].cells[1], shown.at(order[2]).first);
+    EXPECT_FALSE(Filed(secondUnit).count(second));
+    EXPECT_EQ(Filed(unitA).size() + Filed(unitB).size(), 5u);
+}
+
+TEST_F(DialogVaultTest, FolderModeListsARecordOncePerFolder) {
+    const std::wstring a1 = Add(unitA, folderA, L"Filed Twice", L"Smith, John");
+    Add(unitA, folderA, L"Filed Once", L"Doe, Jane");
+    auto again = std::make_shared<SLiteratureInfo>();
+    ASSERT_EQ(sb->GetLiteratureInfo(again, unitA, kUser, a1, -1, -1), 0);
+    ASSERT_EQ(sb->AddLiterature(again, unitA, kUser, folderA2, 0, 1), 0);
+    const SDump open = Layout();
+    const std::string script = Click(open.controls.at(1011)) + Click(open.controls.at(1017)) + Click(open.controls.at(1018));
+    const SDump found = ParseDump(Run(DuplicateArgs(), script));
+    ASSERT_EQ(found.lists.size(), 1u);
+    ASSERT_EQ(found.lists[0].size(), 2u) << Stderr();
+    std::set<std::string> paths;
+    for (const auto& r : found.lists[0]) {
+        EXPECT_EQ(r.cells[1], "Filed Twice");
+        paths.insert(r.cells[6]);
+    }
+    EXPECT_EQ(paths.size(), 2u);
+    for (const auto& p : paths) EXPECT_NE(p.find("甲单元"), std::string::npos) << p;
+}
+
+TEST_F(DialogVaultTest, CompareEditsOneSideAndSavesOnlyThatRecord) {
+    const std::wstring a1 = Add(unitA, folderA, L"Deep Learning", L"Smith, John");
+    const std::wstring b1 = Add(unitB, folderB, L"deep learning", L"John Smith");
+    auto read = [&](const std::wstring& vun, const std::wstring& guid) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        EXPECT_EQ(sb->GetLiteratureInfo(r, vun, kUser, guid, -1, -1), 0);
+        return r;
+    };
+    const auto rightBefore = read(unitB, b1);
+    const std::vector<std::string> args{"compare", "--user", T(kUser), T(a1), T(b1), "--dump"};
+    const SDump open = ParseDump(Run(args, "snap compare.png\n"));
+    EXPECT_EQ(open.title, "文献信息比较");
+    EXPECT_EQ(open.controls.at(1024).text, "学习单元：甲单元");
+    EXPECT_EQ(open.controls.at(1025).text, "学习单元：乙单元");
+    ASSERT_EQ(open.lists.size(), 2u) << Stderr();
+    // Each side laid out for its type (journal): the type row, then the journal's field rows.
+    const auto& left = open.lists[0];
+    ASSERT_GT(left.size(), 5u);
+    EXPECT_EQ(left[0].cells[0], "文献类型");
+    EXPECT_EQ(left[0].cells[1], "期刊");
+    int titleRow = -1, sourceRow = -1;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (left[i].cells[0] == "标题") titleRow = static_cast<int>(i);
+        if (left[i].cells[0] == "刊名") sourceRow = static_cast<int>(i);
+    }
+    ASSERT_GE(titleRow, 0);
+    ASSERT_GE(sourceRow, 0);
+    EXPECT_EQ(left[titleRow].cells[1], "Deep Learning");
+    EXPECT_EQ(open.lists[1][titleRow].cells[1], "deep learning");
+    ASSERT_EQ(open.listControls.size(), 2u);
+    const int leftX = open.listControls[0].x;
+    EXPECT_LT(leftX, open.listControls[1].x);
+    const fs::path png = work.path() / "compare.png";
+    EXPECT_GT(DarkPixels(png, leftX + 110, left[titleRow].top + 1, 150, left[titleRow].height - 2), 20u);
+
+    // Editing the left source ("刊名") and saving writes the left record only.
+    const std::string cell = "click " + std::to_string(leftX + 160) + " " +
+                             std::to_string(left[sourceRow].top + left[sourceRow].height / 2) + "\n";
+    const SControl& save = open.controls.at(228);
+    int status = -1;
+    Run(args, cell + "type Nature\nkey Return\n" + Click(save), &status);
+    EXPECT_EQ(status, 0) << Stderr();
+    const auto leftAfter = read(unitA, a1);
+    EXPECT_EQ(leftAfter->sSource, L"Nature");
+    EXPECT_EQ(leftAfter->sMedia, L"Nature");
+    EXPECT_EQ(leftAfter->sTitle, L"Deep Learning");
+    const auto rightAfter = read(unitB, b1);
+    EXPECT_EQ(rightAfter->sSource, rightBefore->sSource);
+    EXPECT_EQ(rightAfter->sLocalModifyTime, rightBefore->sLocalModifyTime);
+
+    // Cancel after an edit, answering No, writes nothing; a title of blanks refuses the save.
+    Run(args, cell + "type Science\nkey Return\nanswer IDNO\n" + Click(open.controls.at(2)));
+    EXPECT_EQ(read(unitA, a1)->sSource, L"Nature");
+    const std::string titleCell = "click " + std::to_string(leftX + 160) + " " +
+                                  std::to_string(left[titleRow].top + left[titleRow].height / 2) + "\n";
+    Run(args, titleCell + "key Space\nkey Space\nkey Return\nanswer IDOK\n" + Click(save) + "answer IDNO\n");
+    EXPECT_NE(MessageBoxes().find("标题不能为空"), std::string::npos) << MessageBoxes();
+    EXPECT_EQ(read(unitA, a1)->sTitle, L"Deep Learning");
+}
+
+TEST_F(DialogVaultTest, DuplicateDialogShownUnderXvfbLikeHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    Add(unitA, folderA, L"Deep Learning", L"Smith, John");
+    Add(unitB, folderB, L"deep learning", L"John Smith");
+    const SDump open = Layout();
+    const std::string search = Click(open.controls.at(1018));
+    Run(DuplicateArgs(), search + "snap headless.png\n");
+    const fs::path shown = work.path() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog",
+                                                  {"duplicate", "--user", T(kUser)},
+                                                  search + "wait 500\nsnap snap.png\nsnap done.png\nwait 600000\n", "true"),
+              0);
+    CImage headless;
+    ASSERT_TRUE(SUCCEEDED(headless.Load((work.path() / "headless.png").wstring().c_str())));
+    const int w = headless.GetWidth(), h = headless.GetHeight();
+    const auto drawn = vemo::test::displayed::Rgb(work.path() / "headless.png", 0, 0, w, h);
+    const auto snapped = vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, w, h);
+    ASSERT_EQ(snapped.size(), drawn.size()) << vemo::test::ReadFile(shown / "stderr");
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (snapped[i] != drawn[i] && differ++ == 0) first = i;
+    }
+    EXPECT_EQ(differ, 0u) << "first at " << first % w << "," << first / w;
+    // The screen shows the same client area somewhere: find it by its first row.
+    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    bool seen = false;
+    for (int y = 0; y + h <= 1080 && !seen; ++y) {
+        for (int x = 0; x + w <= 1920 && !seen; ++x) {
+            bool match = true;
+            for (int j = 0; j < h && match; j += 7) {
+                for (int i = 0; i < w && match; i += 5) match = screen[(y + j) * 1920 + x + i] == drawn[j * w + i];
+            }
+            seen = match;
+        }
+    }
+    EXPECT_TRUE(seen) << "the dialog's client area is not on the screen";
+}
+
+}  // namespace
