@@ -348,44 +348,142 @@ TEST_F(DialogVaultTest, CompareEditsOneSideAndSavesOnlyThatRecord) {
     EXPECT_EQ(read(unitA, a1)->sTitle, L"Deep Learning");
 }
 
-TEST_F(DialogVaultTest, DuplicateDialogShownUnderXvfbLikeHeadless) {
+TEST_F(DialogVaultTest, ExportDialogShowsTheScopesWithTheirCountsAndWritesTheChosenOne) {
+    const std::wstring sub = rv::SeedFolder(*sb, kUser, unitA, folderA, L"A1-1");
+    Add(unitA, folderA, L"First", L"Smith, John");
+    Add(unitA, folderA, L"Second", L"Doe, Jane");
+    Add(unitA, sub, L"Third", L"Roe, R");
+    Add(unitA, folderA2, L"Elsewhere", L"Poe, E");
+    const std::vector<std::string> args{"export", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA), "--dump"};
+    const SDump open = ParseDump(Run(args, "snap export.png\n"));
+    EXPECT_EQ(open.title, "导出题录");
+    ASSERT_EQ(open.controls.count(201), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(201).text, "导出所有题录 (4条)");
+    EXPECT_EQ(open.controls.at(202).text, "导出当前选中题录 (0条)");
+    EXPECT_EQ(open.controls.at(203).text, "导出当前文件夹中的题录 (2条)");
+    EXPECT_EQ(open.controls.at(204).text, "导出当前文件夹及子文件夹中的题录 (3条)");
+    // Nothing selected and scope 1 preferred: the whole unit is the choice.
+    EXPECT_TRUE(open.controls.at(201).checked);
+    EXPECT_FALSE(open.controls.at(202).checked);
+    EXPECT_EQ(open.controls.at(205).text, T((vemo::test::Root() / "User" / "Documents").wstring()) + "\\导出题录.zyn");
+    const fs::path png = work.path() / "export.png";
+    const SControl& radio = open.controls.at(204);
+    EXPECT_GT(DarkPixels(png, radio.x + 16, radio.y, radio.w - 16, radio.h), 30u);
+
+    // The folder with its sub-folders, into a file chosen in the save dialog, as XML.
+    const fs::path out = work.path() / "out.zyn";
+    const std::string script = "answer " + out.string() + "\n" + Click(open.controls.at(206)) + Click(radio) +
+                               "answer IDNO\n" + Click(open.controls.at(209));
+    int status = -1;
+    Run(args, script, &status);
+    EXPECT_EQ(status, 0) << Stderr();
+    const std::string xml = vemo::test::ReadFile(out);
+    ASSERT_FALSE(xml.empty()) << Stderr() << MessageBoxes();
+    for (const char* title : {"First", "Second", "Third"}) EXPECT_NE(xml.find(title), std::string::npos) << title;
+    EXPECT_EQ(xml.find("Elsewhere"), std::string::npos);
+    EXPECT_NE(MessageBoxes().find("成功导出 3 条题录信息到"), std::string::npos) << MessageBoxes();
+
+    // Scope 2 without a selection is refused and writes nothing.
+    const fs::path none = work.path() / "none.zyn";
+    Run(args, "answer " + none.string() + "\n" + Click(open.controls.at(206)) + Click(open.controls.at(202)) +
+                  "answer IDOK\n" + Click(open.controls.at(209)));
+    EXPECT_NE(MessageBoxes().find("当前未选中题录，请重新选择。"), std::string::npos);
+    EXPECT_FALSE(fs::exists(none));
+}
+
+TEST_F(DialogVaultTest, ImportDialogPreviewsTheFileAndImportsItIntoTheChosenFolder) {
+    const fs::path file = fs::path(EXCHANGE_TEST_DATA) / "sciencedirect.ris";
+    const std::vector<std::string> args{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA),
+                                        "--file", file.string(), "--pace-ms", "0", "--dump"};
+    const SDump open = ParseDump(Run(args, "snap import.png\n"));
+    EXPECT_EQ(open.title, "导入题录");
+    ASSERT_EQ(open.controls.count(211), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(211).text, file.string());
+    EXPECT_EQ(open.controls.at(213).text, "甲单元\\A1");
+    EXPECT_EQ(open.controls.at(221).text, "预览结果：成功3条，失败0条。（提示：若导入出现乱码，则尝试更改文件编码）");
+    EXPECT_TRUE(open.controls.at(214).enabled);
+    ASSERT_EQ(open.lists.size(), 1u);
+    ASSERT_EQ(open.lists[0].size(), 3u);
+    EXPECT_EQ(open.lists[0][0].cells[0], "Deep learning for citation recommendation: A survey");
+    EXPECT_EQ(open.lists[0][0].cells[2], "2021");
+    // Drawn: the tree shows the units and the chosen folder, the preview its rows.
+    const fs::path png = work.path() / "import.png";
+    const SControl& tree = open.controls.at(233);
+    EXPECT_GT(DarkPixels(png, tree.x + 2, tree.y + 2, tree.w - 4, tree.h / 3), 50u);
+    const SControl& list = open.controls.at(220);
+    for (const auto& r : open.lists[0]) EXPECT_GT(DarkPixels(png, list.x + 4, r.top + 1, list.w - 8, r.height - 2), 20u);
+
+    // "仅导入题录": the progress window stores the records and reports them.
+    int status = -1;
+    Run(args, "answer IDOK\n" + Click(open.controls.at(214)), &status);
+    EXPECT_EQ(status, 0) << Stderr();
+    EXPECT_NE(MessageBoxes().find("导入题录完成，成功3条，失败0条。"), std::string::npos) << MessageBoxes() << Stderr();
+    EXPECT_NE(vemo::test::ReadFile(work.path() / "trace.txt").find("导入题录"), std::string::npos);
+    RecordList<SLiteratureInfo> filed;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unitA, kUser, folderA, -1, -1), 0);
+    EXPECT_EQ(filed.size(), 3u);
+
+    // Without a target the import asks for one.
+    Run({"import", "--user", T(kUser), "--file", file.string(), "--dump"}, "answer IDOK\n" + Click(open.controls.at(214)));
+    EXPECT_NE(MessageBoxes().find("请选择导入题录的位置！"), std::string::npos);
+}
+
+// Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows
+// it: the duplicate check after a search, the others as they open.
+TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    Add(unitA, folderA, L"Deep Learning", L"Smith, John");
-    Add(unitB, folderB, L"deep learning", L"John Smith");
+    const std::wstring a1 = Add(unitA, folderA, L"Deep Learning", L"Smith, John");
+    const std::wstring b1 = Add(unitB, folderB, L"deep learning", L"John Smith");
     const SDump open = Layout();
-    const std::string search = Click(open.controls.at(1018));
-    Run(DuplicateArgs(), search + "snap headless.png\n");
-    const fs::path shown = work.path() / "shown";
-    fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog",
-                                                  {"duplicate", "--user", T(kUser)},
-                                                  search + "wait 500\nsnap snap.png\nsnap done.png\nwait 600000\n", "true"),
-              0);
-    CImage headless;
-    ASSERT_TRUE(SUCCEEDED(headless.Load((work.path() / "headless.png").wstring().c_str())));
-    const int w = headless.GetWidth(), h = headless.GetHeight();
-    const auto drawn = vemo::test::displayed::Rgb(work.path() / "headless.png", 0, 0, w, h);
-    const auto snapped = vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, w, h);
-    ASSERT_EQ(snapped.size(), drawn.size()) << vemo::test::ReadFile(shown / "stderr");
-    size_t differ = 0, first = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        if (snapped[i] != drawn[i] && differ++ == 0) first = i;
-    }
-    EXPECT_EQ(differ, 0u) << "first at " << first % w << "," << first / w;
-    // The screen shows the same client area somewhere: find it by its first row.
-    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
-    ASSERT_EQ(screen.size(), 1920u * 1080u);
-    bool seen = false;
-    for (int y = 0; y + h <= 1080 && !seen; ++y) {
-        for (int x = 0; x + w <= 1920 && !seen; ++x) {
-            bool match = true;
-            for (int j = 0; j < h && match; j += 7) {
-                for (int i = 0; i < w && match; i += 5) match = screen[(y + j) * 1920 + x + i] == drawn[j * w + i];
-            }
-            seen = match;
+    const std::string file = (fs::path(EXCHANGE_TEST_DATA) / "sciencedirect.ris").string();
+    struct SCase {
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const SCase cases[] = {
+        {{"duplicate", "--user", T(kUser)}, Click(open.controls.at(1018))},
+        {{"compare", "--user", T(kUser), T(a1), T(b1)}, ""},
+        {{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA), "--file", file}, ""},
+        {{"export", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA)}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> headlessArgs = c.args;
+        headlessArgs.push_back("--dump");  // closes the dialog when the script has ended
+        Run(headlessArgs, c.input + "snap headless.png\n");
+        const fs::path shown = work.path() / ("shown-" + c.args[0]);
+        fs::create_directories(shown);
+        // The input reaches the display through the X server: its effect is waited for.
+        const std::string settle = c.input.empty() ? "" : "wait 500\n";
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog", c.args,
+                                                      c.input + settle + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
+                  0);
+        CImage headless;
+        ASSERT_TRUE(SUCCEEDED(headless.Load((work.path() / "headless.png").wstring().c_str())));
+        const int w = headless.GetWidth(), h = headless.GetHeight();
+        const auto drawn = vemo::test::displayed::Rgb(work.path() / "headless.png", 0, 0, w, h);
+        const auto snapped = vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, w, h);
+        ASSERT_EQ(snapped.size(), drawn.size()) << vemo::test::ReadFile(shown / "stderr");
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            if (snapped[i] != drawn[i] && differ++ == 0) first = i;
         }
+        EXPECT_EQ(differ, 0u) << "first at " << first % w << "," << first / w;
+        // The screen shows the same client area somewhere: found by a grid of its pixels.
+        const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
+        ASSERT_EQ(screen.size(), 1920u * 1080u);
+        bool seen = false;
+        for (int y = 0; y + h <= 1080 && !seen; ++y) {
+            for (int x = 0; x + w <= 1920 && !seen; ++x) {
+                bool match = true;
+                for (int j = 0; j < h && match; j += 7) {
+                    for (int i = 0; i < w && match; i += 5) match = screen[(y + j) * 1920 + x + i] == drawn[j * w + i];
+                }
+                seen = match;
+            }
+        }
+        EXPECT_TRUE(seen) << "the dialog's client area is not on the screen";
     }
-    EXPECT_TRUE(seen) << "the dialog's client area is not on the screen";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 //   citeforge-dialog duplicate --user USER [--unit GUID] [--dump]
 //   citeforge-dialog compare --user USER GUID1 GUID2 [--dump]
 //   citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]
+//   citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]
+//   citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...]
+//                    [--scope N] [--dump]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
 // VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
@@ -13,17 +16,23 @@
 // dialog is closed. `compare` finds each record in the user's
 // learning units. `codepage` applies each --select as a chosen command, prints the menu
 // ("item DEPTH ID CHECKED TEXT", "separator", "popup DEPTH TEXT") and "current CP NAME", then
-// opens the menu and, with --png, writes its window to FILE and closes it. Exit status 0, 1
+// opens the menu and, with --png, writes its window to FILE and closes it. `import` opens the
+// import dialog (a preset target and file as given; --pace-ms the pause after each record),
+// `export` the export dialog on the unit, the folder (the unit when none) and the selected
+// records, preferring scope N (1). Exit status 0, 1
 // for a usage error, 2 when the data server cannot be reached.
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Code/CiteForge/Dialogs/CodePagePopup.h"
 #include "Code/CiteForge/Dialogs/CompareDlg.h"
 #include "Code/CiteForge/Dialogs/DuplicateDlg.h"
+#include "Code/CiteForge/Dialogs/ExportDlg.h"
+#include "Code/CiteForge/Dialogs/ImportDlg.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Menus.h"
@@ -39,7 +48,9 @@ using vemo::text::WideToUtf8;
 [[noreturn]] void Usage() {
     std::fputs("usage: citeforge-dialog duplicate --user USER [--unit GUID] [--dump]\n"
                "       citeforge-dialog compare --user USER GUID1 GUID2 [--dump]\n"
-               "       citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n",
+               "       citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n"
+               "       citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]\n"
+               "       citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n",
                stderr);
     std::exit(1);
 }
@@ -124,7 +135,10 @@ void DumpAtScriptEnd() {
 
 struct SArgs {
     std::string command;
-    std::wstring user, unit;
+    std::wstring user, unit, folder, file;
+    std::set<std::wstring> selected;
+    int scope = 1;
+    int paceMs = 10;
     std::vector<std::wstring> positional;
     std::vector<uint32_t> selects;
     uint32_t ansi = 0;
@@ -145,7 +159,20 @@ SArgs Parse(int argc, char** argv) {
         if (arg == "--user") a.user = Utf8ToWide(value());
         else if (arg == "--unit") a.unit = Utf8ToWide(value());
         else if (arg == "--dump") a.dump = true;
-        else if (arg == "--select") a.selects.push_back(static_cast<uint32_t>(std::stoul(value())));
+        else if (arg == "--folder") a.folder = Utf8ToWide(value());
+        else if (arg == "--file") a.file = Utf8ToWide(value());
+        else if (arg == "--scope") a.scope = std::stoi(value());
+        else if (arg == "--pace-ms") a.paceMs = std::stoi(value());
+        else if (arg == "--select") {
+            const std::wstring list = Utf8ToWide(value());
+            size_t at = 0;
+            while (at <= list.size()) {
+                const size_t comma = std::min(list.find(L',', at), list.size());
+                if (comma > at) a.selected.insert(list.substr(at, comma - at));
+                at = comma + 1;
+            }
+        }
+        else if (arg == "--select" && a.command == "codepage") a.selects.push_back(static_cast<uint32_t>(std::stoul(value())));
         else if (arg == "--ansi") a.ansi = static_cast<uint32_t>(std::stoul(value()));
         else if (arg == "--png") a.png = Utf8ToWide(value());
         else if (arg.rfind("--", 0) == 0) Usage();
@@ -241,8 +268,10 @@ int RunCodePage(const SArgs& a) {
 int main(int argc, char** argv) {
     const SArgs a = Parse(argc, argv);
     if (a.command == "codepage") return RunCodePage(a);
-    if (a.command != "duplicate" && a.command != "compare") Usage();
-    if (a.user.empty() || (a.command == "compare" && a.positional.size() != 2)) Usage();
+    if (a.command != "duplicate" && a.command != "compare" && a.command != "import" && a.command != "export") Usage();
+    if (a.user.empty() || (a.command == "compare" && a.positional.size() != 2) ||
+        (a.command == "export" && a.unit.empty()))
+        Usage();
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     if (int rc = sb.TestConnect()) {
@@ -254,6 +283,17 @@ int main(int argc, char** argv) {
     if (a.command == "duplicate") {
         citeforge::CDuplicateDlg dlg(sb, a.user);
         dlg.SetUnit(a.unit);
+        dlg.DoModal(nullptr);
+    } else if (a.command == "import") {
+        citeforge::CImportDlg dlg(sb, a.user);
+        dlg.SetTarget(a.unit, a.folder);
+        dlg.SetFile(a.file);
+        dlg.SetPace(a.paceMs);
+        dlg.DoModal(nullptr);
+    } else if (a.command == "export") {
+        citeforge::CExportDlg dlg(sb, a.user);
+        dlg.SetExportSource(a.unit, a.folder.empty() ? a.unit : a.folder, a.selected,
+                            static_cast<int32_t>(a.selected.size()), a.scope);
         dlg.DoModal(nullptr);
     } else {
         citeforge::CCompareDlg dlg(sb, a.user);
