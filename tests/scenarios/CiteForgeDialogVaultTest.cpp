@@ -428,6 +428,52 @@ TEST_F(DialogVaultTest, ImportDialogPreviewsTheFileAndImportsItIntoTheChosenFold
     EXPECT_NE(MessageBoxes().find("请选择导入题录的位置！"), std::string::npos);
 }
 
+TEST_F(DialogVaultTest, TwoSelectedRowsOpenTheComparison) {
+    Add(unitA, folderA, L"Deep Learning", L"Smith, John");
+    Add(unitB, folderB, L"deep learning", L"John Smith");
+    const SDump open = Layout();
+    const SControl& list = open.controls.at(220);
+    const SDump found = ParseDump(Run(DuplicateArgs(), Click(open.controls.at(1018))));
+    ASSERT_EQ(found.lists.size(), 1u);
+    ASSERT_EQ(found.lists[0].size(), 2u);
+    const auto& row = found.lists[0][0];
+    const std::string firstRow =
+        "click " + std::to_string(list.x + 60) + " " + std::to_string(row.top + row.height / 2) + "\n";
+    // One row selected: no comparison; both: "题录比较" opens it on them.
+    const SDump one = ParseDump(Run(DuplicateArgs(), Click(open.controls.at(1018)) + firstRow));
+    EXPECT_FALSE(one.controls.at(1022).enabled);
+    EXPECT_TRUE(one.lists[0][0].selected);
+    const SDump compare =
+        ParseDump(Run(DuplicateArgs(), Click(open.controls.at(1018)) + firstRow + "key ctrl+a\n" + Click(open.controls.at(1022))));
+    EXPECT_EQ(compare.title, "文献信息比较") << Stderr();
+    ASSERT_EQ(compare.lists.size(), 2u);
+    std::set<std::string> units{compare.controls.at(1024).text, compare.controls.at(1025).text};
+    EXPECT_EQ(units, (std::set<std::string>{"学习单元：甲单元", "学习单元：乙单元"}));
+}
+
+TEST_F(DialogVaultTest, ImportDialogMakesAndRenamesFoldersInTheTree) {
+    const std::vector<std::string> args{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA), "--dump"};
+    const SDump open = ParseDump(Run(args, "snap open.png\n"));
+    ASSERT_EQ(open.controls.count(229), 1u) << Stderr();
+    auto folders = [&](const std::wstring& parent) {
+        RecordList<SLiteratureFolder> list;
+        EXPECT_EQ(sb->GetLiteratureFolder(list, unitA, kUser, parent, -1), 0);
+        std::set<std::wstring> names;
+        for (const auto& f : list) names.insert(f->sCategoryName);
+        return names;
+    };
+    // "新建文献夹" makes a folder under the selected one.
+    EXPECT_TRUE(folders(folderA).empty());
+    Run(args, Click(open.controls.at(229)));
+    EXPECT_EQ(folders(folderA).size(), 1u) << Stderr() << MessageBoxes();
+    // F2 on the selected folder edits its label: a good name is stored, a bad one refused.
+    Run(args, "key F2\ntype Renamed\nkey Return\n");
+    EXPECT_TRUE(folders(unitA).count(L"Renamed")) << Stderr() << MessageBoxes();
+    Run(args, "key F2\ntype a&b\nanswer IDOK\nkey Return\nkey Escape\n");
+    EXPECT_NE(MessageBoxes().find("名称不能包含"), std::string::npos) << MessageBoxes();
+    EXPECT_TRUE(folders(unitA).count(L"Renamed"));
+}
+
 // Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows
 // it: the duplicate check after a search, the others as they open.
 TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
@@ -453,10 +499,8 @@ TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
         Run(headlessArgs, c.input + "snap headless.png\n");
         const fs::path shown = work.path() / ("shown-" + c.args[0]);
         fs::create_directories(shown);
-        // The input reaches the display through the X server: its effect is waited for.
-        const std::string settle = c.input.empty() ? "" : "wait 500\n";
         ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog", c.args,
-                                                      c.input + settle + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
+                                                      c.input + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
                   0);
         CImage headless;
         ASSERT_TRUE(SUCCEEDED(headless.Load((work.path() / "headless.png").wstring().c_str())));

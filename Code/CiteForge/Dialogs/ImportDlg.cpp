@@ -405,7 +405,8 @@ INT_PTR CALLBACK CImportDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         SetWindowLongPtrW(h, DWLP_USER, l);
         self->m_hWnd = h;
         self->OnInitDialog();
-        return TRUE;
+        // The tree took the focus when it selected the preset target.
+        return GetFocus() == self->m_tree ? FALSE : TRUE;
     }
     auto* self = reinterpret_cast<CImportDlg*>(GetWindowLongPtrW(h, DWLP_USER));
     if (!self) return FALSE;

@@ -129,7 +129,8 @@ void DumpAtScriptEnd() {
         SDumpTarget target{dialog};
         EnumChildWindows(dialog, DumpControl, reinterpret_cast<LPARAM>(&target));
         std::fflush(stdout);
-        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        // The dialog and the dialogs it was opened from.
+        for (HWND h = dialog; h; h = GetWindow(h, GW_OWNER)) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
     });
 }
 
@@ -163,7 +164,7 @@ SArgs Parse(int argc, char** argv) {
         else if (arg == "--file") a.file = Utf8ToWide(value());
         else if (arg == "--scope") a.scope = std::stoi(value());
         else if (arg == "--pace-ms") a.paceMs = std::stoi(value());
-        else if (arg == "--select") {
+        else if (arg == "--select" && a.command != "codepage") {
             const std::wstring list = Utf8ToWide(value());
             size_t at = 0;
             while (at <= list.size()) {
