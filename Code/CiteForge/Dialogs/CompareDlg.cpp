@@ -3,6 +3,7 @@
 #include "Code/CiteForge/Dialogs/CompareDlg.h"
 
 #include "Code/CiteForge/Compare/FieldLabels.h"
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -16,15 +17,6 @@ namespace {
 constexpr int kLeftUnit = 1024, kRightUnit = 1025, kLeftList = 1031, kRightList = 1032, kSave = 228;
 constexpr UINT kViewerId = 239;
 constexpr wchar_t kCaption[] = L"更新题录";
-
-void CentreOnDesktop(HWND h) {
-    RECT r, work;
-    GetWindowRect(h, &r);
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = r.right - r.left, ht = r.bottom - r.top;
-    SetWindowPos(h, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - ht) / 2,
-                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 std::wstring WithoutBlanks(std::wstring s) {
     std::erase(s, L' ');
@@ -145,15 +137,13 @@ void CCompareDlg::OnCancel() {
 }
 
 INT_PTR CALLBACK CCompareDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = DialogObject<CCompareDlg>(h, m, l);
+    if (!self) return FALSE;
     if (m == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CCompareDlg*>(l);
-        SetWindowLongPtrW(h, DWLP_USER, l);
         self->m_hWnd = h;
         self->OnInitDialog();
         return TRUE;
     }
-    auto* self = reinterpret_cast<CCompareDlg*>(GetWindowLongPtrW(h, DWLP_USER));
-    if (!self) return FALSE;
     if (m == WM_COMMAND) {
         switch (LOWORD(w)) {
             case kSave:

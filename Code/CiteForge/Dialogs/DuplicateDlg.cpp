@@ -7,6 +7,7 @@
 
 #include "Code/CiteForge/Compare/MenuPlacement.h"
 #include "Code/CiteForge/Dialogs/CompareDlg.h"
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Code/CiteForge/Duplicate/DuplicateFinder.h"
 #include "Code/CiteForge/Duplicate/ReferenceTypes.h"
@@ -49,23 +50,6 @@ std::map<std::wstring, std::wstring>& UnitNames() {
     return names;
 }
 
-std::wstring CellText(HWND list, int row, int column) {
-    wchar_t buf[4096] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buf;
-    item.cchTextMax = 4096;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return buf;
-}
-
-void SetCell(HWND list, int row, int column, const std::wstring& text) {
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = const_cast<LPWSTR>(text.c_str());
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
 LPARAM ItemParam(HWND list, int row) {
     LVITEMW item{};
     item.mask = LVIF_PARAM;
@@ -76,20 +60,11 @@ LPARAM ItemParam(HWND list, int row) {
 
 void SetRecordColumns(HWND list, int row, const SLiteratureInfo& r) {
     std::wstring style = r.sStyle;
-    SetCell(list, row, 1, r.sTitle);
-    SetCell(list, row, 2, r.sAuthors);
-    SetCell(list, row, 3, r.sYear);
-    SetCell(list, row, 4, r.sSource);
-    SetCell(list, row, 5, NormalizeReferenceType(style));
-}
-
-void CentreOnDesktop(HWND h) {
-    RECT r, work;
-    GetWindowRect(h, &r);
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = r.right - r.left, ht = r.bottom - r.top;
-    SetWindowPos(h, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - ht) / 2,
-                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetListCell(list, row, 1, r.sTitle);
+    SetListCell(list, row, 2, r.sAuthors);
+    SetListCell(list, row, 3, r.sYear);
+    SetListCell(list, row, 4, r.sSource);
+    SetListCell(list, row, 5, NormalizeReferenceType(style));
 }
 
 void AppendPreview(HWND edit, const std::wstring& text, COLORREF colour) {
@@ -223,8 +198,8 @@ void CDuplicateDlg::OnDone(bool folders) {
         item.lParam = key;
         const int row = static_cast<int>(SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         SetRecordColumns(m_list, row, *r);
-        SetCell(m_list, row, 6, column6);
-        SetCell(m_list, row, 7, r->sPath);
+        SetListCell(m_list, row, 6, column6);
+        SetListCell(m_list, row, 7, r->sPath);
         m_rows[key] = SDuplicateRow{r, folder};
     };
     for (const auto& r : m_results) {
@@ -289,7 +264,7 @@ void CDuplicateDlg::Preview(int item) {
     SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
     if (found == m_rows.end()) return;
     const SLiteratureInfo& r = *found->second.record;
-    const std::wstring unit = CellText(m_list, item, 6);
+    const std::wstring unit = ListCellText(m_list, item, 6);
     AppendPreview(edit, L"所属学习单元：", kLabelColour);
     AppendPreview(edit, unit, kUnitColour);
     AppendPreview(edit, L"\r", 0);
@@ -379,7 +354,7 @@ void CDuplicateDlg::OnDelete() {
     }
     SetCountText();
     const int rows = static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < rows; ++i) SetCell(m_list, i, 0, std::to_wstring(i + 1));
+    for (int i = 0; i < rows; ++i) SetListCell(m_list, i, 0, std::to_wstring(i + 1));
 }
 
 void CDuplicateDlg::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) {
@@ -406,15 +381,13 @@ void CDuplicateDlg::OnClose(int id) {
 }
 
 INT_PTR CALLBACK CDuplicateDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = DialogObject<CDuplicateDlg>(h, m, l);
+    if (!self) return FALSE;
     if (m == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CDuplicateDlg*>(l);
-        SetWindowLongPtrW(h, DWLP_USER, l);
         self->m_hWnd = h;
         self->OnInitDialog();
         return TRUE;
     }
-    auto* self = reinterpret_cast<CDuplicateDlg*>(GetWindowLongPtrW(h, DWLP_USER));
-    if (!self) return FALSE;
     switch (m) {
         case WM_DUPLICATE_DONE:
             self->OnDone(w != 0);

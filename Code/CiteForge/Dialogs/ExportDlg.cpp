@@ -2,6 +2,7 @@
 
 #include "Code/CiteForge/Dialogs/ExportDlg.h"
 
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -25,24 +26,6 @@ struct SFormat {
     int index;
 };
 constexpr SFormat kFormats[] = {{L"Vemo", 0}, {L"EndNote", 1}, {L"NoteExpress", 2}, {L"国标引文（.txt）", 5}};
-
-std::wstring ItemText(HWND dlg, int id) {
-    HWND h = GetDlgItem(dlg, id);
-    const int n = GetWindowTextLengthW(h);
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    GetWindowTextW(h, text.data(), n + 1);
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
-
-void CentreOnDesktop(HWND h) {
-    RECT r, work;
-    GetWindowRect(h, &r);
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = r.right - r.left, ht = r.bottom - r.top;
-    SetWindowPos(h, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - ht) / 2,
-                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 }  // namespace
 
@@ -70,7 +53,7 @@ void CExportDlg::OnInitDialog() {
     // The radio texts of the template are the scopes' names; each gets its count.
     const int scopes[4] = {1, 2, 3, 4};
     for (int i = 0; i < 4; ++i) {
-        const std::wstring name = ItemText(m_hWnd, kScopeRadios[i]);
+        const std::wstring name = DlgItemText(m_hWnd, kScopeRadios[i]);
         SetDlgItemTextW(m_hWnd, kScopeRadios[i],
                         vemo::text::FormatW(L"%s (%d条)", name.c_str(), m_export.ScopeCount(scopes[i])).c_str());
     }
@@ -96,7 +79,7 @@ int CExportDlg::SelectedFormat() const {
 }
 
 void CExportDlg::OnBrowse() {
-    const std::wstring current = ItemText(m_hWnd, kPath);
+    const std::wstring current = DlgItemText(m_hWnd, kPath);
     std::wstring name = PathFindFileNameW(current.c_str());
     if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.erase(dot);
     const std::wstring label = vemo::text::FormatW(L"%s文件(*.%s)", m_extension.c_str(), m_extension.c_str());
@@ -117,7 +100,7 @@ void CExportDlg::OnBrowse() {
 }
 
 void CExportDlg::OnExport() {
-    m_export.SetPath(ItemText(m_hWnd, kPath));
+    m_export.SetPath(DlgItemText(m_hWnd, kPath));
     const int format = SelectedFormat();
     if (m_scope == 2 && m_export.SelectedCount() < 1) {
         MessageBoxW(m_hWnd, L"当前未选中题录，请重新选择。", kExportCaption, MB_OK | MB_ICONINFORMATION);
@@ -147,15 +130,14 @@ void CExportDlg::OnExport() {
 }
 
 INT_PTR CALLBACK CExportDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = DialogObject<CExportDlg>(h, m, l);
+    if (!self) return FALSE;
     if (m == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CExportDlg*>(l);
-        SetWindowLongPtrW(h, DWLP_USER, l);
         self->m_hWnd = h;
         self->OnInitDialog();
         return TRUE;
     }
-    auto* self = reinterpret_cast<CExportDlg*>(GetWindowLongPtrW(h, DWLP_USER));
-    if (!self || m != WM_COMMAND) return FALSE;
+    if (m != WM_COMMAND) return FALSE;
     const int id = LOWORD(w);
     switch (id) {
         case 201:

@@ -2,6 +2,7 @@
 
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
 
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Code/CiteForge/Dialogs/ProgressDlg.h"
 #include "Code/CiteForge/Duplicate/ReferenceTypes.h"
@@ -34,15 +35,6 @@ struct SColumn {
 };
 constexpr SColumn kColumns[] = {{L"标题", 150}, {L"作者", 80}, {L"出版年", 80}, {L"来源", 100}, {L"类型", 50}};
 
-std::wstring ItemText(HWND dlg, int id) {
-    HWND h = GetDlgItem(dlg, id);
-    const int n = GetWindowTextLengthW(h);
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    GetWindowTextW(h, text.data(), n + 1);
-    text.resize(static_cast<size_t>(n));
-    return text;
-}
-
 std::wstring NodeText(HWND tree, HTREEITEM node) {
     wchar_t buf[1024] = {};
     TVITEMW item{};
@@ -56,15 +48,6 @@ std::wstring NodeText(HWND tree, HTREEITEM node) {
 
 HTREEITEM Next(HWND tree, HTREEITEM node, UINT how) {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(node)));
-}
-
-void CentreOnDesktop(HWND h) {
-    RECT r, work;
-    GetWindowRect(h, &r);
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = r.right - r.left, ht = r.bottom - r.top;
-    SetWindowPos(h, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - ht) / 2,
-                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A small shell icon of a file type or of a folder.
@@ -294,7 +277,7 @@ void CImportDlg::OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> folder) 
     SendMessageW(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
 }
 
-std::wstring CImportDlg::FilePath() const { return ItemText(m_hWnd, kFile); }
+std::wstring CImportDlg::FilePath() const { return DlgItemText(m_hWnd, kFile); }
 
 int CImportDlg::SelectedFormat() const { return static_cast<int>(SendMessageW(m_combo, CB_GETCURSEL, 0, 0)); }
 
@@ -303,7 +286,7 @@ void CImportDlg::SetCodePage(uint32_t codePage) {
     uint32_t found = 0;
     std::wstring name;
     if (!m_codePages.Lookup(m_codePages.Current(), found, name)) name = std::to_wstring(codePage);
-    if (ItemText(m_hWnd, kCodePageName) == name) return;
+    if (DlgItemText(m_hWnd, kCodePageName) == name) return;
     SetDlgItemTextW(m_hWnd, kCodePageName, name.c_str());
 }
 
@@ -378,7 +361,7 @@ void CImportDlg::OnImport(int task) {
         MessageBoxW(m_hWnd, L"请选择有效文件！", kCaption, MB_OK);
         return;
     }
-    if (ItemText(m_hWnd, kLocation).empty()) {
+    if (DlgItemText(m_hWnd, kLocation).empty()) {
         SetFocus(GetDlgItem(m_hWnd, kNoTarget));
         MessageBoxW(m_hWnd, L"请选择导入题录的位置！", kCaption, MB_OK);
         return;
@@ -400,16 +383,14 @@ void CImportDlg::OnImport(int task) {
 }
 
 INT_PTR CALLBACK CImportDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = DialogObject<CImportDlg>(h, m, l);
+    if (!self) return FALSE;
     if (m == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CImportDlg*>(l);
-        SetWindowLongPtrW(h, DWLP_USER, l);
         self->m_hWnd = h;
         self->OnInitDialog();
         // The tree took the focus when it selected the preset target.
         return GetFocus() == self->m_tree ? FALSE : TRUE;
     }
-    auto* self = reinterpret_cast<CImportDlg*>(GetWindowLongPtrW(h, DWLP_USER));
-    if (!self) return FALSE;
     switch (m) {
         case WM_APP + 1:
             SetDlgItemTextW(h, kLocation, self->GetTreeItemPath(reinterpret_cast<HTREEITEM>(l)).c_str());
@@ -431,9 +412,9 @@ INT_PTR CALLBACK CImportDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             const int id = LOWORD(w);
             if (HIWORD(w) == 0 && id >= 0x100 && !GetDlgItem(h, id) && id != IDOK && id != IDCANCEL) {
                 // A code page of the encoding menu.
-                const std::wstring before = ItemText(h, kCodePageName);
+                const std::wstring before = DlgItemText(h, kCodePageName);
                 self->SetCodePage(static_cast<uint32_t>(id));
-                if (ItemText(h, kCodePageName) != before) self->Preview();
+                if (DlgItemText(h, kCodePageName) != before) self->Preview();
                 return TRUE;
             }
             switch (id) {

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"
@@ -104,15 +105,13 @@ void CProgressDlg::OnProgressResult(uintptr_t code, intptr_t value) {
 }
 
 INT_PTR CALLBACK CProgressDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = DialogObject<CProgressDlg>(h, m, l);
+    if (!self) return FALSE;
     if (m == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CProgressDlg*>(l);
-        SetWindowLongPtrW(h, DWLP_USER, l);
         self->m_hWnd = h;
         self->OnInitDialog();
         return TRUE;
     }
-    auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(h, DWLP_USER));
-    if (!self) return FALSE;
     switch (m) {
         case WM_TIMER:
             self->m_task->Tick();

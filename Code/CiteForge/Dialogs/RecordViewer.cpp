@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Code/CiteForge/Compare/FieldLabels.h"
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Duplicate/ReferenceTypes.h"
 #include "Code/CiteForge/Style/FieldTables.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -21,23 +22,6 @@ constexpr wchar_t kMissing[] = L"缺失";
 // The label tables' type keys of the types 1 to 11.
 const wchar_t* const kTypeKeys[] = {L"book",    L"collection", L"degree",   L"conference", L"journal", L"eBulletin",
                                     L"general", L"standard",   L"newspaper", L"report",    L"patent"};
-
-std::wstring CellText(HWND list, int row, int column) {
-    wchar_t buf[4096] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buf;
-    item.cchTextMax = 4096;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return buf;
-}
-
-void SetCell(HWND list, int row, int column, const std::wstring& text) {
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = const_cast<LPWSTR>(text.c_str());
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
 
 // The type number of a type row's text: a number of the table, or a type's name; 0 for none.
 int TypeOfText(const std::wstring& text) {
@@ -144,12 +128,12 @@ void CRecordViewer::SetRecords(const std::wstring&, std::shared_ptr<SLiteratureI
         } else {
             value = (*record).*(table.at(label).front().member);
         }
-        SetCell(m_list, row, 1, value);
+        SetListCell(m_list, row, 1, value);
         ++row;
     }
 }
 
-void CRecordViewer::GetCellText(std::wstring& text, int row, int column) const { text = CellText(m_list, row, column); }
+void CRecordViewer::GetCellText(std::wstring& text, int row, int column) const { text = ListCellText(m_list, row, column); }
 
 int CRecordViewer::RowCount() const { return static_cast<int>(SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)); }
 
@@ -176,7 +160,7 @@ void CRecordViewer::BeginEdit(int row) {
     cell.top = 1;
     cell.left = LVIR_BOUNDS;
     if (!SendMessageW(m_list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell))) return;
-    const std::wstring text = CellText(m_list, row, 1);
+    const std::wstring text = ListCellText(m_list, row, 1);
     m_edit = CreateWindowExW(0, L"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell.left,
                              cell.top, cell.right - cell.left, cell.bottom - cell.top, m_list, nullptr, nullptr,
                              nullptr);
@@ -206,14 +190,14 @@ void CRecordViewer::EndEdit(bool commit) {
     if (hadFocus) SetFocus(m_list);
     m_ending = false;
     if (!commit || row < 0) return;
-    const std::wstring before = CellText(m_list, row, 1);
-    if (CellText(m_list, row, 0) == kTypeLabel) {
+    const std::wstring before = ListCellText(m_list, row, 1);
+    if (ListCellText(m_list, row, 0) == kTypeLabel) {
         const int type = TypeOfText(text);
         if (type == 0) return;  // neither a number nor a name of the table: the row keeps its type
         if (m_notify) m_notify(row, eMulLineTypeChanged, std::to_wstring(type));
         return;
     }
-    SetCell(m_list, row, 1, text);
+    SetListCell(m_list, row, 1, text);
     if (m_notify && text != before) m_notify(row, eMulLineCellEdited, text);
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// Small pieces the library's dialogs share: texts of windows and list cells, centring on the
+// desktop, and the dialog object behind a dialog procedure.
+
+#include <string>
+
+#include "Platform/Windows.h"
+
+namespace citeforge {
+
+std::wstring WindowText(HWND h);
+std::wstring DlgItemText(HWND dialog, int id);
+// A cell of a report list view (at most 4095 characters), and setting one.
+std::wstring ListCellText(HWND list, int row, int column);
+void SetListCell(HWND list, int row, int column, const std::wstring& text);
+void CentreOnDesktop(HWND h);
+
+// The object a modal dialog was run with (its WM_INITDIALOG parameter, kept in DWLP_USER);
+// null before WM_INITDIALOG.
+template <class T>
+T* DialogObject(HWND h, UINT message, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, lParam);
+    return reinterpret_cast<T*>(GetWindowLongPtrW(h, DWLP_USER));
+}
+
+}  // namespace citeforge
