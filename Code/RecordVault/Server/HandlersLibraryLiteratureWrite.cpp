@@ -277,28 +277,33 @@ int AddMultiLiterature(CRequestContext& rq) {
     for (const auto& record : records) incoming.push_back(*record);
     std::vector<std::shared_ptr<SLiteratureInfo>> kept;
     int lastFailure = 0;
-    auto addAll = [&](StorageBatch* batch) {
-        kept.clear();
-        lastFailure = 0;
-        for (auto& record : records) {
-            auto add = [&] { return AddLiteratureToFolder(record, vun, user, folder, value); };
-            int rc = batch ? batch->Item(add) : add();
-            if (rc == 0) {
-                kept.push_back(record);
+    auto keep = [&](const std::vector<int>& results) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (results[i] == 0) {
+                kept.push_back(records[i]);
             } else {
-                lastFailure = rc;
+                lastFailure = results[i];
             }
         }
     };
+    std::vector<int> results(records.size());
     bool stored;
     {
         StorageBatch batch;
-        addAll(&batch);
+        for (size_t i = 0; i < records.size(); ++i)
+            results[i] = batch.Item([&] { return AddLiteratureToFolder(records[i], vun, user, folder, value); });
         stored = batch.Finish() == 0;
+        // A record whose rows could not be written when the batch wrote them failed after all.
+        for (size_t i = 0; stored && i < records.size(); ++i) results[i] = batch.Outcome(i, results[i]);
     }
-    if (!stored) {
-        for (size_t i = 0; i < records.size(); ++i) records[i] = std::make_shared<SLiteratureInfo>(incoming[i]);
-        addAll(nullptr);
+    if (stored) {
+        keep(results);
+    } else {
+        for (size_t i = 0; i < records.size(); ++i) {
+            records[i] = std::make_shared<SLiteratureInfo>(incoming[i]);
+            results[i] = AddLiteratureToFolder(records[i], vun, user, folder, value);
+        }
+        keep(results);
     }
     const int result = kept.empty() ? lastFailure : 0;
     WriteVector(rq.reply, kept);

@@ -799,10 +799,14 @@ class StorageBatch {
 public:
     StorageBatch();
     ~StorageBatch();
-    // The item's own result. Items of a batch that holds no transaction run unbatched.
+    // The item's own result. Items of a batch that holds no transaction run unbatched. Rows an
+    // item defers are written later: see Outcome.
     int Item(const std::function<int()>& item);
     // Commits; 0 when everything the items did is stored.
     int Finish();
+    // After Finish: the result of the item-th Item call (0 for the first), given what it
+    // answered; an item whose deferred rows could not be stored failed after all.
+    int Outcome(size_t item, int answered) const;
     bool Open() const { return m_pConn != nullptr && !m_bFinished; }
 
     StorageBatch(const StorageBatch&) = delete;
@@ -812,4 +816,5 @@ private:
     MYSQL* m_pConn = nullptr;
     int m_nState = 0;
     bool m_bFinished = false;
+    size_t m_nItems = 0;
 };

@@ -751,14 +751,19 @@ StorageBatch::~StorageBatch() {
     }
     storage_detail::BatchConnection() = nullptr;
     storage_detail::t_newKeys.clear();
+    storage_detail::ForgetBatchRows();
     DBClient::Instance()->ReleaseConnect(m_pConn);
     MysqlThreadEnd();
 }
 
 int StorageBatch::Item(const std::function<int()>& item) {
+    const size_t index = m_nItems++;
     if (m_nState != 0) return m_nState;
     if (!Open()) return item();
+    storage_detail::BeginBatchItem(index);
     int rc = item();
+    storage_detail::EndBatchItem();
+    if (storage_detail::PendingRowsFull()) storage_detail::WritePendingRows();
     // A deadlock ends the whole transaction: what the earlier items did is gone.
     if (!(m_pConn->server_status & SERVER_STATUS_IN_TRANS)) {
         CXLOG_MSG(L"StorageBatch: the transaction was ended by the server, %s\n",
@@ -772,6 +777,7 @@ int StorageBatch::Item(const std::function<int()>& item) {
 int StorageBatch::Finish() {
     if (!m_pConn || m_bFinished) return m_nState;
     m_bFinished = true;
+    if (m_nState == 0 && storage_detail::WritePendingRows() != 0) m_nState = DB_ERR_QUERY_FAILED;
     if (m_nState != 0) {
         mysql_query(m_pConn, "rollback");
         return m_nState;
@@ -783,3 +789,8 @@ int StorageBatch::Finish() {
     return m_nState;
 }
 
+int StorageBatch::Outcome(size_t item, int answered) const {
+    if (answered != 0 || m_nState != 0) return answered;
+    const int failed = storage_detail::BatchItemFailure(item);
+    return failed != 0 ? failed : answered;
+}

@@ -57,11 +57,14 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     if (!record) return DB_ERR_BAD_PARAMETER;
     SLiteratureInfo& r = *record;
     if (r.sLiterGuid.empty()) r.sLiterGuid = CreateGuidString();
-    storage_detail::OperationScope operation;
+    // In an item of a batch the three rows are deferred and written with those of the other
+    // items (the folder is looked up once per batch instead of with every link).
+    storage_detail::OperationScope operation(storage_detail::OperationScope::kBatchKeepingRows);
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    MysqlTransaction trans(conn);
-    if (trans.State() != 0) {
+    const bool deferred = storage_detail::DeferringRows();
+    MysqlTransaction trans(deferred ? nullptr : conn);
+    if (!deferred && trans.State() != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", trans.State());
         return trans.State();
     }
@@ -73,22 +76,37 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     const std::wstring linkColumns =
         L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
         L"local_modify_time, is_recycled, is_removed, is_modify) ";
-    std::wstring linkSql = IsBuiltInVun(vunId)
-                               ? linkColumns + L"values (" + qLink + L", " + qFolder + L", " + qVun + L", " + qUser +
-                                     L", " + qLit + L", now(), 0, 0, 1)"
-                               : linkColumns + L"select " + qLink + L", category_id, " + qVun + L", " + qUser + L", " +
-                                     qLit + L", now(), 0, 0, 1 from category where category_id = " + qFolder +
-                                     L" and is_recycled = 0 limit 1";
-    int rc = trans.ExecuteSql(linkSql);
+    auto linkValues = [&](const std::wstring& qCategory) {
+        return linkColumns + L"values (" + qLink + L", " + qCategory + L", " + qVun + L", " + qUser + L", " + qLit +
+               L", now(), 0, 0, 1)";
+    };
+    std::wstring linkSql;
+    int rc = 0;
+    if (IsBuiltInVun(vunId)) {
+        linkSql = linkValues(qFolder);
+    } else if (deferred) {
+        std::wstring category;
+        rc = storage_detail::BatchFolder(conn, folderId, category);
+        if (rc == 0) linkSql = linkValues(Quote(conn, category));
+    } else {
+        linkSql = linkColumns + L"select " + qLink + L", category_id, " + qVun + L", " + qUser + L", " + qLit +
+                  L", now(), 0, 0, 1 from category where category_id = " + qFolder + L" and is_recycled = 0 limit 1";
+    }
+    if (rc == 0 && !deferred) {
+        rc = trans.ExecuteSql(linkSql);
+        // No folder row to link to: the record would be stored where nobody sees it.
+        if (rc == 0 && mysql_affected_rows(conn) != 1) {
+            trans.Abort(DB_ERR_FOLDER_NOT_FOUND);
+            rc = DB_ERR_FOLDER_NOT_FOUND;
+        }
+    }
+    if (rc == DB_ERR_FOLDER_NOT_FOUND) {
+        CXLOG_MSG(L"AddLiterature: folder missing or in the recycle bin, ret=%d\n", DB_ERR_FOLDER_NOT_FOUND);
+        return DB_ERR_FOLDER_NOT_FOUND;
+    }
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         return rc;
-    }
-    // No folder row to link to: the record would be stored where nobody sees it.
-    if (mysql_affected_rows(conn) != 1) {
-        trans.Abort(DB_ERR_FOLDER_NOT_FOUND);
-        CXLOG_MSG(L"AddLiterature: folder missing or in the recycle bin, ret=%d\n", DB_ERR_FOLDER_NOT_FOUND);
-        return DB_ERR_FOLDER_NOT_FOUND;
     }
 
     if (!EnsureLiteratureDoi(record)) {
@@ -167,10 +185,13 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     b.AddColumn(L"download_num", r.nDownloadNum);
     b.AddColumn(L"local_modify_time", L"now()", -1, 0);
     b.AddColumn(L"is_modify", 1);
-    rc = trans.ExecuteSql(b.ToSql());
-    if (rc != 0) {
-        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
-        return rc;
+    const std::wstring literatureSql = b.ToSql();
+    if (!deferred) {
+        rc = trans.ExecuteSql(literatureSql);
+        if (rc != 0) {
+            CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+            return rc;
+        }
     }
 
     b.Reset(L"litera_reader_info", CSqlBuilder::kInsert);
@@ -181,15 +202,29 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     b.AddColumn(L"create_time", L"now()", -1, 0);
     b.AddColumn(L"file_type", fileType);
     b.AddColumn(L"is_modify", 1);
-    rc = trans.ExecuteSql(b.ToSql());
-    if (rc != 0) {
-        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
-        return rc;
-    }
-    rc = trans.Finish();
-    if (rc != 0) {
-        CXLOG_MSG(L"AddLiterature: commit failed, ret=%d\n", rc);
-        return rc;
+    if (deferred) {
+        const bool all = storage_detail::DeferRow(linkSql, true) && storage_detail::DeferRow(literatureSql, true) &&
+                         storage_detail::DeferRow(b.ToSql(), true);
+        if (!all) return DB_ERR_BAD_STATEMENT;
+        storage_detail::DeferLiteratureKeys({{L"literature_id", r.sLiterGuid},
+                                             {L"user_id", user},
+                                             {L"doi", r.sDOI},
+                                             {L"title", r.sTitle},
+                                             {L"author", r.sAuthors},
+                                             {L"source", r.sSource},
+                                             {L"pub_year", r.sYear},
+                                             {L"data_type", r.sStyle}});
+    } else {
+        rc = trans.ExecuteSql(b.ToSql());
+        if (rc != 0) {
+            CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
+            return rc;
+        }
+        rc = trans.Finish();
+        if (rc != 0) {
+            CXLOG_MSG(L"AddLiterature: commit failed, ret=%d\n", rc);
+            return rc;
+        }
     }
     r.nMask = -1;
     r.nMask2 = -1;

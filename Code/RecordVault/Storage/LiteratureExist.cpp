@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/Md5Helper.h"
@@ -34,14 +36,17 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
                                 std::wstring& foundId, const std::wstring& prefix) {
     foundId.clear();
     if (!record) return DB_ERR_BAD_PARAMETER;
-    storage_detail::OperationScope operation;
+    // Rows a batch holds back are written first only when one of them may be the record.
+    storage_detail::OperationScope operation(storage_detail::OperationScope::kBatchKeepingRows);
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     std::wstring sql;
+    std::vector<std::pair<std::wstring, std::wstring>> compared;
     bool selectsPath = true;
     if (!record->sLiterGuid.empty()) {
         sql = L"select literature_id from litera_info where literature_id = " + Quote(conn, record->sLiterGuid) +
               L" and user_id = " + Quote(conn, user);
+        compared = {{L"literature_id", record->sLiterGuid}, {L"user_id", user}};
         selectsPath = false;
     } else {
         if (record->sDOI.empty() && !record->sPath.empty() && PathExists(record->sPath)) {
@@ -53,6 +58,7 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
         if (!record->sDOI.empty()) {
             sql = L"select literature_id, file_path from litera_info where user_id = " + Quote(conn, user) +
                   L" and doi = " + Quote(conn, record->sDOI);
+            compared = {{L"user_id", user}, {L"doi", record->sDOI}};
         } else if (record->sTitle.empty() || record->sAuthors.empty() || record->sStyle.empty()) {
             record->sDOI = NewGuidString();
             return 0;
@@ -61,8 +67,11 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
                   L" and title = " + Quote(conn, record->sTitle) + L" and author = " + Quote(conn, record->sAuthors) +
                   L" and source = " + Quote(conn, record->sSource) + L" and pub_year = " +
                   Quote(conn, record->sYear) + L" and data_type = " + Quote(conn, record->sStyle);
+            compared = {{L"user_id", user},          {L"title", record->sTitle},   {L"author", record->sAuthors},
+                        {L"source", record->sSource}, {L"pub_year", record->sYear}, {L"data_type", record->sStyle}};
         }
     }
+    if (storage_detail::PendingLiteratureMayMatch(compared)) storage_detail::WritePendingRows();
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code();
     std::wstring foundPath;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Code/RecordVault/Storage/DBClient.h"
@@ -23,15 +24,40 @@ MYSQL*& BatchConnection();
 void RememberNewKey(const std::wstring& key);
 bool TakeNewKey(const std::wstring& key);
 
+// Rows held back by the batch open on this thread (BatchRows.cpp). While an item of the batch
+// runs, a single-row insert ("insert into t (columns) values (...)") may be deferred: it is
+// written later, joined with the others of its form. DeferRow is false (nothing deferred) when
+// no item runs or the statement has another form; a row not `required` may fail without
+// failing its item.
+bool DeferringRows();
+bool DeferRow(const std::wstring& insertSql, bool required);
+// Writes every deferred row; an item whose row cannot be stored is undone alone and remembered
+// (BatchItemFailure). Not 0 when the batch's transaction is gone.
+int WritePendingRows();
+bool PendingRowsFull();
+// The compared columns of a deferred literature record, and whether a deferred record may
+// equal all of the (column, value) conditions of a lookup as the database compares texts.
+void DeferLiteratureKeys(std::vector<std::pair<std::wstring, std::wstring>> columns);
+bool PendingLiteratureMayMatch(const std::vector<std::pair<std::wstring, std::wstring>>& conditions);
+// The stored key of an available folder (read once per batch), or DB_ERR_FOLDER_NOT_FOUND.
+int BatchFolder(MYSQL* conn, const std::wstring& folderId, std::wstring& stored);
+void BeginBatchItem(size_t item);
+void EndBatchItem();
+int BatchItemFailure(size_t item);
+void ForgetBatchRows();
+
 // Registers the thread, takes a pooled connection (the batch's while one is open on this
 // thread, unless the operation needs a connection of its own), and undoes both on every path.
+// On the batch's connection the deferred rows are written first, unless the operation keeps
+// them deferred (it defers rows itself, or checks that none of them concerns it).
 class OperationScope {
 public:
-    enum Source { kBatchOrPool, kOwnConnection };
+    enum Source { kBatchOrPool, kOwnConnection, kBatchKeepingRows };
     explicit OperationScope(Source source = kBatchOrPool) {
         MysqlThreadInit();
-        if (source == kBatchOrPool) m_conn = BatchConnection();
+        if (source != kOwnConnection) m_conn = BatchConnection();
         m_borrowed = m_conn != nullptr;
+        if (m_borrowed && source == kBatchOrPool) WritePendingRows();
         if (!m_conn) m_conn = DBClient::Instance()->GetConnect();
     }
     ~OperationScope() {

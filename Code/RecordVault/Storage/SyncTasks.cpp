@@ -34,7 +34,11 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     if (!task) return DB_ERR_NO_TASK;
     if (task->sUserId == kLocalAccount1 || task->sUserId == kLocalAccount2) return 0;
     CXLOG_MSG(L"生成上传任务...\r\n");
-    storage_detail::OperationScope op;
+    // A key made in this batch or a moment ago has no earlier task to replace (and the table
+    // has no index for the search); in an item of a batch its task row is deferred.
+    const bool fresh = storage_detail::TakeNewKey(task->sGuid);
+    storage_detail::OperationScope op(fresh ? storage_detail::OperationScope::kBatchKeepingRows
+                                            : storage_detail::OperationScope::kBatchOrPool);
     if (!op) {
         CXLOG_ERR(L"生成上传任务失败，链接为空\r\n");
         return DB_ERR_NO_CONNECTION;
@@ -53,10 +57,9 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     ins.AddColumn(L"param", EscapeString(conn, task->sParam));
     ins.AddColumn(L"vunguid", EscapeString(conn, task->sVunGuid));
     int rc;
-    if (storage_detail::TakeNewKey(task->sGuid)) {
-        // A key made in this batch or a moment ago has no earlier task to replace (and the
-        // table has no index for the search).
-        rc = ExecuteAll(conn, ins.ToSql());
+    if (fresh) {
+        // Its failure leaves the change without a task, as a failed insert does.
+        rc = storage_detail::DeferRow(ins.ToSql(), false) ? 0 : ExecuteAll(conn, ins.ToSql());
     } else {
         // One transaction: a failed insert must not leave the change without any task. The
         // search for an earlier task reads the whole table: read committed locks only the rows

@@ -947,3 +947,91 @@ TEST_F(LibraryRequests, SeveralRecordsUpdatedStopAtTheFirstFailure) {
         if (std::get<0>(t) == 1) changes.push_back(t);
     EXPECT_EQ(changes, (std::vector<TaskRow>{{1, "litera_info", Utf8(keys[0])}, {1, "litera_info", Utf8(keys[1])}}));
 }
+
+// One batch of 10042 and the same records added one by one with 10041 by another user leave the
+// same outcome per record and the same rows: new records, a DOI repeated in another case, a
+// record without a DOI found again by its fields, one whose key another user holds (it fails
+// when the batch writes its rows, and only it), one without anything to look it up by.
+TEST_F(LibraryRequests, ABatchStoresWhatTheSameAddsOneByOneStore) {
+    const std::wstring other = user + L"-其他";
+    SLiteratureInfo taken = Literature(L"别人的", L"10.7/taken");
+    taken.sLiterGuid = L"0000000000000000000000000000ABCD";
+    SFrame r = main.Call(10009, Args().Rec(Unit(L"别人的单元")).Ws(other).I32(0).I32(0));
+    const std::wstring otherUnit = Body(r.body).Rec<SVunInfo>().sVunGuid;
+    r = main.Call(10022, Args().Rec(Folder(L"别人的", otherUnit)).Ws(otherUnit).Ws(other).I32(0));
+    const std::wstring otherFolder = Body(r.body).Rec<SLiteratureFolder>().sCategoryGuid;
+    ASSERT_EQ(main.Call(10041, Args().Rec(taken).Ws(otherUnit).Ws(other).Ws(otherFolder).I32(0).I32(0)).result, 0);
+
+    std::vector<SLiteratureInfo> list = {Literature(L"第一", L"10.7/one"), Literature(L"第二", L"10.7/two")};
+    list.push_back(Literature(L"第一又来", L"10.7/ONE"));
+    list.back().sSource = L"来源";
+    list.push_back(Literature(L"无号", L""));
+    list.push_back(Literature(L"无号", L""));
+    SLiteratureInfo clash = Literature(L"撞号", L"10.7/clash");
+    clash.sLiterGuid = taken.sLiterGuid;
+    list.push_back(clash);
+    list.push_back(SLiteratureInfo());
+    list.push_back(Literature(L"最后", L"10.7/last"));
+
+    const std::wstring batchUser = user, singleUser = user + L"-逐条";
+    const std::wstring batchUnit = AddUnit(L"批量单元"), batchFolder = AddFolder(batchUnit, L"批量", batchUnit);
+    r = main.Call(10009, Args().Rec(Unit(L"逐条单元")).Ws(singleUser).I32(0).I32(0));
+    const std::wstring singleUnit = Body(r.body).Rec<SVunInfo>().sVunGuid;
+    r = main.Call(10022, Args().Rec(Folder(L"逐条", singleUnit)).Ws(singleUnit).Ws(singleUser).I32(0));
+    const std::wstring singleFolder = Body(r.body).Rec<SLiteratureFolder>().sCategoryGuid;
+
+    SFrame reply;
+    SFrame notice = ChangeSeenByBoth(10042, Args().Recs(list).Ws(batchUnit).Ws(batchUser).Ws(batchFolder).I32(0),
+                                     10168, &reply);
+    const std::vector<SLiteratureInfo> batchKept = Body(reply.body).Recs<SLiteratureInfo>();
+    EXPECT_EQ(notice.body, reply.body + Args().Ws(batchFolder).Ws(batchUnit).Bytes());
+
+    std::vector<SLiteratureInfo> singleKept;
+    std::vector<int32_t> singleResults;
+    for (const SLiteratureInfo& l : list) {
+        SFrame one = main.Call(10041, Args().Rec(l).Ws(singleUnit).Ws(singleUser).Ws(singleFolder).I32(0).I32(0));
+        singleResults.push_back(one.result);
+        if (one.result == 0) singleKept.push_back(Body(one.body).Rec<SLiteratureInfo>());
+    }
+    EXPECT_EQ(singleResults, (std::vector<int32_t>{0, 0, kLiteratureExists, 0, kLiteratureExists,
+                                                   DB_ERR_QUERY_FAILED, 0, 0}));
+    ASSERT_EQ(batchKept.size(), singleKept.size());
+    for (size_t i = 0; i < batchKept.size(); ++i) {
+        SLiteratureInfo a = batchKept[i], b = singleKept[i];
+        EXPECT_NE(a.sLiterGuid, b.sLiterGuid);
+        EXPECT_EQ(a.sUserId, batchUser);
+        for (SLiteratureInfo* l : {&a, &b}) {
+            l->sLiterGuid.clear();
+            l->sUserId.clear();
+            l->sVunGuid.clear();
+            if (l->sDOI.rfind(L"10.7/", 0) != 0) l->sDOI.clear();  // made for the record
+        }
+        EXPECT_EQ(a, b) << "record " << i;
+    }
+
+    // The rows: records, reading states, links and tasks per user, keys left out.
+    StopServer();
+    auto rows = [](const std::wstring& who) {
+        return InDatabase([&](DBClient* db) {
+            const std::string q = "'" + WideToUtf8(who) + "'";
+            std::string out;
+            for (const std::string& sql :
+                 {"select title, author, source, data_type, if(doi like '10.7/%', doi, '-'), is_modify, download_num "
+                  "from litera_info where user_id = " + q + " order by title, doi",
+                  "select l.title, r.locked, r.is_read, r.file_type, r.is_modify from litera_reader_info r join "
+                  "litera_info l on l.literature_id = r.literature_id where r.user_id = " + q + " order by l.title",
+                  "select l.title, c.is_recycled, c.is_removed, c.is_modify from category_litera c join litera_info l "
+                  "on l.literature_id = c.literature_id where c.user_id = " + q + " order by l.title",
+                  "select t.operation_type, t.table_name, t.status, l.title from task t join category_litera c on "
+                  "c.category_litera_id = t.guid join litera_info l on l.literature_id = c.literature_id where "
+                  "t.user_id = " + q + " order by t.task_id",
+                  "select count(*) from task where user_id = " + q})
+                out += QueryLines(db, sql) + "--\n";
+            return out;
+        });
+    };
+    const std::string batchRows = rows(batchUser);
+    EXPECT_NE(batchRows, "failed");
+    EXPECT_EQ(batchRows, rows(singleUser));
+    EXPECT_NE(batchRows.find("最后"), std::string::npos);
+}

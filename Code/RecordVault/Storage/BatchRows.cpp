@@ -1,0 +1,229 @@
+// The rows a storage batch holds back: single-row inserts of its items, written together as
+// multi-row inserts of the same statement form when anything else needs the connection, when
+// many have gathered, and before the batch commits. A multi-row insert that fails is undone and
+// its rows are written again item by item, so an item whose row cannot be stored fails alone,
+// as it would have failed at once.
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
+#include "Common/Log/CxLog.h"
+
+namespace storage_detail {
+
+namespace {
+
+// Rows are written once this many statement characters have gathered; one multi-row statement
+// carries at most kStatementChars of them.
+constexpr size_t kPendingChars = 4u << 20;
+constexpr size_t kStatementChars = 1u << 20;
+
+struct PendingRow {
+    size_t item;
+    size_t form;          // index into State::forms
+    std::wstring values;  // "(...)"
+    bool required;        // the item fails when this row cannot be stored
+};
+
+struct State {
+    bool inItem = false;
+    size_t item = 0;
+    std::vector<std::wstring> forms;  // "insert into t (columns) values "
+    std::vector<PendingRow> rows;
+    size_t chars = 0;
+    // The compared columns of the deferred records: per column the comparable forms of their
+    // all-ASCII values, and how many values of other characters there are.
+    struct Column {
+        std::unordered_set<std::wstring> ascii;
+        size_t others = 0;
+    };
+    std::unordered_map<std::wstring, Column> records;
+    std::map<size_t, int> failures;
+    std::map<std::wstring, std::wstring> folders;  // folder key as sent -> stored key
+};
+
+thread_local State t_state;
+
+bool InTransaction(MYSQL* conn) { return (conn->server_status & SERVER_STATUS_IN_TRANS) != 0; }
+
+int Run(MYSQL* conn, const std::wstring& sql) { return DBClient::Instance()->ExecuteAll(conn, sql); }
+
+int RunUtf8(MYSQL* conn, const char* sql) { return mysql_query(conn, sql) == 0 ? 0 : DB_ERR_QUERY_FAILED; }
+
+// Every row in one or more multi-row statements per form, forms in the order they first came.
+int WriteJoined(MYSQL* conn, const State& s) {
+    for (size_t form = 0; form < s.forms.size(); ++form) {
+        std::wstring sql;
+        auto flush = [&] {
+            if (sql.empty()) return 0;
+            int rc = Run(conn, sql);
+            sql.clear();
+            return rc;
+        };
+        for (const PendingRow& row : s.rows) {
+            if (row.form != form) continue;
+            if (!sql.empty() && sql.size() + row.values.size() > kStatementChars) {
+                if (int rc = flush()) return rc;
+            }
+            sql += sql.empty() ? s.forms[form] : std::wstring(L",");
+            sql += row.values;
+        }
+        if (int rc = flush()) return rc;
+    }
+    return 0;
+}
+
+// Each item's rows on their own, in the items' order: an item one of whose required rows fails
+// is undone alone; a row that is not required fails alone, as a single statement does.
+int WriteItemByItem(MYSQL* conn, State& s) {
+    size_t i = 0;
+    while (i < s.rows.size()) {
+        const size_t item = s.rows[i].item;
+        if (!InTransaction(conn) || RunUtf8(conn, "savepoint batch_item") != 0) return DB_ERR_QUERY_FAILED;
+        int failed = 0;
+        for (; i < s.rows.size() && s.rows[i].item == item; ++i) {
+            const PendingRow& row = s.rows[i];
+            if (failed) continue;
+            int rc = Run(conn, s.forms[row.form] + row.values);
+            if (rc != 0 && row.required) failed = rc;
+        }
+        if (failed) {
+            if (RunUtf8(conn, "rollback to savepoint batch_item") != 0) return DB_ERR_QUERY_FAILED;
+            s.failures[item] = failed;
+        }
+        RunUtf8(conn, "release savepoint batch_item");
+    }
+    return 0;
+}
+
+void ClearRows(State& s) {
+    s.rows.clear();
+    s.forms.clear();
+    s.records.clear();
+    s.chars = 0;
+}
+
+// Stored text of an all-ASCII value as the database compares it: letters of either case alike,
+// control characters and blanks left out (they weigh nothing, or only at the end). False for a
+// text with other characters, which may equal texts of other spellings.
+bool ComparableAscii(const std::wstring& value, std::wstring& out) {
+    out.clear();
+    for (wchar_t c : value) {
+        if (c > 0x7F) return false;
+        if (c <= 0x20 || c == 0x7F) continue;
+        out += c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DeferringRows() { return BatchConnection() != nullptr && t_state.inItem; }
+
+bool DeferRow(const std::wstring& insertSql, bool required) {
+    if (!DeferringRows()) return false;
+    static const std::wstring kValues = L") values (";
+    const size_t cut = insertSql.find(kValues);
+    if (cut == std::wstring::npos || insertSql.back() != L')') return false;
+    const std::wstring form = insertSql.substr(0, cut + kValues.size() - 1);
+    State& s = t_state;
+    size_t index = 0;
+    while (index < s.forms.size() && s.forms[index] != form) ++index;
+    if (index == s.forms.size()) s.forms.push_back(form);
+    s.rows.push_back(PendingRow{s.item, index, insertSql.substr(cut + kValues.size() - 1), required});
+    s.chars += insertSql.size();
+    return true;
+}
+
+void DeferLiteratureKeys(std::vector<std::pair<std::wstring, std::wstring>> columns) {
+    if (!DeferringRows()) return;
+    std::wstring key;
+    for (const auto& [name, value] : columns) {
+        State::Column& c = t_state.records[name];
+        if (ComparableAscii(value, key)) {
+            c.ascii.insert(key);
+        } else {
+            ++c.others;
+        }
+    }
+}
+
+// Column by column: a lookup may find a deferred record only when each of its values may
+// equal the value of some deferred record in that column.
+bool PendingLiteratureMayMatch(const std::vector<std::pair<std::wstring, std::wstring>>& conditions) {
+    if (!BatchConnection() || t_state.records.empty()) return false;
+    std::wstring key;
+    for (const auto& [column, value] : conditions) {
+        auto c = t_state.records.find(column);
+        if (c == t_state.records.end()) continue;
+        if (c->second.others != 0 || !ComparableAscii(value, key)) continue;
+        if (!c->second.ascii.count(key)) return false;
+    }
+    return true;
+}
+
+int BatchFolder(MYSQL* conn, const std::wstring& folderId, std::wstring& stored) {
+    auto found = t_state.folders.find(folderId);
+    if (found != t_state.folders.end()) {
+        stored = found->second;
+        return 0;
+    }
+    auto rs = Select(conn, L"select category_id from category where category_id = " + Quote(conn, folderId) +
+                               L" and is_recycled = 0 limit 1");
+    if (!rs) return rs.Code(DB_ERR_QUERY_FAILED);
+    if (!rs->Next()) return DB_ERR_FOLDER_NOT_FOUND;
+    stored = rs->Text(0);
+    t_state.folders[folderId] = stored;
+    return 0;
+}
+
+int WritePendingRows() {
+    MYSQL* conn = BatchConnection();
+    State& s = t_state;
+    if (!conn || s.rows.empty()) return 0;
+    if (!InTransaction(conn) || RunUtf8(conn, "savepoint batch_rows") != 0) {
+        ClearRows(s);
+        return DB_ERR_QUERY_FAILED;
+    }
+    int rc = WriteJoined(conn, s);
+    if (rc == 0) {
+        RunUtf8(conn, "release savepoint batch_rows");
+    } else if (!InTransaction(conn) || RunUtf8(conn, "rollback to savepoint batch_rows") != 0) {
+        CXLOG_MSG(L"StorageBatch: the transaction ended while its rows were written\n");
+    } else {
+        CXLOG_MSG(L"StorageBatch: %u rows written item by item\n", static_cast<unsigned>(s.rows.size()));
+        rc = WriteItemByItem(conn, s);
+    }
+    ClearRows(s);
+    return rc;
+}
+
+bool PendingRowsFull() { return t_state.chars >= kPendingChars; }
+
+void BeginBatchItem(size_t item) {
+    t_state.inItem = true;
+    t_state.item = item;
+}
+
+void EndBatchItem() { t_state.inItem = false; }
+
+int BatchItemFailure(size_t item) {
+    auto it = t_state.failures.find(item);
+    return it == t_state.failures.end() ? 0 : it->second;
+}
+
+void ForgetBatchRows() {
+    ClearRows(t_state);
+    t_state.failures.clear();
+    t_state.folders.clear();
+    t_state.inItem = false;
+}
+
+}  // namespace storage_detail
