@@ -474,6 +474,37 @@ TEST_F(DialogVaultTest, ImportDialogMakesAndRenamesFoldersInTheTree) {
     EXPECT_TRUE(folders(unitA).count(L"Renamed"));
 }
 
+TEST_F(DialogVaultTest, ImportDialogChoosesTheFileAndItsEncoding) {
+    const std::vector<std::string> args{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA), "--dump"};
+    const SDump open = ParseDump(Run(args, "snap open.png\n"));
+    ASSERT_EQ(open.controls.count(212), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(211).text, "");
+    EXPECT_EQ(open.controls.at(221).text, "预览结果：成功0条，失败0条。（提示：若导入出现乱码，则尝试更改文件编码）");
+    // The open-file dialog's answer is read, detected and previewed.
+    const fs::path file = fs::path(EXCHANGE_TEST_DATA) / "sciencedirect.ris";
+    const SDump chosen = ParseDump(Run(args, "answer " + file.string() + "\n" + Click(open.controls.at(212))));
+    EXPECT_EQ(chosen.controls.at(211).text, file.string());
+    EXPECT_EQ(chosen.controls.at(210).text, "RIS");
+    EXPECT_EQ(chosen.controls.at(222).text, "ANSI");
+    ASSERT_EQ(chosen.lists.size(), 1u);
+    EXPECT_EQ(chosen.lists[0].size(), 3u);
+    // "编码" opens the encoding menu under the button: "Unicode" reads the bytes as UTF-16.
+    const SDump unicode = ParseDump(Run(args, "answer " + file.string() + "\n" + Click(open.controls.at(212)) +
+                                                  Click(open.controls.at(217)) + "key Down\nkey Down\nkey Return\n"));
+    EXPECT_EQ(unicode.controls.at(222).text, "Unicode");
+    EXPECT_NE(unicode.controls.at(221).text.find("成功0条"), std::string::npos) << unicode.controls.at(221).text;
+    // One byte over 10 MB is refused before it is read; exactly 10 MB is taken.
+    const fs::path big = work.path() / "big.ris";
+    const std::string record = vemo::test::ReadFile(file);
+    vemo::test::WriteFile(big, record + std::string(10485760 - record.size(), '\n'));
+    const SDump fits = ParseDump(Run(args, "answer " + big.string() + "\n" + Click(open.controls.at(212))));
+    EXPECT_EQ(fits.controls.at(211).text, big.string());
+    vemo::test::WriteFile(big, record + std::string(10485761 - record.size(), '\n'));
+    const SDump over = ParseDump(Run(args, "answer " + big.string() + "\nanswer IDOK\n" + Click(open.controls.at(212))));
+    EXPECT_EQ(over.controls.at(211).text, "");
+    EXPECT_NE(MessageBoxes().find("请选择小于10M的文件。"), std::string::npos) << MessageBoxes();
+}
+
 // Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows
 // it: the duplicate check after a search, the others as they open.
 TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
