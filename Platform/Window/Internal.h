@@ -393,4 +393,7 @@ bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, bool
                 UINT timeoutMs, LRESULT* result);
 bool RemoteQuery(HWND h, DWORD* pid, DWORD* tid);
 
+// The hidden "Shell_TrayWnd" window on the task-bar strip (made on first use).
+HWND TaskBarStandIn();
+
 }  // namespace vemo::platform::window::detail

@@ -521,6 +521,10 @@ HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCW
         if (lpszWindow && !EqualNoCase(lpszWindow, list[i].title)) continue;
         return list[i].hwnd;
     }
+    // The task bar, which no program of ours makes: its stand-in.
+    if ((!hWndParent || hWndParent == kDesktop) && !hWndChildAfter && lpszClass && !IS_INTRESOURCE(lpszClass) &&
+        EqualNoCase(lpszClass, L"Shell_TrayWnd") && (!lpszWindow || !*lpszWindow))
+        return TaskBarStandIn();
     return nullptr;
 }
 

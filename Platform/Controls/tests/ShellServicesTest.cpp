@@ -685,6 +685,26 @@ TEST(Tray, IconsOfEndedProcessesVanish) {
     EXPECT_TRUE(fs::is_empty(vemo::test::Root() / "shell" / "tray"));
 }
 
+// FindWindowW finds a task bar: a hidden "Shell_TrayWnd" window on the strip of the primary
+// screen below its work area, the same window each time.
+TEST(Tray, TheTaskBarStandInLiesBelowTheWorkArea) {
+    HWND bar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(FindWindowW(L"shell_traywnd", nullptr), bar);
+    WCHAR cls[32] = {};
+    GetClassNameW(bar, cls, 32);
+    EXPECT_STREQ(cls, L"Shell_TrayWnd");
+    EXPECT_FALSE(IsWindowVisible(bar));
+    RECT work{}, r{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    ASSERT_TRUE(GetWindowRect(bar, &r));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, work.bottom);
+    EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_GT(r.bottom, r.top);
+}
+
 TEST(ShellProbe, NestedMenuGivesTheChosenId) {
     // The menu opens at the window's centre; keys walk into "更多", then its first submenu.
     EXPECT_EQ(Probe({"menu"}, "key Down\nkey Down\nkey Return\n"), "65001\n");
