@@ -561,6 +561,46 @@ std::vector<DWORD> FindProcessesByName(const std::wstring& name) {
     return pids;
 }
 
+bool IsProcessOfCurrentUser(DWORD processId) {
+    std::istringstream status(ReadSmallFile("/proc/" + std::to_string(processId) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Uid:", 0) != 0) continue;
+        char* end = nullptr;
+        unsigned long uid = std::strtoul(line.c_str() + 4, &end, 10);
+        return end != line.c_str() + 4 && uid == static_cast<unsigned long>(getuid());
+    }
+    return false;
+}
+
+BOOL AskProcessToEnd(HANDLE process) {
+    auto* p = AcquireAs<ProcessHandle>(process);
+    if (!p || p->IsThread()) {
+        if (p) p->Release();
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ProcessState& st = p->State();
+    bool exited;
+    {
+        std::lock_guard<std::mutex> g(WaitLock());
+        exited = st.exited;
+    }
+    BOOL ok = TRUE;
+    if (exited || st.self) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        ok = FALSE;
+    } else {
+        int rc = st.pidfd >= 0 ? PidfdSignal(st.pidfd, SIGTERM) : -1;
+        if (st.pidfd < 0 || (rc < 0 && errno == ENOSYS)) rc = kill(st.pid, SIGTERM);
+        if (rc < 0) {
+            SetLastError(ErrorFromErrno(errno));
+            ok = FALSE;
+        }
+    }
+    p->Release();
+    return ok;
+}
+
 std::wstring QuoteArgument(const std::wstring& arg) {
     if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
     std::wstring out = L"\"";
@@ -956,6 +996,32 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     }
     p->Release();
     return ok;
+}
+
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, LPDWORD size) {
+    if (flags != 0 || !size || (!exeName && *size)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD pid = GetProcessId(process);
+    if (!pid) return FALSE;
+    char buf[4096];
+    ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof(buf) - 1);
+    if (n <= 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::string path(buf, static_cast<size_t>(n));
+    if (EndsWithNoCase(path, " (deleted)")) path.resize(path.size() - 10);
+    std::wstring wide = Utf8ToWide(path);
+    if (wide.size() + 1 > *size) {
+        *size = static_cast<DWORD>(wide.size() + 1);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::wmemcpy(exeName, wide.c_str(), wide.size() + 1);
+    *size = static_cast<DWORD>(wide.size());
+    return TRUE;
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {

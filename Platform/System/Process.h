@@ -142,6 +142,11 @@ HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 // Kills the process (SIGKILL); its exit code becomes exitCode. The current process's
 // pseudo-handle ends this process at once.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
+// The full path of the process's program file, as a Linux path (the executable "X" of a
+// program started as "X.exe"); flags must be 0. *size holds the buffer's characters and gets
+// the path's length; FALSE with ERROR_INSUFFICIENT_BUFFER when the path and its zero do not
+// fit, or with ERROR_ACCESS_DENIED when the process's program cannot be read.
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, LPDWORD size);
 // STILL_ACTIVE (259) while it runs.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetProcessId(HANDLE process);
@@ -166,6 +171,14 @@ namespace vemo::platform {
 // Ids of the running processes whose executable is `name`, compared without case, with or
 // without ".exe" on either side ("CloudGate.exe" finds "CloudGate").
 std::vector<DWORD> FindProcessesByName(const std::wstring& name);
+
+// True when the process runs under the calling process's account (the same real user id).
+bool IsProcessOfCurrentUser(DWORD processId);
+
+// Asks the process to end as a system shut-down does: it receives CTRL_SHUTDOWN_EVENT (SIGTERM,
+// see Console.h) and, without a handler of its own, ends. Nothing waits here. FALSE when it
+// has already ended or cannot be signalled.
+BOOL AskProcessToEnd(HANDLE process);
 
 // One argument quoted so that CommandLineToArgvW gives it back, and a command line of several.
 std::wstring QuoteArgument(const std::wstring& arg);

@@ -206,6 +206,35 @@ TEST(Process, FindByNameToolhelpAndOpenProcessOfANonChild) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+TEST(Process, ImagePathOwnerAndTheRequestToEnd) {
+    Started s;
+    ASSERT_TRUE(Start(L"", vemo::platform::BuildCommandLine({Helper("vemo_helper_record_args"),
+                                                             (Root() / "e.txt").wstring(), L"0",
+                                                             (Root() / "never").wstring()}),
+                      nullptr, s));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Root() / "e.txt"); }));
+    wchar_t path[4096];
+    DWORD size = 4096;
+    ASSERT_TRUE(QueryFullProcessImageNameW(s.pi.hProcess, 0, path, &size));
+    EXPECT_EQ(std::wstring(path, size), Helper("vemo_helper_record_args"));
+    DWORD small = 4;
+    EXPECT_FALSE(QueryFullProcessImageNameW(s.pi.hProcess, 0, path, &small));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(small, size + 1);
+
+    EXPECT_TRUE(vemo::platform::IsProcessOfCurrentUser(s.pi.dwProcessId));
+    EXPECT_FALSE(vemo::platform::IsProcessOfCurrentUser(0x7FFFFFF0));
+
+    // Asked to end, a program without a handler of its own ends by the signal.
+    EXPECT_TRUE(vemo::platform::AskProcessToEnd(s.pi.hProcess));
+    ASSERT_EQ(WaitForSingleObject(s.pi.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(s.pi.hProcess, &code);
+    EXPECT_EQ(code, 128u + 15u);
+    EXPECT_FALSE(vemo::platform::AskProcessToEnd(s.pi.hProcess));
+    EXPECT_FALSE(QueryFullProcessImageNameW(s.pi.hProcess, 0, path, &size));
+}
+
 TEST(Process, ShellExecuteOpensProgramsFromTheirFolder) {
     vemo::test::TempDir dir("vemo-shell");
     fs::create_symlink(BinDir() / "vemo_helper_record_args", dir.path() / "SafeKeep");
