@@ -11,9 +11,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 
@@ -63,20 +65,53 @@ int PickPortOffset() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<vemo::test::TempDir> root;
-    if (!std::getenv("VEMO_TEST_KEEP_ROOT")) {
-        root = std::make_unique<vemo::test::TempDir>("vemo-root");
-        setenv("VEMO_ROOT", root->str().c_str(), 1);
+// Removes the root this process was started with (see main).
+struct OwnRoot {
+    std::string path;
+    ~OwnRoot() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
     }
+};
+
+
+int main(int argc, char** argv) {
+    // Libraries may use the root while they load, before main runs (a skin engine registering
+    // its window messages fixes the window layer's root), so the process runs with its root in
+    // its environment from the start: the first start makes the root and starts the program
+    // again with it, and that second run removes it at the end.
+    OwnRoot root;
+    if (!std::getenv("VEMO_TEST_KEEP_ROOT")) {
+        const char* own = std::getenv("VEMO_TEST_OWN_ROOT");
+        const char* current = std::getenv("VEMO_ROOT");
+        if (own && current && std::string(own) == current) {
+            root.path = own;
+            unsetenv("VEMO_TEST_OWN_ROOT");
+        } else {
+            std::string templ = (std::filesystem::temp_directory_path() / "vemo-root-XXXXXX").string();
+            std::vector<char> buf(templ.begin(), templ.end());
+            buf.push_back('\0');
+            if (!mkdtemp(buf.data())) {
+                std::perror("mkdtemp");
+                return 1;
+            }
+            setenv("VEMO_ROOT", buf.data(), 1);
+            setenv("VEMO_TEST_OWN_ROOT", buf.data(), 1);
+            execv("/proc/self/exe", argv);
+            std::perror("execv");
+            std::filesystem::remove_all(buf.data());
+            return 1;
+        }
+    }
+    ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("VEMO_PORT_OFFSET")) {
         setenv("VEMO_PORT_OFFSET", std::to_string(PickPortOffset()).c_str(), 1);
     }
     int rc = RUN_ALL_TESTS();
     if (vemo::test::QuickExitRequested()) {
         std::fflush(nullptr);
-        root.reset();
+        std::error_code ec;
+        if (!root.path.empty()) std::filesystem::remove_all(root.path, ec);
         _exit(rc);
     }
     return rc;
