@@ -1,11 +1,25 @@
 #pragma once
 // CGlobalRes: the main program's process-wide workspace object (CGlobalRes::Instance).
 //
-// What is here: the main frame's window handle and the requests that show an item in it
-// (WM_USER+1002), the back/forward navigation history of shown items, the message box that
+// What is here: the shared skin factory (skin "QRVUIDes.xml" of the program's folder), the
+// server configuration (HostBook), the main frame's window handle and the requests sent or
+// posted to it (table below), the back/forward navigation history of shown items, the screen
+// resolution, the command captions, the literature list's stored states, the message box that
 // stays on top, the pop-up menu placed on a monitor, deletion through the shell's trash, and
 // the control of the companion programs (the download service, ending programs by name, the
 // unit importer).
+//
+// Frame requests: each sender first checks that the frame window still exists and sends
+// nothing otherwise (answering 0). A text travels as a BSTR the sender allocates and the
+// frame's handler frees (WM_USER+1005, +1031); WM_USER+100 carries a pointer to the sender's
+// own text, valid during the send.
+//   WM_USER+100  SendFrameText (send: id, text)       WM_USER+1001 PostUpdateUIState (post)
+//   WM_USER+1002 SendNotifyToFrame (send)             WM_USER+1003 PostCheckMenu (post)
+//   WM_USER+1004 NotifyFrameCommand (send or post)    WM_USER+1005 PostSelectRecords (post each)
+//   WM_USER+1012 PostInsertRefsToWord (post)          WM_USER+1014 SendNewProject (send)
+//   WM_USER+1017 SendRefreshNotice (send)             WM_USER+1030 PostStartMode (post)
+//   WM_USER+1031 SendTextToFrame (send)               WM_USER+1032 SendUserInformation (send)
+//   WM_USER+1033 SendUserProgress (send)              WM_USER+1034 SendAccountCheck (send)
 //
 // Threads: the history belongs to the user-interface thread, the thread that called
 // SetMainWnd. A worker that records a shown item hands the entry to that thread (a sent
@@ -14,11 +28,18 @@
 // any thread; each first checks that the frame window still exists and sends nothing
 // otherwise.
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Code/VemoLumio/Workspace/UndoSupport.h"
+#include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
+
+class IHostBook;
+// The state the literature list keeps per folder (defined by the list).
+struct SListState;
 
 // The item data of a navigation-tree node (defined by the navigation tree).
 struct SItemData;
@@ -28,9 +49,25 @@ struct SUndoItem {
     int param = 0;  // lParam of WM_USER+1002
 };
 
-// WM_USER+1002: show an item (wParam the raw SItemData pointer, valid during the send; lParam
-// the param); the frame answers 0 when it showed it.
+// The frame's requests (see the table above). WM_USER+1002: show an item (wParam the raw
+// SItemData pointer, valid during the send; lParam the param); the frame answers 0 when it
+// showed it.
+constexpr UINT WM_USER_FRAME_TEXT = WM_USER + 100;
+constexpr UINT WM_USER_UPDATE_UI_STATE = WM_USER + 1001;
 constexpr UINT WM_USER_SHOW_ITEM = WM_USER + 1002;
+constexpr UINT WM_USER_CHECK_MENU = WM_USER + 1003;
+constexpr UINT WM_USER_FRAME_COMMAND = WM_USER + 1004;
+constexpr UINT WM_USER_SELECT_RECORD = WM_USER + 1005;
+constexpr UINT WM_USER_INSERT_REFS_TO_WORD = WM_USER + 1012;
+constexpr UINT WM_USER_OPEN_VUN = WM_USER + 1013;
+constexpr UINT WM_USER_NEW_PROJECT = WM_USER + 1014;
+constexpr UINT WM_USER_OPEN_ZYN = WM_USER + 1016;
+constexpr UINT WM_USER_REFRESH_NOTICE = WM_USER + 1017;
+constexpr UINT WM_USER_START_MODE = WM_USER + 1030;
+constexpr UINT WM_USER_LOAD_VUN_TEXT = WM_USER + 1031;
+constexpr UINT WM_USER_USER_INFORMATION = WM_USER + 1032;
+constexpr UINT WM_USER_USER_PROGRESS = WM_USER + 1033;
+constexpr UINT WM_USER_ACCOUNT_CHECK = WM_USER + 1034;
 
 // The flags of the information boxes shown from worker threads.
 constexpr UINT kInfoBoxFlags = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST;
@@ -39,6 +76,17 @@ class CGlobalRes : public CUndoSupport<SUndoItem> {
 public:
     static CGlobalRes& Instance();
 
+    // The skin factory, made and given "QRVUIDes.xml" when missing (null when the skin engine
+    // cannot make one).
+    std::shared_ptr<Oru::IUIFactory> GetUIFactory();
+    // The configured value of the key; "" without a configuration object.
+    std::wstring GetHostBookValue(const std::wstring& key);
+    int GetScreenDpi() const { return m_nDpi; }
+    // Fills m_mapCommandCaption with the captions of the toolbar commands when it is empty.
+    void InitCommandCaptions();
+    // The platform is newer than the systems of major version 5.
+    static bool IsVistaOrLater() { return true; }
+
     HWND GetMainWnd() const { return m_mainWnd; }
     // Stores the frame and makes the calling thread the history's thread.
     void SetMainWnd(HWND wnd);
@@ -46,6 +94,28 @@ public:
     // Records the entry when `record` is set (also without a frame), then sends
     // WM_USER+1002; the frame's answer, or 0 when there is no frame.
     int SendNotifyToFrame(std::shared_ptr<SItemData> item, int param, bool record);
+
+    void PostUpdateUIState(WPARAM nodeKind, LPARAM specialUnit);
+    void PostCheckMenu(WPARAM commandId, LPARAM check);
+    // WM_USER+1004, sent when `send` is set (the frame's answer) else posted (0).
+    int NotifyFrameCommand(WPARAM commandId, LPARAM enable, bool send);
+    // WM_USER+1005 once per GUID, in the set's order.
+    void PostSelectRecords(const std::set<std::wstring>& guids);
+    // Both BSTRs go to the frame, which frees them (freed here when the frame is gone).
+    void PostInsertRefsToWord(BSTR first, BSTR second);
+    void PostStartMode(WPARAM mode);
+    void SendTextToFrame(const std::wstring& text, int flag);
+    void SendFrameText(int id, const std::wstring& text);
+    void SendRefreshNotice();
+    void SendUserInformation();
+    void SendUserProgress();
+    void SendAccountCheck();
+    void SendNewProject();
+
+    // Reads an <OpenLiterInfo> text (elements VunGuid, UserName, LiterGuid anywhere below
+    // it): true when all three were read; values read before a missing one stay.
+    static bool ParseOpenLiterInfo(const std::wstring& xml, std::wstring& vunGuid, std::wstring& userName,
+                                   std::wstring& literGuid);
 
     // History: record a shown entry (on the history's thread, see above); step and re-show
     // without recording again. GoBack and GoForward answer 0.
@@ -70,22 +140,34 @@ public:
     int Recycle(const std::wstring& path, int forGood);
 
     // Ends the download service: removes its notification-area icon, asks it to exit over its
-    // notify port, waits up to kCompanionExitWaitMs for it to go, then ends what is left.
+    // notify port and gives it kCompanionExitWaitMs to go (unasked, it gets a shut-down
+    // request and the same time), then terminates what is left (see TerminateProcessByName).
     void ExitDowndProcess();
-    // Ends every process whose program file is `name` (letter case ignored, no folder): each
-    // gets up to waitMs to end by itself, then is terminated. 0 when the process list cannot
-    // be taken, else 1.
-    int TerminateProcessByName(const std::wstring& name, DWORD waitMs = 0);
+    // Ends every process of the current account whose program file is `name` in the
+    // program's own folder (letter case of the name ignored): each is first asked to end
+    // (a shut-down request; not when askFirst is false, for a program asked otherwise), gets
+    // up to waitMs together with the others, then is terminated.
+    // Processes of other accounts and programs of that name elsewhere are left alone. 0 when
+    // the process list cannot be taken, else 1.
+    int TerminateProcessByName(const std::wstring& name, DWORD waitMs = kCompanionEndWaitMs, bool askFirst = true);
     // Starts "UnitRefresh" from the program's folder with the percent-encoded UTF-8 text of
     // <ImportVun path="..."/> as its whole command line, and does not wait for it.
     void StartUnitImport(const std::wstring& path);
 
     static constexpr DWORD kCompanionExitWaitMs = 3000;
+    static constexpr DWORD kCompanionEndWaitMs = 5000;
 
     // The restart mark: set when the data storage path changed, so that the exit ends every
     // companion and starts the program again.
     int IsExitAllProcess() const { return m_bExitAllProcess; }
     void SetExitAllProcess(int value) { m_bExitAllProcess = value; }
+
+    // The reading cache the frame clears at each start: "cache" in the program's own folder of
+    // the user's local application data ("...\Ostar\Vemo Lumio\cache"), never the shared
+    // temporary folder, where other accounts could plant or read files.
+    static std::wstring ReadingCacheFolder();
+    // Deletes that folder with everything in it; failures are ignored.
+    static void ClearReadingCache();
 
     // The folder of the running program, ending in a separator.
     static std::wstring ProgramFolder();
@@ -93,15 +175,25 @@ public:
     // name in front, no handles inherited) and does not wait for it; a failure is logged.
     static bool StartFromProgramFolder(const std::wstring& programFile, const std::wstring& commandLine);
 
+    // Shared values of the workspace (the user-interface thread's).
+    std::map<int, std::wstring> m_mapCommandCaption;
+    int m_bQueryAlways = 1;
+    std::map<std::wstring, std::map<std::wstring, std::shared_ptr<SListState>>> m_mapListState;
+    int m_bNoteSearchHit = 0;
+
 protected:
     int ShowBack(SUndoItem* entry) override { return ShowHistoryEntry(entry); }
     int ShowForward(SUndoItem* entry) override { return ShowHistoryEntry(entry); }
 
 private:
-    CGlobalRes() = default;
+    CGlobalRes();
+    bool FrameExists() const;
     int ShowHistoryEntry(SUndoItem* entry);
     static LRESULT CALLBACK HistoryWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+    std::shared_ptr<Oru::IUIFactory> m_factory;
+    IHostBook* m_hostBook = nullptr;  // the library's own object, never freed here
+    int m_nDpi = 96;
     HWND m_mainWnd = nullptr;
     HWND m_historyWnd = nullptr;
     DWORD m_historyThread = 0;

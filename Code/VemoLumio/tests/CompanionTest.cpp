@@ -61,8 +61,9 @@ std::string Line(const Sleeper& s, const std::string& prefix) {
     return text.substr(at, text.find('\n', at) - at);
 }
 
-TEST(Companions, TerminateByNameIgnoresCaseAndLeavesOthers) {
-    // Two copies of a sleeper whose file names differ only in letter case, and another program.
+TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
+    // Copies of a sleeper in another folder (one of them in other letters), the sleeper of the
+    // program's folder, and another program.
     fs::path dir = vemo::test::Root() / "copies";
     fs::create_directories(dir);
     fs::copy_file(vemo::test::BinDir() / "Bulletin", dir / "Bulletin");
@@ -74,19 +75,27 @@ TEST(Companions, TerminateByNameIgnoresCaseAndLeavesOthers) {
             CGlobalRes::Instance().TerminateProcessByName(L"SafeKeep.exe");
         }
     } endLeftovers;
+    Sleeper ours = Start(vemo::test::BinDir() / "Bulletin", "Bulletin");
     Sleeper a = Start(dir / "Bulletin", "Bulletin");
     Sleeper b = Start(dir / "BULLETIN", "Bulletin");
     Sleeper other = Start(vemo::test::BinDir() / "SafeKeep", "SafeKeep");
 
     EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"bulletin.EXE"), 1);
-    EXPECT_TRUE(Ended(a));
-    EXPECT_TRUE(Ended(b));
+    ASSERT_TRUE(Ended(ours));
+    // It was asked (a shut-down request it did not handle ends it by its signal), not killed.
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(ours.process, &code));
+    EXPECT_EQ(code, 128u + 15u);
+    // Programs of that name from another folder are not ours; nor is another program.
+    EXPECT_FALSE(Ended(a, 0));
+    EXPECT_FALSE(Ended(b, 0));
     EXPECT_FALSE(Ended(other, 0));
     EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"SafeKeep.exe"), 1);
     EXPECT_TRUE(Ended(other));
     // Nothing of that name: still 1.
     EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"NoSuchProgram.exe"), 1);
-    for (HANDLE h : {a.process, b.process, other.process}) CloseHandle(h);
+    for (const Sleeper* s : {&a, &b}) TerminateProcess(s->process, 0);
+    for (HANDLE h : {ours.process, a.process, b.process, other.process}) CloseHandle(h);
 }
 
 // Ending by name reaches every process of that name on the machine, so each sleeper program is
