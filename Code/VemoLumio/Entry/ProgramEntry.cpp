@@ -2,11 +2,21 @@
 
 #include <cwctype>
 
+#include "Code/VemoLumio/Entry/ExitProc.h"
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Entry/StartupSteps.h"
+#include "Code/VemoLumio/Neighbours/WebPane.h"
+#include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Settings/CmdLineOptions.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Notify/CNotifyClient.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Controls/DragDrop.h"
+#include "Platform/SiteSettings/SiteSettings.h"
 
 namespace {
 
@@ -122,7 +132,44 @@ int FindPrevInstance(const wchar_t* commandLine) {
     return 1;
 }
 
-int wWinMain(HINSTANCE, HINSTANCE, const wchar_t* commandLine, int) {
+namespace {
+
+void EntryLog(const wchar_t* function, const std::wstring& text) {
+    if (ISiteSettings::Instance()->NeedWriteDetailLog())
+        CxLog::Instance().Write(L"Sorvan", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+}
+
+// The timing lines of the start: the step's label and the milliseconds since the last line.
+void Elapse(const wchar_t* label) {
+    static ULONGLONG last = GetTickCount64();
+    ULONGLONG now = GetTickCount64();
+    EntryLog(L"wWinMain", vemo::text::FormatW(L"%s \tELAPSE: %d", label, static_cast<int>(now - last)));
+    last = now;
+}
+
+void InfoBox(const std::wstring& text) {
+    CGlobalRes::Instance().MessageBox(nullptr, text.c_str(), L"提示", MB_TASKMODAL | MB_ICONINFORMATION);
+}
+
+// Routes the usage records to the web-service client while it is up.
+void UseWebServiceForUsageRecords(bool on) {
+    if (on)
+        SetUsageRecorder([](int code, const std::wstring& text) { INetCourier::Instance().OperationCollect(code, text); });
+    else
+        SetUsageRecorder(nullptr);
+}
+
+void ShutDownLibraries() {
+    ExitProc();
+    UseWebServiceForUsageRecords(false);
+    ISwitchboard::Uninitialize();
+    INetCourier::Uninitialize();
+    OleUninitialize();
+}
+
+}  // namespace
+
+int wWinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show) {
     wchar_t user[261] = {};
     DWORD userChars = 261;
     if (!GetUserNameW(user, &userChars)) user[0] = 0;
@@ -131,23 +178,97 @@ int wWinMain(HINSTANCE, HINSTANCE, const wchar_t* commandLine, int) {
     const std::wstring programFile = ProgramFileName(path);
 
     HANDLE single = CreateMutexW(nullptr, FALSE, SingleInstanceMutexName(user).c_str());
-    const bool running = single && GetLastError() == ERROR_ALREADY_EXISTS;
+    bool browser = false;
+    auto stop = [&](int code) {
+        if (single) CloseHandle(single);
+        if (browser) webpane_dll::IWebPane::Free();
+        return code;
+    };
+    if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
+        EntryLog(L"wWinMain", L"Lumio 已经运行");
+        // No file goes to the running instance before the accounts are checked.
+        std::wstring refusal = OtherAccountMessage(user, programFile);
+        if (!refusal.empty()) {
+            InfoBox(refusal);
+        } else {
+            FindPrevInstance(commandLine);
+            EntryLog(L"wWinMain", vemo::text::FormatW(L"sCofUserName = %s; SysName = %s",
+                                                     ReadProcessRecordUser(programFile).c_str(), user));
+        }
+        return stop(0);
+    }
+    Elapse(L"Lumio Init1");
+
+    webpane_dll::IWebPane::Instance()->CefInit(instance, show, 0);
+    browser = true;
+
     std::wstring refusal = OtherAccountMessage(user, programFile);
     if (!refusal.empty()) {
-        CGlobalRes::Instance().MessageBox(nullptr, refusal.c_str(), L"提示", MB_TASKMODAL | MB_ICONINFORMATION);
-        if (single) CloseHandle(single);
-        return 0;
-    }
-    if (running) {
-        CXLOG_MSG(L"Lumio 已经运行");
-        FindPrevInstance(commandLine);
-        CloseHandle(single);
-        return 0;
+        InfoBox(refusal);
+        return stop(0);
     }
     WriteProcessRecord(programFile, GetCurrentProcessId(), user);
+    Elapse(L"Lumio Init2");
+
+    const StartupSteps& steps = InstalledStartupSteps();
+    if (steps.restartUpdate) steps.restartUpdate();
     SetRegistryRoot(L"Ostar", L"Vemo Lumio");
-    // The start-up dialog, the libraries and the main window follow here.
-    CXLOG_MSG(L"the start-up dialog and the main window are not built yet: the program ends");
-    if (single) CloseHandle(single);
-    return 0;
+    bool settled = SettleSyncPath(steps, [] {
+        CGlobalRes::Instance().ExitDowndProcess();
+        CGlobalRes::Instance().TerminateProcessByName(L"CloudGate.exe");
+        CGlobalRes::Instance().TerminateProcessByName(L"RecordVault.exe");
+    });
+    if (!settled) return stop(0);
+    Elapse(L"Lumio Init3");
+
+    INetCourier::Initialize();
+    ISwitchboard::Initialize(-1);
+    OleInitialize(nullptr);
+    UseWebServiceForUsageRecords(true);
+    Elapse(L"Lumio Init4");
+
+    if (steps.startBulletin) steps.startBulletin();
+    if (steps.addFirewallException) steps.addFirewallException(path, L"Vemo Lumio");
+    _Module.Init(nullptr, instance);
+    if (steps.startVeerlift) steps.startVeerlift();
+    Elapse(L"Lumio Init5");
+
+    auto state = std::make_shared<SLoginCheckState>(
+        MakeLoginCheckState(steps.readSavedLoginName ? steps.readSavedLoginName() : L"",
+                            steps.readSavedLoginPassword ? steps.readSavedLoginPassword() : L""));
+    if (steps.startLoginCheck) steps.startLoginCheck(state);
+    int dialog = steps.startupDialog ? steps.startupDialog(GetActiveWindow(), state) : 1;
+    Elapse(L"Lumio Init6");
+    if (dialog == 2) {
+        _Module.Term();
+        ShutDownLibraries();
+        return stop(0);
+    }
+
+    CollectOperation(200, L"");
+    int code = 0;
+    switch (ChooseLoginOutcome(*state)) {
+        case LoginOutcome::LoginWindow:
+            if (steps.loginWindow && steps.loginWindow(state->tipText, state->tipKind) == 1)
+                code = Run(commandLine, show, true, true);
+            break;
+        case LoginOutcome::RunWithFailure:
+            code = Run(commandLine, show, false, state->networkOk);
+            break;
+        case LoginOutcome::RunSkipped:
+            code = Run(commandLine, show, true, true);
+            break;
+        case LoginOutcome::RunChecked:
+            code = Run(commandLine, show, state->signedIn, state->loginChecked);
+            break;
+        case LoginOutcome::NoWindow:
+            break;
+    }
+    EntryLog(L"wWinMain", L"MSG Loop run over");
+    _Module.Term();
+    CollectOperation(201, L"");
+    EntryLog(L"wWinMain", L"ExitProc");
+    ShutDownLibraries();
+    EntryLog(L"wWinMain", L"WinMain Over");
+    return stop(code);
 }

@@ -36,5 +36,13 @@ std::wstring OtherAccountMessage(const std::wstring& user, const std::wstring& p
 // comes to the front. 1 when found.
 int FindPrevInstance(const wchar_t* commandLine);
 
-// The steps of the entry that exist so far; the exit code.
+// The program's start, in this order: the single-instance mutex (a second start checks the
+// accounts, hands over and ends with 0), the browser engine, the companions' accounts, the
+// process record, the updater's files, the registry root, the sync path, the web-service and
+// data clients and OLE, Bulletin, the firewall exception, the application module, Veerlift,
+// the remembered login and the login check, the start-up dialog (2 ends the program), the
+// start notice 200, the login window or Run as the login check's state says, and the end:
+// notice 201, ExitProc, the clients and OLE shut down in reverse order, the mutex, the
+// browser engine. Steps carried out elsewhere come from InstalledStartupSteps(). Every way
+// out gives 0 but Run's answer.
 int wWinMain(HINSTANCE instance, HINSTANCE previous, const wchar_t* commandLine, int show);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Code/VemoLumio/Entry/ProgramEntry.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"
@@ -36,6 +37,14 @@ struct HeldMutex {
     HANDLE h;
 };
 
+// A program that gets past the start sends its usage records to the web-access program, whose
+// client starts CloudGate when it is not running: held, these two mutexes make it look as if
+// CloudGate ran but did not listen, so nothing is started.
+struct NoWebAccess {
+    HeldMutex instance{L"Global\\CloudGate.exe"};
+    HeldMutex ready{L"Global\\WebServerStart"};
+};
+
 TEST(ProgramEntry, CompanionsOfAnotherAccountStopTheStartCaseAside) {
     HeldMutex vault(L"Global\\RecordVault.exe");
     WriteProcessRecord(L"RecordVault.exe", 4242, L"someone-else");
@@ -47,15 +56,20 @@ TEST(ProgramEntry, CompanionsOfAnotherAccountStopTheStartCaseAside) {
     std::wstring upper = CurrentUser();
     for (auto& c : upper) c = static_cast<wchar_t>(std::towupper(c));
     WriteProcessRecord(L"RecordVault.exe", 4242, upper);
-    WriteProcessRecord(L"CloudGate.exe", 4243, L"someone-else");
+    WriteProcessRecord(L"CloudGate.exe", 4243, CurrentUser());
+    WriteProcessRecord(L"FetchHub.exe", 4244, L"someone-else");
+    NoWebAccess web;
     EXPECT_EQ(RunLumio({}), 0);
     EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), CurrentUser());
-    EXPECT_EQ(MessageBoxes().find("后台网络通讯"), std::string::npos);
+    EXPECT_EQ(MessageBoxes().find("Vemo下载进程"), std::string::npos);
 }
 
 TEST(ProgramEntry, AnotherAccountsRunningInstanceStopsTheStartItsOldRecordDoesNot) {
     WriteProcessRecord(L"VemoLumio.exe", 4242, L"someone-else");
-    EXPECT_EQ(RunLumio({}), 0);  // that account's instance is not running
+    {
+        NoWebAccess web;
+        EXPECT_EQ(RunLumio({}), 0);  // that account's instance is not running
+    }
     EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), CurrentUser());
 
     WriteProcessRecord(L"VemoLumio.exe", 4242, L"someone-else");
@@ -134,6 +148,82 @@ TEST(ProgramEntry, ASecondStartHandsItsFileToTheRunningInstanceAndEnds) {
     // It never wrote its own record: it was not the first instance.
     EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), L"");
     DestroyWindow(frame);
+}
+
+}  // namespace
+
+namespace {
+
+// A program folder of the test's own (hard links to build/bin), so that ending companions by
+// program path reaches only the companions started from it. RecordVault and CloudGate are
+// played by the Bulletin sleeper under their names.
+fs::path OwnProgramFolder() {
+    fs::path dir = vemo::test::Root() / "bin";
+    fs::create_directories(dir);
+    const std::pair<const char*, const char*> links[] = {
+        {"VemoLumio", "VemoLumio"}, {"FetchHub", "FetchHub"},       {"Bulletin", "Bulletin"},
+        {"Bulletin", "CloudGate"},  {"Bulletin", "RecordVault"},    {"ProposalSmith", "ProposalSmith"},
+    };
+    for (const auto& [from, to] : links) {
+        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::BinDir() / from, dir / to);
+    }
+    return dir;
+}
+
+HANDLE StartCompanion(const fs::path& program) {
+    std::wstring line = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide(program.string()));
+    std::vector<wchar_t> buf(line.begin(), line.end());
+    buf.push_back(0);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(vemo::text::Utf8ToWide(program.string()).c_str(), buf.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    fs::path ready = vemo::test::Root() / "sleepers";
+    std::string name = program.filename() == "FetchHub" ? "FetchHub" : "Bulletin";
+    ready /= name + "." + std::to_string(pi.dwProcessId) + ".ready";
+    for (int i = 0; i < 1000 && !fs::exists(ready); ++i) WaitForSingleObject(pi.hProcess, 10);
+    return pi.hProcess;
+}
+
+TEST(ProgramEntry, TheExitSettingDecidesWhichRunningCompanionsOutliveTheProgram) {
+    fs::path dir = OwnProgramFolder();
+    setenv("VEMO_HEADLESS", "1", 1);
+    NoWebAccess web;
+    const char* names[] = {"FetchHub", "Bulletin", "CloudGate", "RecordVault"};
+    struct Case {
+        const wchar_t* setting;
+        std::vector<bool> survive;
+    } cases[] = {
+        {L"0", {true, true, true, true}},
+        {L"1", {false, true, true, true}},
+        {L"2", {false, false, false, false}},
+        {L"x", {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        std::vector<HANDLE> running;
+        for (const char* name : names) {
+            HANDLE h = StartCompanion(dir / name);
+            ASSERT_TRUE(h) << name;
+            running.push_back(h);
+        }
+        RegWriteAppString(L"MainSetting", L"ExitProgramSet", c.setting);
+        EXPECT_EQ(vemo::test::RunProgram((dir / "VemoLumio").string(), {}), 0);
+        for (size_t i = 0; i < running.size(); ++i) {
+            bool alive = WaitForSingleObject(running[i], c.survive[i] ? 0 : 10000) == WAIT_TIMEOUT;
+            EXPECT_EQ(alive, c.survive[i]) << names[i] << " with ExitProgramSet " << vemo::text::WideToUtf8(c.setting);
+        }
+        for (HANDLE h : running) {
+            TerminateProcess(h, 0);
+            WaitForSingleObject(h, 10000);
+            CloseHandle(h);
+        }
+    }
+    // The program's own record was written and its mutex is gone with it: the next start is a
+    // first instance again.
+    EXPECT_EQ(ReadProcessRecordUser(L"VemoLumio.exe"), CurrentUser());
 }
 
 }  // namespace
