@@ -12,6 +12,7 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Platform/Com/Bstr.h"
+#include "Platform/System/Path.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -305,7 +306,7 @@ TEST(GlobalRes, SkinFactoryServerConfigurationAndCaptions) {
 }
 
 TEST(GlobalRes, TheReadingCacheIsTheUsersOwnAndIsClearedWhole) {
-    fs::path cache = vemo::text::WideToUtf8(CGlobalRes::ReadingCacheFolder());
+    fs::path cache = vemo::platform::NativePath(CGlobalRes::ReadingCacheFolder());
     // Below the account's own application data, not the shared temporary folder.
     EXPECT_EQ(cache, vemo::test::Root() / "User" / "AppData" / "Local" / "Ostar" / "Vemo Lumio" / "cache");
     fs::create_directories(cache / "页面" / "deep");
