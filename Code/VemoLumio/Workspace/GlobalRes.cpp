@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Code/VemoLumio/Reading/ReadingSettings.h"
 #include "Code/VemoLumio/Workspace/UrlEncode.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
@@ -192,16 +193,7 @@ std::wstring CGlobalRes::ReadingCacheFolder() {
     return vemo::text::FormatW(L"%s\\Ostar\\Vemo Lumio\\cache", local);
 }
 
-void CGlobalRes::ClearReadingCache() {
-    std::wstring folder = ReadingCacheFolder();
-    if (folder.empty() || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    folder.append(2, L'\0');
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = folder.c_str();
-    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    SHFileOperationW(&op);
-}
+void CGlobalRes::ClearReadingCache() { ::ClearReadingCache(ReadingCacheFolder()); }
 
 void CGlobalRes::SetMainWnd(HWND wnd) {
     m_mainWnd = wnd;
