@@ -561,6 +561,26 @@ std::vector<DWORD> FindProcessesByName(const std::wstring& name) {
     return pids;
 }
 
+// The process behind a handle (acquired: the caller releases it); null with
+// ERROR_INVALID_HANDLE for anything else.
+static ProcessHandle* AcquireProcess(HANDLE process) {
+    auto* p = AcquireAs<ProcessHandle>(process);
+    if (!p || p->IsThread()) {
+        if (p) p->Release();
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return p;
+}
+
+// Sends the signal through the process's pidfd (so a reused id is never hit), or by id where
+// pidfds are missing. The result of the call, errno set on failure.
+static int SignalProcess(const ProcessState& st, int sig) {
+    int rc = st.pidfd >= 0 ? PidfdSignal(st.pidfd, sig) : -1;
+    if (st.pidfd < 0 || (rc < 0 && errno == ENOSYS)) rc = kill(st.pid, sig);
+    return rc;
+}
+
 bool IsProcessOfCurrentUser(DWORD processId) {
     std::istringstream status(ReadSmallFile("/proc/" + std::to_string(processId) + "/status"));
     for (std::string line; std::getline(status, line);) {
@@ -573,12 +593,8 @@ bool IsProcessOfCurrentUser(DWORD processId) {
 }
 
 BOOL AskProcessToEnd(HANDLE process) {
-    auto* p = AcquireAs<ProcessHandle>(process);
-    if (!p || p->IsThread()) {
-        if (p) p->Release();
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    auto* p = AcquireProcess(process);
+    if (!p) return FALSE;
     ProcessState& st = p->State();
     bool exited;
     {
@@ -590,9 +606,7 @@ BOOL AskProcessToEnd(HANDLE process) {
         SetLastError(ERROR_ACCESS_DENIED);
         ok = FALSE;
     } else {
-        int rc = st.pidfd >= 0 ? PidfdSignal(st.pidfd, SIGTERM) : -1;
-        if (st.pidfd < 0 || (rc < 0 && errno == ENOSYS)) rc = kill(st.pid, SIGTERM);
-        if (rc < 0) {
+        if (SignalProcess(st, SIGTERM) < 0) {
             SetLastError(ErrorFromErrno(errno));
             ok = FALSE;
         }
@@ -960,12 +974,8 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     if (process == kCurrentProcess) _exit(static_cast<int>(exitCode));
-    auto* p = AcquireAs<ProcessHandle>(process);
-    if (!p || p->IsThread()) {
-        if (p) p->Release();
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    auto* p = AcquireProcess(process);
+    if (!p) return FALSE;
     ProcessState& st = p->State();
     if (st.self) _exit(static_cast<int>(exitCode));
     bool exited;
@@ -982,9 +992,7 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
         SetLastError(ERROR_ACCESS_DENIED);
         ok = FALSE;
     } else {
-        int rc = st.pidfd >= 0 ? PidfdSignal(st.pidfd, SIGKILL) : -1;
-        if (st.pidfd < 0 || (rc < 0 && errno == ENOSYS)) rc = kill(st.pid, SIGKILL);
-        if (rc < 0 && errno != ESRCH) {
+        if (SignalProcess(st, SIGKILL) < 0 && errno != ESRCH) {
             int err = errno;
             std::lock_guard<std::mutex> g(WaitLock());
             st.terminatedByUs = false;

@@ -11,6 +11,7 @@
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Platform/Xml/Markup.h"
 #include "Code/VemoLumio/tests/PercentDecode.h"
+#include "Code/VemoLumio/tests/StartSleeper.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,23 +32,16 @@ fs::path SleeperDir() { return vemo::test::Root() / "sleepers"; }
 // Starts a program (a sleeper of build/bin, or a copy elsewhere; `name` the sleeper it is) and
 // waits until it is ready.
 Sleeper Start(const fs::path& program, const std::string& name) {
-    std::wstring line = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide(program.string()));
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
+    PROCESS_INFORMATION pi = StartSleeper(program, name);
     Sleeper s;
-    if (!CreateProcessW(vemo::text::Utf8ToWide(program.string()).c_str(), buf.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &si, &pi)) {
+    if (!pi.hProcess) {
         ADD_FAILURE() << "could not start " << program;
         return s;
     }
-    CloseHandle(pi.hThread);
     s.process = pi.hProcess;
     s.pid = pi.dwProcessId;
     s.record = SleeperDir() / (name + "." + std::to_string(s.pid));
-    EXPECT_TRUE(WaitUntil(10s, [&] { return fs::exists(s.record.string() + ".ready"); })) << program;
+    EXPECT_TRUE(fs::exists(s.record.string() + ".ready")) << program;
     return s;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Code/VemoLumio/Entry/ProgramEntry.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"
@@ -170,24 +171,6 @@ fs::path OwnProgramFolder() {
     return dir;
 }
 
-HANDLE StartCompanion(const fs::path& program) {
-    std::wstring line = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide(program.string()));
-    std::vector<wchar_t> buf(line.begin(), line.end());
-    buf.push_back(0);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(vemo::text::Utf8ToWide(program.string()).c_str(), buf.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &si, &pi))
-        return nullptr;
-    CloseHandle(pi.hThread);
-    fs::path ready = vemo::test::Root() / "sleepers";
-    std::string name = program.filename() == "FetchHub" ? "FetchHub" : "Bulletin";
-    ready /= name + "." + std::to_string(pi.dwProcessId) + ".ready";
-    for (int i = 0; i < 1000 && !fs::exists(ready); ++i) WaitForSingleObject(pi.hProcess, 10);
-    return pi.hProcess;
-}
-
 TEST(ProgramEntry, TheExitSettingDecidesWhichRunningCompanionsOutliveTheProgram) {
     fs::path dir = OwnProgramFolder();
     setenv("VEMO_HEADLESS", "1", 1);
@@ -205,7 +188,7 @@ TEST(ProgramEntry, TheExitSettingDecidesWhichRunningCompanionsOutliveTheProgram)
     for (const auto& c : cases) {
         std::vector<HANDLE> running;
         for (const char* name : names) {
-            HANDLE h = StartCompanion(dir / name);
+            HANDLE h = StartSleeper(dir / name, std::string(name) == "FetchHub" ? "FetchHub" : "Bulletin").hProcess;
             ASSERT_TRUE(h) << name;
             running.push_back(h);
         }
