@@ -47,6 +47,12 @@ public:
     }
 
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
+        // A device context that comes with the message is painted into as it is (an owner's
+        // off-screen buffer); the update region stays the owner's to validate.
+        if ((m == WM_PAINT || m == WM_PRINTCLIENT) && w) {
+            Paint(reinterpret_cast<HDC>(w));
+            return 0;
+        }
         if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
         switch (m) {
             case WM_SETFONT:
