@@ -234,17 +234,24 @@ std::shared_ptr<HiveData> Parse(const std::string& text, int hive) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The store: a parsed copy per hive file, checked against the change counter kept in the
-// hive's lock file (8 bytes at its start, raised by every writer while it holds the lock).
+// The store: a parsed copy per hive, checked against the change counter kept in the hive's
+// lock file (8 bytes at its start, little-endian, raised by every writer while it holds the
+// lock). The counter also says which of two hive files holds the hive: with its top bit set,
+// its lowest bit is the slot ("<hive>.reg" 0, "<hive>.reg.1" 1); without it (a store written
+// before there were two), "<hive>.reg". A writer writes the other file in place and then
+// raises the counter, which switches the slot, in one write, so the current file is never
+// written and a writer that dies leaves it whole. A reader reads the counter, then its file,
+// without the lock, and keeps what it read only when the counter did not move meanwhile.
 
 struct HivePaths {
-    std::string dir, file, lock;
+    std::string dir, file[2], lock;
 };
 
 HivePaths PathsOf(const std::string& root, int hive) {
     HivePaths p;
     p.dir = root + "/registry";
-    p.file = p.dir + "/" + kHiveNames[hive] + ".reg";
+    p.file[0] = p.dir + "/" + kHiveNames[hive] + ".reg";
+    p.file[1] = p.file[0] + ".1";
     p.lock = p.dir + "/" + kHiveNames[hive] + ".lock";
     return p;
 }
@@ -271,6 +278,15 @@ std::map<std::string, RootCaches>& Caches() {
     return *c;
 }
 
+constexpr uint64_t kTwoSlots = 1ull << 63;
+
+int SlotOf(uint64_t counter) { return (counter & kTwoSlots) ? static_cast<int>(counter & 1) : 0; }
+
+// The counter of the next change: it differs from this one and names the other slot.
+uint64_t NextCounter(uint64_t counter) {
+    return (counter & kTwoSlots) ? counter + 1 : (kTwoSlots | 1);
+}
+
 uint64_t ReadCounterFd(int fd) {
     unsigned char b[8] = {};
     if (pread(fd, b, 8, 0) != 8) return 0;
@@ -291,10 +307,27 @@ void WriteCounter(int fd, uint64_t v) {
     (void)n;
 }
 
-std::shared_ptr<const HiveData> LoadFile(const HivePaths& p, int hive) {
+std::shared_ptr<const HiveData> LoadFile(const HivePaths& p, int slot, int hive) {
     std::string text;
-    fs::ReadWholeFile(p.file, text);
+    fs::ReadWholeFile(p.file[slot], text);
     return Parse(text, hive);
+}
+
+// Writes the whole file in place (made when missing). 0, or the error.
+int WriteInPlace(const std::string& path, const std::string& bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int err = 0;
+    size_t done = 0;
+    while (done < bytes.size() && !err) {
+        ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) err = n < 0 ? errno : EIO;
+        else done += static_cast<size_t>(n);
+    }
+    if (!err && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    return err;
 }
 
 // Makes sure the cache holds an open descriptor of the hive's current lock file. The file's
@@ -330,12 +363,22 @@ std::shared_ptr<const HiveData> Snapshot(int hive) {
     std::lock_guard<std::mutex> g(CacheLock());
     HiveCache& c = Caches()[root].hives[hive];
     OpenCounter(c, root, hive);
-    if (c.counterFd < 0) return LoadFile(PathsOf(root, hive), hive);
-    uint64_t counter = ReadCounter(c);
-    if (!c.data || counter != c.counter) {
-        c.data = LoadFile(PathsOf(root, hive), hive);
+    HivePaths p = PathsOf(root, hive);
+    if (c.counterFd < 0) return LoadFile(p, 0, hive);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        uint64_t counter = ReadCounter(c);
+        if (c.data && counter == c.counter) return c.data;
+        auto data = LoadFile(p, SlotOf(counter), hive);
+        if (ReadCounter(c) != counter) continue;  // written meanwhile: read again
+        c.data = data;
         c.counter = counter;
+        return c.data;
     }
+    // Writers keep coming: read under the lock.
+    fs::ExclusiveFileLock lock(p.lock);
+    uint64_t counter = lock.error() ? ReadCounter(c) : ReadCounterFd(lock.fd());
+    c.data = LoadFile(p, SlotOf(counter), hive);
+    c.counter = counter;
     return c.data;
 }
 
@@ -354,18 +397,19 @@ LSTATUS Mutate(int hive, const std::function<LSTATUS(HiveData&, bool&)>& fn) {
         HiveCache& c = Caches()[root].hives[hive];
         if (c.data && c.counter == counter) base = c.data;
     }
-    if (!base) base = LoadFile(p, hive);
+    if (!base) base = LoadFile(p, SlotOf(counter), hive);
     std::shared_ptr<HiveData> copy(base->Clone().release());
     bool changed = false;
     LSTATUS r = fn(*copy, changed);
     if (r != ERROR_SUCCESS || !changed) return r;
-    if (fs::ReplaceFileAtomically(p.file, Serialise(*copy)) != 0) return ERROR_CANTWRITE;
-    WriteCounter(lock.fd(), counter + 1);
+    const uint64_t next = NextCounter(counter);
+    if (WriteInPlace(p.file[SlotOf(next)], Serialise(*copy)) != 0) return ERROR_CANTWRITE;
+    WriteCounter(lock.fd(), next);
     std::lock_guard<std::mutex> g(CacheLock());
     HiveCache& c = Caches()[root].hives[hive];
     OpenCounter(c, root, hive);
     c.data = copy;
-    c.counter = counter + 1;
+    c.counter = next;
     return ERROR_SUCCESS;
 }
 

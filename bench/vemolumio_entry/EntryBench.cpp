@@ -49,8 +49,8 @@ void BM_SettingsRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsRoundTrip)->Unit(benchmark::kMicrosecond);
 
-// The read alone: the write's share is the registry's (each change a new hive file renamed
-// over the old one).
+// The read alone: the rest of the round trip is the write (the hive file not in use written in
+// place, then the change counter).
 void BM_SettingsRead(benchmark::State& state) {
     RegWriteAppString(L"MainSetting", L"UIFrameSet", L"1");
     for (auto _ : state) benchmark::DoNotOptimize(RegReadAppString(L"MainSetting", L"UIFrameSet", L"1"));

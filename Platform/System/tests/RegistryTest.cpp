@@ -71,8 +71,11 @@ TEST(Registry, NestedKeysAreCreatedWithParentsAndFoundWhateverTheCase) {
     // The other hives are kept apart, each in its own file under the root.
     Key machine;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Ostar", 0, KEY_READ, &machine.h), ERROR_FILE_NOT_FOUND);
-    EXPECT_TRUE(std::filesystem::exists(vemo::test::Root() / "registry" / "HKEY_CURRENT_USER.reg"));
-    EXPECT_FALSE(std::filesystem::exists(vemo::test::Root() / "registry" / "HKEY_LOCAL_MACHINE.reg"));
+    const auto dir = vemo::test::Root() / "registry";
+    EXPECT_TRUE(std::filesystem::exists(dir / "HKEY_CURRENT_USER.reg") ||
+                std::filesystem::exists(dir / "HKEY_CURRENT_USER.reg.1"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "HKEY_LOCAL_MACHINE.reg"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "HKEY_LOCAL_MACHINE.reg.1"));
 }
 
 TEST(Registry, ValuesComeBackAsSetWithTheirTypesAndSizes) {
@@ -277,6 +280,43 @@ TEST(Registry, ConcurrentWritersInTwoProcessesLoseNoValue) {
             ASSERT_EQ(GetString(k.h, name.c_str()), name);
         }
     }
+}
+
+TEST(Registry, AStoreOfOneFileIsReadAndAWriterThatDiedLeavesTheHiveWhole) {
+    namespace fs = std::filesystem;
+    const auto dir = vemo::test::Root() / "registry";
+    auto out = vemo::test::Root() / "name.txt";
+    auto readInOtherProcess = [&] {
+        EXPECT_EQ(vemo::test::RunProgram("vemo_helper_profile_store", {"reg-get", "Software\\Ostar", "Name", out.string()}),
+                  0);
+        return vemo::test::ReadFile(out);
+    };
+    auto slotFile = [&](bool current) {
+        std::string lock = vemo::test::ReadFile(dir / "HKEY_CURRENT_USER.lock");
+        int slot = lock.size() >= 8 && (static_cast<unsigned char>(lock[7]) & 0x80) ? lock[0] & 1 : 0;
+        if (!current) slot = 1 - slot;
+        return dir / (slot ? "HKEY_CURRENT_USER.reg.1" : "HKEY_CURRENT_USER.reg");
+    };
+    Key k;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, L"Software\\Ostar", k), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(k.h, L"Name", L"abc"), ERROR_SUCCESS);
+
+    // A store as written before the hive had two files: the hive in ".reg", a plain counter.
+    std::string hive = vemo::test::ReadFile(slotFile(true));
+    fs::remove(dir / "HKEY_CURRENT_USER.reg.1");
+    vemo::test::WriteFile(dir / "HKEY_CURRENT_USER.reg", hive);
+    vemo::test::WriteFile(dir / "HKEY_CURRENT_USER.lock", std::string("\x05\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(readInOtherProcess(), "abc");
+    ASSERT_EQ(SetString(k.h, L"Name", L"新"), ERROR_SUCCESS);
+    EXPECT_EQ(readInOtherProcess(), "新");
+    EXPECT_NE(vemo::test::ReadFile(dir / "HKEY_CURRENT_USER.reg").find("Name"), std::string::npos);  // kept
+
+    // A writer that died halfway through the other file: the hive is the one before.
+    std::string current = vemo::test::ReadFile(slotFile(true));
+    vemo::test::WriteFile(slotFile(false), current.substr(0, current.size() / 2));
+    EXPECT_EQ(readInOtherProcess(), "新");
+    ASSERT_EQ(SetString(k.h, L"Name", L"again"), ERROR_SUCCESS);  // the torn file is written anew
+    EXPECT_EQ(readInOtherProcess(), "again");
 }
 
 }  // namespace
