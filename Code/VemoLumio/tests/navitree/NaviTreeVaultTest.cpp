@@ -1,0 +1,108 @@
+// The tree host against the real data server: units, folders and records written through the
+// data middle layer come back as the tree's nodes in the server's order with their counts,
+// drawn into a PNG; a selection reaches the frame log.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/VaultSeed.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/TestSupport.h"
+
+namespace rv = recordvault_test;
+
+namespace {
+
+const std::wstring kUser = L"navi";
+
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+// The dump's lines (depth, tab, ...) among what the program printed.
+std::vector<std::string> TreeLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && tab > 0 && line.find_first_not_of("0123456789") == tab) lines.push_back(line);
+    }
+    return lines;
+}
+
+class NaviTreeVault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+    }
+    std::string Host(const std::vector<std::string>& args, int* status) {
+        std::vector<std::string> all{"--user", "navi"};
+        all.insert(all.end(), args.begin(), args.end());
+        return vemo::test::ProgramOutput("vemolumio-navitree", all, status);
+    }
+    rv::VaultWithSwitchboard vault;
+};
+
+}  // namespace
+
+TEST_F(NaviTreeVault, DumpShowsTheFixedNodesUnitsFoldersLevelByLevelAndCounts) {
+    ISwitchboard& sb = vault.sb();
+    const std::wstring a = rv::SeedUnit(sb, kUser, L"单元甲");
+    rv::SeedUnit(sb, kUser, L"单元乙");
+    const std::wstring fa = rv::SeedFolder(sb, kUser, a, a, L"文献夹一");
+    rv::SeedFolder(sb, kUser, a, a, L"文献夹二");
+    rv::SeedFolder(sb, kUser, a, fa, L"子夹");
+    for (const wchar_t* title : {L"甲", L"乙"}) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        rv::SeedRecord(sb, kUser, a, fa, r);
+    }
+
+    // What the tree must show, in the data server's order of units and folders.
+    const std::vector<std::string> notes = {
+        "2\t5\t0\t笔记",         "3\t6\t0\t开题报告",   "4\t11\t0\t背景及意义", "4\t11\t0\t国内发展现状",
+        "4\t11\t0\t国外发展现状", "3\t10\t0\t标签",      "3\t12\t0\t按时间",     "4\t13\t0\t今天",
+        "4\t14\t0\t最近一周",     "4\t15\t0\t最近一月",  "4\t17\t-1\t按日期",    "3\t18\t0\t重要笔记",
+    };
+    std::vector<std::string> expected = {"0\t0\t-1\t学习单元"};
+    RecordList<SVunInfo> units;
+    ASSERT_EQ(sb.GetAllVun(units, kUser, -1), 0);
+    ASSERT_EQ(units.size(), 2u);
+    for (const auto& u : units) {
+        expected.push_back("1\t1\t-1\t" + U(u->sVunName));
+        RecordList<SLiteratureFolder> top;
+        ASSERT_EQ(sb.GetLiteratureFolder(top, u->sVunGuid, kUser, u->sVunGuid, -1), 0);
+        for (const auto& f : top) {
+            expected.push_back("2\t3\t" + std::string(f->sCategoryGuid == fa ? "2" : "0") + "\t" + U(f->sCategoryName));
+            if (f->sCategoryGuid == fa) expected.push_back("3\t3\t0\t子夹");
+        }
+        expected.insert(expected.end(), notes.begin(), notes.end());
+    }
+    for (const char* fixed : {"0\t23\t-1\t临时阅读", "0\t30\t-1\t浏览器导入", "0\t19\t-1\t回收站",
+                              "1\t21\t0\t学习单元", "1\t22\t0\t文献", "1\t20\t0\t笔记"})
+        expected.push_back(fixed);
+
+    int status = -1;
+    const std::vector<std::string> dump = TreeLines(Host({"--dump"}, &status));
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(dump, expected);
+}
+
+TEST_F(NaviTreeVault, SnapDrawsTheTreeAndASelectionIsHandedToTheFrame) {
+    ISwitchboard& sb = vault.sb();
+    const std::wstring a = rv::SeedUnit(sb, kUser, L"单元甲");
+    const std::wstring f = rv::SeedFolder(sb, kUser, a, a, L"文献夹一");
+    const auto png = vemo::test::Root() / "navitree.png";
+    const auto log = vemo::test::Root() / "frame.log";
+    int status = -1;
+    Host({"--snap", png.string(), "--select", "3:" + U(f), "--frame-log", log.string()},
+         &status);
+    ASSERT_EQ(status, 0);
+    const std::string bytes = vemo::test::ReadFile(png);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    EXPECT_EQ(vemo::test::ReadFile(log), "2026\t3\t" + U(a) + "\t" +
+                                             U(f) + "\n");
+}
