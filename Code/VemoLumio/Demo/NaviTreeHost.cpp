@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     auto factory = Oru::IUIFactory::NewUIFactory();
     wchar_t exe[1024] = {};
     GetModuleFileNameW(nullptr, exe, 1024);
-    const std::wstring skin = (std::filesystem::path(exe).parent_path() / "VemoLumioUIDes.xml").wstring();
+    const std::wstring skin = (std::filesystem::path(exe).parent_path() / "QRVUIDes.xml").wstring();
     factory->SetSkinFile(skin.c_str());
 
     WNDCLASSEXW wc{};

@@ -36,7 +36,7 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return handled ? r : DefWindowProcW(h, m, w, l);
 }
 
-std::wstring SkinFile() { return (vemo::test::BinDir() / "VemoLumioUIDes.xml").wstring(); }
+std::wstring SkinFile() { return (vemo::test::BinDir() / "QRVUIDes.xml").wstring(); }
 
 class NaviTreeControl : public ::testing::Test {
 protected:

@@ -3,12 +3,15 @@
 // drawn into a PNG; a selection reaches the frame log.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
 
@@ -105,4 +108,61 @@ TEST_F(NaviTreeVault, SnapDrawsTheTreeAndASelectionIsHandedToTheFrame) {
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
     EXPECT_EQ(vemo::test::ReadFile(log), "2026\t3\t" + U(a) + "\t" +
                                              U(f) + "\n");
+}
+
+// Rows are 20 pixels high; with everything expanded: the units root, the unit, its folder, ...
+TEST_F(NaviTreeVault, ClicksReportTheChosenNodeARightClickLeavesTheCurrentRow) {
+    ISwitchboard& sb = vault.sb();
+    const std::wstring a = rv::SeedUnit(sb, kUser, L"单元甲");
+    const std::wstring f = rv::SeedFolder(sb, kUser, a, a, L"文献夹一");
+    const auto dir = vemo::test::Root();
+    vemo::test::WriteFile(dir / "clicks.txt", "click 100 50\nclick 100 30 right\nsnap " + (dir / "right.png").string() +
+                                                  "\nclick 100 30\nclick 100 50 double\nclose\n");
+    const auto log = dir / "frame.log";
+    setenv("VEMO_UI_SCRIPT", (dir / "clicks.txt").c_str(), 1);
+    int status = -1;
+    Host({"--expand-all", "--frame-log", log.string()}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    const std::string folder = "2026\t3\t" + U(a) + "\t" + U(f) + "\n", unit = "2026\t1\t" + U(a) + "\t" + U(a) + "\n";
+    EXPECT_EQ(vemo::test::ReadFile(log), folder + unit + folder + folder);
+    // After the right click the unit row is drawn as selected, the folder row keeps the current
+    // row's background.
+    const auto right = vemo::test::displayed::Rgb(dir / "right.png", 0, 0, 260, 100);
+    ASSERT_EQ(right.size(), 260u * 100u);
+    EXPECT_EQ(right[30 * 260 + 250], RGB(222, 232, 246));
+    EXPECT_EQ(right[50 * 260 + 250], RGB(186, 212, 248));
+}
+
+TEST_F(NaviTreeVault, ShownOnADisplayAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    ISwitchboard& sb = vault.sb();
+    const std::wstring a = rv::SeedUnit(sb, kUser, L"单元甲");
+    rv::SeedFolder(sb, kUser, a, a, L"文献夹一");
+    vemo::test::TempDir dir("navitree-xvfb");
+    const auto headless = dir.path() / "headless.png";
+    int status = -1;
+    Host({"--snap", headless.string()}, &status);
+    ASSERT_EQ(status, 0);
+    const auto shown = dir.path() / "shown";
+    std::filesystem::create_directories(shown);
+    const auto host = vemo::test::BinDir() / "vemolumio-navitree";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, host, {"--user", "navi"}, "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto drawn = vemo::test::displayed::Rgb(headless, 0, 0, 260, 700);
+    const auto snapped = vemo::test::displayed::Rgb(shown / "done.png", 0, 0, 260, 700);
+    ASSERT_EQ(snapped.size(), drawn.size());
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
+    EXPECT_EQ(differ, 0);
+    // The screen shows the window: the tree's ground and the unit's icon colour.
+    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    int ground = 0, unitIcon = 0;
+    for (uint32_t c : screen) {
+        ground += c == RGB(250, 250, 250);
+        unitIcon += c == RGB(40, 150, 70);
+    }
+    EXPECT_GT(ground, 100000);
+    EXPECT_GT(unitIcon, 50);
 }
