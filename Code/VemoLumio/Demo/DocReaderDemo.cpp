@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Reading/LiteratureToolBar.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Header/DocReader/DocReaderIds.h"
@@ -121,16 +122,6 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         default:
             return DefWindowProcW(h, msg, wp, lp);
     }
-}
-
-void PumpAndPaint(HWND top) {
-    MSG msg;
-    for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    vemo::platform::window::FlushDisplay();
 }
 
 int Usage() {
@@ -282,7 +273,7 @@ int main(int argc, char** argv) {
     ShowWindow(demo.top, SW_SHOW);
     UpdateWindow(demo.top);
     if (!snap.empty()) {
-        PumpAndPaint(demo.top);
+        demohost::PumpAndPaint(demo.top);
         const bool ok = vemo::platform::gdi::SaveWindowSurfacePng(demo.top, W(snap.c_str()));
         return ok ? 0 : 1;
     }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/NaviTree/NaviTreeLoad.h"
 #include "Code/VemoLumio/OwerDrawControl/CtrlNaviTree.h"
@@ -71,16 +72,6 @@ void Walk(OwerDrawControl::CCtrlNaviTree& tree, HTREEITEM first, int depth,
         visit(i, depth);
         Walk(tree, tree.GetChildItem(i), depth + 1, visit);
     }
-}
-
-void PumpAndPaint(HWND top) {
-    MSG msg;
-    for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    vemo::platform::window::FlushDisplay();
 }
 
 int Usage() {
@@ -181,7 +172,7 @@ int main(int argc, char** argv) {
         });
         std::fflush(stdout);
     } else if (!snap.empty()) {
-        PumpAndPaint(top);
+        demohost::PumpAndPaint(top);
         if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
     } else {
         MSG msg;
