@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "Platform/Base/Root.h"
+#include "Platform/Controls/DisplayTray.h"
 #include "Platform/System/Error.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
@@ -218,6 +219,8 @@ BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData) {
             if (full && lpData->cbSize >= offsetof(NOTIFYICONDATAW, uTimeout) && (lpData->uFlags & NIF_INFO))
                 info = Bounded(lpData->szInfo, 255);
             Trace(dwMessage == NIM_ADD ? L"add" : L"modify", lpData->hWnd, lpData->uID, st.tip);
+            if (auto* tray = vemo::platform::controls::detail::TheDisplayTray(); tray && st.pid == static_cast<DWORD>(getpid()))
+                tray->Show(lpData->hWnd, lpData->uID, full && (lpData->uFlags & NIF_ICON) ? lpData->hIcon : nullptr, st.tip);
             if (!info.empty())
                 vemo::platform::window::TraceUiLine({L"tray", L"info", HwndText(lpData->hWnd), std::to_wstring(lpData->uID), info});
             return TRUE;
@@ -228,6 +231,7 @@ BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData) {
                 return FALSE;
             }
             Trace(L"delete", lpData->hWnd, lpData->uID, st.tip);
+            if (auto* tray = vemo::platform::controls::detail::TheDisplayTray()) tray->Remove(lpData->hWnd, lpData->uID);
             return TRUE;
         case NIM_SETVERSION:
             if (!exists) {
@@ -243,3 +247,9 @@ BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW lpData) {
             return FALSE;
     }
 }
+
+#ifndef VEMO_WITH_GTK
+namespace vemo::platform::controls::detail {
+DisplayTray* TheDisplayTray() { return nullptr; }
+}  // namespace vemo::platform::controls::detail
+#endif

@@ -7,9 +7,11 @@
 // delete it (NIM_DELETE with the same window and id, the window being another process's);
 // an icon whose owner process ended counts as gone and its file is removed by the next
 // reader. NIM_MODIFY of an icon that another process deleted fails. Every add, change and
-// delete is traced to VEMO_UI_TRACE ("tray", operation, #HWND, id, tip). No icon is shown:
-// under a bare display there is no notification area, so icons are recorded only; a test
-// clicks one with ClickTrayIcon, which posts the callback message as the area would.
+// delete is traced to VEMO_UI_TRACE ("tray", operation, #HWND, id, tip). On a display the
+// owner's icons are shown in the display's system tray when one runs (under a bare X server
+// there is none, so they are recorded only), and clicks on them arrive as the callback
+// message; headless a test clicks one with ClickTrayIcon, which posts that message as the
+// tray would.
 
 #include <string>
 #include <vector>

@@ -14,7 +14,8 @@
 // Shows a small owner window "vemo-shellprobe" and runs the command on its UI thread once the
 // window is shown, so a VEMO_UI_SCRIPT answers its dialogs. In --filter TEXT, "|" stands for
 // the NULs of the filter list. "tray add" prints the window handle (#HEX) and keeps running
-// until its icon is deleted (by any process) or 30 s pass, unless --once. "drag" prints one
+// until its icon is deleted (by any process) or 30 s pass, unless --once (meanwhile it prints
+// "callback ID MOUSEMESSAGE" for each callback message of the icon). "drag" prints one
 // line per call its tree pane gets (DragEnter with the formats, DragOver, DragLeave, Drop)
 // and, when the drag ends, "effect N". The clipboard's set commands end at once headless; on
 // a display they print "owner" and keep the data until another owner takes the clipboard or
@@ -483,6 +484,10 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
         case kRun:
             Run();
+            return 0;
+        case kTrayMessage:
+            std::printf("callback %u %u\n", static_cast<unsigned>(w), static_cast<unsigned>(l));
+            std::fflush(stdout);
             return 0;
         case WM_DROPFILES:
             std::printf("WM_DROPFILES\n");

@@ -685,6 +685,36 @@ TEST(Tray, IconsOfEndedProcessesVanish) {
     EXPECT_TRUE(fs::is_empty(vemo::test::Root() / "shell" / "tray"));
 }
 
+// On a display with a system tray (one of the tests' own) the icon is docked there, a click
+// on it arrives at its window as the callback message, and a delete from another process
+// takes it away.
+TEST(Tray, ShownInTheDisplaysTrayAndClickedThere) {
+    if (!vemo::test::displayed::OnPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run";
+    const fs::path tray = vemo::test::BinDir() / "vemo_helper_tray_manager";
+    if (!fs::exists(tray)) GTEST_SKIP() << "built without GTK";
+    vemo::test::TempDir dir;
+    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    auto until = [](const std::string& what, const std::string& file) {
+        return "n=0; until grep -q '" + what + "' " + file + " || [ $n -ge 600 ]; do sleep 0.05; n=$((n+1)); done\n";
+    };
+    WriteFile(dir.path() / "run.sh",
+              "cd '" + dir.path().string() + "'\n"
+              "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
+              "'" + tray.string() + "' click > tray.txt & T=$!\n" + until("tray", "tray.txt") +
+                  "'" + probe + "' tray add 0 下载 > icon.txt & A=$!\n" + until("callback 0 514", "icon.txt") +
+                  "'" + probe + "' tray delete 0 --hwnd $(head -1 icon.txt)\n"
+                  "wait $A; echo $? >> icon.txt\n"
+                  "kill $T; wait $T 2>/dev/null; exit 0\n");
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "xvfb-run", "-a", "sh", (dir.path() / "run.sh").string()}), 0);
+    EXPECT_EQ(ReadFile(dir.path() / "tray.txt"), "tray\ndocked 1\n");
+    const auto lines = Lines(ReadFile(dir.path() / "icon.txt"));
+    ASSERT_EQ(lines.size(), 4u) << ReadFile(dir.path() / "icon.txt");
+    EXPECT_EQ(lines[0][0], '#');
+    EXPECT_EQ(lines[1], "callback 0 " + std::to_string(WM_LBUTTONDOWN));
+    EXPECT_EQ(lines[2], "callback 0 " + std::to_string(WM_LBUTTONUP));
+    EXPECT_EQ(lines[3], "0");
+}
+
 // FindWindowW finds a task bar: a hidden "Shell_TrayWnd" window on the strip of the primary
 // screen below its work area, the same window each time.
 TEST(Tray, TheTaskBarStandInLiesBelowTheWorkArea) {
