@@ -232,7 +232,26 @@ bool TrayIconLives() {
 
 // ---- drag: a list pane that starts drags, a tree pane that takes drops ------------------------
 
-class TreeTarget final : public IDropTarget {
+// The formats of a data object, each after a space: CF_HDROP, CF_UNICODETEXT, registered
+// formats by name, others by number.
+std::string FormatNames(IDataObject* data) {
+    std::string formats;
+    IEnumFORMATETC* e = nullptr;
+    if (data->EnumFormatEtc(DATADIR_GET, &e) != S_OK) return formats;
+    FORMATETC f;
+    while (e->Next(1, &f, nullptr) == S_OK) {
+        WCHAR name[128] = {};
+        formats += " " + (f.cfFormat == CF_HDROP                               ? std::string("CF_HDROP")
+                          : f.cfFormat == CF_UNICODETEXT                      ? std::string("CF_UNICODETEXT")
+                          : GetClipboardFormatNameW(f.cfFormat, name, 128) ? WideToUtf8(name)
+                                                                             : std::to_string(f.cfFormat));
+    }
+    e->Release();
+    return formats;
+}
+
+// The probe's drop targets live as long as the process.
+class StaticTarget : public IDropTarget {
 public:
     HRESULT QueryInterface(REFIID, void** ppv) override {
         *ppv = this;
@@ -240,18 +259,12 @@ public:
     }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
+};
+
+class TreeTarget final : public StaticTarget {
+public:
     HRESULT DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-        std::string formats;
-        IEnumFORMATETC* e = nullptr;
-        if (data->EnumFormatEtc(DATADIR_GET, &e) == S_OK) {
-            FORMATETC f;
-            while (e->Next(1, &f, nullptr) == S_OK) {
-                WCHAR name[128] = {};
-                formats += " " + (GetClipboardFormatNameW(f.cfFormat, name, 128) ? WideToUtf8(name) : std::to_string(f.cfFormat));
-            }
-            e->Release();
-        }
-        std::printf("DragEnter%s\n", formats.c_str());
+        std::printf("DragEnter%s\n", FormatNames(data).c_str());
         *effect &= DROPEFFECT_MOVE;
         return S_OK;
     }
@@ -298,29 +311,10 @@ public:
 };
 
 // The window of "drop": prints what a drop brings and ends.
-class WindowTarget final : public IDropTarget {
+class WindowTarget final : public StaticTarget {
 public:
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-        *ppv = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-        std::string formats;
-        IEnumFORMATETC* e = nullptr;
-        if (data->EnumFormatEtc(DATADIR_GET, &e) == S_OK) {
-            FORMATETC f;
-            while (e->Next(1, &f, nullptr) == S_OK) {
-                WCHAR name[128] = {};
-                formats += " " + (f.cfFormat == CF_HDROP          ? std::string("CF_HDROP")
-                                  : f.cfFormat == CF_UNICODETEXT ? std::string("CF_UNICODETEXT")
-                                  : GetClipboardFormatNameW(f.cfFormat, name, 128) ? WideToUtf8(name)
-                                                                                   : std::to_string(f.cfFormat));
-            }
-            e->Release();
-        }
-        std::printf("DragEnter%s\n", formats.c_str());
+        std::printf("DragEnter%s\n", FormatNames(data).c_str());
         *effect &= DROPEFFECT_COPY;
         return S_OK;
     }
