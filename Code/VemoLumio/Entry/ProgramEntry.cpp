@@ -20,6 +20,12 @@
 
 namespace {
 
+// Detail log lines of the entry: source "Sorvan", the entry's function.
+void EntryLog(const wchar_t* function, const std::wstring& text) {
+    if (ISiteSettings::Instance()->NeedWriteDetailLog())
+        CxLog::Instance().Write(L"Sorvan", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+}
+
 bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -114,7 +120,7 @@ int FindPrevInstance(const wchar_t* commandLine) {
         }
     }
     if (!found) {
-        CXLOG_MSG(L"没有找到Vemo Lumio窗口");
+        EntryLog(L"FindPrevInstance", L"没有找到Vemo Lumio窗口");
         return 0;
     }
     CmdLineOptions options;
@@ -128,16 +134,11 @@ int FindPrevInstance(const wchar_t* commandLine) {
     HWND popup = GetLastActivePopup(found);
     if (IsIconic(found)) ShowWindow(found, SW_RESTORE);
     SetForegroundWindow(popup ? popup : found);
-    CXLOG_MSG(L"找到Vemo Lumio窗口");
+    EntryLog(L"FindPrevInstance", L"找到Vemo Lumio窗口");
     return 1;
 }
 
 namespace {
-
-void EntryLog(const wchar_t* function, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"Sorvan", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
 
 // The timing lines of the start: the step's label and the milliseconds since the last line.
 void Elapse(const wchar_t* label) {
