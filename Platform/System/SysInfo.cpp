@@ -111,6 +111,7 @@ const Folder kFolders[] = {
     {CSIDL_COMMON_DOCUMENTS, "Documents"},
     {CSIDL_COMMON_APPDATA, "ProgramData"},
     {CSIDL_PERSONAL, "User/Documents"},
+    {CSIDL_DESKTOPDIRECTORY, "User/Desktop"},
     {CSIDL_APPDATA, "User/AppData/Roaming"},
     {CSIDL_LOCAL_APPDATA, "User/AppData/Local"},
     {CSIDL_PROGRAM_FILES_COMMON, "Program Files/Common Files"},

@@ -6,6 +6,7 @@
 //   CSIDL_COMMON_DOCUMENTS  VEMO_ROOT/Documents
 //   CSIDL_COMMON_APPDATA    VEMO_ROOT/ProgramData
 //   CSIDL_PERSONAL          VEMO_ROOT/User/Documents
+//   CSIDL_DESKTOPDIRECTORY  VEMO_ROOT/User/Desktop
 //   CSIDL_APPDATA           VEMO_ROOT/User/AppData/Roaming
 //   CSIDL_LOCAL_APPDATA     VEMO_ROOT/User/AppData/Local
 //   CSIDL_PROGRAM_FILES_COMMON  VEMO_ROOT/Program Files/Common Files
@@ -16,6 +17,7 @@
 #include "Platform/Base/WinTypes.h"
 
 #define CSIDL_PERSONAL 0x0005
+#define CSIDL_DESKTOPDIRECTORY 0x0010
 #define CSIDL_APPDATA 0x001a
 #define CSIDL_LOCAL_APPDATA 0x001c
 #define CSIDL_COMMON_APPDATA 0x0023

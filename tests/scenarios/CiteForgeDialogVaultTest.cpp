@@ -522,6 +522,7 @@ TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
         {{"compare", "--user", T(kUser), T(a1), T(b1)}, ""},
         {{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA), "--file", file}, ""},
         {{"export", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA)}, ""},
+        {{"export-logs"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -10,6 +10,7 @@
 //                      (--folder GUID | --new-folder NAME) [--codepage N] [--download] [--pace-ms N]
 //   citeforge-exchange export --user USER --unit GUID [--folder GUID] [--select GUID,...]
 //                      --scope 1|2|3|4 --format xml|endnote|noteexpress|citation [--style FILE.els] OUT
+//   citeforge-exchange export-logs PATH
 //
 // Format names: xml, endnote, noteexpress, ris, bibtex. `read` prints one JSON object per
 // accepted record and then {"accepted": N, "rejected": M}. Exit status 0 on success, 2 with a
@@ -40,6 +41,11 @@
 // NoteExpress (ANSI) or citation text by the default style or --style (ANSI, ".txt"
 // appended to OUT, entries numbered over the whole export), and prints
 // "exported <records written> <path>".
+//
+// `export-logs` packs the program's log folder and the data folder's error file as the
+// log-export dialog does, PATH being the archive's base path (".zip" appended unless it ends
+// so), and prints the archive's path; exit status 2 when the archive exists already or
+// cannot be written.
 
 #include <algorithm>
 #include <atomic>
@@ -61,6 +67,7 @@
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Code/CiteForge/Exchange/VemoParser.h"
 #include "Code/CiteForge/Transfer/ImportNames.h"
+#include "Code/CiteForge/Transfer/LogExport.h"
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 #include "Code/CiteForge/Transfer/ReferenceExport.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -90,6 +97,7 @@ int Usage() {
         "                          (--folder GUID | --new-folder NAME) [--codepage N] [--download] [--pace-ms N]\n"
         "       citeforge-exchange export --user USER --unit GUID [--folder GUID] [--select GUID,...]\n"
         "                          --scope 1|2|3|4 --format xml|endnote|noteexpress|citation [--style FILE.els] OUT\n"
+        "       citeforge-exchange export-logs PATH\n"
         "format names: xml, endnote, noteexpress, ris, bibtex\n"
         "conditions: title, authors, year, source, type, file\n",
         stderr);
@@ -669,6 +677,18 @@ int Export(const SArgs& a) {
     return 0;
 }
 
+int ExportLogs(const SArgs& a) {
+    if (a.words.size() != 1 || !a.options.empty()) return Usage();
+    std::wstring archive;
+    switch (citeforge::ExportLogArchive(Wide(a.words[0]), citeforge::DefaultLogSources(), &archive)) {
+        case citeforge::ELogExport::Exists: Fail("the archive exists already: " + Narrow(archive));
+        case citeforge::ELogExport::Failed: Fail("the archive cannot be written: " + Narrow(archive));
+        case citeforge::ELogExport::Written: break;
+    }
+    std::printf("%s\n", Narrow(archive).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -684,6 +704,7 @@ int main(int argc, char** argv) {
         if (verb == "duplicates") return Duplicates(a);
         if (verb == "import") return Import(a);
         if (verb == "export") return Export(a);
+        if (verb == "export-logs") return ExportLogs(a);
     } catch (const SFailure& f) {
         std::fprintf(stderr, "citeforge-exchange: %s\n", f.message.c_str());
         return 2;

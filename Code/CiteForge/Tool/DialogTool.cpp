@@ -7,6 +7,7 @@
 //   citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]
 //   citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...]
 //                    [--scope N] [--dump]
+//   citeforge-dialog export-logs [--dump]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
 // VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
@@ -19,7 +20,8 @@
 // opens the menu and, with --png, writes its window to FILE and closes it. `import` opens the
 // import dialog (a preset target and file as given; --pace-ms the pause after each record),
 // `export` the export dialog on the unit, the folder (the unit when none) and the selected
-// records, preferring scope N (1). Exit status 0, 1
+// records, preferring scope N (1); `export-logs` the log export (no data server needed), and
+// prints "result N" with the dialog's result. Exit status 0, 1
 // for a usage error, 2 when the data server cannot be reached.
 
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "Code/CiteForge/Dialogs/CompareDlg.h"
 #include "Code/CiteForge/Dialogs/DuplicateDlg.h"
 #include "Code/CiteForge/Dialogs/ExportDlg.h"
+#include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -50,7 +53,8 @@ using vemo::text::WideToUtf8;
                "       citeforge-dialog compare --user USER GUID1 GUID2 [--dump]\n"
                "       citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n"
                "       citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]\n"
-               "       citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n",
+               "       citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n"
+               "       citeforge-dialog export-logs [--dump]\n",
                stderr);
     std::exit(1);
 }
@@ -269,6 +273,12 @@ int RunCodePage(const SArgs& a) {
 int main(int argc, char** argv) {
     const SArgs a = Parse(argc, argv);
     if (a.command == "codepage") return RunCodePage(a);
+    if (a.command == "export-logs") {
+        if (a.dump) DumpAtScriptEnd();
+        citeforge::CExportLogDlg dlg;
+        std::printf("result %d\n", static_cast<int>(dlg.DoModal(nullptr)));
+        return 0;
+    }
     if (a.command != "duplicate" && a.command != "compare" && a.command != "import" && a.command != "export") Usage();
     if (a.user.empty() || (a.command == "compare" && a.positional.size() != 2) ||
         (a.command == "export" && a.unit.empty()))
