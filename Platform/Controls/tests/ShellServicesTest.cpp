@@ -224,6 +224,26 @@ TEST(Clipboard, DisplayedProcessesExchangeTextFormatsAndFiles) {
     EXPECT_EQ(ReadFile(dir / "none"), "1\n");  // files only: no text
 }
 
+// Another program on the display (xclip) reads the text our process set, and we read its.
+TEST(Clipboard, AnotherProgramExchangesTextThroughTheDisplay) {
+    if (!vemo::test::displayed::OnPath("xvfb-run") || !vemo::test::displayed::OnPath("xclip"))
+        GTEST_SKIP() << "no xvfb-run or xclip";
+    vemo::test::TempDir dir;
+    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    WriteFile(dir.path() / "run.sh",
+              "cd '" + dir.path().string() + "'\n"
+              "unset VEMO_HEADLESS VEMO_UI_SCRIPT\n"
+              "'" + probe + "' clip-set-text '中文 text' > set & A=$!\n"
+              "n=0; until grep -q owner set || [ $n -ge 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+              "xclip -selection clipboard -o > ours\n"
+              "printf 'from xclip 文' | xclip -selection clipboard -i >/dev/null 2>&1\n"
+              "wait $A\n"
+              "'" + probe + "' clip-get-text > theirs; echo $? >> theirs\n");
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout", {"60", "xvfb-run", "-a", "sh", (dir.path() / "run.sh").string()}), 0);
+    EXPECT_EQ(ReadFile(dir.path() / "ours"), "中文 text");
+    EXPECT_EQ(ReadFile(dir.path() / "theirs"), "from xclip 文\n0\n");
+}
+
 TEST(Clipboard, UriListsGiveOnlyFilePaths) {
     using vemo::platform::controls::detail::FileUriOf;
     using vemo::platform::controls::detail::PathsOfUriList;
