@@ -3,12 +3,14 @@
 // drawn into a PNG; a selection reaches the frame log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/support/DisplayedRun.h"
@@ -165,4 +167,47 @@ TEST_F(NaviTreeVault, ShownOnADisplayAsDrawnHeadless) {
     }
     EXPECT_GT(ground, 100000);
     EXPECT_GT(unitIcon, 50);
+}
+
+TEST_F(NaviTreeVault, NotesGiveTheGroupingsTheirCountsLabelsTheirNodesAClosedUnitComesLast) {
+    ISwitchboard& sb = vault.sb();
+    auto closed = std::make_shared<SVunInfo>();
+    closed->sVunName = L"待关闭";
+    ASSERT_EQ(sb.AddVun(closed, kUser, 0, 1), 0);
+    closed->sVunName = L"已关闭";  // an update keeping the name is refused as a duplicate name
+    closed->nIsClosed = 1;
+    ASSERT_EQ(sb.UpdateVun(closed, kUser), 0);
+    const std::wstring a = rv::SeedUnit(sb, kUser, L"单元甲");
+    const std::wstring f = rv::SeedFolder(sb, kUser, a, a, L"文献夹");
+    auto record = std::make_shared<SLiteratureInfo>();
+    record->sTitle = L"记录";
+    const std::wstring r = rv::SeedRecord(sb, kUser, a, f, record);
+    for (int important : {1, 0}) {
+        auto note = std::make_shared<SNoteInfo>();
+        note->sLiterGuid = r;
+        note->sVunGuid = a;
+        note->sTitle = L"笔记";
+        note->nImportance = important;
+        ASSERT_EQ(sb.AddNote(note, important ? std::vector<std::wstring>{L"方法", kThesisBackgroundLabel}
+                                             : std::vector<std::wstring>{L"方法"},
+                             a, kUser, 0),
+                  0);
+    }
+
+    int status = -1;
+    const std::vector<std::string> dump = TreeLines(Host({"--dump"}, &status));
+    ASSERT_EQ(status, 0);
+    auto line = [&](const std::string& text) { return std::find(dump.begin(), dump.end(), text) != dump.end(); };
+    EXPECT_TRUE(line("2\t5\t2\t笔记")) << ::testing::PrintToString(dump);
+    EXPECT_TRUE(line("3\t12\t2\t按时间"));
+    // One node per user label, with its notes; the thesis labels have their own nodes.
+    EXPECT_TRUE(line("4\t11\t2\t方法"));
+    EXPECT_EQ(std::count_if(dump.begin(), dump.end(),
+                            [](const std::string& l) { return l.find("\t背景及意义") != std::string::npos; }),
+              1);
+    // The closed unit follows the open one, without children.
+    const auto at = std::find(dump.begin(), dump.end(), "1\t2\t-1\t已关闭");
+    ASSERT_NE(at, dump.end()) << ::testing::PrintToString(dump);
+    EXPECT_EQ(*(at + 1), "0\t23\t-1\t临时阅读");
+    EXPECT_LT(std::find(dump.begin(), dump.end(), "1\t1\t-1\t单元甲"), at);
 }
