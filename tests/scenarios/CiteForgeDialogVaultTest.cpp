@@ -505,6 +505,58 @@ TEST_F(DialogVaultTest, ImportDialogChoosesTheFileAndItsEncoding) {
     EXPECT_NE(MessageBoxes().find("请选择小于10M的文件。"), std::string::npos) << MessageBoxes();
 }
 
+// Every operation of IBibliography opens its dialog (the trace shows its caption) and the
+// script closes it; the export without a folder works on the unit; the note export without
+// Word and with Internet Explorer below 7 refuses with its box and opens nothing.
+TEST_F(DialogVaultTest, BibliographyOperationsOpenTheirDialogs) {
+    Add(unitA, folderA, L"Deep Learning", L"Smith, John");
+    Add(unitA, folderA2, L"Another folder", L"Doe, Jane");
+    const std::string file = (fs::path(EXCHANGE_TEST_DATA) / "sciencedirect.ris").string();
+    struct SCase {
+        std::vector<std::string> args;
+        std::string caption;
+    };
+    const SCase cases[] = {
+        {{"import", "--unit", T(unitA), "--folder", T(folderA), "--file", file}, "导入题录"},
+        {{"export", "--unit", T(unitA)}, "导出题录"},
+        {{"duplicates", "--unit", T(unitA)}, "查重"},
+        {{"export-logs"}, "导出日志"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> args = {"bibliography"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("--dump");
+        fs::remove(work.path() / "trace.txt");
+        int rc = -1;
+        const std::string out = Run(args, "", &rc);
+        EXPECT_EQ(rc, 0) << Stderr();
+        EXPECT_NE(out.find("dialog " + c.caption + "\n"), std::string::npos) << out << Stderr();
+        EXPECT_NE(out.find("done\n"), std::string::npos);
+        const std::string trace = vemo::test::ReadFile(work.path() / "trace.txt");
+        EXPECT_NE(trace.find("shown\t"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("\t" + c.caption + "\t"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("destroyed\t"), std::string::npos) << trace;
+    }
+    // No folder: the unit stands for it, so the folder scopes count what the unit holds itself.
+    const SDump viaBib = ParseDump(Run({"bibliography", "export", "--unit", T(unitA), "--dump"}, ""));
+    const SDump direct = ParseDump(Run({"export", "--user", T(kUser), "--unit", T(unitA), "--folder", T(unitA), "--dump"}, ""));
+    ASSERT_EQ(viaBib.controls.count(203), 1u);
+    EXPECT_EQ(viaBib.controls.at(203).text, direct.controls.at(203).text);
+    EXPECT_EQ(viaBib.controls.at(204).text, direct.controls.at(204).text);
+    EXPECT_TRUE(viaBib.controls.at(201).checked);  // nothing selected, scope 1 preferred
+
+    fs::remove(work.path() / "trace.txt");
+    int rc = -1;
+    const std::string out = Run({"bibliography", "export-notes", "--unit", T(unitA)}, "", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find("done"), std::string::npos);
+    EXPECT_NE(MessageBoxes().find("您的操作系统中IE版本过低以及未安装Word导致无法正常导出笔记。"), std::string::npos)
+        << MessageBoxes();
+    EXPECT_NE(MessageBoxes().find("请将IE升级到7.0及以上版本或者安装Word后重试。"), std::string::npos);
+    EXPECT_EQ(vemo::test::ReadFile(work.path() / "trace.txt").find("shown\t"), std::string::npos);
+}
+
 // Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows
 // it: the duplicate check after a search, the others as they open.
 TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {

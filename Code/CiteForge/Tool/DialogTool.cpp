@@ -8,6 +8,8 @@
 //   citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...]
 //                    [--scope N] [--dump]
 //   citeforge-dialog export-logs [--dump]
+//   citeforge-dialog bibliography import|export|duplicates|export-notes|export-logs
+//                    [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N] [--dump]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
 // VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
@@ -21,7 +23,9 @@
 // import dialog (a preset target and file as given; --pace-ms the pause after each record),
 // `export` the export dialog on the unit, the folder (the unit when none) and the selected
 // records, preferring scope N (1); `export-logs` the log export (no data server needed), and
-// prints "result N" with the dialog's result. Exit status 0, 1
+// prints "result N" with the dialog's result. `bibliography` runs the operation through
+// IBibliography::NewObj as the main program does (the user is the unit's) and prints "done".
+// Exit status 0, 1
 // for a usage error, 2 when the data server cannot be reached.
 
 #include <cstdio>
@@ -36,6 +40,7 @@
 #include "Code/CiteForge/Dialogs/ExportDlg.h"
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
+#include "Header/CiteForge/IBibliography.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Menus.h"
@@ -54,7 +59,9 @@ using vemo::text::WideToUtf8;
                "       citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n"
                "       citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]\n"
                "       citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n"
-               "       citeforge-dialog export-logs [--dump]\n",
+               "       citeforge-dialog export-logs [--dump]\n"
+               "       citeforge-dialog bibliography import|export|duplicates|export-notes|export-logs [--unit GUID]\n"
+               "                        [--folder GUID] [--file PATH] [--select GUID,...] [--scope N] [--dump]\n",
                stderr);
     std::exit(1);
 }
@@ -270,8 +277,36 @@ int RunCodePage(const SArgs& a) {
 
 }  // namespace
 
+// One IBibliography operation, as the main program calls it.
+int RunBibliography(const SArgs& a) {
+    if (a.positional.size() != 1) Usage();
+    const std::wstring op = a.positional[0];
+    const bool needsServer = op == L"import" || op == L"export" || op == L"duplicates";
+    if (!needsServer && op != L"export-notes" && op != L"export-logs") Usage();
+    if (needsServer) {
+        ISwitchboard::Initialize(-1);
+        if (int rc = ISwitchboard::Instance().TestConnect()) {
+            std::fprintf(stderr, "the data server cannot be reached: %s\n",
+                         WideToUtf8(ISwitchboard::Instance().GetErrorText(rc)).c_str());
+            ISwitchboard::Uninitialize();
+            return 2;
+        }
+    }
+    if (a.dump) DumpAtScriptEnd();
+    const std::shared_ptr<IBibliography> bib = IBibliography::NewObj();
+    if (op == L"import") bib->ImportReferences(nullptr, a.unit, a.folder, a.file);
+    else if (op == L"export") bib->ExportReferences(nullptr, a.unit, a.folder, a.selected, a.scope);
+    else if (op == L"duplicates") bib->CheckDuplicates(nullptr, a.unit);
+    else if (op == L"export-notes") bib->ExportNotes(nullptr, a.unit, {});
+    else bib->ExportLogs(nullptr);
+    std::printf("done\n");
+    if (needsServer) ISwitchboard::Uninitialize();
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const SArgs a = Parse(argc, argv);
+    if (a.command == "bibliography") return RunBibliography(a);
     if (a.command == "codepage") return RunCodePage(a);
     if (a.command == "export-logs") {
         if (a.dump) DumpAtScriptEnd();

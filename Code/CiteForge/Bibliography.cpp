@@ -1,0 +1,80 @@
+// CCiteForge: IBibliography over the library's dialogs, each built for one operation.
+
+#include "Header/CiteForge/IBibliography.h"
+
+#include "Code/CiteForge/Dialogs/DuplicateDlg.h"
+#include "Code/CiteForge/Dialogs/ExportDlg.h"
+#include "Code/CiteForge/Dialogs/ExportLogDlg.h"
+#include "Code/CiteForge/Dialogs/ImportDlg.h"
+#include "Common/Settings/CommonSettings.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Controls/Dialogs.h"
+
+namespace citeforge {
+namespace {
+
+class CCiteForge final : public IBibliography {
+public:
+    void ImportReferences(HWND parent, const std::wstring& vunGuid, const std::wstring& folderGuid,
+                          const std::wstring& filePath) override {
+        ISwitchboard& sb = ISwitchboard::Instance();
+        CImportDlg dlg(sb, UserOf(sb, vunGuid));
+        dlg.SetTarget(vunGuid, folderGuid);
+        dlg.SetFile(filePath);
+        dlg.DoModal(parent);
+    }
+
+    void ExportReferences(HWND parent, const std::wstring& vunGuid, const std::wstring& folderGuid,
+                          std::set<std::wstring> selected, int preferredScope) override {
+        ISwitchboard& sb = ISwitchboard::Instance();
+        CExportDlg dlg(sb, UserOf(sb, vunGuid));
+        const auto count = static_cast<int32_t>(selected.size());
+        dlg.SetExportSource(vunGuid, folderGuid.empty() ? vunGuid : folderGuid, selected, count, preferredScope);
+        dlg.DoModal(parent);
+    }
+
+    // The record editor has no dialog in this library yet: nothing is added.
+    int NewLiterature(HWND, const std::wstring&, const std::wstring&) override { return IDCANCEL; }
+
+    void ExportNotes(HWND parent, const std::wstring&, const std::vector<std::wstring>&) override {
+        const int word = GetProgIdVersion(L"Word.Application");
+        const int ie = GetIEVersion();
+        if (word > 0 || ie > 6) return;  // the note export window is not part of this library yet
+        MessageBoxW(parent,
+                    L"您的操作系统中IE版本过低以及未安装Word导致无法正常导出笔记。\r\n"
+                    L"请将IE升级到7.0及以上版本或者安装Word后重试。",
+                    L"导出笔记", MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);
+    }
+
+    // The unit and folder chooser has no dialog in this library yet: nothing is chosen and the
+    // caller's GUIDs and flag stay as they are.
+    int SelectDirectory(std::wstring&, std::wstring&, int&, HWND, int, const std::wstring&,
+                        const std::wstring&) override {
+        return IDCANCEL;
+    }
+
+    void CheckDuplicates(HWND parent, const std::wstring& vunGuid) override {
+        ISwitchboard& sb = ISwitchboard::Instance();
+        CDuplicateDlg dlg(sb, UserOf(sb, vunGuid));
+        dlg.SetUnit(vunGuid);
+        dlg.DoModal(parent);
+    }
+
+    void ExportLogs(HWND parent) override {
+        CExportLogDlg dlg;
+        dlg.DoModal(parent);
+    }
+
+private:
+    // The user whose learning unit it is (empty when the unit is unknown).
+    static std::wstring UserOf(ISwitchboard& sb, const std::wstring& vunGuid) {
+        std::wstring user;
+        if (vunGuid.empty() || sb.GetVunUserId(user, vunGuid) != 0) user.clear();
+        return user;
+    }
+};
+
+}  // namespace
+}  // namespace citeforge
+
+std::shared_ptr<IBibliography> IBibliography::NewObj() { return std::make_shared<citeforge::CCiteForge>(); }
