@@ -1,14 +1,18 @@
 // A companion stand-in. At start it writes VEMO_ROOT/sleepers/<name>.<pid>: its command line
 // as the platform gives it (GetCommandLineW), then each argument, then each environment
 // variable, one per line, in UTF-8, the lines "argv " / "env " prefixed; the file appears
-// whole (written beside and renamed). Then it waits until it is ended.
+// whole (written beside and renamed). Then it waits until it is ended, or until its root is
+// gone: the test or benchmark that started it (maybe through another program, as the data
+// server starts SafeKeep when it is ended) has ended and removed its root.
 //
 // FetchHub also behaves as the download service does towards the main program: it holds the
 // mutex "Global\FetchHub.exe", shows its window (class "CSimpleFrame", title "下载管理") and
 // reads texts on its notify port 9530 (appended to <name>.<pid>.texts, one a line);
 // "ExitDownload" ends it with exit code 0.
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -62,10 +66,23 @@ void ServeNotifyPort(SOCKET listening) {
     }
 }
 
+// Ends the process once the root folder no longer exists.
+void EndWithTheRoot() {
+    const std::string root = vemo::platform::RootDir();
+    std::thread([root] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::error_code ec;
+            if (!std::filesystem::exists(root, ec) && !ec) ExitProcess(0);
+        }
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     WriteRecord(argc, argv);
+    EndWithTheRoot();
     if (kName == L"FetchHub") {
         HANDLE single = CreateMutexW(nullptr, FALSE, L"Global\\FetchHub.exe");
         (void)single;

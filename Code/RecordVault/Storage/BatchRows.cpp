@@ -47,6 +47,7 @@ struct State {
     std::unordered_map<std::wstring, Column> records;
     std::map<size_t, int> failures;
     std::map<std::wstring, std::wstring> folders;  // folder key as sent -> stored key
+    MYSQL_STMT* doiLookup = nullptr;
 };
 
 thread_local State t_state;
@@ -219,7 +220,92 @@ int BatchItemFailure(size_t item) {
     return it == t_state.failures.end() ? 0 : it->second;
 }
 
+namespace {
+
+// A text column of the current row of a prepared statement (empty for NULL).
+bool FetchText(MYSQL_STMT* st, MYSQL_BIND& bind, unsigned column, std::wstring& out) {
+    out.clear();
+    if (*bind.is_null) return true;
+    std::string bytes(*bind.length, '\0');
+    if (!bytes.empty()) {
+        MYSQL_BIND b{};
+        unsigned long length = 0;
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = bytes.data();
+        b.buffer_length = bytes.size();
+        b.length = &length;
+        if (mysql_stmt_fetch_column(st, &b, column, 0) != 0) return false;
+    }
+    out = Utf8ToWide(bytes);
+    return true;
+}
+
+}  // namespace
+
+int BatchLookupByDoi(MYSQL* conn, const std::wstring& user, const std::wstring& doi, std::wstring& id,
+                     std::wstring& path) {
+    id.clear();
+    path.clear();
+    State& s = t_state;
+    if (!DeferringRows() || conn != BatchConnection()) return DB_ERR_BAD_STATEMENT;
+    if (!s.doiLookup) {
+        static const char kSql[] = "select literature_id, file_path from litera_info where user_id = ? and doi = ?";
+        MYSQL_STMT* st = mysql_stmt_init(conn);
+        if (!st) return DB_ERR_QUERY_FAILED;
+        if (mysql_stmt_prepare(st, kSql, sizeof kSql - 1) != 0) {
+            CXLOG_MSG(L"StorageBatch: the DOI lookup cannot be prepared, %hs\n", mysql_stmt_error(st));
+            mysql_stmt_close(st);
+            return DB_ERR_QUERY_FAILED;
+        }
+        s.doiLookup = st;
+    }
+    MYSQL_STMT* st = s.doiLookup;
+    std::string u = WideToUtf8(user), d = WideToUtf8(doi);
+    unsigned long lengths[2] = {u.size(), d.size()};
+    MYSQL_BIND in[2] = {};
+    in[0].buffer_type = in[1].buffer_type = MYSQL_TYPE_STRING;
+    in[0].buffer = u.data();
+    in[0].buffer_length = u.size();
+    in[0].length = &lengths[0];
+    in[1].buffer = d.data();
+    in[1].buffer_length = d.size();
+    in[1].length = &lengths[1];
+    if (mysql_stmt_bind_param(st, in) != 0 || mysql_stmt_execute(st) != 0) {
+        CXLOG_MSG(L"StorageBatch: the DOI lookup failed, %hs\n", mysql_stmt_error(st));
+        return DB_ERR_QUERY_FAILED;
+    }
+    MYSQL_BIND out[2] = {};
+    unsigned long outLengths[2] = {};
+    my_bool nulls[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        out[i].buffer_type = MYSQL_TYPE_STRING;
+        out[i].length = &outLengths[i];
+        out[i].is_null = &nulls[i];
+    }
+    int rc = 0;
+    if (mysql_stmt_bind_result(st, out) != 0 || mysql_stmt_store_result(st) != 0) {
+        rc = DB_ERR_QUERY_FAILED;
+    } else {
+        const int fetched = mysql_stmt_fetch(st);
+        if (fetched == 0 || fetched == MYSQL_DATA_TRUNCATED) {
+            if (!FetchText(st, out[0], 0, id) || !FetchText(st, out[1], 1, path)) rc = DB_ERR_QUERY_FAILED;
+        } else if (fetched != MYSQL_NO_DATA) {
+            rc = DB_ERR_QUERY_FAILED;
+        }
+    }
+    mysql_stmt_free_result(st);
+    if (rc != 0) {
+        id.clear();
+        path.clear();
+    }
+    return rc;
+}
+
 void ForgetBatchRows() {
+    if (t_state.doiLookup) {
+        mysql_stmt_close(t_state.doiLookup);
+        t_state.doiLookup = nullptr;
+    }
     ClearRows(t_state);
     t_state.failures.clear();
     t_state.folders.clear();

@@ -72,12 +72,18 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
         }
     }
     if (storage_detail::PendingLiteratureMayMatch(compared)) storage_detail::WritePendingRows();
-    auto rs = storage_detail::Select(conn, sql);
-    if (!rs) return rs.Code();
     std::wstring foundPath;
-    if (rs->Next()) {
-        foundId = rs->Text(rs->Column("literature_id"));
-        if (selectsPath) foundPath = rs->Text(rs->Column("file_path"));
+    // A batch looks DOIs up through one prepared statement; the statement as text otherwise.
+    const bool byDoi = record->sLiterGuid.empty() && !record->sDOI.empty();
+    if (!byDoi || storage_detail::BatchLookupByDoi(conn, user, record->sDOI, foundId, foundPath) != 0) {
+        foundId.clear();
+        foundPath.clear();
+        auto rs = storage_detail::Select(conn, sql);
+        if (!rs) return rs.Code();
+        if (rs->Next()) {
+            foundId = rs->Text(rs->Column("literature_id"));
+            if (selectsPath) foundPath = rs->Text(rs->Column("file_path"));
+        }
     }
     if (!foundId.empty() && !foundPath.empty() && !record->sPath.empty() &&
         Lower(FileNameOf(foundPath)) != Lower(FileNameOf(record->sPath))) {

@@ -41,6 +41,11 @@ void DeferLiteratureKeys(std::vector<std::pair<std::wstring, std::wstring>> colu
 bool PendingLiteratureMayMatch(const std::vector<std::pair<std::wstring, std::wstring>>& conditions);
 // The stored key of an available folder (read once per batch), or DB_ERR_FOLDER_NOT_FOUND.
 int BatchFolder(MYSQL* conn, const std::wstring& folderId, std::wstring& stored);
+// The DOI lookup of an item of the batch ("select literature_id, file_path from litera_info
+// where user_id = ? and doi = ?", the first row), prepared once per batch. Not 0 when it cannot
+// run here (no item runs, or the driver refused it): the caller runs the statement as text.
+int BatchLookupByDoi(MYSQL* conn, const std::wstring& user, const std::wstring& doi, std::wstring& id,
+                     std::wstring& path);
 void BeginBatchItem(size_t item);
 void EndBatchItem();
 int BatchItemFailure(size_t item);
