@@ -17,9 +17,23 @@ std::mutex& ClassInfoLock() {
 
 ATOM CWndClassInfo::Register(WNDPROC* pProc) {
     std::lock_guard<std::mutex> g(ClassInfoLock());
-    if (pProc) *pProc = ::DefWindowProcW;
+    if (pProc) *pProc = pWndProc ? pWndProc : ::DefWindowProcW;
     if (m_atom) return m_atom;
     if (!m_wc.hInstance) m_wc.hInstance = vemo::platform::window::ModuleInstance();
+    if (m_lpszOrigName) {
+        // A superclass: the original's traits, its procedure behind ours.
+        WNDCLASSEXW orig{};
+        orig.cbSize = sizeof orig;
+        if (!::GetClassInfoExW(nullptr, m_lpszOrigName, &orig) && !::GetClassInfoExW(m_wc.hInstance, m_lpszOrigName, &orig))
+            return 0;
+        pWndProc = orig.lpfnWndProc;
+        if (pProc) *pProc = pWndProc;
+        m_wc.style = orig.style;
+        m_wc.cbClsExtra = orig.cbClsExtra;
+        m_wc.cbWndExtra = orig.cbWndExtra;
+        m_wc.hCursor = orig.hCursor;
+        m_wc.hbrBackground = orig.hbrBackground;
+    }
     if (m_lpszCursorID) m_wc.hCursor = ::LoadCursorW(m_bSystemCursor ? nullptr : m_wc.hInstance, m_lpszCursorID);
     if (!m_wc.lpszClassName) {
         static const wchar_t kDigits[] = L"0123456789ABCDEF";

@@ -209,6 +209,17 @@ struct CWndClassInfo {
         return wc;                                                                                   \
     }
 
+// A class of its own made from an existing one (OrigWndClassName): its styles, extra bytes,
+// cursor and background, and its procedure as the default procedure of the window object.
+#define DECLARE_WND_SUPERCLASS(WndClassName, OrigWndClassName)                                        \
+    static CWndClassInfo& GetWndClassInfo() {                                                        \
+        static CWndClassInfo wc = {                                                                  \
+            {sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, \
+             WndClassName, nullptr},                                                                 \
+            OrigWndClassName, nullptr, nullptr, TRUE, 0, {0}};                                       \
+        return wc;                                                                                   \
+    }
+
 #define DECLARE_WND_CLASS(WndClassName) \
     DECLARE_WND_CLASS_EX(WndClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
 

@@ -1,0 +1,73 @@
+#pragma once
+// CWebWnd: the child window of the reading view that shows a record's saved web page (or its
+// address) in the WebBrowser control. The window is a superclass of the control host
+// "AtlAxWin140", created with the text "Shell.Explorer"; pages are shown silently, and no page
+// ever opens its context menu: the document's oncontextmenu is answered false on every page,
+// the connection moving to each new top-level document as it completes (frames inside a page
+// are not connected).
+
+#include <string>
+
+#include "Platform/Html/WebBrowser.h"
+#include "Platform/Window/WindowImpl.h"
+#include "Platform/Windows.h"
+
+class CWebWnd : public CWindowImpl<CWebWnd> {
+public:
+    DECLARE_WND_SUPERCLASS(L"VemoWebWnd", L"AtlAxWin140")
+
+    BEGIN_MSG_MAP(CWebWnd)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
+    END_MSG_MAP()
+
+    CWebWnd();
+    ~CWebWnd() override;
+    CWebWnd(const CWebWnd&) = delete;
+    CWebWnd& operator=(const CWebWnd&) = delete;
+
+    // Shows the address (a file path or URL; empty: "about:blank"). Nothing without a browser.
+    void ShowNewUrl(const std::wstring& url);
+
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    // Browser event DocumentComplete, and the document's oncontextmenu (false).
+    void OnDocumentComplete(IDispatch* frame, const std::wstring& url);
+    VARIANT_BOOL OnContextMenu();
+
+    std::wstring m_strUrl = L"about:blank";
+    IWebBrowser2* m_spBrowser = nullptr;
+    IHTMLDocument2* m_spDoc = nullptr;
+    // Context menus refused so far (for the tests of the reading view).
+    int m_nContextMenusRefused = 0;
+
+private:
+    // The two event sinks: 1 the document's HTMLDocumentEvents2, 2 the browser's
+    // DWebBrowserEvents2.
+    class Sink : public IDispatch {
+    public:
+        Sink(CWebWnd* owner, int id) : m_owner(owner), m_id(id) {}
+        HRESULT QueryInterface(REFIID riid, void** ppv) override;
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+        HRESULT GetTypeInfoCount(UINT* n) override {
+            if (n) *n = 0;
+            return S_OK;
+        }
+        HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+        HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+        HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override;
+
+    private:
+        CWebWnd* m_owner;
+        int m_id;
+    };
+    void DisconnectDocument();
+
+    Sink m_docSink{this, 1};
+    Sink m_browserSink{this, 2};
+    DWORD m_docCookie = 0;
+    DWORD m_browserCookie = 0;
+};

@@ -1,0 +1,406 @@
+#include "Platform/Html/WebBrowser.h"
+
+#include <atomic>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Platform/Controls/AxHost.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Html/HtmlDocument.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
+
+// {8856F961-340A-11D0-A96B-00C04FD705A2}
+const CLSID CLSID_WebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+// {D30C1661-CDAF-11D0-8A3E-00C04FC9E26E}
+const IID IID_IWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
+// {34A715A0-6587-11D0-924A-0020AFC7AC4D}
+const IID DIID_DWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
+// {332C4425-26CB-11D0-B483-00C04FD90119}
+const IID IID_IHTMLDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
+// {3050F613-98B5-11CF-BB82-00AA00BDCE0B}
+const IID DIID_HTMLDocumentEvents2 = {0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+
+namespace {
+
+// Sinks of one event interface, called by dispatch id.
+class Point : public IConnectionPoint {
+public:
+    Point(IUnknown* owner, IConnectionPointContainer* container, const IID& iid)
+        : m_owner(owner), m_container(container), m_iid(iid) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IConnectionPoint)) {
+            *ppv = static_cast<IConnectionPoint*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return m_owner->AddRef(); }
+    ULONG Release() override { return m_owner->Release(); }
+    HRESULT GetConnectionInterface(IID* iid) override {
+        if (!iid) return E_POINTER;
+        *iid = m_iid;
+        return S_OK;
+    }
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** pp) override {
+        if (!pp) return E_POINTER;
+        m_container->AddRef();
+        *pp = m_container;
+        return S_OK;
+    }
+    HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
+        if (!sink || !cookie) return E_POINTER;
+        IDispatch* d = nullptr;
+        if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d) return CONNECT_E_CANNOTCONNECT;
+        *cookie = ++m_next;
+        m_sinks[*cookie] = d;
+        return S_OK;
+    }
+    HRESULT Unadvise(DWORD cookie) override {
+        auto it = m_sinks.find(cookie);
+        if (it == m_sinks.end()) return CONNECT_E_NOCONNECTION;
+        it->second->Release();
+        m_sinks.erase(it);
+        return S_OK;
+    }
+    // Calls each sink with the arguments (call order); the last sink's answer in *result.
+    void Fire(DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr) {
+        std::vector<VARIANT> rev(args.rbegin(), args.rend());
+        DISPPARAMS p{rev.empty() ? nullptr : rev.data(), nullptr, static_cast<UINT>(rev.size()), 0};
+        std::vector<IDispatch*> sinks;
+        for (auto& [c, d] : m_sinks) {
+            d->AddRef();
+            sinks.push_back(d);
+        }
+        for (IDispatch* d : sinks) {
+            if (result) VariantClear(result);
+            d->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &p, result, nullptr, nullptr);
+            d->Release();
+        }
+    }
+    void DropAll() {
+        for (auto& [c, d] : m_sinks) d->Release();
+        m_sinks.clear();
+    }
+    size_t Count() const { return m_sinks.size(); }
+
+private:
+    IUnknown* m_owner;
+    IConnectionPointContainer* m_container;
+    IID m_iid;
+    std::map<DWORD, IDispatch*> m_sinks;
+    DWORD m_next = 0;
+};
+
+HRESULT NoTypeInfo(UINT* n) {
+    if (n) *n = 0;
+    return S_OK;
+}
+
+class Document : public IHTMLDocument2, public IConnectionPointContainer {
+public:
+    Document(std::wstring url, const std::string& bytes) : m_url(std::move(url)), m_events(static_cast<IHTMLDocument2*>(this), this, DIID_HTMLDocumentEvents2) {
+        m_page.writeUtf8(bytes);
+        // The title is the text of the first <title> element.
+        const size_t open = bytes.find("<title");
+        if (open != std::string::npos) {
+            const size_t start = bytes.find('>', open);
+            const size_t end = start == std::string::npos ? std::string::npos : bytes.find("</title", start);
+            if (end != std::string::npos) m_title = vemo::text::Utf8ToWide(bytes.substr(start + 1, end - start - 1));
+        }
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IHTMLDocument2))
+            *ppv = static_cast<IHTMLDocument2*>(this);
+        else if (IsEqualIID(riid, IID_IConnectionPointContainer))
+            *ppv = static_cast<IConnectionPointContainer*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG r = --m_refs;
+        if (!r) delete this;
+        return r;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override { return NoTypeInfo(n); }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT get_URL(BSTR* p) override {
+        if (!p) return E_POINTER;
+        *p = SysAllocString(m_url.c_str());
+        return S_OK;
+    }
+    HRESULT get_title(BSTR* p) override {
+        if (!p) return E_POINTER;
+        *p = SysAllocString(m_title.c_str());
+        return S_OK;
+    }
+    const CHtmlDocument* Page() const override { return &m_page; }
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override {
+        if (!pp) return E_POINTER;
+        *pp = nullptr;
+        if (!IsEqualIID(riid, DIID_HTMLDocumentEvents2)) return CONNECT_E_NOCONNECTION;
+        m_events.AddRef();
+        *pp = &m_events;
+        return S_OK;
+    }
+    // The page's context menu is asked for: the sinks answer; none is shown either way.
+    void ContextMenu() {
+        VARIANT answer;
+        VariantInit(&answer);
+        m_events.Fire(DISPID_HTMLDOCUMENTEVENTS2_ONCONTEXTMENU, {}, &answer);
+        VariantClear(&answer);
+    }
+    std::wstring Text() const {
+        std::wstring text = m_title.empty() ? L"" : m_title + L"\n\n";
+        const CHtmlElement body = m_page.body();
+        if (body.IsValid()) text += body.innerText();
+        return text;
+    }
+
+private:
+    ~Document() { m_events.DropAll(); }
+    std::atomic<ULONG> m_refs{1};
+    std::wstring m_url, m_title;
+    CHtmlDocument m_page;
+    Point m_events;
+};
+
+const wchar_t kViewClass[] = L"VemoWebBrowserView";
+
+class Browser : public IWebBrowser2, public IConnectionPointContainer, public IAxHostedControl {
+public:
+    Browser() : m_events(static_cast<IWebBrowser2*>(this), this, DIID_DWebBrowserEvents2) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IWebBrowser2))
+            *ppv = static_cast<IWebBrowser2*>(this);
+        else if (IsEqualIID(riid, IID_IConnectionPointContainer))
+            *ppv = static_cast<IConnectionPointContainer*>(this);
+        else if (IsEqualIID(riid, IID_IAxHostedControl))
+            *ppv = static_cast<IAxHostedControl*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG r = --m_refs;
+        if (!r) delete this;
+        return r;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override { return NoTypeInfo(n); }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override {
+        if (!pp) return E_POINTER;
+        *pp = nullptr;
+        if (!IsEqualIID(riid, DIID_DWebBrowserEvents2)) return CONNECT_E_NOCONNECTION;
+        m_events.AddRef();
+        *pp = &m_events;
+        return S_OK;
+    }
+
+    HWND CreateControlWindow(HWND host, const RECT& rc) override {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof wc;
+            wc.style = CS_DBLCLKS;
+            wc.lpfnWndProc = ViewProc;
+            wc.lpszClassName = kViewClass;
+            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            RegisterClassExW(&wc);
+        });
+        m_view = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE, rc.left, rc.top, rc.right - rc.left,
+                                 rc.bottom - rc.top, host, nullptr, nullptr, this);
+        return m_view;
+    }
+    void HostDestroyed() override {
+        if (m_view && IsWindow(m_view)) {
+            SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
+            DestroyWindow(m_view);
+        }
+        m_view = nullptr;
+        m_events.DropAll();
+        SetDocument(nullptr);
+    }
+
+    HRESULT Navigate2(VARIANT* URL, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
+        std::wstring address;
+        if (URL && !vemo::platform::com::ArgText(*URL, &address)) return E_INVALIDARG;
+        if (address.empty()) address = L"about:blank";
+        m_state = READYSTATE_LOADING;
+        SetDocument(new Document(address, Load(address)));
+        m_url = address;
+        m_scroll = 0;
+        m_state = READYSTATE_COMPLETE;
+        if (m_view) InvalidateRect(m_view, nullptr, TRUE);
+        VARIANT frame, url;
+        VariantInit(&frame);
+        VariantInit(&url);
+        frame.vt = VT_DISPATCH;
+        frame.pdispVal = static_cast<IWebBrowser2*>(this);
+        url.vt = VT_BYREF | VT_VARIANT;
+        VARIANT inner;
+        VariantInit(&inner);
+        inner.vt = VT_BSTR;
+        inner.bstrVal = SysAllocString(address.c_str());
+        url.pvarVal = &inner;
+        m_events.Fire(DISPID_DOCUMENTCOMPLETE, {frame, url});
+        VariantClear(&inner);
+        return S_OK;
+    }
+    HRESULT put_Silent(VARIANT_BOOL b) override {
+        m_silent = b;
+        return S_OK;
+    }
+    HRESULT get_Silent(VARIANT_BOOL* p) override {
+        if (!p) return E_POINTER;
+        *p = m_silent;
+        return S_OK;
+    }
+    HRESULT get_ReadyState(READYSTATE* p) override {
+        if (!p) return E_POINTER;
+        *p = m_state;
+        return S_OK;
+    }
+    HRESULT get_Document(IDispatch** pp) override {
+        if (!pp) return E_POINTER;
+        *pp = m_doc;
+        if (m_doc) m_doc->AddRef();
+        return S_OK;
+    }
+    HRESULT get_LocationURL(BSTR* p) override {
+        if (!p) return E_POINTER;
+        *p = SysAllocString(m_url.c_str());
+        return S_OK;
+    }
+
+private:
+    ~Browser() {
+        m_events.DropAll();
+        SetDocument(nullptr);
+    }
+
+    void SetDocument(Document* doc) {
+        if (m_doc) m_doc->Release();
+        m_doc = doc;
+    }
+
+    // A local page's bytes: a path or a file: URL; nothing else is fetched.
+    static std::string Load(const std::wstring& address) {
+        std::wstring path;
+        std::wstring lower = address;
+        for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        if (lower.rfind(L"file:///", 0) == 0) path = address.substr(7);
+        else if (lower.rfind(L"file://", 0) == 0) path = address.substr(7);
+        else if (lower.find(L"://") == std::wstring::npos && lower.rfind(L"about:", 0) != 0) path = address;
+        if (path.empty()) return "";
+        std::ifstream in(vemo::platform::NativePath(path), std::ios::binary);
+        if (!in) return "";
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Pages are UTF-8 here, or a UTF-16LE file with its mark.
+        if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+            std::u16string u(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+            return vemo::text::WideToUtf8(vemo::text::Utf16ToWide(u));
+        }
+        if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+        return bytes;
+    }
+
+    static LRESULT CALLBACK ViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_NCCREATE)
+            SetWindowLongPtrW(h, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams));
+        auto* self = reinterpret_cast<Browser*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+        if (!self || msg == WM_NCCREATE) return DefWindowProcW(h, msg, wp, lp);
+        switch (msg) {
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(h, &ps);
+                self->Paint(dc);
+                EndPaint(h, &ps);
+                return 0;
+            }
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_MOUSEWHEEL:
+                self->m_scroll = std::max(0, self->m_scroll - static_cast<short>(HIWORD(wp)) / WHEEL_DELTA * 48);
+                InvalidateRect(h, nullptr, FALSE);
+                return 0;
+            case WM_RBUTTONUP:
+            case WM_CONTEXTMENU:
+                if (self->m_doc) self->m_doc->ContextMenu();
+                return 0;
+            default:
+                return DefWindowProcW(h, msg, wp, lp);
+        }
+    }
+
+    void Paint(HDC dc) {
+        RECT rc{};
+        GetClientRect(m_view, &rc);
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &rc, white);
+        DeleteObject(white);
+        if (!m_doc) return;
+        const std::wstring text = m_doc->Text();
+        HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
+        HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        RECT area{rc.left + 8, rc.top + 8 - m_scroll, rc.right - 8, rc.bottom + 100000};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+
+    std::atomic<ULONG> m_refs{1};
+    Point m_events;
+    HWND m_view = nullptr;
+    Document* m_doc = nullptr;
+    std::wstring m_url = L"about:blank";
+    VARIANT_BOOL m_silent = VARIANT_FALSE;
+    READYSTATE m_state = READYSTATE_UNINITIALIZED;
+    int m_scroll = 0;
+};
+
+IUnknown* MakeBrowser() { return static_cast<IWebBrowser2*>(new Browser); }
+
+const bool g_registered = (vemo::platform::com::RegisterClassMaker(CLSID_WebBrowser, &MakeBrowser),
+                           vemo::platform::com::RegisterProgId(L"Shell.Explorer", CLSID_WebBrowser),
+                           vemo::platform::com::RegisterProgId(L"Shell.Explorer.2", CLSID_WebBrowser), true);
+
+}  // namespace
+
+namespace vemo::platform::html {
+
+bool RegisterWebBrowser() { return g_registered; }
+
+}  // namespace vemo::platform::html
