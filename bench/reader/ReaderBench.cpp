@@ -1,0 +1,211 @@
+// The document reader as a reader meets it (targets): opening a 300-page PDF and drawing
+// page 1 at fit width (≤ 300 ms), turning to the next page (≤ 50 ms), the full-text type check
+// of a 50 MB PDF (≤ 50 ms), and the reading toolbar's layout and paint (≤ 2 ms). Runs headless
+// under a fresh VEMO_ROOT of its own.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Reading/LiteratureToolBar.h"
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Header/DocReader/DocReaderIds.h"
+#include "Platform/Controls/AxHost.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
+
+namespace {
+
+std::string g_dir;
+std::wstring g_book, g_big;
+HWND g_frame = nullptr;
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+
+VARIANT Int(LONG v) {
+    VARIANT r;
+    VariantInit(&r);
+    r.vt = VT_I4;
+    r.lVal = v;
+    return r;
+}
+
+HRESULT Call(IDispatch* d, DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr) {
+    std::vector<VARIANT> rev(args.rbegin(), args.rend());
+    DISPPARAMS p{rev.empty() ? nullptr : rev.data(), nullptr, static_cast<UINT>(rev.size()), 0};
+    const HRESULT hr = d->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &p, result, nullptr, nullptr);
+    for (VARIANT& v : args) VariantClear(&v);
+    return hr;
+}
+
+// What is queued is handled, then the window is painted at once.
+void Paint(HWND h) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// A PDF of one page and a 50 MB stream nothing refers to, with a correct cross-reference table.
+void WriteBigPdf(const std::string& path) {
+    const std::string payload(50u << 20, 'A');
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Length " + std::to_string(payload.size()) + " >>\nstream\n" + payload + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (size_t off : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << pdf;
+}
+
+struct Reader {
+    HWND host = nullptr;
+    IDispatch* d = nullptr;
+    Reader() {
+        host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE, 0, 0, 900, 665, g_frame,
+                               nullptr, nullptr, nullptr);
+        IUnknown* unk = nullptr;
+        AtlAxGetControl(host, &unk);
+        if (unk) {
+            unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+            unk->Release();
+        }
+    }
+    ~Reader() {
+        if (d) d->Release();
+        DestroyWindow(host);
+    }
+    bool Open(const std::wstring& path) {
+        VARIANT p;
+        VariantInit(&p);
+        p.vt = VT_BSTR;
+        p.bstrVal = SysAllocString(path.c_str());
+        VARIANT r;
+        VariantInit(&r);
+        Call(d, kReaderOpen, {p}, &r);
+        return r.vt == VT_BOOL && r.boolVal == VARIANT_TRUE;
+    }
+    void FitWidth() {
+        LONG w = 0, h = 0;
+        VARIANT pw, ph;
+        VariantInit(&pw);
+        VariantInit(&ph);
+        pw.vt = ph.vt = VT_BYREF | VT_I4;
+        pw.plVal = &w;
+        ph.plVal = &h;
+        Call(d, kReaderPageSize, {Int(1), pw, ph});
+        VARIANT f;
+        VariantInit(&f);
+        f.vt = VT_R4;
+        f.fltVal = static_cast<float>((900 - 20) / (w / 7200.0 * 96));
+        Call(d, kReaderSetZoom, {Int(0), f});
+    }
+};
+
+void BM_OpenAndDrawFirstPageAtFitWidth(benchmark::State& state) {
+    for (auto _ : state) {
+        Reader r;
+        if (!r.d || !r.Open(g_book)) {
+            state.SkipWithError("the reader did not open the book");
+            return;
+        }
+        r.FitWidth();
+        Paint(r.host);
+    }
+}
+BENCHMARK(BM_OpenAndDrawFirstPageAtFitWidth)->Unit(benchmark::kMillisecond);
+
+void BM_NextPage(benchmark::State& state) {
+    Reader r;
+    if (!r.d || !r.Open(g_book)) {
+        state.SkipWithError("the reader did not open the book");
+        return;
+    }
+    r.FitWidth();
+    Paint(r.host);
+    int page = 1;
+    for (auto _ : state) {
+        page = page % 300 + 1;
+        Call(r.d, kReaderGoToPage, {Int(page), Int(0)});
+        Paint(r.host);
+    }
+}
+BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond);
+
+void BM_CheckDocumentTypeOf50MB(benchmark::State& state) {
+    for (auto _ : state) {
+        int supported = 0;
+        benchmark::DoNotOptimize(CheckDocumentType(g_big, &supported));
+    }
+}
+BENCHMARK(BM_CheckDocumentTypeOf50MB)->Unit(benchmark::kMillisecond);
+
+void BM_ToolbarLayoutAndPaint(benchmark::State& state) {
+    CLiteratureToolBar bar;
+    bar.Create(g_frame);
+    bar.SetPageCount(300);
+    bar.SetPage(17);
+    bar.SetZoom(150);
+    int width = 900;
+    for (auto _ : state) {
+        width = width == 900 ? 1200 : 900;
+        MoveWindow(bar.m_hWnd, 0, 665, width, 35, TRUE);
+        Paint(bar.m_hWnd);
+    }
+    bar.DestroyWindow();
+}
+BENCHMARK(BM_ToolbarLayoutAndPaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char dir[] = "/tmp/vemo-bench-XXXXXX";
+    if (!getenv("VEMO_ROOT") && mkdtemp(dir)) setenv("VEMO_ROOT", dir, 1);
+    g_dir = getenv("VEMO_ROOT");
+    docreader::RegisterReaderControl();
+    vemo::lumio::InstallReaderEngine();
+    const std::string book = g_dir + "/book.pdf", big = g_dir + "/big.pdf";
+    std::string body;
+    for (int i = 0; i < 40; ++i) body += "Line " + std::to_string(i) + " of a page of a long document, with enough words.\n";
+    vemo::platform::reader::testing::WriteTextPdf(book, 300, vemo::platform::reader::testing::kA4Width,
+                                                  vemo::platform::reader::testing::kA4Height, body);
+    WriteBigPdf(big);
+    g_book = W(book);
+    g_big = W(big);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"ReaderBenchFrame";
+    RegisterClassExW(&wc);
+    g_frame = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr, nullptr,
+                              nullptr, nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DestroyWindow(g_frame);
+    if (g_dir == dir) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    return 0;
+}
