@@ -22,6 +22,8 @@ using vemo::platform::com::ArgInt;
 using vemo::platform::com::ArgText;
 using vemo::platform::com::SetOutInt;
 
+VARIANT Int(LONG v) { return vemo::platform::com::IntVariant(v); }
+
 // An empty list of annotations: its count (dispatch id 1) is 0.
 class EmptyList : public IDispatch {
 public:
@@ -61,76 +63,14 @@ private:
     std::atomic<ULONG> m_refs{1};
 };
 
-class ReaderControl;
-
-class EventPoint : public IConnectionPoint {
-public:
-    explicit EventPoint(ReaderControl* owner) : m_owner(owner) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetConnectionInterface(IID* iid) override {
-        if (!iid) return E_POINTER;
-        *iid = DIID_IDocReaderEvents;
-        return S_OK;
-    }
-    HRESULT GetConnectionPointContainer(IConnectionPointContainer** pp) override;
-    HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
-        if (!sink || !cookie) return E_POINTER;
-        IDispatch* d = nullptr;
-        if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d)
-            return CONNECT_E_CANNOTCONNECT;
-        *cookie = ++m_next;
-        m_sinks[*cookie] = d;
-        return S_OK;
-    }
-    HRESULT Unadvise(DWORD cookie) override {
-        auto it = m_sinks.find(cookie);
-        if (it == m_sinks.end()) return CONNECT_E_NOCONNECTION;
-        it->second->Release();
-        m_sinks.erase(it);
-        return S_OK;
-    }
-    // Calls every sink; the arguments in call order.
-    void Fire(DISPID id, std::vector<VARIANT> args) {
-        std::reverse(args.begin(), args.end());
-        DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
-        // A sink may unadvise while it is called: call a copy, each referenced.
-        std::vector<IDispatch*> sinks;
-        for (auto& [cookie, d] : m_sinks) {
-            d->AddRef();
-            sinks.push_back(d);
-        }
-        for (IDispatch* d : sinks) {
-            d->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
-            d->Release();
-        }
-    }
-    void DropAll() {
-        for (auto& [cookie, d] : m_sinks) d->Release();
-        m_sinks.clear();
-    }
-
-private:
-    ReaderControl* m_owner;
-    std::map<DWORD, IDispatch*> m_sinks;
-    DWORD m_next = 0;
-};
-
-VARIANT Int(LONG v) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_I4;
-    r.lVal = v;
-    return r;
-}
 
 class ReaderControl : public IDispatch, public IConnectionPointContainer, public IAxHostedControl {
 public:
-    ReaderControl() : m_events(this) {
+    ReaderControl() : m_events(static_cast<IDispatch*>(this), this, DIID_IDocReaderEvents) {
         m_view.onPageChanged = [this](int page) { m_events.Fire(kReaderEventPageChanged, {Int(page)}); };
         m_view.onDisplayChanged = [this] { m_events.Fire(kReaderEventDisplayChanged, {}); };
         m_view.onScrolled = [this](int y) { m_events.Fire(kReaderEventScrolled, {Int(y)}); };
+        m_view.onSelection = [this](int kind) { m_events.Fire(kReaderEventSelection, {Int(kind)}); };
         m_view.onMouse = [this](int kind, int x, int y, int button) {
             if (kind == kReaderEventClick) m_events.Fire(kind, {Int(x), Int(y), Int(button)});
             else m_events.Fire(kind, {Int(x), Int(y)});
@@ -372,31 +312,11 @@ private:
         return ok;
     }
 
-    friend class EventPoint;
     std::atomic<ULONG> m_refs{1};
-    EventPoint m_events;
+    vemo::platform::com::ConnectionPoint m_events;
     docreader::ReaderView m_view;
     std::map<DISPID, LONG> m_props;
 };
-
-HRESULT EventPoint::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IConnectionPoint)) {
-        *ppv = static_cast<IConnectionPoint*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-ULONG EventPoint::AddRef() { return m_owner->AddRef(); }
-ULONG EventPoint::Release() { return m_owner->Release(); }
-HRESULT EventPoint::GetConnectionPointContainer(IConnectionPointContainer** pp) {
-    if (!pp) return E_POINTER;
-    m_owner->AddRef();
-    *pp = static_cast<IConnectionPointContainer*>(m_owner);
-    return S_OK;
-}
 
 IUnknown* MakeReader() { return static_cast<IDispatch*>(new ReaderControl); }
 

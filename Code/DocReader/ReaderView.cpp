@@ -428,6 +428,7 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                         (std::max(m_selFrom.x, to.x) - p.rc.left) / k, (std::max(m_selFrom.y, to.y) - p.rc.top) / k};
                     m_selection = m_doc->TextInRect(page, box);
                 }
+                if (!m_selection.empty() && onSelection) onSelection(1);
             }
             if (onMouse) onMouse(kReaderEventMouseUp, x, y, 1);
             return 0;

@@ -67,6 +67,8 @@ public:
     std::function<void()> onDisplayChanged;
     std::function<void(int y)> onScrolled;
     std::function<void(int kind, int x, int y, int button)> onMouse;
+    // A text selection was made (kind 1).
+    std::function<void(int kind)> onSelection;
 
     // The window procedure's work.
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);

@@ -1,5 +1,6 @@
 #include "Platform/Com/Dispatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 
@@ -203,6 +204,99 @@ bool SetOutInt(VARIANT& v, LONG value) {
             return true;
         default: return false;
     }
+}
+
+VARIANT IntVariant(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+VARIANT FloatVariant(float value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R4;
+    v.fltVal = value;
+    return v;
+}
+
+VARIANT TextVariant(const std::wstring& text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return v;
+}
+
+VARIANT OutIntVariant(LONG* target) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BYREF | VT_I4;
+    v.plVal = target;
+    return v;
+}
+
+HRESULT ConnectionPoint::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IConnectionPoint)) {
+        *ppv = static_cast<IConnectionPoint*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT ConnectionPoint::GetConnectionInterface(IID* pIID) {
+    if (!pIID) return E_POINTER;
+    *pIID = m_iid;
+    return S_OK;
+}
+
+HRESULT ConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** ppCPC) {
+    if (!ppCPC) return E_POINTER;
+    m_container->AddRef();
+    *ppCPC = m_container;
+    return S_OK;
+}
+
+HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
+    if (!sink || !cookie) return E_POINTER;
+    IDispatch* d = nullptr;
+    if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d) return CONNECT_E_CANNOTCONNECT;
+    *cookie = ++m_next;
+    m_sinks[*cookie] = d;
+    return S_OK;
+}
+
+HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
+    auto it = m_sinks.find(cookie);
+    if (it == m_sinks.end()) return CONNECT_E_NOCONNECTION;
+    it->second->Release();
+    m_sinks.erase(it);
+    return S_OK;
+}
+
+void ConnectionPoint::Fire(DISPID id, std::vector<VARIANT> args, VARIANT* result) {
+    std::reverse(args.begin(), args.end());
+    DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+    std::vector<IDispatch*> sinks;
+    for (auto& [cookie, d] : m_sinks) {
+        d->AddRef();
+        sinks.push_back(d);
+    }
+    for (IDispatch* d : sinks) {
+        if (result) VariantClear(result);
+        d->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &params, result, nullptr, nullptr);
+        d->Release();
+    }
+}
+
+void ConnectionPoint::DropAll() {
+    for (auto& [cookie, d] : m_sinks) d->Release();
+    m_sinks.clear();
 }
 
 }  // namespace vemo::platform::com

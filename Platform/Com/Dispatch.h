@@ -7,7 +7,9 @@
 // argument. Out arguments are VT_BYREF variants pointing at the caller's storage. Type
 // information is not offered (GetTypeInfoCount answers 0).
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Platform/Com/Bstr.h"
 #include "Platform/Com/ClassTable.h"
@@ -164,5 +166,44 @@ bool ArgDouble(const VARIANT& v, double* out);
 bool ArgText(const VARIANT& v, std::wstring* out);
 // Stores into an out argument (VT_BYREF of an integer, a float, a double or a variant).
 bool SetOutInt(VARIANT& v, LONG value);
+
+// Arguments made: VT_I4, VT_R4, VT_BSTR (a new string the variant owns: VariantClear frees it)
+// and VT_BYREF | VT_I4 (an out argument into *target).
+VARIANT IntVariant(LONG value);
+VARIANT FloatVariant(float value);
+VARIANT TextVariant(const std::wstring& text);
+VARIANT OutIntVariant(LONG* target);
+
+// The connection point of one event interface inside an object: sinks are advised by their
+// IDispatch and called by dispatch id. Its reference count is its owner's; the sinks are let
+// go by DropAll and by the destructor.
+class ConnectionPoint : public IConnectionPoint {
+public:
+    ConnectionPoint(IUnknown* owner, IConnectionPointContainer* container, const IID& iid)
+        : m_owner(owner), m_container(container), m_iid(iid) {}
+    ~ConnectionPoint() { DropAll(); }
+    ConnectionPoint(const ConnectionPoint&) = delete;
+    ConnectionPoint& operator=(const ConnectionPoint&) = delete;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override { return m_owner->AddRef(); }
+    ULONG Release() override { return m_owner->Release(); }
+    HRESULT GetConnectionInterface(IID* pIID) override;
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override;
+    HRESULT Advise(IUnknown* pUnkSink, DWORD* pdwCookie) override;
+    HRESULT Unadvise(DWORD dwCookie) override;
+
+    // Calls every sink (a sink may unadvise meanwhile) with the arguments in call order; the
+    // last sink's answer in *result. The arguments' own values are the caller's.
+    void Fire(DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr);
+    void DropAll();
+
+private:
+    IUnknown* m_owner;
+    IConnectionPointContainer* m_container;
+    IID m_iid;
+    std::map<DWORD, IDispatch*> m_sinks;
+    DWORD m_next = 0;
+};
 
 }  // namespace vemo::platform::com

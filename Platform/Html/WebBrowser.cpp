@@ -29,77 +29,7 @@ const IID DIID_HTMLDocumentEvents2 = {0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0
 
 namespace {
 
-// Sinks of one event interface, called by dispatch id.
-class Point : public IConnectionPoint {
-public:
-    Point(IUnknown* owner, IConnectionPointContainer* container, const IID& iid)
-        : m_owner(owner), m_container(container), m_iid(iid) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IConnectionPoint)) {
-            *ppv = static_cast<IConnectionPoint*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return m_owner->AddRef(); }
-    ULONG Release() override { return m_owner->Release(); }
-    HRESULT GetConnectionInterface(IID* iid) override {
-        if (!iid) return E_POINTER;
-        *iid = m_iid;
-        return S_OK;
-    }
-    HRESULT GetConnectionPointContainer(IConnectionPointContainer** pp) override {
-        if (!pp) return E_POINTER;
-        m_container->AddRef();
-        *pp = m_container;
-        return S_OK;
-    }
-    HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
-        if (!sink || !cookie) return E_POINTER;
-        IDispatch* d = nullptr;
-        if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))) || !d) return CONNECT_E_CANNOTCONNECT;
-        *cookie = ++m_next;
-        m_sinks[*cookie] = d;
-        return S_OK;
-    }
-    HRESULT Unadvise(DWORD cookie) override {
-        auto it = m_sinks.find(cookie);
-        if (it == m_sinks.end()) return CONNECT_E_NOCONNECTION;
-        it->second->Release();
-        m_sinks.erase(it);
-        return S_OK;
-    }
-    // Calls each sink with the arguments (call order); the last sink's answer in *result.
-    void Fire(DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr) {
-        std::vector<VARIANT> rev(args.rbegin(), args.rend());
-        DISPPARAMS p{rev.empty() ? nullptr : rev.data(), nullptr, static_cast<UINT>(rev.size()), 0};
-        std::vector<IDispatch*> sinks;
-        for (auto& [c, d] : m_sinks) {
-            d->AddRef();
-            sinks.push_back(d);
-        }
-        for (IDispatch* d : sinks) {
-            if (result) VariantClear(result);
-            d->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &p, result, nullptr, nullptr);
-            d->Release();
-        }
-    }
-    void DropAll() {
-        for (auto& [c, d] : m_sinks) d->Release();
-        m_sinks.clear();
-    }
-    size_t Count() const { return m_sinks.size(); }
-
-private:
-    IUnknown* m_owner;
-    IConnectionPointContainer* m_container;
-    IID m_iid;
-    std::map<DWORD, IDispatch*> m_sinks;
-    DWORD m_next = 0;
-};
+using Point = vemo::platform::com::ConnectionPoint;
 
 HRESULT NoTypeInfo(UINT* n) {
     if (n) *n = 0;

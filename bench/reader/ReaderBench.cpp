@@ -27,14 +27,8 @@ std::wstring g_book, g_big;
 HWND g_frame = nullptr;
 
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+VARIANT Int(LONG v) { return vemo::platform::com::IntVariant(v); }
 
-VARIANT Int(LONG v) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_I4;
-    r.lVal = v;
-    return r;
-}
 
 HRESULT Call(IDispatch* d, DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr) {
     std::vector<VARIANT> rev(args.rbegin(), args.rend());
@@ -54,28 +48,10 @@ void Paint(HWND h) {
 // A PDF of one page and a 50 MB stream nothing refers to, with a correct cross-reference table.
 void WriteBigPdf(const std::string& path) {
     const std::string payload(50u << 20, 'A');
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
-        "<< /Length " + std::to_string(payload.size()) + " >>\nstream\n" + payload + "\nendstream",
-    };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    char line[32];
-    for (size_t off : offsets) {
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream(path, std::ios::binary) << pdf;
+    vemo::platform::reader::testing::WritePdfObjects(
+        path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+               "<< /Length " + std::to_string(payload.size()) + " >>\nstream\n" + payload + "\nendstream"});
 }
 
 struct Reader {
@@ -96,10 +72,7 @@ struct Reader {
         DestroyWindow(host);
     }
     bool Open(const std::wstring& path) {
-        VARIANT p;
-        VariantInit(&p);
-        p.vt = VT_BSTR;
-        p.bstrVal = SysAllocString(path.c_str());
+        VARIANT p = vemo::platform::com::TextVariant(path);
         VARIANT r;
         VariantInit(&r);
         Call(d, kReaderOpen, {p}, &r);
@@ -107,18 +80,8 @@ struct Reader {
     }
     void FitWidth() {
         LONG w = 0, h = 0;
-        VARIANT pw, ph;
-        VariantInit(&pw);
-        VariantInit(&ph);
-        pw.vt = ph.vt = VT_BYREF | VT_I4;
-        pw.plVal = &w;
-        ph.plVal = &h;
-        Call(d, kReaderPageSize, {Int(1), pw, ph});
-        VARIANT f;
-        VariantInit(&f);
-        f.vt = VT_R4;
-        f.fltVal = static_cast<float>((900 - 20) / (w / 7200.0 * 96));
-        Call(d, kReaderSetZoom, {Int(0), f});
+        Call(d, kReaderPageSize, {Int(1), vemo::platform::com::OutIntVariant(&w), vemo::platform::com::OutIntVariant(&h)});
+        Call(d, kReaderSetZoom, {Int(0), vemo::platform::com::FloatVariant(static_cast<float>((900 - 20) / (w / 7200.0 * 96)))});
     }
 };
 

@@ -19,34 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-VARIANT Int(LONG v) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_I4;
-    r.lVal = v;
-    return r;
-}
-VARIANT Float(float f) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_R4;
-    r.fltVal = f;
-    return r;
-}
-VARIANT Text(const std::string& s) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_BSTR;
-    r.bstrVal = SysAllocString(vemo::text::Utf8ToWide(s).c_str());
-    return r;
-}
-VARIANT Out(LONG* p) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_BYREF | VT_I4;
-    r.plVal = p;
-    return r;
-}
+using vemo::platform::com::IntVariant;
+
+VARIANT Int(LONG v) { return IntVariant(v); }
+VARIANT Float(float f) { return vemo::platform::com::FloatVariant(f); }
+VARIANT Text(const std::string& s) { return vemo::platform::com::TextVariant(vemo::text::Utf8ToWide(s)); }
+VARIANT Out(LONG* p) { return vemo::platform::com::OutIntVariant(p); }
+
 
 // Records the events it gets: "8 3" for page 3, "18" for a display change.
 class Sink : public IDispatch {
@@ -62,7 +41,7 @@ public:
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
-        if (id != kReaderEventPageChanged && id != kReaderEventDisplayChanged) return S_OK;
+        if (id != kReaderEventPageChanged && id != kReaderEventDisplayChanged && id != kReaderEventSelection) return S_OK;
         std::string line = std::to_string(id);
         for (UINT i = p->cArgs; i-- > 0;) line += " " + std::to_string(p->rgvarg[i].lVal);
         seen.push_back(line);
@@ -240,7 +219,9 @@ TEST_F(ReaderControlTest, SelectingTextAndCopyingIt) {
     // Over "alpha beta gamma" (72..200, 148..164 points).
     const int x0 = p.left + 90, y0 = p.top + 200, x1 = p.left + 300, y1 = p.top + 215;
     SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+    sink.seen.clear();
     SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(x1, y1));
+    EXPECT_EQ(sink.seen, std::vector<std::string>{"6 1"});
     EXPECT_EQ(Call(kReaderCopy, {}), S_OK);
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE data = GetClipboardData(CF_UNICODETEXT);

@@ -28,18 +28,13 @@ namespace {
 
 std::wstring W(const char* s) { return vemo::text::Utf8ToWide(s); }
 
+VARIANT IntArg(LONG v) { return vemo::platform::com::IntVariant(v); }
+
 void Print(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
 }
 
-VARIANT IntArg(LONG v) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_I4;
-    r.lVal = v;
-    return r;
-}
 
 // Calls the control; the arguments in call order.
 HRESULT Call(IDispatch* d, DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr, WORD flags = DISPATCH_METHOD) {
@@ -215,10 +210,7 @@ int main(int argc, char** argv) {
 
     // Open, after the cache settings, as the reading view does.
     Call(demo.reader, kReaderPageWindow, {IntArg(layout)}, nullptr, DISPATCH_PROPERTYPUT);
-    VARIANT path;
-    VariantInit(&path);
-    path.vt = VT_BSTR;
-    path.bstrVal = SysAllocString(file.c_str());
+    VARIANT path = vemo::platform::com::TextVariant(file);
     VARIANT opened;
     VariantInit(&opened);
     Call(demo.reader, kReaderOpen, {path}, &opened);
@@ -233,13 +225,8 @@ int main(int argc, char** argv) {
     const int count = IntResult(demo.reader, kReaderPageCount);
     if (info) {
         LONG w = 0, h = 0;
-        VARIANT pg = IntArg(1), pw, ph;
-        VariantInit(&pw);
-        VariantInit(&ph);
-        pw.vt = ph.vt = VT_BYREF | VT_I4;
-        pw.plVal = &w;
-        ph.plVal = &h;
-        Call(demo.reader, kReaderPageSize, {pg, pw, ph});
+        Call(demo.reader, kReaderPageSize,
+             {IntArg(1), vemo::platform::com::OutIntVariant(&w), vemo::platform::com::OutIntVariant(&h)});
         Print("pages=" + std::to_string(count));
         Print("page1=" + std::to_string(w) + " " + std::to_string(h));
         Print("page1px=" + std::to_string(std::lround(w * 96.0 / 7200)) + " " + std::to_string(std::lround(h * 96.0 / 7200)));
@@ -253,20 +240,12 @@ int main(int argc, char** argv) {
     });
     demo.toolbar.SetZoomCallback([&demo](float f) {
         if (demo.events.print) Print("zoom " + vemo::text::WideToUtf8(vemo::text::FormatW(L"%.2f", static_cast<double>(f))));
-        VARIANT zero = IntArg(0), factor;
-        VariantInit(&factor);
-        factor.vt = VT_R4;
-        factor.fltVal = f;
-        Call(demo.reader, kReaderSetZoom, {zero, factor});
+        Call(demo.reader, kReaderSetZoom, {IntArg(0), vemo::platform::com::FloatVariant(f)});
         demo.toolbar.SetZoom(static_cast<int>(std::lround(f * 100)));
     });
     demo.toolbar.SetPageCount(count);
     demo.toolbar.SetZoom(zoom);
-    VARIANT zero = IntArg(0), factor;
-    VariantInit(&factor);
-    factor.vt = VT_R4;
-    factor.fltVal = static_cast<float>(zoom / 100.0);
-    Call(demo.reader, kReaderSetZoom, {zero, factor});
+    Call(demo.reader, kReaderSetZoom, {IntArg(0), vemo::platform::com::FloatVariant(static_cast<float>(zoom / 100.0))});
     if (page != 1) Call(demo.reader, kReaderGoToPage, {IntArg(page), IntArg(0)});
     demo.toolbar.SetPage(IntResult(demo.reader, kReaderCurrentPage));
 

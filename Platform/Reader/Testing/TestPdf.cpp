@@ -46,15 +46,7 @@ bool WriteTextPdf(const std::string& path, int pages, double width, double heigh
     return ok;
 }
 
-bool WriteLockedPdf(const std::string& path) {
-    // Standard security handler, revision 2: /O and /U that no empty password matches.
-    const std::string hex32(64, 'A');
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
-        "<< /Filter /Standard /V 1 /R 2 /O <" + hex32 + "> /U <" + hex32 + "> /P -4 >>",
-    };
+bool WritePdfObjects(const std::string& path, const std::vector<std::string>& objects, const std::string& trailer) {
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -68,12 +60,21 @@ bool WriteLockedPdf(const std::string& path) {
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
         pdf += line;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R /Encrypt 4 0 R /ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>] >>\n"
-           "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailer + " >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
     std::ofstream out(path, std::ios::binary);
     out << pdf;
     return static_cast<bool>(out);
+}
+
+bool WriteLockedPdf(const std::string& path) {
+    // Standard security handler, revision 2: /O and /U that no empty password matches.
+    const std::string hex32(64, 'A');
+    return WritePdfObjects(path,
+                           {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                            "<< /Filter /Standard /V 1 /R 2 /O <" + hex32 + "> /U <" + hex32 + "> /P -4 >>"},
+                           "/Encrypt 4 0 R /ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>]");
 }
 
 bool WriteTruncatedCopy(const std::string& from, const std::string& to, long bytes) {

@@ -4,6 +4,7 @@
 // meet (cut short, locked with a password, not a PDF at all).
 
 #include <string>
+#include <vector>
 
 namespace vemo::platform::reader::testing {
 
@@ -15,6 +16,10 @@ constexpr double kLetterWidth = 612, kLetterHeight = 792;
 // (points from the top-left corner) and, below it from 72, 160, the lines of `body` ("\n"
 // between lines) in 12-point type 16 points apart. False when the file cannot be written.
 bool WriteTextPdf(const std::string& path, int pages, double width, double height, const std::string& body = "");
+
+// A PDF of the given objects (numbered from 1; object 1 the catalogue) with a correct
+// cross-reference table; `trailer` adds entries to the trailer dictionary.
+bool WritePdfObjects(const std::string& path, const std::vector<std::string>& objects, const std::string& trailer = "");
 
 // A one-page document whose encryption dictionary needs a user password nobody knows.
 bool WriteLockedPdf(const std::string& path);
