@@ -140,5 +140,7 @@ void RegisterToolTipClass();
 void RegisterToolbarClass();
 // MessageBoxW's presenter (MessageBoxes.h).
 void InstallMessageBoxPresenter();
+// CreateDialogParamW's maker of dialogs from module templates (Dialogs.h).
+void InstallDialogTemplateMaker();
 
 }  // namespace vemo::platform::controls::detail

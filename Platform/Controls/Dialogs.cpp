@@ -66,10 +66,23 @@ void SetDefault(HWND dlg, Dialog* d, int id) {
     }
 }
 
+INT_PTR CALLBACK Wrapper(HWND h, UINT m, WPARAM w, LPARAM l);
+
+// A procedure that put another in its place (a window object binding itself on its first
+// message does) keeps the wrapper in front: the new one becomes the dialog's procedure.
+void KeepWrapper(HWND h, Dialog* d) {
+    if (!IsWindow(h)) return;
+    auto now = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(h, DWLP_DLGPROC));
+    if (now == Wrapper) return;
+    d->user = now;
+    SetWindowLongPtrW(h, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(Wrapper));
+}
+
 INT_PTR CALLBACK Wrapper(HWND h, UINT m, WPARAM w, LPARAM l) {
     Dialog* d = Find(h);
     if (!d) return FALSE;
     INT_PTR r = d->user ? d->user(h, m, w, l) : FALSE;
+    if (m != WM_NCDESTROY) KeepWrapper(h, d);
     if (m == WM_NCDESTROY) {
         {
             std::lock_guard<std::mutex> g(g_lock);
@@ -216,6 +229,7 @@ void Build(HWND h, Creation* c) {
     c->ok = true;
     const INT_PTR focus = d->user ? d->user(h, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab), c->param) : TRUE;
     if (!IsWindow(h)) return;
+    KeepWrapper(h, d);
     if (focus && firstTab) SetFocus(firstTab);
     if (shown && !d->ended) ShowWindow(h, SW_SHOW);
 }
@@ -274,6 +288,32 @@ HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate,
                                 LPARAM dwInitParam) {
     return Create(hInstance, lpTemplate, kIndirectBound, hWndParent, lpDialogFunc, dwInitParam, false, nullptr);
 }
+
+namespace {
+
+// CreateDialogParamW of a template name: the module's RT_DIALOG template when it has one.
+HWND MakeFromResource(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param, bool* found) {
+    const DWORD before = GetLastError();
+    HRSRC res = FindResourceW(instance, name, RT_DIALOG);
+    *found = res != nullptr;
+    if (!res) {
+        SetLastError(before);
+        return nullptr;
+    }
+    HGLOBAL data = LoadResource(instance, res);
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (!bytes) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return Create(instance, bytes, SizeofResource(instance, res), parent, proc, param, false, nullptr);
+}
+
+}  // namespace
+
+namespace vemo::platform::controls::detail {
+void InstallDialogTemplateMaker() { vemo::platform::window::SetDialogTemplateMaker(&MakeFromResource); }
+}  // namespace vemo::platform::controls::detail
 
 namespace {
 

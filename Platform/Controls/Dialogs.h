@@ -20,7 +20,9 @@
 // The modal forms disable the owner (the top-level window of hWndParent), run a loop on the
 // calling thread (Enter the default button, Esc IDCANCEL, Tab through the tab stops) until
 // EndDialog, and return its result; a WM_QUIT ends the loop with 0 and is posted again.
-// CreateDialogParamW with a template name stays the window layer's template-less form.
+// CreateDialogParamW with a template name makes the dialog from the module's RT_DIALOG
+// template (the layer's template-less form when the module has none). A procedure that puts
+// another in its place on the first message (CDialogImpl) stays behind the dialog's own.
 
 #include "Platform/Controls/CommCtrl.h"
 

@@ -21,6 +21,7 @@ void RegisterStandardControls() {
         detail::RegisterToolTipClass();
         detail::RegisterToolbarClass();
         detail::InstallMessageBoxPresenter();
+        detail::InstallDialogTemplateMaker();
     });
 }
 

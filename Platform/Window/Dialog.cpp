@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Platform/Window/Internal.h"
@@ -32,8 +33,19 @@ using namespace vemo::platform::window::detail;
 
 // ---- Dialogs ----------------------------------------------------------------------------
 
-HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR, HWND hWndParent, DLGPROC lpDialogFunc,
+namespace {
+std::atomic<vemo::platform::window::DialogTemplateMaker> g_templateMaker{nullptr};
+}  // namespace
+
+void vemo::platform::window::SetDialogTemplateMaker(DialogTemplateMaker maker) { g_templateMaker = maker; }
+
+HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam) {
+    if (auto maker = g_templateMaker.load(); maker && lpTemplateName) {
+        bool found = false;
+        HWND made = maker(hInstance, lpTemplateName, hWndParent, lpDialogFunc, dwInitParam, &found);
+        if (found) return made;
+    }
     HWND h = CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", L"", WS_POPUP | WS_CAPTION | WS_SYSMENU,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWndParent,
                              nullptr, hInstance, nullptr);

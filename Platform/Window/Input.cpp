@@ -1159,6 +1159,34 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     return it + 1 == stops.end() ? stops.front() : *(it + 1);
 }
 
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
+    std::vector<std::pair<HWND, DWORD>> children;  // (window, style) in order
+    {
+        std::shared_lock<std::shared_mutex> g(S().lock);
+        auto w = FindLocked(hDlg);
+        if (!w) return nullptr;
+        for (HWND c : w->children)
+            if (auto cw = FindLocked(c)) children.emplace_back(c, cw->style);
+    }
+    if (children.empty()) return nullptr;
+    size_t at = 0;
+    if (hCtl) {
+        while (at < children.size() && children[at].first != hCtl) ++at;
+        if (at == children.size()) return nullptr;
+    }
+    // The group: back to its WS_GROUP control, on to the next one.
+    size_t first = at, last = at;
+    while (first > 0 && !(children[first].second & WS_GROUP)) --first;
+    while (last + 1 < children.size() && !(children[last + 1].second & WS_GROUP)) ++last;
+    const size_t n = last - first + 1;
+    for (size_t step = 1; step < n; ++step) {
+        const size_t i = first + (bPrevious ? (at - first + n - step) % n : (at - first + step) % n);
+        const DWORD style = children[i].second;
+        if ((style & WS_VISIBLE) && !(style & WS_DISABLED)) return children[i].first;
+    }
+    return hCtl ? hCtl : children[at].first;
+}
+
 BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg) {
     if (!hDlg || !lpMsg || !lpMsg->hwnd || !Below(hDlg, lpMsg->hwnd)) return FALSE;
     if (lpMsg->message == WM_KEYDOWN) {

@@ -181,6 +181,10 @@ HACCEL LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName);
 // children, Enter the default button (IDOK), Esc IDCANCEL. TRUE when the message was taken.
 BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+// The next (previous) visible, enabled control of hCtl's group among hDlg's children,
+// wrapping within the group (a group starts at a WS_GROUP control and runs to the next);
+// hCtl itself when it is the only one. NULL for a window that is not hDlg's child.
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
 // QS_ flags: HIWORD what is in the queue, LOWORD what arrived since the last look.
@@ -202,10 +206,11 @@ BOOL EnumDisplaySettingsW(LPCWSTR lpszDeviceName, DWORD iModeNum, DEVMODEW* lpDe
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
-// ---- Dialogs (no templates yet) ---------------------------------------------------------
-// A modeless dialog of the class "#32770": a hidden pop-up with a caption whose messages go
-// to lpDialogFunc; it gets WM_INITDIALOG with dwInitParam. The template name is kept as the
-// dialog's identity only.
+// ---- Dialogs ------------------------------------------------------------------------------
+// A modeless dialog of the class "#32770". With a template name the module's RT_DIALOG
+// template makes it (through the maker the controls layer sets when it loads, below);
+// without a name, or when the module has no such template, it is a hidden pop-up with a
+// caption. Its messages go to lpDialogFunc; it gets WM_INITDIALOG with dwInitParam.
 HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                         DLGPROC lpDialogFunc, LPARAM dwInitParam);
 LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -291,6 +296,11 @@ int DefaultMessageBoxAnswer(UINT type);
 using MessageBoxPresenter = std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption,
                                               UINT type, RECT* shownAt)>;
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+// Makes a modeless dialog from the module's RT_DIALOG template for CreateDialogParamW; sets
+// *found false (and makes nothing) when the module has no such template. Null removes it.
+using DialogTemplateMaker = HWND (*)(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param,
+                                     bool* found);
+void SetDialogTemplateMaker(DialogTemplateMaker maker);
 
 // Support of the window-implementation bases (WindowImpl.h): the C++ object bound to a
 // window, and the object being created by the calling thread (a stack, for nested creation).

@@ -11,6 +11,8 @@
 
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Dialogs.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Window/WindowImpl.h"
 
 namespace {
 
@@ -268,6 +270,82 @@ TEST_F(Dialogs, ShownDialogIsDrawnOnTheButtonFace) {
     ReleaseDC(h, dc);
     EXPECT_GT(dark, 20) << "the label's text";
     DestroyWindow(h);
+}
+
+// The compiled templates of this program (dialogs.vrc): the modal dialog 300 through
+// DialogBoxParamW, its radio group walked by GetNextDlgGroupItem, the page 301 made inside it
+// by CreateDialogParamW as a child, and a window object's dialog made from the same page.
+struct Compiled {
+    std::vector<std::string> notes;
+    HWND page = nullptr;
+};
+Compiled* g_compiled = nullptr;
+
+INT_PTR CALLBACK PageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+INT_PTR CALLBACK CompiledProc(HWND h, UINT m, WPARAM w, LPARAM) {
+    if (m != WM_INITDIALOG) return FALSE;
+    Compiled& c = *g_compiled;
+    auto id = [](HWND x) { return x ? std::to_string(GetDlgCtrlID(x)) : std::string("none"); };
+    c.notes.push_back("focus " + id(reinterpret_cast<HWND>(w)));
+    HWND first = GetDlgItem(h, 10);
+    c.notes.push_back("next " + id(GetNextDlgGroupItem(h, first, FALSE)) + " " +
+                      id(GetNextDlgGroupItem(h, GetDlgItem(h, 11), FALSE)) + " " +  // 12 is disabled
+                      id(GetNextDlgGroupItem(h, GetDlgItem(h, 13), FALSE)) + " " +  // wraps to the group's first
+                      id(GetNextDlgGroupItem(h, first, TRUE)) + " " + id(GetNextDlgGroupItem(h, GetDlgItem(h, 1), FALSE)));
+    c.page = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(301), h, PageProc, 0);
+    if (c.page) {
+        RECT r{};
+        GetWindowRect(c.page, &r);
+        POINT o{0, 0};
+        ClientToScreen(h, &o);
+        RECT units{10, 20, 110, 60};
+        MapDialogRect(c.page, &units);
+        c.notes.push_back(std::string("page ") + ((GetWindowLongW(c.page, GWL_STYLE) & WS_CHILD) ? "child" : "popup") +
+                          (GetParent(c.page) == h ? " of the dialog" : " elsewhere") +
+                          (r.left - o.x == units.left && r.top - o.y == units.top ? " at its place" : " misplaced") +
+                          (GetDlgItem(c.page, 21) ? " with its edit" : " empty"));
+        const LRESULT def = SendMessageW(c.page, DM_GETDEFID, 0, 0);
+        c.notes.push_back("page default " + std::to_string(LOWORD(def)));
+    }
+    EndDialog(h, 7);
+    return TRUE;
+}
+
+class CPage : public CDialogImpl<CPage> {
+public:
+    enum { IDD = 301 };
+    BEGIN_MSG_MAP(CPage)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInit)
+    END_MSG_MAP()
+    LRESULT OnInit(UINT, WPARAM, LPARAM, BOOL&) {
+        initialised = true;
+        return TRUE;
+    }
+    bool initialised = false;
+};
+
+TEST_F(Dialogs, CompiledTemplatesMakeModalDialogsAndChildPages) {
+    Compiled c;
+    g_compiled = &c;
+    EXPECT_EQ(DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(300), owner, CompiledProc, 0), 7);
+    g_compiled = nullptr;
+    EXPECT_EQ(c.notes, (std::vector<std::string>{"focus 10", "next 11 13 10 13 2", "page child of the dialog at its place with its edit",
+                                                 "page default 22"}));
+
+    // A window object's modeless dialog of the same template: its map sees WM_INITDIALOG and
+    // the dialog keeps its own handling (the template's default button).
+    CPage page;
+    ASSERT_TRUE(page.Create(owner));
+    EXPECT_TRUE(page.initialised);
+    EXPECT_EQ(GetParent(page.m_hWnd), owner);
+    EXPECT_TRUE(GetDlgItem(page.m_hWnd, 21));
+    EXPECT_EQ(LOWORD(SendMessageW(page.m_hWnd, DM_GETDEFID, 0, 0)), 22);
+    page.DestroyWindow();
+    // A name the module lacks still gives the plain dialog.
+    HWND plain = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(4711), owner, PageProc, 0);
+    EXPECT_TRUE(plain);
+    DestroyWindow(plain);
 }
 
 TEST_F(Dialogs, MissingTemplatesFail) {
