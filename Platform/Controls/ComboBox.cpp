@@ -228,12 +228,7 @@ private:
 
     int FieldHeight() {
         if (fieldHeight_ == 0) {
-            HDC dc = GetDC(h_);
-            HGDIOBJ old = SelectObject(dc, Font());
-            TEXTMETRICW tm{};
-            GetTextMetricsW(dc, &tm);
-            SelectObject(dc, old);
-            ReleaseDC(h_, dc);
+            const TEXTMETRICW tm = FontMetrics(h_, Font());
             fieldHeight_ = std::max<int>(16, tm.tmHeight + 6);
         }
         return fieldHeight_;

@@ -27,6 +27,16 @@ std::wstring WindowText(HWND h) {
     return text;
 }
 
+TEXTMETRICW FontMetrics(HWND h, HFONT font) {
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    return tm;
+}
+
 void NotifyCommand(HWND control, UINT code) {
     HWND parent = GetParent(control);
     if (!parent) return;

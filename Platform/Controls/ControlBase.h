@@ -76,6 +76,8 @@ private:
 };
 
 std::wstring WindowText(HWND h);
+// The metrics of the font in the window's context.
+TEXTMETRICW FontMetrics(HWND h, HFONT font);
 // Whether the mouse has moved from a press far enough to start a drag (SM_CXDRAG, SM_CYDRAG).
 bool BeyondDragDistance(POINT press, POINT now);
 // WM_COMMAND (MAKEWPARAM(id, code), control) to the parent.

@@ -155,12 +155,7 @@ private:
         if ((item.mask & HDI_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKW) c.text = item.pszText;
     }
     int Height() {
-        HDC dc = GetDC(h_);
-        HGDIOBJ old = SelectObject(dc, font_.Get());
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(h_, dc);
+        const TEXTMETRICW tm = FontMetrics(h_, font_.Get());
         return tm.tmHeight + 8;
     }
     RECT ItemRect(int at) const {

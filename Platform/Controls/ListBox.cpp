@@ -229,12 +229,7 @@ private:
 
     int ItemHeight() {
         if (itemHeight_ == 0) {
-            HDC dc = GetDC(h_);
-            HGDIOBJ old = SelectObject(dc, font_.Get());
-            TEXTMETRICW tm{};
-            GetTextMetricsW(dc, &tm);
-            SelectObject(dc, old);
-            ReleaseDC(h_, dc);
+            const TEXTMETRICW tm = FontMetrics(h_, font_.Get());
             itemHeight_ = std::max<int>(1, tm.tmHeight + 2);
         }
         return itemHeight_;

@@ -383,12 +383,7 @@ private:
     }
     int RowHeight() {
         if (rowHeight_ == 0) {
-            HDC dc = GetDC(h_);
-            HGDIOBJ old = SelectObject(dc, Font());
-            TEXTMETRICW tm{};
-            GetTextMetricsW(dc, &tm);
-            SelectObject(dc, old);
-            ReleaseDC(h_, dc);
+            const TEXTMETRICW tm = FontMetrics(h_, Font());
             int icon = 0, unused = 0;
             if (images_[LVSIL_SMALL]) ImageList_GetIconSize(images_[LVSIL_SMALL], &unused, &icon);
             rowHeight_ = std::max<int>({static_cast<int>(tm.tmHeight) + 5, icon + 2, kStateBox + 2});

@@ -377,12 +377,7 @@ private:
         return false;
     }
     int TextHeight() const {
-        HDC dc = GetDC(h_);
-        HGDIOBJ old = SelectObject(dc, font_.Get());
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(h_, dc);
+        const TEXTMETRICW tm = FontMetrics(h_, font_.Get());
         return tm.tmHeight;
     }
     int TextWidth(const std::wstring& text) const {

@@ -605,12 +605,7 @@ private:
     // ---- Geometry ------------------------------------------------------------------------------
     int ItemHeight() {
         if (itemHeight_ == 0) {
-            HDC dc = GetDC(h_);
-            HGDIOBJ old = SelectObject(dc, Font());
-            TEXTMETRICW tm{};
-            GetTextMetricsW(dc, &tm);
-            SelectObject(dc, old);
-            ReleaseDC(h_, dc);
+            const TEXTMETRICW tm = FontMetrics(h_, Font());
             int cy = 0, cx = 0;
             if (images_[0]) ImageList_GetIconSize(images_[0], &cx, &cy);
             itemHeight_ = std::max<int>(static_cast<int>(tm.tmHeight) + 4, cy + 2);
