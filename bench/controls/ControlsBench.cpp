@@ -21,8 +21,7 @@ HWND Top() {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-            if (m == WM_TIMER) {  // after the menu's first paint (timers come after painting)
-                KillTimer(h, w);
+            if (m == WM_ENTERIDLE && w == MSGF_MENU) {  // the menu's queue ran dry: it has painted
                 EndMenu();
                 return 0;
             }
@@ -165,7 +164,6 @@ void BM_PopupMenu30ItemsToFirstPaint(benchmark::State& state) {
     HWND top = Top();
     Pump();
     for (auto _ : state) {
-        SetTimer(top, 1, 1, nullptr);
         benchmark::DoNotOptimize(TrackPopupMenuEx(menu, TPM_RETURNCMD, 200, 200, top, nullptr));
     }
     DestroyMenu(menu);
