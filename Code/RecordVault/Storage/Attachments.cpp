@@ -56,15 +56,15 @@ int DBClient::AddAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& adjunct, const
     }
     CSqlBuilder b(L"adjunct_info", CSqlBuilder::kInsert);
     b.AddColumn(L"server_id", adjunct->nServerId);
-    b.AddColumn(L"adjunct_id", EscapeString(conn, adjunct->sAdjunctGuid));
-    b.AddColumn(L"adjunct_name", EscapeString(conn, adjunct->sFileName));
+    b.AddColumn(L"adjunct_id", Sql::Text(conn, adjunct->sAdjunctGuid));
+    b.AddColumn(L"adjunct_name", Sql::Text(conn, adjunct->sFileName));
     b.AddColumn(L"adjunct_type", adjunct->nAdjunctType);
-    b.AddColumn(L"literature_id", EscapeString(conn, adjunct->sLiteratureGuid));
-    b.AddColumn(L"note_id", EscapeString(conn, adjunct->sNoteGuid));
-    b.AddColumn(L"user_id", EscapeString(conn, user));
-    b.AddColumn(L"md5", EscapeString(conn, adjunct->sMd5));
+    b.AddColumn(L"literature_id", Sql::Text(conn, adjunct->sLiteratureGuid));
+    b.AddColumn(L"note_id", Sql::Text(conn, adjunct->sNoteGuid));
+    b.AddColumn(L"user_id", Sql::Text(conn, user));
+    b.AddColumn(L"md5", Sql::Text(conn, adjunct->sMd5));
     if (!adjunct->sServerModifyTime.empty())
-        b.AddColumn(L"server_modify_time", EscapeString(conn, adjunct->sServerModifyTime));
+        b.AddColumn(L"server_modify_time", Sql::Text(conn, adjunct->sServerModifyTime));
     b.AddColumn(L"file_size", adjunct->nFileSize);
     int rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) {

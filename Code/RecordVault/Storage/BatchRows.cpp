@@ -54,7 +54,8 @@ thread_local State t_state;
 
 bool InTransaction(MYSQL* conn) { return (conn->server_status & SERVER_STATUS_IN_TRANS) != 0; }
 
-int Run(MYSQL* conn, const std::wstring& sql) { return DBClient::Instance()->ExecuteAll(conn, sql); }
+// The held rows are cut from statements that were built as Sql, so their joins are too.
+int Run(MYSQL* conn, const std::wstring& sql) { return DBClient::Instance()->ExecuteAll(conn, Sql::Unchecked(sql)); }
 
 int RunUtf8(MYSQL* conn, const char* sql) { return mysql_query(conn, sql) == 0 ? 0 : DB_ERR_QUERY_FAILED; }
 
@@ -128,8 +129,9 @@ bool ComparableAscii(const std::wstring& value, std::wstring& out) {
 
 bool DeferringRows() { return BatchConnection() != nullptr && t_state.inItem; }
 
-bool DeferRow(const std::wstring& insertSql, bool required) {
+bool DeferRow(const Sql& insert, bool required) {
     if (!DeferringRows()) return false;
+    const std::wstring insertSql = insert.Str();
     static const std::wstring kValues = L") values (";
     const size_t cut = insertSql.find(kValues);
     if (cut == std::wstring::npos || insertSql.back() != L')') return false;
@@ -176,7 +178,7 @@ int BatchFolder(MYSQL* conn, const std::wstring& folderId, std::wstring& stored)
         stored = found->second;
         return 0;
     }
-    auto rs = Select(conn, L"select category_id from category where category_id = " + Quote(conn, folderId) +
+    auto rs = Select(conn, L"select category_id from category where category_id = " + Sql::Text(conn, folderId) +
                                L" and is_recycled = 0 limit 1");
     if (!rs) return rs.Code(DB_ERR_QUERY_FAILED);
     if (!rs->Next()) return DB_ERR_FOLDER_NOT_FOUND;

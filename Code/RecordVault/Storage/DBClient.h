@@ -7,6 +7,7 @@
 // connection for its whole run and gives it back on every path; text values placed in
 // statements pass through EscapeString and stand between single quotes.
 
+#include <concepts>
 #include <functional>
 #include <list>
 #include <map>
@@ -16,6 +17,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Code/RecordVault/Storage/Sql.h"
 
 // The driver's handles, declared as the driver declares them: its header stays in the
 // storage sources.
@@ -181,7 +184,7 @@ public:
 
     // A part of a statement, made on the connection of the operation that runs it (values are
     // escaped for that connection).
-    typedef std::function<std::wstring(MYSQL*)> SqlPart;
+    typedef std::function<Sql(MYSQL*)> SqlPart;
 
     // --- settings, server, pool -------------------------------------------------------------
     void LoadConnectParam();
@@ -204,16 +207,24 @@ public:
 
     // --- statements ---------------------------------------------------------------------------
     // Runs one statement text; result sets stay on the connection for the caller.
-    int ZyMysqlQuery(MYSQL* conn, const std::wstring& sql);
+    int ZyMysqlQuery(MYSQL* conn, const Sql& sql);
     // Runs a text of one or more statements and drains every result; any failing statement
     // fails the call (0x20001F7A).
-    int ExecuteAll(MYSQL* conn, const std::wstring& sql);
+    int ExecuteAll(MYSQL* conn, const Sql& sql);
+    // The same for statement texts still made as plain text (the data server's start-up steps and the
+    // operations not yet built as Sql).
+    template <class Text>
+    requires std::same_as<Text, std::wstring>
+    int ZyMysqlQuery(MYSQL* conn, const Text& sql) { return ZyMysqlQuery(conn, Sql::Unchecked(sql)); }
+    template <class Text>
+    requires std::same_as<Text, std::wstring>
+    int ExecuteAll(MYSQL* conn, const Text& sql) { return ExecuteAll(conn, Sql::Unchecked(sql)); }
     // Stores and frees every further result after the first; nonzero when one failed.
     int DrainResults(MYSQL* conn);
     std::wstring EscapeString(MYSQL* conn, const std::wstring& text);
     std::wstring EqualCondition(MYSQL* conn, const std::wstring& column, const std::wstring& value);
     std::wstring EqualConditionInt(const std::wstring& column, int value);
-    int IsTableFieldExists(MYSQL* conn, const std::wstring& table, const std::wstring& column);
+    int IsTableFieldExists(MYSQL* conn, const Sql& table, const Sql& column);
 
     // --- schema and versions ------------------------------------------------------------------
     int CreateTable();
@@ -678,8 +689,8 @@ public:
     //
     // The versions of the rows with the listed keys (", '<escaped>'" per key, leading comma
     // trimmed); rows of other accounts are marked bOtherAccount.
-    int GetSVersionData(SVersionMap& out, const std::wstring& table, const std::wstring& keyColumn,
-                        const std::wstring& guidList, const std::wstring& user);
+    int GetSVersionData(SVersionMap& out, const Sql& table, const Sql& keyColumn, const Sql& guidList,
+                        const std::wstring& user);
     int UpdateLiteraWebData(const std::vector<std::shared_ptr<SLiteratureInfo>>& records, SWebChangeMap& changes,
                             const std::wstring& user);
     int UpdateLiteraReaderInfoWebData(const std::vector<std::shared_ptr<SLiteratureRelate>>& records,
@@ -726,8 +737,8 @@ private:
                            const std::wstring& user, const std::wstring& folderId, bool withRecycled, int mask1,
                            int mask2);
     int ReadNoteList(std::vector<std::shared_ptr<SNoteInfo>>* out, int* count, const SqlPart& where, int mask);
-    int ReadGroupedNotes(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& from,
-                         const SqlPart& where, unsigned sortKind, int descending, int mask);
+    int ReadGroupedNotes(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const Sql& from, const SqlPart& where,
+                         unsigned sortKind, int descending, int mask);
     int ReadSortNode(const std::shared_ptr<SNoteSortInfo>& node, const std::wstring& vunId, int nodeType,
                      const std::wstring& nodeText);
     int ReadLabelsOfNote(std::vector<std::shared_ptr<SLabelInfo>>& out, const std::wstring& vunId,
@@ -762,17 +773,16 @@ private:
     std::set<std::wstring> m_literatureWithoutFolders;
 };
 
-// Table name -> key column, filled by the first DBClient.
-extern std::map<std::wstring, std::wstring> g_mapTableKey;
-
 // A transaction over one borrowed connection: "start transaction;" at construction, then
 // "commit;" (every statement succeeded) or "rollback;" at Finish or destruction.
 class MysqlTransaction {
 public:
     explicit MysqlTransaction(MYSQL* conn);
     ~MysqlTransaction();
-    int ExecuteSql(const std::string& utf8Sql);
-    int ExecuteSql(const std::wstring& sql);
+    int ExecuteSql(const Sql& sql);
+    template <class Text>
+    requires std::same_as<Text, std::wstring>
+    int ExecuteSql(const Text& sql) { return ExecuteSql(Sql::Unchecked(sql)); }
     // Ends the transaction now; the result of "commit;" (or the failure state).
     int Finish();
     int State() const { return m_nState; }

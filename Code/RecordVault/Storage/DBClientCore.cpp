@@ -17,8 +17,6 @@
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
 
-std::map<std::wstring, std::wstring> g_mapTableKey;
-
 namespace {
 
 constexpr int kMaxPoolConnections = 100;
@@ -217,7 +215,7 @@ std::wstring MysqlError(MYSQL* conn) {
     return conn ? vemo::text::Utf8ToWide(mysql_error(conn)) : std::wstring();
 }
 
-int QueryStore(MYSQL* conn, const std::wstring& sql, MYSQL_RES*& res, unsigned& storeErrno) {
+int QueryStore(MYSQL* conn, const Sql& sql, MYSQL_RES*& res, unsigned& storeErrno) {
     res = nullptr;
     storeErrno = 0;
     int rc = DBClient::Instance()->ZyMysqlQuery(conn, sql);
@@ -235,7 +233,7 @@ int QueryStore(MYSQL* conn, const std::wstring& sql, MYSQL_RES*& res, unsigned& 
     return 0;
 }
 
-Selection Select(MYSQL* conn, const std::wstring& sql) {
+Selection Select(MYSQL* conn, const Sql& sql) {
     Selection out;
     MYSQL_RES* res = nullptr;
     int rc = QueryStore(conn, sql, res, out.m_storeErrno);
@@ -272,19 +270,7 @@ DBClient* DBClient::Instance() {
     return &client;
 }
 
-DBClient::DBClient() {
-    if (g_mapTableKey.empty()) {
-        g_mapTableKey = {
-            {L"vun_info", L"vun_id"},
-            {L"category", L"category_id"},
-            {L"category_litera", L"category_litera_id"},
-            {L"label_note", L"note_id"},
-            {L"litera_info", L"literature_id"},
-            {L"litera_reader_info", L"literature_id"},
-            {L"note_content", L"note_id"},
-        };
-    }
-}
+DBClient::DBClient() = default;
 
 // Connections are not closed: the server ends with the process.
 DBClient::~DBClient() = default;
@@ -498,7 +484,8 @@ int DBClient::PoolSize() {
 // ----------------------------------------------------------------------------------------------
 // Statements
 
-int DBClient::ZyMysqlQuery(MYSQL* conn, const std::wstring& sql) {
+int DBClient::ZyMysqlQuery(MYSQL* conn, const Sql& statement) {
+    const std::wstring sql = statement.Str();
     if (!conn) {
         CXLOG_MSG(L"输入参数有误! mysql为空! ");
         return DB_ERR_BAD_STATEMENT;
@@ -558,8 +545,9 @@ int DBClient::DrainResults(MYSQL* conn) {
     return failed;
 }
 
-int DBClient::ExecuteAll(MYSQL* conn, const std::wstring& sql) {
-    int rc = ZyMysqlQuery(conn, sql);
+int DBClient::ExecuteAll(MYSQL* conn, const Sql& statement) {
+    int rc = ZyMysqlQuery(conn, statement);
+    const std::wstring sql = statement.Str();
     if (rc != 0) return rc;
     if (!FreeResult(conn)) {
         DrainResults(conn);
@@ -597,8 +585,18 @@ std::wstring DBClient::EqualConditionInt(const std::wstring& column, int value) 
     return L" " + column + L" = '" + std::to_wstring(value) + L"' ";
 }
 
-int DBClient::IsTableFieldExists(MYSQL* conn, const std::wstring& table, const std::wstring& column) {
-    int rc = ZyMysqlQuery(conn, L"Describe " + table + L" " + column);
+std::wstring DBClient::TextClause(MYSQL* conn, const std::wstring& name, const std::wstring& value) {
+    return EqualCondition(conn, name, value);
+}
+
+std::wstring DBClient::IntClause(const std::wstring& name, int value) { return EqualConditionInt(name, value); }
+
+std::wstring DBClient::QuotedText(MYSQL* conn, const std::wstring& value) { return storage_detail::Quote(conn, value); }
+
+std::wstring DBClient::IntToText(int value) { return std::to_wstring(value); }
+
+int DBClient::IsTableFieldExists(MYSQL* conn, const Sql& table, const Sql& column) {
+    int rc = ZyMysqlQuery(conn, Sql(L"Describe ") + table + L" " + column);
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         return 0;
@@ -636,8 +634,9 @@ MysqlTransaction::MysqlTransaction(MYSQL* conn) : m_nState(DB_ERR_BAD_STATEMENT)
 
 MysqlTransaction::~MysqlTransaction() { Finish(); }
 
-int MysqlTransaction::ExecuteSql(const std::string& utf8Sql) {
+int MysqlTransaction::ExecuteSql(const Sql& statement) {
     if (m_nState != 0) return m_nState;
+    const std::string utf8Sql = vemo::text::WideToUtf8(statement.Str());
     if (m_bFinished || !m_pConn) return DB_ERR_BAD_STATEMENT;
     bool failed = mysql_real_query(m_pConn, utf8Sql.data(), utf8Sql.size()) != 0;
     if (!failed) {
@@ -654,7 +653,7 @@ int MysqlTransaction::ExecuteSql(const std::string& utf8Sql) {
     }
     if (failed) {
         std::wstring err = storage_detail::MysqlError(m_pConn);
-        std::wstring sql = vemo::text::Utf8ToWide(utf8Sql);
+        std::wstring sql = statement.Str();
         CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s, sql:%s",
                   static_cast<int>(mysql_errno(m_pConn)), err.c_str(), Cut(sql).c_str());
         m_nState = DB_ERR_QUERY_FAILED;
@@ -662,8 +661,6 @@ int MysqlTransaction::ExecuteSql(const std::string& utf8Sql) {
     }
     return 0;
 }
-
-int MysqlTransaction::ExecuteSql(const std::wstring& sql) { return ExecuteSql(vemo::text::WideToUtf8(sql)); }
 
 int MysqlTransaction::Finish() {
     if (m_bFinished) return m_nState;

@@ -29,7 +29,7 @@ std::atomic<int> g_notePauseMs{10};
 // --- literature -------------------------------------------------------------------------------
 
 struct LiteratureColumn {
-    const wchar_t* name;
+    Sql name;
     std::wstring SLiteratureInfo::*field;
 };
 
@@ -114,8 +114,8 @@ void RelateValues(const web_merge::Writer& w, CSqlBuilder& b, const SLiteratureR
 
 // The merge shared by literature and reading states: insert the new, overwrite unless kept.
 template <class R, class Values>
-int MergeSimple(const std::vector<std::shared_ptr<R>>& records, SWebChangeMap& changes,
-                const std::wstring& user, const wchar_t* table, const wchar_t* name, Values values) {
+int MergeSimple(const std::vector<std::shared_ptr<R>>& records, SWebChangeMap& changes, const std::wstring& user,
+                const Sql& table, const wchar_t* name, Values values) {
     if (records.empty()) return web_merge::BadRecords(name, L"no records");
     for (const auto& r : records)
         if (!r || r->sLiterGuid.empty() || !web_merge::TimeOk(r->sServerModifyTime) ||
@@ -216,17 +216,17 @@ constexpr int kCommentType = 10;
 
 namespace web_merge {
 
-void Writer::Guard(CSqlBuilder& b, const wchar_t* keyColumn, const std::wstring& guid, const SVersionData& seen) const {
-    b.AddCondition(keyColumn, Esc(guid));
-    b.AddCondition(L"user_id", Esc(user));
+void Writer::Guard(CSqlBuilder& b, const Sql& keyColumn, const std::wstring& guid, const SVersionData& seen) const {
+    b.AddCondition(keyColumn, Sql::Text(conn, guid));
+    b.AddCondition(L"user_id", Sql::Text(conn, user));
     b.AddCondition(L"ifnull(is_modify,0)", seen.nIsModify);
-    b.AddCondition(L"ifnull(cast(server_modify_time as char),'')", Esc(seen.sServerModifyTime));
+    b.AddCondition(L"ifnull(cast(server_modify_time as char),'')", Sql::Text(conn, seen.sServerModifyTime));
 }
 
-std::wstring GuidList(MYSQL* conn, const std::vector<std::wstring>& guids) {
-    std::wstring list;
-    for (const std::wstring& g : guids) list += L", '" + DBClient::Instance()->EscapeString(conn, g) + L"'";
-    return list.size() > 2 ? list.substr(2) : L"";
+Sql GuidList(MYSQL* conn, const std::vector<std::wstring>& guids) {
+    std::vector<Sql> keys;
+    for (const std::wstring& g : guids) keys.push_back(Sql::Text(conn, g));
+    return Sql::Join(keys, L", ");
 }
 
 long long MatchedRows(MYSQL* conn) {
@@ -237,14 +237,13 @@ long long MatchedRows(MYSQL* conn) {
     return static_cast<long long>(mysql_affected_rows(conn));
 }
 
-std::shared_ptr<SVersionData> LockedVersion(MYSQL* conn, const std::wstring& table, const std::wstring& keyColumn,
+std::shared_ptr<SVersionData> LockedVersion(MYSQL* conn, const Sql& table, const Sql& keyColumn,
                                             const std::wstring& guid, const std::wstring& user, bool longForm,
                                             int& failed) {
     failed = 0;
-    std::wstring sql = std::wstring(L"select server_modify_time, is_modify") +
-                       (longForm ? L", is_removed, is_recycled" : L"") + L" from " + table + L" where " + keyColumn +
-                       L" = " + storage_detail::Quote(conn, guid) +
-                       L" and user_id = " + storage_detail::Quote(conn, user) + L" for update";
+    Sql sql = Sql(L"select server_modify_time, is_modify") + (longForm ? Sql(L", is_removed, is_recycled") : Sql()) +
+              L" from " + table + L" where " + keyColumn + L" = " + Sql::Text(conn, guid) + L" and user_id = " +
+              Sql::Text(conn, user) + L" for update";
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) {
         failed = rs.Code(DB_ERR_QUERY_FAILED);
@@ -339,16 +338,16 @@ int GetMergeAction(int webRemoved, int localRemoved, int webRecycled, int localR
 void DBClient::SetNoteMergePause(int milliseconds) { g_notePauseMs = milliseconds < 0 ? 0 : milliseconds; }
 int DBClient::NoteMergePause() { return g_notePauseMs; }
 
-int DBClient::GetSVersionData(SVersionMap& out, const std::wstring& table, const std::wstring& keyColumn,
-                              const std::wstring& guidList, const std::wstring& user) {
+int DBClient::GetSVersionData(SVersionMap& out, const Sql& table, const Sql& keyColumn, const Sql& guidList,
+                              const std::wstring& user) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     if (guidList.empty()) return web_merge::BadRecords(L"DBClient::GetSVersionData", L"no keys");
-    const bool shortForm = table == L"litera_info" || table == L"litera_reader_info";
-    std::wstring sql = std::wstring(L"select server_modify_time, ") + (shortForm ? L"" : L"is_removed, is_recycled, ") +
-                       L"is_modify, user_id, " + keyColumn + L" as guid from " + table + L" where " + keyColumn +
-                       L" in ( " + guidList + L" ) ";
+    const bool shortForm = table == Sql(L"litera_info") || table == Sql(L"litera_reader_info");
+    Sql sql = Sql(L"select server_modify_time, ") + (shortForm ? Sql() : Sql(L"is_removed, is_recycled, ")) +
+              L"is_modify, user_id, " + keyColumn + L" as guid from " + table + L" where " + keyColumn + L" in ( " +
+              guidList + L" ) ";
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) {
         int rc = rs.Code(DB_ERR_QUERY_FAILED);
@@ -531,8 +530,8 @@ int DBClient::UpdateLabelWebDate(const std::shared_ptr<SLabelInfo>& label, int& 
     web_merge::Writer w{conn, label->sUserId};
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto rs = storage_detail::Select(
-            conn, L"select server_modify_time, is_removed, is_modify, user_id from label_note where label_text='" +
-                      w.Esc(label->sLabelText) + L"' and note_id='" + w.Esc(label->sNoteGuid) + L"' ");
+            conn, L"select server_modify_time, is_removed, is_modify, user_id from label_note where label_text=" +
+                      w.Esc(label->sLabelText) + L" and note_id=" + w.Esc(label->sNoteGuid) + L" ");
         if (!rs) {
             int rc = rs.Code(DB_ERR_QUERY_FAILED);
             CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -599,14 +598,15 @@ int DBClient::UpdateAdjunctWebDate(const std::vector<std::shared_ptr<SAdjunctInf
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring ids;
-    for (const auto& a : records) ids += (ids.empty() ? L"" : L", ") + std::to_wstring(a->nServerId);
+    std::vector<Sql> ids;
+    for (const auto& a : records) ids.push_back(Sql::Number(a->nServerId));
     std::set<int> stored;
     {
         MYSQL_RES* res = nullptr;
         unsigned storeErr = 0;
         int rc = storage_detail::QueryStore(
-            conn, L"select server_id from adjunct_info where server_id in (" + ids + L")", res, storeErr);
+            conn, Sql(L"select server_id from adjunct_info where server_id in (") + Sql::Join(ids, L", ") + L")", res,
+            storeErr);
         if (rc == -1) {
             // Without the stored ids nothing may be written, and the pass must not count the page as merged.
             std::wstring e = storage_detail::MysqlError(conn);

@@ -11,8 +11,8 @@ using namespace web_merge;
 
 namespace {
 
-const wchar_t kHead[] = L"Unit";
-const wchar_t kRemoved[] = L"Remove";
+constexpr wchar_t kHead[] = L"Unit";
+constexpr wchar_t kRemoved[] = L"Remove";
 
 // The order chain of one user's units, changed on the merge's connection inside its transaction.
 struct Chain {
@@ -22,21 +22,21 @@ struct Chain {
 
     // The unit behind `parent` other than `self` (none when the query fails).
     std::wstring Follower(const std::wstring& parent, const std::wstring& self) const {
-        auto rs = storage_detail::Select(conn, L"SELECT vun_id FROM vun_info WHERE parent_id = '" + w.Esc(parent) +
-                                                   L"' and user_id = '" + w.Esc(w.user) + L"' and vun_id <> '" +
-                                                   w.Esc(self) + L"' and ifnull(is_removed,0) = 0");
+        auto rs = storage_detail::Select(conn, L"SELECT vun_id FROM vun_info WHERE parent_id = " + w.Esc(parent) +
+                                                   L" and user_id = " + w.Esc(w.user) + L" and vun_id <> " +
+                                                   w.Esc(self) + L" and ifnull(is_removed,0) = 0");
         if (!rs || !rs->Next()) return L"";
         return rs->Text(0);
     }
     std::wstring Parent(const std::wstring& id) const {
-        auto rs = storage_detail::Select(conn, L"SELECT parent_id FROM vun_info WHERE vun_id = '" + w.Esc(id) +
-                                                   L"' and user_id = '" + w.Esc(w.user) + L"'");
+        auto rs = storage_detail::Select(conn, L"SELECT parent_id FROM vun_info WHERE vun_id = " + w.Esc(id) +
+                                                   L" and user_id = " + w.Esc(w.user) + L"");
         if (!rs || !rs->Next()) return L"";
         return rs->Text(0);
     }
     int SetParent(const std::wstring& id, const std::wstring& parent) const {
-        int rc = trans.ExecuteSql(L"UPDATE vun_info SET parent_id = '" + w.Esc(parent) + L"' WHERE vun_id = '" +
-                                  w.Esc(id) + L"' and user_id = '" + w.Esc(w.user) + L"'");
+        int rc = trans.ExecuteSql(L"UPDATE vun_info SET parent_id = " + w.Esc(parent) + L" WHERE vun_id = " +
+                                  w.Esc(id) + L" and user_id = " + w.Esc(w.user) + L"");
         if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         return rc;
     }

@@ -99,18 +99,18 @@ int DBClient::AddDownloadInfo(const std::vector<std::shared_ptr<SDownloadInfo>>&
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         CSqlBuilder b(L"download_info", CSqlBuilder::kInsert);
-        b.AddColumn(L"literature_id", EscapeString(conn, e->sLiterGuid));
-        b.AddColumn(L"vun_id", EscapeString(conn, vunId));
-        b.AddColumn(L"user_id", EscapeString(conn, user));
-        b.AddColumn(L"title", EscapeString(conn, e->sTitle));
-        b.AddColumn(L"link", EscapeString(conn, e->sLink));
-        b.AddColumn(L"pub_year", EscapeString(conn, e->sPubYear));
-        b.AddColumn(L"show_text", EscapeString(conn, e->sShowText));
-        b.AddColumn(L"path", EscapeString(conn, e->sPath));
-        if (!e->sDownloadTime.empty()) b.AddColumn(L"download_time", EscapeString(conn, e->sDownloadTime));
+        b.AddColumn(L"literature_id", Sql::Text(conn, e->sLiterGuid));
+        b.AddColumn(L"vun_id", Sql::Text(conn, vunId));
+        b.AddColumn(L"user_id", Sql::Text(conn, user));
+        b.AddColumn(L"title", Sql::Text(conn, e->sTitle));
+        b.AddColumn(L"link", Sql::Text(conn, e->sLink));
+        b.AddColumn(L"pub_year", Sql::Text(conn, e->sPubYear));
+        b.AddColumn(L"show_text", Sql::Text(conn, e->sShowText));
+        b.AddColumn(L"path", Sql::Text(conn, e->sPath));
+        if (!e->sDownloadTime.empty()) b.AddColumn(L"download_time", Sql::Text(conn, e->sDownloadTime));
         b.AddColumn(L"status", e->nStatus);
         b.AddColumn(L"expand", e->nExpand);
-        b.AddColumn(L"error_url", EscapeString(conn, e->sErrUrl));
+        b.AddColumn(L"error_url", Sql::Text(conn, e->sErrUrl));
         rc = ExecuteAll(conn, b.ToSql());
         if (rc != 0) {
             CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -180,15 +180,15 @@ int DBClient::AddFileTransferInfo(const std::shared_ptr<SFileTransferInfo>& info
                                   L" and file_path = " + Quote(conn, info->sFilePath));
     if (rc != 0) return rc;
     CSqlBuilder b(L"file_transfer", CSqlBuilder::kInsert);
-    b.AddColumn(L"user_id", EscapeString(conn, info->sUserId));
-    b.AddColumn(L"literature_id", EscapeString(conn, info->sLiteratureGuid));
-    b.AddColumn(L"note_id", EscapeString(conn, info->sNoteGuid));
+    b.AddColumn(L"user_id", Sql::Text(conn, info->sUserId));
+    b.AddColumn(L"literature_id", Sql::Text(conn, info->sLiteratureGuid));
+    b.AddColumn(L"note_id", Sql::Text(conn, info->sNoteGuid));
     b.AddColumn(L"error_id", info->nErrorId);
-    b.AddColumn(L"file_path", EscapeString(conn, info->sFilePath));
+    b.AddColumn(L"file_path", Sql::Text(conn, info->sFilePath));
     b.AddColumn(L"adjunct_type", info->nAdjunctType);
-    if (!info->sTransferTime.empty()) b.AddColumn(L"transfer_time", EscapeString(conn, info->sTransferTime));
-    b.AddColumn(L"error_msg", EscapeString(conn, info->sErrorMsg.substr(0, 200)));
-    b.AddColumn(L"adjunct_id", EscapeString(conn, info->sAdjunctGuid));
+    if (!info->sTransferTime.empty()) b.AddColumn(L"transfer_time", Sql::Text(conn, info->sTransferTime));
+    b.AddColumn(L"error_msg", Sql::Text(conn, info->sErrorMsg.substr(0, 200)));
+    b.AddColumn(L"adjunct_id", Sql::Text(conn, info->sAdjunctGuid));
     return ExecuteAll(conn, b.ToSql());
 }
 

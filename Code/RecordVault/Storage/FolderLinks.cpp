@@ -21,12 +21,12 @@ int DBClient::AddCategoryLitera(std::wstring& linkId, const std::wstring& vunId,
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         CSqlBuilder b(L"category_litera", CSqlBuilder::kInsert);
-        b.AddColumn(L"category_litera_id", EscapeString(conn, linkId));
-        b.AddColumn(L"category_id", EscapeString(conn, folderId));
-        b.AddColumn(L"literature_id", EscapeString(conn, literatureId));
-        b.AddColumn(L"vun_id", EscapeString(conn, vunId));
-        b.AddColumn(L"user_id", EscapeString(conn, user));
-        b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+        b.AddColumn(L"category_litera_id", Sql::Text(conn, linkId));
+        b.AddColumn(L"category_id", Sql::Text(conn, folderId));
+        b.AddColumn(L"literature_id", Sql::Text(conn, literatureId));
+        b.AddColumn(L"vun_id", Sql::Text(conn, vunId));
+        b.AddColumn(L"user_id", Sql::Text(conn, user));
+        b.AddColumn(L"local_modify_time", Sql(L"now()"));
         b.AddColumn(L"is_recycled", 0);
         b.AddColumn(L"is_removed", 0);
         b.AddColumn(L"is_modify", 1);

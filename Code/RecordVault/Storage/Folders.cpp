@@ -74,19 +74,19 @@ int DBClient::AddCategory(const std::shared_ptr<SLiteratureFolder>& folder, cons
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     CSqlBuilder b(L"category", CSqlBuilder::kInsert);
-    b.AddColumn(L"category_id", EscapeString(conn, folder->sCategoryGuid));
-    b.AddColumn(L"vun_id", EscapeString(conn, vunId));
-    b.AddColumn(L"user_id", EscapeString(conn, user));
-    b.AddColumn(L"category_name", EscapeString(conn, folder->sCategoryName));
-    b.AddColumn(L"parent_id", EscapeString(conn, folder->sParentGuid));
-    b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+    b.AddColumn(L"category_id", Sql::Text(conn, folder->sCategoryGuid));
+    b.AddColumn(L"vun_id", Sql::Text(conn, vunId));
+    b.AddColumn(L"user_id", Sql::Text(conn, user));
+    b.AddColumn(L"category_name", Sql::Text(conn, folder->sCategoryName));
+    b.AddColumn(L"parent_id", Sql::Text(conn, folder->sParentGuid));
+    b.AddColumn(L"local_modify_time", Sql(L"now()"));
     b.AddColumn(L"is_modify", 1);
     b.AddColumn(L"is_recycled", 0);
     b.AddColumn(L"is_removed", 0);
     if (folder->sCreateTime.empty())
-        b.AddColumn(L"create_time", L"now()", -1, 0);
+        b.AddColumn(L"create_time", Sql(L"now()"));
     else
-        b.AddColumn(L"create_time", EscapeString(conn, folder->sCreateTime));
+        b.AddColumn(L"create_time", Sql::Text(conn, folder->sCreateTime));
     rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -384,13 +384,13 @@ int DBClient::UpdateCategory(const std::shared_ptr<SLiteratureFolder>& folder, c
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     CSqlBuilder b(L"category", CSqlBuilder::kUpdate, folder->nMask);
-    b.AddColumn(L"category_name", EscapeString(conn, folder->sCategoryName));
-    b.AddColumn(L"parent_id", EscapeString(conn, folder->sParentGuid));
-    b.AddColumn(L"vun_id", EscapeString(conn, folder->sVunGuid));
-    b.AddColumn(L"is_modify", 1, -1, 0);
-    b.AddColumn(L"local_modify_time", L"now()", -1, 0);
-    b.AddCondition(L"category_id", EscapeString(conn, folder->sCategoryGuid), 1);
-    b.AddCondition(L"is_recycled", 0, 0);
+    b.AddColumn(L"category_name", Sql::Text(conn, folder->sCategoryName));
+    b.AddColumn(L"parent_id", Sql::Text(conn, folder->sParentGuid));
+    b.AddColumn(L"vun_id", Sql::Text(conn, folder->sVunGuid));
+    b.AddColumn(L"is_modify", 1);
+    b.AddColumn(L"local_modify_time", Sql(L"now()"));
+    b.AddCondition(L"category_id", Sql::Text(conn, folder->sCategoryGuid));
+    b.AddCondition(L"is_recycled", 0);
     rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;

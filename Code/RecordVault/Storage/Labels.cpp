@@ -9,20 +9,15 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
-const wchar_t kListableN[] = L" n.is_recycled = 0 and n.type_id <> 10 and n.type_id <> 2 ";
+constexpr wchar_t kListableN[] = L" n.is_recycled = 0 and n.type_id <> 10 and n.type_id <> 2 ";
 
 // label_text among the system labels (kind 1) or none of them (other kinds).
-std::wstring SystemLabelTest(int kind) {
-    std::wstring list;
-    for (const wchar_t* l : kSystemLabels) {
-        if (!list.empty()) list += L",";
-        list += std::wstring(L"'") + l + L"'";
-    }
-    return std::wstring(L" ln.label_text ") + (kind == 1 ? L"in" : L"not in") + L" (" + list + L") ";
+Sql SystemLabelTest(MYSQL* conn, int kind) {
+    std::vector<Sql> list;
+    for (const wchar_t* l : kSystemLabels) list.push_back(Sql::Text(conn, l));
+    return Sql(L" ln.label_text ") + (kind == 1 ? Sql(L"in") : Sql(L"not in")) + L" (" + Sql::Join(list, L",") + L") ";
 }
 
 }  // namespace
@@ -32,14 +27,13 @@ int DBClient::AddLabel(const std::wstring& label, const std::wstring& noteId, co
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    const std::wstring key = EqualCondition(conn, L"label_text", label) + L"and" +
-                             EqualCondition(conn, L"note_id", noteId) + L"and" + EqualCondition(conn, L"vun_id", vunId) +
-                             L"and" + EqualCondition(conn, L"user_id", user);
+    const Sql key = Sql::Equal(conn, L"label_text", label) + L"and" + Sql::Equal(conn, L"note_id", noteId) + L"and" +
+                    Sql::Equal(conn, L"vun_id", vunId) + L"and" + Sql::Equal(conn, L"user_id", user);
     bool exists = false;
     {
         MYSQL_RES* res = nullptr;
         unsigned storeErr = 0;
-        int rc = storage_detail::QueryStore(conn, L"select note_id from label_note where" + key, res, storeErr);
+        int rc = storage_detail::QueryStore(conn, Sql(L"select note_id from label_note where") + key, res, storeErr);
         if (rc == -1) {
             std::wstring e = storage_detail::MysqlError(conn);
             CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
@@ -49,16 +43,16 @@ int DBClient::AddLabel(const std::wstring& label, const std::wstring& noteId, co
         storage_detail::ResultSet rs(res);
         exists = rs.Rows() > 0;
     }
-    std::wstring sql;
+    Sql sql;
     if (exists) {
-        sql = L"update label_note set is_removed = 0, is_modify = 1, local_modify_time = now() where" + key;
+        sql = Sql(L"update label_note set is_removed = 0, is_modify = 1, local_modify_time = now() where") + key;
     } else {
         CSqlBuilder b(L"label_note", CSqlBuilder::kInsert);
-        b.AddColumn(L"label_text", EscapeString(conn, label));
-        b.AddColumn(L"vun_id", EscapeString(conn, vunId));
-        b.AddColumn(L"note_id", EscapeString(conn, noteId));
-        b.AddColumn(L"user_id", EscapeString(conn, user));
-        b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+        b.AddColumn(L"label_text", Sql::Text(conn, label));
+        b.AddColumn(L"vun_id", Sql::Text(conn, vunId));
+        b.AddColumn(L"note_id", Sql::Text(conn, noteId));
+        b.AddColumn(L"user_id", Sql::Text(conn, user));
+        b.AddColumn(L"local_modify_time", Sql(L"now()"));
         b.AddColumn(L"is_modify", 1);
         sql = b.ToSql();
     }
@@ -78,7 +72,7 @@ int DBClient::AddLabelByPosID(const std::wstring& label, const std::wstring& pos
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         auto rs = storage_detail::Select(
-            conn, L"select note_id from note_content where" + EqualCondition(conn, L"pos_id", posId));
+            conn, L"select note_id from note_content where" + Sql::Equal(conn, L"pos_id", posId));
         if (!rs) return rs.Code();
         if (rs->Next()) noteId = rs->Text(0);
     }
@@ -87,11 +81,11 @@ int DBClient::AddLabelByPosID(const std::wstring& label, const std::wstring& pos
 }
 
 namespace {
-int RemoveLabels(DBClient* db, const std::wstring& set, const DBClient::SqlPart& where) {
+int RemoveLabels(DBClient* db, const Sql& set, const DBClient::SqlPart& where) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = db->ExecuteAll(conn, L"update label_note set " + set + L" where" + where(conn));
+    int rc = db->ExecuteAll(conn, Sql(L"update label_note set ") + set + L" where" + where(conn));
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         CXLOG_MSG(L"insert false\n");
@@ -103,14 +97,14 @@ int RemoveLabels(DBClient* db, const std::wstring& set, const DBClient::SqlPart&
 int DBClient::DeleteLabel(const std::wstring& label, const std::wstring& noteId, const std::wstring& vunId,
                           const std::wstring& user) {
     return RemoveLabels(this, L"is_removed = 1, is_modify = 1, local_modify_time = now()", [&](MYSQL* conn) {
-        return EqualCondition(conn, L"label_text", label) + L"and" + EqualCondition(conn, L"note_id", noteId) + L"and" +
-               EqualCondition(conn, L"vun_id", vunId) + L"and" + EqualCondition(conn, L"user_id", user);
+        return Sql::Equal(conn, L"label_text", label) + L"and" + Sql::Equal(conn, L"note_id", noteId) + L"and" +
+               Sql::Equal(conn, L"vun_id", vunId) + L"and" + Sql::Equal(conn, L"user_id", user);
     });
 }
 
 int DBClient::DeleteAllLabel(const std::wstring& vunId, const std::wstring& user) {
     return RemoveLabels(this, L"is_removed = 1, local_modify_time = now()", [&](MYSQL* conn) {
-        return EqualCondition(conn, L"vun_id", vunId) + L"and" + EqualCondition(conn, L"user_id", user);
+        return Sql::Equal(conn, L"vun_id", vunId) + L"and" + Sql::Equal(conn, L"user_id", user);
     });
 }
 
@@ -119,13 +113,13 @@ int DBClient::GetLabelInfo(std::shared_ptr<SLabelInfo>& label, const std::wstrin
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    const std::wstring qKey = Quote(conn, key);
+    const Sql qKey = Sql::Text(conn, key);
     auto rs = storage_detail::Select(
         conn,
         L"select ln.label_text, ln.note_id, ln.vun_id, ln.user_id, ln.local_modify_time, "
         L"ln.server_modify_time, ln.is_removed from label_note ln join note_content n on ln.note_id = "
         L"n.note_id where ln.label_text = " +
-            Quote(conn, labelText) + L" and (n.note_id = " + qKey + L" or n.pos_id = " + qKey + L")");
+            Sql::Text(conn, labelText) + L" and (n.note_id = " + qKey + L" or n.pos_id = " + qKey + L")");
     if (!rs) return rs.Code();
     if (!rs->Next()) return 0;
     if (!label) label = std::make_shared<SLabelInfo>();
@@ -148,7 +142,7 @@ int DBClient::GetAllLabelInfo(std::vector<std::shared_ptr<SLabelInfo>>& out, con
         conn,
         L"select distinct ln.label_text from label_note ln join note_content n on ln.note_id = n.note_id "
         L"where ln.vun_id = " +
-            Quote(conn, vunId) + L" and ln.user_id = " + Quote(conn, user) + L" and ln.is_removed = 0 and" +
+            Sql::Text(conn, vunId) + L" and ln.user_id = " + Sql::Text(conn, user) + L" and ln.is_removed = 0 and" +
             kListableN);
     if (!rs) return rs.Code();
     while (rs->Next()) {
@@ -171,8 +165,8 @@ int DBClient::GetLabelCountByNoteGuid(int& count, const std::wstring& label, con
         conn,
         L"select ln.note_id from label_note ln join note_content n on ln.note_id = n.note_id where "
         L"ln.label_text = " +
-            Quote(conn, label) + L" and ln.vun_id = " + Quote(conn, vunId) + L" and ln.user_id = " + Quote(conn, user) +
-            L" and ln.is_removed = 0 and" + kListableN);
+            Sql::Text(conn, label) + L" and ln.vun_id = " + Sql::Text(conn, vunId) + L" and ln.user_id = " +
+            Sql::Text(conn, user) + L" and ln.is_removed = 0 and" + kListableN);
     if (!rs) return rs.Code();
     count = static_cast<int>(rs->Rows());
     return 0;
@@ -187,9 +181,8 @@ int DBClient::ReadLabelsOfNote(std::vector<std::shared_ptr<SLabelInfo>>& out, co
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        std::wstring sql = L"select label_text, is_removed from label_note where" +
-                           EqualCondition(conn, L"vun_id", vunId) + L"and" + EqualCondition(conn, L"user_id", user) +
-                           L"and" + EqualCondition(conn, L"note_id", noteId);
+        Sql sql = L"select label_text, is_removed from label_note where" + Sql::Equal(conn, L"vun_id", vunId) + L"and" +
+                  Sql::Equal(conn, L"user_id", user) + L"and" + Sql::Equal(conn, L"note_id", noteId);
         if (!withRemoved) sql += L"and is_removed = 0";
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code();
@@ -230,9 +223,9 @@ int DBClient::ReadLabelMap(std::map<std::wstring, std::list<std::wstring>>& out,
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select label_text, note_id from label_note where" + EqualCondition(conn, L"user_id", user) +
-                       L"and is_removed = 0";
-    if (!allUnits) sql += L" and" + EqualCondition(conn, L"vun_id", vunId);
+    Sql sql = L"select label_text, note_id from label_note where" + Sql::Equal(conn, L"user_id", user) +
+              L"and is_removed = 0";
+    if (!allUnits) sql += L" and" + Sql::Equal(conn, L"vun_id", vunId);
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code();
     while (rs->Next()) out[rs->Text(1)].push_back(rs->Text(0));
@@ -277,66 +270,77 @@ int DBClient::ReadNotesById(std::vector<std::shared_ptr<SNoteInfo>>& out, const 
 
 namespace {
 // The note ids of live labels of the unit and user on listable notes, for a label test.
-std::wstring LabelNoteIds(MYSQL* conn, const std::wstring& vunId, const std::wstring& user, const std::wstring& test,
-                          bool distinct) {
-    return std::wstring(L"select ") + (distinct ? L"distinct " : L"") +
+Sql LabelNoteIds(MYSQL* conn, const std::wstring& vunId, const std::wstring& user, const Sql& test, bool distinct) {
+    return Sql(L"select ") + (distinct ? Sql(L"distinct ") : Sql()) +
            L"ln.note_id from label_note ln join note_content n on ln.note_id = n.note_id where ln.vun_id = " +
-           Quote(conn, vunId) + L" and ln.user_id = " + Quote(conn, user) + L" and ln.is_removed = 0 and " + test +
-           L" and" + kListableN;
+           Sql::Text(conn, vunId) + L" and ln.user_id = " + Sql::Text(conn, user) + L" and ln.is_removed = 0 and " +
+           test + L" and" + kListableN;
 }
 }  // namespace
 
 int DBClient::GetNoteInfoByLabel(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
                                  const std::wstring& user, const std::wstring& label) {
-    return ReadNotesById(out, vunId, user, [&](MYSQL* conn) {
-        return LabelNoteIds(conn, vunId, user, L"ln.label_text = " + Quote(conn, label), false);
-    }, nullptr);
+    return ReadNotesById(
+        out, vunId, user,
+        [&](MYSQL* conn) {
+            return LabelNoteIds(conn, vunId, user, L"ln.label_text = " + Sql::Text(conn, label), false);
+        },
+        nullptr);
 }
 
 int DBClient::GetNoteNumByLabel(int& count, const std::wstring& vunId, const std::wstring& user,
                                 const std::wstring& label) {
     count = 0;
     std::vector<std::shared_ptr<SNoteInfo>> none;
-    return ReadNotesById(none, vunId, user, [&](MYSQL* conn) {
-        return LabelNoteIds(conn, vunId, user, L"ln.label_text = " + Quote(conn, label), false);
-    }, &count);
+    return ReadNotesById(
+        none, vunId, user,
+        [&](MYSQL* conn) {
+            return LabelNoteIds(conn, vunId, user, L"ln.label_text = " + Sql::Text(conn, label), false);
+        },
+        &count);
 }
 
 int DBClient::GetNoteInfoBySysLabel(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
                                     const std::wstring& user, int kind, int /*unused*/) {
-    return ReadNotesById(out, vunId, user, [&](MYSQL* conn) {
-        return LabelNoteIds(conn, vunId, user, SystemLabelTest(kind), true);
-    }, nullptr);
+    return ReadNotesById(
+        out, vunId, user,
+        [&](MYSQL* conn) { return LabelNoteIds(conn, vunId, user, SystemLabelTest(conn, kind), true); }, nullptr);
 }
 
 int DBClient::GetNoteNumBySysLabel(int& count, const std::wstring& vunId, const std::wstring& user, int kind) {
     count = 0;
     std::vector<std::shared_ptr<SNoteInfo>> none;
-    return ReadNotesById(none, vunId, user, [&](MYSQL* conn) {
-        return LabelNoteIds(conn, vunId, user, SystemLabelTest(kind), true);
-    }, &count);
+    return ReadNotesById(
+        none, vunId, user,
+        [&](MYSQL* conn) { return LabelNoteIds(conn, vunId, user, SystemLabelTest(conn, kind), true); }, &count);
 }
 
 namespace {
-const wchar_t kGroupedFrom[] = L"from note_content n left join litera_info l on n.literature_id = l.literature_id";
+constexpr wchar_t kGroupedFrom[] = L"from note_content n left join litera_info l on n.literature_id = l.literature_id";
 }  // namespace
 
 int DBClient::GetNoteInfoByLabelEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
                                    const std::wstring& user, const std::wstring& label, unsigned sortKind,
                                    int descending, int mask) {
-    return ReadGroupedNotes(out, kGroupedFrom, [&](MYSQL* conn) {
-        return L" n.note_id in (select ln.note_id from label_note ln where ln.label_text = " + Quote(conn, label) +
-               L" and ln.is_removed = 0 and ln.vun_id = " + Quote(conn, vunId) + L" and ln.user_id = " +
-               Quote(conn, user) + L") and" + kListableN;
-    }, sortKind, descending, mask);
+    return ReadGroupedNotes(
+        out, kGroupedFrom,
+        [&](MYSQL* conn) {
+            return L" n.note_id in (select ln.note_id from label_note ln where ln.label_text = " +
+                   Sql::Text(conn, label) + L" and ln.is_removed = 0 and ln.vun_id = " + Sql::Text(conn, vunId) +
+                   L" and ln.user_id = " + Sql::Text(conn, user) + L") and" + kListableN;
+        },
+        sortKind, descending, mask);
 }
 
 int DBClient::GetNoteInfoBySysLabelEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
                                       const std::wstring& user, int kind, unsigned sortKind, int descending,
                                       int mask) {
-    return ReadGroupedNotes(out, kGroupedFrom, [&](MYSQL* conn) {
-        return L" n.note_id in (select ln.note_id from label_note ln where" + SystemLabelTest(kind) +
-               L"and ln.is_removed = 0 and ln.vun_id = " + Quote(conn, vunId) + L" and ln.user_id = " +
-               Quote(conn, user) + L") and" + kListableN;
-    }, sortKind, descending, mask);
+    return ReadGroupedNotes(
+        out, kGroupedFrom,
+        [&](MYSQL* conn) {
+            return L" n.note_id in (select ln.note_id from label_note ln where" + SystemLabelTest(conn, kind) +
+                   L"and ln.is_removed = 0 and ln.vun_id = " + Sql::Text(conn, vunId) + L" and ln.user_id = " +
+                   Sql::Text(conn, user) + L") and" + kListableN;
+        },
+        sortKind, descending, mask);
 }

@@ -15,8 +15,6 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
 bool IsPictureExtension(std::wstring ext) {
@@ -27,21 +25,18 @@ bool IsPictureExtension(std::wstring ext) {
 }
 
 // 'a','b','c' for an IN list, every id escaped.
-std::wstring QuotedList(MYSQL* conn, const std::vector<std::wstring>& ids) {
-    std::wstring list;
-    for (const std::wstring& id : ids) {
-        if (!list.empty()) list += L",";
-        list += Quote(conn, id);
-    }
-    return list;
+Sql QuotedList(MYSQL* conn, const std::vector<std::wstring>& ids) {
+    std::vector<Sql> list;
+    for (const std::wstring& id : ids) list.push_back(Sql::Text(conn, id));
+    return Sql::Join(list, L",");
 }
 
-const wchar_t kListColumns[] =
+constexpr wchar_t kListColumns[] =
     L"l.literature_id, l.title, l.author, l.pub_year, l.source, l.media, l.doi, l.summary, l.keyword, l.file_path, "
     L"l.link, l.importanct_degree, l.data_type, r.last_read_time, l.reference_num, l.download_num, r.remark, "
     L"l.pub_time, l.publocate, r.adjunct, r.reading_progress, r.max_read_Process, r.file_type, r.locked, r.is_read";
 
-const wchar_t kFolderListColumns[] =
+constexpr wchar_t kFolderListColumns[] =
     L"l.literature_id, l.title, l.author, l.pub_year, l.source, l.media, l.doi, l.vun_id, l.file_path, l.link, "
     L"l.importanct_degree, l.data_type, l.pub_time, l.publocate, l.recent_read_time, l.reference_num, "
     L"l.download_num, r.remark, r.adjunct, r.reading_progress, r.max_read_Process, r.file_type, r.locked, r.is_read";
@@ -71,23 +66,23 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
 
     linkId = CreateGuidString();
     storage_detail::RememberNewKey(linkId);
-    const std::wstring qLink = Quote(conn, linkId), qFolder = Quote(conn, folderId), qVun = Quote(conn, vunId),
-                       qUser = Quote(conn, user), qLit = Quote(conn, r.sLiterGuid);
-    const std::wstring linkColumns =
+    const Sql qLink = Sql::Text(conn, linkId), qFolder = Sql::Text(conn, folderId), qVun = Sql::Text(conn, vunId),
+              qUser = Sql::Text(conn, user), qLit = Sql::Text(conn, r.sLiterGuid);
+    const Sql linkColumns =
         L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
         L"local_modify_time, is_recycled, is_removed, is_modify) ";
-    auto linkValues = [&](const std::wstring& qCategory) {
+    auto linkValues = [&](const Sql& qCategory) {
         return linkColumns + L"values (" + qLink + L", " + qCategory + L", " + qVun + L", " + qUser + L", " + qLit +
                L", now(), 0, 0, 1)";
     };
-    std::wstring linkSql;
+    Sql linkSql;
     int rc = 0;
     if (IsBuiltInVun(vunId)) {
         linkSql = linkValues(qFolder);
     } else if (deferred) {
         std::wstring category;
         rc = storage_detail::BatchFolder(conn, folderId, category);
-        if (rc == 0) linkSql = linkValues(Quote(conn, category));
+        if (rc == 0) linkSql = linkValues(Sql::Text(conn, category));
     } else {
         linkSql = linkColumns + L"select " + qLink + L", category_id, " + qVun + L", " + qUser + L", " + qLit +
                   L", now(), 0, 0, 1 from category where category_id = " + qFolder + L" and is_recycled = 0 limit 1";
@@ -128,7 +123,7 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     }
 
     CSqlBuilder b(L"litera_info", CSqlBuilder::kInsert);
-    auto text = [&](const wchar_t* column, const std::wstring& value) { b.AddColumn(column, EscapeString(conn, value)); };
+    auto text = [&](const Sql& column, const std::wstring& value) { b.AddColumn(column, Sql::Text(conn, value)); };
     text(L"literature_id", r.sLiterGuid);
     text(L"vun_id", L"");
     text(L"user_id", user);
@@ -183,9 +178,9 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     text(L"knowledge_id", r.sKnowledgeID);
     text(L"OdataCode", r.sOdataCode);
     b.AddColumn(L"download_num", r.nDownloadNum);
-    b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+    b.AddColumn(L"local_modify_time", Sql(L"now()"));
     b.AddColumn(L"is_modify", 1);
-    const std::wstring literatureSql = b.ToSql();
+    const Sql literatureSql = b.ToSql();
     if (!deferred) {
         rc = trans.ExecuteSql(literatureSql);
         if (rc != 0) {
@@ -199,7 +194,7 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     text(L"user_id", user);
     b.AddColumn(L"locked", 0);
     b.AddColumn(L"is_read", 0);
-    b.AddColumn(L"create_time", L"now()", -1, 0);
+    b.AddColumn(L"create_time", Sql(L"now()"));
     b.AddColumn(L"file_type", fileType);
     b.AddColumn(L"is_modify", 1);
     if (deferred) {
@@ -249,7 +244,7 @@ int DBClient::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& out, const std
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         auto rs = storage_detail::Select(
-            conn, L"select * from litera_info where literature_id = " + Quote(conn, literatureId));
+            conn, L"select * from litera_info where literature_id = " + Sql::Text(conn, literatureId));
         if (!rs) return rs.Code();
         storage_detail::MapLiteratureRows(*rs, rows, user, vunId, mask1, mask2);
     }
@@ -271,8 +266,8 @@ int DBClient::GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& out, cons
         MYSQL* conn = operation.conn();
         CSqlBuilder b(L"litera_info", CSqlBuilder::kSelect);
         b.AddSelectColumn(L" * ");
-        b.AddCondition(L"doi", EscapeString(conn, doi));
-        b.AddCondition(L"user_id", EscapeString(conn, user));
+        b.AddCondition(L"doi", Sql::Text(conn, doi));
+        b.AddCondition(L"user_id", Sql::Text(conn, user));
         auto rs = storage_detail::Select(conn, b.ToSql());
         if (!rs) return rs.Code();
         storage_detail::MapLiteratureRows(*rs, rows, user, vunId, mask1, mask2);
@@ -287,7 +282,7 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
                                  std::vector<std::shared_ptr<SLiteratureInfo>>* records, const std::wstring& vunId,
                                  const std::wstring& user, const std::wstring& folderId, bool withRecycled,
                                  int mask1, int mask2) {
-    const wchar_t* state = withRecycled ? L"is_removed = 0" : L"is_recycled = 0";
+    const Sql state = withRecycled ? Sql(L"is_removed = 0") : Sql(L"is_recycled = 0");
     std::set<std::wstring> folders;
     const bool wholeUnit = !vunId.empty() && !IsBuiltInVun(vunId) && folderId.empty();
     if (wholeUnit) {
@@ -296,9 +291,10 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
             storage_detail::OperationScope operation;
             if (!operation) return operation.NoConnection();
             MYSQL* conn = operation.conn();
-            auto rs = storage_detail::Select(conn, L"select category_id from category where vun_id = " +
-                                                       Quote(conn, vunId) + L" and user_id = " + Quote(conn, user) +
-                                                       L" and " + state + L" and parent_id = " + Quote(conn, vunId));
+            auto rs =
+                storage_detail::Select(conn, L"select category_id from category where vun_id = " +
+                                                 Sql::Text(conn, vunId) + L" and user_id = " + Sql::Text(conn, user) +
+                                                 L" and " + state + L" and parent_id = " + Sql::Text(conn, vunId));
             if (!rs) return records ? rs.Code(0) : rs.Code();
             while (rs->Next()) top.push_back(rs->Text(0));
         }
@@ -311,18 +307,21 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    const std::wstring qUser = Quote(conn, user);
-    std::wstring ids, order;
+    const Sql qUser = Sql::Text(conn, user);
+    Sql ids, order;
     bool withReader = list != nullptr;
     if (IsBuiltInVun(vunId)) {
         const std::wstring folder = folderId.empty() ? vunId : folderId;
-        ids = L"select distinct literature_id from category_litera where vun_id = " + Quote(conn, vunId) +
-              L" and category_id = " + Quote(conn, folder) + L" and user_id = " + qUser + L" and " + state;
-        if (list) order = vunId == kTempReadVun ? L" order by r.last_read_time desc" : L" order by r.create_time";
+        ids = L"select distinct literature_id from category_litera where vun_id = " + Sql::Text(conn, vunId) +
+              L" and category_id = " + Sql::Text(conn, folder) + L" and user_id = " + qUser + L" and " + state;
+        if (list)
+            order = vunId == kTempReadVun ? Sql(L" order by r.last_read_time desc") : Sql(L" order by r.create_time");
     } else if (!vunId.empty() && !folderId.empty()) {
-        ids = L"select distinct cl.literature_id from category_litera cl join category c on cl.category_id = "
-              L"c.category_id where cl.vun_id = " + Quote(conn, vunId) + L" and cl.category_id = " +
-              Quote(conn, folderId) + L" and cl.user_id = " + qUser + L" and cl." + state + L" and c." + state;
+        ids =
+            L"select distinct cl.literature_id from category_litera cl join category c on cl.category_id = "
+            L"c.category_id where cl.vun_id = " +
+            Sql::Text(conn, vunId) + L" and cl.category_id = " + Sql::Text(conn, folderId) + L" and cl.user_id = " +
+            qUser + L" and cl." + state + L" and c." + state;
         withReader = true;
         order = L" order by r.create_time";
     } else if (wholeUnit) {
@@ -331,13 +330,14 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
               L") and " + state;
         if (list) order = L" order by r.create_time";
     } else {
-        ids = L"select distinct cl.literature_id from category_litera cl join category c on cl.category_id = "
-              L"c.category_id where cl.category_id = " + Quote(conn, folderId) + L" and cl.user_id = " + qUser +
-              L" and cl." + state + L" and c." + state;
+        ids =
+            L"select distinct cl.literature_id from category_litera cl join category c on cl.category_id = "
+            L"c.category_id where cl.category_id = " +
+            Sql::Text(conn, folderId) + L" and cl.user_id = " + qUser + L" and cl." + state + L" and c." + state;
     }
-    std::wstring columns = list ? (vunId.empty() ? kFolderListColumns : kListColumns) : L"l.*";
-    std::wstring sql = L"select " + columns + L" from (" + ids +
-                       L") ids straight_join litera_info l on l.literature_id = ids.literature_id";
+    Sql columns = list ? (vunId.empty() ? Sql(kFolderListColumns) : Sql(kListColumns)) : Sql(L"l.*");
+    Sql sql = Sql(L"select ") + columns + L" from (" + ids +
+              L") ids straight_join litera_info l on l.literature_id = ids.literature_id";
     if (withReader) sql += L" straight_join litera_reader_info r on r.literature_id = l.literature_id";
     sql += order;
     if (list) {
@@ -381,7 +381,7 @@ int DBClient::GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& out, con
         MYSQL* conn = operation.conn();
         CSqlBuilder b(L"litera_reader_info", CSqlBuilder::kSelect);
         b.AddSelectColumn(L"*");
-        b.AddCondition(L"literature_id", EscapeString(conn, literatureId));
+        b.AddCondition(L"literature_id", Sql::Text(conn, literatureId));
         auto rs = storage_detail::Select(conn, b.ToSql());
         if (!rs) return rs.Code();
         storage_detail::MapRelateRows(*rs, rows, mask);
@@ -399,10 +399,10 @@ int DBClient::GetMultiLiteratureAppendix(std::vector<std::shared_ptr<SLiterature
     MYSQL* conn = operation.conn();
     std::vector<std::wstring> ids;
     {
-        std::wstring sql = L"select literature_id from category_litera where";
-        if (!folderId.empty()) sql += EqualCondition(conn, L"category_id", folderId) + L"and";
-        sql += EqualCondition(conn, L"vun_id", vunId);
-        if (IsBuiltInVun(vunId)) sql += L"and" + EqualCondition(conn, L"user_id", user);
+        Sql sql = L"select literature_id from category_litera where";
+        if (!folderId.empty()) sql += Sql::Equal(conn, L"category_id", folderId) + L"and";
+        sql += Sql::Equal(conn, L"vun_id", vunId);
+        if (IsBuiltInVun(vunId)) sql += L"and" + Sql::Equal(conn, L"user_id", user);
         sql += L"and is_recycled=0";
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code();
@@ -447,16 +447,16 @@ int DBClient::DeleteLiterature(const std::wstring& literatureId, const std::wstr
         b.AddColumn(L"recycle_id", recycleId);
         b.AddColumn(L"is_recycled", 1);
         b.AddColumn(L"is_modify", 1);
-        b.AddColumn(L"literature_path", EscapeString(conn, path));
-        b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+        b.AddColumn(L"literature_path", Sql::Text(conn, path));
+        b.AddColumn(L"local_modify_time", Sql(L"now()"));
     } else {
         b.AddColumn(L"is_removed", 1);
         b.AddColumn(L"is_recycled", 1);
         b.AddColumn(L"is_modify", 1);
-        b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+        b.AddColumn(L"local_modify_time", Sql(L"now()"));
     }
-    b.AddCondition(L"literature_id", EscapeString(conn, literatureId));
-    b.AddCondition(L"category_id", EscapeString(conn, folderId));
+    b.AddCondition(L"literature_id", Sql::Text(conn, literatureId));
+    b.AddCondition(L"category_id", Sql::Text(conn, folderId));
     if (mode == 1) b.AddCondition(L"is_recycled", 0);
     int rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -469,8 +469,8 @@ int DBClient::CheckLiteratureInServer(std::wstring& adjunctId, const std::wstrin
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(conn, L"select adjunct_id from adjunct_info where" +
-                                               EqualCondition(conn, L"adjunct_name", fileName) + L"and" +
-                                               EqualCondition(conn, L"user_id", user));
+                                               Sql::Equal(conn, L"adjunct_name", fileName) + L"and" +
+                                               Sql::Equal(conn, L"user_id", user));
     if (!rs) return rs.Code();
     if (rs->Next()) rs->TextIfSet(0, adjunctId);
     return 0;
@@ -484,8 +484,8 @@ int DBClient::GetAllVunByLiterature(std::vector<std::shared_ptr<SVunInfo>>& out,
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         auto rs = storage_detail::Select(conn, L"select distinct vun_id from category_litera where" +
-                                                   EqualCondition(conn, L"user_id", user) + L"and" +
-                                                   EqualCondition(conn, L"literature_id", literatureId));
+                                                   Sql::Equal(conn, L"user_id", user) + L"and" +
+                                                   Sql::Equal(conn, L"literature_id", literatureId));
         if (!rs) return rs.Code(0);
         while (rs->Next()) units.push_back(rs->Text(0));
     }
@@ -512,10 +512,9 @@ int DBClient::IsLastReadInfoExists(const std::shared_ptr<SLiteratureInfo>& recor
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, L"select count(*) from last_read_info where" +
-                                               EqualCondition(conn, L"user_id", user) + L"and" +
-                                               EqualCondition(conn, L"vun_id", vunId) + L"and" +
-                                               EqualCondition(conn, L"literature_id", record->sLiterGuid));
+    auto rs = storage_detail::Select(
+        conn, L"select count(*) from last_read_info where" + Sql::Equal(conn, L"user_id", user) + L"and" +
+                  Sql::Equal(conn, L"vun_id", vunId) + L"and" + Sql::Equal(conn, L"literature_id", record->sLiterGuid));
     if (!rs) return rs.Code();
     int count = 0;
     if (rs->Next()) rs->Int(0, count);
@@ -526,8 +525,8 @@ int DBClient::GetLastReadInfoNum(const std::wstring& user) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(
-        conn, L"select count(*) from last_read_info where" + EqualCondition(conn, L"user_id", user));
+    auto rs =
+        storage_detail::Select(conn, L"select count(*) from last_read_info where" + Sql::Equal(conn, L"user_id", user));
     if (!rs) return rs.Code();
     int count = 0;
     if (rs->Next()) rs->Int(0, count);
@@ -542,11 +541,11 @@ int DBClient::AddLastReadInfo(const std::shared_ptr<SLiteratureInfo>& record, co
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    const std::wstring where = EqualCondition(conn, L"user_id", user);
+    const Sql where = Sql::Equal(conn, L"user_id", user);
     if (exists) {
         int rc = ExecuteAll(conn, L"update last_read_info set local_modify_time = now() where" + where + L"and" +
-                                      EqualCondition(conn, L"vun_id", vunId) + L"and" +
-                                      EqualCondition(conn, L"literature_id", record->sLiterGuid));
+                                      Sql::Equal(conn, L"vun_id", vunId) + L"and" +
+                                      Sql::Equal(conn, L"literature_id", record->sLiterGuid));
         if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         return rc;
     }
@@ -554,17 +553,17 @@ int DBClient::AddLastReadInfo(const std::shared_ptr<SLiteratureInfo>& record, co
         // Only the oldest rows beyond nine go: times have whole seconds, so removing every row of
         // the oldest time could empty a list filled within one second.
         int rc = ExecuteAll(conn, L"delete from last_read_info where" + where + L"order by local_modify_time limit " +
-                                      std::to_wstring(count - 9));
+                                      Sql::Number(count - 9));
         if (rc != 0) {
             CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
             return rc;
         }
     }
     CSqlBuilder b(L"last_read_info", CSqlBuilder::kInsert);
-    b.AddColumn(L"literature_id", EscapeString(conn, record->sLiterGuid));
-    b.AddColumn(L"vun_id", EscapeString(conn, vunId));
-    b.AddColumn(L"user_id", EscapeString(conn, user));
-    b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+    b.AddColumn(L"literature_id", Sql::Text(conn, record->sLiterGuid));
+    b.AddColumn(L"vun_id", Sql::Text(conn, vunId));
+    b.AddColumn(L"user_id", Sql::Text(conn, user));
+    b.AddColumn(L"local_modify_time", Sql(L"now()"));
     int rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -578,7 +577,7 @@ int DBClient::GetLastReadInfo(std::vector<std::shared_ptr<SLiteratureInfo>>& out
         conn,
         L"select A.literature_id, A.vun_id, A.user_id, A.Local_modify_time, B.title from last_read_info as "
         L"A join litera_info as B on A.literature_id = B.literature_id where A.user_id = " +
-            Quote(conn, user) + L" ORDER BY A.local_modify_time DESC");
+            Sql::Text(conn, user) + L" ORDER BY A.local_modify_time DESC");
     if (!rs) return rs.Code();
     storage_detail::MapLastReadRows(*rs, out, -1);
     return 0;

@@ -15,8 +15,6 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/LiteratureInfo.h"
 
-using storage_detail::Quote;
-
 namespace {
 
 // The file name with its extension: what follows the last separator.
@@ -40,12 +38,12 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
     storage_detail::OperationScope operation(storage_detail::OperationScope::kBatchKeepingRows);
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql;
+    Sql sql;
     std::vector<std::pair<std::wstring, std::wstring>> compared;
     bool selectsPath = true;
     if (!record->sLiterGuid.empty()) {
-        sql = L"select literature_id from litera_info where literature_id = " + Quote(conn, record->sLiterGuid) +
-              L" and user_id = " + Quote(conn, user);
+        sql = L"select literature_id from litera_info where literature_id = " + Sql::Text(conn, record->sLiterGuid) +
+              L" and user_id = " + Sql::Text(conn, user);
         compared = {{L"literature_id", record->sLiterGuid}, {L"user_id", user}};
         selectsPath = false;
     } else {
@@ -56,17 +54,17 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
             record->sDOI = digest;
         }
         if (!record->sDOI.empty()) {
-            sql = L"select literature_id, file_path from litera_info where user_id = " + Quote(conn, user) +
-                  L" and doi = " + Quote(conn, record->sDOI);
+            sql = L"select literature_id, file_path from litera_info where user_id = " + Sql::Text(conn, user) +
+                  L" and doi = " + Sql::Text(conn, record->sDOI);
             compared = {{L"user_id", user}, {L"doi", record->sDOI}};
         } else if (record->sTitle.empty() || record->sAuthors.empty() || record->sStyle.empty()) {
             record->sDOI = NewGuidString();
             return 0;
         } else {
-            sql = L"select literature_id, file_path from litera_info where user_id = " + Quote(conn, user) +
-                  L" and title = " + Quote(conn, record->sTitle) + L" and author = " + Quote(conn, record->sAuthors) +
-                  L" and source = " + Quote(conn, record->sSource) + L" and pub_year = " +
-                  Quote(conn, record->sYear) + L" and data_type = " + Quote(conn, record->sStyle);
+            sql = L"select literature_id, file_path from litera_info where user_id = " + Sql::Text(conn, user) +
+                  L" and title = " + Sql::Text(conn, record->sTitle) + L" and author = " + Sql::Text(conn, record->sAuthors) +
+                  L" and source = " + Sql::Text(conn, record->sSource) + L" and pub_year = " +
+                  Sql::Text(conn, record->sYear) + L" and data_type = " + Sql::Text(conn, record->sStyle);
             compared = {{L"user_id", user},          {L"title", record->sTitle},   {L"author", record->sAuthors},
                         {L"source", record->sSource}, {L"pub_year", record->sYear}, {L"data_type", record->sStyle}};
         }
@@ -100,7 +98,7 @@ int DBClient::IsliteratureInVun(const std::wstring& literatureId, int& count) {
     MYSQL* conn = operation.conn();
     CSqlBuilder select(L"category_litera", CSqlBuilder::kSelect);
     select.AddSelectColumn(L"vun_id");
-    select.AddCondition(L"literature_id", EscapeString(conn, literatureId));
+    select.AddCondition(L"literature_id", Sql::Text(conn, literatureId));
     select.AddCondition(L"is_removed", 0);
     select.AddCondition(L"is_recycled", 0);
     auto rs = storage_detail::Select(conn, select.ToSql());
@@ -122,8 +120,9 @@ int DBClient::QuerryReadOnly(const std::wstring& sql) {
     }
     MYSQL* conn = op.conn();
     int rc = ExecuteAll(conn, L"start transaction read only");
-    if (rc == 0) rc = ExecuteAll(conn, sql);
+    // The statement the caller asked to run is the job (inside a read-only transaction).
+    if (rc == 0) rc = ExecuteAll(conn, Sql::Unchecked(sql));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
-    ExecuteAll(conn, rc == 0 ? L"commit" : L"rollback");
+    ExecuteAll(conn, rc == 0 ? Sql(L"commit") : Sql(L"rollback"));
     return rc;
 }

@@ -23,7 +23,7 @@ constexpr size_t kDoiColumnChars = 64;
 
 struct MaskColumn {
     int bit;
-    const wchar_t* column;
+    Sql column;
     std::wstring SLiteratureInfo::*text;  // null: download_num
 };
 
@@ -108,31 +108,30 @@ int DBClient::UpdateLiteratureInfo(const std::shared_ptr<SLiteratureInfo>& recor
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring set;
-    auto add = [&](const std::wstring& assignment) {
+    Sql set;
+    auto add = [&](const Sql& assignment) {
         if (!set.empty()) set += L",";
         set += assignment;
     };
     for (const MaskColumn& c : FirstMaskColumns()) {
         if (!(record->nMask & c.bit)) continue;
         if (!c.text) {
-            add(std::wstring(c.column) + L"=" + std::to_wstring(record->nDownloadNum));
+            add(c.column + L"=" + Sql::Number(record->nDownloadNum));
             continue;
         }
         std::wstring value = (*record).*(c.text);
         if (c.bit == 0x200 && value.rfind(L"webpage", 0) != 0 && !value.empty()) value = StoredFileName(value);
-        add(std::wstring(c.column) + L"=" + QuotedText(conn, value));
+        add(c.column + L"=" + Sql::Text(conn, value));
     }
     for (const MaskColumn& c : SecondMaskColumns()) {
-        if (record->nMask2 & c.bit) add(std::wstring(c.column) + L"=" + QuotedText(conn, (*record).*(c.text)));
+        if (record->nMask2 & c.bit) add(c.column + L"=" + Sql::Text(conn, (*record).*(c.text)));
     }
     if (set.empty()) {
         CXLOG_MSG(L"SQL_SET error! ret=%d", DB_ERR_NOTHING_TO_SET);
         return DB_ERR_NOTHING_TO_SET;
     }
-    std::wstring sql = L"update litera_info set " + set + L", local_modify_time=now(), is_modify=1  where" +
-                       TextClause(conn, L"literature_id", record->sLiterGuid) + L" and " +
-                       TextClause(conn, L"user_id", user);
+    Sql sql = Sql(L"update litera_info set ") + set + L", local_modify_time=now(), is_modify=1  where" +
+              Sql::Equal(conn, L"literature_id", record->sLiterGuid) + L" and " + Sql::Equal(conn, L"user_id", user);
     int rc = ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -150,27 +149,27 @@ int DBClient::UpdateLiteratureAppendix(const std::shared_ptr<SLiteratureRelate>&
     b.AddColumn(L"max_read_process", r.nMaxReadProcess, 0x10000);
     b.AddColumn(L"locked", r.nLocked, 0x80);
     b.AddColumn(L"last_read_pos", r.nLastReadPos, 0x200);
-    b.AddColumn(L"mark_pos", EscapeString(conn, r.sMarkPos), 0x20);
-    b.AddColumn(L"remark", EscapeString(conn, r.sRemark), 0x10);
-    b.AddColumn(L"adjunct", EscapeString(conn, r.sAdjunct), 0x8);
+    b.AddColumn(L"mark_pos", Sql::Text(conn, r.sMarkPos), 0x20);
+    b.AddColumn(L"remark", Sql::Text(conn, r.sRemark), 0x10);
+    b.AddColumn(L"adjunct", Sql::Text(conn, r.sAdjunct), 0x8);
     if (r.sLastReadTime.empty())
-        b.AddColumn(L"last_read_time", L"null", 0x4, 0);
+        b.AddColumn(L"last_read_time", Sql(L"null"), 0x4);
     else
-        b.AddColumn(L"last_read_time", EscapeString(conn, r.sLastReadTime), 0x4);
+        b.AddColumn(L"last_read_time", Sql::Text(conn, r.sLastReadTime), 0x4);
     b.AddColumn(L"is_read", r.nIsRead, 0x40);
     if (r.sCreateTime.empty())
-        b.AddColumn(L"create_time", L"now()", 0x2, 0);
+        b.AddColumn(L"create_time", Sql(L"now()"), 0x2);
     else
-        b.AddColumn(L"create_time", EscapeString(conn, r.sCreateTime), 0x2);
+        b.AddColumn(L"create_time", Sql::Text(conn, r.sCreateTime), 0x2);
     b.AddColumn(L"file_type", r.nFileType, 0x800);
     b.AddColumn(L"is_modify", r.nIsModify, 0x100);
     if (r.sServerModifyTime.empty())
-        b.AddColumn(L"server_modify_time", L"null", 0x4000, 0);
+        b.AddColumn(L"server_modify_time", Sql(L"null"), 0x4000);
     else
-        b.AddColumn(L"server_modify_time", EscapeString(conn, r.sServerModifyTime), 0x4000);
-    b.AddColumn(L"local_modify_time", L"now()", 0x8000, 0);
-    b.AddCondition(L"literature_id", EscapeString(conn, r.sLiterGuid));
-    std::wstring sql = b.ToSql();
+        b.AddColumn(L"server_modify_time", Sql::Text(conn, r.sServerModifyTime), 0x4000);
+    b.AddColumn(L"local_modify_time", Sql(L"now()"), 0x8000);
+    b.AddCondition(L"literature_id", Sql::Text(conn, r.sLiterGuid));
+    Sql sql = b.ToSql();
     if (sql.empty()) {
         CXLOG_MSG(L"SQL_SET error! ret=%d", DB_ERR_NOTHING_TO_SET);
         return DB_ERR_NOTHING_TO_SET;
@@ -181,15 +180,14 @@ int DBClient::UpdateLiteratureAppendix(const std::shared_ptr<SLiteratureRelate>&
 }
 
 namespace {
-int UpdateOneColumn(DBClient* db, const wchar_t* column, const std::wstring& value, const std::wstring& user,
+int UpdateOneColumn(DBClient* db, const Sql& column, const std::wstring& value, const std::wstring& user,
                     const std::wstring& literatureId) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"update litera_info set " + db->TextClause(conn, column, value) +
-                       L", local_modify_time=now(), is_modify=1 where " +
-                       db->TextClause(conn, L"literature_id", literatureId) + L" and " +
-                       db->TextClause(conn, L"user_id", user);
+    Sql sql = L"update litera_info set " + Sql::Equal(conn, column, value) +
+              L", local_modify_time=now(), is_modify=1 where " + Sql::Equal(conn, L"literature_id", literatureId) +
+              L" and " + Sql::Equal(conn, L"user_id", user);
     int rc = db->ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;

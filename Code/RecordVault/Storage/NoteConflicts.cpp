@@ -7,8 +7,6 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
 const int kCommentType = 10;
@@ -38,7 +36,8 @@ int DBClient::AddNoteConflict(const std::shared_ptr<SNoteInfo>& note) {
         MYSQL_RES* res = nullptr;
         unsigned storeErr = 0;
         int rc = storage_detail::QueryStore(
-            conn, L"select count(*) from note_conflicts where note_id = " + Quote(conn, note->sNoteGuid), res, storeErr);
+            conn, L"select count(*) from note_conflicts where note_id = " + Sql::Text(conn, note->sNoteGuid), res,
+            storeErr);
         if (rc == -1) {
             std::wstring e = storage_detail::MysqlError(conn);
             CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
@@ -54,7 +53,7 @@ int DBClient::AddNoteConflict(const std::shared_ptr<SNoteInfo>& note) {
     }
     CSqlBuilder b(L"note_conflicts", count < 1 ? CSqlBuilder::kInsert : CSqlBuilder::kUpdate);
     ConflictColumns(conn, b, *note, count < 1);
-    if (count >= 1) b.AddCondition(L"note_id", EscapeString(conn, note->sNoteGuid));
+    if (count >= 1) b.AddCondition(L"note_id", Sql::Text(conn, note->sNoteGuid));
     int rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) {
         std::wstring e = storage_detail::MysqlError(conn);
@@ -73,8 +72,9 @@ int DBClient::GetNoteConflict(std::shared_ptr<SNoteInfo>& out, const std::wstrin
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        auto rs = storage_detail::Select(conn, std::wstring(L"select * from note_conflicts where is_removed = 0 and ") +
-                                                   (keyKind == 0 ? L"note_id" : L"pos_id") + L" = " + Quote(conn, key));
+        auto rs = storage_detail::Select(conn, Sql(L"select * from note_conflicts where is_removed = 0 and ") +
+                                                   (keyKind == 0 ? Sql(L"note_id") : Sql(L"pos_id")) + L" = " +
+                                                   Sql::Text(conn, key));
         if (!rs) return rs.Code();
         if (rs->Rows() == 1) storage_detail::MapNoteRows(*rs, rows, -1);
     }
@@ -91,8 +91,8 @@ int DBClient::GetNoteConflictCount(int& count, const std::wstring& vunId) {
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(
-        conn,
-        L"select count(distinct note_id) from note_conflicts where is_removed = 0 and vun_id = " + Quote(conn, vunId));
+        conn, L"select count(distinct note_id) from note_conflicts where is_removed = 0 and vun_id = " +
+                  Sql::Text(conn, vunId));
     if (!rs) return rs.Code();
     if (rs->Next()) rs->Int(0, count);
     return 0;
@@ -103,7 +103,7 @@ int DBClient::GetNoteConflictList(std::vector<std::shared_ptr<SNoteInfo>>& out, 
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(
-        conn, L"select * from note_conflicts where is_removed = 0 and vun_id = " + Quote(conn, vunId));
+        conn, L"select * from note_conflicts where is_removed = 0 and vun_id = " + Sql::Text(conn, vunId));
     if (!rs) return rs.Code();
     if (rs->Rows() == 0) {
         CXLOG_MSG(L"没有用LiterGuid查询到笔记结果！ ret=%d\n", DB_ERR_ROW_NOT_FOUND);
@@ -115,7 +115,7 @@ int DBClient::GetNoteConflictList(std::vector<std::shared_ptr<SNoteInfo>>& out, 
 
 int DBClient::GetNoteConflictListEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& vunId,
                                     unsigned sortKind, int descending) {
-    auto where = [&](MYSQL* conn) { return L" n.is_removed = 0 and n.vun_id = " + Quote(conn, vunId) + L" "; };
+    auto where = [&](MYSQL* conn) { return L" n.is_removed = 0 and n.vun_id = " + Sql::Text(conn, vunId) + L" "; };
     return ReadGroupedNotes(out, L"from note_conflicts n left join litera_info l on n.literature_id = l.literature_id",
                             where, sortKind, descending, -1);
 }
@@ -131,10 +131,12 @@ int DBClient::GetLiteraCommentInfo(std::shared_ptr<SNoteInfo>& out, const std::w
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        std::wstring sql = L"select * from note_content where user_id = " + Quote(conn, user) +
-                           L" and type_id = " + std::to_wstring(kCommentType);
-        if (keyKind == 0) sql += L" and note_id = " + Quote(conn, key);
-        else sql += L" and pos_id = " + Quote(conn, key) + L" and vun_id = " + Quote(conn, vunId);
+        Sql sql = L"select * from note_content where user_id = " + Sql::Text(conn, user) + L" and type_id = " +
+                  Sql::Number(kCommentType);
+        if (keyKind == 0)
+            sql += L" and note_id = " + Sql::Text(conn, key);
+        else
+            sql += L" and pos_id = " + Sql::Text(conn, key) + L" and vun_id = " + Sql::Text(conn, vunId);
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code();
         if (rs->Rows() == 1) storage_detail::MapNoteRows(*rs, rows, mask);
@@ -152,9 +154,9 @@ int DBClient::GetCommentsByLiterGuid(std::vector<std::shared_ptr<SNoteInfo>>& ou
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select * from note_content where vun_id = " + Quote(conn, vunId) + L" and user_id = " +
-                       Quote(conn, user) + L" and is_recycled = 0 and type_id = " + std::to_wstring(kCommentType);
-    if (!literatureId.empty()) sql += L" and literature_id = " + Quote(conn, literatureId);
+    Sql sql = L"select * from note_content where vun_id = " + Sql::Text(conn, vunId) + L" and user_id = " +
+              Sql::Text(conn, user) + L" and is_recycled = 0 and type_id = " + Sql::Number(kCommentType);
+    if (!literatureId.empty()) sql += L" and literature_id = " + Sql::Text(conn, literatureId);
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code();
     if (rs->Rows() == 0) {
@@ -180,8 +182,10 @@ int DBClient::DeleteCommentCompletely(const std::wstring& vunId, const std::wstr
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, L"update note_content set is_recycled = 1, is_removed = 1, is_modify = 1, "
-                              L"local_modify_time = now() where note_id = " + Quote(conn, noteId));
+    int rc = ExecuteAll(conn,
+                        L"update note_content set is_recycled = 1, is_removed = 1, is_modify = 1, "
+                        L"local_modify_time = now() where note_id = " +
+                            Sql::Text(conn, noteId));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }

@@ -11,13 +11,11 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
 // A note the lists show: outside the recycle bin, neither a comment (10) nor of kind 2.
-const wchar_t kListable[] = L" is_recycled = 0 and type_id <> 10 and type_id <> 2 ";
-const wchar_t kListableN[] = L" n.is_recycled = 0 and n.type_id <> 10 and n.type_id <> 2 ";
+constexpr wchar_t kListable[] = L" is_recycled = 0 and type_id <> 10 and type_id <> 2 ";
+constexpr wchar_t kListableN[] = L" n.is_recycled = 0 and n.type_id <> 10 and n.type_id <> 2 ";
 
 // Names of the node kinds 1 to 11 of the notes tree.
 const wchar_t* const kNodeNames[] = {L"今天", L"本周", L"本月", L"时间段", L"所有标签", L"标签",
@@ -25,17 +23,17 @@ const wchar_t* const kNodeNames[] = {L"今天", L"本周", L"本月", L"时间�
 
 // Titles compare as their GBK bytes (pinyin order for the common characters); the server's
 // gbk_chinese_ci weighs some characters out of that order.
-std::wstring OrderClause(unsigned sortKind, int descending) {
-    const wchar_t* dir = descending ? L" desc" : L"";
+Sql OrderClause(unsigned sortKind, int descending) {
+    const Sql dir = descending ? Sql(L" desc") : Sql();
     switch (sortKind) {
     case 0:
-        return std::wstring(L" order by convert(n.title using gbk) collate gbk_bin") + dir;
+        return Sql(L" order by convert(n.title using gbk) collate gbk_bin") + dir;
     case 1:
-        return std::wstring(L" order by n.local_modify_time") + dir;
+        return Sql(L" order by n.local_modify_time") + dir;
     case 2:
-        return std::wstring(L" order by n.create_time") + dir;
+        return Sql(L" order by n.create_time") + dir;
     default:
-        return std::wstring(L" order by convert(l.title using gbk) collate gbk_bin") + dir + L", n.create_time asc";
+        return Sql(L" order by convert(l.title using gbk) collate gbk_bin") + dir + L", n.create_time asc";
     }
 }
 
@@ -57,8 +55,9 @@ int DBClient::AddNote(const std::shared_ptr<SNoteInfo>& note, const std::vector<
             MYSQL_RES* res = nullptr;
             unsigned storeErr = 0;
             int rc = storage_detail::QueryStore(
-                conn, L"select literature_id from litera_info where" + EqualCondition(conn, L"knowledge_id", n.sKnowledgeId),
-                res, storeErr);
+                conn,
+                L"select literature_id from litera_info where" + Sql::Equal(conn, L"knowledge_id", n.sKnowledgeId), res,
+                storeErr);
             if (rc == -1) {
                 std::wstring e = storage_detail::MysqlError(conn);
                 CXLOG_MSG(L"mysql_store_result() Error, %s\n", e.c_str());
@@ -108,14 +107,14 @@ int DBClient::UpdateNote(const std::shared_ptr<SNoteInfo>& note, const std::wstr
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     const SNoteInfo& n = *note;
-    std::wstring set;
-    auto add = [&](int bit, const wchar_t* column, const std::wstring& value) {
+    Sql set;
+    auto add = [&](int bit, const Sql& column, const Sql& value) {
         if (!(n.nMask & bit)) return;
         if (!set.empty()) set += L", ";
-        set += std::wstring(column) + L" = " + value;
+        set += column + L" = " + value;
     };
-    auto text = [&](int bit, const wchar_t* column, const std::wstring& v) { add(bit, column, QuotedText(conn, v)); };
-    auto number = [&](int bit, const wchar_t* column, int v) { add(bit, column, std::to_wstring(v)); };
+    auto text = [&](int bit, const Sql& column, const std::wstring& v) { add(bit, column, Sql::Text(conn, v)); };
+    auto number = [&](int bit, const Sql& column, int v) { add(bit, column, Sql::Number(v)); };
     text(0x2, L"literature_id", n.sLiterGuid);
     text(0x10, L"title", n.sTitle);
     text(0x200, L"create_time", n.sCreateTime);
@@ -140,8 +139,8 @@ int DBClient::UpdateNote(const std::shared_ptr<SNoteInfo>& note, const std::wstr
         CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
         return DB_ERR_NOTHING_TO_SET;
     }
-    std::wstring sql = L"update note_content set " + set + L", local_modify_time = now(), is_modify = 1 where" +
-                       EqualCondition(conn, L"note_id", n.sNoteGuid);
+    Sql sql = L"update note_content set " + set + L", local_modify_time = now(), is_modify = 1 where" +
+              Sql::Equal(conn, L"note_id", n.sNoteGuid);
     if (!includeRecycled) sql += L"and is_recycled = '0'";
     int rc = ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -162,8 +161,9 @@ int DBClient::DelNote(const std::wstring& key, const std::wstring& vunId, const 
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, L"update note_content set is_recycled = 1, is_modify = 1, local_modify_time = now() where" +
-                                  EqualCondition(conn, L"note_id", noteId));
+    int rc =
+        ExecuteAll(conn, L"update note_content set is_recycled = 1, is_modify = 1, local_modify_time = now() where" +
+                             Sql::Equal(conn, L"note_id", noteId));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -172,7 +172,7 @@ int DBClient::SolveConflict(const std::wstring& noteId) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, L"update note_conflicts set is_removed = 1 where" + EqualCondition(conn, L"note_id", noteId));
+    int rc = ExecuteAll(conn, L"update note_conflicts set is_removed = 1 where" + Sql::Equal(conn, L"note_id", noteId));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -191,11 +191,11 @@ int DBClient::GetNoteInfo(std::shared_ptr<SNoteInfo>& out, const std::wstring& v
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        std::wstring sql = L"select * from note_content where" + EqualCondition(conn, L"user_id", user) + L"and";
+        Sql sql = L"select * from note_content where" + Sql::Equal(conn, L"user_id", user) + L"and";
         if (keyKind == 0)
-            sql += EqualCondition(conn, L"note_id", key);
+            sql += Sql::Equal(conn, L"note_id", key);
         else
-            sql += EqualCondition(conn, L"pos_id", key) + L"and" + EqualCondition(conn, L"vun_id", vunId);
+            sql += Sql::Equal(conn, L"pos_id", key) + L"and" + Sql::Equal(conn, L"vun_id", vunId);
         if (!withComments) sql += L"and type_id <> 10";
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code();
@@ -228,8 +228,8 @@ int DBClient::ReadNoteList(std::vector<std::shared_ptr<SNoteInfo>>* out, int* co
 int DBClient::GetNoteInfoByLiterGuid(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
                                      const std::wstring& user, const std::wstring& literatureId, int mask) {
     auto where = [&](MYSQL* conn) {
-        std::wstring w = EqualCondition(conn, L"vun_id", vunId) + L"and" + EqualCondition(conn, L"user_id", user);
-        if (!literatureId.empty()) w += L"and" + EqualCondition(conn, L"literature_id", literatureId);
+        Sql w = Sql::Equal(conn, L"vun_id", vunId) + L"and" + Sql::Equal(conn, L"user_id", user);
+        if (!literatureId.empty()) w += L"and" + Sql::Equal(conn, L"literature_id", literatureId);
         return w;
     };
     int rc = ReadNoteList(&out, nullptr, where, mask);
@@ -244,8 +244,8 @@ int DBClient::GetNoteNumByLiterGuid(int& count, const std::wstring& vunId, const
                                     const std::wstring& literatureId) {
     count = 0;
     auto where = [&](MYSQL* conn) {
-        std::wstring w = EqualCondition(conn, L"vun_id", vunId) + L"and" + EqualCondition(conn, L"user_id", user);
-        if (!literatureId.empty()) w += L"and" + EqualCondition(conn, L"literature_id", literatureId);
+        Sql w = Sql::Equal(conn, L"vun_id", vunId) + L"and" + Sql::Equal(conn, L"user_id", user);
+        if (!literatureId.empty()) w += L"and" + Sql::Equal(conn, L"literature_id", literatureId);
         return w;
     };
     return ReadNoteList(nullptr, &count, where, -1);
@@ -254,7 +254,7 @@ int DBClient::GetNoteNumByLiterGuid(int& count, const std::wstring& vunId, const
 int DBClient::GetNoteInfoByImportance(std::vector<std::shared_ptr<SNoteInfo>>& out, const std::wstring& vunId,
                                       const std::wstring& /*user*/, int importance, int mask) {
     auto where = [&](MYSQL* conn) {
-        std::wstring w = EqualConditionInt(L"importance", importance) + L"and" + EqualCondition(conn, L"vun_id", vunId);
+        Sql w = Sql::EqualNumber(L"importance", importance) + L"and" + Sql::Equal(conn, L"vun_id", vunId);
         return w;
     };
     int rc = ReadNoteList(&out, nullptr, where, mask);
@@ -266,7 +266,7 @@ int DBClient::GetNoteNumByImportance(int& count, const std::wstring& vunId, cons
                                      int importance) {
     count = 0;
     auto where = [&](MYSQL* conn) {
-        std::wstring w = EqualConditionInt(L"importance", importance) + L"and" + EqualCondition(conn, L"vun_id", vunId);
+        Sql w = Sql::EqualNumber(L"importance", importance) + L"and" + Sql::Equal(conn, L"vun_id", vunId);
         return w;
     };
     return ReadNoteList(nullptr, &count, where, -1);
@@ -276,8 +276,8 @@ int DBClient::GetNoteInfoByTime(std::vector<std::shared_ptr<SNoteInfo>>& out, co
                                 const std::wstring& /*user*/, const std::wstring& from, const std::wstring& to,
                                 int mask) {
     auto where = [&](MYSQL* conn) {
-        std::wstring w = L" local_modify_time >= " + Quote(conn, from) + L" and local_modify_time <= " + Quote(conn, to) +
-                L" and" + EqualCondition(conn, L"vun_id", vunId);
+        Sql w = L" local_modify_time >= " + Sql::Text(conn, from) + L" and local_modify_time <= " +
+                Sql::Text(conn, to) + L" and" + Sql::Equal(conn, L"vun_id", vunId);
         return w;
     };
     int rc = ReadNoteList(&out, nullptr, where, mask);
@@ -289,8 +289,8 @@ int DBClient::GetNoteNumByTime(int& count, const std::wstring& vunId, const std:
                                const std::wstring& from, const std::wstring& to) {
     count = 0;
     auto where = [&](MYSQL* conn) {
-        std::wstring w = L" local_modify_time >= " + Quote(conn, from) + L" and local_modify_time <= " + Quote(conn, to) +
-                L" and" + EqualCondition(conn, L"vun_id", vunId);
+        Sql w = L" local_modify_time >= " + Sql::Text(conn, from) + L" and local_modify_time <= " +
+                Sql::Text(conn, to) + L" and" + Sql::Equal(conn, L"vun_id", vunId);
         return w;
     };
     return ReadNoteList(nullptr, &count, where, -1);
@@ -301,15 +301,16 @@ int DBClient::GetNoteNumByTime(int& count, const std::wstring& vunId, const std:
 
 // The grouped-list statement over `from` (which names note_content as n and litera_info as l)
 // and `where`, sorted by the kind, grouped by GetSortLiteraNotes.
-int DBClient::ReadGroupedNotes(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& from,
+int DBClient::ReadGroupedNotes(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const Sql& from,
                                const SqlPart& where, unsigned sortKind, int descending, int mask) {
     if (sortKind > 4) return 0;
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select l.literature_id as liter_guid, l.title as liter_title, date(n.create_time) as "
-                       L"create_date, date(n.local_modify_time) as modify_date, n.* " +
-                       from + L" where" + where(conn) + OrderClause(sortKind, descending);
+    Sql sql =
+        L"select l.literature_id as liter_guid, l.title as liter_title, date(n.create_time) as "
+        L"create_date, date(n.local_modify_time) as modify_date, n.* " +
+        from + L" where" + where(conn) + OrderClause(sortKind, descending);
     int rc = ZyMysqlQuery(conn, sql);
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -364,7 +365,7 @@ int DBClient::GetSortLiteraNotes(MYSQL* conn, int mask, unsigned sortKind,
 }
 
 namespace {
-const wchar_t kGroupedFrom[] = L"from note_content n left join litera_info l on n.literature_id = l.literature_id";
+constexpr wchar_t kGroupedFrom[] = L"from note_content n left join litera_info l on n.literature_id = l.literature_id";
 }  // namespace
 
 int DBClient::GetSortNoteInfoByLiterGuid(std::vector<std::shared_ptr<SLiteratureNotes>>& out,
@@ -372,8 +373,9 @@ int DBClient::GetSortNoteInfoByLiterGuid(std::vector<std::shared_ptr<SLiterature
                                          const std::wstring& literatureId, unsigned sortKind, int descending,
                                          int mask) {
     auto where = [&](MYSQL* conn) {
-        std::wstring w = L" n.user_id = " + Quote(conn, user) + L" and n.vun_id = " + Quote(conn, vunId) + L" and" + kListableN;
-        if (!literatureId.empty()) w += L"and n.literature_id = " + Quote(conn, literatureId);
+        Sql w = L" n.user_id = " + Sql::Text(conn, user) + L" and n.vun_id = " + Sql::Text(conn, vunId) + L" and" +
+                kListableN;
+        if (!literatureId.empty()) w += L"and n.literature_id = " + Sql::Text(conn, literatureId);
         return w;
     };
     return ReadGroupedNotes(out, kGroupedFrom, where, sortKind, descending, mask);
@@ -383,8 +385,8 @@ int DBClient::GetNoteInfoByImportanceEx(std::vector<std::shared_ptr<SLiteratureN
                                         const std::wstring& vunId, const std::wstring& user, int importance,
                                         unsigned sortKind, int descending, int mask) {
     auto where = [&](MYSQL* conn) {
-        std::wstring w = L" n.user_id = " + Quote(conn, user) + L" and n.vun_id = " + Quote(conn, vunId) + L" and" +
-                kListableN + L"and n.importance = " + std::to_wstring(importance);
+        Sql w = L" n.user_id = " + Sql::Text(conn, user) + L" and n.vun_id = " + Sql::Text(conn, vunId) + L" and" +
+                kListableN + L"and n.importance = " + Sql::Number(importance);
         return w;
     };
     return ReadGroupedNotes(out, kGroupedFrom, where, sortKind, descending, mask);
@@ -394,9 +396,9 @@ int DBClient::GetNoteInfoByTimeEx(std::vector<std::shared_ptr<SLiteratureNotes>>
                                   const std::wstring& user, unsigned sortKind, int descending,
                                   const std::wstring& from, const std::wstring& to, int mask) {
     auto where = [&](MYSQL* conn) {
-        std::wstring w = L" n.user_id = " + Quote(conn, user) + L" and n.vun_id = " + Quote(conn, vunId) + L" and" +
-                kListableN + L"and n.local_modify_time >= " + Quote(conn, from) + L" and n.local_modify_time <= " +
-                Quote(conn, to);
+        Sql w = L" n.user_id = " + Sql::Text(conn, user) + L" and n.vun_id = " + Sql::Text(conn, vunId) + L" and" +
+                kListableN + L"and n.local_modify_time >= " + Sql::Text(conn, from) + L" and n.local_modify_time <= " +
+                Sql::Text(conn, to);
         return w;
     };
     return ReadGroupedNotes(out, kGroupedFrom, where, sortKind, descending, mask);
@@ -412,7 +414,8 @@ int DBClient::GetVunAllNoteLiterInfo(std::map<std::wstring, std::wstring>& out, 
     int rc = storage_detail::QueryStore(
         conn,
         L"select distinct l.literature_id, l.title from litera_info l join note_content n on l.literature_id = "
-        L"n.literature_id where n.vun_id = " + Quote(conn, vunId) + L" and n.user_id = " + Quote(conn, user) +
+        L"n.literature_id where n.vun_id = " +
+            Sql::Text(conn, vunId) + L" and n.user_id = " + Sql::Text(conn, user) +
             L" and n.is_removed = 0 and n.type_id <> 10 and n.type_id <> 2",
         res, storeErr);
     if (rc == -1) {
@@ -443,12 +446,12 @@ int DBClient::ReadSortNode(const std::shared_ptr<SNoteSortInfo>& node, const std
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql =
+    Sql sql =
         L"select note_sort.id, note_sort.type as node_type, note_sort.sort_id, note_sort.sort_desc, "
         L"note_sort.node_text, sort_type.type as sort_name from sort_type join note_sort on note_sort.sort_id = "
-        L"sort_type.id where note_sort.type = " + std::to_wstring(nodeType) + L" and note_sort.vun_id = " +
-        Quote(conn, vunId);
-    if (nodeType == 6) sql += L" and note_sort.node_text = " + Quote(conn, nodeText);
+        L"sort_type.id where note_sort.type = " +
+        Sql::Number(nodeType) + L" and note_sort.vun_id = " + Sql::Text(conn, vunId);
+    if (nodeType == 6) sql += L" and note_sort.node_text = " + Sql::Text(conn, nodeText);
     auto rs = storage_detail::Select(conn, sql + L" order by note_sort.id");
     if (!rs) return rs.Code();
     if (!rs->Next()) return DB_ERR_NOT_RECORDED;
@@ -488,17 +491,17 @@ int DBClient::NewNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, const 
     b.AddColumn(L"type", node->nNodeType);
     b.AddColumn(L"sort_id", node->nSortID);
     b.AddColumn(L"sort_desc", node->nSortDesc);
-    b.AddColumn(L"node_text", EscapeString(conn, node->sNodeText));
-    b.AddColumn(L"vun_id", EscapeString(conn, vunId));
+    b.AddColumn(L"node_text", Sql::Text(conn, node->sNodeText));
+    b.AddColumn(L"vun_id", Sql::Text(conn, vunId));
     int rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         CXLOG_MSG(L"insert false\n");
         return rc;
     }
-    auto rs = storage_detail::Select(conn, L"select id from note_sort where " + IntClause(L"type", node->nNodeType) +
-                                               L" and " + TextClause(conn, L"node_text", node->sNodeText) + L" and " +
-                                               TextClause(conn, L"vun_id", vunId));
+    auto rs = storage_detail::Select(
+        conn, L"select id from note_sort where " + Sql::EqualNumber(L"type", node->nNodeType) + L" and " +
+                  Sql::Equal(conn, L"node_text", node->sNodeText) + L" and " + Sql::Equal(conn, L"vun_id", vunId));
     if (!rs) return rs.Code(0);
     if (!rs->Next()) return DB_ERR_NOT_RECORDED;
     rs->Int(0, node->nID);
@@ -515,11 +518,11 @@ int DBClient::UpdateNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, con
     b.AddColumn(L"type", node->nNodeType, 2);
     b.AddColumn(L"sort_id", node->nSortID, 4);
     b.AddColumn(L"sort_desc", node->nSortDesc, 8);
-    b.AddColumn(L"node_text", EscapeString(conn, node->sNodeText), 16);
+    b.AddColumn(L"node_text", Sql::Text(conn, node->sNodeText), 16);
     b.AddCondition(L"type", nodeType);
-    b.AddCondition(L"vun_id", EscapeString(conn, vunId));
-    if (nodeType == 6) b.AddCondition(L"node_text", EscapeString(conn, nodeText));
-    std::wstring sql = b.ToSql();
+    b.AddCondition(L"vun_id", Sql::Text(conn, vunId));
+    if (nodeType == 6) b.AddCondition(L"node_text", Sql::Text(conn, nodeText));
+    Sql sql = b.ToSql();
     if (sql.empty()) {
         CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
         return DB_ERR_NOTHING_TO_SET;
@@ -533,16 +536,13 @@ int DBClient::UpdateNoteSortInfo(const std::shared_ptr<SNoteSortInfo>& node, con
 // The note columns
 
 void storage_detail::AddNoteColumns(MYSQL* conn, CSqlBuilder& b, const SNoteInfo& n, const NoteRowValues& v) {
-    DBClient* db = DBClient::Instance();
-    auto text = [&](const wchar_t* column, const std::wstring& value) {
-        b.AddColumn(column, db->EscapeString(conn, value));
-    };
+    auto text = [&](const Sql& column, const std::wstring& value) { b.AddColumn(column, Sql::Text(conn, value)); };
     // An empty text is no datetime.
-    auto time = [&](const wchar_t* column, const std::wstring& value) {
+    auto time = [&](const Sql& column, const std::wstring& value) {
         if (!value.empty())
             text(column, value);
         else if (v.emptyTimeIsNow)
-            b.AddColumn(column, L"now()", -1, 0);
+            b.AddColumn(column, Sql(L"now()"));
     };
     if (v.key) text(L"note_id", *v.key);
     text(L"vun_id", v.vunId);

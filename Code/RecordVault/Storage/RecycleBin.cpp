@@ -7,16 +7,14 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
-const wchar_t kInBin[] = L" is_recycled = '1' and is_removed = '0' ";
+constexpr wchar_t kInBin[] = L" is_recycled = '1' and is_removed = '0' ";
 // A note of the notes views: neither a comment (10) nor of kind 2.
-const wchar_t kNoteKinds[] = L" type_id <> 10 and type_id <> 2 ";
+constexpr wchar_t kNoteKinds[] = L" type_id <> 10 and type_id <> 2 ";
 
 // The bin rows of one table; folders when `links` is false.
-int ReadTrashRows(MYSQL* conn, const std::wstring& sql, bool links, int mask, std::vector<STrash>& rows) {
+int ReadTrashRows(MYSQL* conn, const Sql& sql, bool links, int mask, std::vector<STrash>& rows) {
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code();
     int cRecycle = rs->Column("recycle_id"), cVun = rs->Column("vun_id"), cTime = rs->Column("local_modify_time"),
@@ -51,11 +49,12 @@ int DBClient::GetMultiRecycleInfo(std::vector<std::shared_ptr<STrash>>& out, con
             storage_detail::OperationScope operation;
             if (!operation) return operation.NoConnection();
             MYSQL* conn = operation.conn();
-            std::wstring sql =
-                links ? L"select recycle_id, vun_id, literature_path, local_modify_time, category_id, literature_id, "
-                        L"category_litera_id from category_litera where "
-                      : L"select recycle_id, vun_id, category_path, local_modify_time, category_id from category where ";
-            sql += L"vun_id = " + Quote(conn, vunId) + L" and user_id = " + Quote(conn, user) + L" and" + kInBin;
+            Sql sql = links ? Sql(L"select recycle_id, vun_id, literature_path, local_modify_time, category_id, "
+                                  L"literature_id, category_litera_id from category_litera where ")
+                            : Sql(L"select recycle_id, vun_id, category_path, local_modify_time, category_id from "
+                                  L"category where ");
+            sql +=
+                L"vun_id = " + Sql::Text(conn, vunId) + L" and user_id = " + Sql::Text(conn, user) + L" and" + kInBin;
             rc = ReadTrashRows(conn, sql, links, mask, rows);
         }
         for (STrash& t : rows) {
@@ -82,9 +81,10 @@ int DBClient::GetRecycleInfoFromCategory(std::shared_ptr<STrash>& out, const std
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        std::wstring sql = L"select recycle_id, vun_id, category_path, local_modify_time, category_id from category "
-                           L"where category_id = " + Quote(conn, itemId) + L" and user_id = " + Quote(conn, user) +
-                           L" and is_recycled = '1'";
+        Sql sql =
+            L"select recycle_id, vun_id, category_path, local_modify_time, category_id from category "
+            L"where category_id = " +
+            Sql::Text(conn, itemId) + L" and user_id = " + Sql::Text(conn, user) + L" and is_recycled = '1'";
         int rc = ReadTrashRows(conn, sql, false, mask, rows);
         if (rc != 0) return rc;
     }
@@ -102,9 +102,10 @@ int DBClient::GetRecycleInfoFromLitera(std::shared_ptr<STrash>& out, const std::
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        std::wstring sql = L"select recycle_id, vun_id, literature_path, local_modify_time, category_id, literature_id "
-                           L"from category_litera where category_litera_id = " + Quote(conn, itemId) +
-                           L" and user_id = " + Quote(conn, user) + L" and is_recycled = '1'";
+        Sql sql =
+            L"select recycle_id, vun_id, literature_path, local_modify_time, category_id, literature_id "
+            L"from category_litera where category_litera_id = " +
+            Sql::Text(conn, itemId) + L" and user_id = " + Sql::Text(conn, user) + L" and is_recycled = '1'";
         int rc = ReadTrashRows(conn, sql, true, mask, rows);
         if (rc != 0) return rc;
     }
@@ -121,16 +122,18 @@ int DBClient::DeleteRecycleItem(const std::wstring& itemId, const std::wstring& 
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     // Only an item of the bin is removed: a live folder or link with that id stays as it is.
-    std::wstring scope = L" and user_id = " + Quote(conn, user) + L" and vun_id = " + Quote(conn, vunId) +
-                         L" and is_recycled = '1'";
+    Sql scope = L" and user_id = " + Sql::Text(conn, user) + L" and vun_id = " + Sql::Text(conn, vunId) +
+                L" and is_recycled = '1'";
     int rc = ExecuteAll(conn, L"update category set is_removed = '1', local_modify_time = now() where category_id = " +
-                                  Quote(conn, itemId) + scope);
+                                  Sql::Text(conn, itemId) + scope);
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         return rc;
     }
-    rc = ExecuteAll(conn, L"update category_litera set is_removed = '1', local_modify_time = now() where "
-                          L"category_litera_id = " + Quote(conn, itemId) + scope);
+    rc = ExecuteAll(conn,
+                    L"update category_litera set is_removed = '1', local_modify_time = now() where "
+                    L"category_litera_id = " +
+                        Sql::Text(conn, itemId) + scope);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -146,10 +149,10 @@ int DBClient::DeleteAllInRecycleBin(const std::wstring& user) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    for (const wchar_t* table : {L"category", L"category_litera"}) {
-        int rc = ExecuteAll(conn, std::wstring(L"update ") + table +
+    for (const Sql& table : {Sql(L"category"), Sql(L"category_litera")}) {
+        int rc = ExecuteAll(conn, Sql(L"update ") + table +
                                       L" set is_removed = '1', local_modify_time = now() where user_id = " +
-                                      Quote(conn, user) + L" and is_recycled = '1'");
+                                      Sql::Text(conn, user) + L" and is_recycled = '1'");
         if (rc != 0) {
             CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
             return rc;
@@ -163,8 +166,8 @@ int DBClient::GetMultiRecycleNoteInfo(std::vector<std::shared_ptr<SNoteInfo>>& o
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, L"select * from note_content where vun_id = " + Quote(conn, vunId) +
-                                               L" and user_id = " + Quote(conn, user) + L" and" + kInBin + L"and" +
+    auto rs = storage_detail::Select(conn, L"select * from note_content where vun_id = " + Sql::Text(conn, vunId) +
+                                               L" and user_id = " + Sql::Text(conn, user) + L" and" + kInBin + L"and" +
                                                kNoteKinds);
     if (!rs) return rs.Code();
     if (rs->Rows() == 0) {
@@ -178,7 +181,7 @@ int DBClient::GetMultiRecycleNoteInfo(std::vector<std::shared_ptr<SNoteInfo>>& o
 int DBClient::GetMultiRecycleNoteInfoEx(std::vector<std::shared_ptr<SLiteratureNotes>>& out, const std::wstring& user,
                                         unsigned sortKind, int descending, int mask) {
     auto where = [&](MYSQL* conn) {
-        return L" n.user_id = " + Quote(conn, user) +
+        return L" n.user_id = " + Sql::Text(conn, user) +
                L" and n.is_removed = '0' and n.is_recycled = 1 and n.type_id <> 10 and n.type_id <> 2 "
                L"and c.is_recycled = 0 and c.is_removed = 0 ";
     };
@@ -195,9 +198,10 @@ int DBClient::GetRecycleNoteInfo(std::shared_ptr<SNoteInfo>& out, const std::wst
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        auto rs = storage_detail::Select(conn, L"select * from note_content where note_id = " + Quote(conn, noteId) +
-                                                   L" and vun_id = " + Quote(conn, vunId) + L" and user_id = " +
-                                                   Quote(conn, user) + L" and is_recycled = '1' and" + kNoteKinds);
+        auto rs =
+            storage_detail::Select(conn, L"select * from note_content where note_id = " + Sql::Text(conn, noteId) +
+                                             L" and vun_id = " + Sql::Text(conn, vunId) + L" and user_id = " +
+                                             Sql::Text(conn, user) + L" and is_recycled = '1' and" + kNoteKinds);
         if (!rs) return rs.Code();
         if (rs->Rows() == 1) storage_detail::MapNoteRows(*rs, rows, mask);
     }
@@ -213,15 +217,15 @@ int DBClient::GetRecycleNoteNum(int& count, const std::wstring& vunId, const std
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql;
+    Sql sql;
     if (vunId.empty()) {
         sql = L"select n.note_id from note_content n join vun_info c on n.vun_id = c.vun_id where n.user_id = " +
-              Quote(conn, user) +
+              Sql::Text(conn, user) +
               L" and n.is_recycled = '1' and n.is_removed = '0' and n.type_id <> 10 and n.type_id <> 2 "
               L"and c.is_recycled = 0 and c.is_removed = 0";
     } else {
-        sql = L"select note_id from note_content where vun_id = " + Quote(conn, vunId) + L" and user_id = " +
-              Quote(conn, user) + L" and" + kInBin + L"and" + kNoteKinds;
+        sql = L"select note_id from note_content where vun_id = " + Sql::Text(conn, vunId) + L" and user_id = " +
+              Sql::Text(conn, user) + L" and" + kInBin + L"and" + kNoteKinds;
     }
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code();
@@ -234,21 +238,23 @@ int DBClient::DeleteRecycleNoteInfo(const std::wstring& noteId, const std::wstri
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, L"update note_content set is_removed = '1', local_modify_time = now(), is_modify = 1 "
-                              L"where note_id = " + Quote(conn, noteId) + L" and is_recycled = '1'");
+    int rc = ExecuteAll(conn,
+                        L"update note_content set is_removed = '1', local_modify_time = now(), is_modify = 1 "
+                        L"where note_id = " +
+                            Sql::Text(conn, noteId) + L" and is_recycled = '1'");
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
 
 namespace {
 int ReadFolders(std::vector<std::shared_ptr<SLiteratureFolder>>& out, const std::wstring& vunId,
-                const std::wstring& parentId, const wchar_t* state, int mask) {
+                const std::wstring& parentId, const Sql& state, int mask) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, std::wstring(L"select * from category where ") + state +
-                                               L" and parent_id = " + Quote(conn, parentId) + L" and vun_id = " +
-                                               Quote(conn, vunId) + L" order by create_time");
+    auto rs = storage_detail::Select(conn, Sql(L"select * from category where ") + state + L" and parent_id = " +
+                                               Sql::Text(conn, parentId) + L" and vun_id = " + Sql::Text(conn, vunId) +
+                                               L" order by create_time");
     if (!rs) return rs.Code();
     size_t before = out.size();
     storage_detail::MapCategoryRows(*rs, out);

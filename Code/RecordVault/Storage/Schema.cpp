@@ -305,6 +305,10 @@ const char kUserInfoSyncColumns[] =
 
 std::wstring W(const char* s) { return vemo::text::Utf8ToWide(s); }
 
+// A statement of the schema: made from the program's own table definitions and character set
+// names only, never from a value read at run time.
+Sql Ddl(const std::string& statement) { return Sql::Unchecked(vemo::text::Utf8ToWide(statement)); }
+
 }  // namespace
 
 int DBClient::CreateTable() {
@@ -319,18 +323,17 @@ int DBClient::CreateTable() {
     };
     for (const TableDef& t : CreateTableStatements()) {
         std::wstring name = W(t.name);
-        if (trans.ExecuteSql(t.sql) != 0) return fail(L"创建表", name);
+        if (trans.ExecuteSql(Ddl(t.sql)) != 0) return fail(L"创建表", name);
         CXLOG_MSG(L"创建表%s成功\r\n", name.c_str());
     }
 
     static const wchar_t* kSortTypes[] = {L"笔记标题", L"笔记上次学习时间", L"笔记创建时间", L"按空间位置",
                                          L"按文献标题"};
-    std::wstring seed;
+    Sql seed;
     for (int id = 0; id < 5; ++id) {
-        std::wstring n = std::to_wstring(id);
-        seed += L"INSERT INTO `sort_type` (`id`, `type`) SELECT '" + n + L"', '" +
-                EscapeString(conn, kSortTypes[id]) + L"' FROM DUAL WHERE NOT EXISTS (SELECT `id` from `sort_type` where `id`='" +
-                n + L"');";
+        const Sql n = Sql::QuotedNumber(id);
+        seed += Sql(L"INSERT INTO `sort_type` (`id`, `type`) SELECT ") + n + L", " + Sql::Text(conn, kSortTypes[id]) +
+                L" FROM DUAL WHERE NOT EXISTS (SELECT `id` from `sort_type` where `id`=" + n + L");";
     }
     if (ExecuteAll(conn, seed) != 0) return fail(L"插入数据库", L"sort_type");
     CXLOG_MSG(L"插入数据库sort_type成功\r\n");
@@ -340,21 +343,22 @@ int DBClient::CreateTable() {
                            "`vun_id` varchar(64) DEFAULT NULL,"
                            "`user_id` varchar(64) DEFAULT NULL,"
                            "`local_modify_time` datetime DEFAULT NULL)" + TableTail(nullptr);
-    if (trans.ExecuteSql(lastRead) != 0) return fail(L"插入数据库", L"last_read_info");
+    if (trans.ExecuteSql(Ddl(lastRead)) != 0) return fail(L"插入数据库", L"last_read_info");
     CXLOG_MSG(L"插入数据库last_read_info成功\r\n");
 
     if (!IsTableFieldExists(conn, L"adjunct_info", L"server_modify_time")) {
-        if (trans.ExecuteSql(std::string("alter table `adjunct_info` add column `server_modify_time` datetime "
-                                         "DEFAULT NULL AFTER `server_id`")) != 0)
+        if (trans.ExecuteSql(Ddl("alter table `adjunct_info` add column `server_modify_time` datetime "
+                                 "DEFAULT NULL AFTER `server_id`")) != 0)
             return fail(L"修改数据库", L"adjunct_info");
         CXLOG_MSG(L"修改数据库adjunct_info成功\r\n");
     }
     if (!IsTableFieldExists(conn, L"user_info", L"last_sync_time")) {
-        if (trans.ExecuteSql(std::string(kUserInfoSyncColumns)) != 0) return fail(L"修改数据库", L"user_info");
+        if (trans.ExecuteSql(Ddl(kUserInfoSyncColumns)) != 0) return fail(L"修改数据库", L"user_info");
         CXLOG_MSG(L"修改数据库user_info成功\r\n");
     }
     if (!IsTableFieldExists(conn, L"task", L"vunguid")) {
-        if (trans.ExecuteSql(std::string("alter table `task` add column `vunguid` varchar(64) DEFAULT NULL AFTER `param`")) != 0)
+        if (trans.ExecuteSql(Ddl("alter table `task` add column `vunguid` varchar(64) DEFAULT NULL AFTER `param`")) !=
+            0)
             return fail(L"修改数据库", L"task");
         CXLOG_MSG(L"修改数据库task成功\r\n");
     }
@@ -372,7 +376,7 @@ int DBClient::ReadDBVersion(int& version) {
         return DB_ERR_NO_CONNECTION;
     }
     MYSQL* conn = op.conn();
-    if (ExecuteAll(conn, W(DbVersionTable().c_str())) != 0) {
+    if (ExecuteAll(conn, Ddl(DbVersionTable())) != 0) {
         std::wstring err = MysqlError(conn);
         CXLOG_MSG(L"创建表data_version失败,Error:[%s]\n", err.c_str());
         return DB_ERR_QUERY_FAILED;
@@ -397,9 +401,9 @@ int DBClient::GetDBVersion() {
 
 int DBClient::WriteDBVersion(MYSQL* conn, int version, MysqlTransaction* trans) {
     CSqlBuilder b(L"db_version", CSqlBuilder::kInsert);
-    b.AddColumn(L"verson_id", 1, -1, 0);
-    b.AddColumn(L"version_number", version, -1, 0);
-    b.AddCondition(L"version_number", version, 0);
+    b.AddColumn(L"verson_id", 1);
+    b.AddColumn(L"version_number", version);
+    b.AddCondition(L"version_number", version);
     int rc = trans ? trans->ExecuteSql(b.ToSql()) : ExecuteAll(conn, b.ToSql());
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -471,16 +475,16 @@ int DBClient::UpdateDBVersion1() {
     if (!op) return op.NoConnection();
     MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
-    if (t.ExecuteSql(std::string("delete from `label_note` where note_id is null or note_id=''")) != 0) return t.State();
-    if (t.ExecuteSql(std::string("alter table note_content modify column content longtext;"
-                                 "alter table note_content modify column comments longtext;"
-                                 "alter table note_content modify column txt_content longtext;"
-                                 "alter table note_conflicts modify column content longtext;"
-                                 "alter table note_conflicts modify column comments longtext;"
-                                 "alter table note_conflicts modify column txt_content longtext;")) != 0)
+    if (t.ExecuteSql(Ddl("delete from `label_note` where note_id is null or note_id=''")) != 0) return t.State();
+    if (t.ExecuteSql(Ddl("alter table note_content modify column content longtext;"
+                         "alter table note_content modify column comments longtext;"
+                         "alter table note_content modify column txt_content longtext;"
+                         "alter table note_conflicts modify column content longtext;"
+                         "alter table note_conflicts modify column comments longtext;"
+                         "alter table note_conflicts modify column txt_content longtext;")) != 0)
         return t.State();
     if (!IsTableFieldExists(conn, L"user_info", L"last_sync_time")) {
-        if (t.ExecuteSql(std::string(kUserInfoSyncColumns)) != 0) return LogInsertFailed(conn);
+        if (t.ExecuteSql(Ddl(kUserInfoSyncColumns)) != 0) return LogInsertFailed(conn);
     }
     int rc = WriteDBVersion(conn, 1, &t);
     if (rc != 0) return rc;
@@ -493,11 +497,13 @@ int DBClient::UpdateDBVersion2() {
     MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"adjunct_info", L"file_size")) {
-        if (t.ExecuteSql(std::string("alter table `adjunct_info` add column `file_size` int(32) DEFAULT 0 AFTER `server_modify_time`")) != 0)
+        if (t.ExecuteSql(Ddl(
+                "alter table `adjunct_info` add column `file_size` int(32) DEFAULT 0 AFTER `server_modify_time`")) != 0)
             return LogInsertFailed(conn);
     }
-    if (t.ExecuteSql(std::string("alter table litera_reader_info modify column mark_pos TEXT")) != 0) return LogInsertFailed(conn);
-    if (t.ExecuteSql(std::string("ALTER TABLE adjunct_info DROP PRIMARY KEY ,ADD PRIMARY KEY (server_id)")) != 0)
+    if (t.ExecuteSql(Ddl("alter table litera_reader_info modify column mark_pos TEXT")) != 0)
+        return LogInsertFailed(conn);
+    if (t.ExecuteSql(Ddl("ALTER TABLE adjunct_info DROP PRIMARY KEY ,ADD PRIMARY KEY (server_id)")) != 0)
         return LogInsertFailed(conn);
     int rc = WriteDBVersion(conn, 2, &t);
     if (rc != 0) return rc;
@@ -524,7 +530,7 @@ int DBClient::UpdateDBVersion4() {
         CXLOG_MSG(L"mysql_query() Error, ret=%d\n", rc);
         return rc;
     }
-    rc = ExecuteAll(conn, W(FileTransferTable().c_str()));
+    rc = ExecuteAll(conn, Ddl(FileTransferTable()));
     if (rc != 0) {
         mysql_query(conn, "rollback;");
         CXLOG_MSG(L"mysql_query() Error, ret=%d\n", rc);
@@ -544,7 +550,8 @@ int DBClient::UpdateDBVersion5() {
     MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"litera_info", L"download_num")) {
-        if (t.ExecuteSql(std::string("alter table `litera_info` add column `download_num` int(11) DEFAULT 0 AFTER `is_modify`")) != 0)
+        if (t.ExecuteSql(
+                Ddl("alter table `litera_info` add column `download_num` int(11) DEFAULT 0 AFTER `is_modify`")) != 0)
             return LogInsertFailed(conn);
     }
     int rc = WriteDBVersion(conn, 5, &t);
@@ -558,11 +565,12 @@ int DBClient::UpdateDBVersion6() {
     MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"vun_info", L"is_closed")) {
-        if (t.ExecuteSql(std::string("alter table `vun_info` add column `is_closed` int(2) DEFAULT 0 AFTER `is_modify`")) != 0)
+        if (t.ExecuteSql(Ddl("alter table `vun_info` add column `is_closed` int(2) DEFAULT 0 AFTER `is_modify`")) != 0)
             return LogInsertFailed(conn);
     }
     if (!IsTableFieldExists(conn, L"litera_reader_info", L"max_read_process")) {
-        if (t.ExecuteSql(std::string("alter table `litera_reader_info` add column `max_read_process` int(10) DEFAULT 0 AFTER `reading_progress`")) != 0)
+        if (t.ExecuteSql(Ddl("alter table `litera_reader_info` add column `max_read_process` int(10) DEFAULT 0 AFTER "
+                             "`reading_progress`")) != 0)
             return LogInsertFailed(conn);
     }
     int rc = WriteDBVersion(conn, 6, &t);
@@ -576,7 +584,8 @@ int DBClient::UpdateDBVersion7() {
     MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"vun_info", L"parent_id")) {
-        if (t.ExecuteSql(std::string("alter table `vun_info` add column `parent_id` varchar(64) DEFAULT NULL AFTER `is_closed`")) != 0)
+        if (t.ExecuteSql(
+                Ddl("alter table `vun_info` add column `parent_id` varchar(64) DEFAULT NULL AFTER `is_closed`")) != 0)
             return LogInsertFailed(conn);
     }
     std::vector<std::wstring> users;
@@ -604,8 +613,8 @@ int DBClient::UpdateDBVersion7() {
         std::vector<std::wstring> order = storage_detail::ChainOrderForUpgrade(vuns);
         std::wstring pred = L"Unit";
         for (const std::wstring& id : order) {
-            int rc = ZyMysqlQuery(conn, L"update vun_info set parent_id = " + storage_detail::Quote(conn, pred) +
-                                            L" where vun_id = " + storage_detail::Quote(conn, id));
+            int rc = ZyMysqlQuery(conn, L"update vun_info set parent_id = " + Sql::Text(conn, pred) +
+                                            L" where vun_id = " + Sql::Text(conn, id));
             if (rc != 0) {
                 mysql_query(conn, "rollback;");
                 CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -634,10 +643,10 @@ int DBClient::UpdateDBVersion8() {
     MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!IsTableFieldExists(conn, L"vun_info", L"is_sync")) {
-        if (t.ExecuteSql(std::string("alter table `vun_info` add column `is_sync` int(2) DEFAULT 1 AFTER `parent_id`")) != 0)
+        if (t.ExecuteSql(Ddl("alter table `vun_info` add column `is_sync` int(2) DEFAULT 1 AFTER `parent_id`")) != 0)
             return LogInsertFailed(conn, L"is_sync");
     }
-    if (t.ExecuteSql(VunSyncTable()) != 0) {
+    if (t.ExecuteSql(Ddl(VunSyncTable())) != 0) {
         std::wstring err = MysqlError(conn);
         CXLOG_MSG(L"vun_sync创建失败,Error:[%s]\n", err.c_str());
         return DB_ERR_QUERY_FAILED;
@@ -669,9 +678,9 @@ int DBClient::UpdateDBVersion9() {
     MYSQL* conn = op.conn();
     MysqlTransaction t(conn);
     if (!DownloadKeyHasUser(conn)) {
-        if (t.ExecuteSql(std::string("update download_info set user_id = '' where user_id is null")) != 0 ||
-            t.ExecuteSql(std::string("alter table download_info modify user_id varchar(64) NOT NULL DEFAULT '', "
-                                     "drop primary key, add primary key (literature_id, user_id)")) != 0)
+        if (t.ExecuteSql(Ddl("update download_info set user_id = '' where user_id is null")) != 0 ||
+            t.ExecuteSql(Ddl("alter table download_info modify user_id varchar(64) NOT NULL DEFAULT '', "
+                             "drop primary key, add primary key (literature_id, user_id)")) != 0)
             return LogInsertFailed(conn);
     }
     int rc = WriteDBVersion(conn, 9, &t);

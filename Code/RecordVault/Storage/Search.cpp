@@ -399,7 +399,8 @@ int DBClient::Querry(const std::wstring& sql) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, sql);
+    // The statement the caller asked to run is the job.
+    int rc = ExecuteAll(conn, Sql::Unchecked(sql));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }

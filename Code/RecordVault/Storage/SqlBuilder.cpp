@@ -1,62 +1,52 @@
 #include "Code/RecordVault/Storage/SqlBuilder.h"
 
-CSqlBuilder::CSqlBuilder(const std::wstring& table, int kind, int mask)
-    : m_table(table), m_kind(kind), m_mask(mask) {}
+CSqlBuilder::CSqlBuilder(const Sql& table, int kind, int mask) : m_table(table), m_kind(kind), m_mask(mask) {}
 
 CSqlBuilder::~CSqlBuilder() = default;
 
-void CSqlBuilder::AddColumn(const std::wstring& name, const std::wstring& value, int bits, int quoted) {
+void CSqlBuilder::AddColumn(const Sql& name, const Sql& value, int bits) {
     if (name.empty()) return;
     if (bits != -1 && (bits & m_mask) != bits) return;
-    m_columns.push_back({quoted, value, name});
+    m_columns.push_back({value, name});
 }
 
-void CSqlBuilder::AddColumn(const std::wstring& name, int value, int bits, int quoted) {
-    AddColumn(name, std::to_wstring(value), bits, quoted);
-}
+void CSqlBuilder::AddColumn(const Sql& name, int value, int bits) { AddColumn(name, Sql::Number(value), bits); }
 
-void CSqlBuilder::AddCondition(const std::wstring& name, const std::wstring& value, int quoted) {
+void CSqlBuilder::AddCondition(const Sql& name, const Sql& value) {
     if (name.empty()) return;
-    m_conditions.push_back({quoted, value, name});
+    m_conditions.push_back({value, name});
 }
 
-void CSqlBuilder::AddCondition(const std::wstring& name, int value, int quoted) {
-    AddCondition(name, std::to_wstring(value), quoted);
-}
+void CSqlBuilder::AddCondition(const Sql& name, int value) { AddCondition(name, Sql::Number(value)); }
 
-void CSqlBuilder::AddSelectColumn(const std::wstring& name) {
+void CSqlBuilder::AddSelectColumn(const Sql& name) {
     if (name.empty()) return;
-    m_columns.push_back({1, L"", name});
+    m_columns.push_back({Sql(), name});
 }
 
-void CSqlBuilder::Reset(const std::wstring& table, int kind) {
+void CSqlBuilder::Reset(const Sql& table, int kind) {
     m_columns.clear();
     m_conditions.clear();
     m_table = table;
     m_kind = kind;
 }
 
-std::wstring CSqlBuilder::JoinConditions(const std::wstring& separator) const {
-    std::wstring out;
+Sql CSqlBuilder::JoinConditions(const Sql& separator) const {
+    Sql out;
     for (size_t i = 0; i < m_conditions.size(); ++i) {
-        const Item& c = m_conditions[i];
         if (i) out += separator;
-        out += c.name;
-        out += L"=";
-        if (c.quoted) out += L"'";
-        out += c.value;
-        if (c.quoted) out += L"'";
+        out += m_conditions[i].name + L"=" + m_conditions[i].value;
     }
     return out;
 }
 
-std::wstring CSqlBuilder::ToSql() const {
-    if (m_kind < kInsert || m_kind > kSelect) return L"";
-    if (m_columns.empty() && m_kind != kDelete) return L"";
-    std::wstring sql;
+Sql CSqlBuilder::ToSql() const {
+    if (m_kind < kInsert || m_kind > kSelect) return Sql();
+    if (m_columns.empty() && m_kind != kDelete) return Sql();
+    Sql sql;
     switch (m_kind) {
     case kInsert: {
-        sql = L"insert into " + m_table + L" (";
+        sql = Sql(L"insert into ") + m_table + L" (";
         for (size_t i = 0; i < m_columns.size(); ++i) {
             if (i) sql += L",";
             sql += m_columns[i].name;
@@ -64,37 +54,32 @@ std::wstring CSqlBuilder::ToSql() const {
         sql += L") values (";
         for (size_t i = 0; i < m_columns.size(); ++i) {
             if (i) sql += L",";
-            if (m_columns[i].quoted) sql += L"'";
             sql += m_columns[i].value;
-            if (m_columns[i].quoted) sql += L"'";
         }
         sql += L")";
-        std::wstring update = JoinConditions(L" , ");
-        if (!update.empty()) sql += L" ON DUPLICATE KEY UPDATE " + update;
+        Sql update = JoinConditions(L" , ");
+        if (!update.empty()) sql += Sql(L" ON DUPLICATE KEY UPDATE ") + update;
         break;
     }
     case kUpdate: {
-        std::wstring set;
-        for (const Item& c : m_columns) {
-            if (c.quoted)
-                set += c.name + L"='" + c.value + L"',";
-            else
-                set += c.name + L"=" + c.value + L",";
+        Sql set;
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (i) set += L",";
+            set += m_columns[i].name + L"=" + m_columns[i].value;
         }
-        while (!set.empty() && set.back() == L',') set.pop_back();
-        sql = L"update " + m_table + L" set " + set + L" where " + JoinConditions(L" and ");
+        sql = Sql(L"update ") + m_table + L" set " + set + L" where " + JoinConditions(L" and ");
         break;
     }
     case kDelete:
-        sql = L"delete from " + m_table + L" where " + JoinConditions(L" and ");
+        sql = Sql(L"delete from ") + m_table + L" where " + JoinConditions(L" and ");
         break;
     case kSelect: {
-        sql = L"select ";
+        sql = Sql(L"select ");
         for (size_t i = 0; i < m_columns.size(); ++i) {
             if (i) sql += L", ";
             sql += m_columns[i].name;
         }
-        sql += L" from " + m_table + L" where " + JoinConditions(L" and ");
+        sql += Sql(L" from ") + m_table + L" where " + JoinConditions(L" and ");
         break;
     }
     }

@@ -1,40 +1,41 @@
 #pragma once
 // One SQL statement under construction: insert (with an optional ON DUPLICATE KEY UPDATE
-// list), update, delete or select. The builder only formats: names and values are written as
-// given, so text values are escaped (DBClient::EscapeString) before they are added.
+// list), update, delete or select. Names are the program's own literals and values are Sql
+// pieces (Sql::Text escapes a text for the connection), so nothing unescaped can be added.
 
-#include <string>
 #include <vector>
+
+#include "Code/RecordVault/Storage/Sql.h"
 
 class CSqlBuilder {
 public:
     enum { kInsert = 0, kUpdate = 1, kDelete = 2, kSelect = 3 };
 
-    CSqlBuilder(const std::wstring& table, int kind, int mask = -1);
+    CSqlBuilder(const Sql& table, int kind, int mask = -1);
     ~CSqlBuilder();
 
     // Taken when the name is not empty and `bits` is -1 or lies within the builder's mask.
-    void AddColumn(const std::wstring& name, const std::wstring& value, int bits = -1, int quoted = 1);
-    void AddColumn(const std::wstring& name, int value, int bits = -1, int quoted = 0);
-    void AddCondition(const std::wstring& name, const std::wstring& value, int quoted = 1);
-    void AddCondition(const std::wstring& name, int value, int quoted = 0);
-    void AddSelectColumn(const std::wstring& name);
+    void AddColumn(const Sql& name, const Sql& value, int bits = -1);
+    void AddColumn(const Sql& name, int value, int bits = -1);
+    void AddCondition(const Sql& name, const Sql& value);
+    void AddCondition(const Sql& name, int value);
+    void AddSelectColumn(const Sql& name);
 
     // Empties both lists and starts another statement; the mask stays.
-    void Reset(const std::wstring& table, int kind);
+    void Reset(const Sql& table, int kind);
 
-    std::wstring JoinConditions(const std::wstring& separator) const;
-    std::wstring ToSql() const;
+    Sql JoinConditions(const Sql& separator) const;
+    // The statement; empty when it has no columns (a delete needs none).
+    Sql ToSql() const;
 
 private:
     struct Item {
-        int quoted;
-        std::wstring value;
-        std::wstring name;
+        Sql value;
+        Sql name;
     };
     std::vector<Item> m_columns;
     std::vector<Item> m_conditions;
-    std::wstring m_table;
+    Sql m_table;
     int m_kind;
     int m_mask;
 };

@@ -30,7 +30,7 @@ bool TakeNewKey(const std::wstring& key);
 // no item runs or the statement has another form; a row not `required` may fail without
 // failing its item.
 bool DeferringRows();
-bool DeferRow(const std::wstring& insertSql, bool required);
+bool DeferRow(const Sql& insert, bool required);
 // Writes every deferred row; an item whose row cannot be stored is undone alone and remembered
 // (BatchItemFailure). Not 0 when the batch's transaction is gone.
 int WritePendingRows();
@@ -127,7 +127,12 @@ std::wstring MysqlError(MYSQL* conn);
 // Runs a statement and stores its result set. Returns 0 and sets `res`; a failed statement
 // returns its code (logged by the caller's name); a result that cannot be stored returns -1
 // with the library's error number in `storeErrno` (0 when the library gave none).
-int QueryStore(MYSQL* conn, const std::wstring& sql, MYSQL_RES*& res, unsigned& storeErrno);
+int QueryStore(MYSQL* conn, const Sql& sql, MYSQL_RES*& res, unsigned& storeErrno);
+template <class Text>
+requires std::same_as<Text, std::wstring>
+int QueryStore(MYSQL* conn, const Text& sql, MYSQL_RES*& res, unsigned& storeErrno) {
+    return QueryStore(conn, Sql::Unchecked(sql), res, storeErrno);
+}
 
 // Quoted escaped text value: 'escaped'.
 std::wstring Quote(MYSQL* conn, const std::wstring& value);
@@ -146,7 +151,7 @@ public:
     int Code(int whenNotStored) const { return m_code != 0 ? m_code : whenNotStored; }
 
 private:
-    friend Selection Select(MYSQL* conn, const std::wstring& sql);
+    friend Selection Select(MYSQL* conn, const Sql& sql);
     std::unique_ptr<ResultSet> m_rows;
     int m_code = 0;
     unsigned m_storeErrno = 0;
@@ -154,6 +159,10 @@ private:
 
 // Runs a select and stores its rows; a failed statement ("ZyMysqlQuery() Error, ret=%d") and
 // rows that cannot be stored ("mysql_store_result() Error, %s") are logged.
-Selection Select(MYSQL* conn, const std::wstring& sql);
+Selection Select(MYSQL* conn, const Sql& sql);
+template <class Text>
+requires std::same_as<Text, std::wstring> Selection Select(MYSQL* conn, const Text& sql) {
+    return Select(conn, Sql::Unchecked(sql));
+}
 
 }  // namespace storage_detail

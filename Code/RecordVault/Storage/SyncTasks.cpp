@@ -10,22 +10,26 @@
 #include "Header/Records/SharedRecords.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 
-using storage_detail::Quote;
+namespace {
 
-// ----------------------------------------------------------------------------------------------
-// Statement fragments
+// The tables whose rows a finished task marks synchronised, with their key columns.
+struct SyncedTable {
+    Sql table;
+    Sql key;
+};
 
-std::wstring DBClient::TextClause(MYSQL* conn, const std::wstring& name, const std::wstring& value) {
-    return L" " + name + L" = '" + EscapeString(conn, value) + L"' ";
+const SyncedTable* FindSyncedTable(const std::wstring& name) {
+    static const SyncedTable kTables[] = {
+        {L"vun_info", L"vun_id"},      {L"category", L"category_id"},      {L"category_litera", L"category_litera_id"},
+        {L"label_note", L"note_id"},   {L"litera_info", L"literature_id"}, {L"litera_reader_info", L"literature_id"},
+        {L"note_content", L"note_id"},
+    };
+    for (const SyncedTable& t : kTables)
+        if (t.table.Str() == name) return &t;
+    return nullptr;
 }
 
-std::wstring DBClient::IntClause(const std::wstring& name, int value) {
-    return L" " + name + L" = '" + std::to_wstring(value) + L"' ";
-}
-
-std::wstring DBClient::QuotedText(MYSQL* conn, const std::wstring& value) { return Quote(conn, value); }
-
-std::wstring DBClient::IntToText(int value) { return std::to_wstring(value); }
+}  // namespace
 
 // ----------------------------------------------------------------------------------------------
 // Tasks
@@ -44,18 +48,18 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
         return DB_ERR_NO_CONNECTION;
     }
     MYSQL* conn = op.conn();
-    std::wstring del = L"delete from task where guid = " + Quote(conn, task->sGuid) + L" and user_id = " +
-                       Quote(conn, task->sUserId) + L" and table_name = " + Quote(conn, task->sTableName) +
-                       L" and operation_type = '" + std::to_wstring(task->nOperationType) + L"' and status <> 1";
-    if (!task->sParam.empty()) del += L" and param = " + Quote(conn, task->sParam);
+    Sql del = L"delete from task where guid = " + Sql::Text(conn, task->sGuid) + L" and user_id = " +
+              Sql::Text(conn, task->sUserId) + L" and table_name = " + Sql::Text(conn, task->sTableName) +
+              L" and operation_type = " + Sql::QuotedNumber(task->nOperationType) + L" and status <> 1";
+    if (!task->sParam.empty()) del += L" and param = " + Sql::Text(conn, task->sParam);
     CSqlBuilder ins(L"task", CSqlBuilder::kInsert);
     ins.AddColumn(L"status", 0);
-    ins.AddColumn(L"operation_type", std::to_wstring(task->nOperationType));
-    ins.AddColumn(L"user_id", EscapeString(conn, task->sUserId));
-    ins.AddColumn(L"table_name", EscapeString(conn, task->sTableName));
-    ins.AddColumn(L"guid", EscapeString(conn, task->sGuid));
-    ins.AddColumn(L"param", EscapeString(conn, task->sParam));
-    ins.AddColumn(L"vunguid", EscapeString(conn, task->sVunGuid));
+    ins.AddColumn(L"operation_type", Sql::QuotedNumber(task->nOperationType));
+    ins.AddColumn(L"user_id", Sql::Text(conn, task->sUserId));
+    ins.AddColumn(L"table_name", Sql::Text(conn, task->sTableName));
+    ins.AddColumn(L"guid", Sql::Text(conn, task->sGuid));
+    ins.AddColumn(L"param", Sql::Text(conn, task->sParam));
+    ins.AddColumn(L"vunguid", Sql::Text(conn, task->sVunGuid));
     int rc;
     if (fresh) {
         // Its failure leaves the change without a task, as a failed insert does.
@@ -85,12 +89,13 @@ int DBClient::DeleteWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"delete from task where task_id = " + std::to_wstring(task->nTaskId);
-    auto key = g_mapTableKey.find(task->sTableName);
-    if (!task->sServerModifyTime.empty() && key != g_mapTableKey.end()) {
-        // The table name is one of the map's, never the task's own text.
-        sql += L";update " + key->first + L" set is_modify = 0, server_modify_time = " +
-               Quote(conn, task->sServerModifyTime) + L" where " + key->second + L" = " + Quote(conn, task->sGuid);
+    Sql sql = L"delete from task where task_id = " + Sql::Number(task->nTaskId);
+    const SyncedTable* synced = FindSyncedTable(task->sTableName);
+    if (!task->sServerModifyTime.empty() && synced) {
+        // The table name is one of the list's, never the task's own text.
+        sql += Sql(L";update ") + synced->table + L" set is_modify = 0, server_modify_time = " +
+               Sql::Text(conn, task->sServerModifyTime) + L" where " + synced->key + L" = " +
+               Sql::Text(conn, task->sGuid);
     }
     int rc = ZyMysqlQuery(conn, sql);
     if (rc != 0) {
@@ -112,10 +117,10 @@ int DBClient::PickWebSyncTask(std::vector<std::shared_ptr<TaskUpload>>& tasks, c
     if (trans.State() != 0) return trans.State();
     std::vector<std::shared_ptr<TaskUpload>> picked;
     {
-        std::wstring sql =
+        Sql sql =
             L"select t.* from task as t inner join vun_info as c on t.vunguid = c.vun_id where c.is_sync=1 and "
-            L"t.status=0 and t.user_id=" + Quote(conn, user) + L" order by t.task_id limit " + std::to_wstring(limit) +
-            L" for update";
+            L"t.status=0 and t.user_id=" +
+            Sql::Text(conn, user) + L" order by t.task_id limit " + Sql::Number(limit) + L" for update";
         MYSQL_RES* res = nullptr;
         unsigned storeErr = 0;
         int rc = storage_detail::QueryStore(conn, sql, res, storeErr);
@@ -145,12 +150,9 @@ int DBClient::PickWebSyncTask(std::vector<std::shared_ptr<TaskUpload>>& tasks, c
         }
     }
     if (picked.empty()) return 0;
-    std::wstring ids;
-    for (const auto& t : picked) {
-        if (!ids.empty()) ids += L",";
-        ids += std::to_wstring(t->nTaskId);
-    }
-    trans.ExecuteSql(L"update task set status=1 where task_id in (" + ids + L")");
+    std::vector<Sql> ids;
+    for (const auto& t : picked) ids.push_back(Sql::Number(t->nTaskId));
+    trans.ExecuteSql(Sql(L"update task set status=1 where task_id in (") + Sql::Join(ids, L",") + L")");
     int rc = trans.Finish();
     if (rc != 0) {
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -164,7 +166,7 @@ int DBClient::SetWebSyncTaskFailed(const std::shared_ptr<TaskUpload>& task) {
     storage_detail::OperationScope op;
     if (!op) return DB_ERR_NO_CONNECTION;
     if (!task) return DB_ERR_NO_TASK;
-    int rc = ExecuteAll(op.conn(), L"update task set status=2 where task_id=" + std::to_wstring(task->nTaskId));
+    int rc = ExecuteAll(op.conn(), L"update task set status=2 where task_id=" + Sql::Number(task->nTaskId));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -173,7 +175,8 @@ int DBClient::ReturnWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     storage_detail::OperationScope op;
     if (!op) return DB_ERR_NO_CONNECTION;
     if (!task) return DB_ERR_NO_TASK;
-    int rc = ExecuteAll(op.conn(), L"update task set status=0 where status=1 and task_id=" + std::to_wstring(task->nTaskId));
+    int rc =
+        ExecuteAll(op.conn(), L"update task set status=0 where status=1 and task_id=" + Sql::Number(task->nTaskId));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -182,8 +185,8 @@ int DBClient::ResetUploadTaskStatus(const std::wstring& user, int status) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, L"update task set status=0 where status=" + std::to_wstring(status) +
-                                  L" and user_id=" + Quote(conn, user));
+    int rc = ExecuteAll(conn, L"update task set status=0 where status=" + Sql::Number(status) + L" and user_id=" +
+                                  Sql::Text(conn, user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -197,7 +200,7 @@ int DBClient::GetLastSyncTime(std::wstring& time, const std::wstring& user) {
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs =
-        storage_detail::Select(conn, L"select last_sync_time from user_info where username = " + Quote(conn, user));
+        storage_detail::Select(conn, L"select last_sync_time from user_info where username = " + Sql::Text(conn, user));
     if (!rs) return rs.Code(0);
     if (!rs->Next()) {
         if (ISiteSettings::Instance()->NeedWriteDetailLog()) CXLOG_MSG(L"上次同步时间记录不存在\n");
@@ -211,7 +214,8 @@ int DBClient::GetUserLoginTime(const std::wstring& user, std::wstring& time) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, L"select logintime from user_info where username = " + Quote(conn, user));
+    auto rs =
+        storage_detail::Select(conn, L"select logintime from user_info where username = " + Sql::Text(conn, user));
     if (!rs) return rs.Code();
     if (rs->Next()) rs->TextIfSet(0, time);
     return 0;
@@ -221,11 +225,10 @@ int DBClient::SetSyncStatus(const std::wstring& user, int commit, int success) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql =
-        commit ? L"update user_info set last_sync_time = begin_sync_time where username = " + Quote(conn, user) +
-                     L" and sync_success = 1"
-               : L"update user_info set sync_success = " + std::to_wstring(success) + L" where username = " +
-                     Quote(conn, user);
+    Sql sql = commit ? L"update user_info set last_sync_time = begin_sync_time where username = " +
+                           Sql::Text(conn, user) + L" and sync_success = 1"
+                     : L"update user_info set sync_success = " + Sql::Number(success) + L" where username = " +
+                           Sql::Text(conn, user);
     int rc = ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -235,8 +238,8 @@ int DBClient::UpdateSyncTime(const std::wstring& beginTime, const std::wstring& 
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, L"update user_info set begin_sync_time = " + Quote(conn, beginTime) +
-                                  L", sync_success = 1 where username = " + Quote(conn, user));
+    int rc = ExecuteAll(conn, L"update user_info set begin_sync_time = " + Sql::Text(conn, beginTime) +
+                                  L", sync_success = 1 where username = " + Sql::Text(conn, user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -246,7 +249,7 @@ int DBClient::UpdateUserLogin(const std::wstring& user, const std::wstring& logi
     storage_detail::OperationScope op;
     if (!op) return DB_ERR_NO_CONNECTION;
     MYSQL* conn = op.conn();
-    const std::wstring qUser = Quote(conn, user), qTime = Quote(conn, loginTime);
+    const Sql qUser = Sql::Text(conn, user), qTime = Sql::Text(conn, loginTime);
     int rc = ExecuteAll(conn, L"INSERT INTO user_info (username, logintime, appid) VALUES ( " + qUser + L", " + qTime +
                                   L", 1 ) ON DUPLICATE KEY UPDATE logintime=" + qTime + L" ");
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);

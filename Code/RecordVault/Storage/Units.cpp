@@ -13,14 +13,13 @@
 #include "Common/Log/CxLog.h"
 
 using storage_detail::MapVunRows;
-using storage_detail::Quote;
 using storage_detail::ResultSet;
 using storage_detail::VunOrderLock;
 
 namespace {
 
-const wchar_t kHead[] = L"Unit";
-const wchar_t kRemoved[] = L"Remove";
+constexpr wchar_t kHead[] = L"Unit";
+constexpr wchar_t kRemoved[] = L"Remove";
 
 // The first cell of the first row, or empty.
 std::wstring FirstText(ResultSet& rs) {
@@ -39,8 +38,8 @@ int DBClient::IsVunNameExist(const std::wstring& name, const std::wstring& user)
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select count(*) from vun_info where" + EqualCondition(conn, L"user_id", user) + L"and" +
-                       EqualCondition(conn, L"vun_name", name) + L"and is_recycled = '0'";
+    Sql sql = L"select count(*) from vun_info where" + Sql::Equal(conn, L"user_id", user) + L"and" +
+              Sql::Equal(conn, L"vun_name", name) + L"and is_recycled = '0'";
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code(0);
     int count = 0;
@@ -63,11 +62,11 @@ int DBClient::AddVun(const std::shared_ptr<SVunInfo>& vun, const std::wstring& u
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         CSqlBuilder b(L"vun_info", CSqlBuilder::kInsert);
-        b.AddColumn(L"vun_id", EscapeString(conn, vunId));
-        b.AddColumn(L"user_id", EscapeString(conn, user));
-        b.AddColumn(L"vun_name", EscapeString(conn, vun->sVunName));
-        b.AddColumn(L"create_time", L"now()", -1, 0);
-        b.AddColumn(L"local_modify_time", L"now()", -1, 0);
+        b.AddColumn(L"vun_id", Sql::Text(conn, vunId));
+        b.AddColumn(L"user_id", Sql::Text(conn, user));
+        b.AddColumn(L"vun_name", Sql::Text(conn, vun->sVunName));
+        b.AddColumn(L"create_time", Sql(L"now()"));
+        b.AddColumn(L"local_modify_time", Sql(L"now()"));
         b.AddColumn(L"is_modify", 1);
         b.AddColumn(L"is_recycled", 0);
         b.AddColumn(L"is_removed", 0);
@@ -87,7 +86,7 @@ int DBClient::UpdateVunPos(const std::wstring& vunId, const std::wstring& afterV
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    const std::wstring qUser = Quote(conn, user), qVun = Quote(conn, vunId), qAfter = Quote(conn, afterVunId);
+    const Sql qUser = Sql::Text(conn, user), qVun = Sql::Text(conn, vunId), qAfter = Sql::Text(conn, afterVunId);
 
     std::wstring before, follower, afterFollower;
     {
@@ -115,14 +114,14 @@ int DBClient::UpdateVunPos(const std::wstring& vunId, const std::wstring& afterV
     if (!follower.empty()) {
         // Two units naming each other: the follower is left without a place for the repair.
         const std::wstring newParent = follower == before ? std::wstring() : before;
-        trans.ExecuteSql(L"update vun_info set parent_id = " + Quote(conn, newParent) + L" where vun_id = " +
-                         Quote(conn, follower) + L" and user_id = " + qUser);
+        trans.ExecuteSql(L"update vun_info set parent_id = " + Sql::Text(conn, newParent) + L" where vun_id = " +
+                         Sql::Text(conn, follower) + L" and user_id = " + qUser);
     }
     trans.ExecuteSql(L"update vun_info set parent_id = " + qAfter + L" where vun_id = " + qVun + L" and user_id = " +
                      qUser);
     if (!afterFollower.empty())
-        trans.ExecuteSql(L"update vun_info set parent_id = " + qVun + L" where vun_id = " + Quote(conn, afterFollower) +
-                         L" and user_id = " + qUser);
+        trans.ExecuteSql(L"update vun_info set parent_id = " + qVun + L" where vun_id = " +
+                         Sql::Text(conn, afterFollower) + L" and user_id = " + qUser);
     int rc = trans.Finish();
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -133,7 +132,7 @@ int DBClient::CheckVunUnit(const std::wstring& user) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    const std::wstring qUser = Quote(conn, user);
+    const Sql qUser = Sql::Text(conn, user);
     int rc = ZyMysqlQuery(conn, L"select count(*) from vun_info where user_id = " + qUser +
                                     L" and is_removed = 0 and parent_id = 'Unit'");
     if (rc != 0) {
@@ -222,7 +221,7 @@ int DBClient::GetAllVun(std::vector<std::shared_ptr<SVunInfo>>& out, const std::
             if (!operation) return operation.NoConnection();
             MYSQL* conn = operation.conn();
             auto rs = storage_detail::Select(
-                conn, L"select * from vun_info where user_id = " + Quote(conn, user) + L" and is_removed = 0");
+                conn, L"select * from vun_info where user_id = " + Sql::Text(conn, user) + L" and is_removed = 0");
             if (!rs) return rs.Code(0);
             MapVunRows(*rs, rows, mask, storage_detail::kVunAll);
         }
@@ -258,7 +257,7 @@ int DBClient::PreDealVunInfo(const std::wstring& user) {
     std::vector<std::shared_ptr<SVunInfo>> rows;
     {
         auto rs = storage_detail::Select(
-            conn, L"select * from vun_info where user_id = " + Quote(conn, user) + L" and is_removed = '0'");
+            conn, L"select * from vun_info where user_id = " + Sql::Text(conn, user) + L" and is_removed = '0'");
         if (!rs) return rs.Code(0);
         MapVunRows(*rs, rows, -1, storage_detail::kVunAll);
     }
@@ -332,7 +331,7 @@ int DBClient::GetAllVunByTime(std::vector<std::shared_ptr<SVunInfo>>& out, const
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, L"select * from vun_info where user_id = " + Quote(conn, user) +
+    auto rs = storage_detail::Select(conn, L"select * from vun_info where user_id = " + Sql::Text(conn, user) +
                                                L" and is_removed = 0 order by create_time desc");
     if (!rs) return rs.Code(0);
     MapVunRows(*rs, out, mask, storage_detail::kVunNoSync);
@@ -346,13 +345,13 @@ int DBClient::GetAllOpenedVun(std::vector<std::shared_ptr<SVunInfo>>& out, const
         return DB_ERR_NO_CONNECTION;
     }
     MYSQL* conn = op.conn();
-    std::wstring sql = L"select * from vun_info where user_id = " + Quote(conn, user);
+    Sql sql = L"select * from vun_info where user_id = " + Sql::Text(conn, user);
     MYSQL_RES* res = nullptr;
     unsigned storeErr = 0;
     int rc = storage_detail::QueryStore(conn, sql, res, storeErr);
     if (rc == -1) return 0;
     if (rc != 0) {
-        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d, sql=%s", rc, sql.c_str());
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d, sql=%s", rc, sql.Str().c_str());
         return rc;
     }
     ResultSet rs(res);
@@ -367,14 +366,14 @@ int DBClient::GetAllRecycleVun(std::vector<std::shared_ptr<SVunInfo>>& out, cons
         return DB_ERR_NO_CONNECTION;
     }
     MYSQL* conn = op.conn();
-    std::wstring sql = L"select * from vun_info where user_id = " + Quote(conn, user) +
-                       L" and is_recycled = 1 and is_removed = 0";
+    Sql sql =
+        L"select * from vun_info where user_id = " + Sql::Text(conn, user) + L" and is_recycled = 1 and is_removed = 0";
     MYSQL_RES* res = nullptr;
     unsigned storeErr = 0;
     int rc = storage_detail::QueryStore(conn, sql, res, storeErr);
     if (rc == -1) return 0;
     if (rc != 0) {
-        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d, sql=%s", rc, sql.c_str());
+        CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d, sql=%s", rc, sql.Str().c_str());
         return rc;
     }
     ResultSet rs(res);
@@ -387,8 +386,8 @@ int DBClient::GetVun(std::shared_ptr<SVunInfo>& out, const std::wstring& vunId, 
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select * from vun_info where user_id = " + Quote(conn, user) + L" and vun_id = " +
-                       Quote(conn, vunId);
+    Sql sql =
+        L"select * from vun_info where user_id = " + Sql::Text(conn, user) + L" and vun_id = " + Sql::Text(conn, vunId);
     if (!includeRecycled) sql += L" and is_recycled = 0";
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code(0);
@@ -404,7 +403,7 @@ int DBClient::GetVunName(const std::wstring& vunId, std::wstring& name) {
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(
-        conn, L"select vun_name from vun_info where vun_id = " + Quote(conn, vunId) + L" limit 1");
+        conn, L"select vun_name from vun_info where vun_id = " + Sql::Text(conn, vunId) + L" limit 1");
     if (!rs) return rs.Code();
     if (rs->Next()) rs->TextIfSet(0, name);
     return 0;
@@ -415,7 +414,7 @@ int DBClient::GetVunUserId(std::wstring& user, const std::wstring& vunId) {
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(
-        conn, L"select user_id from vun_info where vun_id = " + Quote(conn, vunId) + L" and is_recycled = 0");
+        conn, L"select user_id from vun_info where vun_id = " + Sql::Text(conn, vunId) + L" and is_recycled = 0");
     if (!rs) return rs.Code();
     if (rs->Next()) rs->TextIfSet(0, user);
     return 0;
@@ -429,9 +428,9 @@ int DBClient::DeleteOpenedVun(const std::wstring& vunId, const std::wstring& use
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"update vun_info set is_modify = 1, is_recycled = 1, local_modify_time = now()";
+    Sql sql = L"update vun_info set is_modify = 1, is_recycled = 1, local_modify_time = now()";
     if (!toRecycleBin) sql += L", is_removed = 1";
-    sql += L" where vun_id = " + Quote(conn, vunId) + L" and is_recycled = 0";
+    sql += L" where vun_id = " + Sql::Text(conn, vunId) + L" and is_recycled = 0";
     int rc = ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -449,17 +448,19 @@ int DBClient::DeleteRecycleVun(const std::wstring& vunId, const std::wstring& us
     MYSQL* conn = operation.conn();
     std::wstring follower;
     {
-        auto rs = storage_detail::Select(conn, L"select vun_id from vun_info where parent_id = " + Quote(conn, vunId));
+        auto rs =
+            storage_detail::Select(conn, L"select vun_id from vun_info where parent_id = " + Sql::Text(conn, vunId));
         if (!rs) return rs.Code();
         follower = FirstText(*rs);
     }
     MysqlTransaction trans(conn);
     if (!follower.empty())
-        trans.ExecuteSql(L"update vun_info set parent_id = " + Quote(conn, before) + L" where vun_id = " +
-                         Quote(conn, follower));
-    int rc = trans.ExecuteSql(L"update vun_info set parent_id = 'Remove', is_removed = 1, local_modify_time = now(), "
-                              L"is_modify = 1 where user_id = " +
-                              Quote(conn, user) + L" and vun_id = " + Quote(conn, vunId));
+        trans.ExecuteSql(L"update vun_info set parent_id = " + Sql::Text(conn, before) + L" where vun_id = " +
+                         Sql::Text(conn, follower));
+    int rc = trans.ExecuteSql(
+        L"update vun_info set parent_id = 'Remove', is_removed = 1, local_modify_time = now(), "
+        L"is_modify = 1 where user_id = " +
+        Sql::Text(conn, user) + L" and vun_id = " + Sql::Text(conn, vunId));
     if (trans.State() != 0) {
         rc = trans.Finish();
         CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
@@ -473,7 +474,7 @@ int DBClient::GetRecycleVunNum(int& count, const std::wstring& user) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, L"select vun_id from vun_info where user_id = " + Quote(conn, user) +
+    auto rs = storage_detail::Select(conn, L"select vun_id from vun_info where user_id = " + Sql::Text(conn, user) +
                                                L" and is_recycled = 1 and is_removed = 0");
     if (!rs) return rs.Code();
     count = CountRows(*rs);
@@ -485,16 +486,17 @@ int DBClient::GetTrashNum(int& count, const std::wstring& vunId, const std::wstr
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    const std::wstring qUser = Quote(conn, user);
-    for (const wchar_t* table : {L"category_litera", L"category"}) {
-        std::wstring t = table;
-        std::wstring sql;
+    const Sql qUser = Sql::Text(conn, user);
+    for (const Sql& t : {Sql(L"category_litera"), Sql(L"category")}) {
+        Sql sql;
         if (vunId.empty())
-            sql = L"select t.vun_id from " + t + L" t join vun_info v on t.vun_id = v.vun_id where v.is_recycled = 0 and "
-                  L"v.is_removed = 0 and t.is_recycled = 1 and t.is_removed = 0 and t.user_id = " + qUser;
+            sql = Sql(L"select t.vun_id from ") + t +
+                  L" t join vun_info v on t.vun_id = v.vun_id where v.is_recycled = 0 and "
+                  L"v.is_removed = 0 and t.is_recycled = 1 and t.is_removed = 0 and t.user_id = " +
+                  qUser;
         else
-            sql = L"select vun_id from " + t + L" where is_recycled = 1 and is_removed = 0 and vun_id = " +
-                  Quote(conn, vunId) + L" and user_id = " + qUser;
+            sql = Sql(L"select vun_id from ") + t + L" where is_recycled = 1 and is_removed = 0 and vun_id = " +
+                  Sql::Text(conn, vunId) + L" and user_id = " + qUser;
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code();
         count += CountRows(*rs);
@@ -515,13 +517,13 @@ int DBClient::UpdateVun(const std::shared_ptr<SVunInfo>& vun, const std::wstring
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     CSqlBuilder b(L"vun_info", CSqlBuilder::kUpdate, vun->nMask);
-    b.AddColumn(L"vun_name", EscapeString(conn, vun->sVunName), 4, 1);
-    b.AddColumn(L"local_modify_time", L"now()", -1, 0);
-    b.AddColumn(L"is_modify", 1, -1, 0);
-    b.AddColumn(L"is_sync", vun->nIsSync, 2048, 0);
-    b.AddColumn(L"is_closed", vun->nIsClosed == 1 ? 1 : 0, 512, 0);
-    b.AddCondition(L"vun_id", EscapeString(conn, vun->sVunGuid), 1);
-    b.AddCondition(L"is_recycled", 0, 0);
+    b.AddColumn(L"vun_name", Sql::Text(conn, vun->sVunName), 4);
+    b.AddColumn(L"local_modify_time", Sql(L"now()"));
+    b.AddColumn(L"is_modify", 1);
+    b.AddColumn(L"is_sync", vun->nIsSync, 2048);
+    b.AddColumn(L"is_closed", vun->nIsClosed == 1 ? 1 : 0, 512);
+    b.AddCondition(L"vun_id", Sql::Text(conn, vun->sVunGuid));
+    b.AddCondition(L"is_recycled", 0);
     int rc = ExecuteAll(conn, b.ToSql());
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;

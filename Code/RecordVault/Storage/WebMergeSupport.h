@@ -18,26 +18,28 @@ struct Writer {
     MYSQL* conn;
     std::wstring user;
 
-    std::wstring Esc(const std::wstring& v) const { return DBClient::Instance()->EscapeString(conn, v); }
-    void Text(CSqlBuilder& b, const wchar_t* column, const std::wstring& v) const { b.AddColumn(column, Esc(v)); }
-    void Number(CSqlBuilder& b, const wchar_t* column, int v) const { b.AddColumn(column, v); }
+    Sql Esc(const std::wstring& v) const { return Sql::Text(conn, v); }
+    void Text(CSqlBuilder& b, const Sql& column, const std::wstring& v) const {
+        b.AddColumn(column, Sql::Text(conn, v));
+    }
+    void Number(CSqlBuilder& b, const Sql& column, int v) const { b.AddColumn(column, v); }
     // An empty stamp is the database's current time; the record keeps its empty text.
-    void Stamp(CSqlBuilder& b, const wchar_t* column, const std::wstring& v) const {
+    void Stamp(CSqlBuilder& b, const Sql& column, const std::wstring& v) const {
         if (v.empty())
-            b.AddColumn(column, L" now() ", -1, 0);
+            b.AddColumn(column, Sql(L" now() "));
         else
             Text(b, column, v);
     }
     // Written only when known (an update keeps the stored one, an insert leaves NULL).
-    void IfSet(CSqlBuilder& b, const wchar_t* column, const std::wstring& v) const {
+    void IfSet(CSqlBuilder& b, const Sql& column, const std::wstring& v) const {
         if (!v.empty()) Text(b, column, v);
     }
     // key = guid and the user's row in the state `seen` (is_modify and server_modify_time).
-    void Guard(CSqlBuilder& b, const wchar_t* keyColumn, const std::wstring& guid, const SVersionData& seen) const;
+    void Guard(CSqlBuilder& b, const Sql& keyColumn, const std::wstring& guid, const SVersionData& seen) const;
 };
 
 // ", '<escaped>'" per key, the leading comma trimmed.
-std::wstring GuidList(MYSQL* conn, const std::vector<std::wstring>& guids);
+Sql GuidList(MYSQL* conn, const std::vector<std::wstring>& guids);
 
 // The rows the last statement on the connection matched (an update that writes the values a
 // row already holds still matches it).
@@ -45,7 +47,7 @@ long long MatchedRows(MYSQL* conn);
 
 // The version of one row of the user, read on the merge's own connection and locked until its
 // transaction ends; null when the user has no such row. `failed` gets the query's code.
-std::shared_ptr<SVersionData> LockedVersion(MYSQL* conn, const std::wstring& table, const std::wstring& keyColumn,
+std::shared_ptr<SVersionData> LockedVersion(MYSQL* conn, const Sql& table, const Sql& keyColumn,
                                             const std::wstring& guid, const std::wstring& user, bool longForm,
                                             int& failed);
 
@@ -70,9 +72,8 @@ std::shared_ptr<SVersionData> Found(const SVersionMap& versions, const std::wstr
 // row to a local change, once more on the version read again under lock, and when even that
 // loses, the record counts as kept.
 template <class F>
-int MergeOne(MYSQL* conn, const wchar_t* table, const wchar_t* key, const std::wstring& guid,
-             const std::wstring& user, bool longForm, const std::shared_ptr<SVersionData>& found, int& code,
-             F&& merge) {
+int MergeOne(MYSQL* conn, const Sql& table, const Sql& key, const std::wstring& guid, const std::wstring& user,
+             bool longForm, const std::shared_ptr<SVersionData>& found, int& code, F&& merge) {
     int rc = merge(found.get(), code);
     if (rc != kLostRace) return rc;
     int failed = 0;
@@ -105,8 +106,8 @@ inline bool DecideTreeMerge(int removed, int recycled, const std::wstring& serve
 
 // The version map of the records' keys, read on a pooled connection of its own.
 template <class R>
-int LookUp(SVersionMap& versions, const std::wstring& table, const std::wstring& key,
-           const std::vector<std::shared_ptr<R>>& records, std::wstring R::*guid, const std::wstring& user) {
+int LookUp(SVersionMap& versions, const Sql& table, const Sql& key, const std::vector<std::shared_ptr<R>>& records,
+           std::wstring R::*guid, const std::wstring& user) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     std::vector<std::wstring> guids;

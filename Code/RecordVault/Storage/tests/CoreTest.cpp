@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <type_traits>
 
 #include "Code/RecordVault/Storage/DbSettings.h"
 #include "Code/RecordVault/Storage/Md5Helper.h"
@@ -16,40 +17,60 @@
 
 using namespace storage_test;
 
+// Statement text is made of literals and escaped values only: nothing read at run time
+// becomes statement text without passing through the driver's escaping.
+static_assert(!std::is_constructible_v<Sql, std::wstring>);
+static_assert(!std::is_constructible_v<Sql, const wchar_t*>);
+static_assert(!std::is_convertible_v<std::wstring, Sql>);
+static_assert(!std::is_invocable_v<
+              decltype(static_cast<void (CSqlBuilder::*)(const Sql&, const Sql&, int)>(&CSqlBuilder::AddColumn)),
+              CSqlBuilder&, const wchar_t*, std::wstring, int>);
+
 TEST(SqlBuilder, WritesTheFourKinds) {
     CSqlBuilder ins(L"db_version", CSqlBuilder::kInsert);
-    ins.AddColumn(L"verson_id", 1, -1, 0);
-    ins.AddColumn(L"version_number", 9, -1, 0);
-    EXPECT_EQ(ins.ToSql(), L"insert into db_version (verson_id,version_number) values (1,9)");
-    ins.AddCondition(L"version_number", 9, 0);
-    ins.AddCondition(L"x", L"a", 1);
-    EXPECT_EQ(ins.ToSql(),
+    ins.AddColumn(L"verson_id", 1);
+    ins.AddColumn(L"version_number", 9);
+    EXPECT_EQ(ins.ToSql().Str(), L"insert into db_version (verson_id,version_number) values (1,9)");
+    ins.AddCondition(L"version_number", 9);
+    ins.AddCondition(L"x", Sql::Text(nullptr, L"a"));  // no connection: an empty text
+    EXPECT_EQ(ins.ToSql().Str(),
               L"insert into db_version (verson_id,version_number) values (1,9) ON DUPLICATE KEY UPDATE "
-              L"version_number=9 , x='a'");
+              L"version_number=9 , x=''");
 
     CSqlBuilder upd(L"t", CSqlBuilder::kUpdate, 6);
-    upd.AddColumn(L"a", L"1", 2, 1);
-    upd.AddColumn(L"b", L"2", 4, 0);
-    upd.AddColumn(L"c", L"3", 8, 1);    // outside the mask
-    upd.AddColumn(L"d", L"4", 16, 1);   // outside the mask
-    upd.AddColumn(L"", L"5", -1, 1);    // no name
-    upd.AddColumn(L"e", L"x,,", -1, 0); // trailing commas of a value go as well
-    upd.AddCondition(L"id", L"k", 1);
-    upd.AddCondition(L"n", 0, 0);
-    EXPECT_EQ(upd.ToSql(), L"update t set a='1',b=2,e=x where id='k' and n=0");
+    upd.AddColumn(L"a", Sql::QuotedNumber(1), 2);
+    upd.AddColumn(L"b", 2, 4);
+    upd.AddColumn(L"c", 3, 8);           // outside the mask
+    upd.AddColumn(L"d", Sql(L"4"), 16);  // outside the mask
+    upd.AddColumn(L"", 5);               // no name
+    upd.AddColumn(L"e", Sql(L"now()"));
+    upd.AddCondition(L"id", Sql(L"'k'"));
+    upd.AddCondition(L"n", 0);
+    EXPECT_EQ(upd.ToSql().Str(), L"update t set a='1',b=2,e=now() where id='k' and n=0");
 
     CSqlBuilder del(L"t", CSqlBuilder::kDelete);
-    EXPECT_EQ(del.ToSql(), L"delete from t where ");
+    EXPECT_EQ(del.ToSql().Str(), L"delete from t where ");
     CSqlBuilder sel(L"t", CSqlBuilder::kSelect);
-    EXPECT_EQ(sel.ToSql(), L"");
+    EXPECT_EQ(sel.ToSql().Str(), L"");
     sel.AddSelectColumn(L"a");
     sel.AddSelectColumn(L"b");
     sel.AddSelectColumn(L"c");
-    sel.AddCondition(L"k", L"v");
-    EXPECT_EQ(sel.ToSql(), L"select a, b, c from t where k='v'");
+    sel.AddCondition(L"k", Sql(L"'v'"));
+    EXPECT_EQ(sel.ToSql().Str(), L"select a, b, c from t where k='v'");
     sel.Reset(L"u", CSqlBuilder::kDelete);
     sel.AddCondition(L"k", 1);
-    EXPECT_EQ(sel.ToSql(), L"delete from u where k=1");
+    EXPECT_EQ(sel.ToSql().Str(), L"delete from u where k=1");
+}
+
+TEST(SqlText, PiecesJoinAndNamesComeFromAFixedList) {
+    Sql s = Sql(L"select ") + Sql::Number(-12) + L", " + Sql::QuotedNumber(7);
+    s += L" from t";
+    EXPECT_EQ(s.Str(), L"select -12, '7' from t");
+    EXPECT_EQ(Sql::Join({Sql(L"a"), Sql::Number(1), Sql(L"b")}, L", ").Str(), L"a, 1, b");
+    EXPECT_TRUE(Sql::Join({}, L",").empty());
+    EXPECT_EQ(Sql::EqualNumber(L"n", -3).Str(), L" n = '-3' ");
+    EXPECT_EQ(Sql::OneOf(L"title", {L"title", L"author"}).Str(), L"title");
+    EXPECT_TRUE(Sql::OneOf(L"title; drop table t", {L"title", L"author"}).empty());
 }
 
 TEST(StorageHelpers, GuidMd5AndQuotes) {
@@ -126,9 +147,8 @@ TEST_F(StorageTest, ValuesSurviveTheRoundTripUnchanged) {
         for (size_t i = 0; i < std::size(values); ++i) {
             std::wstring id = user + std::to_wstring(i);
             ASSERT_EQ(db()->ExecuteAll(op.conn(), L"insert into vun_info (vun_id, user_id, vun_name) values (" +
-                                                      storage_detail::Quote(op.conn(), id) + L", " +
-                                                      storage_detail::Quote(op.conn(), user) + L", " +
-                                                      storage_detail::Quote(op.conn(), values[i]) + L")"),
+                                                      Sql::Text(op.conn(), id) + L", " + Sql::Text(op.conn(), user) +
+                                                      L", " + Sql::Text(op.conn(), values[i]) + L")"),
                       0);
         }
     });
@@ -147,8 +167,9 @@ TEST_F(StorageTest, EscapingEdgeCases) {
     EXPECT_EQ(db()->EscapeString(op.conn(), L""), L"");
     EXPECT_EQ(db()->EscapeString(nullptr, L"x"), L"");
     EXPECT_EQ(db()->EscapeString(op.conn(), L"a'b\\c"), L"a\\'b\\\\c");
-    EXPECT_EQ(db()->EqualCondition(op.conn(), L"user_id", L"o'b"), L" user_id = 'o\\'b' ");
-    EXPECT_EQ(db()->EqualConditionInt(L"n", -3), L" n = '-3' ");
+    EXPECT_EQ(Sql::Equal(op.conn(), L"user_id", L"o'b").Str(), L" user_id = 'o\\'b' ");
+    EXPECT_EQ(Sql::Text(op.conn(), std::wstring(L"a\0b", 3)).Str(), L"'a\\0b'");
+    EXPECT_EQ(Sql::Escaped(op.conn(), L"50%_\"x\"").Str(), L"50%_\\\"x\\\"");
     EXPECT_EQ(db()->ZyMysqlQuery(nullptr, L"select 1"), DB_ERR_BAD_STATEMENT);
     EXPECT_EQ(db()->ZyMysqlQuery(op.conn(), L""), DB_ERR_BAD_STATEMENT);
     EXPECT_EQ(db()->ZyMysqlQuery(op.conn(), L"select * from no_such_table"), DB_ERR_QUERY_FAILED);
@@ -171,7 +192,7 @@ TEST_F(StorageTest, MultiStatementTextsFailOnAnyStatement) {
     EXPECT_EQ(t.ExecuteSql(L"insert into task (user_id, table_name, operation_type, guid) values ('" + user +
                            L"', 't', '1', 'g'); select * from no_such_table"),
               DB_ERR_QUERY_FAILED);
-    EXPECT_EQ(t.ExecuteSql(std::string("select 1")), DB_ERR_QUERY_FAILED);  // nothing runs after a failure
+    EXPECT_EQ(t.ExecuteSql(Sql(L"select 1")), DB_ERR_QUERY_FAILED);  // nothing runs after a failure
     EXPECT_NE(t.Finish(), 0);
     EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "1");  // rolled back
 }
@@ -191,12 +212,12 @@ TEST_F(StorageTest, TransactionCommitsOrRollsBack) {
     {
         MysqlTransaction t(op.conn());
         t.ExecuteSql(L"delete from task where user_id = '" + user + L"'");
-        t.ExecuteSql(std::string("this is no statement"));
+        t.ExecuteSql(Sql(L"this is no statement"));
     }
     EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "3");
     // A transaction without a connection runs nothing.
     MysqlTransaction none(nullptr);
-    EXPECT_NE(none.ExecuteSql(std::string("select 1")), 0);
+    EXPECT_NE(none.ExecuteSql(Sql(L"select 1")), 0);
 }
 
 TEST_F(StorageTest, ReleasedConnectionIsRolledBackAndDrained) {
