@@ -11,8 +11,6 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
 void FillAdjunct(storage_detail::ResultSet& rs, SAdjunctInfo& a) {
@@ -28,7 +26,7 @@ void FillAdjunct(storage_detail::ResultSet& rs, SAdjunctInfo& a) {
     rs.Int(rs.Column("file_size"), a.nFileSize);
 }
 
-int ReadAdjuncts(MYSQL* conn, const std::wstring& sql, std::vector<std::shared_ptr<SAdjunctInfo>>& out) {
+int ReadAdjuncts(MYSQL* conn, const Sql& sql, std::vector<std::shared_ptr<SAdjunctInfo>>& out) {
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code(0);
     while (rs->Next()) {
@@ -82,9 +80,8 @@ int DBClient::GetAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& out, const std
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         int rc = ReadAdjuncts(conn,
-                              L"select * from adjunct_info where " + EqualCondition(conn, L"literature_id", literatureId) +
-                                  L" and " + EqualCondition(conn, L"note_id", noteId) +
-                                  L" order by server_id desc limit 1",
+                              L"select * from adjunct_info where " + Sql::Equal(conn, L"literature_id", literatureId) +
+                                  L" and " + Sql::Equal(conn, L"note_id", noteId) + L" order by server_id desc limit 1",
                               rows);
         if (rc != 0) return rc;
     }
@@ -95,14 +92,14 @@ int DBClient::GetAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& out, const std
 
 int DBClient::GetAdjunctInfo(std::vector<std::shared_ptr<SAdjunctInfo>>& out, const std::wstring& user,
                              const std::wstring& ownerId, int type) {
-    const wchar_t* owner = type == 0 || type == 3 ? L"literature_id" : type == 1 ? L"note_id" : nullptr;
-    if (!owner) return DB_ERR_BAD_STATEMENT;
+    const Sql owner = type == 0 || type == 3 ? Sql(L"literature_id") : type == 1 ? Sql(L"note_id") : Sql();
+    if (owner.empty()) return DB_ERR_BAD_STATEMENT;
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     return ReadAdjuncts(conn,
-                        L"select * from adjunct_info where " + EqualCondition(conn, L"user_id", user) + L" and " +
-                            EqualConditionInt(L"adjunct_type", type) + L" and " + EqualCondition(conn, owner, ownerId) +
+                        L"select * from adjunct_info where " + Sql::Equal(conn, L"user_id", user) + L" and " +
+                            Sql::EqualNumber(L"adjunct_type", type) + L" and " + Sql::Equal(conn, owner, ownerId) +
                             L"order by server_id desc",
                         out);
 }
@@ -115,8 +112,8 @@ int DBClient::GetAdjunctInfoByMD5(std::vector<std::shared_ptr<SAdjunctInfo>>& ou
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         int rc = ReadAdjuncts(conn,
-                              L"select  * from adjunct_info where " + EqualCondition(conn, L"md5", md5) + L" and " +
-                                  EqualCondition(conn, L"user_id", user) + L" order by server_modify_time desc",
+                              L"select  * from adjunct_info where " + Sql::Equal(conn, L"md5", md5) + L" and " +
+                                  Sql::Equal(conn, L"user_id", user) + L" order by server_modify_time desc",
                               out);
         if (rc != 0) return rc;
     }
@@ -129,16 +126,16 @@ int DBClient::GetAllLiterAdjunctByUserId(std::vector<std::shared_ptr<SDataAjunct
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        const std::wstring u = Quote(conn, user);
+        const Sql u = Sql::Text(conn, user);
         // The newest attachment of each literature, numbered inside its literature (an ORDER BY
         // inside a derived table would be ignored).
-        std::wstring sql =
+        Sql sql =
             L"select l.literature_id as lid, l.file_path as path, a.adjunct_id as aid, a.md5 as md5, "
             L"a.server_modify_time as time, a.file_size as size, a.adjunct_name as name from litera_info l "
             L"left join (select literature_id, adjunct_id, md5, server_modify_time, file_size, adjunct_name, "
             L"row_number() over (partition by literature_id order by server_modify_time desc, server_id desc) as rn "
-            L"from adjunct_info where adjunct_type in (0, 3) and user_id = " + u +
-            L") a on a.literature_id = l.literature_id and a.rn = 1 where l.user_id = " + u +
+            L"from adjunct_info where adjunct_type in (0, 3) and user_id = " +
+            u + L") a on a.literature_id = l.literature_id and a.rn = 1 where l.user_id = " + u +
             L" and l.file_path is not null and l.file_path <> '' order by l.literature_id";
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code(0);
@@ -175,12 +172,13 @@ int DBClient::GetNoteAdjunctInfo(std::vector<std::shared_ptr<SDataAjunct>>& out,
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     // One row per file name: the one changed last on the server.
-    std::wstring sql =
+    Sql sql =
         L"select nid, pid, aid, filename, md5, time, size from (select n.note_id as nid, n.pos_id as pid, "
         L"a.adjunct_id as aid, a.adjunct_name as filename, a.md5 as md5, a.server_modify_time as time, "
         L"a.file_size as size, row_number() over (partition by a.adjunct_name order by a.server_modify_time desc, "
         L"a.server_id desc) as rn from note_content n join adjunct_info a on n.note_id = a.note_id where "
-        L"n.user_id = " + Quote(conn, user) + L" and n.vun_id = " + Quote(conn, vunId) +
+        L"n.user_id = " +
+        Sql::Text(conn, user) + L" and n.vun_id = " + Sql::Text(conn, vunId) +
         L" and a.adjunct_type = 1 and n.pos_id is not null and n.pos_id <> '') t where rn = 1 order by filename";
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code(0);
@@ -202,7 +200,7 @@ namespace {
 
 // The total of the sizes of a statement's rows (an id and its size) whose id `counts` accepts;
 // a failed statement or check is answered at once and the total left as it was.
-int SumOfSizes(int& total, const std::function<std::wstring(MYSQL*)>& statement,
+int SumOfSizes(int& total, const DBClient::SqlPart& statement,
                const std::function<int(const std::wstring&, bool&)>& counts) {
     std::vector<std::pair<std::wstring, int>> sizes;
     {
@@ -234,7 +232,7 @@ int DBClient::GetLiteraFileSize(int& total, const std::wstring& user) {
     return SumOfSizes(
         total,
         [&](MYSQL* conn) {
-            const std::wstring u = Quote(conn, user);
+            const Sql u = Sql::Text(conn, user);
             return L"select t.lid, s.total from (select cl.literature_id as lid from category_litera cl join "
                    L"litera_info l on cl.literature_id = l.literature_id where cl.is_removed = 0 and cl.user_id = " +
                    u +
@@ -257,7 +255,7 @@ int DBClient::GetNoteFileSize(int& total, const std::wstring& user) {
     return SumOfSizes(
         total,
         [&](MYSQL* conn) {
-            const std::wstring u = Quote(conn, user);
+            const Sql u = Sql::Text(conn, user);
             return L"select n.note_id, s.total from note_content n join (select note_id, sum(file_size) as total "
                    L"from adjunct_info where user_id = " +
                    u +

@@ -8,24 +8,22 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
-const wchar_t* const kDownloadColumns[11] = {L"literature_id", L"vun_id", L"title", L"link", L"pub_year", L"show_text",
-                                             L"path", L"download_time", L"status", L"expand", L"error_url"};
+const Sql kDownloadColumns[11] = {L"literature_id", L"vun_id",        L"title",  L"link",   L"pub_year", L"show_text",
+                                  L"path",          L"download_time", L"status", L"expand", L"error_url"};
 
 // "select c1,c2,..." for the mask; empty when it names no column.
-std::wstring DownloadColumnList(int mask) {
-    std::wstring cols;
+Sql DownloadColumnList(int mask) {
+    std::vector<Sql> cols;
     for (int i = 0; i < 11; ++i)
-        if (mask & (1 << i)) cols += (cols.empty() ? L"" : L",") + std::wstring(kDownloadColumns[i]);
-    return cols.empty() ? cols : L"select " + cols;
+        if (mask & (1 << i)) cols.push_back(kDownloadColumns[i]);
+    return cols.empty() ? Sql() : Sql(L"select ") + Sql::Join(cols, L",");
 }
 
 void MapDownloadRows(storage_detail::ResultSet& rs, std::vector<std::shared_ptr<SDownloadInfo>>& out, int mask) {
     int c[11];
-    for (int i = 0; i < 11; ++i) c[i] = rs.Column(WideToUtf8(kDownloadColumns[i]).c_str());
+    for (int i = 0; i < 11; ++i) c[i] = rs.Column(WideToUtf8(kDownloadColumns[i].Str()).c_str());
     while (rs.Next()) {
         auto d = std::make_shared<SDownloadInfo>();
         d->nMask = mask;
@@ -48,7 +46,7 @@ void MapDownloadRows(storage_detail::ResultSet& rs, std::vector<std::shared_ptr<
 
 int DBClient::GetDownloadInfo(std::shared_ptr<SDownloadInfo>& out, const std::wstring& /*vunId*/,
                               const std::wstring& user, const std::wstring& literatureId, int mask) {
-    std::wstring cols = DownloadColumnList(mask);
+    Sql cols = DownloadColumnList(mask);
     if (cols.empty()) {
         CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
         return DB_ERR_NOTHING_TO_SET;
@@ -59,7 +57,8 @@ int DBClient::GetDownloadInfo(std::shared_ptr<SDownloadInfo>& out, const std::ws
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
         auto rs = storage_detail::Select(conn, cols + L" from download_info where literature_id = " +
-                                                   Quote(conn, literatureId) + L" and user_id = " + Quote(conn, user));
+                                                   Sql::Text(conn, literatureId) + L" and user_id = " +
+                                                   Sql::Text(conn, user));
         if (!rs) return rs.Code(0);
         MapDownloadRows(*rs, rows, mask);
     }
@@ -71,7 +70,7 @@ int DBClient::GetDownloadInfo(std::shared_ptr<SDownloadInfo>& out, const std::ws
 
 int DBClient::GetAllDownloadInfo(std::vector<std::shared_ptr<SDownloadInfo>>& out, const std::wstring& vunId,
                                  const std::wstring& user, int mask) {
-    std::wstring cols = DownloadColumnList(mask);
+    Sql cols = DownloadColumnList(mask);
     if (cols.empty()) {
         CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
         return DB_ERR_NOTHING_TO_SET;
@@ -79,8 +78,8 @@ int DBClient::GetAllDownloadInfo(std::vector<std::shared_ptr<SDownloadInfo>>& ou
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, cols + L" from download_info where user_id = " + Quote(conn, user) +
-                                               L" and vun_id = " + Quote(conn, vunId));
+    auto rs = storage_detail::Select(conn, cols + L" from download_info where user_id = " + Sql::Text(conn, user) +
+                                               L" and vun_id = " + Sql::Text(conn, vunId));
     if (!rs) return rs.Code(0);
     MapDownloadRows(*rs, out, mask);
     return 0;
@@ -125,8 +124,9 @@ int DBClient::DeleteDownloadInfo(const std::wstring& literatureId, const std::ws
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, L"delete from download_info where literature_id = " + Quote(conn, literatureId) +
-                                  L" and vun_id = " + Quote(conn, vunId) + L" and user_id = " + Quote(conn, user));
+    int rc =
+        ExecuteAll(conn, L"delete from download_info where literature_id = " + Sql::Text(conn, literatureId) +
+                             L" and vun_id = " + Sql::Text(conn, vunId) + L" and user_id = " + Sql::Text(conn, user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -140,21 +140,24 @@ int DBClient::UpdateDownloadInfo(const std::shared_ptr<SDownloadInfo>& entry, co
     const SDownloadInfo& e = *entry;
     const std::wstring* texts[11] = {&e.sLiterGuid, &e.sVunGuid, &e.sTitle, &e.sLink, &e.sPubYear, &e.sShowText,
                                      &e.sPath, &e.sDownloadTime, nullptr, nullptr, &e.sErrUrl};
-    std::wstring set;
+    Sql set;
     for (int i = 0; i < 11; ++i) {
         if (!(e.nMask & (1 << i))) continue;
         if (!set.empty()) set += L", ";
-        set += std::wstring(kDownloadColumns[i]) + L" = ";
-        if (i == 8) set += std::to_wstring(e.nStatus);
-        else if (i == 9) set += std::to_wstring(e.nExpand);
-        else set += QuotedText(conn, *texts[i]);
+        set += kDownloadColumns[i] + L" = ";
+        if (i == 8)
+            set += Sql::Number(e.nStatus);
+        else if (i == 9)
+            set += Sql::Number(e.nExpand);
+        else
+            set += Sql::Text(conn, *texts[i]);
     }
     if (set.empty()) {
         CXLOG_MSG(L"SQL_SET error! ret=%d\n", DB_ERR_NOTHING_TO_SET);
         return DB_ERR_NOTHING_TO_SET;
     }
-    int rc = ExecuteAll(conn, L"update download_info set " + set + L" where literature_id = " +
-                                  QuotedText(conn, e.sLiterGuid) + L" and user_id = " + QuotedText(conn, user));
+    int rc = ExecuteAll(conn, Sql(L"update download_info set ") + set + L" where literature_id = " +
+                                  Sql::Text(conn, e.sLiterGuid) + L" and user_id = " + Sql::Text(conn, user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -163,9 +166,9 @@ int DBClient::ResetDownloadStatus(const std::wstring& user, int resume) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, std::wstring(resume ? L"update download_info set status = 0 where status = 3"
-                                                  : L"update download_info set status = 3 where status = 0") +
-                                  L" and user_id = " + Quote(conn, user));
+    int rc = ExecuteAll(conn, (resume ? Sql(L"update download_info set status = 0 where status = 3")
+                                      : Sql(L"update download_info set status = 3 where status = 0")) +
+                                  L" and user_id = " + Sql::Text(conn, user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -175,9 +178,9 @@ int DBClient::AddFileTransferInfo(const std::shared_ptr<SFileTransferInfo>& info
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    int rc = ExecuteAll(conn, L"delete from file_transfer where user_id=" + Quote(conn, info->sUserId) +
-                                  L" and adjunct_type=" + std::to_wstring(info->nAdjunctType) +
-                                  L" and file_path = " + Quote(conn, info->sFilePath));
+    int rc = ExecuteAll(conn, L"delete from file_transfer where user_id=" + Sql::Text(conn, info->sUserId) +
+                                  L" and adjunct_type=" + Sql::Number(info->nAdjunctType) + L" and file_path = " +
+                                  Sql::Text(conn, info->sFilePath));
     if (rc != 0) return rc;
     CSqlBuilder b(L"file_transfer", CSqlBuilder::kInsert);
     b.AddColumn(L"user_id", Sql::Text(conn, info->sUserId));
@@ -199,7 +202,7 @@ int DBClient::GetFileTransferInfo(std::vector<std::shared_ptr<SFileTransferInfo>
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        auto rs = storage_detail::Select(conn, L"select * from file_transfer where user_id=" + Quote(conn, user));
+        auto rs = storage_detail::Select(conn, L"select * from file_transfer where user_id=" + Sql::Text(conn, user));
         if (!rs) return rs.Code(0);
         while (rs->Next()) {
             auto t = std::make_shared<SFileTransferInfo>();
@@ -223,7 +226,7 @@ int DBClient::DeleteFileTransferInfo(const std::wstring& user, const std::wstrin
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"delete from file_transfer where user_id=" + Quote(conn, user);
-    if (!all) sql += L" and file_path=" + Quote(conn, filePath);
+    Sql sql = L"delete from file_transfer where user_id=" + Sql::Text(conn, user);
+    if (!all) sql += L" and file_path=" + Sql::Text(conn, filePath);
     return ExecuteAll(conn, sql);
 }

@@ -9,8 +9,6 @@
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Common/Log/CxLog.h"
 
-using storage_detail::Quote;
-
 int DBClient::AddCategoryLitera(std::wstring& linkId, const std::wstring& vunId, const std::wstring& folderId,
                                 const std::wstring& user, const std::wstring& literatureId) {
     linkId = CreateGuidString();
@@ -45,8 +43,8 @@ int DBClient::CategoryLiteraExist(const std::wstring& literatureId, const std::w
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select category_litera_id from category_litera where category_id = " + Quote(conn, folderId) +
-                       L" and literature_id = " + Quote(conn, literatureId);
+    Sql sql = L"select category_litera_id from category_litera where category_id = " + Sql::Text(conn, folderId) +
+              L" and literature_id = " + Sql::Text(conn, literatureId);
     if (!countRecycled) sql += L" and is_recycled = 0 and is_removed = 0";
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code();
@@ -61,10 +59,10 @@ int DBClient::GetCategoryLitera(std::shared_ptr<SCategoryLiteraInfo>& out, const
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        auto rs =
-            storage_detail::Select(conn, L"select * from category_litera where category_id = " + Quote(conn, folderId) +
-                                             L" and literature_id = " + Quote(conn, literatureId) +
-                                             L" order by local_modify_time desc limit 1");
+        auto rs = storage_detail::Select(conn, L"select * from category_litera where category_id = " +
+                                                   Sql::Text(conn, folderId) + L" and literature_id = " +
+                                                   Sql::Text(conn, literatureId) +
+                                                   L" order by local_modify_time desc limit 1");
         if (!rs) return rs.Code();
         storage_detail::MapCategoryLiteraRows(*rs, rows, false);
     }
@@ -83,8 +81,9 @@ int DBClient::GetCategoryLitera(std::shared_ptr<SCategoryLiteraInfo>& out, const
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        auto rs = storage_detail::Select(conn, L"select * from category_litera where category_litera_id = " +
-                                                   Quote(conn, linkId) + L" order by local_modify_time desc limit 1");
+        auto rs =
+            storage_detail::Select(conn, L"select * from category_litera where category_litera_id = " +
+                                             Sql::Text(conn, linkId) + L" order by local_modify_time desc limit 1");
         if (!rs) return rs.Code();
         storage_detail::MapCategoryLiteraRows(*rs, rows, true);
     }
@@ -103,9 +102,9 @@ int DBClient::GetAllContainedCategory(std::vector<std::wstring>& out, const std:
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        std::wstring sql = L"select category_id from category_litera where is_removed = 0";
+        Sql sql = L"select category_id from category_litera where is_removed = 0";
         if (!countRecycled) sql += L" and is_recycled = 0";
-        sql += L" and literature_id = " + Quote(conn, literatureId) + L" and user_id = " + Quote(conn, user);
+        sql += L" and literature_id = " + Sql::Text(conn, literatureId) + L" and user_id = " + Sql::Text(conn, user);
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code();
         while (rs->Next()) ids.push_back(rs->Text(0));
@@ -126,12 +125,12 @@ int DBClient::GetVunAllContainedCategory(std::vector<std::wstring>& out, const s
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        std::wstring sql =
+        Sql sql =
             L"select cl.category_id from category_litera cl join category c on cl.category_id = c.category_id "
             L"where cl.is_removed = 0 and c.is_removed = 0";
         if (!countRecycled) sql += L" and cl.is_recycled = 0 and c.is_recycled = 0";
-        sql += L" and cl.literature_id = " + Quote(conn, literatureId) + L" and cl.vun_id = " + Quote(conn, vunId) +
-               L" and cl.user_id = " + Quote(conn, user);
+        sql += L" and cl.literature_id = " + Sql::Text(conn, literatureId) + L" and cl.vun_id = " +
+               Sql::Text(conn, vunId) + L" and cl.user_id = " + Sql::Text(conn, user);
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code();
         while (rs->Next()) ids.push_back(rs->Text(0));
@@ -161,11 +160,12 @@ int DBClient::GetUserAllContainedCategory(std::vector<std::pair<std::wstring, st
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        std::wstring sql =
+        Sql sql =
             L"select cl.category_id, cl.vun_id from category_litera cl join vun_info v on cl.vun_id = v.vun_id "
             L"where cl.is_removed = 0 and v.is_removed = 0";
         if (!countRecycled) sql += L" and cl.is_recycled = 0 and v.is_recycled = 0";
-        sql += L" and cl.literature_id = " + Quote(conn, literatureId) + L" and cl.user_id = " + Quote(conn, user);
+        sql +=
+            L" and cl.literature_id = " + Sql::Text(conn, literatureId) + L" and cl.user_id = " + Sql::Text(conn, user);
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code();
         while (rs->Next()) rows.emplace_back(rs->Text(0), rs->Text(1));
@@ -190,8 +190,8 @@ int DBClient::GetLiteraNumFromCategory(int& count, const std::wstring& user, con
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(
-        conn, L"select count(distinct literature_id) from category_litera where user_id = " + Quote(conn, user) +
-                  L" and category_id = " + Quote(conn, folderId) + L" and is_recycled = 0");
+        conn, L"select count(distinct literature_id) from category_litera where user_id = " + Sql::Text(conn, user) +
+                  L" and category_id = " + Sql::Text(conn, folderId) + L" and is_recycled = 0");
     if (!rs) return rs.Code();
     if (rs->Next()) rs->Int(0, count);
     return 0;

@@ -10,7 +10,6 @@
 #include "Common/Log/CxLog.h"
 
 using storage_detail::MapCategoryRows;
-using storage_detail::Quote;
 
 using storage_detail::kMaxFolderDepth;
 
@@ -19,10 +18,9 @@ int DBClient::IsCategoryNameExist(const std::wstring& name, const std::wstring& 
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select count(*) from category where" + EqualCondition(conn, L"category_name", name) +
-                       L"and" + EqualCondition(conn, L"vun_id", vunId) + L"and" +
-                       EqualCondition(conn, L"parent_id", parentId) + L"and" + EqualCondition(conn, L"user_id", user) +
-                       L"and is_recycled = 0";
+    Sql sql = L"select count(*) from category where" + Sql::Equal(conn, L"category_name", name) + L"and" +
+              Sql::Equal(conn, L"vun_id", vunId) + L"and" + Sql::Equal(conn, L"parent_id", parentId) + L"and" +
+              Sql::Equal(conn, L"user_id", user) + L"and is_recycled = 0";
     int rc = ZyMysqlQuery(conn, sql);
     if (rc != 0) {
         std::wstring err = storage_detail::MysqlError(conn);
@@ -105,8 +103,8 @@ int DBClient::GetCategoryFullPath(std::wstring& path, const std::wstring& vunId,
         std::wstring current = folderId;
         std::set<std::wstring> seen;  // a parent chain that comes back ends the walk
         while (!current.empty() && current != vunId && seen.insert(current).second) {
-            std::wstring sql = L"select parent_id, category_name from category where category_id = " +
-                               Quote(conn, current) + L" and vun_id = " + Quote(conn, vunId);
+            Sql sql = L"select parent_id, category_name from category where category_id = " + Sql::Text(conn, current) +
+                      L" and vun_id = " + Sql::Text(conn, vunId);
             if (!countRecycled) sql += L" and is_recycled = 0";
             MYSQL_RES* res = nullptr;
             unsigned storeErr = 0;
@@ -145,7 +143,8 @@ int DBClient::GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& out, const std
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        auto rs = storage_detail::Select(conn, L"select * from category where category_id = " + Quote(conn, folderId));
+        auto rs =
+            storage_detail::Select(conn, L"select * from category where category_id = " + Sql::Text(conn, folderId));
         if (!rs) return rs.Code();
         MapCategoryRows(*rs, rows);
     }
@@ -164,9 +163,9 @@ int DBClient::GetCategoryInfoByFolderName(std::shared_ptr<SLiteratureFolder>& ou
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        auto rs =
-            storage_detail::Select(conn, L"select * from category where category_name = " + Quote(conn, name) +
-                                             L" and parent_id = " + Quote(conn, parentId) + L" and is_recycled = 0");
+        auto rs = storage_detail::Select(conn, L"select * from category where category_name = " +
+                                                   Sql::Text(conn, name) + L" and parent_id = " +
+                                                   Sql::Text(conn, parentId) + L" and is_recycled = 0");
         if (!rs) return rs.Code();
         MapCategoryRows(*rs, rows);
     }
@@ -184,9 +183,9 @@ int DBClient::ReadSubCategoryLevel(std::vector<std::wstring>& ids, const std::ws
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select category_id from category where vun_id = " + Quote(conn, vunId) + L" and user_id = " +
-                       Quote(conn, user) + L" and parent_id = " + Quote(conn, parentId) +
-                       (countRecycled ? L" and is_removed = 0" : L" and is_recycled = 0");
+    Sql sql = L"select category_id from category where vun_id = " + Sql::Text(conn, vunId) + L" and user_id = " +
+              Sql::Text(conn, user) + L" and parent_id = " + Sql::Text(conn, parentId) +
+              (countRecycled ? Sql(L" and is_removed = 0") : Sql(L" and is_recycled = 0"));
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code(0);
     while (rs->Next()) ids.push_back(rs->Text(0));
@@ -311,10 +310,10 @@ int DBClient::DeleteCategory(const std::wstring& folderId, const std::wstring& t
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"update category set is_recycled = 1, local_modify_time = now(), category_path = " +
-                       Quote(conn, place) + L", recycle_id = " + std::to_wstring(recycleId);
+    Sql sql = L"update category set is_recycled = 1, local_modify_time = now(), category_path = " +
+              Sql::Text(conn, place) + L", recycle_id = " + Sql::Number(recycleId);
     if (!toRecycleBin) sql += L", is_removed = 1";
-    sql += L" where category_id = " + Quote(conn, folderId) + L" and is_recycled = 0";
+    sql += L" where category_id = " + Sql::Text(conn, folderId) + L" and is_recycled = 0";
     rc = ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -325,8 +324,9 @@ int DBClient::GetFolderNumFromCategory(int& count, const std::wstring& user, con
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, L"select count(*) from category where user_id = " + Quote(conn, user) +
-                                               L" and parent_id = " + Quote(conn, folderId) + L" and is_recycled = 0");
+    auto rs =
+        storage_detail::Select(conn, L"select count(*) from category where user_id = " + Sql::Text(conn, user) +
+                                         L" and parent_id = " + Sql::Text(conn, folderId) + L" and is_recycled = 0");
     if (!rs) return rs.Code();
     if (rs->Next()) rs->Int(0, count);
     return 0;
@@ -350,8 +350,8 @@ int DBClient::IsInFolderSubtree(bool& inside, const std::wstring& folderId, cons
             inside = true;  // a chain this long is broken already: take no part in it
             return 0;
         }
-        auto rs =
-            storage_detail::Select(conn, L"select parent_id from category where category_id = " + Quote(conn, current));
+        auto rs = storage_detail::Select(
+            conn, L"select parent_id from category where category_id = " + Sql::Text(conn, current));
         if (!rs) return rs.Code();
         if (!rs->Next()) return 0;
         current = rs->Text(0);

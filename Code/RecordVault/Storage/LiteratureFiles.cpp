@@ -9,8 +9,6 @@
 #include "Platform/System/Error.h"
 #include "Platform/System/Files.h"
 
-using storage_detail::Quote;
-
 namespace {
 
 // The last component of a stored file name; "" when it names no file (".", "..").
@@ -40,9 +38,10 @@ int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::w
             storage_detail::OperationScope operation;
             if (!operation) return operation.NoConnection();
             MYSQL* conn = operation.conn();
-            auto rs = storage_detail::Select(conn, L"select category_id from category where vun_id = " +
-                                                       Quote(conn, vunId) + L" and user_id = " + Quote(conn, user) +
-                                                       L" and is_recycled = 0 and parent_id = " + Quote(conn, vunId));
+            auto rs =
+                storage_detail::Select(conn, L"select category_id from category where vun_id = " +
+                                                 Sql::Text(conn, vunId) + L" and user_id = " + Sql::Text(conn, user) +
+                                                 L" and is_recycled = 0 and parent_id = " + Sql::Text(conn, vunId));
             if (!rs) return rs.Code(0);
             while (rs->Next()) top.push_back(rs->Text(0));
         }
@@ -60,20 +59,22 @@ int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::w
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        const std::wstring u = Quote(conn, user);
-        std::wstring sql = L"select distinct l.literature_id, l.file_path from litera_info l join category_litera cl on "
-                           L"cl.literature_id = l.literature_id join category c on c.category_id = cl.category_id "
-                           L"where l.user_id = " + u + L" and cl.user_id = " + u +
-                           L" and cl.is_recycled = 0 and cl.is_removed = 0 and c.is_recycled = 0";
+        const Sql u = Sql::Text(conn, user);
+        Sql sql =
+            L"select distinct l.literature_id, l.file_path from litera_info l join category_litera cl on "
+            L"cl.literature_id = l.literature_id join category c on c.category_id = cl.category_id "
+            L"where l.user_id = " +
+            u + L" and cl.user_id = " + u + L" and cl.is_recycled = 0 and cl.is_removed = 0 and c.is_recycled = 0";
         if (builtIn) {
-            sql = L"select distinct l.literature_id, l.file_path from litera_info l join category_litera cl on "
-                  L"cl.literature_id = l.literature_id where l.user_id = " + u + L" and cl.user_id = " + u +
-                  L" and cl.is_recycled = 0 and cl.is_removed = 0 and cl.vun_id = " + Quote(conn, vunId) +
-                  L" and cl.category_id = " + Quote(conn, vunId);
+            sql =
+                L"select distinct l.literature_id, l.file_path from litera_info l join category_litera cl on "
+                L"cl.literature_id = l.literature_id where l.user_id = " +
+                u + L" and cl.user_id = " + u + L" and cl.is_recycled = 0 and cl.is_removed = 0 and cl.vun_id = " +
+                Sql::Text(conn, vunId) + L" and cl.category_id = " + Sql::Text(conn, vunId);
         } else if (!folders.empty()) {
-            std::wstring in;
-            for (const std::wstring& f : folders) in += (in.empty() ? L"" : L",") + Quote(conn, f);
-            sql += L" and cl.category_id in (" + in + L")";
+            std::vector<Sql> in;
+            for (const std::wstring& f : folders) in.push_back(Sql::Text(conn, f));
+            sql += L" and cl.category_id in (" + Sql::Join(in, L",") + L")";
         }
         auto rs = storage_detail::Select(conn, sql);
         if (!rs) return rs.Code(0);
@@ -102,9 +103,9 @@ int DBClient::UpdateLiteraturesPathOfVun(const std::wstring& vunId, const std::w
             storage_detail::OperationScope operation;
             if (!operation) return operation.NoConnection();
             MYSQL* conn = operation.conn();
-            int rc = ExecuteAll(conn, L"update litera_info set file_path = " + Quote(conn, target) +
-                                          L" where literature_id = " + Quote(conn, id) + L" and user_id = " +
-                                          Quote(conn, user));
+            int rc = ExecuteAll(conn, L"update litera_info set file_path = " + Sql::Text(conn, target) +
+                                          L" where literature_id = " + Sql::Text(conn, id) + L" and user_id = " +
+                                          Sql::Text(conn, user));
             if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
         }
     }

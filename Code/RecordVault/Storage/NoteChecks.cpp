@@ -8,18 +8,18 @@
 #include "Header/Records/LiteratureInfo.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
 
-using storage_detail::Quote;
-
 int DBClient::IsHaveSameLabel(int& found, const std::wstring& vunId, const std::wstring& user,
                               const std::wstring& label) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select 1 from label_note l join note_content n on l.note_id = n.note_id where "
-                       L"l.label_text = " + Quote(conn, label) + L" and l.vun_id = " + Quote(conn, vunId) +
-                       L" and l.user_id = " + Quote(conn, user) +
-                       L" and l.is_removed = '0' and n.is_recycled = '0' and n.type_id <> 10 and n.type_id <> 2 "
-                       L"limit 1";
+    Sql sql =
+        L"select 1 from label_note l join note_content n on l.note_id = n.note_id where "
+        L"l.label_text = " +
+        Sql::Text(conn, label) + L" and l.vun_id = " + Sql::Text(conn, vunId) + L" and l.user_id = " +
+        Sql::Text(conn, user) +
+        L" and l.is_removed = '0' and n.is_recycled = '0' and n.type_id <> 10 and n.type_id <> 2 "
+        L"limit 1";
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code();
     found = rs->Rows() > 0 ? 1 : 0;
@@ -30,10 +30,10 @@ int DBClient::IsNoteExist(int& found, const std::wstring& noteId, const std::wst
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql =
+    Sql sql =
         L"select n.vun_id from note_content n join vun_info v on n.vun_id = v.vun_id where "
         L"v.is_removed = 0 and n.is_removed = 0 and n.note_id = " +
-        Quote(conn, noteId);
+        Sql::Text(conn, noteId);
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code();
     found = rs->Next() && !rs->Text(0).empty() ? 1 : 0;
@@ -44,12 +44,12 @@ int DBClient::IsAdjunctExist(const std::wstring& nameOrMd5, const std::wstring& 
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    std::wstring sql = L"select count(*) from adjunct_info where";
+    Sql sql = L"select count(*) from adjunct_info where";
     if (!noteId.empty()) {
-        sql += TextClause(conn, L"adjunct_name", nameOrMd5) + L"and" + TextClause(conn, L"note_id", noteId) + L"and" +
-               TextClause(conn, L"user_id", user);
+        sql += Sql::Equal(conn, L"adjunct_name", nameOrMd5) + L"and" + Sql::Equal(conn, L"note_id", noteId) + L"and" +
+               Sql::Equal(conn, L"user_id", user);
     } else {
-        sql += TextClause(conn, L"md5", nameOrMd5) + L"and" + TextClause(conn, L"user_id", user);
+        sql += Sql::Equal(conn, L"md5", nameOrMd5) + L"and" + Sql::Equal(conn, L"user_id", user);
     }
     auto rs = storage_detail::Select(conn, sql);
     if (!rs) return rs.Code(0);

@@ -77,7 +77,7 @@ int DBClient::CheckAndUpdateNoteEmptyTxtContent() {
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     // The statement text is sent as it stands (the backslash sequences and U+3000 included).
-    static const std::wstring kSelect =
+    static const Sql kSelect =
         L"select txt_content, content, nc.* from note_content as nc where (txt_content = '' or "
         L"ISNULL(txt_content)) And (content <> '' AND not content is  null and not content REGEXP "
         L"'^[ \u3000\\t\\v\\f\\r\\n]*<(i|I)(m|M)(g|G)[^>]+>[ \u3000\\t\\v\\f\\r\\n]*$') ";
@@ -95,11 +95,11 @@ int DBClient::CheckAndUpdateNoteEmptyTxtContent() {
     }
     for (const auto& [id, plain] : fills) {
         // Neither is_modify nor local_modify_time changes: the filled text is no user change.
-        std::wstring sql = L"update note_content set " + TextClause(conn, L"txt_content", plain) + L" where " +
-                           TextClause(conn, L"note_id", id);
+        Sql sql = L"update note_content set " + Sql::Equal(conn, L"txt_content", plain) + L" where " +
+                  Sql::Equal(conn, L"note_id", id);
         int rc = ExecuteAll(conn, sql);
         if (rc != 0) {
-            CXLOG_MSG(L"ZyMysqlQuery() Error, sql=%s, ret=%d", sql.substr(0, 500).c_str(), rc);
+            CXLOG_MSG(L"ZyMysqlQuery() Error, sql=%s, ret=%d", sql.Str().substr(0, 500).c_str(), rc);
             return rc;
         }
     }

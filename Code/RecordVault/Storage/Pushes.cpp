@@ -9,11 +9,9 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
-int Run(MYSQL* conn, const std::wstring& sql) {
+int Run(MYSQL* conn, const Sql& sql) {
     int rc = DBClient::Instance()->ExecuteAll(conn, sql);
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
@@ -35,9 +33,10 @@ int DBClient::GetPushItem(int pushType, const std::wstring& literatureId, const 
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
-    auto rs = storage_detail::Select(conn, L"select push_item_id from push_item where push_type = " +
-                                               std::to_wstring(pushType) + L" and literature_id = " +
-                                               Quote(conn, literatureId) + L" and user_id = " + Quote(conn, user));
+    auto rs =
+        storage_detail::Select(conn, L"select push_item_id from push_item where push_type = " + Sql::Number(pushType) +
+                                         L" and literature_id = " + Sql::Text(conn, literatureId) + L" and user_id = " +
+                                         Sql::Text(conn, user));
     if (!rs) return rs.Code(0);
     if (rs->Next()) rs->TextIfSet(0, itemId);
     return 0;
@@ -52,8 +51,9 @@ int DBClient::AddPushItem(int pushType, const std::wstring& literatureId, const 
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     return Run(conn, L"insert into push_item (push_item_id, literature_id, push_type, update_time, user_id) values (" +
-                         Quote(conn, itemId) + L", " + Quote(conn, literatureId) + L", " + std::to_wstring(pushType) +
-                         L", " + Quote(conn, LocalTimeText()) + L", " + Quote(conn, user) + L")");
+                         Sql::Text(conn, itemId) + L", " + Sql::Text(conn, literatureId) + L", " +
+                         Sql::Number(pushType) + L", " + Sql::Text(conn, LocalTimeText()) + L", " +
+                         Sql::Text(conn, user) + L")");
 }
 
 int DBClient::DelPushItem(int pushType, const std::wstring& literatureId, const std::wstring& user) {
@@ -61,8 +61,8 @@ int DBClient::DelPushItem(int pushType, const std::wstring& literatureId, const 
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        Run(conn, L"delete from push_item where push_type = " + std::to_wstring(pushType) + L" and literature_id = " +
-                      Quote(conn, literatureId) + L" and user_id = " + Quote(conn, user));
+        Run(conn, L"delete from push_item where push_type = " + Sql::Number(pushType) + L" and literature_id = " +
+                      Sql::Text(conn, literatureId) + L" and user_id = " + Sql::Text(conn, user));
     }
     return DelFreeRelationship();
 }
@@ -87,8 +87,8 @@ int DBClient::GetPushInfoID(const std::wstring& fileName, const std::wstring& us
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(conn, L"select push_info_id from push_litera_info where" +
-                                               EqualCondition(conn, L"file_name", fileName) + L"and" +
-                                               EqualCondition(conn, L"user_id", user));
+                                               Sql::Equal(conn, L"file_name", fileName) + L"and" +
+                                               Sql::Equal(conn, L"user_id", user));
     if (!rs) return rs.Code(0);
     if (rs->Next()) rs->TextIfSet(0, pushInfoId);
     return 0;
@@ -101,14 +101,16 @@ int DBClient::InsertSinglePushInfo(const std::shared_ptr<SPushLiterature>& push,
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     const SPushLiterature& p = *push;
-    return Run(conn, L"insert into push_litera_info (push_info_id, title, author, media, pub_year, period, doi, "
-                     L"data_type, file_name, src_database, down_times, cite_times, user_id, OdataCode) values (" +
-                         Quote(conn, p.sPushInfoGuid) + L", " + Quote(conn, p.sTitle) + L", " + Quote(conn, p.sAuthor) +
-                         L", " + Quote(conn, p.sMedia) + L", " + Quote(conn, p.sPubYear) + L", " +
-                         Quote(conn, p.sPeriod) + L", " + Quote(conn, p.sDoi) + L", " + Quote(conn, p.sDataType) +
-                         L", " + Quote(conn, p.sFileName) + L", " + Quote(conn, p.sSrcDatabase) + L", '" +
-                         std::to_wstring(p.nDownTimes) + L"', '" + std::to_wstring(p.nCiteTimes) + L"', " +
-                         Quote(conn, user) + L", " + Quote(conn, p.sOdataCode) + L")");
+    return Run(conn,
+               L"insert into push_litera_info (push_info_id, title, author, media, pub_year, period, doi, "
+               L"data_type, file_name, src_database, down_times, cite_times, user_id, OdataCode) values (" +
+                   Sql::Text(conn, p.sPushInfoGuid) + L", " + Sql::Text(conn, p.sTitle) + L", " +
+                   Sql::Text(conn, p.sAuthor) + L", " + Sql::Text(conn, p.sMedia) + L", " +
+                   Sql::Text(conn, p.sPubYear) + L", " + Sql::Text(conn, p.sPeriod) + L", " + Sql::Text(conn, p.sDoi) +
+                   L", " + Sql::Text(conn, p.sDataType) + L", " + Sql::Text(conn, p.sFileName) + L", " +
+                   Sql::Text(conn, p.sSrcDatabase) + L", " + Sql::QuotedNumber(p.nDownTimes) + L", " +
+                   Sql::QuotedNumber(p.nCiteTimes) + L", " + Sql::Text(conn, user) + L", " +
+                   Sql::Text(conn, p.sOdataCode) + L")");
 }
 
 int DBClient::UpdateSinglePushInfo(const std::shared_ptr<SPushLiterature>& push) {
@@ -117,14 +119,14 @@ int DBClient::UpdateSinglePushInfo(const std::shared_ptr<SPushLiterature>& push)
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     const SPushLiterature& p = *push;
-    return Run(conn, L"update push_litera_info set title = " + Quote(conn, p.sTitle) + L", author = " +
-                         Quote(conn, p.sAuthor) + L", media = " + Quote(conn, p.sMedia) + L", pub_year = " +
-                         Quote(conn, p.sPubYear) + L", period = " + Quote(conn, p.sPeriod) + L", doi = " +
-                         Quote(conn, p.sDoi) + L", data_type = " + Quote(conn, p.sDataType) + L", file_name = " +
-                         Quote(conn, p.sFileName) + L", src_database = " + Quote(conn, p.sSrcDatabase) +
-                         L", down_times = '" + std::to_wstring(p.nDownTimes) + L"', cite_times = '" +
-                         std::to_wstring(p.nCiteTimes) + L"', OdataCode = " + Quote(conn, p.sOdataCode) +
-                         L" where push_info_id = " + Quote(conn, p.sPushInfoGuid));
+    return Run(conn, L"update push_litera_info set title = " + Sql::Text(conn, p.sTitle) + L", author = " +
+                         Sql::Text(conn, p.sAuthor) + L", media = " + Sql::Text(conn, p.sMedia) + L", pub_year = " +
+                         Sql::Text(conn, p.sPubYear) + L", period = " + Sql::Text(conn, p.sPeriod) + L", doi = " +
+                         Sql::Text(conn, p.sDoi) + L", data_type = " + Sql::Text(conn, p.sDataType) +
+                         L", file_name = " + Sql::Text(conn, p.sFileName) + L", src_database = " +
+                         Sql::Text(conn, p.sSrcDatabase) + L", down_times = " + Sql::QuotedNumber(p.nDownTimes) +
+                         L", cite_times = " + Sql::QuotedNumber(p.nCiteTimes) + L", OdataCode = " +
+                         Sql::Text(conn, p.sOdataCode) + L" where push_info_id = " + Sql::Text(conn, p.sPushInfoGuid));
 }
 
 int DBClient::GetPushInfo(std::vector<std::shared_ptr<SPushLiterature>>& out, const std::wstring& /*vunId*/,
@@ -139,8 +141,8 @@ int DBClient::GetPushInfo(std::vector<std::shared_ptr<SPushLiterature>>& out, co
         conn,
         L"select p.*, r.position from push_relation r join push_litera_info p on p.push_info_id = "
         L"r.push_info_id where r.push_item_id = " +
-            Quote(conn, itemId) + L" and r.user_id = " + Quote(conn, user) + L" and p.user_id = " + Quote(conn, user) +
-            L" order by r.position");
+            Sql::Text(conn, itemId) + L" and r.user_id = " + Sql::Text(conn, user) + L" and p.user_id = " +
+            Sql::Text(conn, user) + L" order by r.position");
     if (!rs) return rs.Code(0);
     while (rs->Next()) {
         auto p = std::make_shared<SPushLiterature>();
@@ -169,8 +171,8 @@ int DBClient::GetPushInfoUpdateTime(std::wstring& time, int pushType, const std:
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(conn, L"select update_time from push_item where literature_id = " +
-                                               Quote(conn, literatureId) + L" and push_type = " +
-                                               std::to_wstring(pushType) + L" and user_id = " + Quote(conn, user));
+                                               Sql::Text(conn, literatureId) + L" and push_type = " +
+                                               Sql::Number(pushType) + L" and user_id = " + Sql::Text(conn, user));
     if (!rs) return rs.Code(0);
     if (rs->Next()) rs->TextIfSet(0, time);
     return 0;
@@ -181,8 +183,8 @@ int DBClient::DeletePushInfo(const std::wstring& literatureId, const std::wstrin
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
-        int rc = Run(conn, L"delete from push_item where literature_id = " + Quote(conn, literatureId) +
-                               L" and user_id = " + Quote(conn, user));
+        int rc = Run(conn, L"delete from push_item where literature_id = " + Sql::Text(conn, literatureId) +
+                               L" and user_id = " + Sql::Text(conn, user));
         if (rc != 0) return rc;
     }
     int rc = DelFreeRelationship();
@@ -218,7 +220,7 @@ int DBClient::SavePushInfo(const std::shared_ptr<SPushLiterature>& push, int pus
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     return Run(conn, L"insert into push_relation (push_item_id, push_info_id, position, user_id) values (" +
-                         Quote(conn, itemId) + L", " + Quote(conn, push->sPushInfoGuid) + L", " +
-                         std::to_wstring(push->nPosition) + L", " + Quote(conn, user) +
-                         L") on duplicate key update position = " + std::to_wstring(push->nPosition));
+                         Sql::Text(conn, itemId) + L", " + Sql::Text(conn, push->sPushInfoGuid) + L", " +
+                         Sql::Number(push->nPosition) + L", " + Sql::Text(conn, user) +
+                         L") on duplicate key update position = " + Sql::Number(push->nPosition));
 }

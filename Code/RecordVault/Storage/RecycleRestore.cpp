@@ -8,11 +8,9 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
-
 namespace {
 
-int RunUpdate(DBClient* db, const std::function<std::wstring(MYSQL*)>& sql) {
+int RunUpdate(DBClient* db, const DBClient::SqlPart& sql) {
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
@@ -34,9 +32,9 @@ bool FolderChainNames(const std::wstring& folderId, const std::wstring& vunId, s
         MYSQL* conn = scope.conn();
         MYSQL_RES* res = nullptr;
         unsigned storeErr = 0;
-        if (storage_detail::QueryStore(conn, L"select category_name, parent_id from category where category_id = " +
-                                                 Quote(conn, id),
-                                       res, storeErr) != 0)
+        if (storage_detail::QueryStore(
+                conn, L"select category_name, parent_id from category where category_id = " + Sql::Text(conn, id), res,
+                storeErr) != 0)
             return false;
         storage_detail::ResultSet rs(res);
         if (!rs.Next()) return false;
@@ -67,8 +65,9 @@ int DBClient::RestoreRecycleVun(const std::wstring& vunId, const std::wstring& u
         return DB_ERR_NO_CONNECTION;
     }
     MYSQL* conn = scope.conn();
-    int rc = ExecuteAll(conn, L"update vun_info set is_recycled = '0' ,local_modify_time = now() ,is_modify = '1' where" +
-                                  TextClause(conn, L"vun_id", vunId) + L"and" + TextClause(conn, L"user_id", user));
+    int rc =
+        ExecuteAll(conn, L"update vun_info set is_recycled = '0' ,local_modify_time = now() ,is_modify = '1' where" +
+                             Sql::Equal(conn, L"vun_id", vunId) + L"and" + Sql::Equal(conn, L"user_id", user));
     if (rc != 0) CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
     return rc;
 }
@@ -76,8 +75,8 @@ int DBClient::RestoreRecycleVun(const std::wstring& vunId, const std::wstring& u
 int DBClient::RestoreRecycleNoteInfo(const std::wstring& noteId, const std::wstring& vunId, const std::wstring& user) {
     return RunUpdate(this, [&](MYSQL* conn) {
         return L"update note_content set is_recycled = '0', is_modify = '1', local_modify_time = now() where" +
-               TextClause(conn, L"note_id", noteId) + L"and" + TextClause(conn, L"user_id", user) + L"and" +
-               TextClause(conn, L"vun_id", vunId);
+               Sql::Equal(conn, L"note_id", noteId) + L"and" + Sql::Equal(conn, L"user_id", user) + L"and" +
+               Sql::Equal(conn, L"vun_id", vunId);
     });
 }
 
@@ -92,9 +91,9 @@ int DBClient::IsRecycleLiteraExist(int& count, const std::wstring& folderId, con
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(
-        conn, L"select count(*) from category_litera where" + TextClause(conn, L"category_id", folderId) + L"and" +
-                  TextClause(conn, L"literature_id", literatureId) + L"and" + TextClause(conn, L"vun_id", vunId) +
-                  L"and" + TextClause(conn, L"user_id", user) + L"and is_recycled = 0 and is_removed = 0");
+        conn, L"select count(*) from category_litera where" + Sql::Equal(conn, L"category_id", folderId) + L"and" +
+                  Sql::Equal(conn, L"literature_id", literatureId) + L"and" + Sql::Equal(conn, L"vun_id", vunId) +
+                  L"and" + Sql::Equal(conn, L"user_id", user) + L"and is_recycled = 0 and is_removed = 0");
     if (!rs) return rs.Code();
     count = 0;
     if (rs->Next()) rs->Int(0, count);
@@ -180,10 +179,10 @@ int DBClient::RestoreRecycleFolderItem(std::vector<std::shared_ptr<SLiteratureFo
         return rc;
     }
     return RunUpdate(this, [&](MYSQL* conn) {
-        std::wstring sql = L"update category set is_recycled = '0' ,local_modify_time = now() ,is_modify = '1'," +
-                           TextClause(conn, L"parent_id", parent);
-        if (!newName.empty()) sql += L"," + TextClause(conn, L"category_name", newName);
-        return sql + L"where" + TextClause(conn, L"category_id", itemId) + L"and" + TextClause(conn, L"user_id", user);
+        Sql sql = L"update category set is_recycled = '0' ,local_modify_time = now() ,is_modify = '1'," +
+                  Sql::Equal(conn, L"parent_id", parent);
+        if (!newName.empty()) sql += L"," + Sql::Equal(conn, L"category_name", newName);
+        return sql + L"where" + Sql::Equal(conn, L"category_id", itemId) + L"and" + Sql::Equal(conn, L"user_id", user);
     });
 }
 
@@ -203,15 +202,16 @@ int DBClient::RestoreRecycleLiteraItem(std::vector<std::shared_ptr<SLiteratureFo
         rc = RunUpdate(this, [&](MYSQL* conn) {
             return L"update category_litera set is_removed = '1' ,recycle_id = '-1' ,local_modify_time = now() "
                    L",is_modify = '1' where" +
-                   TextClause(conn, L"category_litera_id", itemId) + L"and" + TextClause(conn, L"user_id", user);
+                   Sql::Equal(conn, L"category_litera_id", itemId) + L"and" + Sql::Equal(conn, L"user_id", user);
         });
         return rc != 0 ? rc : DB_ERR_LITERATURE_EXISTS;
     }
     return RunUpdate(this, [&](MYSQL* conn) {
-        std::wstring sql = L"update category_litera set is_recycled = '0' ,recycle_id = NULL ,local_modify_time = now() "
-                           L",is_modify = '1'";
-        if (parent != item->sCategoryGuid) sql += L"," + TextClause(conn, L"category_id", parent);
-        return sql + L"where" + TextClause(conn, L"category_litera_id", itemId) + L"and" +
-               TextClause(conn, L"user_id", user);
+        Sql sql =
+            L"update category_litera set is_recycled = '0' ,recycle_id = NULL ,local_modify_time = now() "
+            L",is_modify = '1'";
+        if (parent != item->sCategoryGuid) sql += L"," + Sql::Equal(conn, L"category_id", parent);
+        return sql + L"where" + Sql::Equal(conn, L"category_litera_id", itemId) + L"and" +
+               Sql::Equal(conn, L"user_id", user);
     });
 }
