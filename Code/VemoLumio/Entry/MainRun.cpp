@@ -33,14 +33,22 @@ RECT FrameRect(const WINDOWPLACEMENT* placement, bool* maximize) {
         return rect;
     }
     const RECT& normal = placement->rcNormalPosition;
-    if (normal.right > 0 && normal.right > normal.left && normal.bottom > normal.top) rect = normal;
+    if (normal.right > 0 && normal.right > normal.left && normal.bottom > normal.top)
+        rect = normal;
+    else
+        CXLOG_WARN(L"MainWindowRect holds an unusable rectangle (%d,%d,%d,%d): the default one is taken", normal.left,
+                   normal.top, normal.right, normal.bottom);
     return rect;
 }
 
 DWORD FrameStyles(const std::wstring& uiFrameSet, bool* removeCaption) {
     const DWORD common = WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME |
                          WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-    *removeCaption = std::wcstol(uiFrameSet.c_str(), nullptr, 10) == 0;
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(uiFrameSet.c_str(), &end, 10);
+    if (uiFrameSet.empty() || end == uiFrameSet.c_str() || *end != L'\0')
+        CXLOG_WARN(L"UIFrameSet \"%s\" is not a number: the frame is drawn without a caption", uiFrameSet.c_str());
+    *removeCaption = value == 0;
     return *removeCaption ? (WS_POPUP | WS_BORDER | common) : common;
 }
 

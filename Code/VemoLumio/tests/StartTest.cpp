@@ -11,6 +11,7 @@
 #include "Code/VemoLumio/Entry/StartupSteps.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Common/Log/CxLog.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/System/Path.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,17 @@ WINDOWPLACEMENT Placement(UINT show, RECT normal) {
     p.showCmd = show;
     p.rcNormalPosition = normal;
     return p;
+}
+
+// Everything this process logged so far, wherever its log settings put it below the root.
+std::string Logs() {
+    CxLog::Instance().Flush();
+    std::string all;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(vemo::test::Root(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".log") all += vemo::test::ReadFile(it->path());
+    return all;
 }
 
 bool Same(const RECT& a, const RECT& b) {
@@ -53,6 +65,13 @@ TEST(MainRun, TheFrameRectangleFromTheStoredPlacement) {
         EXPECT_TRUE(Same(r, c.rect)) << c.what;
         EXPECT_EQ(maximize, c.maximize) << c.what;
     }
+    // The three unusable rectangles are each logged once; a missing or maximised one is not.
+    const std::string logs = Logs();
+    size_t logged = 0;
+    for (size_t at = logs.find("MainWindowRect holds an unusable rectangle"); at != std::string::npos;
+         at = logs.find("MainWindowRect holds an unusable rectangle", at + 1))
+        ++logged;
+    EXPECT_EQ(logged, 3u);
 }
 
 TEST(MainRun, TheTitleBarSettingAndTheStartMode) {
@@ -67,6 +86,11 @@ TEST(MainRun, TheTitleBarSettingAndTheStartMode) {
         EXPECT_TRUE(removeCaption);
         EXPECT_EQ(style, framed | WS_POPUP | WS_BORDER);
     }
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("UIFrameSet \"abc\" is not a number"), std::string::npos);
+    EXPECT_NE(logs.find("UIFrameSet \"\" is not a number"), std::string::npos);
+    EXPECT_EQ(logs.find("UIFrameSet \"0\""), std::string::npos);
+    EXPECT_EQ(logs.find("UIFrameSet \"7\""), std::string::npos);
 
     fs::path file = vemo::test::Root() / "文献 a.pdf";
     vemo::test::WriteFile(file, "%PDF");
