@@ -405,15 +405,14 @@ public:
     // --- searches -----------------------------------------------------------------------------
     // The literature conditions (triples of key, value and AND, OR or NOT); any other logic word
     // drops its triple. " Where (...)" or empty. The triples are reordered in place.
-    std::wstring& BuildResearchCondition(std::wstring& condition, std::vector<std::wstring>& criteria,
-                                         MYSQL* conn = nullptr);
-    std::wstring& BuildLiteratureSearchWhere(std::wstring& condition, std::vector<std::wstring>& criteria) {
+    Sql& BuildResearchCondition(Sql& condition, std::vector<std::wstring>& criteria, MYSQL* conn = nullptr);
+    Sql& BuildLiteratureSearchWhere(Sql& condition, std::vector<std::wstring>& criteria) {
         return BuildResearchCondition(condition, criteria);
     }
     // Appends the user, unit, folder and recycle restrictions to the condition.
-    void BuildResearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, std::wstring& condition,
+    void BuildResearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, Sql& condition,
                             const std::wstring& user, const int* recycle, MYSQL* conn = nullptr);
-    void BuildSearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, std::wstring& condition,
+    void BuildSearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, Sql& condition,
                           const std::wstring& user, const int* recycle) {
         BuildResearchScope(vunId, vunIdUpper, condition, user, recycle);
     }
@@ -432,9 +431,8 @@ public:
     // The same inside a read-only transaction: a statement that would change data fails.
     int QuerryReadOnly(const std::wstring& sql);
     // The note conditions over the alias nc; same rules as the literature conditions.
-    std::wstring& BuildNoteSearchCondition(std::wstring& condition, std::vector<std::wstring>& terms,
-                                           MYSQL* conn = nullptr);
-    std::wstring& BuildNoteSearchWhere(std::wstring& condition, std::vector<std::wstring>& terms) {
+    Sql& BuildNoteSearchCondition(Sql& condition, std::vector<std::wstring>& terms, MYSQL* conn = nullptr);
+    Sql& BuildNoteSearchWhere(Sql& condition, std::vector<std::wstring>& terms) {
         return BuildNoteSearchCondition(condition, terms);
     }
     // Fills the plain text of the notes that have only HTML.

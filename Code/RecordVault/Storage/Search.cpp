@@ -12,7 +12,6 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 
-using storage_detail::Quote;
 
 namespace {
 
@@ -60,17 +59,18 @@ std::wstring LikeEscape(const std::wstring& v) {
 
 // Joins one condition to the text so far. Only AND, OR and NOT are ever written; a triple
 // with any other word after the first condition adds nothing.
-bool Join(std::wstring& text, const std::wstring& word, const std::wstring& c) {
+bool Join(Sql& text, const std::wstring& word, const Sql& c) {
     if (text.empty()) {
-        text = word == L"NOT" ? L" NOT(" + c + L") " : L" " + c + L" ";
+        text = word == L"NOT" ? Sql(L" NOT(") + c + L") " : Sql(L" ") + c + L" ";
         return true;
     }
     if (word == L"NOT") {
-        text = L"(" + text + L") AND NOT(" + c + L") ";
+        text = Sql(L"(") + text + L") AND NOT(" + c + L") ";
         return true;
     }
-    if (word != L"AND" && word != L"OR") return false;
-    text += L" " + word + L" " + c + L" ";
+    const Sql logic = Sql::OneOf(word, {L"AND", L"OR"});
+    if (logic.empty()) return false;
+    text += Sql(L" ") + logic + L" " + c + L" ";
     return true;
 }
 
@@ -80,28 +80,34 @@ std::pair<std::wstring, std::wstring> SplitRange(const std::wstring& v) {
     return {v.substr(0, lf), v.substr(lf + 1)};
 }
 
-const std::pair<const wchar_t*, const wchar_t*> kLiteratureKeys[] = {
+// A search key of the request and the column it searches.
+struct SearchKey {
+    const wchar_t* key;
+    Sql column;
+};
+
+const SearchKey kLiteratureKeys[] = {
     {L"sTitle", L"title"},       {L"sAuthors", L"author"},     {L"sSource", L"source"},
     {L"sStyle", L"data_type"},   {L"sKeyword", L"keyword"},    {L"sSummary", L"summary"},
     {L"sYear", L"pub_year"},     {L"sPubTime", L"pub_time"},   {L"sPubLocate", L"publocate"},
     {L"sDoi", L"doi"},
 };
 
-const std::pair<const wchar_t*, const wchar_t*> kNoteKeys[] = {
+const SearchKey kNoteKeys[] = {
     {L"sTitle", L"title"},           {L"sHtmlContent", L"content"}, {L"sTxtContent", L"txt_content"},
     {L"sCreateTime", L"create_time"}, {L"sModifyTime", L"local_modify_time"}, {L"sPosID", L"pos_id"},
 };
 
 template <size_t N>
-const wchar_t* ColumnOf(const std::pair<const wchar_t*, const wchar_t*> (&keys)[N], const std::wstring& key) {
+const Sql* ColumnOf(const SearchKey (&keys)[N], const std::wstring& key) {
     for (const auto& k : keys)
-        if (key == k.first) return k.second;
+        if (key == k.key) return &k.column;
     return nullptr;
 }
 
 // Start and count of a page: both given as decimal numbers, or no page at all.
-bool ParsePage(const std::wstring& start, const std::wstring& count, std::wstring& limit) {
-    limit.clear();
+bool ParsePage(const std::wstring& start, const std::wstring& count, Sql& limit) {
+    limit = Sql();
     if (start.empty() || count.empty()) return true;
     auto number = [](const std::wstring& s, long long& v) {
         if (s.empty() || s.size() > 10) return false;
@@ -114,12 +120,12 @@ bool ParsePage(const std::wstring& start, const std::wstring& count, std::wstrin
     };
     long long a = 0, b = 0;
     if (!number(start, a) || !number(count, b)) return false;
-    limit = L" LIMIT " + std::to_wstring(a) + L", " + std::to_wstring(b);
+    limit = Sql(L" LIMIT ") + Sql::Number(a) + L", " + Sql::Number(b);
     return true;
 }
 
-void AppendRestriction(std::wstring& condition, const std::wstring& r) {
-    condition += condition.empty() ? L" Where " : L" AND ";
+void AppendRestriction(Sql& condition, const Sql& r) {
+    condition += condition.empty() ? Sql(L" Where ") : Sql(L" AND ");
     condition += r;
 }
 
@@ -130,88 +136,88 @@ bool IsAllUnits(const std::wstring& vunIdUpper) { return vunIdUpper.empty() || v
 // ----------------------------------------------------------------------------------------------
 // Conditions
 
-std::wstring& DBClient::BuildResearchCondition(std::wstring& condition, std::vector<std::wstring>& criteria,
+Sql& DBClient::BuildResearchCondition(Sql& condition, std::vector<std::wstring>& criteria,
                                                MYSQL* conn) {
-    condition.clear();
+    condition = Sql();
     std::unique_ptr<storage_detail::OperationScope> own;
     if (!conn) {
         own = std::make_unique<storage_detail::OperationScope>();
         conn = own->conn();
     }
-    std::wstring text;
+    Sql text;
     for (const Triple& t : OrderedTriples(criteria)) {
         if (t.value.empty()) continue;
-        const wchar_t* column = ColumnOf(kLiteratureKeys, t.key);
+        const Sql* column = ColumnOf(kLiteratureKeys, t.key);
         if (!column) continue;
-        std::wstring c;
-        const std::wstring col = column;
-        if (col == L"pub_time") {
+        Sql c;
+        const Sql& col = *column;
+        if (col == Sql(L"pub_time")) {
             auto [from, to] = SplitRange(t.value);
-            auto bound = [&](const std::wstring& v, const wchar_t* op) {
-                const std::wstring q = Quote(conn, v), q4 = Quote(conn, v.substr(0, 4));
-                return L"((char_length(l.pub_time) > 4 AND l.pub_time " + std::wstring(op) + L" " + q +
+            auto bound = [&](const std::wstring& v, const Sql& op) {
+                const Sql q = Sql::Text(conn, v), q4 = Sql::Text(conn, v.substr(0, 4));
+                return Sql(L"((char_length(l.pub_time) > 4 AND l.pub_time ") + op + L" " + q +
                        L") OR (char_length(l.pub_time) = 4 AND l.pub_year " + op + L" " + q4 + L"))";
             };
             if (!from.empty() && !to.empty())
-                c = L"(" + bound(from, L">=") + L" AND " + bound(to, L"<=") + L")";
+                c = Sql(L"(") + bound(from, L">=") + L" AND " + bound(to, L"<=") + L")";
             else if (!from.empty())
                 c = bound(from, L">=");
             else if (!to.empty())
                 c = bound(to, L"<=");
             else
                 continue;
-        } else if (col == L"data_type") {
+        } else if (col == Sql(L"data_type")) {
             if (t.value == L"0") continue;
-            c = L"l.data_type = " + Quote(conn, t.value);
+            c = L"l.data_type = " + Sql::Text(conn, t.value);
         } else {
-            c = L"l." + col + L" LIKE '%" + EscapeString(conn, LikeEscape(t.value)) + L"%'";
+            c = Sql(L"l.") + col + L" LIKE '%" + Sql::Escaped(conn, LikeEscape(t.value)) + L"%'";
         }
         Join(text, t.word, c);
     }
-    if (!text.empty()) condition = L" Where (" + text + L")";
+    if (!text.empty()) condition = Sql(L" Where (") + text + L")";
     return condition;
 }
 
-std::wstring& DBClient::BuildNoteSearchCondition(std::wstring& condition, std::vector<std::wstring>& terms,
+Sql& DBClient::BuildNoteSearchCondition(Sql& condition, std::vector<std::wstring>& terms,
                                                  MYSQL* conn) {
-    condition.clear();
+    condition = Sql();
     std::unique_ptr<storage_detail::OperationScope> own;
     if (!conn) {
         own = std::make_unique<storage_detail::OperationScope>();
         conn = own->conn();
     }
-    std::wstring text;
+    Sql text;
     for (const Triple& t : OrderedTriples(terms)) {
         if (t.value.empty()) continue;
-        const wchar_t* column = ColumnOf(kNoteKeys, t.key);
+        const Sql* column = ColumnOf(kNoteKeys, t.key);
         if (!column) continue;
         if (!text.empty() && t.word != L"AND" && t.word != L"OR" && t.word != L"NOT") continue;
-        std::wstring c;
-        const std::wstring col = column;
-        if (col == L"local_modify_time") {
+        Sql c;
+        const Sql& col = *column;
+        if (col == Sql(L"local_modify_time")) {
             auto [from, to] = SplitRange(t.value);
-            const std::wstring lower = L"nc." + col + L">=" + Quote(conn, from);
+            const Sql lower = Sql(L"nc.") + col + L">=" + Sql::Text(conn, from);
             if (!from.empty() && !to.empty())
-                c = L"(" + lower + L" AND nc." + col + L"<" + Quote(conn, to) + L")";
+                c = Sql(L"(") + lower + L" AND nc." + col + L"<" + Sql::Text(conn, to) + L")";
             else if (!from.empty())
                 c = lower;
             else if (!to.empty())
-                c = L"nc." + col + L"<" + Quote(conn, to);
+                c = Sql(L"nc.") + col + L"<" + Sql::Text(conn, to);
             else
                 continue;
         } else {
-            c = L" nc." + col + L" like '%" + EscapeString(conn, LikeEscape(t.value)) + L"%' ";
+            c = Sql(L" nc.") + col + L" like '%" + Sql::Escaped(conn, LikeEscape(t.value)) + L"%' ";
         }
         Join(text, t.word, c);
     }
-    if (!text.empty()) condition = L" Where (" + text + L")";
+    if (!text.empty()) condition = Sql(L" Where (") + text + L")";
     return condition;
 }
 
 // ----------------------------------------------------------------------------------------------
 // Scope
 
-void DBClient::BuildResearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, std::wstring& condition,
+void DBClient::BuildResearchScope(const std::wstring& vunId, const std::wstring& vunIdUpper, Sql& condition,
                                   const std::wstring& user, const int* recycle, MYSQL* conn) {
     std::unique_ptr<storage_detail::OperationScope> own;
     if (!conn) {
@@ -231,17 +237,17 @@ void DBClient::BuildResearchScope(const std::wstring& vunId, const std::wstring&
         // Every unit of the user with each folder below its root, in one statement (a unit
         // without folders comes once with a NULL folder); the walk down stops at the depth the
         // folder reads stop at.
-        const std::wstring u = Quote(conn, user);
-        const std::wstring state = withRecycled ? L" and c.is_removed = 0" : L" and c.is_recycled = 0";
-        const std::wstring units = L"select vun_id from vun_info where user_id = " + u + L" and is_removed = 0" +
-                                   (withRecycled ? L"" : L" and is_recycled = 0");
-        const std::wstring sql =
+        const Sql u = Sql::Text(conn, user);
+        const Sql state = withRecycled ? Sql(L" and c.is_removed = 0") : Sql(L" and c.is_recycled = 0");
+        const Sql units = L"select vun_id from vun_info where user_id = " + u + L" and is_removed = 0" +
+                          (withRecycled ? Sql() : Sql(L" and is_recycled = 0"));
+        const Sql sql =
             L"with recursive f (vun_id, category_id, depth) as (select c.vun_id, c.category_id, 1 from category c "
             L"join (" +
             units + L") v on c.vun_id = v.vun_id and c.parent_id = v.vun_id where c.user_id = " + u + state +
             L" union select c.vun_id, c.category_id, f.depth + 1 from f join category c on c.parent_id = "
             L"f.category_id and c.vun_id = f.vun_id where c.user_id = " +
-            u + state + L" and f.depth < " + std::to_wstring(storage_detail::kMaxFolderDepth) +
+            u + state + L" and f.depth < " + Sql::Number(storage_detail::kMaxFolderDepth) +
             L") select v.vun_id, f.category_id from (" + units + L") v left join f on f.vun_id = v.vun_id";
         MYSQL_RES* res = nullptr;
         unsigned storeErr = 0;
@@ -262,26 +268,23 @@ void DBClient::BuildResearchScope(const std::wstring& vunId, const std::wstring&
             CXLOG_MSG(L"BuildResearchScope: the units and folders could not be read\n");
         }
     } else {
-        AppendRestriction(condition, L"c.vun_id = " + Quote(conn, vunId));
+        AppendRestriction(condition, L"c.vun_id = " + Sql::Text(conn, vunId));
         collect(vunId);
     }
-    AppendRestriction(condition, L"c.user_id = " + Quote(conn, user));
-    AppendRestriction(condition, std::wstring(L"c.vun_id <> '") + kTempReadVun + L"'");
-    AppendRestriction(condition, std::wstring(L"c.vun_id <> '") + kBrowserImportVun + L"'");
+    AppendRestriction(condition, L"c.user_id = " + Sql::Text(conn, user));
+    AppendRestriction(condition, L"c.vun_id <> " + Sql::Text(conn, kTempReadVun));
+    AppendRestriction(condition, L"c.vun_id <> " + Sql::Text(conn, kBrowserImportVun));
     if (withRecycled) {
         AppendRestriction(condition, L"c_l.is_removed = 0 AND c.is_removed = 0");
     } else {
         AppendRestriction(condition, L"c_l.is_recycled = 0 AND c_l.is_removed = 0 AND c.is_recycled = 0 AND "
                                      L"c.is_removed = 0");
     }
-    for (const std::wstring& unit : excluded) AppendRestriction(condition, L"c.vun_id <> " + Quote(conn, unit));
+    for (const std::wstring& unit : excluded) AppendRestriction(condition, L"c.vun_id <> " + Sql::Text(conn, unit));
     if (!folders.empty()) {
-        std::wstring list;
-        for (const std::wstring& f : folders) {
-            if (!list.empty()) list += L",";
-            list += Quote(conn, f);
-        }
-        AppendRestriction(condition, L"(c_l.category_id IN (" + list + L"))");
+        std::vector<Sql> list;
+        for (const std::wstring& f : folders) list.push_back(Sql::Text(conn, f));
+        AppendRestriction(condition, L"(c_l.category_id IN (" + Sql::Join(list, L",") + L"))");
     }
 }
 
@@ -289,25 +292,25 @@ void DBClient::BuildResearchScope(const std::wstring& vunId, const std::wstring&
 // Literature search
 
 namespace {
-const wchar_t kLiteratureJoins[] =
+constexpr wchar_t kLiteratureJoins[] =
     L" from category_litera as c_l left join vun_info as c on c_l.vun_id = c.vun_id left join litera_info as l on "
     L"c_l.literature_id = l.literature_id";
 // One reading state per literature at most (its key), so the total can leave it out.
-const wchar_t kReaderJoin[] = L" left join litera_reader_info as r on c_l.literature_id = r.literature_id";
+constexpr wchar_t kReaderJoin[] = L" left join litera_reader_info as r on c_l.literature_id = r.literature_id";
 }  // namespace
 
 int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* out, int* total,
                                const std::wstring& user, const std::wstring& vunId,
                                std::vector<std::wstring>& conditions, int recycle, const std::wstring& start,
                                const std::wstring& count) {
-    std::wstring limit;
+    Sql limit;
     if (!ParsePage(start, count, limit)) return DB_ERR_BAD_PARAMETER;
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
     MYSQL* conn = operation.conn();
     if (out) out->clear();
     if (total) *total = 0;
-    std::wstring where;
+    Sql where;
     BuildResearchCondition(where, conditions, conn);
     const std::wstring upper = Upper(vunId);
     BuildResearchScope(vunId, upper, where, user, &recycle, conn);
@@ -316,14 +319,14 @@ int DBClient::SearchLiterature(std::vector<std::shared_ptr<SLiteratureInfoEx>>* 
     AppendRestriction(where, L"l.literature_id IS NOT NULL");
     if (total) {
         auto rs =
-            storage_detail::Select(conn, L"select count(l.literature_id)" + std::wstring(kLiteratureJoins) + where);
+            storage_detail::Select(conn, Sql(L"select count(l.literature_id)") + kLiteratureJoins + where);
         if (!rs) return rs.Code();
         if (rs->Next()) rs->Int(0, *total);
         return 0;
     }
     auto rs = storage_detail::Select(
         conn, L"select c.vun_id, c.vun_name, c_l.category_id, r.reading_progress, r.last_read_time, l.*" +
-                  std::wstring(kLiteratureJoins) + kReaderJoin + where + L" order by c_l.category_litera_id" + limit);
+                  Sql(kLiteratureJoins) + kReaderJoin + where + L" order by c_l.category_litera_id" + limit);
     if (!rs) return rs.Code(0);
     storage_detail::MapLiteratureExRows(*rs, *out, user, IsAllUnits(upper) ? std::wstring() : vunId, -1, -1);
     return 0;
@@ -346,7 +349,7 @@ int DBClient::ResearchLiteratureTotalCount(int& count, const std::wstring& user,
 int DBClient::SearchNotes(std::vector<std::shared_ptr<SNoteInfoEx>>* out, int* total, const std::wstring& user,
                           const std::wstring& vunId, std::vector<std::wstring>& conditions, int recycle,
                           const std::wstring& start, const std::wstring& count) {
-    std::wstring limit;
+    Sql limit;
     if (!ParsePage(start, count, limit)) return DB_ERR_BAD_PARAMETER;
     CheckAndUpdateNoteEmptyTxtContent();
     storage_detail::OperationScope operation;
@@ -354,15 +357,15 @@ int DBClient::SearchNotes(std::vector<std::shared_ptr<SNoteInfoEx>>* out, int* t
     MYSQL* conn = operation.conn();
     if (out) out->clear();
     if (total) *total = 0;
-    std::wstring where;
+    Sql where;
     BuildNoteSearchCondition(where, conditions, conn);
-    if (!IsAllUnits(Upper(vunId))) AppendRestriction(where, L"nc.vun_id = " + Quote(conn, vunId));
-    AppendRestriction(where, L"nc.type_id <> 10 AND nc.type_id <> 2 AND nc.user_id = " + Quote(conn, user));
+    if (!IsAllUnits(Upper(vunId))) AppendRestriction(where, L"nc.vun_id = " + Sql::Text(conn, vunId));
+    AppendRestriction(where, L"nc.type_id <> 10 AND nc.type_id <> 2 AND nc.user_id = " + Sql::Text(conn, user));
     if (recycle)
         AppendRestriction(where, L"nc.is_removed = 0 AND c.is_removed = 0");
     else
         AppendRestriction(where, L"nc.is_recycled = 0 AND nc.is_removed = 0 AND c.is_recycled = 0 AND c.is_removed = 0");
-    const std::wstring from = L" from note_content as nc left join vun_info as c on nc.vun_id = c.vun_id";
+    const Sql from = L" from note_content as nc left join vun_info as c on nc.vun_id = c.vun_id";
     if (total) {
         auto rs = storage_detail::Select(conn, L"select count(nc.note_id)" + from + where);
         if (!rs) return rs.Code();
@@ -370,9 +373,9 @@ int DBClient::SearchNotes(std::vector<std::shared_ptr<SNoteInfoEx>>* out, int* t
         return 0;
     }
     // The live labels of the user's notes, joined per note.
-    const std::wstring labels =
+    const Sql labels =
         L" left join (select note_id, GROUP_CONCAT(label_text SEPARATOR ',\\r\\n') as group_label_text from label_note "
-        L"where is_removed = 0 and user_id = " + Quote(conn, user) + L" group by note_id) as g on nc.note_id = g.note_id";
+        L"where is_removed = 0 and user_id = " + Sql::Text(conn, user) + L" group by note_id) as g on nc.note_id = g.note_id";
     auto rs = storage_detail::Select(conn, L"select g.group_label_text, nc.*" + from + labels + where +
                                                L" order by nc.local_modify_time desc, nc.note_id" + limit);
     if (!rs) return rs.Code();

@@ -119,10 +119,10 @@ TEST_F(SearchTest, ConditionsCombineOverRealRows) {
 
     // The criteria are reordered in place, NOT last, words upper-cased.
     Terms terms{L"sTitle", L"x", L"not", L"sAuthors", L"y", L"and"};
-    std::wstring where;
+    Sql where;
     db()->BuildResearchCondition(where, terms);
     EXPECT_EQ(terms, (Terms{L"sAuthors", L"y", L"AND", L"sTitle", L"x", L"NOT"}));
-    EXPECT_EQ(where.rfind(L" Where (", 0), 0u);
+    EXPECT_EQ(where.Str().rfind(L" Where (", 0), 0u);
 }
 
 TEST_F(SearchTest, TheScopeFollowsUnitsFoldersAndTheRecycleBin) {
