@@ -123,6 +123,18 @@ std::wstring KeyName(const std::wstring& clause) {
     return clause.substr(a, b - a + 1);
 }
 
+// A table name in a statement. The callers took it through IsSafeTableName first: lower-case
+// letters, digits and '_' only, so it cannot end the name or the statement.
+Sql TableName(const std::wstring& table) { return Sql::Unchecked(table); }
+
+// Index clauses of a table's definition as the server itself wrote it (SecondaryKeys), joined
+// by ", " after `verb` ("drop index `a`, drop index `b`").
+Sql KeyClauses(const std::vector<std::wstring>& clauses, const Sql& verb) {
+    std::vector<Sql> pieces;
+    for (const std::wstring& clause : clauses) pieces.push_back(verb + Sql::Unchecked(clause));
+    return Sql::Join(pieces, L", ");
+}
+
 }  // namespace
 
 int RunOnDbThread(const std::function<int()>& work) {
@@ -185,12 +197,14 @@ int IDbStartSettle::ImportTablesIdb(const std::wstring& src, const std::wstring&
         std::vector<std::vector<std::wstring>> keys(tables.size());
         for (size_t k = 0; k < tables.size(); ++k) {
             keys[k] = SecondaryKeys(c.get(), tables[k]);
-            std::wstring drop;
-            for (const std::wstring& key : keys[k]) drop += (drop.empty() ? L"" : L", ") + (L"drop index " + KeyName(key));
-            if (!drop.empty() && db->ExecuteAll(c.get(), L"alter table " + tables[k] + L" " + drop) != 0) return 0;
+            std::vector<std::wstring> names;
+            for (const std::wstring& key : keys[k]) names.push_back(KeyName(key));
+            const Sql drop = KeyClauses(names, L"drop index ");
+            if (!drop.empty() && db->ExecuteAll(c.get(), Sql(L"alter table ") + TableName(tables[k]) + L" " + drop) != 0)
+                return 0;
         }
-        std::wstring discard;
-        for (const std::wstring& t : tables) discard += L"alter table " + t + L" discard tablespace;\r\n";
+        Sql discard;
+        for (const std::wstring& t : tables) discard += Sql(L"alter table ") + TableName(t) + L" discard tablespace;\r\n";
         if (db->ExecuteAll(c.get(), discard) != 0) {
             CXLOG_MSG(L"discard tablespace failed: %s\r\n", Utf8ToWide(mysql_error(c.get())).c_str());
             return 0;
@@ -207,7 +221,7 @@ int IDbStartSettle::ImportTablesIdb(const std::wstring& src, const std::wstring&
         }
         CXLOG_MSG(L"copy ibd files success!");
         for (const std::wstring& t : tables) {
-            if (db->ExecuteAll(c.get(), L"alter table " + t + L" import tablespace;\r\n") != 0) {
+            if (db->ExecuteAll(c.get(), Sql(L"alter table ") + TableName(t) + L" import tablespace;\r\n") != 0) {
                 CXLOG_MSG(L"import tablespace of %s failed: %s\r\n", t.c_str(),
                           Utf8ToWide(mysql_error(c.get())).c_str());
                 return 0;
@@ -215,9 +229,8 @@ int IDbStartSettle::ImportTablesIdb(const std::wstring& src, const std::wstring&
             CXLOG_MSG(L"import table \t%s success!", t.c_str());
         }
         for (size_t k = 0; k < tables.size(); ++k) {
-            std::wstring add;
-            for (const std::wstring& key : keys[k]) add += (add.empty() ? L"" : L", ") + (L"add " + key);
-            if (!add.empty() && db->ExecuteAll(c.get(), L"alter table " + tables[k] + L" " + add) != 0) {
+            const Sql add = KeyClauses(keys[k], L"add ");
+            if (!add.empty() && db->ExecuteAll(c.get(), Sql(L"alter table ") + TableName(tables[k]) + L" " + add) != 0) {
                 CXLOG_MSG(L"the indexes of %s could not be built again: %s\r\n", tables[k].c_str(),
                           Utf8ToWide(mysql_error(c.get())).c_str());
                 return 0;
@@ -231,7 +244,7 @@ int IDbStartSettle::DropDbVersionTable() {
     return RunOnDbThread([] {
         Conn c;
         if (!c.get()) return 0;
-        return DBClient::Instance()->ExecuteAll(c.get(), L"drop table IF EXISTS db_version;") == 0 ? 1 : 0;
+        return DBClient::Instance()->ExecuteAll(c.get(), Sql(L"drop table IF EXISTS db_version;")) == 0 ? 1 : 0;
     });
 }
 
@@ -460,7 +473,9 @@ int CMysqlDbUpdate::ReCreateEquivocalTable(const std::vector<std::wstring>& tabl
         FlattenLines(fresh);
         const std::wstring saved = ReadMark(L"create_table_sql", name.c_str(), kSavedTextChars);
         if (saved.empty() || fresh == saved) continue;
-        const std::wstring sql = L"DROP TABLE IF EXISTS `" + name + L"`;\r\n" + saved;
+        // The saved text is the definition the old database's server wrote for this table
+        // (MarkStart kept it in the marks file): it runs as the server gave it.
+        const Sql sql = Sql(L"DROP TABLE IF EXISTS `") + TableName(name) + L"`;\r\n" + Sql::Unchecked(saved);
         const int rc = RunOnDbThread([&] {
             Conn c;
             if (!c.get()) return 1;
@@ -483,11 +498,11 @@ int CMysqlDbUpdate::AdjustTableStruct() {
         if (!c.get()) return 0;
         if (db->IsTableFieldExists(c.get(), L"litera_reader_info", L"max_read_process") == 1 &&
             db->IsTableFieldExists(c.get(), L"litera_reader_info", L"reading_progress") == 1 &&
-            db->ExecuteAll(c.get(), L"alter table `litera_reader_info` modify `max_read_process` int(10) DEFAULT 0 "
-                                    L"AFTER `reading_progress`") != 0)
+            db->ExecuteAll(c.get(), Sql(L"alter table `litera_reader_info` modify `max_read_process` int(10) DEFAULT 0 "
+                                        L"AFTER `reading_progress`")) != 0)
             return 0;
         if (Scalar(c.get(), "show index from litera_info where Column_name = 'doi'", 2).empty() &&
-            db->ExecuteAll(c.get(), L"create index DOIIndex on litera_info(doi)") != 0)
+            db->ExecuteAll(c.get(), Sql(L"create index DOIIndex on litera_info(doi)")) != 0)
             return 0;
         return 1;
     });
