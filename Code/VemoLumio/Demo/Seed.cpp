@@ -1,0 +1,252 @@
+// vemolumio-seed: writes learning units with folders, records, notes, labels and recycled
+// records into the running data server through the data middle layer, and prints what it
+// made as one JSON object (UTF-8) on stdout:
+//
+//   {"user": NAME, "units": [{"guid", "name", "closed", "folders": [{"guid", "name",
+//     "parent", "records": [{"guid", "title", "file"}]}], "bin": [{"guid", "title"}]}]}
+//
+//   vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D]
+//                  [--records N] [--labels N] [--notes N] [--files DIR] [--bin N]
+//
+// Every unit ("单元1", "单元2", ...) gets --folders folders ("文献夹1", ...) in chains of
+// --depth levels: folder i lies at level i mod D, below folder i-1 (the unit at level 0);
+// "parent" is "" for a folder at the unit's top. Every folder gets --records records. With
+// --files, the files of DIR in name order are handed out to the records in turn, each copied
+// into the unit's folder of the sync tree (the copy is the record's full text, "file"). Each
+// unit gets --notes notes on its records in turn and --labels labels ("标签1", ...), label i
+// on note i mod notes (one note is made when labels are asked for without notes). Then the
+// first --bin records of each unit are deleted to the recycle bin: they leave their folder's
+// "records" and are listed under the unit's "bin". The last --closed units are closed.
+//
+// Exit 0 when everything was written; 2 with the reason on stderr when the data server
+// cannot be reached; 3 when a write failed (what was written so far is not printed);
+// 1 on bad arguments.
+
+#include <json/json.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+struct SOptions {
+    std::string user = "test";
+    int units = 1, closed = 0, folders = 1, depth = 1, records = 0, labels = 0, notes = 0, bin = 0;
+    std::string files;
+};
+
+int Usage() {
+    std::fputs("usage: vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] "
+               "[--records N] [--labels N] [--notes N] [--files DIR] [--bin N]\n",
+               stderr);
+    return 1;
+}
+
+bool ParseCount(const char* text, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || *end || v < 0 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// A write that failed: the request and the data server's text, then exit 3.
+struct SFailed {
+    std::string what;
+};
+void Check(ISwitchboard& sb, int result, const std::string& what) {
+    if (result != 0) throw SFailed{what + ": " + U(sb.GetErrorText(static_cast<uint32_t>(result)))};
+}
+
+std::vector<std::filesystem::path> FilesOf(const std::string& dir) {
+    std::vector<std::filesystem::path> files;
+    if (dir.empty()) return files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file(ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& user, int index,
+                     const std::vector<std::filesystem::path>& files, size_t& nextFile) {
+    auto vun = std::make_shared<SVunInfo>();
+    vun->sVunName = L"单元" + std::to_wstring(index + 1);
+    Check(sb, sb.AddVun(vun, user, 0, 0), "unit " + U(vun->sVunName));
+    const std::wstring v = vun->sVunGuid;
+    Json::Value unit;
+    unit["guid"] = U(v);
+    unit["name"] = U(vun->sVunName);
+    unit["folders"] = Json::Value(Json::arrayValue);
+    unit["bin"] = Json::Value(Json::arrayValue);
+
+    std::vector<std::wstring> recordGuids, recordTitles, recordFolders;
+    std::wstring previous;
+    const int depth = std::max(1, o.depth);
+    for (int f = 0; f < o.folders; ++f) {
+        auto folder = std::make_shared<SLiteratureFolder>();
+        folder->sCategoryName = L"文献夹" + std::to_wstring(f + 1);
+        folder->sVunGuid = v;
+        folder->sParentGuid = f % depth == 0 ? v : previous;
+        Check(sb, sb.AddCategory(folder, v, user, 0), "folder " + U(folder->sCategoryName));
+        previous = folder->sCategoryGuid;
+        Json::Value fj;
+        fj["guid"] = U(folder->sCategoryGuid);
+        fj["name"] = U(folder->sCategoryName);
+        fj["parent"] = folder->sParentGuid == v ? "" : U(folder->sParentGuid);
+        fj["records"] = Json::Value(Json::arrayValue);
+        if (o.records > 0) {
+            RecordList<SLiteratureInfo> batch;
+            for (int r = 0; r < o.records; ++r) {
+                auto rec = std::make_shared<SLiteratureInfo>();
+                rec->sTitle = L"记录" + std::to_wstring(index + 1) + L"-" + std::to_wstring(f + 1) + L"-" +
+                              std::to_wstring(r + 1);
+                batch.push_back(rec);
+            }
+            Check(sb, sb.AddMultiLiterature(batch, v, user, folder->sCategoryGuid, 0), "records");
+            for (const auto& rec : batch) {
+                if (!rec) continue;
+                if (!files.empty()) {
+                    // As a full text is attached: copied into the sync tree, then the path alone stored.
+                    std::wstring copy;
+                    Check(sb, sb.CopyFileToSycPath(copy, files[nextFile++ % files.size()].wstring(), user, v),
+                          "full-text copy");
+                    auto path = std::make_shared<SLiteratureInfo>();
+                    path->sLiterGuid = rec->sLiterGuid;
+                    path->sVunGuid = v;
+                    path->sPath = copy;
+                    path->nMask = 512;
+                    path->nMask2 = 0;
+                    Check(sb, sb.UpdateLiteratureInfo(path, v, user, folder->sCategoryGuid), "full-text path");
+                    rec->sPath = copy;
+                }
+                Json::Value rj;
+                rj["guid"] = U(rec->sLiterGuid);
+                rj["title"] = U(rec->sTitle);
+                rj["file"] = U(rec->sPath);
+                fj["records"].append(rj);
+                recordGuids.push_back(rec->sLiterGuid);
+                recordTitles.push_back(rec->sTitle);
+                recordFolders.push_back(folder->sCategoryGuid);
+            }
+        }
+        unit["folders"].append(fj);
+    }
+
+    const int notes = std::max(o.notes, o.labels > 0 ? 1 : 0);
+    for (int n = 0; n < notes; ++n) {
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = v;
+        note->sTitle = L"笔记" + std::to_wstring(n + 1);
+        if (!recordGuids.empty()) note->sLiterGuid = recordGuids[static_cast<size_t>(n) % recordGuids.size()];
+        std::vector<std::wstring> labels;
+        for (int l = n; l < o.labels; l += notes) labels.push_back(L"标签" + std::to_wstring(l + 1));
+        Check(sb, sb.AddNote(note, labels, v, user, 0), "note");
+    }
+
+    const size_t binned = std::min(recordGuids.size(), static_cast<size_t>(o.bin));
+    for (size_t i = 0; i < binned; ++i) {
+        Check(sb, sb.DeleteLiterature(recordGuids[i], v, user, recordFolders[i], 1), "recycle");
+        Json::Value bj;
+        bj["guid"] = U(recordGuids[i]);
+        bj["title"] = U(recordTitles[i]);
+        unit["bin"].append(bj);
+        for (auto& fj : unit["folders"]) {
+            Json::Value kept(Json::arrayValue);
+            for (const auto& rj : fj["records"])
+                if (rj["guid"].asString() != U(recordGuids[i])) kept.append(rj);
+            fj["records"] = kept;
+        }
+    }
+    unit["closed"] = false;
+    return unit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const char* value = argv[++i];
+        bool ok = true;
+        if (a == "--user") o.user = value;
+        else if (a == "--files") o.files = value;
+        else if (a == "--units") ok = ParseCount(value, o.units);
+        else if (a == "--closed") ok = ParseCount(value, o.closed);
+        else if (a == "--folders") ok = ParseCount(value, o.folders);
+        else if (a == "--depth") ok = ParseCount(value, o.depth);
+        else if (a == "--records") ok = ParseCount(value, o.records);
+        else if (a == "--labels") ok = ParseCount(value, o.labels);
+        else if (a == "--notes") ok = ParseCount(value, o.notes);
+        else if (a == "--bin") ok = ParseCount(value, o.bin);
+        else return Usage();
+        if (!ok) return Usage();
+    }
+    if (o.user.empty() || o.closed > o.units) return Usage();
+    const std::vector<std::filesystem::path> files = FilesOf(o.files);
+    if (!o.files.empty() && files.empty()) {
+        std::fprintf(stderr, "vemolumio-seed: no files in %s\n", o.files.c_str());
+        return 1;
+    }
+
+    // What the middle layer prints goes to standard error: standard output is the JSON alone.
+    std::fflush(stdout);
+    const int json = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    ISwitchboard::Initialize(-1);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    if (const int r = sb.TestConnect(); r != 0) {
+        std::fprintf(stderr, "vemolumio-seed: the data server cannot be reached (%s)\n",
+                     U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+        ISwitchboard::Uninitialize();
+        return 2;
+    }
+    const std::wstring user = W(o.user);
+    Json::Value out;
+    out["user"] = o.user;
+    out["units"] = Json::Value(Json::arrayValue);
+    int status = 0;
+    try {
+        size_t nextFile = 0;
+        for (int u = 0; u < o.units; ++u) out["units"].append(SeedUnit(sb, o, user, u, files, nextFile));
+        for (int u = o.units - o.closed; u < o.units; ++u) {
+            Json::Value& unit = out["units"][u];
+            auto vun = std::make_shared<SVunInfo>();
+            vun->sVunGuid = W(unit["guid"].asString());
+            vun->sVunName = W(unit["name"].asString());
+            vun->nIsClosed = 1;
+            vun->nMask = 512;  // the closed flag only
+            Check(sb, sb.UpdateVun(vun, user), "close " + unit["name"].asString());
+            unit["closed"] = true;
+        }
+    } catch (const SFailed& f) {
+        std::fprintf(stderr, "vemolumio-seed: %s\n", f.what.c_str());
+        status = 3;
+    }
+    ISwitchboard::Uninitialize();
+    std::fflush(stdout);
+    dup2(json, STDOUT_FILENO);
+    close(json);
+    if (status == 0) {
+        Json::StreamWriterBuilder w;
+        w["indentation"] = "";
+        w["emitUTF8"] = true;
+        std::cout << Json::writeString(w, out) << std::endl;
+    }
+    return status;
+}
