@@ -1,0 +1,977 @@
+#include "Code/GridView/SortListCtrl.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
+#include "Header/Records/LiteratureInfo.h"
+#include "Header/Records/SharedRecords.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Gdi/FileIcons.h"
+#include "Platform/Windows.h"
+
+namespace GridView {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"GridViewSortList";
+constexpr int kScrollBarWidth = 8;
+constexpr COLORREF kBackground = RGB(251, 251, 251);
+constexpr COLORREF kHeaderBackground = RGB(252, 252, 252);
+constexpr COLORREF kFocusOutline = RGB(192, 192, 192);
+
+// Cell kinds (high word of a cell value).
+enum ECellKind { eCellText = 0, eCellIconBehind = 1, eCellImportance = 2, eCellReadState = 3, eCellProgress = 4,
+                 eCellSkinItem = 5, eCellFileIcon = 6 };
+
+int KindOfColumn(int id) {
+    switch (id) {
+        case 2: return eCellImportance;
+        case 3: return eCellProgress;
+        case 4: return eCellSkinItem;
+        case 5: return eCellIconBehind;
+        case 11: return eCellReadState;
+        case 21: return eCellSkinItem;
+        default: return eCellText;
+    }
+}
+
+bool FirstSortDescending(int id) { return id == 2 || id == 3 || id == 7; }
+
+// The process-wide sort state: the comparison reads it.
+struct SSortState {
+    int column = -1;
+    bool ascending = true;
+    std::vector<int> ids;
+};
+SSortState& SortState() {
+    static SSortState state;
+    return state;
+}
+
+std::wstring Lower(const std::wstring& s) {
+    std::wstring out = s;
+    for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
+    return out;
+}
+bool SameKey(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
+
+long Number(const std::wstring& s) { return std::wcstol(s.c_str(), nullptr, 10); }
+
+bool IsSlashDate(const std::wstring& s) {
+    if (s.size() != 10 || s[2] != L'/' || s[5] != L'/') return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (!std::iswdigit(s[i])) return false;
+    return true;
+}
+
+double SizeNumber(std::wstring s) {
+    std::wstring out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == L',') continue;
+        if (s.compare(i, 2, L"KB") == 0) { ++i; continue; }
+        out += s[i];
+    }
+    return std::wcstod(out.c_str(), nullptr);
+}
+
+// Negative when a sorts before b at the shown position, ascending.
+int CompareCells(const std::wstring& a, const std::wstring& b, int id) {
+    const auto plain = [&] { return a.compare(b); };
+    if (a.empty() || id <= 0) return plain();
+    switch (id) {
+        case 1: case 3: case 4: case 10: case 12: case 22: {
+            const long x = Number(a), y = Number(b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        case 7: case 9: case 13: case 14: {
+            if (!IsSlashDate(a)) return plain();
+            auto part = [](const std::wstring& s, size_t at, size_t n) { return Number(s.substr(at, n)); };
+            for (auto [at, n] : {std::pair<size_t, size_t>{6, 4}, {3, 2}, {0, 2}}) {
+                const long x = part(a, at, n), y = part(b, at, n);
+                if (x != y) return x < y ? -1 : 1;
+            }
+            return 0;
+        }
+        case 16: {
+            const double x = SizeNumber(a), y = SizeNumber(b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        default:
+            return plain();
+    }
+}
+
+std::wstring ColumnText(int id, int n, const SLiteratureListInfo& r) {
+    switch (id) {
+        case 1: return std::to_wstring(n + 1);
+        case 2: return r.sImportantDegree;
+        case 3: return std::to_wstring(std::clamp(std::max(r.nReadingProgress, r.nMaxReadProcess), 0, 100));
+        case 4:
+            if (!r.sStyle.empty()) return r.sStyle;
+            return r.nFileType == 0 ? L"5" : r.nFileType == 1 ? L"6" : L"7";
+        case 5: return r.sTitle;
+        case 6: return r.sAuthors;
+        case 7: return r.sYear;
+        case 8: return r.sMedia.empty() ? r.sSource : r.sMedia;
+        case 9: return r.sLastReadTime;
+        case 10: return r.sReferenceNum;
+        case 11: return r.nIsRead ? L"已读" : L"未读";
+        case 21:
+            return (!r.sPath.empty() && PathFileExistsW(r.sPath.c_str())) || r.sAdjunct.find(L"AdjunctData") !=
+                                                                               std::wstring::npos
+                       ? L"@50330"
+                       : L"";
+        case 22: return std::to_wstring(r.nDownloadNum);
+        default: return L"";
+    }
+}
+
+std::wstring ProgramFolder() {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder = exe;
+    const size_t cut = folder.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
+}
+
+// The library's own skin factory, made once with the program's skin.
+std::shared_ptr<Oru::IUIFactory> LibraryFactory() {
+    static std::shared_ptr<Oru::IUIFactory> factory = [] {
+        std::shared_ptr<Oru::IUIFactory> f = Oru::IUIFactory::NewUIFactory();
+        if (f) f->SetSkinFile((ProgramFolder() + L"QRVUIDes.xml").c_str());
+        return f;
+    }();
+    return factory;
+}
+
+int SkinNumber(const std::shared_ptr<Oru::IUIFactory>& f, int id, int fallback) {
+    const wchar_t* s = f ? f->GetStringText(id, 0) : nullptr;
+    const int v = s ? static_cast<int>(std::wcstol(s, nullptr, 10)) : 0;
+    return v > 0 ? v : fallback;
+}
+
+void CopyInfo(SLiteratureListInfo& to, const SLiteratureInfo& from) {
+    to.sTitle = from.sTitle;
+    to.sAuthors = from.sAuthors;
+    to.sYear = from.sYear;
+    to.sSource = from.sSource;
+    to.sMedia = from.sMedia;
+    to.sDOI = from.sDOI;
+    to.sStyle = from.sStyle;
+    to.sPath = from.sPath;
+    to.sLink = from.sLink;
+    to.sImportantDegree = from.sImportant;
+    to.sReferenceNum = from.sReferenceNum;
+    to.sPubTime = from.sPubTime;
+    to.sPubLocate = from.sEPubLocate;
+    if (!from.sVunGuid.empty()) to.sVunGuid = from.sVunGuid;
+}
+
+void CopyRelate(SLiteratureListInfo& to, const SLiteratureRelate& from) {
+    to.nIsRead = from.nIsRead;
+    to.nLocked = from.nLocked;
+    to.nFileType = from.nFileType;
+    to.nReadingProgress = from.nReadingProgress;
+    to.nMaxReadProcess = from.nMaxReadProcess;
+    to.sAdjunct = from.sAdjunct;
+    to.sRemark = from.sRemark;
+    to.sLastReadTime = from.sLastReadTime;
+}
+
+}  // namespace
+
+CSortListCtrl::CSortListCtrl() {
+    m_factory = LibraryFactory();
+}
+
+CSortListCtrl::~CSortListCtrl() {
+    if (m_attached) ISwitchboard::Instance().DetachDataNotice(this);
+    if (m_hWnd && IsWindow(m_hWnd)) {
+        SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+        DestroyWindow(m_hWnd);
+    }
+}
+
+HWND CSortListCtrl::Create(HWND parent, const std::wstring& configName) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &CSortListCtrl::WndProc;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    if (!registered) return nullptr;
+    if (m_factory) {
+        m_nRowHeight = SkinNumber(m_factory, 40001, 35);
+        m_nHeaderHeight = SkinNumber(m_factory, 40003, 35);
+        if (m_factory->GetColorArgb(10012, 0)) m_clrStripe = m_factory->GetColorRef(10012, 0);
+        if (m_factory->GetColorArgb(10016, 0)) m_clrSelection = m_factory->GetColorRef(10016, 0);
+    }
+    m_hWnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 200, 200, parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, this);
+    if (!m_hWnd) return nullptr;
+    m_strListName = configName;
+    const wchar_t* fileName = m_factory ? m_factory->GetStringText(40004, 0) : nullptr;
+    m_strConfigPath = FindListConfigPath(fileName && *fileName ? fileName : L"ListColumn.xml");
+    if (ReadListConfig(m_strConfigPath, m_strListName, m_allListColumns, m_listColumns) == 1) {
+        m_shownColumnIds.clear();
+        for (const auto& c : m_listColumns)
+            if (c->displayState == 1) m_shownColumnIds.push_back(c->columnId);
+        ISwitchboard::Instance().AttachDataNotice(this);
+        m_attached = true;
+    }
+    return m_hWnd;
+}
+
+std::wstring CSortListCtrl::CellText(int row, int position) const {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return {};
+    if (position == 0) return std::to_wstring(row + 1);
+    const SRow& r = m_rows[row];
+    return position < static_cast<int>(r.texts.size()) ? r.texts[position] : std::wstring();
+}
+
+int CSortListCtrl::SortAscending() const { return SortState().ascending ? 1 : 0; }
+
+void CSortListCtrl::FillRow(int n, const SLiteratureListInfo& record, SRow& row) {
+    row.texts.clear();
+    row.extras.clear();
+    row.values.clear();
+    for (const auto& c : m_listColumns) {
+        if (c->displayState != 1) continue;
+        row.texts.push_back(ColumnText(c->columnId, n, record));
+        row.extras.emplace_back();
+        const int kind = KindOfColumn(c->columnId);
+        row.values.push_back((kind << 16) | (kind == eCellReadState ? 0 : 0xFFFF));
+    }
+    row.progress = std::clamp(record.nReadingProgress, 0, 100);
+    row.locked = record.nLocked;
+    row.link = record.sLink;
+}
+
+void CSortListCtrl::AddRecordRows() {
+    m_rows.clear();
+    m_rows.reserve(m_records.size());
+    for (const auto& rec : m_records) {
+        if (!rec || !rec->nIsMatch) continue;
+        SRow row;
+        row.kind = 7;
+        row.key = rec->sLiterGuid;
+        row.doi = rec->sDOI;
+        row.unitKey = rec->sVunGuid;
+        FillRow(static_cast<int>(m_rows.size()), *rec, row);
+        m_rows.push_back(std::move(row));
+    }
+    m_shownColumnIds.clear();
+    for (const auto& c : m_listColumns)
+        if (c->displayState == 1) m_shownColumnIds.push_back(c->columnId);
+    m_sel.assign(m_rows.size(), 0);
+}
+
+void CSortListCtrl::DeleteAllRows() {
+    m_nFocusRow = -1;
+    m_nAnchorRow = -1;
+    m_strFocusKey.clear();
+    m_rows.clear();
+    m_sel.clear();
+    m_nScrollX = 0;
+    m_nTopRow = 0;
+    m_records.clear();
+    Invalidate();
+}
+
+int CSortListCtrl::SetLiteratureList(const std::wstring& vunGuid, const std::wstring& folderGuid) {
+    DeleteAllRows();
+    ResetSort();
+    m_strSearchText.clear();
+    m_highlightColumnIds.clear();
+    RecordList<SLiteratureListInfo> records;
+    if (ISwitchboard::Instance().GetLiteratureListInfo(records, vunGuid, ZySysUser::Instance().GetUser(),
+                                                       folderGuid) != 0)
+        return 0;
+    m_records = std::move(records);
+    AddRecordRows();
+    Invalidate();
+    return 1;
+}
+
+int CSortListCtrl::RebuildRows(const std::vector<std::shared_ptr<SLiteratureListInfo>>& records,
+                               const std::wstring& unitKey) {
+    DeleteAllRows();
+    ResetSort();
+    m_records = records;
+    for (auto& r : m_records) r->sVunGuid = unitKey;
+    AddRecordRows();
+    for (auto& r : m_rows) r.highlight = 1;
+    Invalidate();
+    return 1;
+}
+
+void CSortListCtrl::RefreshList(int searchField, int, const std::wstring& text, const std::wstring&,
+                                const std::wstring&) {
+    m_nSearchField = searchField;
+    m_strSearchText = text;
+    m_highlightColumnIds.clear();
+    switch (searchField) {
+        case 0: m_highlightColumnIds = {5, 6, 7}; break;
+        case 1: m_highlightColumnIds = {5}; break;
+        case 2: m_highlightColumnIds = {6}; break;
+        case 3: m_highlightColumnIds = {7}; break;
+        default: break;
+    }
+    const std::wstring needle = Lower(text);
+    auto has = [&](const std::wstring& field) { return Lower(field).find(needle) != std::wstring::npos; };
+    std::vector<std::shared_ptr<SLiteratureListInfo>> held = m_records;
+    for (auto& r : held) {
+        if (!r) continue;
+        bool match = needle.empty();
+        if (!match && (searchField == 0 || searchField == 1)) match = has(r->sTitle);
+        if (!match && (searchField == 0 || searchField == 2)) match = has(r->sAuthors);
+        if (!match && (searchField == 0 || searchField == 3)) match = has(r->sYear);
+        r->nIsMatch = match ? 1 : 0;
+    }
+    m_rows.clear();
+    m_nFocusRow = -1;
+    m_strFocusKey.clear();
+    m_nTopRow = 0;
+    ResetSort();
+    AddRecordRows();
+    for (auto& r : m_rows) r.highlight = 1;
+    Invalidate();
+}
+
+int CSortListCtrl::InsertRow(int position, int columnId, const std::wstring& text, const std::wstring& extra,
+                             int value, const std::wstring& key, const std::wstring& secondKey) {
+    SRow row;
+    row.key = key;
+    row.unitKey = secondKey;
+    for (int id : m_shownColumnIds) {
+        const bool it = id == columnId;
+        row.texts.push_back(it ? text : L"");
+        row.extras.push_back(it ? extra : L"");
+        row.values.push_back(it ? value : 0xFFFF);
+    }
+    const int n = static_cast<int>(m_rows.size());
+    const int at = position >= 0 && position < n ? position : n;
+    m_rows.insert(m_rows.begin() + at, std::move(row));
+    m_sel.insert(m_sel.begin() + at, 0);
+    Invalidate();
+    return at;
+}
+
+void CSortListCtrl::SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra,
+                                int value) {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
+    for (size_t p = 0; p < m_shownColumnIds.size(); ++p) {
+        if (m_shownColumnIds[p] != columnId || p >= m_rows[row].texts.size()) continue;
+        m_rows[row].texts[p] = text;
+        m_rows[row].extras[p] = extra;
+        m_rows[row].values[p] = value;
+        Invalidate();
+        return;
+    }
+}
+
+std::shared_ptr<SLiteratureListInfo> CSortListCtrl::RecordOf(const std::wstring& key) const {
+    for (const auto& r : m_records)
+        if (r && SameKey(r->sLiterGuid, key)) return r;
+    return nullptr;
+}
+
+int CSortListCtrl::AddLiteratureRow(const std::wstring& unitKey, const std::wstring& key) {
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    std::shared_ptr<SLiteratureInfo> info;
+    std::shared_ptr<SLiteratureRelate> relate;
+    if (sb.GetLiteratureInfo(info, unitKey, user, key, -1, -1) != 0 ||
+        sb.GetLiteratureAppendix(relate, unitKey, user, key, -1) != 0)
+        return -1;
+    auto rec = std::make_shared<SLiteratureListInfo>();
+    rec->sLiterGuid = info->sLiterGuid.empty() ? key : info->sLiterGuid;
+    CopyInfo(*rec, *info);
+    rec->sVunGuid = unitKey;
+    CopyRelate(*rec, *relate);
+    rec->nDownloadNum = 0;
+    rec->nIsMatch = 1;
+    m_records.push_back(rec);
+    SRow row;
+    row.kind = 7;
+    row.key = rec->sLiterGuid;
+    row.doi = rec->sDOI;
+    row.unitKey = unitKey;
+    const int n = static_cast<int>(m_rows.size());
+    FillRow(n, *rec, row);
+    m_rows.push_back(std::move(row));
+    m_sel.push_back(0);
+    Invalidate();
+    return n;
+}
+
+void CSortListCtrl::UpdateItem(const std::wstring& key) {
+    const int row = FindRowByKey(key, L"", FALSE);
+    if (row < 0) return;
+    const std::wstring unit = m_rows[row].unitKey;
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    std::shared_ptr<SLiteratureInfo> info;
+    std::shared_ptr<SLiteratureRelate> relate;
+    auto rec = RecordOf(key);
+    if (!rec) return;
+    if (sb.GetLiteratureInfo(info, unit, user, key, -1, -1) == 0) CopyInfo(*rec, *info);
+    if (sb.GetLiteratureAppendix(relate, unit, user, key, -1) == 0) CopyRelate(*rec, *relate);
+    FillRow(row, *rec, m_rows[row]);
+    Invalidate();
+}
+
+int CSortListCtrl::GetFileIcon(const std::wstring& path) {
+    SHFILEINFOW info{};
+    SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                   SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+    return info.iIcon;
+}
+
+void CSortListCtrl::DeleteRow(int row) {
+    const std::wstring key = m_rows[row].key;
+    for (auto it = m_records.begin(); it != m_records.end(); ++it)
+        if (*it && SameKey((*it)->sLiterGuid, key)) {
+            m_records.erase(it);
+            break;
+        }
+    m_rows.erase(m_rows.begin() + row);
+    m_sel.erase(m_sel.begin() + row);
+    if (SameKey(key, m_strFocusKey)) {
+        m_nFocusRow = -1;
+        m_strFocusKey.clear();
+    }
+    if (m_nFocusRow >= static_cast<int>(m_rows.size())) m_nFocusRow = -1;
+    Invalidate();
+}
+
+void CSortListCtrl::RemoveItem(const std::wstring& key, const std::wstring&, BOOL) {
+    const int row = FindRowByKey(key, L"", FALSE);
+    if (row < 0) return;
+    DeleteRow(row);
+    if (m_nFocusRow < 0) {
+        m_strFocusKey.clear();
+        Notify(L"", eListNotifyFocus);
+    }
+}
+
+void CSortListCtrl::RemoveItems(const GridKeyMap& keys) {
+    for (const auto& [unit, set] : keys)
+        for (const auto& key : set) RemoveItem(key, unit, FALSE);
+}
+
+void CSortListCtrl::ClearList() { DeleteAllRows(); }
+
+void CSortListCtrl::SelectItems(const std::wstring& vunGuid, const std::set<std::wstring>& keys) {
+    int last = -1;
+    for (const auto& key : keys) {
+        int row = FindRowByKey(key, vunGuid, FALSE);
+        if (row < 0) row = AddLiteratureRow(vunGuid, key);
+        if (row < 0) continue;
+        m_sel[row] = 1;
+        last = row;
+    }
+    if (last >= 0) {
+        SetFocusedRow(last);
+        EnsureVisible(last);
+    }
+    Invalidate();
+}
+
+void CSortListCtrl::SelectKeys(const std::set<std::wstring>& keys, const std::wstring&, BOOL) {
+    if (keys.empty()) return;
+    // One pass over the rows with the keys in lower case.
+    std::set<std::wstring> lower;
+    for (const auto& k : keys) lower.insert(Lower(k));
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (lower.count(Lower(m_rows[r].key))) m_sel[r] = 1;
+    Invalidate();
+}
+
+void CSortListCtrl::SelectRows(const std::set<int>& rows) {
+    std::fill(m_sel.begin(), m_sel.end(), 0);
+    int last = -1;
+    for (int r : rows)
+        if (r >= 0 && r < static_cast<int>(m_rows.size())) {
+            m_sel[r] = 1;
+            last = r;
+        }
+    if (last >= 0) {
+        SetFocusedRow(last);
+        m_nAnchorRow = last;
+        EnsureVisible(last);
+    }
+    Invalidate();
+}
+
+void CSortListCtrl::FocusItem(const std::wstring&, BOOL, const std::wstring& key) {
+    const int row = FindRowByKey(key, L"", FALSE);
+    if (row < 0) return;
+    m_sel[row] = 1;
+    const bool same = SameKey(key, m_strFocusKey);
+    m_nFocusRow = row;
+    m_nAnchorRow = row;
+    EnsureVisible(row);
+    Invalidate();
+    if (!same) {
+        m_strFocusKey = m_rows[row].key;
+        Notify(m_strFocusKey, eListNotifyFocus);
+        Notify(m_strFocusKey, eListNotifySelect);
+    }
+}
+
+void CSortListCtrl::SetItemState(const std::wstring& key, UINT state, UINT mask) {
+    const int row = FindRowByKey(key, L"", FALSE);
+    if (row < 0) return;
+    if (mask & LVIS_SELECTED) m_sel[row] = (state & LVIS_SELECTED) ? 1 : 0;
+    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) SetFocusedRow(row);
+    Invalidate();
+}
+
+void CSortListCtrl::SelectAll() {
+    HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    std::fill(m_sel.begin(), m_sel.end(), 1);
+    SetCursor(old);
+    Invalidate();
+}
+
+void CSortListCtrl::InvertSelection() {
+    if (std::find(m_sel.begin(), m_sel.end(), 1) == m_sel.end()) {
+        SelectAll();
+        return;
+    }
+    for (char& s : m_sel) s = s ? 0 : 1;
+    Invalidate();
+}
+
+BOOL CSortListCtrl::GetSelectedKeys(GridKeyMap& keys) {
+    keys.clear();
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (m_sel[r]) keys[m_rows[r].unitKey].insert(m_rows[r].key);
+    return TRUE;
+}
+
+BOOL CSortListCtrl::GetSelectedRecords(std::vector<std::shared_ptr<SLiteratureListInfo>>& records) {
+    records.clear();
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (m_sel[r])
+            if (auto rec = RecordOf(m_rows[r].key)) records.push_back(rec);
+    return TRUE;
+}
+
+void CSortListCtrl::GetFocusedItem(std::wstring& vunGuid, std::wstring& key) {
+    vunGuid = m_nFocusRow >= 0 && m_nFocusRow < static_cast<int>(m_rows.size()) ? m_rows[m_nFocusRow].unitKey
+                                                                                 : std::wstring();
+    key = m_strFocusKey;
+}
+
+int CSortListCtrl::FindRowByKey(const std::wstring& key, const std::wstring&, BOOL) {
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (SameKey(m_rows[r].key, key)) return static_cast<int>(r);
+    return -1;
+}
+
+bool CSortListCtrl::GetCellTextByKey(std::wstring& text, int columnId, const std::wstring& key) {
+    const int row = FindRowByKey(key, L"", FALSE);
+    if (row < 0) return false;
+    for (size_t p = 0; p < m_shownColumnIds.size(); ++p)
+        if (m_shownColumnIds[p] == columnId) {
+            text = CellText(row, static_cast<int>(p));
+            return true;
+        }
+    text.clear();
+    return true;
+}
+
+BOOL CSortListCtrl::GetItemRecord(std::shared_ptr<SLiteratureInfo>& record, std::shared_ptr<SLiteratureRelate>& state,
+                                  const std::wstring& key) {
+    if (FindRowByKey(key, L"", FALSE) < 0) return FALSE;
+    if (!record) record = std::make_shared<SLiteratureInfo>();
+    if (!state) state = std::make_shared<SLiteratureRelate>();
+    // No cell is edited in place yet, so no field differs from the record.
+    record->nMask = 0;
+    record->nMask2 = 0;
+    state->nMask = 0;
+    return TRUE;
+}
+
+// ---- Sorting ----
+
+void CSortListCtrl::ClearSortMarks() { m_nSortMarkColumn = -1; }
+
+void CSortListCtrl::ResetSort() {
+    SortState().column = -1;
+    SortState().ascending = true;
+    m_nSortMarkColumn = -1;
+}
+
+void CSortListCtrl::SortByColumn(int position, bool ascending) {
+    SSortState& s = SortState();
+    m_nSortMarkColumn = position;
+    s.column = position;
+    s.ascending = ascending;
+    if (m_rows.empty()) return;
+    s.ids = m_shownColumnIds;
+    const int id = position < static_cast<int>(s.ids.size()) ? s.ids[position] : 0;
+    auto cell = [position](const SRow& r) -> const std::wstring& {
+        static const std::wstring empty;
+        return position < static_cast<int>(r.texts.size()) ? r.texts[position] : empty;
+    };
+    std::sort(m_rows.begin(), m_rows.end(), [&](const SRow& a, const SRow& b) {
+        const int c = ascending ? CompareCells(cell(a), cell(b), id) : CompareCells(cell(b), cell(a), id);
+        return c < 0;
+    });
+    Invalidate();
+}
+
+void CSortListCtrl::SetSortMark(int columnId, int order) {
+    m_nSortMarkColumn = -1;
+    for (size_t p = 0; p < m_shownColumnIds.size(); ++p)
+        if (m_shownColumnIds[p] == columnId) SortByColumn(static_cast<int>(p), order != 0);
+    Invalidate();
+}
+
+void CSortListCtrl::ClickColumn(int p) {
+    if (p <= 0 || p >= static_cast<int>(m_shownColumnIds.size())) return;
+    SSortState& s = SortState();
+    m_nSortMarkColumn = s.column;
+    const bool ascending = p == s.column ? !s.ascending : !FirstSortDescending(m_shownColumnIds[p]);
+    SortByColumn(p, ascending);
+    Notify(L"", eListNotifySorted, static_cast<unsigned>(m_shownColumnIds[p]), ascending ? 1 : 0);
+    if (m_nFocusRow >= 0 && m_nFocusRow < static_cast<int>(m_rows.size()) &&
+        !SameKey(m_rows[m_nFocusRow].key, m_strFocusKey)) {
+        m_strFocusKey = m_rows[m_nFocusRow].key;
+        Notify(m_strFocusKey, eListNotifyFocus);
+        Notify(m_strFocusKey, eListNotifySelect);
+    }
+}
+
+// ---- Scrolling ----
+
+int CSortListCtrl::PageRows() const {
+    RECT rc{};
+    if (m_hWnd) GetClientRect(m_hWnd, &rc);
+    return std::max(1, static_cast<int>((rc.bottom - rc.top - m_nHeaderHeight) / std::max(1, m_nRowHeight)));
+}
+
+int CSortListCtrl::ScrollRows(int dx, int rows) {
+    const int maxTop = std::max(0, static_cast<int>(m_rows.size()) - PageRows());
+    m_nTopRow = std::clamp(m_nTopRow + rows, 0, maxTop);
+    m_nScrollX = std::max(0, m_nScrollX + dx);
+    Invalidate();
+    return TRUE;
+}
+
+void CSortListCtrl::EnsureVisible(int row) {
+    const int page = PageRows();
+    if (row < m_nTopRow) m_nTopRow = row;
+    else if (row >= m_nTopRow + page) m_nTopRow = row - page + 1;
+}
+
+// ---- Focus, selection, input ----
+
+void CSortListCtrl::SetFocusedRow(int row) {
+    if (row == m_nFocusRow) return;
+    m_nFocusRow = row;
+    m_strFocusKey = row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].key : std::wstring();
+}
+
+void CSortListCtrl::Notify(const std::wstring& key, EListCtrlNotify kind, unsigned a, int b) {
+    if (m_notify) m_notify(key, kind, a, b);
+}
+
+void CSortListCtrl::ReportFocusAndSelection() {
+    const std::wstring key = m_nFocusRow >= 0 ? m_rows[m_nFocusRow].key : std::wstring();
+    Notify(key, eListNotifyFocus);
+    Notify(key, eListNotifySelect);
+}
+
+int CSortListCtrl::HitTestRow(int y) const {
+    if (y < m_nHeaderHeight) return -1;
+    const int row = m_nTopRow + (y - m_nHeaderHeight) / std::max(1, m_nRowHeight);
+    return row < static_cast<int>(m_rows.size()) ? row : -1;
+}
+
+int CSortListCtrl::ColumnPositionAt(int x) const {
+    int left = -m_nScrollX;
+    int p = 0;
+    for (const auto& c : m_listColumns) {
+        if (c->displayState != 1) continue;
+        if (x >= left && x < left + c->width) return p;
+        left += c->width;
+        ++p;
+    }
+    return -1;
+}
+
+void CSortListCtrl::OnClickRow(int row, bool ctrl, bool shift) {
+    if (row < 0) {
+        if (!ctrl && !shift) std::fill(m_sel.begin(), m_sel.end(), 0);
+        Notify(m_strFocusKey, eListNotifySelect);
+        Invalidate();
+        return;
+    }
+    if (shift && m_nAnchorRow >= 0) {
+        if (!ctrl) std::fill(m_sel.begin(), m_sel.end(), 0);
+        for (int r = std::min(row, m_nAnchorRow); r <= std::max(row, m_nAnchorRow); ++r) m_sel[r] = 1;
+    } else if (ctrl) {
+        m_sel[row] = m_sel[row] ? 0 : 1;
+        m_nAnchorRow = row;
+    } else {
+        std::fill(m_sel.begin(), m_sel.end(), 0);
+        m_sel[row] = 1;
+        m_nAnchorRow = row;
+    }
+    m_nFocusRow = row;
+    m_strFocusKey = m_rows[row].key;
+    EnsureVisible(row);
+    Invalidate();
+    ReportFocusAndSelection();
+}
+
+void CSortListCtrl::OnKey(UINT vk) {
+    const int n = static_cast<int>(m_rows.size());
+    if (n == 0) return;
+    int to = m_nFocusRow < 0 ? 0 : m_nFocusRow;
+    switch (vk) {
+        case VK_UP: to -= 1; break;
+        case VK_DOWN: to += 1; break;
+        case VK_PRIOR: to -= PageRows(); break;
+        case VK_NEXT: to += PageRows(); break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+        default: return;
+    }
+    to = std::clamp(to, 0, n - 1);
+    OnClickRow(to, false, GetKeyState(VK_SHIFT) < 0);
+}
+
+void CSortListCtrl::Invalidate() {
+    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+// ---- Data notices ----
+
+void CSortListCtrl::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) {
+    if (!liter) return;
+    auto rec = RecordOf(liter->sLiterGuid);
+    if (!rec) return;
+    CopyInfo(*rec, *liter);
+    const int row = FindRowByKey(liter->sLiterGuid, L"", FALSE);
+    if (row >= 0) FillRow(row, *rec, m_rows[row]);
+    Invalidate();
+}
+
+void CSortListCtrl::OnUpdateLiteratureAppendixNotice(std::shared_ptr<SLiteratureRelate> relate) {
+    if (!relate) return;
+    auto rec = RecordOf(relate->sLiterGuid);
+    if (!rec) return;
+    CopyRelate(*rec, *relate);
+    const int row = FindRowByKey(relate->sLiterGuid, L"", FALSE);
+    if (row >= 0) {
+        FillRow(row, *rec, m_rows[row]);
+        m_rows[row].locked = relate->nLocked;
+    }
+    Invalidate();
+}
+
+void CSortListCtrl::OnUpdateLiteraturePathNotice(Text key, Text, Text) {
+    // The file-type icon of the row follows its new path; the held record keeps its old one.
+    if (FindRowByKey(key, L"", FALSE) >= 0) Invalidate();
+}
+
+// ---- Drawing ----
+
+int CSortListCtrl::Skin(const wchar_t* item, HDC dc, const RECT& rect, const wchar_t* text) {
+    if (!m_factory) return -1;
+    return m_factory->DrawSkinItem(item, dc, rect, Oru::DRAWSTATE_NORMAL, text, 0, 0);
+}
+
+void CSortListCtrl::DrawHeader(HDC dc, const RECT& client) {
+    RECT strip{client.left, client.top, client.right, client.top + m_nHeaderHeight};
+    HBRUSH ground = CreateSolidBrush(kHeaderBackground);
+    FillRect(dc, &strip, ground);
+    DeleteObject(ground);
+    Skin(L"@50070", dc, strip, nullptr);
+    int left = -m_nScrollX;
+    int p = 0;
+    for (const auto& c : m_listColumns) {
+        if (c->displayState != 1) continue;
+        RECT item{left, strip.top, left + c->width, strip.bottom};
+        Skin(L"@50056", dc, item, nullptr);
+        if (p == m_nSortMarkColumn && p > 0) Skin(SortState().ascending ? L"@50059" : L"@50058", dc, item, nullptr);
+        RECT text{item.left + 10, item.top, item.right - 10, item.bottom};
+        const wchar_t* align = c->format == 1 ? L"@50041" : c->format == 2 ? L"@50042" : L"@50040";
+        if (Skin(align, dc, text, c->caption.c_str()) < 0)
+            DrawTextW(dc, c->caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        left += c->width;
+        ++p;
+    }
+}
+
+void CSortListCtrl::DrawRow(HDC dc, const RECT& rect, int row) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    RECT fill{rect.left, rect.top, rect.right - 1, rect.bottom};
+    if (row % 2 == 0) {
+        HBRUSH b = CreateSolidBrush(m_clrStripe);
+        FillRect(dc, &fill, b);
+        DeleteObject(b);
+    }
+    if (IsSelected(row)) {
+        HBRUSH b = CreateSolidBrush(m_clrSelection);
+        FillRect(dc, &fill, b);
+        DeleteObject(b);
+    }
+    if (row == m_nFocusRow) {
+        HPEN pen = CreatePen(PS_SOLID, 1, kFocusOutline);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        RoundRect(dc, rect.left, rect.top, rect.right - 1, rect.bottom - 1, 4, 4);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    }
+    int left = rect.left;
+    int p = 0;
+    for (const auto& c : m_listColumns) {
+        if (c->displayState != 1) continue;
+        const int x = left + 10;
+        RECT text{x + (p == 0 ? 0 : 2), rect.top, left + c->width - 10, rect.bottom};
+        const std::wstring value = CellText(row, p);
+        if (c->columnId == 21 || c->columnId == 4) {
+            // Image cells: the attachment marker is the skin item the text names.
+            if (c->columnId == 21 && !value.empty()) Skin(value.c_str(), dc, text, nullptr);
+            else if (c->columnId == 4) Skin(L"@50055", dc, text, nullptr);
+        } else {
+            const bool title = c->columnId == 5;
+            const wchar_t* item = c->format == 1 && p > 0 ? (title ? L"@50041" : L"@50044")
+                                  : c->format == 2 && p > 0 ? (title ? L"@50042" : L"@50045")
+                                                            : (title ? L"@50040" : L"@50043");
+            if (Skin(item, dc, text, value.c_str()) < 0)
+                DrawTextW(dc, value.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        }
+        if (p == 0 && m_nListFlag && row < static_cast<int>(m_rows.size()) && m_rows[row].locked == 1) {
+            RECT lock{left + c->width - 30, rect.top, left + c->width - 10, rect.bottom};
+            Skin(L"@50057", dc, lock, nullptr);
+        }
+        left += c->width;
+        ++p;
+    }
+}
+
+void CSortListCtrl::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC target = BeginPaint(m_hWnd, &ps);
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    const int w = client.right - client.left, h = client.bottom - client.top;
+    m_nPaintedRows = 0;
+    if (w > 0 && h > 0) {
+        HDC dc = CreateCompatibleDC(target);
+        HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
+        HGDIOBJ oldBmp = SelectObject(dc, bmp);
+        HBRUSH ground = CreateSolidBrush(kBackground);
+        FillRect(dc, &client, ground);
+        DeleteObject(ground);
+        SetBkMode(dc, TRANSPARENT);
+        HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        int y = m_nHeaderHeight;
+        for (int r = m_nTopRow; r < static_cast<int>(m_rows.size()) && y < h; ++r, y += m_nRowHeight) {
+            RECT row{-m_nScrollX, y, w, y + m_nRowHeight};
+            DrawRow(dc, row, r);
+            ++m_nPaintedRows;
+        }
+        DrawHeader(dc, client);
+        const int n = static_cast<int>(m_rows.size()), page = PageRows();
+        if (n > page) {
+            const int track = h - m_nHeaderHeight;
+            const int thumb = std::max(20, track * page / n);
+            const int top = m_nHeaderHeight + (track - thumb) * m_nTopRow / std::max(1, n - page);
+            RECT bar{w - kScrollBarWidth, top, w - 1, top + thumb};
+            HBRUSH b = CreateSolidBrush(RGB(190, 190, 190));
+            FillRect(dc, &bar, b);
+            DeleteObject(b);
+        }
+        BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
+LRESULT CALLBACK CSortListCtrl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        static_cast<CSortListCtrl*>(cs->lpCreateParams)->m_hWnd = hwnd;
+    }
+    auto* self = reinterpret_cast<CSortListCtrl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return self->OnMessage(msg, wParam, lParam);
+}
+
+LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    switch (msg) {
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_LBUTTONDOWN:
+            SetFocus(m_hWnd);
+            if (y < m_nHeaderHeight) ClickColumn(ColumnPositionAt(x));
+            else OnClickRow(HitTestRow(y), (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (const int row = HitTestRow(y); row >= 0) Notify(m_rows[row].key, eListNotifyOpen);
+            return 0;
+        case WM_RBUTTONDOWN:
+            SetFocus(m_hWnd);
+            if (const int row = HitTestRow(y); row >= 0 && !IsSelected(row)) OnClickRow(row, false, false);
+            return 0;
+        case WM_RBUTTONUP: {
+            POINT pt{x, y};
+            ClientToScreen(m_hWnd, &pt);
+            SendMessageW(GetParent(m_hWnd), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd),
+                         MAKELPARAM(pt.x, pt.y));
+            return 0;
+        }
+        case WM_MOUSEWHEEL:
+            ScrollRows(0, static_cast<short>(HIWORD(wParam)) > 0 ? -3 : 3);
+            return 0;
+        case WM_KEYDOWN:
+            OnKey(static_cast<UINT>(wParam));
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        case WM_NCDESTROY: {
+            HWND gone = m_hWnd;
+            m_hWnd = nullptr;
+            return DefWindowProcW(gone, msg, wParam, lParam);
+        }
+        default:
+            return DefWindowProcW(m_hWnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace GridView
+
+// ---- The library's factory ----
+
+IGridView::~IGridView() = default;
+
+std::shared_ptr<IGridView> IGridView::NewObj() { return std::make_shared<GridView::CSortListCtrl>(); }

@@ -1,0 +1,171 @@
+#pragma once
+// CSortListCtrl: the literature list behind IGridView. One child window of its own class
+// ("GridViewSortList") that paints everything itself: the header strip (skin string 40003
+// high) with the captions of the shown columns and the sort mark, then the rows (skin string
+// 40001 high) from the top row down to the bottom of the client area only, with even-row
+// stripes (skin colour 10012), the selection (10016), the focus outline and a scroll thumb.
+//
+// Rows are built from the list records of the data server (request 10047) or of a search;
+// the cells are the texts of the shown columns' ids (table in SortListCtrl.cpp), position 0
+// the row's 1-based number. The selection belongs to row positions, as in a list view of
+// owner data: a sort moves the records under it. Sorting: a header click (not on position 0)
+// sorts by that column, again reverses; the state is process-wide, shared by all lists.
+//
+// Keys: the row key and the unit key, compared without regard to case by the look-ups.
+// Everything runs on the window's thread; data notices come on it too.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Code/GridView/ListColumnConfig.h"
+#include "Header/GridView/IGridView.h"
+#include "Header/PaneWorks/UIFactory.h"
+#include "Header/Switchboard/IZyDataNotice.h"
+
+namespace GridView {
+
+struct SRow {
+    std::vector<std::wstring> texts;  // per shown column position
+    std::vector<std::wstring> extras;
+    std::vector<int> values;
+    int kind = -1;
+    std::wstring doi;
+    int highlight = 0;
+    int locked = 0;
+    int progress = 0;
+    std::wstring link;
+    std::wstring unitKey;
+    std::wstring key;
+};
+
+class CSortListCtrl : public IGridView, public IZyDataNotice {
+public:
+    CSortListCtrl();
+    ~CSortListCtrl() override;
+
+    // IGridView.
+    HWND Create(HWND parent, const std::wstring& configName) override;
+    void EnableToolTips(BOOL enable) override { m_bToolTips = enable ? 1 : 0; }
+    void SetListFlag(int flag) override { m_nListFlag = flag; }
+    void SetNotifyCallback(GridNotifyCallback callback) override { m_notify = std::move(callback); }
+    BOOL PreTranslateMessage(MSG*) override { return FALSE; }
+    int SetLiteratureList(const std::wstring& vunGuid, const std::wstring& folderGuid) override;
+    void RefreshList(int searchField, int searchMode, const std::wstring& text, const std::wstring& vunGuid,
+                     const std::wstring& folderGuid) override;
+    int InsertRow(int position, int columnId, const std::wstring& text, const std::wstring& extra, int value,
+                  const std::wstring& key, const std::wstring& secondKey) override;
+    void SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra, int value) override;
+    void UpdateItem(const std::wstring& key) override;
+    int GetFileIcon(const std::wstring& path) override;
+    void RemoveItem(const std::wstring& key, const std::wstring& vunGuid, BOOL notRead) override;
+    void RemoveItems(const GridKeyMap& keys) override;
+    void ClearList() override;
+    void SelectItems(const std::wstring& vunGuid, const std::set<std::wstring>& keys) override;
+    void SelectKeys(const std::set<std::wstring>& keys, const std::wstring& vunGuid, BOOL notRead) override;
+    void SelectRows(const std::set<int>& rows) override;
+    void FocusItem(const std::wstring& vunGuid, BOOL notRead, const std::wstring& key) override;
+    void SetItemState(const std::wstring& key, UINT state, UINT mask) override;
+    void SelectAll() override;
+    void InvertSelection() override;
+    BOOL GetSelectedKeys(GridKeyMap& keys) override;
+    BOOL GetSelectedRecords(std::vector<std::shared_ptr<SLiteratureListInfo>>& records) override;
+    void GetFocusedItem(std::wstring& vunGuid, std::wstring& key) override;
+    int GetItemCount() override { return static_cast<int>(m_rows.size()); }
+    int FindRowByKey(const std::wstring& key, const std::wstring& vunGuid, BOOL notRead) override;
+    bool GetCellTextByKey(std::wstring& text, int columnId, const std::wstring& key) override;
+    BOOL GetItemRecord(std::shared_ptr<SLiteratureInfo>& record, std::shared_ptr<SLiteratureRelate>& state,
+                       const std::wstring& key) override;
+    void SetSortMark(int columnId, int order) override;
+    int GetScrollPos(int bar) override { return bar == 0 ? m_nScrollX : m_nTopRow; }
+    int ScrollRows(int dx, int rows) override;
+
+    // IZyDataNotice.
+    void OnUpdateLiteratureAppendixNotice(std::shared_ptr<SLiteratureRelate> relate) override;
+    void OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) override;
+    void OnUpdateLiteraturePathNotice(Text key, Text unused, Text path) override;
+
+    // Rows from records of a search (every record shown, its unit key set, highlighted).
+    int RebuildRows(const std::vector<std::shared_ptr<SLiteratureListInfo>>& records, const std::wstring& unitKey);
+    // The skin the list draws with (the library's holder's when not set before Create).
+    void SetUIFactory(std::shared_ptr<Oru::IUIFactory> factory) { m_factory = std::move(factory); }
+
+    // What tests and hosts read back.
+    HWND GetHWND() const { return m_hWnd; }
+    const std::vector<int>& ShownColumnIds() const { return m_shownColumnIds; }
+    const SRow& Row(int row) const { return m_rows[row]; }
+    std::wstring CellText(int row, int position) const;
+    bool IsSelected(int row) const { return row >= 0 && row < static_cast<int>(m_sel.size()) && m_sel[row]; }
+    int FocusRow() const { return m_nFocusRow; }
+    int RowHeight() const { return m_nRowHeight; }
+    int HeaderHeight() const { return m_nHeaderHeight; }
+    int SortMarkColumn() const { return m_nSortMarkColumn; }
+    int SortAscending() const;
+    // How many rows the last paint drew.
+    int LastPaintedRows() const { return m_nPaintedRows; }
+    // A header click at a shown column position, as the mouse does it.
+    void ClickColumn(int position);
+    int HitTestRow(int y) const;
+
+    static constexpr int kListId = 201;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnPaint();
+    void DrawHeader(HDC dc, const RECT& client);
+    void DrawRow(HDC dc, const RECT& rect, int row);
+    void FillRow(int n, const SLiteratureListInfo& record, SRow& row);
+    void AddRecordRows();
+    void DeleteAllRows();
+    void DeleteRow(int row);
+    int AddLiteratureRow(const std::wstring& unitKey, const std::wstring& key);
+    void SortByColumn(int position, bool ascending);
+    void ResetSort();
+    void ClearSortMarks();
+    int ColumnPositionAt(int x) const;
+    int PageRows() const;
+    void EnsureVisible(int row);
+    void SetFocusedRow(int row);
+    void Notify(const std::wstring& key, EListCtrlNotify kind, unsigned a = 0, int b = 0);
+    void ReportFocusAndSelection();
+    void OnClickRow(int row, bool ctrl, bool shift);
+    void OnKey(UINT vk);
+    void ResizeSelection();
+    std::shared_ptr<SLiteratureListInfo> RecordOf(const std::wstring& key) const;
+    void Invalidate();
+    int Skin(const wchar_t* item, HDC dc, const RECT& rect, const wchar_t* text);
+
+    HWND m_hWnd = nullptr;
+    std::shared_ptr<Oru::IUIFactory> m_factory;
+    GridNotifyCallback m_notify;
+    std::vector<SRow> m_rows;
+    std::vector<char> m_sel;
+    std::vector<std::shared_ptr<SLiteratureListInfo>> m_records;
+    std::vector<int> m_shownColumnIds;
+    ColumnList m_listColumns;
+    std::map<std::wstring, ColumnList> m_allListColumns;
+    std::wstring m_strConfigPath;
+    std::wstring m_strListName;
+    std::set<int> m_highlightColumnIds;
+    std::wstring m_strSearchText;
+    int m_nSearchField = 0;
+    int m_nRowHeight = 35;
+    int m_nHeaderHeight = 35;
+    COLORREF m_clrStripe = RGB(238, 239, 241);
+    COLORREF m_clrSelection = RGB(0xBF, 0xDB, 0xFF);
+    int m_nListFlag = 0;
+    int m_bToolTips = 0;
+    int m_nTopRow = 0;
+    int m_nScrollX = 0;
+    int m_nFocusRow = -1;
+    int m_nAnchorRow = -1;
+    std::wstring m_strFocusKey;
+    int m_nSortMarkColumn = -1;
+    int m_nPaintedRows = 0;
+    bool m_attached = false;
+};
+
+}  // namespace GridView

@@ -1,0 +1,285 @@
+// The sortable literature list, headless: the columns of its named list in the column file,
+// the header strip, stripes, selection and sort mark drawn from the program's skin, only the
+// rows in view painted, sorting by the column's comparison, filtering, keys without case,
+// selection and focus operations and what the owner is told.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Code/GridView/SortListCtrl.h"
+#include "Header/Records/SharedRecords.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Windows.h"
+#include "tests/support/TestSupport.h"
+
+using GridView::CSortListCtrl;
+
+namespace {
+
+LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+
+std::shared_ptr<SLiteratureListInfo> Record(const std::wstring& guid, const std::wstring& title,
+                                            const std::wstring& author, const std::wstring& year,
+                                            const std::wstring& cited = L"") {
+    auto r = std::make_shared<SLiteratureListInfo>();
+    r->sLiterGuid = guid;
+    r->sTitle = title;
+    r->sAuthors = author;
+    r->sYear = year;
+    r->sReferenceNum = cited;
+    return r;
+}
+
+struct Notice {
+    std::wstring key;
+    int kind;
+    unsigned a;
+    int b;
+    bool operator==(const Notice&) const = default;
+};
+
+class GridViewList : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ISwitchboard::Initialize(-1); }
+    static void TearDownTestSuite() { ISwitchboard::Uninitialize(); }
+    void SetUp() override {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = HostProc;
+        wc.lpszClassName = L"GridViewTestHost";
+        RegisterClassExW(&wc);
+        host = CreateWindowExW(0, L"GridViewTestHost", L"", WS_POPUP, 0, 0, 900, 400, nullptr, nullptr, nullptr,
+                               nullptr);
+        ShowWindow(host, SW_SHOW);
+    }
+    void TearDown() override {
+        list.reset();
+        DestroyWindow(host);
+    }
+    void Make(const std::wstring& name = L"LiteratureList") {
+        list = std::make_shared<CSortListCtrl>();
+        HWND w = list->Create(host, name);
+        ASSERT_NE(w, nullptr);
+        MoveWindow(w, 0, 0, 900, 400, TRUE);
+        list->SetNotifyCallback([this](std::wstring key, EListCtrlNotify kind, unsigned a, int b) {
+            notices.push_back({key, kind, a, b});
+            return 0;
+        });
+    }
+    void Paint() {
+        InvalidateRect(list->GetHWND(), nullptr, FALSE);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    COLORREF Pixel(int x, int y) {
+        HDC dc = GetDC(host);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(host, dc);
+        return c;
+    }
+    std::vector<std::wstring> Column(int position) {
+        std::vector<std::wstring> out;
+        for (int r = 0; r < list->GetItemCount(); ++r) out.push_back(list->CellText(r, position));
+        return out;
+    }
+    void Click(int x, int y, WPARAM keys = MK_LBUTTON) {
+        SendMessageW(list->GetHWND(), WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
+    }
+
+    HWND host = nullptr;
+    std::shared_ptr<CSortListCtrl> list;
+    std::vector<Notice> notices;
+};
+
+}  // namespace
+
+TEST_F(GridViewList, ShowsTheShownColumnsOfItsListInFileOrder) {
+    Make();
+    // The program's file: number, title, authors, year, source, read state; "cited" is hidden.
+    EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{1, 5, 6, 7, 8, 11}));
+    list->RebuildRows({Record(L"A", L"甲", L"张", L"2001")}, L"U");
+    EXPECT_EQ(list->CellText(0, 0), L"1");
+    EXPECT_EQ(list->CellText(0, 1), L"甲");
+    EXPECT_EQ(list->CellText(0, 5), L"未读");
+}
+
+TEST_F(GridViewList, AnotherListOfTheCommonDocumentsFileAndAFileWithoutListsGiveTheirColumns) {
+    const auto dir = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio";
+    std::filesystem::create_directories(dir);
+    vemo::test::WriteFile(dir / "ListColumn.xml",
+                          "<R><List_Column><A><ColumnItem ColumnId=\"5\"><DisplayState>1</DisplayState>"
+                          "<DefaultWidth>90</DefaultWidth></ColumnItem></A><B><ColumnItem ColumnId=\"7\">"
+                          "<DisplayState>1</DisplayState></ColumnItem><ColumnItem ColumnId=\"6\"><DisplayState>1"
+                          "</DisplayState></ColumnItem></B></List_Column></R>");
+    Make(L"B");
+    EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{7, 6}));
+    vemo::test::WriteFile(dir / "ListColumn.xml", "<R><Other/></R>");
+    Make(L"B");
+    EXPECT_TRUE(list->ShownColumnIds().empty());
+    vemo::test::WriteFile(dir / "ListColumn.xml", "<R><broken>");
+    Make(L"B");
+    EXPECT_TRUE(list->ShownColumnIds().empty());
+    std::filesystem::remove(dir / "ListColumn.xml");
+}
+
+TEST_F(GridViewList, DrawsHeaderStripesSelectionAndSortMarkAndOnlyTheRowsInView) {
+    Make();
+    std::vector<std::shared_ptr<SLiteratureListInfo>> records;
+    for (int i = 0; i < 10000; ++i)
+        records.push_back(Record(L"G" + std::to_wstring(i), L"标题" + std::to_wstring(i), L"作者", L"2000"));
+    list->RebuildRows(records, L"U");
+    list->SelectRows({1});
+    list->SetSortMark(5, 1);
+    Paint();
+    const int h = list->HeaderHeight(), r = list->RowHeight();
+    EXPECT_EQ(h, 30);
+    EXPECT_EQ(r, 26);
+    // Only the rows that fit below the header are drawn: (400 - 30) / 26 rounded up.
+    EXPECT_EQ(list->LastPaintedRows(), (400 - h + r - 1) / r);
+    EXPECT_EQ(Pixel(600, 5), RGB(245, 245, 245));              // the header's ground
+    EXPECT_EQ(Pixel(600, h + r / 2), RGB(238, 239, 241));      // row 0: a stripe
+    EXPECT_EQ(Pixel(600, h + r + r / 2), RGB(191, 219, 255));  // row 1: selected
+    EXPECT_EQ(Pixel(600, h + 2 * r + r / 2), RGB(238, 239, 241));  // row 2: a stripe
+    EXPECT_EQ(Pixel(600, h + 3 * r + r / 2), RGB(251, 251, 251));  // row 3: the ground
+    // The ascending mark under the title column's header item (x 50 to 380), none elsewhere.
+    EXPECT_EQ(Pixel(200, h - 2), RGB(63, 150, 230));
+    EXPECT_EQ(Pixel(450, h - 2), RGB(245, 245, 245));
+    // A scroll keeps painting a page of rows.
+    list->ScrollRows(0, 5000);
+    Paint();
+    EXPECT_EQ(list->GetScrollPos(1), 5000);
+    EXPECT_EQ(list->LastPaintedRows(), (400 - h + r - 1) / r);
+}
+
+TEST_F(GridViewList, HeaderClicksSortByTheColumnsComparisonAndReportIt) {
+    Make();
+    list->RebuildRows({Record(L"a", L"b", L"x", L"12/05/2019"), Record(L"b", L"a", L"y", L"01/06/2018"),
+                       Record(L"c", L"c", L"z", L"2019-05-12 10:00:00")},
+                      L"U");
+    // Title (position 1): ascending first, again descending.
+    list->ClickColumn(1);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+    list->ClickColumn(1);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"c", L"b", L"a"}));
+    // Year (position 3): descending first; NN/NN/NNNN compares year, month, day.
+    list->ClickColumn(3);
+    EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"2019-05-12 10:00:00", L"12/05/2019", L"01/06/2018"}));
+    EXPECT_EQ(list->SortAscending(), 0);
+    // Position 0 does nothing.
+    list->ClickColumn(0);
+    EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"2019-05-12 10:00:00", L"12/05/2019", L"01/06/2018"}));
+    const std::vector<Notice> sorted = {{L"", 5, 5, 1}, {L"", 5, 5, 0}, {L"", 5, 7, 0}};
+    EXPECT_EQ(notices, sorted);
+}
+
+TEST_F(GridViewList, NumberColumnsCompareAsNumbers) {
+    const auto dir = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio";
+    std::filesystem::create_directories(dir);
+    vemo::test::WriteFile(dir / "ListColumn.xml",
+                          "<R><List_Column><N><ColumnItem ColumnId=\"1\"><DisplayState>1</DisplayState></ColumnItem>"
+                          "<ColumnItem ColumnId=\"10\"><DisplayState>1</DisplayState></ColumnItem></N></List_Column></R>");
+    Make(L"N");
+    std::filesystem::remove(dir / "ListColumn.xml");
+    list->RebuildRows({Record(L"a", L"", L"", L"", L"10"), Record(L"b", L"", L"", L"", L"9"),
+                       Record(L"c", L"", L"", L"", L"100")},
+                      L"U");
+    list->ClickColumn(1);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"9", L"10", L"100"}));
+}
+
+TEST_F(GridViewList, RefreshListFiltersTheHeldRecordsByFieldWithoutCase) {
+    Make();
+    list->RebuildRows({Record(L"a", L"Deep Learning", L"Hinton", L"2006"), Record(L"b", L"Graphs", L"Deepak", L"1999"),
+                       Record(L"c", L"Trees", L"Knuth", L"2006")},
+                      L"U");
+    struct Case {
+        int field;
+        std::wstring text;
+        std::vector<std::wstring> titles;
+    };
+    for (const Case& c : std::vector<Case>{{0, L"deep", {L"Deep Learning", L"Graphs"}},
+                                           {1, L"DEEP", {L"Deep Learning"}},
+                                           {2, L"deep", {L"Graphs"}},
+                                           {3, L"2006", {L"Deep Learning", L"Trees"}},
+                                           {0, L"nothing", {}},
+                                           {0, L"", {L"Deep Learning", L"Graphs", L"Trees"}}}) {
+        list->RefreshList(c.field, 2, c.text, L"U", L"");
+        EXPECT_EQ(Column(1), c.titles) << c.field << " " << c.titles.size();
+    }
+}
+
+TEST_F(GridViewList, KeysIgnoreCaseAndSelectionIsGroupedByUnit) {
+    Make();
+    list->RebuildRows({Record(L"AAA", L"1", L"", L""), Record(L"bbb", L"2", L"", L""), Record(L"CCC", L"3", L"", L"")},
+                      L"U1");
+    EXPECT_EQ(list->FindRowByKey(L"aaa", L"", FALSE), 0);
+    EXPECT_EQ(list->FindRowByKey(L"BBB", L"", FALSE), 1);
+    EXPECT_EQ(list->FindRowByKey(L"zzz", L"", FALSE), -1);
+    list->SelectKeys({L"aaa", L"ccc", L"missing"}, L"U1", FALSE);
+    GridKeyMap keys;
+    list->GetSelectedKeys(keys);
+    EXPECT_EQ(keys, (GridKeyMap{{L"U1", {L"AAA", L"CCC"}}}));
+    list->InvertSelection();
+    list->GetSelectedKeys(keys);
+    EXPECT_EQ(keys, (GridKeyMap{{L"U1", {L"bbb"}}}));
+    list->SelectRows({});
+    list->InvertSelection();  // nothing selected: all
+    list->GetSelectedKeys(keys);
+    EXPECT_EQ(keys[L"U1"].size(), 3u);
+    std::wstring text;
+    EXPECT_TRUE(list->GetCellTextByKey(text, 5, L"ccc"));
+    EXPECT_EQ(text, L"3");
+    EXPECT_FALSE(list->GetCellTextByKey(text, 5, L"none"));
+}
+
+TEST_F(GridViewList, ClicksFocusAndSelectAndTellTheOwnerFocusThenSelection) {
+    Make();
+    list->RebuildRows({Record(L"a", L"1", L"", L""), Record(L"b", L"2", L"", L""), Record(L"c", L"3", L"", L"")},
+                      L"U");
+    const int h = list->HeaderHeight(), r = list->RowHeight();
+    Click(300, h + r + 3);                       // row 1
+    Click(300, h + 2 * r + 3, MK_LBUTTON | MK_SHIFT);  // rows 1 to 2
+    EXPECT_TRUE(list->IsSelected(1));
+    EXPECT_TRUE(list->IsSelected(2));
+    EXPECT_FALSE(list->IsSelected(0));
+    Click(300, h + 3, MK_LBUTTON | MK_CONTROL);  // adds row 0
+    EXPECT_TRUE(list->IsSelected(0));
+    SendMessageW(list->GetHWND(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(300, h + 2 * r + 3));
+    const std::vector<Notice> expected = {{L"b", 2, 0, 0}, {L"b", 4, 0, 0}, {L"c", 2, 0, 0},
+                                          {L"c", 4, 0, 0}, {L"a", 2, 0, 0}, {L"a", 4, 0, 0},
+                                          {L"c", 1, 0, 0}};
+    EXPECT_EQ(notices, expected);
+    std::wstring unit, key;
+    list->GetFocusedItem(unit, key);
+    EXPECT_EQ(unit, L"U");
+    EXPECT_EQ(key, L"a");
+}
+
+TEST_F(GridViewList, FocusItemReportsOnlyANewKeyAndRemovingTheFocusedRowReportsAnEmptyOne) {
+    Make();
+    list->RebuildRows({Record(L"a", L"1", L"", L""), Record(L"b", L"2", L"", L"")}, L"U");
+    list->FocusItem(L"U", FALSE, L"B");
+    list->FocusItem(L"U", FALSE, L"b");
+    list->FocusItem(L"U", FALSE, L"none");
+    list->RemoveItem(L"none", L"U", FALSE);
+    list->RemoveItem(L"b", L"U", FALSE);
+    EXPECT_EQ(list->FocusRow(), -1);
+    const std::vector<Notice> expected = {{L"b", 2, 0, 0}, {L"b", 4, 0, 0}, {L"", 2, 0, 0}};
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(list->GetItemCount(), 1);
+}
+
+TEST_F(GridViewList, InsertRowFillsOneColumnAndSetCellTextUpdatesIt) {
+    Make();
+    list->RebuildRows({Record(L"a", L"1", L"", L"")}, L"U");
+    EXPECT_EQ(list->InsertRow(0, 6, L"作者", L"", 0, L"k", L"U"), 0);
+    EXPECT_EQ(list->InsertRow(99, 5, L"末", L"", 0, L"m", L"U"), 2);
+    EXPECT_EQ(list->Row(0).texts[2], L"作者");
+    EXPECT_EQ(list->Row(0).texts[1], L"");
+    EXPECT_EQ(list->Row(0).values[1], 0xFFFF);
+    list->SetCellText(2, 7, L"1999", L"", 0);
+    EXPECT_EQ(list->CellText(2, 3), L"1999");
+}

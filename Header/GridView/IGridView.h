@@ -1,0 +1,98 @@
+#pragma once
+// IGridView: the sortable literature list of the list library GridView, for the main
+// program's list views. A list window whose columns come from a named list of the column
+// configuration file, whose rows carry a row key and a second key (in the literature lists the
+// literature GUID and the unit GUID; keys compare without regard to case), and which loads
+// and refreshes literature records itself through ISwitchboard with the current user of
+// ZySysUser. It observes the data notices of ISwitchboard itself and keeps the rows it shows
+// current (reading state, record and full-text path changes).
+//
+// Everything is called on the user-interface thread that owns the list window. NewObj makes
+// the object without a window; Create makes it. The owner releases its pointer before its
+// own window's destruction completes. An empty pointer from NewObj means "no list".
+//
+// Only the rows in view are drawn: a paint costs the visible rows, not the row count.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Windows.h"
+
+#define GRIDVIEW_API __attribute__((visibility("default")))
+
+struct SLiteratureInfo;
+struct SLiteratureListInfo;
+struct SLiteratureRelate;
+
+// What the list tells its owner (the callback's second argument).
+enum EListCtrlNotify : int {
+    eListNotifyOpen = 1,    // a row was double-clicked: its key
+    eListNotifyFocus = 2,   // the focused row changed: its key, empty when it was removed
+    eListNotifyEdited = 3,  // a cell was edited in place: the row's key
+    eListNotifySelect = 4,  // the selection changed (right after the focus notice of a click or key)
+    eListNotifySorted = 5,  // sorted by a header click: empty key, the column id and 1 ascending / 0 descending
+};
+
+using GridNotifyCallback = std::function<int(std::wstring key, EListCtrlNotify, unsigned int, int)>;
+// Unit GUID (second key) to the row keys selected under it.
+using GridKeyMap = std::map<std::wstring, std::set<std::wstring>>;
+
+class GRIDVIEW_API IGridView {
+public:
+    static std::shared_ptr<IGridView> NewObj();
+    virtual ~IGridView();
+
+    // Making and wiring.
+    virtual HWND Create(HWND parent, const std::wstring& configName) = 0;
+    virtual void EnableToolTips(BOOL enable) = 0;
+    virtual void SetListFlag(int flag) = 0;
+    virtual void SetNotifyCallback(GridNotifyCallback callback) = 0;
+    virtual BOOL PreTranslateMessage(MSG* msg) = 0;
+
+    // Filling. SetLiteratureList: request 10047 for (unit, current user, folder; empty for
+    // the whole unit); 0 and an empty list when it fails, else 1.
+    virtual int SetLiteratureList(const std::wstring& vunGuid, const std::wstring& folderGuid) = 0;
+    // Filters the held records by the text in a field (0 title, authors or year; 1 title;
+    // 2 authors; 3 year), without regard to case, and rebuilds the rows unsorted.
+    virtual void RefreshList(int searchField, int searchMode, const std::wstring& text, const std::wstring& vunGuid,
+                             const std::wstring& folderGuid) = 0;
+    virtual int InsertRow(int position, int columnId, const std::wstring& text, const std::wstring& extra, int value,
+                          const std::wstring& key, const std::wstring& secondKey) = 0;
+    virtual void SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra,
+                             int value) = 0;
+    virtual void UpdateItem(const std::wstring& key) = 0;
+    virtual int GetFileIcon(const std::wstring& path) = 0;
+    virtual void RemoveItem(const std::wstring& key, const std::wstring& vunGuid, BOOL notRead) = 0;
+    virtual void RemoveItems(const GridKeyMap& keys) = 0;
+    virtual void ClearList() = 0;
+
+    // Selection and focus.
+    virtual void SelectItems(const std::wstring& vunGuid, const std::set<std::wstring>& keys) = 0;
+    virtual void SelectKeys(const std::set<std::wstring>& keys, const std::wstring& vunGuid, BOOL notRead) = 0;
+    virtual void SelectRows(const std::set<int>& rows) = 0;
+    virtual void FocusItem(const std::wstring& vunGuid, BOOL notRead, const std::wstring& key) = 0;
+    virtual void SetItemState(const std::wstring& key, UINT state, UINT mask) = 0;
+    virtual void SelectAll() = 0;
+    virtual void InvertSelection() = 0;
+    virtual BOOL GetSelectedKeys(GridKeyMap& keys) = 0;
+    virtual BOOL GetSelectedRecords(std::vector<std::shared_ptr<SLiteratureListInfo>>& records) = 0;
+    virtual void GetFocusedItem(std::wstring& vunGuid, std::wstring& key) = 0;
+    virtual int GetItemCount() = 0;
+    virtual int FindRowByKey(const std::wstring& key, const std::wstring& vunGuid, BOOL notRead) = 0;
+    virtual bool GetCellTextByKey(std::wstring& text, int columnId, const std::wstring& key) = 0;
+    virtual BOOL GetItemRecord(std::shared_ptr<SLiteratureInfo>& record, std::shared_ptr<SLiteratureRelate>& state,
+                               const std::wstring& key) = 0;
+
+    // Sorting and scrolling. The vertical position is the top row; ScrollRows moves by dx
+    // pixels and by that many rows.
+    virtual void SetSortMark(int columnId, int order) = 0;
+    virtual int GetScrollPos(int bar) = 0;
+    virtual int ScrollRows(int dx, int rows) = 0;
+
+protected:
+    IGridView() = default;
+};
