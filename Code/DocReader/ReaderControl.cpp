@@ -24,12 +24,28 @@ using vemo::platform::com::SetOutInt;
 
 VARIANT Int(LONG v) { return vemo::platform::com::IntVariant(v); }
 
-// An empty list of annotations: its count (dispatch id 1) is 0.
-class EmptyList : public IDispatch {
+VARIANT Object(IDispatch* d) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = d;
+    return v;
+}
+
+// The objects the control gives: properties by dispatch id (numbers and texts) and, for a
+// list, its count and its items by index from 0. Each is a snapshot: calls that take one
+// find their annotation again by its id.
+class ValueObject : public IDispatch {
 public:
+    explicit ValueObject(const IID* own = nullptr, bool list = false) : m_own(own), m_list(list) {}
+    void SetInt(DISPID id, LONG v) { m_ints[id] = v; }
+    void SetText(DISPID id, std::wstring v) { m_texts[id] = std::move(v); }
+    // Takes over the caller's reference.
+    void Add(IDispatch* item) { m_items.push_back(item); }
+
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || (m_own && IsEqualIID(riid, *m_own))) {
             *ppv = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
@@ -49,20 +65,67 @@ public:
     }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
-        if (id != 1) return DISP_E_MEMBERNOTFOUND;
-        if (result) {
-            VariantInit(result);
-            result->vt = VT_I4;
-            result->lVal = 0;
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (result) VariantInit(result);
+        if (m_list && id == kListCount) {
+            if (result) *result = ::Int(static_cast<LONG>(m_items.size()));
+            return S_OK;
         }
-        return S_OK;
+        if (m_list && id == kListItem) {
+            LONG index = -1;
+            if (!p || p->cArgs < 1 || !ArgInt(p->rgvarg[p->cArgs - 1], &index)) return DISP_E_BADPARAMCOUNT;
+            if (index < 0 || index >= static_cast<LONG>(m_items.size())) return DISP_E_BADINDEX;
+            if (result) {
+                m_items[static_cast<size_t>(index)]->AddRef();
+                *result = Object(m_items[static_cast<size_t>(index)]);
+            }
+            return S_OK;
+        }
+        if (auto it = m_ints.find(id); it != m_ints.end()) {
+            if (result) *result = ::Int(it->second);
+            return S_OK;
+        }
+        if (auto it = m_texts.find(id); it != m_texts.end()) {
+            if (result) *result = vemo::platform::com::TextVariant(it->second);
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
     }
 
 private:
+    ~ValueObject() {
+        for (IDispatch* d : m_items) d->Release();
+    }
     std::atomic<ULONG> m_refs{1};
+    const IID* m_own;
+    bool m_list;
+    std::map<DISPID, LONG> m_ints;
+    std::map<DISPID, std::wstring> m_texts;
+    std::vector<IDispatch*> m_items;
 };
 
+IDispatch* MakeAnnotation(const docreader::Mark& m) {
+    auto* o = new ValueObject(&IID_IDocAnnotation);
+    o->SetInt(kAnnotationInteger, m.page);
+    o->SetInt(kAnnotationKind, m.Kind());
+    o->SetText(kAnnotationId, m.id);
+    return o;
+}
+
+// The id an argument names: an annotation object's, or a text.
+std::wstring IdOf(const VARIANT& v) {
+    std::wstring id;
+    if (IDispatch* d = vemo::platform::com::ArgObject(v)) {
+        VARIANT r;
+        if (vemo::platform::com::GetProperty(d, kAnnotationId, &r)) {
+            ArgText(r, &id);
+            VariantClear(&r);
+        }
+        return id;
+    }
+    ArgText(v, &id);
+    return id;
+}
 
 class ReaderControl : public IDispatch, public IConnectionPointContainer, public IAxHostedControl {
 public:
@@ -71,6 +134,16 @@ public:
         m_view.onDisplayChanged = [this] { m_events.Fire(kReaderEventDisplayChanged, {}); };
         m_view.onScrolled = [this](int y) { m_events.Fire(kReaderEventScrolled, {Int(y)}); };
         m_view.onSelection = [this](int kind) { m_events.Fire(kReaderEventSelection, {Int(kind)}); };
+        m_view.onAnnotation = [this](int kind, const docreader::Mark& m) {
+            IDispatch* o = MakeAnnotation(m);
+            m_events.Fire(kReaderEventAnnotation, {Int(kind), Object(o)});
+            o->Release();
+        };
+        m_view.onAnnotationChosen = [this](const docreader::Mark& m) {
+            IDispatch* o = MakeAnnotation(m);
+            m_events.Fire(kReaderEventAnnotationChosen, {Object(o)});
+            o->Release();
+        };
         m_view.onMouse = [this](int kind, int x, int y, int button) {
             if (kind == kReaderEventClick) m_events.Fire(kind, {Int(x), Int(y), Int(button)});
             else m_events.Fire(kind, {Int(x), Int(y)});
@@ -248,21 +321,102 @@ public:
                     result->bstrVal = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
                 }
                 return S_OK;
+            case kReaderObjectAt: {
+                if (!need(2) || !ArgInt(arg(0), &a) || !ArgInt(arg(1), &b)) return DISP_E_TYPEMISMATCH;
+                int page = 0;
+                const docreader::Mark* m = m_view.MarkAt(POINT{a, b}, &page);
+                if (need(3)) SetOutInt(arg(2), page);
+                if (result) *result = Object(m ? MakeAnnotation(*m) : nullptr);
+                return S_OK;
+            }
+            case kReaderBookmark: {
+                if (n >= 1 && !ArgInt(arg(0), &a)) return DISP_E_TYPEMISMATCH;
+                int page = 0;
+                const bool ok = m_view.AddBookmark(a, &page);
+                if (ok && need(2)) {
+                    auto* o = new ValueObject;
+                    o->SetInt(kBookmarkPage, page);
+                    o->SetText(kBookmarkTitle, m_view.FirstLine(page));
+                    vemo::platform::com::SetOutObject(arg(1), o);
+                    o->Release();
+                }
+                setBool(ok);
+                return S_OK;
+            }
             case kReaderAnnotations:
-            case kReaderNoteLists:
                 if (result) {
-                    result->vt = VT_DISPATCH;
-                    result->pdispVal = new EmptyList;
+                    auto* list = new ValueObject(nullptr, true);
+                    for (const docreader::Mark* m : m_view.Notes().All()) list->Add(MakeAnnotation(*m));
+                    *result = Object(list);
                 }
                 return S_OK;
-            case kReaderObjectAt:
-            case kReaderBookmark:
-            case kReaderSelectedAnnotation:
-            case kReaderLastNoteList:
+            case kReaderNoteLists:
                 if (result) {
-                    result->vt = VT_DISPATCH;
-                    result->pdispVal = nullptr;
+                    auto* lists = new ValueObject(nullptr, true);
+                    for (const auto& l : m_view.Notes().Lists()) {
+                        auto* one = new ValueObject(nullptr, true);
+                        one->SetText(kNoteListGuid, l.Guid());
+                        for (const std::wstring& id : l.ids)
+                            if (const docreader::Mark* m = m_view.Notes().Find(id)) one->Add(MakeAnnotation(*m));
+                        lists->Add(one);
+                    }
+                    *result = Object(lists);
                 }
+                return S_OK;
+            case kReaderLastNoteList: {
+                if (!need(1)) return DISP_E_BADPARAMCOUNT;
+                bool ok = false;
+                if (IDispatch* d = vemo::platform::com::ArgObject(arg(0))) {
+                    VARIANT g;
+                    if (vemo::platform::com::GetProperty(d, kNoteListGuid, &g) && ArgText(g, &text))
+                        ok = m_view.SetCurrentNoteList(text);
+                    VariantClear(&g);
+                } else if (ArgInt(arg(0), &a)) {
+                    const auto& lists = m_view.Notes().Lists();
+                    ok = a >= 0 && a < static_cast<LONG>(lists.size()) && m_view.SetCurrentNoteList(lists[static_cast<size_t>(a)].Guid());
+                }
+                setBool(ok);
+                return S_OK;
+            }
+            case kReaderLoadNotes:
+                if (!need(1) || !ArgText(arg(0), &text)) return DISP_E_TYPEMISMATCH;
+                setBool(m_view.LoadNotes(text));
+                return S_OK;
+            case kReaderAnnotationXml: {
+                if (!need(1)) return DISP_E_BADPARAMCOUNT;
+                const docreader::Mark* m = m_view.Notes().Find(IdOf(arg(0)));
+                if (result) {
+                    result->vt = VT_BSTR;
+                    const std::wstring xml = m ? docreader::MarkToItemXml(*m) : std::wstring();
+                    result->bstrVal = m ? SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size())) : nullptr;
+                }
+                return S_OK;
+            }
+            case kReaderMarkSelection: {
+                if (!need(1) || !ArgInt(arg(0), &a)) return DISP_E_TYPEMISMATCH;
+                b = -1;
+                if (n >= 2 && !ArgInt(arg(1), &b)) return DISP_E_TYPEMISMATCH;
+                const docreader::Mark* m =
+                    a == 1 || a == 2
+                        ? m_view.MarkSelection(a == 1 ? docreader::MarkType::Highlight : docreader::MarkType::Underline,
+                                               b < 0 ? CLR_INVALID : static_cast<COLORREF>(b))
+                        : nullptr;
+                if (result) *result = Object(m ? MakeAnnotation(*m) : nullptr);
+                return S_OK;
+            }
+            case kReaderRemoveAnnotation:
+                if (!need(2) || !ArgInt(arg(1), &a)) return DISP_E_TYPEMISMATCH;
+                setBool(m_view.RemoveMark(IdOf(arg(0)), a));
+                return S_OK;
+            case kReaderSelectedAnnotation:
+                if (result) {
+                    const docreader::Mark* m = m_view.SelectedMark();
+                    *result = Object(m ? MakeAnnotation(*m) : nullptr);
+                }
+                return S_OK;
+            case kReaderMarkCurrent:
+                if (!need(1)) return DISP_E_BADPARAMCOUNT;
+                setBool(m_view.SelectMark(IdOf(arg(0))));
                 return S_OK;
             case kReaderOption:
                 if (!need(2) || !ArgText(arg(0), &text)) return DISP_E_TYPEMISMATCH;
@@ -273,17 +427,6 @@ public:
             case kReaderRedraw:
                 m_view.Redraw();
                 return S_OK;
-            case kReaderLoadNotes:
-            case kReaderRemoveAnnotation:
-                setBool(false);
-                return S_OK;
-            case kReaderAnnotationXml:
-                if (result) {
-                    result->vt = VT_BSTR;
-                    result->bstrVal = nullptr;
-                }
-                return S_OK;
-            case kReaderMarkCurrent:
             case kReaderCache:
                 return S_OK;
             default:

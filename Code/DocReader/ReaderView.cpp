@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <mutex>
 
 #include "Header/DocReader/DocReaderIds.h"
@@ -38,6 +39,13 @@ void RegisterViewClass() {
 }
 
 double PixelsPerPoint(double zoom) { return zoom * 96.0 / 72.0; }
+
+bool SameId(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -91,6 +99,13 @@ void ReaderView::Close() {
     m_placed.clear();
     m_extent = {0, 0};
     m_selection.clear();
+    m_selLines.clear();
+    m_selPage = 0;
+    m_selKind = 0;
+    m_selectedMark.clear();
+    m_notes.Clear();
+    m_bookmarks.clear();
+    m_drawing = false;
     m_current = 1;
     m_scrollX = m_scrollY = 0;
     if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
@@ -287,6 +302,22 @@ bool ReaderView::ScrollBy(int dy) {
 
 std::wstring ReaderView::CurrentPageText() const { return m_doc ? m_doc->PageText(m_current) : L""; }
 
+std::wstring ReaderView::FirstLine(int page) const {
+    if (!m_doc) return L"";
+    const std::wstring text = m_doc->PageText(page);
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find(L'\n', from);
+        if (end == std::wstring::npos) end = text.size();
+        size_t a = from, z = end;
+        while (a < z && std::iswspace(text[a])) ++a;
+        while (z > a && std::iswspace(text[z - 1])) --z;
+        if (z > a) return text.substr(a, std::min<size_t>(z - a, 100));
+        from = end + 1;
+    }
+    return L"";
+}
+
 void ReaderView::Redraw() {
     for (auto& [page, bmp] : m_cache) DeleteObject(bmp);
     m_cache.clear();
@@ -345,6 +376,7 @@ void ReaderView::Paint(HDC dc, const RECT& clip) {
         HGDIOBJ old = SelectObject(mem, bmp);
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
+        PaintMarks(dc, p);
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
@@ -356,6 +388,236 @@ int ReaderView::PageAt(POINT pt) const {
     for (const Placed& p : m_placed)
         if (PtInRect(&p.rc, pt)) return p.page;
     return 0;
+}
+
+const ReaderView::Placed* ReaderView::PlacedOf(int page) const {
+    for (const Placed& p : m_placed)
+        if (p.page == page) return &p;
+    return nullptr;
+}
+
+PagePoint ReaderView::ToPage(const Placed& p, POINT client) const {
+    const double k = PixelsPerPoint(m_zoom);
+    const SIZE& s = m_pointsX100[static_cast<size_t>(p.page - 1)];
+    const double x = (client.x + m_scrollX - p.rc.left) / k, y = (client.y + m_scrollY - p.rc.top) / k;
+    return PagePoint{std::clamp(x, 0.0, s.cx / 100.0), std::clamp(y, 0.0, s.cy / 100.0)};
+}
+
+POINT ReaderView::ToClient(const Placed& p, double x, double y) const {
+    const double k = PixelsPerPoint(m_zoom);
+    return POINT{static_cast<LONG>(std::lround(p.rc.left - m_scrollX + x * k)),
+                 static_cast<LONG>(std::lround(p.rc.top - m_scrollY + y * k))};
+}
+
+RECT ReaderView::ToClient(const Placed& p, const PageBox& b) const {
+    const POINT a = ToClient(p, b.left, b.top), z = ToClient(p, b.right, b.bottom);
+    return RECT{a.x, a.y, std::max(z.x, a.x + 1), std::max(z.y, a.y + 1)};
+}
+
+void ReaderView::SetSelectionKind(int kind) {
+    m_selKind = kind;
+    if (onSelection) onSelection(kind);
+}
+
+void ReaderView::FinishDrawing(POINT client) {
+    m_drawing = false;
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    const Placed* p = PlacedOf(m_drawPage);
+    if (!p || m_drawPoints.empty()) return;
+    const PagePoint end = ToPage(*p, client);
+    if (m_tool == kToolCurve) m_drawPoints.push_back(end);
+    else m_drawPoints = {m_drawPoints.front(), end};
+    Mark m;
+    m.page = m_drawPage;
+    m.type = m_tool == kToolLine ? MarkType::Line
+             : m_tool == kToolCurve ? MarkType::Curve
+             : m_tool == kToolEllipse ? MarkType::Ellipse
+                                      : MarkType::Rectangle;
+    m.color = DefaultMarkColor(m.type);
+    if (m.type == MarkType::Line || m.type == MarkType::Curve) {
+        m.points = m_drawPoints;
+    } else {
+        const PagePoint a = m_drawPoints.front(), b = m_drawPoints.back();
+        m.boxes = {PageBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
+    }
+    m_drawPoints.clear();
+    const PageBox bounds = m.Bounds();
+    const double k = PixelsPerPoint(m_zoom);
+    if (std::max(bounds.Width(), bounds.Height()) * k < 3) return;
+    const Mark& kept = m_notes.Add(std::move(m));
+    if (onAnnotation) onAnnotation(0, kept);
+}
+
+const Mark* ReaderView::MarkAt(POINT client, int* page) const {
+    const POINT doc{client.x + m_scrollX, client.y + m_scrollY};
+    const int on = PageAt(doc);
+    if (page) *page = on;
+    const Placed* p = on ? PlacedOf(on) : nullptr;
+    if (!p) return nullptr;
+    const double k = PixelsPerPoint(m_zoom);
+    const double x = (doc.x - p->rc.left) / k, y = (doc.y - p->rc.top) / k;
+    const double slack = 4 / k;  // 4 pixels
+    auto nearSegment = [&](const PagePoint& a, const PagePoint& b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, len = dx * dx + dy * dy;
+        const double t = len > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len, 0.0, 1.0) : 0.0;
+        return std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)) <= slack;
+    };
+    const std::vector<const Mark*> marks = m_notes.OnPage(on);
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        const Mark& m = **it;
+        for (const PageBox& b : m.boxes)
+            if (x >= b.left - slack && x <= b.right + slack && y >= b.top - slack && y <= b.bottom + slack) return &m;
+        for (size_t i = 1; i < m.points.size(); ++i)
+            if (nearSegment(m.points[i - 1], m.points[i])) return &m;
+    }
+    return nullptr;
+}
+
+const Mark* ReaderView::MarkSelection(MarkType type, COLORREF color) {
+    if (m_selLines.empty() || !m_selPage || (type != MarkType::Highlight && type != MarkType::Underline)) return nullptr;
+    Mark m;
+    m.type = type;
+    m.color = color == CLR_INVALID ? DefaultMarkColor(type) : (color & 0xFFFFFF);
+    m.page = m_selPage;
+    m.boxes = m_selLines;
+    m.text = m_selection;
+    const Mark& kept = m_notes.Add(std::move(m));
+    const std::wstring id = kept.id;
+    m_selection.clear();
+    m_selLines.clear();
+    m_selPage = 0;
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    if (onAnnotation) onAnnotation(0, kept);
+    SetSelectionKind(0);
+    return m_notes.Find(id);
+}
+
+bool ReaderView::LoadNotes(const std::wstring& path) {
+    if (!m_doc || !m_notes.LoadPackage(path, PageCount())) return false;
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    return true;
+}
+
+bool ReaderView::RemoveMark(const std::wstring& id, int integer) {
+    const Mark* m = m_notes.Find(id);
+    if (!m) return false;
+    const bool selected = m_notes.Find(m_selectedMark) == m;
+    if (!m_notes.Remove(id, integer)) return false;
+    if (selected) m_selectedMark.clear();
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    return true;
+}
+
+bool ReaderView::SelectMark(const std::wstring& id) {
+    const Mark* m = m_notes.Find(id);
+    if (!m) return false;
+    m_selectedMark = m->id;
+    m_selKind = 3;
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    return true;
+}
+
+const Mark* ReaderView::SelectedMark() const { return m_selectedMark.empty() ? nullptr : m_notes.Find(m_selectedMark); }
+
+bool ReaderView::AddBookmark(int page, int* added) {
+    if (page == 0) page = CurrentPage();
+    if (!m_doc || page < 1 || page > PageCount()) return false;
+    if (std::find(m_bookmarks.begin(), m_bookmarks.end(), page) == m_bookmarks.end()) {
+        m_bookmarks.insert(std::upper_bound(m_bookmarks.begin(), m_bookmarks.end(), page), page);
+        if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    }
+    if (added) *added = page;
+    return true;
+}
+
+void ReaderView::PaintMarks(HDC dc, const Placed& p) {
+    auto tint = [&](const RECT& r, COLORREF c) {
+        HBRUSH b = CreateSolidBrush(c);
+        HGDIOBJ old = SelectObject(dc, b);
+        PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0x00A000C9);  // DPa: paper times colour
+        SelectObject(dc, old);
+        DeleteObject(b);
+    };
+    auto outline = [&](COLORREF c, int width, auto draw) {
+        HPEN pen = CreatePen(PS_SOLID, width, c);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        draw();
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    };
+    auto drawShape = [&](MarkType type, COLORREF color, const std::vector<PageBox>& boxes,
+                         const std::vector<PagePoint>& points) {
+        switch (type) {
+            case MarkType::Highlight:
+                for (const PageBox& b : boxes) tint(ToClient(p, b), color);
+                break;
+            case MarkType::Underline:
+                outline(color, 2, [&] {
+                    for (const PageBox& b : boxes) {
+                        const RECT r = ToClient(p, b);
+                        MoveToEx(dc, r.left, r.bottom, nullptr);
+                        LineTo(dc, r.right, r.bottom);
+                    }
+                });
+                break;
+            case MarkType::Rectangle:
+            case MarkType::Ellipse:
+                outline(color, 2, [&] {
+                    for (const PageBox& b : boxes) {
+                        const RECT r = ToClient(p, b);
+                        if (type == MarkType::Rectangle) Rectangle(dc, r.left, r.top, r.right, r.bottom);
+                        else Ellipse(dc, r.left, r.top, r.right, r.bottom);
+                    }
+                });
+                break;
+            case MarkType::Line:
+            case MarkType::Curve: {
+                std::vector<POINT> pts;
+                for (const PagePoint& q : points) pts.push_back(ToClient(p, q.x, q.y));
+                if (pts.size() >= 2) outline(color, 2, [&] { Polyline(dc, pts.data(), static_cast<int>(pts.size())); });
+                break;
+            }
+        }
+    };
+    for (const Mark* m : m_notes.OnPage(p.page)) {
+        drawShape(m->type, m->color, m->boxes, m->points);
+        const RECT r = ToClient(p, m->Bounds());
+        if (m->isComment) {
+            HBRUSH b = CreateSolidBrush(m->color);
+            const RECT box{r.right - 4, r.top - 4, r.right + 4, r.top + 4};
+            FillRect(dc, &box, b);
+            DeleteObject(b);
+            outline(RGB(64, 64, 64), 1, [&] { Rectangle(dc, box.left, box.top, box.right, box.bottom); });
+        }
+        if (SameId(m->id, m_selectedMark))
+            outline(kSelectedFrame, 1, [&] { Rectangle(dc, r.left - 3, r.top - 3, r.right + 3, r.bottom + 3); });
+    }
+    if (m_selPage == p.page)
+        for (const PageBox& b : m_selLines) tint(ToClient(p, b), kSelectionTint);
+    if (m_drawing && m_drawPage == p.page && !m_drawPoints.empty()) {
+        const PagePoint a = m_drawPoints.front(), z = m_drawPoints.back();
+        const MarkType t = m_tool == kToolLine ? MarkType::Line
+                           : m_tool == kToolCurve ? MarkType::Curve
+                           : m_tool == kToolEllipse ? MarkType::Ellipse
+                                                    : MarkType::Rectangle;
+        drawShape(t, DefaultMarkColor(t),
+                  {PageBox{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)}},
+                  t == MarkType::Line ? std::vector<PagePoint>{a, z} : m_drawPoints);
+    }
+    if (std::binary_search(m_bookmarks.begin(), m_bookmarks.end(), p.page)) {
+        const POINT tr = ToClient(p, m_pointsX100[static_cast<size_t>(p.page - 1)].cx / 100.0, 0);
+        const POINT ribbon[] = {{tr.x - 30, tr.y}, {tr.x - 14, tr.y}, {tr.x - 14, tr.y + 24}, {tr.x - 22, tr.y + 17},
+                                {tr.x - 30, tr.y + 24}};
+        HBRUSH b = CreateSolidBrush(kBookmarkColor);
+        HGDIOBJ oldBrush = SelectObject(dc, b);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        Polygon(dc, ribbon, 5);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(b);
+    }
 }
 
 LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -401,34 +663,77 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDOWN: {
             SetFocus(m_hwnd);
             if (onMouse) onMouse(kReaderEventClick, x, y, msg == WM_LBUTTONDOWN ? 1 : 2);
-            if (msg == WM_LBUTTONDOWN) {
-                m_selecting = true;
-                m_selFrom = POINT{x + m_scrollX, y + m_scrollY};
+            if (msg != WM_LBUTTONDOWN || !m_doc) return 0;
+            const POINT at{x, y};
+            const bool shapeTool =
+                m_tool == kToolLine || m_tool == kToolCurve || m_tool == kToolRectangle || m_tool == kToolEllipse;
+            const int page = PageAt(POINT{x + m_scrollX, y + m_scrollY});
+            if (shapeTool) {
+                if (!page) return 0;
+                m_drawing = true;
+                m_drawPage = page;
+                m_drawPoints = {ToPage(*PlacedOf(page), at)};
                 SetCapture(m_hwnd);
+                return 0;
             }
+            int hitPage = 0;
+            if (const Mark* hit = MarkAt(at, &hitPage)) {
+                m_selectedMark = hit->id;
+                m_selection.clear();
+                m_selLines.clear();
+                InvalidateRect(m_hwnd, nullptr, FALSE);
+                const Mark chosen = *hit;
+                if (m_selKind != 3) SetSelectionKind(3);
+                if (onAnnotationChosen) onAnnotationChosen(chosen);
+                return 0;
+            }
+            if (!m_selectedMark.empty() || !m_selLines.empty()) InvalidateRect(m_hwnd, nullptr, FALSE);
+            m_selectedMark.clear();
+            m_selecting = true;
+            m_selFrom = POINT{x + m_scrollX, y + m_scrollY};
+            SetCapture(m_hwnd);
             return 0;
+        }
         case WM_MOUSEMOVE:
+            if (m_drawing) {
+                if (const Placed* p = PlacedOf(m_drawPage)) {
+                    const PagePoint pt = ToPage(*p, POINT{x, y});
+                    if (m_tool == kToolCurve || m_drawPoints.size() < 2) m_drawPoints.push_back(pt);
+                    else m_drawPoints.back() = pt;
+                    if (m_drawPoints.size() > kMaxParts) m_drawPoints.pop_back();
+                    InvalidateRect(m_hwnd, nullptr, FALSE);
+                }
+            }
             if (onMouse) onMouse(kReaderEventMouseMove, x, y, 0);
             return 0;
         case WM_LBUTTONUP: {
-            if (m_selecting) {
+            if (m_drawing) {
+                ReleaseCapture();
+                FinishDrawing(POINT{x, y});
+            } else if (m_selecting) {
                 m_selecting = false;
                 ReleaseCapture();
                 const POINT to{x + m_scrollX, y + m_scrollY};
                 const int page = PageAt(m_selFrom);
+                const bool hadText = !m_selLines.empty();
                 m_selection.clear();
-                for (const Placed& p : m_placed) {
-                    if (p.page != page || !m_doc || (to.x == m_selFrom.x && to.y == m_selFrom.y)) continue;
+                m_selLines.clear();
+                m_selPage = 0;
+                if (const Placed* p = PlacedOf(page); p && (to.x != m_selFrom.x || to.y != m_selFrom.y)) {
                     const double k = PixelsPerPoint(m_zoom);
                     const vemo::platform::reader::PageBox box{
-                        (std::min(m_selFrom.x, to.x) - p.rc.left) / k, (std::min(m_selFrom.y, to.y) - p.rc.top) / k,
-                        (std::max(m_selFrom.x, to.x) - p.rc.left) / k, (std::max(m_selFrom.y, to.y) - p.rc.top) / k};
-                    m_selection = m_doc->TextInRect(page, box);
+                        (std::min(m_selFrom.x, to.x) - p->rc.left) / k, (std::min(m_selFrom.y, to.y) - p->rc.top) / k,
+                        (std::max(m_selFrom.x, to.x) - p->rc.left) / k, (std::max(m_selFrom.y, to.y) - p->rc.top) / k};
+                    m_selection = m_doc->TextInRect(page, box, &m_selLines);
+                    if (m_selection.empty()) m_selLines.clear();
+                    else m_selPage = page;
                 }
-                if (!m_selection.empty() && onSelection) onSelection(1);
+                if (hadText || !m_selLines.empty()) InvalidateRect(m_hwnd, nullptr, FALSE);
+                if (!m_selection.empty()) SetSelectionKind(1);
+                else if (m_selKind != 0) SetSelectionKind(0);
             }
             if (onMouse) onMouse(kReaderEventMouseUp, x, y, 1);
             return 0;

@@ -11,6 +11,18 @@
 //
 // The current page is the page under the window's middle (continuous layouts) or the page
 // turned to; a change raises onPageChanged, a change of what is shown onDisplayChanged.
+//
+// Annotations (Code/DocReader/Annotations.h) are drawn over their pages: a highlight tints
+// its text boxes (the paper multiplied by its colour), an underline is a 2-pixel line below
+// each box, lines, curves, rectangles and ellipses are 2-pixel outlines, a commented mark has
+// a small square of its colour at its top-right corner, and the selected mark a 1-pixel frame
+// 3 pixels around it. A text selection tints its line boxes light blue; a bookmarked page has
+// a red ribbon at its top-right corner.
+//
+// The mouse: with a shape tool (kToolLine, kToolCurve, kToolRectangle, kToolEllipse) a drag
+// on a page draws that mark (a drag under 3 pixels makes none); with any other tool a click
+// on a mark selects it (selection kind 3), elsewhere a drag selects text (kind 1) and a click
+// ends a selection (kind 0). Every change of the selection kind raises onSelection.
 
 #include <functional>
 #include <map>
@@ -18,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/DocReader/Annotations.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Windows.h"
 
@@ -28,6 +41,10 @@ public:
     static constexpr int kGap = 10;
     static constexpr COLORREF kGround = RGB(128, 128, 128);
     static constexpr double kMinZoom = 0.1, kMaxZoom = 8.0;
+    static constexpr int kToolLine = 5, kToolCurve = 6, kToolRectangle = 9, kToolEllipse = 10;
+    static constexpr COLORREF kSelectionTint = RGB(153, 201, 255);
+    static constexpr COLORREF kBookmarkColor = RGB(200, 30, 30);
+    static constexpr COLORREF kSelectedFrame = RGB(0, 120, 215);
 
     ReaderView();
     ~ReaderView();
@@ -56,6 +73,8 @@ public:
     int ScrollPos(bool vertical) const { return vertical ? m_scrollY : m_scrollX; }
     std::wstring SelectedText() const { return m_selection; }
     std::wstring CurrentPageText() const;
+    // The page's first line of text (trimmed, at most 100 characters).
+    std::wstring FirstLine(int page) const;
     // Drops the drawn pages (the paper may have changed) and repaints.
     void Redraw();
     // The zoom at which the widest page fills the window's width between the gaps.
@@ -63,12 +82,37 @@ public:
     // Scrolls by pixels (clamped); true when the position moved.
     bool ScrollBy(int dy);
 
+    // Annotations of the open document.
+    const AnnotationStore& Notes() const { return m_notes; }
+    // Merges a note package (false without a document or for a file that is not one).
+    bool LoadNotes(const std::wstring& path);
+    bool SetCurrentNoteList(const std::wstring& guid) { return m_notes.SetCurrentList(guid); }
+    // The mark at a point of the window (the last drawn when marks overlap), or null; *page
+    // the page under the point (0 off the pages).
+    const Mark* MarkAt(POINT client, int* page) const;
+    // Marks the text selection as a highlight or an underline (colour: the type's default
+    // when CLR_INVALID); null without a text selection. Raises onAnnotation (0).
+    const Mark* MarkSelection(MarkType type, COLORREF color);
+    bool RemoveMark(const std::wstring& id, int integer);
+    // Makes the mark the selected one (kind 3, no event); false for an unknown id.
+    bool SelectMark(const std::wstring& id);
+    // The selected mark, or null.
+    const Mark* SelectedMark() const;
+    int SelectionKind() const { return m_selKind; }
+    // Bookmarks the page (0: the current one); false for a page outside the document.
+    bool AddBookmark(int page, int* added);
+    const std::vector<int>& Bookmarks() const { return m_bookmarks; }
+
     std::function<void(int page)> onPageChanged;
     std::function<void()> onDisplayChanged;
     std::function<void(int y)> onScrolled;
     std::function<void(int kind, int x, int y, int button)> onMouse;
-    // A text selection was made (kind 1).
+    // The selection kind changed: 0 none, 1 text, 3 a mark.
     std::function<void(int kind)> onSelection;
+    // A mark was made (0) by the user or by MarkSelection.
+    std::function<void(int kind, const Mark& mark)> onAnnotation;
+    // The user clicked a mark.
+    std::function<void(const Mark& mark)> onAnnotationChosen;
 
     // The window procedure's work.
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -88,6 +132,14 @@ private:
     void Changed();
     SIZE PagePixels(int page) const;
     int PageAt(POINT docPoint) const;
+    const Placed* PlacedOf(int page) const;
+    // A point of the window in points of the placed page, and back.
+    PagePoint ToPage(const Placed& p, POINT client) const;
+    POINT ToClient(const Placed& p, double x, double y) const;
+    RECT ToClient(const Placed& p, const PageBox& b) const;
+    void PaintMarks(HDC dc, const Placed& p);
+    void SetSelectionKind(int kind);
+    void FinishDrawing(POINT client);
 
     HWND m_hwnd = nullptr;
     std::unique_ptr<vemo::platform::reader::PdfDocument> m_doc;
@@ -103,8 +155,18 @@ private:
     COLORREF m_cachePaper = 0xFFFFFFFF;
     std::map<std::wstring, int> m_options;
     std::wstring m_selection;
+    int m_selPage = 0;
+    std::vector<PageBox> m_selLines;
     bool m_selecting = false;
     POINT m_selFrom{0, 0};
+    int m_selKind = 0;
+    std::wstring m_selectedMark;
+    AnnotationStore m_notes;
+    std::vector<int> m_bookmarks;
+    // A mark being drawn: its page and points (page points).
+    bool m_drawing = false;
+    int m_drawPage = 0;
+    std::vector<PagePoint> m_drawPoints;
 };
 
 }  // namespace docreader

@@ -32,7 +32,7 @@ enum EDocReaderDispId : DISPID {
     kReaderGoToPage = 5,        // page, 0 -> bool
     kReaderSetZoom = 6,         // 0, float
     kReaderCurrentPage = 8,     // -> int
-    kReaderObjectAt = 11,       // x, y, out value -> object (none here)
+    kReaderObjectAt = 11,       // x, y (the control's pixels), out page under the point (0 none) -> the annotation there or null
     kReaderTool = 13,           // property int
     kReaderPageWindow = 14,     // -> int: the layout (1 continuous, 2 facing, 3 continuous facing, 4 single); put sets it
     kReaderOpened = 17,         // property int
@@ -40,23 +40,36 @@ enum EDocReaderDispId : DISPID {
     kReaderScrollPos = 20,      // 1 (vertical) or 0 (horizontal) -> int
     kReaderPageRect = 21,       // page, out left, top, right, bottom in the control's pixels -> bool
     kReaderZoom = 22,           // property float
-    kReaderBookmark = 23,       // 0, out object
+    kReaderBookmark = 23,       // page (0 the current one), out bookmark object -> bool
     kReaderCopy = 24,           // copies the selected text; fails without a selection
-    kReaderPageText = 25,       // -> text of the current page
-    kReaderAnnotations = 28,    // -> object (count 0)
+    kReaderPageText = 25,       // -> the text of the current page (its text layer; no recognition of images)
+    kReaderAnnotations = 28,    // -> list of every annotation, by page
     kReaderOption = 34,         // name, value -> bool
     kReaderRedraw = 35,
-    kReaderNoteLists = 37,
-    kReaderLastNoteList = 38,
-    kReaderLoadNotes = 44,
-    kReaderAnnotationXml = 45,
-    kReaderRemoveAnnotation = 47,
+    kReaderNoteLists = 37,      // -> list of the note lists (objects of kNoteList*)
+    kReaderLastNoteList = 38,   // note list object (or its index): new annotations go into it -> bool
+    kReaderLoadNotes = 44,      // package path, 1, null, 1, 1 -> bool (Code/DocReader/Annotations.h)
+    kReaderAnnotationXml = 45,  // annotation -> its Item element, or null for one the document lacks
+    kReaderMarkSelection = 46,  // 1 highlight or 2 underline, colour (COLORREF, -1 the default) -> the new annotation or null
+    kReaderRemoveAnnotation = 47,  // id, integer -> bool
     kReaderFocusFlag = 56,      // false
-    kReaderSelectedAnnotation = 60,
-    kReaderMarkCurrent = 69,
+    kReaderSelectedAnnotation = 60,  // -> the selected annotation or null
+    kReaderMarkCurrent = 69,    // annotation, -1, 0 -> bool: it becomes the selected one
     kReaderOwnMenu = 110,       // property bool
     kReaderPen = 134,           // property bool
     kReaderCache = 159,         // sizes, count, folder, ...
+};
+
+// Properties of the objects the calls give (property gets; the list item takes an index from 0).
+enum EDocReaderObjectDispId : DISPID {
+    kAnnotationInteger = 1,  // int: the annotation's page
+    kAnnotationKind = 2,     // int: 1 highlight, 2 underline, 3 line, 4 rectangle, 5 curve, 6 ellipse, 19 note (any with a comment)
+    kAnnotationId = 3,       // text
+    kListCount = 1,          // int
+    kListItem = 2,           // index -> object
+    kNoteListGuid = 3,       // text: a note list's Guid (with kListCount and kListItem over its annotations)
+    kBookmarkPage = 1,       // int
+    kBookmarkTitle = 2,      // text: the page's first line of text
 };
 
 // Events.
@@ -65,10 +78,10 @@ enum EDocReaderEventId : DISPID {
     kReaderEventClick = 2,           // x, y, button (1 left, 2 right)
     kReaderEventMouseUp = 3,         // x, y
     kReaderEventScrolled = 4,        // vertical position
-    kReaderEventAnnotation = 5,
-    kReaderEventSelection = 6,       // kind (1 text)
+    kReaderEventAnnotation = 5,      // kind (0 made), annotation
+    kReaderEventSelection = 6,       // kind (0 none, 1 text, 3 annotation)
     kReaderEventPageChanged = 8,     // page
-    kReaderEventAnnotationChosen = 12,
+    kReaderEventAnnotationChosen = 12,  // annotation (clicked)
     kReaderEventDisplayChanged = 18,
 };
 

@@ -5,8 +5,9 @@
 // Until the page-note library is built, NewObject gives a recording stand-in: it makes no
 // window of its own (CreateMarginalia answers a hidden child of the parent), keeps the zoom,
 // the active flag and the current page, and appends one line per call to Calls() (the call's
-// name and its arguments, "SetZoom 150"), so that the reading view's use of the pane can be
-// checked.
+// name and its arguments, "SetZoom 150"; a reader annotation as its kind and id,
+// "AddNoteAtSelection 0 1 {GUID}", Header/DocReader/DocReaderIds.h), so that the reading
+// view's use of the pane can be checked.
 
 #include <functional>
 #include <memory>

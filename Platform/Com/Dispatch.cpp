@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cwctype>
 
+#include <errno.h>
+#include <sys/random.h>
+
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IConnectionPointContainer = {0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 const IID IID_IConnectionPoint = {0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
@@ -93,6 +96,25 @@ int StringFromGUID2(REFGUID g, LPOLESTR out, int cchMax) {
                   g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     for (int i = 0; i < 39; ++i) out[i] = static_cast<OLECHAR>(buf[i]);
     return 39;
+}
+
+HRESULT CoCreateGuid(GUID* g) {
+    if (!g) return E_POINTER;
+    unsigned char b[16];
+    size_t got = 0;
+    while (got < sizeof b) {
+        const ssize_t n = getrandom(b + got, sizeof b - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return E_FAIL;
+        got += static_cast<size_t>(n);
+    }
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+    g->Data1 = (static_cast<DWORD>(b[0]) << 24) | (static_cast<DWORD>(b[1]) << 16) | (static_cast<DWORD>(b[2]) << 8) | b[3];
+    g->Data2 = static_cast<WORD>((b[4] << 8) | b[5]);
+    g->Data3 = static_cast<WORD>((b[6] << 8) | b[7]);
+    for (int i = 0; i < 8; ++i) g->Data4[i] = b[8 + i];
+    return S_OK;
 }
 
 HRESULT AtlAdvise(IUnknown* pUnkCP, IUnknown* pUnk, const IID& iid, DWORD* pdw) {
@@ -188,6 +210,40 @@ bool ArgText(const VARIANT& v, std::wstring* out) {
         return true;
     }
     return false;
+}
+
+IDispatch* ArgObject(const VARIANT& v) {
+    const VARIANT* p = Deref(v);
+    if (!p) return nullptr;
+    if (p->vt == VT_DISPATCH) return p->pdispVal;
+    if (p->vt == (VT_BYREF | VT_DISPATCH) && p->ppdispVal) return *p->ppdispVal;
+    return nullptr;
+}
+
+bool SetOutObject(VARIANT& v, IDispatch* object) {
+    if (!(v.vt & VT_BYREF) || !v.byref) return false;
+    switch (v.vt & ~VT_BYREF) {
+        case VT_DISPATCH:
+            if (*v.ppdispVal) (*v.ppdispVal)->Release();
+            *v.ppdispVal = object;
+            break;
+        case VT_VARIANT:
+            VariantClear(v.pvarVal);
+            v.pvarVal->vt = VT_DISPATCH;
+            v.pvarVal->pdispVal = object;
+            break;
+        default:
+            return false;
+    }
+    if (object) object->AddRef();
+    return true;
+}
+
+bool GetProperty(IDispatch* object, DISPID id, VARIANT* value) {
+    if (!object || !value) return false;
+    VariantInit(value);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    return SUCCEEDED(object->Invoke(id, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, value, nullptr, nullptr));
 }
 
 bool SetOutInt(VARIANT& v, LONG value) {

@@ -100,6 +100,7 @@ struct ITypeInfo;
 #define DISP_E_PARAMNOTFOUND ((HRESULT)0x80020004L)
 #define DISP_E_UNKNOWNNAME ((HRESULT)0x80020006L)
 #define DISP_E_BADPARAMCOUNT ((HRESULT)0x8002000EL)
+#define DISP_E_BADINDEX ((HRESULT)0x8002000BL)
 #define DISP_E_EXCEPTION ((HRESULT)0x80020009L)
 #endif
 #ifndef DISP_E_TYPEMISMATCH
@@ -152,6 +153,9 @@ HRESULT IIDFromString(LPCOLESTR lpsz, IID* lpiid);
 // The braced upper-case form; the characters written with the terminator (39), 0 when cchMax
 // is too small.
 int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
+// A new random GUID (version 4) from the system's random source: S_OK, E_POINTER without a
+// target, E_FAIL when the source cannot be read.
+HRESULT CoCreateGuid(GUID* pguid);
 
 // The connection point of `pUnkCP` for `iid`, advised with the sink: S_OK and the cookie.
 HRESULT AtlAdvise(IUnknown* pUnkCP, IUnknown* pUnk, const IID& iid, DWORD* pdw);
@@ -166,6 +170,13 @@ bool ArgDouble(const VARIANT& v, double* out);
 bool ArgText(const VARIANT& v, std::wstring* out);
 // Stores into an out argument (VT_BYREF of an integer, a float, a double or a variant).
 bool SetOutInt(VARIANT& v, LONG value);
+// The object of a VT_DISPATCH argument (not AddRef'd), or null.
+IDispatch* ArgObject(const VARIANT& v);
+// Stores the object into an out argument (VT_BYREF of VT_DISPATCH or of a variant), adding a
+// reference that the caller then owns.
+bool SetOutObject(VARIANT& v, IDispatch* object);
+// Reads a property of an object by dispatch id; false when the object refuses.
+bool GetProperty(IDispatch* object, DISPID id, VARIANT* value);
 
 // Arguments made: VT_I4, VT_R4, VT_BSTR (a new string the variant owns: VariantClear frees it)
 // and VT_BYREF | VT_I4 (an out argument into *target).

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -217,7 +218,8 @@ std::wstring PdfDocument::PageText(int page) const {
     }
 }
 
-std::wstring PdfDocument::TextInRect(int page, const PageBox& box) const {
+std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<PageBox>* lines) const {
+    if (lines) lines->clear();
     std::lock_guard<std::mutex> lock(detail::ReaderLock());
     poppler::page* p = m_impl->Page(page);
     if (!p) return L"";
@@ -229,15 +231,26 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box) const {
             const poppler::rectf r = t.bbox();  // top-down, as shown
             const PageBox b{r.left(), r.top(), r.right(), r.bottom()};
             if (b.right <= box.left || b.left >= box.right || b.bottom <= box.top || b.top >= box.bottom) continue;
+            const bool newLine = !out.empty() && lastBottom >= 0 && b.top >= lastBottom - 0.5;
             if (!out.empty()) {
-                if (lastBottom >= 0 && b.top >= lastBottom - 0.5) out += L'\n';
+                if (newLine) out += L'\n';
                 else if (spaceAfter) out += L' ';
             }
             out += FromPoppler(t.text());
+            if (lines) {
+                if (lines->empty() || newLine) {
+                    lines->push_back(b);
+                } else {
+                    PageBox& l = lines->back();
+                    l = PageBox{std::min(l.left, b.left), std::min(l.top, b.top), std::max(l.right, b.right),
+                                std::max(l.bottom, b.bottom)};
+                }
+            }
             lastBottom = b.bottom;
             spaceAfter = t.has_space_after();
         }
     } catch (...) {
+        if (lines) lines->clear();
         return L"";
     }
     return out;

@@ -53,8 +53,9 @@ public:
     HBITMAP__* RenderPage(int page, double scale, DWORD paper) const;
     // The page's text in reading order, lines ending in "\n"; empty for a page outside.
     std::wstring PageText(int page) const;
-    // The words whose boxes meet the rectangle, in reading order, separated as on the page.
-    std::wstring TextInRect(int page, const PageBox& box) const;
+    // The words whose boxes meet the rectangle, in reading order, separated as on the page;
+    // with `lines`, also the boxes of those words joined line by line.
+    std::wstring TextInRect(int page, const PageBox& box, std::vector<PageBox>* lines = nullptr) const;
     // Every place on the page where the text occurs, in page order.
     std::vector<PageBox> Find(int page, const std::wstring& text, bool matchCase) const;
 

@@ -1,5 +1,7 @@
 // The reader control through its host and its dispatch interface, on PDF files written here:
-// opening and refusing, page sizes, turning pages and zooming, layouts, events, drawing.
+// opening and refusing, page sizes, turning pages and zooming, layouts, events, drawing,
+// annotations made with the mouse and carried to another reader through a note package file,
+// bookmarks.
 
 #include <gtest/gtest.h>
 
@@ -25,12 +27,39 @@ VARIANT Int(LONG v) { return IntVariant(v); }
 VARIANT Float(float f) { return vemo::platform::com::FloatVariant(f); }
 VARIANT Text(const std::string& s) { return vemo::platform::com::TextVariant(vemo::text::Utf8ToWide(s)); }
 VARIANT Out(LONG* p) { return vemo::platform::com::OutIntVariant(p); }
+// The object as an argument (the caller keeps its reference).
+VARIANT Object(IDispatch* d) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = d;
+    if (d) d->AddRef();
+    return v;
+}
 
 
-// Records the events it gets: "8 3" for page 3, "18" for a display change.
+// An object's property read by dispatch id ("" or -999 when it has none).
+std::wstring TextProp(IDispatch* d, DISPID id) {
+    VARIANT r;
+    std::wstring t;
+    if (vemo::platform::com::GetProperty(d, id, &r)) vemo::platform::com::ArgText(r, &t);
+    VariantClear(&r);
+    return t;
+}
+LONG IntProp(IDispatch* d, DISPID id) {
+    VARIANT r;
+    LONG v = -999;
+    if (vemo::platform::com::GetProperty(d, id, &r)) vemo::platform::com::ArgInt(r, &v);
+    VariantClear(&r);
+    return v;
+}
+
+// Records the events it gets: "8 3" for page 3, "18" for a display change, "5 0 4" for an
+// annotation of kind 4 made, "12 1" for one of kind 1 clicked.
 class Sink : public IDispatch {
 public:
     std::vector<std::string> seen;
+    std::wstring lastId;  // of the last annotation an event carried
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         *ppv = (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) ? static_cast<IDispatch*>(this) : nullptr;
         return *ppv ? S_OK : E_NOINTERFACE;
@@ -41,9 +70,19 @@ public:
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
-        if (id != kReaderEventPageChanged && id != kReaderEventDisplayChanged && id != kReaderEventSelection) return S_OK;
+        if (id != kReaderEventPageChanged && id != kReaderEventDisplayChanged && id != kReaderEventSelection &&
+            id != kReaderEventAnnotation && id != kReaderEventAnnotationChosen)
+            return S_OK;
         std::string line = std::to_string(id);
-        for (UINT i = p->cArgs; i-- > 0;) line += " " + std::to_string(p->rgvarg[i].lVal);
+        for (UINT i = p->cArgs; i-- > 0;) {
+            const VARIANT& v = p->rgvarg[i];
+            if (v.vt == VT_DISPATCH) {
+                line += " " + std::to_string(IntProp(v.pdispVal, kAnnotationKind));
+                lastId = TextProp(v.pdispVal, kAnnotationId);
+            } else {
+                line += " " + std::to_string(v.lVal);
+            }
+        }
         seen.push_back(line);
         return S_OK;
     }
@@ -100,6 +139,61 @@ protected:
         return RECT{l, t, r, b};
     }
     std::string File(const char* name) const { return (dir.path() / name).string(); }
+    // The object a call answers (null when none), owned by the caller.
+    IDispatch* ObjectOf(DISPID id, std::vector<VARIANT> args) {
+        VARIANT r;
+        VariantInit(&r);
+        EXPECT_EQ(Call(id, std::move(args), &r), S_OK);
+        return r.vt == VT_DISPATCH ? r.pdispVal : nullptr;
+    }
+    // The ids of call 28's list, in its order.
+    std::vector<std::wstring> AnnotationIds() {
+        std::vector<std::wstring> ids;
+        IDispatch* list = ObjectOf(kReaderAnnotations, {});
+        if (!list) return ids;
+        for (LONG i = 0; i < IntProp(list, kListCount); ++i) {
+            VARIANT index = Int(i), item;
+            DISPPARAMS p{&index, nullptr, 1, 0};
+            VariantInit(&item);
+            list->Invoke(kListItem, IID_IUnknown, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &p, &item, nullptr, nullptr);
+            if (item.vt == VT_DISPATCH && item.pdispVal) ids.push_back(TextProp(item.pdispVal, kAnnotationId));
+            VariantClear(&item);
+        }
+        list->Release();
+        return ids;
+    }
+    std::wstring ItemXml(const std::wstring& id) {
+        VARIANT r;
+        VariantInit(&r);
+        Call(kReaderAnnotationXml, {vemo::platform::com::TextVariant(id)}, &r);
+        const std::wstring xml = r.vt == VT_BSTR && r.bstrVal ? r.bstrVal : L"";
+        VariantClear(&r);
+        return xml;
+    }
+    HWND View() const { return GetWindow(host, GW_CHILD); }
+    void Drag(POINT from, POINT to) {
+        SendMessageW(View(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessageW(View(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessageW(View(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        SendMessageW(View(), WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+    // The control painted, its pixels read through the host's context.
+    template <typename F>
+    void Painted(F look) {
+        ShowWindow(frame, SW_SHOW);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HDC dc = GetDC(host);
+        look(dc);
+        ReleaseDC(host, dc);
+    }
+    static int Count(HDC dc, RECT r, COLORREF c) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == c;
+        return n;
+    }
 
     vemo::test::TempDir dir{"reader-control"};
     HWND frame = nullptr, host = nullptr;
@@ -235,6 +329,218 @@ TEST_F(ReaderControlTest, SelectingTextAndCopyingIt) {
     ASSERT_EQ(text.vt, VT_BSTR);
     EXPECT_NE(std::wstring(text.bstrVal).find(L"Page 1"), std::wstring::npos);
     VariantClear(&text);
+}
+
+TEST_F(ReaderControlTest, AnnotationsMadeWithTheMouseAreListedFoundAndDrawn) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("a.pdf"), 2, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("a.pdf"))}));
+    const RECT p = PageRect(1);
+    // Nothing selected: no highlight is made.
+    EXPECT_EQ(ObjectOf(kReaderMarkSelection, {Int(1), Int(-1)}), nullptr);
+    // "alpha beta gamma" selected, then highlighted.
+    Drag({p.left + 90, p.top + 200}, {p.left + 300, p.top + 215});
+    sink.seen.clear();
+    IDispatch* highlight = ObjectOf(kReaderMarkSelection, {Int(1), Int(-1)});
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_EQ(IntProp(highlight, kAnnotationKind), 1);
+    EXPECT_EQ(IntProp(highlight, kAnnotationInteger), 1);
+    const std::wstring hid = TextProp(highlight, kAnnotationId);
+    EXPECT_EQ(hid.size(), 38u);
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"5 0 1", "6 0"}));
+    EXPECT_EQ(sink.lastId, hid);
+    highlight->Release();
+    const std::wstring hxml = ItemXml(hid);
+    EXPECT_NE(hxml.find(L"Type=\"Highlight\" Color=\"0000E6FF\" IsComment=\"0\" Page=\"1\" Rects=\"72,"), std::wstring::npos)
+        << vemo::text::WideToUtf8(hxml);
+    EXPECT_NE(hxml.find(L"Text=\"alpha beta gamma\""), std::wstring::npos);
+
+    // Shapes drawn with their tools on page 1: a rectangle, a curve; a drag of 2 pixels makes none.
+    Call(kReaderTool, {Int(9)}, nullptr, DISPATCH_PROPERTYPUT);
+    sink.seen.clear();
+    Drag({p.left + 100, p.top + 400}, {p.left + 300, p.top + 500});
+    Drag({p.left + 100, p.top + 600}, {p.left + 102, p.top + 601});
+    Call(kReaderTool, {Int(6)}, nullptr, DISPATCH_PROPERTYPUT);
+    Drag({p.left + 400, p.top + 400}, {p.left + 500, p.top + 450});
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"5 0 4", "5 0 5"}));
+    const std::wstring curve = sink.lastId;
+    EXPECT_NE(ItemXml(curve).find(L"Type=\"Curve\""), std::wstring::npos);
+    EXPECT_NE(ItemXml(curve).find(L"Points=\"300,300;"), std::wstring::npos) << vemo::text::WideToUtf8(ItemXml(curve));
+    EXPECT_EQ(AnnotationIds().size(), 3u);
+    EXPECT_EQ(AnnotationIds().front(), hid);
+
+    Painted([&](HDC dc) {
+        // The highlight tints the paper and leaves the ink dark; the rectangle's outline is red.
+        EXPECT_GT(Count(dc, RECT{p.left + 96, p.top + 197, p.left + 267, p.top + 220}, RGB(255, 230, 0)), 1500);
+        int ink = 0;
+        for (int y = p.top + 197; y < p.top + 220; ++y)
+            for (int x = p.left + 96; x < p.left + 267; ++x) ink += GetRValue(GetPixel(dc, x, y)) < 100;
+        EXPECT_GT(ink, 100);
+        EXPECT_GT(Count(dc, RECT{p.left + 150, p.top + 398, p.left + 250, p.top + 403}, RGB(220, 0, 0)), 150);
+        EXPECT_EQ(GetPixel(dc, p.left + 200, p.top + 450), RGB(255, 255, 255));
+    });
+
+    // The object at a point: the highlight, nothing on the bare page, page 0 off the pages.
+    LONG page = -1;
+    IDispatch* at = ObjectOf(kReaderObjectAt, {Int(p.left + 150), Int(p.top + 208), Out(&page)});
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(TextProp(at, kAnnotationId), hid);
+    EXPECT_EQ(page, 1);
+    at->Release();
+    EXPECT_EQ(ObjectOf(kReaderObjectAt, {Int(p.left + 200), Int(p.top + 700), Out(&page)}), nullptr);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(ObjectOf(kReaderObjectAt, {Int(p.left - 5), Int(p.top + 700), Out(&page)}), nullptr);
+    EXPECT_EQ(page, 0);
+
+    // A click on the curve's end chooses it (events 6 and 12); call 60 gives it; call 69 makes
+    // the highlight the selected one.
+    Call(kReaderTool, {Int(1)}, nullptr, DISPATCH_PROPERTYPUT);
+    sink.seen.clear();
+    SendMessageW(View(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.left + 500, p.top + 450));
+    SendMessageW(View(), WM_LBUTTONUP, 0, MAKELPARAM(p.left + 500, p.top + 450));
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"6 3", "12 5"}));
+    IDispatch* selected = ObjectOf(kReaderSelectedAnnotation, {});
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(TextProp(selected, kAnnotationId), curve);
+    selected->Release();
+    IDispatch* h = ObjectOf(kReaderObjectAt, {Int(p.left + 150), Int(p.top + 208), Out(&page)});
+    EXPECT_TRUE(Bool(kReaderMarkCurrent, {Object(h), Int(-1), Int(0)}));
+    selected = ObjectOf(kReaderSelectedAnnotation, {});
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(TextProp(selected, kAnnotationId), hid);
+    selected->Release();
+
+    // Removal takes the id with the annotation's integer; the mark leaves the page.
+    EXPECT_FALSE(Bool(kReaderRemoveAnnotation, {vemo::platform::com::TextVariant(hid), Int(2)}));
+    EXPECT_TRUE(Bool(kReaderRemoveAnnotation, {Object(h), Int(1)}));
+    EXPECT_FALSE(Bool(kReaderRemoveAnnotation, {vemo::platform::com::TextVariant(hid), Int(1)}));
+    EXPECT_EQ(ObjectOf(kReaderSelectedAnnotation, {}), nullptr);
+    EXPECT_EQ(ItemXml(hid), L"");
+    h->Release();
+    EXPECT_EQ(AnnotationIds().size(), 2u);
+    Painted([&](HDC dc) {
+        EXPECT_EQ(Count(dc, RECT{p.left + 96, p.top + 197, p.left + 267, p.top + 220}, RGB(255, 230, 0)), 0);
+    });
+    // Closing drops them.
+    Call(kReaderClose, {});
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("a.pdf"))}));
+    EXPECT_TRUE(AnnotationIds().empty());
+}
+
+TEST_F(ReaderControlTest, AnnotationsGoThroughANotePackageFileIntoAnotherReader) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("n.pdf"), 3, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("n.pdf"))}));
+    const RECT p = PageRect(1);
+    Drag({p.left + 90, p.top + 200}, {p.left + 300, p.top + 215});
+    IDispatch* u = ObjectOf(kReaderMarkSelection, {Int(2), Int(0x00123456)});
+    ASSERT_NE(u, nullptr);
+    const std::wstring underline = TextProp(u, kAnnotationId);
+    u->Release();
+    Call(kReaderTool, {Int(10)}, nullptr, DISPATCH_PROPERTYPUT);
+    Drag({p.left + 100, p.top + 400}, {p.left + 300, p.top + 500});
+    const std::wstring ellipse = sink.lastId;
+
+    // The items as the reader gives them, with stored ones from elsewhere: a commented mark
+    // with attributes and content of its own, an old "NotationText" comment, and items that
+    // describe no mark of this document.
+    std::wstring items = ItemXml(underline) + ItemXml(ellipse);
+    items += L"<Item Extra=\"kept\" id=\"x-1\" Type=\"rectangle\" Color=\"000000FF\" IsComment=\"1\" Page=\"2\" "
+             L"Rects=\"100,100,200,150\"><Content>a comment</Content><Other a=\"1\"/></Item>"
+             L"<Item id=\"x-2\" Type=\"NotationText\" Page=\"1\" Rects=\"72,300,300,320\" Color=\"bad\"/>"
+             L"<Item id=\"bad-page\" Type=\"Highlight\" Page=\"4\" Rects=\"1,1,2,2\"/>"
+             L"<Item id=\"bad-rects\" Type=\"Highlight\" Page=\"1\" Rects=\"1,1,2\"/>"
+             L"<Item id=\"bad-huge\" Type=\"Line\" Page=\"1\" Points=\"0,0;1e300,5\"/>"
+             L"<Item id=\"bad-type\" Type=\"Stamp\" Page=\"1\" Rects=\"1,1,2,2\"/>"
+             L"<Item Type=\"Highlight\" Page=\"1\" Rects=\"1,1,2,2\"/>";
+    const std::string package = File("n.pdf.notes.xml");
+    vemo::test::WriteFile(package, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Note-Package FileID=\"doi\">"
+                                   "<NoteItems Author=\"Default\" Guid=\"70C27FCA-B64F-4076-B3D4-FF893F048B06\" Unit=\"PointsM\">" +
+                                       vemo::text::WideToUtf8(items) + "</NoteItems></Note-Package>");
+
+    // Another reader on the same document loads the package.
+    HWND other = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE, 0, 0, 700, 500, frame,
+                                 nullptr, nullptr, nullptr);
+    IUnknown* unk = nullptr;
+    ASSERT_EQ(AtlAxGetControl(other, &unk), S_OK);
+    IDispatch* first = reader;
+    HWND firstHost = host;
+    ASSERT_EQ(unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader)), S_OK);
+    unk->Release();
+    host = other;
+    ShowWindow(firstHost, SW_HIDE);
+    EXPECT_FALSE(Bool(kReaderLoadNotes, {Text(package), Int(1), Int(0), Int(1), Int(1)}));  // no document yet
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("n.pdf"))}));
+    for (const char* bad : {"missing.xml", "n.pdf"}) EXPECT_FALSE(Bool(kReaderLoadNotes, {Text(File(bad))})) << bad;
+    vemo::test::WriteFile(File("other.xml"), "<Comments><Item id=\"a\" Type=\"Highlight\" Page=\"1\" Rects=\"1,1,2,2\"/></Comments>");
+    EXPECT_FALSE(Bool(kReaderLoadNotes, {Text(File("other.xml"))}));
+    EXPECT_TRUE(AnnotationIds().empty());
+
+    ASSERT_TRUE(Bool(kReaderLoadNotes, {Text(package), Int(1), Int(0), Int(1), Int(1)}));
+    EXPECT_EQ(AnnotationIds(), (std::vector<std::wstring>{underline, ellipse, L"x-2", L"x-1"}));
+    // Read back as written; the stranger's attributes and content pass through in their order.
+    EXPECT_EQ(ItemXml(underline), vemo::text::Utf8ToWide(vemo::text::WideToUtf8(items.substr(0, items.find(L"/>") + 2))));
+    EXPECT_EQ(ItemXml(L"X-1"), L"<Item Extra=\"kept\" id=\"x-1\" Type=\"Rectangle\" Color=\"000000FF\" IsComment=\"1\" "
+                               L"Page=\"2\" Rects=\"100,100,200,150\"><Content>a comment</Content><Other a=\"1\"/></Item>");
+    LONG page = 0;
+    IDispatch* old = ObjectOf(kReaderObjectAt, {Int(p.left + 150), Int(p.top + 410), Out(&page)});
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(IntProp(old, kAnnotationKind), 19);  // a comment
+    old->Release();
+    // Loading it again adds nothing.
+    ASSERT_TRUE(Bool(kReaderLoadNotes, {Text(package)}));
+    EXPECT_EQ(AnnotationIds().size(), 4u);
+
+    // The package's list is the only one; made current, it takes the new marks.
+    IDispatch* lists = ObjectOf(kReaderNoteLists, {});
+    ASSERT_NE(lists, nullptr);
+    ASSERT_EQ(IntProp(lists, kListCount), 1);
+    VARIANT index = Int(0), entry;
+    DISPPARAMS ip{&index, nullptr, 1, 0};
+    VariantInit(&entry);
+    ASSERT_EQ(lists->Invoke(kListItem, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &ip, &entry, nullptr, nullptr), S_OK);
+    EXPECT_EQ(TextProp(entry.pdispVal, kNoteListGuid), L"70C27FCA-B64F-4076-B3D4-FF893F048B06");
+    EXPECT_EQ(IntProp(entry.pdispVal, kListCount), 4);
+    EXPECT_TRUE(Bool(kReaderLastNoteList, {Object(entry.pdispVal)}));
+    VariantClear(&entry);
+    lists->Release();
+    Call(kReaderTool, {Int(5)}, nullptr, DISPATCH_PROPERTYPUT);
+    Drag({p.left + 100, p.top + 700}, {p.left + 300, p.top + 720});
+    lists = ObjectOf(kReaderNoteLists, {});
+    EXPECT_EQ(IntProp(lists, kListCount), 1);
+    lists->Release();
+
+    Painted([&](HDC dc) {
+        // The underline in its colour below the text, the old comment's highlight in the
+        // highlight's colour (its own colour did not read).
+        EXPECT_GT(Count(dc, RECT{p.left + 96, p.top + 214, p.left + 267, p.top + 224}, RGB(0x56, 0x34, 0x12)), 150);
+        EXPECT_GT(Count(dc, RECT{p.left + 96, p.top + 400, p.left + 400, p.top + 427}, RGB(255, 230, 0)), 5000);
+    });
+    reader->Release();
+    reader = first;
+    host = firstHost;
+}
+
+TEST_F(ReaderControlTest, BookmarksMarkTheirPage) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("b.pdf"), 3, pdf::kA4Width, pdf::kA4Height));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("b.pdf"))}));
+    ASSERT_TRUE(Bool(kReaderSetZoom, {Int(0), Float(0.5f)}));
+    VARIANT out;
+    VariantInit(&out);
+    VARIANT ref;
+    ref.vt = VT_BYREF | VT_VARIANT;
+    ref.pvarVal = &out;
+    EXPECT_FALSE(Bool(kReaderBookmark, {Int(4), ref}));
+    EXPECT_EQ(out.vt, VT_EMPTY);
+    ASSERT_TRUE(Bool(kReaderGoToPage, {Int(2), Int(0)}));
+    EXPECT_TRUE(Bool(kReaderBookmark, {Int(0), ref}));
+    ASSERT_EQ(out.vt, VT_DISPATCH);
+    EXPECT_EQ(IntProp(out.pdispVal, kBookmarkPage), 2);
+    EXPECT_EQ(TextProp(out.pdispVal, kBookmarkTitle), L"Page 2");
+    VariantClear(&out);
+    const RECT p = PageRect(2);
+    Painted([&](HDC dc) {
+        EXPECT_GT(Count(dc, RECT{p.right - 30, p.top, p.right - 14, p.top + 16}, RGB(200, 30, 30)), 200);
+        EXPECT_EQ(GetPixel(dc, p.right - 22, p.top + 22), RGB(255, 255, 255));  // the ribbon's notch
+    });
 }
 
 }  // namespace

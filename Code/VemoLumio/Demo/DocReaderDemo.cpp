@@ -2,13 +2,18 @@
 // id) above the reading toolbar of dialog 129, the toolbar's callbacks wired to the control
 // and the control's page events to the toolbar.
 //
-//   docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--snap FILE.png] [--info] [--check]
+//   docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]
+//                  [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check]
 //
 // --info prints pages=N, page1=W H (1/7200 inch) and page1px=W H (96 dpi); --check prints
 // supported=S openable=O of the full-text type check; --snap writes the window once page N
 // is drawn. Each exits 0; a file the reader refuses exits 2 with the reason on stderr.
-// Otherwise the window stays until it is closed, printing each toolbar request
-// ("page P code C", "zoom F") and each page event ("event 8 P").
+// --tool sets the reader's tool (5 line, 6 curve, 9 rectangle, 10 ellipse draw marks with
+// the mouse), --notes loads a note package into the reader as the reading view does, and
+// --save-notes writes the reader's annotations (their item XML) as a note package when the
+// window closes. Otherwise the window stays until it is closed, printing each toolbar request
+// ("page P code C", "zoom F"), each page event ("event 8 P") and each annotation made
+// ("event 5 K KIND"); Ctrl+H highlights and Ctrl+U underlines the selected text.
 
 #include <cmath>
 #include <cstdio>
@@ -79,6 +84,15 @@ public:
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+        if (id == kReaderEventAnnotation && p && p->cArgs == 2 && print) {
+            LONG kind = 0;
+            vemo::platform::com::ArgInt(p->rgvarg[1], &kind);
+            VARIANT k;
+            LONG annotationKind = 0;
+            if (vemo::platform::com::GetProperty(vemo::platform::com::ArgObject(p->rgvarg[0]), kAnnotationKind, &k))
+                vemo::platform::com::ArgInt(k, &annotationKind);
+            Print("event 5 " + std::to_string(kind) + " " + std::to_string(annotationKind));
+        }
         if (id == kReaderEventPageChanged && p && p->cArgs == 1) {
             LONG page = 0;
             vemo::platform::com::ArgInt(p->rgvarg[0], &page);
@@ -120,9 +134,79 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int Usage() {
-    std::fputs("usage: docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--snap FILE.png] [--info] [--check]\n",
+    std::fputs("usage: docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]\n"
+               "                      [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check]\n",
                stderr);
     return 2;
+}
+
+// Loads a note package as the reading view does: the package, then its list made current.
+bool LoadNotes(IDispatch* reader, const std::wstring& package) {
+    VARIANT ok;
+    VariantInit(&ok);
+    VARIANT none;
+    VariantInit(&none);
+    none.vt = VT_DISPATCH;
+    Call(reader, kReaderLoadNotes, {vemo::platform::com::TextVariant(package), IntArg(1), none, IntArg(1), IntArg(1)}, &ok);
+    if (ok.vt != VT_BOOL || ok.boolVal != VARIANT_TRUE) return false;
+    VARIANT lists;
+    VariantInit(&lists);
+    Call(reader, kReaderNoteLists, {}, &lists);
+    IDispatch* l = vemo::platform::com::ArgObject(lists);
+    VARIANT count;
+    LONG n = 0;
+    if (vemo::platform::com::GetProperty(l, kListCount, &count)) vemo::platform::com::ArgInt(count, &n);
+    if (n > 0) {
+        VARIANT last;
+        VariantInit(&last);
+        Call(l, kListItem, {IntArg(n - 1)}, &last, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+        Call(reader, kReaderLastNoteList, {last});
+        VariantClear(&last);
+    }
+    VariantClear(&lists);
+    return true;
+}
+
+// Writes the reader's annotations as one note list of a package, each as the reader gives it.
+bool SaveNotes(IDispatch* reader, const std::wstring& package) {
+    VARIANT list;
+    VariantInit(&list);
+    Call(reader, kReaderAnnotations, {}, &list);
+    IDispatch* l = vemo::platform::com::ArgObject(list);
+    VARIANT count;
+    LONG n = 0;
+    if (vemo::platform::com::GetProperty(l, kListCount, &count)) vemo::platform::com::ArgInt(count, &n);
+    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Note-Package>\n<NoteItems Author=\"Default\" "
+                       L"Guid=\"70C27FCA-B64F-4076-B3D4-FF893F048B06\" Unit=\"PointsM\">\n";
+    for (LONG i = 0; i < n; ++i) {
+        VARIANT item, text;
+        VariantInit(&item);
+        VariantInit(&text);
+        Call(l, kListItem, {IntArg(i)}, &item, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+        Call(reader, kReaderAnnotationXml, {item}, &text);
+        std::wstring one;
+        if (vemo::platform::com::ArgText(text, &one)) xml += one + L"\n";
+        VariantClear(&text);
+        VariantClear(&item);
+    }
+    VariantClear(&list);
+    xml += L"</NoteItems>\n</Note-Package>\n";
+    const std::string bytes = vemo::text::WideToUtf8(xml);
+    FILE* f = std::fopen(vemo::text::WideToUtf8(package).c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// Ctrl+H and Ctrl+U mark the selected text.
+bool MarkKey(IDispatch* reader, const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || (msg.wParam != 'H' && msg.wParam != 'U'))
+        return false;
+    VARIANT made;
+    VariantInit(&made);
+    Call(reader, kReaderMarkSelection, {IntArg(msg.wParam == 'H' ? 1 : 2), IntArg(-1)}, &made);
+    VariantClear(&made);
+    return true;
 }
 
 }  // namespace
@@ -132,6 +216,8 @@ int main(int argc, char** argv) {
     std::wstring file;
     int page = 1, zoom = 100, layout = 1;
     std::string snap;
+    std::wstring notes, saveNotes;
+    int tool = -1;
     bool info = false, check = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -148,6 +234,18 @@ int main(int argc, char** argv) {
             const char* v = next();
             if (!v) return Usage();
             layout = std::atoi(v);
+        } else if (a == "--tool") {
+            const char* v = next();
+            if (!v) return Usage();
+            tool = std::atoi(v);
+        } else if (a == "--notes") {
+            const char* v = next();
+            if (!v) return Usage();
+            notes = W(v);
+        } else if (a == "--save-notes") {
+            const char* v = next();
+            if (!v) return Usage();
+            saveNotes = W(v);
         } else if (a == "--snap") {
             const char* v = next();
             if (!v) return Usage();
@@ -248,6 +346,11 @@ int main(int argc, char** argv) {
     Call(demo.reader, kReaderSetZoom, {IntArg(0), vemo::platform::com::FloatVariant(static_cast<float>(zoom / 100.0))});
     if (page != 1) Call(demo.reader, kReaderGoToPage, {IntArg(page), IntArg(0)});
     demo.toolbar.SetPage(IntResult(demo.reader, kReaderCurrentPage));
+    if (tool >= 0) Call(demo.reader, kReaderTool, {IntArg(tool)}, nullptr, DISPATCH_PROPERTYPUT);
+    if (!notes.empty() && !LoadNotes(demo.reader, notes)) {
+        std::fprintf(stderr, "the reader refused the note package %s\n", vemo::text::WideToUtf8(notes).c_str());
+        return 2;
+    }
 
     ShowWindow(demo.top, SW_SHOW);
     UpdateWindow(demo.top);
@@ -258,11 +361,17 @@ int main(int argc, char** argv) {
     }
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (MarkKey(demo.reader, msg)) continue;
         if (IsDialogMessageW(demo.toolbar.m_hWnd, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    int status = 0;
+    if (!saveNotes.empty() && !SaveNotes(demo.reader, saveNotes)) {
+        std::fprintf(stderr, "cannot write %s\n", vemo::text::WideToUtf8(saveNotes).c_str());
+        status = 1;
+    }
     AtlUnadvise(demo.reader, DIID_IDocReaderEvents, cookie);
     demo.reader->Release();
-    return 0;
+    return status;
 }

@@ -2,10 +2,24 @@
 
 #include <mutex>
 
+#include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/IMarginalia.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
+
+// " KIND ID" of a reader annotation object, "" for none.
+std::string Describe(IDispatch* annotation) {
+    if (!annotation) return " none";
+    VARIANT v;
+    LONG kind = 0;
+    std::wstring id;
+    if (vemo::platform::com::GetProperty(annotation, kAnnotationKind, &v)) vemo::platform::com::ArgInt(v, &kind);
+    VariantClear(&v);
+    if (vemo::platform::com::GetProperty(annotation, kAnnotationId, &v)) vemo::platform::com::ArgText(v, &id);
+    VariantClear(&v);
+    return " " + std::to_string(kind) + " " + vemo::text::WideToUtf8(id);
+}
 
 class RecordingMarginalia : public IMarginalia {
 public:
@@ -33,12 +47,12 @@ public:
         Log("SyncCurrentPage");
     }
     void SetCurrentPage(int page) override { Log("SetCurrentPage " + std::to_string(page)); }
-    int AddNoteAtSelection(short eventKind, IDispatch*) override {
-        Log("AddNoteAtSelection " + std::to_string(eventKind));
+    int AddNoteAtSelection(short eventKind, IDispatch* annotation) override {
+        Log("AddNoteAtSelection " + std::to_string(eventKind) + Describe(annotation));
         return 0;
     }
-    void OnAnnotationSelected(IDispatch*) override { Log("OnAnnotationSelected"); }
-    void SelectAnnotation(IDispatch*) override { Log("SelectAnnotation"); }
+    void OnAnnotationSelected(IDispatch* annotation) override { Log("OnAnnotationSelected" + Describe(annotation)); }
+    void SelectAnnotation(IDispatch* annotation) override { Log("SelectAnnotation" + Describe(annotation)); }
     int DeleteNote(const std::wstring& id, BOOL flag, int how) override {
         Log("DeleteNote " + vemo::text::WideToUtf8(id) + " " + std::to_string(flag) + " " + std::to_string(how));
         return 0;

@@ -1,6 +1,7 @@
 // The reader test host as a user runs it: facts of real PDF files, the type check, refusals,
 // the window written headless (pages and toolbar drawn), the toolbar driven by a UI script,
-// and the same window shown under Xvfb.
+// annotations made with the mouse, saved to a note package and read back by the next run,
+// and the same windows shown under Xvfb.
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,84 @@ TEST(DocReaderDemo, ShownUnderXvfbAsDrawnHeadless) {
     int grey = 0;
     for (uint32_t c : screen) grey += c == RGB(128, 128, 128);
     EXPECT_GT(grey, 20000);
+}
+
+// Pixels of exactly one colour in a rectangle.
+int Count(const std::vector<uint32_t>& px, int width, RECT r, uint32_t c) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += px[static_cast<size_t>(y * width + x)] == c;
+    return n;
+}
+
+TEST(DocReaderDemo, AnnotationsMadeWithTheMouseAreSavedAndReadBack) {
+    vemo::test::TempDir dir("docreader-notes");
+    const std::string a4 = (dir.path() / "a4.pdf").string();
+    ASSERT_TRUE(pdf::WriteTextPdf(a4, 3, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
+    const std::string one = (dir.path() / "one.xml").string(), two = (dir.path() / "two.xml").string();
+    auto run = [&](const std::string& script, const std::string& args) {
+        vemo::test::WriteFile(dir.path() / "script.txt", script);
+        int status = -1;
+        const std::string out = Shell("VEMO_UI_SCRIPT='" + (dir.path() / "script.txt").string() + "' '" + Demo() + "' '" +
+                                          a4 + "' " + args,
+                                      &status);
+        EXPECT_EQ(status, 0) << args;
+        return out;
+    };
+    // "alpha beta gamma" (client 149..320, 207..229 with the page at 53, 10) selected and
+    // highlighted; then, with the first package loaded, a rectangle drawn below it.
+    EXPECT_EQ(run("drag 140 212 340 226\nkey ctrl+H\nclose\n", "--tool 1 --save-notes '" + one + "'"),
+              "event 8 1\nevent 5 0 1\n");
+    EXPECT_EQ(run("drag 200 400 400 500\nclose\n", "--notes '" + one + "' --tool 9 --save-notes '" + two + "'"),
+              "event 8 1\nevent 5 0 4\n");
+    const std::string saved = vemo::test::ReadFile(two);
+    EXPECT_NE(saved.find("Type=\"Highlight\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Type=\"Rectangle\" Color=\"000000DC\" IsComment=\"0\" Page=\"1\" Rects=\"110.25,292.5,260.25,367.5\""),
+              std::string::npos)
+        << saved;
+
+    const fs::path png = dir.path() / "three.png";
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {a4, "--notes", two, "--snap", png.string()}), 0);
+    const auto px = Rgb(png, 0, 0, 900, 700);
+    ASSERT_EQ(px.size(), 900u * 700u);
+    EXPECT_GT(Count(px, 900, RECT{149, 207, 320, 229}, RGB(255, 230, 0)), 1500);
+    EXPECT_GT(Ink(px, 900, RECT{149, 207, 320, 229}), 100);
+    EXPECT_GT(Count(px, 900, RECT{250, 398, 350, 403}, RGB(220, 0, 0)), 150);
+    EXPECT_EQ(px[450 * 900 + 300], RGB(255, 255, 255));
+
+    int status = -1;
+    Shell("'" + Demo() + "' '" + a4 + "' --notes '" + a4 + "' --snap x.png 2>/dev/null", &status);
+    EXPECT_EQ(status, 2);
+}
+
+TEST(DocReaderDemo, AnnotationsShownUnderXvfbAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir dir("docreader-notes-xvfb");
+    const std::string a4 = (dir.path() / "a4.pdf").string(), notes = (dir.path() / "notes.xml").string();
+    ASSERT_TRUE(pdf::WriteTextPdf(a4, 2, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
+    vemo::test::WriteFile(notes, "<Note-Package><NoteItems Guid=\"g\">"
+                                 "<Item id=\"h\" Type=\"Highlight\" Page=\"1\" Rects=\"72,148,200,164\"/>"
+                                 "<Item id=\"e\" Type=\"Ellipse\" Page=\"1\" Rects=\"100,300,300,400\" IsComment=\"1\"/>"
+                                 "<Item id=\"c\" Type=\"Curve\" Page=\"1\" Points=\"100,450;150,480;200,450;250,480\"/>"
+                                 "</NoteItems></Note-Package>");
+    const fs::path headless = dir.path() / "headless.png";
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {a4, "--notes", notes, "--snap", headless.string()}), 0);
+    const fs::path shown = dir.path() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, Demo(), {a4, "--notes", notes}, "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto drawn = Rgb(headless, 0, 0, 900, 700);
+    const auto snapped = Rgb(shown / "done.png", 0, 0, 900, 700);
+    ASSERT_EQ(snapped.size(), drawn.size());
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
+    EXPECT_LT(differ, 100);  // the page box's caret may blink into the picture
+    EXPECT_GT(Count(drawn, 900, RECT{149, 207, 320, 229}, RGB(255, 230, 0)), 1500);
+    // On the screen: the highlight and the ellipse's outline.
+    const auto screen = Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    EXPECT_GT(Count(screen, 1920, RECT{0, 0, 1920, 1080}, RGB(255, 230, 0)), 1500);
+    EXPECT_GT(Count(screen, 1920, RECT{0, 0, 1920, 1080}, RGB(220, 0, 0)), 500);
 }
 
 }  // namespace

@@ -29,6 +29,16 @@ TEST(Dispatch, GuidTextsRoundTripAndBadOnesAreRefused) {
     EXPECT_TRUE(IsEqualGUID(id, back));
 }
 
+TEST(Dispatch, NewGuidsAreVersionFourAndDiffer) {
+    GUID a{}, b{};
+    ASSERT_EQ(CoCreateGuid(&a), S_OK);
+    ASSERT_EQ(CoCreateGuid(&b), S_OK);
+    EXPECT_FALSE(IsEqualGUID(a, b));
+    EXPECT_EQ(a.Data3 >> 12, 4);
+    EXPECT_EQ(a.Data4[0] & 0xC0, 0x80);
+    EXPECT_EQ(CoCreateGuid(nullptr), E_POINTER);
+}
+
 TEST(Dispatch, VariantsOwnTheirTextsAndArgumentsReadThroughReferences) {
     VARIANT a, b;
     VariantInit(&a);

@@ -121,8 +121,17 @@ TEST_F(DocumentTest, TextOfAPageAndOfARectangleAndSearch) {
 
     // The heading's band only.
     EXPECT_EQ(doc->TextInRect(1, PageBox{60, 60, 400, 110}), L"Page 1");
-    const std::wstring two = doc->TextInRect(1, PageBox{60, 140, 500, 190});
+    std::vector<PageBox> lines;
+    const std::wstring two = doc->TextInRect(1, PageBox{60, 140, 500, 190}, &lines);
     EXPECT_EQ(two, L"alpha beta gamma\nsecond Beta line");
+    // One box a line, from the first word's left to the last word's right.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].left, 72, 1);
+    EXPECT_LT(lines[0].bottom, lines[1].top + 1);
+    EXPECT_NEAR(lines[1].left, 72, 1);
+    EXPECT_GT(lines[0].right, 180);
+    EXPECT_EQ(doc->TextInRect(1, PageBox{300, 600, 400, 700}, &lines), L"");
+    EXPECT_TRUE(lines.empty());
 
     auto any = doc->Find(1, L"beta", false);
     ASSERT_EQ(any.size(), 2u);

@@ -1,0 +1,331 @@
+#include "Code/DocReader/Annotations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include <pugixml.hpp>
+
+#include "Platform/Com/Dispatch.h"
+#include "Platform/Text/Unicode.h"
+
+namespace docreader {
+
+namespace {
+
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+// A package larger than this is not read.
+constexpr std::uintmax_t kMaxPackageBytes = 64ull * 1024 * 1024;
+
+struct TypeName {
+    MarkType type;
+    const wchar_t* name;
+    COLORREF color;
+    int kind;
+};
+constexpr TypeName kTypes[] = {
+    {MarkType::Highlight, L"Highlight", RGB(255, 230, 0), kKindHighlight},
+    {MarkType::Underline, L"Underline", RGB(0, 102, 204), kKindUnderline},
+    {MarkType::Line, L"Line", RGB(220, 0, 0), kKindLine},
+    {MarkType::Rectangle, L"Rectangle", RGB(220, 0, 0), kKindRectangle},
+    {MarkType::Curve, L"Curve", RGB(220, 0, 0), kKindCurve},
+    {MarkType::Ellipse, L"Ellipse", RGB(220, 0, 0), kKindEllipse},
+};
+
+const TypeName& Of(MarkType t) {
+    for (const TypeName& n : kTypes)
+        if (n.type == t) return n;
+    return kTypes[0];
+}
+
+bool SameNoCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
+
+bool UsesBoxes(MarkType t) { return t != MarkType::Line && t != MarkType::Curve; }
+
+bool Sane(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
+
+// "a,b,c;d,e,f" as groups of `width` numbers; false for anything else.
+bool ReadGroups(const char* text, size_t width, std::vector<double>* out) {
+    out->clear();
+    std::string s = text ? text : "";
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t end = s.find(';', pos);
+        if (end == std::string::npos) end = s.size();
+        const std::string group = s.substr(pos, end - pos);
+        size_t at = 0;
+        for (size_t i = 0; i < width; ++i) {
+            const size_t comma = i + 1 < width ? group.find(',', at) : group.size();
+            if (comma == std::string::npos) return false;
+            const std::string num = group.substr(at, comma - at);
+            char* stop = nullptr;
+            const double v = std::strtod(num.c_str(), &stop);
+            if (num.empty() || !stop || *stop != '\0' || !Sane(v)) return false;
+            out->push_back(v);
+            at = comma + 1;
+        }
+        if (out->size() / width > kMaxParts) return false;
+        pos = end + 1;
+    }
+    return !out->empty();
+}
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string ColorText(COLORREF c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(c & 0xFFFFFF));
+    return buf;
+}
+
+bool ReadColor(const char* text, COLORREF* out) {
+    if (!text || std::strlen(text) != 8) return false;
+    for (const char* p = text; *p; ++p)
+        if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+    *out = static_cast<COLORREF>(std::strtoul(text, nullptr, 16) & 0xFFFFFF);
+    return true;
+}
+
+void SetAttr(pugi::xml_node item, const char* name, const std::string& value) {
+    pugi::xml_attribute a = item.attribute(name);
+    if (!a) a = item.append_attribute(name);
+    a.set_value(value.c_str());
+}
+
+void WriteItem(const Mark& m, pugi::xml_node item) {
+    SetAttr(item, "id", WideToUtf8(m.id));
+    SetAttr(item, "Type", WideToUtf8(MarkTypeName(m.type)));
+    SetAttr(item, "Color", ColorText(m.color));
+    SetAttr(item, "IsComment", m.isComment ? "1" : "0");
+    SetAttr(item, "Page", std::to_string(m.page));
+    std::string parts;
+    if (UsesBoxes(m.type)) {
+        for (const PageBox& b : m.boxes) {
+            if (!parts.empty()) parts += ';';
+            parts += Number(b.left) + "," + Number(b.top) + "," + Number(b.right) + "," + Number(b.bottom);
+        }
+        item.remove_attribute("Points");
+        SetAttr(item, "Rects", parts);
+    } else {
+        for (const PagePoint& p : m.points) {
+            if (!parts.empty()) parts += ';';
+            parts += Number(p.x) + "," + Number(p.y);
+        }
+        item.remove_attribute("Rects");
+        SetAttr(item, "Points", parts);
+    }
+    if (!m.text.empty()) SetAttr(item, "Text", WideToUtf8(m.text));
+    else item.remove_attribute("Text");
+    pugi::xml_node content = item.child("Content");
+    if (m.comment.empty()) {
+        if (content) item.remove_child(content);
+    } else {
+        if (!content) content = item.append_child("Content");
+        content.text().set(WideToUtf8(m.comment).c_str());
+    }
+}
+
+bool ReadItem(pugi::xml_node item, int pages, Mark* out) {
+    Mark m;
+    m.id = Utf8ToWide(item.attribute("id").as_string());
+    if (m.id.empty() || m.id.size() > 256) return false;
+    const std::wstring type = Utf8ToWide(item.attribute("Type").as_string());
+    bool known = false;
+    for (const TypeName& n : kTypes)
+        if (SameNoCase(type, n.name)) {
+            m.type = n.type;
+            known = true;
+        }
+    if (SameNoCase(type, L"NotationText")) {
+        m.type = MarkType::Highlight;
+        m.isComment = true;
+        known = true;
+    }
+    if (!known) return false;
+    if (!ReadColor(item.attribute("Color").as_string(nullptr), &m.color)) m.color = DefaultMarkColor(m.type);
+    m.isComment = m.isComment || item.attribute("IsComment").as_int(0) == 1;
+    m.page = item.attribute("Page").as_int(0);
+    if (m.page < 1 || m.page > pages) return false;
+    std::vector<double> v;
+    if (UsesBoxes(m.type)) {
+        if (!ReadGroups(item.attribute("Rects").as_string(nullptr), 4, &v)) return false;
+        for (size_t i = 0; i + 3 < v.size(); i += 4)
+            m.boxes.push_back(PageBox{std::min(v[i], v[i + 2]), std::min(v[i + 1], v[i + 3]), std::max(v[i], v[i + 2]),
+                                      std::max(v[i + 1], v[i + 3])});
+    } else {
+        if (!ReadGroups(item.attribute("Points").as_string(nullptr), 2, &v) || v.size() < 4) return false;
+        for (size_t i = 0; i + 1 < v.size(); i += 2) m.points.push_back(PagePoint{v[i], v[i + 1]});
+    }
+    m.text = Utf8ToWide(item.attribute("Text").as_string());
+    m.comment = Utf8ToWide(item.child("Content").text().as_string());
+    std::ostringstream xml;
+    item.print(xml, "", pugi::format_raw);
+    m.source = xml.str();
+    *out = std::move(m);
+    return true;
+}
+
+}  // namespace
+
+int Mark::Kind() const { return isComment ? kKindNote : Of(type).kind; }
+
+PageBox Mark::Bounds() const {
+    PageBox b{1e9, 1e9, -1e9, -1e9};
+    auto take = [&](double l, double t, double r, double bt) {
+        b = PageBox{std::min(b.left, l), std::min(b.top, t), std::max(b.right, r), std::max(b.bottom, bt)};
+    };
+    for (const PageBox& x : boxes) take(x.left, x.top, x.right, x.bottom);
+    for (const PagePoint& p : points) take(p.x, p.y, p.x, p.y);
+    return b.left > b.right ? PageBox{} : b;
+}
+
+const wchar_t* MarkTypeName(MarkType type) { return Of(type).name; }
+COLORREF DefaultMarkColor(MarkType type) { return Of(type).color; }
+
+std::wstring NewMarkId() {
+    GUID g{};
+    CoCreateGuid(&g);
+    wchar_t text[40] = {};
+    StringFromGUID2(g, text, 40);
+    return text;
+}
+
+std::wstring MarkToItemXml(const Mark& m) {
+    pugi::xml_document doc;
+    if (m.source.empty() || !doc.load_string(m.source.c_str()) || !doc.child("Item")) {
+        doc.reset();
+        doc.append_child("Item");
+    }
+    WriteItem(m, doc.child("Item"));
+    std::ostringstream out;
+    doc.child("Item").print(out, "", pugi::format_raw);
+    return Utf8ToWide(out.str());
+}
+
+bool MarkFromItemXml(const std::wstring& xml, int pages, Mark* out) {
+    pugi::xml_document doc;
+    if (!doc.load_string(WideToUtf8(xml).c_str()) || std::string(doc.document_element().name()) != "Item") return false;
+    return ReadItem(doc.document_element(), pages, out);
+}
+
+std::wstring AnnotationStore::NoteList::Guid() const {
+    for (const auto& [name, value] : attributes)
+        if (name == L"Guid") return value;
+    return L"";
+}
+
+void AnnotationStore::Clear() {
+    m_marks.clear();
+    m_lists.clear();
+    m_current = -1;
+}
+
+size_t AnnotationStore::IndexOf(const std::wstring& id) const {
+    for (size_t i = 0; i < m_marks.size(); ++i)
+        if (SameNoCase(m_marks[i].id, id)) return i;
+    return m_marks.size();
+}
+
+const Mark* AnnotationStore::Find(const std::wstring& id) const {
+    const size_t i = IndexOf(id);
+    return i < m_marks.size() ? &m_marks[i] : nullptr;
+}
+
+bool AnnotationStore::LoadPackage(const std::wstring& path, int pages) {
+    std::error_code ec;
+    const std::filesystem::path file(WideToUtf8(path));
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxPackageBytes || !std::filesystem::is_regular_file(file, ec)) return false;
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str())) return false;
+    pugi::xml_node root = doc.child("Note-Package");
+    if (!root) return false;
+    for (pugi::xml_node items : root.children("NoteItems")) {
+        NoteList incoming;
+        for (pugi::xml_attribute a : items.attributes())
+            incoming.attributes.emplace_back(Utf8ToWide(a.name()), Utf8ToWide(a.value()));
+        size_t at = m_lists.size();
+        for (size_t i = 0; i < m_lists.size(); ++i)
+            if (SameNoCase(m_lists[i].Guid(), incoming.Guid())) at = i;
+        if (at == m_lists.size()) m_lists.push_back(std::move(incoming));
+        for (pugi::xml_node item : items.children("Item")) {
+            Mark m;
+            if (!ReadItem(item, pages, &m) || Find(m.id)) continue;
+            m_lists[at].ids.push_back(m.id);
+            m_marks.push_back(std::move(m));
+        }
+    }
+    return true;
+}
+
+const Mark& AnnotationStore::Add(Mark mark) {
+    if (m_current < 0 || m_current >= static_cast<int>(m_lists.size())) {
+        NoteList own;
+        std::wstring guid = NewMarkId();
+        guid = guid.size() > 2 ? guid.substr(1, guid.size() - 2) : guid;
+        own.attributes = {{L"Author", L"Default"}, {L"Guid", guid}, {L"Unit", L"PointsM"}};
+        m_lists.push_back(std::move(own));
+        m_current = static_cast<int>(m_lists.size()) - 1;
+    }
+    if (mark.id.empty()) mark.id = NewMarkId();
+    m_lists[static_cast<size_t>(m_current)].ids.push_back(mark.id);
+    m_marks.push_back(std::move(mark));
+    return m_marks.back();
+}
+
+bool AnnotationStore::Remove(const std::wstring& id, int integer) {
+    const size_t i = IndexOf(id);
+    if (i == m_marks.size() || m_marks[i].page != integer) return false;
+    for (NoteList& list : m_lists)
+        list.ids.erase(std::remove_if(list.ids.begin(), list.ids.end(),
+                                      [&](const std::wstring& x) { return SameNoCase(x, m_marks[i].id); }),
+                       list.ids.end());
+    m_marks.erase(m_marks.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+}
+
+std::vector<const Mark*> AnnotationStore::All() const {
+    std::vector<const Mark*> out;
+    for (const Mark& m : m_marks) out.push_back(&m);
+    std::stable_sort(out.begin(), out.end(), [](const Mark* a, const Mark* b) { return a->page < b->page; });
+    return out;
+}
+
+std::vector<const Mark*> AnnotationStore::OnPage(int page) const {
+    std::vector<const Mark*> out;
+    for (const Mark& m : m_marks)
+        if (m.page == page) out.push_back(&m);
+    return out;
+}
+
+bool AnnotationStore::SetCurrentList(const std::wstring& guid) {
+    for (size_t i = 0; i < m_lists.size(); ++i)
+        if (SameNoCase(m_lists[i].Guid(), guid)) {
+            m_current = static_cast<int>(i);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace docreader

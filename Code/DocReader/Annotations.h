@@ -1,0 +1,125 @@
+#pragma once
+// The reader's annotations: marks on the pages of the open document, kept in note lists.
+//
+// A mark is one item of a note package: an `Item` element whose attributes are
+//   id         the mark's id (a braced GUID for marks made here; any text from a package)
+//   Type       "Highlight", "Underline", "Line", "Rectangle", "Curve" or "Ellipse" (letter case
+//              ignored when read; "NotationText" is read as a commented highlight)
+//   Color      "00" and two hexadecimal digits each of blue, green and red (0x00BBGGRR, a
+//              COLORREF); a missing or unreadable value gives the type's default colour
+//   IsComment  "1" when the mark carries a comment text
+//   Page       the page, from 1
+//   Rects      highlight, underline, rectangle, ellipse: boxes "left,top,right,bottom" joined
+//              by ";", in points from the page's top-left corner as shown
+//   Points     line (its two ends), curve (two or more): "x,y" joined by ";", in points
+//   Text       the marked text (highlight, underline)
+// and whose child `Content` holds the comment text. Other attributes and children of an item
+// read from a package are kept and written back unchanged, in their order.
+//
+// A note package is a file whose root `Note-Package` holds `NoteItems` elements, each a note
+// list (its attributes, `Guid` among them, and its items). Loading merges a list into the one
+// of the same Guid (letter case ignored) or adds it; an item whose id the document already
+// has is left out, and so is one that does not describe a mark on a page of the document
+// (missing id or geometry, a page outside the document, coordinates beyond kMaxCoordinate,
+// more than kMaxParts boxes or points). Marks the user makes go into the current list, which
+// is made (author "Default", a new Guid, unit "PointsM") when there is none.
+//
+// The annotation objects of the control give a mark's integer (its page), its kind and its id.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/Reader/Document.h"
+#include "Platform/Windows.h"
+
+namespace docreader {
+
+using vemo::platform::reader::PageBox;
+
+enum class MarkType { Highlight, Underline, Line, Rectangle, Curve, Ellipse };
+
+// The kinds the annotation objects give: one per type, and a note for any commented mark.
+enum EMarkKind : int {
+    kKindHighlight = 1,
+    kKindUnderline = 2,
+    kKindLine = 3,
+    kKindRectangle = 4,
+    kKindCurve = 5,
+    kKindEllipse = 6,
+    kKindNote = 19,
+};
+
+constexpr double kMaxCoordinate = 100000;  // points
+constexpr size_t kMaxParts = 10000;
+
+struct PagePoint {
+    double x = 0, y = 0;
+};
+
+struct Mark {
+    std::wstring id;
+    MarkType type = MarkType::Highlight;
+    COLORREF color = 0;
+    int page = 1;
+    std::vector<PageBox> boxes;
+    std::vector<PagePoint> points;
+    std::wstring text;
+    std::wstring comment;
+    bool isComment = false;
+    // The item as read from a package (UTF-8 XML), empty for a mark made here.
+    std::string source;
+
+    int Kind() const;
+    // The box around every part of the mark, in points.
+    PageBox Bounds() const;
+};
+
+const wchar_t* MarkTypeName(MarkType type);
+COLORREF DefaultMarkColor(MarkType type);
+// A new id: a braced upper-case GUID.
+std::wstring NewMarkId();
+
+// The mark as one `Item` element (no declaration).
+std::wstring MarkToItemXml(const Mark& mark);
+// One `Item` element as a mark of a document of `pages` pages;
+// false when it does not describe one.
+bool MarkFromItemXml(const std::wstring& xml, int pages, Mark* out);
+
+class AnnotationStore {
+public:
+    struct NoteList {
+        std::vector<std::pair<std::wstring, std::wstring>> attributes;  // of its NoteItems, in order
+        std::vector<std::wstring> ids;                                   // its marks, in order
+        std::wstring Guid() const;
+    };
+
+    void Clear();
+    // Merges the package file into the document of `pages` pages; false (and nothing changed)
+    // when the file cannot be read or is not a package.
+    bool LoadPackage(const std::wstring& path, int pages);
+
+    // The mark of the id (letter case ignored), or null.
+    const Mark* Find(const std::wstring& id) const;
+    // Adds a mark into the current list and answers it as kept.
+    const Mark& Add(Mark mark);
+    bool Remove(const std::wstring& id, int integer);
+    // Every mark by page, then in the order they came.
+    std::vector<const Mark*> All() const;
+    std::vector<const Mark*> OnPage(int page) const;
+    size_t Count() const { return m_marks.size(); }
+
+    const std::vector<NoteList>& Lists() const { return m_lists; }
+    // Makes the list of the Guid (letter case ignored) current; false when there is none.
+    bool SetCurrentList(const std::wstring& guid);
+    int CurrentList() const { return m_current; }
+
+private:
+    size_t IndexOf(const std::wstring& id) const;
+    std::vector<Mark> m_marks;
+    std::vector<NoteList> m_lists;
+    int m_current = -1;
+};
+
+}  // namespace docreader
