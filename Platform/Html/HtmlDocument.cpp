@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -44,6 +45,99 @@ void CollectText(const GumboNode* n, std::string& out) {
     }
     const GumboVector& kids = n->v.element.children;
     for (unsigned i = 0; i < kids.length; ++i) CollectText(static_cast<const GumboNode*>(kids.data[i]), out);
+}
+
+// How an element breaks the shown text: 0 inline, 1 a line of its own, 2 also an empty line after.
+int BlockBreak(GumboTag tag) {
+    switch (tag) {
+        case GUMBO_TAG_P:
+        case GUMBO_TAG_H1:
+        case GUMBO_TAG_H2:
+        case GUMBO_TAG_H3:
+        case GUMBO_TAG_H4:
+        case GUMBO_TAG_H5:
+        case GUMBO_TAG_H6:
+        case GUMBO_TAG_BLOCKQUOTE:
+        case GUMBO_TAG_PRE:
+        case GUMBO_TAG_TABLE:
+        case GUMBO_TAG_UL:
+        case GUMBO_TAG_OL:
+        case GUMBO_TAG_DL:
+            return 2;
+        case GUMBO_TAG_DIV:
+        case GUMBO_TAG_LI:
+        case GUMBO_TAG_TR:
+        case GUMBO_TAG_DT:
+        case GUMBO_TAG_DD:
+        case GUMBO_TAG_SECTION:
+        case GUMBO_TAG_ARTICLE:
+        case GUMBO_TAG_HEADER:
+        case GUMBO_TAG_FOOTER:
+        case GUMBO_TAG_NAV:
+        case GUMBO_TAG_ASIDE:
+        case GUMBO_TAG_FORM:
+        case GUMBO_TAG_HR:
+        case GUMBO_TAG_CAPTION:
+        case GUMBO_TAG_FIGURE:
+        case GUMBO_TAG_FIGCAPTION:
+        case GUMBO_TAG_ADDRESS:
+        case GUMBO_TAG_MAIN:
+        case GUMBO_TAG_CENTER:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// Shown text being gathered: `owed` line feeds are written before the next visible character.
+struct Shown {
+    std::string out;
+    int owed = 0;
+    bool space = false;
+    void Break(int lines) { owed = std::max(owed, out.empty() ? 0 : lines); }
+    void Add(const char* text, bool pre) {
+        for (const char* p = text; *p; ++p) {
+            const char c = *p;
+            const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+            if (white && !pre) {
+                space = !out.empty();
+                continue;
+            }
+            if (owed) {
+                out.append(static_cast<size_t>(owed), '\n');
+                owed = 0;
+                space = false;
+            } else if (space) {
+                out += ' ';
+            }
+            space = false;
+            out += c;
+        }
+    }
+};
+
+void CollectShown(const GumboNode* n, Shown& s, bool pre) {
+    if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE || n->type == GUMBO_NODE_CDATA) {
+        s.Add(n->v.text.text, pre);
+        return;
+    }
+    if (!IsElement(n)) return;
+    const GumboTag tag = n->v.element.tag;
+    if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_HEAD || tag == GUMBO_TAG_TEMPLATE ||
+        tag == GUMBO_TAG_NOSCRIPT)
+        return;
+    if (tag == GUMBO_TAG_BR) {
+        s.owed += 1;
+        s.space = false;
+        return;
+    }
+    const int lines = BlockBreak(tag);
+    if (lines) s.Break(lines == 2 ? 2 : 1);
+    if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) s.space = !s.out.empty() && !s.owed;
+    const GumboVector& kids = n->v.element.children;
+    for (unsigned i = 0; i < kids.length; ++i)
+        CollectShown(static_cast<const GumboNode*>(kids.data[i]), s, pre || tag == GUMBO_TAG_PRE);
+    if (lines) s.Break(lines);
 }
 
 // The source text of a node: from its start tag to the end of its end tag.
@@ -117,6 +211,15 @@ std::wstring CHtmlElement::innerText() const {
     const GumboVector& kids = n->v.element.children;
     for (unsigned i = 0; i < kids.length; ++i) CollectText(static_cast<const GumboNode*>(kids.data[i]), out);
     return W(out);
+}
+
+std::wstring CHtmlElement::shownText() const {
+    const GumboNode* n = Node(m_node);
+    if (!IsElement(n)) return std::wstring();
+    Shown s;
+    const GumboVector& kids = n->v.element.children;
+    for (unsigned i = 0; i < kids.length; ++i) CollectShown(static_cast<const GumboNode*>(kids.data[i]), s, false);
+    return W(s.out);
 }
 
 std::wstring CHtmlElement::innerHTML() const {

@@ -25,6 +25,11 @@ public:
     std::wstring getAttribute(const std::wstring& name) const;
     bool hasAttribute(const std::wstring& name) const;
     std::wstring innerText() const;
+    // The text as the page shows it: each run of white space one space (inside <pre> kept as
+    // written), every block element (paragraphs, headings, lists and their items, table
+    // rows, divisions...) on lines of its own, paragraphs and headings followed by an empty
+    // line; no leading or trailing white space.
+    std::wstring shownText() const;
     std::wstring innerHTML() const;
     std::wstring outerHTML() const;
     // The element children in order.

@@ -101,7 +101,7 @@ public:
     std::wstring Text() const {
         std::wstring text = m_title.empty() ? L"" : m_title + L"\n\n";
         const CHtmlElement body = m_page.body();
-        if (body.IsValid()) text += body.innerText();
+        if (body.IsValid()) text += body.shownText();
         return text;
     }
 

@@ -14,6 +14,11 @@
 // window closes. Otherwise the window stays until it is closed, printing each toolbar request
 // ("page P code C", "zoom F"), each page event ("event 8 P") and each annotation made
 // ("event 5 K KIND"); Ctrl+H highlights and Ctrl+U underlines the selected text.
+//
+//   docreader-demo --web PAGE [--snap FILE.png]
+//
+// shows a saved web page (or an address) in the web page window in the reader's place, as the
+// reading view does for a saved page, with the toolbar disabled.
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +29,7 @@
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Reading/LiteratureToolBar.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Reading/WebWnd.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Reader/Document.h"
 #include "Platform/Text/Unicode.h"
@@ -108,12 +114,14 @@ struct Demo {
     CLiteratureToolBar toolbar;
     IDispatch* reader = nullptr;
     Events events;
+    CWebWnd web;
     int toolbarHeight = 32;
 
     void Layout() {
         RECT rc{};
         GetClientRect(top, &rc);
         MoveWindow(host, 0, 0, rc.right, rc.bottom - toolbarHeight, TRUE);
+        if (web.m_hWnd) MoveWindow(web.m_hWnd, 0, 0, rc.right, rc.bottom - toolbarHeight, TRUE);
         if (toolbar.m_hWnd) MoveWindow(toolbar.m_hWnd, 0, rc.bottom - toolbarHeight, rc.right, toolbarHeight, TRUE);
     }
 };
@@ -135,7 +143,8 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 int Usage() {
     std::fputs("usage: docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]\n"
-               "                      [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check]\n",
+               "                      [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check]\n"
+               "       docreader-demo --web PAGE [--snap FILE.png]\n",
                stderr);
     return 2;
 }
@@ -218,7 +227,7 @@ int main(int argc, char** argv) {
     std::string snap;
     std::wstring notes, saveNotes;
     int tool = -1;
-    bool info = false, check = false;
+    bool info = false, check = false, web = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -250,6 +259,8 @@ int main(int argc, char** argv) {
             const char* v = next();
             if (!v) return Usage();
             snap = v;
+        } else if (a == "--web") {
+            web = true;
         } else if (a == "--info") {
             info = true;
         } else if (a == "--check") {
@@ -305,6 +316,34 @@ int main(int argc, char** argv) {
     DWORD cookie = 0;
     AtlAdvise(demo.reader, &demo.events, DIID_IDocReaderEvents, &cookie);
     demo.Layout();
+
+    if (web) {
+        // A saved page: the web page window in the reader's place.
+        ShowWindow(demo.host, SW_HIDE);
+        RECT rc{};
+        GetWindowRect(demo.host, &rc);
+        RECT area{0, 0, rc.right - rc.left, rc.bottom - rc.top};
+        if (!demo.web.Create(demo.top, area, L"Shell.Explorer", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                             0) ||
+            !demo.web.m_spBrowser) {
+            std::fputs("the web page window has no browser\n", stderr);
+            return 1;
+        }
+        demo.web.ShowNewUrl(file);
+        demo.toolbar.EnableControls(false);
+        ShowWindow(demo.top, SW_SHOW);
+        UpdateWindow(demo.top);
+        if (!snap.empty()) {
+            demohost::PumpAndPaint(demo.top);
+            return vemo::platform::gdi::SaveWindowSurfacePng(demo.top, W(snap.c_str())) ? 0 : 1;
+        }
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return 0;
+    }
 
     // Open, after the cache settings, as the reading view does.
     Call(demo.reader, kReaderPageWindow, {IntArg(layout)}, nullptr, DISPATCH_PROPERTYPUT);

@@ -210,4 +210,40 @@ TEST(DocReaderDemo, AnnotationsShownUnderXvfbAsDrawnHeadless) {
     EXPECT_GT(Count(screen, 1920, RECT{0, 0, 1920, 1080}, RGB(220, 0, 0)), 500);
 }
 
+TEST(DocReaderDemo, ASavedPageIsShownInTheWebPageWindowHeadlessAndUnderXvfb) {
+    vemo::test::TempDir dir("docreader-web");
+    const std::string page = (dir.path() / "saved.html").string();
+    vemo::test::WriteFile(page,
+                          "<html><head><title>保存的论文页面</title><script>window.open('http://example.org/');"
+                          "document.write('SCRIPTED');</script></head><body oncontextmenu=\"return true\">"
+                          "<h1>A saved article</h1><p>Abstract text of the paper. 这是保存的网页正文。</p></body></html>");
+    const fs::path headless = dir.path() / "headless.png";
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {"--web", page, "--snap", headless.string()}), 0);
+    const auto px = Rgb(headless, 0, 0, 900, 700);
+    ASSERT_EQ(px.size(), 900u * 700u);
+    // Title, heading and paragraph on lines of their own at the window's left, white below;
+    // the toolbar is still there.
+    for (int line : {0, 2, 4})
+        EXPECT_GT(Ink(px, 900, RECT{8, 8 + line * 18, 200, 8 + line * 18 + 17}), 40) << line;
+    EXPECT_EQ(Ink(px, 900, RECT{8, 8 + 18, 200, 8 + 35}), 0);
+    EXPECT_EQ(Ink(px, 900, RECT{0, 200, 900, 600}), 0);
+    EXPECT_EQ(px[400 * 900 + 450], RGB(255, 255, 255));
+    EXPECT_EQ(px[static_cast<size_t>((700 - 35) * 900 + 10)], RGB(213, 213, 213));
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path shown = dir.path() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, Demo(), {"--web", page}, "wait 300\nsnap done.png\nwait 600000\n"), 0);
+    const auto snapped = Rgb(shown / "done.png", 0, 0, 900, 700);
+    ASSERT_EQ(snapped.size(), px.size());
+    int differ = 0;
+    for (size_t i = 0; i < px.size(); ++i) differ += px[i] != snapped[i];
+    EXPECT_LT(differ, 100);
+    // The screen: the page's white and its text in ink.
+    const auto screen = Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    EXPECT_GT(Count(screen, 1920, RECT{0, 0, 1920, 1080}, RGB(255, 255, 255)), 300000);
+    EXPECT_GT(Ink(screen, 1920, RECT{0, 0, 1920, 1080}), 400);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Html/HtmlDocument.h"
+#include "Platform/Text/Unicode.h"
 
 TEST(HtmlDocumentTest, WalksElementsAndReadsTheirTexts) {
     CHtmlDocument doc;
@@ -43,4 +44,25 @@ TEST(HtmlDocumentTest, BrokenMarkupStillGivesABody) {
     ASSERT_TRUE(empty.write(L""));
     EXPECT_TRUE(empty.body().IsValid());
     EXPECT_TRUE(empty.body().all().empty());
+}
+
+TEST(HtmlDocumentTest, ShownTextPutsBlocksOnLinesOfTheirOwn) {
+    struct Case {
+        const wchar_t* html;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {L"<h1>A saved article</h1><p>Abstract   text\n of the paper.</p><p>Second.</p>",
+         L"A saved article\n\nAbstract text of the paper.\n\nSecond."},
+        {L"<div>one</div><div>two<br>three</div> <span>four</span> <b>five</b>", L"one\ntwo\nthree\nfour five"},
+        {L"<ul><li>a</li><li>b</li></ul>after", L"a\nb\n\nafter"},
+        {L"<table><tr><td>c1</td><td>c2</td></tr><tr><td>d1</td></tr></table>", L"c1 c2\nd1"},
+        {L"<pre>  kept\n  as is</pre><script>x()</script><style>p{}</style>", L"  kept\n  as is"},
+        {L"  <p>  </p>  ", L""},
+    };
+    for (const Case& c : cases) {
+        CHtmlDocument doc;
+        ASSERT_TRUE(doc.write(std::wstring(L"<html><body>") + c.html + L"</body></html>"));
+        EXPECT_EQ(doc.body().shownText(), c.shown) << vemo::text::WideToUtf8(c.html);
+    }
 }
