@@ -142,14 +142,16 @@ std::wstring ProgramFolder() {
     return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
 }
 
-// The library's own skin factory, made once with the program's skin.
+// The library's own skin factory, made once with the program's skin. It is kept to the end
+// of the process and never destroyed: its skin objects hold drawing resources of the layer,
+// which may be gone when static objects are destroyed.
 std::shared_ptr<Oru::IUIFactory> LibraryFactory() {
-    static std::shared_ptr<Oru::IUIFactory> factory = [] {
+    static auto* factory = new std::shared_ptr<Oru::IUIFactory>([] {
         std::shared_ptr<Oru::IUIFactory> f = Oru::IUIFactory::NewUIFactory();
         if (f) f->SetSkinFile((ProgramFolder() + L"QRVUIDes.xml").c_str());
         return f;
-    }();
-    return factory;
+    }());
+    return *factory;
 }
 
 int SkinNumber(const std::shared_ptr<Oru::IUIFactory>& f, int id, int fallback) {
@@ -931,6 +933,10 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_SIZE:
+            // The whole list is drawn again at its new size (rows, header and scroll thumb).
+            Invalidate();
+            return 0;
         case WM_LBUTTONDOWN:
             SetFocus(m_hWnd);
             if (y < m_nHeaderHeight) ClickColumn(ColumnPositionAt(x));

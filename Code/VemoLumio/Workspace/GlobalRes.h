@@ -38,8 +38,8 @@
 #include "Platform/Windows.h"
 
 class IHostBook;
-// The state the literature list keeps per folder (defined by the list).
-struct SListState;
+// The list state the literature list views keep per (unit, item) (defined by the views).
+struct SItemSortData;
 
 // The item data of a navigation-tree node (defined by the navigation tree).
 struct SItemData;
@@ -178,7 +178,7 @@ public:
     // Shared values of the workspace (the user-interface thread's).
     std::map<int, std::wstring> m_mapCommandCaption;
     int m_bQueryAlways = 1;
-    std::map<std::wstring, std::map<std::wstring, std::shared_ptr<SListState>>> m_mapListState;
+    std::map<std::wstring, std::map<std::wstring, std::shared_ptr<SItemSortData>>> m_mapItemSort;
     int m_bNoteSearchHit = 0;
 
 protected:

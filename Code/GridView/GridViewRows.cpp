@@ -1,0 +1,16 @@
+#include "Header/GridView/GridViewRows.h"
+
+#include "Code/GridView/SortListCtrl.h"
+
+std::vector<std::wstring> GridViewRowTexts(IGridView* list, int row) {
+    auto* ctrl = dynamic_cast<GridView::CSortListCtrl*>(list);
+    if (!ctrl || row < 0 || row >= ctrl->GetItemCount()) return {};
+    std::vector<std::wstring> out{ctrl->Row(row).key};
+    for (size_t p = 0; p < ctrl->ShownColumnIds().size(); ++p) out.push_back(ctrl->CellText(row, static_cast<int>(p)));
+    return out;
+}
+
+bool GridViewRowSelected(IGridView* list, int row) {
+    auto* ctrl = dynamic_cast<GridView::CSortListCtrl*>(list);
+    return ctrl && ctrl->IsSelected(row);
+}

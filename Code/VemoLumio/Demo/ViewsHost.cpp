@@ -1,0 +1,283 @@
+// vemolumio-views: one 900 x 600 window holding the view host, which shows the content view of
+// one navigation node through CreateView, over the data server.
+//
+//   vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport]
+//                   [--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu]
+//                   [--frame-log FILE]
+//   vemolumio-views --view-type N
+//
+// Without --folder the node is the open unit (all its literature); --folder TempRead or
+// BroswerImport shows that built-in unit. --search types the text into the search bar;
+// --select selects rows by position (comma separated, "all" for every row). --dump-rows prints
+// one line per row in list order (literature GUID, then the shown column texts, tab
+// separated); --dump-menu the context menu for the selection (id, text and "disabled" or
+// "checked", tab separated; a separator as "-"); --snap writes the window once it is loaded
+// and painted. Each of them exits 0 afterwards; otherwise the window stays until closed.
+// --frame-log appends every message sent or posted to the frame, one line each (the number
+// and its values, tab separated). --view-type prints the class CreateView makes for type N,
+// or "empty", and exits.
+// Exit 2 with the reason on stderr when the data server cannot be reached, 1 on bad arguments.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Panes/WndContainer.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Header/GridView/GridViewRows.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Com/Bstr.h"
+#include "Platform/Controls/Menus.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
+
+namespace {
+
+constexpr int kWidth = 900, kHeight = 600;
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+std::string g_frameLog;
+CWndContainer* g_container = nullptr;
+
+std::string OneLine(std::wstring text) {
+    std::string out;
+    for (char c : U(text)) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else out += c;
+    }
+    return out;
+}
+
+void Log(const std::string& line) {
+    if (g_frameLog.empty()) return;
+    std::ofstream(g_frameLog, std::ios::app) << line << '\n';
+}
+
+// The stand-in main frame: it records what reaches it and frees the texts it is handed.
+LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    std::ostringstream line;
+    line << m;
+    switch (m) {
+        case WM_USER_SHOW_ITEM: {
+            const auto* item = reinterpret_cast<const SItemData*>(w);
+            if (item) line << '\t' << item->nType << '\t' << U(item->sVunGuid) << '\t' << U(item->sObjGuid);
+            Log(line.str());
+            return 0;
+        }
+        case WM_USER_SELECT_RECORD: {
+            BSTR text = reinterpret_cast<BSTR>(w);
+            line << '\t' << OneLine(text ? text : L"");
+            SysFreeString(text);
+            Log(line.str());
+            return 0;
+        }
+        case WM_USER_INSERT_REFS_TO_WORD: {
+            BSTR first = reinterpret_cast<BSTR>(w), second = reinterpret_cast<BSTR>(l);
+            line << '\t' << OneLine(first ? first : L"") << '\t' << OneLine(second ? second : L"");
+            SysFreeString(first);
+            SysFreeString(second);
+            Log(line.str());
+            return 0;
+        }
+        case WM_USER_FRAME_TEXT:
+            line << '\t' << w << '\t' << OneLine(l ? reinterpret_cast<const wchar_t*>(l) : L"");
+            Log(line.str());
+            return 0;
+        default:
+            if (m >= WM_USER && m < WM_USER + 2000) {
+                line << '\t' << w << '\t' << l;
+                Log(line.str());
+                return 0;
+            }
+            return DefWindowProcW(h, m, w, l);
+    }
+}
+
+LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+        case WM_SIZE:
+            if (g_container && g_container->GetHWND()) MoveWindow(g_container->GetHWND(), 0, 0, LOWORD(l), HIWORD(l), TRUE);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(h, m, w, l);
+    }
+}
+
+int Usage() {
+    std::fputs("usage: vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] "
+               "[--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu] [--frame-log FILE]\n"
+               "       vemolumio-views --view-type N\n",
+               stderr);
+    return 1;
+}
+
+void DumpMenu(HMENU menu) {
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            std::puts("-");
+            continue;
+        }
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        std::string line = std::to_string(GetMenuItemID(menu, i)) + "\t" + U(text);
+        if (state & (MF_DISABLED | MF_GRAYED)) line += "\tdisabled";
+        if (state & MF_CHECKED) line += "\tchecked";
+        std::puts(line.c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string user = "test", unit, folder, search, select, snap, viewType;
+    bool dumpRows = false, dumpMenu = false, haveSearch = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--user" && more) user = argv[++i];
+        else if (a == "--unit" && more) unit = argv[++i];
+        else if (a == "--folder" && more) folder = argv[++i];
+        else if (a == "--search" && more) search = argv[++i], haveSearch = true;
+        else if (a == "--select" && more) select = argv[++i];
+        else if (a == "--snap" && more) snap = argv[++i];
+        else if (a == "--frame-log" && more) g_frameLog = argv[++i];
+        else if (a == "--view-type" && more) viewType = argv[++i];
+        else if (a == "--dump-rows") dumpRows = true;
+        else if (a == "--dump-menu") dumpMenu = true;
+        else return Usage();
+    }
+    if (viewType.empty() && unit.empty()) return Usage();
+
+    _Module.Init(nullptr, nullptr);
+    CMessageLoop loop;
+    _Module.AddMessageLoop(&loop);
+    ISwitchboard::Initialize(-1);
+    INetCourier::Initialize();
+    // The current user, as the main program leaves it after a login (also for the other
+    // processes that read it).
+    ZySysUser::Instance().SetUser(W(user));
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(W(user)).c_str());
+    ISwitchboard& sb = ISwitchboard::Instance();
+    int status = 0;
+    auto finish = [&](int code) {
+        INetCourier::Uninitialize();
+        ISwitchboard::Uninitialize();
+        _Module.RemoveMessageLoop();
+        return code;
+    };
+
+    if (!viewType.empty()) {
+        char* end = nullptr;
+        const long type = std::strtol(viewType.c_str(), &end, 10);
+        if (!end || *end) return finish(Usage());
+        std::shared_ptr<View::IViewCommon> view;
+        HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        CreateView(view, parent, static_cast<int>(type));
+        std::puts(view ? U(View::ViewClassName(static_cast<int>(type))).c_str() : "empty");
+        view.reset();
+        DestroyWindow(parent);
+        return finish(0);
+    }
+
+    if (const int r = sb.TestConnect(); r != 0) {
+        std::fprintf(stderr, "vemolumio-views: the data server cannot be reached (%s)\n",
+                     U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+        return finish(2);
+    }
+
+    WNDCLASSEXW frameClass{};
+    frameClass.cbSize = sizeof frameClass;
+    frameClass.lpfnWndProc = FrameProc;
+    frameClass.lpszClassName = L"VemoLumioViewsFrame";
+    RegisterClassExW(&frameClass);
+    HWND frame = CreateWindowExW(0, frameClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    CGlobalRes::Instance().SetMainWnd(frame);
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = TopProc;
+    wc.lpszClassName = L"VemoLumioViewsHost";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassExW(&wc);
+    HWND top = CreateWindowExW(0, wc.lpszClassName, L"文献列表", WS_POPUP | WS_CLIPCHILDREN, 40, 40, kWidth, kHeight,
+                               nullptr, nullptr, nullptr, nullptr);
+    {
+        CWndContainer container;
+        g_container = &container;
+        container.Create(top, RECT{0, 0, kWidth, kHeight});
+
+        auto item = std::make_shared<SItemData>();
+        item->sVunGuid = W(unit);
+        if (folder.empty()) {
+            item->nType = eItemVunOpened;
+            item->sObjGuid = W(unit);
+        } else if (folder == "TempRead" || folder == "BroswerImport") {
+            item->nType = folder == "TempRead" ? eItemTempRead : eItemBrowserImport;
+            item->sVunGuid = item->sObjGuid = W(folder);
+        } else {
+            item->nType = eItemFolder;
+            item->sObjGuid = W(folder);
+        }
+        ShowWindow(top, SW_SHOW);
+        container.ShowView(item.get(), nullptr);
+        auto* list = dynamic_cast<View::CViewLiteratureList*>(container.CurrentView().get());
+        if (list && haveSearch) list->SetSearchText(W(search));
+        if (list && list->GridView() && !select.empty()) {
+            std::set<int> rows;
+            if (select == "all") {
+                for (int r = 0; r < list->GridView()->GetItemCount(); ++r) rows.insert(r);
+            } else {
+                std::istringstream in(select);
+                for (std::string part; std::getline(in, part, ',');) rows.insert(std::atoi(part.c_str()));
+            }
+            list->GridView()->SelectRows(rows);
+        }
+        UpdateWindow(top);
+
+        if (dumpRows || dumpMenu) {
+            if (!list || !list->GridView()) {
+                std::fputs("vemolumio-views: no literature list for this node\n", stderr);
+                status = 1;
+            } else if (dumpRows) {
+                for (int r = 0; r < list->GridView()->GetItemCount(); ++r) {
+                    const std::vector<std::wstring> texts = GridViewRowTexts(list->GridView(), r);
+                    std::string line;
+                    for (size_t i = 0; i < texts.size(); ++i) line += (i ? "\t" : "") + U(texts[i]);
+                    std::puts(line.c_str());
+                }
+            } else {
+                HMENU menu = list->BuildContextMenu();
+                DumpMenu(menu);
+                DestroyMenu(menu);
+            }
+            std::fflush(stdout);
+        } else if (!snap.empty()) {
+            demohost::PumpAndPaint(top);
+            if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
+        } else {
+            loop.Run();
+        }
+        if (IsWindow(top)) DestroyWindow(top);
+        g_container = nullptr;
+    }
+    DestroyWindow(frame);
+    return finish(status);
+}

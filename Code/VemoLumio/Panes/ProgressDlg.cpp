@@ -1,0 +1,196 @@
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
+
+#include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+
+namespace {
+
+constexpr int kWindowId = 90028, kBarId = 800009, kTextId = 800008, kCancelId = 900081;
+constexpr UINT kRelayProgress = WM_APP + 1;
+constexpr wchar_t kRelayClass[] = L"CProgressDlgRelay";
+
+bool BuiltInKind(int kind) { return kind == eItemTempRead || kind == eItemBrowserImport; }
+
+std::wstring Format(const wchar_t* format, int a, int b = 0) {
+    wchar_t out[256];
+    swprintf(out, 256, format, a, b);
+    return out;
+}
+
+}  // namespace
+
+CProgressDlg::CProgressDlg() {
+    if (auto factory = CGlobalRes::Instance().GetUIFactory()) m_window = factory->CreateUIWindow(kWindowId, this, FALSE);
+}
+
+CProgressDlg::~CProgressDlg() {
+    if (m_worker) {
+        WaitForSingleObject(m_worker, INFINITE);
+        CloseHandle(m_worker);
+    }
+    if (m_relay) DestroyWindow(m_relay);
+}
+
+std::wstring CProgressDlg::ProgressText(int code, int itemKind, int count, int percent) {
+    if (code == eProgressDeleteToRecycleBin)
+        return Format(BuiltInKind(itemKind) ? L"已删除%d项资料，进度%d%%。" : L"已删除%d项资料到回收站，进度%d%%。",
+                      count, percent);
+    return Format(L"已粘贴%d项资料，进度%d%%。", count, percent);
+}
+
+std::wstring CProgressDlg::FinalText(int code, int itemKind, int count, int percent) {
+    if (count <= 0) return L"";
+    const bool cancelled = percent != 99 && count == 1;
+    if (code == eProgressDeleteToRecycleBin) {
+        if (cancelled) return L"取消删除";
+        return Format(BuiltInKind(itemKind) ? L"已删除%d项资料。" : L"已删除%d项资料到回收站。", count);
+    }
+    if (cancelled) return L"取消粘贴";
+    return Format(L"已粘贴%d项资料。", count);
+}
+
+LRESULT CALLBACK CProgressDlg::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kRelayProgress) {
+        auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self) self->ShowProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void CProgressDlg::ShowProgress(int percent, int count) {
+    if (m_bar) m_bar->SetPercent(percent);
+    if (m_text) m_text->SetText(ProgressText(m_code, m_itemKind, count, percent).c_str());
+    if (m_window && m_window->GetHWND()) {
+        if (percent >= 98)
+            SetWindowPos(m_window->GetHWND(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+        InvalidateRect(m_window->GetHWND(), nullptr, TRUE);
+        UpdateWindow(m_window->GetHWND());
+    }
+}
+
+int CProgressDlg::OnProgress(int percent, int count) {
+    m_done = count;
+    m_percent = percent;
+    if (m_relay) SendMessageW(m_relay, kRelayProgress, static_cast<WPARAM>(percent), static_cast<LPARAM>(count));
+    return 0;
+}
+
+void CProgressDlg::OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) {
+    HWND w = window ? window->GetHWND() : nullptr;
+    if (w) {
+        RECT rc;
+        GetWindowRect(w, &rc);
+        const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+        SetWindowPos(w, nullptr, (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2,
+                     (GetSystemMetrics(SM_CYFULLSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    std::shared_ptr<Oru::ICtrlUnit> bar;
+    if (window) {
+        window->FindCtrl(bar, kBarId);
+        window->FindCtrl(m_text, kTextId);
+        window->FindCtrl(m_cancel, kCancelId);
+    }
+    m_bar = std::dynamic_pointer_cast<Oru::ICtrlProcessBar>(bar);
+    if (m_bar) m_bar->SetPercent(0);
+    if (m_cancel) m_cancel->Show(TRUE, TRUE, TRUE);
+    InterlockedExchange(&m_running, 1);
+    m_cancelled = 0;
+    const std::wstring first = m_code == eProgressDeleteToRecycleBin
+                                   ? (BuiltInKind(m_itemKind) ? L"已删除0项资料，进度0%。" : L"已删除0项资料到回收站，进度0%。")
+                                   : L"正在粘贴，进度0%。";
+    m_worker = CreateThread(
+        nullptr, 0,
+        [](LPVOID self) -> DWORD {
+            static_cast<CProgressDlg*>(self)->Worker();
+            return 0;
+        },
+        this, 0, nullptr);
+    if (m_text) m_text->SetText(first.c_str());
+    if (window) window->PostRelayout(1);
+}
+
+int CProgressDlg::OnNotifyEvent(Oru::EVENTTYPE, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT, LPARAM) {
+    if (ctrl && ctrl->GetID() == kCancelId) {
+        InterlockedExchange(&m_running, 0);
+        m_cancelled = 1;
+    }
+    return 0;
+}
+
+void CProgressDlg::Worker() {
+    const ProgressFn progress = [this](int percent, int count) { return OnProgress(percent, count); };
+    if (m_code == eProgressDeleteToRecycleBin) {
+        DeleteAllLiterature(m_selection, m_count, m_itemKind, m_objGuid, progress, &m_running);
+    } else {
+        m_paste = PasteLiterature(m_items, m_window ? m_window->GetHWND() : m_parent, m_vunGuid, m_objGuid, progress,
+                                  &m_running);
+    }
+    if (m_window && m_window->GetHWND()) PostMessageW(m_window->GetHWND(), WM_CLOSE, 0, 0);
+}
+
+int CProgressDlg::Run(HWND parent) {
+    m_parent = parent;
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &CProgressDlg::RelayProc;
+        wc.lpszClassName = kRelayClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    if (registered) {
+        m_relay = CreateWindowExW(0, kRelayClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        if (m_relay) SetWindowLongPtrW(m_relay, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    if (m_window) {
+        RECT rect{0, 0, 300, 70};
+        m_window->DoModal(parent, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, WS_EX_TOPMOST, &rect);
+    } else {
+        // Without the skin window the operation still runs, without progress shown.
+        InterlockedExchange(&m_running, 1);
+        Worker();
+    }
+    InterlockedExchange(&m_running, 0);
+    if (m_worker) {
+        WaitForSingleObject(m_worker, INFINITE);
+        CloseHandle(m_worker);
+        m_worker = nullptr;
+    }
+    const int percent = m_bar ? m_bar->GetPercent() : m_percent.load();
+    const std::wstring text = m_cancelled && m_done == 1 ? FinalText(m_code, m_itemKind, 1, 0)
+                                                         : FinalText(m_code, m_itemKind, m_done, percent);
+    if (!text.empty()) MessageBoxW(parent, text.c_str(), L"提示", MB_TASKMODAL | MB_ICONINFORMATION);
+    m_done = 0;
+    return 0;
+}
+
+int CProgressDlg::DeleteToRecycleBin(int code, const GridKeyMap& selection, int count, int itemKind,
+                                     const std::wstring& objGuid, HWND parent) {
+    m_code = code;
+    m_selection = selection;
+    m_count = count;
+    m_itemKind = itemKind;
+    m_objGuid = objGuid;
+    return Run(parent);
+}
+
+int CProgressDlg::PasteToList(int code, const ClipBrdItems& items, std::shared_ptr<IGridView> list,
+                              const std::wstring& vunGuid, const std::wstring& folderGuid, HWND parent) {
+    m_code = code;
+    m_items = items;
+    m_vunGuid = vunGuid;
+    m_objGuid = folderGuid;
+    Run(parent);
+    if (list) {
+        // The list shows what the paste added; rows already there are selected.
+        list->SetLiteratureList(vunGuid, folderGuid);
+        if (!m_paste.existing.empty()) list->SelectItems(vunGuid, m_paste.existing);
+    }
+    if (!m_paste.moved.empty()) {
+        ClipBrdItems left;
+        for (const auto& item : items)
+            if (item && !(item->bCut == 1 && m_paste.moved.count(item->sLiterGuid))) left.push_back(item);
+        CopyLiteratureToClipboard(parent, left);
+    }
+    return 0;
+}

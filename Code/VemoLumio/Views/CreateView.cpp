@@ -1,0 +1,66 @@
+#include <functional>
+
+#include "Code/VemoLumio/Views/ViewCommon.h"
+#include "Code/VemoLumio/Views/ViewLiteratureList.h"
+
+namespace View {
+
+namespace {
+
+struct SViewRow {
+    int type;
+    const wchar_t* className;
+    std::function<std::shared_ptr<IViewCommon>()> make;  // empty: not in this program yet
+};
+
+template <class T>
+std::shared_ptr<IViewCommon> Make() {
+    return std::make_shared<T>();
+}
+
+// One row per type of the table; the views of later work make nothing yet.
+const SViewRow kViews[] = {
+    {eViewSplitLiterature, L"View::CViewSplitLiterature", nullptr},
+    {eViewLiteratureList, L"View::CViewLiteratureList", &Make<CViewLiteratureList>},
+    {eViewRecycleLiterature, L"View::CViewRecycleLiterature", nullptr},
+    {eViewNoteList, L"View::CViewNoteList", nullptr},
+    {eViewThesisProposalList, L"View::CViewThesisProposalList", nullptr},
+    {eViewRecycleNotes, L"View::CViewRecycleNotes", nullptr},
+    {eViewRecycleVun, L"View::CViewRecycleVun", nullptr},
+    {eViewVunRoot, L"View::CViewVunRoot", nullptr},
+    {eViewCitationSearch, L"View::CViewCitationSearch", nullptr},
+    {eViewRecycleRoot, L"View::CViewRecycleRoot", nullptr},
+    {eViewNoteList2, L"View::CViewNoteList", nullptr},
+    {eViewVunClosed, L"View::CViewVunClosed", nullptr},
+    {eViewGlobalSearch, L"View::CViewGlobalSearch", nullptr},
+    {eViewMindMap, L"View::CViewGlobalSearch", nullptr},
+};
+
+const SViewRow* RowOf(int type) {
+    for (const SViewRow& r : kViews)
+        if (r.type == type) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+const wchar_t* ViewClassName(int type, bool* built) {
+    const SViewRow* r = RowOf(type);
+    if (built) *built = r && r->make;
+    return r ? r->className : nullptr;
+}
+
+int ViewTypeOfItemKind(int kind) {
+    const SItemKind* k = ItemKindOf(kind);
+    return k ? k->view : -1;
+}
+
+}  // namespace View
+
+void CreateView(std::shared_ptr<View::IViewCommon>& view, HWND parent, int type) {
+    view.reset();
+    const View::SViewRow* r = View::RowOf(type);
+    if (!r || !r->make) return;
+    view = r->make();
+    if (view) view->Create(parent);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The content views of the main window's content area. Every view is an object behind
+// View::IViewCommon, made by CreateView from its EViewType, owned by the view host through a
+// std::shared_ptr and fed with the selected navigation item through ShowItem. The side panes
+// of a reading view use the sister interface View::IPaneCommon. The base behaviour of every
+// operation is "nothing" (null window, item dropped, 0).
+//
+// CreateView makes the class of the table below with its default constructor and calls its
+// Create once with the parent (the result is not used). Types 10 to 12, values outside 0 to
+// 16 and types whose view is not part of this program yet give an empty pointer and create
+// nothing.
+
+#include <memory>
+#include <string>
+
+#include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Platform/Windows.h"
+
+namespace View {
+
+class IViewCommon {
+public:
+    virtual ~IViewCommon() = default;
+    virtual HWND GetHwnd() { return nullptr; }
+    virtual int ShowItem(std::shared_ptr<SItemData> item, int flag) {
+        (void)item, (void)flag;
+        return 0;
+    }
+    virtual HWND Create(HWND parent) {
+        (void)parent;
+        return nullptr;
+    }
+    virtual void SaveState() {}
+};
+
+class IPaneCommon {
+public:
+    virtual ~IPaneCommon() = default;
+    virtual HWND GetHwnd() { return nullptr; }
+    virtual int SetItem(std::shared_ptr<SItemData> item, int flag) {
+        (void)item, (void)flag;
+        return 0;
+    }
+    virtual HWND Create(HWND parent) {
+        (void)parent;
+        return nullptr;
+    }
+    virtual void Refresh() {}
+    virtual void Clear() {}
+};
+
+enum EViewType : int {
+    eViewSplitLiterature = 0,
+    eViewLiteratureList = 1,
+    eViewRecycleLiterature = 2,
+    eViewNoteList = 3,
+    eViewThesisProposalList = 4,
+    eViewRecycleNotes = 5,
+    eViewRecycleVun = 6,
+    eViewVunRoot = 7,
+    eViewCitationSearch = 8,
+    eViewRecycleRoot = 9,
+    eViewNoteList2 = 13,
+    eViewVunClosed = 14,
+    eViewGlobalSearch = 15,
+    eViewMindMap = 16,
+};
+
+// The class a type is made as ("View::CViewNoteList", ...), null for a type outside the
+// table; `built` tells whether this program has it yet.
+const wchar_t* ViewClassName(int type, bool* built = nullptr);
+
+// The view type shown for a navigation item kind, -1 for a kind without a view.
+int ViewTypeOfItemKind(int kind);
+
+}  // namespace View
+
+void CreateView(std::shared_ptr<View::IViewCommon>& view, HWND parent, int type);

@@ -1,0 +1,83 @@
+#pragma once
+// What the views' scenario tests share: the data server under the test's root with the data
+// middle layer attached, a unit with two folders seeded through it, and the test host.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/VaultSeed.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/TestSupport.h"
+
+namespace views_test {
+
+namespace rv = recordvault_test;
+
+inline const std::wstring kUser = L"views";
+inline std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+inline std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// Lines that are rows of --dump-rows (a 32-digit GUID, then a tab).
+inline std::vector<std::string> RowLines(const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : Lines(text))
+        if (l.size() > 33 && l[32] == '\t') out.push_back(l);
+    return out;
+}
+
+class ViewsVault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        ZySysUser::Instance().SetUser(kUser);
+        RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());
+        unit = rv::SeedUnit(sb(), kUser, L"单元甲");
+        folderA = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹一");
+        folderB = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹二");
+    }
+    ISwitchboard& sb() { return vault.sb(); }
+    // A record in the folder; with a full text written under the root when `withFile`.
+    std::wstring Seed(const std::wstring& folder, const std::wstring& title, bool withFile = false,
+                      const std::wstring& link = L"", const std::wstring& year = L"2020") {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        r->sAuthors = L"作者" + title;
+        r->sYear = year;
+        r->sSource = L"期刊";
+        r->sLink = link;
+        r->sDOI = L"10.1000/" + std::to_wstring(++m_seeded);
+        if (withFile) {
+            const auto file = vemo::test::Root() / ("full" + std::to_string(m_seeded) + ".pdf");
+            vemo::test::WriteFile(file, "%PDF-1.4\n%%EOF\n");
+            r->sPath = file.wstring();
+        }
+        return rv::SeedRecord(sb(), kUser, unit, folder, r);
+    }
+    std::string Host(const std::vector<std::string>& args, int* status) {
+        std::vector<std::string> all{"--user", U(kUser), "--unit", U(unit)};
+        all.insert(all.end(), args.begin(), args.end());
+        return vemo::test::ProgramOutput("vemolumio-views", all, status);
+    }
+
+    rv::VaultWithSwitchboard vault;
+    std::wstring unit, folderA, folderB;
+    int m_seeded = 0;
+};
+
+}  // namespace views_test

@@ -1,0 +1,121 @@
+// The test host over the real data server: the rows of a folder as the server holds them,
+// the window drawn headless and on a display, typing into the search bar, the menu it offers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace views_test;
+
+namespace {
+
+class ViewsHost : public ViewsVault {};
+
+}  // namespace
+
+TEST_F(ViewsHost, DumpRowsAreTheFolderRecordsAsTheServerHoldsThem) {
+    for (int i = 0; i < 30; ++i)
+        Seed(i < 20 ? folderA : folderB, L"题" + std::to_wstring(i), i % 2 == 0, L"https://example.org/" + std::to_wstring(i));
+    RecordList<SLiteratureListInfo> held;
+    ASSERT_EQ(sb().GetLiteratureListInfo(held, unit, kUser, folderA), 0);
+    ASSERT_EQ(held.size(), 20u);
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < held.size(); ++i) {
+        const auto& r = *held[i];
+        expected.push_back(U(r.sLiterGuid) + "\t" + std::to_string(i + 1) + "\t" + U(r.sTitle) + "\t" + U(r.sAuthors) +
+                           "\t" + U(r.sYear) + "\t" + U(r.sMedia.empty() ? r.sSource : r.sMedia) + "\t未读");
+    }
+    int status = -1;
+    EXPECT_EQ(RowLines(Host({"--folder", U(folderA), "--dump-rows"}, &status)), expected);
+    EXPECT_EQ(status, 0);
+    // The whole unit: all 30.
+    EXPECT_EQ(RowLines(Host({"--dump-rows"}, &status)).size(), 30u);
+    // A search filters the rows.
+    const auto found = RowLines(Host({"--folder", U(folderA), "--search", "题1", "--dump-rows"}, &status));
+    EXPECT_EQ(found.size(), 11u);  // 题1, 题10 to 题19
+}
+
+TEST_F(ViewsHost, SnapDrawsTheStripTheListHeaderRowsSelectionAndTheSortMark) {
+    for (int i = 0; i < 5; ++i) Seed(folderA, L"题" + std::to_wstring(i));
+    const auto dir = vemo::test::Root();
+    // A click on the title column's header (the list starts 40 pixels down, its header is 30
+    // high) sorts it; then the window is written.
+    vemo::test::WriteFile(dir / "sort.txt", "click 240 55\nsnap " + (dir / "sorted.png").string() + "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "sort.txt").c_str(), 1);
+    int status = -1;
+    Host({"--folder", U(folderA), "--select", "1"}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    const auto px = vemo::test::displayed::Rgb(dir / "sorted.png", 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 900 + x]; };
+    EXPECT_EQ(at(300, 20), RGB(236, 240, 246));   // the search bar over the strip
+    EXPECT_EQ(at(600, 45), RGB(245, 245, 245));   // the list's header
+    EXPECT_EQ(at(240, 68), RGB(63, 150, 230));    // the ascending mark under "标题"
+    EXPECT_EQ(at(700, 70 + 13), RGB(238, 239, 241));       // row 0: a stripe
+    EXPECT_EQ(at(700, 70 + 26 + 13), RGB(191, 219, 255));  // row 1: selected
+    EXPECT_EQ(at(700, 70 + 3 * 26 + 13), RGB(251, 251, 251));
+    // The caption of the strip is drawn (dark text on the bar's ground, left of the search).
+    int dark = 0;
+    for (int y = 5; y < 35; ++y)
+        for (int x = 10; x < 120; ++x) dark += at(x, y) == RGB(40, 40, 40);
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(ViewsHost, TypingFiltersOnEveryKeystrokeAndTheClearButtonComesWithText) {
+    Seed(folderA, L"alpha");
+    Seed(folderA, L"beta");
+    Seed(folderA, L"alps");
+    const auto dir = vemo::test::Root();
+    // The search edit lies at x 540 to 860, y 8 to 32 of the bar.
+    vemo::test::WriteFile(dir / "type.txt", "click 700 20\ntype al\nsnap " + (dir / "al.png").string() +
+                                                "\ntype p\nsnap " + (dir / "alp.png").string() + "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "type.txt").c_str(), 1);
+    int status = -1;
+    Host({"--folder", U(folderA)}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    // Rows drawn below the list's header: two rows after "al" (alpha, alps)... and "alp" too;
+    // the third row's place stays the ground.
+    for (const char* png : {"al.png", "alp.png"}) {
+        const auto px = vemo::test::displayed::Rgb(dir / png, 0, 0, 900, 600);
+        ASSERT_EQ(px.size(), 900u * 600u) << png;
+        EXPECT_EQ(px[(70 + 13) * 900 + 700], RGB(238, 239, 241)) << png;
+        EXPECT_EQ(px[(70 + 2 * 26 + 13) * 900 + 700], RGB(251, 251, 251)) << png;
+        // The clear button is shown (its grey knob) where the search mark was.
+        int knob = 0;
+        for (int y = 10; y < 30; ++y)
+            for (int x = 866; x < 886; ++x) knob += px[y * 900 + x] == RGB(160, 160, 160);
+        EXPECT_GT(knob, 40) << png;
+    }
+}
+
+TEST_F(ViewsHost, ShownOnADisplayAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    for (int i = 0; i < 8; ++i) Seed(folderA, L"题" + std::to_wstring(i));
+    vemo::test::TempDir dir("views-xvfb");
+    const auto headless = dir.path() / "headless.png";
+    int status = -1;
+    Host({"--folder", U(folderA), "--snap", headless.string()}, &status);
+    ASSERT_EQ(status, 0);
+    const auto shown = dir.path() / "shown";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views",
+                                                  {"--user", U(kUser), "--unit", U(unit), "--folder", U(folderA)},
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto drawn = vemo::test::displayed::Rgb(headless, 0, 0, 900, 600);
+    const auto snapped = vemo::test::displayed::Rgb(shown / "done.png", 0, 0, 900, 600);
+    ASSERT_EQ(snapped.size(), drawn.size());
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
+    EXPECT_EQ(differ, 0);
+    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    int stripes = 0;
+    for (uint32_t c : screen) stripes += c == RGB(238, 239, 241);
+    EXPECT_GT(stripes, 4 * 20 * 800);
+}
