@@ -51,19 +51,21 @@ void Populate() {
     storage_detail::OperationScope op;
     Check(static_cast<bool>(op), "connection");
     MysqlTransaction t(op.conn());
+    MYSQL* conn = op.conn();
     for (int i = 0; i < 5000; ++i) {
-        std::wstring id = CreateGuidString();
-        std::wstring n = std::to_wstring(i);
-        t.ExecuteSql(L"insert into litera_info (literature_id, user_id, vun_id, doi, title, author, source, summary, "
-                     L"pub_year, file_path, data_type) values ('" + id + L"', '" + kUser + L"', '" + g_vun +
-                     L"', '10.1000/" + n + L"', '文献标题 Title of paper " + n + L"', '作者甲; Author B', "
-                     L"'Journal of Examples', '" + std::wstring(400, L'摘') + L"', '2020', 'paper" + n +
-                     L".pdf', '1')");
-        t.ExecuteSql(L"insert into litera_reader_info (literature_id, user_id, locked, is_read, create_time) values ('" +
-                     id + L"', '" + kUser + L"', 0, 0, now())");
-        t.ExecuteSql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
-                     L"is_recycled, is_removed) values ('" + CreateGuidString() + L"', '" + g_folder + L"', '" + g_vun +
-                     L"', '" + kUser + L"', '" + id + L"', 0, 0)");
+        const Sql id = Sql::Text(conn, CreateGuidString()), n = Sql::Number(i);
+        t.ExecuteSql(Sql(L"insert into litera_info (literature_id, user_id, vun_id, doi, title, author, source, "
+                         L"summary, pub_year, file_path, data_type) values (") +
+                     id + L", " + Sql::Text(conn, kUser) + L", " + Sql::Text(conn, g_vun) + L", '10.1000/" + n +
+                     L"', '文献标题 Title of paper " + n + L"', '作者甲; Author B', 'Journal of Examples', " +
+                     Sql::Text(conn, std::wstring(400, L'摘')) + L", '2020', 'paper" + n + L".pdf', '1')");
+        t.ExecuteSql(Sql(L"insert into litera_reader_info (literature_id, user_id, locked, is_read, create_time) "
+                         L"values (") +
+                     id + L", " + Sql::Text(conn, kUser) + L", 0, 0, now())");
+        t.ExecuteSql(Sql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, "
+                         L"literature_id, is_recycled, is_removed) values (") +
+                     Sql::Text(conn, CreateGuidString()) + L", " + Sql::Text(conn, g_folder) + L", " +
+                     Sql::Text(conn, g_vun) + L", " + Sql::Text(conn, kUser) + L", " + id + L", 0, 0)");
     }
     Check(t.Finish() == 0, "literature rows");
     for (int i = 0; i < 500; ++i) {
@@ -94,21 +96,24 @@ void PopulateSearch() {
     }
     storage_detail::OperationScope op;
     MysqlTransaction t(op.conn());
+    MYSQL* conn = op.conn();
     for (int i = 0; i < 10000; ++i) {
         const std::wstring& folder = folders[i % folders.size()];
         const std::wstring& vun = units[i % folders.size()];
-        std::wstring id = CreateGuidString(), n = std::to_wstring(i);
-        t.ExecuteSql(L"insert into litera_info (literature_id, user_id, vun_id, doi, title, author, source, summary, "
-                     L"pub_year, pub_time, file_path, data_type) values ('" + id + L"', '" + kSearchUser +
-                     L"', '', '10.2000/" + n + L"', '检索 Search paper " + n + L"', 'Author " +
-                     std::to_wstring(i % 97) + L"', 'Journal', '" + std::wstring(200, L'摘') + L"', '" +
-                     std::to_wstring(2000 + i % 20) + L"', '" + std::to_wstring(2000 + i % 20) + L"-01-01', 'p" + n +
+        const Sql id = Sql::Text(conn, CreateGuidString()), n = Sql::Number(i), year = Sql::Number(2000 + i % 20);
+        t.ExecuteSql(Sql(L"insert into litera_info (literature_id, user_id, vun_id, doi, title, author, source, "
+                         L"summary, pub_year, pub_time, file_path, data_type) values (") +
+                     id + L", " + Sql::Text(conn, kSearchUser) + L", '', '10.2000/" + n + L"', '检索 Search paper " +
+                     n + L"', 'Author " + Sql::Number(i % 97) + L"', 'Journal', " +
+                     Sql::Text(conn, std::wstring(200, L'摘')) + L", '" + year + L"', '" + year + L"-01-01', 'p" + n +
                      L".pdf', '1')");
-        t.ExecuteSql(L"insert into litera_reader_info (literature_id, user_id, locked, is_read, create_time) values ('" +
-                     id + L"', '" + kSearchUser + L"', 0, 0, now())");
-        t.ExecuteSql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
-                     L"is_recycled, is_removed) values ('" + CreateGuidString() + L"', '" + folder + L"', '" + vun +
-                     L"', '" + kSearchUser + L"', '" + id + L"', 0, 0)");
+        t.ExecuteSql(Sql(L"insert into litera_reader_info (literature_id, user_id, locked, is_read, create_time) "
+                         L"values (") +
+                     id + L", " + Sql::Text(conn, kSearchUser) + L", 0, 0, now())");
+        t.ExecuteSql(Sql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, "
+                         L"literature_id, is_recycled, is_removed) values (") +
+                     Sql::Text(conn, CreateGuidString()) + L", " + Sql::Text(conn, folder) + L", " +
+                     Sql::Text(conn, vun) + L", " + Sql::Text(conn, kSearchUser) + L", " + id + L", 0, 0)");
     }
     Check(t.Finish() == 0, "search rows");
 }
@@ -120,17 +125,20 @@ void PopulateNotes() {
     Check(DBClient::Instance()->AddVun(vun, kNotesUser, g_notesVun) == 0, "notes unit");
     storage_detail::OperationScope op;
     MysqlTransaction t(op.conn());
+    MYSQL* conn = op.conn();
     for (int i = 0; i < 20000; ++i) {
-        std::wstring id = CreateGuidString(), n = std::to_wstring(i);
-        t.ExecuteSql(L"insert into note_content (note_id, vun_id, user_id, type_id, create_time, local_modify_time, "
-                     L"title, content, txt_content, is_public, is_compiled) values ('" + id + L"', '" + g_notesVun +
-                     L"', '" + kNotesUser + L"', 1, now(), now() - interval " + n + L" minute, 'Note " + n +
-                     L"', '<p>笔记 body of note " + n + L" about topic " + std::to_wstring(i % 50) +
-                     L"</p>', '笔记 body of note " + n + L" about topic " + std::to_wstring(i % 50) + L"', 0, 0)");
+        const Sql id = Sql::Text(conn, CreateGuidString()), n = Sql::Number(i), topic = Sql::Number(i % 50);
+        t.ExecuteSql(Sql(L"insert into note_content (note_id, vun_id, user_id, type_id, create_time, "
+                         L"local_modify_time, title, content, txt_content, is_public, is_compiled) values (") +
+                     id + L", " + Sql::Text(conn, g_notesVun) + L", " + Sql::Text(conn, kNotesUser) +
+                     L", 1, now(), now() - interval " + n + L" minute, 'Note " + n + L"', '<p>笔记 body of note " + n +
+                     L" about topic " + topic + L"</p>', '笔记 body of note " + n + L" about topic " + topic +
+                     L"', 0, 0)");
         if (i % 3 == 0)
-            t.ExecuteSql(L"insert into label_note (label_text, note_id, vun_id, user_id, is_removed) values ('label " +
-                         std::to_wstring(i % 7) + L"', '" + id + L"', '" + g_notesVun + L"', '" + kNotesUser +
-                         L"', 0)");
+            t.ExecuteSql(Sql(L"insert into label_note (label_text, note_id, vun_id, user_id, is_removed) values "
+                             L"('label ") +
+                         Sql::Number(i % 7) + L"', " + id + L", " + Sql::Text(conn, g_notesVun) + L", " +
+                         Sql::Text(conn, kNotesUser) + L", 0)");
     }
     Check(t.Finish() == 0, "note rows");
 }
@@ -248,9 +256,9 @@ void BM_Insert1000InOneTransaction(benchmark::State& state) {
         storage_detail::OperationScope op;
         MysqlTransaction t(op.conn());
         for (int i = 0; i < 1000; ++i)
-            t.ExecuteSql(L"insert into task (user_id, table_name, operation_type, guid, vunguid) values (" +
-                         storage_detail::Quote(op.conn(), kUser) + L", 'litera_info', '0', '" + CreateGuidString() +
-                         L"', " + storage_detail::Quote(op.conn(), g_vun) + L")");
+            t.ExecuteSql(Sql(L"insert into task (user_id, table_name, operation_type, guid, vunguid) values (") +
+                         Sql::Text(op.conn(), kUser) + L", 'litera_info', '0', " +
+                         Sql::Text(op.conn(), CreateGuidString()) + L", " + Sql::Text(op.conn(), g_vun) + L")");
         if (t.Finish() != 0) state.SkipWithError("insert failed");
     }
     (void)db;

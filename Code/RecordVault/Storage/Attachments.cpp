@@ -46,7 +46,7 @@ int DBClient::AddAdjunctInfo(const std::shared_ptr<SAdjunctInfo>& adjunct, const
     MYSQL* conn = operation.conn();
     {
         auto rs = storage_detail::Select(
-            conn, L"select count(1) from adjunct_info where server_id=" + std::to_wstring(adjunct->nServerId));
+            conn, Sql(L"select count(1) from adjunct_info where server_id=") + Sql::Number(adjunct->nServerId));
         if (!rs) return rs.Code();
         int count = 0;
         if (rs->Next()) rs->Int(0, count);

@@ -4,10 +4,9 @@
 // operations on learning units, folders and folder links.
 //
 // Every operation registers its thread with the client library, takes its own pooled
-// connection for its whole run and gives it back on every path; text values placed in
-// statements pass through EscapeString and stand between single quotes.
+// connection for its whole run and gives it back on every path. Statements are Sql (Sql.h):
+// the program's literals and values the driver escaped for the operation's connection.
 
-#include <concepts>
 #include <functional>
 #include <list>
 #include <map>
@@ -211,19 +210,8 @@ public:
     // Runs a text of one or more statements and drains every result; any failing statement
     // fails the call (0x20001F7A).
     int ExecuteAll(MYSQL* conn, const Sql& sql);
-    // The same for statement texts still made as plain text (the data server's start-up steps and the
-    // operations not yet built as Sql).
-    template <class Text>
-    requires std::same_as<Text, std::wstring>
-    int ZyMysqlQuery(MYSQL* conn, const Text& sql) { return ZyMysqlQuery(conn, Sql::Unchecked(sql)); }
-    template <class Text>
-    requires std::same_as<Text, std::wstring>
-    int ExecuteAll(MYSQL* conn, const Text& sql) { return ExecuteAll(conn, Sql::Unchecked(sql)); }
     // Stores and frees every further result after the first; nonzero when one failed.
     int DrainResults(MYSQL* conn);
-    std::wstring EscapeString(MYSQL* conn, const std::wstring& text);
-    std::wstring EqualCondition(MYSQL* conn, const std::wstring& column, const std::wstring& value);
-    std::wstring EqualConditionInt(const std::wstring& column, int value);
     int IsTableFieldExists(MYSQL* conn, const Sql& table, const Sql& column);
 
     // --- schema and versions ------------------------------------------------------------------
@@ -322,15 +310,6 @@ public:
 
     // The literature known to have no folder at all is forgotten when it gets a link.
     void ForgetLiteratureWithoutFolders(const std::wstring& literatureId);
-
-    // --- statement fragments ---------------------------------------------------------------------
-    // " name = 'escaped value' "
-    std::wstring TextClause(MYSQL* conn, const std::wstring& name, const std::wstring& value);
-    // " name = 'number' "
-    std::wstring IntClause(const std::wstring& name, int value);
-    // 'escaped value'
-    std::wstring QuotedText(MYSQL* conn, const std::wstring& value);
-    static std::wstring IntToText(int value);
 
     // --- sync tasks, sync state, versions and user times --------------------------------------
     // Queues a task; a newer task of the same identity replaces the unpicked ones. Tasks of the
@@ -778,9 +757,6 @@ public:
     explicit MysqlTransaction(MYSQL* conn);
     ~MysqlTransaction();
     int ExecuteSql(const Sql& sql);
-    template <class Text>
-    requires std::same_as<Text, std::wstring>
-    int ExecuteSql(const Text& sql) { return ExecuteSql(Sql::Unchecked(sql)); }
     // Ends the transaction now; the result of "commit;" (or the failure state).
     int Finish();
     int State() const { return m_nState; }

@@ -1,4 +1,4 @@
-// DBClient core: the pool, statements, escaping, transactions, thread registration and the
+// DBClient core: the pool, statements, transactions, thread registration and the
 // small shared routines.
 
 #include <algorithm>
@@ -254,10 +254,6 @@ Selection Select(MYSQL* conn, const Sql& sql) {
 int OperationScope::NoConnection() {
     CXLOG_MSG(L"获取mysql连接失败！");
     return DB_ERR_NO_CONNECTION;
-}
-
-std::wstring Quote(MYSQL* conn, const std::wstring& value) {
-    return L"'" + DBClient::Instance()->EscapeString(conn, value) + L"'";
 }
 
 }  // namespace storage_detail
@@ -560,40 +556,6 @@ int DBClient::ExecuteAll(MYSQL* conn, const Sql& statement) {
     }
     return 0;
 }
-
-std::wstring DBClient::EscapeString(MYSQL* conn, const std::wstring& text) {
-    if (text.empty() || !conn) return L"";
-    std::string utf8 = vemo::text::WideToUtf8(text);
-    std::string buf;
-    try {
-        buf.assign(utf8.size() * 2 + 50, '\0');
-    } catch (const std::exception& e) {
-        CXLOG_ERR(L"a text of %u bytes cannot be escaped: %hs", static_cast<unsigned>(utf8.size()), e.what());
-        return L"";
-    }
-    unsigned long n = mysql_real_escape_string(conn, buf.data(), utf8.data(), utf8.size());
-    if (n == static_cast<unsigned long>(-1)) return L"";
-    buf.resize(n);
-    return vemo::text::Utf8ToWide(buf);
-}
-
-std::wstring DBClient::EqualCondition(MYSQL* conn, const std::wstring& column, const std::wstring& value) {
-    return L" " + column + L" = '" + EscapeString(conn, value) + L"' ";
-}
-
-std::wstring DBClient::EqualConditionInt(const std::wstring& column, int value) {
-    return L" " + column + L" = '" + std::to_wstring(value) + L"' ";
-}
-
-std::wstring DBClient::TextClause(MYSQL* conn, const std::wstring& name, const std::wstring& value) {
-    return EqualCondition(conn, name, value);
-}
-
-std::wstring DBClient::IntClause(const std::wstring& name, int value) { return EqualConditionInt(name, value); }
-
-std::wstring DBClient::QuotedText(MYSQL* conn, const std::wstring& value) { return storage_detail::Quote(conn, value); }
-
-std::wstring DBClient::IntToText(int value) { return std::to_wstring(value); }
 
 int DBClient::IsTableFieldExists(MYSQL* conn, const Sql& table, const Sql& column) {
     int rc = ZyMysqlQuery(conn, Sql(L"Describe ") + table + L" " + column);

@@ -1,14 +1,38 @@
 #include "Code/RecordVault/Storage/Sql.h"
 
-#include "Code/RecordVault/Storage/DBClient.h"
+#include <mysql.h>
 
-Sql Sql::Text(MYSQL* conn, const std::wstring& value) {
-    return Made(L"'" + DBClient::Instance()->EscapeString(conn, value) + L"'");
+#include <exception>
+#include <string>
+
+#include "Common/Log/CxLog.h"
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+// The value escaped by the driver for the connection's character set; empty for an empty value
+// or without a connection.
+std::wstring EscapeValue(MYSQL* conn, const std::wstring& value) {
+    if (value.empty() || !conn) return L"";
+    std::string utf8 = vemo::text::WideToUtf8(value);
+    std::string buf;
+    try {
+        buf.assign(utf8.size() * 2 + 50, '\0');
+    } catch (const std::exception& e) {
+        CXLOG_ERR(L"a text of %u bytes cannot be escaped: %hs", static_cast<unsigned>(utf8.size()), e.what());
+        return L"";
+    }
+    unsigned long n = mysql_real_escape_string(conn, buf.data(), utf8.data(), utf8.size());
+    if (n == static_cast<unsigned long>(-1)) return L"";
+    buf.resize(n);
+    return vemo::text::Utf8ToWide(buf);
 }
 
-Sql Sql::Escaped(MYSQL* conn, const std::wstring& value) {
-    return Made(DBClient::Instance()->EscapeString(conn, value));
-}
+}  // namespace
+
+Sql Sql::Text(MYSQL* conn, const std::wstring& value) { return Made(L"'" + EscapeValue(conn, value) + L"'"); }
+
+Sql Sql::Escaped(MYSQL* conn, const std::wstring& value) { return Made(EscapeValue(conn, value)); }
 
 Sql Sql::Number(long long value) { return Made(std::to_wstring(value)); }
 

@@ -128,14 +128,6 @@ std::wstring MysqlError(MYSQL* conn);
 // returns its code (logged by the caller's name); a result that cannot be stored returns -1
 // with the library's error number in `storeErrno` (0 when the library gave none).
 int QueryStore(MYSQL* conn, const Sql& sql, MYSQL_RES*& res, unsigned& storeErrno);
-template <class Text>
-requires std::same_as<Text, std::wstring>
-int QueryStore(MYSQL* conn, const Text& sql, MYSQL_RES*& res, unsigned& storeErrno) {
-    return QueryStore(conn, Sql::Unchecked(sql), res, storeErrno);
-}
-
-// Quoted escaped text value: 'escaped'.
-std::wstring Quote(MYSQL* conn, const std::wstring& value);
 
 // The rows of one select, or why there are none: the statement failed (its code), or its
 // rows could not be stored (the library's error number).
@@ -160,9 +152,5 @@ private:
 // Runs a select and stores its rows; a failed statement ("ZyMysqlQuery() Error, ret=%d") and
 // rows that cannot be stored ("mysql_store_result() Error, %s") are logged.
 Selection Select(MYSQL* conn, const Sql& sql);
-template <class Text>
-requires std::same_as<Text, std::wstring> Selection Select(MYSQL* conn, const Text& sql) {
-    return Select(conn, Sql::Unchecked(sql));
-}
 
 }  // namespace storage_detail

@@ -65,8 +65,8 @@ std::vector<TaskRow> Tasks(const std::wstring& user) {
         MYSQL_RES* res = nullptr;
         unsigned err = 0;
         if (storage_detail::QueryStore(conn,
-                                       L"select operation_type, table_name, guid from task where user_id = " +
-                                           storage_detail::Quote(conn, user) + L" order by task_id",
+                                       Sql(L"select operation_type, table_name, guid from task where user_id = ") +
+                                           Sql::Text(conn, user) + L" order by task_id",
                                        res, err) == 0) {
             storage_detail::ResultSet rs(res);
             while (rs.Next()) out += rs.Bytes(0) + "|" + rs.Bytes(1) + "|" + rs.Bytes(2) + "\n";

@@ -164,9 +164,9 @@ TEST_F(StorageTest, ValuesSurviveTheRoundTripUnchanged) {
 TEST_F(StorageTest, EscapingEdgeCases) {
     storage_detail::OperationScope op;
     ASSERT_TRUE(op);
-    EXPECT_EQ(db()->EscapeString(op.conn(), L""), L"");
-    EXPECT_EQ(db()->EscapeString(nullptr, L"x"), L"");
-    EXPECT_EQ(db()->EscapeString(op.conn(), L"a'b\\c"), L"a\\'b\\\\c");
+    EXPECT_EQ(Sql::Escaped(op.conn(), L"").Str(), L"");
+    EXPECT_EQ(Sql::Escaped(nullptr, L"x").Str(), L"");
+    EXPECT_EQ(Sql::Escaped(op.conn(), L"a'b\\c").Str(), L"a\\'b\\\\c");
     EXPECT_EQ(Sql::Equal(op.conn(), L"user_id", L"o'b").Str(), L" user_id = 'o\\'b' ");
     EXPECT_EQ(Sql::Text(op.conn(), std::wstring(L"a\0b", 3)).Str(), L"'a\\0b'");
     EXPECT_EQ(Sql::Escaped(op.conn(), L"50%_\"x\"").Str(), L"50%_\\\"x\\\"");
@@ -182,15 +182,16 @@ TEST_F(StorageTest, MultiStatementTextsFailOnAnyStatement) {
     storage_detail::OperationScope op;
     ASSERT_TRUE(op);
     // The second statement fails: the call fails and the connection stays usable.
-    EXPECT_EQ(db()->ExecuteAll(op.conn(), L"insert into task (user_id, table_name, operation_type, guid) values ('" +
-                                              user + L"', 't', '0', 'g'); insert into no_such_table values (1)"),
+    EXPECT_EQ(db()->ExecuteAll(op.conn(), Sql(L"insert into task (user_id, table_name, operation_type, guid) values (") +
+                                              Sql::Text(op.conn(), user) +
+                                              L", 't', '0', 'g'); insert into no_such_table values (1)"),
               DB_ERR_QUERY_FAILED);
     EXPECT_EQ(db()->ExecuteAll(op.conn(), L"select 1; select 2"), 0);
     EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "1");
 
     MysqlTransaction t(op.conn());
-    EXPECT_EQ(t.ExecuteSql(L"insert into task (user_id, table_name, operation_type, guid) values ('" + user +
-                           L"', 't', '1', 'g'); select * from no_such_table"),
+    EXPECT_EQ(t.ExecuteSql(Sql(L"insert into task (user_id, table_name, operation_type, guid) values (") +
+                           Sql::Text(op.conn(), user) + L", 't', '1', 'g'); select * from no_such_table"),
               DB_ERR_QUERY_FAILED);
     EXPECT_EQ(t.ExecuteSql(Sql(L"select 1")), DB_ERR_QUERY_FAILED);  // nothing runs after a failure
     EXPECT_NE(t.Finish(), 0);
@@ -204,14 +205,14 @@ TEST_F(StorageTest, TransactionCommitsOrRollsBack) {
     {
         MysqlTransaction t(op.conn());
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(t.ExecuteSql(L"insert into task (user_id, table_name, operation_type, guid) values ('" + user +
-                                   L"', 't', '0', 'g')"),
+            EXPECT_EQ(t.ExecuteSql(Sql(L"insert into task (user_id, table_name, operation_type, guid) values (") +
+                                   Sql::Text(op.conn(), user) + L", 't', '0', 'g')"),
                       0);
     }
     EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "3");
     {
         MysqlTransaction t(op.conn());
-        t.ExecuteSql(L"delete from task where user_id = '" + user + L"'");
+        t.ExecuteSql(Sql(L"delete from task where user_id = ") + Sql::Text(op.conn(), user));
         t.ExecuteSql(Sql(L"this is no statement"));
     }
     EXPECT_EQ(Cell(L"select count(*) from task where user_id = '" + user + L"'"), "3");
@@ -229,8 +230,8 @@ TEST_F(StorageTest, ReleasedConnectionIsRolledBackAndDrained) {
         conn = op.conn();
         // Left mid-transaction with unread result sets, as an operation that threw would.
         ASSERT_EQ(mysql_query(conn, "start transaction"), 0);
-        ASSERT_EQ(db()->ZyMysqlQuery(conn, L"insert into task (user_id, table_name, operation_type, guid) values ('" +
-                                               user + L"', 't', '0', 'g')"),
+        ASSERT_EQ(db()->ZyMysqlQuery(conn, Sql(L"insert into task (user_id, table_name, operation_type, guid) values (") +
+                                               Sql::Text(conn, user) + L", 't', '0', 'g')"),
                   0);
         ASSERT_EQ(db()->ZyMysqlQuery(conn, L"select 1; select 2; select 3"), 0);
     }

@@ -142,13 +142,16 @@ void OnWorker(const std::function<void()>& fn) {
     t.join();
 }
 
+// The tests' own statements, written by the test with its own keys, run as they stand.
+static Sql TestStatement(const std::wstring& sql) { return Sql::Unchecked(sql); }
+
 std::vector<std::vector<std::string>> Rows(const std::wstring& sql) {
     std::vector<std::vector<std::string>> out;
     storage_detail::OperationScope op;
     if (!op) return out;
     MYSQL_RES* res = nullptr;
     unsigned err = 0;
-    if (storage_detail::QueryStore(op.conn(), sql, res, err) != 0) {
+    if (storage_detail::QueryStore(op.conn(), TestStatement(sql), res, err) != 0) {
         ADD_FAILURE() << "statement failed: " << vemo::text::WideToUtf8(sql) << ": " << mysql_error(op.conn());
         return out;
     }
@@ -170,7 +173,7 @@ std::string Cell(const std::wstring& sql) {
 int Exec(const std::wstring& sql) {
     storage_detail::OperationScope op;
     if (!op) return DB_ERR_NO_CONNECTION;
-    return DBClient::Instance()->ExecuteAll(op.conn(), sql);
+    return DBClient::Instance()->ExecuteAll(op.conn(), TestStatement(sql));
 }
 
 }  // namespace storage_test
