@@ -41,6 +41,11 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;
+        case WM_SETREDRAW: {
+            std::unique_lock<std::shared_mutex> g(S().lock);
+            if (auto w = FindLocked(hWnd)) w->noRedraw = wParam == FALSE;
+            return 0;
+        }
         case WM_SETICON: {
             std::unique_lock<std::shared_mutex> g(S().lock);
             auto w = FindLocked(hWnd);

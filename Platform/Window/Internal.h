@@ -260,6 +260,7 @@ struct Window {
     HICON iconSmall = nullptr;
     void* object = nullptr;
     bool destroying = false;
+    bool noRedraw = false;  // WM_SETREDRAW FALSE: invalidations are dropped
     bool hasUpdate = false;
     bool erase = false;  // WM_ERASEBKGND pending with the update rectangle
     RECT update{};       // client coordinates

@@ -12,6 +12,9 @@
 #define WM_SETFOCUS 0x0007
 #define WM_KILLFOCUS 0x0008
 #define WM_ENABLE 0x000A
+// wParam FALSE: invalidations of the window (and of the children it covers) are dropped until
+// wParam TRUE allows them again; the caller repaints afterwards.
+#define WM_SETREDRAW 0x000B
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E

@@ -163,6 +163,7 @@ bool TakeContext(HWND h, HDC dc) {
 // when the window does not clip them. Returns the windows whose paint is now pending.
 void InvalidateLocked(const std::shared_ptr<Window>& w, const RECT& r, bool erase,
                       std::vector<std::pair<std::shared_ptr<ThreadQueue>, HWND>>* pending) {
+    if (w->noRedraw) return;
     RECT c = ClientOf(*w);
     RECT u = Intersection(r, c);
     if (Empty(u)) return;

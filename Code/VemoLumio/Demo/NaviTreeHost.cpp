@@ -1,5 +1,6 @@
-// vemolumio-navitree: one 260 × 700 window holding the navigation tree of a user, read from
-// the data server through the data middle layer and drawn with the main program's skin.
+// vemolumio-navitree: one 260 × 700 window holding the navigation pane with the tree of a
+// user, loaded by the pane's refresh worker from the data server through the data middle
+// layer and drawn with the main program's skin. The window is the frame the pane reports to.
 //
 //   vemolumio-navitree [--user NAME] [--snap FILE.png] [--dump] [--expand-all]
 //                      [--select KIND:OBJGUID] [--frame-log FILE]
@@ -15,12 +16,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/NaviTree/ItemData.h"
-#include "Code/VemoLumio/NaviTree/NaviTreeLoad.h"
+#include "Code/VemoLumio/NaviTree/WndNaviTreePan.h"
 #include "Code/VemoLumio/OwerDrawControl/CtrlNaviTree.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/Reflection.h"
@@ -35,28 +39,22 @@ constexpr UINT kFrameShowItem = WM_USER + 1002;  // the frame's "show this item"
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-struct SHost : OwerDrawControl::INaviTreeEvent {
-    OwerDrawControl::CCtrlNaviTree tree;
-    std::string frameLog;
-
-    void Report(HTREEITEM item) {
-        SItemData* d = tree.GetItemData(item);
-        if (!d || frameLog.empty()) return;
-        std::ofstream out(frameLog, std::ios::app);
-        out << (kFrameShowItem) << '\t' << d->nType << '\t' << U(d->sVunGuid) << '\t' << U(d->sObjGuid) << '\n';
-    }
-    void OnSelChanged(HTREEITEM item) override { Report(item); }
-};
-SHost* g_host = nullptr;
+std::string g_frameLog;
+CWndNaviTreePan* g_pane = nullptr;
 
 LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    BOOL handled = FALSE;
-    const LRESULT r = vemo::platform::controls::ReflectNotification(h, m, w, l, &handled);
-    if (handled) return r;
     switch (m) {
+        case WM_USER_SHOW_ITEM: {
+            // The frame's "show this item": logged.
+            const auto* d = reinterpret_cast<const SItemData*>(w);
+            if (d && !g_frameLog.empty()) {
+                std::ofstream out(g_frameLog, std::ios::app);
+                out << m << '\t' << d->nType << '\t' << U(d->sVunGuid) << '\t' << U(d->sObjGuid) << '\n';
+            }
+            return 0;
+        }
         case WM_SIZE:
-            if (g_host && g_host->tree.GetHWND())
-                MoveWindow(g_host->tree.GetHWND(), 0, 0, LOWORD(l), HIWORD(l), TRUE);
+            if (g_pane && g_pane->GetHWND()) MoveWindow(g_pane->GetHWND(), 0, 0, LOWORD(l), HIWORD(l), TRUE);
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
@@ -116,47 +114,51 @@ int main(int argc, char** argv) {
     }
 
     vemo::platform::controls::RegisterStandardControls();
-    auto factory = Oru::IUIFactory::NewUIFactory();
-    wchar_t exe[1024] = {};
-    GetModuleFileNameW(nullptr, exe, 1024);
-    const std::wstring skin = (std::filesystem::path(exe).parent_path() / "QRVUIDes.xml").wstring();
-    factory->SetSkinFile(skin.c_str());
-
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = TopProc;
     wc.lpszClassName = L"VemoLumioNaviTreeHost";
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     RegisterClassExW(&wc);
-    SHost host;
-    g_host = &host;
-    host.frameLog = frameLog;
+    g_frameLog = frameLog;
     HWND top = CreateWindowExW(0, wc.lpszClassName, L"导航树", WS_POPUP | WS_CLIPCHILDREN, 40, 40, kWidth, kHeight,
                                nullptr, nullptr, nullptr, nullptr);
-    host.tree.SetUIFactory(factory);
-    host.tree.Create(top, RECT{0, 0, kWidth, kHeight},
-                     TVS_FULLROWSELECT | TVS_EDITLABELS | TVS_LINESATROOT | TVS_HASBUTTONS);
-    host.tree.SetEventSink(&host);
-
-    const NaviTree::StringOf stringOf = [&](int id) { return factory->GetStringText(id, 0); };
-    const NaviTree::SFixedNodes fixed = NaviTree::InsertFixedNodes(host.tree, stringOf);
-    const int loaded = NaviTree::LoadUnits(host.tree, fixed, sb, W(user), stringOf);
-    if (loaded != 0)
-        std::fprintf(stderr, "vemolumio-navitree: the units could not be read (%s)\n",
-                     U(sb.GetErrorText(static_cast<uint32_t>(loaded))).c_str());
-    if (expandAll) Walk(host.tree, host.tree.GetRootItem(), 0, [&](HTREEITEM i, int) { host.tree.Expand(i); });
+    CGlobalRes::Instance().SetMainWnd(top);
+    auto pane = std::make_unique<CWndNaviTreePan>(&sb);
+    g_pane = pane.get();
+    pane->SetUser(W(user));
+    pane->Create(top, RECT{0, 0, kWidth, kHeight});
+    OwerDrawControl::CCtrlNaviTree& tree = pane->Tree();
+    RecordList<SVunInfo> units;
+    std::vector<std::wstring> guids;
+    if (sb.GetAllVun(units, W(user), -1) == 0)
+        for (const auto& u : units)
+            if (u) guids.push_back(u->sVunGuid);
+    pane->SetVunList(guids);
+    pane->InitTree(false);
+    // The tree is loaded once every request the pane queued has ended and what it posted is handled.
+    MSG pending;
+    while (pane->PendingRequests() > 0 && GetMessageW(&pending, nullptr, 0, 0) > 0) {
+        TranslateMessage(&pending);
+        DispatchMessageW(&pending);
+    }
+    while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&pending);
+        DispatchMessageW(&pending);
+    }
+    if (expandAll) Walk(tree, tree.GetRootItem(), 0, [&](HTREEITEM i, int) { tree.Expand(i); });
 
     ShowWindow(top, SW_SHOW);
     UpdateWindow(top);
     if (selectKind >= 0) {
         HTREEITEM found = nullptr;
-        Walk(host.tree, host.tree.GetRootItem(), 0, [&](HTREEITEM i, int) {
-            SItemData* d = host.tree.GetItemData(i);
-            if (!found && d && d->nType == selectKind && d->sObjGuid == selectGuid) found = i;
+        Walk(tree, tree.GetRootItem(), 0, [&](HTREEITEM i, int) {
+            SItemData* d = tree.GetItemData(i);
+            if (!found && d && d->nType == selectKind && d->sObjGuid == CWndNaviTreePan::NormGuid(selectGuid)) found = i;
         });
         if (found) {
-            if (HTREEITEM parent = host.tree.GetParentItem(found)) host.tree.Expand(parent);
-            SendMessageW(host.tree.GetHWND(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
+            if (HTREEITEM parent = tree.GetParentItem(found)) tree.Expand(parent);
+            SendMessageW(tree.GetHWND(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
         } else {
             std::fprintf(stderr, "vemolumio-navitree: no node %s\n", select.c_str());
         }
@@ -164,10 +166,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (dump) {
-        Walk(host.tree, host.tree.GetRootItem(), 0, [&](HTREEITEM i, int depth) {
-            SItemData* d = host.tree.GetItemData(i);
+        Walk(tree, tree.GetRootItem(), 0, [&](HTREEITEM i, int depth) {
+            SItemData* d = tree.GetItemData(i);
             std::wstring text;
-            host.tree.GetItemText(i, text);
+            tree.GetItemText(i, text);
             std::printf("%d\t%d\t%d\t%s\n", depth, d ? d->nType : -1, d ? d->nCount : -1, U(text).c_str());
         });
         std::fflush(stdout);
@@ -182,7 +184,8 @@ int main(int argc, char** argv) {
         }
     }
     if (IsWindow(top)) DestroyWindow(top);
-    g_host = nullptr;
+    pane.reset();
+    g_pane = nullptr;
     ISwitchboard::Uninitialize();
     return status;
 }

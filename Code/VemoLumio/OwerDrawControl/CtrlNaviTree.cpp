@@ -347,7 +347,10 @@ BOOL CCtrlNaviTree::DeleteItem(HTREEITEM item, bool selectNeighbour) {
     DropRecords(item);
     HTREEITEM neighbour = GetNextSiblingItem(item);
     if (!neighbour) neighbour = GetParentItem(item);
+    // The selection the tree view moves off a deleted item is no choice of the user's.
+    m_reportSelection = false;
     const BOOL done = static_cast<BOOL>(SendMessageW(m_hWnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)));
+    m_reportSelection = true;
     if (done && selectNeighbour && neighbour)
         SendMessageW(m_hWnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(neighbour));
     return done;

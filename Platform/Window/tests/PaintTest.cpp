@@ -199,3 +199,22 @@ TEST_F(PaintTest, StoresOfImpossibleSizesAreRefused) {
     DestroyWindow(none);
     DestroyWindow(huge);
 }
+
+// WM_SETREDRAW FALSE drops invalidations until TRUE allows them again.
+TEST(PaintRedraw, SetRedrawOffDropsInvalidations) {
+    Register(L"PaintRedraw", nullptr);
+    HWND h = CreateWindowExW(0, L"PaintRedraw", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(h, nullptr);
+    ValidateRect(h, nullptr);
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    InvalidateRect(h, nullptr, FALSE);
+    RECT r{};
+    EXPECT_FALSE(GetUpdateRect(h, &r, FALSE));
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    EXPECT_FALSE(GetUpdateRect(h, &r, FALSE));  // turning it on repaints nothing by itself
+    InvalidateRect(h, nullptr, FALSE);
+    EXPECT_TRUE(GetUpdateRect(h, &r, FALSE));
+    EXPECT_EQ(r.right, 50);
+    DestroyWindow(h);
+}

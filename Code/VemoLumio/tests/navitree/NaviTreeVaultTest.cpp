@@ -112,7 +112,7 @@ TEST_F(NaviTreeVault, SnapDrawsTheTreeAndASelectionIsHandedToTheFrame) {
                                              U(f) + "\n");
 }
 
-// Rows are 20 pixels high; with everything expanded: the units root, the unit, its folder, ...
+// Rows are 22 pixels high; with everything expanded: the units root, the unit, its folder, ...
 TEST_F(NaviTreeVault, ClicksReportTheChosenNodeARightClickLeavesTheCurrentRow) {
     ISwitchboard& sb = vault.sb();
     const std::wstring a = rv::SeedUnit(sb, kUser, L"单元甲");

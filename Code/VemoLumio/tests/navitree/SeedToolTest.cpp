@@ -130,3 +130,36 @@ TEST_F(SeedTool, BadArgumentsWriteNothing) {
     ASSERT_EQ(vault.sb().GetAllVun(units, L"seeder", -1), 0);
     EXPECT_TRUE(units.empty());
 }
+
+// Three open units and a closed one as the seed writes them, shown by the tree host: open
+// units in the stored order with their two folder levels and counts, the label under the user
+// labels, the closed unit last and without children.
+TEST_F(SeedTool, TheTreeShowsTheSeededUnits) {
+    int status = -1;
+    const Json::Value seed = Seed({"--user", "navi", "--units", "4", "--closed", "1", "--folders", "2", "--depth", "2",
+                                   "--records", "2", "--labels", "1", "--notes", "1"},
+                                  &status);
+    ASSERT_EQ(status, 0);
+    const std::string out = vemo::test::ProgramOutput("vemolumio-navitree", {"--user", "navi", "--dump"}, &status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> units;
+    std::istringstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("1\t1\t", 0) == 0 || line.rfind("1\t2\t", 0) == 0) units.push_back(line);
+        else lines.push_back(line);
+    RecordList<SVunInfo> stored;
+    ASSERT_EQ(vault.sb().GetAllVun(stored, L"navi", -1), 0);
+    std::vector<std::string> expected;
+    for (const auto& u : stored)
+        if (!u->nIsClosed) expected.push_back("1\t1\t-1\t" + vemo::text::WideToUtf8(u->sVunName));
+    expected.push_back("1\t2\t-1\t单元4");
+    EXPECT_EQ(units, expected);
+    auto count = [&](const std::string& l) { return std::count(lines.begin(), lines.end(), l); };
+    EXPECT_EQ(count("2\t3\t2\t文献夹1"), 3);
+    EXPECT_EQ(count("3\t3\t2\t文献夹2"), 3);
+    EXPECT_EQ(count("4\t11\t1\t标签1"), 3);
+    const size_t closedAt = out.find("1\t2\t-1\t单元4\n");
+    ASSERT_NE(closedAt, std::string::npos);
+    EXPECT_EQ(out.compare(closedAt + std::string("1\t2\t-1\t单元4\n").size(), 8, "0\t23\t-1\t"), 0) << out;
+}
