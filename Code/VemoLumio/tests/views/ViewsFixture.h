@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +68,18 @@ protected:
             vemo::test::WriteFile(file, "%PDF-1.4\n%%EOF\n");
             r->sPath = file.wstring();
         }
-        return rv::SeedRecord(sb(), kUser, unit, folder, r);
+        const std::wstring guid = rv::SeedRecord(sb(), kUser, unit, folder, r);
+        if (withFile) {
+            // The server files the text under the unit's folder of the sync tree: put it there.
+            std::shared_ptr<SLiteratureInfo> stored;
+            EXPECT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, guid, 512, 0), 0);
+            std::string path = U(stored->sPath);
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            vemo::test::WriteFile(path, "%PDF-1.4\n%%EOF\n");
+        }
+        return guid;
     }
     std::string Host(const std::vector<std::string>& args, int* status) {
         std::vector<std::string> all{"--user", U(kUser), "--unit", U(unit)};
