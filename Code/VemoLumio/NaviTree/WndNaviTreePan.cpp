@@ -320,6 +320,7 @@ void CWndNaviTreePan::InitTree(bool openLastRead) {
         m_tree.InsertItem(Caption(40079), bin, eItemRecycleNote, L"", 0, L"", TVI_LAST);
     }
     if (root) m_tree.Expand(root);
+    m_tree.SetDataLayer(m_sb, User());
     auto* r = new SRefreshRequest;
     r->nRequest = eRefreshInitTree;
     r->openLastRead = openLastRead ? 1 : 0;

@@ -1,6 +1,8 @@
 #include "Code/VemoLumio/OwerDrawControl/CtrlNaviTree.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 #include <mutex>
@@ -11,6 +13,8 @@
 #include "Platform/Gdi/GdiBitmap.h"
 #include "Platform/Gdi/Icons.h"
 #include "Platform/Gdi/ImageList.h"
+#include "Platform/Text/CodePage.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
 
 namespace OwerDrawControl {
 
@@ -74,6 +78,11 @@ HWND CCtrlNaviTree::Create(HWND parent, const RECT& rect, DWORD style, UINT id) 
         if (HFONT font = m_factory->GetFont(kTreeFont, 0)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         SendMessageW(h, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(m_factory->GetColorRef(kTreeBackColour, 0)));
     }
+    // Its own drop target: its items as CF_TEXT, files as CF_HDROP.
+    SetTargetWindow(h);
+    if (SUCCEEDED(RegisterDragDrop(h, this)))
+        for (CLIPFORMAT format : {static_cast<CLIPFORMAT>(CF_TEXT), static_cast<CLIPFORMAT>(CF_HDROP)})
+            AddSuportedFormat(FORMATETC{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
     return h;
 }
 
@@ -113,7 +122,7 @@ LRESULT CCtrlNaviTree::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnPaint(reinterpret_cast<HDC>(wParam));
             return 0;
         default:
-            if (msg == m_dragImageMessage) return 1;  // no drag image while no item is dragged
+            if (msg == m_dragImageMessage) return OnGetDragImage(reinterpret_cast<SHDRAGIMAGE*>(lParam));
             // Other reflected notices get what the original message would have got.
             if (msg >= OCM__BASE && msg <= OCM__LAST) return DefWindowProcW(m_hWnd, msg - OCM__BASE, wParam, lParam);
             return CallSuper(msg, wParam, lParam);
@@ -183,6 +192,11 @@ LRESULT CCtrlNaviTree::OnNotify(NMHDR* header) {
             GetItemText(item, old);
             SItemData* data = GetItemData(item);
             if (typed != old || (data && data->sObjGuid.empty())) m_sink->OnEndLabelEdit(item, typed);
+            return 0;
+        }
+        case TVN_BEGINDRAGW: {
+            auto* info = reinterpret_cast<NMTREEVIEWW*>(header);
+            if (GetItemData(info->itemNew.hItem)) BeginDrag(info->itemNew.hItem, info->ptDrag);
             return 0;
         }
         case TVN_ITEMEXPANDINGW:
@@ -523,6 +537,227 @@ HICON CCtrlNaviTree::GetCachedFileIcon(int index) {
     for (const auto& [ext, entry] : cache.byExtension)
         if (entry.second == index) return entry.first;
     return nullptr;
+}
+
+// ---- Drag and drop -------------------------------------------------------------------------------
+
+void CCtrlNaviTree::BeginDrag(HTREEITEM item, POINT start) {
+    SItemData* d = GetItemData(item);
+    if (!d) return;
+    if (d->nType == eItemVunOpened || d->nType == eItemVunClosed) m_unitDrag = true;
+    auto* source = new DragDropHelper::CIDropSource;
+    auto* data = new DragDropHelper::CIDataObject(source);
+    std::wstring label;
+    GetItemText(item, label);
+    const std::string ansi = vemo::text::WideToAnsi(label);
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1)) {
+        if (auto* p = static_cast<char*>(GlobalLock(block))) {
+            std::memcpy(p, ansi.c_str(), ansi.size() + 1);
+            GlobalUnlock(block);
+        }
+        FORMATETC format{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        medium.tymed = TYMED_HGLOBAL;
+        medium.hGlobal = block;
+        if (data->SetData(&format, &medium, TRUE) != S_OK) GlobalFree(block);
+    }
+    m_dragged = item;
+    {
+        DragDropHelper::CDragSourceHelper image;
+        POINT at = start;
+        image.InitializeFromWindow(m_hWnd, &at, data);
+        SetCapture(GetParent(m_hWnd));
+        SetFocus(m_hWnd);
+        DWORD effect = DROPEFFECT_NONE;
+        DoDragDrop(data, source, DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect);
+        if (GetCapture() == GetParent(m_hWnd)) ReleaseCapture();
+        data->Release();
+        source->Release();
+        m_dragged = nullptr;
+        m_unitDrag = false;
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+}
+
+LRESULT CCtrlNaviTree::OnGetDragImage(SHDRAGIMAGE* image) {
+    if (!image || !m_dragged) return 1;
+    static HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
+    if (image->sizeDragImage.cx <= 0 || image->sizeDragImage.cy <= 0) image->sizeDragImage = SIZE{200, 22};
+    HDC screen = GetDC(nullptr);
+    if (!image->hbmpDragImage)
+        image->hbmpDragImage = CreateCompatibleBitmap(screen, image->sizeDragImage.cx, image->sizeDragImage.cy);
+    HDC mem = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldBitmap = SelectObject(mem, image->hbmpDragImage);
+    RECT all{0, 0, image->sizeDragImage.cx, image->sizeDragImage.cy};
+    HBRUSH ground = CreateSolidBrush(0xDCDCDC);
+    FillRect(mem, &all, ground);
+    DeleteObject(ground);
+    std::wstring label;
+    GetItemText(m_dragged, label);
+    HGDIOBJ oldFont = SelectObject(mem, font);
+    SetTextColor(mem, 0x404040);
+    SetBkColor(mem, 0xDCDCDC);
+    RECT text{21, 0, all.right, all.bottom};
+    DrawTextW(mem, label.c_str(), static_cast<int>(label.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBitmap);
+    DeleteDC(mem);
+    return 1;
+}
+
+bool CCtrlNaviTree::OnDragOver(POINTL screenPoint) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{screenPoint.x, screenPoint.y};
+    ScreenToClient(m_hWnd, &hit.pt);
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(m_hWnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (!item) return true;
+    static std::atomic<int> calls{0};
+    if (calls.fetch_add(1) % 12 != 0) return true;
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    HTREEITEM hover = item;
+    SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    if (hit.pt.y > client.bottom - 22) {
+        if (HTREEITEM next = Next(item, TVGN_NEXTVISIBLE)) {
+            SendMessageW(m_hWnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(next));
+            hover = next;
+        }
+    } else if (hit.pt.y < client.top + 22) {
+        if (HTREEITEM prev = Next(item, TVGN_PREVIOUSVISIBLE)) {
+            SendMessageW(m_hWnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(prev));
+            hover = prev;
+        }
+    }
+    SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    if (hover != item) InvalidateRect(m_hWnd, nullptr, FALSE);
+    const DWORD now = timeGetTime();
+    if (hover == m_hoverItem) {
+        if (now - m_hoverSince >= 200) {
+            SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+            Expand(hover);
+            SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(m_hWnd, nullptr, FALSE);
+        }
+    } else {
+        m_hoverItem = hover;
+        m_hoverSince = now;
+    }
+    return true;
+}
+
+CCtrlNaviTree::SDropPlan CCtrlNaviTree::PlanDrop(HTREEITEM dragged, HTREEITEM target, bool copy) {
+    SDropPlan plan;
+    if (!target || !dragged || target == dragged) return plan;
+    for (HTREEITEM up = GetParentItem(target); up; up = GetParentItem(up))
+        if (up == dragged) return plan;  // into its own descendants
+    const HTREEITEM parent = GetParentItem(dragged);
+    SItemData* T = GetItemData(target);
+    SItemData* D = GetItemData(dragged);
+    SItemData* P = GetItemData(parent);
+    if (!T || !D || !P) return plan;
+    switch (D->nType) {
+        case eItemLiterature:
+            if (T->nType != eItemFolder) return plan;
+            break;
+        case eItemFolder:
+            if (T->nType != eItemFolder && T->nType != eItemVunOpened) return plan;
+            break;
+        case eItemVunClosed:
+            if (T->nType != eItemVunClosed) return plan;
+            break;
+        case eItemVunOpened:
+            if (T->nType != eItemVunRoot && T->nType != eItemVunOpened) return plan;
+            break;
+        default:
+            break;
+    }
+    if (D->nType == eItemVunOpened || D->nType == eItemVunClosed) {
+        // The chain of units: each names the one before it, the first "Unit".
+        const HTREEITEM prev = T->nType == eItemVunRoot ? nullptr : GetPrevSiblingItem(target);
+        SItemData* before = GetItemData(prev);
+        plan.action = SDropPlan::eUnitOrder;
+        plan.vun = D->sVunGuid;
+        plan.expectedBefore = before ? before->sVunGuid : L"Unit";
+        plan.newBefore = prev == dragged ? T->sObjGuid : plan.expectedBefore;
+        return plan;
+    }
+    auto builtIn = [](const std::wstring& vun) { return vun == kTempReadGuid || vun == kBrowserImportGuid; };
+    if (builtIn(T->sVunGuid)) return plan;  // nothing goes into the built-in units
+    plan.obj = D->sObjGuid;
+    plan.dstFolder = T->sObjGuid;
+    plan.srcVun = D->sVunGuid;
+    plan.dstVun = T->sVunGuid;
+    if (builtIn(D->sVunGuid)) {
+        // Out of a built-in unit a record is always copied; the unit stands for its folder.
+        plan.action = D->nType == eItemLiterature ? SDropPlan::eCopyLiterature : SDropPlan::eNothing;
+        plan.srcFolder = D->sVunGuid;
+        return plan;
+    }
+    plan.srcFolder = P->sObjGuid;
+    if (D->nType == eItemLiterature)
+        plan.action = copy ? SDropPlan::eCopyLiterature : SDropPlan::eMoveLiterature;
+    else if (D->nType == eItemFolder)
+        plan.action = copy ? SDropPlan::eCopyCategory : SDropPlan::eMoveCategory;
+    else
+        plan.action = SDropPlan::eNothing;
+    return plan;
+}
+
+bool CCtrlNaviTree::RunDrop(const SDropPlan& p) {
+    if (p.action == SDropPlan::eRefused) return false;
+    if (p.action == SDropPlan::eNothing || !m_sb) return true;
+    int result = 0;
+    bool report = true;
+    switch (p.action) {
+        case SDropPlan::eUnitOrder: {
+            std::shared_ptr<SVunInfo> unit;
+            if (m_sb->GetVun(unit, p.vun, m_user, -1, 0) == 0 && unit && unit->sParentId == p.expectedBefore)
+                return false;  // nothing would change
+            m_sb->UpdateVunPos(p.vun, p.newBefore, m_user, 1, 1);
+            return true;
+        }
+        case SDropPlan::eCopyLiterature:
+            result = m_sb->CopyLiterature(m_user, p.obj, p.srcFolder, p.dstFolder, p.srcVun, p.dstVun, 1, 1);
+            break;
+        case SDropPlan::eMoveLiterature:
+            m_sb->MoveLiterature(m_user, p.obj, p.srcFolder, p.dstFolder, p.srcVun, p.dstVun, 1, 1);
+            report = false;
+            break;
+        case SDropPlan::eCopyCategory:
+            result = m_sb->CopyCategory(m_user, 1, 1, p.obj, p.srcFolder, p.dstFolder, p.srcVun, p.dstVun, 1);
+            break;
+        case SDropPlan::eMoveCategory:
+            result = m_sb->MoveCategory(m_user, 1, 1, p.obj, p.srcFolder, p.dstFolder, p.srcVun, p.dstVun, 1);
+            break;
+        default:
+            break;
+    }
+    if (report && result != 0) {
+        const std::wstring text = m_sb->GetErrorText(static_cast<uint32_t>(result));
+        CGlobalRes::Instance().MessageBox(nullptr, text.c_str(), nullptr, MB_ICONINFORMATION | MB_TASKMODAL);
+    }
+    return true;
+}
+
+bool CCtrlNaviTree::OnDrop(POINTL screenPoint, FORMATETC* format, STGMEDIUM& medium, DWORD* effect) {
+    m_unitDrag = false;
+    const bool copy = effect && (*effect & DROPEFFECT_COPY);
+    if (!format || medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) return true;
+    if (format->cfFormat == CF_HDROP) {
+        // The names as the block holds them, each within the block; over-long names are skipped.
+        for (const std::wstring& path : vemo::platform::controls::ReadDropFiles(static_cast<HDROP>(medium.hGlobal)))
+            if (path.size() < 520 && m_openFile) m_openFile(path);
+        return true;
+    }
+    if (format->cfFormat != CF_TEXT) return true;
+    // One of this tree's items is being dragged: the text itself is not read.
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{screenPoint.x, screenPoint.y};
+    ScreenToClient(m_hWnd, &hit.pt);
+    const auto target = reinterpret_cast<HTREEITEM>(SendMessageW(m_hWnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return RunDrop(PlanDrop(m_dragged, target, copy));
 }
 
 }  // namespace OwerDrawControl

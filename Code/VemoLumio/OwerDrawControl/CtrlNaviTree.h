@@ -10,16 +10,25 @@
 // except the file-type icon cache (GetFileIconIndex, GetCachedFileIcon), which is
 // process-wide and guarded by one mutex.
 //
-// Not here yet: OLE drags of items, dropped files and items (the drop rules), hover
-// expansion during a drag and the drag image; the unit-drag flag is kept so that expanding
-// is refused while it is set.
+// Drag and drop: the control is its own OLE drop target (CF_TEXT for its own items, CF_HDROP
+// for files). Dragging an item offers its caption as CF_TEXT (ANSI code page); while a unit
+// is dragged nothing expands. Over the control, every 12th DragOver scrolls near the edges
+// and expands an item hovered for 200 ms. A drop of one of its items follows the drop rules
+// (PlanDrop) and goes to the data middle layer (SetDataLayer); the tree itself is changed by
+// the data server's notices, not by the drop. Dropped files go one by one, in the order the
+// data object lists them, to the file opener (SetFileOpener); a name longer than 520
+// characters is skipped, never cut. Text dropped from other programs is never read.
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include <functional>
+
 #include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Code/VemoLumio/Panes/DragDropHelper.h"
 #include "Header/PaneWorks/UIFactory.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Reflection.h"
 #include "Platform/Windows.h"
@@ -37,7 +46,7 @@ protected:
     ~INaviTreeEvent() = default;
 };
 
-class CCtrlNaviTree {
+class CCtrlNaviTree : public DragDropHelper::CIDropTarget {
 public:
     // The window styles of the control; the pane adds the tree-view styles it wants.
     static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
@@ -100,6 +109,36 @@ public:
 
     bool IsUnitDragging() const { return m_unitDrag; }
 
+    // Where drops of items go: the data middle layer and the user (not owned).
+    void SetDataLayer(ISwitchboard* sb, const std::wstring& user) {
+        m_sb = sb;
+        m_user = user;
+    }
+    // Receives each dropped file path.
+    void SetFileOpener(std::function<void(const std::wstring&)> open) { m_openFile = std::move(open); }
+
+    // What dropping `dragged` on `target` does (copy: the copy key was held).
+    struct SDropPlan {
+        enum EAction {
+            eRefused,         // the drop answers false
+            eNothing,         // accepted, nothing to do
+            eUnitOrder,       // UpdateVunPos(vun, newBefore) unless the stored predecessor is expectedBefore
+            eCopyLiterature,  // CopyLiterature(user, obj, srcFolder, dstFolder, srcVun, dstVun, 1, 1)
+            eMoveLiterature,
+            eCopyCategory,    // CopyCategory(user, 1, 1, obj, srcFolder, dstFolder, srcVun, dstVun, 1)
+            eMoveCategory,
+        } action = eRefused;
+        std::wstring vun, expectedBefore, newBefore;
+        std::wstring obj, srcFolder, dstFolder, srcVun, dstVun;
+    };
+    SDropPlan PlanDrop(HTREEITEM dragged, HTREEITEM target, bool copy);
+
+    // The drop-target hooks.
+    bool QueryDrop(FORMATETC*, IDataObject*) override { return true; }
+    bool OnDragOver(POINTL screenPoint) override;
+    bool OnDrop(POINTL screenPoint, FORMATETC* format, STGMEDIUM& medium, DWORD* effect) override;
+    HTREEITEM GetDraggedItem() const { return m_dragged; }
+
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -112,6 +151,9 @@ private:
     void InvalidateItem(HTREEITEM item);
     void DropRecords(HTREEITEM item);
     int Skin(const wchar_t* drawList, HDC dc, const RECT& rect, const wchar_t* text = nullptr);
+    void BeginDrag(HTREEITEM item, POINT start);
+    LRESULT OnGetDragImage(SHDRAGIMAGE* image);
+    bool RunDrop(const SDropPlan& plan);
 
     HWND m_hWnd = nullptr;
     WNDPROC m_super = nullptr;
@@ -126,6 +168,12 @@ private:
     UINT m_dragImageMessage = 0;
     INaviTreeEvent* m_sink = nullptr;
     HIMAGELIST m_images = nullptr;
+
+    ISwitchboard* m_sb = nullptr;
+    std::wstring m_user;
+    std::function<void(const std::wstring&)> m_openFile;
+    HTREEITEM m_hoverItem = nullptr;
+    DWORD m_hoverSince = 0;
 };
 
 // Trailing blanks removed (captions and edited names).
