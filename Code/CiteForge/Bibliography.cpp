@@ -6,8 +6,11 @@
 #include "Code/CiteForge/Dialogs/ExportDlg.h"
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
+#include "Code/CiteForge/Dialogs/NewLiteratureDlg.h"
+#include "Code/CiteForge/Dialogs/SelectDirDlg.h"
 #include "Common/Settings/CommonSettings.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/Dialogs.h"
 
 namespace citeforge {
@@ -33,8 +36,12 @@ public:
         dlg.DoModal(parent);
     }
 
-    // The record editor has no dialog in this library yet: nothing is added.
-    int NewLiterature(HWND, const std::wstring&, const std::wstring&) override { return IDCANCEL; }
+    int NewLiterature(HWND parent, const std::wstring& vunGuid, const std::wstring& folderGuid) override {
+        ISwitchboard& sb = ISwitchboard::Instance();
+        CNewLiteratureDlg dlg(sb, UserOf(sb, vunGuid));
+        dlg.SetTarget(vunGuid, folderGuid);
+        return static_cast<int>(dlg.DoModal(parent));
+    }
 
     void ExportNotes(HWND parent, const std::wstring&, const std::vector<std::wstring>&) override {
         const int word = GetProgIdVersion(L"Word.Application");
@@ -46,11 +53,20 @@ public:
                     L"导出笔记", MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);
     }
 
-    // The unit and folder chooser has no dialog in this library yet: nothing is chosen and the
-    // caller's GUIDs and flag stay as they are.
-    int SelectDirectory(std::wstring&, std::wstring&, int&, HWND, int, const std::wstring&,
-                        const std::wstring&) override {
-        return IDCANCEL;
+    int SelectDirectory(std::wstring& vunGuid, std::wstring& folderGuid, int& download, HWND parent, int newFolder,
+                        const std::wstring& title, const std::wstring& groupText) override {
+        ISwitchboard& sb = ISwitchboard::Instance();
+        CSelectDirDlg dlg(sb, UserOf(sb, vunGuid));
+        dlg.SetChosen(vunGuid, folderGuid);
+        dlg.SetNewFolder(newFolder);
+        dlg.SetTexts(title, groupText);
+        const int result = static_cast<int>(dlg.DoModal(parent));
+        if (result == IDOK) {
+            vunGuid = dlg.VunGuid();
+            folderGuid = dlg.FolderGuid();
+            download = dlg.Download();
+        }
+        return result;
     }
 
     void CheckDuplicates(HWND parent, const std::wstring& vunGuid) override {
@@ -66,10 +82,10 @@ public:
     }
 
 private:
-    // The user whose learning unit it is (empty when the unit is unknown).
+    // The user whose learning unit it is (the process's current user when the unit is unknown).
     static std::wstring UserOf(ISwitchboard& sb, const std::wstring& vunGuid) {
         std::wstring user;
-        if (vunGuid.empty() || sb.GetVunUserId(user, vunGuid) != 0) user.clear();
+        if (vunGuid.empty() || sb.GetVunUserId(user, vunGuid) != 0 || user.empty()) user = ZySysUser::Instance().GetUser();
         return user;
     }
 };

@@ -46,6 +46,7 @@ struct SDump {
     std::map<int, SControl> controls;
     std::vector<std::vector<SRow>> lists;
     std::vector<SControl> listControls;  // the list views in dump order
+    std::map<int, std::string> selected;  // the selected node of each tree view
 };
 
 SDump ParseDump(const std::string& out) {
@@ -71,6 +72,10 @@ SDump ParseDump(const std::string& out) {
                 d.lists.emplace_back();
                 d.listControls.push_back(c);
             }
+        } else if (kind == "selected") {
+            int id = 0;
+            w >> id;
+            std::getline(w >> std::ws, d.selected[id]);
         } else if (kind == "row") {
             int list = 0, index = 0, sel = 0;
             SRow r;
@@ -89,6 +94,21 @@ SDump ParseDump(const std::string& out) {
         }
     }
     return d;
+}
+
+// The index of the viewer row whose label is `label`; -1 when there is none.
+int RowLabelled(const std::vector<SRow>& rows, const std::string& label) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].cells.empty() && rows[i].cells[0] == label) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// A record viewer as it opens on a new record: laid out for a journal article.
+void ExpectJournalLayout(const std::vector<SRow>& rows) {
+    ASSERT_GT(rows.size(), 5u);
+    EXPECT_EQ(rows[0].cells[0], "文献类型");
+    EXPECT_EQ(rows[0].cells[1], "期刊");
 }
 
 std::string Click(const SControl& c) { return "click " + std::to_string(c.cx()) + " " + std::to_string(c.cy()) + "\n"; }
@@ -305,14 +325,8 @@ TEST_F(DialogVaultTest, CompareEditsOneSideAndSavesOnlyThatRecord) {
     ASSERT_EQ(open.lists.size(), 2u) << Stderr();
     // Each side laid out for its type (journal): the type row, then the journal's field rows.
     const auto& left = open.lists[0];
-    ASSERT_GT(left.size(), 5u);
-    EXPECT_EQ(left[0].cells[0], "文献类型");
-    EXPECT_EQ(left[0].cells[1], "期刊");
-    int titleRow = -1, sourceRow = -1;
-    for (size_t i = 0; i < left.size(); ++i) {
-        if (left[i].cells[0] == "标题") titleRow = static_cast<int>(i);
-        if (left[i].cells[0] == "刊名") sourceRow = static_cast<int>(i);
-    }
+    ExpectJournalLayout(left);
+    const int titleRow = RowLabelled(left, "标题"), sourceRow = RowLabelled(left, "刊名");
     ASSERT_GE(titleRow, 0);
     ASSERT_GE(sourceRow, 0);
     EXPECT_EQ(left[titleRow].cells[1], "Deep Learning");
@@ -521,6 +535,8 @@ TEST_F(DialogVaultTest, BibliographyOperationsOpenTheirDialogs) {
         {{"export", "--unit", T(unitA)}, "导出题录"},
         {{"duplicates", "--unit", T(unitA)}, "查重"},
         {{"export-logs"}, "导出日志"},
+        {{"new", "--unit", T(unitA), "--folder", T(folderA)}, "新建题录"},
+        {{"select-dir", "--unit", T(unitA), "--folder", T(folderA)}, "导入题录"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -557,6 +573,184 @@ TEST_F(DialogVaultTest, BibliographyOperationsOpenTheirDialogs) {
     EXPECT_EQ(vemo::test::ReadFile(work.path() / "trace.txt").find("shown\t"), std::string::npos);
 }
 
+// The new-record dialog: the viewer laid out for a journal article; "保存" stores the typed
+// fields in the given folder under a key of its own; a blank title is refused; "另存为"
+// stores into the folder chosen in the folder chooser.
+TEST_F(DialogVaultTest, NewRecordDialogStoresTheTypedRecord) {
+    const std::vector<std::string> args{"bibliography", "new", "--unit", T(unitA), "--folder", T(folderA), "--dump"};
+    const SDump open = ParseDump(Run(args, "snap new.png\n"));
+    EXPECT_EQ(open.title, "新建题录");
+    ASSERT_EQ(open.lists.size(), 1u) << Stderr();
+    const auto& rows = open.lists[0];
+    ExpectJournalLayout(rows);
+    const int titleRow = RowLabelled(rows, "标题"), sourceRow = RowLabelled(rows, "刊名");
+    ASSERT_GE(titleRow, 0);
+    ASSERT_GE(sourceRow, 0);
+    const SControl& list = open.listControls.at(0);
+    const SControl& save = open.controls.at(228);
+    const SControl& saveAs = open.controls.at(243);
+    EXPECT_EQ(save.text, "保存");
+    EXPECT_EQ(saveAs.text, "另存为");
+    EXPECT_EQ(open.controls.at(2).text, "取消");
+    // Laid out: the viewer above the buttons, its labels drawn, its value column empty.
+    EXPECT_LT(list.y + list.h, save.y);
+    EXPECT_LT(save.x + save.w, saveAs.x);
+    const fs::path png = work.path() / "new.png";
+    EXPECT_GT(DarkPixels(png, list.x + 4, rows[titleRow].top + 1, 90, rows[titleRow].height - 2), 20u);
+    EXPECT_EQ(DarkPixels(png, list.x + 110, rows[titleRow].top + 1, 300, rows[titleRow].height - 2), 0u);
+    EXPECT_GT(DarkPixels(png, save.x + 4, save.y + 3, save.w - 8, save.h - 6), 10u);
+
+    auto cell = [&](int row) {
+        return "click " + std::to_string(list.x + 200) + " " + std::to_string(rows[row].top + rows[row].height / 2) + "\n";
+    };
+    auto filed = [&](const std::wstring& folder) {
+        RecordList<SLiteratureInfo> records;
+        EXPECT_EQ(sb->GetLiteratureOfCategory(records, unitA, kUser, folder, -1, -1), 0);
+        return records;
+    };
+    // A title of blanks is refused and nothing is stored.
+    Run(args, cell(titleRow) + "key Space\nkey Space\nkey Return\nanswer IDOK\n" + Click(save));
+    EXPECT_NE(MessageBoxes().find("标题不能为空"), std::string::npos) << MessageBoxes();
+    EXPECT_TRUE(filed(folderA).empty());
+
+    // Typed and saved: in the folder, the source in both of its fields, a key of 32 digits.
+    int status = -1;
+    const std::string out =
+        Run(args, cell(titleRow) + "type A new record\nkey Return\n" + cell(sourceRow) + "type Nature\nkey Return\n" + Click(save),
+            &status);
+    EXPECT_EQ(status, 0) << Stderr();
+    EXPECT_NE(out.find("result 1\n"), std::string::npos) << out;
+    const auto stored = filed(folderA);
+    ASSERT_EQ(stored.size(), 1u) << Stderr() << MessageBoxes();
+    EXPECT_EQ(stored[0]->sTitle, L"A new record");
+    EXPECT_EQ(stored[0]->sSource, L"Nature");
+    EXPECT_EQ(stored[0]->sMedia, L"Nature");
+    EXPECT_EQ(stored[0]->sStyle, L"5");
+    EXPECT_EQ(stored[0]->sDOI.size(), 32u);
+    EXPECT_EQ(stored[0]->sDOI.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos) << T(stored[0]->sDOI);
+
+    // The same title again is another record (another key); cancelled, the result is 2.
+    Run(args, cell(titleRow) + "type A new record\nkey Return\n" + Click(save));
+    const auto twice = filed(folderA);
+    ASSERT_EQ(twice.size(), 2u) << MessageBoxes();
+    EXPECT_NE(twice[0]->sDOI, twice[1]->sDOI);
+    EXPECT_NE(Run(args, Click(open.controls.at(2))).find("result 2\n"), std::string::npos);
+
+    // "另存为" from a unit without a folder: the chooser opens on the unit (expanded), Down
+    // selects its only folder, Enter chooses it.
+    const std::vector<std::string> onUnitB{"bibliography", "new", "--unit", T(unitB), "--dump"};
+    const std::string chooser = Run(onUnitB, cell(titleRow) + "type Saved elsewhere\nkey Return\n" + Click(saveAs) +
+                                                 "snap chooser.png\nkey Down\nkey Return\n");
+    EXPECT_NE(chooser.find("result 1\n"), std::string::npos) << chooser << Stderr();
+    RecordList<SLiteratureInfo> elsewhere;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(elsewhere, unitB, kUser, folderB, -1, -1), 0);
+    ASSERT_EQ(elsewhere.size(), 1u) << MessageBoxes();
+    EXPECT_EQ(elsewhere[0]->sTitle, L"Saved elsewhere");
+    EXPECT_EQ(filed(folderA).size(), 2u);
+    const std::string trace = vemo::test::ReadFile(work.path() / "trace.txt");
+    EXPECT_NE(trace.find("\t新建题录\t"), std::string::npos) << trace;
+    // The chooser was drawn: its tree shows the units and folders.
+    EXPECT_GT(DarkPixels(work.path() / "chooser.png", 10, 30, 250, 60), 50u);
+}
+
+// The unit and folder chooser: the preset folder selected, its choice written back with the
+// download flag of the button; a unit cannot be chosen; a folder that is not there leaves
+// nothing chosen and the buttons off; a folder and a unit made in it are stored.
+TEST_F(DialogVaultTest, SelectDirectoryChoosesAFolderAndMakesNewOnes) {
+    auto args = [&](const std::wstring& folder, std::vector<std::string> more = {}) {
+        std::vector<std::string> a{"bibliography", "select-dir", "--unit", T(unitA), "--folder", T(folder), "--dump"};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const SDump open = ParseDump(Run(args(folderA), "snap select.png\n"));
+    EXPECT_EQ(open.title, "导入题录");
+    ASSERT_EQ(open.controls.count(233), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(216).text, "请选择导入题录的位置");
+    const SControl& tree = open.controls.at(233);
+    const SControl& only = open.controls.at(228);
+    const SControl& download = open.controls.at(1032);
+    const SControl& newUnit = open.controls.at(1010);
+    const SControl& newFolder = open.controls.at(231);
+    EXPECT_TRUE(only.enabled);
+    EXPECT_TRUE(download.enabled);
+    EXPECT_TRUE(newFolder.enabled);
+    // The two new buttons below the tree at its edges; the choice buttons below them.
+    EXPECT_EQ(newUnit.x, tree.x);
+    EXPECT_EQ(newUnit.y, tree.y + tree.h + 11);
+    EXPECT_EQ(newUnit.w, 105);
+    EXPECT_EQ(newFolder.x + newFolder.w, tree.x + tree.w);
+    EXPECT_LT(newUnit.y + newUnit.h, only.y);
+    const fs::path png = work.path() / "select.png";
+    EXPECT_GT(DarkPixels(png, tree.x + 2, tree.y + 2, tree.w - 4, tree.h / 3), 50u);
+    for (const SControl* b : {&newUnit, &newFolder, &only, &download})
+        EXPECT_GT(DarkPixels(png, b->x + 4, b->y + 3, b->w - 8, b->h - 6), 10u) << b->text;
+
+    // "导入并下载" on the preset folder writes it back with flag 1.
+    const std::string chosen = Run(args(folderA), Click(download));
+    EXPECT_NE(chosen.find("result 1\nchosen " + T(unitA) + " " + T(folderA) + " 1\n"), std::string::npos) << chosen;
+    // From B1 up to its unit: the choice is off; Enter then cancels and nothing is written back.
+    const std::vector<std::string> onB1{"bibliography", "select-dir", "--unit", T(unitB), "--folder", T(folderB), "--dump"};
+    const SDump onUnit = ParseDump(Run(onB1, "key Up\n"));
+    EXPECT_EQ(onUnit.selected.at(233), "乙单元");
+    EXPECT_FALSE(onUnit.controls.at(228).enabled);
+    EXPECT_FALSE(onUnit.controls.at(1032).enabled);
+    EXPECT_TRUE(onUnit.controls.at(231).enabled);
+    const std::string unit = Run(onB1, "key Up\nkey Return\n");
+    EXPECT_NE(unit.find("result 2\nchosen " + T(unitB) + " " + T(folderB) + " -1\n"), std::string::npos) << unit;
+    // Only the unit preset: it is selected (no choice yet), Down reaches its folder and
+    // "仅导入题录" chooses it with flag 0.
+    const std::vector<std::string> onB{"bibliography", "select-dir", "--unit", T(unitB), "--dump"};
+    const SDump unitOnly = ParseDump(Run(onB, ""));
+    EXPECT_EQ(unitOnly.selected.at(233), "乙单元");
+    EXPECT_FALSE(unitOnly.controls.at(228).enabled);
+    const std::string next = Run(onB, "key Down\n" + Click(only));
+    EXPECT_NE(next.find("result 1\nchosen " + T(unitB) + " " + T(folderB) + " 0\n"), std::string::npos) << next;
+
+    // A folder that is not there: nothing selected, the buttons off until a node is.
+    const SDump missing = ParseDump(Run(args(L"NOSUCHFOLDER"), ""));
+    EXPECT_FALSE(missing.controls.at(228).enabled);
+    EXPECT_FALSE(missing.controls.at(1032).enabled);
+    EXPECT_FALSE(missing.controls.at(231).enabled);
+
+    // A title names the window and the group.
+    const SDump titled = ParseDump(Run(args(folderA, {"--title", "移动题录"}), ""));
+    EXPECT_EQ(titled.title, "移动题录");
+    EXPECT_EQ(titled.controls.at(216).text, "请选择移动题录的位置");
+
+    // "新建文献夹" under A1: stored, shown when announced with its label open; the typed name
+    // is stored too.
+    auto folders = [&](const std::wstring& parent) {
+        RecordList<SLiteratureFolder> list;
+        EXPECT_EQ(sb->GetLiteratureFolder(list, unitA, kUser, parent, -1), 0);
+        std::set<std::wstring> names;
+        for (const auto& f : list) names.insert(f->sCategoryName);
+        return names;
+    };
+    Run(args(folderA), Click(newFolder) + "key Escape\n");
+    RecordList<SLiteratureFolder> made;
+    ASSERT_EQ(sb->GetLiteratureFolder(made, unitA, kUser, folderA, -1), 0);
+    ASSERT_EQ(made.size(), 1u) << Stderr() << MessageBoxes();
+    EXPECT_EQ(made[0]->sCategoryName, L"新建文献夹1");
+    // Its label edited (F2 on the preset node): the name is stored; a bad one is refused with
+    // the name rule's message and the folder keeps its name.
+    const std::wstring madeGuid = made[0]->sCategoryGuid;
+    const SDump renamed = ParseDump(Run(args(madeGuid), "key F2\ntype Made here\nkey Return\n"));
+    EXPECT_EQ(renamed.selected.at(233), "Made here");
+    EXPECT_EQ(folders(folderA), std::set<std::wstring>{L"Made here"}) << Stderr() << MessageBoxes();
+    Run(args(madeGuid), "key F2\ntype a#b\nanswer IDOK\nkey Return\nkey Escape\n");
+    EXPECT_NE(MessageBoxes().find("名称不能包含"), std::string::npos) << MessageBoxes();
+    EXPECT_EQ(folders(folderA), std::set<std::wstring>{L"Made here"});
+
+    // "新建学习单元": a unit stored, first in the tree and selected (so not a choice).
+    RecordList<SVunInfo> before;
+    ASSERT_EQ(sb->GetAllVun(before, kUser, -1), 0);
+    const SDump withUnit = ParseDump(Run(args(folderA), Click(newUnit)));
+    RecordList<SVunInfo> after;
+    ASSERT_EQ(sb->GetAllVun(after, kUser, -1), 0);
+    EXPECT_EQ(after.size(), before.size() + 1) << MessageBoxes();
+    EXPECT_FALSE(withUnit.controls.at(228).enabled);
+}
+
 // Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows
 // it: the duplicate check after a search, the others as they open.
 TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
@@ -575,13 +769,16 @@ TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
         {{"import", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA), "--file", file}, ""},
         {{"export", "--user", T(kUser), "--unit", T(unitA), "--folder", T(folderA)}, ""},
         {{"export-logs"}, ""},
+        {{"bibliography", "new", "--unit", T(unitA), "--folder", T(folderA)}, ""},
+        {{"bibliography", "select-dir", "--unit", T(unitA), "--folder", T(folderA)}, ""},
     };
+    int index = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0]);
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
         std::vector<std::string> headlessArgs = c.args;
         headlessArgs.push_back("--dump");  // closes the dialog when the script has ended
         Run(headlessArgs, c.input + "snap headless.png\n");
-        const fs::path shown = work.path() / ("shown-" + c.args[0]);
+        const fs::path shown = work.path() / ("shown-" + std::to_string(index++));
         fs::create_directories(shown);
         ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog", c.args,
                                                       c.input + "snap snap.png\nsnap done.png\nwait 600000\n", "true"),

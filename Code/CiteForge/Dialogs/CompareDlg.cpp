@@ -82,22 +82,7 @@ void CCompareDlg::OnInitDialog() {
 
 int CCompareDlg::OnNotify(int side, int row, int kind, const std::wstring& text) {
     SSide& s = m_side[side];
-    if (kind == eMulLineTypeChanged) {
-        s.record->sStyle = text;
-        s.record->nMask |= 1 << 4;
-        s.viewer.SetRecords(s.vun, s.record, std::stoi(text));
-    } else if (kind == eMulLineCellEdited) {
-        ApplyEdit(row, text, side);
-    }
-    return 1;
-}
-
-void CCompareDlg::ApplyEdit(int row, const std::wstring& text, int side) {
-    SSide& s = m_side[side];
-    std::wstring label;
-    s.viewer.GetCellText(label, row, 0);
-    // A row the label table does not name (none of the viewer's layouts has one) writes nothing.
-    ApplyFieldLabel(*s.record, label, text);
+    return ApplyViewerNotify(s.viewer, s.vun, s.record, row, kind, text);
 }
 
 bool CCompareDlg::HasChanges(int side) const {

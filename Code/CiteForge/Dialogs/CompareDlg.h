@@ -38,7 +38,6 @@ public:
     int OnLeftNotify(int row, int kind, const std::wstring& text) { return OnNotify(0, row, kind, text); }
     int OnRightNotify(int row, int kind, const std::wstring& text) { return OnNotify(1, row, kind, text); }
     // Writes an edited cell of a side (0 left, 1 right) into that side's record.
-    void ApplyEdit(int row, const std::wstring& text, int side);
 
     const SLiteratureInfo& Record(int side) const { return *m_side[side].record; }
 

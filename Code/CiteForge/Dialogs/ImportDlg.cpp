@@ -14,16 +14,13 @@
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/Controls/Menus.h"
-#include "Platform/Gdi/FileIcons.h"
-#include "Platform/Gdi/Icons.h"
-#include "Platform/Gdi/ImageList.h"
 #include "Platform/Text/Format.h"
 
 namespace citeforge {
 namespace {
 
 constexpr int kFormat = 210, kFile = 211, kBrowse = 212, kLocation = 213, kImport = 214, kImportDownload = 215,
-              kEncoding = 217, kList = 220, kResult = 221, kCodePageName = 222, kNoTarget = 206, kTree = 233,
+              kEncoding = 217, kList = 220, kResult = 221, kCodePageName = 222, kNoTarget = 206,
               kNewUnit = 1010, kNewFolder = 229;
 constexpr wchar_t kCaption[] = L"导入题录";
 constexpr wchar_t kHint[] = L"提示";
@@ -35,107 +32,20 @@ struct SColumn {
 };
 constexpr SColumn kColumns[] = {{L"标题", 150}, {L"作者", 80}, {L"出版年", 80}, {L"来源", 100}, {L"类型", 50}};
 
-std::wstring NodeText(HWND tree, HTREEITEM node) {
-    wchar_t buf[1024] = {};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT | TVIF_HANDLE;
-    item.hItem = node;
-    item.pszText = buf;
-    item.cchTextMax = 1024;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    return buf;
-}
-
-HTREEITEM Next(HWND tree, HTREEITEM node, UINT how) {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(node)));
-}
-
-// A small shell icon of a file type or of a folder.
-HICON SmallIcon(const wchar_t* name, DWORD attributes) {
-    SHFILEINFOW info{};
-    SHGetFileInfoW(name, attributes, &info, sizeof(info), SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
-    return info.hIcon;
-}
-
 }  // namespace
 
-CImportDlg::CImportDlg(ISwitchboard& sb, std::wstring user) : m_sb(sb), m_user(std::move(user)) {
+CImportDlg::CImportDlg(ISwitchboard& sb, std::wstring user) : m_sb(sb), m_user(std::move(user)), m_tree(m_sb, m_user) {
     m_sb.AttachDataNotice(this);
 }
 
-CImportDlg::~CImportDlg() {
-    m_sb.DetachDataNotice(this);
-    if (m_images) ImageList_Destroy(m_images);
-}
+CImportDlg::~CImportDlg() { m_sb.DetachDataNotice(this); }
 
 INT_PTR CImportDlg::DoModal(HWND owner) {
     return DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(IDD), owner, &CImportDlg::DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
 
-SImportTreeItem* CImportDlg::ItemOf(HTREEITEM node) const {
-    if (!node) return nullptr;
-    TVITEMW item{};
-    item.mask = TVIF_PARAM | TVIF_HANDLE;
-    item.hItem = node;
-    if (!SendMessageW(m_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
-    return reinterpret_cast<SImportTreeItem*>(item.lParam);
-}
-
-HTREEITEM CImportDlg::InsertNode(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image,
-                                 SImportTreeItem item) {
-    m_items.push_back(std::make_unique<SImportTreeItem>(std::move(item)));
-    TVINSERTSTRUCTW ins{};
-    ins.hParent = parent;
-    ins.hInsertAfter = after;
-    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    ins.item.pszText = const_cast<LPWSTR>(text.c_str());
-    ins.item.iImage = ins.item.iSelectedImage = image;
-    ins.item.lParam = reinterpret_cast<LPARAM>(m_items.back().get());
-    return reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
-}
-
-void CImportDlg::FillTree() {
-    RecordList<SVunInfo> units;
-    if (m_sb.GetAllVun(units, m_user, -1) != 0) return;
-    for (const auto& v : units) {
-        if (!v) continue;
-        m_units.push_back(v);
-        HTREEITEM node = InsertNode(TVI_ROOT, TVI_LAST, v->sVunName, 1, {1, v->sVunGuid, v->sVunGuid});
-        if (m_pending.vunGuid == v->sVunGuid && m_pending.guid.empty()) {
-            SetFocus(m_tree);
-            SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node));
-            SendMessageW(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
-        }
-        AddFolders(node, v->sVunGuid, v->sVunGuid, 0);
-    }
-}
-
-void CImportDlg::AddFolders(HTREEITEM parent, const std::wstring& vunGuid, const std::wstring& parentGuid, int depth) {
-    if (depth > 256) return;  // a parent cycle in the stored folders
-    RecordList<SLiteratureFolder> folders;
-    if (m_sb.GetLiteratureFolder(folders, vunGuid, m_user, parentGuid, -1) != 0) return;
-    for (const auto& f : folders) {
-        if (!f) continue;
-        HTREEITEM node = InsertNode(parent, TVI_LAST, f->sCategoryName, 0, {3, f->sCategoryGuid, vunGuid});
-        if (vunGuid == m_vunGuid && f->sCategoryGuid == m_folderGuid) {
-            SetFocus(m_tree);
-            SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
-            SendMessageW(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
-        }
-        AddFolders(node, vunGuid, f->sCategoryGuid, depth + 1);
-    }
-}
-
-std::wstring CImportDlg::GetTreeItemPath(HTREEITEM node) const {
-    std::wstring path;
-    for (HTREEITEM at = node; at; at = Next(m_tree, at, TVGN_PARENT))
-        path = path.empty() ? NodeText(m_tree, at) : NodeText(m_tree, at) + L"\\" + path;
-    return path;
-}
-
 void CImportDlg::OnInitDialog() {
-    m_tree = GetDlgItem(m_hWnd, kTree);
     m_list = GetDlgItem(m_hWnd, kList);
     m_combo = GetDlgItem(m_hWnd, kFormat);
     for (int i = 0; i < 5; ++i) SendMessageW(m_combo, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(kFormats[i]));
@@ -149,14 +59,9 @@ void CImportDlg::OnInitDialog() {
         SendMessageW(m_list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
     }
     SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
-    m_images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 4);
-    for (HICON icon : {SmallIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY), SmallIcon(L"unit.db", FILE_ATTRIBUTE_NORMAL)}) {
-        ImageList_AddIcon(m_images, icon);
-        if (icon) DestroyIcon(icon);
-    }
-    SendMessageW(m_tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images));
-    m_pending = SImportTreeItem{1, L"", L""};
-    FillTree();
+    m_tree.Attach(GetDlgItem(m_hWnd, kUnitFolderTreeId), true);
+    m_tree.SetPreset(m_vunGuid, m_folderGuid, false);
+    m_tree.Fill();
     SetForegroundWindow(m_hWnd);
     if (!m_presetFile.empty() && CheckReferenceFile(m_presetFile) == EReferenceFileState::Readable) {
         SetDlgItemTextW(m_hWnd, kFile, m_presetFile.c_str());
@@ -166,19 +71,18 @@ void CImportDlg::OnInitDialog() {
         SetCodePage(DetectFileCodePage(m_presetFile));
     }
     if (!m_vunGuid.empty() && !m_folderGuid.empty()) {
-        if (HTREEITEM node = Next(m_tree, nullptr, TVGN_CARET))
-            SetDlgItemTextW(m_hWnd, kLocation, GetTreeItemPath(node).c_str());
+        if (HTREEITEM node = m_tree.Selected()) SetDlgItemTextW(m_hWnd, kLocation, m_tree.Path(node).c_str());
     }
     Preview();
     CentreOnDesktop(m_hWnd);
 }
 
 void CImportDlg::OnSelChanged(HTREEITEM node) {
-    const SImportTreeItem* item = ItemOf(node);
+    const SImportTreeItem* item = m_tree.ItemOf(node);
     if (!item) return;
     m_vunGuid = item->vunGuid;
     m_folderGuid = item->guid;
-    SetDlgItemTextW(m_hWnd, kLocation, GetTreeItemPath(node).c_str());
+    SetDlgItemTextW(m_hWnd, kLocation, m_tree.Path(node).c_str());
     const bool folder = item->kind == 3;
     EnableWindow(GetDlgItem(m_hWnd, kImport), folder);
     EnableWindow(GetDlgItem(m_hWnd, kImportDownload), folder);
@@ -188,17 +92,16 @@ bool CImportDlg::OnEndLabelEdit(NMTVDISPINFOW& info) {
     if (!info.item.pszText) return false;  // abandoned
     const std::wstring text = info.item.pszText;
     HTREEITEM node = info.item.hItem;
-    SImportTreeItem* item = ItemOf(node);
+    const SImportTreeItem* item = m_tree.ItemOf(node);
     if (!item) return false;
     auto refuse = [&] {
-        PostMessageW(m_tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(node));
+        m_tree.EditLabel(node);
         return false;
     };
     if (item->kind == 1) {
-        std::shared_ptr<SVunInfo> vun;
-        if (m_sb.GetVun(vun, item->guid, m_user, -1, 0) != 0 || !vun) return false;
-        vun->sVunName = text;
-        if (m_sb.UpdateVun(vun, m_user) != 0) {
+        const int rc = m_tree.RenameUnit(item->guid, text);
+        if (rc == -1) return false;
+        if (rc != 0) {
             MessageBoxW(m_hWnd, m_sb.GetLastErrorText().c_str(), kHint, MB_OK | MB_TASKMODAL);
             return refuse();
         }
@@ -209,19 +112,12 @@ bool CImportDlg::OnEndLabelEdit(NMTVDISPINFOW& info) {
         MessageBoxW(nullptr, why.c_str(), kHint, MB_OK | MB_TASKMODAL);
         return refuse();
     }
-    HTREEITEM parent = Next(m_tree, node, TVGN_PARENT);
-    const SImportTreeItem* parentItem = ItemOf(parent);
-    if (!parent || !parentItem) {
+    const SImportTreeItem* parentItem = m_tree.ItemOf(m_tree.Next(node, TVGN_PARENT));
+    if (!parentItem) {
         MessageBoxW(m_hWnd, L"获取文献夹父节点失败", kHint, MB_OK | MB_TASKMODAL);
         return false;
     }
-    auto folder = std::make_shared<SLiteratureFolder>();
-    folder->nMask = 1;
-    folder->sCategoryName = text;
-    folder->sCategoryGuid = item->guid;
-    folder->sParentGuid = parentItem->guid;
-    folder->sVunGuid = item->vunGuid;
-    if (m_sb.UpdateCategory(folder, item->vunGuid, m_user) != 0) {
+    if (m_tree.RenameFolder(*item, parentItem->guid, text) != 0) {
         MessageBoxW(m_hWnd, m_sb.GetLastErrorText().c_str(), kHint, MB_OK);
         return refuse();
     }
@@ -231,50 +127,30 @@ bool CImportDlg::OnEndLabelEdit(NMTVDISPINFOW& info) {
 }
 
 void CImportDlg::OnNewUnit() {
-    auto vun = std::make_shared<SVunInfo>();
-    vun->nMask = -1;
-    if (m_sb.GetNewVunName(vun->sVunName, m_user) != 0) return;
-    const std::wstring why = ValidateVunName(vun->sVunName);
-    if (!why.empty()) {
-        MessageBoxW(nullptr, why.c_str(), kHint, MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);
-        return;
-    }
-    if (m_sb.AddVun(vun, m_user, 1, 1) != 0) {
-        MessageBoxW(nullptr, m_sb.GetLastErrorText().c_str(), kHint, MB_OK);
-        return;
-    }
-    m_units.push_back(vun);
-    m_pending = SImportTreeItem{1, L"", vun->sVunGuid};
-    HTREEITEM node = InsertNode(TVI_ROOT, TVI_FIRST, vun->sVunName, 1, {1, vun->sVunGuid, vun->sVunGuid});
-    SetFocus(m_tree);
-    SendMessageW(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+    const std::shared_ptr<SVunInfo> vun = m_tree.NewUnit();
+    if (!vun) return;
+    m_tree.Select(m_tree.InsertNode(TVI_ROOT, TVI_FIRST, vun->sVunName, 1, {1, vun->sVunGuid, vun->sVunGuid}));
     m_sb.UpdateVun(vun, m_user);
 }
 
 void CImportDlg::OnNewFolder() {
-    HTREEITEM node = Next(m_tree, nullptr, TVGN_CARET);
-    const SImportTreeItem* item = ItemOf(node);
+    const SImportTreeItem* item = m_tree.ItemOf(m_tree.Selected());
     if (!item) return;
-    auto folder = std::make_shared<SLiteratureFolder>();
-    folder->nMask = -1;
-    if (m_sb.GetNewCategoryName(folder->sCategoryName, item->vunGuid, m_user, item->guid) != 0)
-        folder->sCategoryName = L"新建子专题1";
-    folder->sParentGuid = item->guid;
-    folder->sVunGuid = item->vunGuid;
-    if (m_sb.AddCategory(folder, item->vunGuid, m_user, 1) != 0)
+    std::shared_ptr<SLiteratureFolder> folder;
+    if (m_tree.AddFolder(*item, L"新建子专题1", folder) != 0)
         MessageBoxW(nullptr, m_sb.GetLastErrorText().c_str(), kHint, MB_OK | MB_TASKMODAL);
 }
 
 void CImportDlg::OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> folder) {
-    if (!folder || !m_tree || !IsWindow(m_tree)) return;
-    HTREEITEM selected = Next(m_tree, nullptr, TVGN_CARET);
+    HWND tree = m_tree.Window();
+    if (!folder || !tree || !IsWindow(tree)) return;
+    HTREEITEM selected = m_tree.Selected();
     if (!selected) return;
-    for (HTREEITEM child = Next(m_tree, selected, TVGN_CHILD); child; child = Next(m_tree, child, TVGN_NEXT)) {
-        if (NodeText(m_tree, child) == folder->sCategoryName) return;
+    for (HTREEITEM child = m_tree.Next(selected, TVGN_CHILD); child; child = m_tree.Next(child, TVGN_NEXT)) {
+        if (m_tree.Text(child) == folder->sCategoryName) return;
     }
-    HTREEITEM node = InsertNode(selected, TVI_LAST, folder->sCategoryName, 0, {3, folder->sCategoryGuid, folder->sVunGuid});
-    SetFocus(m_tree);
-    SendMessageW(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+    m_tree.Select(m_tree.InsertNode(selected, TVI_LAST, folder->sCategoryName, 0,
+                                    {3, folder->sCategoryGuid, folder->sVunGuid}));
 }
 
 std::wstring CImportDlg::FilePath() const { return DlgItemText(m_hWnd, kFile); }
@@ -385,29 +261,12 @@ void CImportDlg::OnImport(int task) {
 INT_PTR CALLBACK CImportDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     auto* self = DialogObject<CImportDlg>(h, m, l);
     if (!self) return FALSE;
-    if (m == WM_INITDIALOG) {
-        self->m_hWnd = h;
-        self->OnInitDialog();
-        // The tree took the focus when it selected the preset target.
-        return GetFocus() == self->m_tree ? FALSE : TRUE;
-    }
+    INT_PTR result = FALSE;
+    if (ChooserMessage(*self, h, m, l, result)) return result;
     switch (m) {
         case WM_APP + 1:
-            SetDlgItemTextW(h, kLocation, self->GetTreeItemPath(reinterpret_cast<HTREEITEM>(l)).c_str());
+            SetDlgItemTextW(h, kLocation, self->m_tree.Path(reinterpret_cast<HTREEITEM>(l)).c_str());
             return TRUE;
-        case WM_NOTIFY: {
-            auto* hdr = reinterpret_cast<NMHDR*>(l);
-            if (hdr->idFrom != kTree) return FALSE;
-            if (hdr->code == TVN_SELCHANGEDW) {
-                self->OnSelChanged(reinterpret_cast<NMTREEVIEWW*>(l)->itemNew.hItem);
-                return TRUE;
-            }
-            if (hdr->code == TVN_ENDLABELEDITW) {
-                SetWindowLongPtrW(h, DWLP_MSGRESULT, self->OnEndLabelEdit(*reinterpret_cast<NMTVDISPINFOW*>(l)) ? TRUE : FALSE);
-                return TRUE;
-            }
-            return FALSE;
-        }
         case WM_COMMAND: {
             const int id = LOWORD(w);
             if (HIWORD(w) == 0 && id >= 0x100 && !GetDlgItem(h, id) && id != IDOK && id != IDCANCEL) {

@@ -20,6 +20,7 @@
 
 #include "Code/CiteForge/Dialogs/CodePagePopup.h"
 #include "Code/CiteForge/Dialogs/DialogsExport.h"
+#include "Code/CiteForge/Dialogs/UnitFolderTree.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -28,12 +29,6 @@
 class ISwitchboard;
 
 namespace citeforge {
-
-struct SImportTreeItem {
-    int32_t kind = 1;  // 1 a learning unit, 3 a folder
-    std::wstring guid;
-    std::wstring vunGuid;
-};
 
 class CITEFORGE_DIALOG_API CImportDlg : public IZyDataNotice {
 public:
@@ -56,13 +51,10 @@ public:
     void OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> folder) override;
 
 private:
+    template <class D>
+    friend bool ChooserMessage(D&, HWND, UINT, LPARAM, INT_PTR&);
     static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
     void OnInitDialog();
-    void FillTree();
-    void AddFolders(HTREEITEM parent, const std::wstring& vunGuid, const std::wstring& parentGuid, int depth);
-    HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image, SImportTreeItem item);
-    SImportTreeItem* ItemOf(HTREEITEM node) const;
-    std::wstring GetTreeItemPath(HTREEITEM node) const;
     void OnSelChanged(HTREEITEM node);
     bool OnEndLabelEdit(NMTVDISPINFOW& info);
     void OnNewUnit();
@@ -78,12 +70,9 @@ private:
     ISwitchboard& m_sb;
     std::wstring m_user;
     std::wstring m_vunGuid, m_folderGuid, m_presetFile;
-    SImportTreeItem m_pending;
-    std::vector<std::shared_ptr<SVunInfo>> m_units;
-    std::vector<std::unique_ptr<SImportTreeItem>> m_items;
+    CUnitFolderTree m_tree;
     CCodePagePopup m_codePages;
-    HWND m_hWnd = nullptr, m_tree = nullptr, m_list = nullptr, m_combo = nullptr;
-    HIMAGELIST m_images = nullptr;
+    HWND m_hWnd = nullptr, m_list = nullptr, m_combo = nullptr;
     int m_paceMs = 10;
 };
 

@@ -255,4 +255,19 @@ LRESULT CALLBACK CRecordViewer::EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return CallWindowProcW(base, h, m, w, l);
 }
 
+int ApplyViewerNotify(CRecordViewer& viewer, const std::wstring& vunGuid, const std::shared_ptr<SLiteratureInfo>& record,
+                      int row, int kind, const std::wstring& text) {
+    if (kind == eMulLineTypeChanged) {
+        record->sStyle = text;
+        record->nMask |= 1 << 4;
+        viewer.SetRecords(vunGuid, record, std::stoi(text));
+    } else if (kind == eMulLineCellEdited) {
+        std::wstring label;
+        viewer.GetCellText(label, row, 0);
+        // A row the label table does not name (none of the viewer's layouts has one) writes nothing.
+        ApplyFieldLabel(*record, label, text);
+    }
+    return 1;
+}
+
 }  // namespace citeforge

@@ -74,6 +74,12 @@ private:
     NotifyCallback m_notify;
 };
 
+// Applies a notification of an editable viewer to the record it shows: a new type (kind 1) is
+// stored in sStyle with its presence bit and the rows of that type are laid out; an edited row
+// (kind 2) is written into the field(s) its label names. Returns 1.
+int ApplyViewerNotify(CRecordViewer& viewer, const std::wstring& vunGuid, const std::shared_ptr<SLiteratureInfo>& record,
+                      int row, int kind, const std::wstring& text);
+
 // The rows of a type: "文献类型" and the labels of its field rows.
 std::vector<std::wstring> RecordViewerLabels(int type);
 

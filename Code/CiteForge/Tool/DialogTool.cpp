@@ -8,14 +8,16 @@
 //   citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...]
 //                    [--scope N] [--dump]
 //   citeforge-dialog export-logs [--dump]
-//   citeforge-dialog bibliography import|export|duplicates|export-notes|export-logs
-//                    [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N] [--dump]
+//   citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs
+//                    [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]
+//                    [--title TEXT] [--group TEXT] [--new-folder N] [--dump]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
 // VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
 // printed one a line ("control ID CLASS X Y WIDTH HEIGHT ENABLED CHECKED TEXT", client
 // coordinates of the dialog) with the rows of each list view after it ("row LIST INDEX
-// SELECTED TOP HEIGHT CELL|CELL|...", TOP in the dialog's client coordinates), and the
+// SELECTED TOP HEIGHT CELL|CELL|...", TOP in the dialog's client coordinates) and the
+// selected node of each tree view after it ("selected ID TEXT"), and the
 // dialog is closed. `compare` finds each record in the user's
 // learning units. `codepage` applies each --select as a chosen command, prints the menu
 // ("item DEPTH ID CHECKED TEXT", "separator", "popup DEPTH TEXT") and "current CP NAME", then
@@ -24,7 +26,10 @@
 // `export` the export dialog on the unit, the folder (the unit when none) and the selected
 // records, preferring scope N (1); `export-logs` the log export (no data server needed), and
 // prints "result N" with the dialog's result. `bibliography` runs the operation through
-// IBibliography::NewObj as the main program does (the user is the unit's) and prints "done".
+// IBibliography::NewObj as the main program does (the user is the unit's) and prints "done";
+// `new` and `select-dir` print "result N" before it, `select-dir` then "chosen UNIT FOLDER
+// DOWNLOAD" with what was written back (the GUIDs given, "-" for an empty one, and -1 when
+// nothing was).
 // Exit status 0, 1
 // for a usage error, 2 when the data server cannot be reached.
 
@@ -60,8 +65,9 @@ using vemo::text::WideToUtf8;
                "       citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]\n"
                "       citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n"
                "       citeforge-dialog export-logs [--dump]\n"
-               "       citeforge-dialog bibliography import|export|duplicates|export-notes|export-logs [--unit GUID]\n"
-               "                        [--folder GUID] [--file PATH] [--select GUID,...] [--scope N] [--dump]\n",
+               "       citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs\n"
+               "                        [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]\n"
+               "                        [--title TEXT] [--group TEXT] [--new-folder N] [--dump]\n",
                stderr);
     std::exit(1);
 }
@@ -129,6 +135,17 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
                 IsWindowEnabled(h) ? 1 : 0, button && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,
                 Escaped(TextOf(h)).c_str());
     if (name == L"SysListView32") DumpRows(dialog, h, id);
+    if (name == L"SysTreeView32") {
+        // The selected node's text.
+        wchar_t buf[1024] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT | TVIF_HANDLE;
+        item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        item.pszText = buf;
+        item.cchTextMax = 1024;
+        if (item.hItem) SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        std::printf("selected %d %s\n", id, Escaped(buf).c_str());
+    }
     return TRUE;
 }
 
@@ -137,6 +154,9 @@ void DumpAtScriptEnd() {
         HWND dialog = GetActiveWindow();
         if (!dialog) return;
         std::printf("dialog %s\n", WideToUtf8(TextOf(dialog)).c_str());
+        wchar_t focusClass[128] = {};
+        GetClassNameW(GetFocus(), focusClass, 128);
+        std::printf("focus %d %s\n", GetFocus() ? GetDlgCtrlID(GetFocus()) : 0, WideToUtf8(focusClass).c_str());
         SDumpTarget target{dialog};
         EnumChildWindows(dialog, DumpControl, reinterpret_cast<LPARAM>(&target));
         std::fflush(stdout);
@@ -147,7 +167,8 @@ void DumpAtScriptEnd() {
 
 struct SArgs {
     std::string command;
-    std::wstring user, unit, folder, file;
+    std::wstring user, unit, folder, file, title, group;
+    int newFolder = 1;
     std::set<std::wstring> selected;
     int scope = 1;
     int paceMs = 10;
@@ -173,6 +194,9 @@ SArgs Parse(int argc, char** argv) {
         else if (arg == "--dump") a.dump = true;
         else if (arg == "--folder") a.folder = Utf8ToWide(value());
         else if (arg == "--file") a.file = Utf8ToWide(value());
+        else if (arg == "--title") a.title = Utf8ToWide(value());
+        else if (arg == "--group") a.group = Utf8ToWide(value());
+        else if (arg == "--new-folder") a.newFolder = std::stoi(value());
         else if (arg == "--scope") a.scope = std::stoi(value());
         else if (arg == "--pace-ms") a.paceMs = std::stoi(value());
         else if (arg == "--select" && a.command != "codepage") {
@@ -281,7 +305,8 @@ int RunCodePage(const SArgs& a) {
 int RunBibliography(const SArgs& a) {
     if (a.positional.size() != 1) Usage();
     const std::wstring op = a.positional[0];
-    const bool needsServer = op == L"import" || op == L"export" || op == L"duplicates";
+    const bool needsServer =
+        op == L"import" || op == L"export" || op == L"duplicates" || op == L"new" || op == L"select-dir";
     if (!needsServer && op != L"export-notes" && op != L"export-logs") Usage();
     if (needsServer) {
         ISwitchboard::Initialize(-1);
@@ -297,6 +322,14 @@ int RunBibliography(const SArgs& a) {
     if (op == L"import") bib->ImportReferences(nullptr, a.unit, a.folder, a.file);
     else if (op == L"export") bib->ExportReferences(nullptr, a.unit, a.folder, a.selected, a.scope);
     else if (op == L"duplicates") bib->CheckDuplicates(nullptr, a.unit);
+    else if (op == L"new") std::printf("result %d\n", bib->NewLiterature(nullptr, a.unit, a.folder));
+    else if (op == L"select-dir") {
+        std::wstring unit = a.unit, folder = a.folder;
+        int download = -1;
+        std::printf("result %d\n", bib->SelectDirectory(unit, folder, download, nullptr, a.newFolder, a.title, a.group));
+        auto shown = [](const std::wstring& guid) { return guid.empty() ? std::string("-") : WideToUtf8(guid); };
+        std::printf("chosen %s %s %d\n", shown(unit).c_str(), shown(folder).c_str(), download);
+    }
     else if (op == L"export-notes") bib->ExportNotes(nullptr, a.unit, {});
     else bib->ExportLogs(nullptr);
     std::printf("done\n");

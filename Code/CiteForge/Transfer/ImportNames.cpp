@@ -17,13 +17,22 @@ bool HasRefused(const std::wstring& name, bool closingQuote) {
     return false;
 }
 
+// Not blank, at most 50 characters, none of the refused characters.
+std::wstring ValidateShortName(const std::wstring& name, const wchar_t* empty, const wchar_t* tooLong) {
+    if (name.find_first_not_of(L' ') == std::wstring::npos) return empty;
+    if (name.size() > 50) return tooLong;
+    if (HasRefused(name, true)) return kBadCharacters;
+    return L"";
+}
+
 }  // namespace
 
 std::wstring ValidateFolderName(const std::wstring& name) {
-    if (name.find_first_not_of(L' ') == std::wstring::npos) return L"文献夹名称不能为空";
-    if (name.size() > 50) return L"文献夹名称不能超过50个字符";
-    if (HasRefused(name, true)) return kBadCharacters;
-    return L"";
+    return ValidateShortName(name, L"文献夹名称不能为空", L"文献夹名称不能超过50个字符");
+}
+
+std::wstring ValidateChooserUnitName(const std::wstring& name) {
+    return ValidateShortName(name, L"学习单元名称不能为空", L"学习单元名称不能超过50个字符");
 }
 
 std::wstring ValidateVunName(const std::wstring& name) {

@@ -6,6 +6,7 @@
 //   / ? * : " \ & | # < > “ ”.
 // - Unit names: not empty after trimming white space at both ends, none of the folder
 //   name's characters except ”; no length limit.
+// - Unit names given in the unit and folder chooser: the folder rule with the unit's texts.
 
 #include <string>
 
@@ -13,5 +14,6 @@ namespace citeforge {
 
 std::wstring ValidateFolderName(const std::wstring& name);
 std::wstring ValidateVunName(const std::wstring& name);
+std::wstring ValidateChooserUnitName(const std::wstring& name);
 
 }  // namespace citeforge

@@ -1,0 +1,204 @@
+// The unit and folder chooser.
+
+#include "Code/CiteForge/Dialogs/SelectDirDlg.h"
+
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
+#include "Code/CiteForge/Dialogs/DialogModule.h"
+#include "Code/CiteForge/Transfer/ImportNames.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Controls/DialogItems.h"
+#include "Platform/Controls/Dialogs.h"
+#include "Platform/Text/Format.h"
+
+namespace citeforge {
+namespace {
+
+constexpr int kImportOnly = 228, kImportDownload = 1032, kCancel = 230, kGroup = 216, kNewUnit = 1010,
+              kNewFolder = 231;
+constexpr wchar_t kCaption[] = L"导入题录";
+constexpr wchar_t kHint[] = L"提示";
+
+}  // namespace
+
+CSelectDirDlg::CSelectDirDlg(ISwitchboard& sb, std::wstring user)
+    : m_sb(sb), m_user(std::move(user)), m_tree(m_sb, m_user) {
+    m_sb.AttachDataNotice(this);
+}
+
+CSelectDirDlg::~CSelectDirDlg() { m_sb.DetachDataNotice(this); }
+
+INT_PTR CSelectDirDlg::DoModal(HWND owner) {
+    return DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(IDD), owner, &CSelectDirDlg::DialogProc,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+void CSelectDirDlg::EnableChoice(bool on) {
+    EnableWindow(GetDlgItem(m_hWnd, kImportOnly), on);
+    EnableWindow(GetDlgItem(m_hWnd, kImportDownload), on);
+}
+
+void CSelectDirDlg::OnInitDialog() {
+    if (!m_title.empty()) {
+        SetWindowTextW(m_hWnd, m_title.c_str());
+        const std::wstring group = m_group.empty() ? vemo::text::FormatW(L"请选择%s的位置", m_title.c_str()) : m_group;
+        SetDlgItemTextW(m_hWnd, kGroup, group.c_str());
+    }
+    HWND tree = GetDlgItem(m_hWnd, kUnitFolderTreeId);
+    m_tree.Attach(tree, m_newFolder != 0);
+    // The new-unit and new-folder buttons below the tree, at its left and right edges.
+    RECT r;
+    GetWindowRect(tree, &r);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(GetDlgItem(m_hWnd, kNewUnit), nullptr, r.left, r.bottom + 11, 105, 25, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (m_newFolder)
+        SetWindowPos(GetDlgItem(m_hWnd, kNewFolder), nullptr, r.right - 95, r.bottom + 11, 95, 25,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetForegroundWindow(m_hWnd);
+    m_tree.SetPreset(m_vunGuid, m_folderGuid, true);
+    m_tree.Fill();
+    if (!m_tree.Preselected()) {
+        EnableChoice(false);
+        EnableWindow(GetDlgItem(m_hWnd, kNewFolder), FALSE);
+    }
+    CentreOnDesktop(m_hWnd);
+}
+
+void CSelectDirDlg::OnSelChanged(HTREEITEM node) {
+    const SImportTreeItem* item = m_tree.ItemOf(node);
+    if (!item) return;
+    const bool folder = item->kind == 3;
+    EnableChoice(folder);
+    m_tree.SetEditLabels(m_newFolder != 0);
+    EnableWindow(GetDlgItem(m_hWnd, kNewFolder), TRUE);
+}
+
+bool CSelectDirDlg::OnEndLabelEdit(NMTVDISPINFOW& info) {
+    if (!info.item.pszText) return true;  // abandoned
+    const std::wstring text = info.item.pszText;
+    HTREEITEM node = info.item.hItem;
+    const SImportTreeItem* item = m_tree.ItemOf(node);
+    if (!item) return false;
+    const std::wstring old = m_tree.Text(node);
+    if (text == old) return false;  // nothing to store
+    auto refuse = [&] {
+        m_tree.SetText(node, old);
+        m_tree.EditLabel(node);
+        return false;
+    };
+    const std::wstring why = item->kind == 1 ? ValidateChooserUnitName(text) : ValidateFolderName(text);
+    if (!why.empty()) {
+        MessageBoxW(m_hWnd, why.c_str(), kHint, MB_OK | MB_TASKMODAL);
+        return refuse();
+    }
+    if (item->kind == 1) {
+        // The tree shows the new name when the data server announces the stored unit.
+        const int rc = m_tree.RenameUnit(item->guid, text);
+        if (rc != 0 && rc != -1) {
+            MessageBoxW(nullptr, (L"学习单元重命名失败：" + m_sb.GetLastErrorText()).c_str(), kHint,
+                        MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);
+            refuse();
+        }
+        return false;
+    }
+    return m_tree.RenameFolderNode(node, text);
+}
+
+void CSelectDirDlg::Choose(int download) {
+    if (const SImportTreeItem* item = m_tree.ItemOf(m_tree.Selected())) {
+        m_kind = item->kind;
+        m_folderGuid = item->guid;
+        m_vunGuid = item->vunGuid;
+    }
+    if (m_kind == 1) {
+        MessageBoxW(m_hWnd, L"请选择一个有效的文献夹", kCaption, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    m_download = download;
+    EndDialog(m_hWnd, IDOK);
+}
+
+void CSelectDirDlg::OnNewUnit() {
+    const std::shared_ptr<SVunInfo> vun = m_tree.NewUnit();
+    if (!vun) return;
+    m_tree.SetPreset(vun->sVunGuid, L"", true);
+    m_tree.InsertUnit(TVI_FIRST, *vun);
+    m_sb.UpdateVun(vun, m_user);
+    m_pending = 1;
+}
+
+void CSelectDirDlg::OnNewFolder() {
+    const SImportTreeItem* item = m_tree.ItemOf(m_tree.Selected());
+    if (!item) {
+        MessageBoxW(m_hWnd, L"请先选择学习单元！", kHint, MB_OK);
+        return;
+    }
+    std::shared_ptr<SLiteratureFolder> folder;
+    if (m_tree.AddFolder(*item, L"新建文献夹1", folder) != 0) {
+        MessageBoxW(nullptr, m_sb.GetLastErrorText().c_str(), kHint, MB_OK | MB_TASKMODAL);
+        return;
+    }
+    m_pending = 2;
+}
+
+void CSelectDirDlg::OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> folder) {
+    if (!folder || !m_tree.Window() || !IsWindow(m_tree.Window())) return;
+    HTREEITEM parent = m_tree.Find(folder->sParentGuid);
+    if (m_tree.Find(folder->sCategoryGuid)) {
+        if (m_pending == 1 && parent) {
+            m_tree.Select(parent, parent);
+            m_tree.EditLabel(parent);
+        }
+        CxLog::Instance().WriteFormat(L"SelectDirDlg", L"CSelectDirDlg::OnAddCategoryNotice", 0, CXLOG_LEVEL_MESSAGE,
+                                      L"OnAddCategoryNotice: notify too much times, sVunGuid:%s, sCategoryName: %s, ",
+                                      folder->sVunGuid.c_str(), folder->sCategoryName.c_str());
+        return;
+    }
+    const SImportTreeItem* parentItem = m_tree.ItemOf(parent);
+    if (!parentItem) return;
+    HTREEITEM node = m_tree.InsertNode(parent, TVI_LAST, folder->sCategoryName, 0,
+                                       {3, folder->sCategoryGuid, parentItem->vunGuid});
+    SetFocus(m_tree.Window());
+    if (m_pending == 1) {
+        m_tree.Select(parent, parent);
+        m_tree.EditLabel(parent);
+    } else if (m_pending == 2) {
+        m_tree.Select(node);
+        m_tree.EditLabel(node);
+    }
+}
+
+void CSelectDirDlg::OnUpdateVunNotice(std::shared_ptr<SVunInfo> vun, Text) {
+    if (!vun || !m_tree.Window() || !IsWindow(m_tree.Window())) return;
+    for (HTREEITEM at = m_tree.Next(nullptr, TVGN_ROOT); at; at = m_tree.Next(at, TVGN_NEXT)) {
+        const SImportTreeItem* item = m_tree.ItemOf(at);
+        if (item && item->kind == 1 && item->guid == vun->sVunGuid) m_tree.SetText(at, vun->sVunName);
+    }
+}
+
+INT_PTR CALLBACK CSelectDirDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = DialogObject<CSelectDirDlg>(h, m, l);
+    if (!self) return FALSE;
+    INT_PTR result = FALSE;
+    if (ChooserMessage(*self, h, m, l, result)) return result;
+    switch (m) {
+        case WM_COMMAND:
+            switch (LOWORD(w)) {
+                case IDOK:
+                    if (IsWindowEnabled(GetDlgItem(h, kImportOnly))) self->Choose(0);
+                    else EndDialog(h, IDCANCEL);
+                    return TRUE;
+                case IDCANCEL:
+                case kCancel: EndDialog(h, IDCANCEL); return TRUE;
+                case kImportOnly: self->Choose(0); return TRUE;
+                case kImportDownload: self->Choose(1); return TRUE;
+                case kNewUnit: self->OnNewUnit(); return TRUE;
+                case kNewFolder: self->OnNewFolder(); return TRUE;
+                default: return FALSE;
+            }
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace citeforge
