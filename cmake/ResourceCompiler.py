@@ -4,6 +4,9 @@ module's .vemo_rsrc section.
 
     ResourceCompiler.py DESCRIPTION OUT [DEPFILE]
 
+A line "INCLUDE FILE" takes the items of another description (FILE relative to the one that
+names it) in its place.
+
 The section: "VRSRC1\\0\\0", a little-endian u32 count, then count entries of seven u32 (type
 id, type name offset, name id, name offset, language, data offset, data size; an id of 0 means
 the name at its offset, a UTF-8 text ended by 0; offsets from the start of the section), then
@@ -218,7 +221,7 @@ class Compiler:
                     return out, i + 1
             elif words and words[0] == "POPUP":
                 depth += 1
-            out.append(lines[i])
+            out.append(lines[i][:2])
             i += 1
         raise Error("block without END")
 
@@ -355,21 +358,38 @@ class Compiler:
         out[-1][0] |= 0x80
         return b"".join(struct.pack("<HHHH", f, k, i, 0) for f, k, i in out)
 
-    def compile(self):
-        with open(self.path, encoding="utf-8") as f:
+    def lines_of(self, path, seen):
+        """The description's item lines as (number, words, folder), INCLUDE lines replaced by the
+        lines of the description they name (relative to the including one)."""
+        path = os.path.abspath(path)
+        if path in seen:
+            raise Error("%s includes itself" % path)
+        with open(path, encoding="utf-8") as f:
             raw = f.read().splitlines()
+        if path not in self.depends:
+            self.depends.append(path)
         lines = []
         for n, text in enumerate(raw, 1):
             stripped = text.strip()
             if not stripped or stripped.startswith("#"):
                 continue
             try:
-                lines.append((n, shlex.split(stripped, posix=True)))
+                words = shlex.split(stripped, posix=True)
             except ValueError as e:
-                raise Error("line %d: %s" % (n, e))
+                raise Error("%s:%d: %s" % (path, n, e))
+            if words[0] == "INCLUDE":
+                if len(words) != 2:
+                    raise Error("%s:%d: expected INCLUDE FILE" % (path, n))
+                lines += self.lines_of(os.path.join(os.path.dirname(path), words[1]), seen | {path})
+            else:
+                lines.append((n, words, os.path.dirname(path)))
+        return lines
+
+    def compile(self):
+        lines = self.lines_of(self.path, frozenset())
         i = 0
         while i < len(lines):
-            n, words = lines[i]
+            n, words, self.base = lines[i]
             try:
                 if words[0] == "LANGUAGE":
                     self.language = number(words[1])

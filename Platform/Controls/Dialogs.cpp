@@ -184,6 +184,9 @@ void Build(HWND h, Creation* c) {
         SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(d->font), FALSE);
         if (it.title.isId && vemo::platform::controls::detail::IsClass(item, L"Static") && (istyle & 0x1F) == SS_ICON)
             SendMessageW(item, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(c->instance, MAKEINTRESOURCEW(it.title.id))), 0);
+        if (it.title.isId && vemo::platform::controls::detail::IsClass(item, L"Static") && (istyle & 0x1F) == SS_BITMAP)
+            SendMessageW(item, STM_SETIMAGE, IMAGE_BITMAP,
+                         reinterpret_cast<LPARAM>(LoadImageW(c->instance, MAKEINTRESOURCEW(it.title.id), IMAGE_BITMAP, 0, 0, 0)));
         if (!defFound && vemo::platform::controls::detail::IsClass(item, L"Button") && (istyle & 0xF) == BS_DEFPUSHBUTTON) {
             d->defId = static_cast<int>(it.id);
             defFound = true;
