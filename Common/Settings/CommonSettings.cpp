@@ -134,6 +134,30 @@ std::wstring GetSyncPath() {
     return path;
 }
 
+std::wstring GetProductFolder() {
+    std::wstring docs = KnownFolderText(CSIDL_COMMON_DOCUMENTS);
+    if (!EndsWithSeparator(docs)) docs += L'\\';
+    return docs + MakerKeyWord() + L"\\" + ProductKeyWord() + L"\\";
+}
+
+std::wstring GetSupportFolder() {
+    const std::wstring dir = GetProductFolder() + L"vunsupport\\";
+    SHCreateDirectoryExW(nullptr, dir.c_str(), nullptr);
+    return dir;
+}
+
+std::wstring GetMyIniPath() { return GetSupportFolder() + L"my.ini"; }
+
+std::wstring DataDirOfSyncPath(const std::wstring& syncPath) {
+    std::wstring sync = syncPath;
+    if (!EndsWithSeparator(sync)) sync += L'\\';
+    return sync + L"vunlibrary\\data";
+}
+
+std::wstring GetDataDirPath() { return DataDirOfSyncPath(GetSyncPath()); }
+
+std::wstring GetDBPath() { return GetDataDirPath() + L"\\lumio\\"; }
+
 int GetProgIdVersion(const std::wstring& progId) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, progId.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;

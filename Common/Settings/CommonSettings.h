@@ -45,6 +45,24 @@ bool FindLargestFixedDrive(std::wstring& drive);
 // The user's data folder, always ending in a separator (see above).
 std::wstring GetSyncPath();
 
+// The folders the main program and the data server derive from the sync path, one rule for
+// both. Paths are built with "\" as stored.
+// <common documents>\Ostar\Vemo Lumio\ (with its closing backslash).
+std::wstring GetProductFolder();
+// <product folder>vunsupport\, created with its parents when missing. The letters are kept
+// (a lower-cased path would name another folder on a case-sensitive file system).
+std::wstring GetSupportFolder();
+// <support folder>my.ini: the embedded database server's options file.
+std::wstring GetMyIniPath();
+// The embedded server's data folder of a sync path: <sync path>vunlibrary\data (no closing
+// backslash). It is the datadir the main program writes into my.ini and the folder the data
+// server serves; the database "lumio" lives in <data folder>\lumio\.
+std::wstring DataDirOfSyncPath(const std::wstring& syncPath);
+// DataDirOfSyncPath(GetSyncPath()).
+std::wstring GetDataDirPath();
+// <data folder>\lumio\ (with its closing backslash).
+std::wstring GetDBPath();
+
 // The version number of a COM ProgID: the number after the last "." of the default value of
 // HKEY_CLASSES_ROOT\<progId>\CurVer ("Word.Application.16" gives 16); 0 when a key or the
 // value is missing, when the value is longer than 39 characters or has no ".".

@@ -10,15 +10,6 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/PlatformCalls.h"
 
-namespace {
-
-std::wstring WithBackslash(std::wstring s) {
-    if (s.empty() || (s.back() != L'\\' && s.back() != L'/')) s += L'\\';
-    return s;
-}
-
-}  // namespace
-
 std::string ProgramFolderAnsi() {
     std::wstring exe = storage_platform::ProgramPath();
     size_t cut = exe.find_last_of(L"\\/");
@@ -32,25 +23,7 @@ std::string NativeFilePath(const std::string& ansiPath) {
     return storage_platform::NativePath(storage_platform::AnsiToWide(ansiPath));
 }
 
-std::wstring GetProductFolder() {
-    return WithBackslash(storage_platform::CommonDocumentsFolder()) + L"Ostar\\Vemo Lumio\\";
-}
-
 std::wstring GetSyncPathIni() { return GetSyncPath(); }
-
-// The Parts lower-case the support folder and the server's paths; on this case-sensitive file
-// system that would name folders that do not exist, so the paths keep their letters.
-std::wstring GetSupportFolder() {
-    std::wstring dir = GetProductFolder() + L"vunsupport\\";
-    EnsureFolder(dir);
-    return dir;
-}
-
-std::wstring GetMyIniPath() { return GetSupportFolder() + L"my.ini"; }
-
-std::wstring GetDataDirPath() { return GetSyncPathIni() + L"vunlibrary\\data"; }
-
-std::wstring GetDBPath() { return GetDataDirPath() + L"\\lumio\\"; }
 
 bool EnsureFolder(const std::wstring& path) {
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Common/Paths/SafeComponent.h"
+#include "Common/Settings/CommonSettings.h"
 
 // Folder of the running program in the ANSI code page, with its closing separator.
 std::string ProgramFolderAnsi();
@@ -19,16 +20,9 @@ std::string NativeFilePath(const std::string& ansiPath);
 // Common/Settings, the one rule every deliverable shares.
 std::wstring GetSyncPathIni();
 
-// <common documents>\Ostar\Vemo Lumio\ (with its closing backslash).
-std::wstring GetProductFolder();
-// <product folder>vunsupport\, created when missing.
-std::wstring GetSupportFolder();
-// <support folder>my.ini
-std::wstring GetMyIniPath();
-// <sync path>vunlibrary\data (no closing backslash).
-std::wstring GetDataDirPath();
-// <data folder>\lumio\ (with its closing backslash).
-std::wstring GetDBPath();
+// The product folder, the support folder with "my.ini", the data folder and the database
+// folder (GetProductFolder, GetSupportFolder, GetMyIniPath, GetDataDirPath, GetDBPath) are
+// Common/Settings', shared with the main program, which writes "my.ini".
 
 // A relative path whose every component is made safe, joined with "\".
 std::wstring SafeRelativePath(const std::wstring& path);
