@@ -1,6 +1,7 @@
 // The main program's process entry.
 
 #include "Code/VemoLumio/Entry/ProgramEntry.h"
+#include "Code/VemoLumio/Startup/InstallSteps.h"
 #include <string>
 #include <vector>
 
@@ -18,5 +19,6 @@ int main() {
         rest = vemo::platform::BuildCommandLine(args);
     }
     if (argv) LocalFree(argv);
+    InstallProgramStartupSteps();
     return wWinMain(nullptr, nullptr, rest.c_str(), 10);
 }

@@ -8,7 +8,8 @@
 // FetchHub also behaves as the download service does towards the main program: it holds the
 // mutex "Global\FetchHub.exe", shows its window (class "CSimpleFrame", title "下载管理") and
 // reads texts on its notify port 9530 (appended to <name>.<pid>.texts, one a line);
-// "ExitDownload" ends it with exit code 0.
+// "ExitDownload" ends it with exit code 0. Any sleeper holds the mutexes its .hold file names
+// (see main).
 
 #include <chrono>
 #include <cstdio>
@@ -104,6 +105,15 @@ int main(int argc, char** argv) {
             CreateWindowExW(0, L"CSimpleFrame", L"下载管理", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    // The mutexes named in VEMO_ROOT/sleepers/<program file name>.hold (one a line) are made
+    // and held: a companion's readiness as the main program sees it.
+    wchar_t self[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    const std::filesystem::path hold = std::filesystem::path(vemo::platform::RootDir()) / "sleepers" /
+                                       (std::filesystem::path(vemo::text::WideToUtf8(self)).filename().string() + ".hold");
+    std::ifstream names(hold);
+    for (std::string name; std::getline(names, name);)
+        if (!name.empty()) (void)CreateMutexW(nullptr, FALSE, vemo::text::Utf8ToWide(name).c_str());
     // Ready: the record is there, and for FetchHub its mutex, window and port.
     std::string ready = vemo::platform::RootDir() + "/sleepers/" + vemo::text::WideToUtf8(kName) + "." +
                         std::to_string(GetCurrentProcessId()) + ".ready";

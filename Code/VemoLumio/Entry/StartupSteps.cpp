@@ -2,6 +2,42 @@
 
 #include "Common/Log/CxLog.h"
 
+void CLoginCheckGate::Start() {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_started = true;
+}
+
+bool CLoginCheckGate::Started() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_started;
+}
+
+bool CLoginCheckGate::Finish() {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_abandoned) return false;
+    m_finished = true;
+    m_changed.notify_all();
+    return true;
+}
+
+void CLoginCheckGate::Abandon() {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_finished) return;
+    m_abandoned = true;
+    m_changed.notify_all();
+}
+
+bool CLoginCheckGate::Abandoned() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_abandoned;
+}
+
+bool CLoginCheckGate::Wait() {
+    std::unique_lock<std::mutex> g(m_lock);
+    m_changed.wait(g, [&] { return !m_started || m_finished || m_abandoned; });
+    return m_finished;
+}
+
 StartupSteps& InstalledStartupSteps() {
     static StartupSteps steps;
     return steps;

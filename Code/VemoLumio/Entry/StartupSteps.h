@@ -8,11 +8,34 @@
 // the sync-path step (SettleSyncPath), the login-check state made from the remembered login
 // (MakeLoginCheckState) and the way on after the start-up dialog (ChooseLoginOutcome).
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Platform/Windows.h"
+
+// The end of the login check as the start-up dialog waits for it. The check calls Start when
+// it is launched and Finish when it has its outcome; the dialog's Abandon ends its Wait at
+// once. Finish after Abandon answers false: the check then drops its outcome, so an abandoned
+// check changes nothing afterwards. Any thread.
+class CLoginCheckGate {
+public:
+    void Start();
+    bool Started() const;
+    bool Finish();
+    void Abandon();
+    bool Abandoned() const;
+    // Until the check has finished or was abandoned (at once when it never started); true
+    // when it finished.
+    bool Wait();
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_started = false, m_finished = false, m_abandoned = false;
+};
 
 // The login check's state: filled by the entry (name, password, flags) and by the login
 // check's thread (the outcome); read by the entry only after the start-up dialog has ended.
@@ -31,6 +54,7 @@ struct SLoginCheckState {
     bool finished = false;
     bool signedIn = false;
     bool loginChecked = false;
+    std::shared_ptr<CLoginCheckGate> gate = std::make_shared<CLoginCheckGate>();
 };
 
 // The start mode the frame runs at its first idle time.

@@ -40,10 +40,12 @@ struct HeldMutex {
 
 // A program that gets past the start sends its usage records to the web-access program, whose
 // client starts CloudGate when it is not running: held, these two mutexes make it look as if
-// CloudGate ran but did not listen, so nothing is started.
+// CloudGate ran but did not listen, so nothing is started. The data server's readiness lets
+// the start-up dialog pass without starting one.
 struct NoWebAccess {
     HeldMutex instance{L"Global\\CloudGate.exe"};
     HeldMutex ready{L"Global\\WebServerStart"};
+    HeldMutex data{L"Global\\DataSrvDBStart"};
 };
 
 TEST(ProgramEntry, CompanionsOfAnotherAccountStopTheStartCaseAside) {

@@ -1,0 +1,116 @@
+// vemolumio-startup: the start-up dialogs on their own, for tests and for looking at them.
+//
+//   vemolumio-startup init [--login-wait] [--dump] [--png FILE]
+//   vemolumio-startup syncset [--dump] [--png FILE]
+//
+// `init` runs the start-up dialog as the program does (the companions are started from this
+// program's folder); --login-wait gives it a login check that does not finish by itself.
+// `syncset` runs the sync-path dialog. With --dump the dialog's controls are printed one a line
+// ("control ID CLASS X Y WIDTH HEIGHT VISIBLE TEXT", client coordinates of the dialog) at the
+// moment the start-up dialog ends, or when the UI script has ended for the sync-path dialog
+// (which is then closed); --png FILE writes the dialog's client area at that moment. Then
+// "result N" with the dialog's answer. Exit status 0, 1 for a usage error.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/Startup/InitDlg.h"
+#include "Code/VemoLumio/Startup/SyncSetDlg.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Windows.h"
+
+namespace {
+
+struct SArgs {
+    std::string command;
+    bool loginWait = false, dump = false;
+    std::wstring png;
+};
+
+[[noreturn]] void Usage() {
+    std::fputs("usage: vemolumio-startup init [--login-wait] [--dump] [--png FILE]\n"
+               "       vemolumio-startup syncset [--dump] [--png FILE]\n",
+               stderr);
+    std::exit(1);
+}
+
+std::string Escaped(const std::wstring& text) {
+    std::string out;
+    for (char c : vemo::text::WideToUtf8(text)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
+    HWND dialog = reinterpret_cast<HWND>(l);
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 64);
+    wchar_t text[1024] = {};
+    GetWindowTextW(h, text, 1024);
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    std::printf("control %d %s %d %d %d %d %d %s\n", GetDlgCtrlID(h), vemo::text::WideToUtf8(cls).c_str(),
+                static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                static_cast<int>(r.bottom - r.top), IsWindowVisible(h) ? 1 : 0, Escaped(text).c_str());
+    return TRUE;
+}
+
+void Show(HWND dialog, const SArgs& args) {
+    demohost::PumpAndPaint(dialog);
+    if (args.dump) {
+        wchar_t title[256] = {};
+        GetWindowTextW(dialog, title, 256);
+        std::printf("dialog %s\n", vemo::text::WideToUtf8(title).c_str());
+        EnumChildWindows(dialog, DumpControl, reinterpret_cast<LPARAM>(dialog));
+    }
+    if (!args.png.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(dialog, args.png))
+        std::fprintf(stderr, "cannot write %s\n", vemo::text::WideToUtf8(args.png).c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) Usage();
+    SArgs args;
+    args.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--login-wait") args.loginWait = true;
+        else if (a == "--dump") args.dump = true;
+        else if (a == "--png" && i + 1 < argc) args.png = vemo::text::Utf8ToWide(argv[++i]);
+        else Usage();
+    }
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    int result = 0;
+    if (args.command == "init") {
+        auto login = std::make_shared<SLoginCheckState>();
+        if (args.loginWait) login->gate->Start();
+        CInitDlg dialog(login);
+        dialog.SetEndObserver([&](HWND h, int) { Show(h, args); });
+        result = static_cast<int>(dialog.DoModal(nullptr));
+        std::printf("login %s\n", login->gate->Abandoned() ? "abandoned" : "kept");
+    } else if (args.command == "syncset") {
+        vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+            HWND dialog = GetActiveWindow();
+            if (!dialog) return;
+            Show(dialog, args);
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+        });
+        CSyncSetDlg dialog;
+        result = static_cast<int>(dialog.DoModal(nullptr));
+    } else {
+        Usage();
+    }
+    std::printf("result %d\n", result);
+    return 0;
+}

@@ -1,0 +1,22 @@
+#include "Code/VemoLumio/Startup/InstallSteps.h"
+
+#include "Code/VemoLumio/Entry/StartupSteps.h"
+#include "Code/VemoLumio/Startup/InitDlg.h"
+#include "Code/VemoLumio/Startup/SyncPath.h"
+#include "Code/VemoLumio/Startup/SyncSetDlg.h"
+#include "Common/Settings/CommonSettings.h"
+
+void InstallProgramStartupSteps() {
+    StartupSteps& steps = InstalledStartupSteps();
+    steps.readSyncPath = ReadSyncPath;
+    steps.getDataDbPath = GetDBPath;
+    steps.writeSyncPath = WriteSyncPath;
+    steps.syncPathDialog = [](HWND owner) {
+        CSyncSetDlg dialog;
+        return static_cast<int>(dialog.DoModal(owner));
+    };
+    steps.startupDialog = [](HWND owner, std::shared_ptr<SLoginCheckState> login) {
+        CInitDlg dialog(std::move(login));
+        return static_cast<int>(dialog.DoModal(owner));
+    };
+}
