@@ -50,7 +50,9 @@ function(vemo_test name)
   target_link_libraries(${name} PRIVATE ${F_LIBS} VemoTestSupport GTest::gtest GTest::gmock Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-                       PROPERTIES ENVIRONMENT "VEMO_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
+                       PROPERTIES ENVIRONMENT "VEMO_TEST_BIN=${CMAKE_BINARY_DIR}/bin"
+                                  # Text recognition runs on one thread (tests run side by side).
+                                  ENVIRONMENT_MODIFICATION "OMP_THREAD_LIMIT=set:1")
 endfunction()
 
 # vemo_facility_tests(<Name> [LIBS ...]): the tests of the Platform facility <Name>, one test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -310,13 +311,14 @@ public:
                 return S_OK;
             case kReaderCopy: {
                 const std::wstring sel = m_view.SelectedText();
-                if (sel.empty()) return E_FAIL;
-                if (!CopyText(sel)) return E_FAIL;
-                return S_OK;
+                if (!sel.empty()) return CopyText(sel) ? S_OK : E_FAIL;
+                const std::vector<BYTE> picture = m_view.SelectedPicture();
+                if (!picture.empty()) return CopyBlock(CF_DIB, picture.data(), picture.size()) ? S_OK : E_FAIL;
+                return E_FAIL;
             }
             case kReaderPageText:
                 if (result) {
-                    const std::wstring t = m_view.CurrentPageText();
+                    const std::wstring t = m_view.RecognizeText();
                     result->vt = VT_BSTR;
                     result->bstrVal = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
                 }
@@ -438,16 +440,20 @@ private:
     ~ReaderControl() { m_events.DropAll(); }
 
     static bool CopyText(const std::wstring& text) {
+        return CopyBlock(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    }
+
+    // The block as the clipboard's only content.
+    static bool CopyBlock(UINT format, const void* data, size_t size) {
         if (!OpenClipboard(nullptr)) return false;
         EmptyClipboard();
-        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
         bool ok = false;
         if (mem) {
-            if (auto* p = static_cast<wchar_t*>(GlobalLock(mem))) {
-                std::copy(text.begin(), text.end(), p);
-                p[text.size()] = 0;
+            if (void* p = GlobalLock(mem)) {
+                std::memcpy(p, data, size);
                 GlobalUnlock(mem);
-                ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+                ok = SetClipboardData(format, mem) != nullptr;
             }
             if (!ok) GlobalFree(mem);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwctype>
 #include <mutex>
 
@@ -102,6 +103,7 @@ void ReaderView::Close() {
     m_selLines.clear();
     m_selPage = 0;
     m_selKind = 0;
+    m_picturePage = 0;
     m_selectedMark.clear();
     m_notes.Clear();
     m_bookmarks.clear();
@@ -301,6 +303,46 @@ bool ReaderView::ScrollBy(int dy) {
 }
 
 std::wstring ReaderView::CurrentPageText() const { return m_doc ? m_doc->PageText(m_current) : L""; }
+
+std::vector<BYTE> ReaderView::SelectedPicture() {
+    std::vector<BYTE> dib;
+    const Placed* p = m_picturePage ? PlacedOf(m_picturePage) : nullptr;
+    HBITMAP page = p ? PageBitmap(m_picturePage) : nullptr;
+    if (!page) return dib;
+    const double k = PixelsPerPoint(m_zoom);
+    const int x = static_cast<int>(std::lround(m_picture.left * k)), y = static_cast<int>(std::lround(m_picture.top * k));
+    const int cx = std::max(1, static_cast<int>(std::lround(m_picture.Width() * k)));
+    const int cy = std::max(1, static_cast<int>(std::lround(m_picture.Height() * k)));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = cy;  // bottom-up, as pictures on the clipboard are
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP part = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!part) return dib;
+    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = SelectObject(from, page), oldTo = SelectObject(to, part);
+    BitBlt(to, 0, 0, cx, cy, from, x, y, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    dib.resize(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(cx) * cy * 4);
+    std::memcpy(dib.data(), &bi.bmiHeader, sizeof(BITMAPINFOHEADER));
+    if (!GetDIBits(to, part, 0, static_cast<UINT>(cy), dib.data() + sizeof(BITMAPINFOHEADER), &bi, DIB_RGB_COLORS))
+        dib.clear();
+    DeleteDC(from);
+    DeleteDC(to);
+    DeleteObject(part);
+    return dib;
+}
+
+std::wstring ReaderView::RecognizeText() const {
+    if (!m_doc) return L"";
+    if (m_picturePage) return m_doc->RecognizeText(m_picturePage, m_picture);
+    return m_doc->RecognizeText(m_current, PageBox{});
+}
 
 std::wstring ReaderView::FirstLine(int page) const {
     if (!m_doc) return L"";
@@ -596,6 +638,10 @@ void ReaderView::PaintMarks(HDC dc, const Placed& p) {
     }
     if (m_selPage == p.page)
         for (const PageBox& b : m_selLines) tint(ToClient(p, b), kSelectionTint);
+    if (m_picturePage == p.page) {
+        const RECT r = ToClient(p, m_picture);
+        outline(kSelectedFrame, 1, [&] { Rectangle(dc, r.left, r.top, r.right, r.bottom); });
+    }
     if (m_drawing && m_drawPage == p.page && !m_drawPoints.empty()) {
         const PagePoint a = m_drawPoints.front(), z = m_drawPoints.back();
         const MarkType t = m_tool == kToolLine ? MarkType::Line
@@ -684,6 +730,7 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 m_selectedMark = hit->id;
                 m_selection.clear();
                 m_selLines.clear();
+                m_picturePage = 0;
                 InvalidateRect(m_hwnd, nullptr, FALSE);
                 const Mark chosen = *hit;
                 if (m_selKind != 3) SetSelectionKind(3);
@@ -718,21 +765,29 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 ReleaseCapture();
                 const POINT to{x + m_scrollX, y + m_scrollY};
                 const int page = PageAt(m_selFrom);
-                const bool hadText = !m_selLines.empty();
+                const bool hadSome = !m_selLines.empty() || m_picturePage;
                 m_selection.clear();
                 m_selLines.clear();
                 m_selPage = 0;
+                m_picturePage = 0;
                 if (const Placed* p = PlacedOf(page); p && (to.x != m_selFrom.x || to.y != m_selFrom.y)) {
-                    const double k = PixelsPerPoint(m_zoom);
-                    const vemo::platform::reader::PageBox box{
-                        (std::min(m_selFrom.x, to.x) - p->rc.left) / k, (std::min(m_selFrom.y, to.y) - p->rc.top) / k,
-                        (std::max(m_selFrom.x, to.x) - p->rc.left) / k, (std::max(m_selFrom.y, to.y) - p->rc.top) / k};
-                    m_selection = m_doc->TextInRect(page, box, &m_selLines);
-                    if (m_selection.empty()) m_selLines.clear();
-                    else m_selPage = page;
+                    const PagePoint a = ToPage(*p, POINT{m_selFrom.x - m_scrollX, m_selFrom.y - m_scrollY});
+                    const PagePoint z = ToPage(*p, POINT{to.x - m_scrollX, to.y - m_scrollY});
+                    const PageBox box{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+                    if (m_tool == kToolImage || m_tool == kToolRecognize) {
+                        if (box.Width() * PixelsPerPoint(m_zoom) >= 3 && box.Height() * PixelsPerPoint(m_zoom) >= 3) {
+                            m_picturePage = page;
+                            m_picture = box;
+                        }
+                    } else {
+                        m_selection = m_doc->TextInRect(page, box, &m_selLines);
+                        if (m_selection.empty()) m_selLines.clear();
+                        else m_selPage = page;
+                    }
                 }
-                if (hadText || !m_selLines.empty()) InvalidateRect(m_hwnd, nullptr, FALSE);
+                if (hadSome || !m_selLines.empty() || m_picturePage) InvalidateRect(m_hwnd, nullptr, FALSE);
                 if (!m_selection.empty()) SetSelectionKind(1);
+                else if (m_picturePage) SetSelectionKind(2);
                 else if (m_selKind != 0) SetSelectionKind(0);
             }
             if (onMouse) onMouse(kReaderEventMouseUp, x, y, 1);

@@ -21,8 +21,9 @@
 //
 // The mouse: with a shape tool (kToolLine, kToolCurve, kToolRectangle, kToolEllipse) a drag
 // on a page draws that mark (a drag under 3 pixels makes none); with any other tool a click
-// on a mark selects it (selection kind 3), elsewhere a drag selects text (kind 1) and a click
-// ends a selection (kind 0). Every change of the selection kind raises onSelection.
+// on a mark selects it (selection kind 3), elsewhere a drag selects text (kind 1; with
+// kToolImage or kToolRecognize a part of the page's picture, kind 2, framed) and a click ends a selection
+// (kind 0). Every change of the selection kind raises onSelection.
 
 #include <functional>
 #include <map>
@@ -41,7 +42,8 @@ public:
     static constexpr int kGap = 10;
     static constexpr COLORREF kGround = RGB(128, 128, 128);
     static constexpr double kMinZoom = 0.1, kMaxZoom = 8.0;
-    static constexpr int kToolLine = 5, kToolCurve = 6, kToolRectangle = 9, kToolEllipse = 10;
+    static constexpr int kToolText = 1, kToolImage = 2, kToolRecognize = 3, kToolLine = 5, kToolCurve = 6, kToolRectangle = 9,
+                         kToolEllipse = 10;
     static constexpr COLORREF kSelectionTint = RGB(153, 201, 255);
     static constexpr COLORREF kBookmarkColor = RGB(200, 30, 30);
     static constexpr COLORREF kSelectedFrame = RGB(0, 120, 215);
@@ -72,6 +74,12 @@ public:
     bool PageRect(int page, RECT* rc) const;
     int ScrollPos(bool vertical) const { return vertical ? m_scrollY : m_scrollX; }
     std::wstring SelectedText() const { return m_selection; }
+    // The selected part of a page's picture as a packed DIB (CF_DIB: a BITMAPINFOHEADER and
+    // 32-bit rows, bottom-up) at the zoom; empty without a picture selection.
+    std::vector<BYTE> SelectedPicture();
+    // The text recognised in the selected picture, else in the current page ("" without a
+    // document).
+    std::wstring RecognizeText() const;
     std::wstring CurrentPageText() const;
     // The page's first line of text (trimmed, at most 100 characters).
     std::wstring FirstLine(int page) const;
@@ -160,6 +168,8 @@ private:
     bool m_selecting = false;
     POINT m_selFrom{0, 0};
     int m_selKind = 0;
+    int m_picturePage = 0;
+    PageBox m_picture;  // the selected part of a page's picture, in points
     std::wstring m_selectedMark;
     AnnotationStore m_notes;
     std::vector<int> m_bookmarks;

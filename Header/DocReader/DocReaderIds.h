@@ -41,8 +41,8 @@ enum EDocReaderDispId : DISPID {
     kReaderPageRect = 21,       // page, out left, top, right, bottom in the control's pixels -> bool
     kReaderZoom = 22,           // property float
     kReaderBookmark = 23,       // page (0 the current one), out bookmark object -> bool
-    kReaderCopy = 24,           // copies the selected text; fails without a selection
-    kReaderPageText = 25,       // -> the text of the current page (its text layer; no recognition of images)
+    kReaderCopy = 24,           // copies the selected text, or the selected picture (CF_DIB); fails without a selection
+    kReaderPageText = 25,       // -> the text recognised in the selected picture, else in the current page
     kReaderAnnotations = 28,    // -> list of every annotation, by page
     kReaderOption = 34,         // name, value -> bool
     kReaderRedraw = 35,
@@ -79,7 +79,7 @@ enum EDocReaderEventId : DISPID {
     kReaderEventMouseUp = 3,         // x, y
     kReaderEventScrolled = 4,        // vertical position
     kReaderEventAnnotation = 5,      // kind (0 made), annotation
-    kReaderEventSelection = 6,       // kind (0 none, 1 text, 3 annotation)
+    kReaderEventSelection = 6,       // kind (0 none, 1 text, 2 picture, 3 annotation)
     kReaderEventPageChanged = 8,     // page
     kReaderEventAnnotationChosen = 12,  // annotation (clicked)
     kReaderEventDisplayChanged = 18,

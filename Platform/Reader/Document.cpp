@@ -256,6 +256,39 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
     return out;
 }
 
+std::wstring PdfDocument::RecognizeText(int page, const PageBox& box) const {
+    double w = 0, h = 0;
+    if (!PageSize(page, &w, &h)) return L"";
+    PageBox area = box.Width() > 0 && box.Height() > 0 ? box : PageBox{0, 0, w, h};
+    area = PageBox{std::max(0.0, area.left), std::max(0.0, area.top), std::min(w, area.right), std::min(h, area.bottom)};
+    if (!(area.Width() >= 1 && area.Height() >= 1)) return L"";
+    double scale = 300.0 / 72.0;
+    const double most = std::sqrt(static_cast<double>(kMaxRenderPixels) / (area.Width() * area.Height()));
+    scale = std::min({scale, most, kMaxRenderSide / area.Width(), kMaxRenderSide / area.Height()});
+    const int x = static_cast<int>(std::floor(area.left * scale)), y = static_cast<int>(std::floor(area.top * scale));
+    const int cx = std::max(1, static_cast<int>(std::ceil(area.Width() * scale)));
+    const int cy = std::max(1, static_cast<int>(std::ceil(area.Height() * scale)));
+    poppler::image img;
+    {
+        std::lock_guard<std::mutex> lock(detail::ReaderLock());
+        poppler::page* p = m_impl->Page(page);
+        if (!p) return L"";
+        poppler::page_renderer renderer;
+        renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+        renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+        renderer.set_image_format(poppler::image::format_argb32);
+        renderer.set_paper_color(0xFFFFFFFFu);
+        try {
+            img = renderer.render_page(p, scale * 72.0, scale * 72.0, x, y, cx, cy);
+        } catch (...) {
+            return L"";
+        }
+    }
+    if (!img.is_valid() || img.width() < 1 || img.height() < 1) return L"";
+    return detail::RecognizeImage(reinterpret_cast<const unsigned char*>(img.const_data()), img.width(), img.height(),
+                                  img.bytes_per_row(), static_cast<int>(std::lround(scale * 72.0)));
+}
+
 std::vector<PageBox> PdfDocument::Find(int page, const std::wstring& text, bool matchCase) const {
     std::vector<PageBox> found;
     if (text.empty()) return found;

@@ -58,6 +58,12 @@ public:
     std::wstring TextInRect(int page, const PageBox& box, std::vector<PageBox>* lines = nullptr) const;
     // Every place on the page where the text occurs, in page order.
     std::vector<PageBox> Find(int page, const std::wstring& text, bool matchCase) const;
+    // The text recognised in the page's picture (the whole page when the box is empty), drawn
+    // at 300 dpi (less when that would pass the render limits) and read by Tesseract in
+    // simplified Chinese and English (English alone when the Chinese data is not installed);
+    // lines end in "\n". Empty for a page outside the document, a box off the page, or when
+    // no recognition data is installed.
+    std::wstring RecognizeText(int page, const PageBox& box) const;
 
 private:
     struct Impl;

@@ -12,4 +12,8 @@ std::mutex& ReaderLock();
 // True when the file is a regular file whose first kilobyte holds the PDF header "%PDF-".
 bool LooksLikePdf(const std::string& native);
 
+// The text Tesseract reads in a 32-bit picture (rows `stride` bytes apart) of `dpi` dots an
+// inch; "" when no recognition data is installed.
+std::wstring RecognizeImage(const unsigned char* pixels, int width, int height, int stride, int dpi);
+
 }  // namespace vemo::platform::reader::detail

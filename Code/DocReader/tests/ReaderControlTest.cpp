@@ -323,12 +323,6 @@ TEST_F(ReaderControlTest, SelectingTextAndCopyingIt) {
     if (data) GlobalUnlock(data);
     CloseClipboard();
     EXPECT_EQ(copied, L"alpha beta gamma");
-    VARIANT text;
-    VariantInit(&text);
-    Call(kReaderPageText, {}, &text);
-    ASSERT_EQ(text.vt, VT_BSTR);
-    EXPECT_NE(std::wstring(text.bstrVal).find(L"Page 1"), std::wstring::npos);
-    VariantClear(&text);
 }
 
 TEST_F(ReaderControlTest, AnnotationsMadeWithTheMouseAreListedFoundAndDrawn) {
@@ -517,6 +511,45 @@ TEST_F(ReaderControlTest, AnnotationsGoThroughANotePackageFileIntoAnotherReader)
     reader->Release();
     reader = first;
     host = firstHost;
+}
+
+TEST_F(ReaderControlTest, APictureSelectionIsCopiedAndItsTextRecognised) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("p.pdf"), 1, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("p.pdf"))}));
+    const RECT p = PageRect(1);
+    Call(kReaderTool, {Int(2)}, nullptr, DISPATCH_PROPERTYPUT);
+    sink.seen.clear();
+    // The heading "Page 1" (72..200, 75..110 points).
+    Drag({p.left + 80, p.top + 80}, {p.left + 400, p.top + 147});
+    EXPECT_EQ(sink.seen, std::vector<std::string>{"6 2"});
+    EXPECT_EQ(Call(kReaderCopy, {}), S_OK);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_DIB);
+    ASSERT_NE(data, nullptr);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data));
+    EXPECT_EQ(header->biWidth, 320);
+    EXPECT_EQ(header->biHeight, 67);
+    EXPECT_EQ(header->biBitCount, 32);
+    // Bottom-up rows: the top row is paper, the heading's ink in the middle.
+    const auto* px = reinterpret_cast<const uint32_t*>(header + 1);
+    EXPECT_EQ(px[66 * 320 + 5] & 0xFFFFFF, 0xFFFFFFu);
+    int ink = 0;
+    for (int i = 0; i < 320 * 67; ++i) ink += (px[i] & 0xFF) < 100;
+    EXPECT_GT(ink, 200);
+    GlobalUnlock(data);
+    CloseClipboard();
+    VARIANT text;
+    VariantInit(&text);
+    Call(kReaderPageText, {}, &text);
+    ASSERT_EQ(text.vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(text.bstrVal), L"Page 1\n");
+    VariantClear(&text);
+    // A click ends it: copying fails again.
+    sink.seen.clear();
+    SendMessageW(View(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.left + 300, p.top + 600));
+    SendMessageW(View(), WM_LBUTTONUP, 0, MAKELPARAM(p.left + 300, p.top + 600));
+    EXPECT_EQ(sink.seen, std::vector<std::string>{"6 0"});
+    EXPECT_EQ(Call(kReaderCopy, {}), E_FAIL);
 }
 
 TEST_F(ReaderControlTest, BookmarksMarkTheirPage) {

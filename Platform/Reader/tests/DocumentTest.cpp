@@ -133,6 +133,12 @@ TEST_F(DocumentTest, TextOfAPageAndOfARectangleAndSearch) {
     EXPECT_EQ(doc->TextInRect(1, PageBox{300, 600, 400, 700}, &lines), L"");
     EXPECT_TRUE(lines.empty());
 
+    // Recognised from the page's picture: the heading's band, and the two lines below it.
+    EXPECT_EQ(doc->RecognizeText(1, PageBox{60, 60, 400, 110}), L"Page 1\n");
+    EXPECT_EQ(doc->RecognizeText(1, PageBox{60, 140, 500, 190}), L"alpha beta gamma\nsecond Beta line\n");
+    EXPECT_EQ(doc->RecognizeText(3, PageBox{}), L"");
+    EXPECT_EQ(doc->RecognizeText(1, PageBox{2000, 2000, 2100, 2100}), L"");
+
     auto any = doc->Find(1, L"beta", false);
     ASSERT_EQ(any.size(), 2u);
     EXPECT_LT(any[0].top, any[1].top);
