@@ -72,7 +72,8 @@ TEST_F(ViewsHost, TypingFiltersOnEveryKeystrokeAndTheClearButtonComesWithText) {
     const auto dir = vemo::test::Root();
     // The search edit lies at x 540 to 860, y 8 to 32 of the bar.
     vemo::test::WriteFile(dir / "type.txt", "click 700 20\ntype al\nsnap " + (dir / "al.png").string() +
-                                                "\ntype p\nsnap " + (dir / "alp.png").string() + "\nclose\n");
+                                                "\ntype p\nsnap " + (dir / "alp.png").string() +
+                                                "\nclick 876 20\nsnap " + (dir / "cleared.png").string() + "\nclose\n");
     setenv("VEMO_UI_SCRIPT", (dir / "type.txt").c_str(), 1);
     int status = -1;
     Host({"--folder", U(folderA)}, &status);
@@ -91,6 +92,42 @@ TEST_F(ViewsHost, TypingFiltersOnEveryKeystrokeAndTheClearButtonComesWithText) {
             for (int x = 866; x < 886; ++x) knob += px[y * 900 + x] == RGB(160, 160, 160);
         EXPECT_GT(knob, 40) << png;
     }
+    // The clear button empties the search: all three rows again, the search mark back.
+    const auto cleared = vemo::test::displayed::Rgb(dir / "cleared.png", 0, 0, 900, 600);
+    ASSERT_EQ(cleared.size(), 900u * 600u);
+    EXPECT_EQ(cleared[(70 + 2 * 26 + 13) * 900 + 700], RGB(238, 239, 241));
+    int mark = 0;
+    for (int y = 10; y < 30; ++y)
+        for (int x = 866; x < 886; ++x) mark += cleared[y * 900 + x] == RGB(70, 110, 200);
+    EXPECT_GT(mark, 10);
+}
+
+TEST_F(ViewsHost, DumpMenuListsTheEntriesOfTheSelectionAndADoubleClickOpensTheRecordInTheFrame) {
+    const std::wstring r = Seed(folderA, L"一", false, L"");
+    int status = -1;
+    const std::vector<std::string> menu =
+        Lines(Host({"--folder", U(folderA), "--select", "0", "--dump-menu"}, &status));
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> expected = {
+        "32920\t导出全文", "32921\t添加全文", "32870\t下载全文", "32922\t打开全文", "-", "32923\t更新题录信息",
+        "32924\t插入题录到Word", "-", "32925\t打开原链接地址\tdisabled", "-", "32927\t打开文献所在本地位置", "-",
+        "32928\t导出文献题录", "32979\t导出文献笔记", "-", "32929\t删除文献", "32930\t复制", "32971\t剪切",
+        "32932\t属性", "-", "32951\t学习单元内查重", "32952\t学习单元间查重", "-", "32933\t全部选择",
+        "32934\t反向选择"};
+    std::vector<std::string> entries;
+    for (const std::string& l : menu)
+        if (l == "-" || (l.size() > 6 && l[5] == '\t')) entries.push_back(l);
+    EXPECT_EQ(entries, expected);
+
+    const auto dir = vemo::test::Root();
+    const auto log = dir / "frame.log";
+    vemo::test::WriteFile(dir / "open.txt", "click 300 83 double\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "open.txt").c_str(), 1);
+    Host({"--folder", U(folderA), "--frame-log", log.string()}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> frame = Lines(vemo::test::ReadFile(log));
+    EXPECT_NE(std::find(frame.begin(), frame.end(), "2026\t4\t" + U(unit) + "\t" + U(r)), frame.end());
 }
 
 TEST_F(ViewsHost, ShownOnADisplayAsDrawnHeadless) {
