@@ -270,6 +270,7 @@ void CSortListCtrl::AddRecordRows() {
         row.key = rec->sLiterGuid;
         row.doi = rec->sDOI;
         row.unitKey = rec->sVunGuid;
+        row.record = rec;
         FillRow(static_cast<int>(m_rows.size()), *rec, row);
         m_rows.push_back(std::move(row));
     }
@@ -410,6 +411,7 @@ int CSortListCtrl::AddLiteratureRow(const std::wstring& unitKey, const std::wstr
     row.key = rec->sLiterGuid;
     row.doi = rec->sDOI;
     row.unitKey = unitKey;
+    row.record = rec;
     const int n = static_cast<int>(m_rows.size());
     FillRow(n, *rec, row);
     m_rows.push_back(std::move(row));
@@ -568,7 +570,7 @@ BOOL CSortListCtrl::GetSelectedRecords(std::vector<std::shared_ptr<SLiteratureLi
     records.clear();
     for (size_t r = 0; r < m_rows.size(); ++r)
         if (m_sel[r])
-            if (auto rec = RecordOf(m_rows[r].key)) records.push_back(rec);
+            if (auto rec = m_rows[r].record ? m_rows[r].record : RecordOf(m_rows[r].key)) records.push_back(rec);
     return TRUE;
 }
 

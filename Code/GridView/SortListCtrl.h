@@ -39,6 +39,7 @@ struct SRow {
     std::wstring link;
     std::wstring unitKey;
     std::wstring key;
+    std::shared_ptr<SLiteratureListInfo> record;  // the list record of the row (none for rows put in by hand)
 };
 
 class CSortListCtrl : public IGridView, public IZyDataNotice {
