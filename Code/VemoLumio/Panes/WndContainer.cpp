@@ -21,7 +21,7 @@ HWND CWndContainer::Create(HWND parent, const RECT& rect) {
     static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &CWndContainer::WndProc;
+        wc.lpfnWndProc = &View::ObjectWndProc<CWndContainer>;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = kClassName;
@@ -131,17 +131,6 @@ void CWndContainer::OnSize() {
     RECT rc;
     GetClientRect(m_hWnd, &rc);
     if (m_current && m_current->GetHwnd()) MoveWindow(m_current->GetHwnd(), 0, 0, rc.right, rc.bottom, TRUE);
-}
-
-LRESULT CALLBACK CWndContainer::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        static_cast<CWndContainer*>(cs->lpCreateParams)->m_hWnd = hwnd;
-    }
-    auto* self = reinterpret_cast<CWndContainer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
 }
 
 LRESULT CWndContainer::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -46,7 +46,7 @@ public:
     size_t ViewCount() const { return m_views.size(); }
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK View::ObjectWndProc<CWndContainer>(HWND, UINT, WPARAM, LPARAM);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void HideAllViews();
     void OnSize();

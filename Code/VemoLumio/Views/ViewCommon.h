@@ -18,6 +18,22 @@
 
 namespace View {
 
+// The class procedure of a window owned by an object of T (the views and the view host): the
+// object, handed to CreateWindowExW as its creation parameter, is bound to the window on
+// WM_NCCREATE (GWLP_USERDATA and T::m_hWnd) and gets every later message by T::OnMessage.
+// T befriends ObjectWndProc<T>.
+template <class T>
+LRESULT CALLBACK ObjectWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        static_cast<T*>(cs->lpCreateParams)->m_hWnd = hwnd;
+    }
+    auto* self = reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return self->OnMessage(msg, wParam, lParam);
+}
+
 class IViewCommon {
 public:
     virtual ~IViewCommon() = default;

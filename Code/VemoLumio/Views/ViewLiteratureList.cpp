@@ -54,7 +54,7 @@ HWND CViewLiteratureList::Create(HWND parent) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = &CViewLiteratureList::WndProc;
+        wc.lpfnWndProc = &ObjectWndProc<CViewLiteratureList>;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = kClassName;
@@ -323,17 +323,6 @@ BOOL CViewLiteratureList::PreTranslateMessage(MSG* msg) {
         if (!ctrl && msg->wParam == VK_DELETE) DeleteSelected();
     }
     return m_spGridView ? m_spGridView->PreTranslateMessage(msg) : FALSE;
-}
-
-LRESULT CALLBACK CViewLiteratureList::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        static_cast<CViewLiteratureList*>(cs->lpCreateParams)->m_hWnd = hwnd;
-    }
-    auto* self = reinterpret_cast<CViewLiteratureList*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
 }
 
 LRESULT CViewLiteratureList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

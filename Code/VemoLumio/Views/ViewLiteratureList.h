@@ -125,7 +125,7 @@ public:
     int QueriesAsked() const { return m_nQueriesAsked; }
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK ObjectWndProc<CViewLiteratureList>(HWND, UINT, WPARAM, LPARAM);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     int OnCreate();
     void OnSize();
