@@ -149,6 +149,22 @@ int Usage() {
     return 2;
 }
 
+LONG Count(IDispatch* list) {
+    VARIANT count;
+    LONG n = 0;
+    if (vemo::platform::com::GetProperty(list, kListCount, &count)) vemo::platform::com::ArgInt(count, &n);
+    VariantClear(&count);
+    return n;
+}
+
+// Entry i of a list of the reader (the caller clears it).
+VARIANT Entry(IDispatch* list, LONG i) {
+    VARIANT item;
+    VariantInit(&item);
+    Call(list, kListItem, {IntArg(i)}, &item, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    return item;
+}
+
 // Loads a note package as the reading view does: the package, then its list made current.
 bool LoadNotes(IDispatch* reader, const std::wstring& package) {
     VARIANT ok;
@@ -162,13 +178,8 @@ bool LoadNotes(IDispatch* reader, const std::wstring& package) {
     VariantInit(&lists);
     Call(reader, kReaderNoteLists, {}, &lists);
     IDispatch* l = vemo::platform::com::ArgObject(lists);
-    VARIANT count;
-    LONG n = 0;
-    if (vemo::platform::com::GetProperty(l, kListCount, &count)) vemo::platform::com::ArgInt(count, &n);
-    if (n > 0) {
-        VARIANT last;
-        VariantInit(&last);
-        Call(l, kListItem, {IntArg(n - 1)}, &last, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    if (const LONG n = Count(l); n > 0) {
+        VARIANT last = Entry(l, n - 1);
         Call(reader, kReaderLastNoteList, {last});
         VariantClear(&last);
     }
@@ -182,16 +193,12 @@ bool SaveNotes(IDispatch* reader, const std::wstring& package) {
     VariantInit(&list);
     Call(reader, kReaderAnnotations, {}, &list);
     IDispatch* l = vemo::platform::com::ArgObject(list);
-    VARIANT count;
-    LONG n = 0;
-    if (vemo::platform::com::GetProperty(l, kListCount, &count)) vemo::platform::com::ArgInt(count, &n);
+    const LONG n = Count(l);
     std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Note-Package>\n<NoteItems Author=\"Default\" "
                        L"Guid=\"70C27FCA-B64F-4076-B3D4-FF893F048B06\" Unit=\"PointsM\">\n";
     for (LONG i = 0; i < n; ++i) {
-        VARIANT item, text;
-        VariantInit(&item);
+        VARIANT item = Entry(l, i), text;
         VariantInit(&text);
-        Call(l, kListItem, {IntArg(i)}, &item, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
         Call(reader, kReaderAnnotationXml, {item}, &text);
         std::wstring one;
         if (vemo::platform::com::ArgText(text, &one)) xml += one + L"\n";

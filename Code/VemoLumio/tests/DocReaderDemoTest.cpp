@@ -31,6 +31,23 @@ int Ink(const std::vector<uint32_t>& px, int width, RECT r) {
     return n;
 }
 
+// The demo with `args` shown under Xvfb: its window's snapshot is the headless picture (but
+// for at most 100 pixels: the page box's caret may blink into it); the whole screen's pixels.
+std::vector<uint32_t> ShownAsDrawn(const fs::path& dir, const std::vector<std::string>& args,
+                                   const std::vector<uint32_t>& drawn) {
+    const fs::path shown = dir / "shown";
+    fs::create_directories(shown);
+    EXPECT_EQ(vemo::test::displayed::RunDisplayed(shown, Demo(), args, "wait 300\nsnap done.png\nwait 600000\n"), 0);
+    const auto snapped = Rgb(shown / "done.png", 0, 0, 900, 700);
+    EXPECT_EQ(snapped.size(), drawn.size());
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size() && i < snapped.size(); ++i) differ += drawn[i] != snapped[i];
+    EXPECT_LT(differ, 100);
+    const auto screen = Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    EXPECT_EQ(screen.size(), 1920u * 1080u);
+    return screen;
+}
+
 TEST(DocReaderDemo, InfoCheckAndRefusals) {
     vemo::test::TempDir dir("docreader-demo");
     const std::string a4 = (dir.path() / "a4.pdf").string(), letter = (dir.path() / "letter.pdf").string();
@@ -114,18 +131,8 @@ TEST(DocReaderDemo, ShownUnderXvfbAsDrawnHeadless) {
     ASSERT_TRUE(pdf::WriteTextPdf(a4, 3, pdf::kA4Width, pdf::kA4Height, "alpha beta gamma"));
     const fs::path headless = dir.path() / "headless.png";
     ASSERT_EQ(vemo::test::RunProgram(Demo(), {a4, "--snap", headless.string()}), 0);
-    const fs::path shown = dir.path() / "shown";
-    fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, Demo(), {a4}, "wait 300\nsnap done.png\nwait 600000\n"), 0);
-    const auto drawn = Rgb(headless, 0, 0, 900, 700);
-    const auto snapped = Rgb(shown / "done.png", 0, 0, 900, 700);
-    ASSERT_EQ(snapped.size(), drawn.size());
-    int differ = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
-    // The page box's caret may blink into the picture.
-    EXPECT_LT(differ, 100);
     // The screen shows the grey ground and the page's heading.
-    const auto screen = Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    const auto screen = ShownAsDrawn(dir.path(), {a4}, Rgb(headless, 0, 0, 900, 700));
     ASSERT_EQ(screen.size(), 1920u * 1080u);
     int grey = 0;
     for (uint32_t c : screen) grey += c == RGB(128, 128, 128);
@@ -192,19 +199,10 @@ TEST(DocReaderDemo, AnnotationsShownUnderXvfbAsDrawnHeadless) {
                                  "</NoteItems></Note-Package>");
     const fs::path headless = dir.path() / "headless.png";
     ASSERT_EQ(vemo::test::RunProgram(Demo(), {a4, "--notes", notes, "--snap", headless.string()}), 0);
-    const fs::path shown = dir.path() / "shown";
-    fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, Demo(), {a4, "--notes", notes}, "wait 300\nsnap done.png\nwait 600000\n"),
-              0);
     const auto drawn = Rgb(headless, 0, 0, 900, 700);
-    const auto snapped = Rgb(shown / "done.png", 0, 0, 900, 700);
-    ASSERT_EQ(snapped.size(), drawn.size());
-    int differ = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
-    EXPECT_LT(differ, 100);  // the page box's caret may blink into the picture
     EXPECT_GT(Count(drawn, 900, RECT{149, 207, 320, 229}, RGB(255, 230, 0)), 1500);
     // On the screen: the highlight and the ellipse's outline.
-    const auto screen = Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    const auto screen = ShownAsDrawn(dir.path(), {a4, "--notes", notes}, drawn);
     ASSERT_EQ(screen.size(), 1920u * 1080u);
     EXPECT_GT(Count(screen, 1920, RECT{0, 0, 1920, 1080}, RGB(255, 230, 0)), 1500);
     EXPECT_GT(Count(screen, 1920, RECT{0, 0, 1920, 1080}, RGB(220, 0, 0)), 500);
@@ -231,16 +229,8 @@ TEST(DocReaderDemo, ASavedPageIsShownInTheWebPageWindowHeadlessAndUnderXvfb) {
     EXPECT_EQ(px[static_cast<size_t>((700 - 35) * 900 + 10)], RGB(213, 213, 213));
 
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    const fs::path shown = dir.path() / "shown";
-    fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, Demo(), {"--web", page}, "wait 300\nsnap done.png\nwait 600000\n"), 0);
-    const auto snapped = Rgb(shown / "done.png", 0, 0, 900, 700);
-    ASSERT_EQ(snapped.size(), px.size());
-    int differ = 0;
-    for (size_t i = 0; i < px.size(); ++i) differ += px[i] != snapped[i];
-    EXPECT_LT(differ, 100);
     // The screen: the page's white and its text in ink.
-    const auto screen = Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    const auto screen = ShownAsDrawn(dir.path(), {"--web", page}, px);
     ASSERT_EQ(screen.size(), 1920u * 1080u);
     EXPECT_GT(Count(screen, 1920, RECT{0, 0, 1920, 1080}, RGB(255, 255, 255)), 300000);
     EXPECT_GT(Ink(screen, 1920, RECT{0, 0, 1920, 1080}), 400);
