@@ -2,15 +2,16 @@
 
 #include "Header/CiteForge/IBibliography.h"
 
+#include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DuplicateDlg.h"
 #include "Code/CiteForge/Dialogs/ExportDlg.h"
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
 #include "Code/CiteForge/Dialogs/NewLiteratureDlg.h"
 #include "Code/CiteForge/Dialogs/SelectDirDlg.h"
+#include "Code/CiteForge/Dialogs/WndExportNote.h"
 #include "Common/Settings/CommonSettings.h"
 #include "Header/Switchboard/ISwitchboard.h"
-#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/Dialogs.h"
 
 namespace citeforge {
@@ -21,7 +22,7 @@ public:
     void ImportReferences(HWND parent, const std::wstring& vunGuid, const std::wstring& folderGuid,
                           const std::wstring& filePath) override {
         ISwitchboard& sb = ISwitchboard::Instance();
-        CImportDlg dlg(sb, UserOf(sb, vunGuid));
+        CImportDlg dlg(sb, UserOfUnit(sb, vunGuid));
         dlg.SetTarget(vunGuid, folderGuid);
         dlg.SetFile(filePath);
         dlg.DoModal(parent);
@@ -30,7 +31,7 @@ public:
     void ExportReferences(HWND parent, const std::wstring& vunGuid, const std::wstring& folderGuid,
                           std::set<std::wstring> selected, int preferredScope) override {
         ISwitchboard& sb = ISwitchboard::Instance();
-        CExportDlg dlg(sb, UserOf(sb, vunGuid));
+        CExportDlg dlg(sb, UserOfUnit(sb, vunGuid));
         const auto count = static_cast<int32_t>(selected.size());
         dlg.SetExportSource(vunGuid, folderGuid.empty() ? vunGuid : folderGuid, selected, count, preferredScope);
         dlg.DoModal(parent);
@@ -38,15 +39,20 @@ public:
 
     int NewLiterature(HWND parent, const std::wstring& vunGuid, const std::wstring& folderGuid) override {
         ISwitchboard& sb = ISwitchboard::Instance();
-        CNewLiteratureDlg dlg(sb, UserOf(sb, vunGuid));
+        CNewLiteratureDlg dlg(sb, UserOfUnit(sb, vunGuid));
         dlg.SetTarget(vunGuid, folderGuid);
         return static_cast<int>(dlg.DoModal(parent));
     }
 
-    void ExportNotes(HWND parent, const std::wstring&, const std::vector<std::wstring>&) override {
+    void ExportNotes(HWND parent, const std::wstring& vunGuid, const std::vector<std::wstring>& noteGuids) override {
         const int word = GetProgIdVersion(L"Word.Application");
         const int ie = GetIEVersion();
-        if (word > 0 || ie > 6) return;  // the note export window is not part of this library yet
+        if (word > 0 || ie > 6) {
+            ISwitchboard& sb = ISwitchboard::Instance();
+            CWndExportNote exporter(sb, UserOfUnit(sb, vunGuid));
+            exporter.ExportNotes(parent, vunGuid, noteGuids, word > 0, ie > 6);
+            return;
+        }
         MessageBoxW(parent,
                     L"您的操作系统中IE版本过低以及未安装Word导致无法正常导出笔记。\r\n"
                     L"请将IE升级到7.0及以上版本或者安装Word后重试。",
@@ -56,7 +62,7 @@ public:
     int SelectDirectory(std::wstring& vunGuid, std::wstring& folderGuid, int& download, HWND parent, int newFolder,
                         const std::wstring& title, const std::wstring& groupText) override {
         ISwitchboard& sb = ISwitchboard::Instance();
-        CSelectDirDlg dlg(sb, UserOf(sb, vunGuid));
+        CSelectDirDlg dlg(sb, UserOfUnit(sb, vunGuid));
         dlg.SetChosen(vunGuid, folderGuid);
         dlg.SetNewFolder(newFolder);
         dlg.SetTexts(title, groupText);
@@ -71,7 +77,7 @@ public:
 
     void CheckDuplicates(HWND parent, const std::wstring& vunGuid) override {
         ISwitchboard& sb = ISwitchboard::Instance();
-        CDuplicateDlg dlg(sb, UserOf(sb, vunGuid));
+        CDuplicateDlg dlg(sb, UserOfUnit(sb, vunGuid));
         dlg.SetUnit(vunGuid);
         dlg.DoModal(parent);
     }
@@ -79,14 +85,6 @@ public:
     void ExportLogs(HWND parent) override {
         CExportLogDlg dlg;
         dlg.DoModal(parent);
-    }
-
-private:
-    // The user whose learning unit it is (the process's current user when the unit is unknown).
-    static std::wstring UserOf(ISwitchboard& sb, const std::wstring& vunGuid) {
-        std::wstring user;
-        if (vunGuid.empty() || sb.GetVunUserId(user, vunGuid) != 0 || user.empty()) user = ZySysUser::Instance().GetUser();
-        return user;
     }
 };
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/System/Registry.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
@@ -109,6 +110,19 @@ void ExpectJournalLayout(const std::vector<SRow>& rows) {
     ASSERT_GT(rows.size(), 5u);
     EXPECT_EQ(rows[0].cells[0], "文献类型");
     EXPECT_EQ(rows[0].cells[1], "期刊");
+}
+
+// Word 16 on the machine, as its ProgID's CurVer says.
+void PretendWordIsInstalled() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Word.Application\\CurVer", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const std::wstring value = L"Word.Application.16";
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
 }
 
 std::string Click(const SControl& c) { return "click " + std::to_string(c.cx()) + " " + std::to_string(c.cy()) + "\n"; }
@@ -751,10 +765,133 @@ TEST_F(DialogVaultTest, SelectDirectoryChoosesAFolderAndMakesNewOnes) {
     EXPECT_FALSE(withUnit.controls.at(228).enabled);
 }
 
+// The web capture's page save: the dialog preset with the page and its folder; the address
+// alone is stored as a web-page record there; without a folder nothing can be confirmed; a
+// note is refused with its box when an address is given.
+TEST_F(DialogVaultTest, SavePageDialogStoresTheAddressInTheChosenFolder) {
+    const std::vector<std::string> args{"savehtml", "page", "--unit", T(unitA), "--folder", T(folderA),
+                                        "--title", "Example page", "--url", "http://example.org/a", "--dump"};
+    const SDump open = ParseDump(Run(args, "snap page.png\n"));
+    EXPECT_EQ(open.title, "保存网页--Vemo Lumio");
+    ASSERT_EQ(open.controls.count(1008), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(1003).text, "Example page");
+    EXPECT_EQ(open.controls.at(1004).text, "http://example.org/a");
+    EXPECT_TRUE(open.controls.at(1005).checked);
+    EXPECT_FALSE(open.controls.at(1006).checked);
+    EXPECT_TRUE(open.controls.at(1008).enabled);
+    EXPECT_EQ(open.selected.at(233), "A1");
+    EXPECT_NE(open.controls.at(213).text.find("A1"), std::string::npos) << open.controls.at(213).text;
+    const SControl& tree = open.controls.at(233);
+    const fs::path png = work.path() / "page.png";
+    EXPECT_GT(DarkPixels(png, tree.x + 2, tree.y + 2, tree.w - 4, tree.h / 3), 50u);
+    const SControl& url = open.controls.at(1004);
+    EXPECT_GT(DarkPixels(png, url.x, url.y, url.w, url.h), 30u);
+
+    int status = -1;
+    const std::string out =
+        Run(args, Click(open.controls.at(1006)) + "answer IDOK\n" + Click(open.controls.at(1008)), &status);
+    EXPECT_EQ(status, 0) << Stderr();
+    EXPECT_NE(out.find("result 1\n"), std::string::npos) << out;
+    EXPECT_NE(MessageBoxes().find("保存网页资料成功"), std::string::npos) << MessageBoxes();
+    RecordList<SLiteratureInfo> filed;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(filed, unitA, kUser, folderA, -1, -1), 0);
+    ASSERT_EQ(filed.size(), 1u);
+    EXPECT_EQ(filed[0]->sTitle, L"Example page");
+    EXPECT_EQ(filed[0]->sLink, L"http://example.org/a");
+    EXPECT_EQ(filed[0]->sStyle, L"6");
+
+    // No folder given: nothing is selected and "确定" stays off; cancelled, the result is 2.
+    const SDump none = ParseDump(Run({"savehtml", "page", "--unit", T(unitA), "--dump"}, ""));
+    EXPECT_FALSE(none.controls.at(1008).enabled);
+    EXPECT_NE(Run({"savehtml", "page", "--unit", T(unitA)}, Click(open.controls.at(2))).find("result 2\n"),
+              std::string::npos);
+
+    const std::string note = Run({"savehtml", "note", "--unit", T(unitA), "--url", "http://example.org/a"}, "answer IDOK\n");
+    EXPECT_NE(note.find("result false\n"), std::string::npos) << note;
+    EXPECT_NE(MessageBoxes().find("请先选择需要添加的笔记内容"), std::string::npos) << MessageBoxes();
+}
+
+// The note export with Word present: the window proposes the unit's document; the chosen
+// notes go into the template's body as a Word (HTML) document, by creation time, with their
+// details; a name with "#" is refused and an existing document replaced only when confirmed.
+TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
+    PretendWordIsInstalled();
+    const fs::path templ = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "exportnote.html";
+    fs::create_directories(templ.parent_path());
+    vemo::test::WriteFile(templ, "<html><head><title>导出笔记</title></head><body></body></html>");
+    const std::wstring literature = Add(unitA, folderA, L"Deep Learning", L"Smith, John;Doe, Jane;");
+    auto note = [&](const std::wstring& title, const std::wstring& html, const std::wstring& text,
+                    const std::wstring& created) {
+        auto n = std::make_shared<SNoteInfo>();
+        n->sLiterGuid = literature;
+        n->sVunGuid = unitA;
+        n->sTitle = title;
+        n->sHtmlContent = html;
+        n->sTxtContent = text;
+        n->sCreateTime = created;
+        n->sPosID = L"pos-" + title.substr(0, 1);
+        n->sNoteGuid = L"0000000000000000000000000000000" + title.substr(0, 1);
+        EXPECT_EQ(sb->AddNote(n, {L"甲"}, unitA, kUser, 0), 0);
+        return n->sNoteGuid;
+    };
+    const std::wstring first = note(L"First <note>", L"<p>Hello <b>world</b></p>", L"", L"2020-01-02 10:00:00");
+    const std::wstring second = note(L"Second", L"", L"plain & text", L"2020-01-01 10:00:00");
+    ASSERT_FALSE(first.empty());
+    const std::vector<std::string> args{"bibliography", "export-notes", "--unit", T(unitA), "--select",
+                                        T(first) + "," + T(second), "--dump"};
+    const SDump open = ParseDump(Run(args, "snap notes.png\n"));
+    EXPECT_EQ(open.title, "导出笔记");
+    ASSERT_EQ(open.controls.count(421), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(403).text, "（共2篇）");
+    EXPECT_TRUE(open.controls.at(401).checked);
+    EXPECT_TRUE(open.controls.at(411).checked);
+    EXPECT_FALSE(open.controls.at(412).enabled);  // no Internet Explorer 7: no web archive
+    const std::string documents = T((vemo::test::Root() / "User" / "Documents").wstring());
+    EXPECT_EQ(open.controls.at(421).text, documents + "\\Lumio\\甲单元.doc");
+    const fs::path png = work.path() / "notes.png";
+    const SControl& path = open.controls.at(421);
+    EXPECT_GT(DarkPixels(png, path.x + 2, path.y + 2, path.w - 4, path.h - 4), 50u);
+    for (int id : {401, 411, 431, 441, 1}) {
+        const SControl& c = open.controls.at(id);
+        EXPECT_GT(DarkPixels(png, c.x, c.y, c.w, c.h), 10u) << id;
+    }
+
+    int status = -1;
+    Run(args, "answer IDOK\n" + Click(open.controls.at(1)), &status);
+    EXPECT_EQ(status, 0) << Stderr();
+    EXPECT_NE(MessageBoxes().find("导出笔记成功。"), std::string::npos) << MessageBoxes();
+    const fs::path doc = vemo::test::Root() / "User" / "Documents" / "Lumio" / "甲单元.doc";
+    const std::string bytes = vemo::test::ReadFile(doc);
+    ASSERT_GT(bytes.size(), 2u) << Stderr();
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
+    const std::wstring html =
+        vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, (bytes.size() - 2) / 2);
+    const size_t body = html.find(L"<body><!--笔记开始--><h2>1.Second</h2>");
+    EXPECT_NE(body, std::wstring::npos) << T(html);
+    EXPECT_GT(html.find(L"<h2>2.First &#60;note&#62;</h2>"), body);
+    EXPECT_NE(html.find(L"<span class='bold'>字数：</span>11</div>"), std::wstring::npos);  // "Hello world"
+    EXPECT_NE(html.find(L"<span class='bold'>标签：</span> 甲</div>"), std::wstring::npos);
+    EXPECT_NE(html.find(L"<span class='bold'>来源：</span>Deep Learning(Smith, John,Doe, Jane, 2001)</div>"),
+              std::wstring::npos);
+    EXPECT_NE(html.find(L"<div class='content'>plain &#38; text</div>"), std::wstring::npos);
+    EXPECT_NE(html.find(L"<div class='content'><p>Hello <b>world</b></p></div><!--笔记结束--></body></html>"),
+              std::wstring::npos);
+
+    // The document exists: "No" keeps it; a name with "#" is refused.
+    Run(args, "answer IDNO\n" + Click(open.controls.at(1)));
+    EXPECT_NE(MessageBoxes().find("已存在,要替换它吗?"), std::string::npos) << MessageBoxes();
+    EXPECT_EQ(vemo::test::ReadFile(doc), bytes);
+    const fs::path bad = work.path() / "a#b.doc";
+    Run(args, "answer " + bad.string() + "\n" + Click(open.controls.at(422)) + "answer IDOK\n" + Click(open.controls.at(1)));
+    EXPECT_NE(MessageBoxes().find("文件名不能包含"), std::string::npos) << MessageBoxes();
+    EXPECT_FALSE(fs::exists(bad));
+}
+
 // Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows
 // it: the duplicate check after a search, the others as they open.
 TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    PretendWordIsInstalled();
     const std::wstring a1 = Add(unitA, folderA, L"Deep Learning", L"Smith, John");
     const std::wstring b1 = Add(unitB, folderB, L"deep learning", L"John Smith");
     const SDump open = Layout();
@@ -771,6 +908,8 @@ TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
         {{"export-logs"}, ""},
         {{"bibliography", "new", "--unit", T(unitA), "--folder", T(folderA)}, ""},
         {{"bibliography", "select-dir", "--unit", T(unitA), "--folder", T(folderA)}, ""},
+        {{"savehtml", "page", "--unit", T(unitA), "--folder", T(folderA), "--url", "http://example.org/"}, ""},
+        {{"bibliography", "export-notes", "--unit", T(unitA)}, ""},
     };
     int index = 0;
     for (const auto& c : cases) {

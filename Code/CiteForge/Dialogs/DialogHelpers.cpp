@@ -1,8 +1,16 @@
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
 
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/CommCtrl.h"
 
 namespace citeforge {
+
+std::wstring UserOfUnit(ISwitchboard& sb, const std::wstring& vunGuid) {
+    std::wstring user;
+    if (vunGuid.empty() || sb.GetVunUserId(user, vunGuid) != 0 || user.empty()) user = ZySysUser::Instance().GetUser();
+    return user;
+}
 
 std::wstring WindowText(HWND h) {
     const int n = GetWindowTextLengthW(h);

@@ -6,7 +6,12 @@
 
 #include "Platform/Windows.h"
 
+class ISwitchboard;
+
 namespace citeforge {
+
+// The user whose learning unit it is; the process's current user when the unit is unknown.
+std::wstring UserOfUnit(ISwitchboard& sb, const std::wstring& vunGuid);
 
 std::wstring WindowText(HWND h);
 std::wstring DlgItemText(HWND dialog, int id);

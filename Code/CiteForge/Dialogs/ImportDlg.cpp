@@ -60,7 +60,7 @@ void CImportDlg::OnInitDialog() {
     }
     SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
     m_tree.Attach(GetDlgItem(m_hWnd, kUnitFolderTreeId), true);
-    m_tree.SetPreset(m_vunGuid, m_folderGuid, false);
+    m_tree.SetPreset(m_vunGuid, m_folderGuid, CUnitFolderTree::eUnitNever);
     m_tree.Fill();
     SetForegroundWindow(m_hWnd);
     if (!m_presetFile.empty() && CheckReferenceFile(m_presetFile) == EReferenceFileState::Readable) {

@@ -55,7 +55,7 @@ void CSelectDirDlg::OnInitDialog() {
         SetWindowPos(GetDlgItem(m_hWnd, kNewFolder), nullptr, r.right - 95, r.bottom + 11, 95, 25,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetForegroundWindow(m_hWnd);
-    m_tree.SetPreset(m_vunGuid, m_folderGuid, true);
+    m_tree.SetPreset(m_vunGuid, m_folderGuid, CUnitFolderTree::eUnitWithoutFolder);
     m_tree.Fill();
     if (!m_tree.Preselected()) {
         EnableChoice(false);
@@ -121,7 +121,7 @@ void CSelectDirDlg::Choose(int download) {
 void CSelectDirDlg::OnNewUnit() {
     const std::shared_ptr<SVunInfo> vun = m_tree.NewUnit();
     if (!vun) return;
-    m_tree.SetPreset(vun->sVunGuid, L"", true);
+    m_tree.SetPreset(vun->sVunGuid, L"", CUnitFolderTree::eUnitWithoutFolder);
     m_tree.InsertUnit(TVI_FIRST, *vun);
     m_sb.UpdateVun(vun, m_user);
     m_pending = 1;

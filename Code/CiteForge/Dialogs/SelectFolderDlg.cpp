@@ -4,7 +4,6 @@
 
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
-#include "Code/CiteForge/Transfer/ImportNames.h"
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Text/Format.h"
@@ -29,7 +28,7 @@ void CSelectFolderDlg::OnInitDialog() {
     m_tree.Attach(GetDlgItem(m_hWnd, kUnitFolderTreeId), m_newFolder != 0);
     if (!m_newFolder) ShowWindow(GetDlgItem(m_hWnd, kNew), SW_HIDE);
     SetForegroundWindow(m_hWnd);
-    m_tree.SetPreset(m_vunGuid, m_folderGuid, true);
+    m_tree.SetPreset(m_vunGuid, m_folderGuid, CUnitFolderTree::eUnitWithoutFolder);
     m_tree.Fill();
     if (!m_tree.Preselected()) {
         EnableWindow(GetDlgItem(m_hWnd, kOk), FALSE);
@@ -47,21 +46,7 @@ void CSelectFolderDlg::OnSelChanged(HTREEITEM node) {
     m_tree.SetEditLabels(folder && m_newFolder);
 }
 
-bool CSelectFolderDlg::OnEndLabelEdit(NMTVDISPINFOW& info) {
-    if (!info.item.pszText) return true;  // abandoned
-    const std::wstring text = info.item.pszText;
-    HTREEITEM node = info.item.hItem;
-    const SImportTreeItem* item = m_tree.ItemOf(node);
-    if (!item || item->kind != 3) return false;
-    const std::wstring why = ValidateFolderName(text);
-    if (!why.empty()) {
-        const bool characters = why.find(L'\r') != std::wstring::npos;
-        MessageBoxW(nullptr, why.c_str(), L"提示", MB_OK | MB_TASKMODAL | (characters ? MB_ICONINFORMATION : 0));
-        m_tree.EditLabel(node);
-        return false;
-    }
-    return m_tree.RenameFolderNode(node, text);
-}
+bool CSelectFolderDlg::OnEndLabelEdit(NMTVDISPINFOW& info) { return m_tree.EndFolderLabelEdit(info); }
 
 void CSelectFolderDlg::OnOK() {
     if (const SImportTreeItem* item = m_tree.ItemOf(m_tree.Selected())) {
@@ -75,18 +60,6 @@ void CSelectFolderDlg::OnOK() {
         return;
     }
     EndDialog(m_hWnd, IDOK);
-}
-
-void CSelectFolderDlg::OnNewFolder() {
-    HTREEITEM selected = m_tree.Selected();
-    const SImportTreeItem* item = m_tree.ItemOf(selected);
-    if (!item) return;
-    std::shared_ptr<SLiteratureFolder> folder;
-    if (m_tree.AddFolder(*item, L"新建文献夹1", folder) != 0) return;
-    HTREEITEM node = m_tree.InsertNode(selected, TVI_LAST, folder->sCategoryName, 0,
-                                       {3, folder->sCategoryGuid, item->vunGuid});
-    m_tree.Select(node, selected);
-    m_tree.EditLabel(node);
 }
 
 INT_PTR CALLBACK CSelectFolderDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -104,7 +77,7 @@ INT_PTR CALLBACK CSelectFolderDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l
                 case IDCANCEL:
                 case kCancel: EndDialog(h, IDCANCEL); return TRUE;
                 case kOk: self->OnOK(); return TRUE;
-                case kNew: self->OnNewFolder(); return TRUE;
+                case kNew: self->m_tree.NewFolderInPlace(); return TRUE;
                 default: return FALSE;
             }
         default:

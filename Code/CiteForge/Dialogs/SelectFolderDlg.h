@@ -51,7 +51,6 @@ private:
     void OnSelChanged(HTREEITEM node);
     bool OnEndLabelEdit(NMTVDISPINFOW& info);
     void OnOK();
-    void OnNewFolder();
 
     ISwitchboard& m_sb;
     std::wstring m_user;

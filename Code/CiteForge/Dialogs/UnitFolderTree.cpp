@@ -110,29 +110,36 @@ void CUnitFolderTree::Fill() {
 
 HTREEITEM CUnitFolderTree::InsertUnit(HTREEITEM after, const SVunInfo& unit) {
     HTREEITEM node = InsertNode(TVI_ROOT, after, unit.sVunName, 1, {1, unit.sVunGuid, unit.sVunGuid});
+    const HTREEITEM folderBefore = m_presetFolderNode;
     AddFolders(node, unit.sVunGuid, unit.sVunGuid, 0);
-    // Selected once its folders are there, so that it opens on them.
-    if (m_selectUnit && m_presetFolder.empty() && unit.sVunGuid == m_presetVun) {
+    // Selected once its folders are there, so that it opens on them; the preset folder, when
+    // it was among them, keeps the selection.
+    const bool byRule = m_unitRule == eUnitWithoutFolder ? m_presetFolder.empty()
+                        : m_unitRule == eUnitWithFolder  ? !m_presetFolder.empty()
+                                                         : false;
+    if (byRule && unit.sVunGuid == m_presetVun && m_presetFolderNode == folderBefore) {
         Select(node, node);
         m_preselected = true;
     }
     return node;
 }
 
-void CUnitFolderTree::AddFolders(HTREEITEM parent, const std::wstring& vunGuid, const std::wstring& parentGuid,
+bool CUnitFolderTree::AddFolders(HTREEITEM parent, const std::wstring& vunGuid, const std::wstring& parentGuid,
                                  int depth) {
-    if (depth > kMaxDepth) return;
+    if (depth > kMaxDepth) return true;
     RecordList<SLiteratureFolder> folders;
-    if (m_sb.GetLiteratureFolder(folders, vunGuid, m_user, parentGuid, -1) != 0) return;
+    if (m_sb.GetLiteratureFolder(folders, vunGuid, m_user, parentGuid, -1) != 0) return false;
     for (const auto& f : folders) {
         if (!f) continue;
         HTREEITEM node = InsertNode(parent, TVI_LAST, f->sCategoryName, 0, {3, f->sCategoryGuid, vunGuid});
         if (vunGuid == m_presetVun && f->sCategoryGuid == m_presetFolder) {
             Select(node, parent);
             m_preselected = true;
+            m_presetFolderNode = node;
         }
-        AddFolders(node, vunGuid, f->sCategoryGuid, depth + 1);
+        if (!AddFolders(node, vunGuid, f->sCategoryGuid, depth + 1)) break;
     }
+    return true;
 }
 
 std::wstring CUnitFolderTree::Path(HTREEITEM node) const {
@@ -203,6 +210,33 @@ bool CUnitFolderTree::RenameFolderNode(HTREEITEM node, const std::wstring& text)
     SetText(node, old);
     EditLabel(node);
     return false;
+}
+
+bool CUnitFolderTree::EndFolderLabelEdit(NMTVDISPINFOW& info) {
+    if (!info.item.pszText) return true;  // abandoned
+    const std::wstring text = info.item.pszText;
+    HTREEITEM node = info.item.hItem;
+    const SImportTreeItem* item = ItemOf(node);
+    if (!item || item->kind != 3) return false;
+    const std::wstring why = ValidateFolderName(text);
+    if (!why.empty()) {
+        const bool characters = why.find(L'\r') != std::wstring::npos;
+        MessageBoxW(nullptr, why.c_str(), L"提示", MB_OK | MB_TASKMODAL | (characters ? MB_ICONINFORMATION : 0));
+        EditLabel(node);
+        return false;
+    }
+    return RenameFolderNode(node, text);
+}
+
+void CUnitFolderTree::NewFolderInPlace() {
+    HTREEITEM selected = Selected();
+    const SImportTreeItem* item = ItemOf(selected);
+    if (!item) return;
+    std::shared_ptr<SLiteratureFolder> folder;
+    if (AddFolder(*item, L"新建文献夹1", folder) != 0) return;
+    HTREEITEM node = InsertNode(selected, TVI_LAST, folder->sCategoryName, 0, {3, folder->sCategoryGuid, item->vunGuid});
+    Select(node, selected);
+    EditLabel(node);
 }
 
 int CUnitFolderTree::AddFolder(const SImportTreeItem& under, const std::wstring& fallback,

@@ -7,10 +7,9 @@
 //   {3, folder GUID, unit GUID} for a folder (image 0). The tree owns the items until it is
 //   destroyed, also those of nodes that were deleted.
 // - Fill inserts every learning unit of the user, in the data server's order, each with its
-//   folders depth first in creation order (a failed request for a level leaves out the rest
-//   of that level). The node of the preset folder, and with SelectUnitWhenNoFolder the node
-//   of the preset unit when no folder is preset, takes the focus and is expanded and
-//   selected; Preselected() tells whether one was.
+//   folders depth first in creation order (a failed request for a level stops that level).
+//   The node of the preset folder, and by the unit rule the node of the preset unit, takes
+//   the focus and is expanded and selected; Preselected() tells whether one was.
 // - Rename* store a new name through the data middle layer and return 0 or its error code;
 //   the dialogs show their own messages and decide what the tree keeps.
 // - Everything runs on the thread of the owning dialog.
@@ -47,10 +46,12 @@ public:
     HWND Window() const { return m_tree; }
     void SetEditLabels(bool on);
 
-    void SetPreset(const std::wstring& vunGuid, const std::wstring& folderGuid, bool selectUnitWhenNoFolder) {
+    // When the preset unit's node is selected (the preset folder's always is).
+    enum EUnitPreset { eUnitNever, eUnitWithoutFolder, eUnitWithFolder };
+    void SetPreset(const std::wstring& vunGuid, const std::wstring& folderGuid, EUnitPreset unitRule) {
         m_presetVun = vunGuid;
         m_presetFolder = folderGuid;
-        m_selectUnit = selectUnitWhenNoFolder;
+        m_unitRule = unitRule;
     }
     void Fill();
     // A unit's node (inserted after `after` at the root, TVI_FIRST or TVI_LAST) with its folders,
@@ -86,12 +87,18 @@ public:
     // be, the message is shown (no owner), the old label restored, its editing started again
     // and false returned.
     bool RenameFolderNode(HTREEITEM node, const std::wstring& text);
+    // The folder chooser's and the save-page dialog's label edit: only folders, whose names
+    // pass the folder rule (its refusal shown without owner, the editor opened again).
+    bool EndFolderLabelEdit(NMTVDISPINFOW& info);
+    // Their new folder: stored under the selected node and put there at once, selected, its
+    // label open; nothing happens without a selected node or when it cannot be stored.
+    void NewFolderInPlace();
     // A folder with its default name ("新建文献夹N", else `fallback`) under the node's unit or
     // folder; 0 with the stored record (its GUID set) or the error code.
     int AddFolder(const SImportTreeItem& under, const std::wstring& fallback, std::shared_ptr<SLiteratureFolder>& out);
 
 private:
-    void AddFolders(HTREEITEM parent, const std::wstring& vunGuid, const std::wstring& parentGuid, int depth);
+    bool AddFolders(HTREEITEM parent, const std::wstring& vunGuid, const std::wstring& parentGuid, int depth);
     HTREEITEM FindBelow(HTREEITEM first, const std::wstring& guid, const std::wstring& vunGuid) const;
 
     ISwitchboard& m_sb;
@@ -99,8 +106,9 @@ private:
     HWND m_tree = nullptr;
     HIMAGELIST m_images = nullptr;
     std::wstring m_presetVun, m_presetFolder;
-    bool m_selectUnit = false;
+    EUnitPreset m_unitRule = eUnitNever;
     bool m_preselected = false;
+    HTREEITEM m_presetFolderNode = nullptr;
     std::vector<std::shared_ptr<SVunInfo>> m_units;
     std::vector<std::unique_ptr<SImportTreeItem>> m_items;
 };

@@ -11,6 +11,7 @@
 //   citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs
 //                    [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]
 //                    [--title TEXT] [--group TEXT] [--new-folder N] [--dump]
+//   citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
 // VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
@@ -29,7 +30,8 @@
 // IBibliography::NewObj as the main program does (the user is the unit's) and prints "done";
 // `new` and `select-dir` print "result N" before it, `select-dir` then "chosen UNIT FOLDER
 // DOWNLOAD" with what was written back (the GUIDs given, "-" for an empty one, and -1 when
-// nothing was).
+// nothing was). `savehtml` runs the web capture through ISaveHtml::NewObj for the process's
+// current user and prints "result N" (page) or "result true|false" (note), then "done".
 // Exit status 0, 1
 // for a usage error, 2 when the data server cannot be reached.
 
@@ -46,6 +48,7 @@
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
 #include "Header/CiteForge/IBibliography.h"
+#include "Header/CiteForge/ISaveHtml.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Menus.h"
@@ -67,7 +70,8 @@ using vemo::text::WideToUtf8;
                "       citeforge-dialog export-logs [--dump]\n"
                "       citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs\n"
                "                        [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]\n"
-               "                        [--title TEXT] [--group TEXT] [--new-folder N] [--dump]\n",
+               "                        [--title TEXT] [--group TEXT] [--new-folder N] [--dump]\n"
+               "       citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]\n",
                stderr);
     std::exit(1);
 }
@@ -167,7 +171,7 @@ void DumpAtScriptEnd() {
 
 struct SArgs {
     std::string command;
-    std::wstring user, unit, folder, file, title, group;
+    std::wstring user, unit, folder, file, title, group, url;
     int newFolder = 1;
     std::set<std::wstring> selected;
     int scope = 1;
@@ -196,6 +200,7 @@ SArgs Parse(int argc, char** argv) {
         else if (arg == "--file") a.file = Utf8ToWide(value());
         else if (arg == "--title") a.title = Utf8ToWide(value());
         else if (arg == "--group") a.group = Utf8ToWide(value());
+        else if (arg == "--url") a.url = Utf8ToWide(value());
         else if (arg == "--new-folder") a.newFolder = std::stoi(value());
         else if (arg == "--scope") a.scope = std::stoi(value());
         else if (arg == "--pace-ms") a.paceMs = std::stoi(value());
@@ -301,22 +306,27 @@ int RunCodePage(const SArgs& a) {
 
 }  // namespace
 
+// The data middle layer connected to the data server; false (said on stderr) when it is not.
+bool ConnectToDataServer() {
+    ISwitchboard::Initialize(-1);
+    if (int rc = ISwitchboard::Instance().TestConnect()) {
+        std::fprintf(stderr, "the data server cannot be reached: %s\n",
+                     WideToUtf8(ISwitchboard::Instance().GetErrorText(rc)).c_str());
+        ISwitchboard::Uninitialize();
+        return false;
+    }
+    return true;
+}
+
 // One IBibliography operation, as the main program calls it.
 int RunBibliography(const SArgs& a) {
     if (a.positional.size() != 1) Usage();
     const std::wstring op = a.positional[0];
     const bool needsServer =
-        op == L"import" || op == L"export" || op == L"duplicates" || op == L"new" || op == L"select-dir";
-    if (!needsServer && op != L"export-notes" && op != L"export-logs") Usage();
-    if (needsServer) {
-        ISwitchboard::Initialize(-1);
-        if (int rc = ISwitchboard::Instance().TestConnect()) {
-            std::fprintf(stderr, "the data server cannot be reached: %s\n",
-                         WideToUtf8(ISwitchboard::Instance().GetErrorText(rc)).c_str());
-            ISwitchboard::Uninitialize();
-            return 2;
-        }
-    }
+        op == L"import" || op == L"export" || op == L"duplicates" || op == L"new" || op == L"select-dir" ||
+        op == L"export-notes";
+    if (!needsServer && op != L"export-logs") Usage();
+    if (needsServer && !ConnectToDataServer()) return 2;
     if (a.dump) DumpAtScriptEnd();
     const std::shared_ptr<IBibliography> bib = IBibliography::NewObj();
     if (op == L"import") bib->ImportReferences(nullptr, a.unit, a.folder, a.file);
@@ -330,16 +340,34 @@ int RunBibliography(const SArgs& a) {
         auto shown = [](const std::wstring& guid) { return guid.empty() ? std::string("-") : WideToUtf8(guid); };
         std::printf("chosen %s %s %d\n", shown(unit).c_str(), shown(folder).c_str(), download);
     }
-    else if (op == L"export-notes") bib->ExportNotes(nullptr, a.unit, {});
+    else if (op == L"export-notes") bib->ExportNotes(nullptr, a.unit, {a.selected.begin(), a.selected.end()});
     else bib->ExportLogs(nullptr);
     std::printf("done\n");
     if (needsServer) ISwitchboard::Uninitialize();
     return 0;
 }
 
+// One ISaveHtml operation, as the main program and the clipper's helper call it.
+int RunSaveHtml(const SArgs& a) {
+    if (a.positional.size() != 1 || (a.positional[0] != L"page" && a.positional[0] != L"note")) Usage();
+    if (!ConnectToDataServer()) return 2;
+    if (a.dump) DumpAtScriptEnd();
+    {
+        const std::shared_ptr<ISaveHtml> capture = ISaveHtml::NewObj();
+        if (a.positional[0] == L"page")
+            std::printf("result %d\n", capture->SaveHtmlToVun(nullptr, a.unit, a.folder, a.title, a.url));
+        else
+            std::printf("result %s\n", capture->SaveHtmlToNote(nullptr, a.unit, a.title, a.url) ? "true" : "false");
+    }
+    std::printf("done\n");
+    ISwitchboard::Uninitialize();
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const SArgs a = Parse(argc, argv);
     if (a.command == "bibliography") return RunBibliography(a);
+    if (a.command == "savehtml") return RunSaveHtml(a);
     if (a.command == "codepage") return RunCodePage(a);
     if (a.command == "export-logs") {
         if (a.dump) DumpAtScriptEnd();
@@ -351,13 +379,8 @@ int main(int argc, char** argv) {
     if (a.user.empty() || (a.command == "compare" && a.positional.size() != 2) ||
         (a.command == "export" && a.unit.empty()))
         Usage();
-    ISwitchboard::Initialize(-1);
+    if (!ConnectToDataServer()) return 2;
     ISwitchboard& sb = ISwitchboard::Instance();
-    if (int rc = sb.TestConnect()) {
-        std::fprintf(stderr, "the data server cannot be reached: %s\n", WideToUtf8(sb.GetErrorText(rc)).c_str());
-        ISwitchboard::Uninitialize();
-        return 2;
-    }
     if (a.dump) DumpAtScriptEnd();
     if (a.command == "duplicate") {
         citeforge::CDuplicateDlg dlg(sb, a.user);

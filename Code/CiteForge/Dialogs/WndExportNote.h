@@ -1,0 +1,76 @@
+#pragma once
+// CWndExportNote: the export of notes of one learning unit into one document (dialog 116
+// "导出笔记"): a Word document (".doc", the notes as an HTML page) or a web archive (".mht").
+//
+// Contract:
+// - ExportNotes proposes "<documents>\Lumio\<unit name>" (or "\Lumio\导出笔记") with the
+//   format's extension, runs the window and, after "导出" with an accepted path, gathers the
+//   passed notes (or all of the unit's), renders them into the template "exportnote.html" of
+//   "<common documents>\Ostar\Vemo Lumio\" at its "<body></body>", writes the document and
+//   tells the result ("导出笔记成功。" / "导出笔记失败。"). Cancelled, nothing is written.
+// - A format the machine cannot make is disabled and its hint shown; the caller runs the
+//   window only when one of the two can be made.
+// - The path check refuses an empty path, a path without a name, a folder that cannot be
+//   made, names with / ? * : " \ & | # < > “ ”, an existing file the user does not want to
+//   replace or one another program holds; a wrong extension gets the format's appended.
+// - Every message box is owned by the parent; everything runs on the caller's UI thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/CiteForge/Dialogs/DialogsExport.h"
+#include "Header/Records/SharedRecords.h"
+#include "Platform/Windows.h"
+
+class ISwitchboard;
+
+namespace citeforge {
+
+// Plain text of an HTML text: tags removed (scripts, no-scripts and style sheets with their
+// content), the usual entities replaced, lines that are only a line break dropped.
+CITEFORGE_DIALOG_API std::wstring HtmlToText(const std::wstring& html);
+
+class CITEFORGE_DIALOG_API CWndExportNote {
+public:
+    enum { IDD = 116 };
+    // The detail lines written per note.
+    enum : unsigned { eTitle = 0x01, eCreated = 0x02, eStudied = 0x04, eCount = 0x08, eLabels = 0x10, eSource = 0x20 };
+
+    CWndExportNote(ISwitchboard& sb, std::wstring user) : m_sb(sb), m_user(std::move(user)) {}
+    void ExportNotes(HWND parent, const std::wstring& vunGuid, const std::vector<std::wstring>& noteIds,
+                     BOOL wordAvailable, BOOL mhtAvailable);
+
+    // The document of the notes (grouping 2: under the title of each run of one literature's
+    // notes, numbered afresh in each); false without a usable template.
+    bool CreateHTML(const std::vector<std::shared_ptr<SNoteInfo>>& notes, std::wstring& html, unsigned fields,
+                    int grouping);
+    std::wstring CreateNoteHTML(int number, const SNoteInfo& note, unsigned fields);
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
+    void OnInitDialog();
+    void OnFormat(bool word);
+    void OnBrowse();
+    bool CheckExportPath();
+    // The note's pictures (its "Note" folder) copied into the temporary folder the document
+    // points them to; a note without pictures has nothing to copy.
+    void CopyNoteImages(const SNoteInfo& note);
+    std::vector<std::shared_ptr<SNoteInfo>> Gather();
+    bool SaveNotesToFile(const std::vector<std::shared_ptr<SNoteInfo>>& notes);
+
+    ISwitchboard& m_sb;
+    std::wstring m_user;
+    HWND m_parent = nullptr, m_hWnd = nullptr;
+    std::wstring m_vunGuid;
+    std::vector<std::wstring> m_noteIds;
+    std::wstring m_exportPath;
+    int m_isWordFormat = 1;
+    int m_scope = 0;
+    int m_wordAvailable = 1, m_mhtAvailable = 1;
+    int m_sortKind = 2;
+    unsigned m_fieldFlags = 0;
+    int m_confirmed = 2;
+};
+
+}  // namespace citeforge
