@@ -32,6 +32,18 @@ private:
     DWORD effect_ = DROPEFFECT_NONE;
 };
 
+// A drag of ours on the display (DoDragDrop on the display's thread): the display's own drag
+// from the top-level window of `from`, offering the data object's formats to every program
+// (files as text/uri-list, text as the text targets, registered formats as targets of their
+// names) with the drag image of the drag-image helper under the pointer; our windows take it
+// through the same target calls as other programs' drags, with the data object itself. Runs
+// until the drop's answer or the drag's end; *result and *effect as DoDragDrop gives them,
+// *end the pointer's last screen point. False when the display cannot run it (headless, not
+// the display's thread, a window not on the display): then the drag loop of the thread's
+// input runs the drag.
+bool RunDisplayDrag(IDataObject* data, IDropSource* source, DWORD okEffects, HWND from, HRESULT* result,
+                    DWORD* effect, POINT* end);
+
 // On the display's thread: makes every top-level window of the display a drop site, so that
 // drags from other programs reach the drop targets (RegisterDragDrop) and the windows that
 // accept files. Once per process; nothing headless.

@@ -1,6 +1,7 @@
 // Dropped-file blocks, the layer's data object and the drag loop.
 #include "Platform/Controls/DragDrop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 #include "Platform/Controls/ComCounted.h"
 #include "Platform/Controls/DisplayDragDrop.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Window/InputInjection.h"
 
 const IID IID_IDataObject = {0x0000010E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IDropTarget = {0x00000122, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -328,9 +330,67 @@ DWORD DropFilesMessage(HWND accepting, POINT screen, IDataObject* data) {
 
 thread_local int t_oleInits = 0;
 
-// The drag-image helper: both interfaces on one object, every call accepted.
+// The drag images the helpers keep, by data object (held while kept).
+struct KeptImage {
+    const void* helper;
+    IDataObject* data;
+    SHDRAGIMAGE image;
+};
+struct KeptImages {
+    std::mutex lock;
+    std::vector<KeptImage> kept;
+};
+KeptImages& Images() {
+    static auto* k = new KeptImages;
+    return *k;
+}
+
+// Forgets what the helper kept (of one data object, or all when null).
+void ForgetImages(const void* helper, IDataObject* data) {
+    std::vector<KeptImage> gone;
+    {
+        std::lock_guard<std::mutex> g(Images().lock);
+        auto& kept = Images().kept;
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (it->helper == helper && (!data || it->data == data)) {
+                gone.push_back(*it);
+                it = kept.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& k : gone) {
+        if (k.image.hbmpDragImage) DeleteObject(k.image.hbmpDragImage);
+        k.data->Release();
+    }
+}
+
+void KeepImage(const void* helper, IDataObject* data, const SHDRAGIMAGE& image) {
+    ForgetImages(helper, data);
+    data->AddRef();
+    std::lock_guard<std::mutex> g(Images().lock);
+    Images().kept.push_back(KeptImage{helper, data, image});
+}
+
+// A blank 32-bit top-down bitmap for a window to draw its drag image in.
+HBITMAP BlankImage(SIZE size) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = size.cx;
+    bi.bmiHeader.biHeight = -size.cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+// The drag-image helper: both interfaces on one object; the source's images are kept for the
+// drag, the target's calls accepted.
 class DragImages final : public IDragSourceHelper, public IDropTargetHelper {
 public:
+    ~DragImages() { ForgetImages(this, nullptr); }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDragSourceHelper)) *ppv = static_cast<IDragSourceHelper*>(this);
@@ -347,12 +407,32 @@ public:
         return r;
     }
     HRESULT InitializeFromBitmap(LPSHDRAGIMAGE image, IDataObject* data) override {
-        if (!image || !data) return E_INVALIDARG;
-        if (image->hbmpDragImage) DeleteObject(image->hbmpDragImage);  // the helper's once given
-        image->hbmpDragImage = nullptr;
+        if (!image || !data || !image->hbmpDragImage) return E_INVALIDARG;
+        KeepImage(this, data, *image);
+        image->hbmpDragImage = nullptr;  // the helper's once given
         return S_OK;
     }
-    HRESULT InitializeFromWindow(HWND, POINT*, IDataObject* data) override { return data ? S_OK : E_INVALIDARG; }
+    HRESULT InitializeFromWindow(HWND hwnd, POINT*, IDataObject* data) override {
+        if (!data) return E_INVALIDARG;
+        if (!IsWindow(hwnd)) return E_FAIL;
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        SHDRAGIMAGE image{};
+        image.sizeDragImage = SIZE{std::clamp<LONG>(client.right - client.left, 16, 256), 20};
+        image.crColorKey = CLR_NONE;
+        HBITMAP blank = BlankImage(image.sizeDragImage);
+        if (!blank) return E_OUTOFMEMORY;
+        image.hbmpDragImage = blank;
+        static const UINT kGetDragImage = RegisterWindowMessageW(L"ShellGetDragImage");
+        const LRESULT drawn = SendMessageW(hwnd, kGetDragImage, 0, reinterpret_cast<LPARAM>(&image));
+        if (image.hbmpDragImage != blank) DeleteObject(blank);  // the window gave one of its own
+        if (!drawn || !image.hbmpDragImage || image.sizeDragImage.cx <= 0 || image.sizeDragImage.cy <= 0) {
+            if (image.hbmpDragImage) DeleteObject(image.hbmpDragImage);
+            return E_FAIL;
+        }
+        KeepImage(this, data, image);
+        return S_OK;
+    }
     HRESULT DragEnter(HWND, IDataObject* data, POINT* pt, DWORD) override { return data && pt ? S_OK : E_INVALIDARG; }
     HRESULT DragLeave() override { return S_OK; }
     HRESULT DragOver(POINT* pt, DWORD) override { return pt ? S_OK : E_INVALIDARG; }
@@ -489,6 +569,17 @@ DWORD KeyState() {
     return k;
 }
 
+// After a drag of the display: the mouse where it ended and its button up, as the windows'
+// input knows it (the messages are the drag's, not passed on).
+void EndDisplayDrag(POINT end) {
+    using vemo::platform::window::MouseButton;
+    vemo::platform::window::InjectMouseMove(end);
+    if (GetKeyState(VK_LBUTTON) < 0) vemo::platform::window::InjectMouseButton(end, MouseButton::Left, false);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}
+
 }  // namespace
 
 HRESULT DoDragDrop(IDataObject* pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, DWORD* pdwEffect) {
@@ -500,6 +591,15 @@ HRESULT DoDragDrop(IDataObject* pDataObj, IDropSource* pDropSource, DWORD dwOKEf
     HWND capture = GetCapture();
     if (!capture) capture = WindowFromPoint(at);
     if (capture) SetCapture(capture);
+    HRESULT shown = S_OK;
+    POINT end{};
+    if (vemo::platform::controls::detail::RunDisplayDrag(pDataObj, pDropSource, dwOKEffects, capture, &shown,
+                                                         pdwEffect, &end)) {
+        // The display's drag had the mouse: the button came up there, not in our windows.
+        EndDisplayDrag(end);
+        if (capture && GetCapture() == capture) ReleaseCapture();
+        return shown;
+    }
     DragOverTargets over(pDataObj, dwOKEffects);
     DWORD keys = KeyState() | MK_LBUTTON;
     pDropSource->GiveFeedback(over.Move(at, keys));
@@ -594,8 +694,25 @@ IDropTarget* DropTargetOf(HWND hwnd) {
 
 }  // namespace vemo::platform::ole
 
+namespace vemo::platform::ole {
+
+bool DragImageOf(IDataObject* data, SHDRAGIMAGE* image) {
+    if (!data || !image) return false;
+    std::lock_guard<std::mutex> g(Images().lock);
+    const auto& kept = Images().kept;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (it->data != data) continue;
+        *image = it->image;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace vemo::platform::ole
+
 #ifndef VEMO_WITH_GTK
 namespace vemo::platform::controls::detail {
 void WatchDisplayDrops() {}
+bool RunDisplayDrag(IDataObject*, IDropSource*, DWORD, HWND, HRESULT*, DWORD*, POINT*) { return false; }
 }  // namespace vemo::platform::controls::detail
 #endif

@@ -158,9 +158,20 @@ HRESULT RevokeDragDrop(HWND hwnd);
 HRESULT DoDragDrop(IDataObject* pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, DWORD* pdwEffect);
 
 // ---- Drag images -----------------------------------------------------------------------------------
-// The drag-and-drop helper (CoCreateInstance of CLSID_DragDropHelper) takes the drag image of
-// a source and the calls of a target; no image is drawn here (the calls are accepted, and
-// the bitmap of InitializeFromBitmap is the helper's, deleted by it).
+// The drag-and-drop helper (CoCreateInstance of CLSID_DragDropHelper) keeps the drag image of
+// a data object until the helper is released: InitializeFromBitmap takes the caller's bitmap
+// (the helper's from then on: hbmpDragImage comes back NULL); InitializeFromWindow sends the
+// window the registered message "ShellGetDragImage" (lParam the SHDRAGIMAGE) with a blank
+// 32-bit bitmap of the structure's size already in it (the window's client width, at most
+// 256, by 20) for the window to draw, and takes what the window leaves there when it answers
+// non-zero (E_FAIL and no image otherwise). On a display the image is shown under the pointer
+// during the drag of that data object, ptOffset being the pointer's place in it and
+// crColorKey (CLR_NONE for none) its transparent colour. The target side's calls are
+// accepted; the image is drawn by the dragging side.
+#ifndef CLR_NONE
+#define CLR_NONE 0xFFFFFFFFL
+#endif
+
 typedef struct SHDRAGIMAGE {
     SIZE sizeDragImage;
     POINT ptOffset;
@@ -199,6 +210,10 @@ IDataObject* CreateFileDataObject(const std::vector<std::wstring>& paths);
 // to a window that accepts files. The effect the target chose (DROPEFFECT_NONE when none
 // took it). keyState is MK_* (MK_LBUTTON during the drag).
 DWORD InjectDrop(HWND hwnd, POINT clientPoint, IDataObject* data, DWORD keyState, DWORD okEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+
+// The drag image the helper keeps for a data object (its bitmap stays the helper's); false
+// when none was given.
+bool DragImageOf(IDataObject* data, SHDRAGIMAGE* image);
 
 // The drop target registered for exactly this window (not held), or null.
 IDropTarget* DropTargetOf(HWND hwnd);

@@ -15,4 +15,10 @@ bool IsDisplayThread();
 // later. One hook per process (later calls change nothing); nothing happens headless.
 void WatchDisplayWindows(void (*hook)(HWND top, void* widget));
 
+// The UI script's next step waits while gate() answers false (on the UI thread, when it has
+// gone idle): a drag of ours on the display holds the script's release until the program
+// under the pointer has answered, as a user's hand would. The gate wakes the thread itself
+// when it changes its answer. One gate per process; null removes it.
+void SetScriptStepGate(bool (*gate)());
+
 }  // namespace vemo::platform::window

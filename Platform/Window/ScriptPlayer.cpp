@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Display.h"
+#include "Platform/Window/DisplayServices.h"
 #include "Platform/Window/Internal.h"
 #include "Platform/Window/UiScript.h"
 
@@ -44,6 +46,8 @@ struct Player {
     bool ended = false;
     bool waiting = false;  // a real-time wait is running
     int holds = 0;         // HoldUiScript calls not yet released
+    // The rest of a command given in steps (a drag's moves and its release), one a step.
+    std::deque<std::function<void()>> steps;
     bool fake = false;
     std::atomic<ULONGLONG> fakeNow{0};
     std::atomic<ULONGLONG> fakeTick{0};
@@ -274,14 +278,18 @@ void Run(const std::string& line) {
         Arity(w, 3, 3);
         D().PlayMouseMove(ScreenOf(Coordinate(w, 1), Coordinate(w, 2)));
     } else if (cmd == "drag") {
+        // One step each, every one when the program has handled the one before: a drag that
+        // the press and the first move start (DoDragDrop, its own loop, on a display the
+        // display's drag with its grab) sees the later moves and the release as a user's.
         Arity(w, 5, 5);
         const POINT a = ScreenOf(Coordinate(w, 1), Coordinate(w, 2));
         const POINT b = ScreenOf(Coordinate(w, 3), Coordinate(w, 4));
         D().PlayMouseMove(a);
         D().PlayMouseButton(a, MouseButton::Left, true);
-        D().PlayMouseMove(POINT{(a.x + b.x) / 2, (a.y + b.y) / 2});
-        D().PlayMouseMove(b);
-        D().PlayMouseButton(b, MouseButton::Left, false);
+        auto& steps = P().steps;
+        steps.push_back([a, b] { D().PlayMouseMove(POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}); });
+        steps.push_back([b] { D().PlayMouseMove(b); });
+        steps.push_back([b] { D().PlayMouseButton(b, MouseButton::Left, false); });
     } else if (cmd == "wheel") {
         Arity(w, 4, 4);
         const POINT p = ScreenOf(Coordinate(w, 1), Coordinate(w, 2));
@@ -324,10 +332,19 @@ void Run(const std::string& line) {
     }
 }
 
+std::atomic<bool (*)()> g_stepGate{nullptr};
+
 // The next step of the replay, when the UI thread is idle.
 bool Step() {
     Player& p = P();
     if (p.ended || p.waiting || p.holds > 0 || !D().Settled()) return false;
+    if (auto gate = g_stepGate.load(); gate && !gate()) return false;
+    if (!p.steps.empty()) {
+        auto step = std::move(p.steps.front());
+        p.steps.pop_front();
+        step();
+        return true;
+    }
     while (p.next < p.lines.size()) {
         const size_t n = p.next++;
         const std::string& line = p.lines[n];
@@ -431,6 +448,8 @@ bool TakeScriptDialogAnswer(std::wstring* answer) {
 }
 
 void HoldUiScript() { ++detail::P().holds; }
+
+void SetScriptStepGate(bool (*gate)()) { detail::g_stepGate = gate; }
 
 void ReleaseUiScript() {
     detail::Player& p = detail::P();

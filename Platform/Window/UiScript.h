@@ -4,8 +4,10 @@
 // VEMO_UI_SCRIPT=<file> replays one command a line into the UI thread (the thread of the
 // first top-level window shown) once that window is shown; each command runs when the thread
 // has gone idle from the previous one (queue empty, painting done), so a replay is
-// deterministic. Blank lines and lines starting with '#' are skipped. Commands (coordinates
-// are client coordinates of the active top-level window, within 16 bits):
+// deterministic ("drag" presses at X1 Y1, moves through the middle to X2 Y2 and lets go
+// there, each move and the release a step of its own). Blank lines and lines starting with
+// '#' are skipped. Commands (coordinates are client coordinates of the active top-level
+// window, within 16 bits):
 //   click X Y [left|right|double]   move X Y   drag X1 Y1 X2 Y2
 //   wheel X Y DELTA                 (DELTA a non-zero multiple of 120, one notch each 120)
 //   key [ctrl+][shift+][alt+]NAME|VK (Return, Escape, Tab, Back, Delete, Insert, Home, End,

@@ -7,7 +7,8 @@
 //   vemo-shellprobe clip-get-text | clip-get-files | clip-get-format NAME   (exit 1 when absent)
 //   vemo-shellprobe shell-open TARGET [--verb VERB]    the result value
 //   vemo-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]
-//   vemo-shellprobe drag                               a list pane (left) dragging to a tree pane
+//   vemo-shellprobe drag [--file PATH]... [--text TEXT] [--image]
+//                                                      a list pane (left) dragging to a tree pane
 //   vemo-shellprobe drop [--accept-files]              the window takes one drop; what it got
 //   vemo-shellprobe menu                               a nested popup menu of code pages; the id chosen
 //
@@ -17,7 +18,10 @@
 // until its icon is deleted (by any process) or 30 s pass, unless --once (meanwhile it prints
 // "callback ID MOUSEMESSAGE" for each callback message of the icon). "drag" prints one
 // line per call its tree pane gets (DragEnter with the formats, DragOver, DragLeave, Drop)
-// and, when the drag ends, "effect N". The clipboard's set commands end at once headless; on
+// and, when the drag ends, "effect N" (" cancelled" after it when it was). The list's drags
+// carry "VemoClipbrdData", the files of --file as CF_HDROP and --text as CF_UNICODETEXT;
+// with --image the drag-image helper takes the list's picture of the drag (a block of
+// 200,40,40, the pointer 10,10 into it; "image WxH" is printed). The clipboard's set commands end at once headless; on
 // a display they print "owner" and keep the data until another owner takes the clipboard or
 // 30 s pass (--once: they end at once). "drop" makes the window a drop target (with
 // --accept-files: a window that accepts files) and prints what one drop brought ("DragEnter"
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/Controls/FileDialog.h"
@@ -62,6 +67,13 @@ std::string Option(const std::string& name, const std::string& fallback = std::s
     for (size_t i = 1; i + 1 < g_args.size(); ++i)
         if (g_args[i] == name) return g_args[i + 1];
     return fallback;
+}
+// Every value of an option given more than once.
+std::vector<std::string> Options(const std::string& name) {
+    std::vector<std::string> out;
+    for (size_t i = 1; i + 1 < g_args.size(); ++i)
+        if (g_args[i] == name) out.push_back(g_args[++i]);
+    return out;
 }
 bool Flag(const std::string& name) {
     for (size_t i = 1; i < g_args.size(); ++i)
@@ -364,8 +376,54 @@ TreeTarget g_tree;
 ListSource g_source;
 bool g_pressed = false, g_dragged = false;
 
+// The data of the list's drag: "VemoClipbrdData", then the files and the text asked for.
+IDataObject* ListData() {
+    IDataObject* data = vemo::platform::ole::CreateDataObject();
+    auto put = [data](UINT format, const void* bytes, size_t size) {
+        FORMATETC f{static_cast<CLIPFORMAT>(format), nullptr, 1, -1, TYMED_HGLOBAL};
+        STGMEDIUM s{};
+        s.tymed = TYMED_HGLOBAL;
+        s.hGlobal = GlobalAlloc(GMEM_MOVEABLE, size);
+        std::memcpy(GlobalLock(s.hGlobal), bytes, size);
+        GlobalUnlock(s.hGlobal);
+        data->SetData(&f, &s, TRUE);
+    };
+    const std::wstring xml = L"<CopyItem sLiterGuid=\"1\"/>";
+    put(RegisterClipboardFormatW(L"VemoClipbrdData"), xml.c_str(), (xml.size() + 1) * sizeof(wchar_t));
+    std::vector<std::wstring> files;
+    for (const auto& f : Options("--file")) files.push_back(Utf8ToWide(f));
+    if (!files.empty()) {
+        FORMATETC f{CF_HDROP, nullptr, 1, -1, TYMED_HGLOBAL};
+        STGMEDIUM s{};
+        s.tymed = TYMED_HGLOBAL;
+        s.hGlobal = vemo::platform::controls::MakeDropFiles(files, POINT{0, 0}, FALSE);
+        data->SetData(&f, &s, TRUE);
+    }
+    if (Flag("--text")) {
+        const std::wstring text = Utf8ToWide(Option("--text"));
+        put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    }
+    return data;
+}
+
+// The list's picture of a drag: a block of 200,40,40 over the helper's bitmap.
+LRESULT ListDragImage(SHDRAGIMAGE* image) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, image->hbmpDragImage);
+    RECT r{0, 0, image->sizeDragImage.cx, image->sizeDragImage.cy};
+    HBRUSH b = CreateSolidBrush(RGB(200, 40, 40));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    image->ptOffset = POINT{10, 10};
+    return 1;
+}
+
 LRESULT CALLBACK PaneProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     const bool list = GetDlgCtrlID(h) == 1;
+    static const UINT kGetDragImage = RegisterWindowMessageW(L"ShellGetDragImage");
+    if (m == kGetDragImage && list) return ListDragImage(reinterpret_cast<SHDRAGIMAGE*>(l));
     switch (m) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -388,18 +446,22 @@ LRESULT CALLBACK PaneProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case WM_MOUSEMOVE:
             if (list && g_pressed && (w & MK_LBUTTON) && !g_dragged) {
                 g_dragged = true;
-                IDataObject* data = vemo::platform::ole::CreateDataObject();
-                const std::wstring xml = L"<CopyItem sLiterGuid=\"1\"/>";
-                FORMATETC f{static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"VemoClipbrdData")), nullptr, 1, -1, TYMED_HGLOBAL};
-                STGMEDIUM s{};
-                s.tymed = TYMED_HGLOBAL;
-                s.hGlobal = GlobalAlloc(GMEM_MOVEABLE, (xml.size() + 1) * sizeof(wchar_t));
-                std::memcpy(GlobalLock(s.hGlobal), xml.c_str(), (xml.size() + 1) * sizeof(wchar_t));
-                GlobalUnlock(s.hGlobal);
-                data->SetData(&f, &s, TRUE);
+                IDataObject* data = ListData();
+                IDragSourceHelper* images = nullptr;
+                if (Flag("--image") &&
+                    CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
+                                     reinterpret_cast<void**>(&images)) == S_OK) {
+                    POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+                    SHDRAGIMAGE image{};
+                    if (images->InitializeFromWindow(h, &at, data) == S_OK &&
+                        vemo::platform::ole::DragImageOf(data, &image))
+                        std::printf("image %ldx%ld\n", static_cast<long>(image.sizeDragImage.cx),
+                                    static_cast<long>(image.sizeDragImage.cy));
+                }
                 DWORD effect = DROPEFFECT_NONE;
                 const HRESULT hr = DoDragDrop(data, &g_source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
                 data->Release();
+                if (images) images->Release();
                 std::printf("effect %lu%s\n", static_cast<unsigned long>(effect), hr == DRAGDROP_S_DROP ? "" : " cancelled");
                 std::fflush(stdout);
                 g_pressed = false;

@@ -45,7 +45,7 @@ int RunScene(const fs::path& dir, const std::string& script) {
 }
 
 // The check box (130,22..240,46), the second radio button (350,22..430,46), the trackbar's
-// thumb dragged to its right end (450,56..620,92), then Home on it; in the list view
+// thumb dragged through the middle to its right end (450,56..620,92), then Home on it; in the list view
 // (20,100..400,300; rows of 23 pixels below a 27-pixel header) the first row's check box, the
 // second row's author and the second column's title.
 const char kButtons[] =
@@ -58,8 +58,8 @@ const char kButtons[] =
     "click 300 112\n";
 
 const std::vector<std::string> kButtonNotices = {
-    "WM_COMMAND 2 0",      "WM_COMMAND 4 0",      "WM_HSCROLL 9 5 500",          "WM_HSCROLL 9 4 500",
-    "WM_HSCROLL 9 8 500",  "WM_HSCROLL 9 6 25",   "WM_HSCROLL 9 8 25",           "WM_NOTIFY 6 -7",
+    "WM_COMMAND 2 0",      "WM_COMMAND 4 0",      "WM_HSCROLL 9 5 332",          "WM_HSCROLL 9 5 500",
+    "WM_HSCROLL 9 4 500",  "WM_HSCROLL 9 8 500",  "WM_HSCROLL 9 6 25",   "WM_HSCROLL 9 8 25",           "WM_NOTIFY 6 -7",
     "WM_NOTIFY 6 -100",    "WM_NOTIFY 6 -101 0 1000 2000", "WM_NOTIFY 6 -2 0 0", "WM_NOTIFY 6 -100",
     "WM_NOTIFY 6 -101 1 1000 1003", "WM_NOTIFY 6 -2 1 1", "WM_NOTIFY 6 -108 1"};
 

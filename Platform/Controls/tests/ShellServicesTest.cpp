@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -332,27 +334,95 @@ TEST(DragDrop, InjectedFileDropsReachTargetsOrWindowsThatAcceptFiles) {
     OleUninitialize();
 }
 
-TEST(DragDrop, DragImageHelperTakesItsCalls) {
+// A window that draws its drag image: the helper's bitmap filled with 30,120,200, the pointer
+// at 4,6 in it.
+LRESULT CALLBACK DragImageWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    static const UINT kGetDragImage = RegisterWindowMessageW(L"ShellGetDragImage");
+    if (m != kGetDragImage) return DefWindowProcW(h, m, w, l);
+    auto* image = reinterpret_cast<SHDRAGIMAGE*>(l);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, image->hbmpDragImage);
+    RECT r{0, 0, image->sizeDragImage.cx, image->sizeDragImage.cy};
+    HBRUSH b = CreateSolidBrush(RGB(30, 120, 200));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    image->ptOffset = POINT{4, 6};
+    return 1;
+}
+
+// The colour of a bitmap's pixel.
+COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+TEST(DragDrop, DragImageHelperKeepsTheImagesOfItsDataObjects) {
     IDragSourceHelper* source = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
                                reinterpret_cast<void**>(&source)),
               S_OK);
-    IDropTargetHelper* target = nullptr;
-    ASSERT_EQ(source->QueryInterface(IID_IDropTargetHelper, reinterpret_cast<void**>(&target)), S_OK);
     IDataObject* data = vemo::platform::ole::CreateFileDataObject({L"/a/x.ris"});
+    SHDRAGIMAGE kept{};
+    EXPECT_FALSE(vemo::platform::ole::DragImageOf(data, &kept));
+
+    // A window draws the image in the bitmap it is given; the window's width (at most 256)
+    // by 20.
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DragImageWindowProc;
+    wc.lpszClassName = L"ShellServicesDragImageWindow";
+    RegisterClassExW(&wc);
+    HWND drawing = CreateWindowExW(0, wc.lpszClassName, L"image", WS_POPUP, 0, 0, 90, 40, nullptr, nullptr, nullptr, nullptr);
+    POINT at{5, 5};
+    ASSERT_EQ(source->InitializeFromWindow(drawing, &at, data), S_OK);
+    ASSERT_TRUE(vemo::platform::ole::DragImageOf(data, &kept));
+    EXPECT_EQ(kept.sizeDragImage.cx, 90);
+    EXPECT_EQ(kept.sizeDragImage.cy, 20);
+    EXPECT_EQ(kept.ptOffset.x, 4);
+    EXPECT_EQ(kept.ptOffset.y, 6);
+    EXPECT_EQ(kept.crColorKey, static_cast<COLORREF>(CLR_NONE));
+    EXPECT_EQ(PixelOf(kept.hbmpDragImage, 0, 0), RGB(30, 120, 200));
+    EXPECT_EQ(PixelOf(kept.hbmpDragImage, 89, 19), RGB(30, 120, 200));
+
+    // A window that does not answer gives no image (the one kept stays); a caller's bitmap
+    // becomes the helper's and replaces it.
+    HWND silent = MakeWindow();
+    EXPECT_EQ(source->InitializeFromWindow(silent, &at, data), E_FAIL);
+    EXPECT_EQ(source->InitializeFromWindow(nullptr, &at, data), E_FAIL);
+    EXPECT_EQ(source->InitializeFromWindow(drawing, &at, nullptr), E_INVALIDARG);
     HDC screen = GetDC(nullptr);
-    SHDRAGIMAGE image{{16, 16}, {0, 0}, CreateCompatibleBitmap(screen, 16, 16), 0};
+    SHDRAGIMAGE image{{16, 12}, {2, 3}, CreateCompatibleBitmap(screen, 16, 12), RGB(255, 0, 255)};
     ReleaseDC(nullptr, screen);
     EXPECT_EQ(source->InitializeFromBitmap(&image, data), S_OK);
     EXPECT_EQ(image.hbmpDragImage, nullptr);  // the helper's now
+    ASSERT_TRUE(vemo::platform::ole::DragImageOf(data, &kept));
+    EXPECT_EQ(kept.sizeDragImage.cx, 16);
+    EXPECT_EQ(kept.ptOffset.y, 3);
+    EXPECT_EQ(kept.crColorKey, RGB(255, 0, 255));
+    EXPECT_EQ(source->InitializeFromBitmap(&image, data), E_INVALIDARG);  // no bitmap
+
+    // The target side's calls are taken.
+    IDropTargetHelper* target = nullptr;
+    ASSERT_EQ(source->QueryInterface(IID_IDropTargetHelper, reinterpret_cast<void**>(&target)), S_OK);
     POINT pt{5, 5};
     EXPECT_EQ(target->DragEnter(nullptr, data, &pt, DROPEFFECT_COPY), S_OK);
     EXPECT_EQ(target->DragOver(&pt, DROPEFFECT_COPY), S_OK);
     EXPECT_EQ(target->Drop(data, &pt, DROPEFFECT_COPY), S_OK);
     EXPECT_EQ(target->DragOver(nullptr, DROPEFFECT_COPY), E_INVALIDARG);
-    data->Release();
     target->Release();
-    source->Release();
+
+    // The image goes with the helper; the data object lives on until its holders let it go.
+    EXPECT_EQ(source->Release(), 0u);
+    EXPECT_FALSE(vemo::platform::ole::DragImageOf(data, &kept));
+    EXPECT_EQ(data->Release(), 0u);
+    DestroyWindow(drawing);
+    DestroyWindow(silent);
 }
 
 TEST(DragDrop, ScriptedDragFromTheListToTheTree) {
@@ -360,6 +430,81 @@ TEST(DragDrop, ScriptedDragFromTheListToTheTree) {
     const std::string out = Probe({"drag"}, "drag 60 100 220 100\n");
     EXPECT_EQ(Lines(out), (std::vector<std::string>{"DragEnter VemoClipbrdData", "DragOver", "Drop <CopyItem sLiterGuid=\"1\"/>",
                                                     "effect 2"}));
+}
+
+// Under Xvfb the probe's list drags out of our window: to another program (a GTK window of
+// the tests that takes drops), which gets the files, the text and "VemoClipbrdData" and
+// answers with its action, the drag image under the pointer while the drag is over it; and
+// to the probe's own tree through the display, with the data object itself. The script's
+// release waits for the other program's answer.
+TEST(DragDrop, DragsLeaveOurWindowsThroughTheDisplay) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run or import";
+    const fs::path target = vemo::test::BinDir() / "vemo_helper_xdnd_target";
+    if (!fs::exists(target)) GTEST_SKIP() << "built without GTK";
+    const std::string probe = (vemo::test::BinDir() / "vemo-shellprobe").string();
+    std::wstring xml = L"<CopyItem sLiterGuid=\"1\"/>";
+    std::string hex;
+    for (size_t i = 0; i < (xml.size() + 1) * sizeof(wchar_t); ++i) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x", reinterpret_cast<const unsigned char*>(xml.c_str())[i]);
+        hex += byte;
+    }
+    struct Case {
+        const char* what;
+        const char* targetArgs;  // "" for no other program: the drag goes to the probe's tree
+        const char* script;
+        std::vector<std::string> dragged, taken;
+    };
+    // The probe's window lies at 200,200 .. 500,400, the other program's at 700,200 .. 1000,400.
+    const Case kCases[] = {
+        {"copy to another program", "--format VemoClipbrdData --hold hold", "drag 60 100 650 100\n",
+         {"image 130x20", "effect 1"},
+         {"file /a/x.ris", "file /a/文 献.bib", "text 中文 text", "VemoClipbrdData " + hex, "dropped copy"}},
+        {"move to another program", "--action move", "drag 60 100 650 100\n", {"image 130x20", "effect 2"},
+         {"file /a/x.ris", "file /a/文 献.bib", "text 中文 text", "dropped move"}},
+        {"to our own tree", "", "drag 60 100 220 100\n",
+         {"image 130x20", "DragEnter VemoClipbrdData CF_HDROP CF_UNICODETEXT", "DragOver", "Drop <CopyItem sLiterGuid=\"1\"/>", "effect 2"},
+         {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        vemo::test::TempDir dir;
+        const bool other = *c.targetArgs != 0;
+        WriteFile(dir.path() / "script.txt", c.script);
+        std::string run = "cd '" + dir.path().string() + "'\nunset VEMO_HEADLESS VEMO_FAKE_CLOCK\n";
+        if (other)
+            run += "'" + target.string() + "' 700 200 300 200 --ready ready " + c.targetArgs + " > taken.txt 2> target.err & T=$!\n"
+                   "n=0; while [ ! -e ready ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n";
+        run += "VEMO_UI_SCRIPT=script.txt '" + probe + "' drag --image --file /a/x.ris --file '/a/文 献.bib' --text '中文 text'"
+               " > dragged.txt 2> drag.err & P=$!\n";
+        const bool held = std::string(c.targetArgs).find("--hold") != std::string::npos;
+        if (held)
+            // The other program holds its answer while the screen is taken.
+            run += "n=0; while [ ! -e hold ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                   "import -window root shot.png\ntouch hold.go\n";
+        run += "wait $P; echo $? >> dragged.txt\n";
+        if (other) run += "wait $T; echo $? >> taken.txt\n";
+        WriteFile(dir.path() / "run.sh", run);
+        ASSERT_EQ(vemo::test::RunProgram("/usr/bin/timeout",
+                                         {"90", "xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "sh", (dir.path() / "run.sh").string()}),
+                  0);
+        auto dragged = c.dragged;
+        dragged.push_back("0");
+        EXPECT_EQ(Lines(ReadFile(dir.path() / "dragged.txt")), dragged) << ReadFile(dir.path() / "drag.err");
+        if (!other) continue;
+        auto taken = c.taken;
+        taken.push_back("0");
+        EXPECT_EQ(Lines(ReadFile(dir.path() / "taken.txt")), taken) << ReadFile(dir.path() / "target.err");
+        if (!held) continue;
+        ASSERT_TRUE(fs::exists(dir.path() / "shot.png"));
+        // The pointer is at 850,300 over the other program; the image (130x20, the pointer 10,10
+        // into it) lies at 840,290 .. 970,310 over the other program's window.
+        const auto inside = vemo::test::displayed::Rgb(dir.path() / "shot.png", 841, 291, 128, 18);
+        ASSERT_EQ(inside.size(), 128u * 18u);
+        EXPECT_EQ(std::count(inside.begin(), inside.end(), RGB(200, 40, 40)), static_cast<long>(inside.size()));
+        const auto around = vemo::test::displayed::Rgb(dir.path() / "shot.png", 835, 312, 140, 4);
+        EXPECT_EQ(std::count(around.begin(), around.end(), RGB(200, 40, 40)), 0);
+    }
 }
 
 // Under Xvfb another program (a GTK drag source of the tests) drags onto the probe's window

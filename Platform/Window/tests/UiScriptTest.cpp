@@ -73,8 +73,9 @@ const std::vector<std::string> kEvents = {
     "WM_MOUSEMOVE 50 40 0", "WM_LBUTTONDOWN 50 40 1", "WM_LBUTTONUP 50 40 0",
     "WM_LBUTTONDBLCLK 50 40 1", "WM_LBUTTONUP 50 40 0",
     "WM_MOUSEMOVE 150 50 0", "WM_RBUTTONDOWN 150 50 2", "WM_RBUTTONUP 150 50 0",
-    // The moves of a drag queued together are coalesced.
-    "WM_MOUSEMOVE 300 200 0", "WM_LBUTTONDOWN 300 200 1", "WM_MOUSEMOVE 320 230 1", "WM_LBUTTONUP 320 230 0",
+    // A drag moves through its middle, each move and the release after the one before.
+    "WM_MOUSEMOVE 300 200 0", "WM_LBUTTONDOWN 300 200 1", "WM_MOUSEMOVE 310 215 1", "WM_MOUSEMOVE 320 230 1",
+    "WM_LBUTTONUP 320 230 0",
     "WM_MOUSEMOVE 200 150 0", "WM_MOUSEWHEEL -120 200 150", "WM_MOUSEWHEEL -120 200 150",
     "WM_KEYDOWN 17", "WM_KEYDOWN 65", "WM_CHAR U+0001", "WM_KEYUP 65 up", "WM_KEYUP 17 up",
     "WM_KEYDOWN 13", "WM_CHAR U+000D", "WM_KEYUP 13 up",
