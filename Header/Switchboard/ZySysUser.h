@@ -39,6 +39,27 @@ inline std::wstring ShiftUnscramble(const std::wstring& stored) {
     return out;
 }
 
+// The earlier shift of stored texts: unit k moves by start + k within 1..255 (units above
+// U+00FF do not come back). Still read wherever such a value may be left over, and kept for
+// the values whose readers expect it; the text is cut at its first zero after the change.
+enum class LegacyShift { Store, Read };
+inline void LegacyShiftScramble(std::wstring& text, int32_t start, LegacyShift direction) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        int32_t s = start + static_cast<int32_t>(k);
+        int32_t v = static_cast<int32_t>(static_cast<uint16_t>(text[k]));
+        if (direction == LegacyShift::Store) {
+            v += s;
+            if (v > 255) v -= 255;
+        } else {
+            v -= s;
+            if (v < 0) v += 255;
+        }
+        text[k] = static_cast<wchar_t>(static_cast<uint16_t>(v));
+    }
+    size_t zero = text.find(L'\0');
+    if (zero != std::wstring::npos) text.resize(zero);
+}
+
 }  // namespace vemo::switchboard
 
 class SWITCHBOARD_API ZySysUser {

@@ -159,20 +159,9 @@ bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 void ShiftScramble(std::wstring& text, int startOffset, ShiftDirection direction) {
-    for (size_t k = 0; k < text.size(); ++k) {
-        long i = startOffset + static_cast<long>(k);
-        long v = static_cast<long>(static_cast<uint16_t>(text[k]));
-        if (direction == ShiftDirection::Forward) {
-            v += i;
-            if (v >= 256) v -= 255;
-        } else {
-            v -= i;
-            if (v < 0) v += 255;
-        }
-        text[k] = static_cast<wchar_t>(static_cast<uint16_t>(v));
-    }
-    size_t zero = text.find(L'\0');
-    if (zero != std::wstring::npos) text.resize(zero);
+    vemo::switchboard::LegacyShiftScramble(text, startOffset, direction == ShiftDirection::Forward
+                                                                  ? vemo::switchboard::LegacyShift::Store
+                                                                  : vemo::switchboard::LegacyShift::Read);
 }
 
 std::wstring RememberedLoginName() {
