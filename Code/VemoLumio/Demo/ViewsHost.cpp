@@ -4,7 +4,15 @@
 //   vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport]
 //                   [--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu]
 //                   [--frame-log FILE]
+//   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--state] [--snap FILE.png]
 //   vemolumio-views --view-type N
+//
+// --open shows that record of the unit as a literature item, i.e. the split reading view with
+// its document; --zoom-mode sets the zoom mode of the layout afterwards (1 actual size, 2 fit
+// width, 3 fit page, else a percentage). --state prints, once the open has settled (and after
+// a VEMO_UI_SCRIPT has run, when one is given), open_state=N, state_text=... (line breaks as
+// "\n"), buttons=16,17,18 (those shown), page=N, pages=N, zoom=PCT and layout=N; --snap
+// writes the window once page 1 is drawn or the state text is shown.
 //
 // Without --folder the node is the open unit (all its literature); --folder TempRead or
 // BroswerImport shows that built-in unit. --search types the text into the search bar;
@@ -29,6 +37,8 @@
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Views/ViewSplitLiterature.h"
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/GridView/GridViewRows.h"
 #include "Header/NetCourier/INetCourier.h"
@@ -48,6 +58,7 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 std::string g_frameLog;
 CWndContainer* g_container = nullptr;
+bool g_quitOnClose = false;
 
 std::string OneLine(std::wstring text) {
     std::string out;
@@ -110,12 +121,26 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case WM_SIZE:
             if (g_container && g_container->GetHWND()) MoveWindow(g_container->GetHWND(), 0, 0, LOWORD(l), HIWORD(l), TRUE);
             return 0;
+        case WM_CLOSE:
+            // The reading host reads the view's state after the loop: the window stays.
+            if (!g_quitOnClose) return DefWindowProcW(h, m, w, l);
+            PostQuitMessage(0);
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
         default:
             return DefWindowProcW(h, m, w, l);
     }
+}
+
+void PrintReadingState(View::CViewLiterature& v) {
+    std::string buttons;
+    for (int b : v.ShownButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
+    std::printf("open_state=%d\nstate_text=%s\nbuttons=%s\npage=%d\npages=%d\nzoom=%d\nlayout=%d\n", v.OpenState(),
+                v.IsOpened() ? "" : OneLine(v.StateText()).c_str(), buttons.c_str(), v.CurrentPage(), v.PageCount(),
+                v.ZoomPercent(), v.LayoutMode());
+    std::fflush(stdout);
 }
 
 int Usage() {
@@ -146,8 +171,9 @@ void DumpMenu(HMENU menu) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string user = "test", unit, folder, search, select, snap, viewType;
-    bool dumpRows = false, dumpMenu = false, haveSearch = false;
+    std::string user = "test", unit, folder, search, select, snap, viewType, open;
+    bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false;
+    int zoomMode = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -159,6 +185,9 @@ int main(int argc, char** argv) {
         else if (a == "--snap" && more) snap = argv[++i];
         else if (a == "--frame-log" && more) g_frameLog = argv[++i];
         else if (a == "--view-type" && more) viewType = argv[++i];
+        else if (a == "--open" && more) open = argv[++i];
+        else if (a == "--zoom-mode" && more) zoomMode = std::atoi(argv[++i]);
+        else if (a == "--state") state = true;
         else if (a == "--dump-rows") dumpRows = true;
         else if (a == "--dump-menu") dumpMenu = true;
         else return Usage();
@@ -226,7 +255,13 @@ int main(int argc, char** argv) {
 
         auto item = std::make_shared<SItemData>();
         item->sVunGuid = W(unit);
-        if (folder.empty()) {
+        if (!open.empty()) {
+            // As the installer would: the engine beside this program goes into the engine folder.
+            if (GetFileAttributesW((ReaderEngineFolder() + L"Leafscan.so").c_str()) == INVALID_FILE_ATTRIBUTES)
+                vemo::lumio::InstallReaderEngine();
+            item->nType = eItemLiterature;
+            item->sObjGuid = W(open);
+        } else if (folder.empty()) {
             item->nType = eItemVunOpened;
             item->sObjGuid = W(unit);
         } else if (folder == "TempRead" || folder == "BroswerImport") {
@@ -251,8 +286,31 @@ int main(int argc, char** argv) {
             list->GridView()->SelectRows(rows);
         }
         UpdateWindow(top);
+        auto* split = dynamic_cast<View::CViewSplitLiterature*>(container.CurrentView().get());
+        if (split && zoomMode) {
+            View::CViewLiterature& v = split->Reading();
+            if (zoomMode >= 1 && zoomMode <= 3) v.SetZoomMode(zoomMode);
+            else v.OnZoomRequest(static_cast<float>(zoomMode / 100.0));
+            RECT rc{};
+            GetClientRect(v.GetHwnd(), &rc);
+            v.Relayout(rc.right, rc.bottom);
+        }
 
-        if (dumpRows || dumpMenu) {
+        if (!open.empty() && (state || !snap.empty())) {
+            if (!split) {
+                std::fputs("vemolumio-views: no reading view for this record\n", stderr);
+                status = 1;
+            } else {
+                g_quitOnClose = true;
+                if (std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+                else demohost::PumpAndPaint(top);
+                if (!snap.empty()) {
+                    demohost::PumpAndPaint(top);
+                    if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
+                }
+                if (state) PrintReadingState(split->Reading());
+            }
+        } else if (dumpRows || dumpMenu) {
             if (!list || !list->GridView()) {
                 std::fputs("vemolumio-views: no literature list for this node\n", stderr);
                 status = 1;

@@ -2,6 +2,7 @@
 
 #include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 
 namespace View {
 
@@ -20,7 +21,7 @@ std::shared_ptr<IViewCommon> Make() {
 
 // One row per type of the table; the views of later work make nothing yet.
 const SViewRow kViews[] = {
-    {eViewSplitLiterature, L"View::CViewSplitLiterature", nullptr},
+    {eViewSplitLiterature, L"View::CViewSplitLiterature", &Make<CViewSplitLiterature>},
     {eViewLiteratureList, L"View::CViewLiteratureList", &Make<CViewLiteratureList>},
     {eViewRecycleLiterature, L"View::CViewRecycleLiterature", nullptr},
     {eViewNoteList, L"View::CViewNoteList", nullptr},

@@ -5,13 +5,14 @@
 
 #include "tests/support/TestSupport.h"
 
-TEST(ViewFactory, CreateViewMakesTheListViewForItsTypeAndNothingElseYet) {
+TEST(ViewFactory, CreateViewMakesTheListAndReadingViewsForTheirTypesAndNothingElseYet) {
     // Types outside the table and the views of later work give an empty pointer.
     for (int type = -1; type <= 17; ++type) {
         int status = -1;
         const std::string out = vemo::test::ProgramOutput("vemolumio-views", {"--view-type", std::to_string(type)}, &status);
         ASSERT_EQ(status, 0) << type;
         const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
-        EXPECT_EQ(last, type == 1 ? "View::CViewLiteratureList\n" : "empty\n") << type;
+        const char* made = type == 0 ? "View::CViewSplitLiterature\n" : type == 1 ? "View::CViewLiteratureList\n" : "empty\n";
+        EXPECT_EQ(last, made) << type;
     }
 }

@@ -1,0 +1,27 @@
+#pragma once
+// CWndCatalogContainer: the side-pane container left of a reading view. It holds the
+// catalogue (kind 1), literature-note (2), in-text search (3) and annotation-set (4) panes;
+// their contents come with their own windows, so for now the container is a plain child
+// window that keeps which panes are shown. ShowPane shows or hides one kind, ClearPanes hides
+// every pane and forgets their contents. Everything runs on the window's thread.
+
+#include "Platform/Windows.h"
+
+class CWndCatalogContainer {
+public:
+    CWndCatalogContainer() = default;
+    ~CWndCatalogContainer();
+    CWndCatalogContainer(const CWndCatalogContainer&) = delete;
+    CWndCatalogContainer& operator=(const CWndCatalogContainer&) = delete;
+
+    HWND Create(HWND parent);
+    HWND GetHwnd() const { return m_hWnd; }
+    void ShowPane(int kind, bool show);
+    bool IsPaneShown(int kind) const { return kind >= 1 && kind <= 4 && (m_nShown & (1 << (kind - 1))); }
+    bool AnyPaneShown() const { return m_nShown != 0; }
+    void ClearPanes();
+
+private:
+    HWND m_hWnd = nullptr;
+    int m_nShown = 0;  // bit kind-1 per shown pane
+};

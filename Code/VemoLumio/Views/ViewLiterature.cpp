@@ -1,0 +1,737 @@
+#include "Code/VemoLumio/Views/ViewLiterature.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Header/DocReader/DocReaderIds.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+
+namespace View {
+
+std::map<std::wstring, SReadState> g_mapReadState;
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"View::CViewLiterature";
+constexpr int kNoAdjunct = 0x20001F59;
+constexpr int kDownloadQueued = 0x20001F76;
+constexpr UINT_PTR kProgressTimer = 7;
+constexpr int kButtonW = 88, kButtonH = 30, kButtonStep = 90;
+constexpr int kCmdDownloadFullText = 32870;
+constexpr wchar_t kAddFileHint[] = L"请从本地计算机上添加全文或从Vemo上下载全文。";
+constexpr wchar_t kCommFailed[] = L"通讯失败，尝试重新打开，或重启软件";
+
+namespace com = vemo::platform::com;
+
+std::wstring Lower(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+
+// The extension after the last dot of the name's last component, lower case, without the dot.
+std::wstring ExtensionOf(const std::wstring& name) {
+    const size_t slash = name.find_last_of(L"\\/");
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return L"";
+    return Lower(name.substr(dot + 1));
+}
+
+bool FileUsable(const std::wstring& path) {
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+}  // namespace
+
+std::wstring ReadStateKey(const std::wstring& literGuid, const std::wstring& vunGuid) {
+    return L"literId:" + literGuid + L"vunId:" + vunGuid;
+}
+
+std::wstring WrapTitle(const std::wstring& title) {
+    std::wstring out;
+    for (size_t i = 0; i < title.size(); i += 50) {
+        if (i) out += L"\r\n";
+        out += title.substr(i, 50);
+    }
+    return out;
+}
+
+int ReadingProgress(int page, int count) {
+    if (count == 1) return 100;
+    if (count <= 0) return 0;
+    return std::clamp(page, 0, count) * 100 / count;
+}
+
+bool IsPictureFile(const std::wstring& name) {
+    static const wchar_t* const kTypes[] = {L"jpg", L"jpeg", L"png", L"bmp", L"gif", L"ico"};
+    const std::wstring ext = ExtensionOf(name);
+    return std::any_of(std::begin(kTypes), std::end(kTypes), [&](const wchar_t* t) { return ext == t; });
+}
+
+bool IsTextFile(const std::wstring& name) { return ExtensionOf(name) == L"txt"; }
+
+// The reader's events on the view.
+class CViewLiterature::CReaderEvents : public IDispatch {
+public:
+    explicit CReaderEvents(CViewLiterature* view) : m_view(view) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID_IDocReaderEvents)) {
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+        if (id == kReaderEventPageChanged && p && p->cArgs == 1) {
+            LONG page = 0;
+            if (com::ArgInt(p->rgvarg[0], &page)) m_view->OnPageChanged(page);
+        } else if (id == kReaderEventScrolled) {
+            // The page shown may have changed without an event of its own.
+            if (m_view->m_bOpened) m_view->OnPageChanged(m_view->IntCall(kReaderCurrentPage));
+        }
+        return S_OK;
+    }
+
+private:
+    CViewLiterature* m_view;
+};
+
+CViewLiterature::CViewLiterature() : m_events(std::make_unique<CReaderEvents>(this)) {}
+
+CViewLiterature::~CViewLiterature() {
+    if (m_bOpened) StoreProgress();
+    if (CMessageLoop* loop = _Module.GetMessageLoop()) loop->RemoveMessageFilter(this);
+    ConnectEvents(false);
+    if (m_spReader) {
+        m_spReader->Release();
+        m_spReader = nullptr;
+    }
+    m_spSidePanes.reset();
+    if (m_toolbar.m_hWnd && IsWindow(m_toolbar.m_hWnd)) m_toolbar.DestroyWindow();
+    if (m_hWnd && IsWindow(m_hWnd)) {
+        SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+        DestroyWindow(m_hWnd);
+    }
+}
+
+HWND CViewLiterature::Create(HWND parent) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &ObjectWndProc<CViewLiterature>;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = nullptr;
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    if (!registered) return nullptr;
+    CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 200, 200,
+                    parent, nullptr, nullptr, this);
+    return m_hWnd;
+}
+
+void CViewLiterature::OnCreate() {
+    m_strState = L"正在打开...";
+    docreader::RegisterReaderControl();
+    m_hReaderHost = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                    0, 0, 200, 200, m_hWnd, nullptr, nullptr, nullptr);
+    IUnknown* unk = nullptr;
+    if (m_hReaderHost && SUCCEEDED(AtlAxGetControl(m_hReaderHost, &unk)) && unk) {
+        unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_spReader));
+        unk->Release();
+    }
+    if (m_spReader) {
+        SetReaderEngineOption("EnableStrictScale", 1);
+        Call(kReaderFocusFlag, {com::IntVariant(0)});
+        ConnectEvents(true);
+    }
+    static const wchar_t* const kTexts[3] = {L"打开文献", L"下载全文", L"添加全文"};
+    for (int i = 0; i < 3; ++i) {
+        const DWORD style = WS_CHILD | BS_PUSHBUTTON | (i == 1 ? BS_FLAT : 0);
+        m_hButtons[i] = CreateWindowExW(0, L"Button", kTexts[i], style, 0, 0, kButtonW, kButtonH, m_hWnd,
+                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBtnOpenWith + i)), nullptr, nullptr);
+    }
+    if (CMessageLoop* loop = _Module.GetMessageLoop()) loop->AddMessageFilter(this);
+}
+
+void CViewLiterature::ConnectEvents(bool on) {
+    if (!m_spReader) return;
+    if (on && !m_dwCookie) AtlAdvise(m_spReader, m_events.get(), DIID_IDocReaderEvents, &m_dwCookie);
+    if (!on && m_dwCookie) {
+        AtlUnadvise(m_spReader, DIID_IDocReaderEvents, m_dwCookie);
+        m_dwCookie = 0;
+    }
+}
+
+HWND CViewLiterature::CreateToolBar(HWND parent) {
+    m_toolbar.Create(parent);
+    m_toolbar.SetPageCallback([this](int page, int code) { OnPageRequest(page, code); });
+    m_toolbar.SetZoomCallback([this](float f) { OnZoomRequest(f); });
+    if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
+    return m_toolbar.m_hWnd;
+}
+
+HWND CViewLiterature::AttachCatalogContainer(HWND parent) {
+    m_spSidePanes = std::make_unique<CWndCatalogContainer>();
+    return m_spSidePanes->Create(parent);
+}
+
+HRESULT CViewLiterature::Call(DISPID id, std::vector<VARIANT> args, VARIANT* result, WORD flags) {
+    HRESULT hr = E_POINTER;
+    if (m_spReader) {
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPID named = DISPID_PROPERTYPUT;
+        const bool put = flags == DISPATCH_PROPERTYPUT;
+        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), put ? &named : nullptr,
+                          static_cast<UINT>(reversed.size()), put ? 1u : 0u};
+        hr = m_spReader->Invoke(id, IID_IUnknown, 0, flags, &params, result, nullptr, nullptr);
+    }
+    for (VARIANT& v : args)
+        if (v.vt == VT_BSTR) VariantClear(&v);
+    return hr;
+}
+
+int CViewLiterature::IntCall(DISPID id) {
+    VARIANT r;
+    VariantInit(&r);
+    Call(id, {}, &r, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    LONG v = 0;
+    com::ArgInt(r, &v);
+    VariantClear(&r);
+    return static_cast<int>(v);
+}
+
+bool CViewLiterature::IsLocalUser() const {
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    return user == L"vemolumio" || user == L"locallumio";
+}
+
+void CViewLiterature::ShowButtons(bool open, bool download, bool add) {
+    const bool shown[3] = {open, download, add};
+    for (int i = 0; i < 3; ++i)
+        if (m_hButtons[i]) ShowWindow(m_hButtons[i], shown[i] ? SW_SHOWNA : SW_HIDE);
+    PlaceStateButtons();
+}
+
+std::vector<int> CViewLiterature::ShownButtons() const {
+    std::vector<int> out;
+    for (int i = 0; i < 3; ++i)
+        if (m_hButtons[i] && IsWindowVisible(m_hButtons[i])) out.push_back(kBtnOpenWith + i);
+    return out;
+}
+
+// The shown buttons side by side, 90 pixels apart, centred under the state text.
+void CViewLiterature::PlaceStateButtons() {
+    if (!m_hWnd) return;
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    std::vector<HWND> shown;
+    for (HWND b : m_hButtons)
+        if (b && (GetWindowLongW(b, GWL_STYLE) & WS_VISIBLE)) shown.push_back(b);
+    const int total = shown.empty() ? 0 : kButtonStep * static_cast<int>(shown.size() - 1) + kButtonW;
+    int x = (rc.right - total) / 2;
+    const int y = rc.bottom / 2 + 40;
+    for (HWND b : shown) {
+        MoveWindow(b, x, y, kButtonW, kButtonH, TRUE);
+        x += kButtonStep;
+    }
+}
+
+// Why the file at `path` cannot be shown, and the data server asked for it when it has it.
+void CViewLiterature::ExplainMissingFile(const std::wstring& path, bool hideAddButtons) {
+    const std::wstring title = WrapTitle(m_spLiterature ? m_spLiterature->sTitle : L"");
+    auto missing = [&] {
+        m_strState = L"文献“" + title + L"”的全文不存在或不能正常访问，" + kAddFileHint;
+        CGlobalRes::Instance().NotifyFrameCommand(kCmdDownloadFullText, 1, false);
+        ShowButtons(false, true, true);
+    };
+    if (IsLocalUser()) return missing();
+    m_strState = L"文件正在打开...";
+    std::shared_ptr<SAdjunctInfo> adjunct;
+    const int rc = ISwitchboard::Instance().GetAdjunctInfo(adjunct, m_sObjGuid, L"");
+    if (rc != 0 && rc != kNoAdjunct) {
+        m_strState = kCommFailed;
+        if (hideAddButtons) ShowButtons(false, false, false);
+        return;
+    }
+    if (rc == 0 && !path.empty()) {
+        const int d = ISwitchboard::Instance().MsgDownloadFileTask(ZySysUser::Instance().GetUser(), path,
+                                                                   adjunct ? adjunct->sAdjunctGuid : L"", m_sObjGuid,
+                                                                   L"", 0);
+        if (d != 0 && d != kDownloadQueued) m_strState = L"通讯失败，文献“" + title + L"”同步失败";
+        else m_strState = L"文献“" + title + L"”同步中";
+        ShowButtons(false, false, false);
+        return;
+    }
+    missing();
+}
+
+bool CViewLiterature::CheckFullTextFile(const std::wstring& path) {
+    ShowButtons(false, false, false);
+    std::wstring p = path;
+    if (ZySysUser::Instance().GetUser() == L"vemolumio") p = p.substr(0, p.find_first_of(L"\r\n"));
+    if (FileUsable(p)) return true;
+    ExplainMissingFile(p, false);
+    return false;
+}
+
+bool CViewLiterature::OpenFullText() {
+    ShowButtons(false, false, false);
+    m_nOpenState = eOpenOk;
+    const std::wstring path = m_spLiterature ? m_spLiterature->sPath : L"";
+    if (path.empty() || !FileUsable(path)) {
+        m_nOpenState = eOpenNoFile;
+    } else {
+        int supported = 0;
+        const int openable = CheckDocumentType(path, &supported);
+        if (!supported) {
+            m_nOpenState = eOpenUnsupported;
+        } else if (!openable || !m_spReader) {
+            m_nOpenState = eOpenFailed;
+        } else {
+            wchar_t temp[MAX_PATH] = {};
+            GetTempPathW(MAX_PATH, temp);
+            Call(kReaderCache, {com::IntVariant(268435456), com::IntVariant(1000), com::TextVariant(std::wstring(temp) + L"cache"),
+                                com::IntVariant(0), com::IntVariant(536870912), com::IntVariant(2000)});
+            VARIANT ok;
+            VariantInit(&ok);
+            Call(kReaderOpen, {com::TextVariant(path)}, &ok);
+            if (ok.vt != VT_BOOL || ok.boolVal != VARIANT_TRUE) m_nOpenState = eOpenFailed;
+            VariantClear(&ok);
+        }
+    }
+    m_strState = L"文件正在打开...";
+    const std::wstring title = WrapTitle(m_spLiterature ? m_spLiterature->sTitle : L"");
+    switch (m_nOpenState) {
+        case eOpenNoFile:
+            ExplainMissingFile(path, true);
+            return false;
+        case eOpenUnsupported:
+            m_strState = L"Vemo Lumio不支持文献“" + title + L"”的全文类型，请点击“打开文献”以默认应用程序打开。";
+            ShowButtons(true, false, false);
+            return false;
+        case eOpenFailed:
+            m_strState = L"文献“" + title + L"”打开失败，该全文可能是加密文件或文件已经损坏，请从本地计算机重新添加全文。";
+            ShowButtons(false, false, true);
+            return false;
+        default:
+            ShowButtons(false, false, false);
+            return true;
+    }
+}
+
+int CViewLiterature::ShowItem(std::shared_ptr<SItemData> item, const std::wstring& extra) {
+    (void)extra;
+    if (!item) return 0;
+    if (m_bOpened && item->sObjGuid == m_sObjGuid && item->sVunGuid == m_sVunGuid) {
+        // The same document shown again: as it is.
+        RECT rc{};
+        GetClientRect(m_hWnd, &rc);
+        Relayout(rc.right, rc.bottom);
+        return 1;
+    }
+    SetReaderEngineOption("EnableStrictScale", 1);
+    m_spItem = item;
+    m_sVunGuid = item->sVunGuid;
+    m_sObjGuid = item->sObjGuid;
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    auto last = std::make_shared<SLiteratureInfo>();
+    last->sLiterGuid = m_sObjGuid;
+    last->sVunGuid = m_sVunGuid;
+    sb.AddLastReadInfo(last, m_sVunGuid, user);
+    CGlobalRes::Instance().NotifyFrameCommand(kCmdDownloadFullText, 0, false);
+
+    auto finish = [&](int result) {
+        RECT rc{};
+        GetClientRect(m_hWnd, &rc);
+        Relayout(rc.right, rc.bottom);
+        InvalidateRect(m_hWnd, nullptr, TRUE);
+        return result;
+    };
+    const auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+    if (it != g_mapReadState.end()) {
+        m_nLayoutMode = it->second.nLayoutMode;
+        m_mapLayoutZoom[m_nLayoutMode] = {it->second.nZoomMode, it->second.nZoom};
+        m_nTool = it->second.nTool;
+        m_nPaneMask = it->second.bCatalog | it->second.bLiteratureNote << 1 | it->second.bSearch << 2 |
+                      it->second.bAnnotationSet << 3;
+        m_bNoteColumn = it->second.bNoteColumn != 0;
+    }
+    std::shared_ptr<SLiteratureRelate> relate;
+    if (sb.GetLiteratureAppendix(relate, m_sVunGuid, user, m_sObjGuid, -1) != 0) {
+        m_strState = L"文献打开失败，请重试。\r\n错误原因：" + sb.GetLastErrorText();
+        return finish(0);
+    }
+    m_spReadInfo = relate;
+    std::shared_ptr<SLiteratureInfo> record;
+    if (sb.GetLiteratureInfo(record, m_sVunGuid, user, m_sObjGuid, -1, -1) != 0 || !record) return finish(0);
+    m_spLiterature = record;
+    if (!OpenFullText()) {
+        if (m_hReaderHost) ShowWindow(m_hReaderHost, SW_HIDE);
+        if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
+        return finish(0);
+    }
+    AfterOpen();
+    return finish(relate ? 1 : 0);
+}
+
+void CViewLiterature::AfterOpen() {
+    m_bOpened = true;
+    m_nOpenState = eOpenOk;
+    if (m_toolbar.m_hWnd) m_toolbar.EnableControls(true);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    m_nPageCount = IntCall(kReaderPageCount);
+    const auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+    const bool remembered = it != g_mapReadState.end();
+    if (!remembered) m_nLayoutMode = m_nPageCount == 1 ? 4 : 1;
+    Call(kReaderPageWindow, {com::IntVariant(m_nLayoutMode)}, nullptr, DISPATCH_PROPERTYPUT);
+    SetLayoutMode(m_nLayoutMode);
+    if (!m_mapLayoutZoom.count(m_nLayoutMode)) m_mapLayoutZoom[m_nLayoutMode] = {2, 100};
+    SetZoomMode(m_mapLayoutZoom[m_nLayoutMode].first);
+    Call(kReaderTool, {com::IntVariant(m_nTool)}, nullptr, DISPATCH_PROPERTYPUT);
+    // The page last read: the remembered one, else the stored one.
+    int page = remembered ? it->second.nPage : 0;
+    std::shared_ptr<SLiteratureRelate> fresh;
+    if (sb.GetLiteratureAppendix(fresh, m_sVunGuid, user, m_sObjGuid, -1) == 0 && fresh) {
+        if (!page) page = fresh->nLastReadPos;
+        auto stamp = std::make_shared<SLiteratureRelate>();
+        stamp->sLiterGuid = m_sObjGuid;
+        SYSTEMTIME t{};
+        GetLocalTime(&t);
+        wchar_t when[32];
+        swprintf(when, 32, L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+        stamp->sLastReadTime = when;
+        stamp->nMask = 1 << 2;
+        sb.UpdateLiteratureAppendix(stamp, m_sVunGuid, user, L"", 1);
+    }
+    if (page >= 1 && page <= m_nPageCount) Call(kReaderGoToPage, {com::IntVariant(page), com::IntVariant(0)});
+    m_nCurPage = std::max(1, IntCall(kReaderCurrentPage));
+    m_mapPageSize.clear();
+    ReadPageSize(m_nCurPage);
+    if (m_hReaderHost) ShowWindow(m_hReaderHost, SW_SHOWNA);
+    if (m_toolbar.m_hWnd) {
+        m_toolbar.SetPageCount(m_nPageCount);
+        m_toolbar.SetPage(m_nCurPage);
+    }
+    Call(kReaderOpened, {com::IntVariant(0)}, nullptr, DISPATCH_PROPERTYPUT);
+    if (m_nPageCount == 1) StoreProgress();
+    m_lastProgressWrite = std::chrono::steady_clock::now();
+}
+
+// The page's size at 100 % in pixels of the screen (4 added to the width).
+void CViewLiterature::ReadPageSize(int page) {
+    auto it = m_mapPageSize.find(page);
+    if (it == m_mapPageSize.end()) {
+        LONG w = 0, h = 0;
+        Call(kReaderPageSize, {com::IntVariant(page), com::OutIntVariant(&w), com::OutIntVariant(&h)});
+        const int dpi = std::max(1, CGlobalRes::Instance().GetScreenDpi());
+        const int pw = static_cast<int>(std::lround(w * static_cast<double>(dpi) / 7200)) + 4;
+        const int ph = static_cast<int>(std::lround(h * static_cast<double>(dpi) / 7200));
+        it = m_mapPageSize.emplace(page, std::make_pair(pw, ph)).first;
+    }
+    m_nPageW = it->second.first;
+    m_nPageH = it->second.second;
+}
+
+void CViewLiterature::OnPageChanged(int page) {
+    if (!m_bOpened || page < 1 || page == m_nCurPage) return;
+    m_nCurPage = page;
+    if (m_toolbar.m_hWnd) m_toolbar.SetPage(page);
+    // Turns store the progress at most every interval; the timer stores the last one.
+    const auto now = std::chrono::steady_clock::now();
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastProgressWrite).count();
+    if (since >= kProgressIntervalMs) {
+        StoreProgress();
+    } else if (!m_bProgressPending) {
+        m_bProgressPending = true;
+        SetTimer(m_hWnd, kProgressTimer, static_cast<UINT>(kProgressIntervalMs - since), nullptr);
+    }
+    if (m_nLayoutMode == 1 || m_nLayoutMode == 4 || m_nLayoutMode == 0) ReadPageSize(page);
+}
+
+void CViewLiterature::SaveReadingProgress() {
+    if (m_bOpened && m_spReader) StoreProgress();
+}
+
+void CViewLiterature::StoreProgress() {
+    m_bProgressPending = false;
+    if (m_hWnd) KillTimer(m_hWnd, kProgressTimer);
+    m_lastProgressWrite = std::chrono::steady_clock::now();
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    const int progress = ReadingProgress(m_nCurPage, m_nPageCount);
+    if (!m_spReadInfo) {
+        std::shared_ptr<SLiteratureRelate> relate;
+        if (sb.GetLiteratureAppendix(relate, m_sVunGuid, user, m_sObjGuid, -1) != 0 || !relate) return;
+        m_spReadInfo = relate;
+    }
+    m_spReadInfo->nMaxReadProcess = std::max(m_spReadInfo->nMaxReadProcess, progress);
+    m_spReadInfo->nReadingProgress = progress;
+    auto update = std::make_shared<SLiteratureRelate>();
+    update->sLiterGuid = m_sObjGuid;
+    update->nLastReadPos = m_nCurPage;
+    update->nReadingProgress = progress;
+    update->nMaxReadProcess = m_spReadInfo->nMaxReadProcess;
+    update->nMask = 0x10401 | 1 << 9;
+    sb.UpdateLiteratureAppendix(update, m_sVunGuid, user, L"", 1);
+    auto last = std::make_shared<SLiteratureInfo>();
+    last->sLiterGuid = m_sObjGuid;
+    last->sVunGuid = m_sVunGuid;
+    sb.AddLastReadInfo(last, m_sVunGuid, user);
+}
+
+void CViewLiterature::CloseDocument() {
+    if (!m_bOpened || !m_spReader) return;
+    StoreProgress();
+    Call(kReaderFocusFlag, {com::IntVariant(0)});
+    ConnectEvents(false);
+    Call(kReaderClose, {});
+    if (m_spSidePanes) m_spSidePanes->ClearPanes();
+    m_nPaneMask = 0;
+    if (m_toolbar.m_hWnd) {
+        m_toolbar.SetPageCount(0);
+        m_toolbar.SetPage(0);
+        m_toolbar.EnableControls(false);
+    }
+    ConnectEvents(true);
+    m_bOpened = false;
+    m_nCurPage = 1;
+    m_nPageCount = 0;
+    if (m_hReaderHost) ShowWindow(m_hReaderHost, SW_HIDE);
+    m_strState = L"正在打开...";
+    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CViewLiterature::SaveReadState(const std::wstring& literGuid, const std::wstring& vunGuid) {
+    if (!m_bOpened || !m_spReader) return;
+    const std::wstring key = ReadStateKey(literGuid, vunGuid);
+    if (!g_mapReadState.count(key)) {
+        SReadState s;
+        s.bCatalog = m_nPaneMask & 1;
+        s.bLiteratureNote = (m_nPaneMask >> 1) & 1;
+        s.bSearch = (m_nPaneMask >> 2) & 1;
+        s.bAnnotationSet = (m_nPaneMask >> 3) & 1;
+        s.bNoteColumn = m_bNoteColumn;
+        s.nTool = IntCall(kReaderTool);
+        s.nLayoutMode = m_nLayoutMode;
+        s.nZoomMode = ZoomMode();
+        s.nZoom = ZoomPercent();
+        s.nPage = m_nCurPage;
+        g_mapReadState[key] = s;
+    } else {
+        g_mapReadState[key].nPage = m_nCurPage;
+    }
+    const int panes = m_nPaneMask;
+    CloseDocument();
+    m_nPaneMask = panes;
+}
+
+void CViewLiterature::SetLayoutMode(int mode) {
+    if (mode > 5) return;
+    m_nLayoutMode = mode;
+    static const int kLayoutCmd[6] = {32830, 32829, 32831, 32832, 32830, 32831};
+    for (int c = 32829; c <= 32832; ++c) CGlobalRes::Instance().PostCheckMenu(c, c == kLayoutCmd[mode]);
+    CGlobalRes::Instance().NotifyFrameCommand(32848, mode == 0 || mode == 1 || mode == 4, false);
+    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+    if (it != g_mapReadState.end()) it->second.nLayoutMode = mode;
+}
+
+void CViewLiterature::SetZoomMode(int mode) {
+    for (int c = 32833; c <= 32835; ++c)
+        CGlobalRes::Instance().PostCheckMenu(c, (mode == 1 && c == 32835) || (mode == 2 && c == 32834) ||
+                                                    (mode == 3 && c == 32833));
+    if (mode < 1 || mode > 3) return;
+    m_mapLayoutZoom[m_nLayoutMode].first = mode;
+    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+    if (it != g_mapReadState.end()) it->second.nZoomMode = mode;
+}
+
+int CViewLiterature::ZoomMode() const {
+    auto it = m_mapLayoutZoom.find(m_nLayoutMode);
+    return it == m_mapLayoutZoom.end() ? 2 : it->second.first;
+}
+
+int CViewLiterature::ZoomPercent() const {
+    auto it = m_mapLayoutZoom.find(m_nLayoutMode);
+    return it == m_mapLayoutZoom.end() ? 100 : it->second.second;
+}
+
+void CViewLiterature::OnPageRequest(int page, int code) {
+    if (!m_bOpened || m_nPageCount < 1) return;
+    int target = m_nCurPage;
+    switch (code) {
+        case CLiteratureToolBar::kFirstPage: target = 1; break;
+        case CLiteratureToolBar::kPrevPage: target = m_nCurPage - 1; break;
+        case CLiteratureToolBar::kNextPage: target = m_nCurPage + 1; break;
+        case CLiteratureToolBar::kLastPage: target = m_nPageCount; break;
+        default: target = page; break;
+    }
+    target = std::clamp(target, 1, m_nPageCount);
+    Call(kReaderGoToPage, {com::IntVariant(target), com::IntVariant(0)});
+    OnPageChanged(std::max(1, IntCall(kReaderCurrentPage)));
+}
+
+void CViewLiterature::OnZoomRequest(float factor) {
+    if (!m_bOpened) return;
+    const int percent = std::clamp(static_cast<int>(std::lround(factor * 100)), CLiteratureToolBar::kMinZoom,
+                                   CLiteratureToolBar::kMaxZoom);
+    m_mapLayoutZoom[m_nLayoutMode] = {percent, percent};
+    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+    if (it != g_mapReadState.end()) it->second.nZoomMode = it->second.nZoom = percent;
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    Relayout(rc.right, rc.bottom);
+}
+
+void CViewLiterature::ModifySystemSet(int kind) {
+    if (kind == 4 && m_bOpened) Call(kReaderRedraw, {});
+}
+
+// Puts the reader window and hands it the zoom; the percentage is kept for the layout.
+void CViewLiterature::PlaceReader(int left, int width, int height, int percent) {
+    if (m_hReaderHost) MoveWindow(m_hReaderHost, left, 0, width, height, TRUE);
+    Call(kReaderSetZoom, {com::IntVariant(0), com::FloatVariant(static_cast<float>(percent / 100.0))});
+    VARIANT z;
+    VariantInit(&z);
+    Call(kReaderZoom, {}, &z, DISPATCH_PROPERTYGET);
+    double back = percent / 100.0;
+    com::ArgDouble(z, &back);
+    VariantClear(&z);
+    const int stored = static_cast<int>(std::lround(back * 100));
+    auto& entry = m_mapLayoutZoom[m_nLayoutMode];
+    if (entry.first >= 1 && entry.first <= 3) entry.second = stored;
+    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+    if (it != g_mapReadState.end()) it->second.nZoom = stored;
+    if (m_toolbar.m_hWnd) m_toolbar.SetZoom(stored);
+    Call(kReaderRedraw, {});
+}
+
+void CViewLiterature::LayoutFitPage(int width, int height) {
+    const int m = m_nPageCount < 2 ? 0 : 10;
+    const double usable = m_bNoteColumn ? width * 0.75 : width;
+    double zoom = std::min((usable - 2 * m) / std::max(1, m_nPageW), (height - 3.0 * m) / std::max(1, m_nPageH));
+    zoom = std::max(zoom, 0.25);
+    const int readerW = static_cast<int>(2 * m + m_nPageW * zoom);
+    const int left = std::max(0, static_cast<int>((usable - readerW) / 2));
+    PlaceReader(left, readerW, height, static_cast<int>(std::lround(zoom * 100)));
+}
+
+void CViewLiterature::LayoutFitWidthSet(int width, int height) {
+    const int m = m_nPageCount < 2 ? 0 : 10;
+    const double usable = m_bNoteColumn ? width * 0.75 : width;
+    const double zoom = std::max(0.25, (usable - 2 * m) / std::max(1, m_nPageW));
+    PlaceReader(0, static_cast<int>(usable), height, static_cast<int>(std::lround(zoom * 100)));
+}
+
+void CViewLiterature::LayoutActualSize(int width, int height, double scale) {
+    const int pw = static_cast<int>(m_nPageW * scale), ph = static_cast<int>(m_nPageH * scale);
+    int readerW = 0, readerH = height;
+    if (m_nLayoutMode == 1) readerW = pw + 20;
+    else if (m_nLayoutMode == 4 || m_nLayoutMode == 0) readerW = pw, readerH = std::min(ph, height);
+    else readerW = width;  // the facing layouts lay their pages out themselves
+    const int column = m_bNoteColumn ? static_cast<int>(readerW / 0.75 * 0.25) : 0;
+    const int left = width < readerW + column ? 0 : (width - readerW - column) / 2;
+    PlaceReader(left, std::min(readerW, width), readerH, static_cast<int>(std::lround(scale * 100)));
+}
+
+void CViewLiterature::Relayout(int width, int height) {
+    PlaceStateButtons();
+    if (!m_bOpened || width <= 0 || height <= 0) return;
+    const int mode = ZoomMode();
+    if (mode == 3) LayoutFitPage(width, height);
+    else if (mode == 2) LayoutFitWidthSet(width, height);
+    else if (mode == 1) LayoutActualSize(width, height, 1.0);
+    else LayoutActualSize(width, height, ZoomPercent() / 100.0);
+}
+
+void CViewLiterature::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    HBRUSH ground = CreateSolidBrush(RGB(0xFB, 0xFB, 0xFB));
+    FillRect(dc, &rc, ground);
+    DeleteObject(ground);
+    if (!m_bOpened) {
+        // The text as it stands (titles come from outside: never a format).
+        RECT text{rc.left + 40, rc.top, rc.right - 40, rc.bottom / 2 + 30};
+        RECT measure = text;
+        DrawTextW(dc, m_strState.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+        text.top = std::max(rc.top + 10, text.bottom - (measure.bottom - measure.top));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(60, 60, 60));
+        DrawTextW(dc, m_strState.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
+BOOL CViewLiterature::PreTranslateMessage(MSG* msg) {
+    if (msg->message != WM_KEYDOWN || !m_bOpened || !m_hWnd || !IsWindowVisible(m_hWnd)) return FALSE;
+    if (msg->hwnd != m_hWnd && !IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    switch (msg->wParam) {
+        case VK_NEXT: OnPageRequest(0, CLiteratureToolBar::kNextPage); return TRUE;
+        case VK_PRIOR: OnPageRequest(0, CLiteratureToolBar::kPrevPage); return TRUE;
+        case VK_HOME: OnPageRequest(0, CLiteratureToolBar::kFirstPage); return TRUE;
+        case VK_END: OnPageRequest(0, CLiteratureToolBar::kLastPage); return TRUE;
+        default: return FALSE;
+    }
+}
+
+LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_CREATE:
+            OnCreate();
+            return 0;
+        case WM_SIZE:
+            Relayout(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_TIMER:
+            if (wParam == kProgressTimer) {
+                if (m_bProgressPending && m_bOpened) StoreProgress();
+                KillTimer(m_hWnd, kProgressTimer);
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(m_hWnd);
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == kBtnOpenWith && m_spLiterature)
+                ShellExecuteW(m_hWnd, L"Open", m_spLiterature->sPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            return 0;
+        case WM_NCDESTROY: {
+            HWND gone = m_hWnd;
+            m_hWnd = nullptr;
+            return DefWindowProcW(gone, msg, wParam, lParam);
+        }
+        default:
+            return DefWindowProcW(m_hWnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace View

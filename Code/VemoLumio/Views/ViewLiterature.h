@@ -1,0 +1,173 @@
+#pragma once
+// View::CViewLiterature: the reading view of one literature record of one unit. Its window
+// holds the document reader control (hosted by class id in an "AtlAxWin140" window), and,
+// when no document can be shown, the state text with the buttons "打开文献" (16), "下载全文"
+// (17) and "添加全文" (18). The page and zoom bar (CLiteratureToolBar) and the side-pane
+// container are made by the view under windows its owner, the split reading view, gives.
+//
+// ShowItem records the literature as last read, reads its reading information and record
+// from the data server and opens the full text (OpenFullText): open state 0 opened, 1 no
+// usable file (the file is asked from the data server when it holds one), 3 a type the
+// reader does not read, 4 the reader refused the file; each with its text and buttons.
+//
+// Layout: by the zoom mode of the current page layout, fit page (3), fit width (2), actual
+// size (1) or a percentage (other values); the margin is 0 for a document of one page, else
+// 10; fit page and fit width never go below 25 %; a shown page-note column takes a quarter
+// of the width.
+//
+// Reading progress: page x 100 / count (100 for a single page), stored with the page and the
+// highest progress (mask 0x10401 + last page) through UpdateLiteratureAppendix. Page turns
+// store it at most every 2 s (a timer stores the last one); closing the document always
+// stores it.
+//
+// Reading state: SaveReadState keeps panes, tool, layout, zoom and zoom mode per document
+// (g_mapReadState, for the run of the process) and closes the document; showing the record
+// again restores them. The first save of a document makes the entry; later layout and zoom
+// changes update it.
+//
+// Everything runs on the user-interface thread.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Panes/WndCatalogContainer.h"
+#include "Code/VemoLumio/Reading/LiteratureToolBar.h"
+#include "Code/VemoLumio/Views/ViewCommon.h"
+#include "Header/Records/LiteratureInfo.h"
+#include "Header/Records/SharedRecords.h"
+#include "Platform/Windows.h"
+
+namespace View {
+
+enum EOpenState : int { eOpenOk = 0, eOpenNoFile = 1, eOpenUnsupported = 3, eOpenFailed = 4 };
+
+struct SReadState {
+    int bCatalog = 0, bLiteratureNote = 0, bSearch = 0, bAnnotationSet = 0, bNoteColumn = 0;
+    int nTool = 1;
+    int nZoom = 100;
+    int nZoomMode = 2;
+    int nLayoutMode = 1;
+    int bPenOff = 0;
+    int nPage = 1;
+    std::wstring sSearchWord;
+};
+
+// Per document, for the run of the process.
+extern std::map<std::wstring, SReadState> g_mapReadState;
+std::wstring ReadStateKey(const std::wstring& literGuid, const std::wstring& vunGuid);
+
+// The title with "\r\n" after every 50 characters (none at the end).
+std::wstring WrapTitle(const std::wstring& title);
+// The reading progress in percent: 100 for one page, else page x 100 / count (0 without pages).
+int ReadingProgress(int page, int count);
+// By the name's lower-case extension.
+bool IsPictureFile(const std::wstring& name);
+bool IsTextFile(const std::wstring& name);
+
+class CViewLiterature : public CMessageFilter {
+public:
+    enum { kBtnOpenWith = 16, kBtnDownload = 17, kBtnAddFile = 18 };
+    static constexpr int kProgressIntervalMs = 2000;
+
+    CViewLiterature();
+    virtual ~CViewLiterature();
+    CViewLiterature(const CViewLiterature&) = delete;
+    CViewLiterature& operator=(const CViewLiterature&) = delete;
+
+    HWND GetHwnd() const { return m_hWnd; }
+    HWND Create(HWND parent);
+    HWND CreateToolBar(HWND parent);
+    HWND AttachCatalogContainer(HWND parent);
+    bool AnyPaneShown() const { return m_nPaneMask != 0; }
+    void SetPaneStateCallback(std::function<void(unsigned, int)> fn) { m_fnPaneState = std::move(fn); }
+
+    int ShowItem(std::shared_ptr<SItemData> item, const std::wstring& extra);
+    void Relayout(int width, int height);
+    void SaveReadingProgress();
+    void SaveReadState(const std::wstring& literGuid, const std::wstring& vunGuid);
+    void CloseDocument();
+    void SetLayoutMode(int mode);
+    void SetZoomMode(int mode);
+    // Reader page navigation: 0 first, 1 previous, 2 next, 3 last, 4 the page given.
+    void OnPageRequest(int page, int code);
+    void OnZoomRequest(float factor);
+    void ModifySystemSet(int kind);
+
+    // What the view shows, for its owner and the test host.
+    int OpenState() const { return m_nOpenState; }
+    bool IsOpened() const { return m_bOpened; }
+    const std::wstring& StateText() const { return m_strState; }
+    std::vector<int> ShownButtons() const;
+    int CurrentPage() const { return m_nCurPage; }
+    int PageCount() const { return m_nPageCount; }
+    int ZoomPercent() const;
+    int LayoutMode() const { return m_nLayoutMode; }
+    int ZoomMode() const;
+    HWND ReaderHost() const { return m_hReaderHost; }
+    const std::wstring& LiteratureGuid() const { return m_sObjGuid; }
+    const std::wstring& VunGuid() const { return m_sVunGuid; }
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+private:
+    friend LRESULT CALLBACK ObjectWndProc<CViewLiterature>(HWND, UINT, WPARAM, LPARAM);
+    class CReaderEvents;
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnCreate();
+    void OnPaint();
+    void PlaceStateButtons();
+    void ShowButtons(bool open, bool download, bool add);
+    bool OpenFullText();
+    bool CheckFullTextFile(const std::wstring& path);
+    void ExplainMissingFile(const std::wstring& path, bool hideAddButtons);
+    void AfterOpen();
+    void OnPageChanged(int page);
+    void StoreProgress();
+    void ReadPageSize(int page);
+    bool IsLocalUser() const;
+    void ConnectEvents(bool on);
+
+    void LayoutFitPage(int width, int height);
+    void LayoutFitWidthSet(int width, int height);
+    void LayoutActualSize(int width, int height, double scale);
+    void PlaceReader(int left, int width, int height, int percent);
+
+    HRESULT Call(DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr, WORD flags = DISPATCH_METHOD);
+    int IntCall(DISPID id);
+
+    HWND m_hWnd = nullptr;
+    HWND m_hReaderHost = nullptr;
+    HWND m_hButtons[3] = {};
+    IDispatch* m_spReader = nullptr;
+    std::unique_ptr<CReaderEvents> m_events;
+    DWORD m_dwCookie = 0;
+    CLiteratureToolBar m_toolbar;
+    std::unique_ptr<CWndCatalogContainer> m_spSidePanes;
+    std::function<void(unsigned, int)> m_fnPaneState;
+
+    std::shared_ptr<SItemData> m_spItem;
+    std::wstring m_sVunGuid, m_sObjGuid;
+    std::shared_ptr<SLiteratureInfo> m_spLiterature;
+    std::shared_ptr<SLiteratureRelate> m_spReadInfo;
+
+    bool m_bOpened = false;
+    int m_nOpenState = eOpenOk;
+    std::wstring m_strState;
+    int m_nCurPage = 1, m_nPageCount = 0;
+    int m_nLayoutMode = 1;
+    std::map<int, std::pair<int, int>> m_mapLayoutZoom;  // layout -> (zoom mode, percent)
+    std::map<int, std::pair<int, int>> m_mapPageSize;     // page -> pixels
+    int m_nPageW = 0, m_nPageH = 0;
+    int m_nTool = 1;
+    int m_nPaneMask = 0;
+    bool m_bNoteColumn = false;
+
+    bool m_bProgressPending = false;
+    std::chrono::steady_clock::time_point m_lastProgressWrite{};
+};
+
+}  // namespace View

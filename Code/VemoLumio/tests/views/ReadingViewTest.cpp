@@ -1,0 +1,197 @@
+// The split reading view over the real data server: records with real, damaged, missing and
+// unsupported full texts opened through the views host, their state texts and buttons, the
+// pages drawn headless and on a display, paging and the reading progress the server keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "Code/VemoLumio/Views/ViewLiterature.h"
+#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace views_test;
+namespace pdf = vemo::platform::reader::testing;
+
+namespace {
+
+class ReadingView : public ViewsVault {
+protected:
+    enum class File { None, Pdf, Damaged, Doc, NotOnDisk, Empty };
+
+    // A record of folder A whose full text is filed by the server as `name`, written as
+    // asked where the server keeps it.
+    std::wstring Record(const std::wstring& title, File file, int pages = 7, const std::string& name = "full.pdf") {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        r->sAuthors = L"作者";
+        r->sYear = L"2021";
+        const auto source = vemo::test::Root() / ("src" + std::to_string(++m_records) + "-" + name);
+        if (file != File::None) {
+            vemo::test::WriteFile(source, "x");
+            r->sPath = source.wstring();
+        }
+        const std::wstring guid = rv::SeedRecord(sb(), kUser, unit, folderA, r);
+        if (file == File::None || file == File::NotOnDisk) return guid;
+        std::shared_ptr<SLiteratureInfo> stored;
+        EXPECT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, guid, 512, 0), 0);
+        std::string path = U(stored->sPath);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (file == File::Pdf) EXPECT_TRUE(pdf::WriteTextPdf(path, pages, pdf::kA4Width, pdf::kA4Height));
+        else if (file == File::Damaged) vemo::test::WriteFile(path, "%PDF-1.4\n1 0 obj garbage\n");
+        else if (file == File::Doc) vemo::test::WriteFile(path, "\xD0\xCF\x11\xE0 a word file");
+        else if (file == File::Empty) vemo::test::WriteFile(path, "");
+        return guid;
+    }
+    std::map<std::string, std::string> State(const std::wstring& guid, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"--open", U(guid), "--state"};
+        args.insert(args.end(), more.begin(), more.end());
+        int status = -1;
+        const std::string out = Host(args, &status);
+        EXPECT_EQ(status, 0) << out;
+        std::map<std::string, std::string> kv;
+        for (const std::string& l : Lines(out))
+            if (const size_t eq = l.find('='); eq != std::string::npos) kv[l.substr(0, eq)] = l.substr(eq + 1);
+        return kv;
+    }
+    int m_records = 0;
+};
+
+TEST_F(ReadingView, ARealPdfOpensAtPageOneInItsLayout) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    auto s = State(g);
+    EXPECT_EQ(s["open_state"], "0");
+    EXPECT_EQ(s["pages"], "7");
+    EXPECT_EQ(s["page"], "1");
+    EXPECT_EQ(s["layout"], "1");
+    EXPECT_EQ(s["buttons"], "");
+    // Fit width by default: (900 - 2 x 10) / (A4 at 96 dpi + 4) = 110 %.
+    EXPECT_EQ(s["zoom"], "110");
+}
+
+TEST_F(ReadingView, FitPageDrawsPageOneCentredAboveTheToolbar) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    const auto png = vemo::test::Root() / "fit.png";
+    auto s = State(g, {"--zoom-mode", "3", "--snap", png.string()});
+    // (570 - 3 x 10) / 1123 pixels of an A4 page: 48 %; the reader 20 + 798 x 0.48 wide.
+    EXPECT_EQ(s["zoom"], "48");
+    const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 900 + x]; };
+    EXPECT_EQ(at(100, 300), RGB(0xFB, 0xFB, 0xFB));  // the view's ground left and right of the reader
+    EXPECT_EQ(at(800, 300), RGB(0xFB, 0xFB, 0xFB));
+    EXPECT_NE(at(252, 300), RGB(0xFB, 0xFB, 0xFB));  // the reader, centred: 248 to 651
+    EXPECT_NE(at(647, 300), RGB(0xFB, 0xFB, 0xFB));
+    EXPECT_EQ(at(450, 300), RGB(255, 255, 255));     // the page
+    int ink = 0;                                      // "Page 1" near its top left
+    for (int y = 55; y < 80; ++y)
+        for (int x = 300; x < 380; ++x) ink += at(x, y) == RGB(0, 0, 0);
+    EXPECT_GT(ink, 50);
+    // A one-page document: margin 0, so the page fills the height.
+    const auto one = Record(L"一页", File::Pdf, 1);
+    s = State(one, {"--zoom-mode", "3"});
+    EXPECT_EQ(s["zoom"], "51");  // 570 / 1123
+    EXPECT_EQ(s["layout"], "4");
+}
+
+TEST_F(ReadingView, StateTable) {
+    struct Case {
+        const wchar_t* title;
+        File file;
+        const char* name;
+        const char* state;
+        const char* buttons;
+        std::string text;
+    };
+    const std::string missing = "的全文不存在或不能正常访问，请从本地计算机上添加全文或从Vemo上下载全文。";
+    const Case cases[] = {
+        {L"无全文", File::None, "full.pdf", "1", "17,18", "文献“无全文”" + missing},
+        // The data server takes the download (10108) but reaches no file service here.
+        {L"未同步", File::NotOnDisk, "full.pdf", "1", "", "通讯失败，文献“未同步”同步失败"},
+        {L"文档", File::Doc, "full.doc", "3", "16",
+         "Vemo Lumio不支持文献“文档”的全文类型，请点击“打开文献”以默认应用程序打开。"},
+        {L"损坏", File::Damaged, "full.pdf", "4", "18",
+         "文献“损坏”打开失败，该全文可能是加密文件或文件已经损坏，请从本地计算机重新添加全文。"},
+        {L"空文件", File::Empty, "full.pdf", "4", "18",
+         "文献“空文件”打开失败，该全文可能是加密文件或文件已经损坏，请从本地计算机重新添加全文。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U(c.title));
+        const std::wstring g = Record(c.title, c.file, 1, c.name);
+        if (c.file == File::NotOnDisk) {
+            // The server holds the file as an attachment of the record.
+            auto a = std::make_shared<SAdjunctInfo>();
+            a->sUserId = kUser;
+            a->sLiteratureGuid = g;
+            a->sFileName = L"full.pdf";
+            ASSERT_EQ(sb().AddAdjunctInfo(a, L""), 0);
+            // The data server downloads only for the signed-in account.
+            ASSERT_EQ(sb().RegistUser(kUser, L"2026-12-17 08:00:00"), 0);
+        }
+        auto s = State(g);
+        EXPECT_EQ(s["open_state"], c.state);
+        EXPECT_EQ(s["buttons"], c.buttons);
+        EXPECT_EQ(s["state_text"], c.text);
+    }
+}
+
+
+TEST_F(ReadingView, LongTitlesWrapEveryFiftyCharacters) {
+    std::wstring title;
+    for (int i = 0; i < 120; ++i) title += static_cast<wchar_t>(L'a' + i % 26);
+    EXPECT_EQ(View::WrapTitle(title), title.substr(0, 50) + L"\r\n" + title.substr(50, 50) + L"\r\n" + title.substr(100));
+    auto s = State(Record(title, File::None));
+    EXPECT_EQ(s["state_text"], "文献“" + U(title.substr(0, 50)) + "\\r\\n" + U(title.substr(50, 50)) + "\\r\\n" +
+                                   U(title.substr(100)) + "”的全文不存在或不能正常访问，请从本地计算机上添加全文或从Vemo上下载全文。");
+}
+
+TEST(ReadingViewFiles, KindsFollowTheLowerCaseExtension) {
+    EXPECT_TRUE(View::IsPictureFile(L"C:\\x\\SCAN.JPG"));
+    EXPECT_TRUE(View::IsPictureFile(L"a.jpeg"));
+    EXPECT_FALSE(View::IsPictureFile(L"jpgnotes.pdf"));
+    EXPECT_FALSE(View::IsPictureFile(L"dir.png/file"));
+    EXPECT_TRUE(View::IsTextFile(L"Notes.TXT"));
+    EXPECT_FALSE(View::IsTextFile(L"txt.pdf"));
+    // Progress in integers: page x 100 / count.
+    EXPECT_EQ(View::ReadingProgress(3, 7), 42);
+    EXPECT_EQ(View::ReadingProgress(1, 1), 100);
+    EXPECT_EQ(View::ReadingProgress(7, 7), 100);
+    EXPECT_EQ(View::ReadingProgress(1, 0), 0);
+}
+
+TEST_F(ReadingView, PagingMovesReaderAndToolbarAndTheServerKeepsTheProgress) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    const auto dir = vemo::test::Root();
+    // The toolbar's "下一页", then Page Down in the reader.
+    vemo::test::WriteFile(dir / "page.txt", "click 524 585\nclick 450 300\nkey next\nsnap " + (dir / "p3.png").string() +
+                                                "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "page.txt").c_str(), 1);
+    auto s = State(g);
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(s["page"], "3");
+    std::shared_ptr<SLiteratureRelate> relate;
+    ASSERT_EQ(sb().GetLiteratureAppendix(relate, unit, kUser, g, -1), 0);
+    EXPECT_EQ(relate->nReadingProgress, 42);
+    EXPECT_EQ(relate->nMaxReadProcess, 42);
+    EXPECT_EQ(relate->nLastReadPos, 3);
+    // Shown again, it opens at the page last read; Home goes back to page 1, which lowers the
+    // progress but not the highest.
+    vemo::test::WriteFile(dir / "home.txt", "click 450 300\nkey home\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "home.txt").c_str(), 1);
+    s = State(g);
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(s["page"], "1");
+    ASSERT_EQ(sb().GetLiteratureAppendix(relate, unit, kUser, g, -1), 0);
+    EXPECT_EQ(relate->nReadingProgress, 14);
+    EXPECT_EQ(relate->nMaxReadProcess, 42);
+    // A one-page document stores 100 as soon as it opens.
+    const auto one = Record(L"一页", File::Pdf, 1);
+    State(one);
+    ASSERT_EQ(sb().GetLiteratureAppendix(relate, unit, kUser, one, -1), 0);
+    EXPECT_EQ(relate->nReadingProgress, 100);
+}
+
+}  // namespace
