@@ -8,7 +8,10 @@
 #include <exception>
 #include <vector>
 
-#include "Platform/Windows.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/CodePage.h"
+#include "Platform/Text/Format.h"
 
 namespace switchboard {
 

@@ -14,7 +14,10 @@
 #include "Common/Paths/SafeComponent.h"
 #include "Code/Switchboard/SafeLog.h"
 #include "Platform/Text/Format.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/Shell.h"
+#include "Platform/System/SysInfo.h"
 
 using namespace switchboard;
 

@@ -10,7 +10,9 @@
 #include "Code/Switchboard/RequestOps.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Handle.h"
+#include "Platform/System/Shell.h"
 
 using namespace switchboard;
 

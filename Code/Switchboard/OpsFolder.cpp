@@ -3,7 +3,6 @@
 #include "Code/Switchboard/NameRules.h"
 #include "Code/Switchboard/RequestOps.h"
 #include "Code/Switchboard/SafeLog.h"
-#include "Platform/Windows.h"
 
 using namespace switchboard;
 

@@ -1,7 +1,6 @@
 // Literature requests and the copy and move of one literature between folders and units.
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/RequestOps.h"
-#include "Platform/Windows.h"
 
 using namespace switchboard;
 

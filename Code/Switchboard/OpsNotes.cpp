@@ -1,7 +1,6 @@
 // Note, note-sort, label, comment, recycled-note and note-conflict requests.
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/RequestOps.h"
-#include "Platform/Windows.h"
 
 using namespace switchboard;
 

@@ -6,7 +6,7 @@
 #include "Code/Switchboard/RequestOps.h"
 #include "Code/Switchboard/SafeLog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Time.h"
 #include "Platform/System/CaughtException.h"
 
 using namespace switchboard;

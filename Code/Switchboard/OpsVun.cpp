@@ -5,7 +5,6 @@
 #include "Code/Switchboard/CDataRecvMiddle.h"
 #include "Code/Switchboard/NameRules.h"
 #include "Code/Switchboard/RequestOps.h"
-#include "Platform/Windows.h"
 
 using namespace switchboard;
 

@@ -19,7 +19,6 @@
 #include "tests/harness/VaultSeed.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
-#include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"
 
 using namespace recordvault_test;

@@ -13,8 +13,8 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Reader/Reader.h"
+#include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
-#include "Platform/Windows.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include <vector>
 
-#include "Platform/Windows.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/CodePage.h"
 
 namespace storage_platform {
 

@@ -14,7 +14,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Error.h"
 #include "tests/support/TestSupport.h"
 
 using namespace switchboardtest;

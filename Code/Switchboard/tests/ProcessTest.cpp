@@ -15,7 +15,8 @@
 #include "Code/Switchboard/tests/support/SwitchboardTestSupport.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Registry.h"
+#include "Platform/System/Sync.h"
 #include "tests/support/TestSupport.h"
 
 using namespace switchboardtest;

@@ -15,7 +15,7 @@
 #include "Header/Records/RecordCodec.h"
 #include "Header/RecordVault/VaultRequests.h"
 #include "Header/Switchboard/ISwitchboard.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Error.h"
 
 using namespace switchboardtest;
 

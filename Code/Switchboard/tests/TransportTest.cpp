@@ -14,7 +14,11 @@
 #include "Code/Switchboard/tests/support/SwitchboardTestSupport.h"
 #include "Header/Records/RecordCodec.h"
 #include "Header/Switchboard/ISwitchboard.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Ini.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
 using namespace switchboardtest;

@@ -29,7 +29,7 @@
 #include "Code/Switchboard/tests/support/SwitchboardTestSupport.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Thread.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Text/Unicode.h"
 
