@@ -38,6 +38,18 @@ void Check(bool ok, const char* what) {
     }
 }
 
+// The reader row and the folder link of the record `id` just inserted in `t`.
+void InsertReaderRowAndLink(MysqlTransaction& t, MYSQL* conn, const Sql& id, const std::wstring& user,
+                            const std::wstring& folder, const std::wstring& vun) {
+    t.ExecuteSql(Sql(L"insert into litera_reader_info (literature_id, user_id, locked, is_read, create_time) "
+                     L"values (") +
+                 id + L", " + Sql::Text(conn, user) + L", 0, 0, now())");
+    t.ExecuteSql(Sql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, "
+                     L"literature_id, is_recycled, is_removed) values (") +
+                 Sql::Text(conn, CreateGuidString()) + L", " + Sql::Text(conn, folder) + L", " +
+                 Sql::Text(conn, vun) + L", " + Sql::Text(conn, user) + L", " + id + L", 0, 0)");
+}
+
 void Populate() {
     DBClient* db = DBClient::Instance();
     auto vun = std::make_shared<SVunInfo>();
@@ -59,13 +71,7 @@ void Populate() {
                      id + L", " + Sql::Text(conn, kUser) + L", " + Sql::Text(conn, g_vun) + L", '10.1000/" + n +
                      L"', '文献标题 Title of paper " + n + L"', '作者甲; Author B', 'Journal of Examples', " +
                      Sql::Text(conn, std::wstring(400, L'摘')) + L", '2020', 'paper" + n + L".pdf', '1')");
-        t.ExecuteSql(Sql(L"insert into litera_reader_info (literature_id, user_id, locked, is_read, create_time) "
-                         L"values (") +
-                     id + L", " + Sql::Text(conn, kUser) + L", 0, 0, now())");
-        t.ExecuteSql(Sql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, "
-                         L"literature_id, is_recycled, is_removed) values (") +
-                     Sql::Text(conn, CreateGuidString()) + L", " + Sql::Text(conn, g_folder) + L", " +
-                     Sql::Text(conn, g_vun) + L", " + Sql::Text(conn, kUser) + L", " + id + L", 0, 0)");
+        InsertReaderRowAndLink(t, conn, id, kUser, g_folder, g_vun);
     }
     Check(t.Finish() == 0, "literature rows");
     for (int i = 0; i < 500; ++i) {
@@ -107,13 +113,7 @@ void PopulateSearch() {
                      n + L"', 'Author " + Sql::Number(i % 97) + L"', 'Journal', " +
                      Sql::Text(conn, std::wstring(200, L'摘')) + L", '" + year + L"', '" + year + L"-01-01', 'p" + n +
                      L".pdf', '1')");
-        t.ExecuteSql(Sql(L"insert into litera_reader_info (literature_id, user_id, locked, is_read, create_time) "
-                         L"values (") +
-                     id + L", " + Sql::Text(conn, kSearchUser) + L", 0, 0, now())");
-        t.ExecuteSql(Sql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, "
-                         L"literature_id, is_recycled, is_removed) values (") +
-                     Sql::Text(conn, CreateGuidString()) + L", " + Sql::Text(conn, folder) + L", " +
-                     Sql::Text(conn, vun) + L", " + Sql::Text(conn, kSearchUser) + L", " + id + L", 0, 0)");
+        InsertReaderRowAndLink(t, conn, id, kSearchUser, folder, vun);
     }
     Check(t.Finish() == 0, "search rows");
 }
