@@ -20,6 +20,15 @@ bool CLoginCheckGate::Finish() {
     return true;
 }
 
+bool CLoginCheckGate::Finish(const std::function<void()>& publish) {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_abandoned) return false;
+    if (publish) publish();
+    m_finished = true;
+    m_changed.notify_all();
+    return true;
+}
+
 void CLoginCheckGate::Abandon() {
     std::lock_guard<std::mutex> g(m_lock);
     if (m_finished) return;

@@ -25,6 +25,9 @@ public:
     void Start();
     bool Started() const;
     bool Finish();
+    // As Finish, running `publish` (the check's writes to its state) under the gate's lock
+    // first, only when not abandoned: an abandoned check's outcome never reaches the reader.
+    bool Finish(const std::function<void()>& publish);
     void Abandon();
     bool Abandoned() const;
     // Until the check has finished or was abandoned (at once when it never started); true
