@@ -1,6 +1,7 @@
 #include "Code/VemoLumio/Panes/WndContainer.h"
 
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 
 namespace {
@@ -80,6 +81,10 @@ void CWndContainer::ShowView(SItemData* item, const wchar_t* extra) {
         m_recordedLiter = m_latestLiter;
         m_recordedVun = m_latestVun;
     }
+    // Leaving a reading view keeps its document's reading state and closes the document.
+    if (m_current && m_current != view)
+        if (auto* split = dynamic_cast<View::CViewSplitLiterature*>(m_current.get()))
+            split->SaveReadState(split->Reading().LiteratureGuid(), split->Reading().VunGuid());
     std::shared_ptr<SItemData> own = item->weak_from_this().lock();
     if (!own) own = std::make_shared<SItemData>(*item);
     view->ShowItem(own, static_cast<int>(reinterpret_cast<INT_PTR>(extra)));

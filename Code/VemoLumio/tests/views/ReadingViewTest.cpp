@@ -7,7 +7,12 @@
 #include <filesystem>
 #include <map>
 
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Panes/WndContainer.h"
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Views/ViewLiterature.h"
+#include "Code/VemoLumio/Views/ViewSplitLiterature.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
@@ -192,6 +197,93 @@ TEST_F(ReadingView, PagingMovesReaderAndToolbarAndTheServerKeepsTheProgress) {
     State(one);
     ASSERT_EQ(sb().GetLiteratureAppendix(relate, unit, kUser, one, -1), 0);
     EXPECT_EQ(relate->nReadingProgress, 100);
+}
+
+TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto g = Record(L"七页", File::Pdf, 7);
+    vemo::test::TempDir dir("reading-xvfb");
+    const auto headless = dir.path() / "headless.png";
+    State(g, {"--snap", headless.string()});
+    const auto shown = dir.path() / "shown";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views",
+                                                  {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto drawn = vemo::test::displayed::Rgb(headless, 0, 0, 900, 600);
+    const auto snapped = vemo::test::displayed::Rgb(shown / "done.png", 0, 0, 900, 600);
+    ASSERT_EQ(snapped.size(), drawn.size());
+    int differ = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
+    EXPECT_EQ(differ, 0);
+    // The screen shows the page: white over most of the reader's part of the window.
+    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    int white = 0;
+    for (uint32_t c : screen) white += c == RGB(255, 255, 255);
+    EXPECT_GT(white, 600 * 400);
+}
+
+// In this process: the view host over the data server, a record shown, left for its folder
+// and shown again.
+TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    _Module.Init(nullptr, nullptr);
+    CMessageLoop loop;
+    _Module.AddMessageLoop(&loop);
+    INetCourier::Initialize();
+    vemo::lumio::InstallReaderEngine(vemo::test::BinDir().wstring());
+    HWND top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr, nullptr, nullptr);
+    {
+        CWndContainer host;
+        host.Create(top, RECT{0, 0, 900, 600});
+        auto book = std::make_shared<SItemData>();
+        book->nType = eItemLiterature;
+        book->sVunGuid = unit;
+        book->sObjGuid = g;
+        auto folder = std::make_shared<SItemData>();
+        folder->nType = eItemFolder;
+        folder->sVunGuid = unit;
+        folder->sObjGuid = folderA;
+        host.ShowView(book.get(), nullptr);
+        auto* split = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+        ASSERT_NE(split, nullptr);
+        View::CViewLiterature& v = split->Reading();
+        ASSERT_TRUE(v.IsOpened());
+        v.SetZoomMode(3);
+        v.Relayout(900, 570);
+        v.OnPageRequest(5, CLiteratureToolBar::kJumpToPage);
+        EXPECT_EQ(v.CurrentPage(), 5);
+        const std::wstring key = View::ReadStateKey(g, unit);
+        EXPECT_EQ(View::g_mapReadState.count(key), 0u);
+
+        host.ShowView(folder.get(), nullptr);  // leaving: kept and closed
+        EXPECT_FALSE(v.IsOpened());
+        ASSERT_EQ(View::g_mapReadState.count(key), 1u);
+        EXPECT_EQ(View::g_mapReadState[key].nZoomMode, 3);
+        EXPECT_EQ(View::g_mapReadState[key].nZoom, 48);
+        EXPECT_EQ(View::g_mapReadState[key].nLayoutMode, 1);
+        EXPECT_EQ(View::g_mapReadState[key].nPage, 5);
+        std::shared_ptr<SLiteratureRelate> relate;
+        ASSERT_EQ(sb().GetLiteratureAppendix(relate, unit, kUser, g, -1), 0);
+        EXPECT_EQ(relate->nReadingProgress, 71);  // 5 x 100 / 7, stored on close
+
+        host.ShowView(book.get(), nullptr);  // back: restored
+        EXPECT_TRUE(v.IsOpened());
+        EXPECT_EQ(v.ZoomMode(), 3);
+        EXPECT_EQ(v.ZoomPercent(), 48);
+        EXPECT_EQ(v.CurrentPage(), 5);
+        // A later zoom change updates the entry; a second close keeps it.
+        v.SetZoomMode(1);
+        EXPECT_EQ(View::g_mapReadState[key].nZoomMode, 1);
+        host.ShowView(folder.get(), nullptr);
+        EXPECT_EQ(View::g_mapReadState[key].nZoomMode, 1);
+        EXPECT_EQ(View::g_mapReadState[key].nLayoutMode, 1);
+    }
+    DestroyWindow(top);
+    INetCourier::Uninitialize();
+    _Module.RemoveMessageLoop();
 }
 
 }  // namespace
