@@ -33,6 +33,9 @@ namespace {
 bool g_alive = false;
 
 constexpr size_t kTextChars = 5119;  // a text or a line in a buffer of 5120 characters
+// Lines come in bursts (a request logs several): once woken, the writer lets this long pass
+// (less when someone flushes or the log ends) so that one file write takes them all.
+constexpr DWORD kGatherMs = 10;
 
 struct Entry {
     wchar_t time[24] = {};
@@ -250,6 +253,7 @@ public:
     std::deque<Entry*> pool;
 
     HANDLE dataEvent = nullptr;
+    HANDLE flushEvent = nullptr;  // Flush: write what is queued now
     HANDLE stopEvent = nullptr;
     HANDLE writer = nullptr;
     std::wstring lastFile;  // writer thread only
@@ -434,6 +438,10 @@ public:
         HANDLE events[2] = {self->dataEvent, self->stopEvent};
         for (;;) {
             DWORD r = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+            if (r == WAIT_OBJECT_0) {
+                HANDLE now[2] = {self->flushEvent, self->stopEvent};
+                if (WaitForMultipleObjects(2, now, FALSE, kGatherMs) == WAIT_OBJECT_0 + 1) r = WAIT_OBJECT_0 + 1;
+            }
             self->WriteBatch();
             if (r != WAIT_OBJECT_0) break;  // stop: what was queued is written first
         }
@@ -470,6 +478,7 @@ CxLog& CxLog::Instance() {
 CxLog::CxLog() : m_impl(new CxLogImpl()) {
     vemo::log_detail::g_alive = true;
     m_impl->dataEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    m_impl->flushEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_impl->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     vemo::log_detail::ModuleOfLogger(m_impl->moduleName, m_impl->moduleDir);
     vemo::log_detail::ReadConfig(m_impl->settings);
@@ -497,6 +506,7 @@ CxLog::~CxLog() {
     }
     CloseHandle(impl->writer);
     CloseHandle(impl->dataEvent);
+    CloseHandle(impl->flushEvent);
     CloseHandle(impl->stopEvent);
     impl->FreeEntries();
     delete impl;
@@ -577,6 +587,7 @@ void CxLog::Flush() {
         std::lock_guard<std::mutex> g(m_impl->queueLock);
         target = m_impl->queuedSeq;
     }
+    SetEvent(m_impl->flushEvent);
     std::unique_lock<std::mutex> lk(m_impl->flushLock);
     m_impl->flushDone.wait(lk, [&] { return m_impl->writtenSeq >= target || m_impl->writerEnded; });
 }

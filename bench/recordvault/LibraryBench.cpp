@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessCpu.h"
 #include "tests/harness/FrameClient.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/RequestArgs.h"
@@ -45,6 +46,8 @@ std::wstring g_record;
 std::wstring g_shared;  // the folder the 50 clients add to
 std::atomic<int32_t> g_seq{0};
 double g_addMultiMs = 0;  // mean time of one 10042 of 1,000 records
+double g_addMultiCpuMs = 0;  // the server's processor time for it
+pid_t g_server = 0;
 std::mutex g_samplesLock;
 std::vector<double> g_clientMicros;  // every request of the 50 clients
 
@@ -92,16 +95,18 @@ void AddMulti(benchmark::State& state) {
     FrameClient c;
     if (!c.Connect(vemo::platform::LoopbackPort(7995))) return state.SkipWithError("cannot connect");
     static int batch = 0;
-    double totalMs = 0;
+    double totalMs = 0, cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::wstring folder = AddFolder(c, L"批次" + std::to_wstring(batch));
         const Args args = Args().Recs(Records(batch++)).Ws(g_unit).Ws(kUser).Ws(folder).I32(0);
         state.ResumeTiming();
         SFrame r;
+        const double cpu0 = ProcessCpuMs(g_server);
         const auto t0 = std::chrono::steady_clock::now();
         if (!Call(c, 10042, args, r)) return state.SkipWithError("10042 failed");
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        cpuMs += ProcessCpuMs(g_server) - cpu0;
         if (Body(r.body).Recs<SLiteratureInfo>().size() != 1000) return state.SkipWithError("records were dropped");
         if (g_listed.empty()) {
             g_listed = folder;
@@ -109,7 +114,11 @@ void AddMulti(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * 1000);
-    if (state.iterations() > 0) g_addMultiMs = totalMs / static_cast<double>(state.iterations());
+    if (state.iterations() > 0) {
+        g_addMultiMs = totalMs / static_cast<double>(state.iterations());
+        g_addMultiCpuMs = cpuMs / static_cast<double>(state.iterations());
+        state.counters["server_cpu_ms"] = g_addMultiCpuMs;
+    }
 }
 
 // Each of the 50 clients adds a new record to the shared folder and reads it back, in turn.
@@ -252,6 +261,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the data server did not start (see %s)\n", output.c_str());
             rc = 1;
         } else {
+            g_server = server.Pid();
             benchmark::Initialize(&argc, argv);
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
@@ -262,8 +272,9 @@ int main(int argc, char** argv) {
     if (rc == 0 && g_addMultiMs > 0) {
         const double floor = OneTransactionFloorMs();
         if (floor > 0)
-            std::printf("AddMultiLiterature10042/1000: %.1f ms, one-transaction floor %.1f ms, ratio %.2f\n",
-                        g_addMultiMs, floor, g_addMultiMs / floor);
+            std::printf("AddMultiLiterature10042/1000: %.1f ms (server processor time %.1f ms), one-transaction "
+                        "floor %.1f ms, ratio %.2f\n",
+                        g_addMultiMs, g_addMultiCpuMs, floor, g_addMultiMs / floor);
     }
     if (!g_clientMicros.empty()) {
         std::sort(g_clientMicros.begin(), g_clientMicros.end());

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ProcessCpu.h"
 #include "tests/harness/FastMyIni.h"
 #include "tests/harness/FrameClient.h"
 #include "tests/harness/RecordVaultProcess.h"
@@ -75,6 +76,7 @@ public:
     }
 
     int Port() const { return m_port; }
+    pid_t Pid() const { return m_child; }
 
 private:
     // Runs in the child until it is killed.
@@ -109,10 +111,12 @@ private:
 };
 
 EchoServer g_echo;
+pid_t g_server = 0;
 
 // Request 10001 frames to `port`, one round trip per iteration. The server answers with an
 // empty reply, the echo with the request's own bytes: both carry the id and the sequence.
-void RoundTrips(benchmark::State& state, int port) {
+// The answering process's processor time per round trip is reported as cpu_us.
+void RoundTrips(benchmark::State& state, int port, pid_t answering) {
     FrameClient c;
     if (!c.Connect(port)) {
         state.SkipWithError("cannot connect");
@@ -122,6 +126,7 @@ void RoundTrips(benchmark::State& state, int port) {
     micros.reserve(1 << 16);
     int32_t seq = 0;
     SFrame f;
+    const double cpu0 = state.thread_index() == 0 ? ProcessCpuMs(answering) : 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         if (!c.Send(10001, ++seq, 1) || !c.Read(f) || f.id != 10001 || f.sequence != seq) {
@@ -131,6 +136,10 @@ void RoundTrips(benchmark::State& state, int port) {
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     state.SetItemsProcessed(state.iterations());
+    // Thread 0's span covers the others' (they start and stop together).
+    if (state.thread_index() == 0 && state.iterations() > 0)
+        state.counters["cpu_us"] = benchmark::Counter(
+            (ProcessCpuMs(answering) - cpu0) * 1000.0 / static_cast<double>(state.iterations() * state.threads()));
     if (!micros.empty()) {
         std::sort(micros.begin(), micros.end());
         state.counters["p50_us"] = benchmark::Counter(micros[micros.size() / 2], benchmark::Counter::kAvgThreads);
@@ -138,8 +147,8 @@ void RoundTrips(benchmark::State& state, int port) {
     }
 }
 
-void Ping(benchmark::State& state) { RoundTrips(state, vemo::platform::LoopbackPort(7995)); }
-void Echo(benchmark::State& state) { RoundTrips(state, g_echo.Port()); }
+void Ping(benchmark::State& state) { RoundTrips(state, vemo::platform::LoopbackPort(7995), g_server); }
+void Echo(benchmark::State& state) { RoundTrips(state, g_echo.Port(), g_echo.Pid()); }
 
 BENCHMARK(Echo)->Name("LoopbackEcho")->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Ping)->Name("RoundTrip10001")->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
@@ -200,6 +209,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the data server did not start (see %s)\n", output.c_str());
             rc = 1;
         } else {
+            g_server = server.Pid();
             benchmark::Initialize(&argc, argv);
             RatioReporter reporter;
             benchmark::RunSpecifiedBenchmarks(&reporter);

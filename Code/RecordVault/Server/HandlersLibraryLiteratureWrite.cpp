@@ -290,6 +290,10 @@ int AddMultiLiterature(CRequestContext& rq) {
     bool stored;
     {
         StorageBatch batch;
+        std::vector<std::wstring> dois;
+        for (const auto& record : records)
+            if (record->sLiterGuid.empty()) dois.push_back(record->sDOI);
+        batch.LookUpDois(user, dois);
         for (size_t i = 0; i < records.size(); ++i)
             results[i] = batch.Item([&] { return AddLiteratureToFolder(records[i], vun, user, folder, value); });
         stored = batch.Finish() == 0;

@@ -48,6 +48,12 @@ struct State {
     std::map<size_t, int> failures;
     std::map<std::wstring, std::wstring> folders;  // folder key as sent -> stored key
     MYSQL_STMT* doiLookup = nullptr;
+    // DOIs looked up at the batch's start that no stored record of absentUser had, and the
+    // comparable forms of every DOI the batch's records were deferred with (kept when the rows
+    // are written).
+    std::wstring absentUser;
+    std::unordered_set<std::wstring> absentDois;
+    Column addedDois;
 };
 
 thread_local State t_state;
@@ -145,17 +151,37 @@ bool DeferRow(const Sql& insert, bool required) {
     return true;
 }
 
+namespace {
+
+void AddComparable(State::Column& c, const std::wstring& value) {
+    std::wstring key;
+    if (ComparableAscii(value, key)) {
+        c.ascii.insert(std::move(key));
+    } else {
+        ++c.others;
+    }
+}
+
+// Whether the value may equal one of the column's values as the database compares texts.
+bool MayEqual(const State::Column& c, const std::wstring& value) {
+    std::wstring key;
+    return c.others != 0 || !ComparableAscii(value, key) || c.ascii.count(key) != 0;
+}
+
+}  // namespace
+
 void DeferLiteratureKeys(std::vector<std::pair<std::wstring, std::wstring>> columns) {
     if (!DeferringRows()) return;
-    std::wstring key;
     for (const auto& [name, value] : columns) {
-        State::Column& c = t_state.records[name];
-        if (ComparableAscii(value, key)) {
-            c.ascii.insert(key);
-        } else {
-            ++c.others;
-        }
+        AddComparable(t_state.records[name], value);
+        if (name == L"doi") AddComparable(t_state.addedDois, value);
     }
+}
+
+bool BatchDoiKnownAbsent(const std::wstring& user, const std::wstring& doi) {
+    const State& s = t_state;
+    if (!DeferringRows() || s.absentDois.empty() || user != s.absentUser || !s.absentDois.count(doi)) return false;
+    return !MayEqual(s.addedDois, doi);
 }
 
 // Column by column: a lookup may find a deferred record only when each of its values may
@@ -304,6 +330,9 @@ int BatchLookupByDoi(MYSQL* conn, const std::wstring& user, const std::wstring& 
 }
 
 void ForgetBatchRows() {
+    t_state.absentUser.clear();
+    t_state.absentDois.clear();
+    t_state.addedDois = State::Column{};
     if (t_state.doiLookup) {
         mysql_stmt_close(t_state.doiLookup);
         t_state.doiLookup = nullptr;
@@ -315,3 +344,27 @@ void ForgetBatchRows() {
 }
 
 }  // namespace storage_detail
+
+void StorageBatch::LookUpDois(const std::wstring& user, const std::vector<std::wstring>& dois) {
+    using namespace storage_detail;
+    State& s = t_state;
+    if (!Open() || m_nState != 0 || !s.absentDois.empty()) return;
+    // The stored DOIs that equal any of the asked ones, in statements of at most 500 DOIs.
+    constexpr size_t kPerStatement = 500;
+    State::Column stored;
+    std::vector<std::wstring> asked;
+    for (const std::wstring& doi : dois)
+        if (!doi.empty()) asked.push_back(doi);
+    for (size_t first = 0; first < asked.size(); first += kPerStatement) {
+        std::vector<Sql> list;
+        for (size_t i = first; i < asked.size() && i < first + kPerStatement; ++i)
+            list.push_back(Sql::Text(m_pConn, asked[i]));
+        auto rs = Select(m_pConn, L"select doi from litera_info where user_id = " + Sql::Text(m_pConn, user) +
+                                      L" and doi in (" + Sql::Join(list, L",") + L")");
+        if (!rs) return;  // every item looks its DOI up itself
+        while (rs->Next()) AddComparable(stored, rs->Text(0));
+    }
+    for (const std::wstring& doi : asked)
+        if (!MayEqual(stored, doi)) s.absentDois.insert(doi);
+    s.absentUser = user;
+}

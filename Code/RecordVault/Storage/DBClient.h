@@ -792,6 +792,9 @@ public:
     // answered; an item whose deferred rows could not be stored failed after all.
     int Outcome(size_t item, int answered) const;
     bool Open() const { return m_pConn != nullptr && !m_bFinished; }
+    // The DOIs the items will look up for the user, asked in a few statements at once: a DOI
+    // that no stored record of the user has then needs no statement of its own.
+    void LookUpDois(const std::wstring& user, const std::vector<std::wstring>& dois);
 
     StorageBatch(const StorageBatch&) = delete;
     StorageBatch& operator=(const StorageBatch&) = delete;

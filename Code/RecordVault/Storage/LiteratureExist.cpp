@@ -69,10 +69,12 @@ int DBClient::IsLiteratureExist(const std::shared_ptr<SLiteratureInfo>& record, 
                         {L"source", record->sSource}, {L"pub_year", record->sYear}, {L"data_type", record->sStyle}};
         }
     }
+    // A batch looks DOIs up through one prepared statement, unless it knows the DOI is not
+    // stored; the statement as text otherwise.
+    const bool byDoi = record->sLiterGuid.empty() && !record->sDOI.empty();
+    if (byDoi && storage_detail::BatchDoiKnownAbsent(user, record->sDOI)) return 0;
     if (storage_detail::PendingLiteratureMayMatch(compared)) storage_detail::WritePendingRows();
     std::wstring foundPath;
-    // A batch looks DOIs up through one prepared statement; the statement as text otherwise.
-    const bool byDoi = record->sLiterGuid.empty() && !record->sDOI.empty();
     if (!byDoi || storage_detail::BatchLookupByDoi(conn, user, record->sDOI, foundId, foundPath) != 0) {
         foundId.clear();
         foundPath.clear();

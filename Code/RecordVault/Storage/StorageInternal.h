@@ -46,6 +46,10 @@ int BatchFolder(MYSQL* conn, const std::wstring& folderId, std::wstring& stored)
 // run here (no item runs, or the driver refused it): the caller runs the statement as text.
 int BatchLookupByDoi(MYSQL* conn, const std::wstring& user, const std::wstring& doi, std::wstring& id,
                      std::wstring& path);
+// Whether no stored record of the user can have this DOI: it was among the DOIs the batch looked
+// up together at its start (StorageBatch::LookUpDois), none of the stored DOIs found then may
+// equal it, and no record the batch added may have it. The lookup is then not run.
+bool BatchDoiKnownAbsent(const std::wstring& user, const std::wstring& doi);
 void BeginBatchItem(size_t item);
 void EndBatchItem();
 int BatchItemFailure(size_t item);

@@ -951,7 +951,8 @@ TEST_F(LibraryRequests, SeveralRecordsUpdatedStopAtTheFirstFailure) {
 // One batch of 10042 and the same records added one by one with 10041 by another user leave the
 // same outcome per record and the same rows: new records, a DOI repeated in another case, a
 // record without a DOI found again by its fields, one whose key another user holds (it fails
-// when the batch writes its rows, and only it), one without anything to look it up by.
+// when the batch writes its rows, and only it), one without anything to look it up by, and one
+// whose DOI a record stored before the batch has in another case.
 TEST_F(LibraryRequests, ABatchStoresWhatTheSameAddsOneByOneStore) {
     const std::wstring other = user + L"-其他";
     SLiteratureInfo taken = Literature(L"别人的", L"10.7/taken");
@@ -979,6 +980,12 @@ TEST_F(LibraryRequests, ABatchStoresWhatTheSameAddsOneByOneStore) {
     const std::wstring singleUnit = Body(r.body).Rec<SVunInfo>().sVunGuid;
     r = main.Call(10022, Args().Rec(Folder(L"逐条", singleUnit)).Ws(singleUnit).Ws(singleUser).I32(0));
     const std::wstring singleFolder = Body(r.body).Rec<SLiteratureFolder>().sCategoryGuid;
+    // A record each user stored before: the batch finds it by its DOI in another case.
+    ASSERT_EQ(main.Call(10041, Args().Rec(Literature(L"早先", L"10.7/Before")).Ws(batchUnit).Ws(batchUser).Ws(batchFolder)
+                                   .I32(0).I32(0)).result, 0);
+    ASSERT_EQ(main.Call(10041, Args().Rec(Literature(L"早先", L"10.7/Before")).Ws(singleUnit).Ws(singleUser)
+                                   .Ws(singleFolder).I32(0).I32(0)).result, 0);
+    list.push_back(Literature(L"早先又来", L"10.7/BEFORE"));
 
     SFrame reply;
     SFrame notice = ChangeSeenByBoth(10042, Args().Recs(list).Ws(batchUnit).Ws(batchUser).Ws(batchFolder).I32(0),
@@ -994,7 +1001,7 @@ TEST_F(LibraryRequests, ABatchStoresWhatTheSameAddsOneByOneStore) {
         if (one.result == 0) singleKept.push_back(Body(one.body).Rec<SLiteratureInfo>());
     }
     EXPECT_EQ(singleResults, (std::vector<int32_t>{0, 0, kLiteratureExists, 0, kLiteratureExists,
-                                                   DB_ERR_QUERY_FAILED, 0, 0}));
+                                                   DB_ERR_QUERY_FAILED, 0, 0, kLiteratureExists}));
     ASSERT_EQ(batchKept.size(), singleKept.size());
     for (size_t i = 0; i < batchKept.size(); ++i) {
         SLiteratureInfo a = batchKept[i], b = singleKept[i];
