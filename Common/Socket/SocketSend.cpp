@@ -26,9 +26,26 @@ std::unordered_map<SOCKET, LockEntry*>& Table() {
 
 std::atomic<DWORD> g_stallMs{10000};
 
+// The kept locks by socket value (made on first use, never freed).
+std::atomic<LockEntry*> g_kept[SocketSendLock::kKeptLocks];
+
 }  // namespace
 
-SocketSendLock::SocketSendLock(SOCKET s) : m_socket(s) {
+SocketSendLock::SocketSendLock(SOCKET s) : m_socket(s), m_kept(s < kKeptLocks) {
+    if (m_kept) {
+        LockEntry* e = g_kept[s].load(std::memory_order_acquire);
+        if (!e) {
+            auto* made = new LockEntry();
+            if (g_kept[s].compare_exchange_strong(e, made, std::memory_order_acq_rel)) {
+                e = made;
+            } else {
+                delete made;  // another thread made it first: e holds its lock
+            }
+        }
+        e->lock.lock();
+        m_entry = e;
+        return;
+    }
     LockEntry* e;
     {
         std::lock_guard<std::mutex> g(g_tableLock);
@@ -44,6 +61,7 @@ SocketSendLock::SocketSendLock(SOCKET s) : m_socket(s) {
 SocketSendLock::~SocketSendLock() {
     auto* e = static_cast<LockEntry*>(m_entry);
     e->lock.unlock();
+    if (m_kept) return;
     std::lock_guard<std::mutex> g(g_tableLock);
     if (--e->users == 0) {
         Table().erase(m_socket);

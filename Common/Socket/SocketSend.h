@@ -7,8 +7,10 @@
 // holds that socket's SocketSendLock for the whole message, so messages never interleave;
 // CMsgBuffer::SendFrame takes it itself, so frame senders need nothing more. The lock is
 // re-entrant, so a sender may hold it around several SendFrame calls that must stay together.
-// Locks are kept per socket value while someone holds or waits for them and are dropped with
-// their last user, so nothing has to be registered or released when a connection ends.
+// Nothing has to be registered or released when a connection ends: the lock of a socket value
+// below kKeptLocks is made on first use and kept (the system hands the smallest free values out
+// again, so they stay as many as the most sockets open at once), and takes no shared lock; the
+// lock of a larger value is kept while someone holds or waits for it.
 
 #include <cstddef>
 
@@ -19,6 +21,8 @@ namespace vemo::socket {
 
 class SocketSendLock {
 public:
+    static constexpr SOCKET kKeptLocks = 16384;
+
     explicit SocketSendLock(SOCKET s);
     ~SocketSendLock();
     SocketSendLock(const SocketSendLock&) = delete;
@@ -27,6 +31,7 @@ public:
 private:
     SOCKET m_socket;
     void* m_entry;
+    bool m_kept;
 };
 
 // Writes every byte: as much as the socket takes at once, then waits for room again. Fails

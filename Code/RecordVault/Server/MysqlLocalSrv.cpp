@@ -34,6 +34,11 @@ std::atomic<CMysqlLocalSrv*> g_server{nullptr};
 thread_local SRecvHelper* t_dispatching = nullptr;
 thread_local SOCKET t_dispatchingSocket = INVALID_SOCKET;
 
+// The entry of the connection this thread serves: a connection's thread adds it, receives all
+// its bytes and removes it, so its receives need not look it up in the shared table.
+thread_local std::shared_ptr<SRecvHelper> t_served;
+thread_local SOCKET t_servedSocket = INVALID_SOCKET;
+
 }  // namespace
 
 CMysqlLocalSrv::CMysqlLocalSrv() {
@@ -88,10 +93,17 @@ void CMysqlLocalSrv::OnAddConnection(CSocketWrap&, SOCKET connection) {
     OutputDebugStringW(L"收到连接! ");
     std::lock_guard<std::mutex> g(m_tableLock);
     if (m_table.count(connection)) return;
-    m_table.emplace(connection, std::make_shared<SRecvHelper>(this, connection));
+    auto entry = std::make_shared<SRecvHelper>(this, connection);
+    m_table.emplace(connection, entry);
+    t_served = std::move(entry);
+    t_servedSocket = connection;
 }
 
 void CMysqlLocalSrv::Forget(SOCKET s) {
+    if (t_servedSocket == s) {
+        t_served.reset();
+        t_servedSocket = INVALID_SOCKET;
+    }
     std::shared_ptr<SRecvHelper> gone;
     {
         std::lock_guard<std::mutex> g(m_tableLock);
@@ -119,7 +131,7 @@ void CMysqlLocalSrv::OnBytesReceived(CSocketWrap&, const BYTE* bytes, DWORD coun
 }
 
 void CMysqlLocalSrv::OnReceive(const BYTE* bytes, DWORD count, SOCKET connection) {
-    std::shared_ptr<SRecvHelper> entry = Entry(connection);
+    std::shared_ptr<SRecvHelper> entry = t_servedSocket == connection ? t_served : Entry(connection);
     if (!entry) return;
     struct Scope {
         SRecvHelper* entry;
@@ -145,6 +157,8 @@ void CMysqlLocalSrv::OnReceive(const BYTE* bytes, DWORD count, SOCKET connection
 }
 
 void CMysqlLocalSrv::SetClientKind(SOCKET s, int32_t kind) {
+    // The kind seldom changes: the connection being dispatched keeps it without the table's lock.
+    if (t_dispatchingSocket == s && t_dispatching && t_dispatching->clientKind.load() == kind) return;
     std::lock_guard<std::mutex> g(m_tableLock);
     auto it = m_table.find(s);
     if (it != m_table.end()) it->second->clientKind = kind;

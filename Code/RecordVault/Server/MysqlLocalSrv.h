@@ -10,6 +10,7 @@
 // under the connection table's lock and written by each connection's writer, so a client that
 // stops reading delays nobody else (Code/RecordVault/Server/ConnectionOutbox.h).
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@ struct SRecvHelper {
 
     // -1 until the first request; then the client kind word of the latest request
     // (1 main program, 2 Word add-in, 4 download service, 8 web-access process).
-    int32_t clientKind = -1;
+    std::atomic<int32_t> clientKind{-1};
     std::shared_ptr<CDataRecvHelper> assembler;
     CConnectionOutbox outbox;
 };
