@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/ProcessCpu.h"
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -28,6 +29,7 @@ const std::wstring kUser = L"bench";
 constexpr int kRecords = 10000;
 std::string g_root;
 std::wstring g_unit;
+pid_t g_server = 0;
 
 class CIgnoreResults : public citeforge::IProgressSink {
 public:
@@ -51,6 +53,7 @@ std::wstring WriteBatch(int batch) {
 void ImportRis(benchmark::State& state) {
     ISwitchboard& sb = ISwitchboard::Instance();
     static int batch = 0;
+    double serverMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::wstring file = WriteBatch(batch);
@@ -67,10 +70,15 @@ void ImportRis(benchmark::State& state) {
         task.SetTask(g_unit, folder->sCategoryGuid, citeforge::eProgressImport, L"", L"", L"导入题录", read.vecLiterature);
         task.SetPace(std::chrono::milliseconds(0));
         CIgnoreResults sink;
+        const double cpu0 = ProcessCpuMs(g_server);
         task.WordProc(sink);
+        serverMs += ProcessCpuMs(g_server) - cpu0;
         if (task.Succeeded() != kRecords) return state.SkipWithError("records were not stored");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
+    // The data server's processor time per record.
+    if (state.iterations() > 0)
+        state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kRecords);
 }
 
 BENCHMARK(ImportRis)->Name("ImportRis/10000")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -98,6 +106,7 @@ int main(int argc, char** argv) {
             rc = 1;
         } else {
             g_unit = unit->sVunGuid;
+            g_server = vault.server().Pid();
             startup.End();
             benchmark::Initialize(&argc, argv);
             benchmark::RunSpecifiedBenchmarks();
