@@ -9,7 +9,7 @@
 // mutex "Global\FetchHub.exe", shows its window (class "CSimpleFrame", title "下载管理") and
 // reads texts on its notify port 9530 (appended to <name>.<pid>.texts, one a line);
 // "ExitDownload" ends it with exit code 0. Any sleeper holds the mutexes its .hold file names
-// (see main).
+// (see main); started as "Bulletin" it holds the mutex "Bulletin".
 
 #include <chrono>
 #include <cstdio>
@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
     std::ifstream names(hold);
     for (std::string name; std::getline(names, name);)
         if (!name.empty()) (void)CreateMutexW(nullptr, FALSE, vemo::text::Utf8ToWide(name).c_str());
+    // Started as Bulletin, it holds the push program's single-instance mutex as that does.
+    if (std::filesystem::path(vemo::text::WideToUtf8(self)).filename() == "Bulletin")
+        (void)CreateMutexW(nullptr, FALSE, L"Bulletin");
     // Ready: the record is there, and for FetchHub its mutex, window and port.
     std::string ready = vemo::platform::RootDir() + "/sleepers/" + vemo::text::WideToUtf8(kName) + "." +
                         std::to_string(GetCurrentProcessId()) + ".ready";

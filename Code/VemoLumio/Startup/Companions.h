@@ -16,3 +16,15 @@ bool NamedMutexExists(const wchar_t* name);
 
 // The folder of the main program's file, with its closing backslash.
 std::wstring ProgramFolder();
+
+// "Bulletin.exe" of the program folder, with the program's full path as its whole command
+// line, unless the mutex "Bulletin" exists. 1 when it runs already or was started.
+int StartBulletin();
+// "Veerlift.exe" of the program folder without command line, unless the mutex
+// "Global\MutexToProtect QRVVeerlift" exists (no handle to it is kept). 1 when started now, 0
+// when it runs, is missing or cannot be started.
+int StartVeerlift();
+// Makes the program an enabled authorised application of the firewall under the name, when
+// it is not yet; failures are printed to the console only. Always 0. No port is opened: the
+// program listens only on the loopback interface.
+int AddFirewallException(const std::wstring& programPath, const std::wstring& name);

@@ -1,13 +1,21 @@
 #include "Code/VemoLumio/Startup/InstallSteps.h"
 
 #include "Code/VemoLumio/Entry/StartupSteps.h"
+#include "Code/VemoLumio/Startup/Companions.h"
 #include "Code/VemoLumio/Startup/InitDlg.h"
+#include "Code/VemoLumio/Startup/RestartUpdate.h"
 #include "Code/VemoLumio/Startup/SyncPath.h"
 #include "Code/VemoLumio/Startup/SyncSetDlg.h"
 #include "Common/Settings/CommonSettings.h"
 
 void InstallProgramStartupSteps() {
     StartupSteps& steps = InstalledStartupSteps();
+    steps.restartUpdate = [] { RestartUpdate(); };
+    steps.startBulletin = [] { StartBulletin(); };
+    steps.addFirewallException = [](const std::wstring& path, const std::wstring& name) {
+        AddFirewallException(path, name);
+    };
+    steps.startVeerlift = [] { StartVeerlift(); };
     steps.readSyncPath = ReadSyncPath;
     steps.getDataDbPath = GetDBPath;
     steps.writeSyncPath = WriteSyncPath;
