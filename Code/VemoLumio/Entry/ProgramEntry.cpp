@@ -5,6 +5,7 @@
 #include "Code/VemoLumio/Entry/ExitProc.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Entry/StartupSteps.h"
+#include "Code/VemoLumio/Startup/Companions.h"
 #include "Code/VemoLumio/Neighbours/WebPane.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -40,12 +41,7 @@ std::wstring RecordPath(const std::wstring& programFile) {
     return vemo::text::FormatW(L"%s\\Ostar\\Vemo Lumio\\%s.ini", docs, programFile.c_str());
 }
 
-bool MutexExists(const std::wstring& name) {
-    HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str());
-    if (!h) return false;
-    CloseHandle(h);
-    return true;
-}
+bool MutexExists(const std::wstring& name) { return NamedMutexExists(name.c_str()); }
 
 bool FileExists(const std::wstring& path) {
     DWORD a = GetFileAttributesW(path.c_str());

@@ -9,6 +9,7 @@
 
 #include "Code/VemoLumio/Entry/ProgramEntry.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Platform/Net/WinSock2.h"
 #include "Platform/Windows.h"
@@ -161,16 +162,9 @@ namespace {
 // program path reaches only the companions started from it. RecordVault and CloudGate are
 // played by the Bulletin sleeper under their names.
 fs::path OwnProgramFolder() {
-    fs::path dir = vemo::test::Root() / "bin";
-    fs::create_directories(dir);
-    const std::pair<const char*, const char*> links[] = {
-        {"VemoLumio", "VemoLumio"}, {"FetchHub", "FetchHub"},       {"Bulletin", "Bulletin"},
-        {"Bulletin", "CloudGate"},  {"Bulletin", "RecordVault"},    {"ProposalSmith", "ProposalSmith"},
-    };
-    for (const auto& [from, to] : links) {
-        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::BinDir() / from, dir / to);
-    }
-    return dir;
+    return ::OwnProgramFolder({{"VemoLumio", "VemoLumio"}, {"FetchHub", "FetchHub"}, {"Bulletin", "Bulletin"},
+                               {"Bulletin", "CloudGate"}, {"Bulletin", "RecordVault"},
+                               {"ProposalSmith", "ProposalSmith"}});
 }
 
 TEST(ProgramEntry, TheExitSettingDecidesWhichRunningCompanionsOutliveTheProgram) {

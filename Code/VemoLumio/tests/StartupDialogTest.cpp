@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Platform/Windows.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/support/DisplayedRun.h"
@@ -72,15 +73,10 @@ class StartupDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root = vemo::test::Root();
-        bin = root / "bin";
-        fs::create_directories(bin);
-        fs::create_directories(root / "sleepers");
-        const std::pair<const char*, const char*> links[] = {
-            {"VemoLumio", "VemoLumio"}, {"vemolumio-startup", "vemolumio-startup"},
-            {"Bulletin", "CloudGate"},  {"Bulletin", "RecordVault"},
-        };
-        for (const auto& [from, to] : links)
-            if (!fs::exists(bin / to)) fs::create_hard_link(vemo::test::BinDir() / from, bin / to);
+        bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
+                                {"vemolumio-startup", "vemolumio-startup"},
+                                {"Bulletin", "CloudGate"},
+                                {"Bulletin", "RecordVault"}});
         for (const char* name : {"CloudGate", "RecordVault"}) fs::remove(root / "sleepers" / (std::string(name) + ".hold"));
         setenv("VEMO_HEADLESS", "1", 1);
     }

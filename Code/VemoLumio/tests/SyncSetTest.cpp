@@ -12,6 +12,7 @@
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Startup/SyncPath.h"
+#include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Common/Settings/CommonSettings.h"
 #include "Platform/Windows.h"
 #include "tests/harness/RecordVaultProcess.h"
@@ -88,12 +89,7 @@ class SyncSetDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         root = vemo::test::Root();
-        bin = root / "bin";
-        fs::create_directories(bin);
-        fs::create_directories(root / "sleepers");
-        for (const auto& [from, to] : {std::pair<const char*, const char*>{"vemolumio-startup", "vemolumio-startup"},
-                                       {"Bulletin", "RecordVault"}})
-            if (!fs::exists(bin / to)) fs::create_hard_link(vemo::test::BinDir() / from, bin / to);
+        bin = OwnProgramFolder({{"vemolumio-startup", "vemolumio-startup"}, {"Bulletin", "RecordVault"}});
         oldPath = root / "Old";
         newPath = root / "New";
         fs::remove_all(oldPath);
