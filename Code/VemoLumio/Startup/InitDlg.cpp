@@ -150,14 +150,16 @@ void CInitDlg::OnCommand(int id) {
         case IDCANCEL:
             m_running = 0;
             if (m_userCheckStart != 0) {
-                if (m_login) m_login->gate->Abandon();
                 PostMessageW(m_hWnd, kMsgEnd, 0, 0);
+                if (m_login) m_login->gate->Abandon();
             }
             break;
         case kIdSkip:
+            // The end is queued before the check is let go: the services thread, woken by it,
+            // queues its own end (2) only after this one.
             m_running = 0;
-            if (m_login) m_login->gate->Abandon();
             PostMessageW(m_hWnd, kMsgEnd, 1, 0);
+            if (m_login) m_login->gate->Abandon();
             break;
         default: break;
     }
