@@ -38,6 +38,37 @@ int KindOfColumn(int id) {
     }
 }
 
+// The literature type image of a type number (the type column's cell text).
+const wchar_t* TypeSkinItem(int type) {
+    switch (type) {
+        case 1: case 14: return L"@50050";
+        case 2: case 4: return L"@50046";
+        case 3: return L"@50047";
+        case 5: return L"@50049";
+        case 6: return L"@50048";
+        case 8: return L"@50054";
+        case 9: return L"@50051";
+        case 10: return L"@50053";
+        case 11: return L"@50052";
+        default: return L"@50055";
+    }
+}
+
+// Names of the record types 1 to 15, for the type column's tips; an unknown type reads as 5.
+std::wstring TypeName(int type) {
+    static const wchar_t* const kNames[] = {L"图书", L"论文集", L"学位论文", L"会议论文", L"期刊",
+                                            L"电子文献", L"通用", L"标准", L"报纸", L"研究报告",
+                                            L"专利", L"年鉴", L"引文库", L"专注", L"图片"};
+    return kNames[(type >= 1 && type <= 15 ? type : 5) - 1];
+}
+
+// The chooser's entries, level 0 to 5.
+std::wstring ImportanceLabel(int level) {
+    std::wstring s;
+    for (int i = 0; i < 5; ++i) s += i < level ? L'★' : L'☆';
+    return s;
+}
+
 bool FirstSortDescending(int id) { return id == 2 || id == 3 || id == 7; }
 
 // The process-wide sort state: the comparison reads it.
@@ -218,10 +249,28 @@ HWND CSortListCtrl::Create(HWND parent, const std::wstring& configName) {
         m_nHeaderHeight = SkinNumber(m_factory, 40003, 35);
         if (m_factory->GetColorArgb(10012, 0)) m_clrStripe = m_factory->GetColorRef(10012, 0);
         if (m_factory->GetColorArgb(10016, 0)) m_clrSelection = m_factory->GetColorRef(10016, 0);
+        if (m_factory->GetColorArgb(10013, 0)) m_clrProgressFrame = m_factory->GetColorRef(10013, 0);
+        if (m_factory->GetColorArgb(10014, 0)) m_clrProgress = m_factory->GetColorRef(10014, 0);
+        if (m_factory->GetColorArgb(10015, 0)) m_clrProgressText = m_factory->GetColorRef(10015, 0);
+        m_nProgressHeight = SkinNumber(m_factory, 40002, 15);
     }
     m_hWnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 200, 200, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, this);
     if (!m_hWnd) return nullptr;
+    if (m_bToolTips) {
+        m_hToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0,
+                                     m_hWnd, nullptr, nullptr, nullptr);
+        if (m_hToolTip) {
+            TTTOOLINFOW ti{};
+            ti.cbSize = sizeof ti;
+            ti.uFlags = TTF_SUBCLASS;
+            ti.hwnd = m_hWnd;
+            ti.uId = 1;
+            ti.lpszText = LPSTR_TEXTCALLBACKW;
+            SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+            SendMessageW(m_hToolTip, TTM_SETMAXTIPWIDTH, 0, 400);
+        }
+    }
     m_strListName = configName;
     const wchar_t* fileName = m_factory ? m_factory->GetStringText(40004, 0) : nullptr;
     m_strConfigPath = FindListConfigPath(fileName && *fileName ? fileName : L"ListColumn.xml");
@@ -253,7 +302,7 @@ void CSortListCtrl::FillRow(int n, const SLiteratureListInfo& record, SRow& row)
         row.texts.push_back(ColumnText(c->columnId, n, record));
         row.extras.emplace_back();
         const int kind = KindOfColumn(c->columnId);
-        row.values.push_back((kind << 16) | (kind == eCellReadState ? 0 : 0xFFFF));
+        row.values.push_back((kind << 16) | (kind == eCellReadState || kind == eCellImportance ? 0 : 0xFFFF));
     }
     row.progress = std::clamp(record.nReadingProgress, 0, 100);
     row.locked = record.nLocked;
@@ -281,6 +330,9 @@ void CSortListCtrl::AddRecordRows() {
 }
 
 void CSortListCtrl::DeleteAllRows() {
+    m_nEditRow = -1;
+    EndImportanceEdit(false);
+    m_nTipRow = m_nTipPosition = -1;
     m_nFocusRow = -1;
     m_nAnchorRow = -1;
     m_strFocusKey.clear();
@@ -600,14 +652,209 @@ bool CSortListCtrl::GetCellTextByKey(std::wstring& text, int columnId, const std
 
 BOOL CSortListCtrl::GetItemRecord(std::shared_ptr<SLiteratureInfo>& record, std::shared_ptr<SLiteratureRelate>& state,
                                   const std::wstring& key) {
-    if (FindRowByKey(key, L"", FALSE) < 0) return FALSE;
+    const int row = FindRowByKey(key, L"", FALSE);
+    if (row < 0) return FALSE;
     if (!record) record = std::make_shared<SLiteratureInfo>();
     if (!state) state = std::make_shared<SLiteratureRelate>();
-    // No cell is edited in place yet, so no field differs from the record.
     record->nMask = 0;
     record->nMask2 = 0;
     state->nMask = 0;
+    SLiteratureInfo& info = *record;
+    SLiteratureRelate& relate = *state;
+    // Every shown cell that differs from its field is written into it and its bit set.
+    auto text = [&](std::wstring& field, const std::wstring& cell, int32_t& mask, int32_t bit) {
+        if (field != cell) {
+            field = cell;
+            mask |= bit;
+        }
+    };
+    auto number = [&](int32_t& field, const std::wstring& cell, int32_t& mask, int32_t bit) {
+        const int32_t v = static_cast<int32_t>(Number(cell));
+        if (field != v) {
+            field = v;
+            mask |= bit;
+        }
+    };
+    for (size_t p = 1; p < m_shownColumnIds.size(); ++p) {
+        const std::wstring cell = CellText(row, static_cast<int>(p));
+        switch (m_shownColumnIds[p]) {
+            case 2: text(info.sImportant, cell, info.nMask, 0x00100000); break;
+            case 3: {
+                // The cell shows the larger of the two progress values.
+                const int shown = std::max(relate.nReadingProgress, relate.nMaxReadProcess);
+                if (Number(cell) != shown) number(relate.nMaxReadProcess, cell, relate.nMask, 0x00010000);
+                break;
+            }
+            case 4: text(info.sStyle, cell, info.nMask, 0x00000010); break;
+            case 5: text(info.sTitle, cell, info.nMask, 0x00000002); break;
+            case 6: text(info.sAuthors, cell, info.nMask, 0x00000004); break;
+            case 7: text(info.sYear, cell, info.nMask, 0x00000800); break;
+            case 8: text(info.sMedia.empty() ? info.sSource : info.sMedia, cell, info.nMask, 0x00000008); break;
+            case 9: text(relate.sLastReadTime, cell, relate.nMask, 0x00000004); break;
+            case 10: text(info.sReferenceNum, cell, info.nMask, 0x00008000); break;
+            case 11: {
+                const int32_t read = cell == L"未读" ? 0 : 1;
+                if (relate.nIsRead != read) {
+                    relate.nIsRead = read;
+                    relate.nMask |= 0x00000040;
+                }
+                break;
+            }
+            case 22: number(info.nDownloadNum, cell, info.nMask, 0x20000000); break;
+            default: break;
+        }
+    }
     return TRUE;
+}
+
+// ---- Editing in place ----
+
+RECT CSortListCtrl::CellRect(int row, int position) const {
+    RECT r{};
+    int left = -m_nScrollX;
+    int p = 0;
+    for (const auto& c : m_listColumns) {
+        if (c->displayState != 1) continue;
+        if (p == position) {
+            const int top = m_nHeaderHeight + (row - m_nTopRow) * m_nRowHeight;
+            r = RECT{left, top, left + c->width, top + m_nRowHeight};
+            break;
+        }
+        left += c->width;
+        ++p;
+    }
+    return r;
+}
+
+int CSortListCtrl::HitTestCell(int x, int y, int* position) const {
+    *position = -1;
+    const int row = HitTestRow(y);
+    if (row < 0) return -1;
+    int left = -m_nScrollX;
+    int p = 0;
+    for (const auto& c : m_listColumns) {
+        if (c->displayState != 1) continue;
+        const int kind = p < static_cast<int>(m_rows[row].values.size()) ? m_rows[row].values[p] >> 16 : 0;
+        const int right = kind == eCellImportance ? left + c->width : kind == eCellReadState ? left + 32 : left;
+        if (x >= left && x < right) {
+            *position = p;
+            break;
+        }
+        left += c->width;
+        ++p;
+    }
+    return row;
+}
+
+void CSortListCtrl::SetCellTextAt(int row, int position, const std::wstring& text) {
+    SRow& r = m_rows[row];
+    if (position < static_cast<int>(r.texts.size())) r.texts[position] = text;
+    // The held record follows, so that a refill (a sort, a notice) shows the edited value.
+    if (r.record && position < static_cast<int>(m_shownColumnIds.size())) {
+        switch (m_shownColumnIds[position]) {
+            case 2: r.record->sImportantDegree = text; break;
+            case 11: r.record->nIsRead = text == L"未读" ? 0 : 1; break;
+            default: break;
+        }
+    }
+}
+
+void CSortListCtrl::ToggleReadState(int row, int position) {
+    SetCellTextAt(row, position, CellText(row, position) == L"未读" ? L"已读" : L"未读");
+    Invalidate();
+    Notify(m_rows[row].key, eListNotifyEdited);
+}
+
+void CSortListCtrl::OpenImportanceChooser(int row, int position) {
+    if (m_hImportance) DestroyWindow(m_hImportance);
+    m_hImportance = nullptr;
+    m_nEditColumn = position;
+    m_hImportance = CreateWindowExW(0, L"COMBOBOX", L"",
+                                    WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL |
+                                        CBS_DROPDOWNLIST,
+                                    0, 0, 10, 10, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kChooserId)),
+                                    nullptr, nullptr);
+    if (!m_hImportance) {
+        m_nEditColumn = -1;
+        return;
+    }
+    for (int level = 0; level <= 5; ++level)
+        SendMessageW(m_hImportance, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ImportanceLabel(level).c_str()));
+    const long current = Number(CellText(row, position));
+    if (current >= 0 && current <= 5) SendMessageW(m_hImportance, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
+    SendMessageW(m_hImportance, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    PlaceImportanceChooser();
+    ShowWindow(m_hImportance, SW_SHOW);
+    SetFocus(m_hImportance);
+}
+
+void CSortListCtrl::PlaceImportanceChooser() {
+    if (!m_hImportance || m_nEditRow < 0) return;
+    RECT cell = CellRect(m_nEditRow, m_nEditColumn);
+    const int top = cell.top + (m_nRowHeight - 20) / 2;
+    MoveWindow(m_hImportance, cell.left, top, cell.right - cell.left, 140, TRUE);
+}
+
+void CSortListCtrl::EndImportanceEdit(bool commit) {
+    if (!m_hImportance) return;
+    const int row = m_nEditRow, position = m_nEditColumn;
+    bool changed = false;
+    if (commit && row >= 0 && row < static_cast<int>(m_rows.size())) {
+        const LRESULT chosen = SendMessageW(m_hImportance, CB_GETCURSEL, 0, 0);
+        if (chosen >= 0 && chosen != Number(CellText(row, position))) {
+            SetCellTextAt(row, position, std::to_wstring(chosen));
+            changed = true;
+        }
+    }
+    HWND chooser = m_hImportance;
+    m_hImportance = nullptr;
+    m_nEditColumn = -1;
+    const bool hadFocus = GetFocus() == chooser || IsChild(chooser, GetFocus());
+    DestroyWindow(chooser);
+    if (hadFocus && m_hWnd) SetFocus(m_hWnd);
+    Invalidate();
+    if (changed) Notify(m_rows[row].key, eListNotifyEdited);
+}
+
+BOOL CSortListCtrl::PreTranslateMessage(MSG* msg) {
+    // The chooser ends with Enter (commit) and Escape (cancel), as the list's editors do.
+    if (!msg || !m_hImportance || msg->message != WM_KEYDOWN) return FALSE;
+    if (msg->hwnd != m_hImportance && !IsChild(m_hImportance, msg->hwnd)) return FALSE;
+    if (msg->wParam != VK_RETURN && msg->wParam != VK_ESCAPE) return FALSE;
+    if (SendMessageW(m_hImportance, CB_GETDROPPEDSTATE, 0, 0)) SendMessageW(m_hImportance, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageW(m_hWnd, kEndEdit, msg->wParam == VK_RETURN ? 1 : 0, 0);
+    return TRUE;
+}
+
+// ---- Tips ----
+
+std::wstring CSortListCtrl::GetCellTip(int row, int position) const {
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || position < 0 ||
+        position >= static_cast<int>(m_shownColumnIds.size()))
+        return {};
+    switch (m_shownColumnIds[position]) {
+        case 4: {
+            const std::wstring cell = CellText(row, position);
+            return cell.empty() ? std::wstring() : TypeName(static_cast<int>(Number(cell)));
+        }
+        case 5: return CellText(row, position);
+        default: return {};
+    }
+}
+
+void CSortListCtrl::UpdateToolTip(int x, int y) {
+    if (!m_hToolTip) return;
+    const int row = HitTestRow(y), position = row >= 0 ? ColumnPositionAt(x) : -1;
+    if (row == m_nTipRow && position == m_nTipPosition) return;
+    m_nTipRow = row;
+    m_nTipPosition = position;
+    // The tool covers the cell under the mouse: leaving it hides the tip, the next cell shows its own.
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = m_hWnd;
+    ti.uId = 1;
+    ti.rect = row >= 0 && position >= 0 ? CellRect(row, position) : RECT{};
+    SendMessageW(m_hToolTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 // ---- Sorting ----
@@ -673,6 +920,7 @@ int CSortListCtrl::ScrollRows(int dx, int rows) {
     const int maxTop = std::max(0, static_cast<int>(m_rows.size()) - PageRows());
     m_nTopRow = std::clamp(m_nTopRow + rows, 0, maxTop);
     m_nScrollX = std::max(0, m_nScrollX + dx);
+    PlaceImportanceChooser();
     Invalidate();
     return TRUE;
 }
@@ -758,6 +1006,8 @@ void CSortListCtrl::OnKey(UINT vk) {
         default: return;
     }
     to = std::clamp(to, 0, n - 1);
+    EndImportanceEdit(true);
+    m_nEditRow = to;
     OnClickRow(to, false, GetKeyState(VK_SHIFT) < 0);
 }
 
@@ -846,32 +1096,138 @@ void CSortListCtrl::DrawRow(HDC dc, const RECT& rect, int row) {
         SelectObject(dc, oldPen);
         DeleteObject(pen);
     }
+    const SRow* r = row < static_cast<int>(m_rows.size()) ? &m_rows[row] : nullptr;
+    const int shownCount = static_cast<int>(m_shownColumnIds.size());
     int left = rect.left;
     int p = 0;
     for (const auto& c : m_listColumns) {
         if (c->displayState != 1) continue;
-        const int x = left + 10;
-        RECT text{x + (p == 0 ? 0 : 2), rect.top, left + c->width - 10, rect.bottom};
+        const int x = left + 10, w = c->width;
         const std::wstring value = CellText(row, p);
-        if (c->columnId == 21 || c->columnId == 4) {
-            // Image cells: the attachment marker is the skin item the text names.
-            if (c->columnId == 21 && !value.empty()) Skin(value.c_str(), dc, text, nullptr);
-            else if (c->columnId == 4) Skin(L"@50055", dc, text, nullptr);
+        const int kind = r && p < static_cast<int>(r->values.size()) ? r->values[p] >> 16 : eCellText;
+        if (kind == eCellImportance) {
+            // Levels 0 to 5: the skin's importance images.
+            const long v = Number(value);
+            static const wchar_t* const kLevels[] = {L"@50031", L"@50032", L"@50033",
+                                                     L"@50034", L"@50035", L"@50036"};
+            if (v >= 0 && v <= 5) Skin(kLevels[v], dc, RECT{x, rect.top, x + w - 20, rect.bottom}, nullptr);
+        } else if (kind == eCellProgress) {
+            DrawProgress(dc, x, w - 20, rect, value);
+        } else if (kind == eCellSkinItem) {
+            RECT box{x, rect.top, x + w - 20, rect.bottom};
+            if (c->columnId == 4 && !value.empty()) Skin(TypeSkinItem(static_cast<int>(Number(value))), dc, box, nullptr);
+            else if (c->columnId == 21 && !value.empty()) Skin(value.c_str(), dc, box, nullptr);
         } else {
-            const bool title = c->columnId == 5;
-            const wchar_t* item = c->format == 1 && p > 0 ? (title ? L"@50041" : L"@50044")
-                                  : c->format == 2 && p > 0 ? (title ? L"@50042" : L"@50045")
-                                                            : (title ? L"@50040" : L"@50043");
-            if (Skin(item, dc, text, value.c_str()) < 0)
-                DrawTextW(dc, value.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-        }
-        if (p == 0 && m_nListFlag && row < static_cast<int>(m_rows.size()) && m_rows[row].locked == 1) {
-            RECT lock{left + c->width - 30, rect.top, left + c->width - 10, rect.bottom};
-            Skin(L"@50057", dc, lock, nullptr);
+            int t = p == 0 ? 0 : 2, b = x + w - 20;
+            if (p == 0 && m_nListFlag) b = x + w - 30;
+            if (kind == eCellReadState && c->columnId == 11 && w - 10 >= 32) {
+                Skin(value == L"未读" ? L"@50082" : L"@50081", dc, RECT{x, rect.top, x + 24, rect.bottom}, nullptr);
+                t = 32;
+            }
+            b -= 2;
+            RECT text{x + t, rect.top, b, rect.bottom};
+            if (p == 0 && r && r->locked == 1 && m_nListFlag) {
+                const int tw = MeasureText(dc, L"@50060", value, text);
+                Skin(L"@50057", dc, RECT{x + t + tw + 2, rect.top, b, rect.bottom}, nullptr);
+            }
+            // With ten or more columns the read-state column shows its image alone.
+            if (!(c->columnId == 11 && shownCount >= 10)) {
+                const bool highlight = r && r->highlight && !m_strSearchText.empty() &&
+                                       m_highlightColumnIds.count(c->columnId) > 0;
+                DrawCellText(dc, text, c->columnId, p, c->format, value, highlight);
+            }
         }
         left += c->width;
         ++p;
     }
+}
+
+int CSortListCtrl::MeasureText(HDC dc, const wchar_t* item, const std::wstring& text, const RECT& rect) {
+    RECT m = rect;
+    if (m_factory && m_factory->MeasureSkinItem(item, dc, &m, Oru::DRAWSTATE_NORMAL, text.c_str(), 0, 0))
+        return m.right - m.left;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+void CSortListCtrl::DrawCellText(HDC dc, const RECT& rect, int columnId, int position, int format,
+                                 const std::wstring& text, bool highlight) {
+    const bool title = columnId == 5 || m_shownColumnIds.empty();
+    const int align = position > 0 ? format : 0;
+    const wchar_t* plain = align == 1 ? (title ? L"@50041" : L"@50044")
+                           : align == 2 ? (title ? L"@50042" : L"@50045")
+                                        : (title ? L"@50040" : L"@50043");
+    const wchar_t* marked = align == 1 ? (title ? L"@50061" : L"@50064")
+                            : align == 2 ? (title ? L"@50062" : L"@50065")
+                                         : (title ? L"@50060" : L"@50063");
+    const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS |
+                       (align == 1 ? DT_RIGHT : align == 2 ? DT_CENTER : DT_LEFT);
+    auto drawPlain = [&](const wchar_t* item, const std::wstring& part, RECT box) {
+        if (Skin(item, dc, box, part.c_str()) < 0) DrawTextW(dc, part.c_str(), -1, &box, flags);
+    };
+    const std::wstring lower = Lower(text), needle = Lower(m_strSearchText);
+    size_t at = highlight ? lower.find(needle) : std::wstring::npos;
+    if (at == std::wstring::npos || needle.empty()) {
+        drawPlain(plain, text, rect);
+        return;
+    }
+    // Matches drawn with the highlight item, the parts between them plainly, left to right from
+    // the cell's left edge, clipped at its right end.
+    int edge = rect.left;
+    size_t from = 0;
+    auto part = [&](const wchar_t* item, const std::wstring& piece) {
+        if (piece.empty() || edge >= rect.right) return;
+        const int width = MeasureText(dc, plain, piece, rect);
+        RECT box{edge, rect.top, std::min<int>(rect.right, edge + width + 1), rect.bottom};
+        if (Skin(item, dc, box, piece.c_str()) < 0) DrawTextW(dc, piece.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        edge += width;
+    };
+    while (at != std::wstring::npos && edge < rect.right) {
+        part(plain, text.substr(from, at - from));
+        part(marked, text.substr(at, needle.size()));
+        from = at + needle.size();
+        at = lower.find(needle, from);
+    }
+    if (from < text.size() && edge < rect.right) {
+        RECT rest{edge, rect.top, rect.right, rect.bottom};
+        if (Skin(L"@50043", dc, rest, text.substr(from).c_str()) < 0) {
+            const std::wstring tail = text.substr(from);
+            DrawTextW(dc, tail.c_str(), -1, &rest, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+        }
+    }
+}
+
+void CSortListCtrl::DrawProgress(HDC dc, int x, int w, const RECT& rect, const std::wstring& text) {
+    if (text.empty() || w <= 2) return;
+    const long v = Number(text);
+    if (v < 0 || v > 100) return;
+    const int h = m_nProgressHeight;
+    const int top = rect.top + (rect.bottom - rect.top - h) / 2;
+    HPEN pen = CreatePen(PS_SOLID, 1, m_clrProgressFrame);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, x, top, x + w + 1, top + h + 1);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    RECT inside{x + 1, top + 1, x + w, top + h};
+    HBRUSH ground = CreateSolidBrush(RGB(251, 251, 251));
+    FillRect(dc, &inside, ground);
+    DeleteObject(ground);
+    int done = static_cast<int>((w - 1) * v / 100);
+    if (done > 2) done -= 1;
+    if (done > 0) {
+        RECT bar{x + 1, top + 1, x + 1 + done, top + h};
+        HBRUSH fill = CreateSolidBrush(m_clrProgress);
+        FillRect(dc, &bar, fill);
+        DeleteObject(fill);
+    }
+    const std::wstring label = text + L"%";
+    const COLORREF oldColor = SetTextColor(dc, m_clrProgressText);
+    RECT box{x, top, x + w, top + h + 1};
+    DrawTextW(dc, label.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    SetTextColor(dc, oldColor);
 }
 
 void CSortListCtrl::OnPaint() {
@@ -939,15 +1295,55 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             // The whole list is drawn again at its new size (rows, header and scroll thumb).
             Invalidate();
             return 0;
-        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDOWN: {
+            EndImportanceEdit(true);
             SetFocus(m_hWnd);
-            if (y < m_nHeaderHeight) ClickColumn(ColumnPositionAt(x));
-            else OnClickRow(HitTestRow(y), (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
+            if (y < m_nHeaderHeight) {
+                ClickColumn(ColumnPositionAt(x));
+                return 0;
+            }
+            int position = -1;
+            const int row = HitTestCell(x, y, &position);
+            m_nEditRow = row;
+            if (row >= 0 && position >= 0) {
+                const int kind = m_rows[row].values[position] >> 16;
+                if (kind == eCellReadState) ToggleReadState(row, position);
+                OnClickRow(row, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
+                if (kind == eCellImportance) OpenImportanceChooser(row, position);
+                return 0;
+            }
+            OnClickRow(row, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
             return 0;
+        }
+        case kEndEdit:
+            if (!m_hImportance) return 0;
+            if (m_nEditRow < 0) EndImportanceEdit(false);
+            else EndImportanceEdit(wParam == 1);
+            return 0;
+        case WM_COMMAND:
+            // The chooser's notices: its choice takes effect when the edit ends.
+            return 0;
+        case WM_MOUSEMOVE:
+            UpdateToolTip(x, y);
+            return 0;
+        case WM_NOTIFY: {
+            auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+            if (hdr && m_hToolTip && hdr->hwndFrom == m_hToolTip && hdr->code == TTN_GETDISPINFOW) {
+                auto* di = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+                POINT pt{};
+                GetCursorPos(&pt);
+                ScreenToClient(m_hWnd, &pt);
+                const int row = HitTestRow(pt.y);
+                m_strTip = GetCellTip(row, row >= 0 ? ColumnPositionAt(pt.x) : -1);
+                di->lpszText = const_cast<LPWSTR>(m_strTip.c_str());
+            }
+            return 0;
+        }
         case WM_LBUTTONDBLCLK:
             if (const int row = HitTestRow(y); row >= 0) Notify(m_rows[row].key, eListNotifyOpen);
             return 0;
         case WM_RBUTTONDOWN:
+            EndImportanceEdit(true);
             SetFocus(m_hWnd);
             if (const int row = HitTestRow(y); row >= 0 && !IsSelected(row)) OnClickRow(row, false, false);
             return 0;
@@ -966,6 +1362,11 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
+        case WM_DESTROY:
+            if (m_hToolTip) DestroyWindow(m_hToolTip);
+            m_hToolTip = nullptr;
+            m_hImportance = nullptr;  // a child, destroyed with the list
+            return DefWindowProcW(m_hWnd, msg, wParam, lParam);
         case WM_NCDESTROY: {
             HWND gone = m_hWnd;
             m_hWnd = nullptr;

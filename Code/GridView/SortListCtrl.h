@@ -52,7 +52,7 @@ public:
     void EnableToolTips(BOOL enable) override { m_bToolTips = enable ? 1 : 0; }
     void SetListFlag(int flag) override { m_nListFlag = flag; }
     void SetNotifyCallback(GridNotifyCallback callback) override { m_notify = std::move(callback); }
-    BOOL PreTranslateMessage(MSG*) override { return FALSE; }
+    BOOL PreTranslateMessage(MSG* msg) override;
     int SetLiteratureList(const std::wstring& vunGuid, const std::wstring& folderGuid) override;
     void RefreshList(int searchField, int searchMode, const std::wstring& text, const std::wstring& vunGuid,
                      const std::wstring& folderGuid) override;
@@ -109,6 +109,18 @@ public:
     // A header click at a shown column position, as the mouse does it.
     void ClickColumn(int position);
     int HitTestRow(int y) const;
+    // The row under a point and the shown position of the clickable cell part there (the whole
+    // importance cell, the first 32 pixels of the read-state cell), -1 when there is none.
+    int HitTestCell(int x, int y, int* position) const;
+    // The open importance chooser (a drop list of levels 0 to 5 over its cell), else null.
+    HWND ImportanceChooser() const { return m_hImportance; }
+    // The tip of a cell: the type name of the type column, the title of the title column.
+    std::wstring GetCellTip(int row, int position) const;
+    HWND ToolTipWindow() const { return m_hToolTip; }
+
+    // Sent to the list to end the open importance chooser: wParam 1 commits, 0 cancels.
+    static constexpr UINT kEndEdit = WM_USER + 66;
+    static constexpr int kChooserId = 220;
 
     static constexpr int kListId = 201;
 
@@ -118,6 +130,17 @@ private:
     void OnPaint();
     void DrawHeader(HDC dc, const RECT& client);
     void DrawRow(HDC dc, const RECT& rect, int row);
+    void DrawProgress(HDC dc, int x, int w, const RECT& rect, const std::wstring& text);
+    void DrawCellText(HDC dc, const RECT& rect, int columnId, int position, int format, const std::wstring& text,
+                      bool highlight);
+    int MeasureText(HDC dc, const wchar_t* item, const std::wstring& text, const RECT& rect);
+    RECT CellRect(int row, int position) const;
+    void ToggleReadState(int row, int position);
+    void OpenImportanceChooser(int row, int position);
+    void PlaceImportanceChooser();
+    void EndImportanceEdit(bool commit);
+    void SetCellTextAt(int row, int position, const std::wstring& text);
+    void UpdateToolTip(int x, int y);
     void FillRow(int n, const SLiteratureListInfo& record, SRow& row);
     void AddRecordRows();
     void DeleteAllRows();
@@ -157,6 +180,17 @@ private:
     int m_nHeaderHeight = 35;
     COLORREF m_clrStripe = RGB(238, 239, 241);
     COLORREF m_clrSelection = RGB(0xBF, 0xDB, 0xFF);
+    COLORREF m_clrProgressFrame = RGB(0xFF, 0xCC, 0xA0);
+    COLORREF m_clrProgress = RGB(0xFF, 0xCC, 0x82);
+    COLORREF m_clrProgressText = RGB(0x62, 0x62, 0x62);
+    int m_nProgressHeight = 15;
+    int m_nEditRow = -1;
+    int m_nEditColumn = -1;
+    HWND m_hImportance = nullptr;
+    HWND m_hToolTip = nullptr;
+    int m_nTipRow = -1;
+    int m_nTipPosition = -1;
+    std::wstring m_strTip;
     int m_nListFlag = 0;
     int m_bToolTips = 0;
     int m_nTopRow = 0;

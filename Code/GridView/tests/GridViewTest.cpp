@@ -4,6 +4,7 @@
 // selection and focus operations and what the owner is told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "Code/GridView/SortListCtrl.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Records/LiteratureInfo.h"
+#include "Platform/Controls/CommCtrl.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,6 +35,9 @@ std::shared_ptr<SLiteratureListInfo> Record(const std::wstring& guid, const std:
     r->sReferenceNum = cited;
     return r;
 }
+
+// Where a shown column's cells lie in the program's file (x from, x to).
+constexpr int kReadX = 640, kImportanceX = 740, kImportanceRight = 820, kProgressX = 820;
 
 struct Notice {
     std::wstring key;
@@ -98,8 +104,9 @@ protected:
 
 TEST_F(GridViewList, ShowsTheShownColumnsOfItsListInFileOrder) {
     Make();
-    // The program's file: number, title, authors, year, source, read state; "cited" is hidden.
-    EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{1, 5, 6, 7, 8, 11}));
+    // The program's file: number, title, authors, year, source, read state, importance,
+    // progress; "cited" is hidden.
+    EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{1, 5, 6, 7, 8, 11, 2, 3}));
     list->RebuildRows({Record(L"A", L"甲", L"张", L"2001")}, L"U");
     EXPECT_EQ(list->CellText(0, 0), L"1");
     EXPECT_EQ(list->CellText(0, 1), L"甲");
@@ -282,4 +289,165 @@ TEST_F(GridViewList, InsertRowFillsOneColumnAndSetCellTextUpdatesIt) {
     EXPECT_EQ(list->Row(0).values[1], 0xFFFF);
     list->SetCellText(2, 7, L"1999", L"", 0);
     EXPECT_EQ(list->CellText(2, 3), L"1999");
+}
+
+TEST_F(GridViewList, TheReadStateAndTheImportanceAreEditedInPlaceAndReadBackIntoTheRecords) {
+    Make();
+    auto a = Record(L"A", L"甲", L"张", L"2001"), b = Record(L"B", L"乙", L"李", L"2002");
+    a->sImportantDegree = L"2";
+    list->RebuildRows({a, b}, L"U");
+    const int r0 = list->HeaderHeight() + list->RowHeight() / 2, r1 = r0 + list->RowHeight();
+    int position = -1;
+    // Clickable parts: the read-state cell's first 32 pixels and the whole importance cell.
+    EXPECT_EQ(list->HitTestCell(kReadX + 5, r0, &position), 0);
+    EXPECT_EQ(position, 5);
+    list->HitTestCell(kReadX + 40, r0, &position);
+    EXPECT_EQ(position, -1);
+    list->HitTestCell(kImportanceRight - 2, r1, &position);
+    EXPECT_EQ(position, 6);
+    list->HitTestCell(200, r0, &position);
+    EXPECT_EQ(position, -1);
+
+    // A click on the read-state mark toggles it and tells the owner, then selects the row.
+    Click(kReadX + 5, r0);
+    EXPECT_EQ(list->CellText(0, 5), L"已读");
+    ASSERT_GE(notices.size(), 1u);
+    EXPECT_EQ(notices[0], (Notice{L"A", eListNotifyEdited, 0, 0}));
+    EXPECT_TRUE(list->IsSelected(0));
+    std::shared_ptr<SLiteratureInfo> info = std::make_shared<SLiteratureInfo>();
+    std::shared_ptr<SLiteratureRelate> relate = std::make_shared<SLiteratureRelate>();
+    info->sTitle = L"甲";
+    info->sAuthors = L"张";
+    info->sYear = L"2001";
+    info->sImportant = L"2";
+    ASSERT_TRUE(list->GetItemRecord(info, relate, L"a"));  // keys without case
+    EXPECT_EQ(info->nMask, 0);                                // nothing of the record differs
+    EXPECT_EQ(relate->nMask, 0x40);
+    EXPECT_EQ(relate->nIsRead, 1);
+    Click(kReadX + 5, r0);
+    EXPECT_EQ(list->CellText(0, 5), L"未读");
+
+    // The importance chooser opens over its cell with the row's level chosen; another level
+    // takes effect with the next click elsewhere, which tells the owner once.
+    notices.clear();
+    Click(kImportanceX + 10, r0);
+    HWND chooser = list->ImportanceChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(SendMessageW(chooser, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageW(chooser, CB_GETCURSEL, 0, 0), 2);
+    RECT box;
+    GetWindowRect(chooser, &box);
+    MapWindowPoints(nullptr, list->GetHWND(), reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, kImportanceX);
+    EXPECT_EQ(box.right, kImportanceRight);
+    SendMessageW(chooser, CB_SETCURSEL, 4, 0);
+    notices.clear();
+    Click(200, r1);
+    EXPECT_EQ(list->ImportanceChooser(), nullptr);
+    EXPECT_EQ(list->CellText(0, 6), L"4");
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0], (Notice{L"A", eListNotifyEdited, 0, 0}));
+    info->nMask = 0;
+    ASSERT_TRUE(list->GetItemRecord(info, relate, L"A"));
+    EXPECT_EQ(info->nMask, 0x00100000);
+    EXPECT_EQ(info->sImportant, L"4");
+
+    // The same level again raises nothing; Enter in the chooser commits, Escape cancels.
+    Click(kImportanceX + 10, r0);
+    notices.clear();
+    Click(200, r1);
+    EXPECT_TRUE(std::none_of(notices.begin(), notices.end(), [](const Notice& n) { return n.kind == eListNotifyEdited; }));
+    Click(kImportanceX + 10, r1);
+    SendMessageW(list->ImportanceChooser(), CB_SETCURSEL, 5, 0);
+    MSG escape{list->ImportanceChooser(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(list->PreTranslateMessage(&escape));
+    EXPECT_EQ(list->ImportanceChooser(), nullptr);
+    EXPECT_EQ(list->CellText(1, 6), L"");
+    Click(kImportanceX + 10, r1);
+    SendMessageW(list->ImportanceChooser(), CB_SETCURSEL, 5, 0);
+    MSG enter{list->ImportanceChooser(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(list->PreTranslateMessage(&enter));
+    EXPECT_EQ(list->CellText(1, 6), L"5");
+    // A fill closes an open chooser without a change; keys elsewhere are not the list's.
+    Click(kImportanceX + 10, r0);
+    list->RebuildRows({a, b}, L"U");
+    EXPECT_EQ(list->ImportanceChooser(), nullptr);
+    MSG other{list->GetHWND(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_FALSE(list->PreTranslateMessage(&other));
+}
+
+TEST_F(GridViewList, DrawsImportanceProgressReadStateAndSearchMatches) {
+    Make();
+    // Progress per row: 50, then 100 from the larger of the two values.
+    std::vector<std::shared_ptr<SLiteratureListInfo>> records;
+    for (int i = 0; i < 3; ++i) records.push_back(Record(L"G" + std::to_wstring(i), L"abc标题abc", L"作者", L"2000"));
+    records[0]->nReadingProgress = 50;
+    records[0]->sImportantDegree = L"5";
+    records[0]->nIsRead = 1;
+    records[1]->nMaxReadProcess = 100;
+    records[1]->sImportantDegree = L"1";
+    records[2]->nReadingProgress = 101;
+    list->RebuildRows(records, L"U");
+    Paint();
+    const int h = list->HeaderHeight(), r = list->RowHeight();
+    auto mid = [&](int row) { return h + row * r + r / 2; };
+    const COLORREF orange = RGB(230, 120, 40), bar = RGB(170, 205, 245), blue = RGB(70, 110, 200);
+    // Importance: level 5 a 50-pixel bar, level 1 a 10-pixel one, level 0 only a frame.
+    const int ix = kImportanceX + 10;
+    EXPECT_EQ(Pixel(ix + 45, mid(0)), orange);
+    EXPECT_EQ(Pixel(ix + 5, mid(1)), orange);
+    EXPECT_NE(Pixel(ix + 15, mid(1)), orange);
+    EXPECT_NE(Pixel(ix + 5, mid(2)), orange);
+    // Progress: half of the bar filled at 50, all of it at 100.
+    const int px = kProgressX + 10;
+    EXPECT_EQ(Pixel(px + 3, mid(0) - 4), bar);
+    EXPECT_NE(Pixel(px + 50, mid(0) - 4), bar);
+    EXPECT_EQ(Pixel(px + 50, mid(1) - 4), bar);
+    // Read state: the read mark filled, the unread one a frame.
+    EXPECT_EQ(Pixel(kReadX + 20, mid(0)), blue);
+    EXPECT_NE(Pixel(kReadX + 20, mid(1)), blue);
+    // No search: no match colour anywhere in the title cells.
+    auto matchPixels = [&](int row) {
+        int n = 0;
+        for (int x = 60; x < 350; ++x)
+            for (int y = mid(row) - 6; y <= mid(row) + 6; ++y)
+                if (Pixel(x, y) == RGB(215, 40, 40)) ++n;
+        return n;
+    };
+    EXPECT_EQ(matchPixels(0), 0);
+    list->RefreshList(1, 2, L"ABC", L"U", L"");
+    Paint();
+    EXPECT_GT(matchPixels(0), 0);
+    // A search of the authors field marks nothing in the titles.
+    list->RefreshList(2, 2, L"作者", L"U", L"");
+    Paint();
+    EXPECT_EQ(matchPixels(0), 0);
+}
+
+TEST_F(GridViewList, CellTipsAreTheTitleAndTheTypeName) {
+    list = std::make_shared<CSortListCtrl>();
+    list->EnableToolTips(TRUE);
+    ASSERT_NE(list->Create(host, L"LiteratureList"), nullptr);
+    MoveWindow(list->GetHWND(), 0, 0, 900, 400, TRUE);
+    ASSERT_NE(list->ToolTipWindow(), nullptr);
+    EXPECT_EQ(SendMessageW(list->ToolTipWindow(), TTM_GETTOOLCOUNT, 0, 0), 1);
+    list->RebuildRows({Record(L"A", L"一个很长的标题", L"张", L"2001")}, L"U");
+    EXPECT_EQ(list->GetCellTip(0, 1), L"一个很长的标题");
+    EXPECT_EQ(list->GetCellTip(0, 2), L"");
+    EXPECT_EQ(list->GetCellTip(3, 1), L"");
+    // The type column: the name of the type number, an unknown number read as a journal.
+    const std::wstring dir = (vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio").wstring();
+    std::filesystem::create_directories(dir);
+    vemo::test::WriteFile(std::filesystem::path(dir) / "ListColumn.xml",
+                          "<R><List_Column><T><ColumnItem ColumnId=\"1\"><DisplayState>1</DisplayState>"
+                          "<DefaultWidth>40</DefaultWidth></ColumnItem><ColumnItem ColumnId=\"4\"><DisplayState>1"
+                          "</DisplayState><DefaultWidth>40</DefaultWidth></ColumnItem></T></List_Column></R>");
+    Make(L"T");
+    auto a = Record(L"A", L"t", L"", L""), b = Record(L"B", L"t", L"", L"");
+    a->sStyle = L"3";
+    b->sStyle = L"99";
+    list->RebuildRows({a, b}, L"U");
+    EXPECT_EQ(list->GetCellTip(0, 1), L"学位论文");
+    EXPECT_EQ(list->GetCellTip(1, 1), L"期刊");
+    std::filesystem::remove(std::filesystem::path(dir) / "ListColumn.xml");
 }

@@ -133,6 +133,8 @@ private:
     void OnContextMenu(int x, int y);
     int OnSearchBarEvent(Oru::EVENTTYPE event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT wParam, LPARAM lParam);
     int OnListNotify(std::wstring key, EListCtrlNotify kind, unsigned int a, int b);
+    // A row edited in place: its changed fields read back from the list and stored.
+    int StoreEditedRecord(const std::wstring& key);
     void SearchList(const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     void FilterList();
     void StoreState();

@@ -487,3 +487,42 @@ TEST(ProgressTexts, CountsCancelAndKinds) {
     EXPECT_EQ(CProgressDlg::ProgressText(1, eItemTempRead, 2, 40), L"已删除2项资料，进度40%。");
     EXPECT_EQ(CProgressDlg::ProgressText(1, eItemFolder, 2, 40), L"已删除2项资料到回收站，进度40%。");
 }
+
+TEST_F(ListView, EditsInPlaceReachTheDataServerAndComeBackWithTheFolder) {
+    const std::wstring first = Seed(folderA, L"一");
+    Seed(folderA, L"二");
+    CViewLiteratureList* view = ShowFolder(folderA);
+    ASSERT_NE(view, nullptr);
+    HWND list = GetWindow(view->GetHwnd(), GW_CHILD);
+    while (list && GetWindowLongPtrW(list, GWLP_ID) != 201) list = GetWindow(list, GW_HWNDNEXT);
+    ASSERT_NE(list, nullptr);
+    // The row of the first record below the list's header (skin heights: header 30, rows 26).
+    const int row = 30 + 26 * view->GridView()->FindRowByKey(first, unit, FALSE) + 26 / 2;
+    const int other = row == 30 + 13 ? row + 26 : 30 + 13;
+    // The read-state mark of the first row (read column from x 640), then importance level 3
+    // (importance column from x 740), committed by a click on another row.
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(645, row));
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(760, row));
+    HWND chooser = GetDlgItem(list, 220);
+    ASSERT_NE(chooser, nullptr);
+    SendMessageW(chooser, CB_SETCURSEL, 3, 0);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, other));
+
+    std::shared_ptr<SLiteratureRelate> state;
+    ASSERT_EQ(sb().GetLiteratureAppendix(state, unit, kUser, first, -1), 0);
+    EXPECT_EQ(state->nIsRead, 1);
+    std::shared_ptr<SLiteratureInfo> record;
+    ASSERT_EQ(sb().GetLiteratureInfo(record, unit, kUser, first, -1, -1), 0);
+    EXPECT_EQ(record->sImportant, L"3");
+    EXPECT_EQ(record->sTitle, L"一");  // the other fields stay as they were
+    EXPECT_TRUE(boxes.empty());
+
+    // Shown again from the server, the row keeps both.
+    ShowFolder(folderB);
+    ShowFolder(folderA);
+    const int r = view->GridView()->FindRowByKey(first, unit, FALSE);
+    ASSERT_GE(r, 0);
+    const auto texts = GridViewRowTexts(view->GridView(), r);
+    EXPECT_EQ(texts.at(6), L"已读");
+    EXPECT_EQ(texts.at(7), L"3");
+}

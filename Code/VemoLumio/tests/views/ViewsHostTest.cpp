@@ -26,7 +26,7 @@ TEST_F(ViewsHost, DumpRowsAreTheFolderRecordsAsTheServerHoldsThem) {
     for (size_t i = 0; i < held.size(); ++i) {
         const auto& r = *held[i];
         expected.push_back(U(r.sLiterGuid) + "\t" + std::to_string(i + 1) + "\t" + U(r.sTitle) + "\t" + U(r.sAuthors) +
-                           "\t" + U(r.sYear) + "\t" + U(r.sMedia.empty() ? r.sSource : r.sMedia) + "\t未读");
+                           "\t" + U(r.sYear) + "\t" + U(r.sMedia.empty() ? r.sSource : r.sMedia) + "\t未读\t\t0");
     }
     int status = -1;
     EXPECT_EQ(RowLines(Host({"--folder", U(folderA), "--dump-rows"}, &status)), expected);
@@ -55,9 +55,9 @@ TEST_F(ViewsHost, SnapDrawsTheStripTheListHeaderRowsSelectionAndTheSortMark) {
     EXPECT_EQ(at(300, 20), RGB(236, 240, 246));   // the search bar over the strip
     EXPECT_EQ(at(600, 45), RGB(245, 245, 245));   // the list's header
     EXPECT_EQ(at(240, 68), RGB(63, 150, 230));    // the ascending mark under "标题"
-    EXPECT_EQ(at(700, 70 + 13), RGB(238, 239, 241));       // row 0: a stripe
-    EXPECT_EQ(at(700, 70 + 26 + 13), RGB(191, 219, 255));  // row 1: selected
-    EXPECT_EQ(at(700, 70 + 3 * 26 + 13), RGB(251, 251, 251));
+    EXPECT_EQ(at(600, 70 + 13), RGB(238, 239, 241));       // row 0: a stripe
+    EXPECT_EQ(at(600, 70 + 26 + 13), RGB(191, 219, 255));  // row 1: selected
+    EXPECT_EQ(at(600, 70 + 3 * 26 + 13), RGB(251, 251, 251));
     // The caption of the strip is drawn (dark text on the bar's ground, left of the search).
     int dark = 0;
     for (int y = 5; y < 35; ++y)
@@ -84,8 +84,8 @@ TEST_F(ViewsHost, TypingFiltersOnEveryKeystrokeAndTheClearButtonComesWithText) {
     for (const char* png : {"al.png", "alp.png"}) {
         const auto px = vemo::test::displayed::Rgb(dir / png, 0, 0, 900, 600);
         ASSERT_EQ(px.size(), 900u * 600u) << png;
-        EXPECT_EQ(px[(70 + 13) * 900 + 700], RGB(238, 239, 241)) << png;
-        EXPECT_EQ(px[(70 + 2 * 26 + 13) * 900 + 700], RGB(251, 251, 251)) << png;
+        EXPECT_EQ(px[(70 + 13) * 900 + 600], RGB(238, 239, 241)) << png;
+        EXPECT_EQ(px[(70 + 2 * 26 + 13) * 900 + 600], RGB(251, 251, 251)) << png;
         // The clear button is shown (its grey knob) where the search mark was.
         int knob = 0;
         for (int y = 10; y < 30; ++y)
@@ -95,7 +95,7 @@ TEST_F(ViewsHost, TypingFiltersOnEveryKeystrokeAndTheClearButtonComesWithText) {
     // The clear button empties the search: all three rows again, the search mark back.
     const auto cleared = vemo::test::displayed::Rgb(dir / "cleared.png", 0, 0, 900, 600);
     ASSERT_EQ(cleared.size(), 900u * 600u);
-    EXPECT_EQ(cleared[(70 + 2 * 26 + 13) * 900 + 700], RGB(238, 239, 241));
+    EXPECT_EQ(cleared[(70 + 2 * 26 + 13) * 900 + 600], RGB(238, 239, 241));
     int mark = 0;
     for (int y = 10; y < 30; ++y)
         for (int x = 866; x < 886; ++x) mark += cleared[y * 900 + x] == RGB(70, 110, 200);
