@@ -156,3 +156,36 @@ TEST_F(ViewsHost, ShownOnADisplayAsDrawnHeadless) {
     for (uint32_t c : screen) stripes += c == RGB(238, 239, 241);
     EXPECT_GT(stripes, 4 * 20 * 800);
 }
+
+TEST_F(ViewsHost, AClickOnTheReadMarkIsStoredAndASearchMarksItsMatches) {
+    Seed(folderA, L"alpha");
+    const auto dir = vemo::test::Root();
+    // The read-state mark of the only row (its column from x 640; the row's middle at y 83).
+    vemo::test::WriteFile(dir / "read.txt", "click 645 83\nsnap " + (dir / "read.png").string() + "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "read.txt").c_str(), 1);
+    int status = -1;
+    Host({"--folder", U(folderA)}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    const auto px = vemo::test::displayed::Rgb(dir / "read.png", 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    EXPECT_EQ(px[83 * 900 + 660], RGB(70, 110, 200));  // the filled read mark
+    // A new process reads the record from the data server: read.
+    const auto rows = RowLines(Host({"--folder", U(folderA), "--dump-rows"}, &status));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("\t已读\t"), std::string::npos);
+    // A search draws its matches in the match colour (red, smoothed at the glyphs' edges)
+    // inside the title cell.
+    Host({"--folder", U(folderA), "--search", "lph", "--snap", (dir / "found.png").string()}, &status);
+    ASSERT_EQ(status, 0);
+    const auto found = vemo::test::displayed::Rgb(dir / "found.png", 0, 0, 900, 600);
+    ASSERT_EQ(found.size(), 900u * 600u);
+    int marked = 0;
+    for (int y = 70; y < 96; ++y)
+        for (int x = 50; x < 350; ++x) {
+            const uint32_t c = found[y * 900 + x];
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            marked += r > g + 60 && r > b + 60;
+        }
+    EXPECT_GT(marked, 10);
+}
