@@ -504,6 +504,9 @@ int CMysqlDbUpdate::AdjustTableStruct() {
         if (Scalar(c.get(), "show index from litera_info where Column_name = 'doi'", 2).empty() &&
             db->ExecuteAll(c.get(), Sql(L"create index DOIIndex on litera_info(doi)")) != 0)
             return 0;
+        if (Scalar(c.get(), "show index from category_litera where Column_name = 'category_id'", 2).empty() &&
+            db->ExecuteAll(c.get(), Sql(L"create index CategoryIndex on category_litera(category_id)")) != 0)
+            return 0;
         return 1;
     });
 }

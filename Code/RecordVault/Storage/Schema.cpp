@@ -100,7 +100,9 @@ std::vector<TableDef> CreateTableStatements() {
                  "`is_recycled` int(2) DEFAULT NULL,"
                  "`is_removed` int(2) DEFAULT NULL,"
                  "`is_modify` int(2) DEFAULT '0',"
-                 "PRIMARY KEY (`category_litera_id`))" + TableTail("category and literature information")});
+                 "PRIMARY KEY (`category_litera_id`))" + TableTail("category and literature information") +
+                     // A folder's records (its count, its list) are found by the folder.
+                     ";CREATE INDEX IF NOT EXISTS `CategoryIndex` ON `category_litera` (`category_id`)"});
     t.push_back({"vun_info",
                  "CREATE TABLE IF NOT EXISTS `vun_info` ("
                  "`vun_id` varchar(64) NOT NULL,"

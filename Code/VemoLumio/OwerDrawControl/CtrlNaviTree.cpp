@@ -418,15 +418,16 @@ BOOL CCtrlNaviTree::SetItemCaption(HTREEITEM item, const std::wstring& text) {
 BOOL CCtrlNaviTree::SelectItemQuiet(HTREEITEM item) {
     if (!item) return FALSE;
     BOOL done = TRUE;
+    SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
     if (item != GetSelectedItem()) {
         m_reportSelection = false;
         done = static_cast<BOOL>(SendMessageW(m_hWnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
         m_reportSelection = true;
     }
     if (HTREEITEM parent = GetParentItem(item)) Expand(parent);
-    InvalidateItem(m_current);
     m_current = item;
-    InvalidateItem(item);
+    SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(m_hWnd, nullptr, FALSE);
     return done;
 }
 

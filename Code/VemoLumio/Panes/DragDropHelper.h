@@ -30,6 +30,19 @@
 
 namespace DragDropHelper {
 
+// QueryInterface of an object that offers IUnknown and one interface (`self` as that one).
+template <class Interface>
+HRESULT QueryOwn(Interface* self, const IID& own, REFIID riid, void** out) {
+    if (!out) return E_POINTER;
+    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, own)) {
+        *out = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
 class CIDropTarget : public IDropTarget {
 public:
     explicit CIDropTarget(HWND target = nullptr) : m_target(target) {
@@ -63,14 +76,7 @@ public:
 
     // IUnknown.
     HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDropTarget)) {
-            *out = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwn<IDropTarget>(this, IID_IDropTarget, riid, out);
     }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override { return m_refs > 0 ? --m_refs : 0; }
@@ -152,14 +158,7 @@ class CIDropSource : public IDropSource {
 public:
     CIDropSource() = default;
     HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDropSource)) {
-            *out = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwn<IDropSource>(this, IID_IDropSource, riid, out);
     }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {
@@ -185,14 +184,7 @@ public:
         if (m_source) m_source->AddRef();
     }
     HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDataObject)) {
-            *out = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwn<IDataObject>(this, IID_IDataObject, riid, out);
     }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {

@@ -191,6 +191,10 @@ TEST(NaviTreePane, RegisteredMessagesFromAWorkerWhileTheInterfaceThreadWaitsInIt
     });
     EXPECT_EQ(f.Children(root).size(), 0u);
     EXPECT_FALSE(f.pane->IsKnownVun(L"AB12"));
+    // A parent that is gone (a worker's message after the unit was deleted) places nothing.
+    LRESULT orphan = -1;
+    WhileWaitingInSend([&] { orphan = Insert(pane, L"孤", f1, eItemFolder, L"AB12", L"F9", TVI_LAST, 1); });
+    EXPECT_EQ(orphan, 0);
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(g_shown[0].first, eItemVunRoot);
 }
