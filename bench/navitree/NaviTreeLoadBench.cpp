@@ -5,7 +5,9 @@
 // Targets: the whole load in at most 3 s; no message the pane handles on the user-interface
 // thread during the load takes more than 50 ms (counter max_message_ms).
 //
-// The server runs under a temporary VEMO_ROOT with a port offset of its own.
+// The server runs under a temporary VEMO_ROOT with a port offset of its own. Writing 200,000
+// records takes the data server a long time; VEMO_NAVITREE_LOAD_RECORDS=N seeds N records a
+// folder instead (the counts are count-only requests, so the load depends little on it).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,7 +34,8 @@ using namespace recordvault_test;
 namespace {
 
 const std::wstring kUser = L"bench";
-constexpr int kUnits = 20, kFolders = 200, kRecords = 50;
+constexpr int kUnits = 20, kFolders = 200;
+int kRecords = 50;
 
 bool PrepareUnit(ISwitchboard& sb, int u) {
     auto unit = std::make_shared<SVunInfo>();
@@ -52,7 +55,8 @@ bool PrepareUnit(ISwitchboard& sb, int u) {
             rec->sTitle = L"记录" + std::to_wstring(u) + L"-" + std::to_wstring(f) + L"-" + std::to_wstring(r);
             records.push_back(rec);
         }
-        if (sb.AddMultiLiterature(records, unit->sVunGuid, kUser, folder->sCategoryGuid, 0) != 0) return false;
+        if (!records.empty() && sb.AddMultiLiterature(records, unit->sVunGuid, kUser, folder->sCategoryGuid, 0) != 0)
+            return false;
     }
     return true;
 }
@@ -124,11 +128,11 @@ void FullTreeLoad(benchmark::State& state) {
     if (units != kUnits) state.SkipWithError("units are missing");
     state.counters["max_message_ms"] = longest;
 }
-BENCHMARK(FullTreeLoad)->Name("FullTreeLoad/20x200x50")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* records = getenv("VEMO_NAVITREE_LOAD_RECORDS")) kRecords = std::max(0, atoi(records));
     char root[] = "/tmp/vemo-bench-navitree-load-XXXXXX";
     if (!mkdtemp(root)) return 1;
     setenv("VEMO_ROOT", root, 1);
@@ -146,6 +150,10 @@ int main(int argc, char** argv) {
             rc = 1;
         } else {
             startup.End();
+            benchmark::RegisterBenchmark(("FullTreeLoad/20x200x" + std::to_string(kRecords)).c_str(), FullTreeLoad)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(3);
             benchmark::Initialize(&argc, argv);
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
