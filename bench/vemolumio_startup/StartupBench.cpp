@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Windows.h"
+#include "Platform/System/Process.h"
+#include "Platform/System/Sync.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/Unicode.h"
 
 namespace fs = std::filesystem;
 
