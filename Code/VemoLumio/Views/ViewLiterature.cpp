@@ -21,6 +21,7 @@ constexpr wchar_t kClassName[] = L"View::CViewLiterature";
 constexpr int kNoAdjunct = 0x20001F59;
 constexpr int kDownloadQueued = 0x20001F76;
 constexpr UINT_PTR kProgressTimer = 7;
+constexpr UINT kMsgReshow = WM_APP + 60;
 constexpr int kButtonW = 88, kButtonH = 30, kButtonStep = 90;
 constexpr int kCmdDownloadFullText = 32870;
 constexpr wchar_t kAddFileHint[] = L"请从本地计算机上添加全文或从Vemo上下载全文。";
@@ -115,9 +116,12 @@ private:
     CViewLiterature* m_view;
 };
 
-CViewLiterature::CViewLiterature() : m_events(std::make_unique<CReaderEvents>(this)) {}
+CViewLiterature::CViewLiterature() : m_events(std::make_unique<CReaderEvents>(this)) {
+    ISwitchboard::Instance().AttachDataNotice(this);
+}
 
 CViewLiterature::~CViewLiterature() {
+    ISwitchboard::Instance().DetachDataNotice(this);
     if (m_bOpened) StoreProgress();
     if (CMessageLoop* loop = _Module.GetMessageLoop()) loop->RemoveMessageFilter(this);
     ConnectEvents(false);
@@ -686,6 +690,12 @@ void CViewLiterature::OnPaint() {
     EndPaint(m_hWnd, &ps);
 }
 
+void CViewLiterature::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) {
+    if (!liter || !m_spLiterature || !m_hWnd || liter->sLiterGuid != m_sObjGuid) return;
+    if (!(liter->nMask & (1 << 9)) || liter->sPath == m_spLiterature->sPath) return;
+    PostMessageW(m_hWnd, kMsgReshow, 0, 0);
+}
+
 BOOL CViewLiterature::PreTranslateMessage(MSG* msg) {
     if (msg->message != WM_KEYDOWN || !m_bOpened || !m_hWnd || !IsWindowVisible(m_hWnd)) return FALSE;
     if (msg->hwnd != m_hWnd && !IsChild(m_hWnd, msg->hwnd)) return FALSE;
@@ -719,6 +729,12 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDOWN:
             SetFocus(m_hWnd);
+            return 0;
+        case kMsgReshow:
+            if (m_spItem) {
+                CloseDocument();
+                ShowItem(m_spItem, L"");
+            }
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == kBtnOpenWith && m_spLiterature)

@@ -25,6 +25,9 @@
 // again restores them. The first save of a document makes the entry; later layout and zoom
 // changes update it.
 //
+// A record notice of the data server that changes the shown record's full-text path closes
+// the document and shows the record again (posted to the view, after the notice).
+//
 // Everything runs on the user-interface thread.
 
 #include <chrono>
@@ -39,6 +42,7 @@
 #include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
+#include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Windows.h"
 
 namespace View {
@@ -68,7 +72,7 @@ int ReadingProgress(int page, int count);
 bool IsPictureFile(const std::wstring& name);
 bool IsTextFile(const std::wstring& name);
 
-class CViewLiterature : public CMessageFilter {
+class CViewLiterature : public CMessageFilter, public IZyDataNotice {
 public:
     enum { kBtnOpenWith = 16, kBtnDownload = 17, kBtnAddFile = 18 };
     static constexpr int kProgressIntervalMs = 2000;
@@ -112,6 +116,8 @@ public:
     const std::wstring& VunGuid() const { return m_sVunGuid; }
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // A changed full-text path of the shown record closes the document and shows it anew.
+    void OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) override;
 
 private:
     friend LRESULT CALLBACK ObjectWndProc<CViewLiterature>(HWND, UINT, WPARAM, LPARAM);

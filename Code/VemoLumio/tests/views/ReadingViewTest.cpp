@@ -280,6 +280,34 @@ TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
         host.ShowView(folder.get(), nullptr);
         EXPECT_EQ(View::g_mapReadState[key].nZoomMode, 1);
         EXPECT_EQ(View::g_mapReadState[key].nLayoutMode, 1);
+
+        // The record's file changes on the data server: its notice closes the document and
+        // shows the record anew with the new file.
+        host.ShowView(book.get(), nullptr);
+        ASSERT_EQ(v.PageCount(), 7);
+        const auto other = vemo::test::Root() / "other.pdf";
+        ASSERT_TRUE(pdf::WriteTextPdf(other.string(), 3, pdf::kA4Width, pdf::kA4Height));
+        auto changed = std::make_shared<SLiteratureInfo>();
+        ASSERT_EQ(sb().GetLiteratureInfo(changed, unit, kUser, g, -1, -1), 0);
+        changed->sPath = other.wstring();
+        ASSERT_EQ(sb().UpdateLiteratureInfo(changed, unit, kUser, L""), 0);
+        // The server files the path under the unit's folder: the file goes there (before the
+        // notice is handled below).
+        ASSERT_EQ(sb().GetLiteratureInfo(changed, unit, kUser, g, 512, 0), 0);
+        std::string filed = U(changed->sPath);
+        std::replace(filed.begin(), filed.end(), '\\', '/');
+        if (filed != other.string()) ASSERT_TRUE(pdf::WriteTextPdf(filed, 3, pdf::kA4Width, pdf::kA4Height));
+        MSG msg;
+        const DWORD deadline = GetTickCount() + 20000;
+        while (v.PageCount() != 3 && GetTickCount() < deadline) {
+            if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        EXPECT_EQ(v.PageCount(), 3) << U(v.StateText());
+        EXPECT_TRUE(v.IsOpened());
     }
     DestroyWindow(top);
     INetCourier::Uninitialize();
