@@ -62,6 +62,9 @@ public:
 
     // CCtrlUnit
     BOOL SetState(int state) override;
+    // The whole bar takes the hot look while any part is hot or pushed: a part's change
+    // repaints all of it.
+    void ChildStateChanged(CCtrlUnit*) override { Invalidate(FALSE); }
     void SetRect(int left, int top, int right, int bottom) override;
     RECT Layout(RECT parent, RECT previous, RECT bounds) override;
     void DrawContent(HDC hdc, RECT rect, int drawState) override;

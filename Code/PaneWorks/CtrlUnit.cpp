@@ -154,6 +154,7 @@ BOOL CCtrlUnit::SetState(int state) {
     if (state == m_state) return FALSE;
     m_state = state;
     Invalidate(TRUE);
+    if (auto parent = m_parent.lock()) parent->ChildStateChanged(this);
     return TRUE;
 }
 

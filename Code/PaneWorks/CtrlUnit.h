@@ -103,6 +103,9 @@ public:
     virtual void SetTextObject(std::shared_ptr<CResString> text);
     virtual void PlayGif(BOOL pause, int controlId);
     virtual int GetExtraState() { return 0; }
+    // A child's state changed (after its own repaint was asked): a container whose look
+    // follows its children's states repaints itself.
+    virtual void ChildStateChanged(CCtrlUnit*) {}
     // Leaving a window: stops the control's timers and animation, unregisters the subtree,
     // gives up the roles it holds and forgets the window state (containers pass it on).
     virtual void DetachWindow();

@@ -611,6 +611,29 @@ TEST(PaneWorksDemo, ScrollBarsWorkHeadlessAndShown) {
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", l, t, 420, 300), done);
 }
 
+// The list's scroll bar wears the hot look while its thumb is dragged, all of it: arrow and
+// track as well as the thumb. A move from the thumb to where no control is repaints the whole
+// bar back to its plain look (not only the thumb's rectangle).
+TEST(PaneWorksDemo, ScrollBarDropsItsHotLookWithThePointer) {
+    vemo::test::TempDir dir;
+    int rc = -1;
+    EXPECT_EQ(RunDemo(dir.path(), {"--window", "3"},
+                      "snap start.png\ndrag 182 40 182 85\nsnap dragged.png\nmove 300 280\nsnap left.png\nkey Escape\n", &rc),
+              "result 0\n")
+        << vemo::test::ReadFile(dir.path() / "stderr");
+    const auto start = vemo::test::displayed::Rgb(dir.path() / "start.png", 0, 0, 420, 300);
+    const auto dragged = vemo::test::displayed::Rgb(dir.path() / "dragged.png", 0, 0, 420, 300);
+    const auto left = vemo::test::displayed::Rgb(dir.path() / "left.png", 0, 0, 420, 300);
+    ASSERT_EQ(start.size(), 420u * 300u);
+    ASSERT_EQ(dragged.size(), start.size());
+    ASSERT_EQ(left.size(), start.size());
+    // The up arrow (y 12) and the track below the thumb in both places (y 200).
+    for (const int y : {12, 200}) {
+        EXPECT_NE(dragged[y * 420 + 176], start[y * 420 + 176]) << y;
+        EXPECT_EQ(left[y * 420 + 176], start[y * 420 + 176]) << y;
+    }
+}
+
 // The combo box of window 3: a press opens the drop-down as a second top-level window just
 // below it (on the display too), a row ends it with that row's text shown, the wheel steps on.
 TEST(PaneWorksDemo, TheComboDropDownChoosesAndShows) {
