@@ -65,27 +65,24 @@ int PickPortOffset() {
 
 }  // namespace
 
-// Removes the root this process was started with (see main).
-struct OwnRoot {
-    std::string path;
-    ~OwnRoot() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
+// The root this process was started with (see main). It is removed at exit after the objects
+// made while the tests ran are gone: a log writer that ends with the process writes its last
+// lines under the root, and a root removed before that would be made again and stay.
+static std::string g_ownRoot;
 
+static void RemoveOwnRoot() { vemo::test::RemoveTree(g_ownRoot); }
 
 int main(int argc, char** argv) {
     // Libraries may use the root while they load, before main runs (a skin engine registering
     // its window messages fixes the window layer's root), so the process runs with its root in
     // its environment from the start: the first start makes the root and starts the program
     // again with it, and that second run removes it at the end.
-    OwnRoot root;
+    std::atexit(RemoveOwnRoot);
     if (!std::getenv("VEMO_TEST_KEEP_ROOT")) {
         const char* own = std::getenv("VEMO_TEST_OWN_ROOT");
         const char* current = std::getenv("VEMO_ROOT");
         if (own && current && std::string(own) == current) {
-            root.path = own;
+            g_ownRoot = own;
             unsetenv("VEMO_TEST_OWN_ROOT");
         } else {
             std::string templ = (std::filesystem::temp_directory_path() / "vemo-root-XXXXXX").string();
@@ -110,8 +107,7 @@ int main(int argc, char** argv) {
     int rc = RUN_ALL_TESTS();
     if (vemo::test::QuickExitRequested()) {
         std::fflush(nullptr);
-        std::error_code ec;
-        if (!root.path.empty()) std::filesystem::remove_all(root.path, ec);
+        RemoveOwnRoot();
         _exit(rc);
     }
     return rc;

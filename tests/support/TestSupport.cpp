@@ -19,10 +19,16 @@ TempDir::TempDir(const std::string& prefix) {
     m_path = buf.data();
 }
 
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
+void RemoveTree(const std::filesystem::path& path) {
+    if (path.empty()) return;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        if (!std::filesystem::exists(path, ec) && !ec) return;
+    }
 }
+
+TempDir::~TempDir() { RemoveTree(m_path); }
 
 std::filesystem::path Root() {
     const char* r = std::getenv("VEMO_ROOT");
