@@ -49,6 +49,16 @@ inline std::vector<uint32_t> Rgb(const std::filesystem::path& file, int x, int y
     return out;
 }
 
+// How many pixels of the top-left width x height part differ between two pictures; -1 when
+// either is not a picture that holds the part.
+inline int DifferingPixels(const std::filesystem::path& a, const std::filesystem::path& b, int width, int height) {
+    const auto left = Rgb(a, 0, 0, width, height), right = Rgb(b, 0, 0, width, height);
+    if (left.empty() || right.size() != left.size()) return -1;
+    int differ = 0;
+    for (size_t i = 0; i < left.size(); ++i) differ += left[i] != right[i];
+    return differ;
+}
+
 inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem::path& program,
                         const std::vector<std::string>& args, const std::string& script,
                         const std::string& whileShown = "") {

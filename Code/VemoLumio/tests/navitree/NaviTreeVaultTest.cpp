@@ -151,12 +151,7 @@ TEST_F(NaviTreeVault, ShownOnADisplayAsDrawnHeadless) {
     const auto host = vemo::test::BinDir() / "vemolumio-navitree";
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, host, {"--user", "navi"}, "wait 300\nsnap done.png\nwait 600000\n"),
               0);
-    const auto drawn = vemo::test::displayed::Rgb(headless, 0, 0, 260, 700);
-    const auto snapped = vemo::test::displayed::Rgb(shown / "done.png", 0, 0, 260, 700);
-    ASSERT_EQ(snapped.size(), drawn.size());
-    int differ = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 260, 700), 0);
     // The screen shows the window: the tree's ground and the unit's icon colour.
     const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
     ASSERT_EQ(screen.size(), 1920u * 1080u);

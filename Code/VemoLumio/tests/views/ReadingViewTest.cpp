@@ -211,12 +211,7 @@ TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
                                                   {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
-    const auto drawn = vemo::test::displayed::Rgb(headless, 0, 0, 900, 600);
-    const auto snapped = vemo::test::displayed::Rgb(shown / "done.png", 0, 0, 900, 600);
-    ASSERT_EQ(snapped.size(), drawn.size());
-    int differ = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != snapped[i];
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);
     // The screen shows the page: white over most of the reader's part of the window.
     const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
     ASSERT_EQ(screen.size(), 1920u * 1080u);
