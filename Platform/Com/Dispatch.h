@@ -217,4 +217,30 @@ private:
     DWORD m_next = 0;
 };
 
+// The sink of one event interface, living as long as its owner (it counts no references): it
+// answers IUnknown, IDispatch and that interface, and hands each call to OnEvent.
+class EventSink : public IDispatch {
+public:
+    explicit EventSink(const IID& events) : m_events(events) {}
+    virtual ~EventSink() = default;
+    EventSink(const EventSink&) = delete;
+    EventSink& operator=(const EventSink&) = delete;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) final {
+        return OnEvent(id, params, result);
+    }
+
+protected:
+    virtual HRESULT OnEvent(DISPID id, DISPPARAMS* params, VARIANT* result) = 0;
+
+private:
+    IID m_events;
+};
+
 }  // namespace vemo::platform::com

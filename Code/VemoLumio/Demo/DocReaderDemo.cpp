@@ -67,29 +67,15 @@ LONG IntResult(IDispatch* d, DISPID id) {
 }
 
 // The control's events reach the toolbar.
-class Events : public IDispatch {
+class Events : public vemo::platform::com::EventSink {
 public:
+    Events() : EventSink(DIID_IDocReaderEvents) {}
     CLiteratureToolBar* toolbar = nullptr;
     bool print = false;
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID_IDocReaderEvents)) {
-            *ppv = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+protected:
+
+    HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT*) override {
         if (id == kReaderEventAnnotation && p && p->cArgs == 2 && print) {
             LONG kind = 0;
             vemo::platform::com::ArgInt(p->rgvarg[1], &kind);

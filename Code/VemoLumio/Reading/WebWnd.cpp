@@ -4,18 +4,7 @@
 #include "Platform/Controls/AxHost.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 
-HRESULT CWebWnd::Sink::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    const IID& events = m_id == 1 ? DIID_HTMLDocumentEvents2 : DIID_DWebBrowserEvents2;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, events)) {
-        *ppv = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-HRESULT CWebWnd::Sink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) {
+HRESULT CWebWnd::Sink::OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) {
     if (m_id == 1 && id == DISPID_HTMLDOCUMENTEVENTS2_ONCONTEXTMENU) {
         if (result) {
             VariantInit(result);

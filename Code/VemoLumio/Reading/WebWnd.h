@@ -46,19 +46,13 @@ public:
 private:
     // The two event sinks: 1 the document's HTMLDocumentEvents2, 2 the browser's
     // DWebBrowserEvents2.
-    class Sink : public IDispatch {
+    class Sink : public vemo::platform::com::EventSink {
     public:
-        Sink(CWebWnd* owner, int id) : m_owner(owner), m_id(id) {}
-        HRESULT QueryInterface(REFIID riid, void** ppv) override;
-        ULONG AddRef() override { return 2; }
-        ULONG Release() override { return 1; }
-        HRESULT GetTypeInfoCount(UINT* n) override {
-            if (n) *n = 0;
-            return S_OK;
-        }
-        HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-        HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-        HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override;
+        Sink(CWebWnd* owner, int id)
+            : EventSink(id == 1 ? DIID_HTMLDocumentEvents2 : DIID_DWebBrowserEvents2), m_owner(owner), m_id(id) {}
+
+    protected:
+        HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) override;
 
     private:
         CWebWnd* m_owner;

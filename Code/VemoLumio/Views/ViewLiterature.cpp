@@ -81,27 +81,12 @@ bool IsPictureFile(const std::wstring& name) {
 bool IsTextFile(const std::wstring& name) { return ExtensionOf(name) == L"txt"; }
 
 // The reader's events on the view.
-class CViewLiterature::CReaderEvents : public IDispatch {
+class CViewLiterature::CReaderEvents : public com::EventSink {
 public:
-    explicit CReaderEvents(CViewLiterature* view) : m_view(view) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID_IDocReaderEvents)) {
-            *ppv = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+    explicit CReaderEvents(CViewLiterature* view) : EventSink(DIID_IDocReaderEvents), m_view(view) {}
+
+protected:
+    HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT*) override {
         if (id == kReaderEventPageChanged && p && p->cArgs == 1) {
             LONG page = 0;
             if (com::ArgInt(p->rgvarg[0], &page)) m_view->OnPageChanged(page);
