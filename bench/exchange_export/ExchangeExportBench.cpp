@@ -15,7 +15,7 @@
 #include "Code/CiteForge/Exchange/ReferenceParser.h"
 #include "Code/CiteForge/Transfer/ReferenceExport.h"
 #include "Header/Switchboard/ISwitchboard.h"
-#include "bench/StartupToStderr.h"
+#include "bench/BenchOverVault.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 
 using namespace recordvault_test;
@@ -75,29 +75,9 @@ BENCHMARK(CitationText)->Name("CitationText/1000")->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-    char root[] = "/tmp/vemo-bench-exchange-export-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    setenv("VEMO_ROOT", root, 1);
-    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
-    int rc = 0;
-    {
-        StartupToStderr startup;
-        VaultWithSwitchboard vault;
-        std::string why;
-        if (!vault.Start(root, &why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
-            rc = 1;
-        } else if (!Prepare(vault.sb())) {
-            std::fprintf(stderr, "the records could not be stored\n");
-            rc = 1;
-        } else {
-            startup.End();
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-        }
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-    return rc;
+    return RunBenchmarksOverVault("exchange-export", argc, argv, [](VaultWithSwitchboard& vault) {
+        if (Prepare(vault.sb())) return true;
+        std::fprintf(stderr, "the records could not be stored\n");
+        return false;
+    });
 }

@@ -18,7 +18,7 @@
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 #include "Header/Switchboard/ISwitchboard.h"
-#include "bench/StartupToStderr.h"
+#include "bench/BenchOverVault.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 
 using namespace recordvault_test;
@@ -86,34 +86,16 @@ BENCHMARK(ImportRis)->Name("ImportRis/10000")->Iterations(1)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-    char root[] = "/tmp/vemo-bench-exchange-import-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    g_root = root;
-    setenv("VEMO_ROOT", root, 1);
-    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
-    int rc = 0;
-    {
-        StartupToStderr startup;
-        VaultWithSwitchboard vault;
-        std::string why;
+    return RunBenchmarksOverVault("exchange-import", argc, argv, [](VaultWithSwitchboard& vault) {
         auto unit = std::make_shared<SVunInfo>();
         unit->sVunName = L"导入";
-        if (!vault.Start(root, &why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
-            rc = 1;
-        } else if (vault.sb().AddVun(unit, kUser, 0, 1) != 0) {
+        if (vault.sb().AddVun(unit, kUser, 0, 1) != 0) {
             std::fprintf(stderr, "no learning unit\n");
-            rc = 1;
-        } else {
-            g_unit = unit->sVunGuid;
-            g_server = vault.server().Pid();
-            startup.End();
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
+            return false;
         }
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-    return rc;
+        g_root = getenv("VEMO_ROOT");
+        g_unit = unit->sVunGuid;
+        g_server = vault.server().Pid();
+        return true;
+    });
 }

@@ -24,7 +24,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
-#include "bench/StartupToStderr.h"
+#include "bench/BenchOverVault.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 
 using namespace recordvault_test;
@@ -216,35 +216,17 @@ BENCHMARK(CommandStatesAfterSelectAll)->Name("CommandStatesAfterSelectAll/10000"
 }  // namespace
 
 int main(int argc, char** argv) {
-    char root[] = "/tmp/vemo-bench-litlist-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    setenv("VEMO_ROOT", root, 1);
-    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
-    int rc = 0;
-    {
-        StartupToStderr startup;
-        VaultWithSwitchboard vault;
-        std::string why;
-        if (!vault.Start(root, &why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
-            rc = 1;
-        } else {
+    return RunBenchmarksOverVault(
+        "litlist", argc, argv,
+        [](VaultWithSwitchboard& vault) {
             ZySysUser::Instance().SetUser(kUser);
             RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());
             if (!Prepare(vault.sb())) {
                 std::fprintf(stderr, "the records could not be stored\n");
-                rc = 1;
-            } else {
-                INetCourier::Initialize();
-                startup.End();
-                benchmark::Initialize(&argc, argv);
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-                INetCourier::Uninitialize();
+                return false;
             }
-        }
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-    return rc;
+            INetCourier::Initialize();
+            return true;
+        },
+        [] { INetCourier::Uninitialize(); });
 }

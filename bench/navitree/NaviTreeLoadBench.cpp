@@ -26,7 +26,7 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/Reflection.h"
-#include "bench/StartupToStderr.h"
+#include "bench/BenchOverVault.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 
 using namespace recordvault_test;
@@ -133,33 +133,15 @@ void FullTreeLoad(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     if (const char* records = getenv("VEMO_NAVITREE_LOAD_RECORDS")) kRecords = std::max(0, atoi(records));
-    char root[] = "/tmp/vemo-bench-navitree-load-XXXXXX";
-    if (!mkdtemp(root)) return 1;
-    setenv("VEMO_ROOT", root, 1);
-    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
-    int rc = 0;
-    {
-        StartupToStderr startup;
-        VaultWithSwitchboard vault;
-        std::string why;
-        if (!vault.Start(root, &why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
-            rc = 1;
-        } else if (!Prepare(vault.sb())) {
+    return RunBenchmarksOverVault("navitree-load", argc, argv, [](VaultWithSwitchboard& vault) {
+        if (!Prepare(vault.sb())) {
             std::fprintf(stderr, "the units could not be stored\n");
-            rc = 1;
-        } else {
-            startup.End();
-            benchmark::RegisterBenchmark(("FullTreeLoad/20x200x" + std::to_string(kRecords)).c_str(), FullTreeLoad)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(3);
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
+            return false;
         }
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-    return rc;
+        benchmark::RegisterBenchmark(("FullTreeLoad/20x200x" + std::to_string(kRecords)).c_str(), FullTreeLoad)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+        return true;
+    });
 }

@@ -19,15 +19,6 @@ TempDir::TempDir(const std::string& prefix) {
     m_path = buf.data();
 }
 
-void RemoveTree(const std::filesystem::path& path) {
-    if (path.empty()) return;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-        if (!std::filesystem::exists(path, ec) && !ec) return;
-    }
-}
-
 TempDir::~TempDir() { RemoveTree(m_path); }
 
 std::filesystem::path Root() {

@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace vemo::test {
+#include "tests/harness/RemoveTree.h"
 
-// Removes a folder with everything in it. A stand-in that a stopping server starts while the
-// folder goes may make its record folder again inside it, so the removal is repeated until the
-// folder is gone; once it is, such a stand-in sees its root gone and ends.
-void RemoveTree(const std::filesystem::path& path);
+namespace vemo::test {
 
 // A temporary folder removed with everything in it when the object goes.
 class TempDir {

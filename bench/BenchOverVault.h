@@ -1,0 +1,48 @@
+#pragma once
+// The main of a benchmark over a data server of its own: a fresh root (removed at the end) and
+// port offset, the data server with a Switchboard client, `prepare` (false: it has said on
+// standard error what failed, and the run ends with 1), then the registered benchmarks, with
+// what the setup printed on standard error; `finish` runs after them while the server is up.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "bench/StartupToStderr.h"
+#include "tests/harness/RemoveTree.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+
+inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv,
+                                  const std::function<bool(recordvault_test::VaultWithSwitchboard&)>& prepare,
+                                  const std::function<void()>& finish = {}) {
+    std::string templ = "/tmp/vemo-bench-" + name + "-XXXXXX";
+    if (!mkdtemp(templ.data())) return 1;
+    const std::string root = templ;
+    setenv("VEMO_ROOT", root.c_str(), 1);
+    if (!getenv("VEMO_PORT_OFFSET")) setenv("VEMO_PORT_OFFSET", std::to_string(30000 + getpid() % 1000 * 20).c_str(), 1);
+    int rc = 0;
+    {
+        StartupToStderr startup;
+        recordvault_test::VaultWithSwitchboard vault;
+        std::string why;
+        if (!vault.Start(root, &why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            rc = 1;
+        } else if (!prepare(vault)) {
+            rc = 1;
+        } else {
+            startup.End();
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+            if (finish) finish();
+        }
+    }
+    vemo::test::RemoveTree(root);
+    return rc;
+}
