@@ -824,7 +824,8 @@ UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, 
         UINT n = (start + i) & 0xFFFF;
         if (n == 0) continue;
         std::wstring name = nameFor(n);
-        int fd = open(NativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Owner only, as a file of the user's own temporary folder is.
+        int fd = open(NativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
             if (!put(name)) {

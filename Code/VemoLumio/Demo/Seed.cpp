@@ -7,6 +7,7 @@
 //
 //   vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D]
 //                  [--records N] [--labels N] [--notes N] [--files DIR] [--bin N]
+//   vemolumio-seed [--user NAME] --unit UNITGUID --note LITGUID --annot-xml FILE
 //
 // Every unit ("单元1", "单元2", ...) gets --folders folders ("文献夹1", ...) in chains of
 // --depth levels: folder i lies at level i mod D, below folder i-1 (the unit at level 0);
@@ -17,6 +18,11 @@
 // on note i mod notes (one note is made when labels are asked for without notes). Then the
 // first --bin records of each unit are deleted to the recycle bin: they leave their folder's
 // "records" and are listed under the unit's "bin". The last --closed units are closed.
+//
+// The second form adds one note to the record LITGUID of the unit, with the annotation XML
+// of FILE (UTF-8) as its text and the id of the XML's first `Item` as its annotation id, as
+// another client of the data server would (a client of the Word add-in's kind, so that the
+// running program's client still gets the notices); it prints {"note": GUID}.
 //
 // Exit 0 when everything was written; 2 with the reason on stderr when the data server
 // cannot be reached; 3 when a write failed (what was written so far is not printed);
@@ -29,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -36,6 +43,7 @@
 
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Xml/XmlDom.h"
 
 namespace {
 
@@ -46,6 +54,7 @@ struct SOptions {
     std::string user = "test";
     int units = 1, closed = 0, folders = 1, depth = 1, records = 0, labels = 0, notes = 0, bin = 0;
     std::string files;
+    std::string unit, note, annotXml;
 };
 
 int Usage() {
@@ -175,6 +184,46 @@ Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& us
     return unit;
 }
 
+int AddAnnotationNote(const SOptions& o) {
+    std::ifstream in(o.annotXml, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "vemolumio-seed: cannot read %s\n", o.annotXml.c_str());
+        return 1;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto note = std::make_shared<SNoteInfo>();
+    note->sVunGuid = W(o.unit);
+    note->sLiterGuid = W(o.note);
+    note->sUserId = W(o.user);
+    note->sComments = W(bytes);
+    note->sTitle = L"标注";
+    IXMLDOMDocumentPtr doc = CreateDOMDocument();
+    if (doc->loadXML(note->sComments) == VARIANT_TRUE)
+        if (IXMLDOMNodePtr item = doc->selectSingleNode(L"//Item")) note->sPosID = item->getAttribute(L"id");
+    std::fflush(stdout);
+    const int json = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    // A client of its own kind (the Word add-in's), so that the data server's notices still
+    // reach the client of the program that is running.
+    ISwitchboard::Initialize(2);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    int status = 0;
+    if (const int r = sb.TestConnect(); r != 0) {
+        std::fprintf(stderr, "vemolumio-seed: the data server cannot be reached (%s)\n",
+                     U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+        status = 2;
+    } else if (const int r = sb.AddNote(note, {}, note->sVunGuid, note->sUserId, 1); r != 0) {
+        std::fprintf(stderr, "vemolumio-seed: note failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+        status = 3;
+    }
+    ISwitchboard::Uninitialize();
+    std::fflush(stdout);
+    dup2(json, STDOUT_FILENO);
+    close(json);
+    if (status == 0) std::cout << "{\"note\": \"" << U(note->sNoteGuid) << "\"}" << std::endl;
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,10 +243,17 @@ int main(int argc, char** argv) {
         else if (a == "--labels") ok = ParseCount(value, o.labels);
         else if (a == "--notes") ok = ParseCount(value, o.notes);
         else if (a == "--bin") ok = ParseCount(value, o.bin);
+        else if (a == "--unit") o.unit = value;
+        else if (a == "--note") o.note = value;
+        else if (a == "--annot-xml") o.annotXml = value;
         else return Usage();
         if (!ok) return Usage();
     }
     if (o.user.empty() || o.closed > o.units) return Usage();
+    if (!o.note.empty() || !o.annotXml.empty()) {
+        if (o.unit.empty() || o.note.empty() || o.annotXml.empty()) return Usage();
+        return AddAnnotationNote(o);
+    }
     const std::vector<std::filesystem::path> files = FilesOf(o.files);
     if (!o.files.empty() && files.empty()) {
         std::fprintf(stderr, "vemolumio-seed: no files in %s\n", o.files.c_str());

@@ -4,7 +4,8 @@
 //   vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport]
 //                   [--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu]
 //                   [--frame-log FILE]
-//   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--state] [--snap FILE.png]
+//   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--state]
+//                   [--snap FILE.png] [--dump-reader-menu K] [--package-out FILE]
 //   vemolumio-views --view-type N
 //
 // --open shows that record of the unit as a literature item, i.e. the split reading view with
@@ -12,7 +13,12 @@
 // width, 3 fit page, else a percentage). --state prints, once the open has settled (and after
 // a VEMO_UI_SCRIPT has run, when one is given), open_state=N, state_text=... (line breaks as
 // "\n"), buttons=16,17,18 (those shown), page=N, pages=N, zoom=PCT and layout=N; --snap
-// writes the window once page 1 is drawn or the state text is shown.
+// writes the window once page 1 is drawn or the state text is shown. --layout sets the page
+// layout (1 continuous, 2 facing, 3 continuous facing, 4 single). --dump-reader-menu sets the
+// reader's selection kind K and prints the reading view's context menu as --dump-menu does
+// (a submenu's items follow it, indented by two blanks), with a click beside the pages for
+// kind 0. --package-out copies the note package the view builds to FILE before the reader
+// loads it.
 //
 // Without --folder the node is the open unit (all its literature); --folder TempRead or
 // BroswerImport shows that built-in unit. --search types the text into the search bar;
@@ -151,20 +157,22 @@ int Usage() {
     return 1;
 }
 
-void DumpMenu(HMENU menu) {
+void DumpMenu(HMENU menu, const std::string& indent = "") {
     const int n = GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
         const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
         if (state & MF_SEPARATOR) {
-            std::puts("-");
+            std::puts((indent + "-").c_str());
             continue;
         }
         wchar_t text[256] = {};
         GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-        std::string line = std::to_string(GetMenuItemID(menu, i)) + "\t" + U(text);
+        HMENU sub = GetSubMenu(menu, i);
+        std::string line = indent + (sub ? std::string("popup") : std::to_string(GetMenuItemID(menu, i))) + "\t" + U(text);
         if (state & (MF_DISABLED | MF_GRAYED)) line += "\tdisabled";
         if (state & MF_CHECKED) line += "\tchecked";
         std::puts(line.c_str());
+        if (sub) DumpMenu(sub, indent + "  ");
     }
 }
 
@@ -173,7 +181,8 @@ void DumpMenu(HMENU menu) {
 int main(int argc, char** argv) {
     std::string user = "test", unit, folder, search, select, snap, viewType, open;
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false;
-    int zoomMode = 0;
+    int zoomMode = 0, layout = 0, readerMenu = -1;
+    std::string packageOut;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -187,6 +196,9 @@ int main(int argc, char** argv) {
         else if (a == "--view-type" && more) viewType = argv[++i];
         else if (a == "--open" && more) open = argv[++i];
         else if (a == "--zoom-mode" && more) zoomMode = std::atoi(argv[++i]);
+        else if (a == "--layout" && more) layout = std::atoi(argv[++i]);
+        else if (a == "--dump-reader-menu" && more) readerMenu = std::atoi(argv[++i]);
+        else if (a == "--package-out" && more) packageOut = argv[++i];
         else if (a == "--state") state = true;
         else if (a == "--dump-rows") dumpRows = true;
         else if (a == "--dump-menu") dumpMenu = true;
@@ -272,6 +284,7 @@ int main(int argc, char** argv) {
             item->sObjGuid = W(folder);
         }
         ShowWindow(top, SW_SHOW);
+        if (!packageOut.empty()) View::CViewLiterature::SetPackageCopyPath(W(packageOut));
         container.ShowView(item.get(), nullptr);
         auto* list = dynamic_cast<View::CViewLiteratureList*>(container.CurrentView().get());
         if (list && haveSearch) list->SetSearchText(W(search));
@@ -287,6 +300,7 @@ int main(int argc, char** argv) {
         }
         UpdateWindow(top);
         auto* split = dynamic_cast<View::CViewSplitLiterature*>(container.CurrentView().get());
+        if (split && layout) split->Reading().SetLayoutMode(layout);
         if (split && zoomMode) {
             View::CViewLiterature& v = split->Reading();
             if (zoomMode >= 1 && zoomMode <= 3) v.SetZoomMode(zoomMode);
@@ -296,7 +310,20 @@ int main(int argc, char** argv) {
             v.Relayout(rc.right, rc.bottom);
         }
 
-        if (!open.empty() && (state || !snap.empty())) {
+        if (!open.empty() && readerMenu >= 0) {
+            if (!split) {
+                std::fputs("vemolumio-views: no reading view for this record\n", stderr);
+                status = 1;
+            } else {
+                View::CViewLiterature& v = split->Reading();
+                v.SetSelectionKind(readerMenu);
+                if (HMENU menu = v.BuildReaderMenu(readerMenu, POINT{2, 2})) {
+                    DumpMenu(menu);
+                    DestroyMenu(menu);
+                }
+                std::fflush(stdout);
+            }
+        } else if (!open.empty() && (state || !snap.empty())) {
             if (!split) {
                 std::fputs("vemolumio-views: no reading view for this record\n", stderr);
                 status = 1;

@@ -20,8 +20,13 @@ public:
     bool IsPaneShown(int kind) const { return kind >= 1 && kind <= 4 && (m_nShown & (1 << (kind - 1))); }
     bool AnyPaneShown() const { return m_nShown != 0; }
     void ClearPanes();
+    // The annotation-set pane lists the reader's annotations again (its list comes with the
+    // pane: until then the requests are counted).
+    void RefreshNoteSets(struct IDispatch* reader) { m_nNoteSetsRefreshes += reader != nullptr; }
+    int NoteSetsRefreshes() const { return m_nNoteSetsRefreshes; }
 
 private:
     HWND m_hWnd = nullptr;
+    int m_nNoteSetsRefreshes = 0;
     int m_nShown = 0;  // bit kind-1 per shown pane
 };

@@ -93,6 +93,14 @@ protected:
         } else if (id == kReaderEventScrolled) {
             // The page shown may have changed without an event of its own.
             if (m_view->m_bOpened) m_view->OnPageChanged(m_view->IntCall(kReaderCurrentPage));
+        } else if (id == kReaderEventSelection && p && p->cArgs == 1) {
+            LONG kind = 0;
+            if (com::ArgInt(p->rgvarg[0], &kind)) m_view->SetSelectionKind(kind);
+        } else if (id == kReaderEventClick && p && p->cArgs == 3) {
+            // Arguments come last first: button, y, x.
+            LONG x = 0, y = 0, button = 0;
+            if (com::ArgInt(p->rgvarg[2], &x) && com::ArgInt(p->rgvarg[1], &y) && com::ArgInt(p->rgvarg[0], &button))
+                m_view->OnContextMenu(button == 2 ? 2 : 1, x, y);
         }
         return S_OK;
     }
@@ -388,6 +396,7 @@ void CViewLiterature::AfterOpen() {
     m_bOpened = true;
     m_nOpenState = eOpenOk;
     if (m_toolbar.m_hWnd) m_toolbar.EnableControls(true);
+    BuildNotePackage(m_spItem);
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring user = ZySysUser::Instance().GetUser();
     m_nPageCount = IntCall(kReaderPageCount);
@@ -722,8 +731,8 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == kBtnOpenWith && m_spLiterature)
-                ShellExecuteW(m_hWnd, L"Open", m_spLiterature->sPath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            if (LOWORD(wParam) == kBtnOpenWith) OnOpenWithDefaultApp();
+            else OnReaderCommand(LOWORD(wParam));
             return 0;
         case WM_NCDESTROY: {
             HWND gone = m_hWnd;

@@ -34,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Windows.h"
+
+class IMarginalia;
 
 namespace View {
 
@@ -119,6 +122,37 @@ public:
     // A changed full-text path of the shown record closes the document and shows it anew.
     void OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) override;
 
+    // ---- Stored marks and reading commands (ViewLiteratureNotes.cpp, ViewLiteratureCommands.cpp) ----
+    // Gathers the record's notes, note items and comments into a note package and loads it
+    // into the reader (Code/VemoLumio/Reading/NotePackage.h); always 1.
+    int BuildNotePackage(std::shared_ptr<SItemData> item);
+    // Turns the record's stored marks that have no note into notes, then empties the marks.
+    void UpdateMarks(const std::set<std::wstring>& noteIds);
+    void OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, const std::vector<std::wstring>& labels,
+                         const std::wstring& vunGuid, const std::wstring& user) override;
+    // Reader event 2: kind 1 a left click, 2 a context request, at the reader's point.
+    void OnContextMenu(int kind, int x, int y);
+    // The context menu of the selection kind for a click at the reader's point (null for a
+    // kind outside 0 to 3); the current annotation is taken as the menu would take it.
+    HMENU BuildReaderMenu(int selectionKind, POINT at, bool* leftButton = nullptr);
+    void OnReaderCommand(UINT id);
+    void OnToolCmd(UINT id);
+    void OnCopyCmd(UINT id);
+    void OnBookmarkCmd();
+    void OnOpenWithDefaultApp();
+    void EnableNoteCommands(bool enable, bool update);
+    void EnableReadingCommands(bool flag);
+    void UpdateToolChecks(UINT id);
+    void SetSelectionKind(int kind) { m_nSelKind = kind; }
+    int SelectionKind() const { return m_nSelKind; }
+    int Tool() const { return m_nTool; }
+    bool IsCommandChecked(UINT id) const { return m_checked.count(id) != 0; }
+    bool IsCommandEnabled(UINT id) const { return !m_disabled.count(id); }
+    // The page-note pane (made on first use).
+    IMarginalia* NotePane();
+    // Where BuildNotePackage also copies the package it builds (test use; "" none).
+    static void SetPackageCopyPath(const std::wstring& path);
+
 private:
     friend LRESULT CALLBACK ObjectWndProc<CViewLiterature>(HWND, UINT, WPARAM, LPARAM);
     class CReaderEvents;
@@ -171,6 +205,18 @@ private:
     int m_nTool = 1;
     int m_nPaneMask = 0;
     bool m_bNoteColumn = false;
+
+    // Stored marks and reading commands.
+    std::shared_ptr<IMarginalia> m_spMarginalia;
+    int m_nSelKind = 0;
+    int m_nCurAnnotKind = 0, m_nCurAnnotInteger = 0;
+    std::wstring m_sCurAnnotId;
+    bool m_bPen = false, m_bPenOff = true;
+    std::set<UINT> m_checked, m_disabled;
+    void TakeCurrentAnnotation(IDispatch* annotation);
+    void LoadNoteIntoReader(const SNoteInfo& note);
+    void SetCommandEnabled(UINT id, bool enable);
+    void StepPage(int page, int direction);
 
     bool m_bProgressPending = false;
     std::chrono::steady_clock::time_point m_lastProgressWrite{};

@@ -1,0 +1,196 @@
+// The reading view's stored marks: the note package loaded into the reader when a record
+// opens, the marks update of the reading record, and notes added elsewhere.
+
+#include <cwctype>
+
+#include "Code/VemoLumio/Reading/NotePackage.h"
+#include "Code/VemoLumio/Views/ViewLiterature.h"
+#include "Header/DocReader/DocReaderIds.h"
+#include "Header/Marginalia/IMarginalia.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Xml/XmlDom.h"
+
+namespace View {
+
+namespace {
+
+namespace com = vemo::platform::com;
+
+std::wstring g_packageCopy;
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
+
+VARIANT ObjectVariant(IDispatch* d) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = d;
+    return v;
+}
+
+VARIANT NullObject() { return ObjectVariant(nullptr); }
+
+int ListCount(IDispatch* list) {
+    VARIANT v;
+    VariantInit(&v);
+    LONG n = 0;
+    if (list && com::GetProperty(list, kListCount, &v)) com::ArgInt(v, &n);
+    VariantClear(&v);
+    return static_cast<int>(n);
+}
+
+// Item `index` of a list object, AddRef'd (the caller releases it), or null.
+IDispatch* ListItem(IDispatch* list, int index) {
+    if (!list) return nullptr;
+    VARIANT arg = com::IntVariant(index);
+    DISPPARAMS p{&arg, nullptr, 1, 0};
+    VARIANT r;
+    VariantInit(&r);
+    if (FAILED(list->Invoke(kListItem, IID_IUnknown, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &p, &r, nullptr, nullptr)))
+        return nullptr;
+    IDispatch* d = com::ArgObject(r);
+    if (d) d->AddRef();
+    VariantClear(&r);
+    return d;
+}
+
+}  // namespace
+
+void CViewLiterature::SetPackageCopyPath(const std::wstring& path) { g_packageCopy = path; }
+
+IMarginalia* CViewLiterature::NotePane() {
+    if (!m_spMarginalia) {
+        m_spMarginalia = IMarginalia::NewObject();
+        if (m_spMarginalia && m_hWnd) m_spMarginalia->CreateMarginalia(m_hWnd);
+        if (m_spMarginalia && m_spReader) m_spMarginalia->AttachReader(m_spReader);
+    }
+    return m_spMarginalia.get();
+}
+
+int CViewLiterature::BuildNotePackage(std::shared_ptr<SItemData> item) {
+    if (!item) return 1;
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    RecordList<SNoteInfo> notes, noteItems, comments;
+    sb.GetNoteInfoByLiterGuid(notes, item->sVunGuid, user, m_sObjGuid, -1);
+    sb.GetNoteItemsOfLiterature(noteItems, item->sVunGuid, user, m_sObjGuid, -1);
+    sb.GetCommentsByLiterGuid(comments, item->sVunGuid, user, m_sObjGuid, -1);
+    const SNotePackage package =
+        MergeNotePackage({&notes, &noteItems, &comments}, m_spLiterature ? m_spLiterature->sDOI : L"");
+    UpdateMarks(package.noteIds);
+
+    // A private file of its own, never one beside the full text: a user's file of that name
+    // stays, and a link planted in the shared folder cannot redirect the write.
+    const std::string bytes = vemo::text::WideToUtf8(package.xml);
+    const std::wstring path = WritePrivateTempFile(bytes);
+    if (path.empty()) return 1;
+    if (!g_packageCopy.empty()) CopyFileW(path.c_str(), g_packageCopy.c_str(), FALSE);
+    VARIANT ok;
+    VariantInit(&ok);
+    Call(kReaderLoadNotes, {com::TextVariant(path), com::IntVariant(1), NullObject(), com::IntVariant(1),
+                            com::IntVariant(1)},
+         &ok);
+    if (ok.vt == VT_BOOL && ok.boolVal == VARIANT_TRUE) {
+        VARIANT lists;
+        VariantInit(&lists);
+        Call(kReaderNoteLists, {}, &lists);
+        IDispatch* all = com::ArgObject(lists);
+        const int n = ListCount(all);
+        if (IDispatch* last = n > 0 ? ListItem(all, n - 1) : nullptr) {
+            Call(kReaderLastNoteList, {ObjectVariant(last)});
+            last->Release();
+        }
+        VariantClear(&lists);
+    }
+    VariantClear(&ok);
+    DeleteFileW(path.c_str());
+    return 1;
+}
+
+void CViewLiterature::UpdateMarks(const std::set<std::wstring>& noteIds) {
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    if (!m_spReadInfo) {
+        std::shared_ptr<SLiteratureRelate> relate;
+        if (sb.GetLiteratureAppendix(relate, m_sVunGuid, user, m_sObjGuid, -1) != 0 || !relate) return;
+        m_spReadInfo = relate;
+    }
+    IXMLDOMDocumentPtr doc = CreateDOMDocument();
+    if (m_spReadInfo->sMarkPos.empty() || doc->loadXML(m_spReadInfo->sMarkPos) != VARIANT_TRUE) return;
+    IXMLDOMNodeListPtr items = doc->selectNodes(L"//Item");
+    for (long i = 0; items && i < items->length(); ++i) {
+        IXMLDOMNodePtr item = items->item(i);
+        const std::wstring id = item->getAttribute(L"id");
+        if (!noteIds.count(id)) continue;
+        if (IXMLDOMNodePtr parent = item->parentNode()) parent->removeChild(item);
+    }
+    items = doc->selectNodes(L"//Item");
+    for (long i = 0; items && i < items->length(); ++i) {
+        IXMLDOMNodePtr item = items->item(i);
+        const std::wstring id = item->getAttribute(L"id");
+        if (id.empty()) continue;
+        std::shared_ptr<SNoteInfo> existing;
+        if (sb.GetNoteInfo(existing, m_sVunGuid, user, id, 1, -1) == 0 && existing) continue;
+        if (sb.GetLiteraCommentInfo(existing, m_sVunGuid, user, id, 1, -1) == 0 && existing) continue;
+        auto note = std::make_shared<SNoteInfo>();
+        note->nTypeId = 10;
+        note->sComments = item->xml();
+        note->sLiterGuid = m_sObjGuid;
+        note->sUserId = user;
+        note->sVunGuid = m_sVunGuid;
+        note->sPosID = id;
+        sb.AddNote(note, {}, m_sVunGuid, user, 0);
+    }
+    auto update = std::make_shared<SLiteratureRelate>();
+    update->sLiterGuid = m_sObjGuid;
+    update->sMarkPos.clear();
+    update->nMask = 0x20;
+    if (sb.UpdateLiteratureAppendix(update, m_sVunGuid, user, L"", 1) == 0) m_spReadInfo->sMarkPos.clear();
+}
+
+// A note of the open record that the reader lacks: the page-note pane shows it, and its
+// items are marked in the reader.
+void CViewLiterature::OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, const std::vector<std::wstring>& labels,
+                                      const std::wstring& vunGuid, const std::wstring& user) {
+    (void)labels, (void)user;
+    if (!note || !m_bOpened || !m_spReader || !m_spItem) return;
+    if (vunGuid != m_spItem->sVunGuid || note->sLiterGuid != m_sObjGuid) return;
+    VARIANT r;
+    VariantInit(&r);
+    Call(kReaderAnnotations, {}, &r);
+    IDispatch* list = com::ArgObject(r);
+    bool known = false;
+    const int n = ListCount(list);
+    for (int i = 0; i < n && !known; ++i) {
+        if (IDispatch* a = ListItem(list, i)) {
+            known = SameNoCase(AnnotationId(a), note->sPosID);
+            a->Release();
+        }
+    }
+    VariantClear(&r);
+    if (known) return;
+    if (IMarginalia* pane = NotePane()) pane->LocateNote(note->sPosID, vunGuid, 0);
+    LoadNoteIntoReader(*note);
+    if (m_spSidePanes) m_spSidePanes->RefreshNoteSets(m_spReader);
+}
+
+void CViewLiterature::LoadNoteIntoReader(const SNoteInfo& note) {
+    const std::vector<std::shared_ptr<SNoteInfo>> one{std::make_shared<SNoteInfo>(note)};
+    const SNotePackage package = MergeNotePackage({&one}, m_spLiterature ? m_spLiterature->sDOI : L"");
+    if (!package.items) return;
+    const std::wstring path = WritePrivateTempFile(vemo::text::WideToUtf8(package.xml));
+    if (path.empty()) return;
+    Call(kReaderLoadNotes, {com::TextVariant(path), com::IntVariant(1), NullObject(), com::IntVariant(1),
+                            com::IntVariant(1)});
+    DeleteFileW(path.c_str());
+    Call(kReaderRedraw, {});
+}
+
+}  // namespace View

@@ -1,0 +1,483 @@
+// Stored marks and reading commands over the real data server and a real PDF: the note
+// package drawn on its page, the private package file, the reading record's marks turned
+// into notes, a note added by another client reaching the open view, the reader's context
+// menus by selection kind and layout (listed, drawn headless and on a display), the tools,
+// page steps and copy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Panes/WndContainer.h"
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Views/ViewLiterature.h"
+#include "Code/VemoLumio/Views/ViewSplitLiterature.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Header/DocReader/DocReaderIds.h"
+#include "Header/Marginalia/IMarginalia.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Platform/Controls/Clipboard.h"
+#include "Platform/Controls/Menus.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace views_test;
+namespace pdf = vemo::platform::reader::testing;
+namespace com = vemo::platform::com;
+
+namespace {
+
+const wchar_t kHighlight[] =
+    L"<Note-Package FileID=\"x\"><NoteItems Guid=\"G1\" Author=\"A\"><Item id=\"{A1}\" Type=\"highlight\" "
+    L"Color=\"FF3366CC\" IsComment=\"0\" Page=\"1\" Rects=\"72,150,400,250\"/></NoteItems></Note-Package>";
+
+std::string ReadText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int Near(const std::vector<uint32_t>& px, COLORREF c) {
+    int n = 0;
+    for (uint32_t p : px)
+        n += std::abs(int(GetRValue(p)) - GetRValue(c)) < 4 && std::abs(int(GetGValue(p)) - GetGValue(c)) < 4 &&
+             std::abs(int(GetBValue(p)) - GetBValue(c)) < 4;
+    return n;
+}
+
+class Annotations : public ViewsVault {
+protected:
+    // A record of folder A with a real PDF of `pages` text pages where the server files it.
+    std::wstring PdfRecord(const std::wstring& title, int pages = 7, const std::wstring& importance = L"",
+                           const std::string& body = "") {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        r->sDOI = L"10.1000/annot";
+        r->sImportant = importance;
+        const auto source = vemo::test::Root() / ("src" + std::to_string(++m_records) + ".pdf");
+        vemo::test::WriteFile(source, "x");
+        r->sPath = source.wstring();
+        const std::wstring guid = rv::SeedRecord(sb(), kUser, unit, folderA, r);
+        std::shared_ptr<SLiteratureInfo> stored;
+        EXPECT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, guid, 512, 0), 0);
+        std::string path = U(stored->sPath);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(pdf::WriteTextPdf(path, pages, pdf::kA4Width, pdf::kA4Height, body));
+        m_fullText[guid] = path;
+        return guid;
+    }
+    void AddNote(const std::wstring& liter, const std::wstring& xml, const std::wstring& posId, int type = 1) {
+        auto n = std::make_shared<SNoteInfo>();
+        n->sVunGuid = unit;
+        n->sLiterGuid = liter;
+        n->sUserId = kUser;
+        n->sTitle = L"笔记";
+        n->sComments = xml;
+        n->sPosID = posId;
+        n->nTypeId = type;
+        ASSERT_EQ(sb().AddNote(n, {}, unit, kUser, 0), 0);
+    }
+    // The host's output with the package's temporary folder of its own.
+    std::map<std::string, std::string> Open(const std::wstring& guid, std::vector<std::string> more = {}) {
+        std::filesystem::create_directories(TempFolder());
+        setenv("TMP", TempFolder().c_str(), 1);
+        std::vector<std::string> args{"--open", U(guid), "--state"};
+        args.insert(args.end(), more.begin(), more.end());
+        int status = -1;
+        const std::string out = Host(args, &status);
+        unsetenv("TMP");
+        EXPECT_EQ(status, 0) << out;
+        std::map<std::string, std::string> kv;
+        for (const std::string& l : Lines(out))
+            if (const size_t eq = l.find('='); eq != std::string::npos) kv[l.substr(0, eq)] = l.substr(eq + 1);
+        return kv;
+    }
+    std::filesystem::path TempFolder() { return vemo::test::Root() / "tmp"; }
+    bool TempFolderEmpty() { return std::filesystem::is_empty(TempFolder()); }
+
+    std::map<std::wstring, std::string> m_fullText;
+    int m_records = 0;
+};
+
+TEST_F(Annotations, StoredHighlightIsDrawnOnItsPageFromAPrivatePackage) {
+    const auto g = PdfRecord(L"七页");
+    AddNote(g, kHighlight, L"{A1}");
+    // A text comment of an older client, stored as a comment record.
+    AddNote(g, L"<Item id=\"{C1}\" Type=\"NotationText\" Color=\"00FF0000\" Page=\"2\" Rects=\"72,150,300,200\"/>",
+            L"{C1}", 10);
+    // The user's own file beside the full text under the name the package once had.
+    const std::string own = m_fullText[g] + ".xml";
+    vemo::test::WriteFile(own, "mine");
+    const auto png = vemo::test::Root() / "marked.png";
+    const auto package = vemo::test::Root() / "package.xml";
+    auto s = Open(g, {"--snap", png.string(), "--package-out", package.string()});
+    EXPECT_EQ(s["open_state"], "0");
+    const std::string p = ReadText(package);
+    EXPECT_NE(p.find("<Note-Package FileID=\"x\"><NoteItems Guid=\"G1\" Author=\"A\"><Item id=\"{A1}\" Type=\"Highlight\" "
+                     "Color=\"00CC6633\""),
+              std::string::npos)
+        << p;
+    EXPECT_NE(p.find("<Item id=\"{C1}\" Type=\"Highlight\" Color=\"00FF0000\" Page=\"2\" Rects=\"72,150,300,200\" "
+                     "IsComment=\"1\"/>"),
+              std::string::npos)
+        << p;
+    EXPECT_TRUE(TempFolderEmpty()) << "the package file is deleted after the load";
+    EXPECT_EQ(ReadText(own), "mine");
+    // The mark's colour (0x00CC6633: red 0x33, green 0x66, blue 0xCC) over its boxes on page 1.
+    const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    EXPECT_GT(Near(px, RGB(0x33, 0x66, 0xCC)), 20000);
+}
+
+TEST_F(Annotations, APackageTheReaderRefusesLeavesTheDocumentOpenWithoutMarks) {
+    const auto g = PdfRecord(L"坏笔记");
+    AddNote(g, L"not xml", L"{B1}");
+    AddNote(g, L"<Item id=\"{B2}\"", L"{B2}");
+    const auto png = vemo::test::Root() / "plain.png";
+    const auto package = vemo::test::Root() / "empty.xml";
+    auto s = Open(g, {"--snap", png.string(), "--package-out", package.string()});
+    EXPECT_EQ(s["open_state"], "0");
+    EXPECT_EQ(s["pages"], "7");
+    EXPECT_EQ(ReadText(package), "");
+    EXPECT_TRUE(TempFolderEmpty());
+    const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    EXPECT_EQ(Near(px, RGB(0x33, 0x66, 0xCC)), 0);
+    EXPECT_GT(Near(px, RGB(255, 255, 255)), 100000) << "page 1 is drawn";
+}
+
+TEST_F(Annotations, MarksOfTheReadingRecordWithoutANoteBecomeNotes) {
+    const auto g = PdfRecord(L"旧标注");
+    AddNote(g, kHighlight, L"{A1}");
+    auto marks = std::make_shared<SLiteratureRelate>();
+    marks->sLiterGuid = g;
+    marks->sMarkPos = L"<Note-Package><NoteItems><Item id=\"{A1}\" Type=\"Highlight\"/>"
+                      L"<Item id=\"{M1}\" Type=\"Underline\" Page=\"1\" Rects=\"72,90,200,110\"/></NoteItems></Note-Package>";
+    marks->nMask = 0x20;
+    ASSERT_EQ(sb().UpdateLiteratureAppendix(marks, unit, kUser, L"", 1), 0);
+    Open(g);
+    std::shared_ptr<SLiteratureRelate> relate;
+    ASSERT_EQ(sb().GetLiteratureAppendix(relate, unit, kUser, g, -1), 0);
+    EXPECT_EQ(relate->sMarkPos, L"");
+    RecordList<SNoteInfo> notes, comments;
+    ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, g, -1), 0);
+    ASSERT_EQ(sb().GetCommentsByLiterGuid(comments, unit, kUser, g, -1), 0);
+    std::map<std::wstring, int> byId;
+    for (const auto* list : {&notes, &comments})
+        for (const auto& n : *list) ++byId[n->sPosID];
+    EXPECT_EQ(byId[L"{A1}"], 1) << "a mark that has its note is not added again";
+    ASSERT_EQ(byId[L"{M1}"], 1);
+    for (const auto& n : comments)
+        if (n->sPosID == L"{M1}") {
+            EXPECT_EQ(n->nTypeId, 10);
+            EXPECT_NE(n->sComments.find(L"Type=\"Underline\""), std::wstring::npos);
+        }
+    // Opened again: no marks left, nothing added.
+    Open(g);
+    RecordList<SNoteInfo> again;
+    ASSERT_EQ(sb().GetCommentsByLiterGuid(again, unit, kUser, g, -1), 0);
+    EXPECT_EQ(again.size(), comments.size());
+}
+
+TEST_F(Annotations, ReaderMenusBySelectionKindAndLayout) {
+    const auto g = PdfRecord(L"菜单", 7, L"2");
+    const std::string page =
+        "32845\t文献笔记\n32836\t文献目录\n32970\t文内搜索结果\n-\n32838\t标注集\n-\npopup\t重要度\n  32983\t零级\n"
+        "  32984\t一级\n  32985\t二级\tchecked\n  32986\t三级\n  32987\t四级\n  32988\t五级\n-\n32820\t拖拽\n"
+        "32821\t选择对象工具\n32822\t选择文本\tchecked\n32823\t选择图像\n-\n32825\t显示第一页\n32826\t上一页\n"
+        "32827\t下一页\n32828\t显示最后一页\n-\n32923\t更新题录\n32979\t导出文献笔记\n-\n32926\t打开文献所在文献夹位置\n"
+        "32927\t打开文献所在本地位置\n";
+    const std::string searches = "32901\t检索工具书\n32902\t检索文献\n32903\t词组翻译\n32904\t检索定义\n32905\tGoogle Scholar检索\n-\n";
+    const std::string text = "-\n32907\t将选中内容添加到Word\n-\n32908\t复制\n";
+    const struct {
+        int kind, layout;
+        std::string menu;
+    } cases[] = {
+        {0, 1, "32848\t页面笔记\n" + page},
+        {0, 4, "32848\t页面笔记\n" + page},
+        {0, 2, page},
+        {0, 3, page},
+        {1, 1,
+         searches + "32841\t背景及意义\n32842\t国内发展现状\n32843\t国外发展现状\n-\n32906\t添加笔记\n-\n32844\t快速添加笔记\n"
+                    "32950\t高亮\n32978\t下划线\n" + text},
+        {1, 2, searches + "32978\t下划线\n" + text},
+        {2, 1, "32909\t发送图像到Word\n32911\t文字识别\n-\n32910\t复制\n"},
+        {3, 1, "32900\t删除\n"},
+        {4, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " layout " + std::to_string(c.layout));
+        int status = -1;
+        const std::string out = Host({"--open", U(g), "--layout", std::to_string(c.layout), "--dump-reader-menu",
+                                      std::to_string(c.kind)},
+                                     &status);
+        EXPECT_EQ(status, 0);
+        std::string menu;  // the menu's lines, without what the data layer prints
+        for (const std::string& l : Lines(out))
+            if (l == "-" || l.rfind("popup", 0) == 0 || l.rfind("  ", 0) == 0 || (l[0] >= '0' && l[0] <= '9'))
+                menu += l + "\n";
+        EXPECT_EQ(menu, c.menu);
+    }
+}
+
+// In this process: the view host over the data server, with the reading view at hand.
+class AnnotationsInProcess : public Annotations {
+protected:
+    void SetUp() override {
+        Annotations::SetUp();
+        _Module.Init(nullptr, nullptr);
+        _Module.AddMessageLoop(&m_loop);
+        INetCourier::Initialize();
+        vemo::lumio::InstallReaderEngine(vemo::test::BinDir().wstring());
+        m_top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(m_top, SW_SHOW);
+        CGlobalRes::Instance().SetMainWnd(m_top);
+        m_host = std::make_unique<CWndContainer>();
+        m_host->Create(m_top, RECT{0, 0, 900, 600});
+    }
+    void TearDown() override {
+        m_host.reset();
+        CGlobalRes::Instance().SetMainWnd(nullptr);
+        DestroyWindow(m_top);
+        INetCourier::Uninitialize();
+        _Module.RemoveMessageLoop();
+        vemo::platform::window::SetMessageBoxResponder({});
+        Annotations::TearDown();
+    }
+    View::CViewLiterature* Show(const std::wstring& g) {
+        m_item = std::make_shared<SItemData>();
+        m_item->nType = eItemLiterature;
+        m_item->sVunGuid = unit;
+        m_item->sObjGuid = g;
+        m_host->ShowView(m_item.get(), nullptr);
+        auto* split = dynamic_cast<View::CViewSplitLiterature*>(m_host->CurrentView().get());
+        return split ? &split->Reading() : nullptr;
+    }
+    IDispatch* Reader(View::CViewLiterature& v) {
+        IUnknown* unk = nullptr;
+        IDispatch* d = nullptr;
+        if (SUCCEEDED(AtlAxGetControl(v.ReaderHost(), &unk)) && unk) {
+            unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+            unk->Release();
+        }
+        if (d) d->Release();  // the view holds it
+        return d;
+    }
+    LONG ReaderInt(IDispatch* reader, DISPID id) {
+        VARIANT r;
+        VariantInit(&r);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        reader->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &r, nullptr, nullptr);
+        LONG v = 0;
+        if (IDispatch* o = com::ArgObject(r)) {
+            VARIANT c;
+            if (com::GetProperty(o, kListCount, &c)) com::ArgInt(c, &v);
+        } else {
+            com::ArgInt(r, &v);
+        }
+        VariantClear(&r);
+        return v;
+    }
+    template <class F>
+    bool PumpUntil(F done) {
+        const DWORD deadline = GetTickCount() + 20000;
+        MSG msg;
+        while (!done() && GetTickCount() < deadline) {
+            if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        return done();
+    }
+    static bool Logged(View::CViewLiterature& v, const std::string& line) {
+        const auto calls = v.NotePane()->Calls();
+        return std::find(calls.begin(), calls.end(), line) != calls.end();
+    }
+
+    CMessageLoop m_loop;
+    HWND m_top = nullptr;
+    std::unique_ptr<CWndContainer> m_host;
+    std::shared_ptr<SItemData> m_item;
+};
+
+TEST_F(AnnotationsInProcess, ANoteAddedByAnotherClientIsMarkedInTheOpenReader) {
+    const auto g = PdfRecord(L"同步");
+    const auto other = PdfRecord(L"别的");
+    View::CViewLiterature* v = Show(g);
+    ASSERT_TRUE(v && v->IsOpened());
+    IDispatch* reader = Reader(*v);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 0);
+    auto seed = [&](const std::wstring& liter, const std::wstring& id) {
+        const auto file = vemo::test::Root() / ("note" + U(id) + ".xml");
+        vemo::test::WriteFile(file, "<Item id=\"" + U(id) + "\" Type=\"Highlight\" Color=\"00CC6633\" Page=\"1\" "
+                                    "Rects=\"72,150,400,250\"/>");
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput(
+            "vemolumio-seed", {"--user", U(kUser), "--unit", U(unit), "--note", U(liter), "--annot-xml", file.string()},
+            &status);
+        EXPECT_EQ(status, 0) << out;
+    };
+    // A note of another record first: the notices come in order, so once the second one has
+    // been handled the first has been too.
+    seed(other, L"{OTHER}");
+    seed(g, L"{N1}");
+    ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "LocateNote {N1}"); })) << [&] {
+        std::string all;
+        for (const std::string& c : v->NotePane()->Calls()) all += c + "; ";
+        return all;
+    }();
+    EXPECT_FALSE(Logged(*v, "LocateNote {OTHER}"));
+    EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 1);
+    // A note the reader already shows changes nothing.
+    const size_t calls = v->NotePane()->Calls().size();
+    auto known = std::make_shared<SNoteInfo>();
+    known->sLiterGuid = g;
+    known->sPosID = L"{n1}";
+    v->OnAddNoteNotice(known, {}, unit, kUser);
+    EXPECT_EQ(v->NotePane()->Calls().size(), calls);
+    EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 1);
+}
+
+TEST_F(AnnotationsInProcess, ToolsPageStepsAndCopy) {
+    const auto g = PdfRecord(L"命令", 7, L"", "first line of text\nsecond line of text");
+    View::CViewLiterature* v = Show(g);
+    ASSERT_TRUE(v && v->IsOpened());
+    IDispatch* reader = Reader(*v);
+    // A tool: property 13 and its check alone.
+    v->OnReaderCommand(32823);
+    EXPECT_EQ(ReaderInt(reader, kReaderTool), 2);
+    EXPECT_TRUE(v->IsCommandChecked(32823));
+    for (UINT id : {32818u, 32819u, 32820u, 32821u, 32822u, 32824u, 32849u, 32946u, 32947u, 32948u, 32949u})
+        EXPECT_FALSE(v->IsCommandChecked(id)) << id;
+    v->OnReaderCommand(32849);
+    EXPECT_EQ(ReaderInt(reader, kReaderTool), 9);
+    EXPECT_EQ(ReaderInt(reader, kReaderPen), 1);
+    EXPECT_TRUE(v->IsCommandChecked(32849));
+    EXPECT_FALSE(v->IsCommandChecked(32823));
+    v->OnReaderCommand(32822);
+    EXPECT_EQ(ReaderInt(reader, kReaderPen), 0);
+    // Page steps clear the checks; the facing layouts step by a spread.
+    v->OnReaderCommand(32827);
+    EXPECT_EQ(v->CurrentPage(), 2);
+    EXPECT_FALSE(v->IsCommandChecked(32822));
+    v->SetLayoutMode(2);
+    v->OnReaderCommand(32827);
+    EXPECT_EQ(v->CurrentPage(), 4);
+    v->OnReaderCommand(32826);
+    EXPECT_EQ(v->CurrentPage(), 2);
+    v->OnReaderCommand(32828);
+    EXPECT_EQ(v->CurrentPage(), 7);
+    v->OnReaderCommand(32825);
+    EXPECT_EQ(v->CurrentPage(), 1);
+    v->SetLayoutMode(1);
+
+    // Copy without a selection: the reader fails and says so; the clipboard stays.
+    std::vector<std::wstring> boxes;
+    vemo::platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
+        boxes.push_back(caption + L"|" + text);
+        return IDOK;
+    });
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    v->SetSelectionKind(1);
+    v->OnReaderCommand(32908);
+    v->SetSelectionKind(2);
+    v->OnReaderCommand(32908);
+    v->OnReaderCommand(32910);
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"提示|可能由于文件问题，文本复制失败，请调整选择位置重试",
+                                                L"提示|可能由于文件问题，图片复制失败，请调整选择位置重试",
+                                                L"提示|可能由于文件问题，图片复制失败，请调整选择位置重试"}));
+    // Two lines selected with the mouse: copied joined.
+    HWND control = GetWindow(v->ReaderHost(), GW_CHILD);
+    ASSERT_NE(control, nullptr);
+    RECT page{};
+    VARIANT args[5];
+    LONG l = 0, t = 0, r = 0, b = 0;
+    args[4] = com::IntVariant(1);
+    args[3] = com::OutIntVariant(&l);
+    args[2] = com::OutIntVariant(&t);
+    args[1] = com::OutIntVariant(&r);
+    args[0] = com::OutIntVariant(&b);
+    DISPPARAMS p{args, nullptr, 5, 0};
+    ASSERT_TRUE(SUCCEEDED(reader->Invoke(kReaderPageRect, IID_IUnknown, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr)));
+    page = RECT{l, t, r, b};
+    const double scale = (page.right - page.left) / pdf::kA4Width;  // pixels a point
+    auto at = [&](double x, double y) {
+        return MAKELPARAM(static_cast<int>(page.left + x * scale), static_cast<int>(page.top + y * scale));
+    };
+    v->OnReaderCommand(32822);
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at(66, 146));
+    SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, at(300, 170));
+    SendMessageW(control, WM_LBUTTONUP, 0, at(300, 170));
+    ASSERT_EQ(v->SelectionKind(), 1);
+    boxes.clear();
+    v->OnReaderCommand(32908);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    std::wstring copied;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        copied = static_cast<const wchar_t*>(GlobalLock(h));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    EXPECT_EQ(copied.find(L"\r\n"), std::wstring::npos) << U(copied);
+    EXPECT_NE(copied.find(L"first line of text"), std::wstring::npos) << U(copied);
+    EXPECT_NE(copied.find(L"second line of text"), std::wstring::npos) << U(copied);
+}
+
+// The text menu as it is shown: its items' pictures and the menu's ground.
+TEST_F(AnnotationsInProcess, TheTextMenuIsDrawnWithItsPictures) {
+    const auto g = PdfRecord(L"画菜单");
+    View::CViewLiterature* v = Show(g);
+    ASSERT_TRUE(v && v->IsOpened());
+    static std::filesystem::path s_png;
+    s_png = vemo::test::Root() / "menu.png";
+    static RECT s_shown{};
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (!menu || !IsWindowVisible(menu)) return;
+        KillTimer(nullptr, id);
+        GetWindowRect(menu, &s_shown);
+        vemo::platform::gdi::SaveWindowSurfacePng(menu, s_png.wstring());
+        EndMenu();
+    });
+    v->SetSelectionKind(1);
+    v->OnContextMenu(2, 200, 200);
+    ASSERT_TRUE(std::filesystem::exists(s_png));
+    const int w = s_shown.right - s_shown.left, h = s_shown.bottom - s_shown.top;
+    ASSERT_GT(w, 100);
+    ASSERT_GT(h, 300);  // 17 items and 5 separators
+    const auto px = vemo::test::displayed::Rgb(s_png, 0, 0, w, h);
+    ASSERT_EQ(px.size(), static_cast<size_t>(w) * h);
+    EXPECT_GT(Near(px, RGB(0xF0, 0xF0, 0xF0)), w * h / 3);
+    EXPECT_GT(Near(px, RGB(255, 230, 0)), 50) << "the highlight picture";
+    EXPECT_GT(Near(px, RGB(0, 102, 204)), 30) << "the underline picture";
+    EXPECT_GT(Near(px, RGB(30, 140, 60)), 30) << "the add-note picture";
+}
+
+TEST_F(Annotations, TheTextMenuShownOnADisplay) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto g = PdfRecord(L"显示菜单");
+    vemo::test::TempDir dir("annot-xvfb");
+    // Select the heading "Page 1" with the text tool, then ask for the menu.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "vemolumio-views",
+                                                  {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
+                                                  "wait 300\ndrag 100 112 300 160\nclick 200 140 right\nwait 300\n"
+                                                  "snap done.png\nwait 600000\n"),
+              0);
+    const auto screen = vemo::test::displayed::Rgb(dir.path() / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    EXPECT_GT(Near(screen, RGB(0xF0, 0xF0, 0xF0)), 20000) << "the menu's ground";
+    EXPECT_GT(Near(screen, RGB(255, 230, 0)), 50) << "the highlight picture";
+    EXPECT_GT(Near(screen, RGB(0, 102, 204)), 30) << "the underline picture";
+}
+
+}  // namespace
