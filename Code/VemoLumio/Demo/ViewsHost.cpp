@@ -28,7 +28,9 @@
 // "checked", tab separated; a separator as "-"); --snap writes the window once it is loaded
 // and painted. Each of them exits 0 afterwards; otherwise the window stays until closed.
 // --frame-log appends every message sent or posted to the frame, one line each (the number
-// and its values, tab separated). --view-type prints the class CreateView makes for type N,
+// and its values, tab separated), and every notification of the in-process bus ("bus", the
+// type, then for a literature payload its unit, folder and literature GUIDs and the selected
+// GUIDs joined by ","). --view-type prints the class CreateView makes for type N,
 // or "empty", and exits.
 // Exit 2 with the reason on stderr when the data server cannot be reached, 1 on bad arguments.
 
@@ -49,6 +51,7 @@
 #include "Header/GridView/GridViewRows.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZyMoudle.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/Controls/Menus.h"
@@ -121,6 +124,20 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             return DefWindowProcW(h, m, w, l);
     }
 }
+
+// The bus's notifications, into the frame log.
+class BusLog : public IZyMoudleNotify {
+public:
+    void ZyMoudleNotifyFunc(ENotifyType type, std::shared_ptr<SNotifyData>& data) override {
+        std::string line = "bus\t" + std::to_string(type);
+        if (auto* l = dynamic_cast<SNotifyTreeLiteraData*>(data.get())) {
+            std::string set;
+            for (const std::wstring& g : l->setGuids) set += (set.empty() ? "" : ",") + U(g);
+            line += "\t" + U(l->sVunGuid) + "\t" + U(l->sObjGuid) + "\t" + U(l->sLiterGuid) + "\t" + set;
+        }
+        Log(line);
+    }
+};
 
 LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
@@ -251,6 +268,8 @@ int main(int argc, char** argv) {
     HWND frame = CreateWindowExW(0, frameClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
     CGlobalRes::Instance().SetMainWnd(frame);
+    BusLog bus;
+    if (!g_frameLog.empty()) IZyMoudle::Instance().AttachNotice(&bus);
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -363,6 +382,7 @@ int main(int argc, char** argv) {
         if (IsWindow(top)) DestroyWindow(top);
         g_container = nullptr;
     }
+    IZyMoudle::Instance().DetachNotice(&bus);
     DestroyWindow(frame);
     return finish(status);
 }

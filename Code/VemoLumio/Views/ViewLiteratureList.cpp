@@ -273,56 +273,6 @@ void CViewLiteratureList::SelectLiterature(const wchar_t* literGuid) {
     if (row >= 0) m_spGridView->SelectRows({row});
 }
 
-int CViewLiteratureList::OnListNotify(std::wstring key, EListCtrlNotify kind, unsigned int a, int b) {
-    switch (kind) {
-        case eListNotifyOpen:
-            if (!key.empty()) OpenLiterature(key);
-            break;
-        case eListNotifySelect:
-            UpdateCommandStates();
-            break;
-        case eListNotifyEdited:
-            return StoreEditedRecord(key);
-        case eListNotifySorted: {
-            auto& entry = CGlobalRes::Instance().m_mapItemSort[m_sVunGuid][m_sObjGuid];
-            if (!entry) {
-                entry = std::make_shared<SItemSortData>();
-                entry->sVunGuid = m_sVunGuid;
-                entry->sObjGuid = m_sObjGuid;
-                entry->nType = m_nItemType;
-            }
-            entry->nSortColumn = static_cast<int>(a);
-            entry->nSortOrder = b;
-            break;
-        }
-        default:
-            break;
-    }
-    return 0;
-}
-
-int CViewLiteratureList::StoreEditedRecord(const std::wstring& key) {
-    ISwitchboard& sb = ISwitchboard::Instance();
-    const std::wstring user = ZySysUser::Instance().GetUser();
-    std::shared_ptr<SLiteratureInfo> record;
-    if (sb.GetLiteratureInfo(record, m_sVunGuid, user, key, -1, -1) != 0 || !record) return 0;
-    std::shared_ptr<SLiteratureRelate> state;
-    if (sb.GetLiteratureAppendix(state, m_sVunGuid, user, key, -1) != 0 || !state) return 0;
-    record->nMask = 0;
-    record->nMask2 = 0;
-    state->nMask = 0;
-    if (!m_spGridView || !m_spGridView->GetItemRecord(record, state, key)) return 1;
-    if (record->nMask != 0 || record->nMask2 != 0) {
-        if (std::all_of(record->sTitle.begin(), record->sTitle.end(), [](wchar_t c) { return std::iswspace(c); })) {
-            MessageBoxW(m_hWnd, L"标题不能为空", L"更新题录", MB_ICONINFORMATION);
-            return 0;
-        }
-        sb.UpdateLiteratureInfo(record, m_sVunGuid, user, FolderArgument());
-    }
-    if (state->nMask != 0) sb.UpdateLiteratureAppendix(state, m_sVunGuid, user, FolderArgument(), 1);
-    return 1;
-}
-
 BOOL CViewLiteratureList::PreTranslateMessage(MSG* msg) {
     if (!msg) return FALSE;
     HWND main = CGlobalRes::Instance().GetMainWnd();

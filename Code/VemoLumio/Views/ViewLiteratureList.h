@@ -95,6 +95,16 @@ public:
     HWND Create(HWND parent) override;
     int ShowItem(std::shared_ptr<SItemData> item, int flag) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Rows follow the data notices while the view is shown: literature added to the shown
+    // folder (to any folder for a unit, TempRead and BroswerImport) gets its row; literature
+    // taken out of the shown folder loses it (in a unit's list only once no folder of the unit
+    // holds it, and not when the data server cannot say); a deleted folder reloads a unit's list.
+    void OnAddLiteratureNotice(std::shared_ptr<SLiteratureInfo> liter, const std::wstring& folderGuid,
+                               const std::wstring& vunGuid) override;
+    void OnDeleteLiteratureNotice(const std::wstring& literGuid, const std::wstring& vunGuid,
+                                  const std::wstring& user, const std::wstring& folderGuid) override;
+    void OnDeleteCategoryNotice(const std::wstring& a, const std::wstring& b, const std::wstring& vunGuid,
+                                const std::wstring& d) override;
     void SelectLiterature(const wchar_t* literGuid);
     // Puts the text into the search edit and searches as typing it does.
     void SetSearchText(const std::wstring& text);
@@ -132,9 +142,12 @@ private:
     void OnPaint();
     void OnContextMenu(int x, int y);
     int OnSearchBarEvent(Oru::EVENTTYPE event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT wParam, LPARAM lParam);
+    // The list control's notifications and the data notices (ListNotifications.cpp).
     int OnListNotify(std::wstring key, EListCtrlNotify kind, unsigned int a, int b);
     // A row edited in place: its changed fields read back from the list and stored.
     int StoreEditedRecord(const std::wstring& key);
+    // Whether a data notice of the unit concerns this view now (window shown, same unit).
+    bool TakesNoticeOf(const std::wstring& vunGuid) const;
     void SearchList(const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     void FilterList();
     void StoreState();
