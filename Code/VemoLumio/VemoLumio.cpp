@@ -1,6 +1,7 @@
 // The main program's process entry.
 
 #include "Code/VemoLumio/Entry/ProgramEntry.h"
+#include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/Login/LoginCheck.h"
 #include "Code/VemoLumio/Startup/InstallSteps.h"
 #include <string>
@@ -22,5 +23,6 @@ int main() {
     if (argv) LocalFree(argv);
     InstallProgramStartupSteps();
     vemo::lumio::InstallLoginSteps();
+    InstallMainFrame();
     return wWinMain(nullptr, nullptr, rest.c_str(), 10);
 }

@@ -1,0 +1,202 @@
+// vemolumio-frame: the main window of a user over the running data server, as the program
+// opens it after the login (start mode 0), with the user's units loaded into the tree.
+//
+//   vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH]
+//                   [--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE]
+//                   [--close-programs]
+//
+// --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
+// gives the client area (default 1280x800, else the stored placement decides). --snap writes
+// the client area once the tree has loaded and the exit state's node is shown, --dump-layout
+// then prints the rectangles of the frame's regions and panes in client coordinates ("NAME
+// l,t,r,b"), the tabs ("tab INDEX TEXT", "current INDEX") and the splitters' positions; both
+// then close the frame as WM_CLOSE does and exit 0. Otherwise the window stays until closed.
+// --open-log appends each file the workspace is asked to open, --save-log each page save or
+// note save the notify port asks for ("page UNIT FOLDER TITLE URL" / "note UNIT TITLE URL",
+// tab separated) instead of showing the save dialog. Exit 2 when the data server cannot be
+// reached, 1 on bad arguments. Closing starts the submission and backup programs only with
+// --close-programs.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Frame/SimpleFrame.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
+
+namespace {
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+int Usage() {
+    std::fputs("usage: vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH] "
+               "[--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE]\n",
+               stderr);
+    return 1;
+}
+
+void Append(const std::string& file, const std::string& line) {
+    if (!file.empty()) std::ofstream(file, std::ios::app) << line << '\n';
+}
+
+std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// The window's rectangle in its top-level's client coordinates; empty when hidden.
+RECT InFrame(HWND frame, HWND child) {
+    RECT r{0, 0, 0, 0};
+    if (!child || !IsWindowVisible(child)) return r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void DumpLayout(CSimpleFrame& frame) {
+    HWND f = frame.m_hWnd;
+    RECT client{};
+    GetClientRect(f, &client);
+    std::printf("client %s\n", RectText(client).c_str());
+    const struct {
+        const char* name;
+        int code;
+    } regions[] = {{"minimize", 0}, {"maximize", 1}, {"closebtn", 2}, {"loginstate", 3}, {"logo", 4}, {"caption", 5},
+                   {"menubar", 6},  {"toolbar", 7},  {"tabarea", 8},  {"band", 9},       {"side", 20}, {"tabheader", 21}};
+    for (const auto& r : regions) std::printf("region %s %s\n", r.name, RectText(frame.GetLayoutRect(r.code)).c_str());
+    CSimpleTab& tabs = frame.Tabs();
+    CSimpleTabView& view = tabs.View();
+    const struct {
+        const char* name;
+        HWND wnd;
+    } panes[] = {{"menubar", frame.Pane(6)},
+                 {"toolbar", frame.Pane(7)},
+                 {"side", frame.Pane(20)},
+                 {"loginstate", frame.Pane(3)},
+                 {"strip", tabs.Strip().m_hWnd},
+                 {"outer", view.OuterSplitter().m_hWnd},
+                 {"inner", view.InnerSplitter().m_hWnd},
+                 {"tree", view.TreePane().GetHWND()},
+                 {"host", view.ViewHost().GetHWND()},
+                 {"prop", view.PropertyPane().m_hWnd}};
+    for (const auto& p : panes) std::printf("pane %s %s\n", p.name, RectText(InFrame(f, p.wnd)).c_str());
+    std::printf("style %08x\n", static_cast<unsigned>(GetWindowLongW(f, GWL_STYLE)));
+    for (int i = 0; i < tabs.Strip().GetItemCount(); ++i)
+        std::printf("tab %d %s\n", i, U(tabs.Strip().GetItem(i)->text).c_str());
+    std::printf("current %d\n", tabs.Strip().GetCurSel());
+    HTREEITEM node = nullptr;
+    if (SItemData* d = view.TreePane().GetItemData(node))
+        std::printf("selected %d %s %s\n", d->nType, U(d->sVunGuid).c_str(), U(d->sObjGuid).c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string user = "locallumio", frameSet, toolbarSet, snap, openLog, saveLog;
+    int width = 0, height = 0;
+    bool dump = false, closePrograms = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--user" && more) user = argv[++i];
+        else if (a == "--frame-set" && more) frameSet = argv[++i];
+        else if (a == "--toolbar-set" && more) toolbarSet = argv[++i];
+        else if (a == "--snap" && more) snap = argv[++i];
+        else if (a == "--open-log" && more) openLog = argv[++i];
+        else if (a == "--save-log" && more) saveLog = argv[++i];
+        else if (a == "--dump-layout") dump = true;
+        else if (a == "--close-programs") closePrograms = true;
+        else if (a == "--size" && more) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return Usage();
+        } else
+            return Usage();
+    }
+    if (width == 0 && (!snap.empty() || dump)) width = 1280, height = 800;
+
+    _Module.Init(nullptr, nullptr);
+    CMessageLoop loop;
+    _Module.AddMessageLoop(&loop);
+    ISwitchboard::Initialize(-1);
+    INetCourier::Initialize();
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    ZySysUser::Instance().SetUser(W(user));
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(W(user)).c_str());
+    if (!frameSet.empty()) RegWriteAppString(L"MainSetting", L"UIFrameSet", W(frameSet).c_str());
+    if (!toolbarSet.empty()) RegWriteAppString(L"MainSetting", L"UIToolbarSet", W(toolbarSet).c_str());
+    auto finish = [&](int code) {
+        INetCourier::Uninitialize();
+        ISwitchboard::Uninitialize();
+        _Module.RemoveMessageLoop();
+        return code;
+    };
+    if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
+        std::fprintf(stderr, "vemolumio-frame: the data server cannot be reached (%s)\n",
+                     U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
+        return finish(2);
+    }
+    if (!openLog.empty())
+        CSimpleTabView::SetFileOpener([openLog](const std::wstring& path) { Append(openLog, U(path)); });
+    if (!saveLog.empty())
+        CSimpleTabView::SetPageSaver([saveLog](int type, const std::wstring& vun, const std::wstring& folder,
+                                               const std::wstring& title, const std::wstring& url) {
+            Append(saveLog, type == 1 ? "page\t" + U(vun) + "\t" + U(folder) + "\t" + U(title) + "\t" + U(url)
+                                      : "note\t" + U(vun) + "\t" + U(title) + "\t" + U(url));
+        });
+
+    CSimpleFrame::SetStartClosePrograms(closePrograms);
+    int status = 0;
+    {
+        CSimpleFrame frame;
+        frame.SetLoginFlags(true, true);
+        WINDOWPLACEMENT placement{};
+        const bool read = RegReadAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof(placement));
+        bool maximize = false;
+        RECT rect = FrameRect(read ? &placement : nullptr, &maximize);
+        bool removeCaption = false;
+        const DWORD style = FrameStyles(RegReadAppString(L"MainSetting", L"UIFrameSet", L"1"), &removeCaption);
+        if (width > 0) rect = RECT{40, 40, 40 + width, 40 + height};
+        HWND wnd = frame.Create(rect, L"Vemo Lumio", style, 0);
+        if (!wnd) return finish(1);
+        if (removeCaption) SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) & ~WS_CAPTION);
+        if (width > 0) {
+            // The client area of the asked size.
+            RECT window{}, client{};
+            GetWindowRect(wnd, &window);
+            GetClientRect(wnd, &client);
+            SetWindowPos(wnd, nullptr, 0, 0, (window.right - window.left) + width - client.right,
+                         (window.bottom - window.top) + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+        }
+        frame.SetStartMode(kStartModeNormal, L"", L"", L"", L"");
+        if (!snap.empty() || dump) {
+            // Until the tree has loaded and the exit state's node is shown.
+            for (;;) {
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                }
+                loop.OnIdle(0);
+                CSimpleTabView& view = frame.Tabs().View();
+                if (frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending()) break;
+                WaitMessage();
+            }
+            demohost::PumpAndPaint(wnd);
+            if (!snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(wnd, W(snap))) status = 1;
+            if (dump) DumpLayout(frame);
+            SendMessageW(wnd, WM_CLOSE, 0, 0);
+        } else {
+            loop.Run();
+        }
+    }
+    return finish(status);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// CSimpleTabView: the work area below the main tab strip: the navigation tree pane and the view
+// host side by side in the inner splitter, and the literature property pane in the outer
+// splitter (below them when MainSetting\UIDetailShowSet is "0" or missing, right of them
+// otherwise). Which panes show depends on the kind of the item shown (ShowView). It loads the
+// user's learning units into the tree (again when the data server announces itself while no
+// unit could be read), stores the last shown node as the exit state at close and selects it
+// again after the next start's tree load, and handles the texts of the notify port
+// (NotifyDispatch.h) and the in-process bus types 0, 2, 3, 4, 6 and 8.
+//
+// Owned by value by the tab set; everything runs on the user-interface thread. Messages the
+// tab set passes on reach ProcessWindowMessage: "IE ContextMenu", "WMU_DATASRV_START", then
+// commands go on to the view host's current view.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Code/VemoLumio/Frame/ExitState.h"
+#include "Code/VemoLumio/Frame/LiteratureProp.h"
+#include "Code/VemoLumio/Frame/MySplitter.h"
+#include "Code/VemoLumio/Frame/NotifyDispatch.h"
+#include "Code/VemoLumio/NaviTree/WndNaviTreePan.h"
+#include "Code/VemoLumio/Panes/WndContainer.h"
+#include "Header/Switchboard/ZyMoudle.h"
+
+class CSimpleTabView : public IZyMoudleNotify, private INotifyTarget {
+public:
+    CSimpleTabView();
+    ~CSimpleTabView();
+    CSimpleTabView(const CSimpleTabView&) = delete;
+    CSimpleTabView& operator=(const CSimpleTabView&) = delete;
+
+    int Create(HWND parent, const RECT& rect);
+    void Layout(const RECT& rect);
+    void Show(bool shown);
+
+    int ShowView(const std::shared_ptr<SItemData>& item, int mode);
+    int ShowEmptyView();
+    void SaveExitState(const std::shared_ptr<SItemData>& item);
+    int LoadVuns(int startMode);
+    LRESULT OnDataServerStart();
+    int CloseVun(const std::wstring& vunGuid);
+    void CloseReadingViews(const std::wstring& literGuid, const std::wstring& vunGuid);
+    void OnVunRemoved(const std::wstring& vunGuid);
+    int ReloadVun(const std::wstring& vunGuid, const std::wstring& user);
+    bool DeleteLiterature(const std::wstring& literGuid, const std::wstring& vunGuid, const std::wstring& folderGuid);
+    std::wstring GetCurSelUUid();
+
+    // The exit state's node, once the tree has loaded what it needs (called when the thread is
+    // idle); true while it still waits.
+    bool RestorePending() const { return m_restore != nullptr; }
+    void TryRestoreExitState();
+
+    void ZyMoudleNotifyFunc(ENotifyType type, std::shared_ptr<SNotifyData>& data) override;
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+
+    // Where files named by the notify port go (the workspace's file opening); unset: logged.
+    static void SetFileOpener(std::function<void(const std::wstring&)> opener);
+    // Where the notify port's page saves (type 1) and note saves (type 0) go; unset: the web
+    // capture's dialogs (ISaveHtml).
+    using PageSaver = std::function<void(int type, const std::wstring& vunGuid, const std::wstring& folderGuid,
+                                         const std::wstring& title, const std::wstring& url)>;
+    static void SetPageSaver(PageSaver saver);
+
+    CWndNaviTreePan& TreePane() { return m_tree; }
+    CWndContainer& ViewHost() { return m_host; }
+    CMySplitterWindow& InnerSplitter() { return m_inner; }
+    CMySplitterWindow& OuterSplitter() { return m_outer; }
+    CWndLiteratureProp& PropertyPane() { return m_prop; }
+    int DetailLayout() const { return m_detailLayout; }
+    int PendingStartMode() const { return m_pendingStartMode; }
+    bool AutoOpenDetails() const { return m_autoOpenDetails; }
+
+    static UINT DataServerStartMessage();
+
+private:
+    // INotifyTarget.
+    std::wstring CurrentUser() override;
+    std::wstring RememberedLoginName() override;
+    int ReadLiterature(const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid,
+                       std::shared_ptr<SLiteratureInfo>& record) override;
+    void ShowLiterature(const std::wstring& vunGuid, const std::wstring& literGuid) override;
+    void OpenFile(const std::wstring& path) override;
+    void BringToFront() override;
+    void SelectedFolder(std::wstring& vunGuid, std::wstring& folderGuid, bool& haveNode) override;
+    void SavePageAsLiterature(const std::wstring& vunGuid, const std::wstring& folderGuid, const std::wstring& title,
+                              const std::wstring& url) override;
+    void SaveSelectionAsNote(const std::wstring& vunGuid, const std::wstring& title, const std::wstring& url) override;
+
+    void OuterPanes(bool both);
+    void InnerPanes(bool both);
+    void SyncTree(SItemData* item);
+    void SetDetailOrientation(int layout);
+    void OpenDetails();
+
+    HWND m_parent = nullptr;
+    CWndNaviTreePan m_tree;
+    CMySplitterWindow m_inner{true};
+    CWndContainer m_host;
+    CMySplitterWindow m_outer{true};
+    CWndLiteratureProp m_prop;
+    int m_detailLayout = 0;
+    int m_startMode = 0;
+    int m_pendingStartMode = -1;
+    bool m_autoOpenDetails = true;
+    std::unique_ptr<SExitState> m_restore;
+    CNotifyDispatcher m_dispatcher{*this};
+    bool m_forwarding = false;
+};

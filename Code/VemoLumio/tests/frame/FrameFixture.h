@@ -1,0 +1,59 @@
+#pragma once
+// What the frame's scenario tests share: the data server under the test's root with the data
+// middle layer attached, and the frame's test host.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/VaultSeed.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/TestSupport.h"
+
+namespace frame_test {
+
+namespace rv = recordvault_test;
+
+inline const std::wstring kUser = L"locallumio";
+inline std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// The --dump-layout lines "KIND NAME VALUE" as NAME -> VALUE per kind ("region", "pane", "tab").
+inline std::map<std::string, std::string> Dumped(const std::string& text, const std::string& kind) {
+    std::map<std::string, std::string> out;
+    for (const std::string& l : Lines(text)) {
+        std::istringstream in(l);
+        std::string k, name, value;
+        in >> k >> name;
+        std::getline(in, value);
+        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+        if (k == kind) out[name] = value;
+    }
+    return out;
+}
+
+class FrameVault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+    }
+    ISwitchboard& sb() { return vault.sb(); }
+    std::string Host(const std::vector<std::string>& args, int* status) {
+        return vemo::test::ProgramOutput("vemolumio-frame", args, status);
+    }
+    rv::VaultWithSwitchboard vault;
+};
+
+}  // namespace frame_test

@@ -1,0 +1,110 @@
+// The main window over the real data server: its regions and panes for every title-bar and
+// toolbar setting, drawn headless and on a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Code/VemoLumio/Frame/CtrlViewTab.h"
+#include "Code/VemoLumio/Frame/FrameLayout.h"
+#include "Code/VemoLumio/Frame/SimpleFrame.h"
+#include "Code/VemoLumio/tests/frame/FrameFixture.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace frame_test;
+
+namespace {
+
+constexpr int kW = 1280, kH = 800;
+
+std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+}  // namespace
+
+TEST_F(FrameVault, RegionsAndPanesFollowTheSettingsAndAreDrawn) {
+    rv::SeedUnit(sb(), kUser, L"单元甲");
+    const auto dir = vemo::test::Root();
+    const frame_layout::SCaptionButtons buttons;
+    for (int F : {0, 1})
+        for (int T : {0, 1}) {
+            SCOPED_TRACE("F " + std::to_string(F) + " T " + std::to_string(T));
+            const auto png = dir / ("frame" + std::to_string(F) + std::to_string(T) + ".png");
+            int status = -1;
+            const std::string out = Host({"--frame-set", std::to_string(F), "--toolbar-set", std::to_string(T),
+                                          "--snap", png.string(), "--dump-layout"},
+                                         &status);
+            ASSERT_EQ(status, 0) << out;
+            auto region = [&](int code) { return frame_layout::GetLayoutRect(code, kW, kH, F, T, buttons); };
+            // The panes sit where the layout table puts them; hidden ones are empty.
+            const auto panes = Dumped(out, "pane");
+            EXPECT_EQ(panes.at("menubar"), RectText(region(frame_layout::kMenuBar)));
+            EXPECT_EQ(panes.at("toolbar"), RectText(region(frame_layout::kToolbar)));
+            EXPECT_EQ(panes.at("side"), RectText(region(frame_layout::kSideWindow)));
+            EXPECT_EQ(panes.at("loginstate"), RectText(region(frame_layout::kLoginState)));
+            EXPECT_EQ(panes.at("strip"), RectText(region(frame_layout::kTabHeader)));
+            const int top = region(frame_layout::kTabHeader).bottom;
+            EXPECT_EQ(panes.at("outer"), RectText(RECT{0, top, kW, kH}));
+            // The tree starts 200 pixels wide; with no node chosen yet the property pane is hidden.
+            EXPECT_EQ(panes.at("tree"), RectText(RECT{0, top, 200, kH}));
+            EXPECT_EQ(panes.at("host"), RectText(RECT{202, top, kW, kH}));
+            EXPECT_EQ(panes.at("prop"), "0,0,0,0");
+            if (F == 0) EXPECT_EQ(std::stoul(Dumped(out, "style").begin()->first, nullptr, 16) & WS_CAPTION, 0u);
+
+            const auto px = vemo::test::displayed::Rgb(png, 0, 0, kW, kH);
+            ASSERT_EQ(px.size(), size_t(kW) * kH);
+            auto at = [&](int x, int y) { return px[size_t(y) * kW + x]; };
+            const int toolbarTop = F == 1 ? 29 : 38;
+            EXPECT_EQ(at(700, 4), CSimpleFrame::kBand);
+            EXPECT_EQ(at(300, F == 1 ? 12 : 18), CSimpleFrame::kMenuBar);
+            // Without the toolbar the tab strip takes its place.
+            const COLORREF strip0 = OwerDrawControl::CCtrlViewTab::kGround;
+            EXPECT_EQ(at(500, toolbarTop + 20), T == 1 ? CSimpleFrame::kToolbar : strip0);
+            EXPECT_EQ(at(1100, toolbarTop + 20), T == 1 ? CSimpleFrame::kSideWindow : strip0);
+            EXPECT_EQ(at(1180, F == 1 ? 15 : 19), CSimpleFrame::kLoginState);
+            EXPECT_EQ(at(1252, 4), F == 0 ? CSimpleFrame::kCaptionButton : CSimpleFrame::kBand);
+            EXPECT_EQ(at(10, F == 0 ? 30 : 26), F == 0 ? CSimpleFrame::kLogo : CSimpleFrame::kBand);
+            // The strip: tab 0 current (white, the accent along its top), tab 1 beside it, the
+            // ground after them.
+            const int strip = region(frame_layout::kTabHeader).top;
+            EXPECT_EQ(at(4, strip + 15), OwerDrawControl::CCtrlViewTab::kCurrent);
+            EXPECT_EQ(at(4, strip + 3), OwerDrawControl::CCtrlViewTab::kAccent);
+            EXPECT_EQ(at(600, strip + 12), OwerDrawControl::CCtrlViewTab::kGround);
+            int tabGround = 0;
+            for (int x = 70; x < 160; ++x) tabGround += at(x, strip + 20) == OwerDrawControl::CCtrlViewTab::kTab;
+            EXPECT_GT(tabGround, 20);
+            // The tree's splitter bar.
+            EXPECT_EQ(at(200, 400), RGB(213, 213, 213));
+            EXPECT_EQ(at(201, 400), RGB(213, 213, 213));
+            // The tree draws its nodes (dark caption text in its first row).
+            int dark = 0;
+            for (int y = top; y < top + 24; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    const uint32_t c = at(x, y);
+                    dark += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+                }
+            EXPECT_GT(dark, 10);
+        }
+}
+
+TEST_F(FrameVault, ShownOnADisplayAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    rv::SeedUnit(sb(), kUser, L"单元甲");
+    vemo::test::TempDir dir("frame-xvfb");
+    const auto headless = dir.path() / "headless.png";
+    int status = -1;
+    Host({"--frame-set", "1", "--toolbar-set", "1", "--snap", headless.string()}, &status);
+    ASSERT_EQ(status, 0);
+    const auto shown = dir.path() / "shown";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-frame",
+                                                  {"--size", "1280x800"}, "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", kW, kH), 0);
+    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(screen.size(), 1920u * 1080u);
+    int toolbar = 0;
+    for (uint32_t c : screen) toolbar += c == CSimpleFrame::kToolbar;
+    EXPECT_GT(toolbar, 900 * 50);
+}
