@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Controls/AxHost.h"
+#include "Platform/Gdi/AtlImage.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Html/HtmlDocument.h"
 #include "Platform/System/Path.h"
@@ -185,7 +186,15 @@ public:
         if (URL && !vemo::platform::com::ArgText(*URL, &address)) return E_INVALIDARG;
         if (address.empty()) address = L"about:blank";
         m_state = READYSTATE_LOADING;
-        SetDocument(new Document(address, Load(address)));
+        m_picture.reset();
+        const std::wstring path = LocalPath(address);
+        const bool picture = IsPicturePath(path);
+        if (picture) {
+            // A picture is its own page: shown at its size, the page's text empty.
+            auto image = std::make_unique<CImage>();
+            if (SUCCEEDED(image->Load(path.c_str()))) m_picture = std::move(image);
+        }
+        SetDocument(new Document(address, picture ? std::string() : Load(path)));
         m_url = address;
         m_scroll = 0;
         m_state = READYSTATE_COMPLETE;
@@ -242,14 +251,32 @@ private:
         m_doc = doc;
     }
 
-    // A local page's bytes: a path or a file: URL; nothing else is fetched.
-    static std::string Load(const std::wstring& address) {
-        std::wstring path;
-        std::wstring lower = address;
-        for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-        if (lower.rfind(L"file:///", 0) == 0) path = address.substr(7);
-        else if (lower.rfind(L"file://", 0) == 0) path = address.substr(7);
-        else if (lower.find(L"://") == std::wstring::npos && lower.rfind(L"about:", 0) != 0) path = address;
+    static std::wstring Lower(std::wstring s) {
+        for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        return s;
+    }
+
+    // The file of a local address: a path or a file: URL; "" for anything else.
+    static std::wstring LocalPath(const std::wstring& address) {
+        const std::wstring lower = Lower(address);
+        if (lower.rfind(L"file:///", 0) == 0) return address.substr(7);
+        if (lower.rfind(L"file://", 0) == 0) return address.substr(7);
+        if (lower.find(L"://") == std::wstring::npos && lower.rfind(L"about:", 0) != 0) return address;
+        return L"";
+    }
+
+    // By the lower-case extension of the file name.
+    static bool IsPicturePath(const std::wstring& path) {
+        const size_t dot = path.rfind(L'.');
+        if (dot == std::wstring::npos || path.find_first_of(L"\\/", dot) != std::wstring::npos) return false;
+        const std::wstring ext = Lower(path.substr(dot + 1));
+        for (const wchar_t* t : {L"jpg", L"jpeg", L"png", L"bmp", L"gif", L"ico"})
+            if (ext == t) return true;
+        return false;
+    }
+
+    // A local page's bytes; nothing else is fetched.
+    static std::string Load(const std::wstring& path) {
         if (path.empty()) return "";
         std::ifstream in(vemo::platform::NativePath(path), std::ios::binary);
         if (!in) return "";
@@ -298,6 +325,10 @@ private:
         HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
         FillRect(dc, &rc, white);
         DeleteObject(white);
+        if (m_picture) {
+            m_picture->Draw(dc, 8, 8 - m_scroll, m_picture->GetWidth(), m_picture->GetHeight());
+            return;
+        }
         if (!m_doc) return;
         const std::wstring text = m_doc->Text();
         HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -319,6 +350,7 @@ private:
     VARIANT_BOOL m_silent = VARIANT_FALSE;
     READYSTATE m_state = READYSTATE_UNINITIALIZED;
     int m_scroll = 0;
+    std::unique_ptr<CImage> m_picture;
 };
 
 IUnknown* MakeBrowser() { return static_cast<IWebBrowser2*>(new Browser); }

@@ -5,7 +5,10 @@
 // Navigate2 takes an address: "about:blank" (also for an empty one), a local file (a path or
 // a file: URL), or another URL, which is not fetched (its page is empty). The file's page is
 // parsed into the HTML document object (Html/HtmlDocument.h) and the window shows its text:
-// the title, then the body's text wrapped to the window, on white. Scripts, plug-ins, frames
+// the title, then the body's text wrapped to the window, on white. A picture file (by its
+// extension: jpg, jpeg, png, bmp, gif or ico) is its own page instead: drawn at its size at
+// the page's top left, the document empty; one that cannot be decoded leaves the page blank.
+// Scripts, plug-ins, frames
 // and pop-up windows do not exist here: a page that asks for them gets none. The page is
 // complete when Navigate2 returns: DocumentComplete (259) has been raised to the browser's
 // event sinks (DWebBrowserEvents2) with the browser and the address, and ReadyState is

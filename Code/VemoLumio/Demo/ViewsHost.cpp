@@ -12,8 +12,10 @@
 // its document; --zoom-mode sets the zoom mode of the layout afterwards (1 actual size, 2 fit
 // width, 3 fit page, else a percentage). --state prints, once the open has settled (and after
 // a VEMO_UI_SCRIPT has run, when one is given), open_state=N, state_text=... (line breaks as
-// "\n"), buttons=16,17,18 (those shown), page=N, pages=N, zoom=PCT and layout=N; --snap
-// writes the window once page 1 is drawn or the state text is shown. --layout sets the page
+// "\n"), buttons=16,17,18 (those shown), page=N, pages=N, zoom=PCT, layout=N and
+// shown=state|reader|web|text (what takes the view's place; for the text box also text_box=
+// its text and save_button=0|1); --snap writes the window once page 1 is drawn or the state
+// text is shown. --layout sets the page
 // layout (1 continuous, 2 facing, 3 continuous facing, 4 single). --dump-reader-menu sets the
 // reader's selection kind K and prints the reading view's context menu as --dump-menu does
 // (a submenu's items follow it, indented by two blanks), with a click beside the pages for
@@ -160,9 +162,17 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 void PrintReadingState(View::CViewLiterature& v) {
     std::string buttons;
     for (int b : v.ShownButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
-    std::printf("open_state=%d\nstate_text=%s\nbuttons=%s\npage=%d\npages=%d\nzoom=%d\nlayout=%d\n", v.OpenState(),
-                v.IsOpened() ? "" : OneLine(v.StateText()).c_str(), buttons.c_str(), v.CurrentPage(), v.PageCount(),
-                v.ZoomPercent(), v.LayoutMode());
+    static const char* const kShown[] = {"state", "reader", "web", "text"};
+    const View::CViewLiterature::EShown shown = v.Shown();
+    std::printf("open_state=%d\nstate_text=%s\nbuttons=%s\npage=%d\npages=%d\nzoom=%d\nlayout=%d\nshown=%s\n", v.OpenState(),
+                shown == View::CViewLiterature::eShownState ? OneLine(v.StateText()).c_str() : "", buttons.c_str(),
+                v.CurrentPage(), v.PageCount(), v.ZoomPercent(), v.LayoutMode(), kShown[shown]);
+    if (shown == View::CViewLiterature::eShownText) {
+        const int n = GetWindowTextLengthW(v.TextBox());
+        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(v.TextBox(), text.data(), n + 1)));
+        std::printf("text_box=%s\nsave_button=%d\n", OneLine(text).c_str(), IsWindowVisible(v.SaveButton()) ? 1 : 0);
+    }
     std::fflush(stdout);
 }
 

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <fstream>
 
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/Marginalia/IMarginalia.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZyMoudle.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Controls/RichEdit.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
 
 namespace View {
 
@@ -26,6 +32,9 @@ constexpr int kButtonW = 88, kButtonH = 30, kButtonStep = 90;
 constexpr int kCmdDownloadFullText = 32870;
 constexpr wchar_t kAddFileHint[] = L"请从本地计算机上添加全文或从Vemo上下载全文。";
 constexpr wchar_t kCommFailed[] = L"通讯失败，尝试重新打开，或重启软件";
+constexpr wchar_t kNoLocalText[] = L"本地不存在该文档，您可以直接在此进行编辑并保存生成新文档";
+constexpr int kSaveW = 80, kSaveH = 40;
+constexpr size_t kMaxTextBytes = 65535;
 
 namespace com = vemo::platform::com;
 
@@ -80,6 +89,41 @@ bool IsPictureFile(const std::wstring& name) {
 
 bool IsTextFile(const std::wstring& name) { return ExtensionOf(name) == L"txt"; }
 
+bool ReadTextAttachment(const std::wstring& path, std::wstring* text) {
+    std::ifstream in(vemo::platform::NativePath(path), std::ios::binary);
+    if (!in) return false;
+    std::string bytes(kMaxTextBytes + 2, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::wstring out;
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+        const bool big = at(0) == 0xFE;
+        std::u16string units;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            units.push_back(static_cast<char16_t>(big ? at(i) << 8 | at(i + 1) : at(i + 1) << 8 | at(i)));
+        out = vemo::text::Utf16ToWide(units);
+    } else {
+        if (bytes.size() > kMaxTextBytes) bytes.resize(kMaxTextBytes);
+        out = vemo::text::Utf8ToWide(bytes);
+    }
+    if (const size_t nul = out.find(L'\0'); nul != std::wstring::npos) out.resize(nul);
+    *text = std::move(out);
+    return true;
+}
+
+bool WriteTextAttachment(const std::wstring& path, const std::wstring& text) {
+    std::ofstream out(vemo::platform::NativePath(path), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    std::string bytes("\xFF\xFE");
+    for (char16_t u : vemo::text::WideToUtf16(text)) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
 // The reader's events on the view.
 class CViewLiterature::CReaderEvents : public com::EventSink {
 public:
@@ -101,6 +145,16 @@ protected:
             LONG x = 0, y = 0, button = 0;
             if (com::ArgInt(p->rgvarg[2], &x) && com::ArgInt(p->rgvarg[1], &y) && com::ArgInt(p->rgvarg[0], &button))
                 m_view->OnContextMenu(button == 2 ? 2 : 1, x, y);
+        } else if (id == kReaderEventAnnotation && p && p->cArgs == 2) {
+            LONG kind = 0;
+            com::ArgInt(p->rgvarg[1], &kind);
+            const VARIANT& a = p->rgvarg[0];
+            m_view->OnAnnotationEvent(kind, a.vt == VT_DISPATCH ? a.pdispVal : nullptr);
+        } else if (id == kReaderEventAnnotationChosen && p && p->cArgs == 1) {
+            const VARIANT& a = p->rgvarg[0];
+            if (m_view->m_spMarginalia) m_view->m_spMarginalia->OnAnnotationSelected(a.vt == VT_DISPATCH ? a.pdispVal : nullptr);
+        } else if (id == kReaderEventDisplayChanged) {
+            if (m_view->m_spMarginalia) m_view->m_spMarginalia->SyncCurrentPage();
         }
         return S_OK;
     }
@@ -111,6 +165,10 @@ private:
 
 CViewLiterature::CViewLiterature() : m_events(std::make_unique<CReaderEvents>(this)) {
     ISwitchboard::Instance().AttachDataNotice(this);
+    m_settings.documentOpen = [this] { return m_bOpened; };
+    m_settings.redrawReader = [this] {
+        if (m_bOpened) Call(kReaderRedraw, {});
+    };
 }
 
 CViewLiterature::~CViewLiterature() {
@@ -161,13 +219,35 @@ void CViewLiterature::OnCreate() {
         Call(kReaderFocusFlag, {com::IntVariant(0)});
         ConnectEvents(true);
     }
+    NewMarginalia();
+    RECT webRect{0, 0, 200, 200};
+    m_wndWeb.Create(m_hWnd, webRect, L"Shell.Explorer", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_hTextEdit = CreateWindowExW(0, RICHEDIT_CLASSW, L"本地不存在文档",
+                                  WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 0, 0, 200, 200,
+                                  m_hWnd, nullptr, nullptr, nullptr);
+    m_hSaveButton = CreateWindowExW(0, L"Button", L" 保 存 ", WS_CHILD | BS_PUSHBUTTON, 0, 0, kSaveW, kSaveH, m_hWnd,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBtnSaveText)), nullptr, nullptr);
     static const wchar_t* const kTexts[3] = {L"打开文献", L"下载全文", L"添加全文"};
     for (int i = 0; i < 3; ++i) {
         const DWORD style = WS_CHILD | BS_PUSHBUTTON | (i == 1 ? BS_FLAT : 0);
         m_hButtons[i] = CreateWindowExW(0, L"Button", kTexts[i], style, 0, 0, kButtonW, kButtonH, m_hWnd,
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBtnOpenWith + i)), nullptr, nullptr);
     }
+    m_settings.ReadInterfaceSettings();
     if (CMessageLoop* loop = _Module.GetMessageLoop()) loop->AddMessageFilter(this);
+}
+
+// A page-note pane of its own on the view, with the reader.
+void CViewLiterature::NewMarginalia() {
+    if (m_spMarginalia) m_spMarginalia->SetActive(0);
+    if (m_hMarginalia && IsWindow(m_hMarginalia)) DestroyWindow(m_hMarginalia);
+    m_hMarginalia = nullptr;
+    m_spMarginalia = IMarginalia::NewObject();
+    m_settings.marginalia = m_spMarginalia;
+    if (!m_spMarginalia) return;
+    m_hMarginalia = m_spMarginalia->CreateMarginalia(m_hWnd);
+    m_spMarginalia->AttachReader(m_spReader);
+    m_spMarginalia->SetNotifyCallback([](std::wstring, int, ENoteSetsWndNotify) { return 0; });
 }
 
 void CViewLiterature::ConnectEvents(bool on) {
@@ -339,7 +419,10 @@ bool CViewLiterature::OpenFullText() {
 int CViewLiterature::ShowItem(std::shared_ptr<SItemData> item, const std::wstring& extra) {
     (void)extra;
     if (!item) return 0;
-    if (m_bOpened && item->sObjGuid == m_sObjGuid && item->sVunGuid == m_sVunGuid) {
+    m_settings.ReadForRecord();
+    if (m_spReader) Call(kReaderFocusFlag, {com::IntVariant(0)});
+    const bool same = item->sObjGuid == m_sObjGuid && item->sVunGuid == m_sVunGuid;
+    if (same && (m_bOpened || m_bWebPage)) {
         // The same document shown again: as it is.
         RECT rc{};
         GetClientRect(m_hWnd, &rc);
@@ -356,6 +439,12 @@ int CViewLiterature::ShowItem(std::shared_ptr<SItemData> item, const std::wstrin
     last->sLiterGuid = m_sObjGuid;
     last->sVunGuid = m_sVunGuid;
     sb.AddLastReadInfo(last, m_sVunGuid, user);
+    // The property pane shows the record.
+    auto shown = std::make_shared<SNotifyTreeLiteraData>();
+    shown->sVunGuid = m_sVunGuid;
+    shown->sUserId = user;
+    shown->sLiterGuid = m_sObjGuid;
+    IZyMoudle::Instance().Notify(ENotify_LiteratureOpened, shown);
     CGlobalRes::Instance().NotifyFrameCommand(kCmdDownloadFullText, 0, false);
 
     auto finish = [&](int result) {
@@ -377,19 +466,165 @@ int CViewLiterature::ShowItem(std::shared_ptr<SItemData> item, const std::wstrin
     std::shared_ptr<SLiteratureRelate> relate;
     if (sb.GetLiteratureAppendix(relate, m_sVunGuid, user, m_sObjGuid, -1) != 0) {
         m_strState = L"文献打开失败，请重试。\r\n错误原因：" + sb.GetLastErrorText();
+        ShowAttachment(eShownState);
         return finish(0);
     }
     m_spReadInfo = relate;
+    if (relate && relate->nFileType == 1) m_bWebPage = true;
     std::shared_ptr<SLiteratureInfo> record;
-    if (sb.GetLiteratureInfo(record, m_sVunGuid, user, m_sObjGuid, -1, -1) != 0 || !record) return finish(0);
+    if (sb.GetLiteratureInfo(record, m_sVunGuid, user, m_sObjGuid, -1, -1) != 0 || !record) {
+        ShowAttachment(eShownState);
+        return finish(0);
+    }
     m_spLiterature = record;
+    m_sFilePath = record->sPath;
+    if (!m_bWebPage && IsPictureFile(m_sFilePath)) return finish(ShowPicture());
+    if (!m_bWebPage && IsTextFile(m_sFilePath)) return finish(ShowText());
+    if (m_bWebPage) return finish(ShowWebPage());
     if (!OpenFullText()) {
-        if (m_hReaderHost) ShowWindow(m_hReaderHost, SW_HIDE);
+        ShowAttachment(eShownState);
         if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
         return finish(0);
     }
     AfterOpen();
     return finish(relate ? 1 : 0);
+}
+
+// One of the reader, the web window and the text box takes the view's place, or none (the
+// state text and its buttons are painted by the view).
+void CViewLiterature::ShowAttachment(EShown shown) {
+    if (m_hReaderHost) ShowWindow(m_hReaderHost, shown == eShownReader ? SW_SHOWNA : SW_HIDE);
+    if (m_wndWeb.m_hWnd) ShowWindow(m_wndWeb.m_hWnd, shown == eShownWeb ? SW_SHOWNA : SW_HIDE);
+    if (m_hTextEdit) ShowWindow(m_hTextEdit, shown == eShownText ? SW_SHOWNA : SW_HIDE);
+    if (m_hSaveButton) ShowWindow(m_hSaveButton, shown == eShownText && m_bTextEditable ? SW_SHOWNA : SW_HIDE);
+    if (shown != eShownReader && m_hMarginalia) ShowWindow(m_hMarginalia, SW_HIDE);
+    if (shown != eShownState) ShowButtons(false, false, false);
+}
+
+CViewLiterature::EShown CViewLiterature::Shown() const {
+    auto visible = [](HWND h) { return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); };
+    if (visible(m_hReaderHost)) return eShownReader;
+    if (visible(m_wndWeb.m_hWnd)) return eShownWeb;
+    if (visible(m_hTextEdit)) return eShownText;
+    return eShownState;
+}
+
+// A picture goes to the web window, once its file is there.
+int CViewLiterature::ShowPicture() {
+    m_bWebLink = true;
+    if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
+    if (!CheckFullTextFile(m_sFilePath)) {
+        ShowAttachment(eShownState);
+        return 0;
+    }
+    m_wndWeb.ShowNewUrl(m_sFilePath);
+    ShowAttachment(eShownWeb);
+    return FinishAttachmentShow();
+}
+
+// A text file goes to the text box; the local account edits it there, also one not yet written.
+int CViewLiterature::ShowText() {
+    m_bTextDoc = true;
+    m_bTextEditable = ZySysUser::Instance().GetUser() == L"vemolumio";
+    if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
+    if (m_hTextEdit) {
+        SendMessageW(m_hTextEdit, EM_SETREADONLY, m_bTextEditable ? FALSE : TRUE, 0);
+        if (m_bTextEditable) SetWindowTextW(m_hTextEdit, kNoLocalText);
+    }
+    const bool found = CheckFullTextFile(m_sFilePath);
+    std::wstring text;
+    if (found && ReadTextAttachment(m_sFilePath, &text) && m_hTextEdit) SetWindowTextW(m_hTextEdit, text.c_str());
+    if (!found && !m_bTextEditable) {
+        ShowAttachment(eShownState);
+        return 0;
+    }
+    ShowAttachment(eShownText);
+    return FinishAttachmentShow();
+}
+
+// A saved web page: its file in the sync tree, else the address kept with the record.
+int CViewLiterature::ShowWebPage() {
+    if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
+    std::wstring path = m_sFilePath;
+    if (path.rfind(L"webpage", 0) == 0) {
+        std::wstring root;
+        ISwitchboard::Instance().GetSyncRootPath(root, L"", ZySysUser::Instance().GetUser());
+        path = root + path;
+    } else if (path.find(L"webpage") == std::wstring::npos) {
+        path.clear();
+    }
+    m_sFilePath = path;
+    if (path.empty()) {
+        m_wndWeb.ShowNewUrl(m_spLiterature ? m_spLiterature->sLink : L"");
+    } else if (CheckWebPageFile()) {
+        m_wndWeb.ShowNewUrl(path);
+    } else {
+        ShowAttachment(eShownState);
+        return 0;
+    }
+    ShowAttachment(eShownWeb);
+    return FinishAttachmentShow();
+}
+
+// Whether the web page's file is there; when it is not, the state text says why (and the
+// data server is asked for it when it has it), and the view leaves web-page mode.
+bool CViewLiterature::CheckWebPageFile() {
+    ShowButtons(false, false, false);
+    if (FileUsable(m_sFilePath)) return true;
+    m_bWebPage = false;
+    const std::wstring title = WrapTitle(m_spLiterature ? m_spLiterature->sTitle : L"");
+    std::shared_ptr<SAdjunctInfo> adjunct;
+    const int rc = IsLocalUser() ? kNoAdjunct : ISwitchboard::Instance().GetAdjunctInfo(adjunct, m_sObjGuid, L"");
+    if (rc == 0) {
+        const int d = ISwitchboard::Instance().MsgDownloadFileTask(ZySysUser::Instance().GetUser(), m_sFilePath,
+                                                                   adjunct ? adjunct->sAdjunctGuid : L"", m_sObjGuid,
+                                                                   L"", 0);
+        if (d != 0 && d != kDownloadQueued) m_strState = L"通讯失败，网页“" + title + L"”同步失败";
+        else m_strState = L"网页“" + title + L"”同步中";
+    } else if (rc == kNoAdjunct) {
+        m_strState = L"文献“" + title + L"”的全文不存在或不能正常访问，" + kAddFileHint;
+        CGlobalRes::Instance().NotifyFrameCommand(kCmdDownloadFullText, 1, false);
+        ShowButtons(false, true, true);
+    } else {
+        m_strState = kCommFailed;
+    }
+    return false;
+}
+
+// The time of this reading on the reading information, for a record shown outside the reader
+// as for one in it.
+void CViewLiterature::StampLastRead() {
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    std::shared_ptr<SLiteratureRelate> fresh;
+    if (sb.GetLiteratureAppendix(fresh, m_sVunGuid, user, m_sObjGuid, -1) != 0 || !fresh) return;
+    auto stamp = std::make_shared<SLiteratureRelate>();
+    stamp->sLiterGuid = m_sObjGuid;
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    wchar_t when[32];
+    swprintf(when, 32, L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    stamp->sLastReadTime = when;
+    stamp->nMask = 1 << 2;
+    sb.UpdateLiteratureAppendix(stamp, m_sVunGuid, user, L"", 1);
+}
+
+int CViewLiterature::FinishAttachmentShow() {
+    StampLastRead();
+    SetLayoutMode(m_nLayoutMode);
+    SetZoomMode(ZoomMode());
+    return 1;
+}
+
+// The text box's text into the text file, whose upload is then queued.
+void CViewLiterature::SaveText() {
+    if (!m_bTextDoc || !m_hTextEdit || m_sFilePath.empty()) return;
+    const int length = GetWindowTextLengthW(m_hTextEdit);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(m_hTextEdit, text.data(), length + 1)));
+    if (!WriteTextAttachment(m_sFilePath, text)) return;
+    ISwitchboard::Instance().AddWebSyncTask(ZySysUser::Instance().GetUser(), L"adjunct_info", m_sObjGuid, 0,
+                                            L"literature", m_sVunGuid);
 }
 
 void CViewLiterature::AfterOpen() {
@@ -427,7 +662,8 @@ void CViewLiterature::AfterOpen() {
     m_nCurPage = std::max(1, IntCall(kReaderCurrentPage));
     m_mapPageSize.clear();
     ReadPageSize(m_nCurPage);
-    if (m_hReaderHost) ShowWindow(m_hReaderHost, SW_SHOWNA);
+    ShowAttachment(eShownReader);
+    if (m_spMarginalia) m_spMarginalia->SetCurrentPage(m_nCurPage);
     if (m_toolbar.m_hWnd) {
         m_toolbar.SetPageCount(m_nPageCount);
         m_toolbar.SetPage(m_nCurPage);
@@ -456,6 +692,7 @@ void CViewLiterature::OnPageChanged(int page) {
     if (!m_bOpened || page < 1 || page == m_nCurPage) return;
     m_nCurPage = page;
     if (m_toolbar.m_hWnd) m_toolbar.SetPage(page);
+    if (m_spMarginalia) m_spMarginalia->SetCurrentPage(page);
     // Turns store the progress at most every interval; the timer stores the last one.
     const auto now = std::chrono::steady_clock::now();
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastProgressWrite).count();
@@ -505,6 +742,7 @@ void CViewLiterature::CloseDocument() {
     Call(kReaderFocusFlag, {com::IntVariant(0)});
     ConnectEvents(false);
     Call(kReaderClose, {});
+    NewMarginalia();
     if (m_spSidePanes) m_spSidePanes->ClearPanes();
     m_nPaneMask = 0;
     if (m_toolbar.m_hWnd) {
@@ -516,7 +754,7 @@ void CViewLiterature::CloseDocument() {
     m_bOpened = false;
     m_nCurPage = 1;
     m_nPageCount = 0;
-    if (m_hReaderHost) ShowWindow(m_hReaderHost, SW_HIDE);
+    ShowAttachment(eShownState);
     m_strState = L"正在打开...";
     if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -602,11 +840,26 @@ void CViewLiterature::OnZoomRequest(float factor) {
     Relayout(rc.right, rc.bottom);
 }
 
-void CViewLiterature::ModifySystemSet(int kind) {
-    if (kind == 4 && m_bOpened) Call(kReaderRedraw, {});
+// The page-note pane's window right of the reader while the column is shown, with the zoom.
+void CViewLiterature::PlaceNoteColumn(int left, int width, int height, int percent) {
+    if (m_hMarginalia) {
+        if (m_bNoteColumn) MoveWindow(m_hMarginalia, left, 0, width, height, TRUE);
+        ShowWindow(m_hMarginalia, m_bNoteColumn ? SW_SHOWNA : SW_HIDE);
+    }
+    if (m_spMarginalia) m_spMarginalia->SetZoom(percent);
 }
 
-// Puts the reader window and hands it the zoom; the percentage is kept for the layout.
+void CViewLiterature::ShowNoteColumn(bool show) {
+    m_bNoteColumn = show;
+    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+    if (it != g_mapReadState.end()) it->second.bNoteColumn = show;
+    RECT rc{};
+    if (m_hWnd) GetClientRect(m_hWnd, &rc);
+    Relayout(rc.right, rc.bottom);
+}
+
+// Puts the reader window and hands it the zoom; the percentage is kept for the layout. A
+// shown page-note column takes a third of the reader's width right of it.
 void CViewLiterature::PlaceReader(int left, int width, int height, int percent) {
     if (m_hReaderHost) MoveWindow(m_hReaderHost, left, 0, width, height, TRUE);
     Call(kReaderSetZoom, {com::IntVariant(0), com::FloatVariant(static_cast<float>(percent / 100.0))});
@@ -622,6 +875,7 @@ void CViewLiterature::PlaceReader(int left, int width, int height, int percent) 
     auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
     if (it != g_mapReadState.end()) it->second.nZoom = stored;
     if (m_toolbar.m_hWnd) m_toolbar.SetZoom(stored);
+    PlaceNoteColumn(left + width, static_cast<int>(width / 0.75 * 0.25), height, stored);
     Call(kReaderRedraw, {});
 }
 
@@ -653,8 +907,18 @@ void CViewLiterature::LayoutActualSize(int width, int height, double scale) {
     PlaceReader(left, std::min(readerW, width), readerH, static_cast<int>(std::lround(scale * 100)));
 }
 
+// The web window and the text box fill the view; the text box leaves a strip for its Save
+// button at the bottom right when it has one.
+void CViewLiterature::PlaceAttachmentWindows(int width, int height) {
+    if (m_wndWeb.m_hWnd) MoveWindow(m_wndWeb.m_hWnd, 0, 0, width, height, TRUE);
+    const int strip = m_bTextEditable ? kSaveH + 10 : 0;
+    if (m_hTextEdit) MoveWindow(m_hTextEdit, 0, 0, width, std::max(0, height - strip), TRUE);
+    if (m_hSaveButton) MoveWindow(m_hSaveButton, std::max(0, width - kSaveW - 10), std::max(0, height - kSaveH - 5), kSaveW, kSaveH, TRUE);
+}
+
 void CViewLiterature::Relayout(int width, int height) {
     PlaceStateButtons();
+    PlaceAttachmentWindows(width, height);
     if (!m_bOpened || width <= 0 || height <= 0) return;
     const int mode = ZoomMode();
     if (mode == 3) LayoutFitPage(width, height);
@@ -682,6 +946,22 @@ void CViewLiterature::OnPaint() {
         DrawTextW(dc, m_strState.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     }
     EndPaint(m_hWnd, &ps);
+}
+
+// A new or changed annotation goes to the page-note pane; the units of temporary reading keep none.
+void CViewLiterature::OnAnnotationEvent(int kind, IDispatch* annotation) {
+    if (!m_spMarginalia || !annotation) return;
+    m_spMarginalia->AddNoteAtSelection(static_cast<short>(kind), annotation);
+    if (kind == 1 || (m_sVunGuid != L"TempRead" && m_sVunGuid != L"BroswerImport") || !m_hWnd) return;
+    std::wstring id;
+    LONG integer = 0;
+    VARIANT v;
+    if (com::GetProperty(annotation, kAnnotationId, &v)) com::ArgText(v, &id);
+    VariantClear(&v);
+    if (com::GetProperty(annotation, kAnnotationInteger, &v)) com::ArgInt(v, &integer);
+    VariantClear(&v);
+    BSTR text = SysAllocString(id.c_str());
+    if (!PostMessageW(m_hWnd, kMsgRemoveAnnotation, reinterpret_cast<WPARAM>(text), integer)) SysFreeString(text);
 }
 
 void CViewLiterature::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) {
@@ -732,8 +1012,16 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == kBtnOpenWith) OnOpenWithDefaultApp();
+            else if (LOWORD(wParam) == kBtnSaveText) SaveText();
             else OnReaderCommand(LOWORD(wParam));
             return 0;
+        case kMsgRemoveAnnotation: {
+            BSTR id = reinterpret_cast<BSTR>(wParam);
+            if (m_bOpened && (m_sVunGuid == L"TempRead" || m_sVunGuid == L"BroswerImport"))
+                Call(kReaderRemoveAnnotation, {com::TextVariant(id ? std::wstring(id) : L""), com::IntVariant(static_cast<int>(lParam))});
+            SysFreeString(id);
+            return 0;
+        }
         case WM_NCDESTROY: {
             HWND gone = m_hWnd;
             m_hWnd = nullptr;

@@ -5,15 +5,28 @@
 // (17) and "添加全文" (18). The page and zoom bar (CLiteratureToolBar) and the side-pane
 // container are made by the view under windows its owner, the split reading view, gives.
 //
-// ShowItem records the literature as last read, reads its reading information and record
-// from the data server and opens the full text (OpenFullText): open state 0 opened, 1 no
-// usable file (the file is asked from the data server when it holds one), 3 a type the
-// reader does not read, 4 the reader refused the file; each with its text and buttons.
+// ShowItem records the literature as last read, tells the notify bus which record is shown
+// (type 1), reads its reading information and record from the data server and shows the full
+// text by its kind: a saved web page (reading information of file type 1) and a picture in
+// the web window, a text file (".txt") in the text box, anything else in the reader
+// (OpenFullText): open state 0 opened, 1 no usable file (the file is asked from the data
+// server when it holds one), 3 a type the reader does not read, 4 the reader refused the
+// file; each with its text and buttons. A web page, picture or text whose file is missing
+// shows the state text instead of an empty window. For the local account "vemolumio" the
+// text box is editable, with the text "本地不存在该文档，您可以直接在此进行编辑并保存生成新文档"
+// when the file is missing, and its Save button (" 保 存 ", id 20) writes the box's text
+// to the file (UTF-16LE with its mark) and queues the file's upload.
 //
 // Layout: by the zoom mode of the current page layout, fit page (3), fit width (2), actual
 // size (1) or a percentage (other values); the margin is 0 for a document of one page, else
 // 10; fit page and fit width never go below 25 %; a shown page-note column takes a quarter
-// of the width.
+// of the width, the page-note pane's window sitting right of the reader in it.
+//
+// The page-note pane (IMarginalia) is made with the view and made anew with every closed
+// document; it follows the page (SetCurrentPage), the zoom (SetZoom), the reader's chosen
+// annotation (event 12) and page display (event 18), and is told of new annotations
+// (event 5); in the units "TempRead" and "BroswerImport" a new annotation is removed from
+// the reader again (message 2039), so those records keep no notes.
 //
 // Reading progress: page x 100 / count (100 for a single page), stored with the page and the
 // highest progress (mask 0x10401 + last page) through UpdateLiteratureAppendix. Page turns
@@ -40,6 +53,8 @@
 
 #include "Code/VemoLumio/Panes/WndCatalogContainer.h"
 #include "Code/VemoLumio/Reading/LiteratureToolBar.h"
+#include "Code/VemoLumio/Reading/ReadingSettings.h"
+#include "Code/VemoLumio/Reading/WebWnd.h"
 #include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
@@ -74,10 +89,21 @@ int ReadingProgress(int page, int count);
 // By the name's lower-case extension.
 bool IsPictureFile(const std::wstring& name);
 bool IsTextFile(const std::wstring& name);
+// A text attachment's text: after the mark FF FE as UTF-16LE, after FE FF as UTF-16BE, else
+// UTF-8; at most 65535 bytes after the mark, up to the first null. False when the file does
+// not open.
+bool ReadTextAttachment(const std::wstring& path, std::wstring* text);
+// Writes the mark FF FE and the text as UTF-16LE, replacing the file. False when it cannot.
+bool WriteTextAttachment(const std::wstring& path, const std::wstring& text);
 
 class CViewLiterature : public CMessageFilter, public IZyDataNotice {
 public:
-    enum { kBtnOpenWith = 16, kBtnDownload = 17, kBtnAddFile = 18 };
+    enum { kBtnOpenWith = 16, kBtnDownload = 17, kBtnAddFile = 18, kBtnSaveText = 20 };
+    // What takes the view's place: the state text (with its buttons), the reader, the web
+    // window or the text box.
+    enum EShown { eShownState, eShownReader, eShownWeb, eShownText };
+    // Window message 2039: wParam an annotation id (BSTR, freed by the view), lParam its integer.
+    static constexpr UINT kMsgRemoveAnnotation = WM_USER + 1015;
     static constexpr int kProgressIntervalMs = 2000;
 
     CViewLiterature();
@@ -102,7 +128,9 @@ public:
     // Reader page navigation: 0 first, 1 previous, 2 next, 3 last, 4 the page given.
     void OnPageRequest(int page, int code);
     void OnZoomRequest(float factor);
-    void ModifySystemSet(int kind);
+    void ModifySystemSet(int kind) { m_settings.ModifySystemSet(kind); }
+    // The reader's events handed on to the page-note pane and the view.
+    void OnAnnotationEvent(int kind, IDispatch* annotation);
 
     // What the view shows, for its owner and the test host.
     int OpenState() const { return m_nOpenState; }
@@ -115,6 +143,14 @@ public:
     int LayoutMode() const { return m_nLayoutMode; }
     int ZoomMode() const;
     HWND ReaderHost() const { return m_hReaderHost; }
+    EShown Shown() const;
+    HWND WebWindow() const { return m_wndWeb.m_hWnd; }
+    HWND TextBox() const { return m_hTextEdit; }
+    HWND SaveButton() const { return m_hSaveButton; }
+    IMarginalia* Marginalia() const { return m_spMarginalia.get(); }
+    HWND MarginaliaWindow() const { return m_hMarginalia; }
+    void ShowNoteColumn(bool show);
+    const CReadingSettings& Settings() const { return m_settings; }
     const std::wstring& LiteratureGuid() const { return m_sObjGuid; }
     const std::wstring& VunGuid() const { return m_sVunGuid; }
 
@@ -148,7 +184,7 @@ public:
     int Tool() const { return m_nTool; }
     bool IsCommandChecked(UINT id) const { return m_checked.count(id) != 0; }
     bool IsCommandEnabled(UINT id) const { return !m_disabled.count(id); }
-    // The page-note pane (made on first use).
+    // The page-note pane (made with the view's window, and anew with each closed document).
     IMarginalia* NotePane();
     // Where BuildNotePackage also copies the package it builds (test use; "" none).
     static void SetPackageCopyPath(const std::wstring& path);
@@ -163,6 +199,17 @@ private:
     void ShowButtons(bool open, bool download, bool add);
     bool OpenFullText();
     bool CheckFullTextFile(const std::wstring& path);
+    bool CheckWebPageFile();
+    void ShowAttachment(EShown shown);
+    int ShowPicture();
+    int ShowText();
+    int ShowWebPage();
+    int FinishAttachmentShow();
+    void StampLastRead();
+    void SaveText();
+    void PlaceAttachmentWindows(int width, int height);
+    void NewMarginalia();
+    void PlaceNoteColumn(int left, int width, int height, int percent);
     void ExplainMissingFile(const std::wstring& path, bool hideAddButtons);
     void AfterOpen();
     void OnPageChanged(int page);
@@ -182,6 +229,11 @@ private:
     HWND m_hWnd = nullptr;
     HWND m_hReaderHost = nullptr;
     HWND m_hButtons[3] = {};
+    CWebWnd m_wndWeb;
+    HWND m_hTextEdit = nullptr, m_hSaveButton = nullptr;
+    std::shared_ptr<IMarginalia> m_spMarginalia;
+    HWND m_hMarginalia = nullptr;
+    CReadingSettings m_settings;
     IDispatch* m_spReader = nullptr;
     std::unique_ptr<CReaderEvents> m_events;
     DWORD m_dwCookie = 0;
@@ -193,6 +245,9 @@ private:
     std::wstring m_sVunGuid, m_sObjGuid;
     std::shared_ptr<SLiteratureInfo> m_spLiterature;
     std::shared_ptr<SLiteratureRelate> m_spReadInfo;
+    std::wstring m_sFilePath;  // a web page, picture or text shown outside the reader
+    bool m_bWebPage = false, m_bWebLink = false, m_bTextDoc = false;
+    bool m_bTextEditable = false;
 
     bool m_bOpened = false;
     int m_nOpenState = eOpenOk;
@@ -207,7 +262,6 @@ private:
     bool m_bNoteColumn = false;
 
     // Stored marks and reading commands.
-    std::shared_ptr<IMarginalia> m_spMarginalia;
     int m_nSelKind = 0;
     int m_nCurAnnotKind = 0, m_nCurAnnotInteger = 0;
     std::wstring m_sCurAnnotId;

@@ -66,11 +66,7 @@ IDispatch* ListItem(IDispatch* list, int index) {
 void CViewLiterature::SetPackageCopyPath(const std::wstring& path) { g_packageCopy = path; }
 
 IMarginalia* CViewLiterature::NotePane() {
-    if (!m_spMarginalia) {
-        m_spMarginalia = IMarginalia::NewObject();
-        if (m_spMarginalia && m_hWnd) m_spMarginalia->CreateMarginalia(m_hWnd);
-        if (m_spMarginalia && m_spReader) m_spMarginalia->AttachReader(m_spReader);
-    }
+    if (!m_spMarginalia && m_hWnd) NewMarginalia();
     return m_spMarginalia.get();
 }
 

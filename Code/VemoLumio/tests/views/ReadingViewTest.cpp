@@ -24,11 +24,14 @@ namespace {
 
 class ReadingView : public ViewsVault {
 protected:
-    enum class File { None, Pdf, Damaged, Doc, NotOnDisk, Empty };
+    enum class File { None, Pdf, Damaged, Doc, NotOnDisk, Empty, Bytes };
 
     // A record of folder A whose full text is filed by the server as `name`, written as
     // asked where the server keeps it.
-    std::wstring Record(const std::wstring& title, File file, int pages = 7, const std::string& name = "full.pdf") {
+    std::wstring Record(const std::wstring& title, File file, int pages = 7, const std::string& name = "full.pdf",
+                        const std::string& bytes = "", const std::wstring& user = kUser, std::wstring vun = L"",
+                        std::wstring folder = L"") {
+        if (vun.empty()) vun = unit, folder = folderA;
         auto r = std::make_shared<SLiteratureInfo>();
         r->sTitle = title;
         r->sAuthors = L"作者";
@@ -38,10 +41,10 @@ protected:
             vemo::test::WriteFile(source, "x");
             r->sPath = source.wstring();
         }
-        const std::wstring guid = rv::SeedRecord(sb(), kUser, unit, folderA, r);
+        const std::wstring guid = rv::SeedRecord(sb(), user, vun, folder, r);
         if (file == File::None || file == File::NotOnDisk) return guid;
         std::shared_ptr<SLiteratureInfo> stored;
-        EXPECT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, guid, 512, 0), 0);
+        EXPECT_EQ(sb().GetLiteratureInfo(stored, vun, user, guid, 512, 0), 0);
         std::string path = U(stored->sPath);
         std::replace(path.begin(), path.end(), '\\', '/');
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -49,6 +52,8 @@ protected:
         else if (file == File::Damaged) vemo::test::WriteFile(path, "%PDF-1.4\n1 0 obj garbage\n");
         else if (file == File::Doc) vemo::test::WriteFile(path, "\xD0\xCF\x11\xE0 a word file");
         else if (file == File::Empty) vemo::test::WriteFile(path, "");
+        else if (file == File::Bytes) vemo::test::WriteFile(path, bytes);
+        m_filed = path;
         return guid;
     }
     std::map<std::string, std::string> State(const std::wstring& guid, std::vector<std::string> more = {}) {
@@ -63,7 +68,32 @@ protected:
         return kv;
     }
     int m_records = 0;
+    std::string m_filed;  // where the last record's file went
 };
+
+// A bottom-up 24-bit BMP of one colour.
+std::string SolidBmp(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+    const int row = (w * 3 + 3) / 4 * 4;
+    const int size = 54 + row * h;
+    std::string out(static_cast<size_t>(size), '\0');
+    auto put = [&](int at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) out[static_cast<size_t>(at + i)] = static_cast<char>(v >> (8 * i));
+    };
+    out[0] = 'B', out[1] = 'M';
+    put(2, static_cast<uint32_t>(size), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(w), 4);
+    put(22, static_cast<uint32_t>(h), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = static_cast<size_t>(54 + y * row + x * 3);
+            out[at] = static_cast<char>(b), out[at + 1] = static_cast<char>(g), out[at + 2] = static_cast<char>(r);
+        }
+    return out;
+}
 
 TEST_F(ReadingView, ARealPdfOpensAtPageOneInItsLayout) {
     const auto g = Record(L"七页", File::Pdf, 7);
@@ -143,6 +173,113 @@ TEST_F(ReadingView, StateTable) {
     }
 }
 
+// Pictures and saved web pages go to the web window, text files to the text box; a missing
+// file shows its state text instead of an empty window.
+TEST_F(ReadingView, AttachmentsShownOutsideTheReader) {
+    const auto dir = vemo::test::Root();
+    const std::string page = "<html><head><title>页题</title></head><body><p>网页正文</p></body></html>";
+    struct Case {
+        const wchar_t* title;
+        File file;
+        const char* name;
+        std::string bytes;
+        bool webPage;
+        const char* shown;
+    } cases[] = {
+        {L"图片", File::Bytes, "scan.BMP", SolidBmp(60, 40, 200, 30, 30), false, "web"},
+        {L"文本", File::Bytes, "notes.txt", std::string("\xFE\xFF\x7B\x2C\x4E\x00\x88\x4C", 8), false, "text"},
+        {L"网页", File::Bytes, "webpage.html", page, true, "web"},
+        {L"缺图", File::NotOnDisk, "gone.png", "", false, "state"},
+        {L"缺网页", File::NotOnDisk, "webpage.html", "", true, "state"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring g = Record(c.title, c.file, 1, c.name, c.bytes);
+        if (c.webPage) {
+            auto r = std::make_shared<SLiteratureRelate>();
+            r->sLiterGuid = g;
+            r->nFileType = 1;
+            r->nMask = 0x800;
+            ASSERT_EQ(sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1), 0);
+        }
+        const auto png = dir / (std::string(c.name) + ".png");
+        auto s = State(g, {"--snap", png.string()});
+        EXPECT_EQ(s["shown"], c.shown);
+        EXPECT_EQ(s["pages"], "0");
+        const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+        ASSERT_EQ(px.size(), 900u * 600u);
+        auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 900 + x]; };
+        if (std::string(c.name) == "scan.BMP") {
+            // The picture at its size at the page's top left, white around it.
+            EXPECT_EQ(at(10, 10), RGB(200, 30, 30));
+            EXPECT_EQ(at(66, 46), RGB(200, 30, 30));
+            EXPECT_EQ(at(100, 100), RGB(255, 255, 255));
+        } else if (std::string(c.name) == "notes.txt") {
+            EXPECT_EQ(s["text_box"], "第一行");  // UTF-16BE with its mark
+            EXPECT_EQ(s["save_button"], "0");
+        } else if (c.webPage && c.file == File::Bytes) {
+            int ink = 0;  // the page's title and text near the top left, on white
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 200; ++x) ink += at(x, y) != RGB(255, 255, 255);
+            EXPECT_GT(ink, 100);
+            EXPECT_EQ(at(450, 300), RGB(255, 255, 255));
+        } else {
+            EXPECT_NE(s["state_text"], "");
+            EXPECT_EQ(at(450, 500), RGB(0xFB, 0xFB, 0xFB));  // the view's ground, no blank window
+        }
+    }
+}
+
+// The local account edits a text attachment in the box and saves it: the file gets the mark
+// FF FE and the box's characters as UTF-16LE.
+TEST_F(ReadingView, TheLocalAccountEditsAndSavesATextFile) {
+    const std::wstring local = L"vemolumio";
+    const std::wstring vun = rv::SeedUnit(sb(), local, L"本地单元");
+    const std::wstring folder = rv::SeedFolder(sb(), local, vun, vun, L"本地文献夹");
+    const std::wstring g = Record(L"笔记", File::Bytes, 1, "mine.txt", "old", local, vun, folder);
+    const std::string file = m_filed;
+    const auto dir = vemo::test::Root();
+    // Select the text, type over it and press " 保 存 " at the bottom right of the view.
+    vemo::test::WriteFile(dir / "save.txt", "click 40 20\nkey ctrl+a\ntype 新的\nclick 840 545\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "save.txt").c_str(), 1);
+    auto s = State(g, {"--user", U(local), "--unit", U(vun)});
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(s["shown"], "text");
+    EXPECT_EQ(s["save_button"], "1");
+    EXPECT_EQ(s["text_box"], "新的");
+    EXPECT_EQ(vemo::test::ReadFile(file), std::string("\xFF\xFE\xB0\x65\x84\x76", 6));
+    // A text file not written yet: the box invites the local account to write it.
+    const std::wstring none = Record(L"无文", File::NotOnDisk, 1, "later.txt", "", local, vun, folder);
+    s = State(none, {"--user", U(local), "--unit", U(vun)});
+    EXPECT_EQ(s["shown"], "text");
+    EXPECT_EQ(s["text_box"], "本地不存在该文档，您可以直接在此进行编辑并保存生成新文档");
+}
+
+TEST(ReadingViewFiles, TextAttachmentsByTheirMark) {
+    vemo::test::TempDir dir("text-attachments");
+    const auto f = (dir.path() / "t.txt").string();
+    struct Case {
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {std::string("\xFF\xFE\x41\x00\x01\x4E", 6), L"A丁"},
+        {std::string("\xFE\xFF\x00\x41\x4E\x01", 6), L"A丁"},
+        {"plain \xE6\x96\x87", L"plain 文"},
+        {std::string("ab\0cd", 5), L"ab"},
+        {std::string(70000, 'x'), std::wstring(65535, L'x')},
+    };
+    for (const Case& c : cases) {
+        vemo::test::WriteFile(f, c.bytes);
+        std::wstring text = L"unchanged";
+        ASSERT_TRUE(View::ReadTextAttachment(W(f), &text));
+        EXPECT_EQ(text, c.text);
+    }
+    std::wstring text = L"unchanged";
+    EXPECT_FALSE(View::ReadTextAttachment(W((dir.path() / "missing.txt").string()), &text));
+    EXPECT_EQ(text, L"unchanged");
+    ASSERT_TRUE(View::WriteTextAttachment(W(f), L"A丁"));
+    EXPECT_EQ(vemo::test::ReadFile(f), std::string("\xFF\xFE\x41\x00\x01\x4E", 6));
+}
 
 TEST_F(ReadingView, LongTitlesWrapEveryFiftyCharacters) {
     std::wstring title;
@@ -201,23 +338,27 @@ TEST_F(ReadingView, PagingMovesReaderAndToolbarAndTheServerKeepsTheProgress) {
 
 TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    const auto g = Record(L"七页", File::Pdf, 7);
-    vemo::test::TempDir dir("reading-xvfb");
-    const auto headless = dir.path() / "headless.png";
-    State(g, {"--snap", headless.string()});
-    const auto shown = dir.path() / "shown";
-    std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views",
-                                                  {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
-                                                  "wait 300\nsnap done.png\nwait 600000\n"),
-              0);
-    EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);
-    // The screen shows the page: white over most of the reader's part of the window.
-    const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
-    ASSERT_EQ(screen.size(), 1920u * 1080u);
-    int white = 0;
-    for (uint32_t c : screen) white += c == RGB(255, 255, 255);
-    EXPECT_GT(white, 600 * 400);
+    // A document in the reader, and a text file in the text box.
+    const std::wstring records[] = {Record(L"七页", File::Pdf, 7),
+                                    Record(L"文本", File::Bytes, 1, "notes.txt", "第一行\r\n第二行\r\n")};
+    for (const std::wstring& g : records) {
+        vemo::test::TempDir dir("reading-xvfb");
+        const auto headless = dir.path() / "headless.png";
+        State(g, {"--snap", headless.string()});
+        const auto shown = dir.path() / "shown";
+        std::filesystem::create_directories(shown);
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views",
+                                                      {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
+                                                      "wait 300\nsnap done.png\nwait 600000\n"),
+                  0);
+        EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);
+        // The screen shows the page or the text: white over most of the view.
+        const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
+        ASSERT_EQ(screen.size(), 1920u * 1080u);
+        int white = 0;
+        for (uint32_t c : screen) white += c == RGB(255, 255, 255);
+        EXPECT_GT(white, 600 * 400);
+    }
 }
 
 // In this process: the view host over the data server, a record shown, left for its folder
