@@ -12,7 +12,9 @@
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Views/ViewLiterature.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
+#include "Header/Marginalia/IMarginalia.h"
 #include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ZyMoudle.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
@@ -361,16 +363,102 @@ TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
     }
 }
 
+// The view host of this process over the data server, in a 900 x 600 window.
+class InProcess {
+public:
+    InProcess() {
+        _Module.Init(nullptr, nullptr);
+        _Module.AddMessageLoop(&m_loop);
+        INetCourier::Initialize();
+        vemo::lumio::InstallReaderEngine(vemo::test::BinDir().wstring());
+        top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~InProcess() {
+        DestroyWindow(top);
+        INetCourier::Uninitialize();
+        _Module.RemoveMessageLoop();
+    }
+    std::shared_ptr<SItemData> Item(int type, const std::wstring& vun, const std::wstring& obj) {
+        auto item = std::make_shared<SItemData>();
+        item->nType = type;
+        item->sVunGuid = vun;
+        item->sObjGuid = obj;
+        return item;
+    }
+    HWND top = nullptr;
+
+private:
+    CMessageLoop m_loop;
+};
+
+// Records what the notify bus says.
+struct BusLog : IZyMoudleNotify {
+    BusLog() { IZyMoudle::Instance().AttachNotice(this); }
+    ~BusLog() { IZyMoudle::Instance().DetachNotice(this); }
+    void ZyMoudleNotifyFunc(ENotifyType type, std::shared_ptr<SNotifyData>& data) override {
+        if (auto* t = dynamic_cast<SNotifyTreeLiteraData*>(data.get()))
+            lines.push_back(std::to_string(type) + " " + U(t->sVunGuid) + " " + U(t->sUserId) + " [" + U(t->sObjGuid) +
+                            "] " + U(t->sLiterGuid));
+    }
+    std::vector<std::string> lines;
+};
+
+bool Has(const std::vector<std::string>& calls, const std::string& line) {
+    return std::find(calls.begin(), calls.end(), line) != calls.end();
+}
+
+// The page-note pane follows the reader's page and zoom, takes a quarter of the view as a
+// column right of the reader, and is made anew when the document closes; the bus hears which
+// record is shown.
+TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    InProcess p;
+    BusLog bus;
+    {
+        CWndContainer host;
+        host.Create(p.top, RECT{0, 0, 900, 600});
+        host.ShowView(p.Item(eItemLiterature, unit, g).get(), nullptr);
+        auto* split = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+        ASSERT_NE(split, nullptr);
+        View::CViewLiterature& v = split->Reading();
+        ASSERT_TRUE(v.IsOpened());
+        EXPECT_TRUE(Has(bus.lines, "1 " + U(unit) + " " + U(kUser) + " [] " + U(g))) << bus.lines.size();
+        IMarginalia* pane = v.Marginalia();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(Has(pane->Calls(), "AttachReader reader"));
+        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 110"));
+        v.OnPageRequest(3, CLiteratureToolBar::kJumpToPage);
+        EXPECT_TRUE(Has(pane->Calls(), "SetCurrentPage 3"));
+
+        // The column: fit width over three quarters of 900, the pane in the last quarter.
+        v.ShowNoteColumn(true);
+        RECT reader{}, column{};
+        GetWindowRect(v.ReaderHost(), &reader);
+        GetWindowRect(v.MarginaliaWindow(), &column);
+        EXPECT_EQ(reader.right - reader.left, 675);
+        EXPECT_EQ(column.left, reader.right);
+        EXPECT_EQ(column.right - column.left, 225);
+        auto shown = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+        EXPECT_TRUE(shown(v.MarginaliaWindow()));
+        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 82"));  // (675 - 20) / 798
+        v.ModifySystemSet(10);
+        EXPECT_TRUE(Has(pane->Calls(), "ReloadSettings"));
+        v.ShowNoteColumn(false);
+        EXPECT_FALSE(shown(v.MarginaliaWindow()));
+
+        v.CloseDocument();
+        EXPECT_NE(v.Marginalia(), nullptr);
+        EXPECT_EQ(v.Marginalia()->Calls(), (std::vector<std::string>{"NewObject", "CreateMarginalia",
+                                                                        "AttachReader reader", "SetNotifyCallback"}));
+    }
+}
+
 // In this process: the view host over the data server, a record shown, left for its folder
 // and shown again.
 TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
     const auto g = Record(L"七页", File::Pdf, 7);
-    _Module.Init(nullptr, nullptr);
-    CMessageLoop loop;
-    _Module.AddMessageLoop(&loop);
-    INetCourier::Initialize();
-    vemo::lumio::InstallReaderEngine(vemo::test::BinDir().wstring());
-    HWND top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr, nullptr, nullptr);
+    InProcess p;
+    HWND top = p.top;
     {
         CWndContainer host;
         host.Create(top, RECT{0, 0, 900, 600});
@@ -432,7 +520,9 @@ TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
         ASSERT_EQ(sb().GetLiteratureInfo(changed, unit, kUser, g, 512, 0), 0);
         std::string filed = U(changed->sPath);
         std::replace(filed.begin(), filed.end(), '\\', '/');
-        if (filed != other.string()) ASSERT_TRUE(pdf::WriteTextPdf(filed, 3, pdf::kA4Width, pdf::kA4Height));
+        if (filed != other.string()) {
+            ASSERT_TRUE(pdf::WriteTextPdf(filed, 3, pdf::kA4Width, pdf::kA4Height));
+        }
         MSG msg;
         const DWORD deadline = GetTickCount() + 20000;
         while (v.PageCount() != 3 && GetTickCount() < deadline) {
@@ -445,9 +535,6 @@ TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
         EXPECT_EQ(v.PageCount(), 3) << U(v.StateText());
         EXPECT_TRUE(v.IsOpened());
     }
-    DestroyWindow(top);
-    INetCourier::Uninitialize();
-    _Module.RemoveMessageLoop();
 }
 
 }  // namespace
