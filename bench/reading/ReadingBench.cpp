@@ -1,0 +1,172 @@
+// The split reading view over a record whose full text is a 300-page PDF, read from the
+// running data server, headless, in a 900 x 600 window. Targets:
+//   showing the record (ShowItem) until page 1 is drawn                 at most 300 ms;
+//   a page turn with its reading-progress bookkeeping, the page drawn     at most 50 ms;
+//   a relayout of the view for a new size                                at most 10 ms.
+//
+// The server runs under a temporary VEMO_ROOT with a port offset of its own.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/Views/ViewSplitLiterature.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Text/Unicode.h"
+#include "bench/BenchOverVault.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+
+using namespace recordvault_test;
+namespace pdf = vemo::platform::reader::testing;
+
+namespace {
+
+constexpr int kPages = 300;
+const std::wstring kUser = L"bench";
+std::wstring g_unit, g_record;
+
+bool Prepare(ISwitchboard& sb) {
+    auto unit = std::make_shared<SVunInfo>();
+    unit->sVunName = L"阅读";
+    if (sb.AddVun(unit, kUser, 0, 1) != 0) return false;
+    g_unit = unit->sVunGuid;
+    auto folder = std::make_shared<SLiteratureFolder>();
+    folder->sCategoryName = L"全文";
+    folder->sParentGuid = g_unit;
+    folder->sVunGuid = g_unit;
+    if (sb.AddCategory(folder, g_unit, kUser, 1) != 0) return false;
+    const std::string source = std::string(getenv("VEMO_ROOT")) + "/source.pdf";
+    if (!pdf::WriteTextPdf(source, kPages, pdf::kA4Width, pdf::kA4Height)) return false;
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"三百页的全文";
+    r->sPath = vemo::text::Utf8ToWide(source);
+    RecordList<SLiteratureInfo> records{r};
+    if (sb.AddMultiLiterature(records, g_unit, kUser, folder->sCategoryGuid, 0) != 0) return false;
+    RecordList<SLiteratureListInfo> rows;
+    if (sb.GetLiteratureListInfo(rows, g_unit, kUser, folder->sCategoryGuid) != 0 || rows.size() != 1) return false;
+    g_record = rows[0]->sLiterGuid;
+    // The server files the text under the unit's folder of the sync tree: put it there.
+    std::shared_ptr<SLiteratureInfo> stored;
+    if (sb.GetLiteratureInfo(stored, g_unit, kUser, g_record, 512, 0) != 0 || !stored) return false;
+    std::string filed = vemo::text::WideToUtf8(stored->sPath);
+    std::replace(filed.begin(), filed.end(), '\\', '/');
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(filed).parent_path(), ec);
+    return filed == source || std::filesystem::copy_file(source, filed, ec);
+}
+
+// A split reading view in a shown top-level window.
+struct Host {
+    HWND top = nullptr;
+    std::unique_ptr<View::CViewSplitLiterature> split;
+    std::shared_ptr<SItemData> item = std::make_shared<SItemData>();
+    Host() {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"ReadingBenchTop";
+        RegisterClassExW(&wc);
+        top = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 900, 600, nullptr, nullptr,
+                              nullptr, nullptr);
+        ShowWindow(top, SW_SHOW);
+        item->nType = eItemLiterature;
+        item->sVunGuid = g_unit;
+        item->sObjGuid = g_record;
+    }
+    ~Host() {
+        split.reset();
+        DestroyWindow(top);
+    }
+    void Make() {
+        split = std::make_unique<View::CViewSplitLiterature>();
+        HWND h = split->Create(top);
+        MoveWindow(h, 0, 0, 900, 600, TRUE);
+        ShowWindow(h, SW_SHOW);
+    }
+    View::CViewLiterature& View() { return split->Reading(); }
+    // The reader's pages painted (the control's window inside the host).
+    void Draw() {
+        HWND reader = GetWindow(View().ReaderHost(), GW_CHILD);
+        UpdateWindow(reader ? reader : View().ReaderHost());
+    }
+};
+
+bool Opened(benchmark::State& state, View::CViewLiterature& v) {
+    if (v.IsOpened() && v.PageCount() == kPages) return true;
+    state.SkipWithError("the record's full text did not open");
+    return false;
+}
+
+void ShowItemUntilPageOneIsDrawn(benchmark::State& state) {
+    Host host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.split.reset();
+        host.Make();
+        state.ResumeTiming();
+        host.split->ShowItem(host.item, 0);
+        host.Draw();
+    }
+    Opened(state, host.View());
+}
+
+void PageTurn(benchmark::State& state) {
+    Host host;
+    host.Make();
+    host.split->ShowItem(host.item, 0);
+    View::CViewLiterature& v = host.View();
+    if (!Opened(state, v)) return;
+    v.OnPageRequest(1, CLiteratureToolBar::kJumpToPage);
+    host.Draw();
+    for (auto _ : state) {
+        const bool back = v.CurrentPage() >= kPages;
+        v.OnPageRequest(0, back ? CLiteratureToolBar::kFirstPage : CLiteratureToolBar::kNextPage);
+        host.Draw();
+    }
+}
+
+void RelayoutForANewSize(benchmark::State& state) {
+    Host host;
+    host.Make();
+    host.split->ShowItem(host.item, 0);
+    View::CViewLiterature& v = host.View();
+    if (!Opened(state, v)) return;
+    int width = 900;
+    for (auto _ : state) {
+        width = width == 900 ? 880 : 900;
+        v.Relayout(width, 570);
+    }
+}
+
+BENCHMARK(ShowItemUntilPageOneIsDrawn)->Name("ShowItem/300pages")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PageTurn)->Name("PageTurn/300pages")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RelayoutForANewSize)->Name("Relayout/300pages")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarksOverVault(
+        "reading", argc, argv,
+        [](VaultWithSwitchboard& vault) {
+            ZySysUser::Instance().SetUser(kUser);
+            RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());
+            if (!Prepare(vault.sb())) {
+                std::fprintf(stderr, "the record and its full text could not be stored\n");
+                return false;
+            }
+            INetCourier::Initialize();
+            vemo::lumio::InstallReaderEngine();
+            return true;
+        },
+        [] { INetCourier::Uninitialize(); });
+}
