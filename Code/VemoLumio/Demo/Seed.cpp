@@ -8,6 +8,7 @@
 //   vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D]
 //                  [--records N] [--labels N] [--notes N] [--files DIR] [--bin N]
 //   vemolumio-seed [--user NAME] --unit UNITGUID --note LITGUID --annot-xml FILE
+//   vemolumio-seed [--user NAME] --unit UNITGUID --literature LITGUID --full-text PATH
 //
 // Every unit ("单元1", "单元2", ...) gets --folders folders ("文献夹1", ...) in chains of
 // --depth levels: folder i lies at level i mod D, below folder i-1 (the unit at level 0);
@@ -22,7 +23,9 @@
 // The second form adds one note to the record LITGUID of the unit, with the annotation XML
 // of FILE (UTF-8) as its text and the id of the XML's first `Item` as its annotation id, as
 // another client of the data server would (a client of the Word add-in's kind, so that the
-// running program's client still gets the notices); it prints {"note": GUID}.
+// running program's client still gets the notices); it prints {"note": GUID}. The third form
+// gives the record LITGUID the full-text path PATH, as such a client too, and prints where
+// the data server files it ({"path": PATH}).
 //
 // Exit 0 when everything was written; 2 with the reason on stderr when the data server
 // cannot be reached; 3 when a write failed (what was written so far is not printed);
@@ -54,7 +57,7 @@ struct SOptions {
     std::string user = "test";
     int units = 1, closed = 0, folders = 1, depth = 1, records = 0, labels = 0, notes = 0, bin = 0;
     std::string files;
-    std::string unit, note, annotXml;
+    std::string unit, note, annotXml, literature, fullText;
 };
 
 int Usage() {
@@ -184,6 +187,60 @@ Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& us
     return unit;
 }
 
+// Runs `write` with a client of its own kind (the Word add-in's), so that the data server's
+// notices still reach the client of the program that is running; what the middle layer prints
+// goes to standard error. 2 when the data server cannot be reached, else what `write` gives.
+template <typename Write>
+int AsAnotherClient(Write write) {
+    std::fflush(stdout);
+    const int json = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    ISwitchboard::Initialize(2);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    int status = 0;
+    if (const int r = sb.TestConnect(); r != 0) {
+        std::fprintf(stderr, "vemolumio-seed: the data server cannot be reached (%s)\n",
+                     U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+        status = 2;
+    } else {
+        status = write(sb);
+    }
+    ISwitchboard::Uninitialize();
+    std::fflush(stdout);
+    dup2(json, STDOUT_FILENO);
+    close(json);
+    return status;
+}
+
+int SetFullTextPath(const SOptions& o) {
+    const std::wstring unit = W(o.unit), user = W(o.user), guid = W(o.literature);
+    std::wstring filed;
+    const int status = AsAnotherClient([&](ISwitchboard& sb) {
+        std::shared_ptr<SLiteratureInfo> record;
+        if (const int r = sb.GetLiteratureInfo(record, unit, user, guid, -1, -1); r != 0 || !record) {
+            std::fprintf(stderr, "vemolumio-seed: no such record (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            return 3;
+        }
+        record->sPath = W(o.fullText);
+        if (const int r = sb.UpdateLiteratureInfo(record, unit, user, L""); r != 0) {
+            std::fprintf(stderr, "vemolumio-seed: path failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            return 3;
+        }
+        std::shared_ptr<SLiteratureInfo> stored;
+        if (sb.GetLiteratureInfo(stored, unit, user, guid, 512, 0) == 0 && stored) filed = stored->sPath;
+        return 0;
+    });
+    if (status == 0) {
+        Json::Value out;
+        out["path"] = U(filed);
+        Json::StreamWriterBuilder w;
+        w["indentation"] = "";
+        w["emitUTF8"] = true;
+        std::cout << Json::writeString(w, out) << std::endl;
+    }
+    return status;
+}
+
 int AddAnnotationNote(const SOptions& o) {
     std::ifstream in(o.annotXml, std::ios::binary);
     if (!in) {
@@ -200,26 +257,13 @@ int AddAnnotationNote(const SOptions& o) {
     IXMLDOMDocumentPtr doc = CreateDOMDocument();
     if (doc->loadXML(note->sComments) == VARIANT_TRUE)
         if (IXMLDOMNodePtr item = doc->selectSingleNode(L"//Item")) note->sPosID = item->getAttribute(L"id");
-    std::fflush(stdout);
-    const int json = dup(STDOUT_FILENO);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    // A client of its own kind (the Word add-in's), so that the data server's notices still
-    // reach the client of the program that is running.
-    ISwitchboard::Initialize(2);
-    ISwitchboard& sb = ISwitchboard::Instance();
-    int status = 0;
-    if (const int r = sb.TestConnect(); r != 0) {
-        std::fprintf(stderr, "vemolumio-seed: the data server cannot be reached (%s)\n",
-                     U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
-        status = 2;
-    } else if (const int r = sb.AddNote(note, {}, note->sVunGuid, note->sUserId, 1); r != 0) {
-        std::fprintf(stderr, "vemolumio-seed: note failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
-        status = 3;
-    }
-    ISwitchboard::Uninitialize();
-    std::fflush(stdout);
-    dup2(json, STDOUT_FILENO);
-    close(json);
+    int status = AsAnotherClient([&](ISwitchboard& sb) {
+        if (const int r = sb.AddNote(note, {}, note->sVunGuid, note->sUserId, 1); r != 0) {
+            std::fprintf(stderr, "vemolumio-seed: note failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            return 3;
+        }
+        return 0;
+    });
     if (status == 0) std::cout << "{\"note\": \"" << U(note->sNoteGuid) << "\"}" << std::endl;
     return status;
 }
@@ -246,10 +290,16 @@ int main(int argc, char** argv) {
         else if (a == "--unit") o.unit = value;
         else if (a == "--note") o.note = value;
         else if (a == "--annot-xml") o.annotXml = value;
+        else if (a == "--literature") o.literature = value;
+        else if (a == "--full-text") o.fullText = value;
         else return Usage();
         if (!ok) return Usage();
     }
     if (o.user.empty() || o.closed > o.units) return Usage();
+    if (!o.literature.empty() || !o.fullText.empty()) {
+        if (o.unit.empty() || o.literature.empty() || o.fullText.empty()) return Usage();
+        return SetFullTextPath(o);
+    }
     if (!o.note.empty() || !o.annotXml.empty()) {
         if (o.unit.empty() || o.note.empty() || o.annotXml.empty()) return Usage();
         return AddAnnotationNote(o);

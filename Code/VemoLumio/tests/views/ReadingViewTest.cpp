@@ -505,22 +505,27 @@ TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
         EXPECT_EQ(View::g_mapReadState[key].nZoomMode, 1);
         EXPECT_EQ(View::g_mapReadState[key].nLayoutMode, 1);
 
-        // The record's file changes on the data server: its notice closes the document and
-        // shows the record anew with the new file.
+        // Another client of the data server gives the record a new file: the server's notice
+        // closes the document and shows the record anew with the new file.
         host.ShowView(book.get(), nullptr);
         ASSERT_EQ(v.PageCount(), 7);
         const auto other = vemo::test::Root() / "other.pdf";
         ASSERT_TRUE(pdf::WriteTextPdf(other.string(), 3, pdf::kA4Width, pdf::kA4Height));
-        auto changed = std::make_shared<SLiteratureInfo>();
-        ASSERT_EQ(sb().GetLiteratureInfo(changed, unit, kUser, g, -1, -1), 0);
-        changed->sPath = other.wstring();
-        ASSERT_EQ(sb().UpdateLiteratureInfo(changed, unit, kUser, L""), 0);
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput(
+            "vemolumio-seed",
+            {"--user", U(kUser), "--unit", U(unit), "--literature", U(g), "--full-text", other.string()}, &status);
+        ASSERT_EQ(status, 0) << out;
         // The server files the path under the unit's folder: the file goes there (before the
         // notice is handled below).
-        ASSERT_EQ(sb().GetLiteratureInfo(changed, unit, kUser, g, 512, 0), 0);
-        std::string filed = U(changed->sPath);
+        const size_t at = out.find("\"path\":\"");
+        ASSERT_NE(at, std::string::npos) << out;
+        std::string filed = out.substr(at + 8, out.find('"', at + 8) - at - 8);
+        size_t esc = 0;
+        while ((esc = filed.find("\\\\", esc)) != std::string::npos) filed.replace(esc, 2, "/"), ++esc;
         std::replace(filed.begin(), filed.end(), '\\', '/');
         if (filed != other.string()) {
+            std::filesystem::create_directories(std::filesystem::path(filed).parent_path());
             ASSERT_TRUE(pdf::WriteTextPdf(filed, 3, pdf::kA4Width, pdf::kA4Height));
         }
         MSG msg;
