@@ -286,6 +286,14 @@ VARIANT TextVariant(const std::wstring& text) {
     return v;
 }
 
+VARIANT LentObjectVariant(IDispatch* object) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = object;
+    return v;
+}
+
 VARIANT OutIntVariant(LONG* target) {
     VARIANT v;
     VariantInit(&v);

@@ -178,11 +178,13 @@ bool SetOutObject(VARIANT& v, IDispatch* object);
 // Reads a property of an object by dispatch id; false when the object refuses.
 bool GetProperty(IDispatch* object, DISPID id, VARIANT* value);
 
-// Arguments made: VT_I4, VT_R4, VT_BSTR (a new string the variant owns: VariantClear frees it)
-// and VT_BYREF | VT_I4 (an out argument into *target).
+// Arguments made: VT_I4, VT_R4, VT_BSTR (a new string the variant owns: VariantClear frees it),
+// VT_DISPATCH (the object lent, no reference added: never VariantClear it) and
+// VT_BYREF | VT_I4 (an out argument into *target).
 VARIANT IntVariant(LONG value);
 VARIANT FloatVariant(float value);
 VARIANT TextVariant(const std::wstring& text);
+VARIANT LentObjectVariant(IDispatch* object);
 VARIANT OutIntVariant(LONG* target);
 
 // The connection point of one event interface inside an object: sinks are advised by their

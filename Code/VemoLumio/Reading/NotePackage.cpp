@@ -170,14 +170,10 @@ std::wstring WritePrivateTempFile(const std::string& bytes) {
 
 bool IsCommentAnnotation(IDispatch* reader, IDispatch* annotation) {
     if (!reader || !annotation) return false;
-    VARIANT arg;
-    VariantInit(&arg);
-    arg.vt = VT_DISPATCH;
-    arg.pdispVal = annotation;
     VARIANT r;
     VariantInit(&r);
     std::wstring xml;
-    if (Invoke(reader, kReaderAnnotationXml, {arg}, &r)) com::ArgText(r, &xml);
+    if (Invoke(reader, kReaderAnnotationXml, {com::LentObjectVariant(annotation)}, &r)) com::ArgText(r, &xml);
     VariantClear(&r);
     IXMLDOMDocumentPtr doc = CreateDOMDocument();
     if (xml.empty() || doc->loadXML(xml) != VARIANT_TRUE) return false;
@@ -200,5 +196,16 @@ std::wstring AnnotationId(IDispatch* annotation) {
 
 int AnnotationKind(IDispatch* annotation) { return IntProperty(annotation, kAnnotationKind); }
 int AnnotationInteger(IDispatch* annotation) { return IntProperty(annotation, kAnnotationInteger); }
+int ReaderListCount(IDispatch* list) { return IntProperty(list, kListCount); }
+
+IDispatch* ReaderListItem(IDispatch* list, int index) {
+    VARIANT r;
+    VariantInit(&r);
+    if (!Invoke(list, kListItem, {com::IntVariant(index)}, &r)) return nullptr;
+    IDispatch* d = com::ArgObject(r);
+    if (d) d->AddRef();
+    VariantClear(&r);
+    return d;
+}
 
 }  // namespace View

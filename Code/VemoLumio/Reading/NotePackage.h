@@ -66,5 +66,9 @@ bool IsCommentAnnotation(IDispatch* reader, IDispatch* annotation);
 std::wstring AnnotationId(IDispatch* annotation);
 int AnnotationKind(IDispatch* annotation);
 int AnnotationInteger(IDispatch* annotation);
+// A list object of the reader: its count, and its item from 0 (a reference the caller
+// releases; null outside the list).
+int ReaderListCount(IDispatch* list);
+IDispatch* ReaderListItem(IDispatch* list, int index);
 
 }  // namespace View

@@ -156,14 +156,6 @@ void AppendWithBitmap(HMENU menu, UINT id, const wchar_t* text, Glyph g) {
     SetMenuItemInfoW(menu, id, FALSE, &mi);
 }
 
-VARIANT ObjectVariant(IDispatch* d) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = d;
-    return v;
-}
-
 }  // namespace
 
 void CViewLiterature::SetCommandEnabled(UINT id, bool enable) {
@@ -209,7 +201,7 @@ void CViewLiterature::TakeCurrentAnnotation(IDispatch* annotation) {
     m_nCurAnnotKind = AnnotationKind(annotation);
     m_sCurAnnotId = AnnotationId(annotation);
     m_nCurAnnotInteger = AnnotationInteger(annotation);
-    Call(kReaderMarkCurrent, {ObjectVariant(annotation), com::IntVariant(-1), com::IntVariant(0)});
+    Call(kReaderMarkCurrent, {com::LentObjectVariant(annotation), com::IntVariant(-1), com::IntVariant(0)});
     if (IMarginalia* pane = NotePane()) pane->SelectAnnotation(annotation);
     SetCommandEnabled(kCmdDeleteNote,
                       m_nCurAnnotKind == kKindNote || IsCommentAnnotation(m_spReader, annotation));

@@ -27,39 +27,7 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b) {
     return true;
 }
 
-VARIANT ObjectVariant(IDispatch* d) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = d;
-    return v;
-}
-
-VARIANT NullObject() { return ObjectVariant(nullptr); }
-
-int ListCount(IDispatch* list) {
-    VARIANT v;
-    VariantInit(&v);
-    LONG n = 0;
-    if (list && com::GetProperty(list, kListCount, &v)) com::ArgInt(v, &n);
-    VariantClear(&v);
-    return static_cast<int>(n);
-}
-
-// Item `index` of a list object, AddRef'd (the caller releases it), or null.
-IDispatch* ListItem(IDispatch* list, int index) {
-    if (!list) return nullptr;
-    VARIANT arg = com::IntVariant(index);
-    DISPPARAMS p{&arg, nullptr, 1, 0};
-    VARIANT r;
-    VariantInit(&r);
-    if (FAILED(list->Invoke(kListItem, IID_IUnknown, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &p, &r, nullptr, nullptr)))
-        return nullptr;
-    IDispatch* d = com::ArgObject(r);
-    if (d) d->AddRef();
-    VariantClear(&r);
-    return d;
-}
+VARIANT NullObject() { return com::LentObjectVariant(nullptr); }
 
 }  // namespace
 
@@ -98,9 +66,9 @@ int CViewLiterature::BuildNotePackage(std::shared_ptr<SItemData> item) {
         VariantInit(&lists);
         Call(kReaderNoteLists, {}, &lists);
         IDispatch* all = com::ArgObject(lists);
-        const int n = ListCount(all);
-        if (IDispatch* last = n > 0 ? ListItem(all, n - 1) : nullptr) {
-            Call(kReaderLastNoteList, {ObjectVariant(last)});
+        const int n = ReaderListCount(all);
+        if (IDispatch* last = n > 0 ? ReaderListItem(all, n - 1) : nullptr) {
+            Call(kReaderLastNoteList, {com::LentObjectVariant(last)});
             last->Release();
         }
         VariantClear(&lists);
@@ -163,9 +131,9 @@ void CViewLiterature::OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, const std
     Call(kReaderAnnotations, {}, &r);
     IDispatch* list = com::ArgObject(r);
     bool known = false;
-    const int n = ListCount(list);
+    const int n = ReaderListCount(list);
     for (int i = 0; i < n && !known; ++i) {
-        if (IDispatch* a = ListItem(list, i)) {
+        if (IDispatch* a = ReaderListItem(list, i)) {
             known = SameNoCase(AnnotationId(a), note->sPosID);
             a->Release();
         }

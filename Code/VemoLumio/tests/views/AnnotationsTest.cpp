@@ -282,19 +282,6 @@ protected:
         VariantClear(&r);
         return v;
     }
-    template <class F>
-    bool PumpUntil(F done) {
-        const DWORD deadline = GetTickCount() + 20000;
-        MSG msg;
-        while (!done() && GetTickCount() < deadline) {
-            if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        return done();
-    }
     static bool Logged(View::CViewLiterature& v, const std::string& line) {
         const auto calls = v.NotePane()->Calls();
         return std::find(calls.begin(), calls.end(), line) != calls.end();

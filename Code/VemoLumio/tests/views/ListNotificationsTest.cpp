@@ -91,19 +91,6 @@ protected:
         return list;
     }
     bool Has(CViewLiteratureList* view, const std::wstring& g) { return view->GridView()->FindRowByKey(g, unit, FALSE) >= 0; }
-    template <class F>
-    bool PumpUntil(F done) {
-        const DWORD deadline = GetTickCount() + 20000;
-        MSG msg;
-        while (!done() && GetTickCount() < deadline) {
-            if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        return done();
-    }
 
     std::vector<std::pair<UINT, std::wstring>> frame;
     HWND frameWnd = nullptr, top = nullptr;

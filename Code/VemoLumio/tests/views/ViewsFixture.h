@@ -13,6 +13,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
@@ -39,6 +40,21 @@ inline std::vector<std::string> RowLines(const std::string& text) {
     for (const std::string& l : Lines(text))
         if (l.size() > 33 && l[32] == '\t') out.push_back(l);
     return out;
+}
+
+// Serves this thread's messages until `done` holds or 20 s have passed; whether it holds.
+template <class F>
+bool PumpUntil(F done) {
+    const DWORD deadline = GetTickCount() + 20000;
+    MSG msg;
+    while (!done() && GetTickCount() < deadline) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return done();
 }
 
 class ViewsVault : public ::testing::Test {
