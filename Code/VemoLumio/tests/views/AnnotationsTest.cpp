@@ -222,6 +222,19 @@ TEST_F(Annotations, ReaderMenusBySelectionKindAndLayout) {
                 menu += l + "\n";
         EXPECT_EQ(menu, c.menu);
     }
+    // A record of TempRead has no folder of a unit to open.
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"临时";
+    const auto source = vemo::test::Root() / "temp.pdf";
+    ASSERT_TRUE(pdf::WriteTextPdf(source.string(), 2, pdf::kA4Width, pdf::kA4Height));
+    r->sPath = source.wstring();
+    const std::wstring temp = rv::SeedRecord(sb(), kUser, L"TempRead", L"TempRead", r);
+    int status = -1;
+    const std::string out = vemo::test::ProgramOutput(
+        "vemolumio-views", {"--user", U(kUser), "--unit", "TempRead", "--open", U(temp), "--dump-reader-menu", "0"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.find("32926"), std::string::npos) << out;
+    EXPECT_NE(out.find("32927\t打开文献所在本地位置"), std::string::npos) << out;
 }
 
 // In this process: the view host over the data server, with the reading view at hand.
@@ -281,6 +294,30 @@ protected:
         }
         VariantClear(&r);
         return v;
+    }
+    // A point of page 1 (in points from its top-left corner) in the reader control's pixels.
+    LPARAM PagePoint(IDispatch* reader, double x, double y) {
+        VARIANT args[5];
+        LONG l = 0, t = 0, r = 0, b = 0;
+        args[4] = com::IntVariant(1);
+        args[3] = com::OutIntVariant(&l);
+        args[2] = com::OutIntVariant(&t);
+        args[1] = com::OutIntVariant(&r);
+        args[0] = com::OutIntVariant(&b);
+        DISPPARAMS p{args, nullptr, 5, 0};
+        EXPECT_TRUE(SUCCEEDED(reader->Invoke(kReaderPageRect, IID_IUnknown, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr)));
+        const double scale = (r - l) / pdf::kA4Width;  // pixels a point
+        return MAKELPARAM(static_cast<int>(l + x * scale), static_cast<int>(t + y * scale));
+    }
+    static std::vector<std::string> MenuLines(HMENU menu) {
+        std::vector<std::string> out;
+        for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            out.push_back(std::to_string(GetMenuItemID(menu, i)) + " " + U(text));
+        }
+        if (menu) DestroyMenu(menu);
+        return out;
     }
     static bool Logged(View::CViewLiterature& v, const std::string& line) {
         const auto calls = v.NotePane()->Calls();
@@ -385,21 +422,7 @@ TEST_F(AnnotationsInProcess, ToolsPageStepsAndCopy) {
     // Two lines selected with the mouse: copied joined.
     HWND control = GetWindow(v->ReaderHost(), GW_CHILD);
     ASSERT_NE(control, nullptr);
-    RECT page{};
-    VARIANT args[5];
-    LONG l = 0, t = 0, r = 0, b = 0;
-    args[4] = com::IntVariant(1);
-    args[3] = com::OutIntVariant(&l);
-    args[2] = com::OutIntVariant(&t);
-    args[1] = com::OutIntVariant(&r);
-    args[0] = com::OutIntVariant(&b);
-    DISPPARAMS p{args, nullptr, 5, 0};
-    ASSERT_TRUE(SUCCEEDED(reader->Invoke(kReaderPageRect, IID_IUnknown, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr)));
-    page = RECT{l, t, r, b};
-    const double scale = (page.right - page.left) / pdf::kA4Width;  // pixels a point
-    auto at = [&](double x, double y) {
-        return MAKELPARAM(static_cast<int>(page.left + x * scale), static_cast<int>(page.top + y * scale));
-    };
+    auto at = [&](double x, double y) { return PagePoint(reader, x, y); };
     v->OnReaderCommand(32822);
     SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at(66, 146));
     SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, at(300, 170));
@@ -418,6 +441,46 @@ TEST_F(AnnotationsInProcess, ToolsPageStepsAndCopy) {
     EXPECT_EQ(copied.find(L"\r\n"), std::wstring::npos) << U(copied);
     EXPECT_NE(copied.find(L"first line of text"), std::wstring::npos) << U(copied);
     EXPECT_NE(copied.find(L"second line of text"), std::wstring::npos) << U(copied);
+}
+
+TEST_F(AnnotationsInProcess, AClickedAnnotationBecomesCurrentAndItsMenuDeletesIt) {
+    const auto g = PdfRecord(L"标注菜单");
+    AddNote(g, kHighlight, L"{A1}");
+    AddNote(g, L"<Item id=\"{C1}\" Type=\"Underline\" IsComment=\"1\" Page=\"1\" Rects=\"72,400,300,420\">"
+               L"<Content>看法</Content></Item>",
+            L"{C1}", 10);
+    AddNote(g, L"<Item id=\"{L1}\" Type=\"Rectangle\" Page=\"1\" Rects=\"72,500,300,600\"/>", L"{L1}");
+    View::CViewLiterature* v = Show(g);
+    ASSERT_TRUE(v && v->IsOpened());
+    IDispatch* reader = Reader(*v);
+    ASSERT_EQ(ReaderInt(reader, kReaderAnnotations), 3);
+    auto point = [&](double x, double y) {
+        const LPARAM p = PagePoint(reader, x, y);
+        return POINT{static_cast<short>(LOWORD(p)), static_cast<short>(HIWORD(p))};
+    };
+    // Nothing selected, a context request on each mark: the mark's one item.
+    v->SetSelectionKind(0);
+    bool left = false;
+    EXPECT_EQ(MenuLines(v->BuildReaderMenu(0, point(200, 200), &left)), std::vector<std::string>{"32900 删除高亮"});
+    EXPECT_TRUE(left) << "tracked with the left button";
+    EXPECT_TRUE(Logged(*v, "SelectAnnotation 1 {A1}"));
+    EXPECT_FALSE(v->IsCommandEnabled(32846));
+    EXPECT_EQ(MenuLines(v->BuildReaderMenu(0, point(200, 410))), std::vector<std::string>{"32846 删除笔记"});
+    EXPECT_TRUE(v->IsCommandEnabled(32846));
+    EXPECT_EQ(MenuLines(v->BuildReaderMenu(0, point(200, 550))), std::vector<std::string>{"32900 删除"});
+    // The reader holds the last one as its selected annotation; the annotation menu names it.
+    EXPECT_EQ(MenuLines(v->BuildReaderMenu(3, point(1, 1))), std::vector<std::string>{"32900 删除"});
+    // Its delete goes to the page-note pane and 32846 is disabled.
+    v->OnReaderCommand(32900);
+    EXPECT_TRUE(Logged(*v, "DeleteNote {L1} 0 1"));
+    EXPECT_FALSE(v->IsCommandEnabled(32846));
+    // A left click on a mark makes it current as well, and disables underline and the note
+    // commands.
+    v->OnContextMenu(1, point(200, 200).x, point(200, 200).y);
+    EXPECT_FALSE(v->IsCommandEnabled(32978));
+    EXPECT_FALSE(v->IsCommandEnabled(32950));
+    v->OnReaderCommand(32900);
+    EXPECT_TRUE(Logged(*v, "DeleteNote {A1} 0 1"));
 }
 
 // The text menu as it is shown: its items' pictures and the menu's ground.
