@@ -28,6 +28,7 @@ constexpr int kNoAdjunct = 0x20001F59;
 constexpr int kDownloadQueued = 0x20001F76;
 constexpr UINT_PTR kProgressTimer = 7;
 constexpr UINT kMsgReshow = WM_APP + 60;
+constexpr UINT kMsgKeepsKey = 895;  // to the focused child: 1 when it keeps the key
 constexpr int kButtonW = 88, kButtonH = 30, kButtonStep = 90;
 constexpr int kCmdDownloadFullText = 32870;
 constexpr wchar_t kAddFileHint[] = L"请从本地计算机上添加全文或从Vemo上下载全文。";
@@ -970,14 +971,72 @@ void CViewLiterature::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureIn
     PostMessageW(m_hWnd, kMsgReshow, 0, 0);
 }
 
+// Keys for the view, its children and its toolbar: the focused child may keep a key (it
+// answers 1 to message 895); Enter in the toolbar's boxes asks for their page or zoom; the
+// page keys page, Ctrl+C copies, Ctrl+0, Ctrl++ and Ctrl+- zoom, Delete deletes the current
+// annotation's note. Other keys (the arrows among them) go on to the reader.
 BOOL CViewLiterature::PreTranslateMessage(MSG* msg) {
     if (msg->message != WM_KEYDOWN || !m_bOpened || !m_hWnd || !IsWindowVisible(m_hWnd)) return FALSE;
-    if (msg->hwnd != m_hWnd && !IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    HWND bar = m_toolbar.m_hWnd;
+    const bool inBar = bar && (msg->hwnd == bar || IsChild(bar, msg->hwnd));
+    if (!inBar && msg->hwnd != m_hWnd && !IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    if (HWND focus = GetFocus(); focus && focus != m_hWnd && (IsChild(m_hWnd, focus) || (bar && IsChild(bar, focus))))
+        if (SendMessageW(focus, kMsgKeepsKey, msg->wParam, msg->lParam) == 1) return FALSE;
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (inBar) {
+        if (msg->wParam != VK_RETURN) return FALSE;
+        const int id = GetDlgCtrlID(msg->hwnd);
+        if (id == CLiteratureToolBar::IDC_ZOOM) {
+            std::wstring text;
+            m_toolbar.GetZoomText(text);
+            if (text.empty()) text = L"100";
+            OnZoomRequest(static_cast<float>(std::wcstol(text.c_str(), nullptr, 10) / 100.0));
+            return TRUE;
+        }
+        if (id == CLiteratureToolBar::IDC_PAGE) {
+            int page = 0;
+            m_toolbar.GetPageNumber(page);
+            OnPageRequest(page, CLiteratureToolBar::kJumpToPage);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    auto zoomNow = [&] {
+        VARIANT z;
+        VariantInit(&z);
+        Call(kReaderZoom, {}, &z, DISPATCH_PROPERTYGET);
+        double factor = ZoomPercent() / 100.0;
+        com::ArgDouble(z, &factor);
+        VariantClear(&z);
+        return factor;
+    };
     switch (msg->wParam) {
         case VK_NEXT: OnPageRequest(0, CLiteratureToolBar::kNextPage); return TRUE;
         case VK_PRIOR: OnPageRequest(0, CLiteratureToolBar::kPrevPage); return TRUE;
         case VK_HOME: OnPageRequest(0, CLiteratureToolBar::kFirstPage); return TRUE;
         case VK_END: OnPageRequest(0, CLiteratureToolBar::kLastPage); return TRUE;
+        case VK_DELETE:
+            if (m_spMarginalia && !m_sCurAnnotId.empty()) m_spMarginalia->DeleteNote(m_sCurAnnotId, FALSE, 1);
+            return TRUE;
+        case 'C':
+            if (!ctrl) return FALSE;
+            OnReaderCommand(32908);
+            return TRUE;
+        case '0':
+        case VK_NUMPAD0:
+            if (!ctrl) return FALSE;
+            OnZoomRequest(1.0f);
+            return TRUE;
+        case VK_OEM_PLUS:
+        case VK_ADD:
+            if (!ctrl) return FALSE;
+            OnZoomRequest(static_cast<float>(zoomNow() + 0.2));
+            return TRUE;
+        case VK_OEM_MINUS:
+        case VK_SUBTRACT:
+            if (!ctrl) return FALSE;
+            OnZoomRequest(static_cast<float>(zoomNow() - 0.2));
+            return TRUE;
         default: return FALSE;
     }
 }

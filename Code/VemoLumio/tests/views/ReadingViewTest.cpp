@@ -338,6 +338,37 @@ TEST_F(ReadingView, PagingMovesReaderAndToolbarAndTheServerKeepsTheProgress) {
     EXPECT_EQ(relate->nReadingProgress, 100);
 }
 
+// Enter in the toolbar's page and zoom boxes, and the zoom keys in the document.
+TEST_F(ReadingView, ToolbarBoxesAndZoomKeys) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    const auto dir = vemo::test::Root();
+    struct Case {
+        const char* script;
+        const char* page;
+        const char* zoom;
+    } cases[] = {
+        {"click 319 585\nkey ctrl+a\ntype 5\nkey return\n", "5", "110"},
+        {"click 674 585\nkey ctrl+a\ntype 150\nkey return\n", "1", "150"},
+        {"click 674 585\nkey ctrl+a\ntype 150\nkey return\nclick 450 300\nkey ctrl+-\n", "1", "130"},
+        {"click 450 300\nkey ctrl+=\nkey ctrl+0\n", "1", "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        // Each run starts on page 1: the progress stored by the one before is taken back.
+        auto r = std::make_shared<SLiteratureRelate>();
+        r->sLiterGuid = g;
+        r->nLastReadPos = 1;
+        r->nMask = 1 << 9;
+        ASSERT_EQ(sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1), 0);
+        vemo::test::WriteFile(dir / "keys.txt", std::string(c.script) + "close\n");
+        setenv("VEMO_UI_SCRIPT", (dir / "keys.txt").c_str(), 1);
+        auto s = State(g);
+        unsetenv("VEMO_UI_SCRIPT");
+        EXPECT_EQ(s["page"], c.page);
+        EXPECT_EQ(s["zoom"], c.zoom);
+    }
+}
+
 TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     // A document in the reader, and a text file in the text box.
