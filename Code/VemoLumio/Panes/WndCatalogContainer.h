@@ -5,6 +5,8 @@
 // window that keeps which panes are shown. ShowPane shows or hides one kind, ClearPanes hides
 // every pane and forgets their contents. Everything runs on the window's thread.
 
+#include <functional>
+
 #include "Platform/Windows.h"
 
 class CWndCatalogContainer {
@@ -20,6 +22,10 @@ public:
     bool IsPaneShown(int kind) const { return kind >= 1 && kind <= 4 && (m_nShown & (1 << (kind - 1))); }
     bool AnyPaneShown() const { return m_nShown != 0; }
     void ClearPanes();
+    // What the catalogue pane reports to the reading view: kind 1 the pane was closed, kind 2
+    // an entry was chosen (value: its page). The callback's answer is returned (0 without one).
+    void SetCatalogCallback(std::function<int(int value, int kind)> callback) { m_fnCatalog = std::move(callback); }
+    int NotifyCatalog(int value, int kind) { return m_fnCatalog ? m_fnCatalog(value, kind) : 0; }
     // The annotation-set pane lists the reader's annotations again (its list comes with the
     // pane: until then the requests are counted).
     void RefreshNoteSets(struct IDispatch* reader) { m_nNoteSetsRefreshes += reader != nullptr; }
@@ -29,4 +35,5 @@ private:
     HWND m_hWnd = nullptr;
     int m_nNoteSetsRefreshes = 0;
     int m_nShown = 0;  // bit kind-1 per shown pane
+    std::function<int(int, int)> m_fnCatalog;
 };

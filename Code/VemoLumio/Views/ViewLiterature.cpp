@@ -29,6 +29,9 @@ constexpr int kDownloadQueued = 0x20001F76;
 constexpr UINT_PTR kProgressTimer = 7;
 constexpr UINT kMsgReshow = WM_APP + 60;
 constexpr UINT kMsgKeepsKey = 895;  // to the focused child: 1 when it keeps the key
+// Pane commands by pane kind 1 to 4 (bit kind - 1 of the pane mask), and the page-note column.
+constexpr UINT kPaneCommands[4] = {32836, 32845, 32970, 32838};
+constexpr UINT kCmdPageNotes = 32848;
 constexpr int kButtonW = 88, kButtonH = 30, kButtonStep = 90;
 constexpr int kCmdDownloadFullText = 32870;
 constexpr wchar_t kAddFileHint[] = L"请从本地计算机上添加全文或从Vemo上下载全文。";
@@ -270,7 +273,39 @@ HWND CViewLiterature::CreateToolBar(HWND parent) {
 
 HWND CViewLiterature::AttachCatalogContainer(HWND parent) {
     m_spSidePanes = std::make_unique<CWndCatalogContainer>();
+    m_spSidePanes->SetCatalogCallback([this](int value, int kind) { return OnCatalogNotify(value, kind); });
     return m_spSidePanes->Create(parent);
+}
+
+namespace {
+}  // namespace
+
+void CViewLiterature::ShowSidePane(UINT command, bool show) {
+    const auto at = std::find(std::begin(kPaneCommands), std::end(kPaneCommands), command);
+    if (at == std::end(kPaneCommands)) return;
+    const int kind = static_cast<int>(at - std::begin(kPaneCommands)) + 1;
+    const int bit = 1 << (kind - 1);
+    m_nPaneMask = show ? m_nPaneMask | bit : m_nPaneMask & ~bit;
+    if (m_spSidePanes) m_spSidePanes->ShowPane(kind, show);
+    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+    if (it != g_mapReadState.end()) {
+        int* flags[4] = {&it->second.bCatalog, &it->second.bLiteratureNote, &it->second.bSearch,
+                         &it->second.bAnnotationSet};
+        *flags[kind - 1] = show ? 1 : 0;
+    }
+    CGlobalRes::Instance().PostCheckMenu(command, show);
+    if (m_fnPaneState) m_fnPaneState(command, m_nPaneMask != 0);
+}
+
+int CViewLiterature::OnCatalogNotify(int value, int kind) {
+    if (!m_spSidePanes || !m_spSidePanes->GetHwnd() || !m_bOpened) return 1;
+    if (kind == 1) {
+        ShowSidePane(kPaneCommands[0], false);
+    } else if (kind == 2) {
+        Call(kReaderGoToPage, {com::IntVariant(value), com::IntVariant(0)});
+        OnPageChanged(std::max(1, IntCall(kReaderCurrentPage)));
+    }
+    return 1;
 }
 
 HRESULT CViewLiterature::Call(DISPID id, std::vector<VARIANT> args, VARIANT* result, WORD flags) {
@@ -670,6 +705,10 @@ void CViewLiterature::AfterOpen() {
         m_toolbar.SetPage(m_nCurPage);
     }
     Call(kReaderOpened, {com::IntVariant(0)}, nullptr, DISPATCH_PROPERTYPUT);
+    // The side panes the reading state remembers.
+    const int panes = m_nPaneMask;
+    for (int k = 0; k < 4; ++k)
+        if (panes & 1 << k) ShowSidePane(kPaneCommands[k], true);
     if (m_nPageCount == 1) StoreProgress();
     m_lastProgressWrite = std::chrono::steady_clock::now();
 }
@@ -745,7 +784,9 @@ void CViewLiterature::CloseDocument() {
     Call(kReaderClose, {});
     NewMarginalia();
     if (m_spSidePanes) m_spSidePanes->ClearPanes();
+    const bool hadPanes = m_nPaneMask != 0;
     m_nPaneMask = 0;
+    if (hadPanes && m_fnPaneState) m_fnPaneState(kPaneCommands[0], 0);
     if (m_toolbar.m_hWnd) {
         m_toolbar.SetPageCount(0);
         m_toolbar.SetPage(0);
@@ -1070,9 +1111,18 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == kBtnOpenWith) OnOpenWithDefaultApp();
-            else if (LOWORD(wParam) == kBtnSaveText) SaveText();
-            else OnReaderCommand(LOWORD(wParam));
+            if (LOWORD(wParam) == kBtnOpenWith) {
+                OnOpenWithDefaultApp();
+            } else if (LOWORD(wParam) == kBtnSaveText) {
+                SaveText();
+            } else if (LOWORD(wParam) == kCmdPageNotes) {
+                if (m_bOpened) ShowNoteColumn(!m_bNoteColumn);
+            } else if (const auto at = std::find(std::begin(kPaneCommands), std::end(kPaneCommands), LOWORD(wParam));
+                       at != std::end(kPaneCommands)) {
+                if (m_bOpened) ShowSidePane(*at, !(m_nPaneMask & 1 << (at - std::begin(kPaneCommands))));
+            } else {
+                OnReaderCommand(LOWORD(wParam));
+            }
             return 0;
         case kMsgRemoveAnnotation: {
             BSTR id = reinterpret_cast<BSTR>(wParam);

@@ -116,6 +116,13 @@ public:
     HWND CreateToolBar(HWND parent);
     HWND AttachCatalogContainer(HWND parent);
     bool AnyPaneShown() const { return m_nPaneMask != 0; }
+    // The pane commands: 32836 catalogue, 32845 literature notes, 32970 in-text search results,
+    // 32838 annotation set. The pane is shown or hidden in the side-pane container, its check
+    // mark and the reading state follow, and the owner is told (command, any pane shown).
+    void ShowSidePane(UINT command, bool show);
+    // The catalogue pane's reports (see CWndCatalogContainer::NotifyCatalog); 1.
+    int OnCatalogNotify(int value, int kind);
+    CWndCatalogContainer* SidePanes() const { return m_spSidePanes.get(); }
     void SetPaneStateCallback(std::function<void(unsigned, int)> fn) { m_fnPaneState = std::move(fn); }
 
     int ShowItem(std::shared_ptr<SItemData> item, const std::wstring& extra);

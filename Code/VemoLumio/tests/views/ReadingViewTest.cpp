@@ -484,6 +484,47 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
     }
 }
 
+// The catalogue pane shown by its command takes the split view's left side; its entries turn
+// the page, closing it gives the side back; the reading state keeps it over leaving the view.
+TEST_F(ReadingView, SidePanesAndTheCatalogue) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    InProcess p;
+    {
+        CWndContainer host;
+        host.Create(p.top, RECT{0, 0, 900, 600});
+        const auto book = p.Item(eItemLiterature, unit, g);
+        host.ShowView(book.get(), nullptr);
+        auto* split = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+        ASSERT_NE(split, nullptr);
+        View::CViewLiterature& v = split->Reading();
+        ASSERT_TRUE(v.IsOpened());
+        auto left = [&] {
+            RECT rc{};
+            GetWindowRect(v.GetHwnd(), &rc);
+            POINT pt{rc.left, rc.top};
+            ScreenToClient(split->GetHwnd(), &pt);
+            return pt.x;
+        };
+        EXPECT_EQ(left(), 0);
+        SendMessageW(v.GetHwnd(), WM_COMMAND, 32836, 0);  // "文献目录"
+        EXPECT_TRUE(v.AnyPaneShown());
+        EXPECT_TRUE(v.SidePanes()->IsPaneShown(1));
+        EXPECT_EQ(left(), 204);
+        v.SidePanes()->NotifyCatalog(4, 2);  // an entry of page 4
+        EXPECT_EQ(v.CurrentPage(), 4);
+
+        const auto folder = p.Item(eItemFolder, unit, folderA);
+        host.ShowView(folder.get(), nullptr);
+        host.ShowView(book.get(), nullptr);
+        EXPECT_TRUE(v.SidePanes()->IsPaneShown(1));
+        EXPECT_EQ(left(), 204);
+        v.SidePanes()->NotifyCatalog(0, 1);  // the pane closed
+        EXPECT_FALSE(v.AnyPaneShown());
+        EXPECT_EQ(left(), 0);
+        EXPECT_EQ(View::g_mapReadState[View::ReadStateKey(g, unit)].bCatalog, 0);
+    }
+}
+
 // In this process: the view host over the data server, a record shown, left for its folder
 // and shown again.
 TEST_F(ReadingView, LeavingTheReadingViewKeepsItsStateAndComingBackRestoresIt) {
