@@ -1,0 +1,52 @@
+// The main program itself, started as the remembered local-use account against the real data
+// server: the start-up dialog, then the main window with its tabs; a WM_CLOSE ends the program
+// in order and leaves the window placement for the next start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/tests/OwnProgramFolder.h"
+#include "Code/VemoLumio/tests/frame/FrameFixture.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Windows.h"
+
+using namespace frame_test;
+namespace fs = std::filesystem;
+
+TEST_F(FrameVault, TheProgramOpensTheMainWindowForLocalUseAndClosesInOrder) {
+    const fs::path root = vemo::test::Root();
+    const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
+                                           {"FetchHub", "FetchHub"},
+                                           {"Bulletin", "Bulletin"},
+                                           {"SafeKeep", "SafeKeep"},
+                                           {"QRVUIDes.xml", "QRVUIDes.xml"}});
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元甲");
+    const fs::path trace = root / "program-trace.txt";
+    int status = -1;
+    std::thread program([&] {
+        status = vemo::test::RunProgram("/bin/sh", {"-c", "cd '" + root.string() + "' && VEMO_HEADLESS=1 VEMO_UI_TRACE='" +
+                                                              trace.string() + "' '" + (bin / "VemoLumio").string() +
+                                                              "' >program.out 2>&1"});
+    });
+    HWND main = nullptr;
+    EXPECT_TRUE(rv::WaitUntil(std::chrono::seconds(60), [&] {
+        main = FindWindowW(L"CSimpleFrame", L"Vemo Lumio");
+        return main != nullptr;
+    }));
+    if (main) PostMessageW(main, WM_CLOSE, 0, 0);
+    program.join();
+    EXPECT_EQ(status, 0) << vemo::test::ReadFile(root / "program.out");
+    const std::string shown = vemo::test::ReadFile(trace);
+    EXPECT_NE(shown.find("Vemo Lumio3.3数据初始化"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("CSimpleFrame\tVemo Lumio"), std::string::npos) << shown;
+    WINDOWPLACEMENT placement{};
+    ASSERT_TRUE(RegReadAppBinary(L"MainSetting", L"MainWindowRect", &placement, sizeof placement));
+    // The first start has no placement: the default size.
+    EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 952);
+    EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, 650);
+}
