@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -58,23 +59,7 @@ struct Window {
     }
     CSimpleTabView& view() { return frame->Tabs().View(); }
     bool Idle() { return frame->WorkspaceReady() && view().TreePane().PendingRequests() == 0 && !view().RestorePending(); }
-    bool Serve(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        UINT_PTR timer = SetTimer(nullptr, 0, 5, nullptr);
-        bool ok = false;
-        while (std::chrono::steady_clock::now() < deadline) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            loop.OnIdle(0);
-            if ((ok = done())) break;
-            WaitMessage();
-        }
-        KillTimer(nullptr, timer);
-        return ok;
-    }
+    bool Serve(const std::function<bool()>& done) { return demohost::ServeUntil(loop, done, 60000); }
     void Paint() { RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
 };
 

@@ -179,17 +179,10 @@ int main(int argc, char** argv) {
         frame.SetStartMode(kStartModeNormal, L"", L"", L"", L"");
         if (!snap.empty() || dump) {
             // Until the tree has loaded and the exit state's node is shown.
-            for (;;) {
-                MSG msg;
-                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                    TranslateMessage(&msg);
-                    DispatchMessageW(&msg);
-                }
-                loop.OnIdle(0);
-                CSimpleTabView& view = frame.Tabs().View();
-                if (frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending()) break;
-                WaitMessage();
-            }
+            CSimpleTabView& view = frame.Tabs().View();
+            demohost::ServeUntil(loop, [&] {
+                return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
+            }, 60000);
             demohost::PumpAndPaint(wnd);
             if (!snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(wnd, W(snap))) status = 1;
             if (dump) DumpLayout(frame);

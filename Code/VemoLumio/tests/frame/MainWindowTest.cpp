@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Frame/ExitState.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
@@ -56,26 +57,7 @@ protected:
         return v.TreePane().PendingRequests() == 0 && !v.RestorePending();
     }
     // Serves messages and idle passes until the condition holds (at most 20 s).
-    bool Serve(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
-        bool ok = false;
-        while (std::chrono::steady_clock::now() < deadline) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            loop.OnIdle(0);
-            if (done()) {
-                ok = true;
-                break;
-            }
-            WaitMessage();
-        }
-        KillTimer(nullptr, timer);
-        return ok;
-    }
+    bool Serve(const std::function<bool()>& done) { return demohost::ServeUntil(loop, done, 20000); }
     CSimpleTabView& view() { return frame->Tabs().View(); }
     OwerDrawControl::CCtrlNaviTree& tree() { return view().TreePane().Tree(); }
     HTREEITEM Folder(const std::wstring& unit, const std::wstring& folder) {
