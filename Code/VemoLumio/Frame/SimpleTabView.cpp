@@ -206,6 +206,8 @@ int CSimpleTabView::LoadVuns(int startMode) {
     std::vector<std::wstring> guids;
     for (const auto& u : units)
         if (u) guids.push_back(u->sVunGuid);
+    // A tree loaded before (a start mode asked again) is built anew, never twice over.
+    if (m_tree.Tree().GetRootItem()) m_tree.DeleteAllItems();
     m_tree.SetVunList(guids);
     m_tree.InitTree(startMode == 0);
     m_restore.reset();

@@ -108,3 +108,26 @@ TEST_F(FrameVault, ShownOnADisplayAsDrawnHeadless) {
     for (uint32_t c : screen) toolbar += c == CSimpleFrame::kToolbar;
     EXPECT_GT(toolbar, 900 * 50);
 }
+
+TEST_F(FrameVault, AScriptedDragMovesTheTreesBarAndTheWindowClosesOnItsCommand) {
+    rv::SeedUnit(sb(), kUser, L"单元甲");
+    const auto dir = vemo::test::Root();
+    // Toolbar and title bar: the tree starts below the strip at y 107; its bar lies at x 200-201.
+    vemo::test::WriteFile(dir / "drag.txt", "drag 201 400 451 400\nsnap " + (dir / "dragged.png").string() +
+                                                "\ndrag 451 400 20 400\nsnap " + (dir / "min.png").string() +
+                                                "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "drag.txt").c_str(), 1);
+    int status = -1;
+    Host({"--frame-set", "1", "--toolbar-set", "1", "--size", "1280x800"}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    const auto px = vemo::test::displayed::Rgb(dir / "dragged.png", 0, 0, kW, kH);
+    ASSERT_EQ(px.size(), size_t(kW) * kH);
+    EXPECT_EQ(px[400 * kW + 450], RGB(213, 213, 213));
+    EXPECT_NE(px[400 * kW + 200], RGB(213, 213, 213));
+    // Dragged far left, the tree keeps its 200 pixels.
+    const auto min = vemo::test::displayed::Rgb(dir / "min.png", 0, 0, kW, kH);
+    ASSERT_EQ(min.size(), size_t(kW) * kH);
+    EXPECT_EQ(min[400 * kW + 200], RGB(213, 213, 213));
+    EXPECT_NE(min[400 * kW + 450], RGB(213, 213, 213));
+}

@@ -276,4 +276,31 @@ TEST_F(MainWindow, NotifyTextsSavePagesIntoTheSelectedFolderAndOpenRecordsInTabs
     CSimpleTabView::SetPageSaver(nullptr);
 }
 
+TEST_F(MainWindow, AStartModeMessageRunsAtOnceAndAReloadAfterAnAccountChangeClosesTheTabs) {
+    Open();
+    EXPECT_EQ(frame->StartMode(), -1);
+    EXPECT_FALSE(frame->OnIdle());
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"文献";
+    r->sDOI = L"10.1/r";
+    const std::wstring record = rv::SeedRecord(sb(), kUser, unit, folder, r);
+    SendMessageW(frame->m_hWnd, WM_USER_START_MODE, 0, 0);
+    EXPECT_EQ(frame->StartMode(), -1);
+    EXPECT_TRUE(Serve([&] { return Folder(unit, folder) != nullptr && Idle(); }));
+    auto item = std::make_shared<SItemData>();
+    item->nType = eItemLiterature;
+    item->sVunGuid = unit;
+    item->sObjGuid = record;
+    CGlobalRes::Instance().SendNotifyToFrame(item, 0, true);
+    ASSERT_EQ(frame->Tabs().Strip().GetItemCount(), 3);
+    // The same account: nothing changes; another account: the tabs close and the tree reloads.
+    frame->OnReLoadTree(0, L"");
+    EXPECT_EQ(frame->Tabs().Strip().GetItemCount(), 3);
+    frame->OnReLoadTree(1, L"");
+    EXPECT_EQ(frame->Tabs().Strip().GetItemCount(), 2);
+    EXPECT_TRUE(Serve([&] { return Folder(unit, folder) != nullptr && Idle(); }));
+}
+
 }  // namespace
