@@ -307,6 +307,11 @@ public:
             case kReaderScrollPos:
                 b = 1;
                 if (n >= 1) ArgInt(arg(0), &b);
+                if (put) {
+                    if (!need(2) || !ArgInt(arg(1), &a)) return DISP_E_TYPEMISMATCH;
+                    m_view.ScrollTo(b != 0, a);
+                    return S_OK;
+                }
                 setInt(m_view.ScrollPos(b != 0));
                 return S_OK;
             case kReaderCopy: {

@@ -302,6 +302,17 @@ bool ReaderView::ScrollBy(int dy) {
     return true;
 }
 
+bool ReaderView::ScrollTo(bool vertical, int position) {
+    if (vertical) return ScrollBy(position - m_scrollY);
+    const int before = m_scrollX;
+    m_scrollX = position;
+    ClampScroll();
+    if (m_scrollX == before) return false;
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    if (onDisplayChanged) onDisplayChanged();
+    return true;
+}
+
 std::wstring ReaderView::CurrentPageText() const { return m_doc ? m_doc->PageText(m_current) : L""; }
 
 std::vector<BYTE> ReaderView::SelectedPicture() {

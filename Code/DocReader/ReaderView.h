@@ -89,6 +89,8 @@ public:
     double FitWidthZoom() const;
     // Scrolls by pixels (clamped); true when the position moved.
     bool ScrollBy(int dy);
+    // Scrolls to the position of that direction (clamped); true when it moved.
+    bool ScrollTo(bool vertical, int position);
 
     // Annotations of the open document.
     const AnnotationStore& Notes() const { return m_notes; }

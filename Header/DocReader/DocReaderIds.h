@@ -37,7 +37,7 @@ enum EDocReaderDispId : DISPID {
     kReaderPageWindow = 14,     // -> int: the layout (1 continuous, 2 facing, 3 continuous facing, 4 single); put sets it
     kReaderOpened = 17,         // property int
     kReaderViewExtents = 18,    // out left, top, right, bottom of the view in document pixels
-    kReaderScrollPos = 20,      // 1 (vertical) or 0 (horizontal) -> int
+    kReaderScrollPos = 20,      // 1 (vertical) or 0 (horizontal) -> int; put (which, position) scrolls there, kept in range
     kReaderPageRect = 21,       // page, out left, top, right, bottom in the control's pixels -> bool
     kReaderZoom = 22,           // property float
     kReaderBookmark = 23,       // page (0 the current one), out bookmark object -> bool

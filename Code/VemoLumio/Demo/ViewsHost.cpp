@@ -4,7 +4,7 @@
 //   vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport]
 //                   [--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu]
 //                   [--frame-log FILE]
-//   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--state]
+//   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]... [--state]
 //                   [--snap FILE.png] [--dump-reader-menu K] [--package-out FILE]
 //   vemolumio-views --view-type N
 //
@@ -15,7 +15,9 @@
 // "\n"), buttons=16,17,18 (those shown), page=N, pages=N, zoom=PCT, layout=N and
 // shown=state|reader|web|text (what takes the view's place; for the text box also text_box=
 // its text and save_button=0|1); --snap writes the window once page 1 is drawn or the state
-// text is shown. --layout sets the page
+// text is shown; with a document open it also prints scroll=N, the reader's vertical scroll
+// position. --command sends the reading view that command (WM_COMMAND) after the open, in
+// order. --layout sets the page
 // layout (1 continuous, 2 facing, 3 continuous facing, 4 single). --dump-reader-menu sets the
 // reader's selection kind K and prints the reading view's context menu as --dump-menu does
 // (a submenu's items follow it, indented by two blanks), with a click beside the pages for
@@ -167,6 +169,7 @@ void PrintReadingState(View::CViewLiterature& v) {
     std::printf("open_state=%d\nstate_text=%s\nbuttons=%s\npage=%d\npages=%d\nzoom=%d\nlayout=%d\nshown=%s\n", v.OpenState(),
                 shown == View::CViewLiterature::eShownState ? OneLine(v.StateText()).c_str() : "", buttons.c_str(),
                 v.CurrentPage(), v.PageCount(), v.ZoomPercent(), v.LayoutMode(), kShown[shown]);
+    if (shown == View::CViewLiterature::eShownReader) std::printf("scroll=%d\n", v.ReaderScrollPos(true));
     if (shown == View::CViewLiterature::eShownText) {
         const int n = GetWindowTextLengthW(v.TextBox());
         std::wstring text(static_cast<size_t>(n) + 1, L'\0');
@@ -209,6 +212,7 @@ int main(int argc, char** argv) {
     std::string user = "test", unit, folder, search, select, snap, viewType, open;
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false;
     int zoomMode = 0, layout = 0, readerMenu = -1;
+    std::vector<int> commands;
     std::string packageOut;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -224,6 +228,7 @@ int main(int argc, char** argv) {
         else if (a == "--open" && more) open = argv[++i];
         else if (a == "--zoom-mode" && more) zoomMode = std::atoi(argv[++i]);
         else if (a == "--layout" && more) layout = std::atoi(argv[++i]);
+        else if (a == "--command" && more) commands.push_back(std::atoi(argv[++i]));
         else if (a == "--dump-reader-menu" && more) readerMenu = std::atoi(argv[++i]);
         else if (a == "--package-out" && more) packageOut = argv[++i];
         else if (a == "--state") state = true;
@@ -330,6 +335,8 @@ int main(int argc, char** argv) {
         UpdateWindow(top);
         auto* split = dynamic_cast<View::CViewSplitLiterature*>(container.CurrentView().get());
         if (split && layout) split->Reading().SetLayoutMode(layout);
+        for (int c : commands)
+            if (split) SendMessageW(split->Reading().GetHwnd(), WM_COMMAND, static_cast<WPARAM>(c), 0);
         if (split && zoomMode) {
             View::CViewLiterature& v = split->Reading();
             if (zoomMode >= 1 && zoomMode <= 3) v.SetZoomMode(zoomMode);

@@ -149,6 +149,11 @@ protected:
             LONG x = 0, y = 0, button = 0;
             if (com::ArgInt(p->rgvarg[2], &x) && com::ArgInt(p->rgvarg[1], &y) && com::ArgInt(p->rgvarg[0], &button))
                 m_view->OnContextMenu(button == 2 ? 2 : 1, x, y);
+        } else if (id == kReaderEventMouseMove && p && p->cArgs == 2) {
+            LONG x = 0, y = 0;
+            if (com::ArgInt(p->rgvarg[1], &x) && com::ArgInt(p->rgvarg[0], &y)) m_view->OnReaderMouseMove(x, y);
+        } else if (id == kReaderEventMouseUp) {
+            m_view->m_bDragging = false;
         } else if (id == kReaderEventAnnotation && p && p->cArgs == 2) {
             LONG kind = 0;
             com::ArgInt(p->rgvarg[1], &kind);
@@ -990,6 +995,30 @@ void CViewLiterature::OnPaint() {
     EndPaint(m_hWnd, &ps);
 }
 
+UINT DragMessage() {
+    static const UINT message = RegisterWindowMessageW(L"DRAGLITERATURE");
+    return message;
+}
+
+void CViewLiterature::OnReaderMouseMove(int x, int y) {
+    const bool drag = m_bOpened && m_nTool == 0 && (GetKeyState(VK_LBUTTON) & 0x8000);
+    if (drag && m_bDragging && m_hWnd)
+        PostMessageW(m_hWnd, DragMessage(), static_cast<WPARAM>(static_cast<INT_PTR>(y - m_ptDrag.y)),
+                     static_cast<LPARAM>(x - m_ptDrag.x));
+    m_ptDrag = POINT{x, y};
+    m_bDragging = drag;
+}
+
+int CViewLiterature::ReaderScrollPos(bool vertical) {
+    VARIANT r;
+    VariantInit(&r);
+    Call(kReaderScrollPos, {com::IntVariant(vertical ? 1 : 0)}, &r);
+    LONG v = 0;
+    com::ArgInt(r, &v);
+    VariantClear(&r);
+    return static_cast<int>(v);
+}
+
 // A new or changed annotation goes to the page-note pane; the units of temporary reading keep none.
 void CViewLiterature::OnAnnotationEvent(int kind, IDispatch* annotation) {
     if (!m_spMarginalia || !annotation) return;
@@ -1137,6 +1166,15 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return DefWindowProcW(gone, msg, wParam, lParam);
         }
         default:
+            if (msg == DragMessage()) {
+                // The reader scrolls against the pointer's move, within its range.
+                if (m_bOpened) {
+                    const int dy = static_cast<int>(static_cast<INT_PTR>(wParam)), dx = static_cast<int>(lParam);
+                    if (dy) Call(kReaderScrollPos, {com::IntVariant(1), com::IntVariant(ReaderScrollPos(true) - dy)}, nullptr, DISPATCH_PROPERTYPUT);
+                    if (dx) Call(kReaderScrollPos, {com::IntVariant(0), com::IntVariant(ReaderScrollPos(false) - dx)}, nullptr, DISPATCH_PROPERTYPUT);
+                }
+                return 0;
+            }
             return DefWindowProcW(m_hWnd, msg, wParam, lParam);
     }
 }

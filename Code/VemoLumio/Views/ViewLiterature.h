@@ -138,6 +138,12 @@ public:
     void ModifySystemSet(int kind) { m_settings.ModifySystemSet(kind); }
     // The reader's events handed on to the page-note pane and the view.
     void OnAnnotationEvent(int kind, IDispatch* annotation);
+    // Pointer moves over the reader: with the hand tool (0) and the left button down, each move
+    // after the first posts "DRAGLITERATURE" (wParam dy, lParam dx) to the view, which scrolls
+    // the reader against the move.
+    void OnReaderMouseMove(int x, int y);
+    // The reader's scroll position (0 horizontal, 1 vertical).
+    int ReaderScrollPos(bool vertical);
 
     // What the view shows, for its owner and the test host.
     int OpenState() const { return m_nOpenState; }
@@ -255,6 +261,8 @@ private:
     std::wstring m_sFilePath;  // a web page, picture or text shown outside the reader
     bool m_bWebPage = false, m_bWebLink = false, m_bTextDoc = false;
     bool m_bTextEditable = false;
+    POINT m_ptDrag{};
+    bool m_bDragging = false;
 
     bool m_bOpened = false;
     int m_nOpenState = eOpenOk;

@@ -369,6 +369,20 @@ TEST_F(ReadingView, ToolbarBoxesAndZoomKeys) {
     }
 }
 
+// Dragging with the hand tool ("拖拽", 32820) scrolls the document against the pointer, from
+// the second move with the button down on; with the text tool a drag selects and scrolls nothing.
+TEST_F(ReadingView, DraggingWithTheHandScrollsTheDocument) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    const auto dir = vemo::test::Root();
+    vemo::test::WriteFile(dir / "drag.txt", "drag 450 300 430 200\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "drag.txt").c_str(), 1);
+    auto text = State(g);
+    auto hand = State(g, {"--command", "32820"});
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(text["scroll"], "0");
+    EXPECT_EQ(hand["scroll"], "50");  // the move from the middle point (440, 250) to the end
+}
+
 TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     // A document in the reader, and a text file in the text box.
