@@ -309,6 +309,11 @@ BOOL CCtrlRichEdit::InitFromXml(CMarkup& doc, CUIResMgr* mgr, const std::shared_
     if (ParseAttrFlags(&style, L"style", doc, mgr)) m_style = style;
     if (ParseAttrFlags(&bits, L"property", doc, mgr)) m_propertyBits = bits;
     ParseAttrString(&m_dimText, L"dimtext", doc, mgr);
+    UINT passwordChar = 0;
+    if (ParseAttrFlags(&passwordChar, L"passwordchar", doc, mgr) && passwordChar) {
+        m_password = static_cast<wchar_t>(passwordChar);
+        if (m_services) m_services->OnTxPropertyBitsChange(TXTBIT_USEPASSWORD, m_propertyBits & TXTBIT_USEPASSWORD);
+    }
     double space = m_lineSpace;
     if (ParseAttrReal(&space, L"linespace", doc, mgr)) m_lineSpace = space;
     InitCharFormat();
@@ -560,6 +565,7 @@ void CCtrlRichEdit::Clone(std::shared_ptr<CCtrlUnit>& target, const std::shared_
         t->m_font = m_font;
         t->m_style = m_style;
         t->m_propertyBits = m_propertyBits;
+        t->m_password = m_password;
         t->UpdatePropertyBits();
         t->m_dimText = m_dimText;
         t->m_lineSpace = m_lineSpace;

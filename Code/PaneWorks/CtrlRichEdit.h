@@ -6,7 +6,8 @@
 // Contract:
 // - Skin attributes after the common ones: "font", "style" (ES_ flags), "property" (TXTBIT_
 //   flags, the style's bits always added), "dimtext" (the placeholder, drawn through the draw
-//   set while the control is empty and unfocused), "linespace" (a factor of lines).
+//   set while the control is empty and unfocused), "linespace" (a factor of lines),
+//   "passwordchar" (the character shown for each one of an ES_PASSWORD text; default '*').
 // - GetText reads the text services (one trailing CR dropped); SetText and SetTextObject load
 //   them without raising UIEVENT_TEXTCHANGED; every change the user makes raises one
 //   (through the control's event function, when its "event" mask asks for it).

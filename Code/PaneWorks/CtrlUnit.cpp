@@ -204,11 +204,17 @@ void CCtrlUnit::SetToolTip(const wchar_t* text) {
 }
 
 BOOL CCtrlUnit::SetFocus() {
+    const BOOL was = m_focused;
     m_focused = TRUE;
     if (m_wnd && m_wnd->focusCtrl.get() != this) {
-        if (m_wnd->focusCtrl) m_wnd->focusCtrl->KillFocus();
+        if (auto old = m_wnd->focusCtrl) {
+            old->KillFocus();
+            // A look that depends on the focus is drawn anew.
+            old->Invalidate(TRUE);
+        }
         m_wnd->focusCtrl = shared_from_this();
     }
+    if (!was) Invalidate(TRUE);
     return TRUE;
 }
 

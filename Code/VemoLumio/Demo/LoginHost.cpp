@@ -2,13 +2,86 @@
 // login window.
 //   vemolumio-login remember NAME [PASSWORD]   stores the name and the password (none: empty)
 //   vemolumio-login recall                     prints the name, then "password: yes" or "no"
+//   vemolumio-login window [--tip TEXT] [--kind N] [--png FILE]
+//                                              the login window as the start shows it (tip
+//                                              and kind as the login check gives them); when
+//                                              it closes, its page is printed ("element ID X
+//                                              Y W H TEXT" in the window's client
+//                                              coordinates, the text of a field or line;
+//                                              the password field gives only its length),
+//                                              "focus ID", and with --png its picture is
+//                                              written; then "result N" and "mutex-login
+//                                              yes|no"
 // The password itself is never printed. Exit 2 on a usage error.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "Code/VemoLumio/Login/LoginDlg.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
+#include "Platform/System/Handle.h"
+#include "Platform/System/Sync.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace {
+
+const wchar_t* const kElements[] = {L"Errbox", L"tipbox", L"username", L"password", L"userlogin",
+                                    L"localuse", L"fogetpsw", L"regist"};
+
+std::string Line(const std::wstring& text) {
+    std::string out;
+    for (char c : vemo::text::WideToUtf8(text)) out += c == '\n' ? ' ' : c;
+    return out;
+}
+
+// The login window that prints its page as it closes.
+class CPrintingLoginDlg : public CLoginHtmlDlg {
+public:
+    std::wstring png;
+    BOOL OnClose(int* result) override {
+        CLoginHtmlWnd& page = Page();
+        for (const wchar_t* id : kElements) {
+            if (!page.HasElement(id)) continue;
+            RECT r = page.ElementRect(id);
+            const std::wstring id_ = id;
+            std::string text = id_ == L"password" ? std::to_string(page.Value(id).size())
+                               : id_ == L"username" ? Line(page.Value(id))
+                                                    : Line(page.InnerText(id));
+            std::printf("element %s %d %d %d %d %s\n", vemo::text::WideToUtf8(id).c_str(), static_cast<int>(r.left),
+                        static_cast<int>(r.top), static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top),
+                        text.c_str());
+        }
+        std::printf("focus %s\n", vemo::text::WideToUtf8(page.ActiveElement()).c_str());
+        if (!png.empty() && Window()) {
+            RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            if (!vemo::platform::gdi::SaveWindowSurfacePng(Window(), png)) std::fprintf(stderr, "cannot write the picture\n");
+        }
+        std::fflush(stdout);
+        return CLoginHtmlDlg::OnClose(result);
+    }
+};
+
+int Window(int argc, char** argv) {
+    std::wstring tip = vemo::lumio::kDefaultLoginTip;
+    int kind = 0;
+    CPrintingLoginDlg dialog;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--tip" && i + 1 < argc) tip = vemo::text::Utf8ToWide(argv[++i]);
+        else if (a == "--kind" && i + 1 < argc) kind = std::atoi(argv[++i]);
+        else if (a == "--png" && i + 1 < argc) dialog.png = vemo::text::Utf8ToWide(argv[++i]);
+        else return -1;
+    }
+    const int result = dialog.DoModal(nullptr, tip, kind);
+    HANDLE login = OpenMutexW(SYNCHRONIZE, FALSE, L"MutexLogin");
+    if (login) CloseHandle(login);
+    std::printf("result %d\nmutex-login %s\n", result, login ? "yes" : "no");
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace vemo::lumio;
@@ -25,6 +98,10 @@ int main(int argc, char** argv) {
         SaveLoginPassword(password);
         return 0;
     }
-    std::fprintf(stderr, "usage: vemolumio-login remember NAME [PASSWORD] | recall\n");
+    if (argc >= 2 && std::strcmp(argv[1], "window") == 0) {
+        const int rc = Window(argc, argv);
+        if (rc >= 0) return rc;
+    }
+    std::fprintf(stderr, "usage: vemolumio-login remember NAME [PASSWORD] | recall | window [--tip TEXT] [--kind N] [--png FILE]\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "Code/VemoLumio/Login/LoginDlg.h"
 #include "Code/VemoLumio/Login/PingHost.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
@@ -221,6 +222,7 @@ void InstallLoginSteps() {
         state->gate->Start();
         std::thread([state] { CheckLoginThreadPrc(state, ProgramLoginCheckServices()); }).detach();
     };
+    steps.loginWindow = [](const std::wstring& tipText, int tipKind) { return ShowLoginWindow(nullptr, tipText, tipKind); };
 }
 
 }  // namespace vemo::lumio
