@@ -9,10 +9,12 @@
 // dir/root.png, `whileShown` (a shell command, run in dir) runs, and the program is ended.
 // The result is xvfb-run's exit status.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Gdi/AtlImage.h"
@@ -57,6 +59,26 @@ inline int DifferingPixels(const std::filesystem::path& a, const std::filesystem
     int differ = 0;
     for (size_t i = 0; i < left.size(); ++i) differ += left[i] != right[i];
     return differ;
+}
+
+// Where the top `rows` rows of a picture appear in a larger one (top-left corner); {-1, -1}
+// when nowhere (every third pixel of every third row is compared).
+inline std::pair<int, int> FindPicture(const std::filesystem::path& screen, const std::filesystem::path& part, int rows) {
+    CImage big, small;
+    if (FAILED(big.Load(screen.wstring().c_str())) || FAILED(small.Load(part.wstring().c_str()))) return {-1, -1};
+    const int w = small.GetWidth(), h = std::min(rows, small.GetHeight());
+    const auto want = Rgb(part, 0, 0, w, h);
+    const auto all = Rgb(screen, 0, 0, big.GetWidth(), big.GetHeight());
+    const int W = big.GetWidth(), H = big.GetHeight();
+    for (int y = 0; y + h <= H; ++y)
+        for (int x = 0; x + w <= W; ++x) {
+            bool same = true;
+            for (int j = 0; j < h && same; j += 3)
+                for (int i = 0; i < w && same; i += 3)
+                    same = all[static_cast<size_t>((y + j) * W + x + i)] == want[static_cast<size_t>(j * w + i)];
+            if (same) return {x, y};
+        }
+    return {-1, -1};
 }
 
 inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem::path& program,

@@ -125,6 +125,7 @@ bool CLoginHtmlDlg::OnUserLogin() {
     }
     std::shared_ptr<SUserInfo> user = std::make_shared<SUserInfo>();
     std::shared_ptr<SWebApiResult> result = std::make_shared<SWebApiResult>();
+    result->nIsSuccess = 0;
     if (m_services.GetUserInfo(user, name, password, result) != 0) {
         m_page.ShowTip(kWrongLogin, 1);
         return false;

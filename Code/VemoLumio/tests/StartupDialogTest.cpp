@@ -303,26 +303,6 @@ TEST_F(StartupDialogTest, CancelEndsTheWaitForTheWebAccessProgramAndSkipAbandons
     EXPECT_EQ(r.login, "abandoned");
 }
 
-// Where the top `rows` rows of a picture appear in a larger one (top-left corner); {-1, -1}
-// when nowhere. (Lower down, the start-up dialog's clock line changes every second.)
-std::pair<int, int> FindPicture(const fs::path& screen, const fs::path& part, int rows) {
-    CImage big, small;
-    if (FAILED(big.Load(screen.wstring().c_str())) || FAILED(small.Load(part.wstring().c_str()))) return {-1, -1};
-    const int w = small.GetWidth(), h = std::min(rows, small.GetHeight());
-    const auto want = vemo::test::displayed::Rgb(part, 0, 0, w, h);
-    const auto all = vemo::test::displayed::Rgb(screen, 0, 0, big.GetWidth(), big.GetHeight());
-    const int W = big.GetWidth(), H = big.GetHeight();
-    for (int y = 0; y + h <= H; ++y)
-        for (int x = 0; x + w <= W; ++x) {
-            bool same = true;
-            for (int j = 0; j < h && same; j += 3)
-                for (int i = 0; i < w && same; i += 3)
-                    same = all[static_cast<size_t>((y + j) * W + x + i)] == want[static_cast<size_t>(j * w + i)];
-            if (same) return {x, y};
-        }
-    return {-1, -1};
-}
-
 TEST_F(StartupDialogTest, BothDialogsAreShownOnTheDisplayAsDrawn) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     // The program waits for a web-access program that never gets ready.
@@ -330,7 +310,7 @@ TEST_F(StartupDialogTest, BothDialogsAreShownOnTheDisplayAsDrawn) {
     fs::create_directories(init);
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(init, bin / "VemoLumio", {}, "wait 1500\nsnap done.png\nwait 600000\n"), 0);
     EXPECT_NE(vemo::test::ReadFile(init / "trace.txt").find("text\t1018\t正在启动后台WebService服务..."), std::string::npos);
-    EXPECT_NE(FindPicture(init / "root.png", init / "done.png", 60).first, -1) << vemo::test::ReadFile(init / "stderr");
+    EXPECT_NE(vemo::test::displayed::FindPicture(init / "root.png", init / "done.png", 60).first, -1) << vemo::test::ReadFile(init / "stderr");
 
     const fs::path sync = work.path() / "sync";
     fs::create_directories(sync);
@@ -338,7 +318,7 @@ TEST_F(StartupDialogTest, BothDialogsAreShownOnTheDisplayAsDrawn) {
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(vemo::test::ReadFile(sync / "trace.txt").find("Vemo Lumio3.3数据同步路径设置"), std::string::npos);
-    EXPECT_NE(FindPicture(sync / "root.png", sync / "done.png", 1000).first, -1) << vemo::test::ReadFile(sync / "stderr");
+    EXPECT_NE(vemo::test::displayed::FindPicture(sync / "root.png", sync / "done.png", 1000).first, -1) << vemo::test::ReadFile(sync / "stderr");
 }
 
 }  // namespace
