@@ -16,8 +16,11 @@
 
 #include "Platform/System/Process.h"
 #include "Platform/System/Sync.h"
+#include "Platform/System/Time.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Window/WindowMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +71,10 @@ void StartOnce(benchmark::State& state, bool toTheEnd) {
         }
         CloseHandle(pi.hThread);
         if (toTheEnd) {
-            WaitForSingleObject(pi.hProcess, 30000);
+            // Without a remembered login the start ends when the login window is closed.
+            const DWORD began = GetTickCount();
+            while (WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT && GetTickCount() - began < 30000)
+                if (HWND login = FindWindowW(L"CUIWindow", L"Vemo Lumio")) PostMessageW(login, WM_CLOSE, 0, 0);
         } else {
             // "shown" is traced once the dialog is shown; its text lines then follow as painted.
             while (!Contains(trace, "text\t1018\t") && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) Sleep(1);

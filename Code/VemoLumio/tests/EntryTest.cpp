@@ -9,9 +9,11 @@
 
 #include "Code/VemoLumio/Entry/ProgramEntry.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/tests/ProgramToItsEnd.h"
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Platform/Net/WinSock2.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,7 +30,9 @@ std::wstring CurrentUser() {
 
 int RunLumio(const std::vector<std::string>& args) {
     setenv("VEMO_HEADLESS", "1", 1);
-    return vemo::test::RunProgram("VemoLumio", args);
+    std::vector<std::wstring> wide;
+    for (const std::string& a : args) wide.push_back(vemo::text::Utf8ToWide(a));
+    return RunProgramToItsEnd(vemo::text::Utf8ToWide((vemo::test::BinDir() / "VemoLumio").string()), wide);
 }
 
 std::string MessageBoxes() { return vemo::test::ReadFile(vemo::test::Root() / "messagebox.log"); }
@@ -189,7 +193,7 @@ TEST(ProgramEntry, TheExitSettingDecidesWhichRunningCompanionsOutliveTheProgram)
             running.push_back(h);
         }
         RegWriteAppString(L"MainSetting", L"ExitProgramSet", c.setting);
-        EXPECT_EQ(vemo::test::RunProgram((dir / "VemoLumio").string(), {}), 0);
+        EXPECT_EQ(RunProgramToItsEnd(vemo::text::Utf8ToWide((dir / "VemoLumio").string()), {}), 0);
         for (size_t i = 0; i < running.size(); ++i) {
             bool alive = WaitForSingleObject(running[i], c.survive[i] ? 0 : 10000) == WAIT_TIMEOUT;
             EXPECT_EQ(alive, c.survive[i]) << names[i] << " with ExitProgramSet " << vemo::text::WideToUtf8(c.setting);
