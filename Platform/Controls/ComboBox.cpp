@@ -7,6 +7,8 @@
 // CBN_SELENDCANCEL and CBN_CLOSEUP. Up and Down on the closed field change the selection
 // (CBN_SELCHANGE); F4 and Alt+Down open and close the list; while it is open the arrows move
 // in it, Enter chooses and Esc leaves.
+//
+// Owner-drawn combo boxes have their parent measure the field and the items and draw them.
 #include <algorithm>
 
 #include "Platform/Controls/ControlBase.h"
@@ -127,8 +129,9 @@ public:
                 Finish(w != 0, static_cast<int>(l));
                 return 0;
             // Items: the list's messages.
-            case CB_ADDSTRING: return Changed(List(LB_ADDSTRING, w, l));
-            case CB_INSERTSTRING: return Changed(List(LB_INSERTSTRING, w, l));
+            case CB_ADDSTRING:
+            case CB_INSERTSTRING:
+                return Changed(AddItem(m == CB_INSERTSTRING ? static_cast<int>(w) : -2, l));
             case CB_DELETESTRING: return Changed(List(LB_DELETESTRING, w, l));
             case CB_RESETCONTENT:
                 List(LB_RESETCONTENT, 0, 0);
@@ -138,8 +141,16 @@ public:
             case CB_GETCOUNT: return List(LB_GETCOUNT, 0, 0);
             case CB_GETCURSEL: return List(LB_GETCURSEL, 0, 0);
             case CB_SETCURSEL: return Select(static_cast<int>(w));
-            case CB_GETLBTEXT: return List(LB_GETTEXT, w, l);
-            case CB_GETLBTEXTLEN: return List(LB_GETTEXTLEN, w, l);
+            case CB_GETLBTEXT:
+            case CB_GETLBTEXTLEN:
+                if (ItemsAreData()) {
+                    // An item without a string reads as its data.
+                    if (static_cast<int>(w) < 0 || static_cast<int>(w) >= List(LB_GETCOUNT, 0, 0)) return CB_ERR;
+                    const LRESULT data = List(LB_GETITEMDATA, w, 0);
+                    if (m == CB_GETLBTEXT && l) *reinterpret_cast<ULONG_PTR*>(l) = static_cast<ULONG_PTR>(data);
+                    return static_cast<LRESULT>(sizeof(ULONG_PTR));
+                }
+                return List(m == CB_GETLBTEXT ? LB_GETTEXT : LB_GETTEXTLEN, w, l);
             case CB_GETITEMDATA: return List(LB_GETITEMDATA, w, l);
             case CB_SETITEMDATA: return List(LB_SETITEMDATA, w, l);
             case CB_FINDSTRING: return List(LB_FINDSTRING, w, l);
@@ -167,9 +178,9 @@ public:
                     FitField();
                     return CB_OKAY;
                 }
-                return List(LB_SETITEMHEIGHT, 0, l);
+                return List(LB_SETITEMHEIGHT, w, l);
             case CB_GETITEMHEIGHT:
-                return static_cast<int>(w) == -1 ? FieldHeight() : List(LB_GETITEMHEIGHT, 0, 0);
+                return static_cast<int>(w) == -1 ? FieldHeight() : List(LB_GETITEMHEIGHT, w, 0);
             case CB_SETEXTENDEDUI:
                 extendedUi_ = w != 0;
                 return CB_OKAY;
@@ -207,7 +218,10 @@ private:
     static constexpr WORD EN_CHANGE_CODE = 0x0300;
     static constexpr WORD EN_UPDATE_CODE = 0x0400;
 
-    DWORD Kind() const { return static_cast<DWORD>(GetWindowLongW(h_, GWL_STYLE)) & 3; }
+    DWORD Style() const { return static_cast<DWORD>(GetWindowLongW(h_, GWL_STYLE)); }
+    DWORD Kind() const { return Style() & 3; }
+    bool OwnerDrawn() const { return (Style() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+    bool ItemsAreData() const { return OwnerDrawn() && !(Style() & CBS_HASSTRINGS); }
     HFONT Font() const { return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
     LRESULT List(UINT m, WPARAM w, LPARAM l) const { return list_ ? SendMessageW(list_, m, w, l) : CB_ERR; }
 
@@ -222,8 +236,36 @@ private:
             edit_ = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | 0x0080 /*ES_AUTOHSCROLL*/, 3, 2, 10, 10, h_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
         }
+        if (OwnerDrawn()) {
+            // The field's item is measured first (its height inside the field's borders), then the
+            // items of a list of one height.
+            const TEXTMETRICW tm = FontMetrics(h_, Font());
+            fieldHeight_ = static_cast<int>(MeasureOwnerItem(h_, ODT_COMBOBOX, static_cast<UINT>(-1), 0,
+                                                             static_cast<UINT>(tm.tmHeight))) + 6;
+            if (!(Style() & CBS_OWNERDRAWVARIABLE))
+                List(LB_SETITEMHEIGHT, 0,
+                     MeasureOwnerItem(h_, ODT_COMBOBOX, 0, 0, static_cast<UINT>(List(LB_GETITEMHEIGHT, 0, 0))));
+        }
         FitField();
         return true;
+    }
+
+    // CB_ADDSTRING (at -2) and CB_INSERTSTRING: the new item's index, CB_ERR when refused. Items
+    // of an owner-drawn box without strings are the data given, in the order added; those of a
+    // box of variable heights are measured as they come.
+    LRESULT AddItem(int at, LPARAM l) {
+        const bool data = ItemsAreData();
+        const LRESULT r = at == -2 && !data
+                              ? List(LB_ADDSTRING, 0, l)
+                              : List(LB_INSERTSTRING, static_cast<WPARAM>(at == -2 ? -1 : at), data ? 0 : l);
+        if (r < 0) return r;
+        const WPARAM index = static_cast<WPARAM>(r);
+        if (data) List(LB_SETITEMDATA, index, l);
+        if (Style() & CBS_OWNERDRAWVARIABLE)
+            List(LB_SETITEMHEIGHT, index,
+                 MeasureOwnerItem(h_, ODT_COMBOBOX, static_cast<UINT>(r), data ? static_cast<ULONG_PTR>(l) : 0,
+                                  static_cast<UINT>(List(LB_GETITEMHEIGHT, index, 0))));
+        return r;
     }
 
     int FieldHeight() {
@@ -289,7 +331,13 @@ private:
         int rows = std::max(1, (listHeight_ - FieldHeight() - 2) / rowHeight);
         if (minVisible_ > 0) rows = std::max(rows, minVisible_);
         rows = std::max(1, std::min(rows, count));
-        const int height = rows * rowHeight + 2;
+        int height = rows * rowHeight + 2;
+        if (Style() & CBS_OWNERDRAWVARIABLE) {
+            // As many rows of their own heights as the first rows' count.
+            height = 2;
+            for (int i = 0; i < rows; ++i)
+                height += static_cast<int>(std::max<LRESULT>(1, List(LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0)));
+        }
         const int width = std::max<int>(field.right - field.left, droppedWidth_);
         const RECT work = WorkAreaAt(POINT{field.left, field.bottom});
         RECT r{field.left, field.bottom, field.left + width, field.bottom + height};
@@ -391,8 +439,16 @@ private:
         const int cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2 - 1;
         for (int i = 0; i < 4; ++i) Fill(dc, RECT{cx - 3 + i, cy + i, cx + 4 - i, cy + i + 1}, mark);
         if (edit_) return;
-        RECT field{2, 2, c.right - kArrowWidth - 1, c.bottom - 2};
         const bool focused = GetFocus() == h_ && !dropped_;
+        if (OwnerDrawn()) {
+            const int at = static_cast<int>(List(LB_GETCURSEL, 0, 0));
+            const UINT state = ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+            const LRESULT data = at >= 0 ? List(LB_GETITEMDATA, static_cast<WPARAM>(at), 0) : 0;
+            DrawOwnerItem(h_, ODT_COMBOBOX, dc, static_cast<UINT>(at), ODA_DRAWENTIRE, state,
+                          RECT{3, 3, c.right - kArrowWidth - 1, c.bottom - 3}, static_cast<ULONG_PTR>(data));
+            return;
+        }
+        RECT field{2, 2, c.right - kArrowWidth - 1, c.bottom - 2};
         if (focused) Fill(dc, field, GetSysColor(COLOR_HIGHLIGHT));
         std::wstring text(static_cast<size_t>(ItemText(WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
         text.resize(static_cast<size_t>(ItemText(WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));

@@ -53,6 +53,7 @@
 #define ODS_HOTLIGHT 0x0040
 #define ODS_NOACCEL 0x0100
 #define ODS_NOFOCUSRECT 0x0200
+#define ODS_COMBOBOXEDIT 0x1000
 typedef struct tagDRAWITEMSTRUCT {
     UINT CtlType;
     UINT CtlID;
@@ -316,12 +317,18 @@ typedef struct {
 #define TBCD_CHANNEL 0x0003
 
 // ---- "ListBox" -------------------------------------------------------------------------------------
+// Owner-drawn lists (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) ask their parent for the
+// item height with WM_MEASUREITEM (fixed: once, item 0, at creation; variable: per item as it
+// is added, each its own height) and have it draw every shown item with WM_DRAWITEM
+// (ODA_DRAWENTIRE; ODS_SELECTED, ODS_FOCUS). Without LBS_HASSTRINGS an added "string" is the
+// item's data.
 #define WC_LISTBOXW L"ListBox"
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_NOREDRAW 0x0004L
 #define LBS_MULTIPLESEL 0x0008L
 #define LBS_OWNERDRAWFIXED 0x0010L
+#define LBS_OWNERDRAWVARIABLE 0x0020L
 #define LBS_HASSTRINGS 0x0040L
 #define LBS_NOINTEGRALHEIGHT 0x0100L
 #define LBS_WANTKEYBOARDINPUT 0x0400L
@@ -366,6 +373,11 @@ typedef struct {
 // The drop-down list is a pop-up window of the class "ComboLBox" (WS_EX_NOACTIVATE, topmost),
 // shown below the field (above it when the work area ends first). A combo box made taller
 // than its field keeps the extra height for that list, as it does through SetWindowPos.
+// Owner-drawn combo boxes (CBS_OWNERDRAWFIXED, CBS_OWNERDRAWVARIABLE) ask their parent with
+// WM_MEASUREITEM for the field (item -1) and the items as owner-drawn lists do, and have it
+// draw the field (ODS_COMBOBOXEDIT, the chosen item; ODS_SELECTED | ODS_FOCUS while focused,
+// ODS_DISABLED) and the dropped list's items with WM_DRAWITEM (CtlType ODT_COMBOBOX, hwndItem
+// the combo box). Without CBS_HASSTRINGS an added "string" is the item's data, kept unsorted.
 #define WC_COMBOBOXW L"ComboBox"
 #define CBS_SIMPLE 0x0001L
 #define CBS_DROPDOWN 0x0002L

@@ -43,6 +43,37 @@ void NotifyCommand(HWND control, UINT code) {
     SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
 }
 
+UINT MeasureOwnerItem(HWND control, UINT ctlType, UINT item, ULONG_PTR data, UINT height) {
+    HWND parent = GetParent(control);
+    if (!parent) return height;
+    MEASUREITEMSTRUCT mi{};
+    mi.CtlType = ctlType;
+    mi.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+    mi.itemID = item;
+    mi.itemHeight = height;
+    mi.itemData = data;
+    SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+    return mi.itemHeight > 0 ? mi.itemHeight : 1;
+}
+
+bool DrawOwnerItem(HWND control, UINT ctlType, HDC dc, UINT item, UINT action, UINT state, const RECT& r,
+                   ULONG_PTR data) {
+    HWND parent = GetParent(control);
+    if (!parent) return false;
+    DRAWITEMSTRUCT di{};
+    di.CtlType = ctlType;
+    di.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+    di.itemID = item;
+    di.itemAction = action;
+    di.itemState = state;
+    di.hwndItem = control;
+    di.hDC = dc;
+    di.rcItem = r;
+    di.itemData = data;
+    SendMessageW(parent, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+    return true;
+}
+
 LRESULT NotifyParent(HWND control, NMHDR* header, UINT code) {
     HWND parent = GetParent(control);
     if (!parent) return 0;

@@ -93,6 +93,13 @@ HBRUSH ParentBrush(HWND control, HDC dc, UINT message, int fallbackColor);
 // 0 when the control has no parent.
 LRESULT CustomDraw(HWND control, NMCUSTOMDRAW* cd, DWORD stage);
 
+// Owner drawing by the control's parent. MeasureOwnerItem sends WM_MEASUREITEM (the item,
+// its data, the proposed height) and answers the height the parent leaves (at least 1);
+// DrawOwnerItem sends WM_DRAWITEM. Both with the control's id; false/the proposal without a parent.
+UINT MeasureOwnerItem(HWND control, UINT ctlType, UINT item, ULONG_PTR data, UINT height);
+bool DrawOwnerItem(HWND control, UINT ctlType, HDC dc, UINT item, UINT action, UINT state, const RECT& r,
+                   ULONG_PTR data);
+
 // Solid fills and frames without keeping brushes.
 void Fill(HDC dc, const RECT& r, COLORREF c);
 void Frame(HDC dc, const RECT& r, COLORREF c);

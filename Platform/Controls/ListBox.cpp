@@ -4,6 +4,9 @@
 // A drop-down list follows the mouse while it is shown (the hot item is drawn selected), ends
 // with a release on an item (a choice) or a press outside it (no choice), and tells its combo
 // box by kComboListDone; the combo box forwards its keys with kListMoveHot.
+//
+// Owner drawing follows the style of the list, or of its combo box for a drop-down list (the
+// combo box then fills the items' data and heights itself, and is the owner's hwndItem).
 #include <algorithm>
 #include <cwctype>
 #include <vector>
@@ -18,6 +21,7 @@ using namespace detail;
 struct Entry {
     std::wstring text;
     ULONG_PTR data = 0;
+    int height = 0;  // of an item of a list with variable heights; 0 the list's height
 };
 
 bool SameNoCase(const std::wstring& a, const std::wstring& b, bool prefix) {
@@ -46,10 +50,15 @@ public:
         if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
         LRESULT r = 0;
         if (font_.Handle(h_, m, w, l, &r)) {
-            if (m == WM_SETFONT) itemHeight_ = 0;
+            // The height follows the font, unless the owner measured it.
+            if (m == WM_SETFONT && !OwnerDrawn()) itemHeight_ = 0;
             return r;
         }
         switch (m) {
+            case WM_CREATE:
+                if (!dropped_ && OwnerDrawn() && !Variable())
+                    itemHeight_ = static_cast<int>(MeasureOwnerItem(h_, ODT_LISTBOX, 0, 0, static_cast<UINT>(ItemHeight())));
+                return 0;
             case WM_GETDLGCODE:
                 return DLGC_WANTARROWS | DLGC_WANTCHARS;
             case WM_MOUSEACTIVATE:
@@ -106,6 +115,8 @@ public:
             case kListTrack:
                 tracking_ = true;
                 hot_ = sel_;
+                // Shown at its size now: a list that holds every item starts at the first.
+                SetTop(top_);
                 if (hot_ >= 0) EnsureVisible(hot_);
                 SetCapture(h_);
                 InvalidateRect(h_, nullptr, FALSE);
@@ -116,13 +127,19 @@ public:
             case LB_ADDSTRING:
             case LB_INSERTSTRING: {
                 Entry e;
-                if (l) e.text = reinterpret_cast<LPCWSTR>(l);
+                // An owner-drawn list without strings keeps what it is given as the item's data.
+                const bool asData = !combo_ && OwnerDrawn() && !(Style() & LBS_HASSTRINGS);
+                if (asData) e.data = static_cast<ULONG_PTR>(l);
+                else if (l) e.text = reinterpret_cast<LPCWSTR>(l);
                 int at = m == LB_INSERTSTRING ? static_cast<int>(w) : Count();
                 if (m == LB_INSERTSTRING && (at < 0 || at > Count())) {
                     if (at != -1) return LB_ERR;
                     at = Count();
                 }
-                if (m == LB_ADDSTRING && Sorted())
+                if (!combo_ && Variable())
+                    e.height = static_cast<int>(MeasureOwnerItem(h_, ODT_LISTBOX, static_cast<UINT>(at), e.data,
+                                                                 static_cast<UINT>(ItemHeight())));
+                if (m == LB_ADDSTRING && Sorted() && !asData)
                     at = static_cast<int>(std::upper_bound(items_.begin(), items_.end(), e,
                                                            [](const Entry& a, const Entry& b) { return LessNoCase(a.text, b.text); }) -
                                           items_.begin());
@@ -195,10 +212,16 @@ public:
                 return LB_OKAY;
             }
             case LB_GETITEMHEIGHT:
-                return ItemHeight();
+                return Height(static_cast<int>(w));
             case LB_SETITEMHEIGHT:
                 if (LOWORD(l) == 0 || LOWORD(l) > 255) return LB_ERR;
-                itemHeight_ = LOWORD(l);
+                // Variable heights belong to the item of wParam, a fixed one to every item.
+                if (Variable()) {
+                    if (static_cast<int>(w) < 0 || static_cast<int>(w) >= Count()) return LB_ERR;
+                    items_[w].height = LOWORD(l);
+                } else {
+                    itemHeight_ = LOWORD(l);
+                }
                 InvalidateRect(h_, nullptr, FALSE);
                 return LB_OKAY;
             case LB_GETCARETINDEX:
@@ -226,6 +249,15 @@ private:
         return (Style() & LBS_SORT) != 0;
     }
     int Border() const { return dropped_ ? 1 : 0; }
+    // The style that decides owner drawing: the combo box's for its drop-down list.
+    DWORD OwnerStyle() const { return combo_ ? static_cast<DWORD>(GetWindowLongW(combo_, GWL_STYLE)) : Style(); }
+    bool OwnerDrawn() const { return (OwnerStyle() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+    bool Variable() const { return (OwnerStyle() & LBS_OWNERDRAWVARIABLE) != 0; }
+    int Height(int at) {
+        if (Variable() && at >= 0 && at < Count() && items_[static_cast<size_t>(at)].height > 0)
+            return items_[static_cast<size_t>(at)].height;
+        return ItemHeight();
+    }
 
     int ItemHeight() {
         if (itemHeight_ == 0) {
@@ -237,18 +269,31 @@ private:
     int Visible() {
         RECT c;
         GetClientRect(h_, &c);
-        return std::max(1, (c.bottom - 2 * Border()) / ItemHeight());
+        if (!Variable()) return std::max(1, (c.bottom - 2 * Border()) / ItemHeight());
+        int n = 0;
+        for (int y = Border(), at = top_; at < Count() && y + Height(at) <= c.bottom - Border(); y += Height(at++)) ++n;
+        return std::max(1, n);
     }
     RECT ItemRect(int at) {
         RECT c;
         GetClientRect(h_, &c);
-        const int y = Border() + (at - top_) * ItemHeight();
-        return RECT{Border(), y, c.right - Border(), y + ItemHeight()};
+        int y = Border() + (at - top_) * ItemHeight();
+        if (Variable()) {
+            y = Border();
+            for (int k = top_; k < at; ++k) y += Height(k);
+            for (int k = at; k < top_; ++k) y -= Height(k);
+        }
+        return RECT{Border(), y, c.right - Border(), y + Height(at)};
     }
     int ItemAt(POINT p) {
         RECT c;
         GetClientRect(h_, &c);
         if (!PtInRect(&c, p) || p.y < Border()) return -1;
+        if (Variable()) {
+            for (int at = top_, y = Border(); at < Count(); y += Height(at++))
+                if (p.y < y + Height(at)) return at;
+            return -1;
+        }
         const int at = top_ + (p.y - Border()) / ItemHeight();
         return at < Count() ? at : -1;
     }
@@ -266,8 +311,18 @@ private:
     void Changed() {
         if (!(Style() & LBS_NOREDRAW)) InvalidateRect(h_, nullptr, FALSE);
     }
+    // The last top index that still fills the list (items of their own heights counted back
+    // from the end).
+    int MostTop() {
+        if (!Variable()) return std::max(0, Count() - Visible());
+        RECT c;
+        GetClientRect(h_, &c);
+        int at = Count(), used = 0;
+        while (at > 0 && used + Height(at - 1) <= c.bottom - 2 * Border()) used += Height(--at);
+        return std::min(at, std::max(0, Count() - 1));
+    }
     void SetTop(int top) {
-        const int most = std::max(0, Count() - Visible());
+        const int most = MostTop();
         top = std::clamp(top, 0, most);
         if (top == top_) return;
         top_ = top;
@@ -333,6 +388,13 @@ private:
         for (int i = top_; i < last; ++i) {
             RECT r = ItemRect(i);
             const bool selected = i == shown && (focused || !dropped_);
+            if (OwnerDrawn()) {
+                const UINT state = (selected ? ODS_SELECTED : 0) | (selected && focused && !dropped_ ? ODS_FOCUS : 0) |
+                                   (IsWindowEnabled(combo_ ? combo_ : h_) ? 0 : ODS_DISABLED);
+                DrawOwnerItem(combo_ ? combo_ : h_, combo_ ? ODT_COMBOBOX : ODT_LISTBOX, dc, static_cast<UINT>(i),
+                              ODA_DRAWENTIRE, state, r, items_[static_cast<size_t>(i)].data);
+                continue;
+            }
             if (selected) Fill(dc, r, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
             SetTextColor(dc, selected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
             RECT t{r.left + 3, r.top, r.right - 2, r.bottom};

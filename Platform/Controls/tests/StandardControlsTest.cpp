@@ -19,9 +19,18 @@ struct Parent {
     DWORD_PTR skipPart = 0;
     HBRUSH staticBrush = nullptr;
     int drawItems = 0;
+    std::vector<DRAWITEMSTRUCT> comboDraws;        // WM_DRAWITEM of combo boxes
+    std::vector<MEASUREITEMSTRUCT> measures;       // WM_MEASUREITEM asked
+    UINT fieldHeight = 20;                         // the answer for a combo box's field (item -1)
     std::vector<std::string> links;  // NM_CLICK of a SysLink: "index id url"
 };
 Parent* g_parent = nullptr;
+
+void Fill(HDC dc, const RECT& r, COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
 
 bool IsLink(HWND h) {
     wchar_t cls[32] = {};
@@ -64,8 +73,23 @@ LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             if (!g_parent->staticBrush) break;
             SetTextColor(reinterpret_cast<HDC>(w), RGB(255, 255, 255));
             return reinterpret_cast<LRESULT>(g_parent->staticBrush);
+        case WM_MEASUREITEM: {
+            // The field gets fieldHeight; items of a variable list are as high as their data says.
+            auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+            g_parent->measures.push_back(*mi);
+            if (mi->itemID == static_cast<UINT>(-1)) mi->itemHeight = g_parent->fieldHeight;
+            else if (mi->itemData) mi->itemHeight = static_cast<UINT>(mi->itemData >> 24);
+            else mi->itemHeight = 24;
+            return TRUE;
+        }
         case WM_DRAWITEM: {
             auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            if (di->CtlType == ODT_COMBOBOX) {
+                // An item's data is its colour (RGB in the low bytes).
+                g_parent->comboDraws.push_back(*di);
+                Fill(di->hDC, di->rcItem, static_cast<COLORREF>(di->itemData & 0xFFFFFF));
+                return TRUE;
+            }
             ++g_parent->drawItems;
             HBRUSH b = CreateSolidBrush((di->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
             FillRect(di->hDC, &di->rcItem, b);
@@ -354,6 +378,90 @@ TEST_F(StandardControls, ComboListOpensAboveTheFieldAtTheWorkAreasBottom) {
     SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
     EXPECT_EQ(drop.bottom, field.top);
     EXPECT_LE(drop.bottom, work.bottom);
+}
+
+// Owner-drawn combo boxes without strings: the parent measures the field and the items and
+// draws them; the items are the data added, read back as their text.
+TEST_F(StandardControls, OwnerDrawnComboBoxesHaveTheirParentMeasureAndDrawFieldAndItems) {
+    const COLORREF red = RGB(200, 0, 0), green = RGB(0, 160, 0);
+    HWND fixed = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 7, L"", {10, 10, 110, 200});
+    ASSERT_EQ(parent.measures.size(), 2u);
+    EXPECT_EQ(parent.measures[0].CtlType, static_cast<UINT>(ODT_COMBOBOX));
+    EXPECT_EQ(parent.measures[0].CtlID, 7u);
+    EXPECT_EQ(parent.measures[0].itemID, static_cast<UINT>(-1));
+    EXPECT_EQ(parent.measures[1].itemID, 0u);
+    RECT r{};
+    GetWindowRect(fixed, &r);
+    EXPECT_EQ(r.bottom - r.top, 20 + 6) << "the field's item inside its borders";
+    EXPECT_EQ(SendMessageW(fixed, CB_GETITEMHEIGHT, 0, 0), 24);
+    EXPECT_EQ(SendMessageW(fixed, CB_ADDSTRING, 0, static_cast<LPARAM>(green)), 0);
+    EXPECT_EQ(SendMessageW(fixed, CB_ADDSTRING, 0, static_cast<LPARAM>(red)), 1) << "unsorted: in the order added";
+    EXPECT_EQ(SendMessageW(fixed, CB_GETITEMDATA, 1, 0), static_cast<LRESULT>(red));
+    ULONG_PTR data = 0;
+    EXPECT_EQ(SendMessageW(fixed, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(&data)), static_cast<LRESULT>(sizeof data));
+    EXPECT_EQ(data, static_cast<ULONG_PTR>(green));
+    EXPECT_EQ(SendMessageW(fixed, CB_GETLBTEXTLEN, 5, 0), CB_ERR);
+    // The field shows the chosen item as the parent draws it.
+    SendMessageW(fixed, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(Pixel(10 + 20, 10 + 13), red);
+    ASSERT_FALSE(parent.comboDraws.empty());
+    const DRAWITEMSTRUCT field = parent.comboDraws.back();
+    EXPECT_EQ(field.hwndItem, fixed);
+    EXPECT_EQ(field.itemID, 1u);
+    EXPECT_EQ(field.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+    EXPECT_TRUE(field.itemState & ODS_COMBOBOXEDIT);
+    EXPECT_EQ(field.rcItem.top, 3);
+    EXPECT_EQ(field.rcItem.bottom, 23);
+    // The dropped list: each item drawn by the parent in its own row, the chosen one selected.
+    parent.comboDraws.clear();
+    SendMessageW(fixed, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT drop{};
+    SendMessageW(fixed, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    HWND list = WindowFromPoint(POINT{drop.left + 5, drop.top + 5});
+    ASSERT_NE(list, nullptr);
+    Pump();
+    HDC dc = GetDC(list);
+    EXPECT_EQ(GetPixel(dc, 20, 1 + 12), green);
+    EXPECT_EQ(GetPixel(dc, 20, 1 + 24 + 12), red);
+    ReleaseDC(list, dc);
+    std::vector<DRAWITEMSTRUCT> rows;
+    for (const auto& d : parent.comboDraws)
+        if (!(d.itemState & ODS_COMBOBOXEDIT)) rows.push_back(d);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].hwndItem, fixed);
+    EXPECT_EQ(rows[1].itemState & ODS_SELECTED, static_cast<UINT>(ODS_SELECTED));
+    EXPECT_EQ(rows[0].itemState & ODS_SELECTED, 0u);
+    SendMessageW(fixed, CB_SHOWDROPDOWN, FALSE, 0);
+    // Disabled, the field is drawn with ODS_DISABLED.
+    EnableWindow(fixed, FALSE);
+    Pump();
+    EXPECT_TRUE(parent.comboDraws.back().itemState & ODS_DISABLED);
+
+    // Variable heights: each item measured as it comes (here its data's high byte), rows as high.
+    parent.measures.clear();
+    HWND variable = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE, 8, L"", {150, 10, 250, 200});
+    ASSERT_EQ(parent.measures.size(), 1u) << "the field only until items come";
+    SendMessageW(variable, CB_ADDSTRING, 0, static_cast<LPARAM>((10u << 24) | green));
+    SendMessageW(variable, CB_INSERTSTRING, 1, static_cast<LPARAM>((30u << 24) | red));
+    ASSERT_EQ(parent.measures.size(), 3u);
+    EXPECT_EQ(parent.measures[2].itemID, 1u);
+    EXPECT_EQ(parent.measures[2].itemData, static_cast<ULONG_PTR>((30u << 24) | red));
+    EXPECT_EQ(SendMessageW(variable, CB_GETITEMHEIGHT, 0, 0), 10);
+    EXPECT_EQ(SendMessageW(variable, CB_GETITEMHEIGHT, 1, 0), 30);
+    SendMessageW(variable, CB_SETITEMHEIGHT, 0, 16);
+    EXPECT_EQ(SendMessageW(variable, CB_GETITEMHEIGHT, 0, 0), 16);
+    EXPECT_EQ(SendMessageW(variable, CB_GETITEMHEIGHT, 1, 0), 30);
+    SendMessageW(variable, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(variable, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    list = WindowFromPoint(POINT{drop.left + 5, drop.top + 5});
+    ASSERT_NE(list, nullptr);
+    Pump();
+    dc = GetDC(list);
+    EXPECT_EQ(GetPixel(dc, 20, 1 + 8), green);
+    EXPECT_EQ(GetPixel(dc, 20, 1 + 16 + 2), red) << "the second row starts below the first's own height";
+    EXPECT_EQ(GetPixel(dc, 20, 1 + 16 + 28), red);
+    ReleaseDC(list, dc);
+    SendMessageW(variable, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 TEST_F(StandardControls, ListBoxSelectsByMouseAndKeys) {
