@@ -1,6 +1,7 @@
 #include "Code/GridView/SortListCtrl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 
@@ -8,8 +9,11 @@
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Com/Stream.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Gdi/FileIcons.h"
+#include "Platform/System/Resource.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Windows.h"
 
 namespace GridView {
@@ -62,11 +66,27 @@ std::wstring TypeName(int type) {
     return kNames[(type >= 1 && type <= 15 ? type : 5) - 1];
 }
 
-// The chooser's entries, level 0 to 5.
-std::wstring ImportanceLabel(int level) {
-    std::wstring s;
-    for (int i = 0; i < 5; ++i) s += i < level ? L'★' : L'☆';
-    return s;
+// A PNG resource of this library as a GDI+ picture; null when it is missing or unreadable.
+std::unique_ptr<Gdiplus::Image> ResourceImage(int id) {
+    static const HMODULE module = vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&ResourceImage));
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    if (!bytes || size == 0) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
+    if (!block) return nullptr;
+    std::memcpy(GlobalLock(block), bytes, size);
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    if (CreateStreamOnHGlobal(block, TRUE, &stream) != S_OK) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream));
+    stream->Release();
+    if (image && image->GetLastStatus() != Gdiplus::Ok) image.reset();
+    return image;
 }
 
 bool FirstSortDescending(int id) { return id == 2 || id == 3 || id == 7; }
@@ -231,6 +251,8 @@ CSortListCtrl::~CSortListCtrl() {
         SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
         DestroyWindow(m_hWnd);
     }
+    m_importanceImages.clear();
+    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
 }
 
 HWND CSortListCtrl::Create(HWND parent, const std::wstring& configName) {
@@ -763,29 +785,43 @@ void CSortListCtrl::ToggleReadState(int row, int position) {
     SetCellTextAt(row, position, CellText(row, position) == L"未读" ? L"已读" : L"未读");
     Invalidate();
     Notify(m_rows[row].key, eListNotifyEdited);
+    ReportUsage(85, row);
 }
 
 void CSortListCtrl::OpenImportanceChooser(int row, int position) {
     if (m_hImportance) DestroyWindow(m_hImportance);
     m_hImportance = nullptr;
     m_nEditColumn = position;
-    m_hImportance = CreateWindowExW(0, L"COMBOBOX", L"",
-                                    WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL |
-                                        CBS_DROPDOWNLIST,
-                                    0, 0, 10, 10, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kChooserId)),
-                                    nullptr, nullptr);
+    const RECT cell = CellRect(row, position);
+    const int top = cell.top + (m_nRowHeight - 20) / 2;
+    m_hImportance = m_comboImportance.Create(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL |
+                                                 CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE,
+                                             RECT{cell.left, top, cell.right, top + 140}, m_hWnd, kChooserId);
     if (!m_hImportance) {
         m_nEditColumn = -1;
         return;
     }
+    LoadImportanceImages();
     for (int level = 0; level <= 5; ++level)
-        SendMessageW(m_hImportance, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ImportanceLabel(level).c_str()));
+        m_comboImportance.InsertImageItem(level, level < static_cast<int>(m_importanceImages.size())
+                                                     ? m_importanceImages[level].get()
+                                                     : nullptr);
     const long current = Number(CellText(row, position));
-    if (current >= 0 && current <= 5) SendMessageW(m_hImportance, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
+    if (current >= 0 && current <= 6) SendMessageW(m_hImportance, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
     SendMessageW(m_hImportance, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     PlaceImportanceChooser();
     ShowWindow(m_hImportance, SW_SHOW);
+    SendMessageW(m_hImportance, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 15);
     SetFocus(m_hImportance);
+}
+
+void CSortListCtrl::LoadImportanceImages() {
+    if (!m_importanceImages.empty()) return;
+    if (!m_gdiplusToken) {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);
+    }
+    for (int id = 2000; id <= 2005; ++id) m_importanceImages.push_back(ResourceImage(id));
 }
 
 void CSortListCtrl::PlaceImportanceChooser() {
@@ -808,12 +844,16 @@ void CSortListCtrl::EndImportanceEdit(bool commit) {
     }
     HWND chooser = m_hImportance;
     m_hImportance = nullptr;
+    m_comboImportance.Detach();
     m_nEditColumn = -1;
     const bool hadFocus = GetFocus() == chooser || IsChild(chooser, GetFocus());
     DestroyWindow(chooser);
     if (hadFocus && m_hWnd) SetFocus(m_hWnd);
     Invalidate();
-    if (changed) Notify(m_rows[row].key, eListNotifyEdited);
+    if (changed) {
+        Notify(m_rows[row].key, eListNotifyEdited);
+        ReportUsage(79, row);
+    }
 }
 
 BOOL CSortListCtrl::PreTranslateMessage(MSG* msg) {
@@ -947,6 +987,14 @@ void CSortListCtrl::ReportFocusAndSelection() {
     const std::wstring key = m_nFocusRow >= 0 ? m_rows[m_nFocusRow].key : std::wstring();
     Notify(key, eListNotifyFocus);
     Notify(key, eListNotifySelect);
+}
+
+void CSortListCtrl::ReportUsage(int code, int row) {
+    if (!m_usage || row < 0 || row >= static_cast<int>(m_rows.size())) return;
+    std::wstring title;
+    for (size_t p = 0; p < m_shownColumnIds.size(); ++p)
+        if (m_shownColumnIds[p] == 5) title = CellText(row, static_cast<int>(p));
+    m_usage(code, title);
 }
 
 int CSortListCtrl::HitTestRow(int y) const {
@@ -1323,6 +1371,21 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             // The chooser's notices: its choice takes effect when the edit ends.
             return 0;
+        case WM_MEASUREITEM:
+            // The chooser's items are its pictures.
+            if (auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); mi && mi->CtlType == ODT_COMBOBOX &&
+                                                                         mi->CtlID == static_cast<UINT>(kChooserId)) {
+                m_comboImportance.MeasureItem(mi);
+                return TRUE;
+            }
+            return DefWindowProcW(m_hWnd, msg, wParam, lParam);
+        case WM_DRAWITEM:
+            if (auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam); di && di->CtlType == ODT_COMBOBOX &&
+                                                                      di->CtlID == static_cast<UINT>(kChooserId)) {
+                m_comboImportance.DrawItem(di);
+                return TRUE;
+            }
+            return DefWindowProcW(m_hWnd, msg, wParam, lParam);
         case WM_MOUSEMOVE:
             UpdateToolTip(x, y);
             return 0;
@@ -1366,6 +1429,7 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (m_hToolTip) DestroyWindow(m_hToolTip);
             m_hToolTip = nullptr;
             m_hImportance = nullptr;  // a child, destroyed with the list
+            m_comboImportance.Detach();
             return DefWindowProcW(m_hWnd, msg, wParam, lParam);
         case WM_NCDESTROY: {
             HWND gone = m_hWnd;

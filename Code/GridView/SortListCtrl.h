@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/GridView/BitmapCombo.h"
 #include "Code/GridView/ListColumnConfig.h"
 #include "Header/GridView/IGridView.h"
 #include "Header/PaneWorks/UIFactory.h"
@@ -82,6 +83,7 @@ public:
     void SetSortMark(int columnId, int order) override;
     int GetScrollPos(int bar) override { return bar == 0 ? m_nScrollX : m_nTopRow; }
     int ScrollRows(int dx, int rows) override;
+    void SetUsageCallback(GridUsageCallback callback) override { m_usage = std::move(callback); }
 
     // IZyDataNotice.
     void OnUpdateLiteratureAppendixNotice(std::shared_ptr<SLiteratureRelate> relate) override;
@@ -112,7 +114,8 @@ public:
     // The row under a point and the shown position of the clickable cell part there (the whole
     // importance cell, the first 32 pixels of the read-state cell), -1 when there is none.
     int HitTestCell(int x, int y, int* position) const;
-    // The open importance chooser (a drop list of levels 0 to 5 over its cell), else null.
+    // The open importance chooser (a drop list of the pictures of levels 0 to 5 over its
+    // cell), else null.
     HWND ImportanceChooser() const { return m_hImportance; }
     // The tip of a cell: the type name of the type column, the title of the title column.
     std::wstring GetCellTip(int row, int position) const;
@@ -137,6 +140,8 @@ private:
     RECT CellRect(int row, int position) const;
     void ToggleReadState(int row, int position);
     void OpenImportanceChooser(int row, int position);
+    // The chooser's pictures, the library's PNG resources 2000 to 2005, read once.
+    void LoadImportanceImages();
     void PlaceImportanceChooser();
     void EndImportanceEdit(bool commit);
     void SetCellTextAt(int row, int position, const std::wstring& text);
@@ -155,6 +160,8 @@ private:
     void SetFocusedRow(int row);
     void Notify(const std::wstring& key, EListCtrlNotify kind, unsigned a = 0, int b = 0);
     void ReportFocusAndSelection();
+    // The usage record of an edit of the row: the code with the row's title text.
+    void ReportUsage(int code, int row);
     void OnClickRow(int row, bool ctrl, bool shift);
     void OnKey(UINT vk);
     void ResizeSelection();
@@ -165,6 +172,7 @@ private:
     HWND m_hWnd = nullptr;
     std::shared_ptr<Oru::IUIFactory> m_factory;
     GridNotifyCallback m_notify;
+    GridUsageCallback m_usage;
     std::vector<SRow> m_rows;
     std::vector<char> m_sel;
     std::vector<std::shared_ptr<SLiteratureListInfo>> m_records;
@@ -187,6 +195,9 @@ private:
     int m_nEditRow = -1;
     int m_nEditColumn = -1;
     HWND m_hImportance = nullptr;
+    CBitmapCombo m_comboImportance;
+    std::vector<std::unique_ptr<Gdiplus::Image>> m_importanceImages;
+    ULONG_PTR m_gdiplusToken = 0;
     HWND m_hToolTip = nullptr;
     int m_nTipRow = -1;
     int m_nTipPosition = -1;

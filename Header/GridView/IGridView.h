@@ -38,6 +38,10 @@ enum EListCtrlNotify : int {
 };
 
 using GridNotifyCallback = std::function<int(std::wstring key, EListCtrlNotify, unsigned int, int)>;
+// Where the list reports the user's edits for the usage statistics of the web-access process
+// (operation code and text): 85 a read state toggled, 79 an importance level chosen, each with
+// the row's title (empty while the title column is hidden).
+using GridUsageCallback = std::function<void(int code, const std::wstring& text)>;
 // Unit GUID (second key) to the row keys selected under it.
 using GridKeyMap = std::map<std::wstring, std::set<std::wstring>>;
 
@@ -92,6 +96,9 @@ public:
     virtual void SetSortMark(int columnId, int order) = 0;
     virtual int GetScrollPos(int bar) = 0;
     virtual int ScrollRows(int dx, int rows) = 0;
+
+    // The owner's usage reporter; without one the edits are reported to nobody.
+    virtual void SetUsageCallback(GridUsageCallback callback) = 0;
 
 protected:
     IGridView() = default;

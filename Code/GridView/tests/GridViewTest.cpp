@@ -296,6 +296,8 @@ TEST_F(GridViewList, TheReadStateAndTheImportanceAreEditedInPlaceAndReadBackInto
     auto a = Record(L"A", L"甲", L"张", L"2001"), b = Record(L"B", L"乙", L"李", L"2002");
     a->sImportantDegree = L"2";
     list->RebuildRows({a, b}, L"U");
+    std::vector<std::pair<int, std::wstring>> usage;
+    list->SetUsageCallback([&](int code, const std::wstring& text) { usage.emplace_back(code, text); });
     const int r0 = list->HeaderHeight() + list->RowHeight() / 2, r1 = r0 + list->RowHeight();
     int position = -1;
     // Clickable parts: the read-state cell's first 32 pixels and the whole importance cell.
@@ -308,11 +310,13 @@ TEST_F(GridViewList, TheReadStateAndTheImportanceAreEditedInPlaceAndReadBackInto
     list->HitTestCell(200, r0, &position);
     EXPECT_EQ(position, -1);
 
-    // A click on the read-state mark toggles it and tells the owner, then selects the row.
+    // A click on the read-state mark toggles it and tells the owner and the usage records
+    // (code 85 with the row's title), then selects the row.
     Click(kReadX + 5, r0);
     EXPECT_EQ(list->CellText(0, 5), L"已读");
     ASSERT_GE(notices.size(), 1u);
     EXPECT_EQ(notices[0], (Notice{L"A", eListNotifyEdited, 0, 0}));
+    EXPECT_EQ(usage, (std::vector<std::pair<int, std::wstring>>{{85, L"甲"}}));
     EXPECT_TRUE(list->IsSelected(0));
     std::shared_ptr<SLiteratureInfo> info = std::make_shared<SLiteratureInfo>();
     std::shared_ptr<SLiteratureRelate> relate = std::make_shared<SLiteratureRelate>();
@@ -347,6 +351,8 @@ TEST_F(GridViewList, TheReadStateAndTheImportanceAreEditedInPlaceAndReadBackInto
     EXPECT_EQ(list->CellText(0, 6), L"4");
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices[0], (Notice{L"A", eListNotifyEdited, 0, 0}));
+    EXPECT_EQ(usage.back(), (std::pair<int, std::wstring>{79, L"甲"}));
+    const size_t reported = usage.size();
     info->nMask = 0;
     ASSERT_TRUE(list->GetItemRecord(info, relate, L"A"));
     EXPECT_EQ(info->nMask, 0x00100000);
@@ -357,6 +363,7 @@ TEST_F(GridViewList, TheReadStateAndTheImportanceAreEditedInPlaceAndReadBackInto
     notices.clear();
     Click(200, r1);
     EXPECT_TRUE(std::none_of(notices.begin(), notices.end(), [](const Notice& n) { return n.kind == eListNotifyEdited; }));
+    EXPECT_EQ(usage.size(), reported);
     Click(kImportanceX + 10, r1);
     SendMessageW(list->ImportanceChooser(), CB_SETCURSEL, 5, 0);
     MSG escape{list->ImportanceChooser(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
@@ -450,4 +457,39 @@ TEST_F(GridViewList, CellTipsAreTheTitleAndTheTypeName) {
     EXPECT_EQ(list->GetCellTip(0, 1), L"学位论文");
     EXPECT_EQ(list->GetCellTip(1, 1), L"期刊");
     std::filesystem::remove(std::filesystem::path(dir) / "ListColumn.xml");
+}
+
+// The importance chooser is an owner-drawn box of the six level pictures: dropped, each row
+// shows its level's bar, ten pixels longer per level; its field shows the row's level.
+TEST_F(GridViewList, TheImportanceChooserDrawsThePicturesOfTheLevels) {
+    Make();
+    auto a = Record(L"A", L"甲", L"张", L"2001");
+    a->sImportantDegree = L"3";
+    list->RebuildRows({a}, L"U");
+    Click(kImportanceX + 10, list->HeaderHeight() + list->RowHeight() / 2);
+    HWND chooser = list->ImportanceChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(GetWindowLongW(chooser, GWL_STYLE) & CBS_OWNERDRAWVARIABLE);
+    EXPECT_EQ(SendMessageW(chooser, CB_GETITEMHEIGHT, 0, 0), 16) << "pictures 14 high, items at least 16";
+    EXPECT_EQ(SendMessageW(chooser, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 15);
+    const COLORREF orange = RGB(230, 120, 40);
+    auto count = [&](HWND w, RECT r) {
+        HDC dc = GetDC(w);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == orange;
+        ReleaseDC(w, dc);
+        return n;
+    };
+    Paint();
+    EXPECT_EQ(count(chooser, RECT{0, 0, 80, 15}), 3 * 10 * 8);
+    SendMessageW(chooser, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT drop{};
+    SendMessageW(chooser, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    HWND popup = WindowFromPoint(POINT{drop.left + 5, drop.top + 5});
+    ASSERT_NE(popup, nullptr);
+    Paint();
+    for (int level = 0; level <= 5; ++level)
+        EXPECT_EQ(count(popup, RECT{0, 1 + 16 * level, 80, 1 + 16 * (level + 1)}), level * 10 * 8) << level;
+    SendMessageW(chooser, CB_SHOWDROPDOWN, FALSE, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
@@ -98,6 +99,7 @@ int CViewLiteratureList::OnCreate() {
         m_spGridView->SetNotifyCallback([this](std::wstring key, EListCtrlNotify kind, unsigned a, int b) {
             return OnListNotify(std::move(key), kind, a, b);
         });
+        m_spGridView->SetUsageCallback([](int code, const std::wstring& text) { CollectOperation(code, text); });
         m_spGridView->SetListFlag(1);
         if (m_hGridWnd) {
             RECT rc;

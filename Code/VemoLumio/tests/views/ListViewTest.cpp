@@ -11,6 +11,7 @@
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Views/LiteratureClipboard.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Header/GridView/GridViewRows.h"
@@ -499,6 +500,8 @@ TEST_F(ListView, EditsInPlaceReachTheDataServerAndComeBackWithTheFolder) {
     // The row of the first record below the list's header (skin heights: header 30, rows 26).
     const int row = 30 + 26 * view->GridView()->FindRowByKey(first, unit, FALSE) + 26 / 2;
     const int other = row == 30 + 13 ? row + 26 : 30 + 13;
+    std::vector<std::pair<int, std::wstring>> usage;
+    SetUsageRecorder([&](int code, const std::wstring& text) { usage.emplace_back(code, text); });
     // The read-state mark of the first row (read column from x 640), then importance level 3
     // (importance column from x 740), committed by a click on another row.
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(645, row));
@@ -507,6 +510,9 @@ TEST_F(ListView, EditsInPlaceReachTheDataServerAndComeBackWithTheFolder) {
     ASSERT_NE(chooser, nullptr);
     SendMessageW(chooser, CB_SETCURSEL, 3, 0);
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, other));
+    SetUsageRecorder(nullptr);
+    // Both edits go to the usage records with the row's title.
+    EXPECT_EQ(usage, (std::vector<std::pair<int, std::wstring>>{{85, L"一"}, {79, L"一"}}));
 
     std::shared_ptr<SLiteratureRelate> state;
     ASSERT_EQ(sb().GetLiteratureAppendix(state, unit, kUser, first, -1), 0);
