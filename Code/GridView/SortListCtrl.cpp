@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <unordered_map>
 
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
@@ -107,6 +108,26 @@ std::wstring Lower(const std::wstring& s) {
     for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
     return out;
 }
+// One character in lower case; Latin letters and the common Han block without a library call.
+wchar_t LowerChar(wchar_t c) {
+    if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;
+    if (c >= 0x3000 && c <= 0x9FFF) return c;
+    return static_cast<wchar_t>(std::towlower(c));
+}
+
+// Whether the text holds the needle (already in lower case) without regard to case.
+bool ContainsLowered(const std::wstring& text, const std::wstring& needle) {
+    if (needle.empty()) return true;
+    if (text.size() < needle.size()) return false;
+    for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+        if (LowerChar(text[i]) != needle[0]) continue;
+        size_t j = 1;
+        while (j < needle.size() && LowerChar(text[i + j]) == needle[j]) ++j;
+        if (j == needle.size()) return true;
+    }
+    return false;
+}
+
 bool SameKey(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -319,6 +340,9 @@ void CSortListCtrl::FillRow(int n, const SLiteratureListInfo& record, SRow& row)
     row.texts.clear();
     row.extras.clear();
     row.values.clear();
+    row.texts.reserve(m_listColumns.size());
+    row.extras.reserve(m_listColumns.size());
+    row.values.reserve(m_listColumns.size());
     for (const auto& c : m_listColumns) {
         if (c->displayState != 1) continue;
         row.texts.push_back(ColumnText(c->columnId, n, record));
@@ -332,10 +356,29 @@ void CSortListCtrl::FillRow(int n, const SLiteratureListInfo& record, SRow& row)
 }
 
 void CSortListCtrl::AddRecordRows() {
+    // The rows of held records that are shown already are kept (renumbered) rather than made
+    // again, so that a search over a long list costs the rows it adds and drops.
+    size_t shown = 0;
+    int numberAt = -1;
+    for (const auto& c : m_listColumns)
+        if (c->displayState == 1) {
+            if (c->columnId == 1) numberAt = static_cast<int>(shown);
+            ++shown;
+        }
+    std::unordered_map<const SLiteratureListInfo*, size_t> made;
+    made.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].record && m_rows[i].texts.size() == shown) made.emplace(m_rows[i].record.get(), i);
+    std::vector<SRow> old = std::move(m_rows);
     m_rows.clear();
     m_rows.reserve(m_records.size());
     for (const auto& rec : m_records) {
         if (!rec || !rec->nIsMatch) continue;
+        if (auto it = made.find(rec.get()); it != made.end() && old[it->second].record) {
+            m_rows.push_back(std::move(old[it->second]));
+            if (numberAt >= 0) m_rows.back().texts[numberAt] = std::to_wstring(m_rows.size());
+            continue;
+        }
         SRow row;
         row.kind = 7;
         row.key = rec->sLiterGuid;
@@ -406,9 +449,8 @@ void CSortListCtrl::RefreshList(int searchField, int, const std::wstring& text, 
         default: break;
     }
     const std::wstring needle = Lower(text);
-    auto has = [&](const std::wstring& field) { return Lower(field).find(needle) != std::wstring::npos; };
-    std::vector<std::shared_ptr<SLiteratureListInfo>> held = m_records;
-    for (auto& r : held) {
+    auto has = [&](const std::wstring& field) { return ContainsLowered(field, needle); };
+    for (const auto& r : m_records) {
         if (!r) continue;
         bool match = needle.empty();
         if (!match && (searchField == 0 || searchField == 1)) match = has(r->sTitle);
@@ -569,11 +611,17 @@ void CSortListCtrl::SelectItems(const std::wstring& vunGuid, const std::set<std:
 
 void CSortListCtrl::SelectKeys(const std::set<std::wstring>& keys, const std::wstring&, BOOL) {
     if (keys.empty()) return;
-    // One pass over the rows with the keys in lower case.
+    // One pass over the rows: a few keys are compared with each row's, many are looked up
+    // in lower case.
     std::set<std::wstring> lower;
-    for (const auto& k : keys) lower.insert(Lower(k));
-    for (size_t r = 0; r < m_rows.size(); ++r)
-        if (lower.count(Lower(m_rows[r].key))) m_sel[r] = 1;
+    if (keys.size() > 8)
+        for (const auto& k : keys) lower.insert(Lower(k));
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const std::wstring& key = m_rows[r].key;
+        if (lower.empty() ? std::any_of(keys.begin(), keys.end(), [&](const std::wstring& k) { return SameKey(k, key); })
+                          : lower.count(Lower(key)) > 0)
+            m_sel[r] = 1;
+    }
     Invalidate();
 }
 
@@ -919,10 +967,18 @@ void CSortListCtrl::SortByColumn(int position, bool ascending) {
         static const std::wstring empty;
         return position < static_cast<int>(r.texts.size()) ? r.texts[position] : empty;
     };
-    std::sort(m_rows.begin(), m_rows.end(), [&](const SRow& a, const SRow& b) {
+    // The order is found over row numbers, then the rows are moved once.
+    std::vector<int> order(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        const SRow &a = m_rows[x], &b = m_rows[y];
         const int c = ascending ? CompareCells(cell(a), cell(b), id) : CompareCells(cell(b), cell(a), id);
         return c < 0;
     });
+    std::vector<SRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (int i : order) sorted.push_back(std::move(m_rows[i]));
+    m_rows = std::move(sorted);
     Invalidate();
 }
 

@@ -216,6 +216,14 @@ TEST_F(GridViewList, RefreshListFiltersTheHeldRecordsByFieldWithoutCase) {
         list->RefreshList(c.field, 2, c.text, L"U", L"");
         EXPECT_EQ(Column(1), c.titles) << c.field << " " << c.titles.size();
     }
+    // After a sort a search gives the rows in the held order again, numbered from 1.
+    list->ClickColumn(1);
+    list->ClickColumn(1);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"Trees", L"Graphs", L"Deep Learning"}));
+    list->RefreshList(3, 2, L"2006", L"U", L"");
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"Deep Learning", L"Trees"}));
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"1", L"2"}));
+    EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"2006", L"2006"}));
 }
 
 TEST_F(GridViewList, KeysIgnoreCaseAndSelectionIsGroupedByUnit) {
