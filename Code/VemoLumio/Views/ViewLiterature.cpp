@@ -143,7 +143,7 @@ protected:
             if (m_view->m_bOpened) m_view->OnPageChanged(m_view->IntCall(kReaderCurrentPage));
         } else if (id == kReaderEventSelection && p && p->cArgs == 1) {
             LONG kind = 0;
-            if (com::ArgInt(p->rgvarg[0], &kind)) m_view->SetSelectionKind(kind);
+            if (com::ArgInt(p->rgvarg[0], &kind)) m_view->OnSelectionKind(kind);
         } else if (id == kReaderEventClick && p && p->cArgs == 3) {
             // Arguments come last first: button, y, x.
             LONG x = 0, y = 0, button = 0;

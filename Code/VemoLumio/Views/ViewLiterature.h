@@ -193,6 +193,10 @@ public:
     void EnableReadingCommands(bool flag);
     void UpdateToolChecks(UINT id);
     void SetSelectionKind(int kind) { m_nSelKind = kind; }
+    // Reader event 6: the kind kept; nothing selected disables the note commands and
+    // underline, a text selected with the text tool enables the note commands in the layouts
+    // that have them.
+    void OnSelectionKind(int kind);
     int SelectionKind() const { return m_nSelKind; }
     int Tool() const { return m_nTool; }
     bool IsCommandChecked(UINT id) const { return m_checked.count(id) != 0; }

@@ -195,6 +195,16 @@ void CViewLiterature::UpdateToolChecks(UINT id) {
     }
 }
 
+void CViewLiterature::OnSelectionKind(int kind) {
+    m_nSelKind = kind;
+    if (kind == 0) {
+        EnableNoteCommands(false, false);
+        SetCommandEnabled(kCmdUnderline, false);
+    } else if (kind == 1 && m_nTool == 1 && (m_nLayoutMode == 0 || m_nLayoutMode == 1 || m_nLayoutMode == 4)) {
+        EnableNoteCommands(true, false);
+    }
+}
+
 // Takes the annotation (the reader's object) as the current one and tells the reader and
 // the page-note pane; 32846 follows whether it carries a note.
 void CViewLiterature::TakeCurrentAnnotation(IDispatch* annotation) {

@@ -428,6 +428,7 @@ TEST_F(AnnotationsInProcess, ToolsPageStepsAndCopy) {
     SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, at(300, 170));
     SendMessageW(control, WM_LBUTTONUP, 0, at(300, 170));
     ASSERT_EQ(v->SelectionKind(), 1);
+    EXPECT_TRUE(v->IsCommandEnabled(32841)) << "a text selected: the note commands";
     boxes.clear();
     v->OnReaderCommand(32908);
     EXPECT_TRUE(boxes.empty());
