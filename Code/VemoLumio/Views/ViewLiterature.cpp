@@ -671,6 +671,10 @@ void CViewLiterature::SaveText() {
 void CViewLiterature::AfterOpen() {
     m_bOpened = true;
     m_nOpenState = eOpenOk;
+    // The page background of the reading settings.
+    SetReaderEngineBackground(static_cast<COLORREF>(ReadBkColor()));
+    SetReaderEngineOption("ForceBackground", ReadForceBkColor());
+    Call(kReaderRedraw, {});
     if (m_toolbar.m_hWnd) m_toolbar.EnableControls(true);
     BuildNotePackage(m_spItem);
     ISwitchboard& sb = ISwitchboard::Instance();

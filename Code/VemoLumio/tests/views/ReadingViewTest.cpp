@@ -338,6 +338,18 @@ TEST_F(ReadingView, PagingMovesReaderAndToolbarAndTheServerKeepsTheProgress) {
     EXPECT_EQ(relate->nReadingProgress, 100);
 }
 
+// The page background of the reading settings ("BkClr") is the paper of an opened document.
+TEST_F(ReadingView, PagesWearTheBackgroundOfTheSettings) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    RegWriteAppString(L"BkClr", L"BkColor", std::to_wstring(RGB(200, 230, 200)).c_str());
+    RegWriteAppString(L"BkClr", L"ForceBkColor", L"1");
+    const auto png = vemo::test::Root() / "paper.png";
+    auto s = State(g, {"--zoom-mode", "3", "--snap", png.string()});
+    const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    EXPECT_EQ(px[300 * 900 + 450], RGB(200, 230, 200));  // the page's middle, as in the fit-page test
+}
+
 // Enter in the toolbar's page and zoom boxes, and the zoom keys in the document.
 TEST_F(ReadingView, ToolbarBoxesAndZoomKeys) {
     const auto g = Record(L"七页", File::Pdf, 7);
