@@ -633,12 +633,12 @@ bool CViewLiterature::CheckWebPageFile() {
 }
 
 // The time of this reading on the reading information, for a record shown outside the reader
-// as for one in it.
-void CViewLiterature::StampLastRead() {
+// as for one in it; the reading information as it was (null when there is none).
+std::shared_ptr<SLiteratureRelate> CViewLiterature::StampLastRead() {
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring user = ZySysUser::Instance().GetUser();
     std::shared_ptr<SLiteratureRelate> fresh;
-    if (sb.GetLiteratureAppendix(fresh, m_sVunGuid, user, m_sObjGuid, -1) != 0 || !fresh) return;
+    if (sb.GetLiteratureAppendix(fresh, m_sVunGuid, user, m_sObjGuid, -1) != 0 || !fresh) return nullptr;
     auto stamp = std::make_shared<SLiteratureRelate>();
     stamp->sLiterGuid = m_sObjGuid;
     SYSTEMTIME t{};
@@ -648,6 +648,7 @@ void CViewLiterature::StampLastRead() {
     stamp->sLastReadTime = when;
     stamp->nMask = 1 << 2;
     sb.UpdateLiteratureAppendix(stamp, m_sVunGuid, user, L"", 1);
+    return fresh;
 }
 
 int CViewLiterature::FinishAttachmentShow() {
@@ -677,8 +678,6 @@ void CViewLiterature::AfterOpen() {
     Call(kReaderRedraw, {});
     if (m_toolbar.m_hWnd) m_toolbar.EnableControls(true);
     BuildNotePackage(m_spItem);
-    ISwitchboard& sb = ISwitchboard::Instance();
-    const std::wstring user = ZySysUser::Instance().GetUser();
     m_nPageCount = IntCall(kReaderPageCount);
     const auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
     const bool remembered = it != g_mapReadState.end();
@@ -690,19 +689,7 @@ void CViewLiterature::AfterOpen() {
     Call(kReaderTool, {com::IntVariant(m_nTool)}, nullptr, DISPATCH_PROPERTYPUT);
     // The page last read: the remembered one, else the stored one.
     int page = remembered ? it->second.nPage : 0;
-    std::shared_ptr<SLiteratureRelate> fresh;
-    if (sb.GetLiteratureAppendix(fresh, m_sVunGuid, user, m_sObjGuid, -1) == 0 && fresh) {
-        if (!page) page = fresh->nLastReadPos;
-        auto stamp = std::make_shared<SLiteratureRelate>();
-        stamp->sLiterGuid = m_sObjGuid;
-        SYSTEMTIME t{};
-        GetLocalTime(&t);
-        wchar_t when[32];
-        swprintf(when, 32, L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-        stamp->sLastReadTime = when;
-        stamp->nMask = 1 << 2;
-        sb.UpdateLiteratureAppendix(stamp, m_sVunGuid, user, L"", 1);
-    }
+    if (const auto fresh = StampLastRead(); fresh && !page) page = fresh->nLastReadPos;
     if (page >= 1 && page <= m_nPageCount) Call(kReaderGoToPage, {com::IntVariant(page), com::IntVariant(0)});
     m_nCurPage = std::max(1, IntCall(kReaderCurrentPage));
     m_mapPageSize.clear();

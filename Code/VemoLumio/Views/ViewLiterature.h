@@ -222,7 +222,7 @@ private:
     int ShowText();
     int ShowWebPage();
     int FinishAttachmentShow();
-    void StampLastRead();
+    std::shared_ptr<SLiteratureRelate> StampLastRead();
     void SaveText();
     void PlaceAttachmentWindows(int width, int height);
     void NewMarginalia();
