@@ -43,13 +43,15 @@ protected:
         _Module.RemoveMessageLoop();
         FrameVault::TearDown();
     }
-    // A new frame, created and given start mode 0, served until its tree has loaded.
-    void Open() {
+    // A new frame, created and given start mode 0 (or what `start` sets), served until its
+    // tree has loaded.
+    void Open(const std::function<void(CSimpleFrame&)>& start = {}) {
         frame = std::make_unique<CSimpleFrame>();
         bool removeCaption = false;
         const DWORD style = FrameStyles(RegReadAppString(L"MainSetting", L"UIFrameSet", L"1"), &removeCaption);
         ASSERT_TRUE(frame->Create(RECT{40, 40, 1240, 840}, L"Vemo Lumio", style, 0));
-        frame->SetStartMode(0, L"", L"", L"", L"");
+        if (start) start(*frame);
+        else frame->SetStartMode(0, L"", L"", L"", L"");
         ASSERT_TRUE(Serve([&] { return frame->WorkspaceReady() && Idle(); }));
     }
     bool Idle() {
@@ -301,6 +303,39 @@ TEST_F(MainWindow, AStartModeMessageRunsAtOnceAndAReloadAfterAnAccountChangeClos
     frame->OnReLoadTree(1, L"");
     EXPECT_EQ(frame->Tabs().Strip().GetItemCount(), 2);
     EXPECT_TRUE(Serve([&] { return Folder(unit, folder) != nullptr && Idle(); }));
+}
+
+TEST_F(MainWindow, AnOpenLiterInfoStartOpensTheRecordsTabAndKeysFollowTheAccount) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"命令行的文献";
+    r->sDOI = L"10.1/c";
+    const std::wstring record = rv::SeedRecord(sb(), kUser, unit, folder, r);
+    Open([&](CSimpleFrame& f) { f.SetStartMode(3, L"", unit, record, kUser); });
+    ASSERT_EQ(frame->Tabs().Strip().GetItemCount(), 3);
+    EXPECT_EQ(frame->Tabs().Strip().GetItem(2)->text, L"命令行的文献");
+    EXPECT_EQ(frame->Tabs().Strip().GetCurSel(), 2);
+    // Accelerator table 128: F2 is translated; for the local-use account F4 and Enter pass, as
+    // does a letter without Ctrl.
+    auto key = [&](WPARAM vk) {
+        MSG msg{frame->m_hWnd, WM_KEYDOWN, vk, 0, 0, {0, 0}};
+        return frame->PreTranslateMessage(&msg);
+    };
+    EXPECT_TRUE(key(VK_F2));
+    EXPECT_FALSE(key(VK_F4));
+    EXPECT_FALSE(key(VK_RETURN));
+    EXPECT_FALSE(key('C'));
+    MSG up{frame->m_hWnd, WM_KEYUP, VK_F2, 0, 0, {0, 0}};
+    EXPECT_FALSE(frame->PreTranslateMessage(&up));
+    // Another account: F4 goes through the table too.
+    auto account = [](const std::wstring& user) {
+        ZySysUser::Instance().SetUser(user);
+        RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
+    };
+    account(L"someone");
+    EXPECT_TRUE(key(VK_F4));
+    account(kUser);
 }
 
 }  // namespace
