@@ -111,6 +111,11 @@ HWND CSimpleFrame::Create(const RECT& rect, const wchar_t* title, DWORD style, D
 void CSimpleFrame::SetStartMode(int mode, const std::wstring& file, const std::wstring& vunGuid,
                                 const std::wstring& literGuid, const std::wstring& userName) {
     m_nStartMode = mode;
+    // A test script waits until the workspace has loaded (released in OnIdle).
+    if (mode >= 0 && !m_holdingScript) {
+        vemo::platform::window::HoldUiScript();
+        m_holdingScript = true;
+    }
     m_strOpenFile = file;
     m_strOpenVunGuid = vunGuid;
     m_strOpenLiterGuid = literGuid;

@@ -5,6 +5,10 @@
 #include <filesystem>
 
 #include "Code/VemoLumio/Frame/CtrlViewTab.h"
+#include "Code/VemoLumio/Frame/ExitState.h"
+#include "Code/VemoLumio/Frame/LiteratureProp.h"
+#include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Frame/FrameLayout.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/tests/frame/FrameFixture.h"
@@ -130,4 +134,43 @@ TEST_F(FrameVault, AScriptedDragMovesTheTreesBarAndTheWindowClosesOnItsCommand) 
     ASSERT_EQ(min.size(), size_t(kW) * kH);
     EXPECT_EQ(min[400 * kW + 200], RGB(213, 213, 213));
     EXPECT_NE(min[400 * kW + 450], RGB(213, 213, 213));
+}
+
+TEST_F(FrameVault, TheFirstRecordChosenInTheListOpensTheDetailsBelowIt) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元甲");
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"第一篇";
+    r->sDOI = L"10.1/first";
+    rv::SeedRecord(sb(), kUser, unit, folder, r);
+    // The last session ended on the folder: its list shows at the start.
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    SExitState last;
+    last.vunGuid = unit;
+    last.type = eItemFolder;
+    last.objGuid = folder;
+    SaveExitStateText(kUser, EncodeExitState(last));
+    const auto dir = vemo::test::Root();
+    // The list starts at x 202, y 107: its search bar, its header, then the first row.
+    vemo::test::WriteFile(dir / "choose.txt", "snap " + (dir / "before.png").string() + "\nclick 600 190\nsnap " +
+                                                  (dir / "chosen.png").string() + "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "choose.txt").c_str(), 1);
+    int status = -1;
+    Host({"--frame-set", "1", "--toolbar-set", "1", "--size", "1280x800"}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    const auto before = vemo::test::displayed::Rgb(dir / "before.png", 0, 0, kW, kH);
+    const auto chosen = vemo::test::displayed::Rgb(dir / "chosen.png", 0, 0, kW, kH);
+    ASSERT_EQ(before.size(), size_t(kW) * kH);
+    ASSERT_EQ(chosen.size(), size_t(kW) * kH);
+    auto at = [&](const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * kW + x]; };
+    // Before: the closed details' bar at the bottom with its "open" arrow.
+    EXPECT_EQ(at(before, 300, kH - 3), RGB(213, 213, 213));
+    // After: the bar 300 pixels above the bottom, the details' ground below it.
+    EXPECT_EQ(at(chosen, 300, kH - 303), RGB(213, 213, 213));
+    EXPECT_EQ(at(chosen, 600, kH - 100), CWndLiteratureProp::kGround);
+    int arrow = 0;
+    for (int y = kH - 306; y < kH - 300; ++y)
+        for (int x = kW / 2 - 6; x < kW / 2 + 6; ++x) arrow += at(chosen, x, y) == RGB(63, 150, 230);
+    EXPECT_GT(arrow, 8);
 }
