@@ -26,7 +26,7 @@ namespace {
 
 class ReadingView : public ViewsVault {
 protected:
-    enum class File { None, Pdf, Damaged, Doc, NotOnDisk, Empty, Bytes };
+    enum class File { None, Pdf, Damaged, Doc, NotOnDisk, Empty, Bytes, Folder };
 
     // A record of folder A whose full text is filed by the server as `name`, written as
     // asked where the server keeps it.
@@ -55,6 +55,7 @@ protected:
         else if (file == File::Doc) vemo::test::WriteFile(path, "\xD0\xCF\x11\xE0 a word file");
         else if (file == File::Empty) vemo::test::WriteFile(path, "");
         else if (file == File::Bytes) vemo::test::WriteFile(path, bytes);
+        else if (file == File::Folder) std::filesystem::create_directories(path);
         m_filed = path;
         return guid;
     }
@@ -154,6 +155,7 @@ TEST_F(ReadingView, StateTable) {
          "文献“损坏”打开失败，该全文可能是加密文件或文件已经损坏，请从本地计算机重新添加全文。"},
         {L"空文件", File::Empty, "full.pdf", "4", "18",
          "文献“空文件”打开失败，该全文可能是加密文件或文件已经损坏，请从本地计算机重新添加全文。"},
+        {L"文件夹", File::Folder, "full.pdf", "1", "17,18", "文献“文件夹”" + missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U(c.title));
@@ -399,7 +401,8 @@ TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     // A document in the reader, and a text file in the text box.
     const std::wstring records[] = {Record(L"七页", File::Pdf, 7),
-                                    Record(L"文本", File::Bytes, 1, "notes.txt", "第一行\r\n第二行\r\n")};
+                                    Record(L"文本", File::Bytes, 1, "notes.txt", "第一行\r\n第二行\r\n"),
+                                    Record(L"图片", File::Bytes, 1, "scan.bmp", SolidBmp(300, 200, 200, 30, 30))};
     for (const std::wstring& g : records) {
         vemo::test::TempDir dir("reading-xvfb");
         const auto headless = dir.path() / "headless.png";
@@ -411,7 +414,7 @@ TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
                                                       "wait 300\nsnap done.png\nwait 600000\n"),
                   0);
         EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "done.png", 900, 600), 0);
-        // The screen shows the page or the text: white over most of the view.
+        // The screen shows the page, the text or the picture's page: white over most of the view.
         const auto screen = vemo::test::displayed::Rgb(shown / "root.png", 0, 0, 1920, 1080);
         ASSERT_EQ(screen.size(), 1920u * 1080u);
         int white = 0;
