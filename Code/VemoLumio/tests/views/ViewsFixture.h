@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -43,18 +46,10 @@ inline std::vector<std::string> RowLines(const std::string& text) {
 }
 
 // Serves this thread's messages until `done` holds or 20 s have passed; whether it holds.
-template <class F>
-bool PumpUntil(F done) {
-    const DWORD deadline = GetTickCount() + 20000;
-    MSG msg;
-    while (!done() && GetTickCount() < deadline) {
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT) != WAIT_OBJECT_0) continue;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return done();
+inline bool PumpUntil(const std::function<bool()>& done) {
+    CMessageLoop* loop = _Module.GetMessageLoop();
+    static CMessageLoop none;  // for a thread without a loop of its own: no idle handlers
+    return demohost::ServeUntil(loop ? *loop : none, done, 20000);
 }
 
 class ViewsVault : public ::testing::Test {
