@@ -169,6 +169,35 @@ TEST_F(ListNotifications, AUnitKeepsARecordThatAnotherOfItsFoldersHolds) {
     EXPECT_TRUE(PumpUntil([&] { return Has(view, added); }));
 }
 
+// Counts the folder deletions that reached this process.
+struct FolderNotices : IZyDataNotice {
+    int deleted = 0;
+    void OnDeleteCategoryNotice(Text, Text, Text, Text) override { ++deleted; }
+};
+
+TEST_F(ListNotifications, ADeletedFolderReloadsTheShownUnitOnly) {
+    const std::wstring onlyInB = Seed(folderB, L"只在二");
+    const std::wstring inA = Seed(folderA, L"在一");
+    FolderNotices folders;
+    sb().AttachDataNotice(&folders);
+    CViewLiteratureList* view = Show(eItemVunOpened, unit);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Has(view, onlyInB));
+    // Hidden, the unit's list stays as it is.
+    ShowWindow(view->GetHwnd(), SW_HIDE);
+    const std::wstring folderC = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹三");
+    const std::wstring inC = Seed(folderC, L"在三");
+    ASSERT_EQ(sb().DeleteCategoryByGuid(folderC, unit, kUser, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return folders.deleted > 0; }));
+    EXPECT_FALSE(Has(view, inC));
+    // Shown, the deletion of folder B reloads it: B's record has left the unit.
+    ShowWindow(view->GetHwnd(), SW_SHOW);
+    ASSERT_EQ(sb().DeleteCategoryByGuid(folderB, unit, kUser, 0), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !Has(view, onlyInB); }));
+    EXPECT_TRUE(Has(view, inA));
+    sb().DetachDataNotice(&folders);
+}
+
 TEST_F(ListNotifications, AHiddenViewIgnoresTheNotices) {
     const std::wstring first = Seed(folderA, L"一");
     CViewLiteratureList* view = Show(eItemFolder, folderA);
