@@ -169,6 +169,47 @@ TEST_F(ListNotifications, AUnitKeepsARecordThatAnotherOfItsFoldersHolds) {
     EXPECT_TRUE(PumpUntil([&] { return Has(view, added); }));
 }
 
+TEST_F(ListNotifications, AnEditedTitleIsStoredAndABlankOneRefusedWithNothingStored) {
+    const std::wstring g = Seed(folderA, L"旧题");
+    CViewLiteratureList* view = Show(eItemFolder, folderA);
+    ASSERT_NE(view, nullptr);
+    HWND list = ListWindow(view);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::wstring> boxes;
+    vemo::platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
+        boxes.push_back(caption + L"|" + text);
+        return IDOK;
+    });
+    const int row = view->GridView()->FindRowByKey(g, unit, FALSE);
+    ASSERT_GE(row, 0);
+    const int y = 30 + 26 * row + 13;
+    // The title cell (column 5) as the user left it, then an edit of the row's read mark
+    // (read column from x 640), which has the view store what the row shows.
+    auto editWithTitle = [&](const std::wstring& title) {
+        view->GridView()->SetCellText(row, 5, title, L"", 0);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(645, y));
+        SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(645, y));
+    };
+    editWithTitle(L" \t ");
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"更新题录|标题不能为空"});
+    std::shared_ptr<SLiteratureInfo> record;
+    std::shared_ptr<SLiteratureRelate> state;
+    ASSERT_EQ(sb().GetLiteratureInfo(record, unit, kUser, g, -1, -1), 0);
+    ASSERT_EQ(sb().GetLiteratureAppendix(state, unit, kUser, g, -1), 0);
+    EXPECT_EQ(record->sTitle, L"旧题");
+    EXPECT_EQ(state->nIsRead, 0) << "the read mark of the refused edit is not stored either";
+    std::wstring shown;
+    view->GridView()->GetCellTextByKey(shown, 5, g);
+    EXPECT_EQ(shown, L"旧题") << "the row shows what the data server keeps";
+
+    boxes.clear();
+    editWithTitle(L"新题");
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(sb().GetLiteratureInfo(record, unit, kUser, g, -1, -1), 0);
+    EXPECT_EQ(record->sTitle, L"新题");
+    vemo::platform::window::SetMessageBoxResponder({});
+}
+
 // Counts the folder deletions that reached this process.
 struct FolderNotices : IZyDataNotice {
     int deleted = 0;
