@@ -9,6 +9,7 @@
 //                  [--records N] [--labels N] [--notes N] [--files DIR] [--bin N]
 //   vemolumio-seed [--user NAME] --unit UNITGUID --note LITGUID --annot-xml FILE
 //   vemolumio-seed [--user NAME] --unit UNITGUID --literature LITGUID --full-text PATH
+//   vemolumio-seed [--user NAME] --unit UNITGUID --folder FOLDER (--add-title TITLE | --remove LITGUID)
 //
 // Every unit ("单元1", "单元2", ...) gets --folders folders ("文献夹1", ...) in chains of
 // --depth levels: folder i lies at level i mod D, below folder i-1 (the unit at level 0);
@@ -25,7 +26,8 @@
 // another client of the data server would (a client of the Word add-in's kind, so that the
 // running program's client still gets the notices); it prints {"note": GUID}. The third form
 // gives the record LITGUID the full-text path PATH, as such a client too, and prints where
-// the data server files it ({"path": PATH}).
+// the data server files it ({"path": PATH}). The fourth form, as such a client too, files a
+// new record of the title in the folder ({"record": GUID}) or takes the record out of it.
 //
 // Exit 0 when everything was written; 2 with the reason on stderr when the data server
 // cannot be reached; 3 when a write failed (what was written so far is not printed);
@@ -57,7 +59,7 @@ struct SOptions {
     std::string user = "test";
     int units = 1, closed = 0, folders = 1, depth = 1, records = 0, labels = 0, notes = 0, bin = 0;
     std::string files;
-    std::string unit, note, annotXml, literature, fullText;
+    std::string unit, note, annotXml, literature, fullText, folder, addTitle, remove;
 };
 
 int Usage() {
@@ -241,6 +243,31 @@ int SetFullTextPath(const SOptions& o) {
     return status;
 }
 
+// Another client files a new record of the title in the folder (printing {"record": GUID}),
+// or takes the record out of the folder.
+int ChangeFolder(const SOptions& o) {
+    const std::wstring unit = W(o.unit), user = W(o.user), folder = W(o.folder);
+    std::wstring guid;
+    const int status = AsAnotherClient([&](ISwitchboard& sb) {
+        int r = 0;
+        if (!o.addTitle.empty()) {
+            auto record = std::make_shared<SLiteratureInfo>();
+            record->sTitle = W(o.addTitle);
+            r = sb.AddLiterature(record, unit, user, folder, 0, 1);
+            guid = record->sLiterGuid;
+        } else {
+            r = sb.DeleteLiterature(W(o.remove), unit, user, folder, 0);
+        }
+        if (r != 0) {
+            std::fprintf(stderr, "vemolumio-seed: folder change failed (%s)\n", U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            return 3;
+        }
+        return 0;
+    });
+    if (status == 0 && !guid.empty()) std::cout << "{\"record\": \"" << U(guid) << "\"}" << std::endl;
+    return status;
+}
+
 int AddAnnotationNote(const SOptions& o) {
     std::ifstream in(o.annotXml, std::ios::binary);
     if (!in) {
@@ -291,11 +318,18 @@ int main(int argc, char** argv) {
         else if (a == "--note") o.note = value;
         else if (a == "--annot-xml") o.annotXml = value;
         else if (a == "--literature") o.literature = value;
+        else if (a == "--folder") o.folder = value;
+        else if (a == "--add-title") o.addTitle = value;
+        else if (a == "--remove") o.remove = value;
         else if (a == "--full-text") o.fullText = value;
         else return Usage();
         if (!ok) return Usage();
     }
     if (o.user.empty() || o.closed > o.units) return Usage();
+    if (!o.folder.empty() || !o.addTitle.empty() || !o.remove.empty()) {
+        if (o.unit.empty() || o.folder.empty() || o.addTitle.empty() == o.remove.empty()) return Usage();
+        return ChangeFolder(o);
+    }
     if (!o.literature.empty() || !o.fullText.empty()) {
         if (o.unit.empty() || o.literature.empty() || o.fullText.empty()) return Usage();
         return SetFullTextPath(o);

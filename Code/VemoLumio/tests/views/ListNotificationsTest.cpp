@@ -153,6 +153,28 @@ TEST_F(ListNotifications, NoticesAddAndRemoveTheRowsOfTheShownFolder) {
     EXPECT_TRUE(Has(view, added));
 }
 
+// Another client of the data server files a record in the shown folder and takes one out.
+TEST_F(ListNotifications, AnotherClientsChangesReachTheShownFolder) {
+    const std::wstring first = Seed(folderA, L"一");
+    CViewLiteratureList* view = Show(eItemFolder, folderA);
+    ASSERT_NE(view, nullptr);
+    auto seed = [&](std::vector<std::string> args) {
+        std::vector<std::string> all{"--user", U(kUser), "--unit", U(unit), "--folder", U(folderA)};
+        all.insert(all.end(), args.begin(), args.end());
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput("vemolumio-seed", all, &status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    };
+    const std::string out = seed({"--add-title", "他处所加"});
+    const size_t at = out.find("{\"record\": \"");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::wstring added = W(out.substr(at + 12, 32));
+    EXPECT_TRUE(PumpUntil([&] { return Has(view, added); }));
+    seed({"--remove", U(first)});
+    EXPECT_TRUE(PumpUntil([&] { return !Has(view, first); }));
+}
+
 TEST_F(ListNotifications, AUnitKeepsARecordThatAnotherOfItsFoldersHolds) {
     const std::wstring both = Seed(folderA, L"两处");
     const std::wstring once = Seed(folderA, L"一处");
