@@ -38,6 +38,16 @@
 // again restores them. The first save of a document makes the entry; later layout and zoom
 // changes update it.
 //
+// Side panes: the pane commands 32836, 32845, 32970 and 32838 show and hide their pane in the
+// side-pane container (the owner gives it the left side while any is shown); the catalogue's
+// reports close it or turn to an entry's page. The page-note command 32848 toggles the column.
+//
+// Keys (the view is a message filter of the thread's loop): Page Up/Down, Home and End page;
+// Enter in the toolbar's page or zoom box asks for that page or zoom; Ctrl+0, Ctrl+= and
+// Ctrl+- zoom; Ctrl+C copies; Delete deletes the current annotation's note. With the hand
+// tool a drag over the reader scrolls it ("DRAGLITERATURE"). The pages wear the background
+// of the reading settings (BkClr).
+//
 // A record notice of the data server that changes the shown record's full-text path closes
 // the document and shows the record again (posted to the view, after the notice).
 //
