@@ -316,6 +316,25 @@ typedef struct {
 #define TBCD_THUMB 0x0002
 #define TBCD_CHANNEL 0x0003
 
+// ---- Image drags ---------------------------------------------------------------------------------
+// The picture `track` of an image list dragged over the screen: BeginDrag copies it with its
+// hot spot, DragEnter shows it at a position counted from the top-left corner of the window
+// rectangle of `lock` (the screen without one), DragMove moves it, DragLeave hides it and
+// EndDrag ends the drag. The picture is a topmost pop-up that never takes the pointer or the
+// activation. One drag at a time per process.
+BOOL ImageList_BeginDrag(HIMAGELIST list, int track, int dxHotspot, int dyHotspot);
+BOOL ImageList_DragEnter(HWND lock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragLeave(HWND lock);
+BOOL ImageList_DragShowNolock(BOOL show);
+void ImageList_EndDrag();
+// The dragged copy (its picture `track`) with the last position and the hot spot; null without a drag.
+HIMAGELIST ImageList_GetDragImage(POINT* position, POINT* hotspot);
+namespace vemo::platform::controls {
+// For tests: the pop-up showing the dragged picture, null while none is shown.
+HWND DragImageWindow();
+}  // namespace vemo::platform::controls
+
 // ---- "ListBox" -------------------------------------------------------------------------------------
 // Owner-drawn lists (LBS_OWNERDRAWFIXED, LBS_OWNERDRAWVARIABLE) ask their parent for the
 // item height with WM_MEASUREITEM (fixed: once, item 0, at creation; variable: per item as it

@@ -464,6 +464,59 @@ TEST_F(StandardControls, OwnerDrawnComboBoxesHaveTheirParentMeasureAndDrawFieldA
     SendMessageW(variable, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// An image drag shows its copy of the picture with the hot spot under the given position,
+// counted from the lock window's corner, follows moves and ends with EndDrag.
+TEST_F(StandardControls, ImageDragsShowTheirPictureUnderThePosition) {
+    HIMAGELIST list = ImageList_Create(20, 10, ILC_COLOR24 | ILC_MASK, 1, 1);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 10);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    Fill(dc, RECT{0, 0, 20, 10}, RGB(200, 0, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    ImageList_AddMasked(list, bitmap, RGB(251, 251, 251));
+    DeleteObject(bitmap);
+    EXPECT_FALSE(ImageList_BeginDrag(list, 3, 0, 0));
+    ASSERT_TRUE(ImageList_BeginDrag(list, 0, 5, 4));
+    ImageList_Destroy(list);  // the drag keeps its own copy
+    EXPECT_EQ(vemo::platform::controls::DragImageWindow(), nullptr) << "shown only once entered";
+    ASSERT_TRUE(ImageList_DragEnter(nullptr, 100, 100));
+    HWND shown = vemo::platform::controls::DragImageWindow();
+    ASSERT_NE(shown, nullptr);
+    RECT r{};
+    GetWindowRect(shown, &r);
+    EXPECT_EQ(r.left, 95);
+    EXPECT_EQ(r.top, 96);
+    EXPECT_EQ(r.right - r.left, 20);
+    EXPECT_EQ(SendMessageW(shown, WM_NCHITTEST, 0, MAKELPARAM(100, 100)), HTTRANSPARENT);
+    Pump();
+    dc = GetDC(shown);
+    EXPECT_EQ(GetPixel(dc, 10, 5), RGB(200, 0, 0));
+    ReleaseDC(shown, dc);
+    ImageList_DragMove(200, 150);
+    GetWindowRect(shown, &r);
+    EXPECT_EQ(r.left, 195);
+    EXPECT_EQ(r.top, 146);
+    POINT at{}, hot{};
+    EXPECT_NE(ImageList_GetDragImage(&at, &hot), nullptr);
+    EXPECT_EQ(at.x, 200);
+    EXPECT_EQ(hot.y, 4);
+    // Locked to a window, positions count from its corner.
+    RECT frame{};
+    GetWindowRect(top, &frame);
+    ImageList_DragEnter(top, 10, 10);
+    GetWindowRect(shown, &r);
+    EXPECT_EQ(r.left, frame.left + 5);
+    EXPECT_EQ(r.top, frame.top + 6);
+    ImageList_DragLeave(top);
+    EXPECT_EQ(vemo::platform::controls::DragImageWindow(), nullptr);
+    ImageList_EndDrag();
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    EXPECT_FALSE(IsWindow(shown));
+}
+
 TEST_F(StandardControls, ListBoxSelectsByMouseAndKeys) {
     HWND list = Make(WC_LISTBOXW, LBS_NOTIFY, 6, L"", {10, 10, 210, 110});
     for (int i = 0; i < 20; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(i).c_str()));
