@@ -1,6 +1,7 @@
 #include "Code/GridView/SortListCtrl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -272,6 +273,7 @@ CSortListCtrl::~CSortListCtrl() {
         SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
         DestroyWindow(m_hWnd);
     }
+    if (m_pDragImage) ImageList_Destroy(m_pDragImage);
     m_importanceImages.clear();
     if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
 }
@@ -914,6 +916,97 @@ BOOL CSortListCtrl::PreTranslateMessage(MSG* msg) {
     return TRUE;
 }
 
+// ---- Dragging rows ----
+
+HIMAGELIST CSortListCtrl::CreateDragImage() const {
+    // The titles of the selected rows in row order, the first ten shown one a line.
+    int titleAt = -1;
+    for (size_t p = 0; p < m_shownColumnIds.size(); ++p)
+        if (m_shownColumnIds[p] == 5) titleAt = static_cast<int>(p);
+    std::vector<std::wstring> titles;
+    for (size_t r = 0; r < m_rows.size() && titles.size() < 10; ++r)
+        if (m_sel[r]) titles.push_back(titleAt >= 0 ? CellText(static_cast<int>(r), titleAt) : std::wstring());
+    if (titles.empty()) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int line = tm.tmHeight + 5;
+    int width = 0;
+    for (const auto& t : titles) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
+        width = std::max<int>(width, size.cx);
+    }
+    width = width == 0 ? 10 : std::min(width, 200);
+    const int height = line * static_cast<int>(titles.size());
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, 0xC000C0);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        RECT r{0, static_cast<LONG>(i) * line, width, static_cast<LONG>(i + 1) * line};
+        DrawTextW(dc, titles[i].c_str(), static_cast<int>(titles[i].size()), &r,
+                  DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldBitmap);
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    HIMAGELIST image = ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, 1, 1);
+    if (image) ImageList_AddMasked(image, bitmap, kBackground);
+    DeleteObject(bitmap);
+    return image;
+}
+
+void CSortListCtrl::BeginRowDrag(int x, int y) {
+    m_bPressed = false;
+    m_nPressedRow = -1;
+    SendMessageW(GetParent(m_hWnd), kRowChanged, static_cast<WPARAM>(m_nFocusRow), 0);
+    if (m_pDragImage) ImageList_Destroy(m_pDragImage);
+    m_pDragImage = CreateDragImage();
+    POINT at{x, y};
+    ClientToScreen(m_hWnd, &at);
+    if (m_pDragImage && ImageList_BeginDrag(m_pDragImage, 0, 0, 0)) ImageList_DragEnter(nullptr, at.x, at.y);
+    m_bDragging = true;
+    SetCapture(m_hWnd);
+    DragRowsTo(x, y);
+}
+
+void CSortListCtrl::DragRowsTo(int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(m_hWnd, &at);
+    ImageList_DragMove(at.x, at.y);
+    // The notify window says whether the point takes a drop; without one nothing does.
+    const LRESULT takes = m_hNotifyWnd ? SendMessageW(m_hNotifyWnd, kDragOver, static_cast<WPARAM>(at.x), at.y) : 0;
+    SetCursor(takes ? LoadCursorW(nullptr, IDC_ARROW) : NoDropCursor());
+}
+
+void CSortListCtrl::EndRowDrag(int x, int y, bool drop) {
+    m_bDragging = false;
+    if (GetCapture() == m_hWnd) ReleaseCapture();
+    ImageList_DragLeave(nullptr);
+    ImageList_EndDrag();
+    if (m_pDragImage) ImageList_Destroy(m_pDragImage);
+    m_pDragImage = nullptr;
+    if (!drop || !m_hNotifyWnd) return;
+    POINT at{x, y};
+    ClientToScreen(m_hWnd, &at);
+    SendMessageW(m_hNotifyWnd, kDrop, static_cast<WPARAM>(at.x), at.y);
+}
+
+HCURSOR CSortListCtrl::NoDropCursor() {
+    static const HCURSOR cursor = [] {
+        const HMODULE module = vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&ResourceImage));
+        HCURSOR own = LoadCursorW(module, MAKEINTRESOURCEW(0x7906));
+        return own ? own : LoadCursorW(nullptr, IDC_NO);
+    }();
+    return cursor;
+}
+
 // ---- Tips ----
 
 std::wstring CSortListCtrl::GetCellTip(int row, int position) const {
@@ -1416,9 +1509,26 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (kind == eCellImportance) OpenImportanceChooser(row, position);
                 return 0;
             }
-            OnClickRow(row, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
+            // A plain press on a selected row may start a drag of the selection: its click
+            // takes effect at the release unless a drag began.
+            m_bPressed = row >= 0;
+            m_ptPress = POINT{x, y};
+            m_nPressedRow = row >= 0 && IsSelected(row) && !(wParam & (MK_CONTROL | MK_SHIFT)) ? row : -1;
+            if (m_nPressedRow < 0) OnClickRow(row, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
             return 0;
         }
+        case WM_LBUTTONUP:
+            if (m_bDragging) {
+                EndRowDrag(x, y, true);
+            } else if (m_nPressedRow >= 0 && m_nPressedRow < static_cast<int>(m_rows.size())) {
+                OnClickRow(m_nPressedRow, false, false);
+            }
+            m_bPressed = false;
+            m_nPressedRow = -1;
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (m_bDragging && reinterpret_cast<HWND>(lParam) != m_hWnd) EndRowDrag(x, y, false);
+            return 0;
         case kEndEdit:
             if (!m_hImportance) return 0;
             if (m_nEditRow < 0) EndImportanceEdit(false);
@@ -1443,6 +1553,20 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return DefWindowProcW(m_hWnd, msg, wParam, lParam);
         case WM_MOUSEMOVE:
+            if (m_bDragging) {
+                DragRowsTo(x, y);
+                return 0;
+            }
+            if (m_bPressed && (wParam & MK_LBUTTON)) {
+                const int row = HitTestRow(m_ptPress.y);
+                if (row >= 0 && IsSelected(row) && (std::abs(x - m_ptPress.x) > GetSystemMetrics(SM_CXDRAG) ||
+                                                     std::abs(y - m_ptPress.y) > GetSystemMetrics(SM_CYDRAG))) {
+                    BeginRowDrag(x, y);
+                    return 0;
+                }
+            } else {
+                m_bPressed = false;
+            }
             UpdateToolTip(x, y);
             return 0;
         case WM_NOTIFY: {
@@ -1462,9 +1586,13 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (const int row = HitTestRow(y); row >= 0) Notify(m_rows[row].key, eListNotifyOpen);
             return 0;
         case WM_RBUTTONDOWN:
+            if (m_bDragging) EndRowDrag(x, y, true);
             EndImportanceEdit(true);
             SetFocus(m_hWnd);
-            if (const int row = HitTestRow(y); row >= 0 && !IsSelected(row)) OnClickRow(row, false, false);
+            if (const int row = HitTestRow(y); row >= 0) {
+                SendMessageW(GetParent(m_hWnd), kRowChanged, static_cast<WPARAM>(row), 0);
+                if (!IsSelected(row)) OnClickRow(row, false, false);
+            }
             return 0;
         case WM_RBUTTONUP: {
             POINT pt{x, y};
@@ -1482,6 +1610,7 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
         case WM_DESTROY:
+            if (m_bDragging) EndRowDrag(0, 0, false);
             if (m_hToolTip) DestroyWindow(m_hToolTip);
             m_hToolTip = nullptr;
             m_hImportance = nullptr;  // a child, destroyed with the list

@@ -127,6 +127,20 @@ public:
 
     static constexpr int kListId = 201;
 
+    // Dragging the selected rows: the list tells its parent kRowChanged (wParam the focused row)
+    // as a drag starts and on a right click, asks the notify window with kDragOver whether a
+    // screen point (wParam x, lParam y) takes a drop (no answer: the no-drop cursor) and tells
+    // it kDrop with the point where the rows were dropped. No notify window: drops go nowhere.
+    static constexpr UINT kRowChanged = 1120;
+    static constexpr UINT kDragOver = 3000;
+    static constexpr UINT kDrop = 3005;
+    void SetNotifyWnd(HWND wnd) { m_hNotifyWnd = wnd; }
+    bool Dragging() const { return m_bDragging; }
+    // The picture of a drag: the titles of the first ten selected rows on white, one a line,
+    // as wide as the widest (at most 200 pixels); null when nothing is selected.
+    HIMAGELIST CreateDragImage() const;
+    static HCURSOR NoDropCursor();
+
 private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -145,6 +159,9 @@ private:
     void PlaceImportanceChooser();
     void EndImportanceEdit(bool commit);
     void SetCellTextAt(int row, int position, const std::wstring& text);
+    void BeginRowDrag(int x, int y);
+    void DragRowsTo(int x, int y);
+    void EndRowDrag(int x, int y, bool drop);
     void UpdateToolTip(int x, int y);
     void FillRow(int n, const SLiteratureListInfo& record, SRow& row);
     void AddRecordRows();
@@ -198,6 +215,12 @@ private:
     CBitmapCombo m_comboImportance;
     std::vector<std::unique_ptr<Gdiplus::Image>> m_importanceImages;
     ULONG_PTR m_gdiplusToken = 0;
+    HWND m_hNotifyWnd = nullptr;
+    HIMAGELIST m_pDragImage = nullptr;
+    bool m_bDragging = false;
+    bool m_bPressed = false;
+    POINT m_ptPress{};
+    int m_nPressedRow = -1;
     HWND m_hToolTip = nullptr;
     int m_nTipRow = -1;
     int m_nTipPosition = -1;

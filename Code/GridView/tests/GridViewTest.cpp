@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Code/GridView/SortListCtrl.h"
@@ -22,7 +23,22 @@ using GridView::CSortListCtrl;
 
 namespace {
 
-LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+// What the list's parent and its notify window were sent: (message, wParam, lParam).
+std::vector<std::tuple<UINT, WPARAM, LPARAM>> g_sent;
+LRESULT g_takesDrop = 0;
+
+LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == CSortListCtrl::kRowChanged) g_sent.emplace_back(m, w, l);
+    return DefWindowProcW(h, m, w, l);
+}
+
+LRESULT CALLBACK NotifyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == CSortListCtrl::kDragOver || m == CSortListCtrl::kDrop) {
+        g_sent.emplace_back(m, w, l);
+        return m == CSortListCtrl::kDragOver ? g_takesDrop : 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
 
 std::shared_ptr<SLiteratureListInfo> Record(const std::wstring& guid, const std::wstring& title,
                                             const std::wstring& author, const std::wstring& year,
@@ -500,4 +516,107 @@ TEST_F(GridViewList, TheImportanceChooserDrawsThePicturesOfTheLevels) {
     for (int level = 0; level <= 5; ++level)
         EXPECT_EQ(count(popup, RECT{0, 1 + 16 * level, 80, 1 + 16 * (level + 1)}), level * 10 * 8) << level;
     SendMessageW(chooser, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// Dragging the selection: a press on a selected row and a move beyond the drag distance start
+// it with the picture of the first ten titles under the pointer; the notify window is asked
+// at each move (no drop: the no-drop cursor) and told where the rows were dropped.
+TEST_F(GridViewList, DraggingSelectedRowsShowsTheirTitlesAndAsksTheNotifyWindow) {
+    Make();
+    std::vector<std::shared_ptr<SLiteratureListInfo>> records;
+    for (int i = 0; i < 15; ++i)
+        records.push_back(Record(L"K" + std::to_wstring(i), L"Title " + std::to_wstring(i), L"a", L"2000"));
+    list->RebuildRows(records, L"U");
+    std::set<int> all;
+    for (int i = 0; i < 15; ++i) all.insert(i);
+    list->SelectRows(all);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = NotifyProc;
+    wc.lpszClassName = L"GridViewTestNotify";
+    RegisterClassExW(&wc);
+    HWND notify = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    list->SetNotifyWnd(notify);
+    g_sent.clear();
+    g_takesDrop = 0;
+
+    const int y = list->HeaderHeight() + list->RowHeight() * 2 + 5;
+    Click(200, y);
+    EXPECT_EQ(list->GetItemCount(), 15);
+    EXPECT_TRUE(list->IsSelected(14)) << "a press on a selected row keeps the selection for a drag";
+    SendMessageW(list->GetHWND(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(240, y + 30));
+    ASSERT_TRUE(list->Dragging());
+    EXPECT_EQ(GetCapture(), list->GetHWND());
+    ASSERT_FALSE(g_sent.empty());
+    EXPECT_EQ(std::get<0>(g_sent[0]), CSortListCtrl::kRowChanged);
+    POINT at{240, y + 30};
+    ClientToScreen(list->GetHWND(), &at);
+    EXPECT_EQ(g_sent.back(), std::make_tuple(CSortListCtrl::kDragOver, static_cast<WPARAM>(at.x), static_cast<LPARAM>(at.y)));
+    EXPECT_EQ(GetCursor(), CSortListCtrl::NoDropCursor());
+    EXPECT_NE(CSortListCtrl::NoDropCursor(), LoadCursorW(nullptr, IDC_NO)) << "the library's own cursor";
+
+    // The picture: ten lines of titles (of 15 selected), at most 200 wide, its corner at the pointer.
+    POINT hot{};
+    HIMAGELIST image = ImageList_GetDragImage(nullptr, &hot);
+    ASSERT_NE(image, nullptr);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(image, &cx, &cy);
+    EXPECT_LE(cx, 200);
+    EXPECT_GT(cx, 10);
+    EXPECT_EQ(cy % 10, 0);
+    HWND shown = vemo::platform::controls::DragImageWindow();
+    ASSERT_NE(shown, nullptr);
+    RECT box{};
+    GetWindowRect(shown, &box);
+    EXPECT_EQ(box.left, at.x);
+    EXPECT_EQ(box.top, at.y);
+    EXPECT_EQ(SendMessageW(shown, WM_NCHITTEST, 0, MAKELPARAM(at.x + 2, at.y + 2)), HTTRANSPARENT)
+        << "the picture takes no pointer";
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    HDC dc = GetDC(shown);
+    int inked = 0;
+    for (int line = 0; line < 10; ++line) {
+        int n = 0;
+        for (int yy = line * cy / 10; yy < (line + 1) * cy / 10; ++yy)
+            for (int xx = 0; xx < cx; ++xx) {
+                const COLORREF c = GetPixel(dc, xx, yy);
+                n += GetRValue(c) > 0x90 && GetBValue(c) > 0x90 && GetGValue(c) < 0x70;
+            }
+        inked += n > 0;
+    }
+    ReleaseDC(shown, dc);
+    EXPECT_EQ(inked, 10) << "a title on each line";
+
+    // A place that takes the drop shows the arrow; the release drops there and ends the drag.
+    g_takesDrop = 1;
+    SendMessageW(list->GetHWND(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, y + 40));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+    SendMessageW(list->GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(260, y + 40));
+    POINT end{260, y + 40};
+    ClientToScreen(list->GetHWND(), &end);
+    EXPECT_EQ(g_sent.back(), std::make_tuple(CSortListCtrl::kDrop, static_cast<WPARAM>(end.x), static_cast<LPARAM>(end.y)));
+    EXPECT_FALSE(list->Dragging());
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+    EXPECT_EQ(vemo::platform::controls::DragImageWindow(), nullptr);
+    EXPECT_NE(GetCapture(), list->GetHWND());
+    EXPECT_TRUE(list->IsSelected(14)) << "a drag leaves the selection as it was";
+
+    // A press and release without a move is a click: the pressed row alone stays selected.
+    const int pressed = list->HitTestRow(y);
+    Click(200, y);
+    SendMessageW(list->GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(200, y));
+    EXPECT_TRUE(list->IsSelected(pressed));
+    EXPECT_FALSE(list->IsSelected(pressed == 14 ? 0 : 14));
+    // Without a notify window a drag ends at a right click and drops nowhere.
+    list->SetNotifyWnd(nullptr);
+    g_sent.clear();
+    SendMessageW(list->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, y));
+    SendMessageW(list->GetHWND(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, y + 40));
+    ASSERT_TRUE(list->Dragging());
+    EXPECT_EQ(GetCursor(), CSortListCtrl::NoDropCursor());
+    SendMessageW(list->GetHWND(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, y + 40));
+    EXPECT_FALSE(list->Dragging());
+    for (const auto& sent : g_sent) EXPECT_EQ(std::get<0>(sent), CSortListCtrl::kRowChanged);
+    DestroyWindow(notify);
 }
