@@ -1,0 +1,276 @@
+// Importing document files and disk folders into a learning unit (see LiteratureImport.h).
+#include "Code/VemoLumio/Workspace/LiteratureImport.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "Platform/Reader/Reader.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
+
+namespace literature_import {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Windows error codes for the checks made here before the data server is asked.
+constexpr int kErrFileNotFound = 2;
+constexpr int kErrPathNotFound = 3;
+constexpr int kErrAccessDenied = 5;
+constexpr int kErrHandleEof = 38;
+
+std::wstring Lower(std::wstring s) {
+    for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+
+std::wstring LastComponent(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// 0 when the file can be read and holds something, else the code with its text.
+int CheckReadable(const std::wstring& path, std::wstring& text) {
+    const std::string native = vemo::platform::NativePath(path);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0) {
+        text = L"文件不存在";
+        return kErrFileNotFound;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        text = L"不是文件";
+        return kErrAccessDenied;
+    }
+    std::ifstream in(native, std::ios::binary);
+    if (!in) {
+        text = L"文件无法读取";
+        return kErrAccessDenied;
+    }
+    if (st.st_size == 0) {
+        text = L"文件为空";
+        return kErrHandleEof;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool IsDoiFormat(const std::wstring& extension) {
+    static const std::set<std::wstring> kFormats = {L".dov", L".vpx", L".zq"};
+    return kFormats.count(Lower(extension)) != 0;
+}
+
+std::wstring ExtensionOf(const std::wstring& path) {
+    const std::wstring name = LastComponent(path);
+    const size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+std::wstring TitleOf(const std::wstring& path) {
+    const std::wstring name = LastComponent(path);
+    const size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos ? name : name.substr(0, dot);
+}
+
+int ProgressPercent(int handled, int total) {
+    if (total <= 0) return 0;
+    const double percent = static_cast<double>(handled) / total * 100.0;
+    return percent == 100.0 ? 99 : static_cast<int>(percent);
+}
+
+CLiteratureImport::CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiReader doi)
+    : m_sb(sb), m_user(std::move(user)), m_doi(std::move(doi)) {
+    if (!m_doi) m_doi = [](const std::wstring& p) { return vemo::platform::reader::DocumentDoi(p); };
+}
+
+SFileOutcome CLiteratureImport::ImportFile(const std::wstring& path, const std::wstring& vunGuid,
+                                           const std::wstring& folderGuid, bool copy, bool refreshExisting) {
+    SFileOutcome out;
+    out.source = path;
+    if ((out.code = CheckReadable(path, out.text)) != 0) return out;
+
+    auto record = std::make_shared<SLiteratureInfo>();
+    record->sTitle = TitleOf(path);
+    record->sPath = vemo::platform::FullPath(path);
+    record->nMask = -1;
+    record->nMask2 = -1;
+    if (copy) {
+        std::wstring copied;
+        const int rc = m_sb.CopyFileToSycPath(copied, record->sPath, m_user, vunGuid);
+        if (rc != 0) {
+            // The record would point at the user's own file: the file fails instead.
+            out.code = rc;
+            out.text = L"复制文件失败：" + m_sb.GetErrorText(static_cast<uint32_t>(rc));
+            return out;
+        }
+        record->sPath = copied;
+    }
+    out.copyPath = record->sPath;
+    if (IsDoiFormat(ExtensionOf(path))) record->sDOI = m_doi(record->sPath);
+
+    out.code = m_sb.AddLiterature(record, vunGuid, m_user, folderGuid, 0, 1);
+    out.literGuid = record->sLiterGuid;
+    if (out.code == 0) return out;
+    out.text = m_sb.GetErrorText(static_cast<uint32_t>(out.code));
+    if (out.code != SWB_ERR_LITERATURE_EXISTS || !refreshExisting) {
+        out.existed = out.code == SWB_ERR_LITERATURE_EXISTS;
+        return out;
+    }
+
+    std::shared_ptr<SLiteratureInfo> existing;
+    const int read = m_sb.GetLiteratureInfo(existing, vunGuid, m_user, record->sLiterGuid, -1, -1);
+    if (read != 0 || !existing) {
+        out.code = read != 0 ? read : out.code;
+        out.text = m_sb.GetErrorText(static_cast<uint32_t>(out.code));
+        return out;
+    }
+    out.existed = true;
+    out.literGuid = existing->sLiterGuid.empty() ? record->sLiterGuid : existing->sLiterGuid;
+    if (PathFileExistsW(record->sPath.c_str()) && record->sPath != existing->sPath) {
+        existing->sPath = record->sPath;
+        existing->nMask = 0x200;  // the file path only
+        existing->nMask2 = 0;
+        if (const int rc = m_sb.UpdateLiteratureInfo(existing, vunGuid, m_user, folderGuid); rc != 0) {
+            out.code = rc;
+            out.text = m_sb.GetErrorText(static_cast<uint32_t>(rc));
+        }
+    } else {
+        out.copyPath = existing->sPath;
+    }
+    return out;
+}
+
+std::vector<SFileOutcome> CLiteratureImport::ImportFiles(const std::list<std::wstring>& paths,
+                                                         const std::wstring& vunGuid, const std::wstring& folderGuid,
+                                                         bool copy, const ProgressFn& progress,
+                                                         const volatile int* keepGoing) {
+    std::vector<SFileOutcome> outcomes;
+    std::set<std::wstring> seen;
+    const int total = static_cast<int>(paths.size());
+    int handled = 0;
+    for (const std::wstring& path : paths) {
+        if (keepGoing && *keepGoing == 0) break;
+        outcomes.push_back(ImportFile(path, vunGuid, folderGuid, copy, true));
+        if (outcomes.back().code == 0 || outcomes.back().existed) seen.insert(outcomes.back().literGuid);
+        ++handled;
+        if (progress) {
+            int percent = ProgressPercent(handled, total);
+            int count = static_cast<int>(seen.size());
+            progress(percent, count);
+        }
+    }
+    return outcomes;
+}
+
+namespace {
+
+void ScanInto(treestruct& node, const fs::path& folder, int depth, int& count, std::vector<SScanProblem>* problems) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, fs::directory_options::none, ec);
+    auto problem = [&](const fs::path& p, const std::error_code& e) {
+        if (!problems) return;
+        const int code = e == std::errc::no_such_file_or_directory ? kErrPathNotFound : kErrAccessDenied;
+        problems->push_back({vemo::platform::WidePath(p.string()), code, vemo::text::Utf8ToWide(e.message())});
+    };
+    if (ec) {
+        problem(folder, ec);
+        return;
+    }
+    std::vector<fs::path> dirs;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::directory_entry& entry = *it;
+        const std::string name = entry.path().filename().string();
+        std::error_code se;
+        if (entry.is_symlink(se) && entry.is_directory(se)) continue;  // no loops through links
+        if (entry.is_directory(se)) {
+            dirs.push_back(entry.path());
+            continue;
+        }
+        if (!name.empty() && name[0] == '.') continue;  // hidden file
+        node.files.push_back(vemo::platform::WidePath(entry.path().string()));
+        ++count;
+    }
+    if (ec) problem(folder, ec);
+    if (depth >= kMaxScanDepth) return;
+    std::set<std::wstring> taken;
+    for (const fs::path& dir : dirs) {
+        auto child = std::make_shared<treestruct>();
+        std::wstring name = vemo::text::Utf8ToWide(dir.filename().string());
+        std::wstring free = name;
+        for (int n = 1; taken.count(Lower(free)) != 0; ++n) free = name + L"_" + std::to_wstring(n);
+        taken.insert(Lower(free));
+        child->sFolderName = free;
+        ScanInto(*child, dir, depth + 1, count, problems);
+        node.children.push_back(child);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<treestruct> CLiteratureImport::Scan(const std::wstring& folder, int& count,
+                                                    std::vector<SScanProblem>* problems) {
+    auto root = std::make_shared<treestruct>();
+    count = 0;
+    ScanInto(*root, fs::path(vemo::platform::NativePath(folder)), 0, count, problems);
+    return root;
+}
+
+int CLiteratureImport::ImportFolder(const std::wstring& vunGuid, const std::wstring& topGuid,
+                                    const std::wstring& diskFolder, const ProgressFn& progress,
+                                    const volatile int* keepGoing) {
+    m_folders.clear();
+    m_files.clear();
+    m_problems.clear();
+    if (diskFolder.empty()) return 0;
+    int total = 0;
+    std::shared_ptr<treestruct> root = Scan(diskFolder, total, &m_problems);
+    root->sFolderName = topGuid;
+    root->sFolderGuid = topGuid;
+    if (total == 0) return 0;
+    int handled = 0;
+    return NewCategory(*root, false, topGuid, L"", vunGuid, total, handled, progress, keepGoing);
+}
+
+int CLiteratureImport::NewCategory(treestruct& node, bool create, const std::wstring& parentGuid,
+                                   const std::wstring& relative, const std::wstring& vunGuid, int total, int& handled,
+                                   const ProgressFn& progress, const volatile int* keepGoing) {
+    if (create) {
+        auto folder = std::make_shared<SLiteratureFolder>();
+        folder->sCategoryName = node.sFolderName;
+        folder->sParentGuid = parentGuid;
+        folder->sVunGuid = vunGuid;
+        folder->nMask = -1;
+        if (const int rc = m_sb.AddCategory(folder, vunGuid, m_user, 1); rc != 0) return rc;
+        node.sFolderGuid = folder->sCategoryGuid;
+        m_folders.push_back({node.sFolderGuid, relative});
+    }
+    for (const std::wstring& path : node.files) {
+        if (keepGoing && *keepGoing == 0) return -1;
+        m_files.push_back(ImportFile(path, vunGuid, node.sFolderGuid, true, false));
+        ++handled;
+        if (progress) {
+            int percent = ProgressPercent(handled, total);
+            int count = handled;
+            progress(percent, count);
+        }
+    }
+    for (const auto& child : node.children) {
+        const std::wstring below = relative.empty() ? child->sFolderName : relative + L"/" + child->sFolderName;
+        if (const int rc =
+                NewCategory(*child, true, node.sFolderGuid, below, vunGuid, total, handled, progress, keepGoing);
+            rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+}  // namespace literature_import

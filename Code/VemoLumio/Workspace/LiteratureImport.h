@@ -1,0 +1,124 @@
+#pragma once
+// Importing document files of the user's disk into a learning unit, through the data middle
+// layer, without any window: the per-file step, a batch of chosen files, and a whole disk
+// folder mirrored as literature folders. CGlobalRes runs these on the progress windows'
+// workers; vemolumio-import runs them from the command line.
+//
+// Contract:
+// - One file: the file must be readable and not empty; it is copied into the unit's folder of
+//   the sync tree (CopyFileToSycPath: a clash with another content gets "_1", "_2", ...), the
+//   record gets the file name without extension as title and the copy as its path, the DOI is
+//   read for ".dov", ".vpx" and ".zq" (whole extension, any case), then it is added with
+//   request 10041. A failed copy fails the file: the record never points at the original.
+// - A literature already in the folder (0x20001F4A) is not added again; in a batch of chosen
+//   files its stored path is refreshed when the new copy lies elsewhere, and it is kept for
+//   opening. It still counts as failed: only added records count as imported.
+// - Every failed file is reported with its code and text; the others go on.
+// - The folder scan lists the whole tree first: hidden files are skipped (hidden folders are
+//   scanned), symbolic links to folders are not followed, nothing below kMaxScanDepth levels is
+//   read, and sub-folder names that differ only in case get "_1", "_2", ... Folders are then
+//   created depth first (request 10022), each followed by its own files.
+// - The continue flag is read before every file; a stop keeps what was imported.
+// - No fixed waits: every request waits for the data server's own answer.
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Header/Switchboard/ISwitchboard.h"
+
+// One disk folder of a scan.
+struct treestruct {
+    std::wstring sFolderName;  // the folder's own name (the root: the top literature folder's GUID)
+    std::wstring sFolderGuid;  // the literature folder made for it, empty until made
+    std::list<std::shared_ptr<treestruct>> children;
+    std::vector<std::wstring> files;  // full paths of the folder's own files, in listing order
+};
+
+namespace literature_import {
+
+constexpr int kMaxScanDepth = 64;
+
+// True for the formats whose DOI is read from the document (".dov", ".vpx", ".zq").
+bool IsDoiFormat(const std::wstring& extension);
+// The extension of a path with its leading dot ("" when it has none).
+std::wstring ExtensionOf(const std::wstring& path);
+// The last component of a path, without its extension.
+std::wstring TitleOf(const std::wstring& path);
+
+// What became of one file.
+struct SFileOutcome {
+    std::wstring source;     // the path as handed in
+    int code = 0;            // 0: added
+    std::wstring text;       // why it failed
+    std::wstring literGuid;  // the new or the existing literature
+    std::wstring copyPath;   // the copy in the sync tree
+    bool existed = false;    // the literature was already in the folder (0x20001F4A)
+};
+
+// A literature folder made by a folder import.
+struct SFolderOutcome {
+    std::wstring guid;
+    std::wstring relativePath;  // below the imported disk folder, '/'-separated
+};
+
+// A problem met by the scan (a folder that vanished or cannot be listed).
+struct SScanProblem {
+    std::wstring path;
+    int code = 0;
+    std::wstring text;
+};
+
+// Progress: (percent, count), percent 99 when all is done (the window closes at 100).
+using ProgressFn = std::function<void(int& percent, int& count)>;
+
+class CLiteratureImport {
+public:
+    // The reader of a document's DOI; the default reads it with the platform reader.
+    using DoiReader = std::function<std::wstring(const std::wstring& path)>;
+
+    CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiReader doi = {});
+
+    // The per-file step. refreshExisting: refresh the path of an existing literature.
+    SFileOutcome ImportFile(const std::wstring& path, const std::wstring& vunGuid, const std::wstring& folderGuid,
+                            bool copy, bool refreshExisting);
+
+    // A batch of chosen files, in order. Returns the outcomes of the files handled (fewer when
+    // stopped); the existing literatures kept for opening are those with existed set and a GUID.
+    std::vector<SFileOutcome> ImportFiles(const std::list<std::wstring>& paths, const std::wstring& vunGuid,
+                                          const std::wstring& folderGuid, bool copy, const ProgressFn& progress,
+                                          const volatile int* keepGoing);
+
+    // The tree under a disk folder; count receives the number of files found.
+    static std::shared_ptr<treestruct> Scan(const std::wstring& folder, int& count,
+                                            std::vector<SScanProblem>* problems = nullptr);
+
+    // A whole disk folder into the literature folder topGuid of the unit. Returns 0, the code of
+    // a folder that could not be made (the rest of the tree is skipped), or -1 when stopped.
+    int ImportFolder(const std::wstring& vunGuid, const std::wstring& topGuid, const std::wstring& diskFolder,
+                     const ProgressFn& progress, const volatile int* keepGoing);
+
+    // What the last ImportFolder did, in order.
+    const std::vector<SFolderOutcome>& Folders() const { return m_folders; }
+    const std::vector<SFileOutcome>& Files() const { return m_files; }
+    const std::vector<SScanProblem>& ScanProblems() const { return m_problems; }
+
+private:
+    int NewCategory(treestruct& node, bool create, const std::wstring& parentGuid, const std::wstring& relative,
+                    const std::wstring& vunGuid, int total, int& handled, const ProgressFn& progress,
+                    const volatile int* keepGoing);
+
+    ISwitchboard& m_sb;
+    std::wstring m_user;
+    DoiReader m_doi;
+    std::vector<SFolderOutcome> m_folders;
+    std::vector<SFileOutcome> m_files;
+    std::vector<SScanProblem> m_problems;
+};
+
+// The progress percentage: handled / total * 100 truncated, 99 in place of 100.
+int ProgressPercent(int handled, int total);
+
+}  // namespace literature_import
