@@ -224,6 +224,17 @@ void AccountDouble::SetLoginStatus(int status) {
     m_loginStatus = status;
 }
 
+void AccountDouble::SetFee(const std::string& name, bool fee) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_accounts[name].fee = fee;
+}
+
+void AccountDouble::SetWrongPasswordRefusal(const std::string& code, const std::string& description) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_wrongCode = code;
+    m_wrongDescription = description;
+}
+
 AccountDouble::Account AccountDouble::AccountOf(const std::string& name) const {
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_accounts.find(name);
@@ -287,7 +298,7 @@ HttpResponse AccountDouble::Login(const HttpRequest& r) {
         auto it = m_accounts.find(name);
         unsigned seed = static_cast<unsigned>(std::stoul(stamp.substr(0, 6))) + kSecretAddend;
         if (it == m_accounts.end() || secret.empty() || Decipher(secret, seed) != it->second.password)
-            return Refusal("5001", "用户名或密码错误");
+            return Refusal(m_wrongCode, m_wrongDescription);
         return Answer(name, it->second);
     }
     if (action == "ip_login") {

@@ -51,6 +51,11 @@ public:
     void RefuseNextWithTimestampTimeout();
     // Login answers with this status (0: normal).
     void SetLoginStatus(int status);
+    // Whether the account is a personal (fee) account; AddAccount makes personal ones.
+    void SetFee(const std::string& name, bool fee);
+    // The refusal of a log-in with an unknown name or a wrong password (default "5001",
+    // "用户名或密码错误").
+    void SetWrongPasswordRefusal(const std::string& code, const std::string& description);
     Account AccountOf(const std::string& name) const;
 
     // Login requests by action ("name_pass_login", "ip_login", "sid_login", "uid_login").
@@ -88,6 +93,7 @@ private:
     std::string m_ipAccount;
     bool m_timestampTimeout = false;
     int m_loginStatus = 0;
+    std::string m_wrongCode = "5001", m_wrongDescription = "用户名或密码错误";
     std::map<std::string, int> m_logins;
     std::map<std::string, std::string> m_files;    // file code -> bytes
     std::map<std::string, std::string> m_fileMd5;  // file code -> MD5

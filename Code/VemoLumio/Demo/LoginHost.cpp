@@ -20,6 +20,8 @@
 
 #include "Code/VemoLumio/Login/LoginDlg.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Sync.h"
 #include "Platform/Text/Unicode.h"
@@ -74,6 +76,9 @@ int Window(int argc, char** argv) {
         else if (a == "--png" && i + 1 < argc) dialog.png = vemo::text::Utf8ToWide(argv[++i]);
         else return -1;
     }
+    // The clients of the web-access program and of the data server, as the program has them.
+    INetCourier::Initialize();
+    ISwitchboard::Initialize(-1);
     const int result = dialog.DoModal(nullptr, tip, kind);
     HANDLE login = OpenMutexW(SYNCHRONIZE, FALSE, L"MutexLogin");
     if (login) CloseHandle(login);
