@@ -1,0 +1,100 @@
+#pragma once
+// A keyed SQLite database file and its prepared statements.
+//
+// Contract:
+//  - Open() creates or opens the file through the UTF-16 open call (a new file's text encoding
+//    is UTF-16le), gives the key before any other statement when one is given, sets the busy
+//    time-out and then checks that the file reads: a wrong key or a file that is no database
+//    fails here with the library's message in Error(), never later in a query.
+//  - Every value goes in as a bound parameter; wide text is bound and read as UTF-16 (wchar_t
+//    is 32 bits here, so text is converted at this boundary and nowhere else).
+//  - A Statement lives no longer than its CipherDb. Nothing here is shared between threads.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vemo::db {
+
+class CipherDb;
+
+class Statement {
+public:
+    Statement() = default;
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Valid() const { return m_stmt != nullptr; }
+
+    // Parameters are numbered from 1, as in SQL ("?1" or "?").
+    Statement& Bind(int index, std::wstring_view text);
+    Statement& Bind(int index, int64_t value);
+    Statement& BindNull(int index);
+    Statement& BindBlob(int index, const void* data, size_t bytes);
+
+    // One step: true while a row is ready. Done() tells a finished statement from a failure.
+    bool Step();
+    bool Done() const { return m_done; }
+    // Runs to the end; false (with the database's message) when a step failed.
+    bool Run();
+    // Clears the bindings and rewinds, for the next row of a batch.
+    void Reset();
+
+    int Columns() const;
+    bool IsNull(int column) const;
+    int64_t Int(int column) const;
+    std::wstring Text(int column) const;
+    std::string ColumnName(int column) const;
+
+private:
+    friend class CipherDb;
+    Statement(CipherDb* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    CipherDb* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_done = false;
+};
+
+class CipherDb {
+public:
+    CipherDb() = default;
+    ~CipherDb();
+    CipherDb(const CipherDb&) = delete;
+    CipherDb& operator=(const CipherDb&) = delete;
+
+    // Opens (creating when missing unless mustExist) and keys the file. key empty: no key.
+    bool Open(const std::wstring& path, std::string_view key, bool mustExist = false,
+              int busyMilliseconds = 5000);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+
+    // Prepares one statement; an invalid Statement (and Error()) when the SQL is wrong.
+    Statement Prepare(std::string_view sql);
+    // Runs SQL without parameters (one or more statements, e.g. a table declaration).
+    bool Exec(std::string_view sql);
+    bool Begin() { return Exec("begin transaction;"); }
+    bool Commit() { return Exec("commit transaction;"); }
+    void Rollback();
+
+    int64_t LastInsertRowId() const;
+    const std::string& Error() const { return m_error; }
+
+private:
+    friend class Statement;
+    void SetErrorFromDb();
+    sqlite3* m_db = nullptr;
+    std::string m_error;
+};
+
+// UTF-16 conversion at the database boundary (also for callers that compare raw bytes).
+std::u16string ToUtf16(std::wstring_view text);
+std::wstring FromUtf16(std::u16string_view text);
+
+}  // namespace vemo::db
