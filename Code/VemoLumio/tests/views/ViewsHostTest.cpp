@@ -184,3 +184,31 @@ TEST_F(ViewsHost, AClickOnTheReadMarkIsStoredAndASearchMarksItsMatches) {
         }
     EXPECT_GT(marked, 10);
 }
+
+// The importance chooser that a click on the importance cell opens shows the pictures of the
+// levels: its field the row's level (0, a grey frame), drawn alike headless and on a display.
+TEST_F(ViewsHost, TheImportanceChooserShowsItsLevelPictureAlikeHeadlessAndOnADisplay) {
+    Seed(folderA, L"alpha");
+    const auto dir = vemo::test::Root();
+    // The importance cell of the only row (its column from x 740; the row's middle at y 83).
+    vemo::test::WriteFile(dir / "chooser.txt", "click 760 83\nsnap " + (dir / "chooser.png").string() + "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "chooser.txt").c_str(), 1);
+    int status = -1;
+    Host({"--folder", U(folderA)}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(status, 0);
+    const auto px = vemo::test::displayed::Rgb(dir / "chooser.png", 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    int frame = 0;
+    for (int y = 70; y < 100; ++y)
+        for (int x = 740; x < 820; ++x) frame += px[y * 900 + x] == RGB(160, 160, 160);
+    EXPECT_GT(frame, 40) << "the level-0 picture's frame in the chooser's field";
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto shown = dir / "shown";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-views",
+                                                  {"--user", U(kUser), "--unit", U(unit), "--folder", U(folderA)},
+                                                  "wait 300\nclick 760 83\nwait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "chooser.png", shown / "done.png", 900, 600), 0);
+}
