@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Platform/Windows.h"
 #include "tests/support/DisplayedRun.h"
@@ -124,6 +125,47 @@ TEST_F(LoginWindowShownTest, LocalUseEndsTheWindowWithOneAndIsRememberedForTheNe
     const SRun empty = Run("click 400 376\nclose\n");
     EXPECT_EQ(empty.result, 2);
     EXPECT_EQ(empty.elements.at("tipbox").text, "请您输入Vemo个人账号后再登录");
+}
+
+// The companions look ready and running (their mutexes held), so the program starts none.
+struct ReadyCompanions {
+    std::vector<HANDLE> held;
+    ReadyCompanions() {
+        for (const wchar_t* name : {L"Global\\WebServerStart", L"Global\\DataSrvDBStart", L"Global\\CloudGate.exe",
+                                    L"Global\\RecordVault.exe", L"Global\\FetchHub.exe", L"Bulletin"})
+            held.push_back(CreateMutexW(nullptr, FALSE, name));
+    }
+    ~ReadyCompanions() {
+        for (HANDLE h : held) CloseHandle(h);
+    }
+};
+
+TEST_F(LoginWindowShownTest, ANewUserChoosesLocalUseAndTheNextStartGoesStraightToTheMainWindow) {
+    ReadyCompanions ready;
+    auto start = [&](const std::string& script) {
+        vemo::test::WriteFile(work.path() / "script.txt", script);
+        fs::remove(work.path() / "trace.txt");
+        vemo::test::RunProgram("/bin/sh", {"-c", "cd '" + work.path().string() +
+                                                     "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt "
+                                                     "VEMO_UI_TRACE=trace.txt '" +
+                                                     (vemo::test::BinDir() / "VemoLumio").string() + "' 2>stderr"});
+        return vemo::test::ReadFile(work.path() / "trace.txt");
+    };
+    // The start-up dialog passes at once; the login window follows; 单机使用, then the main
+    // window, which the script closes.
+    const std::string first = start("wait 5000\nclick 300 432\nwait 5000\nclose\n");
+    const size_t dialog = first.find("Vemo Lumio3.3数据初始化"), login = first.find("\tCUIWindow\tVemo Lumio\t"),
+                 frame = first.find("\tCSimpleFrame\t");
+    ASSERT_NE(dialog, std::string::npos) << first;
+    ASSERT_NE(login, std::string::npos) << first;
+    ASSERT_NE(frame, std::string::npos) << first << vemo::test::ReadFile(work.path() / "stderr");
+    EXPECT_LT(dialog, login);
+    EXPECT_LT(login, frame);
+    EXPECT_EQ(Recall(), "locallumio\npassword: no\n");
+    // The next start goes straight to the main window.
+    const std::string second = start("wait 5000\nclose\n");
+    EXPECT_EQ(second.find("\tCUIWindow\tVemo Lumio\t"), std::string::npos) << second;
+    EXPECT_NE(second.find("\tCSimpleFrame\t"), std::string::npos) << second;
 }
 
 TEST_F(LoginWindowShownTest, TheWindowIsShownOnTheDisplayAsDrawn) {
