@@ -4,7 +4,15 @@
 
 #include <filesystem>
 
+#include "Platform/Text/Utf8.h"
+
 namespace vemo::db {
+
+std::filesystem::path Utf8Path(std::wstring_view path) {
+    std::string s;
+    vemo::text::AppendUtf8(path, s);
+    return std::filesystem::path(s);
+}
 
 std::u16string ToUtf16(std::wstring_view text) {
     std::u16string out;
@@ -149,7 +157,7 @@ bool CipherDb::Open(const std::wstring& path, std::string_view key, bool mustExi
     Close();
     m_error.clear();
     std::error_code ec;
-    if (mustExist && !std::filesystem::is_regular_file(std::filesystem::path(path), ec)) {
+    if (mustExist && !std::filesystem::is_regular_file(Utf8Path(path), ec)) {
         m_error = "no such file";
         return false;
     }

@@ -11,6 +11,7 @@
 //  - A Statement lives no longer than its CipherDb. Nothing here is shared between threads.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,5 +97,7 @@ private:
 // UTF-16 conversion at the database boundary (also for callers that compare raw bytes).
 std::u16string ToUtf16(std::wstring_view text);
 std::wstring FromUtf16(std::u16string_view text);
+// A file-system path for wide text (UTF-8 bytes, whatever the process locale).
+std::filesystem::path Utf8Path(std::wstring_view path);
 
 }  // namespace vemo::db
