@@ -290,7 +290,7 @@ BOOL CSimpleFrame::OnIdle() {
     m_bWorkspaceReady = 1;
     LayoutFrame();
     if (mode == kStartModeOpenFile) {
-        CXLOG_MSG(L"open file %s: the workspace's file opening is not built yet", m_strOpenFile.c_str());
+        CGlobalRes::Instance().OpenFile(m_strOpenFile);
     }
     if (mode == kStartModeOpenLiterature) {
         std::shared_ptr<SLiteratureInfo> record;

@@ -52,12 +52,15 @@ void CSimpleTabView::SetFileOpener(std::function<void(const std::wstring&)> open
 CSimpleTabView::CSimpleTabView() : m_tree(&ISwitchboard::Instance()) { IZyMoudle::Instance().AttachNotice(this); }
 
 CSimpleTabView::~CSimpleTabView() {
+    CGlobalRes::Instance().SetLiteratureShower({});
     IZyMoudle::Instance().DetachNotice(this);
     m_tree.Shutdown();
 }
 
 int CSimpleTabView::Create(HWND parent, const RECT& rect) {
     m_parent = parent;
+    CGlobalRes::Instance().SetLiteratureShower(
+        [this](const std::wstring& vunGuid, const std::wstring& literGuid) { ShowLiterature(vunGuid, literGuid); });
     m_detailLayout = ReadInt(RegReadAppString(L"MainSetting", L"UIDetailShowSet", L"0"));
     m_outer.CreateIn(parent, rect);
     if (m_detailLayout == 0) m_outer.SetOrientation(false);
@@ -420,7 +423,7 @@ void CSimpleTabView::OpenFile(const std::wstring& path) {
         FileOpener()(path);
         return;
     }
-    CXLOG_MSG(L"open file %s: the workspace's file opening is not built yet", path.c_str());
+    CGlobalRes::Instance().OpenFile(path);
 }
 
 void CSimpleTabView::BringToFront() {

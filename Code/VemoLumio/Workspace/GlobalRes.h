@@ -28,6 +28,7 @@
 // any thread; each first checks that the frame window still exists and sends nothing
 // otherwise.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,6 +39,7 @@
 #include "Platform/Windows.h"
 
 class IHostBook;
+struct SLiteratureInfo;
 // The list state the literature list views keep per (unit, item) (defined by the views).
 struct SItemSortData;
 
@@ -117,6 +119,21 @@ public:
     static bool ParseOpenLiterInfo(const std::wstring& xml, std::wstring& vunGuid, std::wstring& userName,
                                    std::wstring& literGuid);
 
+    // Opens a file by its extension (whole, any case): a unit file (".vun", ".qrk") posts
+    // WM_USER+1013 and a reference file (".zyn", ".enw", ".ris", ".bib", ".txt") WM_USER+1016
+    // to the frame with a BSTR of the path (nothing without a frame); a document (".vpx",
+    // ".pdf", ".zq", ".dov", ".qra") is imported into "TempRead" and opened. Always 1.
+    int OpenFile(const std::wstring& path);
+    // One file into (vunGuid, folderGuid) as LiteratureImport.h says; record receives the new
+    // or the existing literature. A literature already there is shown when `open` is set;
+    // other failures are shown in the box "打开文献". 0 or the error code.
+    int NewOneLiteratureFromFile(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& path,
+                                 const std::wstring& vunGuid, const std::wstring& folderGuid, int copy, int open);
+    // How a literature is shown (the frame's item request of kind 4); the workspace view sets it.
+    void SetLiteratureShower(std::function<void(const std::wstring& vunGuid, const std::wstring& literGuid)> shower) {
+        m_showLiterature = std::move(shower);
+    }
+
     // History: record a shown entry (on the history's thread, see above); step and re-show
     // without recording again. GoBack and GoForward answer 0.
     void RecordNavigation(const SUndoItem& entry);
@@ -186,6 +203,7 @@ protected:
     int ShowForward(SUndoItem* entry) override { return ShowHistoryEntry(entry); }
 
 private:
+    std::function<void(const std::wstring&, const std::wstring&)> m_showLiterature;
     CGlobalRes();
     bool FrameExists() const;
     int ShowHistoryEntry(SUndoItem* entry);

@@ -80,6 +80,17 @@ std::wstring TitleOf(const std::wstring& path) {
     return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
+EOpenFileKind OpenFileKind(const std::wstring& path) {
+    static const std::set<std::wstring> kUnits = {L".vun", L".qrk"};
+    static const std::set<std::wstring> kDocuments = {L".vpx", L".pdf", L".zq", L".dov", L".qra"};
+    static const std::set<std::wstring> kReferences = {L".zyn", L".enw", L".ris", L".bib", L".txt"};
+    const std::wstring ext = Lower(ExtensionOf(path));
+    if (kUnits.count(ext)) return eOpenUnitFile;
+    if (kDocuments.count(ext)) return eOpenDocument;
+    if (kReferences.count(ext)) return eOpenReferenceFile;
+    return eOpenNothing;
+}
+
 int ProgressPercent(int handled, int total) {
     if (total <= 0) return 0;
     const double percent = static_cast<double>(handled) / total * 100.0;

@@ -118,6 +118,10 @@ private:
     std::vector<SScanProblem> m_problems;
 };
 
+// What opening a file from outside does with it, by its extension.
+enum EOpenFileKind { eOpenNothing, eOpenUnitFile, eOpenDocument, eOpenReferenceFile };
+EOpenFileKind OpenFileKind(const std::wstring& path);
+
 // The progress percentage: handled / total * 100 truncated, 99 in place of 100.
 int ProgressPercent(int handled, int total);
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/LiteratureImport.h"
+#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
@@ -225,4 +228,51 @@ TEST(ImportRules, ScanStopsAtLinksAndSeparatesNamesEqualInCase) {
     ASSERT_EQ(names.size(), 2u);
     const std::vector<std::wstring> a = {L"Sub", L"sub_1"}, b = {L"Sub_1", L"sub"};
     EXPECT_TRUE(names == a || names == b) << U(names[0]) << " " << U(names[1]);
+}
+
+// Opening a document from outside files it once in "TempRead": the second open finds the
+// record there and shows it; extensions are whole and of any case.
+TEST_F(Import, OpeningTheSameDocumentTwiceGivesOneTemporaryRecord) {
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
+    ASSERT_EQ(ZySysUser::Instance().GetUser(), user);
+    std::vector<std::wstring> shown;
+    CGlobalRes::Instance().SetLiteratureShower(
+        [&](const std::wstring& v, const std::wstring& l) { shown.push_back(v + L"/" + l); });
+
+    const fs::path pdf = vemo::test::Root() / "Paper.PDF";
+    vemo::test::WriteFile(pdf, "%PDF-opened");
+    const std::wstring path = vemo::platform::WidePath(pdf.string());
+    EXPECT_EQ(CGlobalRes::Instance().OpenFile(path), 1);
+    EXPECT_TRUE(shown.empty()) << "a new record is opened by the tree on its notice";
+    EXPECT_EQ(CGlobalRes::Instance().OpenFile(path), 1);
+    RecordList<SLiteratureInfo> records;
+    ASSERT_EQ(vault.sb().GetLiteratureOfCategory(records, L"TempRead", user, L"TempRead", -1, -1), 0);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], L"TempRead/" + records.front()->sLiterGuid);
+    EXPECT_EQ(U(records.front()->sTitle), "Paper");
+    EXPECT_EQ(vemo::test::ReadFile(Native(U(records.front()->sPath))), "%PDF-opened");
+
+    // Neither a part of an extension nor a file without one opens anything.
+    for (const char* name : {"a.p", "b.do", "noext"}) {
+        vemo::test::WriteFile(vemo::test::Root() / name, "x");
+        EXPECT_EQ(CGlobalRes::Instance().OpenFile(vemo::platform::WidePath((vemo::test::Root() / name).string())), 1);
+    }
+    RecordList<SLiteratureInfo> after;
+    ASSERT_EQ(vault.sb().GetLiteratureOfCategory(after, L"TempRead", user, L"TempRead", -1, -1), 0);
+    EXPECT_EQ(after.size(), 1u);
+    CGlobalRes::Instance().SetLiteratureShower({});
+}
+
+TEST(ImportRules, OpenedFilesAreSortedByWholeExtension) {
+    struct {
+        const wchar_t* path;
+        li::EOpenFileKind kind;
+    } const cases[] = {{L"/d/u.VUN", li::eOpenUnitFile}, {L"/d/u.qrk", li::eOpenUnitFile},
+                       {L"/d/x.PDF", li::eOpenDocument}, {L"/d/x.dov", li::eOpenDocument},
+                       {L"/d/r.txt", li::eOpenReferenceFile}, {L"/d/r.Ris", li::eOpenReferenceFile},
+                       {L"/d/a.p", li::eOpenNothing},    {L"/d/b.do", li::eOpenNothing},
+                       {L"/d/noext", li::eOpenNothing}};
+    for (const auto& c : cases) EXPECT_EQ(li::OpenFileKind(c.path), c.kind) << U(c.path);
 }
