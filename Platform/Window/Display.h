@@ -61,9 +61,13 @@ public:
     // the thread that runs the display (GetMessageW, PeekMessageW, WaitMessage,
     // MsgWaitForMultipleObjects) so that it stays live inside every message loop.
     virtual bool ServesThisThread() const { return false; }
+    // Both return with everything the dispatched events' handlers sent on its way to the
+    // server: the thread may go on to messages that end the process (a drop's answer to the
+    // dragging program must not stay behind in the connection's buffer).
     // Dispatches what is ready without blocking; true when something was dispatched.
     virtual bool DispatchReady() { return false; }
-    // Blocks until the display has an event, Wake is called or timeoutMs passed (-1: none).
+    // Blocks until the display has an event, Wake is called or timeoutMs passed (-1: none),
+    // and dispatches it.
     virtual void WaitEvents(int timeoutMs) { (void)timeoutMs; }
     // Wakes the thread blocked in WaitEvents; from any thread.
     virtual void Wake() {}

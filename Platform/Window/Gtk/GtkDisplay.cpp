@@ -328,15 +328,20 @@ public:
 
     bool ServesThisThread() const override { return CurrentThreadId() == m_tid; }
 
+    // GDK sends what handlers answer (XDND status and finish, selection replies, window
+    // changes) into Xlib's buffer, which only the next turn of the main loop flushes; the
+    // thread's queue may hold messages that run first and end the process (a drop's
+    // WM_DROPFILES closing a window that takes one drop), so each dispatch ends with a flush.
     bool DispatchReady() override {
         bool any = false;
         for (int i = 0; i < 1000 && g_main_context_iteration(m_ctx, FALSE); ++i) any = true;
+        if (any) XFlush(m_x);
         return any;
     }
 
     void WaitEvents(int timeoutMs) override {
         if (timeoutMs == 0) {
-            g_main_context_iteration(m_ctx, FALSE);
+            if (g_main_context_iteration(m_ctx, FALSE)) XFlush(m_x);
             return;
         }
         guint source = 0;
@@ -344,6 +349,7 @@ public:
             return G_SOURCE_REMOVE;
         }, nullptr);
         g_main_context_iteration(m_ctx, TRUE);
+        XFlush(m_x);
         // The time-out source is gone when it fired; remove it when it did not.
         if (source && g_main_context_find_source_by_id(m_ctx, source)) g_source_remove(source);
     }
