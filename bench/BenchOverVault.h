@@ -3,6 +3,7 @@
 // port offset, the data server with a Switchboard client, `prepare` (false: it has said on
 // standard error what failed, and the run ends with 1), then the registered benchmarks, with
 // what the setup printed on standard error; `finish` runs after them while the server is up.
+// `largeData`: the database runs with the product's buffer pool and redo log (WriteFastMyIni).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -19,7 +20,7 @@
 
 inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv,
                                   const std::function<bool(recordvault_test::VaultWithSwitchboard&)>& prepare,
-                                  const std::function<void()>& finish = {}) {
+                                  const std::function<void()>& finish = {}, bool largeData = false) {
     std::string templ = "/tmp/vemo-bench-" + name + "-XXXXXX";
     if (!mkdtemp(templ.data())) return 1;
     const std::string root = templ;
@@ -30,7 +31,7 @@ inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv
         StartupToStderr startup;
         recordvault_test::VaultWithSwitchboard vault;
         std::string why;
-        if (!vault.Start(root, &why)) {
+        if (!vault.Start(root, &why, largeData)) {
             std::fprintf(stderr, "%s\n", why.c_str());
             rc = 1;
         } else if (!prepare(vault)) {

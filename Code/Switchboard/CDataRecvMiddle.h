@@ -380,6 +380,8 @@ public:
                      const std::wstring& size) override;
     int ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
                                std::vector<std::wstring> conditions, int includeRecycled) override;
+    int GetVunCategoryTree(RecordList<SLiteratureFolder>& folders, std::vector<int>& counts,
+                           const std::wstring& vunGuid, const std::wstring& user) override;
 
     // ISocketClientHandler.
     void OnBytesReceived(CSocketWrap& client, const BYTE* bytes, DWORD count, const SockAddrStore* sender) override;

@@ -36,6 +36,22 @@ int CDataRecvMiddle::GetLiteraNumFromCategory(int& count, const std::wstring& us
         IntoInt(count));
 }
 
+int CDataRecvMiddle::GetVunCategoryTree(RecordList<SLiteratureFolder>& folders, std::vector<int>& counts,
+                                        const std::wstring& vunGuid, const std::wstring& user) {
+    return DoRequest(
+        VaultRequest::GetVunCategoryTree, [&](CMsgBuffer& b) { b.WriteString(vunGuid).WriteString(user); },
+        [&](CMsgBuffer& b) {
+            RecordList<SLiteratureFolder> f;
+            std::vector<int> n;
+            ReadRecordVector(b, f);
+            ReadList(b, n, ListCount::Signed, 4, [&](int& count) { count = b.ReadInt32(); });
+            // A reply whose counts do not match its folders is no answer.
+            if (n.size() != f.size()) throw CMsgBufferError(MSGBUF_ERR_READ);
+            folders = std::move(f);
+            counts = std::move(n);
+        });
+}
+
 int CDataRecvMiddle::GetFolderNumFromCategory(int& count, const std::wstring& user, const std::wstring& parentGuid) {
     return DoRequest(
         VaultRequest::GetFolderNumFromCategory, [&](CMsgBuffer& b) { b.WriteString(user).WriteString(parentGuid); },

@@ -6,7 +6,7 @@
 // last error); outputs are written only on 0. Data notices of the server reach the attached
 // IZyDataNotice observers on the thread of the first Initialize.
 //
-// Slot order: slot 0 is the virtual destructor, slots 1 to 167 the operations, in declaration
+// Slot order: slot 0 is the virtual destructor, slots 1 to 168 the operations, in declaration
 // order. Parameters: outputs first; a list output is emptied before it is filled, a record
 // output whose pointer is empty gets a new record, otherwise it is decoded over in place.
 // Field-mask arguments become the presence masks of the records answered (-1: all fields).
@@ -466,6 +466,14 @@ public:
                              const std::wstring& size) = 0;
     virtual int ResearchNoteTotalCount(int& count, const std::wstring& user, const std::wstring& vunGuid,
                                        std::vector<std::wstring> conditions, int includeRecycled) = 0;
+
+    // ---- The folder tree of a unit (after the slots above, so that they keep their places) ----
+    // Every folder of the unit outside the recycle bin, by creation time, with the number of
+    // the user's records in each (`counts[i]` is that of `folders[i]`, as
+    // GetLiteraNumFromCategory counts): the whole tree in one request. A data server without
+    // the request answers it with an error; its callers then walk the tree level by level.
+    virtual int GetVunCategoryTree(RecordList<SLiteratureFolder>& folders, std::vector<int>& counts,
+                                   const std::wstring& vunGuid, const std::wstring& user) = 0;
 
 protected:
     ISwitchboard() = default;

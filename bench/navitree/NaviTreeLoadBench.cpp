@@ -5,9 +5,10 @@
 // Targets: the whole load in at most 3 s; no message the pane handles on the user-interface
 // thread during the load takes more than 50 ms (counter max_message_ms).
 //
-// The server runs under a temporary VEMO_ROOT with a port offset of its own. Writing 200,000
-// records takes the data server a long time; VEMO_NAVITREE_LOAD_RECORDS=N seeds N records a
-// folder instead (the counts are count-only requests, so the load depends little on it).
+// The server runs under a temporary VEMO_ROOT with a port offset of its own, its database with
+// the product's buffer pool and redo log (the test roots' small ones make the 200,000 records
+// of the seed wait on page flushes). Each unit's folders and their counts come in one request
+// (10230); VEMO_NAVITREE_LOAD_RECORDS=N seeds N records a folder instead of 50.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -143,5 +144,5 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Iterations(3);
         return true;
-    });
+    }, {}, true);
 }

@@ -9,7 +9,9 @@ namespace recordvault_test {
 // <root>/Documents/Ostar/Vemo Lumio/vunsupport/my.ini, where the data server reads it.
 std::string MyIniPath(const std::string& root);
 
-// Writes the option file into the root's support folder.
-void WriteFastMyIni(const std::string& root);
+// Writes the option file into the root's support folder. With `largeData` the buffer pool and
+// the redo log have the sizes the product runs with (the server's own defaults), for roots
+// that hold a large library (a benchmark's hundreds of thousands of records).
+void WriteFastMyIni(const std::string& root, bool largeData = false);
 
 }  // namespace recordvault_test

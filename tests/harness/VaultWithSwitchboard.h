@@ -26,10 +26,10 @@ public:
     VaultWithSwitchboard(const VaultWithSwitchboard&) = delete;
     VaultWithSwitchboard& operator=(const VaultWithSwitchboard&) = delete;
 
-    // False (with the reason) when the server did not start.
-    bool Start(const std::string& root, std::string* why = nullptr) {
+    // False (with the reason) when the server did not start. `largeData`: see WriteFastMyIni.
+    bool Start(const std::string& root, std::string* why = nullptr, bool largeData = false) {
         m_output = root + "/vault-output.txt";
-        WriteFastMyIni(root);
+        WriteFastMyIni(root, largeData);
         m_cloudGate = std::make_unique<CloudGateStandIn>();
         if (!m_server.Start(Program("RecordVault"), {}, m_output) ||
             !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &m_server)) {

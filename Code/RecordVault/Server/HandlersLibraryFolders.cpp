@@ -58,6 +58,21 @@ int GetLiteraNumFromCategory(CRequestContext& rq) {
     return CountReply(rc, count, rq.reply);
 }
 
+// Request: unit key (ws), user (ws). Reply: the unit's folders outside the recycle bin (list
+// of folder records, by creation time), then their record counts (list of i32, same order).
+int GetVunCategoryTree(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::vector<std::shared_ptr<SLiteratureFolder>> folders;
+    std::vector<int> counts;
+    int rc = DBClient::Instance()->GetVunCategoryTree(folders, counts, vun, user);
+    if (rc != 0) return rc;
+    WriteVector(rq.reply, folders);
+    rq.reply.WriteInt32(static_cast<int32_t>(counts.size()));
+    for (int n : counts) rq.reply.WriteInt32(n);
+    return 0;
+}
+
 int GetFolderNumFromCategory(CRequestContext& rq) {
     std::wstring user = rq.Ws();
     std::wstring parent = rq.Ws();
@@ -168,6 +183,7 @@ bool PlugFolderRequests(CRequestTable& t) {
     bool ok = t.Plug(VaultRequest::GetLiteratureFolder, GetLiteratureFolder);
     ok &= t.Plug(VaultRequest::GetCategoryInfo, GetCategoryInfo);
     ok &= t.Plug(VaultRequest::GetLiteraNumFromCategory, GetLiteraNumFromCategory);
+    ok &= t.Plug(VaultRequest::GetVunCategoryTree, GetVunCategoryTree);
     ok &= t.Plug(VaultRequest::GetFolderNumFromCategory, GetFolderNumFromCategory);
     ok &= t.Plug(VaultRequest::GetAllSubCategorys, GetAllSubCategorys);
     ok &= t.Plug(VaultRequest::AddCategory, AddCategory);

@@ -307,6 +307,12 @@ public:
                                 const std::wstring& user, const std::wstring& folderId, int mask1,
                                 int mask2);
     int GetLiteraNumFromCategory(int& count, const std::wstring& user, const std::wstring& folderId);
+    // Every folder of the unit that the walk down from the unit through folders outside the
+    // recycle bin reaches (by creation time, then key), with the number of the user's records
+    // linked into each, counted as GetLiteraNumFromCategory counts them: two statements for
+    // the whole unit. `counts` runs parallel to `out`.
+    int GetVunCategoryTree(std::vector<std::shared_ptr<SLiteratureFolder>>& out, std::vector<int>& counts,
+                           const std::wstring& vunId, const std::wstring& user);
 
     // The literature known to have no folder at all is forgotten when it gets a link.
     void ForgetLiteratureWithoutFolders(const std::wstring& literatureId);

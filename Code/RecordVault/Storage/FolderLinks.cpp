@@ -1,7 +1,9 @@
 // Folder links (category_litera): literature put into folders, the folders of a literature and
 // the literature of a folder or a whole unit.
 
+#include <cwctype>
 #include <set>
+#include <unordered_map>
 
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/RowMappers.h"
@@ -194,5 +196,67 @@ int DBClient::GetLiteraNumFromCategory(int& count, const std::wstring& user, con
                   L" and category_id = " + Sql::Text(conn, folderId) + L" and is_recycled = 0");
     if (!rs) return rs.Code();
     if (rs->Next()) rs->Int(0, count);
+    return 0;
+}
+
+int DBClient::GetVunCategoryTree(std::vector<std::shared_ptr<SLiteratureFolder>>& out, std::vector<int>& counts,
+                                 const std::wstring& vunId, const std::wstring& user) {
+    out.clear();
+    counts.clear();
+    storage_detail::OperationScope operation;
+    if (!operation) return operation.NoConnection();
+    MYSQL* conn = operation.conn();
+    const Sql qVun = Sql::Text(conn, vunId);
+    std::vector<std::shared_ptr<SLiteratureFolder>> folders;
+    {
+        auto rs = storage_detail::Select(
+            conn, L"select * from category where is_recycled = 0 and vun_id = " + qVun + L" order by create_time, category_id");
+        if (!rs) return rs.Code();
+        storage_detail::MapCategoryRows(*rs, folders);
+    }
+    // Counted per folder row, so each count goes to the folder's own key whatever the case of
+    // the key its links hold; the unit's folders first, then their links through the folder
+    // index (never a scan of every link).
+    std::unordered_map<std::wstring, int> linked;
+    {
+        auto rs = storage_detail::Select(
+            conn, L"select c.category_id, count(distinct l.literature_id) from category c straight_join category_litera l "
+                  L"on l.category_id = c.category_id where c.vun_id = " +
+                      qVun + L" and c.is_recycled = 0 and l.user_id = " + Sql::Text(conn, user) +
+                      L" and l.is_recycled = 0 group by c.category_id");
+        if (!rs) return rs.Code();
+        while (rs->Next()) {
+            int n = 0;
+            if (rs->Int(1, n)) linked[rs->Text(0)] = n;
+        }
+    }
+    // Only the folders a walk down from the unit reaches: a folder below a recycled one is left
+    // out with it (keys compare without case, as the statements compare them).
+    auto key = [](const std::wstring& guid) {
+        std::wstring k = guid;
+        for (wchar_t& ch : k) ch = static_cast<wchar_t>(std::towupper(ch));
+        return k;
+    };
+    std::unordered_map<std::wstring, std::vector<size_t>> children;
+    for (size_t i = 0; i < folders.size(); ++i) children[key(folders[i]->sParentGuid)].push_back(i);
+    std::vector<bool> reached(folders.size(), false);
+    std::vector<std::wstring> open{key(vunId)};
+    while (!open.empty()) {
+        auto found = children.find(open.back());
+        open.pop_back();
+        if (found == children.end()) continue;
+        for (size_t i : found->second) {
+            if (reached[i]) continue;
+            reached[i] = true;
+            open.push_back(key(folders[i]->sCategoryGuid));
+        }
+    }
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (!reached[i]) continue;
+        folders[i]->nMask = -1;
+        auto found = linked.find(folders[i]->sCategoryGuid);
+        counts.push_back(found == linked.end() ? 0 : found->second);
+        out.push_back(std::move(folders[i]));
+    }
     return 0;
 }

@@ -254,7 +254,7 @@ int ReadFolders(std::vector<std::shared_ptr<SLiteratureFolder>>& out, const std:
     MYSQL* conn = operation.conn();
     auto rs = storage_detail::Select(conn, Sql(L"select * from category where ") + state + L" and parent_id = " +
                                                Sql::Text(conn, parentId) + L" and vun_id = " + Sql::Text(conn, vunId) +
-                                               L" order by create_time");
+                                               L" order by create_time, category_id");
     if (!rs) return rs.Code();
     size_t before = out.size();
     storage_detail::MapCategoryRows(*rs, out);

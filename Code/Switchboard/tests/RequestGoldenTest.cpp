@@ -329,6 +329,29 @@ std::vector<Case> Cases() {
              EXPECT_EQ(sb.GetAllSubCategorys(s, L"F0", U, N, 1, 0), 0);
              EXPECT_EQ(s, (std::set<std::wstring>{L"G0", L"G1", L"S1"}));
          }});
+    add({"GetVunCategoryTree", 10230, W().s(U).s(N).v(), 0,
+         W().rs(RecordList<SLiteratureFolder>{P(Folder(L"F1", L"A")), P(Folder(L"F2", L"B"))}).i(2).i(7).i(0).v(),
+         [](ISwitchboard& sb) {
+             auto v = Stale<SLiteratureFolder>();
+             std::vector<int> n{9};
+             EXPECT_EQ(sb.GetVunCategoryTree(v, n, U, N), 0);
+             ASSERT_EQ(v.size(), 2u);
+             EXPECT_EQ(*v[1], Folder(L"F2", L"B"));
+             EXPECT_EQ(n, (std::vector<int>{7, 0}));
+         }});
+    // A reply whose counts do not match its folders leaves the outputs as they were (a data
+    // server without the request answers 0 and nothing).
+    for (const auto& [name, counts] : {std::pair{"GetVunCategoryTree with fewer counts", W().i(1).i(7).v()},
+                                       std::pair{"GetVunCategoryTree from a server without it", std::vector<BYTE>{}}}) {
+        std::vector<BYTE> outputs = counts.empty() ? counts : W().rs(RecordList<SLiteratureFolder>{P(Folder(L"F1", L"A")), P(Folder(L"F2", L"B"))}).raw(counts).v();
+        add({name, 10230, W().s(U).s(N).v(), 0, outputs, [](ISwitchboard& sb) {
+                 RecordList<SLiteratureFolder> v;
+                 std::vector<int> n{9};
+                 EXPECT_EQ(sb.GetVunCategoryTree(v, n, U, N), static_cast<int>(SWB_ERR_CLIENT_UNKNOWN));
+                 EXPECT_TRUE(v.empty());
+                 EXPECT_EQ(n, std::vector<int>{9});
+             }});
+    }
     {
         SLiteratureFolder sent = Folder(L"", L"A");
         add({"AddCategory forces its mask", 10022, W().r(sent).s(U).s(N).i(0).v(), 0, W().r(Folder(L"F9", L"A")).v(),

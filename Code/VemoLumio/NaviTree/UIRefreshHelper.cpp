@@ -2,8 +2,10 @@
 
 #include <ctime>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "Code/VemoLumio/NaviTree/WndNaviTreePan.h"
 #include "Common/Log/CxLog.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/SiteSettings/SiteSettings.h"
@@ -245,7 +247,7 @@ void CRefreshWorker::LoadVunContent(HWND wnd, const std::wstring& vun, const std
         if (current.empty()) current = user;
         if (sb->GetVun(unit, vun, current, -1, 0) != 0 || !unit || unit->nIsClosed == 1) return;
     }
-    InitLiteratureFolder(wnd, Node(nodes, 1), vun, vun, user, TVI_FIRST);
+    if (!LoadFolderTree(wnd, Node(nodes, 1), vun, user)) InitLiteratureFolder(wnd, Node(nodes, 1), vun, vun, user, TVI_FIRST);
     int conflicts = 0;
     if (sb->GetNoteConflictCount(conflicts, vun) == 0 && conflicts > 0)
         PostInsert(wnd, new STreeInsertData{L"冲突的笔记", Node(nodes, 1), eItemNoteConflict, vun, conflicts, L"", TVI_LAST});
@@ -283,6 +285,57 @@ void CRefreshWorker::InitLiteratureFolder(HWND wnd, HTREEITEM parent, const std:
         Detail(kMethod, L"文献夹文献数量：%d 线程：%d", count, ThreadNumber());
         PostUpdate(wnd, vun, folder, eItemFolder, 1, count);
     }
+}
+
+bool CRefreshWorker::LoadFolderTree(HWND wnd, HTREEITEM unit, const std::wstring& vun, const std::wstring& user) {
+    constexpr wchar_t kMethod[] = L"CRefreshWorker::LoadFolderTree";
+    ISwitchboard* sb = m_ctx->sb;
+    if (!unit || Cancelled()) return true;
+    RecordList<SLiteratureFolder> folders;
+    std::vector<int> counts;
+    if (sb->GetVunCategoryTree(folders, counts, vun, user) != 0 || counts.size() != folders.size()) return false;
+    // Sub-folders by their parent, in the order received; keys compare without case, as the
+    // data server compares them.
+    std::unordered_map<std::wstring, std::vector<size_t>> children;
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (folders[i]) children[CWndNaviTreePan::NormGuid(folders[i]->sParentGuid)].push_back(i);
+    struct SLevel {
+        HTREEITEM parent;
+        const std::vector<size_t>* folders;
+        size_t next;
+        HTREEITEM position;
+    };
+    std::vector<SLevel> levels;
+    auto open = [&](const std::wstring& guid, HTREEITEM parent) {
+        auto found = children.find(CWndNaviTreePan::NormGuid(guid));
+        Detail(kMethod, L"子文献夹数量：%d 线程：%d", found == children.end() ? 0 : static_cast<int>(found->second.size()),
+               ThreadNumber());
+        if (found != children.end()) levels.push_back(SLevel{parent, &found->second, 0, TVI_FIRST});
+    };
+    // Depth first, as the level-by-level walk inserts; a folder is placed once even when the
+    // parents of some folders form a loop.
+    std::vector<bool> placed(folders.size(), false);
+    open(vun, unit);
+    while (!levels.empty() && !Cancelled()) {
+        SLevel& level = levels.back();
+        if (level.next == level.folders->size()) {
+            levels.pop_back();
+            continue;
+        }
+        const size_t i = (*level.folders)[level.next++];
+        if (placed[i]) continue;
+        placed[i] = true;
+        const auto& f = folders[i];
+        Detail(kMethod, L"添加文献夹：%s 线程：%d", f->sCategoryName.c_str(), ThreadNumber());
+        HTREEITEM item = SendInsert(
+            wnd, new STreeInsertData{f->sCategoryName, level.parent, eItemFolder, vun, counts[i], f->sCategoryGuid,
+                                     level.position});
+        if (!item) continue;
+        level.position = item;
+        Detail(kMethod, L"文献夹文献数量：%d 线程：%d", counts[i], ThreadNumber());
+        open(f->sCategoryGuid, item);  // after the last use of `level`, which this may move
+    }
+    return true;
 }
 
 void CRefreshWorker::BuildLabelNodes(HWND wnd, HTREEITEM labels, const std::wstring& vun, const std::wstring& user) {

@@ -10,7 +10,8 @@
 // request stops at its next step, sends and posts nothing more and frees what it holds.
 //
 // Loading all units (request 0) starts one thread per open unit and joins them before the
-// request ends. After each request the worker posts requestDone to the pane.
+// request ends; each reads its unit's folders with their counts in one request (level by level
+// when the data server lacks it). After each request the worker posts requestDone to the pane.
 //
 // A failed data request leaves out what depends on it: no units, no sub-folders (logged), no
 // count (nothing posted), no node.
@@ -86,6 +87,10 @@ private:
                         bool check);
     void InitLiteratureFolder(HWND wnd, HTREEITEM parent, const std::wstring& folder, const std::wstring& vun,
                               const std::wstring& user, HTREEITEM first);
+    // The unit's whole folder tree from one request, inserted in the order and places that
+    // InitLiteratureFolder gives it level by level, each folder with its count. False when
+    // the data server did not answer the request (nothing was inserted).
+    bool LoadFolderTree(HWND wnd, HTREEITEM unit, const std::wstring& vun, const std::wstring& user);
     void BuildLabelNodes(HWND wnd, HTREEITEM labels, const std::wstring& vun, const std::wstring& user);
     void UpdateNoteCounts(const std::wstring& vun, const std::wstring& user, HWND wnd);
     void UpdateLabelCounts(const std::wstring& vun, const std::wstring& user, HWND wnd);

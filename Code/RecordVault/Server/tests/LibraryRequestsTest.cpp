@@ -317,7 +317,7 @@ TEST_F(LibraryRequests, RestoringAFolderRemakesItsRemovedParent) {
 
 namespace {
 
-// Reads one item of a reply layout: ws, i32, a record name, [record] (a list), set, map.
+// Reads one item of a reply layout: ws, i32, a record name, [record] (a list), [i32], set, map.
 void ReadLayoutItem(Body& b, const std::string& item) {
     if (item == "ws") {
         b.Ws();
@@ -325,6 +325,8 @@ void ReadLayoutItem(Body& b, const std::string& item) {
         b.I32();
     } else if (item == "[ws]") {
         b.List();
+    } else if (item == "[i32]") {
+        for (int32_t n = b.I32(); n > 0; --n) b.I32();
     } else if (item == "set") {
         std::vector<std::wstring> keys = b.List();
         if (!std::is_sorted(keys.begin(), keys.end()) || std::adjacent_find(keys.begin(), keys.end()) != keys.end())
@@ -459,6 +461,7 @@ TEST_F(LibraryRequests, EveryRequestAnswersWithItsLayout) {
         {10026, Args().Ws(lit).Ws(user).I32(0), 0, "[ws]"},
         {10027, Args().Ws(unit).Ws(user).Ws(lit).I32(0), 0, "[ws]"},
         {10028, Args().Ws(unit).Ws(user).Ws(folder).I32(1).I32(1).I32(1), 0, "ws"},
+        {10230, Args().Ws(unit).Ws(user), 0, "[folder] [i32]"},
         {10029, Args().Ws(unit).Ws(user).Ws(folder).I32(-1).I32(-1), 0, "[lit]"},
         {10030, Args().Ws(unit).Ws(user).Ws(lit).I32(-1).I32(-1), 0, "lit"},
         {10030, Args().Ws(unit).Ws(user).Ws(L"").I32(-1).I32(-1), 0x20001F78, ""},
@@ -686,6 +689,72 @@ TEST_F(LibraryRequests, RemovingSeveralItemsOfTheBinDoesWhatOneRemovalDoes) {
     // Recycling and removing each leave an operation-2 task; the newer replaces the older.
     EXPECT_EQ(removals, (std::vector<TaskRow>{{2, "category", Utf8(b)}, {2, "category", Utf8(a)},
                                                {2, "category", Utf8(c)}}));
+}
+
+// The whole folder tree of a unit in one request holds what the walk level by level (10017
+// under each parent) and the count of each folder (10019) give: the same folders in the same
+// order under each parent, nothing recycled, nothing of another unit, the same counts.
+TEST_F(LibraryRequests, TheFolderTreeOfAUnitIsWhatItsLevelsAndCountsSay) {
+    const std::wstring unit = AddUnit(L"树单元");
+    const std::wstring a = AddFolder(unit, L"甲", unit);
+    const std::wstring b = AddFolder(unit, L"乙", a);
+    const std::wstring c = AddFolder(unit, L"丙", unit);
+    const std::wstring d = AddFolder(unit, L"丁", b);
+    const std::wstring binned = AddFolder(unit, L"回收", unit);
+    AddFolder(unit, L"回收之下", binned);
+    const std::wstring elsewhere = AddUnit(L"别的单元");
+    AddFolder(elsewhere, L"外", elsewhere);
+    auto add = [&](const std::wstring& folder, const std::wstring& title, const std::wstring& doi) {
+        SFrame r = main.Call(10041, Args().Rec(Literature(title, doi)).Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
+        EXPECT_EQ(r.result, 0) << Utf8(title);
+        return Body(r.body).Rec<SLiteratureInfo>().sLiterGuid;
+    };
+    add(a, L"一", L"10.1000/tree1");
+    add(a, L"二", L"10.1000/tree2");
+    add(c, L"一", L"10.1000/tree1");  // the same record in a second folder
+    const std::wstring gone = add(c, L"三", L"10.1000/tree3");
+    add(d, L"四", L"10.1000/tree4");
+    add(binned, L"五", L"10.1000/tree5");
+    EXPECT_EQ(main.Call(10039, Args().Ws(gone).Ws(unit).Ws(user).Ws(c).I32(1)).result, 0);
+    EXPECT_EQ(main.Call(10024, Args().Ws(binned).Ws(L"").Ws(unit).Ws(user).I32(1)).result, 0);
+    main.early.clear();
+
+    SFrame tree = main.Call(10230, Args().Ws(unit).Ws(user));
+    ASSERT_EQ(tree.result, 0);
+    Body body(tree.body);
+    const std::vector<SLiteratureFolder> folders = body.Recs<SLiteratureFolder>();
+    ASSERT_EQ(body.I32(), static_cast<int32_t>(folders.size()));
+    std::map<std::wstring, int> counts;
+    for (const SLiteratureFolder& f : folders) counts[f.sCategoryGuid] = body.I32();
+    EXPECT_TRUE(body.Done());
+    EXPECT_EQ(counts, (std::map<std::wstring, int>{{a, 2}, {b, 0}, {c, 1}, {d, 1}}));
+
+    size_t walked = 0;
+    std::vector<std::wstring> parents{unit};
+    while (!parents.empty()) {
+        const std::wstring parent = parents.back();
+        parents.pop_back();
+        std::vector<std::wstring> level, inTree;
+        for (const SLiteratureFolder& f : Body(main.Call(10017, Args().Ws(unit).Ws(L"").Ws(parent).I32(-1)).body)
+                                              .Recs<SLiteratureFolder>()) {
+            level.push_back(f.sCategoryGuid);
+            parents.push_back(f.sCategoryGuid);
+            EXPECT_EQ(Body(main.Call(10019, Args().Ws(user).Ws(f.sCategoryGuid)).body).I32(), counts[f.sCategoryGuid]);
+        }
+        for (const SLiteratureFolder& f : folders)
+            if (f.sParentGuid == parent) inTree.push_back(f.sCategoryGuid);
+        EXPECT_EQ(inTree, level) << Utf8(parent);
+        walked += level.size();
+    }
+    EXPECT_EQ(walked, folders.size());
+
+    // A unit without folders, and one that does not exist: no folders, no counts.
+    for (const std::wstring& empty : {AddUnit(L"空单元"), std::wstring(L"no such unit")}) {
+        Body none(main.Call(10230, Args().Ws(empty).Ws(user)).body);
+        EXPECT_TRUE(none.Recs<SLiteratureFolder>().empty());
+        EXPECT_EQ(none.I32(), 0);
+        EXPECT_TRUE(none.Done());
+    }
 }
 
 TEST_F(LibraryRequests, ARecordAddedAgainFillsOnlyItsEmptyFields) {
