@@ -28,11 +28,14 @@ std::wstring CurrentUser() {
     return user;
 }
 
+// From a program folder of the test's own holding only the program: the companions it would
+// start on its way (Bulletin, the download service) are not there to outlive the test.
 int RunLumio(const std::vector<std::string>& args) {
     setenv("VEMO_HEADLESS", "1", 1);
     std::vector<std::wstring> wide;
     for (const std::string& a : args) wide.push_back(vemo::text::Utf8ToWide(a));
-    return RunProgramToItsEnd(vemo::text::Utf8ToWide((vemo::test::BinDir() / "VemoLumio").string()), wide);
+    const fs::path program = ::OwnProgramFolder({{"VemoLumio", "VemoLumio"}}) / "VemoLumio";
+    return RunProgramToItsEnd(vemo::text::Utf8ToWide(program.string()), wide);
 }
 
 std::string MessageBoxes() { return vemo::test::ReadFile(vemo::test::Root() / "messagebox.log"); }
