@@ -1,0 +1,113 @@
+// Export of a unit made in the real data server into a unit file, read back with the sqlcipher
+// command line.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "Code/VemoLumio/UnitFile/VunExport.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+
+std::string ShellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string Query(const fs::path& file, const std::string& sql) {
+    fs::path script = vemo::test::Root() / "q.sql";
+    vemo::test::WriteFile(script, "PRAGMA key = 'C07F2B64E1DA';\n" + sql + "\n");
+    std::string cmd = "sqlcipher -batch " + ShellQuote(file.string()) + " < " + ShellQuote(script.string()) + " 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (f && fgets(buf, sizeof buf, f)) out += buf;
+    if (f) pclose(f);
+    return out;
+}
+
+class UnitExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+    }
+    recordvault_test::VaultWithSwitchboard vault;
+};
+
+}  // namespace
+
+TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFiles) {
+    const fs::path texts = vemo::test::Root() / "texts";
+    fs::create_directories(texts);
+    vemo::test::WriteFile(texts / "a.pdf", "%PDF-a");
+    vemo::test::WriteFile(texts / "b.txt", "bee");
+    int status = -1;
+    std::string out = vemo::test::ProgramOutput(
+        "vemolumio-seed", {"--user", "exporter", "--units", "1", "--folders", "3", "--depth", "2", "--records", "2",
+                           "--notes", "2", "--labels", "2", "--files", texts.string()},
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    Json::Value seed;
+    std::istringstream in(out.substr(0, out.find('\n')));
+    std::string errors;
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, &errors)) << errors;
+    const std::wstring unit = W(seed["units"][0]["guid"].asString());
+
+    const fs::path file = vemo::test::Root() / "out" / "Unit's.vun";
+    fs::create_directories(file.parent_path());
+    std::vector<int> percents;
+    VunExportCounts counts;
+    uint32_t rc = ExportVun(vault.sb(), file.wstring(), unit, L"exporter",
+                            [&](int p, int code, const std::wstring&) {
+                                EXPECT_EQ(code, 8);
+                                percents.push_back(p);
+                                return 0;
+                            },
+                            counts);
+    ASSERT_EQ(rc, 0u);
+    EXPECT_EQ(percents, (std::vector<int>{12, 25, 37, 50, 62, 75, 87, 100}));
+    EXPECT_EQ(counts.records, 6);  // records without a DOI are all kept
+    EXPECT_EQ(counts.notes, 2);
+
+    // Folders depth first, the second below the first; every record linked to its folder.
+    EXPECT_EQ(Query(file, "select count(*), sum(ParentID = 0) from Category;"), "3|2\n");
+    EXPECT_EQ(Query(file, "select count(distinct DOI) from LiteraInfo;"), "6\n");
+    EXPECT_EQ(Query(file, "select count(*) from CategoryLitera c join LiteraInfo l on l.pkid = c.pkid and "
+                          "l.LiterGuid = c.LiterGuid join Category f on f.CategoryId = c.CategoryId and "
+                          "f.CategoryGuid = c.CategoryGuid;"),
+              "6\n");
+    EXPECT_EQ(Query(file, "select count(*) from NoteContent;"), "2\n");
+    EXPECT_EQ(Query(file, "select count(*) from Label l join NoteContent n on n.NoteGuid = l.NoteGuid "
+                          "and ifnull(n.PosID, '') = l.NoteID;"),
+              Query(file, "select count(*) from Label;"));
+    EXPECT_NE(Query(file, "select count(*) from Label;"), "0\n");
+
+    // Each record with a file points at its own copy in the folder beside the file.
+    const fs::path contents = vemo::test::Root() / "out" / "Unit's_contents";
+    std::istringstream paths(Query(file, "select FilePath from LiteraInfo where FilePath <> '';"));
+    std::string p;
+    int files = 0;
+    while (std::getline(paths, p)) {
+        ++files;
+        EXPECT_EQ(fs::path(p).parent_path(), contents) << p;
+        EXPECT_TRUE(fs::exists(p)) << p << " from " << seed["units"][0]["folders"][0]["records"][0]["file"].asString();
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_EQ(Query(file, "select count(distinct FilePath) = count(*) from LiteraInfo where FilePath <> '';"), "1\n");
+
+    // A second export to the same place is refused and leaves the file as it is.
+    const std::string before = vemo::test::ReadFile(file);
+    EXPECT_EQ(ExportVun(vault.sb(), file.wstring(), unit, L"exporter", nullptr), VUN_ERROR_TARGET_EXISTS);
+    EXPECT_EQ(vemo::test::ReadFile(file), before);
+}
