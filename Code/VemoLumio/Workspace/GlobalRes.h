@@ -29,6 +29,7 @@
 // otherwise.
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -39,6 +40,12 @@
 #include "Platform/Windows.h"
 
 class IHostBook;
+
+// The open-file dialog (the item-based one, else the classic one): the chosen paths appended to
+// files in the dialog's order; filter is label and pattern texts, each ended by a zero, the
+// list by an empty one. True when at least one file was chosen.
+bool GetFileListFromUserSel(std::list<std::wstring>& files, const wchar_t* title, bool multiSelect,
+                            const wchar_t* filter, size_t filterLength);
 struct SLiteratureInfo;
 // The list state the literature list views keep per (unit, item) (defined by the views).
 struct SItemSortData;
@@ -129,6 +136,16 @@ public:
     // other failures are shown in the box "打开文献". 0 or the error code.
     int NewOneLiteratureFromFile(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& path,
                                  const std::wstring& vunGuid, const std::wstring& folderGuid, int copy, int open);
+    // The open-file dialog with the files of documents; the chosen files are imported into
+    // (vunGuid, folderGuid) on the calling thread, and every failed file is named in one box.
+    // The second form takes the supported document formats only and shows the chosen files
+    // that were already there. Always 0.
+    int AddLiteratureFromSelectFile(const std::wstring& vunGuid, const std::wstring& folderGuid, int copy);
+    int OpenSupportLiteratureFromSelectFile(const std::wstring& vunGuid, const std::wstring& folderGuid, int copy);
+    // A batch of files (see LiteratureImport.h); 0 when stopped, else the last file's code.
+    int NewLiteratureFromFile(const std::list<std::wstring>& files, int count, const std::wstring& vunGuid,
+                              const std::wstring& folderGuid, int copy, const std::function<void(int&, int&)>& progress,
+                              const volatile int* keepGoing, int open);
     // How a literature is shown (the frame's item request of kind 4); the workspace view sets it.
     void SetLiteratureShower(std::function<void(const std::wstring& vunGuid, const std::wstring& literGuid)> shower) {
         m_showLiterature = std::move(shower);

@@ -80,6 +80,28 @@ std::wstring TitleOf(const std::wstring& path) {
     return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
+std::wstring FailureReport(const std::vector<SFileOutcome>& outcomes) {
+    std::wstring text;
+    for (const SFileOutcome& o : outcomes) {
+        if (o.code == 0) continue;
+        if (!text.empty()) text += L"\n";
+        text += LastComponent(o.source) + L"：" + (o.text.empty() ? std::to_wstring(o.code) : o.text);
+    }
+    return text;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> FilterPairs(const wchar_t* filter, size_t length) {
+    std::vector<std::wstring> texts;
+    for (size_t i = 0; i < length && filter[i] != L'\0';) {
+        std::wstring t(filter + i);
+        i += t.size() + 1;
+        texts.push_back(std::move(t));
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    for (size_t i = 0; i + 1 < texts.size(); i += 2) pairs.emplace_back(texts[i], texts[i + 1]);
+    return pairs;
+}
+
 EOpenFileKind OpenFileKind(const std::wstring& path) {
     static const std::set<std::wstring> kUnits = {L".vun", L".qrk"};
     static const std::set<std::wstring> kDocuments = {L".vpx", L".pdf", L".zq", L".dov", L".qra"};

@@ -118,6 +118,14 @@ private:
     std::vector<SScanProblem> m_problems;
 };
 
+// The text that reports the failed files of a batch, one line each ("name: reason"); "" when
+// every file was added.
+std::wstring FailureReport(const std::vector<SFileOutcome>& outcomes);
+
+// A dialog filter (label and pattern texts, each ended by a zero, the list by an empty one)
+// as (label, pattern) pairs.
+std::vector<std::pair<std::wstring, std::wstring>> FilterPairs(const wchar_t* filter, size_t length);
+
 // What opening a file from outside does with it, by its extension.
 enum EOpenFileKind { eOpenNothing, eOpenUnitFile, eOpenDocument, eOpenReferenceFile };
 EOpenFileKind OpenFileKind(const std::wstring& path);

@@ -276,3 +276,46 @@ TEST(ImportRules, OpenedFilesAreSortedByWholeExtension) {
                        {L"/d/noext", li::eOpenNothing}};
     for (const auto& c : cases) EXPECT_EQ(li::OpenFileKind(c.path), c.kind) << U(c.path);
 }
+
+// A batch of chosen files names every failed file in its one box, and a chosen file that was
+// already there is shown when the batch opens what it imports.
+TEST_F(Import, ABatchNamesEveryFailedFileAndShowsTheOnesAlreadyThere) {
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
+    std::vector<std::wstring> shown;
+    CGlobalRes::Instance().SetLiteratureShower(
+        [&](const std::wstring& v, const std::wstring& l) { shown.push_back(l); });
+    const fs::path dir = vemo::test::Root() / "chosen";
+    fs::create_directories(dir);
+    vemo::test::WriteFile(dir / "kept.pdf", "%PDF-kept");
+    vemo::test::WriteFile(dir / "blank.pdf", "");
+    auto w = [&](const char* n) { return vemo::platform::WidePath((dir / n).string()); };
+    std::vector<std::pair<int, int>> steps;
+    const volatile int keepGoing = 1;
+    const std::list<std::wstring> first = {w("kept.pdf")};
+    EXPECT_EQ(CGlobalRes::Instance().NewLiteratureFromFile(
+                  first, 1, unit, folder, 1, [&](int& p, int& c) { steps.emplace_back(p, c); }, &keepGoing, 1),
+              0);
+    EXPECT_TRUE(shown.empty());
+    const std::list<std::wstring> second = {w("blank.pdf"), w("kept.pdf"), w("missing.pdf")};
+    EXPECT_NE(CGlobalRes::Instance().NewLiteratureFromFile(
+                  second, 3, unit, folder, 1, [&](int& p, int& c) { steps.emplace_back(p, c); }, &keepGoing, 1),
+              0);
+    EXPECT_EQ(RecordsIn(folder), 1u);
+    ASSERT_EQ(shown.size(), 1u);
+    const std::vector<std::pair<int, int>> expected = {{99, 1}, {33, 0}, {66, 1}, {99, 1}};
+    EXPECT_EQ(steps, expected);
+    const std::string boxes = vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    for (const char* name : {"blank.pdf", "kept.pdf", "missing.pdf"})
+        EXPECT_NE(boxes.find(name), std::string::npos) << name << " in " << boxes;
+    CGlobalRes::Instance().SetLiteratureShower({});
+}
+
+TEST(ImportRules, DialogFiltersArePairsOfLabelAndPattern) {
+    const wchar_t filter[] = L"PDF文件(*.pdf)\0*.pdf\0所有文件(*.*)\0*.*\0";
+    const auto pairs = li::FilterPairs(filter, sizeof(filter) / sizeof(wchar_t));
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].first, L"PDF文件(*.pdf)");
+    EXPECT_EQ(pairs[0].second, L"*.pdf");
+    EXPECT_EQ(pairs[1].second, L"*.*");
+}
