@@ -310,3 +310,57 @@ uint32_t ExportVun(ISwitchboard& sb, const std::wstring& path, const std::wstrin
     VunExportCounts counts;
     return ExportVun(sb, path, vunGuid, user, progress, counts);
 }
+
+bool DeleteFolderTree(const std::wstring& unitFile, const std::wstring& folder) {
+    std::wstring own;
+    if (folder.empty() || !GetContentsFolderPath(unitFile, own) || own != folder) return false;
+    fs::path p = Utf8Path(folder);
+    if (p.empty() || p == p.root_path() || !p.has_filename()) return false;
+    std::error_code ec;
+    if (!fs::exists(p, ec)) return true;
+    fs::remove_all(p, ec);
+    return !ec;
+}
+
+uint32_t ExportVunFile(ISwitchboard& sb, const std::wstring& chosenPath, const std::wstring& vunGuid,
+                       const std::wstring& user, const VunProgress& progress, std::wstring* finalPath) {
+    std::wstring path = chosenPath;
+    auto lower = [](std::wstring s) {
+        for (wchar_t& c : s) c = (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
+        return s;
+    };
+    if (path.size() < 4 || lower(path.substr(path.size() - 4)) != L".vun") path += L".vun";
+    if (finalPath) *finalPath = path;
+    std::wstring contents;
+    GetContentsFolderPath(path, contents);
+    const fs::path file = Utf8Path(path), folder = Utf8Path(contents);
+    const fs::path oldFile = file.string() + ".old", oldFolder = folder.string() + ".old";
+    std::error_code ec;
+    bool hadFile = fs::exists(file, ec), hadFolder = hadFile && fs::exists(folder, ec);
+    if (hadFile) {
+        fs::remove(oldFile, ec);
+        fs::remove_all(oldFolder, ec);
+        fs::rename(file, oldFile, ec);
+        if (ec) return VUN_ERROR_TARGET_EXISTS;  // the old file cannot be moved: it stays as it is
+        if (hadFolder) {
+            fs::rename(folder, oldFolder, ec);
+            if (ec) {
+                fs::rename(oldFile, file, ec);
+                return VUN_ERROR_TARGET_EXISTS;
+            }
+        }
+    }
+    uint32_t rc = ExportVun(sb, path, vunGuid, user, progress);
+    if (rc == 0) {
+        fs::remove(oldFile, ec);
+        fs::remove_all(oldFolder, ec);
+        return 0;
+    }
+    if (hadFile) {
+        fs::remove(file, ec);
+        DeleteFolderTree(path, contents);
+        fs::rename(oldFile, file, ec);
+        if (hadFolder) fs::rename(oldFolder, folder, ec);
+    }
+    return rc;
+}

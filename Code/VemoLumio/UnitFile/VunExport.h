@@ -35,3 +35,15 @@ struct VunExportCounts {
 };
 uint32_t ExportVun(ISwitchboard& sb, const std::wstring& path, const std::wstring& vunGuid,
                    const std::wstring& user, const VunProgress& progress, VunExportCounts& counts);
+
+// The whole export command after the save dialog (command 32784 "导出学习单元" calls this with
+// the chosen name): ".vun" is appended unless the name ends in it (any case); an earlier file
+// there and its "_contents" folder are moved aside, the unit is exported, and only a complete
+// export removes them; a failed one removes its own partial output and puts them back. The
+// final path goes to *finalPath. 0 on success, else the error code.
+uint32_t ExportVunFile(ISwitchboard& sb, const std::wstring& chosenPath, const std::wstring& vunGuid,
+                       const std::wstring& user, const VunProgress& progress, std::wstring* finalPath = nullptr);
+
+// Removes `folder` with everything in it, only when it is the "_contents" folder beside
+// `unitFile` (never an empty path or a root). False when refused or not removed.
+bool DeleteFolderTree(const std::wstring& unitFile, const std::wstring& folder);

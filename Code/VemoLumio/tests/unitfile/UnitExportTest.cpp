@@ -111,3 +111,41 @@ TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFi
     EXPECT_EQ(ExportVun(vault.sb(), file.wstring(), unit, L"exporter", nullptr), VUN_ERROR_TARGET_EXISTS);
     EXPECT_EQ(vemo::test::ReadFile(file), before);
 }
+
+TEST_F(UnitExport, ExportOverAnEarlierFileReplacesItAndItsContentsFolder) {
+    int status = -1;
+    std::string out = vemo::test::ProgramOutput("vemolumio-seed", {"--user", "again", "--units", "1", "--folders", "1",
+                                                                   "--records", "1"},
+                                                &status);
+    ASSERT_EQ(status, 0) << out;
+    Json::Value seed;
+    std::istringstream in(out.substr(0, out.find('\n')));
+    std::string errors;
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, &errors)) << errors;
+    const std::wstring unit = W(seed["units"][0]["guid"].asString());
+    const fs::path dir = vemo::test::Root() / "again";
+    fs::create_directories(dir / "report_contents" / "nested");
+    vemo::test::WriteFile(dir / "report.vun", "an earlier export");
+    vemo::test::WriteFile(dir / "report_contents" / "nested" / "stale.pdf", "stale");
+    fs::permissions(dir / "report_contents" / "nested" / "stale.pdf", fs::perms::owner_read);
+
+    std::wstring final;
+    ASSERT_EQ(ExportVunFile(vault.sb(), (dir / "report").wstring(), unit, L"again", nullptr, &final), 0u);
+    EXPECT_EQ(final, (dir / "report.vun").wstring());
+    EXPECT_EQ(Query(dir / "report.vun", "select count(*) from LiteraInfo;"), "1\n");
+    EXPECT_FALSE(fs::exists(dir / "report_contents" / "nested"));
+    EXPECT_FALSE(fs::exists(dir / "report.vun.old"));
+
+    // The name keeps an extension of any case; another extension gets ".vun" appended.
+    ASSERT_EQ(ExportVunFile(vault.sb(), (dir / "report.txt").wstring(), unit, L"again", nullptr, &final), 0u);
+    EXPECT_EQ(final, (dir / "report.txt.vun").wstring());
+    ASSERT_EQ(ExportVunFile(vault.sb(), (dir / "x.VUN").wstring(), unit, L"again", nullptr, &final), 0u);
+    EXPECT_EQ(final, (dir / "x.VUN").wstring());
+
+    // Only the target's own "_contents" folder is ever removed.
+    fs::create_directories(dir / "other");
+    EXPECT_FALSE(DeleteFolderTree((dir / "report.vun").wstring(), (dir / "other").wstring()));
+    EXPECT_FALSE(DeleteFolderTree(L"/", L""));
+    EXPECT_FALSE(DeleteFolderTree(L"noext", L"_contents"));
+    EXPECT_TRUE(fs::exists(dir / "other"));
+}
