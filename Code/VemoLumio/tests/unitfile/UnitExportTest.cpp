@@ -9,6 +9,7 @@
 
 #include "Code/VemoLumio/UnitFile/VunExport.h"
 #include "Platform/Text/Unicode.h"
+#include "Code/VemoLumio/tests/unitfile/VunTestSupport.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,22 +19,20 @@ namespace {
 
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 
-std::string ShellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+std::string Query(const fs::path& file, const std::string& sql) {
+    return vun_test::Sqlcipher(file, "PRAGMA key = 'C07F2B64E1DA';\n" + sql + "\n", vemo::test::Root());
 }
 
-std::string Query(const fs::path& file, const std::string& sql) {
-    fs::path script = vemo::test::Root() / "q.sql";
-    vemo::test::WriteFile(script, "PRAGMA key = 'C07F2B64E1DA';\n" + sql + "\n");
-    std::string cmd = "sqlcipher -batch " + ShellQuote(file.string()) + " < " + ShellQuote(script.string()) + " 2>&1";
-    FILE* f = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (f && fgets(buf, sizeof buf, f)) out += buf;
-    if (f) pclose(f);
-    return out;
+// Seeds the data server with vemolumio-seed and gives the first unit's GUID.
+std::wstring SeedUnit(const std::vector<std::string>& args) {
+    int status = -1;
+    const std::string out = vemo::test::ProgramOutput("vemolumio-seed", args, &status);
+    EXPECT_EQ(status, 0) << out;
+    Json::Value seed;
+    std::istringstream in(out.substr(0, out.find('\n')));
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, &errors)) << errors;
+    return W(seed["units"][0]["guid"].asString());
 }
 
 class UnitExport : public ::testing::Test {
@@ -52,17 +51,8 @@ TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFi
     fs::create_directories(texts);
     vemo::test::WriteFile(texts / "a.pdf", "%PDF-a");
     vemo::test::WriteFile(texts / "b.txt", "bee");
-    int status = -1;
-    std::string out = vemo::test::ProgramOutput(
-        "vemolumio-seed", {"--user", "exporter", "--units", "1", "--folders", "3", "--depth", "2", "--records", "2",
-                           "--notes", "2", "--labels", "2", "--files", texts.string()},
-        &status);
-    ASSERT_EQ(status, 0) << out;
-    Json::Value seed;
-    std::istringstream in(out.substr(0, out.find('\n')));
-    std::string errors;
-    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, &errors)) << errors;
-    const std::wstring unit = W(seed["units"][0]["guid"].asString());
+    const std::wstring unit = SeedUnit({"--user", "exporter", "--units", "1", "--folders", "3", "--depth", "2",
+                                        "--records", "2", "--notes", "2", "--labels", "2", "--files", texts.string()});
 
     const fs::path file = vemo::test::Root() / "out" / "Unit's.vun";
     fs::create_directories(file.parent_path());
@@ -101,7 +91,7 @@ TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFi
     while (std::getline(paths, p)) {
         ++files;
         EXPECT_EQ(fs::path(p).parent_path(), contents) << p;
-        EXPECT_TRUE(fs::exists(p)) << p << " from " << seed["units"][0]["folders"][0]["records"][0]["file"].asString();
+        EXPECT_TRUE(fs::exists(p)) << p;
     }
     EXPECT_GT(files, 0);
     EXPECT_EQ(Query(file, "select count(distinct FilePath) = count(*) from LiteraInfo where FilePath <> '';"), "1\n");
@@ -113,16 +103,7 @@ TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFi
 }
 
 TEST_F(UnitExport, ExportOverAnEarlierFileReplacesItAndItsContentsFolder) {
-    int status = -1;
-    std::string out = vemo::test::ProgramOutput("vemolumio-seed", {"--user", "again", "--units", "1", "--folders", "1",
-                                                                   "--records", "1"},
-                                                &status);
-    ASSERT_EQ(status, 0) << out;
-    Json::Value seed;
-    std::istringstream in(out.substr(0, out.find('\n')));
-    std::string errors;
-    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, &errors)) << errors;
-    const std::wstring unit = W(seed["units"][0]["guid"].asString());
+    const std::wstring unit = SeedUnit({"--user", "again", "--units", "1", "--folders", "1", "--records", "1"});
     const fs::path dir = vemo::test::Root() / "again";
     fs::create_directories(dir / "report_contents" / "nested");
     vemo::test::WriteFile(dir / "report.vun", "an earlier export");

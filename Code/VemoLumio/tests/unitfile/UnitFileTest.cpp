@@ -7,30 +7,14 @@
 
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Platform/System/Error.h"
+#include "Code/VemoLumio/tests/unitfile/VunTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ShellQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs the sqlcipher command line on `file` with `script` on its standard input.
-std::string Sqlcipher(const fs::path& file, const std::string& script, const fs::path& scratch) {
-    fs::path scriptFile = scratch / "script.sql";
-    vemo::test::WriteFile(scriptFile, script);
-    std::string cmd = "sqlcipher -batch " + ShellQuote(file.string()) + " < " + ShellQuote(scriptFile.string()) + " 2>&1";
-    FILE* f = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (f && fgets(buf, sizeof buf, f)) out += buf;
-    if (f) pclose(f);
-    return out;
-}
+using vun_test::Sqlcipher;
 
 std::string Keyed(const std::string& script) { return "PRAGMA key = 'C07F2B64E1DA';\n" + script; }
 
