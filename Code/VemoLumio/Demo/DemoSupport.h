@@ -2,8 +2,12 @@
 // What the program's test hosts share.
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <string>
 
+#include "Platform/Controls/Menus.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
 
@@ -39,6 +43,29 @@ inline bool ServeUntil(CMessageLoop& loop, const std::function<bool()>& done, DW
     }
     KillTimer(nullptr, timer);
     return ok;
+}
+
+// Prints a menu one line per entry: the id (or "popup" for a submenu, whose entries follow
+// indented by two spaces) and the text, then "disabled" or "checked" when they apply (tab
+// separated); a separator as "-".
+inline void DumpMenu(HMENU menu, const std::string& indent = "") {
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            std::puts((indent + "-").c_str());
+            continue;
+        }
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        HMENU sub = GetSubMenu(menu, i);
+        std::string line = indent + (sub ? std::string("popup") : std::to_string(GetMenuItemID(menu, i))) + "\t" +
+                           vemo::text::WideToUtf8(text);
+        if (state & (MF_DISABLED | MF_GRAYED)) line += "\tdisabled";
+        if (state & MF_CHECKED) line += "\tchecked";
+        std::puts(line.c_str());
+        if (sub) DumpMenu(sub, indent + "  ");
+    }
 }
 
 }  // namespace demohost

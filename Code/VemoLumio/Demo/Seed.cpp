@@ -29,6 +29,18 @@
 // the data server files it ({"path": PATH}). The fourth form, as such a client too, files a
 // new record of the title in the folder ({"record": GUID}) or takes the record out of it.
 //
+// One change at a time, as such a client too (each one request; what they print, a line
+// each, replaces the JSON; several run in the order given):
+//
+//   --add-unit NAME                    a unit (prints its GUID)
+//   --rename-unit UNIT NAME            the unit's name
+//   --add-folder UNIT PARENT NAME      a folder; PARENT "" for the unit's top (prints its GUID)
+//   --rename-folder UNIT FOLDER NAME   the folder's name
+//   --delete-folder UNIT FOLDER        the folder with its content, to the recycle bin
+//   --add-label UNIT NAME              a note of the unit carrying the label (prints its GUID)
+//   --add-note UNIT LITGUID TEXT       a note on the record, titled TEXT (prints its GUID)
+//   --delete-note UNIT NOTE            the note, to the note bin
+//
 // Exit 0 when everything was written; 2 with the reason on stderr when the data server
 // cannot be reached; 3 when a write failed (what was written so far is not printed);
 // 1 on bad arguments.
@@ -43,6 +55,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,7 +77,10 @@ struct SOptions {
 
 int Usage() {
     std::fputs("usage: vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] "
-               "[--records N] [--labels N] [--notes N] [--files DIR] [--bin N]\n",
+               "[--records N] [--labels N] [--notes N] [--files DIR] [--bin N]\n"
+               "       vemolumio-seed [--user NAME] {--add-unit NAME | --rename-unit UNIT NAME | "
+               "--add-folder UNIT PARENT NAME | --rename-folder UNIT FOLDER NAME | --delete-folder UNIT FOLDER | "
+               "--add-label UNIT NAME | --add-note UNIT LITGUID TEXT | --delete-note UNIT NOTE}...\n",
                stderr);
     return 1;
 }
@@ -83,6 +99,74 @@ struct SFailed {
 };
 void Check(ISwitchboard& sb, int result, const std::string& what) {
     if (result != 0) throw SFailed{what + ": " + U(sb.GetErrorText(static_cast<uint32_t>(result)))};
+}
+
+// One change: its option and its values.
+struct SChange {
+    std::string what;
+    std::vector<std::wstring> v;
+};
+constexpr std::pair<const char*, int> kChanges[] = {
+    {"--add-unit", 1},    {"--rename-unit", 2}, {"--add-folder", 3}, {"--rename-folder", 3},
+    {"--delete-folder", 2}, {"--add-label", 2}, {"--add-note", 3},   {"--delete-note", 2},
+};
+
+// A new record id (32 upper-case hexadecimal digits): notes are stored under the id their
+// writer gives them.
+std::wstring NewId() {
+    static std::mt19937_64 rng{std::random_device{}()};
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring id;
+    for (int i = 0; i < 32; ++i) id += kHex[rng() % 16];
+    return id;
+}
+
+// Runs one change; the line it prints goes to `out`.
+void RunChange(ISwitchboard& sb, const std::wstring& user, const SChange& c, std::string& out) {
+    const auto& v = c.v;
+    if (c.what == "--add-unit") {
+        auto vun = std::make_shared<SVunInfo>();
+        vun->sVunName = v[0];
+        Check(sb, sb.AddVun(vun, user, 0, 1), "unit");
+        out += U(vun->sVunGuid) + "\n";
+    } else if (c.what == "--rename-unit") {
+        auto vun = std::make_shared<SVunInfo>();
+        vun->sVunGuid = v[0];
+        vun->sVunName = v[1];
+        vun->nMask = 6;
+        Check(sb, sb.UpdateVun(vun, user), "rename unit");
+    } else if (c.what == "--add-folder") {
+        auto folder = std::make_shared<SLiteratureFolder>();
+        folder->sCategoryName = v[2];
+        folder->sVunGuid = v[0];
+        folder->sParentGuid = v[1].empty() ? v[0] : v[1];
+        Check(sb, sb.AddCategory(folder, v[0], user, 1), "folder");
+        out += U(folder->sCategoryGuid) + "\n";
+    } else if (c.what == "--rename-folder") {
+        std::shared_ptr<SLiteratureFolder> folder;
+        Check(sb, sb.GetCategoryInfo(folder, v[0], user, v[1], -1), "folder");
+        folder->sCategoryName = v[2];
+        folder->nMask = -1;
+        Check(sb, sb.UpdateCategory(folder, v[0], user), "rename folder");
+    } else if (c.what == "--delete-folder") {
+        Check(sb, sb.DeleteCategoryByGuid(v[1], v[0], user, 1), "delete folder");
+    } else if (c.what == "--add-label" || c.what == "--add-note") {
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = v[0];
+        note->sNoteGuid = NewId();
+        std::vector<std::wstring> labels;
+        if (c.what == "--add-label") {
+            note->sTitle = v[1];
+            labels.push_back(v[1]);
+        } else {
+            note->sLiterGuid = v[1];
+            note->sTitle = v[2];
+        }
+        Check(sb, sb.AddNote(note, labels, v[0], user, 1), "note");
+        out += U(note->sNoteGuid) + "\n";
+    } else if (c.what == "--delete-note") {
+        Check(sb, sb.DelNote(v[1], v[0], user, 0), "delete note");
+    }
 }
 
 std::vector<std::filesystem::path> FilesOf(const std::string& dir) {
@@ -299,8 +383,19 @@ int AddAnnotationNote(const SOptions& o) {
 
 int main(int argc, char** argv) {
     SOptions o;
+    std::vector<SChange> changes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        int values = -1;
+        for (const auto& [name, n] : kChanges)
+            if (a == name) values = n;
+        if (values > 0) {
+            if (i + values >= argc) return Usage();
+            SChange c{a, {}};
+            for (int k = 0; k < values; ++k) c.v.push_back(W(argv[++i]));
+            changes.push_back(std::move(c));
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
         bool ok = true;
@@ -337,6 +432,20 @@ int main(int argc, char** argv) {
     if (!o.note.empty() || !o.annotXml.empty()) {
         if (o.unit.empty() || o.note.empty() || o.annotXml.empty()) return Usage();
         return AddAnnotationNote(o);
+    }
+    if (!changes.empty()) {
+        std::string printed;
+        const int status = AsAnotherClient([&](ISwitchboard& sb) {
+            try {
+                for (const SChange& c : changes) RunChange(sb, W(o.user), c, printed);
+            } catch (const SFailed& f) {
+                std::fprintf(stderr, "vemolumio-seed: %s\n", f.what.c_str());
+                return 3;
+            }
+            return 0;
+        });
+        std::fputs(printed.c_str(), stdout);
+        return status;
     }
     const std::vector<std::filesystem::path> files = FilesOf(o.files);
     if (!o.files.empty() && files.empty()) {

@@ -187,25 +187,6 @@ int Usage() {
     return 1;
 }
 
-void DumpMenu(HMENU menu, const std::string& indent = "") {
-    const int n = GetMenuItemCount(menu);
-    for (int i = 0; i < n; ++i) {
-        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        if (state & MF_SEPARATOR) {
-            std::puts((indent + "-").c_str());
-            continue;
-        }
-        wchar_t text[256] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-        HMENU sub = GetSubMenu(menu, i);
-        std::string line = indent + (sub ? std::string("popup") : std::to_string(GetMenuItemID(menu, i))) + "\t" + U(text);
-        if (state & (MF_DISABLED | MF_GRAYED)) line += "\tdisabled";
-        if (state & MF_CHECKED) line += "\tchecked";
-        std::puts(line.c_str());
-        if (sub) DumpMenu(sub, indent + "  ");
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -354,7 +335,7 @@ int main(int argc, char** argv) {
                 View::CViewLiterature& v = split->Reading();
                 v.SetSelectionKind(readerMenu);
                 if (HMENU menu = v.BuildReaderMenu(readerMenu, POINT{2, 2})) {
-                    DumpMenu(menu);
+                    demohost::DumpMenu(menu);
                     DestroyMenu(menu);
                 }
                 std::fflush(stdout);
@@ -386,7 +367,7 @@ int main(int argc, char** argv) {
                 }
             } else {
                 HMENU menu = list->BuildContextMenu();
-                DumpMenu(menu);
+                demohost::DumpMenu(menu);
                 DestroyMenu(menu);
             }
             std::fflush(stdout);

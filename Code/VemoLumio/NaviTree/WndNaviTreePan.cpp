@@ -156,7 +156,10 @@ LRESULT CWndNaviTreePan::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnDeleteVun(reinterpret_cast<std::wstring*>(lParam));
         return 0;
     }
-    if (msg == m.openLastRead) return 0;  // reopening the exit state's node comes with the tree's exit state
+    if (msg == m.openLastRead) {
+        if (!m_ctx.cancel) OnOpenLastRead();
+        return 0;
+    }
     if (msg == m.requestDone) {
         if (m_pending > 0) --m_pending;
         return 0;

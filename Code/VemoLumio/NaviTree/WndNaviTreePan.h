@@ -16,10 +16,19 @@
 // an answer never blocks it; no thread is terminated. Messages handled after the cancel free
 // their records and change nothing.
 //
-// The pane observes data notices (IZyDataNotice, attached while it lives); what it does with
-// them belongs to the tree's update handling, not here yet (every operation keeps its empty
-// default).
+// The pane observes data notices (IZyDataNotice, attached while it lives) and keeps the tree in
+// step with them (TreeNotices.cpp): captions and counts directly, lists re-read by the worker.
+// Notices about units not in the pane's unit list, or of another user, change nothing.
+//
+// Menus and commands (TreeMenus.cpp): a right click shows the node kind's menu; the chosen
+// command goes to the parent window (the workspace) as WM_COMMAND with m_bMenuCommand set,
+// so that the pane's own handlers (ProcessCommand) act on the right-clicked node. Commands
+// carried out by other parts of the program go through the command handler (SetCommandHandler).
+// Edits (TreeEdits.cpp): the name rules, in-place renaming, new and deleted folders, opening
+// and closing units, the web-sync flag. The exit state (ExitState.h) is reopened on
+// WM_TREEOPENLASTREAD.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +88,78 @@ public:
 
     // INaviTreeEvent.
     void OnSelChanged(HTREEITEM item) override;
+    void OnContextMenu(HTREEITEM item, int x, int y) override;
+    void OnEndLabelEdit(HTREEITEM item, const std::wstring& caption) override;
+
+    // ---- Menus and commands (TreeMenus.cpp) ----
+    // The context menu of the node (null when its kind has none, it has no record, or its bin
+    // is empty); the caller destroys it.
+    HMENU BuildContextMenu(HTREEITEM item);
+    // The clipboard holds literature entries that may be pasted on the node.
+    bool CanPaste(HTREEITEM item);
+    // Sends the command to the parent window as a menu choice does (m_bMenuCommand set meanwhile).
+    void DispatchMenuCommand(UINT id);
+    // The pane's command map: true when the id is one of the pane's (result: its handler's).
+    bool ProcessCommand(UINT id, LRESULT& result);
+    // Commands of the pane's map carried out by other parts of the program (adding files,
+    // the folder import, the clipboard, reference import and the exports), with the node
+    // they act on; answers the handler's result.
+    using CommandHandler = std::function<LRESULT(UINT id, const SItemData& node)>;
+    void SetCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+    void OnRename();
+    void OnOpenVun();
+
+    // ---- Edits (TreeEdits.cpp) ----
+    // The name rules of units and folders; a refused name is told in a message box.
+    static bool CheckVunName(const std::wstring& name);
+    static bool CheckFolderName(const std::wstring& name);
+    void OnNewFolder();
+    void OnDelete();
+    void OpenVun(const std::wstring& vunGuid, int value);
+    int CloseVun();
+    int SetVunSynced(int flag);
+    // The folder of the sync tree's "Literature" whose name ends with the unit GUID ("" none).
+    std::wstring FindVunLiteratureFolder(const std::wstring& vunGuid, const std::wstring& user);
+
+    // ---- Data notices (TreeNotices.cpp) ----
+    void OnAddVunNotice(std::shared_ptr<SVunInfo> vun, int value) override;
+    void OnNotice10148(std::shared_ptr<SVunInfo> vun, int value) override;
+    void OnUpdateVunNotice(std::shared_ptr<SVunInfo> vun, Text user) override;
+    void OnUpdateVunPosNotice(Text vunGuid, Text afterGuid, int select, int value) override;
+    void OnRecycleVunNotice(Text vunGuid, Text user) override;
+    void OnNotice10155(Text vunGuid, Text user) override;
+    void OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> folder) override;
+    void OnUpdateCategoryNotice(std::shared_ptr<SLiteratureFolder> folder) override;
+    void OnDeleteCategoryNotice(Text folderGuid, Text parentGuid, Text vunGuid, Text user) override;
+    void OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo>) override {}
+    void OnDownloadLiteratureNotice(std::shared_ptr<SLiteratureInfo>, Text) override {}
+    void OnAddLiteratureNotice(std::shared_ptr<SLiteratureInfo> liter, Text folderGuid, Text vunGuid) override;
+    void OnAddCategoryLiteraNotice(std::shared_ptr<SLiteratureInfo> liter, Text folderGuid, Text vunGuid) override;
+    void OnDeleteLiteratureNotice(Text literGuid, Text vunGuid, Text user, Text folderGuid) override;
+    void OnNotice10170(Text literGuid, Text vunGuid, Text user, Text folderGuid) override;
+    void OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, Texts labels, Text vunGuid, Text user) override;
+    void OnUpdateNoteNotice(std::shared_ptr<SNoteInfo> note) override;
+    void OnDownloadNoteNotice(Text vunGuid, Text user) override;
+    void OnNotice10178(Text vunGuid) override;
+    void OnDeleteNoteNotice(Text noteGuid, Text vunGuid, Text user, int n) override;
+    void OnAddLabelNotice(Text label, Text noteGuid, Text vunGuid, Text user) override;
+    void OnLabelChangedNotice(Text label, Text noteGuid, Text vunGuid, Text user) override;
+    void OnDeleteLabelNotice(Text label, Text noteGuid, Text vunGuid, Text user) override;
+    void OnDownloadDeleteLabelNotice(Text label, Text noteGuid, Text vunGuid, Text user) override;
+    void OnRestoreRecycleNoteNotice(Text noteGuid, Text vunGuid) override;
+    void OnDeleteRecycleNoteNotice(Text noteGuid, Text vunGuid, Text user) override;
+    void OnNotice10193(Text itemId, Text vunGuid, Text user) override;
+    void OnRecycleItemNotice(Text itemId, Text vunGuid, Text user, int n) override;
+    void OnRestoreRecycleItemNotice(Text itemId, Text vunGuid, Text user) override;
+    void OnReLoadTree(int flag, Text text) override;
+    void OnNotice10197(std::shared_ptr<SNoteInfo> note) override;
+    void OnSolveConflictNotice(Text text, Text vunGuid) override;
+
+    // ---- Exit state ----
+    // The record stored for the user (kind 0 with empty GUIDs when there is none or it does
+    // not decode); reopened on WM_TREEOPENLASTREAD by handing it to the frame.
+    SItemData ReadExitState(const std::wstring& user);
+    void OnOpenLastRead();
 
     // A GUID as the pane keeps it (upper case; the built-in units' names unchanged).
     static std::wstring NormGuid(const std::wstring& guid);
@@ -95,6 +176,17 @@ private:
     HTREEITEM RootOfKind(int kind);
     HTREEITEM ChildOfKind(HTREEITEM parent, int kind, const std::wstring* vun);
     std::wstring Caption(int id) const;
+    // Edits and notices.
+    void RenameFolder(HTREEITEM item, SItemData& data, const std::wstring& caption);
+    void RenameVun(HTREEITEM item, SItemData& data, const std::wstring& caption);
+    void DeleteNodeSelectingNext(HTREEITEM item);
+    bool IsThesisCaption(const std::wstring& caption) const;
+    // Label counts: each label's node gets the data server's count; `dropEmpty` deletes a user
+    // label's node whose count is 0; `insertMissing` adds a node for a label that has none.
+    void RecountLabels(const std::wstring& vunGuid, const std::wstring& user, const std::vector<std::wstring>& labels,
+                       bool dropEmpty, bool insertMissing);
+    bool IsOtherUser(const std::wstring& user) const;
+    LRESULT RunCommand(UINT id);
 
     HWND m_hWnd = nullptr;
     ISwitchboard* m_sb;
@@ -105,6 +197,7 @@ private:
     std::vector<std::wstring> m_vecVunGuid;
     int m_bMenuCommand = 0;
     std::wstring m_user;
+    CommandHandler m_commandHandler;
 
     SRefreshContext m_ctx;
     ATL::CThreadPool<CRefreshWorker> m_pool;

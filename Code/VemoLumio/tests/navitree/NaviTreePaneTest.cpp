@@ -264,6 +264,8 @@ TEST_F(NaviTreePaneVault, AddedUnitsFollowTheStoredOrderAndThePendingSelectionWa
     ISwitchboard& sb = vault.sb();
     const std::wstring a = rv::SeedUnit(sb, L"pane", L"甲");
     SFrame f(&sb);
+    // The units are added here by hand, not by the unit-added notices.
+    sb.DetachDataNotice(f.pane.get());
     f.pane->InitTree(false);
     f.Drain();
     const HTREEITEM root = f.tree().GetRootItem();

@@ -25,6 +25,10 @@ const std::wstring kUser = L"navi";
 
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
+// What the host hands the frame first once the tree has loaded: the node shown last, the units
+// root when none is stored.
+const std::string kReopenedRoot = "2026\t0\t\t\n";
+
 // The dump's lines (depth, tab, ...) among what the program printed.
 std::vector<std::string> TreeLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -108,7 +112,7 @@ TEST_F(NaviTreeVault, SnapDrawsTheTreeAndASelectionIsHandedToTheFrame) {
     const std::string bytes = vemo::test::ReadFile(png);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
-    EXPECT_EQ(vemo::test::ReadFile(log), "2026\t3\t" + U(a) + "\t" +
+    EXPECT_EQ(vemo::test::ReadFile(log), kReopenedRoot + "2026\t3\t" + U(a) + "\t" +
                                              U(f) + "\n");
 }
 
@@ -119,7 +123,7 @@ TEST_F(NaviTreeVault, ClicksReportTheChosenNodeARightClickLeavesTheCurrentRow) {
     const std::wstring f = rv::SeedFolder(sb, kUser, a, a, L"文献夹一");
     const auto dir = vemo::test::Root();
     vemo::test::WriteFile(dir / "clicks.txt", "click 100 50\nclick 100 30 right\nsnap " + (dir / "right.png").string() +
-                                                  "\nclick 100 30\nclick 100 50 double\nclose\n");
+                                                  "\nkey Escape\nclick 100 30\nclick 100 50 double\nclose\n");
     const auto log = dir / "frame.log";
     setenv("VEMO_UI_SCRIPT", (dir / "clicks.txt").c_str(), 1);
     int status = -1;
@@ -127,7 +131,7 @@ TEST_F(NaviTreeVault, ClicksReportTheChosenNodeARightClickLeavesTheCurrentRow) {
     unsetenv("VEMO_UI_SCRIPT");
     ASSERT_EQ(status, 0);
     const std::string folder = "2026\t3\t" + U(a) + "\t" + U(f) + "\n", unit = "2026\t1\t" + U(a) + "\t" + U(a) + "\n";
-    EXPECT_EQ(vemo::test::ReadFile(log), folder + unit + folder + folder);
+    EXPECT_EQ(vemo::test::ReadFile(log), kReopenedRoot + folder + unit + folder + folder);
     // After the right click the unit row is drawn as selected, the folder row keeps the current
     // row's background.
     const auto right = vemo::test::displayed::Rgb(dir / "right.png", 0, 0, 260, 100);
