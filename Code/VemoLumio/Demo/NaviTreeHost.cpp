@@ -389,7 +389,8 @@ int main(int argc, char** argv) {
         for (const auto& u : units)
             if (u) guids.push_back(u->sVunGuid);
     pane->SetVunList(guids);
-    // As the workspace does: the node shown last is reopened once the tree has loaded.
+    // The node shown last is reopened once the tree has loaded.
+    pane->SetReopensExitState(true);
     pane->InitTree(true);
     Drain();
     if (g_options.expandAll) Walk(tree, tree.GetRootItem(), 0, [&](HTREEITEM i, int) { tree.Expand(i); });

@@ -30,6 +30,36 @@ bool CWndNaviTreePan::IsThesisCaption(const std::wstring& caption) const {
     return caption == kThesisDomesticLabel || caption == kThesisForeignLabel || caption == kThesisBackgroundLabel;
 }
 
+HTREEITEM CWndNaviTreePan::FindFolderNode(const std::wstring& vunGuid, const std::wstring& folderGuid) {
+    const std::wstring vun = NormGuid(vunGuid), obj = NormGuid(folderGuid);
+    auto valid = [&](HTREEITEM node) {
+        const SItemData* d = m_tree.GetItemData(node);
+        return d && d->nType == eItemFolder && d->sObjGuid == obj && d->sVunGuid == vun;
+    };
+    auto& unit = m_folderIndex[vun];
+    if (auto it = unit.find(obj); it != unit.end()) {
+        if (valid(it->second)) return it->second;
+        unit.erase(it);
+    }
+    // Not known (or moved, or gone): the unit's folders are indexed again in one walk.
+    unit.clear();
+    HTREEITEM top = FindItem(vun, eItemVunOpened, L"");
+    std::vector<HTREEITEM> open;
+    if (top) open.push_back(top);
+    while (!open.empty()) {
+        HTREEITEM node = open.back();
+        open.pop_back();
+        for (HTREEITEM c = m_tree.GetChildItem(node); c; c = m_tree.GetNextSiblingItem(c)) {
+            const SItemData* d = m_tree.GetItemData(c);
+            if (!d || d->nType != eItemFolder) continue;
+            unit[d->sObjGuid] = c;
+            open.push_back(c);
+        }
+    }
+    auto it = unit.find(obj);
+    return it != unit.end() && valid(it->second) ? it->second : nullptr;
+}
+
 void CWndNaviTreePan::RecountLabels(const std::wstring& vunGuid, const std::wstring& user,
                                     const std::vector<std::wstring>& labels, bool dropEmpty, bool insertMissing) {
     if (!m_sb) return;
@@ -151,7 +181,7 @@ void CWndNaviTreePan::OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> fol
     if (!folder || folder->sCategoryGuid.empty() || IsOtherUser(folder->sUserId) || !IsKnownVun(folder->sVunGuid) ||
         IsVunClosed(folder->sVunGuid))
         return;
-    if (HTREEITEM node = FindItem(folder->sVunGuid, eItemFolder, folder->sCategoryGuid)) {
+    if (HTREEITEM node = FindFolderNode(folder->sVunGuid, folder->sCategoryGuid)) {
         m_tree.SetItemCaption(node, folder->sCategoryName);
     } else {
         auto* r = new SRefreshRequest;
@@ -169,13 +199,13 @@ void CWndNaviTreePan::OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> fol
 
 void CWndNaviTreePan::OnUpdateCategoryNotice(std::shared_ptr<SLiteratureFolder> folder) {
     if (!folder || IsOtherUser(folder->sUserId) || !IsKnownVun(folder->sVunGuid)) return;
-    if (HTREEITEM node = FindItem(folder->sVunGuid, eItemFolder, folder->sCategoryGuid))
+    if (HTREEITEM node = FindFolderNode(folder->sVunGuid, folder->sCategoryGuid))
         if (!folder->sCategoryName.empty()) m_tree.SetItemCaption(node, folder->sCategoryName);
 }
 
 void CWndNaviTreePan::OnDeleteCategoryNotice(Text folderGuid, Text, Text vunGuid, Text user) {
     if (folderGuid.empty() || IsOtherUser(user) || !IsKnownVun(vunGuid)) return;
-    HTREEITEM node = FindItem(vunGuid, eItemFolder, folderGuid);
+    HTREEITEM node = FindFolderNode(vunGuid, folderGuid);
     if (!node) return;
     HTREEITEM chosen = nullptr;
     if (node == m_tree.GetCurrentItem()) {
@@ -212,7 +242,7 @@ void CWndNaviTreePan::OnAddLiteratureNotice(std::shared_ptr<SLiteratureInfo> lit
         CGlobalRes::Instance().SendNotifyToFrame(item, 0, true);
         return;
     }
-    if (!IsKnownVun(vunGuid) || IsVunClosed(vunGuid) || !FindItem(vunGuid, eItemFolder, folderGuid)) return;
+    if (!IsKnownVun(vunGuid) || IsVunClosed(vunGuid) || !FindFolderNode(vunGuid, folderGuid)) return;
     auto* r = new SRefreshRequest;
     r->nRequest = eRefreshAddLiterature;
     r->vunGuid = NormGuid(vunGuid);
@@ -227,7 +257,7 @@ void CWndNaviTreePan::OnAddCategoryLiteraNotice(std::shared_ptr<SLiteratureInfo>
 
 void CWndNaviTreePan::OnDeleteLiteratureNotice(Text, Text vunGuid, Text user, Text folderGuid) {
     if (vunGuid == kTempReadGuid || IsOtherUser(user) || !IsKnownVun(vunGuid)) return;
-    HTREEITEM node = FindItem(vunGuid, eItemFolder, folderGuid);
+    HTREEITEM node = FindFolderNode(vunGuid, folderGuid);
     if (SItemData* d = m_tree.GetItemData(node)) {
         d->nCount = std::max(0, d->nCount - 1);
         InvalidateRect(m_tree.GetHWND(), nullptr, FALSE);

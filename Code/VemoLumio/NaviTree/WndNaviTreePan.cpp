@@ -157,7 +157,7 @@ LRESULT CWndNaviTreePan::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (msg == m.openLastRead) {
-        if (!m_ctx.cancel) OnOpenLastRead();
+        if (m_reopenExitState && !m_ctx.cancel) OnOpenLastRead();
         return 0;
     }
     if (msg == m.requestDone) {

@@ -26,10 +26,12 @@
 // carried out by other parts of the program go through the command handler (SetCommandHandler).
 // Edits (TreeEdits.cpp): the name rules, in-place renaming, new and deleted folders, opening
 // and closing units, the web-sync flag. The exit state (ExitState.h) is reopened on
-// WM_TREEOPENLASTREAD.
+// WM_TREEOPENLASTREAD when the pane is asked to (SetReopensExitState); the main window's tab
+// view reopens it by itself.
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -157,9 +159,12 @@ public:
 
     // ---- Exit state ----
     // The record stored for the user (kind 0 with empty GUIDs when there is none or it does
-    // not decode); reopened on WM_TREEOPENLASTREAD by handing it to the frame.
+    // not decode); reopened on WM_TREEOPENLASTREAD by handing it to the frame when
+    // SetReopensExitState(true) was called.
     SItemData ReadExitState(const std::wstring& user);
     void OnOpenLastRead();
+    HTREEITEM FindFolderNode(const std::wstring& vunGuid, const std::wstring& folderGuid);
+    void SetReopensExitState(bool reopen) { m_reopenExitState = reopen; }
 
     // A GUID as the pane keeps it (upper case; the built-in units' names unchanged).
     static std::wstring NormGuid(const std::wstring& guid);
@@ -196,6 +201,10 @@ private:
     std::wstring m_sSelectVunGuid;
     std::vector<std::wstring> m_vecVunGuid;
     int m_bMenuCommand = 0;
+    bool m_reopenExitState = false;
+    // The folder nodes of each unit by folder GUID, for the notices (checked on use, rebuilt
+    // for a unit when a folder is not found).
+    std::unordered_map<std::wstring, std::unordered_map<std::wstring, HTREEITEM>> m_folderIndex;
     std::wstring m_user;
     CommandHandler m_commandHandler;
 

@@ -21,6 +21,7 @@
 
 namespace rv = recordvault_test;
 using navitree_test::SPaneFrame;
+using navitree_test::VaultTest;
 
 namespace {
 
@@ -81,15 +82,7 @@ std::wstring VunName(ISwitchboard& sb, const std::wstring& vun) {
     return v ? v->sVunName : L"";
 }
 
-class NaviTreeEdit : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
-    }
-    ISwitchboard& sb() { return vault.sb(); }
-    rv::VaultWithSwitchboard vault;
-};
+class NaviTreeEdit : public VaultTest {};
 
 }  // namespace
 

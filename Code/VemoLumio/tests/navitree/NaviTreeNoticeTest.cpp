@@ -17,6 +17,7 @@
 
 namespace rv = recordvault_test;
 using navitree_test::SPaneFrame;
+using navitree_test::VaultTest;
 
 namespace {
 
@@ -43,15 +44,7 @@ std::wstring Change(const std::vector<std::string>& args, const std::string& use
     return W(line);
 }
 
-class NaviTreeNotice : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
-    }
-    ISwitchboard& sb() { return vault.sb(); }
-    rv::VaultWithSwitchboard vault;
-};
+class NaviTreeNotice : public VaultTest {};
 
 }  // namespace
 

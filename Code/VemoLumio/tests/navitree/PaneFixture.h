@@ -17,6 +17,8 @@
 #include "Platform/Controls/Reflection.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/TestSupport.h"
 
 namespace navitree_test {
 
@@ -168,6 +170,17 @@ private:
         }
         return DefWindowProcW(h, m, w, l);
     }
+};
+
+// A data server of its own under the test's root, with a Switchboard client.
+class VaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+    }
+    ISwitchboard& sb() { return vault.sb(); }
+    recordvault_test::VaultWithSwitchboard vault;
 };
 
 }  // namespace navitree_test
