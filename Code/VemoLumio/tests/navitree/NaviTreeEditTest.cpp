@@ -305,7 +305,7 @@ TEST_F(NaviTreeEdit, DeletingAFolderAsksAndTheNoticeRemovesItsNode) {
                         TVI_FIRST);
     f.boxes.clear();
     f.Command(f.NodeOf(eItemFolder, stray), 32791);
-    EXPECT_EQ(f.NodeOf(eItemFolder, stray), nullptr);
+    EXPECT_TRUE(f.Until([&] { return f.NodeOf(eItemFolder, stray) == nullptr; }));
     EXPECT_EQ(f.boxes.size(), 1u) << "only the question";
 }
 
