@@ -1,10 +1,11 @@
 // vemolumio-startup: the start-up dialogs on their own, for tests and for looking at them.
 //
-//   vemolumio-startup init [--login-wait] [--dump] [--png FILE]
+//   vemolumio-startup init [--login-wait [MS]] [--dump] [--png FILE]
 //   vemolumio-startup syncset [--dump] [--png FILE]
 //
 // `init` runs the start-up dialog as the program does (the companions are started from this
-// program's folder); --login-wait gives it a login check that does not finish by itself.
+// program's folder); --login-wait gives it a login check that does not finish by itself, or
+// that finishes MS milliseconds of the tick count after the start (VEMO_FAKE_CLOCK's ticks).
 // `syncset` runs the sync-path dialog. With --dump the dialog's controls are printed one a line
 // ("control ID CLASS X Y WIDTH HEIGHT VISIBLE TEXT", client coordinates of the dialog) at the
 // moment the start-up dialog ends, or when the UI script has ended for the sync-path dialog
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -29,11 +31,12 @@ namespace {
 struct SArgs {
     std::string command;
     bool loginWait = false, dump = false;
+    long loginEndsAfter = -1;  // ms; -1: never
     std::wstring png;
 };
 
 [[noreturn]] void Usage() {
-    std::fputs("usage: vemolumio-startup init [--login-wait] [--dump] [--png FILE]\n"
+    std::fputs("usage: vemolumio-startup init [--login-wait [MS]] [--dump] [--png FILE]\n"
                "       vemolumio-startup syncset [--dump] [--png FILE]\n",
                stderr);
     std::exit(1);
@@ -85,7 +88,10 @@ int main(int argc, char** argv) {
     args.command = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--login-wait") args.loginWait = true;
+        if (a == "--login-wait") {
+            args.loginWait = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') args.loginEndsAfter = std::atol(argv[++i]);
+        }
         else if (a == "--dump") args.dump = true;
         else if (a == "--png" && i + 1 < argc) args.png = vemo::text::Utf8ToWide(argv[++i]);
         else Usage();
@@ -95,9 +101,18 @@ int main(int argc, char** argv) {
     if (args.command == "init") {
         auto login = std::make_shared<SLoginCheckState>();
         if (args.loginWait) login->gate->Start();
+        std::thread check;
+        if (args.loginEndsAfter >= 0) {
+            const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(args.loginEndsAfter);
+            check = std::thread([login, end] {
+                while (GetTickCount64() < end && !login->gate->Abandoned()) Sleep(5);
+                login->gate->Finish();
+            });
+        }
         CInitDlg dialog(login);
         dialog.SetEndObserver([&](HWND h, int) { Show(h, args); });
         result = static_cast<int>(dialog.DoModal(nullptr));
+        if (check.joinable()) check.join();
         std::printf("login %s\n", login->gate->Abandoned() ? "abandoned" : "kept");
     } else if (args.command == "syncset") {
         vemo::platform::window::SetUiScriptEndHandler([&](bool) {

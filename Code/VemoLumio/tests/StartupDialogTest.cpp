@@ -297,6 +297,14 @@ TEST_F(StartupDialogTest, CancelEndsTheWaitForTheWebAccessProgramAndSkipAbandons
     EXPECT_GE(DarkColumns(work.path() / "late.png", button).first, 0);
     EXPECT_EQ(StepTexts().back(), "正在校验用户信息...");
 
+    // A login check that ends 10 s into the wait ends the dialog with 1 and its outcome kept;
+    // "跳过" never shows.
+    r = Host({"init", "--login-wait", "10000", "--dump"}, "wait 40000\n", true);
+    EXPECT_EQ(r.result, 1) << r.out;
+    EXPECT_EQ(r.login, "kept");
+    ASSERT_EQ(r.controls.count(1030), 1u);
+    EXPECT_FALSE(r.controls.at(1030).visible);
+
     // "取消" during the login wait also abandons it, with 2.
     r = Host({"init", "--login-wait"}, "wait 1000\nkey Escape\n", true);
     EXPECT_EQ(r.result, 2);
