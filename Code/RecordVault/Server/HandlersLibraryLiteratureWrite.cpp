@@ -253,7 +253,23 @@ int AddLiterature(CRequestContext& rq) {
     std::wstring folder = rq.Ws();
     int32_t value = rq.I32();
     int32_t announce = rq.I32();
-    int rc = AddLiteratureToFolder(record, vun, user, folder, value);
+    // The record's rows and its upload task commit together, so an add costs one flush of the
+    // log and the reply goes out once all of it is stored; when that commit fails the add runs
+    // again from the record as it came, unbatched.
+    const SLiteratureInfo incoming = *record;
+    int rc;
+    bool stored;
+    {
+        StorageBatch batch;
+        if (record->sLiterGuid.empty()) batch.LookUpDois(user, {record->sDOI});
+        rc = batch.Item([&] { return AddLiteratureToFolder(record, vun, user, folder, value); });
+        stored = batch.Finish() == 0;
+        if (stored) rc = batch.Outcome(0, rc);
+    }
+    if (!stored) {
+        *record = incoming;
+        rc = AddLiteratureToFolder(record, vun, user, folder, value);
+    }
     if (rc != 0) {
         if (!record->sLiterGuid.empty()) rq.reply.WriteString(record->sLiterGuid);
         return rc;

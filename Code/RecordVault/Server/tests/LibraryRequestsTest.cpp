@@ -6,11 +6,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -755,6 +758,91 @@ TEST_F(LibraryRequests, TheFolderTreeOfAUnitIsWhatItsLevelsAndCountsSay) {
         EXPECT_EQ(none.I32(), 0);
         EXPECT_TRUE(none.Done());
     }
+}
+
+// Every add that was answered is stored: clients adding single records (10041) and batches
+// (10042) when the server is killed (SIGKILL) among their adds find each answered record after
+// the restart, with its link, reading state and upload task.
+TEST_F(LibraryRequests, EveryAnsweredAddIsStoredWhenTheServerIsKilledAmongAdds) {
+    const std::wstring unit = AddUnit(L"存活单元");
+    const std::wstring folder = AddFolder(unit, L"存活", unit);
+    std::mutex lock;
+    std::vector<std::wstring> answered;
+    std::atomic<int> count{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t)
+        clients.emplace_back([&, t] {
+            Peer p(1);
+            if (!p.Client().Connect(Port())) return;
+            for (int i = 0;; ++i) {
+                const std::wstring key = std::to_wstring(t) + L"-" + std::to_wstring(i);
+                const int32_t seq = 1000 + i;
+                const bool batch = t % 2 == 1;
+                Args args = batch ? Args().Recs(std::vector<SLiteratureInfo>{Literature(L"批" + key + L"a", L"10.9/a" + key),
+                                                                              Literature(L"批" + key + L"b", L"10.9/b" + key)})
+                                  : Args().Rec(Literature(L"单" + key, L"10.9/" + key));
+                args.Ws(unit).Ws(user).Ws(folder).I32(0);
+                if (!batch) args.I32(0);
+                const int32_t id = batch ? 10042 : 10041;
+                if (!p.Client().Send(id, seq, 1, args.Bytes())) return;
+                SFrame f;
+                do {
+                    if (!p.Client().Read(f)) return;  // the server is gone
+                } while (f.id != id || f.sequence != seq);
+                if (f.result != 0) continue;
+                Body b(f.body);
+                std::vector<std::wstring> keys;
+                if (batch) {
+                    for (const SLiteratureInfo& r : b.Recs<SLiteratureInfo>()) keys.push_back(r.sLiterGuid);
+                } else {
+                    keys.push_back(b.Rec<SLiteratureInfo>().sLiterGuid);
+                }
+                std::lock_guard<std::mutex> guard(lock);
+                answered.insert(answered.end(), keys.begin(), keys.end());
+                count += static_cast<int>(keys.size());
+            }
+        });
+    EXPECT_TRUE(WaitUntil(kDeadline, [&] { return count.load() >= 300; }));
+    server.Kill();
+    for (std::thread& c : clients) c.join();
+    main.Client().Close();
+    word.Client().Close();
+    ASSERT_GE(answered.size(), 300u);
+
+    ChildProcess again;
+    ASSERT_TRUE(StartReady(again));
+    Peer reader(1);
+    ASSERT_TRUE(Connect(reader.Client()));
+    std::set<std::wstring> listed;
+    for (const SLiteratureInfo& r :
+         Body(reader.Call(10029, Args().Ws(unit).Ws(user).Ws(folder).I32(-1).I32(-1)).body).Recs<SLiteratureInfo>())
+        listed.insert(r.sLiterGuid);
+    for (const std::wstring& key : answered) {
+        EXPECT_TRUE(listed.count(key)) << Utf8(key) << " was answered but is not in the folder";
+        EXPECT_EQ(reader.Call(10032, Args().Ws(L"").Ws(user).Ws(key).I32(-1)).result, 0) << Utf8(key);
+    }
+    again.Signal(SIGTERM);
+    ASSERT_NE(again.Wait(kDeadline), -1);
+    std::set<std::string> linkTasks;
+    const std::string links = InDatabase([&](DBClient* db) {
+        MYSQL* conn = db->GetConnect();
+        std::string out;
+        MYSQL_RES* res = nullptr;
+        unsigned err = 0;
+        if (storage_detail::QueryStore(conn,
+                                       Sql(L"select l.literature_id from task t join category_litera l on "
+                                           L"l.category_litera_id = t.guid where t.table_name = 'category_litera' "
+                                           L"and t.user_id = ") + Sql::Text(conn, user),
+                                       res, err) == 0) {
+            storage_detail::ResultSet rs(res);
+            while (rs.Next()) out += rs.Bytes(0) + "\n";
+        }
+        db->ReleaseConnect(conn);
+        return out;
+    });
+    for (size_t at = 0, nl; (nl = links.find('\n', at)) != std::string::npos; at = nl + 1)
+        linkTasks.insert(links.substr(at, nl - at));
+    for (const std::wstring& key : answered) EXPECT_TRUE(linkTasks.count(Utf8(key))) << Utf8(key) << " has no task";
 }
 
 TEST_F(LibraryRequests, ARecordAddedAgainFillsOnlyItsEmptyFields) {
