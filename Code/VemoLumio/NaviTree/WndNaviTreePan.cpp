@@ -45,6 +45,8 @@ CWndNaviTreePan::CWndNaviTreePan(ISwitchboard* sb) : m_sb(sb) {
     m_factory = CGlobalRes::Instance().GetUIFactory();
     m_tree.SetUIFactory(m_factory);
     m_tree.SetEventSink(this);
+    // Files dropped from other programs open as the program opens any file.
+    m_tree.SetFileOpener([](const std::wstring& path) { CGlobalRes::Instance().OpenFile(path); });
     m_ctx.sb = sb;
     for (int id : kCaptionIds) m_ctx.captions[id] = Caption(id);
     if (m_sb) m_sb->AttachDataNotice(this);

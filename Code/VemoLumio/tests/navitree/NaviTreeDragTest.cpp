@@ -15,6 +15,7 @@
 #include "Platform/Controls/Reflection.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
+#include "PaneFixture.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
@@ -230,6 +231,22 @@ TEST(NaviTreeDrop, FilesFromOutsideReachTheOpenerInTheirOrderTextIsNotTaken) {
     text->SetData(&f, &medium, TRUE);
     EXPECT_EQ(vemo::platform::ole::InjectDrop(w.tree.GetHWND(), POINT{50, 10}, text, MK_LBUTTON), DROPEFFECT_NONE);
     text->Release();
+}
+
+// In the pane, dropped files go to the program's opener: a unit file is handed to the main
+// window with its full path.
+TEST(NaviTreeDrop, FilesDroppedOnThePaneOpenAsTheProgramOpensFiles) {
+    navitree_test::SPaneFrame frame(nullptr, L"drop");
+    const std::wstring path = vemo::text::Utf8ToWide((vemo::test::Root() / "交换.vun").string());
+    IDataObject* files = vemo::platform::ole::CreateFileDataObject({path});
+    EXPECT_NE(vemo::platform::ole::InjectDrop(frame.tree().GetHWND(), POINT{50, 10}, files, MK_LBUTTON),
+              DROPEFFECT_NONE);
+    files->Release();
+    MSG m{};
+    ASSERT_TRUE(PeekMessageW(&m, frame.top, WM_USER_OPEN_VUN, WM_USER_OPEN_VUN, PM_REMOVE));
+    BSTR posted = reinterpret_cast<BSTR>(m.wParam);
+    EXPECT_EQ(std::wstring(posted), path);
+    SysFreeString(posted);
 }
 
 // In the tree host: the first unit's folder A dragged onto its folder B moves it there; the
