@@ -9,14 +9,32 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/StartupToStderr.h"
 #include "tests/harness/RemoveTree.h"
 #include "tests/harness/VaultWithSwitchboard.h"
+
+// Runs work(i) for every i in [0, count) on `threads` threads, as a data server that serves its
+// callers from a pool is best filled; false when some call failed (the rest are then not started).
+inline bool ForEachInParallel(int count, const std::function<bool(int)>& work, int threads = 8) {
+    std::atomic<bool> ok{true};
+    std::atomic<int> next{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back([&] {
+            for (int i; ok && (i = next++) < count;)
+                if (!work(i)) ok = false;
+        });
+    for (auto& w : writers) w.join();
+    return ok;
+}
 
 inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv,
                                   const std::function<bool(recordvault_test::VaultWithSwitchboard&)>& prepare,

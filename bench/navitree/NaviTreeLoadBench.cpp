@@ -64,16 +64,7 @@ bool PrepareUnit(ISwitchboard& sb, int u) {
 
 // The units are written in parallel (the middle layer serves its callers from a pool).
 bool Prepare(ISwitchboard& sb) {
-    std::atomic<bool> ok{true};
-    std::atomic<int> next{0};
-    std::vector<std::thread> writers;
-    for (int t = 0; t < 8; ++t)
-        writers.emplace_back([&] {
-            for (int u; ok && (u = next++) < kUnits;)
-                if (!PrepareUnit(sb, u)) ok = false;
-        });
-    for (auto& w : writers) w.join();
-    return ok;
+    return ForEachInParallel(kUnits, [&](int u) { return PrepareUnit(sb, u); });
 }
 
 // The longest time the pane's window procedure took for one message.

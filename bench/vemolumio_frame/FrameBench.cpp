@@ -149,22 +149,14 @@ bool Prepare(ISwitchboard& sb) {
     f->sVunGuid = g_unit;
     if (g_unit.empty() || g_empty.empty() || sb.AddCategory(f, g_unit, kUser, 1) != 0) return false;
     const std::wstring folder = f->sCategoryGuid;
-    std::atomic<int> next{0};
-    std::atomic<bool> ok{true};
-    std::vector<std::thread> writers;
-    for (int t = 0; t < 8; ++t)
-        writers.emplace_back([&] {
-            for (int i; ok && (i = next++) < kRecords;) {
-                auto r = std::make_shared<SLiteratureInfo>();
-                r->sTitle = L"文献 " + std::to_wstring(i);
-                r->sAuthors = L"作者";
-                r->sYear = L"2020";
-                r->sDOI = L"10.1000/bench." + std::to_wstring(i);
-                if (sb.AddLiterature(r, g_unit, kUser, folder, 0, 1) != 0) ok = false;
-            }
-        });
-    for (auto& w : writers) w.join();
-    return ok && !g_unit.empty();
+    return ForEachInParallel(kRecords, [&](int i) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = L"文献 " + std::to_wstring(i);
+        r->sAuthors = L"作者";
+        r->sYear = L"2020";
+        r->sDOI = L"10.1000/bench." + std::to_wstring(i);
+        return sb.AddLiterature(r, g_unit, kUser, folder, 0, 1) == 0;
+    });
 }
 
 }  // namespace
