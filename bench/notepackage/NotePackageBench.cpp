@@ -16,6 +16,7 @@
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
+#include "bench/BenchInRoot.h"
 
 namespace {
 
@@ -109,24 +110,19 @@ BENCHMARK(BM_IsCommentAnnotation)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char dir[] = "/tmp/vemo-bench-XXXXXX";
-    if (!getenv("VEMO_ROOT") && mkdtemp(dir)) setenv("VEMO_ROOT", dir, 1);
-    g_dir = getenv("VEMO_ROOT");
-    docreader::RegisterReaderControl();
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"NotePackageBenchFrame";
-    RegisterClassExW(&wc);
-    g_frame = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr, nullptr,
-                              nullptr, nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyWindow(g_frame);
-    if (g_dir == dir) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    return 0;
+    return RunBenchmarksInRoot(
+        argc, argv,
+        [](const std::string& root) {
+            g_dir = root;
+            docreader::RegisterReaderControl();
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.lpszClassName = L"NotePackageBenchFrame";
+            RegisterClassExW(&wc);
+            g_frame = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr,
+                                      nullptr, nullptr, nullptr);
+            return true;
+        },
+        [] { DestroyWindow(g_frame); });
 }

@@ -19,6 +19,7 @@
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
+#include "bench/BenchInRoot.h"
 
 namespace {
 
@@ -142,33 +143,28 @@ BENCHMARK(BM_ToolbarLayoutAndPaint)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char dir[] = "/tmp/vemo-bench-XXXXXX";
-    if (!getenv("VEMO_ROOT") && mkdtemp(dir)) setenv("VEMO_ROOT", dir, 1);
-    g_dir = getenv("VEMO_ROOT");
-    docreader::RegisterReaderControl();
-    vemo::lumio::InstallReaderEngine();
-    const std::string book = g_dir + "/book.pdf", big = g_dir + "/big.pdf";
-    std::string body;
-    for (int i = 0; i < 40; ++i) body += "Line " + std::to_string(i) + " of a page of a long document, with enough words.\n";
-    vemo::platform::reader::testing::WriteTextPdf(book, 300, vemo::platform::reader::testing::kA4Width,
-                                                  vemo::platform::reader::testing::kA4Height, body);
-    WriteBigPdf(big);
-    g_book = W(book);
-    g_big = W(big);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = L"ReaderBenchFrame";
-    RegisterClassExW(&wc);
-    g_frame = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr, nullptr,
-                              nullptr, nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyWindow(g_frame);
-    if (g_dir == dir) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    return 0;
+    return RunBenchmarksInRoot(
+        argc, argv,
+        [](const std::string& root) {
+            g_dir = root;
+            docreader::RegisterReaderControl();
+            vemo::lumio::InstallReaderEngine();
+            const std::string book = g_dir + "/book.pdf", big = g_dir + "/big.pdf";
+            std::string body;
+            for (int i = 0; i < 40; ++i) body += "Line " + std::to_string(i) + " of a page of a long document, with enough words.\n";
+            vemo::platform::reader::testing::WriteTextPdf(book, 300, vemo::platform::reader::testing::kA4Width,
+                                                          vemo::platform::reader::testing::kA4Height, body);
+            WriteBigPdf(big);
+            g_book = W(book);
+            g_big = W(big);
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.lpszClassName = L"ReaderBenchFrame";
+            RegisterClassExW(&wc);
+            g_frame = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr, nullptr,
+                                      nullptr, nullptr);
+            return true;
+        },
+        [] { DestroyWindow(g_frame); });
 }

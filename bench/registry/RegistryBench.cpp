@@ -12,6 +12,7 @@
 #include "Platform/System/Ini.h"
 #include "Platform/System/Registry.h"
 #include "Platform/Text/Unicode.h"
+#include "bench/BenchInRoot.h"
 
 namespace {
 
@@ -97,15 +98,8 @@ BENCHMARK(BM_IniRead);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char dir[] = "/tmp/vemo-bench-XXXXXX";
-    if (!getenv("VEMO_ROOT") && mkdtemp(dir)) setenv("VEMO_ROOT", dir, 1);
-    Setup();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (std::string(getenv("VEMO_ROOT")) == dir) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    return 0;
+    return RunBenchmarksInRoot(argc, argv, [](const std::string&) {
+        Setup();
+        return true;
+    });
 }

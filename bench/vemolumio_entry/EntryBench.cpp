@@ -12,6 +12,7 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Settings/CmdLineOptions.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "bench/BenchInRoot.h"
 
 namespace {
 
@@ -59,15 +60,4 @@ BENCHMARK(BM_SettingsRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    char dir[] = "/tmp/vemo-bench-XXXXXX";
-    if (!getenv("VEMO_ROOT") && mkdtemp(dir)) setenv("VEMO_ROOT", dir, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (std::string(getenv("VEMO_ROOT")) == dir) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInRoot(argc, argv); }

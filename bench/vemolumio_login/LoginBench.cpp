@@ -24,6 +24,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
+#include "bench/BenchInRoot.h"
 
 namespace {
 
@@ -122,12 +123,4 @@ BENCHMARK(BM_LocalUseStartToTheMainWindow)->UseManualTime()->Unit(benchmark::kMi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    char dir[] = "/tmp/vemo-bench-login-XXXXXX";
-    if (!getenv("VEMO_ROOT") && mkdtemp(dir)) setenv("VEMO_ROOT", dir, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (std::string(getenv("VEMO_ROOT")) == dir) std::filesystem::remove_all(dir);
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInRoot(argc, argv); }

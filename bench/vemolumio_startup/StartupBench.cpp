@@ -21,6 +21,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
+#include "bench/BenchInRoot.h"
 
 namespace fs = std::filesystem;
 
@@ -98,15 +99,4 @@ BENCHMARK(BM_StartThroughTheDialogToTheEnd)->UseManualTime()->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    char dir[] = "/tmp/vemo-bench-XXXXXX";
-    if (!getenv("VEMO_ROOT") && mkdtemp(dir)) setenv("VEMO_ROOT", dir, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (std::string(getenv("VEMO_ROOT")) == dir) {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInRoot(argc, argv); }
