@@ -120,15 +120,7 @@ int CSimpleTabView::ShowView(const std::shared_ptr<SItemData>& shown, int mode) 
     if (item->nType == eItemNaviTab) {
         HTREEITEM node = nullptr;
         SItemData* selected = m_tree.GetItemData(node);
-        if (!selected) {
-            auto empty = std::make_shared<SItemData>();
-            empty->nType = eItemVunRoot;
-            OuterPanes(false);
-            InnerPanes(true);
-            SyncTree(empty.get());
-            m_host.ShowView(empty.get(), nullptr);
-            return 0;
-        }
+        if (!selected) return ShowEmptyView();
         item = selected->shared_from_this();
         item->hItem = node;
     }
