@@ -151,11 +151,17 @@ void CipherDb::Close() {
     m_db = nullptr;
 }
 
-void CipherDb::SetErrorFromDb() { m_error = m_db ? sqlite3_errmsg(m_db) : "database not open"; }
+void CipherDb::SetErrorFromDb() {
+    m_error = m_db ? sqlite3_errmsg(m_db) : "database not open";
+    m_errorCode = m_db ? (sqlite3_errcode(m_db) & 0xff) : 0;
+    m_systemErrno = m_db ? sqlite3_system_errno(m_db) : 0;
+}
 
 bool CipherDb::Open(const std::wstring& path, std::string_view key, bool mustExist, int busyMilliseconds) {
     Close();
     m_error.clear();
+    m_errorCode = 0;
+    m_systemErrno = 0;
     std::error_code ec;
     if (mustExist && !std::filesystem::is_regular_file(Utf8Path(path), ec)) {
         m_error = "no such file";
@@ -207,8 +213,10 @@ bool CipherDb::Exec(std::string_view sql) {
     }
     std::string s(sql);
     char* msg = nullptr;
-    if (sqlite3_exec(m_db, s.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_db, s.c_str(), nullptr, nullptr, &msg); rc != SQLITE_OK) {
         m_error = msg ? msg : sqlite3_errmsg(m_db);
+        m_errorCode = rc & 0xff;
+        m_systemErrno = sqlite3_system_errno(m_db);
         sqlite3_free(msg);
         return false;
     }

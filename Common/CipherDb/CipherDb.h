@@ -86,12 +86,19 @@ public:
 
     int64_t LastInsertRowId() const;
     const std::string& Error() const { return m_error; }
+    // The primary SQLite result code of the last failure (SQLITE_FULL, SQLITE_CANTOPEN...), 0
+    // when the last failure was none of the library's.
+    int ErrorCode() const { return m_errorCode; }
+    // The operating system's errno behind that failure (0 when none was recorded).
+    int SystemErrno() const { return m_systemErrno; }
 
 private:
     friend class Statement;
     void SetErrorFromDb();
     sqlite3* m_db = nullptr;
     std::string m_error;
+    int m_errorCode = 0;
+    int m_systemErrno = 0;
 };
 
 // UTF-16 conversion at the database boundary (also for callers that compare raw bytes).

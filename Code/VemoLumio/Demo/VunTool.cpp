@@ -1,13 +1,24 @@
 // vemolumio-vun: writes and reads learning-unit files for tests and checks.
 //   vemolumio-vun new OUT.vun --guid GUID   an empty unit file
+//   vemolumio-vun export [--user NAME] --unit GUID OUT.vun
+//                                           a unit of the running data server (as NAME, default
+//                                           the remembered login) through the data middle layer,
+//                                           as the program's export command does: the progress
+//                                           values one a line, then "exported <records> records,
+//                                           <notes> notes, <labels> labels"
 //   vemolumio-vun dump FILE.vun             every table's rows as JSON lines
 // Exit 0 on success, 1 on failure (with the reason), 2 on usage errors.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "Code/VemoLumio/UnitFile/VunDB.h"
+#include "Code/VemoLumio/UnitFile/VunExport.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Utf8.h"
 
 namespace {
@@ -42,7 +53,8 @@ std::string JsonString(const std::string& s) {
 }
 
 int Usage() {
-    fprintf(stderr, "usage: vemolumio-vun new OUT.vun --guid GUID | dump FILE.vun\n");
+    fprintf(stderr,
+            "usage: vemolumio-vun new OUT.vun --guid GUID | export [--user NAME] --unit GUID OUT.vun | dump FILE.vun\n");
     return 2;
 }
 
@@ -52,11 +64,67 @@ int New(const std::string& out, const std::string& guid) {
         return 1;
     }
     CVunDB vun;
-    if (!vun.NewVun(Widen(out), Widen(guid), nullptr)) {
+    // A table that could not be made fails the file too: none is left half made.
+    if (!vun.NewVun(Widen(out), Widen(guid), nullptr) || vun.Failures() != 0) {
         fprintf(stderr, "cannot write the unit file: %s\n", vun.Error().c_str());
+        vun.Db().Close();
+        std::error_code ec;
+        std::filesystem::remove(out, ec);
+        std::filesystem::remove(out + "-journal", ec);
+        std::wstring folder;
+        if (GetContentsFolderPath(Widen(out), folder)) std::filesystem::remove_all(vemo::db::Utf8Path(folder), ec);
         return 1;
     }
     return 0;
+}
+
+int Export(int argc, char** argv) {
+    std::string user, unit, out;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--user" || a == "--unit") {
+            if (i + 1 >= argc) return Usage();
+            (a == "--user" ? user : unit) = argv[++i];
+        } else if (a.rfind("--", 0) == 0 || !out.empty()) {
+            return Usage();
+        } else {
+            out = a;
+        }
+    }
+    if (unit.empty() || out.empty()) return Usage();
+
+    // What the middle layer prints goes to standard error: standard output is the report alone.
+    fflush(stdout);
+    FILE* report = fdopen(dup(STDOUT_FILENO), "w");
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    ISwitchboard::Initialize(-1);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring name = user.empty() ? ZySysUser::Instance().GetUser() : Widen(user);
+    int status = 0;
+    if (name.empty()) {
+        fprintf(stderr, "export failed: no user given and no remembered login\n");
+        status = 1;
+    } else {
+        VunExportReport result;
+        std::wstring final;
+        const uint32_t rc = ExportVunFile(
+            sb, Widen(out), Widen(unit), name,
+            [&](int percent, int, const std::wstring&) {
+                fprintf(report, "%d\n", percent);
+                fflush(report);
+                return 0;
+            },
+            &final, &result);
+        if (rc == 0) {
+            fprintf(report, "exported %d records, %d notes, %d labels\n", result.records, result.notes, result.labels);
+        } else {
+            fprintf(stderr, "export failed (0x%08X): %s\n", static_cast<unsigned>(rc), Utf8(result.reason).c_str());
+            status = 1;
+        }
+    }
+    fflush(report);
+    ISwitchboard::Uninitialize();
+    return status;
 }
 
 int Dump(const std::string& file) {
@@ -99,5 +167,6 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "new" && argc == 5 && std::string(argv[3]) == "--guid") return New(argv[2], argv[4]);
     if (cmd == "dump" && argc == 3) return Dump(argv[2]);
+    if (cmd == "export") return Export(argc, argv);
     return Usage();
 }

@@ -66,6 +66,8 @@ public:
     const std::wstring& UnitFolder() const { return m_sVunFolder; }
     const std::wstring& ProgressText() const { return m_sProgressText; }
     const std::string& Error() const { return m_db.Error(); }
+    // How many SQLite failures were logged so far (the creators of NewVun go on after one).
+    int Failures() const { return m_nFailures; }
 
 private:
     int Fail(const char* where);
@@ -74,5 +76,6 @@ private:
     std::wstring m_sVunFolder;
     std::wstring m_sVunPath;
     std::wstring m_sProgressText;
+    int m_nFailures = 0;
     vemo::db::CipherDb m_db;
 };

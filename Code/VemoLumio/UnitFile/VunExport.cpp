@@ -1,5 +1,10 @@
 #include "Code/VemoLumio/UnitFile/VunExport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -8,6 +13,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -32,17 +38,90 @@ std::wstring FreeName(const std::wstring& name, std::set<std::wstring>& taken) {
     return candidate;
 }
 
-void CopyFile(const std::wstring& from, const std::wstring& to) {
-    std::error_code ec;
-    fs::copy_file(Utf8Path(from), Utf8Path(to), fs::copy_options::skip_existing, ec);
+// The reason of a failed write in the user's words.
+std::wstring WriteFailureReason(const std::error_code& ec) {
+    switch (ec.value()) {
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return L"磁盘空间不足";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return L"没有写入目标文件夹的权限";
+        default:
+            return L"文件复制失败：" + vemo::text::Utf8ToWide(ec.message());
+    }
 }
 
-void CopyFolderInto(const std::wstring& source, const std::wstring& targetParent) {
+// The reason of a failed SQLite write at `path` in the user's words.
+std::wstring SqlFailureReason(const vemo::db::CipherDb& db, const std::wstring& path) {
+    const int sqlite = db.ErrorCode(), err = db.SystemErrno();
+    if (sqlite == 13 || err == ENOSPC || err == EFBIG || err == EDQUOT) return L"磁盘空间不足";  // SQLITE_FULL
+    if (err == EACCES || err == EPERM || err == EROFS) return L"没有写入目标文件夹的权限";
+    if (sqlite == 14 || sqlite == 8 || sqlite == 3) {  // SQLITE_CANTOPEN, READONLY, PERM
+        std::error_code ec;
+        const fs::path parent = Utf8Path(path).parent_path();
+        if (!parent.empty() && !fs::is_directory(parent, ec)) return L"目标文件夹不存在";
+        return L"没有写入目标文件夹的权限";
+    }
+    return L"sql执行失败：" + vemo::text::Utf8ToWide(db.Error());
+}
+
+// Copies a file that is there, keeping a copy already at the target; a missing source is no
+// failure (the error stays clear). Written here so that a short write keeps its own errno
+// (a full disk, a file-size limit) instead of a generic one.
+std::error_code CopyFile(const std::wstring& from, const std::wstring& to) {
+    const std::string source = Utf8Path(from).string(), target = Utf8Path(to).string();
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return {};
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return {};
+    }
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err == EEXIST ? std::error_code() : std::error_code(err, std::generic_category());
+    }
+    std::error_code ec;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) ec = std::error_code(errno, std::generic_category());
+            break;
+        }
+        for (ssize_t done = 0; done < n && !ec;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ec = std::error_code(w < 0 ? errno : ENOSPC, std::generic_category());
+            else done += w;
+        }
+        if (ec) break;
+    }
+    if (::close(out) != 0 && !ec) ec = std::error_code(errno, std::generic_category());
+    ::close(in);
+    if (ec) ::unlink(target.c_str());
+    return ec;
+}
+
+std::error_code CopyFolderInto(const std::wstring& source, const std::wstring& targetParent) {
     std::error_code ec;
     fs::path src = Utf8Path(source);
-    if (!fs::is_directory(src, ec)) return;
+    if (!fs::is_directory(src, ec)) return {};
     fs::copy(src, Utf8Path(targetParent) / src.filename(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    return ec;
+}
+
+// Requests whose failure means the data server did not answer (rather than "nothing there").
+bool TransportFailure(int rc) {
+    return rc == SWB_ERR_DATASRV_NOT_STARTED || rc == SWB_ERR_NO_CONNECTION || rc == SWB_ERR_WAIT_FAILED ||
+           rc == SWB_ERR_CLIENT_UNKNOWN;
 }
 
 class Exporter {
@@ -51,15 +130,32 @@ public:
              const VunProgress& progress)
         : m_sb(sb), m_vun(vun), m_db(vun.Db()), m_vunGuid(vunGuid), m_user(user), m_progress(progress) {}
 
-    uint32_t Run(VunExportCounts& counts);
+    uint32_t Run(VunExportReport& report);
 
 private:
-    void Step(int percent, const wchar_t* text) {
-        if (m_progress) m_progress(percent, 8, text);
+    // Reports a step; false when the callback asked to stop.
+    bool Step(int percent, const wchar_t* text) {
+        if (m_progress && m_progress(percent, 8, text) != 0) Fail(VUN_ERROR_CANCELLED, L"导出已取消");
+        return m_code == 0;
     }
+    // A row that could not be written: the export fails with the SQLite reason.
     bool Failed(bool ok) {
-        if (!ok) m_failed = true;
+        if (!ok) Fail(VUN_ERROR_SQL, SqlReason());
         return ok;
+    }
+    void Fail(uint32_t code, const std::wstring& reason) {
+        if (m_code != 0) return;  // the first failure is the one reported
+        m_code = code;
+        m_reason = reason;
+    }
+    std::wstring SqlReason() const { return SqlFailureReason(m_db, m_vun.UnitFolder()); }
+    // A data request's answer: 0 goes on; a data server that did not answer fails the export.
+    bool Answered(int rc) {
+        if (TransportFailure(rc)) Fail(static_cast<uint32_t>(rc), m_sb.GetErrorText(static_cast<uint32_t>(rc)));
+        return rc == 0;
+    }
+    void Copied(const std::error_code& ec) {
+        if (ec) Fail(VUN_ERROR_COPY, WriteFailureReason(ec));
     }
     void Folders(const std::wstring& parentGuid);
     void Records();
@@ -73,7 +169,8 @@ private:
     vemo::db::CipherDb& m_db;
     std::wstring m_vunGuid, m_user;
     const VunProgress& m_progress;
-    bool m_failed = false;
+    uint32_t m_code = 0;
+    std::wstring m_reason;
     int m_folderCount = 0;
     std::map<std::wstring, int> m_folderId;
     std::map<std::wstring, int> m_literaPkid;
@@ -83,10 +180,10 @@ private:
 
 void Exporter::Folders(const std::wstring& parentGuid) {
     std::set<std::wstring> children;
-    if (m_sb.GetAllSubCategorys(children, parentGuid, m_vunGuid, m_user, 0, 0) != 0) children.clear();
+    if (!Answered(m_sb.GetAllSubCategorys(children, parentGuid, m_vunGuid, m_user, 0, 0))) children.clear();
     for (const std::wstring& child : children) {
         std::shared_ptr<SLiteratureFolder> folder = std::make_shared<SLiteratureFolder>();
-        if (m_sb.GetCategoryInfo(folder, m_vunGuid, m_user, child, -1) != 0 || !folder)
+        if (!Answered(m_sb.GetCategoryInfo(folder, m_vunGuid, m_user, child, -1)) || !folder)
             folder = std::make_shared<SLiteratureFolder>();
         int id = ++m_folderCount;
         auto parent = m_folderId.emplace(folder->sParentGuid.empty() ? parentGuid : folder->sParentGuid, 0).first;
@@ -106,7 +203,7 @@ void Exporter::Records() {
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(Utf8Path(folder + L"/webpage"), ec);
     RecordList<SLiteratureInfo> records;
-    if (m_sb.GetLiteratureOfCategory(records, m_vunGuid, m_user, L"", -1, -1) != 0) records.clear();
+    if (!Answered(m_sb.GetLiteratureOfCategory(records, m_vunGuid, m_user, L"", -1, -1))) records.clear();
     m_db.Begin();
     auto ins = m_db.Prepare(
         "insert into LiteraInfo (pkid, DOI, Title, Author, Source, DataType, SrcDatabase, PubTime, Keyword, Summary, "
@@ -135,15 +232,15 @@ void Exporter::Records() {
             const std::wstring name = FileNameOf(r->sPath);
             if (r->sPath.find(L"webpage") != std::wstring::npos) {
                 const std::wstring stored = FreeName(name, takenPages);
-                CopyFile(r->sPath, folder + L"/webpage/" + stored);
+                Copied(CopyFile(r->sPath, folder + L"/webpage/" + stored));
                 filePath = L"webpage\\" + stored;
                 size_t dot = r->sPath.rfind(L'.');
                 std::wstring companion = dot == std::wstring::npos ? r->sPath : r->sPath.substr(0, dot);
-                CopyFolderInto(companion, folder + L"/webpage");
+                Copied(CopyFolderInto(companion, folder + L"/webpage"));
             } else {
                 const std::wstring stored = FreeName(name, takenNames);
                 filePath = folder + L"/" + stored;
-                CopyFile(r->sPath, filePath);
+                Copied(CopyFile(r->sPath, filePath));
             }
         }
         const std::wstring* texts[] = {
@@ -178,7 +275,7 @@ void Exporter::Links() {
         "?4, ?5);");
     for (const auto& [folderGuid, id] : m_folderId) {
         RecordList<SLiteratureInfo> records;
-        if (m_sb.GetLiteratureOfCategory(records, m_vunGuid, m_user, folderGuid, -1, -1) != 0) continue;
+        if (!Answered(m_sb.GetLiteratureOfCategory(records, m_vunGuid, m_user, folderGuid, -1, -1))) continue;
         for (const auto& r : records) {
             auto pk = r ? m_literaPkid.find(r->sLiterGuid) : m_literaPkid.end();
             if (pk == m_literaPkid.end()) continue;
@@ -200,7 +297,7 @@ void Exporter::Relates() {
         "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);");
     for (const auto& [guid, pkid] : m_literaPkid) {
         std::shared_ptr<SLiteratureRelate> r;
-        if (m_sb.GetLiteratureAppendix(r, m_vunGuid, m_user, guid, -1) != 0 || !r) continue;
+        if (!Answered(m_sb.GetLiteratureAppendix(r, m_vunGuid, m_user, guid, -1)) || !r) continue;
         ins.Bind(1, int64_t{pkid});
         ins.Bind(2, int64_t{r->nMaxReadProcess != 0 ? r->nMaxReadProcess : r->nReadingProgress});
         ins.Bind(3, int64_t{r->nLocked}).Bind(4, int64_t{r->nLastReadPos}).Bind(5, r->sMarkPos);
@@ -216,14 +313,14 @@ void Exporter::Relates() {
 
 void Exporter::Notes() {
     RecordList<SNoteInfo> notes, comments;
-    if (m_sb.GetNoteInfoByLiterGuid(notes, m_vunGuid, m_user, L"", -1) != 0) notes.clear();
-    if (m_sb.GetCommentsByLiterGuid(comments, m_vunGuid, m_user, L"", -1) != 0) comments.clear();
+    if (!Answered(m_sb.GetNoteInfoByLiterGuid(notes, m_vunGuid, m_user, L"", -1))) notes.clear();
+    if (!Answered(m_sb.GetCommentsByLiterGuid(comments, m_vunGuid, m_user, L"", -1))) comments.clear();
     notes.insert(notes.end(), comments.begin(), comments.end());
     const std::wstring folder = m_vun.UnitFolder();
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(Utf8Path(folder + L"/Notes"), ec);
     std::wstring root;
-    if (m_sb.GetSyncRootPath(root, m_vunGuid, m_user) != 0) root.clear();
+    if (!Answered(m_sb.GetSyncRootPath(root, m_vunGuid, m_user))) root.clear();
     if (!root.empty() && root.back() != L'/' && root.back() != L'\\') root += L'/';
     root += L"Notes";
     m_db.Begin();
@@ -236,7 +333,7 @@ void Exporter::Notes() {
     for (const auto& n : notes) {
         if (!n) continue;
         ++number;
-        if (!n->sPosID.empty() && !folder.empty()) CopyFolderInto(root + L"/" + n->sPosID, folder + L"/Notes");
+        if (!n->sPosID.empty() && !folder.empty()) Copied(CopyFolderInto(root + L"/" + n->sPosID, folder + L"/Notes"));
         ins.Bind(1, int64_t{number}).Bind(2, n->sNoteGuid).Bind(3, n->sLiterGuid).Bind(4, n->sTitle);
         ins.Bind(5, n->sHtmlContent).Bind(6, n->sTxtContent).Bind(7, n->sComments).Bind(8, n->sLocation);
         ins.Bind(9, n->sCreateTime).Bind(10, n->sModifyTime).Bind(11, n->sNoteSource);
@@ -259,7 +356,7 @@ void Exporter::Labels() {
     for (const auto& n : m_notes) {
         if (n->sNoteGuid.empty()) continue;
         RecordList<SLabelInfo> labels;
-        if (m_sb.GetLabelInfoByNote(labels, m_vunGuid, m_user, n->sNoteGuid, -1) != 0) continue;
+        if (!Answered(m_sb.GetLabelInfoByNote(labels, m_vunGuid, m_user, n->sNoteGuid, -1))) continue;
         for (const auto& l : labels) {
             if (!l) continue;
             ins.Bind(1, l->sLabelText).Bind(2, n->sPosID).Bind(3, n->sNoteGuid).Bind(4, n->sCreateTime);
@@ -271,44 +368,101 @@ void Exporter::Labels() {
     m_db.Commit();
 }
 
-uint32_t Exporter::Run(VunExportCounts& counts) {
-    m_db.Begin();
-    m_folderId.emplace(m_vunGuid, 0);
-    Folders(m_vunGuid);
-    m_db.Commit();
-    Step(37, L"文献导出中...");
-    Records();
-    Step(50, L"文献与文献夹对应关系导出中...");
-    Links();
-    Step(62, L"文献相关信息导出中...");
-    Relates();
-    Step(75, L"笔记信息导出中...");
-    Notes();
-    Step(87, L"标签信息导出中...");
-    Labels();
-    Step(100, L"导出完成...");
-    counts.records = m_records;
-    counts.notes = static_cast<int>(m_notes.size());
-    counts.labels = m_labels;
-    return m_failed ? VUN_ERROR_SQL : 0;
+uint32_t Exporter::Run(VunExportReport& report) {
+    if (m_vun.Failures() != 0) Fail(VUN_ERROR_SQL, SqlReason());  // a table of the layout is missing
+    if (m_vun.UnitFolder().empty()) Fail(VUN_ERROR_COPY, L"无法创建附件文件夹");
+    if (m_code == 0) {
+        // Each step writes in a transaction of its own; a failed or cancelled export stops at
+        // the next step, as its output is removed anyway.
+        m_db.Begin();
+        m_folderId.emplace(m_vunGuid, 0);
+        Folders(m_vunGuid);
+        Failed(m_db.Commit());
+    }
+    if (m_code == 0 && Step(37, L"文献导出中...")) Records();
+    if (m_code == 0 && Step(50, L"文献与文献夹对应关系导出中...")) Links();
+    if (m_code == 0 && Step(62, L"文献相关信息导出中...")) Relates();
+    if (m_code == 0 && Step(75, L"笔记信息导出中...")) Notes();
+    if (m_code == 0 && Step(87, L"标签信息导出中...")) Labels();
+    if (m_code == 0) {
+        // A unit deleted while it was read leaves lists that just end: it must still be there.
+        std::shared_ptr<SVunInfo> unit;
+        if (const int rc = m_sb.GetVun(unit, m_vunGuid, m_user, 0, 0); rc != 0)
+            Fail(static_cast<uint32_t>(rc), m_sb.GetErrorText(static_cast<uint32_t>(rc)));
+    }
+    if (m_code == 0) Step(100, L"导出完成...");
+    report.records = m_records;
+    report.notes = static_cast<int>(m_notes.size());
+    report.labels = m_labels;
+    report.reason = m_reason;
+    return m_code;
+}
+
+// Removes a failed export's own output: the file, SQLite's side files and the folder beside it.
+void RemoveOutput(const std::wstring& path) {
+    std::error_code ec;
+    const fs::path file = Utf8Path(path);
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(file.string() + side, ec);
+    std::wstring contents;
+    if (GetContentsFolderPath(path, contents)) DeleteFolderTree(path, contents);
 }
 
 }  // namespace
 
 uint32_t ExportVun(ISwitchboard& sb, const std::wstring& path, const std::wstring& vunGuid, const std::wstring& user,
-                   const VunProgress& progress, VunExportCounts& counts) {
+                   const VunProgress& progress, VunExportReport* report) {
+    VunExportReport local;
+    VunExportReport& out = report ? *report : local;
+    out = VunExportReport();
     std::error_code ec;
-    if (path.empty() || fs::exists(Utf8Path(path), ec)) return VUN_ERROR_TARGET_EXISTS;
-    if (progress) progress(12, 8, L"数据库导出中...");
-    CVunDB vun;
-    if (!vun.NewVun(path, vunGuid, progress)) return GetLastError() ? GetLastError() : VUN_ERROR_SQL;
-    return Exporter(sb, vun, vunGuid, user, progress).Run(counts);
+    if (path.empty() || fs::exists(Utf8Path(path), ec)) {
+        out.reason = L"目标文件已存在";
+        return VUN_ERROR_TARGET_EXISTS;
+    }
+    std::wstring contents;
+    if (GetContentsFolderPath(path, contents) && fs::exists(Utf8Path(contents), ec)) {
+        // Somebody else's folder of that name is not ours to fill or to remove.
+        out.reason = L"目标文件夹已存在：" + contents;
+        return VUN_ERROR_TARGET_EXISTS;
+    }
+    {
+        std::shared_ptr<SVunInfo> unit;
+        if (const int rc = sb.GetVun(unit, vunGuid, user, 0, 0); rc != 0) {
+            out.reason = sb.GetErrorText(static_cast<uint32_t>(rc));
+            return static_cast<uint32_t>(rc);
+        }
+    }
+    bool cancelled = false;
+    const VunProgress tracked = [&](int percent, int code, const std::wstring& text) {
+        const int answer = progress ? progress(percent, code, text) : 0;
+        if (answer != 0) cancelled = true;
+        return answer;
+    };
+    uint32_t rc = 0;
+    if (tracked(12, 8, L"数据库导出中...") != 0) {
+        out.reason = L"导出已取消";
+        return VUN_ERROR_CANCELLED;
+    }
+    {
+        CVunDB vun;
+        if (!vun.NewVun(path, vunGuid, tracked)) {
+            rc = GetLastError() ? GetLastError() : VUN_ERROR_SQL;
+            out.reason = SqlFailureReason(vun.Db(), path);
+        } else if (cancelled) {
+            rc = VUN_ERROR_CANCELLED;
+            out.reason = L"导出已取消";
+        } else {
+            rc = Exporter(sb, vun, vunGuid, user, tracked).Run(out);
+        }
+    }  // the file is closed here
+    if (rc != 0) RemoveOutput(path);
+    return rc;
 }
 
-uint32_t ExportVun(ISwitchboard& sb, const std::wstring& path, const std::wstring& vunGuid, const std::wstring& user,
-                   const VunProgress& progress) {
-    VunExportCounts counts;
-    return ExportVun(sb, path, vunGuid, user, progress, counts);
+std::wstring VunExportFailureText(const VunExportReport& report) {
+    std::wstring text = L"学习单元导出失败。";
+    if (!report.reason.empty()) text += L"\r\n" + report.reason;
+    return text;
 }
 
 bool DeleteFolderTree(const std::wstring& unitFile, const std::wstring& folder) {
@@ -323,7 +477,11 @@ bool DeleteFolderTree(const std::wstring& unitFile, const std::wstring& folder) 
 }
 
 uint32_t ExportVunFile(ISwitchboard& sb, const std::wstring& chosenPath, const std::wstring& vunGuid,
-                       const std::wstring& user, const VunProgress& progress, std::wstring* finalPath) {
+                       const std::wstring& user, const VunProgress& progress, std::wstring* finalPath,
+                       VunExportReport* report) {
+    VunExportReport local;
+    VunExportReport& out = report ? *report : local;
+    out = VunExportReport();
     std::wstring path = chosenPath;
     auto lower = [](std::wstring s) {
         for (wchar_t& c : s) c = (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
@@ -341,24 +499,26 @@ uint32_t ExportVunFile(ISwitchboard& sb, const std::wstring& chosenPath, const s
         fs::remove(oldFile, ec);
         fs::remove_all(oldFolder, ec);
         fs::rename(file, oldFile, ec);
-        if (ec) return VUN_ERROR_TARGET_EXISTS;  // the old file cannot be moved: it stays as it is
+        if (ec) {
+            out.reason = WriteFailureReason(ec);  // the old file cannot be moved: it stays as it is
+            return VUN_ERROR_TARGET_EXISTS;
+        }
         if (hadFolder) {
             fs::rename(folder, oldFolder, ec);
             if (ec) {
+                out.reason = WriteFailureReason(ec);
                 fs::rename(oldFile, file, ec);
                 return VUN_ERROR_TARGET_EXISTS;
             }
         }
     }
-    uint32_t rc = ExportVun(sb, path, vunGuid, user, progress);
+    uint32_t rc = ExportVun(sb, path, vunGuid, user, progress, &out);
     if (rc == 0) {
         fs::remove(oldFile, ec);
         fs::remove_all(oldFolder, ec);
         return 0;
     }
     if (hadFile) {
-        fs::remove(file, ec);
-        DeleteFolderTree(path, contents);
         fs::rename(oldFile, file, ec);
         if (hadFolder) fs::rename(oldFolder, folder, ec);
     }

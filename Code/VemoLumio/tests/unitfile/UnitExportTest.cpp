@@ -57,14 +57,14 @@ TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFi
     const fs::path file = vemo::test::Root() / "out" / "Unit's.vun";
     fs::create_directories(file.parent_path());
     std::vector<int> percents;
-    VunExportCounts counts;
+    VunExportReport counts;
     uint32_t rc = ExportVun(vault.sb(), file.wstring(), unit, L"exporter",
                             [&](int p, int code, const std::wstring&) {
                                 EXPECT_EQ(code, 8);
                                 percents.push_back(p);
                                 return 0;
                             },
-                            counts);
+                            &counts);
     ASSERT_EQ(rc, 0u);
     EXPECT_EQ(percents, (std::vector<int>{12, 25, 37, 50, 62, 75, 87, 100}));
     EXPECT_EQ(counts.records, 6);  // records without a DOI are all kept
