@@ -2,11 +2,14 @@
 
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Window/UiScript.h"
 
 namespace {
 
 constexpr int kWindowId = 90028, kBarId = 800009, kTextId = 800008, kCancelId = 900081;
 constexpr UINT kRelayProgress = WM_APP + 1;
+constexpr UINT kRelayHeld = WM_APP + 2;
 constexpr wchar_t kRelayClass[] = L"CProgressDlgRelay";
 
 bool BuiltInKind(int kind) { return kind == eItemTempRead || kind == eItemBrowserImport; }
@@ -17,9 +20,17 @@ std::wstring Format(const wchar_t* format, int a, int b = 0) {
     return out;
 }
 
+CProgressDlg::ProgressObserver& Observer() {
+    static CProgressDlg::ProgressObserver observer;
+    return observer;
+}
+
 }  // namespace
 
+void CProgressDlg::SetProgressObserver(ProgressObserver observer) { Observer() = std::move(observer); }
+
 CProgressDlg::CProgressDlg() {
+    m_resume = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (auto factory = CGlobalRes::Instance().GetUIFactory()) m_window = factory->CreateUIWindow(kWindowId, this, FALSE);
 }
 
@@ -29,6 +40,13 @@ CProgressDlg::~CProgressDlg() {
         CloseHandle(m_worker);
     }
     if (m_relay) DestroyWindow(m_relay);
+    if (m_resume) CloseHandle(m_resume);
+}
+
+void CProgressDlg::ReleaseScript() {
+    if (!m_scriptHeld) return;
+    m_scriptHeld = false;
+    vemo::platform::window::ReleaseUiScript();
 }
 
 std::wstring CProgressDlg::ProgressText(int code, int itemKind, int count, int percent) {
@@ -55,12 +73,18 @@ LRESULT CALLBACK CProgressDlg::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
         if (self) self->ShowProgress(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     }
+    if (msg == kRelayHeld) {
+        auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self) self->ReleaseScript();
+        return 0;
+    }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void CProgressDlg::ShowProgress(int percent, int count) {
     if (m_bar) m_bar->SetPercent(percent);
-    if (m_text) m_text->SetText(ProgressText(m_code, m_itemKind, count, percent).c_str());
+    const std::wstring text = m_code == eProgressExportVun ? m_stepText : ProgressText(m_code, m_itemKind, count, percent);
+    if (m_text) m_text->SetText(text.c_str());
     if (m_window && m_window->GetHWND()) {
         if (percent >= 98)
             SetWindowPos(m_window->GetHWND(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
@@ -73,6 +97,10 @@ int CProgressDlg::OnProgress(int percent, int count) {
     m_done = count;
     m_percent = percent;
     if (m_relay) SendMessageW(m_relay, kRelayProgress, static_cast<WPARAM>(percent), static_cast<LPARAM>(count));
+    if (Observer() && Observer()(m_window ? m_window->GetHWND() : nullptr, m_code, percent) && m_resume) {
+        if (m_relay) SendMessageW(m_relay, kRelayHeld, 0, 0);
+        WaitForSingleObject(m_resume, INFINITE);
+    }
     return 0;
 }
 
@@ -96,7 +124,12 @@ void CProgressDlg::OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) {
     if (m_cancel) m_cancel->Show(TRUE, TRUE, TRUE);
     InterlockedExchange(&m_running, 1);
     m_cancelled = 0;
-    const std::wstring first = m_code == eProgressDeleteToRecycleBin
+    if (m_code == eProgressExportVun && !m_scriptHeld) {
+        vemo::platform::window::HoldUiScript();
+        m_scriptHeld = true;
+    }
+    const std::wstring first = m_code == eProgressExportVun ? L"导出学习单元"
+                               : m_code == eProgressDeleteToRecycleBin
                                    ? (BuiltInKind(m_itemKind) ? L"已删除0项资料，进度0%。" : L"已删除0项资料到回收站，进度0%。")
                                    : L"正在粘贴，进度0%。";
     m_worker = CreateThread(
@@ -114,13 +147,22 @@ int CProgressDlg::OnNotifyEvent(Oru::EVENTTYPE, const std::shared_ptr<Oru::ICtrl
     if (ctrl && ctrl->GetID() == kCancelId) {
         InterlockedExchange(&m_running, 0);
         m_cancelled = 1;
+        if (m_resume) SetEvent(m_resume);
     }
     return 0;
 }
 
 void CProgressDlg::Worker() {
     const ProgressFn progress = [this](int percent, int count) { return OnProgress(percent, count); };
-    if (m_code == eProgressDeleteToRecycleBin) {
+    if (m_code == eProgressExportVun) {
+        const VunProgress progress = [this](int percent, int, const std::wstring& text) {
+            m_stepText = text;
+            OnProgress(percent, 0);
+            return m_running ? 0 : 1;  // stopped: the export ends at this step
+        };
+        m_exportResult = ExportVunFile(ISwitchboard::Instance(), m_chosenPath, m_vunGuid, m_user, progress, &m_finalPath,
+                                       &m_exportReport);
+    } else if (m_code == eProgressDeleteToRecycleBin) {
         DeleteAllLiterature(m_selection, m_count, m_itemKind, m_objGuid, progress, &m_running);
     } else {
         m_paste = PasteLiterature(m_items, m_window ? m_window->GetHWND() : m_parent, m_vunGuid, m_objGuid, progress,
@@ -151,11 +193,13 @@ int CProgressDlg::Run(HWND parent) {
         Worker();
     }
     InterlockedExchange(&m_running, 0);
+    if (m_resume) SetEvent(m_resume);
     if (m_worker) {
         WaitForSingleObject(m_worker, INFINITE);
         CloseHandle(m_worker);
         m_worker = nullptr;
     }
+    ReleaseScript();
     const int percent = m_bar ? m_bar->GetPercent() : m_percent.load();
     const std::wstring text = m_cancelled && m_done == 1 ? FinalText(m_code, m_itemKind, 1, 0)
                                                          : FinalText(m_code, m_itemKind, m_done, percent);
@@ -193,4 +237,18 @@ int CProgressDlg::PasteToList(int code, const ClipBrdItems& items, std::shared_p
         CopyLiteratureToClipboard(parent, left);
     }
     return 0;
+}
+
+uint32_t CProgressDlg::ExportVun(int code, const std::wstring& chosenPath, const std::wstring& vunGuid,
+                                 const std::wstring& user, HWND parent, VunExportReport* report, std::wstring* finalPath) {
+    m_code = code;
+    m_chosenPath = chosenPath;
+    m_vunGuid = vunGuid;
+    m_user = user;
+    m_exportResult = 0;
+    m_exportReport = VunExportReport();
+    Run(parent);
+    if (report) *report = m_exportReport;
+    if (finalPath) *finalPath = m_finalPath;
+    return m_exportResult;
 }

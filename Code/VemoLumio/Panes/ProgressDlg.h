@@ -8,12 +8,16 @@
 // own thread (the report is sent to a helper window of that thread, which the modal loop
 // serves). Cancelling clears the running flag, which the operation reads before each item.
 //
-// Built here: operation 1 (delete the selected literature) and 6 (paste into the list).
+// Built here: operation 1 (delete the selected literature), 6 (paste into the list) and 14
+// (export a learning unit: the exporter's own texts on the text line, the stop button ends the
+// export at its next step; the window shows no closing text, the caller reports the result).
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "Code/VemoLumio/UnitFile/VunExport.h"
 #include "Code/VemoLumio/Views/ListOperations.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
@@ -21,6 +25,7 @@
 enum EProgressOperation : int {
     eProgressDeleteToRecycleBin = 1,
     eProgressPasteToList = 6,
+    eProgressExportVun = 14,
 };
 
 class CProgressDlg : public Oru::IUINotifyEventCallback {
@@ -37,6 +42,20 @@ public:
     int PasteToList(int code, const ClipBrdItems& items, std::shared_ptr<IGridView> list, const std::wstring& vunGuid,
                     const std::wstring& folderGuid, HWND parent);
 
+    // Operation 14: ExportVunFile (chosen name, unit, user) on the worker while the window shows
+    // the exporter's texts; its result code, with what it wrote or why it failed in *report and
+    // the file's path in *finalPath.
+    uint32_t ExportVun(int code, const std::wstring& chosenPath, const std::wstring& vunGuid, const std::wstring& user,
+                       HWND parent, VunExportReport* report = nullptr, std::wstring* finalPath = nullptr);
+
+    // For tests: told on the worker thread after each report has been drawn, with the window,
+    // the operation and the percentage (empty: nobody). An answer of true holds the worker there
+    // until the stop button is pressed or the window closes. The window of operation 14 holds a
+    // running UI script (VEMO_UI_SCRIPT) from its start until its worker has ended or is held,
+    // so that a script's next command sees the window at that point.
+    using ProgressObserver = std::function<bool(HWND window, int code, int percent)>;
+    static void SetProgressObserver(ProgressObserver observer);
+
     // The text a finished operation shows ("" for none): count texts, or the cancel text when
     // exactly one item was reported and the bar does not stand at 99.
     static std::wstring FinalText(int code, int itemKind, int count, int percent);
@@ -51,12 +70,15 @@ private:
     int Run(HWND parent);
     void Worker();
     void ShowProgress(int percent, int count);
+    void ReleaseScript();
     static LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     std::shared_ptr<Oru::IUIWindow> m_window;
     std::shared_ptr<Oru::ICtrlUnit> m_text, m_cancel;
     std::shared_ptr<Oru::ICtrlProcessBar> m_bar;
     HANDLE m_worker = nullptr;
+    HANDLE m_resume = nullptr;  // set when a worker held by the observer may go on
+    bool m_scriptHeld = false;
     HWND m_relay = nullptr;
     volatile LONG m_running = 0;
     std::atomic<int> m_cancelled{0};
@@ -72,4 +94,9 @@ private:
     std::wstring m_vunGuid;
     SPasteResult m_paste;
     HWND m_parent = nullptr;
+    // Operation 14: its inputs, the exporter's current text (written by the worker before the
+    // report it sends, read on the window's thread while the report is handled) and outcome.
+    std::wstring m_chosenPath, m_user, m_stepText, m_finalPath;
+    uint32_t m_exportResult = 0;
+    VunExportReport m_exportReport;
 };
