@@ -274,6 +274,18 @@ void Run(const std::string& line) {
         else if (how == "right") Click(p, MouseButton::Right, 1);
         else if (how == "double") Click(p, MouseButton::Left, 2);
         else throw Failure{"unknown click: " + how};
+    } else if (cmd == "press" || cmd == "release") {
+        // A button held down (or let go) on its own, so that a script can move or press keys
+        // while it is held.
+        Arity(w, 3, 4);
+        const POINT p = ScreenOf(Coordinate(w, 1), Coordinate(w, 2));
+        const std::string which = w.size() > 3 ? w[3] : "left";
+        MouseButton button = MouseButton::Left;
+        if (which == "right") button = MouseButton::Right;
+        else if (which == "middle") button = MouseButton::Middle;
+        else if (which != "left") throw Failure{"unknown button: " + which};
+        if (cmd == "press") D().PlayMouseMove(p);
+        D().PlayMouseButton(p, button, cmd == "press");
     } else if (cmd == "move") {
         Arity(w, 3, 3);
         D().PlayMouseMove(ScreenOf(Coordinate(w, 1), Coordinate(w, 2)));

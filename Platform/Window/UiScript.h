@@ -9,6 +9,7 @@
 // '#' are skipped. Commands (coordinates are client coordinates of the active top-level
 // window, within 16 bits):
 //   click X Y [left|right|double]   move X Y   drag X1 Y1 X2 Y2
+//   press X Y [left|right|middle]   release X Y [left|right|middle]  (one button held or let go)
 //   wheel X Y DELTA                 (DELTA a non-zero multiple of 120, one notch each 120)
 //   key [ctrl+][shift+][alt+]NAME|VK (Return, Escape, Tab, Back, Delete, Insert, Home, End,
 //                                    Prior, Next, Left, Up, Right, Down, Space, F1..F24, a

@@ -22,6 +22,20 @@ std::wstring CSimpleTab::LiteratureTabText(const std::wstring& title) {
     return title.size() > 15 ? title.substr(0, 12) + L" ..." : title;
 }
 
+namespace {
+
+std::unique_ptr<OwerDrawControl::CCtrlViewTabItem> Tab(const std::wstring& text, const std::wstring& tip, bool pinned,
+                                                       std::shared_ptr<SItemData> item) {
+    auto tab = std::make_unique<OwerDrawControl::CCtrlViewTabItem>();
+    tab->text = text;
+    tab->toolTip = tip;
+    tab->pinned = pinned;
+    tab->item = std::move(item);
+    return tab;
+}
+
+}  // namespace
+
 bool CSimpleTab::Kept(const SItemData* item) {
     return item && (item->nType == eItemGlobalSearch || item->nType == eItemMindMap);
 }
@@ -31,15 +45,16 @@ void CSimpleTab::Create(HWND parent, const RECT& rect, int stripHeight, UINT id)
     m_rect = rect;
     m_height = stripHeight;
     m_id = id;
-    m_strip.CreateIn(parent, RECT{rect.left, rect.top, rect.right, rect.top + stripHeight}, id, 0);
+    m_strip.Create(parent, RECT{rect.left, rect.top, rect.right, rect.top + stripHeight},
+                   WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kStripStyle, id);
     ShowWindow(m_strip.m_hWnd, SW_SHOW);
+    // The first tab inserted is selected, with the notices that show its view.
     auto navi = std::make_shared<SItemData>();
     navi->nType = eItemNaviTab;
-    m_strip.InsertItem(-1, OwerDrawControl::CCtrlViewTabItem{L"功能导航", L"功能导航", true, navi});
-    m_strip.SetCurSel(0, true);
+    m_strip.InsertItem(-1, Tab(L"功能导航", L"功能导航", true, navi));
     auto search = std::make_shared<SItemData>();
     search->nType = eItemGlobalSearch;
-    m_strip.InsertItem(-1, OwerDrawControl::CCtrlViewTabItem{L"检索", L"检索", true, search});
+    m_strip.InsertItem(-1, Tab(L"检索", L"检索", true, search));
     RECT below = rect;
     below.top += stripHeight;
     m_view.Create(parent, below);
@@ -66,7 +81,7 @@ int CSimpleTab::AddOrSelectTab(const std::shared_ptr<SItemData>& item, const std
     int index = FindTab(*item);
     if (index < 0) {
         if (!mayAdd) return -1;
-        index = m_strip.InsertItem(-1, OwerDrawControl::CCtrlViewTabItem{text, tip, false, item});
+        index = m_strip.InsertItem(-1, Tab(text, tip, false, item));
     } else if (auto* t = m_strip.GetItem(index)) {
         t->item->sTarget = item->sTarget;
     }

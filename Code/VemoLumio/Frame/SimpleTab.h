@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "Code/VemoLumio/Frame/CtrlViewTab.h"
+#include "Code/VemoLumio/OwerDrawControl/CtrlViewTab.h"
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Header/Switchboard/ZyMoudle.h"
@@ -25,6 +25,9 @@ class CSimpleTab : public IZyMoudleNotify, public IZyDataNotice {
 public:
     static constexpr UINT kCloseCurrent = 33004, kCloseOthers = 33000, kCloseAll = 33001, kCloseLeft = 33002,
                           kCloseRight = 33003, kCloseVun = 34000, kReadCompare = 32896;
+    // Scroll buttons, a close button on every tab but the pinned ones, rounded, dragging and
+    // tooltips.
+    static constexpr DWORD kStripStyle = 0x4435;
 
     CSimpleTab();
     ~CSimpleTab();

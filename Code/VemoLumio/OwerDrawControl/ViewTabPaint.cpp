@@ -29,6 +29,13 @@ void Cross(HDC dc, int left, int top, COLORREF colour) {
     }
 }
 
+// A button's edge: raised while the pointer is on it, sunken while it is pressed.
+void ButtonEdge(HDC dc, const RECT& box, bool hot, bool pressed) {
+    if (!hot && !pressed) return;
+    RECT edge = box;
+    DrawEdge(dc, &edge, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+}
+
 void Triangle(HDC dc, const RECT& box, bool forward, bool vertical, bool filled, COLORREF colour) {
     const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     POINT pts[4];
@@ -58,9 +65,11 @@ void Triangle(HDC dc, const RECT& box, bool forward, bool vertical, bool filled,
 }
 
 void PaintTab(HDC dc, const L::Input& in, const RECT& shown, int index, const std::wstring& caption,
-              const Colours& c, bool leftOfSelected) {
+              const Colours& c, bool leftOfSelected, const State& st) {
     const bool vertical = (in.style & L::kStyleVertical) != 0;
     const bool selected = index == in.selected;
+    const bool highlighted = index < static_cast<int>(st.highlighted.size()) && st.highlighted[static_cast<size_t>(index)];
+    const bool hot = (in.style & L::kStyleHotTrack) && st.hotTab == index;
     const L::Metrics& m = in.metrics;
     RECT box = shown;
     if (vertical) {
@@ -73,7 +82,7 @@ void PaintTab(HDC dc, const L::Input& in, const RECT& shown, int index, const st
     if (selected) {
         RECT fill = box;
         if (vertical) fill.bottom -= 1; else fill.right -= 1;
-        Fill(dc, fill, c.selectedTab);
+        Fill(dc, fill, highlighted ? c.highlight : c.selectedTab);
         if (in.style & L::kStyleRounded) {
             if (!vertical) {
                 const int l = box.left, r = box.right - 1, t = box.top, b = box.bottom + 1;
@@ -85,7 +94,10 @@ void PaintTab(HDC dc, const L::Input& in, const RECT& shown, int index, const st
                 Lines(dc, c.face, outline, 6);
             }
         }
-    } else if (!leftOfSelected) {
+    } else {
+        if (highlighted) Fill(dc, box, c.highlight);
+    }
+    if (!selected && !leftOfSelected) {
         if (!vertical) {
             const POINT sep[] = {{box.right - 1, box.top + 2}, {box.right - 1, box.bottom - 2}};
             Lines(dc, c.face, sep, 2);
@@ -100,22 +112,36 @@ void PaintTab(HDC dc, const L::Input& in, const RECT& shown, int index, const st
     if (vertical) {
         content.top += m.endMargin;
         content.bottom -= m.endMargin;
-        if (tab.hasImage) content.top += in.imageExtent;  // without the skin engine no icon is drawn
     } else {
         content.left += m.endMargin;
         content.right -= m.endMargin;
-        if (tab.hasImage) content.left += in.imageExtent;
+    }
+    if (tab.hasImage) {
+        // The icon in a box of the image size, centred across the tab, when it fits; without
+        // the skin engine nothing is drawn and the text still starts after the icon's room.
+        const int w = st.imageSize.cx, h = st.imageSize.cy;
+        if (st.drawIcon && w > 0 && h > 0 && (vertical ? h < box.bottom - box.top : w < box.right - box.left)) {
+            RECT icon = vertical ? RECT{(box.left + box.right - w) / 2, content.top, (box.left + box.right - w) / 2 + w, content.top + h}
+                                 : RECT{content.left, (box.top + box.bottom - h) / 2, content.left + w, (box.top + box.bottom - h) / 2 + h};
+            st.drawIcon(dc, icon);
+        }
+        if (vertical) content.top += in.imageExtent; else content.left += in.imageExtent;
     }
     if (L::HasOwnClose(in.style, tab.pinned)) {
+        const bool closeHot = hot && st.hotElement == 4, closePressed = st.hotTab == index && st.pressedElement == 4;
+        const int shift = closePressed && closeHot ? 1 : 0;
+        RECT closeBox;
         if (!vertical) {
             const int top = (box.top + box.bottom - L::kButtonSize) / 2;
-            Cross(dc, box.right - L::kOwnCloseRoom, top, c.inactiveText);
+            closeBox = {box.right - L::kOwnCloseRoom, top, box.right - L::kOwnCloseRoom + L::kButtonSize, top + L::kButtonSize};
             content.right -= L::kOwnCloseRoom;
         } else {
             const int left = (box.left + box.right - L::kButtonSize) / 2;
-            Cross(dc, left, box.bottom - L::kOwnCloseRoom, c.inactiveText);
+            closeBox = {left, box.bottom - L::kOwnCloseRoom, left + L::kButtonSize, box.bottom - L::kOwnCloseRoom + L::kButtonSize};
             content.bottom -= L::kOwnCloseRoom;
         }
+        if (in.style & L::kStyleHotTrack) ButtonEdge(dc, closeBox, closeHot && !closePressed, closePressed && closeHot);
+        Cross(dc, closeBox.left + shift, closeBox.top + shift, c.inactiveText);
     }
     RECT text = content;
     if (vertical) {
@@ -127,7 +153,7 @@ void PaintTab(HDC dc, const L::Input& in, const RECT& shown, int index, const st
     }
     const int room = vertical ? content.bottom - content.top : content.right - content.left;
     if (room <= m.leastText || caption.empty()) return;
-    SetTextColor(dc, selected ? c.selectedText : c.inactiveText);
+    SetTextColor(dc, highlighted ? c.highlightText : hot ? c.hotTrack : selected ? c.selectedText : c.inactiveText);
     if (!vertical) {
         DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
                   DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -160,6 +186,9 @@ Colours SettingsColours(int bitsPerPixel) {
     } else {
         c.inactiveText = L::DarkenGrey(GetSysColor(COLOR_GRAYTEXT));
     }
+    c.highlight = GetSysColor(COLOR_HIGHLIGHT);
+    c.highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    c.hotTrack = GetSysColor(COLOR_HOTLIGHT);
     return c;
 }
 
@@ -182,7 +211,9 @@ std::vector<int> MeasureCaptions(HDC dc, HFONT font, const std::vector<std::wstr
 }
 
 void Paint(HDC dc, const L::Input& in, const L::Result& r, const std::vector<std::wstring>& captions,
-           const Colours& c, HFONT font) {
+           const Colours& c, HFONT font, const State* state) {
+    static const State kPlain;
+    const State& st = state ? *state : kPlain;
     const bool vertical = (in.style & L::kStyleVertical) != 0;
     Fill(dc, in.client, c.background);
     if (in.style & L::kStyleRounded) {
@@ -218,7 +249,7 @@ void Paint(HDC dc, const L::Input& in, const L::Result& r, const std::vector<std
             else
                 IntersectClipRect(dc, pinnedEnd, r.area.top, r.area.right, r.area.bottom);
         }
-        PaintTab(dc, in, L::ShownRect(in, r, i), i, caption(i), c, i + 1 == in.selected);
+        PaintTab(dc, in, L::ShownRect(in, r, i), i, caption(i), c, i + 1 == in.selected, st);
         RestoreDC(dc, saved);
     };
     for (int i = 0; i < n; ++i)
@@ -226,8 +257,14 @@ void Paint(HDC dc, const L::Input& in, const L::Result& r, const std::vector<std
     if (in.selected >= 0 && in.selected < n) paintOne(in.selected);
 
     if (scrolling) {
-        Triangle(dc, r.scrollOuter, true, vertical, r.hiddenAfter, c.inactiveText);
-        Triangle(dc, r.scrollInner, false, vertical, r.hiddenBefore, c.inactiveText);
+        const RECT boxes[2] = {r.scrollOuter, r.scrollInner};
+        for (int b = 0; b < 2; ++b) {
+            const bool hot = st.hotElement == b + 1, pressed = st.pressedElement == b + 1 && hot;
+            ButtonEdge(dc, boxes[b], hot && !pressed, pressed);
+            RECT box = boxes[b];
+            if (pressed) OffsetRect(&box, 1, 1);
+            Triangle(dc, box, b == 0, vertical, b == 0 ? r.hiddenAfter : r.hiddenBefore, c.inactiveText);
+        }
     }
     SelectObject(dc, oldFont);
 }

@@ -5,6 +5,7 @@
 // character per line on a vertical strip), the close crosses and the scroll buttons.
 // Captions are drawn as text only (no prefix, no format).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,22 @@ struct Colours {
     COLORREF selectedTab = ViewTabLayout::kSelectedTab;
     COLORREF selectedText = ViewTabLayout::kSelectedText;
     COLORREF face = ViewTabLayout::kButtonFace;
+    COLORREF highlight = RGB(0, 120, 215);
+    COLORREF highlightText = RGB(255, 255, 255);
+    COLORREF hotTrack = RGB(0, 102, 204);
+};
+
+// What the pointer and the tabs' marks add to the plain picture. Elements: 0 none, 1 the outer
+// scroll button, 2 the inner one, 3 a tab, 4 a tab's close button (of `hotTab`).
+struct State {
+    int hotTab = -1;
+    int hotElement = 0;
+    int pressedElement = 0;
+    std::vector<bool> highlighted;
+    // Draws a tab's icon into the rectangle; empty without the skin engine (then no icon is
+    // drawn and the text still starts after the icon's room).
+    std::function<void(HDC, const RECT&)> drawIcon;
+    SIZE imageSize{};
 };
 
 // The settings pass: the background and the inactive-text colour for a screen of the given
@@ -33,6 +50,7 @@ std::vector<int> MeasureCaptions(HDC dc, HFONT font, const std::vector<std::wstr
 HFONT NormalFont();
 
 void Paint(HDC dc, const ViewTabLayout::Input& in, const ViewTabLayout::Result& r,
-           const std::vector<std::wstring>& captions, const Colours& colours, HFONT font);
+           const std::vector<std::wstring>& captions, const Colours& colours, HFONT font,
+           const State* state = nullptr);
 
 }  // namespace OwerDrawControl::ViewTabPaint

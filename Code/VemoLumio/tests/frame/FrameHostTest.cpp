@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "Code/VemoLumio/Frame/CtrlViewTab.h"
+#include "Code/VemoLumio/OwerDrawControl/CtrlViewTab.h"
 #include "Code/VemoLumio/Frame/ExitState.h"
 #include "Code/VemoLumio/Frame/LiteratureProp.h"
 #include "Code/VemoLumio/NaviTree/ItemData.h"
@@ -63,21 +63,18 @@ TEST_F(FrameVault, RegionsAndPanesFollowTheSettingsAndAreDrawn) {
             EXPECT_EQ(at(700, 4), CSimpleFrame::kBand);
             EXPECT_EQ(at(300, F == 1 ? 12 : 18), CSimpleFrame::kMenuBar);
             // Without the toolbar the tab strip takes its place.
-            const COLORREF strip0 = OwerDrawControl::CCtrlViewTab::kGround;
+            const COLORREF strip0 = OwerDrawControl::ViewTabLayout::kBackground;
             EXPECT_EQ(at(500, toolbarTop + 20), T == 1 ? CSimpleFrame::kToolbar : strip0);
             EXPECT_EQ(at(1100, toolbarTop + 20), T == 1 ? CSimpleFrame::kSideWindow : strip0);
             EXPECT_EQ(at(1180, F == 1 ? 15 : 19), CSimpleFrame::kLoginState);
             EXPECT_EQ(at(1252, 4), F == 0 ? CSimpleFrame::kCaptionButton : CSimpleFrame::kBand);
             EXPECT_EQ(at(10, F == 0 ? 30 : 26), F == 0 ? CSimpleFrame::kLogo : CSimpleFrame::kBand);
-            // The strip: tab 0 current (white, the accent along its top), tab 1 beside it, the
-            // ground after them.
-            const int strip = region(frame_layout::kTabHeader).top;
-            EXPECT_EQ(at(4, strip + 15), OwerDrawControl::CCtrlViewTab::kCurrent);
-            EXPECT_EQ(at(4, strip + 3), OwerDrawControl::CCtrlViewTab::kAccent);
-            EXPECT_EQ(at(600, strip + 12), OwerDrawControl::CCtrlViewTab::kGround);
-            int tabGround = 0;
-            for (int x = 70; x < 160; ++x) tabGround += at(x, strip + 20) == OwerDrawControl::CCtrlViewTab::kTab;
-            EXPECT_GT(tabGround, 20);
+            // The strip: tab 0 ("功能导航") selected, its base line, the ground after the tabs.
+            const RECT header = region(frame_layout::kTabHeader);
+            const int strip = header.top;
+            EXPECT_EQ(at(12, strip + 15), OwerDrawControl::ViewTabLayout::kSelectedTab);
+            EXPECT_EQ(at(600, header.bottom - 1), OwerDrawControl::ViewTabLayout::kButtonFace);
+            EXPECT_EQ(at(600, strip + 12), OwerDrawControl::ViewTabLayout::kBackground);
             // The tree's splitter bar.
             EXPECT_EQ(at(200, 400), RGB(213, 213, 213));
             EXPECT_EQ(at(201, 400), RGB(213, 213, 213));

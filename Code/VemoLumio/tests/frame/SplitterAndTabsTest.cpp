@@ -1,10 +1,9 @@
-// The collapsible splitter and the tab strip as windows, driven by the mouse messages they get.
+// The collapsible splitter as a window, driven by the mouse messages it gets.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "Code/VemoLumio/Frame/CtrlViewTab.h"
 #include "Code/VemoLumio/Frame/MySplitter.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Platform/Windows.h"
@@ -124,78 +123,6 @@ TEST_F(SplitterWindows, TheArrowCollapsesRestoresAndADoubleClickGoesToTheMiddle)
     Click(split.m_hWnd, 500, bar.top + 2);
     EXPECT_EQ(split.PaneExtent(1), 300);
     EXPECT_EQ(split.Arrow(), 4);
-}
-
-struct StripParent {
-    HWND wnd = nullptr;
-    std::vector<std::pair<UINT, int>> notices;
-    LRESULT veto = 0;
-};
-StripParent* g_parent = nullptr;
-
-LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_NOTIFY && g_parent) {
-        const auto* nm = reinterpret_cast<const NMCTCITEM*>(l);
-        g_parent->notices.emplace_back(nm->hdr.code, nm->iItem);
-        return nm->hdr.code == CTCN_SELCHANGING ? g_parent->veto : 0;
-    }
-    return DefWindowProcW(h, m, w, l);
-}
-
-TEST(TabStrip, SelectionNoticesAVetoCloseButtonsAndTheNeighbourAfterADelete) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ParentProc;
-    wc.lpszClassName = L"TabStripTestParent";
-    RegisterClassExW(&wc);
-    StripParent parent;
-    g_parent = &parent;
-    parent.wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 800, 100, nullptr, nullptr, nullptr, nullptr);
-    OwerDrawControl::CCtrlViewTab strip;
-    ASSERT_TRUE(strip.CreateIn(parent.wnd, RECT{0, 0, 800, 25}, 121, 0));
-    strip.InsertItem(-1, {L"功能导航", L"功能导航", true, nullptr});
-    strip.InsertItem(-1, {L"检索", L"检索", true, nullptr});
-    strip.InsertItem(-1, {L"文献一", L"文献一", false, nullptr});
-    strip.InsertItem(-1, {L"文献二", L"文献二", false, nullptr});
-    strip.SetCurSel(0, false);
-    EXPECT_TRUE(parent.notices.empty());
-    // A click on tab 2 asks first, then tells.
-    RECT r2 = strip.ItemRect(2);
-    Click(strip.m_hWnd, r2.left + 5, 12);
-    EXPECT_EQ(strip.GetCurSel(), 2);
-    ASSERT_EQ(parent.notices.size(), 2u);
-    EXPECT_EQ(parent.notices[0], std::make_pair(UINT(CTCN_SELCHANGING), 0));
-    EXPECT_EQ(parent.notices[1], std::make_pair(UINT(CTCN_SELCHANGE), 2));
-    // A vetoed change stays where it was.
-    parent.notices.clear();
-    parent.veto = 1;
-    Click(strip.m_hWnd, strip.ItemRect(1).left + 5, 12);
-    EXPECT_EQ(strip.GetCurSel(), 2);
-    EXPECT_EQ(parent.notices.size(), 1u);
-    parent.veto = 0;
-    // The fixed tabs have no close box; a click on tab 3's asks to close it and selects nothing.
-    EXPECT_EQ(strip.CloseRect(0).right, 0);
-    const RECT c3 = strip.CloseRect(3);
-    ASSERT_GT(c3.right, c3.left);
-    parent.notices.clear();
-    Click(strip.m_hWnd, (c3.left + c3.right) / 2, (c3.top + c3.bottom) / 2);
-    EXPECT_EQ(parent.notices, (std::vector<std::pair<UINT, int>>{{UINT(CTCN_CLOSE), 3}}));
-    EXPECT_EQ(strip.GetCurSel(), 2);
-    // Deleting the current tab selects its right neighbour, the last one its left.
-    parent.notices.clear();
-    strip.DeleteItem(2, true);
-    EXPECT_EQ(strip.GetCurSel(), 2);
-    EXPECT_EQ(strip.GetItem(2)->text, L"文献二");
-    strip.DeleteItem(2, true);
-    EXPECT_EQ(strip.GetCurSel(), 1);
-    EXPECT_EQ(parent.notices.back(), std::make_pair(UINT(CTCN_SELCHANGE), 1));
-    // A right click selects the tab and reports it.
-    parent.notices.clear();
-    SendMessageW(strip.m_hWnd, WM_RBUTTONUP, 0, At(strip.ItemRect(0).left + 5, 12));
-    EXPECT_EQ(strip.GetCurSel(), 0);
-    EXPECT_EQ(parent.notices.back(), std::make_pair(UINT(NM_RCLICK), 0));
-    g_parent = nullptr;
-    DestroyWindow(parent.wnd);
 }
 
 }  // namespace
