@@ -172,6 +172,49 @@ TEST_F(ImportExportVaultTest, RisIntoANewFolderThenAgainIntoTheSameFolder) {
 }
 
 // Real files imported twice, into two learning units: the duplicate check over all units puts
+
+// An unpaced import stores over several connections at once; records that are one record to
+// the data server still meet it in file order: the first one is stored and the later ones
+// merge into it, even when they follow each other.
+TEST_F(ImportExportVaultTest, RepeatsInOneFileMergeIntoTheFirstAsInFileOrder) {
+    vemo::test::TempDir tmp("repeats");
+    std::string text;
+    auto record = [&](const std::string& title, const std::string& doi, const std::string& extra) {
+        text += "TY  - JOUR\r\nTI  - " + title + "\r\nAU  - Writer, W\r\nPY  - 2001\r\nJO  - Journal\r\n";
+        if (!doi.empty()) text += "DO  - " + doi + "\r\n";
+        text += extra + "ER  - \r\n";
+    };
+    // 30 records with a DOI of their own, each followed by its repeat (under another title and
+    // with a volume the first lacks) and by two records without a DOI that are one record;
+    // then 60 records of their own.
+    for (int i = 0; i < 30; ++i) {
+        record("Keyed " + std::to_string(i), "10.9/" + std::to_string(i), "");
+        record("Keyed again " + std::to_string(i), "10.9/" + std::to_string(i), "VL  - 7\r\n");
+        record("Plain " + std::to_string(i), "", "");
+        record("Plain " + std::to_string(i), "", "");
+    }
+    for (int i = 0; i < 60; ++i) record("Single " + std::to_string(i), "", "");
+    const fs::path file = tmp.path() / "repeats.ris";
+    vemo::test::WriteFile(file, text);
+
+    std::string out;
+    int status = -1;
+    const SImported got = Import(file, {"--new-folder", "重复"}, L"", &out, &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(got.ok, 180) << out;
+    EXPECT_EQ(got.bad, 0) << out;
+    const auto stored = Folder(got.unit, got.folder);
+    ASSERT_EQ(stored.size(), 120u);
+    std::map<std::wstring, std::shared_ptr<SLiteratureInfo>> byTitle;
+    for (const auto& r : stored) EXPECT_TRUE(byTitle.emplace(r->sTitle, r).second) << T(r->sTitle);
+    for (int i = 0; i < 30; ++i) {
+        const auto keyed = byTitle.find(L"Keyed " + std::to_wstring(i));
+        ASSERT_NE(keyed, byTitle.end()) << i;
+        EXPECT_EQ(keyed->second->sVolume, L"7") << i;
+        EXPECT_EQ(byTitle.count(L"Plain " + std::to_wstring(i)), 1u) << i;
+    }
+    EXPECT_EQ(byTitle.count(L"Single 59"), 1u);
+}
 // every record in exactly one group of two: its copy in one unit, then in the other.
 TEST_F(ImportExportVaultTest, AFileImportedTwiceGivesEveryRecordInOneGroupOfTwo) {
     for (const char* name : {"sciencedirect.ris", "dblp.bib"}) {

@@ -2,9 +2,13 @@
 
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "Code/CiteForge/Duplicate/VaultRecords.h"
 #include "Code/CiteForge/Exchange/Md5Helper.h"
@@ -37,6 +41,42 @@ void DetailLog(const wchar_t* function, const wchar_t* format, Args... args) {
 
 // Results that end the import: the data server is gone, or the target folder is.
 bool EndsImport(int rc) { return IsVaultLost(rc) || rc == SWB_ERR_FOLDER_NOT_EXIST; }
+
+// The records of an import split into at most `count` streams, each in file order. Records the
+// data server could take for one another (the same GUID, DOI, title or file name) share a
+// stream, so their order, and with it which one is stored and which merged, is as in the file.
+std::vector<std::vector<size_t>> ImportStreams(const CProgressTask::Records& records, int count) {
+    std::vector<size_t> parent(records.size());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    auto root = [&](size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::map<std::wstring, size_t> firstWithKey;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& r = records[i];
+        if (!r) continue;
+        const std::wstring keys[] = {r->sLiterGuid.empty() ? L"" : L"g" + r->sLiterGuid,
+                                     r->sDOI.empty() ? L"" : L"d" + r->sDOI,
+                                     r->sTitle.empty() ? L"" : L"t" + r->sTitle,
+                                     r->sPath.empty() ? L"" : L"f" + std::wstring(PathFindFileNameW(r->sPath.c_str()))};
+        for (const auto& key : keys) {
+            if (key.empty()) continue;
+            auto [it, added] = firstWithKey.emplace(key, i);
+            if (!added) parent[root(i)] = root(it->second);
+        }
+    }
+    std::vector<std::vector<size_t>> streams(static_cast<size_t>(std::max(count, 1)));
+    std::map<size_t, size_t> streamOfGroup;
+    size_t next = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        auto [it, added] = streamOfGroup.emplace(root(i), next);
+        if (added) next = (next + 1) % streams.size();
+        streams[it->second].push_back(i);
+    }
+    while (!streams.empty() && streams.back().empty()) streams.pop_back();
+    return streams;
+}
 
 }  // namespace
 
@@ -93,30 +133,47 @@ void CProgressTask::Import(IProgressSink& sink) {
     m_lost = 0;
     m_guids.clear();
     const size_t n = m_records.size();
-    for (size_t i = 0; i < n; ++i) {
-        auto& record = m_records[i];
-        const int rc = record ? m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 0, 1) : SWB_ERR_PARAMETER;
-        if (rc == 0 || rc == SWB_ERR_LITERATURE_EXISTS) {
-            ++m_succeeded;
-            if (m_task == eProgressImportDownload) m_guids.insert(record->sLiterGuid);
-            DetailLog(L"CProgressDlg::WordProc", L"导入题录成功，标题=%s，guid=%s", record->sTitle.c_str(),
-                      record->sLiterGuid.c_str());
-        } else {
-            ++m_failed;
-            DetailLog(L"CProgressDlg::WordProc", L"导入题录失败%d，标题=%s", rc,
-                      record ? record->sTitle.c_str() : L"");
-            if (EndsImport(rc)) {
+    // Paced, the records go one after another (the pause spreads the notices for the
+    // windows); unpaced, over a few connections at once.
+    const auto streams = ImportStreams(m_records, m_pace.count() > 0 ? 1 : kImportConnections);
+    std::atomic<int32_t> succeeded{0}, failed{0}, lost{0};
+    std::atomic<size_t> done{0};
+    std::mutex guidLock;
+    auto run = [&](const std::vector<size_t>& order) {
+        for (size_t i : order) {
+            if (lost.load() != 0) return;
+            auto& record = m_records[i];
+            const int rc =
+                record ? m_sb.AddLiterature(record, m_vunGuid, m_user, m_folderGuid, 0, 1) : SWB_ERR_PARAMETER;
+            if (rc == 0 || rc == SWB_ERR_LITERATURE_EXISTS) {
+                ++succeeded;
+                if (m_task == eProgressImportDownload) {
+                    std::lock_guard<std::mutex> g(guidLock);
+                    m_guids.insert(record->sLiterGuid);
+                }
+                DetailLog(L"CProgressDlg::WordProc", L"导入题录成功，标题=%s，guid=%s", record->sTitle.c_str(),
+                          record->sLiterGuid.c_str());
+            } else {
+                ++failed;
+                DetailLog(L"CProgressDlg::WordProc", L"导入题录失败%d，标题=%s", rc,
+                          record ? record->sTitle.c_str() : L"");
                 // Every later request would fail the same way (or wait in vain for the
                 // server): the records not sent are not stored either.
-                m_lost = rc;
-                m_failed += static_cast<int32_t>(n - i - 1);
-                m_percent.store(100.0);
-                break;
+                int none = 0;
+                if (EndsImport(rc) && lost.compare_exchange_strong(none, rc)) m_percent.store(100.0);
             }
+            const size_t count = ++done;
+            if (lost.load() == 0) m_percent.store(static_cast<double>(count) * 100.0 / static_cast<double>(n));
+            if (m_pace.count() > 0) std::this_thread::sleep_for(m_pace);
         }
-        m_percent.store(static_cast<double>(i + 1) * 100.0 / static_cast<double>(n));
-        if (m_pace.count() > 0) std::this_thread::sleep_for(m_pace);
-    }
+    };
+    std::vector<std::thread> others;
+    for (size_t s = 1; s < streams.size(); ++s) others.emplace_back(run, std::cref(streams[s]));
+    if (!streams.empty()) run(streams[0]);
+    for (auto& t : others) t.join();
+    m_succeeded = succeeded.load();
+    m_failed = failed.load() + static_cast<int32_t>(n - done.load());
+    m_lost = lost.load();
     if (m_task == eProgressImport) {
         sink.PostProgressResult(3, 0);
         return;

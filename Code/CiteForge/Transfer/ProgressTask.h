@@ -86,6 +86,8 @@ std::wstring NewGuidText();
 class CProgressTask {
 public:
     using Records = std::vector<std::shared_ptr<SLiteratureInfo>>;
+    // The connections an unpaced import stores its records over at once.
+    static constexpr int kImportConnections = 3;
     using DownloadQueue =
         std::function<int(const std::wstring& vun, const std::wstring& user, const std::set<std::wstring>& guids)>;
 
