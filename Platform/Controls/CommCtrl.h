@@ -532,7 +532,9 @@ typedef struct tagNMHEADERW {
 // CDDS_PREPAINT, CDDS_POSTERASE (when asked with CDRF_NOTIFYPOSTERASE), per row
 // CDDS_ITEMPREPAINT (when asked), per sub-item CDDS_ITEMPREPAINT | CDDS_SUBITEM (when
 // asked), CDDS_ITEMPOSTPAINT, then CDDS_POSTPAINT; clrText and clrTextBk set by the parent
-// colour the row or cell.
+// colour the row (filled before the sub-items' stages) or cell. A row whose item stage takes
+// CDIS_SELECTED (CDIS_FOCUS) out of uItemState is painted without the selection (focus mark);
+// a sub-item answered with CDRF_DOERASE gets only its background.
 #define WC_LISTVIEWW L"SysListView32"
 #define LVS_ICON 0x0000
 #define LVS_REPORT 0x0001

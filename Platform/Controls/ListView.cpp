@@ -935,7 +935,7 @@ private:
     void PaintRow(HDC dc, int at, bool itemStages, NMLVCUSTOMDRAW& cd) {
         const Row& r = rows_[static_cast<size_t>(at)];
         const bool focused = GetFocus() == h_;
-        const bool selected = (r.state & LVIS_SELECTED) && (focused || (Style() & LVS_SHOWSELALWAYS));
+        bool selected = (r.state & LVIS_SELECTED) && (focused || (Style() & LVS_SHOWSELALWAYS));
         const COLORREF textDefault = text_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : text_;
         cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(at);
         cd.nmcd.uItemState = ((r.state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | ((r.state & LVIS_FOCUSED) && focused ? CDIS_FOCUS : 0);
@@ -947,11 +947,18 @@ private:
         LRESULT answer = CDRF_DODEFAULT;
         if (itemStages) answer = CustomDraw(h_, &cd.nmcd, CDDS_ITEMPREPAINT);
         if (answer & CDRF_SKIPDEFAULT) return;
+        // The parent may take the selected and focus marks off the row (uItemState).
+        bool focusMark = (r.state & LVIS_FOCUSED) && focused;
+        if (itemStages) {
+            selected = selected && (cd.nmcd.uItemState & CDIS_SELECTED);
+            focusMark = focusMark && (cd.nmcd.uItemState & CDIS_FOCUS);
+        }
         const COLORREF rowText = cd.clrText, rowBack = cd.clrTextBk;
         const bool subStages = itemStages && (answer & CDRF_NOTIFYSUBITEMDRAW);
         const RECT rowRect = RowRect(at);
-        // The row's own background (a colour the parent gave), then the selection.
-        if (!subStages && rowBack != CLR_DEFAULT && rowBack != CLR_NONE) Fill(dc, rowRect, rowBack);
+        // The row's own background (a colour the parent gave) before the sub-items' stages,
+        // so that what the parent draws in them stays; then the selection.
+        if (rowBack != CLR_DEFAULT && rowBack != CLR_NONE) Fill(dc, rowRect, rowBack);
         const COLORREF highlight = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
         const COLORREF highlightText = focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textDefault;
         const size_t columns = std::max<size_t>(1, columns_.size());
@@ -968,7 +975,9 @@ private:
                 if (subAnswer & CDRF_SKIPDEFAULT) continue;
                 textColor = cd.clrText;
                 backColor = cd.clrTextBk;
-                if (backColor != CLR_DEFAULT && backColor != CLR_NONE) Fill(dc, cell, backColor);
+                if (backColor != CLR_DEFAULT && backColor != CLR_NONE && backColor != rowBack) Fill(dc, cell, backColor);
+                // CDRF_DOERASE: the cell gets only its background.
+                if (subAnswer & CDRF_DOERASE) continue;
             }
             RECT label = col == 0 ? ItemPart(at, sub, LVIR_LABEL) : cell;
             const bool paintSelected = selected && (FullRow() || col == 0);
@@ -997,7 +1006,7 @@ private:
                 (void)cd;
             }
         }
-        if ((r.state & LVIS_FOCUSED) && focused) {
+        if (focusMark) {
             RECT f = FullRow() ? rowRect : ItemPart(at, 0, LVIR_LABEL);
             DrawFocusRect(dc, &f);
         }
