@@ -126,7 +126,7 @@ bool TransportFailure(int rc) {
 
 class Exporter {
 public:
-    Exporter(ISwitchboard& sb, CVunDB& vun, const std::wstring& vunGuid, const std::wstring& user,
+    Exporter(IVunExportSource& sb, CVunDB& vun, const std::wstring& vunGuid, const std::wstring& user,
              const VunProgress& progress)
         : m_sb(sb), m_vun(vun), m_db(vun.Db()), m_vunGuid(vunGuid), m_user(user), m_progress(progress) {}
 
@@ -138,10 +138,14 @@ private:
         if (m_progress && m_progress(percent, 8, text) != 0) Fail(VUN_ERROR_CANCELLED, L"导出已取消");
         return m_code == 0;
     }
-    // A row that could not be written: the export fails with the SQLite reason.
+    // A row that could not be written: the export fails with the SQLite reason, except for a
+    // row the file's keys cannot hold (a label text a note without PosID shares with another
+    // such note), which is left out as its step goes on.
     bool Failed(bool ok) {
-        if (!ok) Fail(VUN_ERROR_SQL, SqlReason());
-        return ok;
+        if (ok) return true;
+        if (m_db.ErrorCode() == 19) return false;  // SQLITE_CONSTRAINT
+        Fail(VUN_ERROR_SQL, SqlReason());
+        return false;
     }
     void Fail(uint32_t code, const std::wstring& reason) {
         if (m_code != 0) return;  // the first failure is the one reported
@@ -164,7 +168,7 @@ private:
     void Notes();
     void Labels();
 
-    ISwitchboard& m_sb;
+    IVunExportSource& m_sb;
     CVunDB& m_vun;
     vemo::db::CipherDb& m_db;
     std::wstring m_vunGuid, m_user;
@@ -258,8 +262,10 @@ void Exporter::Records() {
         if (r->sLCID.empty()) ins.Bind(44, std::wstring_view(L"2052"));
         if (r->sType.empty()) ins.Bind(6, int64_t{5});
         if (r->sImportant.empty()) ins.Bind(21, int64_t{0});
-        if (!Failed(ins.Run())) break;  // the rows written so far stay
+        const bool written = Failed(ins.Run());
         ins.Reset();
+        if (m_code != 0) break;  // the export has failed: its file goes anyway
+        if (!written) continue;
         m_literaPkid.emplace(r->sLiterGuid, number);
         ++m_records;
     }
@@ -274,6 +280,7 @@ void Exporter::Links() {
         "insert into CategoryLitera (CategoryId, pkid, CategoryGuid, LiterGuid, LocalModifyTime) values (?1, ?2, ?3, "
         "?4, ?5);");
     for (const auto& [folderGuid, id] : m_folderId) {
+        if (m_code != 0) break;
         RecordList<SLiteratureInfo> records;
         if (!Answered(m_sb.GetLiteratureOfCategory(records, m_vunGuid, m_user, folderGuid, -1, -1))) continue;
         for (const auto& r : records) {
@@ -296,6 +303,7 @@ void Exporter::Relates() {
         "LastReadTime, CreateTime, FileType, LiterGuid, VersionInfo, IsModify, IsRead) values (?1, ?2, ?3, ?4, ?5, "
         "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);");
     for (const auto& [guid, pkid] : m_literaPkid) {
+        if (m_code != 0) break;
         std::shared_ptr<SLiteratureRelate> r;
         if (!Answered(m_sb.GetLiteratureAppendix(r, m_vunGuid, m_user, guid, -1)) || !r) continue;
         ins.Bind(1, int64_t{pkid});
@@ -341,9 +349,10 @@ void Exporter::Notes() {
         if (n->sPosID.empty()) ins.BindNull(15); else ins.Bind(15, n->sPosID);
         ins.Bind(16, n->sNotePath).Bind(17, n->sAdjunct).Bind(18, n->sKnowledgeId);
         ins.Bind(19, int64_t{n->nIsCompiled}).Bind(20, int64_t{n->nIsModify}).Bind(21, n->sUnitId);
-        if (!Failed(ins.Run())) break;
+        const bool written = Failed(ins.Run());
         ins.Reset();
-        m_notes.push_back(n);
+        if (m_code != 0) break;
+        if (written) m_notes.push_back(n);
     }
     ins = vemo::db::Statement();
     m_db.Commit();
@@ -354,6 +363,7 @@ void Exporter::Labels() {
     auto ins = m_db.Prepare(
         "insert into Label (LabelText, NoteID, NoteGuid, CreateTime, LocalModifyTime) values (?1, ?2, ?3, ?4, ?4);");
     for (const auto& n : m_notes) {
+        if (m_code != 0) break;
         if (n->sNoteGuid.empty()) continue;
         RecordList<SLabelInfo> labels;
         if (!Answered(m_sb.GetLabelInfoByNote(labels, m_vunGuid, m_user, n->sNoteGuid, -1))) continue;
@@ -409,8 +419,67 @@ void RemoveOutput(const std::wstring& path) {
 
 }  // namespace
 
+namespace {
+
+// The program's source: the data middle layer.
+class SwitchboardSource final : public IVunExportSource {
+public:
+    explicit SwitchboardSource(ISwitchboard& sb) : m_sb(sb) {}
+    std::wstring GetErrorText(uint32_t code) override { return m_sb.GetErrorText(code); }
+    int GetVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& vunGuid, const std::wstring& user, int fieldMask,
+               int includeRecycled) override {
+        return m_sb.GetVun(vun, vunGuid, user, fieldMask, includeRecycled);
+    }
+    int GetAllSubCategorys(std::set<std::wstring>& guids, const std::wstring& parentGuid, const std::wstring& vunGuid,
+                           const std::wstring& user, int includeRecycled, int recursive) override {
+        return m_sb.GetAllSubCategorys(guids, parentGuid, vunGuid, user, includeRecycled, recursive);
+    }
+    int GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid,
+                        const std::wstring& user, const std::wstring& folderGuid, int fieldMask) override {
+        return m_sb.GetCategoryInfo(folder, vunGuid, user, folderGuid, fieldMask);
+    }
+    int GetLiteratureOfCategory(List<SLiteratureInfo>& records, const std::wstring& vunGuid, const std::wstring& user,
+                                const std::wstring& folderGuid, int mask1, int mask2) override {
+        return m_sb.GetLiteratureOfCategory(records, vunGuid, user, folderGuid, mask1, mask2);
+    }
+    int GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& vunGuid,
+                              const std::wstring& user, const std::wstring& literGuid, int fieldMask) override {
+        return m_sb.GetLiteratureAppendix(relate, vunGuid, user, literGuid, fieldMask);
+    }
+    int GetNoteInfoByLiterGuid(List<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user,
+                               const std::wstring& literGuid, int fieldMask) override {
+        return m_sb.GetNoteInfoByLiterGuid(notes, vunGuid, user, literGuid, fieldMask);
+    }
+    int GetCommentsByLiterGuid(List<SNoteInfo>& comments, const std::wstring& vunGuid, const std::wstring& user,
+                               const std::wstring& literGuid, int fieldMask) override {
+        return m_sb.GetCommentsByLiterGuid(comments, vunGuid, user, literGuid, fieldMask);
+    }
+    int GetSyncRootPath(std::wstring& path, const std::wstring& vunGuid, const std::wstring& user) override {
+        return m_sb.GetSyncRootPath(path, vunGuid, user);
+    }
+    int GetLabelInfoByNote(List<SLabelInfo>& labels, const std::wstring& vunGuid, const std::wstring& user,
+                           const std::wstring& noteGuid, int value) override {
+        return m_sb.GetLabelInfoByNote(labels, vunGuid, user, noteGuid, value);
+    }
+
+private:
+    ISwitchboard& m_sb;
+};
+
+}  // namespace
+
+std::unique_ptr<IVunExportSource> SwitchboardExportSource(ISwitchboard& sb) {
+    return std::make_unique<SwitchboardSource>(sb);
+}
+
 uint32_t ExportVun(ISwitchboard& sb, const std::wstring& path, const std::wstring& vunGuid, const std::wstring& user,
                    const VunProgress& progress, VunExportReport* report) {
+    SwitchboardSource source(sb);
+    return ExportVun(source, path, vunGuid, user, progress, report);
+}
+
+uint32_t ExportVun(IVunExportSource& sb, const std::wstring& path, const std::wstring& vunGuid,
+                   const std::wstring& user, const VunProgress& progress, VunExportReport* report) {
     VunExportReport local;
     VunExportReport& out = report ? *report : local;
     out = VunExportReport();

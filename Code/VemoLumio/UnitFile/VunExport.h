@@ -23,11 +23,49 @@
 //  - Runs on the calling thread; the data middle layer is the caller's, already initialised.
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Code/VemoLumio/UnitFile/VunDB.h"
+#include "Header/Records/LiteratureInfo.h"
+#include "Header/Records/SharedRecords.h"
 
 class ISwitchboard;
+
+// What the export reads: the data middle layer's requests it makes, under their names and
+// arguments there (0 or the error code; outputs only on 0). The program's source is the data
+// middle layer itself (the ISwitchboard form of ExportVun); others serve benchmarks.
+class IVunExportSource {
+public:
+    template <class T>
+    using List = std::vector<std::shared_ptr<T>>;
+    virtual ~IVunExportSource() = default;
+    virtual std::wstring GetErrorText(uint32_t code) = 0;
+    virtual int GetVun(std::shared_ptr<SVunInfo>& vun, const std::wstring& vunGuid, const std::wstring& user,
+                       int fieldMask, int includeRecycled) = 0;
+    virtual int GetAllSubCategorys(std::set<std::wstring>& guids, const std::wstring& parentGuid,
+                                   const std::wstring& vunGuid, const std::wstring& user, int includeRecycled,
+                                   int recursive) = 0;
+    virtual int GetCategoryInfo(std::shared_ptr<SLiteratureFolder>& folder, const std::wstring& vunGuid,
+                                const std::wstring& user, const std::wstring& folderGuid, int fieldMask) = 0;
+    virtual int GetLiteratureOfCategory(List<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                                        const std::wstring& user, const std::wstring& folderGuid, int mask1,
+                                        int mask2) = 0;
+    virtual int GetLiteratureAppendix(std::shared_ptr<SLiteratureRelate>& relate, const std::wstring& vunGuid,
+                                      const std::wstring& user, const std::wstring& literGuid, int fieldMask) = 0;
+    virtual int GetNoteInfoByLiterGuid(List<SNoteInfo>& notes, const std::wstring& vunGuid, const std::wstring& user,
+                                       const std::wstring& literGuid, int fieldMask) = 0;
+    virtual int GetCommentsByLiterGuid(List<SNoteInfo>& comments, const std::wstring& vunGuid,
+                                       const std::wstring& user, const std::wstring& literGuid, int fieldMask) = 0;
+    virtual int GetSyncRootPath(std::wstring& path, const std::wstring& vunGuid, const std::wstring& user) = 0;
+    virtual int GetLabelInfoByNote(List<SLabelInfo>& labels, const std::wstring& vunGuid, const std::wstring& user,
+                                   const std::wstring& noteGuid, int value) = 0;
+};
+
+// The source over the data middle layer.
+std::unique_ptr<IVunExportSource> SwitchboardExportSource(ISwitchboard& sb);
 
 // The file is present at the target.
 constexpr uint32_t VUN_ERROR_TARGET_EXISTS = 0x000000B7;  // ERROR_ALREADY_EXISTS
@@ -45,6 +83,8 @@ struct VunExportReport {
 };
 
 uint32_t ExportVun(ISwitchboard& sb, const std::wstring& path, const std::wstring& vunGuid,
+                   const std::wstring& user, const VunProgress& progress, VunExportReport* report = nullptr);
+uint32_t ExportVun(IVunExportSource& source, const std::wstring& path, const std::wstring& vunGuid,
                    const std::wstring& user, const VunProgress& progress, VunExportReport* report = nullptr);
 
 // The whole export command after the save dialog (command 32784 "导出学习单元" calls this with

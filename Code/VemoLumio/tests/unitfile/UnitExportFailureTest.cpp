@@ -31,16 +31,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-std::string SeedUnit(const std::vector<std::string>& args) {
-    int status = -1;
-    const std::string out = vemo::test::ProgramOutput("vemolumio-seed", args, &status);
-    EXPECT_EQ(status, 0) << out;
-    Json::Value seed;
-    std::istringstream in(out.substr(0, out.find('\n')));
-    std::string errors;
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, &errors)) << errors;
-    return seed["units"][0]["guid"].asString();
-}
+using vun_test::SeedUnit;
 
 struct HostRun {
     int status = -1;
@@ -65,14 +56,7 @@ HostRun Host(const std::vector<std::string>& args, const std::string& prefix = "
     return run;
 }
 
-class UnitExportHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
-    }
-    recordvault_test::VaultWithSwitchboard vault;
-};
+using UnitExportHost = vun_test::VaultTest;
 
 }  // namespace
 

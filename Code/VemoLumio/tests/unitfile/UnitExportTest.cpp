@@ -23,26 +23,9 @@ std::string Query(const fs::path& file, const std::string& sql) {
     return vun_test::Sqlcipher(file, "PRAGMA key = 'C07F2B64E1DA';\n" + sql + "\n", vemo::test::Root());
 }
 
-// Seeds the data server with vemolumio-seed and gives the first unit's GUID.
-std::wstring SeedUnit(const std::vector<std::string>& args) {
-    int status = -1;
-    const std::string out = vemo::test::ProgramOutput("vemolumio-seed", args, &status);
-    EXPECT_EQ(status, 0) << out;
-    Json::Value seed;
-    std::istringstream in(out.substr(0, out.find('\n')));
-    std::string errors;
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, &errors)) << errors;
-    return W(seed["units"][0]["guid"].asString());
-}
+std::wstring SeedUnit(const std::vector<std::string>& args) { return W(vun_test::SeedUnit(args)); }
 
-class UnitExport : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
-    }
-    recordvault_test::VaultWithSwitchboard vault;
-};
+using UnitExport = vun_test::VaultTest;
 
 }  // namespace
 
@@ -53,6 +36,15 @@ TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFi
     vemo::test::WriteFile(texts / "b.txt", "bee");
     const std::wstring unit = SeedUnit({"--user", "exporter", "--units", "1", "--folders", "3", "--depth", "2",
                                         "--records", "2", "--notes", "2", "--labels", "2", "--files", texts.string()});
+
+    // Two notes without annotation id that share a label text: the file keys labels by (text,
+    // note id), so one row holds the text and the export goes on.
+    for (int i = 0; i < 2; ++i) {
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = unit;
+        note->sTitle = L"共同" + std::to_wstring(i);
+        ASSERT_EQ(vault.sb().AddNote(note, {L"共同标签"}, unit, L"exporter", 0), 0);
+    }
 
     const fs::path file = vemo::test::Root() / "out" / "Unit's.vun";
     fs::create_directories(file.parent_path());
@@ -68,7 +60,8 @@ TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFi
     ASSERT_EQ(rc, 0u);
     EXPECT_EQ(percents, (std::vector<int>{12, 25, 37, 50, 62, 75, 87, 100}));
     EXPECT_EQ(counts.records, 6);  // records without a DOI are all kept
-    EXPECT_EQ(counts.notes, 2);
+    EXPECT_EQ(counts.notes, 4);
+    EXPECT_EQ(Query(file, "select count(*) from Label where LabelText = '共同标签';"), "1\n");
 
     // Folders depth first, the second below the first; every record linked to its folder.
     EXPECT_EQ(Query(file, "select count(*), sum(ParentID = 0) from Category;"), "3|2\n");
@@ -77,7 +70,7 @@ TEST_F(UnitExport, SeededUnitIsWrittenWithItsFoldersRecordsLinksNotesLabelsAndFi
                           "l.LiterGuid = c.LiterGuid join Category f on f.CategoryId = c.CategoryId and "
                           "f.CategoryGuid = c.CategoryGuid;"),
               "6\n");
-    EXPECT_EQ(Query(file, "select count(*) from NoteContent;"), "2\n");
+    EXPECT_EQ(Query(file, "select count(*) from NoteContent;"), "4\n");
     EXPECT_EQ(Query(file, "select count(*) from Label l join NoteContent n on n.NoteGuid = l.NoteGuid "
                           "and ifnull(n.PosID, '') = l.NoteID;"),
               Query(file, "select count(*) from Label;"));

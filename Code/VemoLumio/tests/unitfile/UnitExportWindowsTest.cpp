@@ -18,15 +18,7 @@ namespace displayed = vemo::test::displayed;
 namespace {
 
 std::string SeedUnit(const std::string& user) {
-    int status = -1;
-    const std::string out = vemo::test::ProgramOutput(
-        "vemolumio-seed", {"--user", user, "--units", "1", "--folders", "2", "--records", "2", "--notes", "1"}, &status);
-    EXPECT_EQ(status, 0) << out;
-    Json::Value seed;
-    std::istringstream in(out.substr(0, out.find('\n')));
-    std::string errors;
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, &errors)) << errors;
-    return seed["units"][0]["guid"].asString();
+    return vun_test::SeedUnit({"--user", user, "--units", "1", "--folders", "2", "--records", "2", "--notes", "1"});
 }
 
 // The command's host with a UI script and its trace in `dir`; what it printed.
@@ -50,14 +42,12 @@ int Count(const std::vector<uint32_t>& row, uint32_t colour) {
     return n;
 }
 
-class UnitExportWindows : public ::testing::Test {
+class UnitExportWindows : public vun_test::VaultTest {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        vun_test::VaultTest::SetUp();
         unit = SeedUnit("windows");
     }
-    recordvault_test::VaultWithSwitchboard vault;
     std::string unit;
 };
 
