@@ -123,3 +123,50 @@ TEST_F(UnitExport, ExportOverAnEarlierFileReplacesItAndItsContentsFolder) {
     EXPECT_FALSE(DeleteFolderTree(L"noext", L"_contents"));
     EXPECT_TRUE(fs::exists(dir / "other"));
 }
+
+// Records with and without DOI, a record filed in two folders and a reading state, made through
+// the middle layer: each record once with its DOI, a link per folder it is in, and its reading
+// state (the furthest progress) under the record's number.
+TEST_F(UnitExport, DoisLinksOfARecordInTwoFoldersAndReadingStates) {
+    const std::wstring user = L"linker";
+    auto unit = std::make_shared<SVunInfo>();
+    unit->sVunName = L"链接";
+    ASSERT_EQ(vault.sb().AddVun(unit, user, 0, 0), 0);
+    std::wstring folders[2];
+    for (int f = 0; f < 2; ++f) {
+        auto folder = std::make_shared<SLiteratureFolder>();
+        folder->sCategoryName = L"夹" + std::to_wstring(f);
+        folder->sVunGuid = folder->sParentGuid = unit->sVunGuid;
+        ASSERT_EQ(vault.sb().AddCategory(folder, unit->sVunGuid, user, 0), 0);
+        folders[f] = folder->sCategoryGuid;
+    }
+    std::wstring guids[2];
+    for (int r = 0; r < 2; ++r) {
+        auto rec = std::make_shared<SLiteratureInfo>();
+        rec->sTitle = L"文献" + std::to_wstring(r);
+        if (r == 0) rec->sDOI = L"10.1000/with.doi";
+        ASSERT_EQ(vault.sb().AddLiterature(rec, unit->sVunGuid, user, folders[0], 0, 0), 0);
+        guids[r] = rec->sLiterGuid;
+    }
+    ASSERT_EQ(vault.sb().CopyLiterature(user, guids[0], folders[0], folders[1], unit->sVunGuid, unit->sVunGuid, 0, 0), 0);
+    auto state = std::make_shared<SLiteratureRelate>();
+    state->sLiterGuid = guids[1];
+    state->nReadingProgress = 40;
+    state->nMaxReadProcess = 70;
+    state->nIsRead = 1;
+    state->nMask = -1;
+    ASSERT_EQ(vault.sb().UpdateLiteratureAppendix(state, unit->sVunGuid, user, L"", 0), 0);
+
+    const fs::path file = vemo::test::Root() / "links" / "u.vun";
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(ExportVun(vault.sb(), file.wstring(), unit->sVunGuid, user, nullptr), 0u);
+    auto U8 = [](const std::wstring& w) { return vemo::text::WideToUtf8(w); };
+    // (The data server gives a record without DOI a stand-in of its own.)
+    EXPECT_EQ(Query(file, "select DOI, DOI <> '' from LiteraInfo order by Title;").substr(0, 19), "10.1000/with.doi|1\n");
+    EXPECT_EQ(Query(file, "select count(distinct DOI), count(*) from LiteraInfo;"), "2|2\n");
+    EXPECT_EQ(Query(file, "select count(distinct CategoryId) from CategoryLitera where LiterGuid = '" + U8(guids[0]) + "';"),
+              "2\n");
+    EXPECT_EQ(Query(file, "select r.ReadingProgress, r.IsRead from LiteraRelate r join LiteraInfo l on l.pkid = r.Pkid "
+                          "where l.LiterGuid = '" + U8(guids[1]) + "';"),
+              "70|1\n");
+}
