@@ -18,7 +18,7 @@
 #include "Code/CiteForge/Style/literalstyle.pb.h"
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 #include "Code/CiteForge/Transfer/ReferenceExport.h"
-#include "Common/Notify/tests/TextListener.h"
+#include "tests/support/DownloadServiceStandIn.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Base/Root.h"
 #include "Platform/System/Path.h"
@@ -409,34 +409,6 @@ TEST_F(ImportExportVaultTest, FilesThatCannotBeImportedStoreNothing) {
     EXPECT_TRUE(outcome.text.empty());
     EXPECT_EQ(task.Percent(), 100.0);
 }
-
-LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
-
-// The download service as the importer sees it: its mutex, its window and its port.
-class CDownloadServiceStandIn {
-public:
-    CDownloadServiceStandIn() : m_listener(vemo::platform::LoopbackPort(9530)) {
-        m_mutex = CreateMutexW(nullptr, FALSE, L"Global\\FetchHub.exe");
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = FrameProc;
-        wc.lpszClassName = L"CSimpleFrame";
-        RegisterClassExW(&wc);
-        m_window = CreateWindowExW(0, L"CSimpleFrame", L"下载管理", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                   nullptr, nullptr, nullptr);
-    }
-    ~CDownloadServiceStandIn() {
-        if (m_window) DestroyWindow(m_window);
-        if (m_mutex) CloseHandle(m_mutex);
-    }
-    bool ok() const { return m_listener.ok() && m_mutex && m_window; }
-    std::vector<std::string> WaitTexts(size_t n) { return m_listener.WaitTexts(n); }
-
-private:
-    TextListener m_listener;
-    HANDLE m_mutex = nullptr;
-    HWND m_window = nullptr;
-};
 
 // The GUIDs of the LiterGuid elements of a task text, with its user and unit.
 std::set<std::string> TaskGuids(const std::string& text, std::string* user, std::string* unit) {

@@ -8,6 +8,16 @@
 //                      [--wait-notices MS [--until CAPTION]] [--close] [--snap-menu FILE.png]
 //                      [--frame-log FILE]
 //   vemolumio-navitree [--user NAME] --exit-state
+//   vemolumio-navitree [--user NAME] [--select KIND:OBJGUID]... --import-folder
+//                      [--import-pause MS] [--snap-at N FILE.png] [--stop-after N] [--no-guid] [--progress]
+//
+// --import-folder runs the folder import (ImportFolder::Import) for the selected node once the
+// other arguments have run, its picker and message boxes answered by VEMO_UI_SCRIPT (which runs first), prints "imported=N" and ends
+// the program. --import-pause replaces the import's pause after each file; --snap-at writes the
+// progress window to FILE.png once it has shown N records; --stop-after clicks the stop
+// control once the window has shown N records; --no-guid has the target folder come back
+// without its GUID; --progress prints each report the window shows ("progress", percent,
+// count, tab separated).
 //
 // Once the tree is loaded (and the node of the stored exit state handed to the frame, which
 // has the pane select it), the --select and --command arguments run in the order given:
@@ -45,6 +55,7 @@
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/NaviTree/ExitState.h"
+#include "Code/VemoLumio/NaviTree/ImportFolder.h"
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/NaviTree/VunFolder.h"
 #include "Code/VemoLumio/NaviTree/WndNaviTreePan.h"
@@ -75,6 +86,9 @@ constexpr UINT kCloseVunCommand = 34000;
 struct SOptions {
     std::string user = "test", snap, frameLog, snapMenu, until;
     bool dump = false, expandAll = false, dumpMenu = false, close = false, exitState = false;
+    bool importFolder = false, noGuid = false, progress = false;
+    std::string snapAtFile;
+    int importPause = -1, stopAfter = 0, snapAt = 0;
     int waitMs = -1;
     std::vector<std::pair<std::string, std::string>> steps;  // ("select", KIND:OBJ) or ("command", ID)
 };
@@ -156,8 +170,60 @@ bool HasCaption(const std::wstring& caption) {
     return found;
 }
 
+// The folder import as the tree pane runs it, watched for the tests.
+class HostImport : public ImportFolder {
+protected:
+    int AddCategory(std::shared_ptr<SLiteratureFolder>& folder) override {
+        const int rc = ImportFolder::AddCategory(folder);
+        if (g_options.noGuid) folder->sCategoryGuid.clear();
+        return rc;
+    }
+    void OnProgressShown(int percent, int count) override {
+        if (g_options.progress) {
+            std::printf("progress\t%d\t%d\n", percent, count);
+            std::fflush(stdout);
+        }
+        if (g_options.snapAt > 0 && count >= g_options.snapAt && !m_snapped && Window()) {
+            m_snapped = true;
+            vemo::platform::window::FlushDisplay();
+            if (!vemo::platform::gdi::SaveWindowSurfacePng(Window()->GetHWND(), W(g_options.snapAtFile))) g_status = 1;
+        }
+        if (g_options.stopAfter <= 0 || count < g_options.stopAfter || m_stopped || !Window()) return;
+        // A click on the stop control, as the user makes it.
+        std::shared_ptr<Oru::ICtrlUnit> stop;
+        Window()->FindCtrl(stop, kStopId);
+        RECT rc{};
+        if (!stop || !stop->GetRect(&rc, 1)) return;
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        PostMessageW(Window()->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(Window()->GetHWND(), WM_LBUTTONUP, 0, at);
+        m_stopped = true;
+    }
+
+private:
+    bool m_stopped = false, m_snapped = false;
+};
+
+void RunImport() {
+    std::wstring vun, folder;
+    if (SItemData* d = g_pane->Tree().GetItemData(g_pane->Tree().GetSelectedItem())) {
+        vun = d->sVunGuid;
+        folder = d->sObjGuid;
+    }
+    if (g_options.importPause >= 0) CGlobalRes::Instance().SetFolderImportPauseForTests(g_options.importPause);
+    HostImport import;
+    import.Import(vun, folder, g_top);
+    std::printf("imported=%d\n", import.LastImported());
+    std::fflush(stdout);
+}
+
 // What ends the run once the arguments have run.
 void Finish() {
+    if (g_options.importFolder) {
+        RunImport();
+        DestroyWindow(g_top);
+        return;
+    }
     if (g_options.dumpMenu) {
         HMENU menu = g_pane->BuildContextMenu(g_pane->Tree().GetSelectedItem());
         if (menu) {
@@ -330,6 +396,15 @@ bool Parse(int argc, char** argv, SOptions& o) {
         else if (a == "--expand-all") o.expandAll = true;
         else if (a == "--close") o.close = true;
         else if (a == "--exit-state") o.exitState = true;
+        else if (a == "--import-folder") o.importFolder = true;
+        else if (a == "--no-guid") o.noGuid = true;
+        else if (a == "--progress") o.progress = true;
+        else if (a == "--import-pause" && more) o.importPause = std::atoi(argv[++i]);
+        else if (a == "--stop-after" && more) o.stopAfter = std::atoi(argv[++i]);
+        else if (a == "--snap-at" && i + 2 < argc) {
+            o.snapAt = std::atoi(argv[++i]);
+            o.snapAtFile = argv[++i];
+        }
         else return false;
     }
     return o.waitMs >= -1;
@@ -400,6 +475,7 @@ int main(int argc, char** argv) {
     const char* script = std::getenv("VEMO_UI_SCRIPT");
     bool commands = false;
     for (const auto& step : g_options.steps) commands = commands || step.first == "command";
+    commands = commands || g_options.importFolder;
     const bool scriptFirst = script && *script && commands;
     if (scriptFirst)
         vemo::platform::window::SetUiScriptEndHandler([](bool) { PostMessageW(g_top, kRunArguments, 0, 0); });

@@ -6,6 +6,7 @@
 //                   [--frame-log FILE]
 //   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]... [--state]
 //                   [--snap FILE.png] [--dump-reader-menu K] [--package-out FILE]
+//   vemolumio-views [--user NAME] --unit GUID [--folder ...] --select GUID[,GUID...] --command ID...
 //   vemolumio-views --view-type N
 //
 // --open shows that record of the unit as a literature item, i.e. the split reading view with
@@ -26,7 +27,10 @@
 //
 // Without --folder the node is the open unit (all its literature); --folder TempRead or
 // BroswerImport shows that built-in unit. --search types the text into the search bar;
-// --select selects rows by position (comma separated, "all" for every row). --dump-rows prints
+// --select selects rows by position (comma separated, "all" for every row) or by literature
+// GUID (comma separated). With a literature list, --command runs that list command on the
+// selection, in order, its dialogs answered from VEMO_UI_SCRIPT, and the program ends when the
+// last one returns. --dump-rows prints
 // one line per row in list order (literature GUID, then the shown column texts, tab
 // separated); --dump-menu the context menu for the selection (id, text and "disabled" or
 // "checked", tab separated; a separator as "-"); --snap writes the window once it is loaded
@@ -305,13 +309,18 @@ int main(int argc, char** argv) {
         if (list && haveSearch) list->SetSearchText(W(search));
         if (list && list->GridView() && !select.empty()) {
             std::set<int> rows;
+            std::set<std::wstring> guids;
             if (select == "all") {
                 for (int r = 0; r < list->GridView()->GetItemCount(); ++r) rows.insert(r);
             } else {
                 std::istringstream in(select);
-                for (std::string part; std::getline(in, part, ',');) rows.insert(std::atoi(part.c_str()));
+                for (std::string part; std::getline(in, part, ',');) {
+                    if (part.find_first_not_of("0123456789") == std::string::npos) rows.insert(std::atoi(part.c_str()));
+                    else guids.insert(W(part));
+                }
             }
-            list->GridView()->SelectRows(rows);
+            if (!rows.empty()) list->GridView()->SelectRows(rows);
+            if (!guids.empty()) list->GridView()->SelectItems(item->sVunGuid, guids);
         }
         UpdateWindow(top);
         auto* split = dynamic_cast<View::CViewSplitLiterature*>(container.CurrentView().get());
@@ -371,6 +380,8 @@ int main(int argc, char** argv) {
                 DestroyMenu(menu);
             }
             std::fflush(stdout);
+        } else if (list && !commands.empty()) {
+            for (int c : commands) list->OnCommand(static_cast<UINT>(c));
         } else if (!snap.empty()) {
             demohost::PumpAndPaint(top);
             if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;

@@ -6,7 +6,7 @@
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Entry/StartupSteps.h"
 #include "Code/VemoLumio/Startup/Companions.h"
-#include "Code/VemoLumio/Neighbours/WebPane.h"
+#include "Header/WebPane/IWebPane.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Settings/CmdLineOptions.h"

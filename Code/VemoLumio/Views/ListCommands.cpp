@@ -180,6 +180,9 @@ void CViewLiteratureList::OnContextMenu(int x, int y) {
 
 void CViewLiteratureList::OnCommand(UINT id) {
     switch (id) {
+        case kCmdExportFullText: ExportContent(); break;
+        case kCmdAttachFullText: ImportLitera(); break;
+        case kCmdDownloadFullText: DownloadFullText(); break;
         case kCmdOpen: OpenFullTexts(); break;
         case kCmdUpdateRecord: UpdateRecordInfo(); break;
         case kCmdInsertToWord: InsertToWord(); break;
@@ -204,7 +207,6 @@ void CViewLiteratureList::OnCommand(UINT id) {
             UpdateCommandStates();
             break;
         default:
-            // The full-text commands (export, attach, download) belong to later work.
             break;
     }
 }

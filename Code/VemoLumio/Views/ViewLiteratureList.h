@@ -120,6 +120,27 @@ public:
     BOOL CanPaste();
     BOOL UpdateCommandStates();
 
+    // The full-text commands (ListFullText.cpp): the selection's files into a folder (32920),
+    // a chosen file attached to the one selected record (32921), missing full texts handed
+    // to the download service or the retrieval browser (32870).
+    void ExportContent();
+    void ImportLitera();
+    void DownloadFullText();
+    // The export folder the user picks, ending in one backslash; "" when cancelled.
+    std::wstring ChooseExportFolder();
+    // The folder picker's callback: OK only for a folder on a drive of type 1 to 3.
+    static int CALLBACK BrowseFolderCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data);
+    static bool IsExportDriveType(UINT type);
+    // The attach dialog's filter: all five document types, then each on its own (label and
+    // pattern texts, each ended by a zero, the list by an empty one).
+    static std::wstring AttachFilter();
+    // The two host names of the maker's literature site (settings "Download",
+    // "LiteratureSite1" and "LiteratureSite2").
+    static std::vector<std::wstring> LiteratureSiteHosts();
+    // A row without a link, or with a link on one of the hosts (followed by "/", any case),
+    // goes to the download service; the others to the retrieval browser.
+    static bool GoesToDownloadService(const std::wstring& link, const std::vector<std::wstring>& hosts);
+
     // The records whose metadata update the lock flags and the answers allow, per unit.
     std::map<std::wstring, std::set<std::wstring>> CollectUpdateSets();
 

@@ -36,6 +36,7 @@
 #include <string>
 
 #include "Code/VemoLumio/Workspace/UndoSupport.h"
+#include "Common/Notify/DownloadTask.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
 
@@ -146,6 +147,19 @@ public:
     int NewLiteratureFromFile(const std::list<std::wstring>& files, int count, const std::wstring& vunGuid,
                               const std::wstring& folderGuid, int copy, const std::function<void(int&, int&)>& progress,
                               const volatile int* keepGoing, int open);
+    // A whole disk folder into the literature folder (vunGuid, folderGuid) on the calling
+    // thread (see LiteratureImport.h): one literature folder per sub-folder, one record per
+    // file that is not hidden, the sync folder (GetSyncPath) left out. After each file progress gets
+    // (percent, files added so far), percent never 100, then the import pauses
+    // kFolderImportPauseMs; *running is read before each file and 0 stops the import. The
+    // number of files added, or the code of a literature folder that could not be made; 0 at
+    // once for an empty path or a tree without files. flag goes to the folder requests.
+    int ImportLiteratureFromFolder(const std::wstring& vunGuid, const std::wstring& folderGuid,
+                                   const std::wstring& diskFolder, const std::function<int(int, int)>& progress,
+                                   volatile LONG* running, int flag);
+    static constexpr int kFolderImportPauseMs = 40;
+    // The pause of the folder import for tests and benchmarks (the program keeps the default).
+    void SetFolderImportPauseForTests(int ms) { m_folderImportPauseMs = ms; }
     // How a literature is shown (the frame's item request of kind 4); the workspace view sets it.
     void SetLiteratureShower(std::function<void(const std::wstring& vunGuid, const std::wstring& literGuid)> shower) {
         m_showLiterature = std::move(shower);
@@ -233,6 +247,7 @@ private:
     HWND m_historyWnd = nullptr;
     DWORD m_historyThread = 0;
     int m_bExitAllProcess = 0;
+    int m_folderImportPauseMs = kFolderImportPauseMs;
 };
 
 // The DOI the document reader finds in a document; "" when there is none or the file cannot
@@ -242,6 +257,8 @@ std::wstring GetDocumentDoi(const std::wstring& path);
 // The command-line text of the unit importer for a unit file path (see StartUnitImport).
 std::wstring UnitImportCommand(const std::wstring& path);
 
+// DownloadLiterature::AddDownloadTask (Common/Notify/DownloadTask.h) hands download tasks to
+// the download service.
 namespace DownloadLiterature {
 // Asks the running download service to exit: when its mutex "Global\FetchHub.exe" exists and
 // its window (class "CSimpleFrame", title "下载管理") is there, the text "ExitDownload" goes to

@@ -8,6 +8,7 @@
 
 #include "Code/VemoLumio/Workspace/LiteratureImport.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Settings/CommonSettings.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Com/Bstr.h"
@@ -152,6 +153,27 @@ int CGlobalRes::NewLiteratureFromFile(const std::list<std::wstring>& files, int 
     if (!report.empty()) MessageBox(nullptr, report.c_str(), nullptr, MB_TASKMODAL);
     CXLOG_MSG(L"Lumio 从选中文献遍历添加文献(完毕)");
     return outcomes.empty() ? 0 : outcomes.back().code;
+}
+
+int CGlobalRes::ImportLiteratureFromFolder(const std::wstring& vunGuid, const std::wstring& folderGuid,
+                                           const std::wstring& diskFolder,
+                                           const std::function<int(int, int)>& progress, volatile LONG* running,
+                                           int /*flag*/) {
+    if (diskFolder.empty()) return 0;
+    CXLOG_MSG(L"Lumio 导入本地文件夹(开始)：%s", diskFolder.c_str());
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    li::CLiteratureImport import(sb, user);
+    // The copies and the data server's files live in the sync folder: a disk folder that holds
+    // it must not take it in.
+    import.SetExcludedFolders({GetSyncPath()});
+    import.SetFilePause(m_folderImportPauseMs);
+    const li::ProgressFn report = [&progress](int& percent, int& count) {
+        if (progress) progress(percent, count);
+    };
+    const int rc = import.ImportFolder(vunGuid, folderGuid, diskFolder, report, running);
+    CXLOG_MSG(L"Lumio 导入本地文件夹(完毕)：%d", import.Imported());
+    return rc != 0 && rc != -1 ? rc : import.Imported();
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+#include <thread>
+#include <chrono>
 
 #include "Platform/Reader/Reader.h"
 #include "Platform/System/Path.h"
@@ -205,13 +207,27 @@ std::vector<SFileOutcome> CLiteratureImport::ImportFiles(const std::list<std::ws
 
 namespace {
 
-void ScanInto(treestruct& node, const fs::path& folder, int depth, int& count, std::vector<SScanProblem>* problems) {
+struct SScanContext {
+    fs::path root;                  // the imported folder, canonical
+    std::vector<fs::path> excluded;  // canonical
+    int count = 0;
+    std::vector<SScanProblem>* problems = nullptr;
+};
+
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return true;
+}
+
+void ScanInto(treestruct& node, const fs::path& folder, int depth, SScanContext& scan) {
     std::error_code ec;
     fs::directory_iterator it(folder, fs::directory_options::none, ec);
     auto problem = [&](const fs::path& p, const std::error_code& e) {
-        if (!problems) return;
+        if (!scan.problems) return;
         const int code = e == std::errc::no_such_file_or_directory ? kErrPathNotFound : kErrAccessDenied;
-        problems->push_back({vemo::platform::WidePath(p.string()), code, vemo::text::Utf8ToWide(e.message())});
+        scan.problems->push_back({vemo::platform::WidePath(p.string()), code, vemo::text::Utf8ToWide(e.message())});
     };
     if (ec) {
         problem(folder, ec);
@@ -223,14 +239,25 @@ void ScanInto(treestruct& node, const fs::path& folder, int depth, int& count, s
         const fs::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
         std::error_code se;
-        if (entry.is_symlink(se) && entry.is_directory(se)) continue;  // no loops through links
+        const bool link = entry.is_symlink(se);
+        if (link && entry.is_directory(se)) continue;  // no loops through links
         if (entry.is_directory(se)) {
-            dirs.push_back(entry.path());
+            std::error_code ce;
+            const fs::path real = fs::weakly_canonical(entry.path(), ce);
+            bool excluded = false;
+            for (const fs::path& x : scan.excluded) excluded = excluded || (!ce && IsBelow(real, x));
+            if (!excluded) dirs.push_back(entry.path());
             continue;
         }
         if (!name.empty() && name[0] == '.') continue;  // hidden file
+        if (link) {
+            // A link is taken only when it leads to a file inside the imported folder.
+            std::error_code ce;
+            const fs::path target = fs::canonical(entry.path(), ce);
+            if (ce || !IsBelow(target, scan.root)) continue;
+        }
         node.files.push_back(vemo::platform::WidePath(entry.path().string()));
-        ++count;
+        ++scan.count;
     }
     if (ec) problem(folder, ec);
     if (depth >= kMaxScanDepth) return;
@@ -242,7 +269,7 @@ void ScanInto(treestruct& node, const fs::path& folder, int depth, int& count, s
         for (int n = 1; taken.count(Lower(free)) != 0; ++n) free = name + L"_" + std::to_wstring(n);
         taken.insert(Lower(free));
         child->sFolderName = free;
-        ScanInto(*child, dir, depth + 1, count, problems);
+        ScanInto(*child, dir, depth + 1, scan);
         node.children.push_back(child);
     }
 }
@@ -250,10 +277,23 @@ void ScanInto(treestruct& node, const fs::path& folder, int depth, int& count, s
 }  // namespace
 
 std::shared_ptr<treestruct> CLiteratureImport::Scan(const std::wstring& folder, int& count,
-                                                    std::vector<SScanProblem>* problems) {
+                                                    std::vector<SScanProblem>* problems,
+                                                    const std::vector<std::wstring>& excluded) {
     auto root = std::make_shared<treestruct>();
-    count = 0;
-    ScanInto(*root, fs::path(vemo::platform::NativePath(folder)), 0, count, problems);
+    SScanContext scan;
+    std::error_code ec;
+    const fs::path start(vemo::platform::NativePath(folder));
+    scan.root = fs::weakly_canonical(start, ec);
+    if (ec) scan.root = start;
+    for (const std::wstring& x : excluded) {
+        if (x.empty()) continue;
+        std::error_code xe;
+        const fs::path real = fs::weakly_canonical(fs::path(vemo::platform::NativePath(x)), xe);
+        if (!xe) scan.excluded.push_back(real);
+    }
+    scan.problems = problems;
+    ScanInto(*root, start, 0, scan);
+    count = scan.count;
     return root;
 }
 
@@ -263,9 +303,10 @@ int CLiteratureImport::ImportFolder(const std::wstring& vunGuid, const std::wstr
     m_folders.clear();
     m_files.clear();
     m_problems.clear();
+    m_imported = 0;
     if (diskFolder.empty()) return 0;
     int total = 0;
-    std::shared_ptr<treestruct> root = Scan(diskFolder, total, &m_problems);
+    std::shared_ptr<treestruct> root = Scan(diskFolder, total, &m_problems, m_excluded);
     root->sFolderName = topGuid;
     root->sFolderGuid = topGuid;
     if (total == 0) return 0;
@@ -290,11 +331,15 @@ int CLiteratureImport::NewCategory(treestruct& node, bool create, const std::wst
         if (keepGoing && *keepGoing == 0) return -1;
         m_files.push_back(ImportFile(path, vunGuid, node.sFolderGuid, true, false));
         ++handled;
+        if (m_files.back().code == 0) ++m_imported;
         if (progress) {
             int percent = ProgressPercent(handled, total);
-            int count = handled;
+            int count = m_imported;
             progress(percent, count);
         }
+        // The pause ends early on a stop.
+        for (int left = m_pauseMs; left > 0 && !(keepGoing && *keepGoing == 0); left -= 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(left < 10 ? left : 10));
     }
     for (const auto& child : node.children) {
         const std::wstring below = relative.empty() ? child->sFolderName : relative + L"/" + child->sFolderName;

@@ -18,8 +18,12 @@
 //   scanned), symbolic links to folders are not followed, nothing below kMaxScanDepth levels is
 //   read, and sub-folder names that differ only in case get "_1", "_2", ... Folders are then
 //   created depth first (request 10022), each followed by its own files.
+// - A folder import leaves out the folders it is told to (the sync folder, which it copies
+//   into) and files whose link leads out of the imported folder; a file gone by the time its
+//   turn comes fails as a missing file and the rest go on.
 // - The continue flag is read before every file; a stop keeps what was imported.
-// - No fixed waits: every request waits for the data server's own answer.
+// - No fixed waits: every request waits for the data server's own answer; a folder import
+//   may be given a pause after each file (SetFilePause), which a stop cuts short.
 
 #include <functional>
 #include <list>
@@ -71,7 +75,8 @@ struct SScanProblem {
     std::wstring text;
 };
 
-// Progress: (percent, count), percent 99 when all is done (the window closes at 100).
+// Progress: (percent, count), percent 99 when all is done (the window closes at 100); in a
+// folder import count is the files added so far.
 using ProgressFn = std::function<void(int& percent, int& count)>;
 
 class CLiteratureImport {
@@ -93,7 +98,13 @@ public:
 
     // The tree under a disk folder; count receives the number of files found.
     static std::shared_ptr<treestruct> Scan(const std::wstring& folder, int& count,
-                                            std::vector<SScanProblem>* problems = nullptr);
+                                            std::vector<SScanProblem>* problems = nullptr,
+                                            const std::vector<std::wstring>& excluded = {});
+
+    // Folders (and everything below them) a folder import leaves out.
+    void SetExcludedFolders(std::vector<std::wstring> folders) { m_excluded = std::move(folders); }
+    // The pause after each file of a folder import, in milliseconds (0: none).
+    void SetFilePause(int ms) { m_pauseMs = ms; }
 
     // A whole disk folder into the literature folder topGuid of the unit. Returns 0, the code of
     // a folder that could not be made (the rest of the tree is skipped), or -1 when stopped.
@@ -104,6 +115,8 @@ public:
     const std::vector<SFolderOutcome>& Folders() const { return m_folders; }
     const std::vector<SFileOutcome>& Files() const { return m_files; }
     const std::vector<SScanProblem>& ScanProblems() const { return m_problems; }
+    // The files the last ImportFolder added.
+    int Imported() const { return m_imported; }
 
 private:
     int NewCategory(treestruct& node, bool create, const std::wstring& parentGuid, const std::wstring& relative,
@@ -116,6 +129,9 @@ private:
     std::vector<SFolderOutcome> m_folders;
     std::vector<SFileOutcome> m_files;
     std::vector<SScanProblem> m_problems;
+    std::vector<std::wstring> m_excluded;
+    int m_pauseMs = 0;
+    int m_imported = 0;
 };
 
 // The text that reports the failed files of a batch, one line each ("name: reason"); "" when

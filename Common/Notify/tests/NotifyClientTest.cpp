@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Common/Notify/CNotifyClient.h"
-#include "Common/Notify/tests/TextListener.h"
+#include "tests/support/TextListener.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Net/SocketExtras.h"
 #include "Platform/System/Error.h"

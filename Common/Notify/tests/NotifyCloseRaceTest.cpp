@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Common/Notify/CNotifyClient.h"
-#include "Common/Notify/tests/TextListener.h"
+#include "tests/support/TextListener.h"
 #include "Platform/Base/Root.h"
 #include "Platform/System/Error.h"
 

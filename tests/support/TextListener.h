@@ -1,5 +1,5 @@
 #pragma once
-// A plain TCP listener on a loopback port for the notify tests: it accepts one connection
+// A plain TCP listener on a loopback port for the tests of notify texts: it accepts one connection
 // after the other and records the bytes of each until the sender closes it (or, with
 // `closeAtOnce`, closes every connection as soon as it is accepted, reading nothing).
 
