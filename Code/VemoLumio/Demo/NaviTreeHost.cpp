@@ -9,13 +9,14 @@
 //                      [--frame-log FILE]
 //   vemolumio-navitree [--user NAME] --exit-state
 //   vemolumio-navitree [--user NAME] [--select KIND:OBJGUID]... --import-folder
-//                      [--import-pause MS] [--snap-at N FILE.png] [--stop-after N] [--no-guid] [--progress]
+//                      [--import-pause MS] [--snap-at N FILE.png] [--stop-after N] [--close-after N]
+//                      [--no-guid] [--progress]
 //
 // --import-folder runs the folder import (ImportFolder::Import) for the selected node once the
 // other arguments have run, its picker and message boxes answered by VEMO_UI_SCRIPT (which runs first), prints "imported=N" and ends
 // the program. --import-pause replaces the import's pause after each file; --snap-at writes the
 // progress window to FILE.png once it has shown N records; --stop-after clicks the stop
-// control once the window has shown N records; --no-guid has the target folder come back
+// control once the window has shown N records, --close-after closes the window then; --no-guid has the target folder come back
 // without its GUID; --progress prints each report the window shows ("progress", percent,
 // count, tab separated).
 //
@@ -88,7 +89,7 @@ struct SOptions {
     bool dump = false, expandAll = false, dumpMenu = false, close = false, exitState = false;
     bool importFolder = false, noGuid = false, progress = false;
     std::string snapAtFile;
-    int importPause = -1, stopAfter = 0, snapAt = 0;
+    int importPause = -1, stopAfter = 0, closeAfter = 0, snapAt = 0;
     int waitMs = -1;
     std::vector<std::pair<std::string, std::string>> steps;  // ("select", KIND:OBJ) or ("command", ID)
 };
@@ -187,6 +188,11 @@ protected:
             m_snapped = true;
             vemo::platform::window::FlushDisplay();
             if (!vemo::platform::gdi::SaveWindowSurfacePng(Window()->GetHWND(), W(g_options.snapAtFile))) g_status = 1;
+        }
+        if (g_options.closeAfter > 0 && count >= g_options.closeAfter && !m_stopped && Window()) {
+            // Closed as the user closes it, while the worker goes on reporting.
+            PostMessageW(Window()->GetHWND(), WM_CLOSE, 0, 0);
+            m_stopped = true;
         }
         if (g_options.stopAfter <= 0 || count < g_options.stopAfter || m_stopped || !Window()) return;
         // A click on the stop control, as the user makes it.
@@ -401,6 +407,7 @@ bool Parse(int argc, char** argv, SOptions& o) {
         else if (a == "--progress") o.progress = true;
         else if (a == "--import-pause" && more) o.importPause = std::atoi(argv[++i]);
         else if (a == "--stop-after" && more) o.stopAfter = std::atoi(argv[++i]);
+        else if (a == "--close-after" && more) o.closeAfter = std::atoi(argv[++i]);
         else if (a == "--snap-at" && i + 2 < argc) {
             o.snapAt = std::atoi(argv[++i]);
             o.snapAtFile = argv[++i];

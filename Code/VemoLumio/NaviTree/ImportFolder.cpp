@@ -212,8 +212,7 @@ DWORD WINAPI ImportFolder::ImportThreadProc(LPVOID param) {
 
 int ImportFolder::OnProgress(int percent, int count) {
     m_nImported = count;
-    m_shownPercent = percent;
-    m_shownCount = count;
+    m_report = (static_cast<uint64_t>(static_cast<uint32_t>(percent)) << 32) | static_cast<uint32_t>(count);
     // One report waits at a time: the window shows the latest values when it comes to it.
     if (m_relay && !m_reportPending.exchange(true)) PostMessageW(m_relay, kShowReport, 0, 0);
     return 0;
@@ -229,7 +228,9 @@ LRESULT CALLBACK ImportFolder::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 void ImportFolder::ShowProgress() {
     m_reportPending = false;
-    const int percent = m_shownPercent, count = m_shownCount;
+    const uint64_t report = m_report;
+    const int percent = static_cast<int>(static_cast<uint32_t>(report >> 32));
+    const int count = static_cast<int>(static_cast<uint32_t>(report));
     if (m_pProgressBar) m_pProgressBar->SetPercent(percent);
     if (m_pStatusText) m_pStatusText->SetText(ProgressText(count, percent).c_str());
     if (m_pWindow && m_pWindow->GetHWND()) {

@@ -21,6 +21,7 @@
 // modal loop the user-interface thread serves its messages while it waits for the worker.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -79,7 +80,7 @@ private:
     int m_nImported = 0;
 
     HWND m_relay = nullptr;
-    std::atomic<int> m_shownPercent{0}, m_shownCount{0};
+    std::atomic<uint64_t> m_report{0};  // the latest (percent, count), percent in the high half
     std::atomic<bool> m_reportPending{false};
     int m_lastImported = 0;
 };

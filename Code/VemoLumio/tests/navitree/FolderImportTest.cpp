@@ -19,6 +19,7 @@
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/MessageBoxLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace rv = recordvault_test;
@@ -72,19 +73,6 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         const std::string out = vemo::test::ProgramOutput("vemolumio-navitree", all, status);
         unsetenv("VEMO_UI_SCRIPT");
-        return out;
-    }
-    // The message boxes shown since the last call (caption and text of each).
-    std::vector<std::string> Boxes() {
-        const fs::path log = vemo::test::Root() / "messagebox.log";
-        std::vector<std::string> out;
-        for (const std::string& l : Lines(vemo::test::ReadFile(log))) {
-            std::vector<std::string> f;
-            std::istringstream in(l);
-            for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-            if (f.size() >= 4) out.push_back(f[2] + "|" + f[3]);
-        }
-        fs::remove(log);
         return out;
     }
     // The sub-folders of a folder by name.
@@ -150,27 +138,42 @@ TEST_F(FolderImport, ATreeBecomesAFolderWithSubFoldersAndOneRecordPerVisibleFile
     EXPECT_GT(reports, 0);
     EXPECT_EQ(last, 200);
     EXPECT_EQ(highest, 99);
-    const auto boxes = Boxes();
+    const auto boxes = vemo::test::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "提示|成功导入200篇文献。");
 }
 
-TEST_F(FolderImport, AStopKeepsTheRecordsImportedSoFarAndTheEndSaysHowMany) {
-    const fs::path disk = vemo::test::Root() / "disk" / "stop";
-    WriteTree(disk, 30);
-    int status = -1;
-    // The specified pause between files leaves the click time to land before the next file.
-    const std::string out = Host({"--stop-after", "3"}, "answer " + disk.string() + "\n", &status);
-    ASSERT_EQ(status, 0) << out;
-    const int imported = ImportedOf(out);
-    EXPECT_GE(imported, 3);
-    EXPECT_LT(imported, 30);
-    const auto top = Children(folder);
-    ASSERT_EQ(top.size(), 1u);
-    EXPECT_EQ(RecordsBelow(top[0].second), static_cast<size_t>(imported));
-    const auto boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "提示|成功导入" + std::to_string(imported) + "篇文献。");
+// A click on the stop control, or closing the window while the worker is busy reporting, ends
+// the import before its next file; what was imported stays and the end says how many.
+TEST_F(FolderImport, AStopOrACloseKeepsTheRecordsImportedSoFarAndTheEndSaysHowMany) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int total;
+    };
+    // The specified pause between files leaves the click time to land before the next file;
+    // without a pause the worker reports as fast as it can while the window is closed.
+    const std::vector<Case> cases = {{"stop", {"--stop-after", "3"}, 30},
+                                     {"close", {"--close-after", "20", "--import-pause", "0"}, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path disk = vemo::test::Root() / "disk" / c.name;
+        WriteTree(disk, c.total);
+        int status = -1;
+        const std::string out = Host(c.args, "answer " + disk.string() + "\n", &status);
+        ASSERT_EQ(status, 0) << out;
+        const int imported = ImportedOf(out);
+        EXPECT_GE(imported, std::stoi(c.args[1]));
+        EXPECT_LT(imported, c.total);
+        std::wstring made;
+        for (const auto& [name, guid] : Children(folder))
+            if (name == W(c.name)) made = guid;
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(RecordsBelow(made), static_cast<size_t>(imported));
+        const auto boxes = vemo::test::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "提示|成功导入" + std::to_string(imported) + "篇文献。");
+    }
 }
 
 // The progress window as the import shows it: 300 x 70 with its caption, the text line with
@@ -284,7 +287,7 @@ TEST_F(FolderImport, FailuresOfChoosingAndMakingTheTargetFolder) {
         const std::string out = Host(c.args, c.script, &status);
         ASSERT_EQ(status, 0) << out;
         EXPECT_EQ(ImportedOf(out), c.imported);
-        const auto boxes = Boxes();
+        const auto boxes = vemo::test::TakeMessageBoxes();
         ASSERT_EQ(boxes.size(), c.boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i) {
             if (c.boxes[i] == "?") {

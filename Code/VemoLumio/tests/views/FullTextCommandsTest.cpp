@@ -13,6 +13,7 @@
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Platform/System/Path.h"
 #include "tests/support/DownloadServiceStandIn.h"
+#include "tests/support/MessageBoxLog.h"
 
 using namespace views_test;
 namespace fs = std::filesystem;
@@ -29,19 +30,6 @@ protected:
         const std::string out = Host(args, &status);
         unsetenv("VEMO_UI_SCRIPT");
         EXPECT_EQ(status, 0) << out;
-        return out;
-    }
-    // The boxes shown since the last call: caption|text, as the log escapes them.
-    std::vector<std::string> Boxes() {
-        const fs::path log = vemo::test::Root() / "messagebox.log";
-        std::vector<std::string> out;
-        for (const std::string& l : Lines(vemo::test::ReadFile(log))) {
-            std::vector<std::string> f;
-            std::istringstream in(l);
-            for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-            if (f.size() >= 4) out.push_back(f[2] + "|" + f[3]);
-        }
-        fs::remove(log);
         return out;
     }
     std::wstring PathOf(const std::wstring& guid) {
@@ -87,7 +75,7 @@ TEST_F(FullTextCommands, ExportCopiesTheFilesIntoTheChosenFolderAndNeverOverwrit
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run({"--folder", U(folderA), "--select", c.select, "--command", "32920"}, c.script);
-        const auto boxes = Boxes();
+        const auto boxes = vemo::test::TakeMessageBoxes();
         if (c.box.empty()) {
             EXPECT_TRUE(boxes.empty());
         } else if (c.box == "0x0002") {
@@ -122,7 +110,7 @@ TEST_F(FullTextCommands, AttachCopiesTheFileIntoTheUnitFolderAndLinksTheRecord) 
     Run({"--folder", U(folderA), "--select", U(first), "--command", "32921"}, "answer " + (mine / "paper.pdf").string() + "\n");
     Run({"--folder", U(folderA), "--select", U(second), "--command", "32921"},
         "answer " + (theirs / "paper.pdf").string() + "\n");
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
     std::wstring unitFolder;
     ASSERT_EQ(sb().GetLiteratureFileFolder(unitFolder, unit, kUser), 0);
     const fs::path folder = Native(unitFolder);
@@ -198,5 +186,5 @@ TEST_F(FullTextCommands, DownloadsGoToTheServiceInTasksOfThirtyAndTheOthersToThe
     EXPECT_EQ(sent, rowOrder);
     EXPECT_EQ(calls[0].rfind("addDownloadTask([{", 0), 0u);
     EXPECT_NE(calls[0].find("\"sLink\":\"https://example.org/0\""), std::string::npos);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
 }
