@@ -7,8 +7,14 @@
 //   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]... [--state]
 //                   [--snap FILE.png] [--dump-reader-menu K] [--package-out FILE]
 //   vemolumio-views [--user NAME] --unit GUID [--folder ...] --select GUID[,GUID...] --command ID...
+//   vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2[,...] [--state] [--snap FILE.png]
+//                   [--frame-log FILE]
 //   vemolumio-views --view-type N
 //
+// --compare shows the compare view for those records of the unit (the chooser's entries, in
+// order); --state prints, for the left and the right pane, its tab's text and tooltip, whether
+// the reader shows the document and the pane's message (left_title=, left_tip=, left_opened=,
+// left_message=, then right_...), once the panes are drawn or a VEMO_UI_SCRIPT has ended.
 // --open shows that record of the unit as a literature item, i.e. the split reading view with
 // its document; --zoom-mode sets the zoom mode of the layout afterwards (1 actual size, 2 fit
 // width, 3 fit page, else a percentage). --state prints, once the open has settled (and after
@@ -53,6 +59,7 @@
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Views/ReadCompare.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
@@ -194,7 +201,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string user = "test", unit, folder, search, select, snap, viewType, open;
+    std::string user = "test", unit, folder, search, select, snap, viewType, open, compare;
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false;
     int zoomMode = 0, layout = 0, readerMenu = -1;
     std::vector<int> commands;
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
         else if (a == "--frame-log" && more) g_frameLog = argv[++i];
         else if (a == "--view-type" && more) viewType = argv[++i];
         else if (a == "--open" && more) open = argv[++i];
+        else if (a == "--compare" && more) compare = argv[++i];
         else if (a == "--zoom-mode" && more) zoomMode = std::atoi(argv[++i]);
         else if (a == "--layout" && more) layout = std::atoi(argv[++i]);
         else if (a == "--command" && more) commands.push_back(std::atoi(argv[++i]));
@@ -279,7 +287,45 @@ int main(int argc, char** argv) {
     RegisterClassExW(&wc);
     HWND top = CreateWindowExW(0, wc.lpszClassName, L"文献列表", WS_POPUP | WS_CLIPCHILDREN, 40, 40, kWidth, kHeight,
                                nullptr, nullptr, nullptr, nullptr);
-    {
+    if (!compare.empty()) {
+        if (GetFileAttributesW((ReaderEngineFolder() + L"Leafscan.so").c_str()) == INVALID_FILE_ATTRIBUTES)
+            vemo::lumio::InstallReaderEngine();
+        std::vector<SSelectedLiterature> entries;
+        std::istringstream in(compare);
+        for (std::string guid; std::getline(in, guid, ',');) {
+            SSelectedLiterature entry;
+            entry.sVunGuid = W(unit);
+            if (sb.GetLiteratureInfo(entry.spLiterature, W(unit), W(user), W(guid), -1, -1) != 0 || !entry.spLiterature) {
+                entry.spLiterature = std::make_shared<SLiteratureInfo>();
+                entry.spLiterature->sLiterGuid = W(guid);
+            }
+            entries.push_back(entry);
+        }
+        g_quitOnClose = true;
+        ShowWindow(top, SW_SHOW);
+        {
+            View::CReadCompareSplit view;
+            view.CreateWindowIn(top, RECT{0, 0, kWidth, kHeight});
+            view.CompareLiterature(entries);
+            UpdateWindow(top);
+            if (std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+            demohost::PumpAndPaint(top);
+            if (!snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
+            if (state) {
+                CReadCompareLiterature* panes[2] = {&view.Left(), &view.Right()};
+                const char* names[2] = {"left", "right"};
+                for (int i = 0; i < 2; ++i) {
+                    auto* tab = panes[i]->Strip().GetItem(0);
+                    std::printf("%s_title=%s\n%s_tip=%s\n%s_opened=%d\n%s_message=%s\n", names[i],
+                                tab ? OneLine(tab->text).c_str() : "", names[i], tab ? OneLine(tab->toolTip).c_str() : "",
+                                names[i], panes[i]->Opened() ? 1 : 0, names[i],
+                                panes[i]->Opened() ? "" : OneLine(panes[i]->Message()).c_str());
+                }
+                std::fflush(stdout);
+            }
+        }
+        if (IsWindow(top)) DestroyWindow(top);
+    } else {
         CWndContainer container;
         g_container = &container;
         container.Create(top, RECT{0, 0, kWidth, kHeight});
