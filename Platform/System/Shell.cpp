@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -21,7 +22,13 @@
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform {
-std::string TrashDir() { return RootDir() + "/Trash"; }
+std::string TrashDir() {
+    // The desktop's home trash when XDG_DATA_HOME names one (where `gio trash` looks), else the
+    // stand-in machine's own below the root.
+    const char* data = getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::string(data) + "/Trash";
+    return RootDir() + "/Trash";
+}
 }  // namespace vemo::platform
 
 using namespace vemo::platform;

@@ -65,6 +65,7 @@ int SHCreateDirectoryExW(PVOID hwnd, LPCWSTR pszPath, const SECURITY_ATTRIBUTES*
 int SHCreateDirectory(PVOID hwnd, LPCWSTR pszPath);
 
 namespace vemo::platform {
-// The folder of the recycle bin (VEMO_ROOT/Trash).
+// The folder of the recycle bin: $XDG_DATA_HOME/Trash when XDG_DATA_HOME is an absolute path
+// (the freedesktop home trash), else VEMO_ROOT/Trash.
 std::string TrashDir();
 }  // namespace vemo::platform

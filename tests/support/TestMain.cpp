@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
             }
             setenv("VEMO_ROOT", buf.data(), 1);
             setenv("VEMO_TEST_OWN_ROOT", buf.data(), 1);
+            // The desktop's data folder is the root too: what a test moves to the trash lands
+            // in the root's Trash, never in the trash of the account running the tests.
+            setenv("XDG_DATA_HOME", buf.data(), 1);
             execv("/proc/self/exe", argv);
             std::perror("execv");
             std::filesystem::remove_all(buf.data());

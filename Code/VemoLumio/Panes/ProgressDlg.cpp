@@ -1,6 +1,7 @@
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 
 #include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Code/VemoLumio/Panes/DelFileTip.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Window/UiScript.h"
@@ -11,8 +12,55 @@ constexpr int kWindowId = 90028, kBarId = 800009, kTextId = 800008, kCancelId = 
 constexpr UINT kRelayProgress = WM_APP + 1;
 constexpr UINT kRelayHeld = WM_APP + 2;
 constexpr wchar_t kRelayClass[] = L"CProgressDlgRelay";
+constexpr size_t kFailuresNamed = 10;
 
 bool BuiltInKind(int kind) { return kind == eItemTempRead || kind == eItemBrowserImport; }
+
+// The texts of one operation: at the start, while it reports (count and percent, or the
+// percent alone), when it has ended with a count, and when it was cancelled after one item.
+struct SOperationTexts {
+    int code;
+    const wchar_t* first;
+    const wchar_t* progress;
+    bool percentOnly;
+    const wchar_t* final;
+    const wchar_t* cancel;
+};
+
+constexpr SOperationTexts kTexts[] = {
+    {eProgressEmptyLiteratureBin, L"已删除0项资料，进度0%。", L"已删除%d项资料，进度%d%%。", false, L"已删除%d项资料。", L"取消删除"},
+    {eProgressDeleteToRecycleBin, L"已删除0项资料到回收站，进度0%。", L"已删除%d项资料到回收站，进度%d%%。", false,
+     L"已删除%d项资料到回收站。", L"取消删除"},
+    {eProgressDeleteFromRecycleBin, L"已删除0项资料，进度0%。", L"已删除%d项资料，进度%d%%。", false, L"已删除%d项资料。",
+     L"取消删除"},
+    {eProgressRestoreAllLiterature, L"已还原0项资料，进度0%。", L"已还原%d项资料，进度%d%%。", false, L"已还原%d项资料。",
+     L"取消还原"},
+    {eProgressRestoreLiterature, L"已还原0项资料，进度0%。", L"已还原%d项资料，进度%d%%。", false, L"已还原%d项资料。",
+     L"取消还原"},
+    {eProgressDeleteFolder, L"正在删除，进度0%。", L"正在删除文献夹，进度%d%%。", true, L"文献夹删除成功", L"取消删除"},
+    {eProgressPasteToList, L"正在粘贴，进度0%。", L"已粘贴%d项资料，进度%d%%。", false, L"已粘贴%d项资料。", L"取消粘贴"},
+    {eProgressPasteToTree, L"正在粘贴，进度0%。", L"已粘贴%d项资料，进度%d%%。", false, L"已粘贴%d项资料。", L"取消粘贴"},
+    {eProgressDeleteLiterature, L"正在删除，进度0%。", L"正在删除文献，进度%d%%。", true, L"文献删除成功", L"取消删除"},
+    {eProgressRestoreAllVuns, L"已还原0项学习单元，进度0%。", L"已还原%d个学习单元，进度%d%%。", false, L"已还原%d项资料。",
+     L"取消还原"},
+    {eProgressEmptyVunBin, L"已删除0项学习单元，进度0%。", L"已删除%d个学习单元，进度%d%%。", false, L"已删除%d项资料。",
+     L"取消删除"},
+    {eProgressDeleteRecycledVuns, L"已删除0项学习单元，进度0%。", L"已删除%d个学习单元，进度%d%%。", false,
+     L"已删除%d项资料。", L"取消删除"},
+    // The export shows the exporter's own texts and no closing text (its caller reports).
+    {eProgressExportVun, L"导出学习单元", L"", true, L"", L""},
+};
+
+// The built-in units delete for good: operation 1 leaves out "到回收站" for them.
+constexpr SOperationTexts kDeleteForGoodTexts = {eProgressDeleteToRecycleBin, L"已删除0项资料，进度0%。",
+                                                 L"已删除%d项资料，进度%d%%。", false, L"已删除%d项资料。", L"取消删除"};
+
+const SOperationTexts* TextsOf(int code, int itemKind) {
+    if (code == eProgressDeleteToRecycleBin && BuiltInKind(itemKind)) return &kDeleteForGoodTexts;
+    for (const auto& t : kTexts)
+        if (t.code == code) return &t;
+    return nullptr;
+}
 
 std::wstring Format(const wchar_t* format, int a, int b = 0) {
     wchar_t out[256];
@@ -49,28 +97,43 @@ void CProgressDlg::ReleaseScript() {
     vemo::platform::window::ReleaseUiScript();
 }
 
+std::wstring CProgressDlg::FirstText(int code, int itemKind) {
+    const SOperationTexts* t = TextsOf(code, itemKind);
+    return t ? t->first : L"";
+}
+
 std::wstring CProgressDlg::ProgressText(int code, int itemKind, int count, int percent) {
-    if (code == eProgressDeleteToRecycleBin)
-        return Format(BuiltInKind(itemKind) ? L"已删除%d项资料，进度%d%%。" : L"已删除%d项资料到回收站，进度%d%%。",
-                      count, percent);
-    return Format(L"已粘贴%d项资料，进度%d%%。", count, percent);
+    const SOperationTexts* t = TextsOf(code, itemKind);
+    if (!t) return L"";
+    return t->percentOnly ? Format(t->progress, percent) : Format(t->progress, count, percent);
 }
 
 std::wstring CProgressDlg::FinalText(int code, int itemKind, int count, int percent) {
-    if (count <= 0) return L"";
-    const bool cancelled = percent != 99 && count == 1;
-    if (code == eProgressDeleteToRecycleBin) {
-        if (cancelled) return L"取消删除";
-        return Format(BuiltInKind(itemKind) ? L"已删除%d项资料。" : L"已删除%d项资料到回收站。", count);
+    const SOperationTexts* t = TextsOf(code, itemKind);
+    if (!t || count <= 0) return L"";
+    if (percent != 99 && count == 1) return t->cancel;
+    return t->percentOnly ? std::wstring(t->final) : Format(t->final, count);
+}
+
+std::wstring CProgressDlg::FailureText(const SBatchOutcome& outcome) {
+    if (outcome.failures.empty()) return L"";
+    std::wstring text = Format(L"%d项未能完成：", static_cast<int>(outcome.failures.size()));
+    for (size_t i = 0; i < outcome.failures.size() && i < kFailuresNamed; ++i) {
+        const SBatchFailure& f = outcome.failures[i];
+        text += L"\r\n“" + f.name + L"”：" + (f.text.empty() ? Format(L"错误 0x%08X", f.code) : f.text);
     }
-    if (cancelled) return L"取消粘贴";
-    return Format(L"已粘贴%d项资料。", count);
+    if (outcome.failures.size() > kFailuresNamed)
+        text += Format(L"\r\n……另有%d项", static_cast<int>(outcome.failures.size() - kFailuresNamed));
+    return text;
 }
 
 LRESULT CALLBACK CProgressDlg::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kRelayProgress) {
         auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self) self->ShowProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+        if (self) {
+            if (wParam == static_cast<WPARAM>(-1)) self->ShowCancelButton(lParam != 0);
+            else self->ShowProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+        }
         return 0;
     }
     if (msg == kRelayHeld) {
@@ -104,6 +167,26 @@ int CProgressDlg::OnProgress(int percent, int count) {
     return 0;
 }
 
+void CProgressDlg::ShowCancelButton(bool show) {
+    if (m_relay && GetWindowThreadProcessId(m_relay, nullptr) != GetCurrentThreadId()) {
+        SendMessageW(m_relay, kRelayProgress, static_cast<WPARAM>(-1), show ? 1 : 0);
+        return;
+    }
+    if (m_cancel) m_cancel->Show(show ? TRUE : FALSE, TRUE, TRUE);
+    if (m_window) m_window->PostRelayout(1);
+}
+
+HWND CProgressDlg::WindowHandle() const { return m_window ? m_window->GetHWND() : nullptr; }
+
+std::set<std::wstring> CProgressDlg::ReactivatedUnits() {
+    std::lock_guard<std::mutex> lock(m_reactivatedLock);
+    return m_reactivated;
+}
+
+SBatchContext CProgressDlg::Context() {
+    return SBatchContext::Current([this](int percent, int count) { return OnProgress(percent, count); }, &m_running);
+}
+
 void CProgressDlg::OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) {
     HWND w = window ? window->GetHWND() : nullptr;
     if (w) {
@@ -128,10 +211,7 @@ void CProgressDlg::OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) {
         vemo::platform::window::HoldUiScript();
         m_scriptHeld = true;
     }
-    const std::wstring first = m_code == eProgressExportVun ? L"导出学习单元"
-                               : m_code == eProgressDeleteToRecycleBin
-                                   ? (BuiltInKind(m_itemKind) ? L"已删除0项资料，进度0%。" : L"已删除0项资料到回收站，进度0%。")
-                                   : L"正在粘贴，进度0%。";
+    const std::wstring first = FirstText(m_code, m_itemKind);
     m_worker = CreateThread(
         nullptr, 0,
         [](LPVOID self) -> DWORD {
@@ -153,26 +233,13 @@ int CProgressDlg::OnNotifyEvent(Oru::EVENTTYPE, const std::shared_ptr<Oru::ICtrl
 }
 
 void CProgressDlg::Worker() {
-    const ProgressFn progress = [this](int percent, int count) { return OnProgress(percent, count); };
-    if (m_code == eProgressExportVun) {
-        const VunProgress progress = [this](int percent, int, const std::wstring& text) {
-            m_stepText = text;
-            OnProgress(percent, 0);
-            return m_running ? 0 : 1;  // stopped: the export ends at this step
-        };
-        m_exportResult = ExportVunFile(ISwitchboard::Instance(), m_chosenPath, m_vunGuid, m_user, progress, &m_finalPath,
-                                       &m_exportReport);
-    } else if (m_code == eProgressDeleteToRecycleBin) {
-        DeleteAllLiterature(m_selection, m_count, m_itemKind, m_objGuid, progress, &m_running);
-    } else {
-        m_paste = PasteLiterature(m_items, m_window ? m_window->GetHWND() : m_parent, m_vunGuid, m_objGuid, progress,
-                                  &m_running);
-    }
+    if (m_body) m_body();
     if (m_window && m_window->GetHWND()) PostMessageW(m_window->GetHWND(), WM_CLOSE, 0, 0);
 }
 
 int CProgressDlg::Run(HWND parent) {
     m_parent = parent;
+    m_outcome = SBatchOutcome{};
     static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -180,7 +247,7 @@ int CProgressDlg::Run(HWND parent) {
         wc.lpszClassName = kRelayClass;
         return RegisterClassExW(&wc) != 0;
     }();
-    if (registered) {
+    if (registered && !m_relay) {
         m_relay = CreateWindowExW(0, kRelayClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         if (m_relay) SetWindowLongPtrW(m_relay, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
@@ -201,8 +268,10 @@ int CProgressDlg::Run(HWND parent) {
     }
     ReleaseScript();
     const int percent = m_bar ? m_bar->GetPercent() : m_percent.load();
-    const std::wstring text = m_cancelled && m_done == 1 ? FinalText(m_code, m_itemKind, 1, 0)
-                                                         : FinalText(m_code, m_itemKind, m_done, percent);
+    std::wstring text = m_cancelled && m_done == 1 ? FinalText(m_code, m_itemKind, 1, 0)
+                                                   : FinalText(m_code, m_itemKind, m_done, percent);
+    const std::wstring failures = FailureText(m_outcome);
+    if (!failures.empty()) text += (text.empty() ? L"" : L"\r\n") + failures;
     if (!text.empty()) MessageBoxW(parent, text.c_str(), L"提示", MB_TASKMODAL | MB_ICONINFORMATION);
     m_done = 0;
     return 0;
@@ -215,6 +284,10 @@ int CProgressDlg::DeleteToRecycleBin(int code, const GridKeyMap& selection, int 
     m_count = count;
     m_itemKind = itemKind;
     m_objGuid = objGuid;
+    SetBody([this] {
+        DeleteAllLiterature(m_selection, m_count, m_itemKind, m_objGuid,
+                            [this](int percent, int count) { return OnProgress(percent, count); }, &m_running);
+    });
     return Run(parent);
 }
 
@@ -224,6 +297,10 @@ int CProgressDlg::PasteToList(int code, const ClipBrdItems& items, std::shared_p
     m_items = items;
     m_vunGuid = vunGuid;
     m_objGuid = folderGuid;
+    SetBody([this] {
+        m_paste = PasteLiterature(m_items, WindowHandle() ? WindowHandle() : m_parent, m_vunGuid, m_objGuid,
+                                  [this](int percent, int count) { return OnProgress(percent, count); }, &m_running);
+    });
     Run(parent);
     if (list) {
         // The list shows what the paste added; rows already there are selected.
@@ -247,6 +324,15 @@ uint32_t CProgressDlg::ExportVun(int code, const std::wstring& chosenPath, const
     m_user = user;
     m_exportResult = 0;
     m_exportReport = VunExportReport();
+    SetBody([this] {
+        const VunProgress progress = [this](int percent, int, const std::wstring& text) {
+            m_stepText = text;
+            OnProgress(percent, 0);
+            return m_running ? 0 : 1;  // stopped: the export ends at this step
+        };
+        m_exportResult = ExportVunFile(ISwitchboard::Instance(), m_chosenPath, m_vunGuid, m_user, progress, &m_finalPath,
+                                       &m_exportReport);
+    });
     Run(parent);
     if (report) *report = m_exportReport;
     if (finalPath) *finalPath = m_finalPath;

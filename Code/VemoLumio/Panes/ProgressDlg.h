@@ -1,30 +1,47 @@
 #pragma once
-// CProgressDlg: runs one long operation of the literature list on a worker thread while the
-// small modal skin window 90028 (progress bar 800009, text line 800008, cancel button 900081)
-// shows its progress, then reports the outcome in a message box ("提示"). One object runs one
-// operation; the caller makes it on its stack.
+// CProgressDlg: runs one long operation of the literature views, the navigation tree or the
+// frame on a worker thread while the small modal skin window 90028 (progress bar 800009, text
+// line 800008, cancel button 900081) shows its progress, then reports the outcome in a message
+// box ("提示"). One object runs one operation; the caller makes it on its stack.
 //
 // The worker reports through OnProgress; the window's controls are changed on the window's
 // own thread (the report is sent to a helper window of that thread, which the modal loop
 // serves). Cancelling clears the running flag, which the operation reads before each item.
 //
-// Built here: operation 1 (delete the selected literature), 6 (paste into the list) and 14
-// (export a learning unit: the exporter's own texts on the text line, the stop button ends the
-// export at its next step; the window shows no closing text, the caller reports the result).
+// Each operation method stores its parameters and the body its worker runs (SetBody), then
+// Run shows the window; the texts of every operation stand in one table (ProgressDlg.cpp).
+// The closing message gives the count, the cancel text by the rule of FinalText, and then
+// every item that failed with the data server's reason. Operation 14 (export a learning unit)
+// shows the exporter's own texts on the text line, its stop button ends the export at its next
+// step, and it has no closing text (the caller reports the result).
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Code/VemoLumio/UnitFile/VunExport.h"
 #include "Code/VemoLumio/Views/ListOperations.h"
+#include "Code/VemoLumio/Views/RecycleOperations.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
 
 enum EProgressOperation : int {
+    eProgressEmptyLiteratureBin = 0,
     eProgressDeleteToRecycleBin = 1,
+    eProgressDeleteFromRecycleBin = 2,
+    eProgressRestoreAllLiterature = 3,
+    eProgressRestoreLiterature = 4,
+    eProgressDeleteFolder = 5,
     eProgressPasteToList = 6,
+    eProgressPasteToTree = 7,
+    eProgressDeleteLiterature = 8,
+    eProgressRestoreAllVuns = 10,
+    eProgressEmptyVunBin = 11,
+    eProgressDeleteRecycledVuns = 12,
     eProgressExportVun = 14,
 };
 
@@ -35,12 +52,27 @@ public:
     CProgressDlg(const CProgressDlg&) = delete;
     CProgressDlg& operator=(const CProgressDlg&) = delete;
 
+    // 1: the selected literature of a list into the bin (for good in the built-in units).
     int DeleteToRecycleBin(int code, const GridKeyMap& selection, int count, int itemKind, const std::wstring& objGuid,
                            HWND parent);
-    // Pastes into (vunGuid, folderGuid); the rows of literature already there are selected in
+    // 6: pastes into (vunGuid, folderGuid); the rows of literature already there are selected in
     // the list afterwards and cut entries that moved leave the clipboard.
     int PasteToList(int code, const ClipBrdItems& items, std::shared_ptr<IGridView> list, const std::wstring& vunGuid,
                     const std::wstring& folderGuid, HWND parent);
+
+    // The recycle bins. 0 and 11 ask first (CDelFileTip, unless "DelFileTip" is set); 0
+    // opens no window when the user has no unit or the bin is empty. The whole-bin
+    // operations read their units here, before the window opens.
+    int EmptyLiteratureRecycleBin(int code, HWND parent);                                     // 0
+    int DeleteFromRecycleBin(int code, const GridKeyMap& selection, int count, HWND parent);  // 2
+    int RestoreAllLiterature(int code, HWND parent);                                          // 3
+    int RestoreLiterature(int code, const GridKeyMap& selection, int count, HWND parent);     // 4
+    int DeleteFolder(int code, const std::wstring& vunGuid, const std::wstring& folderGuid, HWND parent);  // 5
+    int DeleteLiterature(int code, const std::wstring& vunGuid, const std::wstring& literGuid,
+                         const std::wstring& folderGuid, HWND parent);                        // 8
+    int RestoreAllVuns(int code, HWND parent);                                                // 10
+    int EmptyVunRecycleBin(int code, HWND parent);                                            // 11
+    int DeleteRecycledVuns(int code, const GridKeyMap& selection, int count, HWND parent);    // 12
 
     // Operation 14: ExportVunFile (chosen name, unit, user) on the worker while the window shows
     // the exporter's texts; its result code, with what it wrote or why it failed in *report and
@@ -56,18 +88,38 @@ public:
     using ProgressObserver = std::function<bool(HWND window, int code, int percent)>;
     static void SetProgressObserver(ProgressObserver observer);
 
+    // The same bodies over given units (the frame's commands and tests choose them).
+    int RestoreAllLiterature(int code, const std::vector<std::wstring>& units, HWND parent);
+    int EmptyLiteratureRecycleBin(int code, const std::vector<std::wstring>& units, HWND parent);
+
+    // What the last operation did (recycle-bin operations).
+    const SBatchOutcome& Outcome() const { return m_outcome; }
+    // The units the restore of the whole bin loaded again.
+    std::set<std::wstring> ReactivatedUnits();
+
     // The text a finished operation shows ("" for none): count texts, or the cancel text when
     // exactly one item was reported and the bar does not stand at 99.
     static std::wstring FinalText(int code, int itemKind, int count, int percent);
     static std::wstring ProgressText(int code, int itemKind, int count, int percent);
+    static std::wstring FirstText(int code, int itemKind);
+    // The lines naming the failed items ("" when none failed).
+    static std::wstring FailureText(const SBatchOutcome& outcome);
 
     int OnProgress(int percent, int count);
+    void ShowCancelButton(bool show);
     void OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) override;
     int OnNotifyEvent(Oru::EVENTTYPE event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT wParam,
                       LPARAM lParam) override;
 
-private:
+protected:
+    // The body the worker runs for the operation stored in m_code.
+    void SetBody(std::function<void()> body) { m_body = std::move(body); }
+    void SetCode(int code) { m_code = code; }
     int Run(HWND parent);
+    SBatchContext Context();
+    HWND WindowHandle() const;
+
+private:
     void Worker();
     void ShowProgress(int percent, int count);
     void ReleaseScript();
@@ -85,6 +137,7 @@ private:
     std::atomic<int> m_done{0};
     std::atomic<int> m_percent{0};
     int m_code = 0;
+    std::function<void()> m_body;
     // Parameters of the operations.
     GridKeyMap m_selection;
     int m_count = 0;
@@ -93,6 +146,9 @@ private:
     ClipBrdItems m_items;
     std::wstring m_vunGuid;
     SPasteResult m_paste;
+    SBatchOutcome m_outcome;
+    std::mutex m_reactivatedLock;
+    std::set<std::wstring> m_reactivated;
     HWND m_parent = nullptr;
     // Operation 14: its inputs, the exporter's current text (written by the worker before the
     // report it sends, read on the window's thread while the report is handled) and outcome.

@@ -1,0 +1,264 @@
+// vemolumio-workspace: the workspace's clipboard, recycle-bin and restore operations against the
+// running data server, as the program runs them, for tests and by hand.
+//
+//   vemolumio-workspace --user NAME [--window] VERB ...
+//     recycle --unit GUID [--folder GUID] ITEM...   records out of the folder, folders, into the bin
+//     restore --unit GUID ITEM...|--all             bin items back (--all: every unit's bin)
+//     delete --unit GUID ITEM...                    bin items deleted for good
+//     empty-bin [--delete-files]                    every unit's bin for good ("DelFileSet" = 1)
+//     unit-bin restore|delete|empty [GUID...]       units of the unit bin (none given: all of them)
+//     tip TEXT                                      the delete question; prints its result
+//     hold CODE                                     the progress window of operation CODE at
+//                                                   (40%, 2 items) until its cancel button
+// ITEM is "record:GUID" or "folder:GUID". Output (UTF-8): one line per item, "ok ITEM" or
+// "fail ITEM <code> <text>", then "done <n> failed <m>". Exit 0 when all succeeded, 1 when some
+// failed, 2 on usage errors or when the data server cannot be reached.
+//
+// --window runs the operation in the progress window (and shows its closing message), as the
+// program's commands do; without it the operation runs on this thread with no window.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Panes/DelFileTip.h"
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/Views/RecycleOperations.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowImpl.h"
+#include "Platform/Windows.h"
+
+
+namespace {
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+FILE* g_out = stdout;
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vemolumio-workspace --user NAME [--window] VERB ...\n"
+                 "  recycle --unit GUID [--folder GUID] ITEM...\n"
+                 "  restore --unit GUID ITEM...|--all\n"
+                 "  delete --unit GUID ITEM...\n"
+                 "  empty-bin [--delete-files]\n"
+                 "  unit-bin restore|delete|empty [GUID...]\n"
+                 "  tip TEXT\n");
+    return 2;
+}
+
+struct SItem {
+    std::string text;  // as given
+    bool folder = false;
+    std::wstring guid;
+};
+
+bool ParseItem(const std::string& text, SItem& item) {
+    item.text = text;
+    if (text.rfind("record:", 0) == 0) item.guid = W(text.substr(7));
+    else if (text.rfind("folder:", 0) == 0) item.folder = true, item.guid = W(text.substr(7));
+    else return false;
+    return !item.guid.empty();
+}
+
+// Prints the outcome's lines, naming the items as given where the caller mapped them.
+int Print(const SBatchOutcome& out, const std::map<std::wstring, std::string>& names) {
+    auto nameOf = [&](const std::wstring& key) {
+        const auto it = names.find(key);
+        return it != names.end() ? it->second : U(key);
+    };
+    for (const auto& s : out.succeeded) std::fprintf(g_out, "ok %s\n", nameOf(s).c_str());
+    for (const auto& f : out.failures)
+        std::fprintf(g_out, "fail %s 0x%08X %s\n", nameOf(f.item).c_str(), static_cast<unsigned>(f.code), U(f.text).c_str());
+    if (out.stopped) std::fprintf(g_out, "stopped\n");
+    std::fprintf(g_out, "done %d failed %d\n", out.done, static_cast<int>(out.failures.size()));
+    return out.failures.empty() ? 0 : 1;
+}
+
+// The bin key of a record (its link key in the unit's bin) or a folder (its GUID).
+std::wstring BinKey(ISwitchboard& sb, const std::wstring& user, const std::wstring& unit, const SItem& item) {
+    if (item.folder) return item.guid;
+    RecordList<STrash> bin;
+    if (sb.GetMultiRecycleInfo(bin, unit, user, -1) == 0)
+        for (const auto& t : bin)
+            if (t && t->nType == 1 && t->sLiterGuid == item.guid) return t->sCategoryLiteraGuid;
+    return item.guid;  // unknown: the data server says why
+}
+
+// The progress window held at one report until the user cancels: for looking at it.
+class CHeldProgress : public CProgressDlg {
+public:
+    int RunHeld(int code) {
+        SetCode(code);
+        SetBody([this] {
+            const SBatchContext ctx = Context();
+            ctx.progress(40, 2);
+            while (ctx.Running()) Sleep(5);
+        });
+        return Run(nullptr);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string user;
+    bool window = false;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--user" && i + 1 < argc) user = argv[++i];
+        else if (a == "--window") window = true;
+        else break;
+    }
+    if (user.empty() || i >= argc) return Usage();
+    const std::string verb = argv[i++];
+    std::string unit, folder;
+    bool all = false, deleteFiles = false;
+    std::vector<std::string> rest;
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--unit" && i + 1 < argc) unit = argv[++i];
+        else if (a == "--folder" && i + 1 < argc) folder = argv[++i];
+        else if (a == "--all") all = true;
+        else if (a == "--delete-files") deleteFiles = true;
+        else if (a.rfind("--", 0) == 0) return Usage();
+        else rest.push_back(a);
+    }
+
+    // What the middle layer prints goes to standard error: standard output is the report alone.
+    std::fflush(stdout);
+    g_out = fdopen(dup(STDOUT_FILENO), "w");
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    _Module.Init(nullptr, nullptr);
+    CMessageLoop loop;
+    _Module.AddMessageLoop(&loop);
+    ISwitchboard::Initialize(-1);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    auto finish = [&](int code) {
+        std::fflush(g_out);
+        ISwitchboard::Uninitialize();
+        _Module.RemoveMessageLoop();
+        return code;
+    };
+    if (verb == "tip") {
+        if (rest.size() != 1) return finish(Usage());
+        CDelFileTip tip;
+        tip.SetText(W(rest[0]));
+        tip.CreateDelFileWindow();
+        std::fprintf(g_out, "result %d DelFileSet %d DelFileTip %d\n", tip.GetResult(), GetDeleteFileSetting(0),
+                     GetDeleteFileTip(0));
+        return finish(0);
+    }
+    if (verb == "hold") {
+        if (rest.size() != 1) return finish(Usage());
+        CHeldProgress held;
+        held.RunHeld(std::atoi(rest[0].c_str()));
+        std::fprintf(g_out, "closed\n");
+        return finish(0);
+    }
+    if (const int r = sb.TestConnect(); r != 0) {
+        std::fprintf(stderr, "vemolumio-workspace: the data server cannot be reached\n");
+        return finish(2);
+    }
+    const std::wstring wUser = W(user), wUnit = W(unit), wFolder = W(folder.empty() ? unit : folder);
+    ZySysUser::Instance().SetUser(wUser);
+    const SBatchContext ctx = SBatchContext::Current({}, nullptr);
+    std::vector<SItem> items;
+    for (const auto& r : rest) {
+        SItem item;
+        if (verb != "unit-bin" && !ParseItem(r, item)) return finish(Usage());
+        items.push_back(item);
+    }
+    std::map<std::wstring, std::string> names;
+    CProgressDlg dlg;
+
+    if (verb == "recycle") {
+        if (unit.empty() || items.empty()) return finish(Usage());
+        SBatchOutcome total;
+        for (const SItem& item : items) {
+            names[item.guid] = item.text;
+            SBatchOutcome one;
+            if (window) {
+                if (item.folder) dlg.DeleteFolder(eProgressDeleteFolder, wUnit, item.guid, nullptr);
+                else dlg.DeleteLiterature(eProgressDeleteLiterature, wUnit, item.guid, wFolder, nullptr);
+                one = dlg.Outcome();
+            } else {
+                one = item.folder ? DeleteFolderToRecycle(ctx, wUnit, item.guid)
+                                  : DeleteOneLiterature(ctx, wUnit, item.guid, wFolder);
+            }
+            total.done += one.done;
+            total.succeeded.insert(total.succeeded.end(), one.succeeded.begin(), one.succeeded.end());
+            total.failures.insert(total.failures.end(), one.failures.begin(), one.failures.end());
+        }
+        return finish(Print(total, names));
+    }
+    if (verb == "restore" || verb == "delete") {
+        if (verb == "restore" && all) {
+            const auto units = AllUnitGuids(sb, wUser);
+            if (window) {
+                dlg.RestoreAllLiterature(eProgressRestoreAllLiterature, units, nullptr);
+                return finish(Print(dlg.Outcome(), names));
+            }
+            const auto out = RestoreAllLiterature(
+                ctx, units,
+                [](const std::wstring& q) {
+                    std::fprintf(g_out, "ask %s\n", U(q).c_str());
+                    return true;
+                },
+                [](const std::wstring& v) { std::fprintf(g_out, "load %s\n", U(v).c_str()); });
+            return finish(Print(out, names));
+        }
+        if (unit.empty() || items.empty()) return finish(Usage());
+        GridKeyMap selection;
+        for (const SItem& item : items) {
+            const std::wstring key = BinKey(sb, wUser, wUnit, item);
+            names[key] = item.text;
+            selection[wUnit].insert(key);
+        }
+        const int n = static_cast<int>(selection[wUnit].size());
+        if (window) {
+            if (verb == "restore") dlg.RestoreLiterature(eProgressRestoreLiterature, selection, n, nullptr);
+            else dlg.DeleteFromRecycleBin(eProgressDeleteFromRecycleBin, selection, n, nullptr);
+            return finish(Print(dlg.Outcome(), names));
+        }
+        return finish(Print(verb == "restore" ? RestoreSelected(ctx, selection) : DeleteSelectLiterature(ctx, selection),
+                            names));
+    }
+    if (verb == "empty-bin") {
+        if (deleteFiles) SetDeleteFileSetting(1);
+        const auto units = AllUnitGuids(sb, wUser);
+        if (window) {
+            dlg.EmptyLiteratureRecycleBin(eProgressEmptyLiteratureBin, units, nullptr);
+            return finish(Print(dlg.Outcome(), names));
+        }
+        return finish(Print(DeleteAllLiteratureFromRecycle(ctx, units), names));
+    }
+    if (verb == "unit-bin") {
+        if (rest.empty()) return finish(Usage());
+        const std::string what = rest[0];
+        std::vector<std::wstring> units;
+        for (size_t k = 1; k < rest.size(); ++k) units.push_back(W(rest[k]));
+        if (units.empty()) units = RecycledUnitGuids(sb, wUser);
+        GridKeyMap selection;
+        for (const auto& u : units) selection[L""].insert(u);
+        if (what == "restore") return finish(Print(RestoreAllVun(ctx, units), names));
+        if (what == "delete") {
+            if (window) {
+                dlg.DeleteRecycledVuns(eProgressDeleteRecycledVuns, selection, static_cast<int>(units.size()), nullptr);
+                return finish(Print(dlg.Outcome(), names));
+            }
+            return finish(Print(DeleteSelectVun(ctx, selection), names));
+        }
+        if (what == "empty") return finish(Print(DeleteAllVunFromRecycle(ctx, units), names));
+        return finish(Usage());
+    }
+    return finish(Usage());
+}

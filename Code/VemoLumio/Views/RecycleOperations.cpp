@@ -1,0 +1,402 @@
+#include "Code/VemoLumio/Views/RecycleOperations.h"
+
+#include <algorithm>
+
+#include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Code/VemoLumio/Panes/DelFileTip.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Common/Log/CxLog.h"
+#include "Header/Switchboard/ZySysUser.h"
+
+namespace {
+
+// A batch of `total` items: reports, records and stops as the header says.
+class CBatch {
+public:
+    CBatch(const SBatchContext& ctx, int total) : m_ctx(ctx), m_total(total) {}
+
+    // False (and the outcome marked stopped) once the running flag is 0.
+    bool GoOn() {
+        if (m_ctx.Running()) return true;
+        out.stopped = true;
+        return false;
+    }
+    void Succeeded(const std::wstring& item) {
+        ++out.done;
+        out.succeeded.push_back(item);
+        Report();
+    }
+    void Failed(const std::wstring& item, const std::wstring& name, int code) {
+        SBatchFailure f;
+        f.item = item;
+        f.name = name.empty() ? item : name;
+        f.code = code;
+        f.text = m_ctx.sb.GetErrorText(static_cast<uint32_t>(code));
+        CXLOG_MSG(L"batch item %s failed %d(%x)", item.c_str(), code, code);
+        out.failures.push_back(std::move(f));
+        Report();
+    }
+    // The outcome of one request for the item.
+    void Record(const std::wstring& item, int code, const std::function<std::wstring()>& name) {
+        if (code == 0) Succeeded(item);
+        else Failed(item, name ? name() : L"", code);
+    }
+
+    SBatchOutcome out;
+
+private:
+    void Report() {
+        if (!m_ctx.progress) return;
+        m_ctx.progress(m_total == 1 ? 99 : BatchPercent(out.Processed(), m_total), out.done);
+    }
+    const SBatchContext& m_ctx;
+    int m_total;
+};
+
+std::wstring Normalised(std::wstring path) {
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    std::wstring out;
+    for (size_t i = 0; i < path.size(); ++i)
+        if (!(path[i] == L'/' && !out.empty() && out.back() == L'/')) out += path[i];
+    while (out.size() > 1 && out.back() == L'/') out.pop_back();
+    return out;
+}
+
+bool HasDotDot(const std::wstring& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find(L'/', start), path.size());
+        if (path.compare(start, end - start, L"..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::wstring TitleOf(const SBatchContext& ctx, const std::wstring& vun, const std::wstring& liter) {
+    std::shared_ptr<SLiteratureInfo> r;
+    if (ctx.sb.GetLiteratureInfo(r, vun, ctx.user, liter, 2, 0) == 0 && r) return r->sTitle;
+    return L"";
+}
+
+std::wstring FolderNameOf(const SBatchContext& ctx, const std::wstring& vun, const std::wstring& folder) {
+    std::shared_ptr<SLiteratureFolder> f;
+    if (ctx.sb.GetCategoryInfo(f, vun, ctx.user, folder, -1) == 0 && f) return f->sCategoryName;
+    return L"";
+}
+
+std::wstring UnitNameOf(const SBatchContext& ctx, const std::wstring& vun) {
+    std::shared_ptr<SVunInfo> v;
+    if (ctx.sb.GetVun(v, vun, ctx.user, -1, 1) == 0 && v) return v->sVunName;
+    return L"";
+}
+
+// The name of a bin item: the title of a literature link, the name of a folder.
+std::wstring BinItemName(const SBatchContext& ctx, const std::wstring& vun, const STrash& item) {
+    return item.nType == 1 ? TitleOf(ctx, vun, item.sLiterGuid) : FolderNameOf(ctx, vun, item.sCategoryGuid);
+}
+
+std::wstring BinItemKey(const STrash& item) { return item.nType == 1 ? item.sCategoryLiteraGuid : item.sCategoryGuid; }
+
+// The full-text files a deletion for good concerns, and their clean-up afterwards.
+class CFileCleanUp {
+public:
+    explicit CFileCleanUp(const SBatchContext& ctx) : m_ctx(ctx) {}
+
+    // Read again for every item, so a change of the setting during a batch counts.
+    bool Wanted() const { return GetDeleteFileSetting(0) == 1; }
+
+    std::vector<SFileRef> OfBinItem(const std::wstring& vun, const STrash& item) {
+        std::vector<SFileRef> refs;
+        if (item.sLiterGuid.empty() && !item.sCategoryGuid.empty()) {
+            AddFolder(refs, vun, item.sCategoryGuid, -1, -1);
+        } else if (!item.sLiterGuid.empty()) {
+            AddLiterature(refs, vun, item.sLiterGuid, -1, -1);
+        }
+        return refs;
+    }
+    std::vector<SFileRef> OfUnit(const std::wstring& vun) {
+        std::vector<SFileRef> refs;
+        AddFolder(refs, vun, L"", 0x200, 0);
+        return refs;
+    }
+    // The unit's folder of the sync tree, asked before the unit is gone.
+    std::wstring UnitFolder(const std::wstring& vun) {
+        std::wstring folder;
+        if (m_ctx.sb.GetLiteratureFileFolder(folder, vun, m_ctx.user) != 0) folder.clear();
+        return Normalised(folder);
+    }
+
+    // After the delete succeeded: every file inside the unit's folder whose literature is no
+    // longer filed anywhere goes to the trash; `wholeFolder` (a unit deleted for good) trashes
+    // the unit's folder itself when all its collected files are free.
+    void Run(const std::wstring& vun, const std::wstring& unitFolder, const std::vector<SFileRef>& refs,
+             bool wholeFolder) {
+        if (unitFolder.empty() || refs.empty()) return;
+        std::vector<std::wstring> free;
+        bool allFree = true;
+        for (const SFileRef& r : refs) {
+            const std::wstring path = Normalised(r.path);
+            if (path.empty()) continue;
+            if (!IsPathInside(path, unitFolder)) {
+                CXLOG_MSG(L"file %s is outside the unit's folder %s: kept", path.c_str(), unitFolder.c_str());
+                allFree = false;
+                continue;
+            }
+            if (StillFiled(r.literGuid, vun)) {
+                allFree = false;
+                continue;
+            }
+            free.push_back(path);
+        }
+        if (wholeFolder && allFree) {
+            if (GetFileAttributesW(unitFolder.c_str()) != INVALID_FILE_ATTRIBUTES) CGlobalRes::Instance().Recycle(unitFolder, 0);
+            return;
+        }
+        std::sort(free.begin(), free.end());
+        free.erase(std::unique(free.begin(), free.end()), free.end());
+        for (const std::wstring& path : free)
+            if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) CGlobalRes::Instance().Recycle(path, 0);
+    }
+
+private:
+    void AddLiterature(std::vector<SFileRef>& refs, const std::wstring& vun, const std::wstring& liter, int m1, int m2) {
+        std::shared_ptr<SLiteratureInfo> r;
+        if (m_ctx.sb.GetLiteratureInfo(r, vun, m_ctx.user, liter, m1, m2) == 0 && r && !r->sPath.empty())
+            refs.push_back({liter, r->sPath});
+    }
+    void AddFolder(std::vector<SFileRef>& refs, const std::wstring& vun, const std::wstring& folder, int m1, int m2) {
+        std::vector<std::wstring> guids;
+        if (m_ctx.sb.GetLiteratureOfCategoryContainRecycle(guids, vun, m_ctx.user, folder, 1) != 0) return;
+        for (const auto& g : guids) AddLiterature(refs, vun, g, m1, m2);
+    }
+    // Filed in a folder of any of the user's units (the built-in ones included).
+    bool StillFiled(const std::wstring& liter, const std::wstring& vun) {
+        if (m_units.empty()) {
+            m_units = AllUnitGuids(m_ctx.sb, m_ctx.user);
+            m_units.push_back(kTempReadGuid);
+            m_units.push_back(kBrowserImportGuid);
+        }
+        std::vector<std::wstring> units = m_units;
+        if (std::find(units.begin(), units.end(), vun) == units.end()) units.push_back(vun);
+        for (const auto& u : units) {
+            std::vector<std::wstring> folders;
+            const int rc = m_ctx.sb.GetVunAllContainedCategory(folders, u, m_ctx.user, liter, 0);
+            if (rc == 0 && !folders.empty()) return true;
+        }
+        return false;
+    }
+
+    const SBatchContext& m_ctx;
+    std::vector<std::wstring> m_units;
+};
+
+int CountSelection(const GridKeyMap& selection) {
+    int n = 0;
+    for (const auto& [unit, keys] : selection) n += static_cast<int>(keys.size());
+    return n;
+}
+
+}  // namespace
+
+SBatchContext SBatchContext::Current(ProgressFn progress, const volatile LONG* running) {
+    return SBatchContext{ISwitchboard::Instance(), ZySysUser::Instance().GetUser(), std::move(progress), running};
+}
+
+int BatchPercent(int processed, int total) {
+    if (total <= 0) return 99;
+    const int percent = static_cast<int>(static_cast<double>(processed) * 100.0 / total);
+    return std::min(percent, 99);
+}
+
+bool IsPathInside(const std::wstring& path, const std::wstring& folder) {
+    const std::wstring p = Normalised(path), f = Normalised(folder);
+    if (f.empty() || p.size() <= f.size() + 1 || HasDotDot(p) || HasDotDot(f)) return false;
+    return p.compare(0, f.size(), f) == 0 && p[f.size()] == L'/';
+}
+
+SBatchOutcome DeleteOneLiterature(const SBatchContext& ctx, const std::wstring& vunGuid, const std::wstring& literGuid,
+                                  const std::wstring& folderGuid) {
+    CBatch batch(ctx, 1);
+    if (!batch.GoOn()) return batch.out;
+    batch.Record(literGuid, ctx.sb.DeleteLiterature(literGuid, vunGuid, ctx.user, folderGuid, 1),
+                 [&] { return TitleOf(ctx, vunGuid, literGuid); });
+    return batch.out;
+}
+
+SBatchOutcome DeleteFolderToRecycle(const SBatchContext& ctx, const std::wstring& vunGuid,
+                                    const std::wstring& folderGuid) {
+    CBatch batch(ctx, 1);
+    if (!batch.GoOn()) return batch.out;
+    const std::wstring name = FolderNameOf(ctx, vunGuid, folderGuid);
+    batch.Record(folderGuid, ctx.sb.DeleteCategoryByGuid(folderGuid, vunGuid, ctx.user, 1), [&] { return name; });
+    return batch.out;
+}
+
+SBatchOutcome DeleteSelectLiterature(const SBatchContext& ctx, const GridKeyMap& selection) {
+    CBatch batch(ctx, CountSelection(selection));
+    CFileCleanUp files(ctx);
+    for (const auto& [vun, keys] : selection) {
+        const std::wstring unitFolder = files.UnitFolder(vun);
+        for (const std::wstring& key : keys) {
+            if (!batch.GoOn()) return batch.out;
+            std::shared_ptr<STrash> item;
+            const bool known = ctx.sb.GetRecycleInfo(item, vun, ctx.user, key, -1) == 0 && item;
+            std::vector<SFileRef> refs;
+            if (known && files.Wanted()) refs = files.OfBinItem(vun, *item);
+            const std::wstring name = known ? BinItemName(ctx, vun, *item) : L"";
+            const int rc = ctx.sb.DeleteRecycleItem(key, vun, ctx.user);
+            batch.Record(key, rc, [&] { return name; });
+            if (rc == 0) files.Run(vun, unitFolder, refs, false);
+        }
+    }
+    return batch.out;
+}
+
+SBatchOutcome DeleteAllLiteratureFromRecycle(const SBatchContext& ctx, const std::vector<std::wstring>& units) {
+    std::map<std::wstring, RecordList<STrash>> bins;
+    int total = 0;
+    for (const auto& vun : units) {
+        RecordList<STrash> items;
+        if (ctx.sb.GetMultiRecycleInfo(items, vun, ctx.user, -1) != 0 || items.empty()) continue;
+        total += static_cast<int>(items.size());
+        bins[vun] = std::move(items);
+    }
+    CBatch batch(ctx, total);
+    CFileCleanUp files(ctx);
+    for (const auto& [vun, items] : bins) {
+        const std::wstring unitFolder = files.UnitFolder(vun);
+        for (const auto& item : items) {
+            if (!item) continue;
+            if (!batch.GoOn()) return batch.out;
+            if (item->nType != 0 && item->nType != 1) continue;
+            std::vector<SFileRef> refs;
+            if (files.Wanted()) refs = files.OfBinItem(vun, *item);
+            const std::wstring key = BinItemKey(*item), name = BinItemName(ctx, vun, *item);
+            const int rc = ctx.sb.DeleteRecycleItem(key, vun, ctx.user);
+            batch.Record(key, rc, [&] { return name; });
+            if (rc == 0) files.Run(vun, unitFolder, refs, false);
+        }
+    }
+    return batch.out;
+}
+
+namespace {
+
+SBatchOutcome DeleteUnitsForGood(const SBatchContext& ctx, const std::vector<std::wstring>& units) {
+    CBatch batch(ctx, static_cast<int>(units.size()));
+    CFileCleanUp files(ctx);
+    for (const auto& vun : units) {
+        if (!batch.GoOn()) return batch.out;
+        std::vector<SFileRef> refs;
+        std::wstring unitFolder;
+        if (files.Wanted()) {
+            refs = files.OfUnit(vun);
+            unitFolder = files.UnitFolder(vun);
+        }
+        const std::wstring name = UnitNameOf(ctx, vun);
+        const int rc = ctx.sb.DeleteRecycleVun(vun, ctx.user);
+        batch.Record(vun, rc, [&] { return name; });
+        if (rc == 0) files.Run(vun, unitFolder, refs, true);
+    }
+    return batch.out;
+}
+
+std::vector<std::wstring> Flatten(const GridKeyMap& selection) {
+    std::vector<std::wstring> out;
+    for (const auto& [key, set] : selection) out.insert(out.end(), set.begin(), set.end());
+    return out;
+}
+
+}  // namespace
+
+SBatchOutcome DeleteSelectVun(const SBatchContext& ctx, const GridKeyMap& selection) {
+    return DeleteUnitsForGood(ctx, Flatten(selection));
+}
+
+SBatchOutcome DeleteAllVunFromRecycle(const SBatchContext& ctx, const std::vector<std::wstring>& units) {
+    return DeleteUnitsForGood(ctx, units);
+}
+
+SBatchOutcome RestoreSelected(const SBatchContext& ctx, const GridKeyMap& selection) {
+    CBatch batch(ctx, CountSelection(selection));
+    for (const auto& [vun, keys] : selection)
+        for (const std::wstring& key : keys) {
+            if (!batch.GoOn()) return batch.out;
+            std::shared_ptr<STrash> item;
+            const std::wstring name =
+                ctx.sb.GetRecycleInfo(item, vun, ctx.user, key, -1) == 0 && item ? BinItemName(ctx, vun, *item) : L"";
+            batch.Record(key, ctx.sb.RestoreRecycleItem(key, vun, ctx.user), [&] { return name; });
+        }
+    return batch.out;
+}
+
+SBatchOutcome RestoreAllLiterature(const SBatchContext& ctx, const std::vector<std::wstring>& units, const AskFn& ask,
+                                   const LoadUnitFn& load) {
+    // Collect first, asking once for each closed unit, before anything is restored.
+    std::map<std::wstring, RecordList<STrash>> bins;
+    std::set<std::wstring> toLoad;
+    int total = 0;
+    for (const auto& vun : units) {
+        RecordList<STrash> items;
+        if (ctx.sb.GetMultiRecycleInfo(items, vun, ctx.user, -1) != 0 || items.empty() || !items.front()) continue;
+        std::shared_ptr<SVunInfo> info;
+        const bool read = ctx.sb.GetVun(info, vun, ctx.user, -1, 0) == 0 && info;
+        if (!read) continue;
+        if (info->nIsClosed == 1) {
+            const STrash& first = *items.front();
+            const std::wstring name = BinItemName(ctx, vun, first);
+            wchar_t question[1024];
+            if (!name.empty())
+                swprintf(question, 1024, L"%ls所属学习单元<%ls>为关闭状态，是否激活并还原？",
+                         ((first.nType == 1 ? L"文献<" : L"文献夹<") + name + L">").c_str(), info->sVunName.c_str());
+            else
+                swprintf(question, 1024, L"部分资料所在学习单元<%ls>为关闭状态，是否激活并还原？",
+                         info->sVunName.c_str());
+            if (!ask || !ask(question)) continue;
+            toLoad.insert(vun);
+        }
+        total += static_cast<int>(items.size());
+        bins[vun] = std::move(items);
+    }
+    CBatch batch(ctx, total);
+    for (const auto& [vun, items] : bins)
+        for (const auto& item : items) {
+            if (!item) continue;
+            if (!batch.GoOn()) return batch.out;
+            const std::wstring key = BinItemKey(*item);
+            const int rc = ctx.sb.RestoreRecycleItem(key, vun, ctx.user);
+            batch.Record(key, rc, [&] { return BinItemName(ctx, vun, *item); });
+        }
+    for (const auto& vun : toLoad) {
+        batch.out.reactivated.insert(vun);
+        if (load) load(vun);
+    }
+    return batch.out;
+}
+
+SBatchOutcome RestoreAllVun(const SBatchContext& ctx, const std::vector<std::wstring>& units) {
+    CBatch batch(ctx, static_cast<int>(units.size()));
+    for (const auto& vun : units) {
+        if (!batch.GoOn()) return batch.out;
+        batch.Record(vun, ctx.sb.RestoreRecycleVun(vun, ctx.user), [&] { return UnitNameOf(ctx, vun); });
+    }
+    return batch.out;
+}
+
+std::vector<std::wstring> AllUnitGuids(ISwitchboard& sb, const std::wstring& user) {
+    std::vector<std::wstring> out;
+    RecordList<SVunInfo> vuns;
+    if (sb.GetAllVun(vuns, user, -1) != 0) return out;
+    for (const auto& v : vuns)
+        if (v && !v->sVunGuid.empty()) out.push_back(v->sVunGuid);
+    return out;
+}
+
+std::vector<std::wstring> RecycledUnitGuids(ISwitchboard& sb, const std::wstring& user) {
+    std::vector<std::wstring> out;
+    RecordList<SVunInfo> vuns;
+    if (sb.GetAllRecycleVun(vuns, user, -1) != 0) return out;
+    for (const auto& v : vuns)
+        if (v && !v->sVunGuid.empty()) out.push_back(v->sVunGuid);
+    return out;
+}

@@ -1,0 +1,299 @@
+// The recycle-bin operations against the real data server: literature and folders into the
+// bin and back, the bins emptied for good with their files going to the trash, units of the
+// unit bin, the question about closed units, failures counted and named, cancelling.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Code/VemoLumio/Panes/DelFileTip.h"
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
+#include "Code/VemoLumio/Views/RecycleOperations.h"
+#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+
+using namespace views_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecycleBin : public ViewsVault {
+protected:
+    void SetUp() override {
+        ViewsVault::SetUp();
+        SetDeleteFileSetting(0);
+    }
+    SBatchContext Ctx(ProgressFn progress = {}, const volatile LONG* running = nullptr) {
+        return SBatchContext{sb(), kUser, std::move(progress), running};
+    }
+    std::vector<std::wstring> FoldersOf(const std::wstring& literGuid, const std::wstring& vun = L"") {
+        std::vector<std::wstring> folders;
+        sb().GetVunAllContainedCategory(folders, vun.empty() ? unit : vun, kUser, literGuid, 0);
+        std::sort(folders.begin(), folders.end());
+        return folders;
+    }
+    RecordList<STrash> Bin(const std::wstring& vun = L"") {
+        RecordList<STrash> items;
+        EXPECT_EQ(sb().GetMultiRecycleInfo(items, vun.empty() ? unit : vun, kUser, -1), 0);
+        return items;
+    }
+    // The file of a record as the data server keeps it, in the local form.
+    fs::path FileOf(const std::wstring& literGuid) {
+        std::shared_ptr<SLiteratureInfo> r;
+        EXPECT_EQ(sb().GetLiteratureInfo(r, unit, kUser, literGuid, -1, -1), 0);
+        std::string path = U(r ? r->sPath : L"");
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    }
+    static std::vector<std::string> TrashInfos() {
+        std::vector<std::string> out;
+        const fs::path info = vemo::test::Root() / "Trash" / "info";
+        if (fs::exists(info))
+            for (const auto& e : fs::directory_iterator(info)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+std::wstring KeyOf(const STrash& t) { return t.nType == 1 ? t.sCategoryLiteraGuid : t.sCategoryGuid; }
+
+}  // namespace
+
+TEST_F(RecycleBin, ALiteratureGoesToTheBinAndComesBackToItsFolder) {
+    const std::wstring r = Seed(folderA, L"回收");
+    std::vector<std::pair<int, int>> reports;
+    const auto deleted = DeleteOneLiterature(Ctx([&](int p, int c) { reports.push_back({p, c}); return 0; }), unit, r, folderA);
+    EXPECT_EQ(deleted.done, 1);
+    EXPECT_TRUE(deleted.failures.empty());
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{99, 1}}));
+    EXPECT_TRUE(FoldersOf(r).empty());
+    const auto bin = Bin();
+    ASSERT_EQ(bin.size(), 1u);
+    EXPECT_EQ(bin[0]->nType, 1);
+    EXPECT_EQ(bin[0]->sLiterGuid, r);
+
+    const auto restored = RestoreSelected(Ctx(), {{unit, {KeyOf(*bin[0])}}});
+    EXPECT_EQ(restored.done, 1);
+    EXPECT_EQ(FoldersOf(r), std::vector<std::wstring>{folderA});
+    EXPECT_TRUE(Bin().empty());
+}
+
+TEST_F(RecycleBin, AFolderGoesToTheBinWithItsLiteratureAndTheWholeBinIsRestored) {
+    const std::wstring sub = rv::SeedFolder(sb(), kUser, unit, folderA, L"子文献夹");
+    const std::wstring r = Seed(sub, L"子记录");
+    EXPECT_EQ(DeleteFolderToRecycle(Ctx(), unit, sub).done, 1);
+    std::shared_ptr<SLiteratureFolder> f;
+    ASSERT_EQ(sb().GetCategoryInfo(f, unit, kUser, sub, -1), 0);
+    EXPECT_EQ(f->nIsRecycled, 1);
+    int asked = 0;
+    std::vector<std::wstring> loaded;
+    const auto out = RestoreAllLiterature(Ctx(), {unit}, [&](const std::wstring&) { return ++asked, true; },
+                                          [&](const std::wstring& v) { loaded.push_back(v); });
+    EXPECT_EQ(out.done, static_cast<int>(out.succeeded.size()));
+    EXPECT_GE(out.done, 1);
+    EXPECT_TRUE(out.failures.empty());
+    EXPECT_EQ(asked, 0);  // an open unit is not asked about
+    EXPECT_TRUE(loaded.empty());
+    ASSERT_EQ(sb().GetCategoryInfo(f, unit, kUser, sub, -1), 0);
+    EXPECT_EQ(f->nIsRecycled, 0);
+    EXPECT_EQ(FoldersOf(r), std::vector<std::wstring>{sub});
+}
+
+TEST_F(RecycleBin, RestoreAllAsksOnceForAClosedUnitBeforeRestoringAndLoadsItOnYes) {
+    // Two units with bin items; the second is closed.
+    const std::wstring open = Seed(folderA, L"开着的");
+    const std::wstring other = rv::SeedUnit(sb(), kUser, L"单元乙");
+    const std::wstring otherFolder = rv::SeedFolder(sb(), kUser, other, other, L"乙文献夹");
+    auto rec = std::make_shared<SLiteratureInfo>();
+    rec->sTitle = L"关着的";
+    const std::wstring closedRecord = rv::SeedRecord(sb(), kUser, other, otherFolder, rec);
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, open, folderA).done, 1);
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), other, closedRecord, otherFolder).done, 1);
+    std::shared_ptr<SVunInfo> v;
+    ASSERT_EQ(sb().GetVun(v, other, kUser, -1, 0), 0);
+    auto closed = std::make_shared<SVunInfo>(*v);
+    closed->nIsClosed = 1;
+    closed->nMask = 512;
+    ASSERT_EQ(sb().UpdateVun(closed, kUser), 0);
+
+    for (bool yes : {false, true}) {
+        std::vector<std::wstring> questions, loaded;
+        size_t binAtQuestion = 0;
+        const auto out = RestoreAllLiterature(
+            Ctx(), {unit, other},
+            [&](const std::wstring& q) {
+                questions.push_back(q);
+                binAtQuestion = Bin().size();
+                return yes;
+            },
+            [&](const std::wstring& u) { loaded.push_back(u); });
+        ASSERT_EQ(questions.size(), 1u) << yes;
+        EXPECT_EQ(questions[0], L"文献<关着的>所属学习单元<单元乙>为关闭状态，是否激活并还原？");
+        if (!yes) {
+            EXPECT_EQ(binAtQuestion, 1u);  // asked before anything was restored
+            EXPECT_EQ(out.done, 1);
+            EXPECT_TRUE(loaded.empty());
+            EXPECT_EQ(FoldersOf(open), std::vector<std::wstring>{folderA});
+            EXPECT_EQ(Bin(other).size(), 1u);  // the closed unit's item stays
+            // The open unit's item is back: bring it into the bin again for the second round.
+            ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, open, folderA).done, 1);
+        } else {
+            EXPECT_EQ(out.done, 2);
+            EXPECT_EQ(loaded, std::vector<std::wstring>{other});
+            EXPECT_EQ(out.reactivated, std::set<std::wstring>{other});
+            EXPECT_TRUE(Bin(other).empty());
+            EXPECT_EQ(FoldersOf(closedRecord, other), std::vector<std::wstring>{otherFolder});
+        }
+    }
+    // Empty bins: nothing restored, nothing asked.
+    int asked = 0;
+    const auto none = RestoreAllLiterature(Ctx(), {unit, other}, [&](const std::wstring&) { return ++asked, true; }, {});
+    EXPECT_EQ(none.done, 0);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(RecycleBin, EmptyingTheBinTrashesFreeFilesOnlyWithDelFileSet) {
+    const std::wstring kept = Seed(folderA, L"设置为0", true);
+    const std::wstring single = Seed(folderA, L"只在甲", true);
+    const std::wstring shared = Seed(folderA, L"也在乙", true);
+    ASSERT_EQ(sb().CopyLiterature(kUser, shared, folderA, folderB, unit, unit, 1, 1), 0);
+    const fs::path keptFile = FileOf(kept), singleFile = FileOf(single), sharedFile = FileOf(shared);
+    for (const auto& f : {keptFile, singleFile, sharedFile}) ASSERT_TRUE(fs::exists(f)) << f;
+
+    // DelFileSet 0: the bin is emptied, no file is touched.
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, kept, folderA).done, 1);
+    EXPECT_EQ(DeleteAllLiteratureFromRecycle(Ctx(), {unit}).done, 1);
+    EXPECT_TRUE(Bin().empty());
+    EXPECT_TRUE(fs::exists(keptFile));
+    EXPECT_TRUE(TrashInfos().empty());
+
+    // DelFileSet 1: the file of a literature filed nowhere goes to the trash, the file of one
+    // still filed in another folder stays.
+    SetDeleteFileSetting(1);
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, single, folderA).done, 1);
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, shared, folderA).done, 1);
+    std::vector<std::pair<int, int>> reports;
+    const auto out = DeleteAllLiteratureFromRecycle(Ctx([&](int p, int c) { reports.push_back({p, c}); return 0; }), {unit});
+    EXPECT_EQ(out.done, 2);
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{50, 1}, {99, 2}}));
+    EXPECT_FALSE(fs::exists(singleFile));
+    EXPECT_TRUE(fs::exists(sharedFile));
+    const auto infos = TrashInfos();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0], singleFile.filename().string() + ".trashinfo");
+    EXPECT_TRUE(fs::exists(vemo::test::Root() / "Trash" / "files" / singleFile.filename()));
+    // The desktop's own tool lists it where it can read the trash (gio needs the GIO volume
+    // service for that).
+    if (vemo::test::RunProgram("/bin/sh", {"-c", "gio trash --list >/dev/null 2>&1"}) == 0) {
+        int status = -1;
+        const std::string listed = vemo::test::ProgramOutput("gio", {"trash", "--list"}, &status);
+        EXPECT_NE(listed.find(singleFile.filename().string()), std::string::npos) << listed;
+    }
+}
+
+TEST_F(RecycleBin, EveryFailureIsCountedAndNamedAndTheOthersGoOn) {
+    const std::wstring a = Seed(folderA, L"甲一"), b = Seed(folderA, L"甲二");
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, a, folderA).done, 1);
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, b, folderA).done, 1);
+    std::vector<std::wstring> keys;
+    for (const auto& t : Bin()) keys.push_back(KeyOf(*t));
+    ASSERT_EQ(keys.size(), 2u);
+    const std::wstring unknown = L"00000000000000000000000000000000";
+    const auto out = RestoreSelected(Ctx(), {{unit, {keys[0], unknown, keys[1]}}});
+    EXPECT_EQ(out.done, 2);
+    ASSERT_EQ(out.failures.size(), 1u);
+    EXPECT_EQ(out.failures[0].item, unknown);
+    EXPECT_NE(out.failures[0].code, 0);
+    const std::wstring text = CProgressDlg::FailureText(out);
+    EXPECT_NE(text.find(L"1项未能完成"), std::wstring::npos);
+    EXPECT_NE(text.find(unknown), std::wstring::npos);
+    EXPECT_EQ(FoldersOf(a), std::vector<std::wstring>{folderA});
+    EXPECT_EQ(FoldersOf(b), std::vector<std::wstring>{folderA});
+}
+
+TEST_F(RecycleBin, ARunStopsBeforeTheNextItemOnceTheFlagIsCleared) {
+    std::vector<std::wstring> records;
+    for (int i = 0; i < 3; ++i) {
+        records.push_back(Seed(folderA, L"停" + std::to_wstring(i)));
+        ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, records.back(), folderA).done, 1);
+    }
+    volatile LONG running = 1;
+    std::vector<int> percents;
+    const auto out = DeleteAllLiteratureFromRecycle(Ctx([&](int p, int) {
+        percents.push_back(p);
+        running = 0;  // the user cancels after the first item
+        return 0;
+    }, &running), {unit});
+    EXPECT_TRUE(out.stopped);
+    EXPECT_EQ(out.done, 1);
+    EXPECT_EQ(percents, std::vector<int>{33});
+    EXPECT_EQ(Bin().size(), 2u);
+    // Nothing runs with the flag down from the start.
+    EXPECT_EQ(DeleteFolderToRecycle(Ctx({}, &running), unit, folderA).done, 0);
+    std::shared_ptr<SLiteratureFolder> f;
+    ASSERT_EQ(sb().GetCategoryInfo(f, unit, kUser, folderA, -1), 0);
+    EXPECT_EQ(f->nIsRecycled, 0);
+}
+
+TEST_F(RecycleBin, UnitsOfTheUnitBinAreRestoredOrDeletedForGoodWithTheirFolder) {
+    const std::wstring second = rv::SeedUnit(sb(), kUser, L"单元丙");
+    const std::wstring secondFolder = rv::SeedFolder(sb(), kUser, second, second, L"丙文献夹");
+    auto rec = std::make_shared<SLiteratureInfo>();
+    rec->sTitle = L"丙记录";
+    const auto original = vemo::test::Root() / "original.pdf";
+    vemo::test::WriteFile(original, "%PDF-1.4\n%%EOF\n");
+    rec->sPath = original.wstring();
+    const std::wstring r = rv::SeedRecord(sb(), kUser, second, secondFolder, rec);
+    std::shared_ptr<SLiteratureInfo> stored;
+    ASSERT_EQ(sb().GetLiteratureInfo(stored, second, kUser, r, -1, -1), 0);
+    std::string local = U(stored->sPath);
+    std::replace(local.begin(), local.end(), '\\', '/');
+    fs::create_directories(fs::path(local).parent_path());
+    vemo::test::WriteFile(local, "%PDF-1.4\n%%EOF\n");
+    ASSERT_EQ(sb().DeleteOpenedVun(unit, kUser), 0);
+    ASSERT_EQ(sb().DeleteOpenedVun(second, kUser), 0);
+    auto recycled = RecycledUnitGuids(sb(), kUser);
+    std::sort(recycled.begin(), recycled.end());
+    std::vector<std::wstring> both{unit, second};
+    std::sort(both.begin(), both.end());
+    ASSERT_EQ(recycled, both);
+
+    EXPECT_EQ(RestoreAllVun(Ctx(), {unit}).done, 1);
+    EXPECT_EQ(RecycledUnitGuids(sb(), kUser), std::vector<std::wstring>{second});
+    SetDeleteFileSetting(1);
+    const auto out = DeleteSelectVun(Ctx(), {{L"", {second}}});
+    EXPECT_EQ(out.done, 1);
+    // The unit's folder of the sync tree went to the trash; the user's original stays.
+    EXPECT_FALSE(fs::exists(fs::path(local).parent_path()));
+    EXPECT_EQ(TrashInfos(), std::vector<std::string>{fs::path(local).parent_path().filename().string() + ".trashinfo"});
+    EXPECT_TRUE(fs::exists(original));
+    EXPECT_TRUE(RecycledUnitGuids(sb(), kUser).empty());
+    const auto units = AllUnitGuids(sb(), kUser);
+    EXPECT_EQ(std::count(units.begin(), units.end(), second), 0);
+    EXPECT_EQ(std::count(units.begin(), units.end(), unit), 1);
+}
+
+TEST(RecyclePaths, InsideTheUnitFolderOnly) {
+    struct {
+        const wchar_t* path;
+        const wchar_t* folder;
+        bool inside;
+    } cases[] = {
+        {L"/r/sync/u/Literature/A_1/x.pdf", L"/r/sync/u/Literature/A_1", true},
+        {L"\\r\\sync\\u\\Literature\\A_1\\x.pdf", L"/r/sync/u/Literature/A_1/", true},
+        {L"/r/sync/u/Literature/A_1/sub/x.pdf", L"/r/sync/u/Literature/A_1", true},
+        {L"/r/sync/u/Literature/A_10/x.pdf", L"/r/sync/u/Literature/A_1", false},
+        {L"/r/sync/u/Literature/A_1", L"/r/sync/u/Literature/A_1", false},
+        {L"/r/sync/u/Literature/A_1/../../x.pdf", L"/r/sync/u/Literature/A_1", false},
+        {L"/home/me/papers/x.pdf", L"/r/sync/u/Literature/A_1", false},
+        {L"/r/x.pdf", L"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPathInside(c.path, c.folder), c.inside) << U(c.path);
+}
+
+TEST(RecyclePercents, CutToWholeNumbersWith99ForTheEnd) {
+    EXPECT_EQ(BatchPercent(1, 3), 33);
+    EXPECT_EQ(BatchPercent(2, 3), 66);
+    EXPECT_EQ(BatchPercent(3, 3), 99);
+    EXPECT_EQ(BatchPercent(0, 0), 99);
+    EXPECT_EQ(BatchPercent(999, 1000), 99);
+}
