@@ -84,6 +84,18 @@ public:
         return S_OK;
     }
     const CHtmlDocument* Page() const override { return &m_page; }
+    HRESULT put_designMode(BSTR mode) override {
+        std::wstring m = mode ? mode : L"";
+        for (wchar_t& c : m) c = static_cast<wchar_t>(std::towlower(c));
+        if (m != L"on" && m != L"off") return E_INVALIDARG;
+        m_design = m == L"on";
+        return S_OK;
+    }
+    HRESULT get_designMode(BSTR* mode) override {
+        if (!mode) return E_POINTER;
+        *mode = SysAllocString(m_design ? L"On" : L"Off");
+        return S_OK;
+    }
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override {
         if (!pp) return E_POINTER;
         *pp = nullptr;
@@ -111,6 +123,7 @@ private:
     std::atomic<ULONG> m_refs{1};
     std::wstring m_url, m_title;
     CHtmlDocument m_page;
+    bool m_design = false;
     Point m_events;
 };
 

@@ -44,6 +44,10 @@ struct IHTMLDocument2 : IDispatch {
     virtual HRESULT get_title(BSTR* p) = 0;
     // The parsed page (the layer's own access, valid while the document is held).
     virtual const CHtmlDocument* Page() const = 0;
+    // "On" or "Off" (any case; anything else is refused with E_INVALIDARG). The document keeps
+    // the mode; it has no editing of its own, so commands still fail in it.
+    virtual HRESULT put_designMode(BSTR mode) = 0;
+    virtual HRESULT get_designMode(BSTR* mode) = 0;
 };
 
 struct IWebBrowser2 : IDispatch {
