@@ -507,6 +507,9 @@ int CMysqlDbUpdate::AdjustTableStruct() {
         if (Scalar(c.get(), "show index from category_litera where Column_name = 'category_id'", 2).empty() &&
             db->ExecuteAll(c.get(), Sql(L"create index CategoryIndex on category_litera(category_id)")) != 0)
             return 0;
+        if (Scalar(c.get(), "show index from label_note where Column_name = 'note_id' and Seq_in_index = 1", 2).empty() &&
+            db->ExecuteAll(c.get(), Sql(L"create index NoteIndex on label_note(note_id)")) != 0)
+            return 0;
         return 1;
     });
 }

@@ -142,7 +142,9 @@ std::vector<TableDef> CreateTableStatements() {
                  "`server_modify_time` datetime DEFAULT NULL,"
                  "`is_removed` int(2) DEFAULT '0',"
                  "`is_modify` int(2) DEFAULT '0',"
-                 "PRIMARY KEY (`label_text`,`note_id`))" + TableTail("label and note information")});
+                 "PRIMARY KEY (`label_text`,`note_id`))" + TableTail("label and note information") +
+                     // A note's labels are found by the note.
+                     ";CREATE INDEX IF NOT EXISTS `NoteIndex` ON `label_note` (`note_id`)"});
     {
         static const char* kText[] = {
             "title", "author", "source", "keyword", "summary", "etitle", "eauthor", "pub_year", "period",

@@ -71,13 +71,13 @@ TEST_F(StorageTest, FreshDataFolderHasTheTwentyTwoTables) {
     EXPECT_EQ(Cell(L"select data_type from information_schema.columns where table_schema = database() and "
                    L"table_name = 'note_content' and column_name = 'content'"),
               "longtext");
-    // Keys and the secondary indexes (records by DOI, folder links by folder).
+    // Keys and the secondary indexes (records by DOI, folder links by folder, labels by note).
     EXPECT_EQ(Cell(L"select group_concat(column_name order by seq_in_index) from information_schema.statistics "
                    L"where table_schema = database() and table_name = 'label_note' and index_name = 'PRIMARY'"),
               "label_text,note_id");
     EXPECT_EQ(Cell(L"select group_concat(distinct concat(table_name, '.', index_name) order by table_name) from "
                    L"information_schema.statistics where table_schema = database() and index_name <> 'PRIMARY'"),
-              "category_litera.CategoryIndex,litera_info.DOIIndex");
+              "category_litera.CategoryIndex,label_note.NoteIndex,litera_info.DOIIndex");
     EXPECT_EQ(Cell(L"select count(*) from information_schema.statistics where table_schema = database() and "
                    L"table_name = 'last_read_info'"),
               "0");
