@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Platform/System/Error.h"
 #include "Platform/System/ModuleFile.h"
@@ -182,22 +183,27 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    // A bare file name is looked for beside the program first, as Windows does.
-    std::string path = vemo::platform::NativePath(vemo::platform::FullPath(fileName));
+    // A bare file name is looked for beside the program first, then in the current folder, as
+    // Windows does; in each place a name without an extension is tried with the library's.
     const std::wstring given = fileName;
-    if (given.find_first_of(L"\\/") == std::wstring::npos) {
-        const std::string beside = vemo::platform::NativePath(vemo::platform::ExecutableDir() + L"/" + given);
-        if (access(beside.c_str(), F_OK) == 0) path = beside;
-    }
+    std::vector<std::string> places;
+    if (given.find_first_of(L"\\/") == std::wstring::npos)
+        places.push_back(vemo::platform::NativePath(vemo::platform::ExecutableDir() + L"/" + given));
+    places.push_back(vemo::platform::NativePath(vemo::platform::FullPath(fileName)));
+    std::string path;
     ModuleFile file;
-    ModuleFileResult r = vemo::platform::detail::ReadModuleFile(path, file);
-    if (r == ModuleFileResult::NotFound) {
-        // The loader adds the library extension to a name that has none.
-        const size_t slash = path.rfind('/');
-        if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) {
-            path += ".so";
-            r = vemo::platform::detail::ReadModuleFile(path, file);
+    ModuleFileResult r = ModuleFileResult::NotFound;
+    for (const std::string& place : places) {
+        const size_t slash = place.rfind('/');
+        const bool bare = place.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos;
+        for (const std::string& candidate : bare ? std::vector<std::string>{place, place + ".so"}
+                                                 : std::vector<std::string>{place}) {
+            file = ModuleFile();
+            r = vemo::platform::detail::ReadModuleFile(candidate, file);
+            path = candidate;
+            if (r != ModuleFileResult::NotFound) break;
         }
+        if (r != ModuleFileResult::NotFound) break;
     }
     if (r == ModuleFileResult::NotFound) {
         SetLastError(ERROR_MOD_NOT_FOUND);

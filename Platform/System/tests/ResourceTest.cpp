@@ -144,6 +144,23 @@ TEST(ModuleResources, DataLoadsRunNoCode) {
     EXPECT_TRUE(FreeLibrary(pack));
 }
 
+// A bare name is found beside the program whatever the current folder, the library's
+// extension added; a name that is nowhere answers ERROR_MOD_NOT_FOUND.
+TEST(ModuleResources, BareNamesAreLookedForBesideTheProgram) {
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(vemo::test::Root());
+    HMODULE code = LoadLibraryW(L"libvemo_test_code");
+    SetLastError(0);
+    HMODULE none = LoadLibraryW(L"libvemo_test_nowhere");
+    const DWORD error = GetLastError();
+    std::filesystem::current_path(here);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code, GetModuleHandleW(L"libvemo_test_code.so"));
+    EXPECT_TRUE(FreeLibrary(code));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
 TEST(ModuleResources, StringsMenusAndAccelerators) {
     HMODULE m = LoadLibraryExW(WModule("libvemo_test_pack.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(m, nullptr);
