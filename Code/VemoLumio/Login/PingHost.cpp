@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "Code/VemoLumio/Services/LateServices.h"
 #include "Header/HostBook/IHostBook.h"
 #include "Platform/Http/WinInet.h"
 #include "Platform/Net/WinSock2.h"
@@ -217,14 +218,14 @@ bool PingHost(const char* host, const ProbeOptions& options, ProbeFailure* failu
 bool ConnectionCheck() {
     ISiteSettings* settings = ISiteSettings::Instance();
     if (settings && !settings->NeedCheckInternet()) return true;
-    IHostBook* book = IHostBook::NewObj();
+    IHostBook* book = LateHostBook();
     std::wstring site = book ? book->GetValue(L"WebApiIp") : std::wstring();
     size_t start = site.find(L"://");
     start = start == std::wstring::npos ? 0 : start + 3;
     size_t end = site.find_first_of(L":/?#", start);
     std::string host = vemo::text::WideToUtf8(site.substr(start, end == std::wstring::npos ? end : end - start));
     if (!host.empty() && PingHost(host.c_str())) return true;
-    return !site.empty() && InternetCheckConnectionW(site.c_str(), FLAG_ICC_FORCE_CONNECTION, 0);
+    return !site.empty() && LateCheckConnection(site.c_str(), FLAG_ICC_FORCE_CONNECTION, 0);
 }
 
 }  // namespace vemo::lumio

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Code/VemoLumio/Services/LateServices.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Startup/Companions.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
@@ -319,8 +320,10 @@ bool CInitDlg::WaitForDataServer() {
 }
 
 void CInitDlg::ProbeReaderControl() {
-    // The document reader's control is made once in a hidden host and let go: its module is
-    // then loaded before the first reading view needs it. Its absence is not reported.
+    // The document reader's module is loaded here (the program does not link it) and its
+    // control made once in a hidden host and let go, before the first reading view needs it.
+    // Its absence is not reported.
+    vemo::lumio::LateRegisterReaderControl();
     AtlAxWinInit();
     HWND host = CreateWindowExW(0, L"AtlAxWin140", kReaderClsid, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                                 0, 0, m_hWnd, nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -7,6 +7,7 @@
 
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Services/LateServices.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/IMarginalia.h"
@@ -215,7 +216,7 @@ HWND CViewLiterature::Create(HWND parent) {
 
 void CViewLiterature::OnCreate() {
     m_strState = L"正在打开...";
-    docreader::RegisterReaderControl();
+    vemo::lumio::LateRegisterReaderControl();
     m_hReaderHost = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                     0, 0, 200, 200, m_hWnd, nullptr, nullptr, nullptr);
     IUnknown* unk = nullptr;

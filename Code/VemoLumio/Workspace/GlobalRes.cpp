@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Code/VemoLumio/Reading/ReadingSettings.h"
+#include "Code/VemoLumio/Services/LateServices.h"
 #include "Code/VemoLumio/Workspace/UrlEncode.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
@@ -13,7 +14,6 @@
 #include "Platform/Com/Bstr.h"
 #include "Platform/Controls/Menus.h"
 #include "Platform/Controls/Tray.h"
-#include "Platform/Reader/Reader.h"
 #include "Platform/Xml/Markup.h"
 #include "Platform/Xml/XmlDom.h"
 
@@ -77,7 +77,8 @@ CGlobalRes::CGlobalRes() {
         ReleaseDC(nullptr, screen);
     }
     GetUIFactory();
-    m_hostBook = IHostBook::NewObj();
+    // The configured values are not fetched here: their library loads at its first use, and
+    // a load under this object's construction would hold up every thread that asks for it.
 }
 
 std::shared_ptr<Oru::IUIFactory> CGlobalRes::GetUIFactory() {
@@ -89,8 +90,8 @@ std::shared_ptr<Oru::IUIFactory> CGlobalRes::GetUIFactory() {
 }
 
 std::wstring CGlobalRes::GetHostBookValue(const std::wstring& key) {
-    if (!m_hostBook) m_hostBook = IHostBook::NewObj();
-    return m_hostBook ? m_hostBook->GetValue(key) : std::wstring();
+    IHostBook* book = vemo::lumio::LateHostBook();
+    return book ? book->GetValue(key) : std::wstring();
 }
 
 void CGlobalRes::InitCommandCaptions() {
@@ -394,7 +395,7 @@ void CGlobalRes::StartUnitImport(const std::wstring& path) {
     CollectOperation(13, L"");
 }
 
-std::wstring GetDocumentDoi(const std::wstring& path) { return vemo::platform::reader::DocumentDoi(path); }
+std::wstring GetDocumentDoi(const std::wstring& path) { return vemo::lumio::LateDocumentDoi(path); }
 
 bool CGlobalRes::ParseOpenLiterInfo(const std::wstring& xml, std::wstring& vunGuid, std::wstring& userName,
                                     std::wstring& literGuid) {

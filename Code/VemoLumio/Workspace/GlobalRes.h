@@ -40,8 +40,6 @@
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
 
-class IHostBook;
-
 // The open-file dialog (the item-based one, else the classic one): the chosen paths appended to
 // files in the dialog's order; filter is label and pattern texts, each ended by a zero, the
 // list by an empty one. True when at least one file was chosen.
@@ -241,7 +239,6 @@ private:
     static LRESULT CALLBACK HistoryWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     std::shared_ptr<Oru::IUIFactory> m_factory;
-    IHostBook* m_hostBook = nullptr;  // the library's own object, never freed here
     int m_nDpi = 96;
     HWND m_mainWnd = nullptr;
     HWND m_historyWnd = nullptr;

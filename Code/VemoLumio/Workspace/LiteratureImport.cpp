@@ -13,7 +13,7 @@
 #include <thread>
 #include <chrono>
 
-#include "Platform/Reader/Reader.h"
+#include "Code/VemoLumio/Services/LateServices.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 
@@ -123,7 +123,7 @@ int ProgressPercent(int handled, int total) {
 
 CLiteratureImport::CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiReader doi)
     : m_sb(sb), m_user(std::move(user)), m_doi(std::move(doi)) {
-    if (!m_doi) m_doi = [](const std::wstring& p) { return vemo::platform::reader::DocumentDoi(p); };
+    if (!m_doi) m_doi = [](const std::wstring& p) { return vemo::lumio::LateDocumentDoi(p); };
 }
 
 SFileOutcome CLiteratureImport::ImportFile(const std::wstring& path, const std::wstring& vunGuid,
