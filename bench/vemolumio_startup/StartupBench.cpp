@@ -52,6 +52,14 @@ bool Contains(const fs::path& file, const std::string& text) {
     return all.str().find(text) != std::string::npos;
 }
 
+// Without a remembered login the start ends when the login window is closed: closes it until
+// the program has ended (at most 30 s).
+void EndAtTheLogin(HANDLE process) {
+    const DWORD began = GetTickCount();
+    while (WaitForSingleObject(process, 5) == WAIT_TIMEOUT && GetTickCount() - began < 30000)
+        if (HWND login = FindWindowW(L"CUIWindow", L"Vemo Lumio")) PostMessageW(login, WM_CLOSE, 0, 0);
+}
+
 // One start of the program; the time until its trace shows the dialog and until it ended.
 void StartOnce(benchmark::State& state, bool toTheEnd) {
     SReadyCompanions ready;
@@ -72,10 +80,7 @@ void StartOnce(benchmark::State& state, bool toTheEnd) {
         }
         CloseHandle(pi.hThread);
         if (toTheEnd) {
-            // Without a remembered login the start ends when the login window is closed.
-            const DWORD began = GetTickCount();
-            while (WaitForSingleObject(pi.hProcess, 5) == WAIT_TIMEOUT && GetTickCount() - began < 30000)
-                if (HWND login = FindWindowW(L"CUIWindow", L"Vemo Lumio")) PostMessageW(login, WM_CLOSE, 0, 0);
+            EndAtTheLogin(pi.hProcess);
         } else {
             // "shown" is traced once the dialog is shown; its text lines then follow as painted.
             while (!Contains(trace, "text\t1018\t") && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) Sleep(1);
@@ -83,10 +88,17 @@ void StartOnce(benchmark::State& state, bool toTheEnd) {
         const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(took);
         state.PauseTiming();
+        // The next start needs this one gone (the program runs once per user).
+        EndAtTheLogin(pi.hProcess);
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
         WaitForSingleObject(pi.hProcess, 30000);
         CloseHandle(pi.hProcess);
-        if (!Contains(trace, "Vemo Lumio3.3数据初始化")) state.SkipWithError("the start-up dialog was not shown");
+        const bool shown = Contains(trace, "Vemo Lumio3.3数据初始化");
         state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("the start-up dialog was not shown");
+            break;
+        }
     }
     unsetenv("VEMO_UI_TRACE");
 }
