@@ -9,7 +9,8 @@
 // mutex "Global\FetchHub.exe", shows its window (class "CSimpleFrame", title "下载管理") and
 // reads texts on its notify port 9530 (appended to <name>.<pid>.texts, one a line);
 // "ExitDownload" ends it with exit code 0. Any sleeper holds the mutexes its .hold file names
-// (see main); started as "Bulletin" it holds the mutex "Bulletin".
+// (see main); started as "Bulletin" it holds the mutex "Bulletin", and the Veerlift stand-in
+// the updater's "Global\MutexToProtect QRVVeerlift".
 
 #include <chrono>
 #include <cstdio>
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     // Started as Bulletin, it holds the push program's single-instance mutex as that does.
     if (std::filesystem::path(vemo::text::WideToUtf8(self)).filename() == "Bulletin")
         (void)CreateMutexW(nullptr, FALSE, L"Bulletin");
+    if (kName == L"Veerlift") (void)CreateMutexW(nullptr, FALSE, L"Global\\MutexToProtect QRVVeerlift");
     // Ready: the record is there, and for FetchHub its mutex, window and port.
     std::string ready = vemo::platform::RootDir() + "/sleepers/" + vemo::text::WideToUtf8(kName) + "." +
                         std::to_string(GetCurrentProcessId()) + ".ready";

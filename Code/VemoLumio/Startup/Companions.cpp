@@ -55,10 +55,12 @@ int StartBulletin() {
     return StartProgram(ProgramFolder() + L"Bulletin.exe", ProgramPath()) ? 1 : 0;
 }
 
-int StartVeerlift() {
+int StartVeerlift() { return StartVeerlift(ProgramFolder()); }
+
+int StartVeerlift(const std::wstring& folder) {
     if (NamedMutexExists(L"Global\\MutexToProtect QRVVeerlift")) return 0;
-    const std::wstring program = ProgramFolder() + L"Veerlift.exe";
-    if (!PathFileExistsW(program.c_str()) && !PathFileExistsW((ProgramFolder() + L"Veerlift").c_str())) return 0;
+    const std::wstring program = folder + L"Veerlift.exe";
+    if (!PathFileExistsW(program.c_str()) && !PathFileExistsW((folder + L"Veerlift").c_str())) return 0;
     return StartProgram(program, L"") ? 1 : 0;
 }
 

@@ -22,8 +22,10 @@ std::wstring ProgramFolder();
 int StartBulletin();
 // "Veerlift.exe" of the program folder without command line, unless the mutex
 // "Global\MutexToProtect QRVVeerlift" exists (no handle to it is kept). 1 when started now, 0
-// when it runs, is missing or cannot be started.
+// when it runs, is missing or cannot be started. `folder` (with its closing backslash) stands
+// for the program folder.
 int StartVeerlift();
+int StartVeerlift(const std::wstring& folder);
 // Makes the program an enabled authorised application of the firewall under the name, when
 // it is not yet; failures are printed to the console only. Always 0. No port is opened: the
 // program listens only on the loopback interface.

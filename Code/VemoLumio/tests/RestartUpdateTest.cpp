@@ -109,45 +109,78 @@ TEST_F(RestartUpdateTest, EntriesThatLeaveTheirFolderOrDoNotMatchTheirMd5AreRefu
     EXPECT_TRUE(fs::exists(product / "ok.dll"));
 }
 
-TEST(CompanionLaunchers, BulletinStartsOnceWithTheProgramsPathAndVeerliftOnlyWhenThere) {
-    const fs::path sleepers = vemo::test::Root() / "sleepers";
-    auto records = [&] {
-        std::vector<fs::path> found;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(sleepers, ec))
-            if (e.path().filename().string().rfind("Bulletin.", 0) == 0 && e.path().extension() != ".ready" &&
-                e.path().filename().string().find('.', 9) == std::string::npos)
-                found.push_back(e.path());
-        return found;
-    };
-    EXPECT_EQ(StartBulletin(), 1);
-    ASSERT_TRUE(recordvault_test::WaitUntil(10s, [] {
-        HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"Bulletin");
-        if (h) CloseHandle(h);
-        return h != nullptr;
-    }));
-    EXPECT_EQ(StartBulletin(), 1);  // runs: not started again
-    const auto started = records();
-    ASSERT_EQ(started.size(), 1u);
-    wchar_t self[MAX_PATH * 4] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    EXPECT_NE(vemo::test::ReadFile(started[0]).find("line " + vemo::text::WideToUtf8(self) + "\n"), std::string::npos)
-        << vemo::test::ReadFile(started[0]);
-    const DWORD pid = static_cast<DWORD>(std::stoul(started[0].filename().string().substr(9)));
+// The records of the sleepers named `name` started in this test's root (<name>.<pid>).
+std::vector<fs::path> SleeperRecords(const std::string& name) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(vemo::test::Root() / "sleepers", ec)) {
+        const std::string file = e.path().filename().string();
+        if (file.rfind(name + ".", 0) == 0 && file.find('.', name.size() + 1) == std::string::npos)
+            found.push_back(e.path());
+    }
+    return found;
+}
+
+bool MutexExists(const wchar_t* name) {
+    HANDLE h = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name);
+    if (h) CloseHandle(h);
+    return h != nullptr;
+}
+
+// Ends the sleeper whose record this is.
+void EndSleeper(const fs::path& record) {
+    const std::string file = record.filename().string();
+    const DWORD pid = static_cast<DWORD>(std::stoul(file.substr(file.find('.') + 1)));
     if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
         TerminateProcess(h, 0);
         WaitForSingleObject(h, 10000);
         CloseHandle(h);
     }
+}
 
-    // No Veerlift beside the program; its mutex held: not started, and no handle kept.
-    EXPECT_EQ(StartVeerlift(), 0);
-    HANDLE held = CreateMutexW(nullptr, FALSE, L"Global\\MutexToProtect QRVVeerlift");
-    EXPECT_EQ(StartVeerlift(), 0);
+TEST(CompanionLaunchers, BulletinStartsOnceWithTheProgramsPath) {
+    EXPECT_EQ(StartBulletin(), 1);
+    ASSERT_TRUE(recordvault_test::WaitUntil(10s, [] { return MutexExists(L"Bulletin"); }));
+    EXPECT_EQ(StartBulletin(), 1);  // runs: not started again
+    const auto started = SleeperRecords("Bulletin");
+    ASSERT_EQ(started.size(), 1u);
+    wchar_t self[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    EXPECT_NE(vemo::test::ReadFile(started[0]).find("line " + vemo::text::WideToUtf8(self) + "\n"), std::string::npos)
+        << vemo::test::ReadFile(started[0]);
+    EndSleeper(started[0]);
+}
+
+// Veerlift is started from the folder given for the program's (each test its own): not when
+// it is missing there, once without command line when it is there, and not again while it
+// runs or its mutex exists, no handle to which is kept.
+TEST(CompanionLaunchers, VeerliftStartsOnceAndOnlyWhenItIsInTheProgramFolder) {
+    constexpr wchar_t kMutex[] = L"Global\\MutexToProtect QRVVeerlift";
+    const fs::path absent = vemo::test::Root() / "absent", present = vemo::test::Root() / "present";
+    fs::create_directories(absent);
+    fs::create_directories(present);
+    fs::create_symlink(vemo::test::BinDir() / "vemo_standin_Veerlift", present / "Veerlift");
+    auto folder = [](const fs::path& p) { return vemo::text::Utf8ToWide(p.string()) + L"\\"; };
+
+    EXPECT_EQ(StartVeerlift(folder(absent)), 0);
+    // Its mutex held: not started though it is there, and no handle kept.
+    HANDLE held = CreateMutexW(nullptr, FALSE, kMutex);
+    EXPECT_EQ(StartVeerlift(folder(present)), 0);
     CloseHandle(held);
-    HANDLE probe = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"Global\\MutexToProtect QRVVeerlift");
-    EXPECT_EQ(probe, nullptr);
-    if (probe) CloseHandle(probe);
+    EXPECT_FALSE(MutexExists(kMutex));
+    EXPECT_TRUE(SleeperRecords("Veerlift").empty());
+
+    EXPECT_EQ(StartVeerlift(folder(present)), 1);
+    ASSERT_TRUE(recordvault_test::WaitUntil(10s, [&] { return MutexExists(kMutex); }));
+    EXPECT_EQ(StartVeerlift(folder(present)), 0);  // runs: not started again
+    const auto started = SleeperRecords("Veerlift");
+    ASSERT_EQ(started.size(), 1u);
+    const std::string record = vemo::test::ReadFile(started[0]);
+    const size_t first = record.find("argv ");
+    EXPECT_NE(first, std::string::npos) << record;
+    EXPECT_EQ(record.find("argv ", first + 1), std::string::npos) << record;  // no arguments
+    EndSleeper(started[0]);
+    EXPECT_FALSE(MutexExists(kMutex));
 }
 
 }  // namespace
