@@ -9,7 +9,13 @@
 //   vemolumio-views [--user NAME] --unit GUID [--folder ...] --select GUID[,GUID...] --command ID...
 //   vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2[,...] [--state] [--snap FILE.png]
 //                   [--frame-log FILE]
+//   vemolumio-views [--user NAME] --kind 0 [--dump-rows] [--snap FILE.png] [--frame-log FILE]
+//   vemolumio-views [--user NAME] --kind 2 --unit GUID [--dump-rows] [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views --view-type N
+//
+// --kind 0 shows the learning units' start page, --kind 2 the page of the closed unit GUID;
+// --dump-rows prints one line per entry (control id, unit or literature GUID, shown text, tab
+// separated; for a last-read record also its tooltip), after a VEMO_UI_SCRIPT when one is given.
 //
 // --compare shows the compare view for those records of the unit (the chooser's entries, in
 // order); --state prints, for the left and the right pane, its tab's text and tooltip, whether
@@ -61,6 +67,7 @@
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
 #include "Code/VemoLumio/Views/ReadCompare.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
+#include "Code/VemoLumio/Views/ViewVunPages.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/GridView/GridViewRows.h"
@@ -123,6 +130,13 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             line << '\t' << OneLine(first ? first : L"") << '\t' << OneLine(second ? second : L"");
             SysFreeString(first);
             SysFreeString(second);
+            Log(line.str());
+            return 0;
+        }
+        case WM_USER_LOAD_VUN_TEXT: {
+            BSTR text = reinterpret_cast<BSTR>(w);
+            line << '\t' << OneLine(text ? text : L"") << '\t' << l;
+            SysFreeString(text);
             Log(line.str());
             return 0;
         }
@@ -190,6 +204,21 @@ void PrintReadingState(View::CViewLiterature& v) {
     std::fflush(stdout);
 }
 
+// The units' start pages: a VEMO_UI_SCRIPT first when one is given, then the snap and the dump.
+template <class Dump>
+void RunUnitPage(CMessageLoop& loop, HWND top, const std::string& snap, bool dumpRows, int& status, Dump dump) {
+    g_quitOnClose = true;
+    if (std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+    if (!IsWindow(top)) return;
+    if (!snap.empty()) {
+        demohost::PumpAndPaint(top);
+        if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
+    }
+    if (dumpRows) dump();
+    if (!dumpRows && snap.empty() && !std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+    std::fflush(stdout);
+}
+
 int Usage() {
     std::fputs("usage: vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] "
                "[--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu] [--frame-log FILE]\n"
@@ -202,6 +231,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::string user = "test", unit, folder, search, select, snap, viewType, open, compare;
+    int kind = -1;
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false;
     int zoomMode = 0, layout = 0, readerMenu = -1;
     std::vector<int> commands;
@@ -217,6 +247,7 @@ int main(int argc, char** argv) {
         else if (a == "--snap" && more) snap = argv[++i];
         else if (a == "--frame-log" && more) g_frameLog = argv[++i];
         else if (a == "--view-type" && more) viewType = argv[++i];
+        else if (a == "--kind" && more) kind = std::atoi(argv[++i]);
         else if (a == "--open" && more) open = argv[++i];
         else if (a == "--compare" && more) compare = argv[++i];
         else if (a == "--zoom-mode" && more) zoomMode = std::atoi(argv[++i]);
@@ -229,7 +260,7 @@ int main(int argc, char** argv) {
         else if (a == "--dump-menu") dumpMenu = true;
         else return Usage();
     }
-    if (viewType.empty() && unit.empty()) return Usage();
+    if (viewType.empty() && unit.empty() && kind < 0) return Usage();
 
     _Module.Init(nullptr, nullptr);
     CMessageLoop loop;
@@ -332,7 +363,9 @@ int main(int argc, char** argv) {
 
         auto item = std::make_shared<SItemData>();
         item->sVunGuid = W(unit);
-        if (!open.empty()) {
+        if (kind >= 0) {
+            item->nType = kind;
+        } else if (!open.empty()) {
             // As the installer would: the engine beside this program goes into the engine folder.
             if (GetFileAttributesW((ReaderEngineFolder() + L"Leafscan.so").c_str()) == INVALID_FILE_ATTRIBUTES)
                 vemo::lumio::InstallReaderEngine();
@@ -409,6 +442,20 @@ int main(int argc, char** argv) {
                 }
                 if (state) PrintReadingState(split->Reading());
             }
+        } else if (auto* root = dynamic_cast<View::CViewVunRoot*>(container.CurrentView().get())) {
+            RunUnitPage(loop, top, snap, dumpRows, status, [&] {
+                for (const auto& [id, vun] : root->Units())
+                    if (auto c = root->Ctrl(id)) std::printf("%d\t%s\t%s\n", id, U(vun->sVunGuid).c_str(), U(c->GetText()).c_str());
+                for (const auto& [id, record] : root->Literature())
+                    if (auto c = root->Ctrl(id))
+                        std::printf("%d\t%s\t%s\t%s\n", id, U(record->sLiterGuid).c_str(), U(c->GetText()).c_str(),
+                                    U(root->ToolTip(id)).c_str());
+            });
+        } else if (auto* closed = dynamic_cast<View::CViewVunClosed*>(container.CurrentView().get())) {
+            RunUnitPage(loop, top, snap, dumpRows, status, [&] {
+                std::printf("%d\t%s\t%s\n", View::CViewVunClosed::kText, U(closed->VunGuid()).c_str(),
+                            U(closed->Text()).c_str());
+            });
         } else if (dumpRows || dumpMenu) {
             if (!list || !list->GridView()) {
                 std::fputs("vemolumio-views: no literature list for this node\n", stderr);

@@ -3,6 +3,7 @@
 #include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
+#include "Code/VemoLumio/Views/ViewVunPages.h"
 
 namespace View {
 
@@ -28,11 +29,11 @@ const SViewRow kViews[] = {
     {eViewThesisProposalList, L"View::CViewThesisProposalList", nullptr},
     {eViewRecycleNotes, L"View::CViewRecycleNotes", nullptr},
     {eViewRecycleVun, L"View::CViewRecycleVun", nullptr},
-    {eViewVunRoot, L"View::CViewVunRoot", nullptr},
+    {eViewVunRoot, L"View::CViewVunRoot", &Make<CViewVunRoot>},
     {eViewCitationSearch, L"View::CViewCitationSearch", nullptr},
     {eViewRecycleRoot, L"View::CViewRecycleRoot", nullptr},
     {eViewNoteList2, L"View::CViewNoteList", nullptr},
-    {eViewVunClosed, L"View::CViewVunClosed", nullptr},
+    {eViewVunClosed, L"View::CViewVunClosed", &Make<CViewVunClosed>},
     {eViewGlobalSearch, L"View::CViewGlobalSearch", nullptr},
     {eViewMindMap, L"View::CViewGlobalSearch", nullptr},
 };

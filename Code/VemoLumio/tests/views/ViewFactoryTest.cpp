@@ -12,7 +12,11 @@ TEST(ViewFactory, CreateViewMakesTheListAndReadingViewsForTheirTypesAndNothingEl
         const std::string out = vemo::test::ProgramOutput("vemolumio-views", {"--view-type", std::to_string(type)}, &status);
         ASSERT_EQ(status, 0) << type;
         const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
-        const char* made = type == 0 ? "View::CViewSplitLiterature\n" : type == 1 ? "View::CViewLiteratureList\n" : "empty\n";
+        const char* made = type == 0    ? "View::CViewSplitLiterature\n"
+                           : type == 1  ? "View::CViewLiteratureList\n"
+                           : type == 7  ? "View::CViewVunRoot\n"
+                           : type == 14 ? "View::CViewVunClosed\n"
+                                        : "empty\n";
         EXPECT_EQ(last, made) << type;
     }
 }
