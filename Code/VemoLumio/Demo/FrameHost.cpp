@@ -3,7 +3,8 @@
 //
 //   vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH]
 //                   [--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE]
-//                   [--close-programs]
+//                   [--close-programs] [--command ID --node UNIT[/FOLDER]]
+//                   [--progress-snap FILE.png [--progress-hold]]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -16,6 +17,13 @@
 // tab separated) instead of showing the save dialog. Exit 2 when the data server cannot be
 // reached, 1 on bad arguments. Closing starts the submission and backup programs only with
 // --close-programs.
+// --command selects the node of the unit (or of its folder) once the tree has loaded and sends
+// the command to the frame as the node's menu does; when it has returned the host prints
+// "command ID done", closes the frame and exits 0 (3 when the node is not in the tree). The
+// dialogs it opens are answered by VEMO_UI_SCRIPT. --progress-snap writes the file import's
+// progress window once it has drawn its last report (99 per cent); --progress-hold then keeps
+// the import waiting with the window shown until it is stopped or the program is ended (for a
+// screenshot).
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +33,7 @@
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -39,7 +48,8 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 int Usage() {
     std::fputs("usage: vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH] "
-               "[--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE]\n",
+               "[--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE] [--close-programs] "
+               "[--command ID --node UNIT[/FOLDER]] [--progress-snap FILE.png [--progress-hold]]\n",
                stderr);
     return 1;
 }
@@ -102,9 +112,9 @@ void DumpLayout(CSimpleFrame& frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string user = "locallumio", frameSet, toolbarSet, snap, openLog, saveLog;
-    int width = 0, height = 0;
-    bool dump = false, closePrograms = false;
+    std::string user = "locallumio", frameSet, toolbarSet, snap, openLog, saveLog, node, progressSnap;
+    int width = 0, height = 0, command = 0;
+    bool dump = false, closePrograms = false, progressHold = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -116,12 +126,17 @@ int main(int argc, char** argv) {
         else if (a == "--save-log" && more) saveLog = argv[++i];
         else if (a == "--dump-layout") dump = true;
         else if (a == "--close-programs") closePrograms = true;
+        else if (a == "--command" && more) command = std::atoi(argv[++i]);
+        else if (a == "--node" && more) node = argv[++i];
+        else if (a == "--progress-snap" && more) progressSnap = argv[++i];
+        else if (a == "--progress-hold") progressHold = true;
         else if (a == "--size" && more) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return Usage();
         } else
             return Usage();
     }
     if (width == 0 && (!snap.empty() || dump)) width = 1280, height = 800;
+    if ((command != 0) != !node.empty() || (progressHold && progressSnap.empty())) return Usage();
 
     _Module.Init(nullptr, nullptr);
     CMessageLoop loop;
@@ -153,6 +168,13 @@ int main(int argc, char** argv) {
                                       : "note\t" + U(vun) + "\t" + U(title) + "\t" + U(url));
         });
 
+    if (!progressSnap.empty())
+        CProgressDlg::SetProgressObserver([progressSnap, progressHold](HWND window, int code, int percent) {
+            if (code != eProgressFileImport || percent != 99 || !window) return false;
+            vemo::platform::gdi::SaveWindowSurfacePng(window, W(progressSnap));
+            return progressHold;
+        });
+
     CSimpleFrame::SetStartClosePrograms(closePrograms);
     int status = 0;
     {
@@ -177,7 +199,28 @@ int main(int argc, char** argv) {
                          (window.bottom - window.top) + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
         }
         frame.SetStartMode(kStartModeNormal, L"", L"", L"", L"");
-        if (!snap.empty() || dump) {
+        if (command != 0) {
+            CSimpleTabView& view = frame.Tabs().View();
+            demohost::ServeUntil(loop, [&] {
+                return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
+            }, 60000);
+            const size_t slash = node.find('/');
+            const std::wstring unit = W(node.substr(0, slash));
+            HTREEITEM item = slash == std::string::npos
+                                 ? view.TreePane().FindItem(unit, eItemVunOpened, L"")
+                                 : view.TreePane().FindItem(unit, eItemFolder, W(node.substr(slash + 1)));
+            if (item) {
+                view.TreePane().Tree().SelectItemQuiet(item);
+                view.TreePane().OnSelChanged(item);
+                view.TreePane().DispatchMenuCommand(static_cast<UINT>(command));
+                std::printf("command %d done\n", command);
+                std::fflush(stdout);
+            } else {
+                std::fprintf(stderr, "vemolumio-frame: no node %s\n", node.c_str());
+                status = 3;
+            }
+            SendMessageW(wnd, WM_CLOSE, 0, 0);
+        } else if (!snap.empty() || dump) {
             // Until the tree has loaded and the exit state's node is shown.
             CSimpleTabView& view = frame.Tabs().View();
             demohost::ServeUntil(loop, [&] {

@@ -133,6 +133,7 @@ public:
         MESSAGE_HANDLER(WM_USER_SHOW_ITEM, OnShowItem)
         MESSAGE_HANDLER(WM_USER_START_MODE, OnStartModeMessage)
         MESSAGE_HANDLER(WM_USER_REFRESH_NOTICE, OnAnswerZero)
+        MESSAGE_HANDLER(WM_USER_OPEN_VUN, OnOpenVun)
         MESSAGE_HANDLER(ShowPopupMessage(), OnShowPopUpWnd)
         CHAIN_MSG_MAP_MEMBER(m_tab)
     END_MSG_MAP()
@@ -148,6 +149,9 @@ private:
     LRESULT OnShowItem(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnStartModeMessage(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShowPopUpWnd(UINT, WPARAM, LPARAM, BOOL&);
+    // WM_USER+1013: a BSTR unit-file path (freed here) goes to the unit importer, unless a
+    // unit of the user already has the file's name (exactly, case and all).
+    LRESULT OnOpenVun(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommandNothing(WORD, WORD, HWND, BOOL&) { return 0; }
     LRESULT OnCommandClose(WORD, WORD, HWND, BOOL&);
     LRESULT OnCommandRestore(WORD, WORD, HWND, BOOL&);

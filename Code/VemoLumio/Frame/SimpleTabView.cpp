@@ -2,6 +2,7 @@
 
 #include "Code/VemoLumio/Frame/NotifySrv.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
@@ -53,6 +54,7 @@ CSimpleTabView::CSimpleTabView() : m_tree(&ISwitchboard::Instance()) { IZyMoudle
 
 CSimpleTabView::~CSimpleTabView() {
     CGlobalRes::Instance().SetLiteratureShower({});
+    CGlobalRes::Instance().SetFileImportRunner({});
     IZyMoudle::Instance().DetachNotice(this);
     m_tree.Shutdown();
 }
@@ -61,6 +63,11 @@ int CSimpleTabView::Create(HWND parent, const RECT& rect) {
     m_parent = parent;
     CGlobalRes::Instance().SetLiteratureShower(
         [this](const std::wstring& vunGuid, const std::wstring& literGuid) { ShowLiterature(vunGuid, literGuid); });
+    CGlobalRes::Instance().SetFileImportRunner([](const std::list<std::wstring>& files, const std::wstring& vunGuid,
+                                                  const std::wstring& folderGuid, int copy, int open, HWND owner) {
+        CProgressDlg progress;
+        progress.RunFileImport(eProgressFileImport, files, vunGuid, folderGuid, copy, open, owner);
+    });
     m_detailLayout = ReadInt(RegReadAppString(L"MainSetting", L"UIDetailShowSet", L"0"));
     m_outer.CreateIn(parent, rect);
     if (m_detailLayout == 0) m_outer.SetOrientation(false);
@@ -375,13 +382,9 @@ BOOL CSimpleTabView::ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM
         lResult = OnDataServerStart();
         return TRUE;
     }
-    if (uMsg == WM_USER_SELECT_RECORD) {
-        BSTR guid = reinterpret_cast<BSTR>(wParam);
-        if (guid) m_host.SelectLiteratureInList(guid);
-        SysFreeString(guid);
-        lResult = 0;
-        return TRUE;
-    }
+    // A command sent back up while the view host handles one is not taken again.
+    if ((uMsg != WM_COMMAND || !m_forwarding) && ProcessNodeCommand(uMsg, wParam, lParam, lResult)) return TRUE;
+    if (uMsg == WM_COMMAND && !m_forwarding && m_tree.ProcessCommand(LOWORD(wParam), lResult)) return TRUE;
     if (uMsg == WM_COMMAND && !m_forwarding && m_host.GetHWND()) {
         m_forwarding = true;
         lResult = SendMessageW(m_host.GetHWND(), uMsg, wParam, lParam);

@@ -9,11 +9,23 @@
 // (NotifyDispatch.h) and the in-process bus types 0, 2, 3, 4, 6 and 8.
 //
 // Owned by value by the tab set; everything runs on the user-interface thread. Messages the
-// tab set passes on reach ProcessWindowMessage: "IE ContextMenu", "WMU_DATASRV_START", then
-// commands go on to the view host's current view.
+// tab set passes on reach ProcessWindowMessage: "IE ContextMenu", "WMU_DATASRV_START", the
+// tree-node commands and queries (NodeCommands.cpp), then commands go on to the navigation
+// pane's own map and last to the view host's current view.
+//
+// Tree-node commands act on the selected node (the right-clicked one while its menu's command
+// runs) for the current user, with the view's parent as the owner of their dialogs; without a
+// node they do nothing. WM_COMMAND 32774 "删除学习单元", 32776 "添加文献", 32781 "导出题录",
+// 32784 "导出学习单元", 32789 "属性", 32790 "新建题录", 32860 "生成开题报告", 32890
+// "新建笔记素材", 32935 "还原所有笔记", 32936 "清空笔记回收站", 32942 "导出所有笔记", 32953
+// "学习单元内查重"; WM_USER+1005 (a BSTR record GUID to select in the shown list), +1006 (the
+// selected tree item), +1007 (an item's parent, 0 for 0), +1008 (an item's SItemData, owned by
+// the tree; null for 0), +1016 (a BSTR reference file to import into the selected unit or
+// folder). A BSTR in wParam is freed here.
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Code/VemoLumio/Frame/ExitState.h"
@@ -23,6 +35,16 @@
 #include "Code/VemoLumio/NaviTree/WndNaviTreePan.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Header/Switchboard/ZyMoudle.h"
+
+// The tree queries of the other windows (see above).
+constexpr UINT WM_USER_SELECTED_TREE_ITEM = WM_USER + 1006;
+constexpr UINT WM_USER_PARENT_TREE_ITEM = WM_USER + 1007;
+constexpr UINT WM_USER_TREE_ITEM_DATA = WM_USER + 1008;
+
+class IBibliography;
+class IDocBridge;
+class IProperty;
+struct SNoteInfo;
 
 class CSimpleTabView : public IZyMoudleNotify, private INotifyTarget {
 public:
@@ -74,7 +96,38 @@ public:
 
     static UINT DataServerStartMessage();
 
+    // What the tree-node commands call outside the main program's own code. An empty member
+    // is the program's own: IBibliography::NewObj, IProperty::NewObj, IDocBridge::NewObj, the
+    // note editor (not part of the program yet: it saves nothing) and the unit export command.
+    struct SNodeServices {
+        std::function<std::shared_ptr<IBibliography>()> bibliography;
+        std::function<std::shared_ptr<IProperty>()> property;
+        std::function<std::shared_ptr<IDocBridge>()> docBridge;
+        // The note editor's modal run (owner, note, mode 1, labels it fills): 1 when saved.
+        std::function<int(HWND, const std::shared_ptr<SNoteInfo>&, int, std::set<std::wstring>&)> noteEditor;
+        // The whole unit export (save dialog, export, report) of the unit, over the owner.
+        std::function<void(HWND, const std::wstring&)> exportVun;
+    };
+    static void SetNodeServices(SNodeServices services);
+    // The tree-node commands and messages (see above): true when handled, lResult its answer.
+    bool ProcessNodeCommand(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+
 private:
+    // Tree-node commands (NodeCommands.cpp).
+    void OnRecycleVun();
+    LRESULT OnDatumAddLiterature();
+    void OnExportLiterature();
+    void OnExportVun();
+    void OnVunProperty();
+    void OnNewLiterature();
+    void OnProposalSmith();
+    void OnDatumNewNote();
+    void OnRevertAllNotes();
+    void OnDeleteAllNotes();
+    void OnDatumExportAllNote();
+    void OnFindVunDuplicates();
+    void OnOpenZyn(BSTR path);
+
     // INotifyTarget.
     std::wstring CurrentUser() override;
     std::wstring RememberedLoginName() override;

@@ -62,6 +62,8 @@ public:
     std::wstring User() const;
 
     void SetVunList(const std::vector<std::wstring>& guids);
+    // The units shown in the tree, in the list's order.
+    const std::vector<std::wstring>& VunList() const { return m_vecVunGuid; }
     // Builds the fixed nodes and queues the loading of the units; nothing before the tree
     // window exists.
     void InitTree(bool openLastRead);

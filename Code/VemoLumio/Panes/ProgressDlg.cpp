@@ -47,6 +47,8 @@ constexpr SOperationTexts kTexts[] = {
      L"取消删除"},
     {eProgressDeleteRecycledVuns, L"已删除0项学习单元，进度0%。", L"已删除%d个学习单元，进度%d%%。", false,
      L"已删除%d项资料。", L"取消删除"},
+    // The import of chosen files names its failures itself.
+    {eProgressFileImport, L"已添加0资料，进度0%。", L"已添加%d项资料，进度%d%%。", false, L"", L""},
     // The export shows the exporter's own texts and no closing text (its caller reports).
     {eProgressExportVun, L"导出学习单元", L"", true, L"", L""},
 };
@@ -149,7 +151,8 @@ void CProgressDlg::ShowProgress(int percent, int count) {
     const std::wstring text = m_code == eProgressExportVun ? m_stepText : ProgressText(m_code, m_itemKind, count, percent);
     if (m_text) m_text->SetText(text.c_str());
     if (m_window && m_window->GetHWND()) {
-        if (percent >= 98)
+        // The file import shows its last report (99) until it closes.
+        if (percent >= 98 && m_code != eProgressFileImport)
             SetWindowPos(m_window->GetHWND(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
         InvalidateRect(m_window->GetHWND(), nullptr, TRUE);
         UpdateWindow(m_window->GetHWND());
@@ -207,7 +210,7 @@ void CProgressDlg::OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) {
     if (m_cancel) m_cancel->Show(TRUE, TRUE, TRUE);
     InterlockedExchange(&m_running, 1);
     m_cancelled = 0;
-    if (m_code == eProgressExportVun && !m_scriptHeld) {
+    if ((m_code == eProgressExportVun || m_code == eProgressFileImport) && !m_scriptHeld) {
         vemo::platform::window::HoldUiScript();
         m_scriptHeld = true;
     }
@@ -337,4 +340,20 @@ uint32_t CProgressDlg::ExportVun(int code, const std::wstring& chosenPath, const
     if (report) *report = m_exportReport;
     if (finalPath) *finalPath = m_finalPath;
     return m_exportResult;
+}
+
+int CProgressDlg::RunFileImport(int code, const std::list<std::wstring>& files, const std::wstring& vunGuid,
+                                const std::wstring& folderGuid, int copy, int open, HWND parent) {
+    m_code = code;
+    m_files = files;
+    m_vunGuid = vunGuid;
+    m_objGuid = folderGuid;
+    m_copy = copy;
+    m_open = open;
+    SetBody([this] {
+        const std::function<void(int&, int&)> progress = [this](int& percent, int& count) { OnProgress(percent, count); };
+        CGlobalRes::Instance().NewLiteratureFromFile(m_files, static_cast<int>(m_files.size()), m_vunGuid, m_objGuid,
+                                                     m_copy, progress, &m_running, m_open);
+    });
+    return Run(parent);
 }

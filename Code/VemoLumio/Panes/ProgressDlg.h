@@ -13,10 +13,13 @@
 // The closing message gives the count, the cancel text by the rule of FinalText, and then
 // every item that failed with the data server's reason. Operation 14 (export a learning unit)
 // shows the exporter's own texts on the text line, its stop button ends the export at its next
-// step, and it has no closing text (the caller reports the result).
+// step, and it has no closing text (the caller reports the result). Operation 13 (add chosen
+// files) shows its last report (99) until it closes and has no closing text either: the
+// workspace's batch import names the failed files itself.
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -42,6 +45,7 @@ enum EProgressOperation : int {
     eProgressRestoreAllVuns = 10,
     eProgressEmptyVunBin = 11,
     eProgressDeleteRecycledVuns = 12,
+    eProgressFileImport = 13,
     eProgressExportVun = 14,
 };
 
@@ -80,11 +84,17 @@ public:
     uint32_t ExportVun(int code, const std::wstring& chosenPath, const std::wstring& vunGuid, const std::wstring& user,
                        HWND parent, VunExportReport* report = nullptr, std::wstring* finalPath = nullptr);
 
+    // Operation 13: the files imported into (vunGuid, folderGuid) by the workspace's batch
+    // import (CGlobalRes::NewLiteratureFromFile) with this window's progress and stop flag.
+    // 0 when the window has closed.
+    int RunFileImport(int code, const std::list<std::wstring>& files, const std::wstring& vunGuid,
+                      const std::wstring& folderGuid, int copy, int open, HWND parent);
+
     // For tests: told on the worker thread after each report has been drawn, with the window,
     // the operation and the percentage (empty: nobody). An answer of true holds the worker there
-    // until the stop button is pressed or the window closes. The window of operation 14 holds a
-    // running UI script (VEMO_UI_SCRIPT) from its start until its worker has ended or is held,
-    // so that a script's next command sees the window at that point.
+    // until the stop button is pressed or the window closes. The windows of operations 13 and
+    // 14 hold a running UI script (VEMO_UI_SCRIPT) from their start until their worker has ended
+    // or is held, so that a script's next command sees the window at that point.
     using ProgressObserver = std::function<bool(HWND window, int code, int percent)>;
     static void SetProgressObserver(ProgressObserver observer);
 
@@ -155,4 +165,8 @@ private:
     std::wstring m_chosenPath, m_user, m_stepText, m_finalPath;
     uint32_t m_exportResult = 0;
     VunExportReport m_exportReport;
+    // Operation 13: its inputs.
+    std::list<std::wstring> m_files;
+    int m_copy = 0;
+    int m_open = 0;
 };

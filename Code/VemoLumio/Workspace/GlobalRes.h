@@ -136,9 +136,10 @@ public:
     int NewOneLiteratureFromFile(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& path,
                                  const std::wstring& vunGuid, const std::wstring& folderGuid, int copy, int open);
     // The open-file dialog with the files of documents; the chosen files are imported into
-    // (vunGuid, folderGuid) on the calling thread, and every failed file is named in one box.
-    // The second form takes the supported document formats only and shows the chosen files
-    // that were already there. Always 0.
+    // (vunGuid, folderGuid) in the progress window (see SetFileImportRunner), every failed
+    // file named in one box, and the usage record 22 is sent. The second form takes the
+    // supported document formats only, shows the chosen files that were already there and
+    // sends no usage record. Always 0.
     int AddLiteratureFromSelectFile(const std::wstring& vunGuid, const std::wstring& folderGuid, int copy);
     int OpenSupportLiteratureFromSelectFile(const std::wstring& vunGuid, const std::wstring& folderGuid, int copy);
     // A batch of files (see LiteratureImport.h); 0 when stopped, else the last file's code.
@@ -158,6 +159,13 @@ public:
     static constexpr int kFolderImportPauseMs = 40;
     // The pause of the folder import for tests and benchmarks (the program keeps the default).
     void SetFolderImportPauseForTests(int ms) { m_folderImportPauseMs = ms; }
+    // Runs a chosen batch of files in the progress window over the owner (its worker calls
+    // NewLiteratureFromFile with the window's progress and stop flag) and returns when the
+    // window has closed; the workspace view sets it. Unset: the batch runs on the calling
+    // thread without progress.
+    using FileImportRunner = std::function<void(const std::list<std::wstring>& files, const std::wstring& vunGuid,
+                                                const std::wstring& folderGuid, int copy, int open, HWND owner)>;
+    void SetFileImportRunner(FileImportRunner runner) { m_fileImportRunner = std::move(runner); }
     // How a literature is shown (the frame's item request of kind 4); the workspace view sets it.
     void SetLiteratureShower(std::function<void(const std::wstring& vunGuid, const std::wstring& literGuid)> shower) {
         m_showLiterature = std::move(shower);
@@ -233,6 +241,9 @@ protected:
 
 private:
     std::function<void(const std::wstring&, const std::wstring&)> m_showLiterature;
+    FileImportRunner m_fileImportRunner;
+    void RunFileImport(const std::list<std::wstring>& files, const std::wstring& vunGuid, const std::wstring& folderGuid,
+                       int copy, int open);
     CGlobalRes();
     bool FrameExists() const;
     int ShowHistoryEntry(SUndoItem* entry);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Code/VemoLumio/Workspace/LiteratureImport.h"
+#include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Settings/CommonSettings.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -198,12 +199,19 @@ constexpr wchar_t kSupportedFilter[] =
 
 }  // namespace
 
+void CGlobalRes::RunFileImport(const std::list<std::wstring>& files, const std::wstring& vunGuid,
+                               const std::wstring& folderGuid, int copy, int open) {
+    if (m_fileImportRunner) return m_fileImportRunner(files, vunGuid, folderGuid, copy, open, GetMainWnd());
+    const volatile int keepGoing = 1;
+    NewLiteratureFromFile(files, static_cast<int>(files.size()), vunGuid, folderGuid, copy, {}, &keepGoing, open);
+}
+
 int CGlobalRes::AddLiteratureFromSelectFile(const std::wstring& vunGuid, const std::wstring& folderGuid, int copy) {
     CXLOG_MSG(L"Lumio 从所选文献导入文献(开始)");
     std::list<std::wstring> files;
     if (!GetFileListFromUserSel(files, L"添加文献", true, kAddFilter, sizeof(kAddFilter) / sizeof(wchar_t))) return 0;
-    const volatile int keepGoing = 1;
-    NewLiteratureFromFile(files, static_cast<int>(files.size()), vunGuid, folderGuid, copy, {}, &keepGoing, 0);
+    RunFileImport(files, vunGuid, folderGuid, copy, 0);
+    CollectOperation(22, L"");
     CXLOG_MSG(L"Lumio 从所选文献导入文献(完毕)");
     return 0;
 }
@@ -215,8 +223,7 @@ int CGlobalRes::OpenSupportLiteratureFromSelectFile(const std::wstring& vunGuid,
     if (!GetFileListFromUserSel(files, L"添加文献", true, kSupportedFilter,
                                 sizeof(kSupportedFilter) / sizeof(wchar_t)))
         return 0;
-    const volatile int keepGoing = 1;
-    NewLiteratureFromFile(files, static_cast<int>(files.size()), vunGuid, folderGuid, copy, {}, &keepGoing, 1);
+    RunFileImport(files, vunGuid, folderGuid, copy, 1);
     CXLOG_MSG(L"Lumio 批量导入所选支持格式的文献(完毕)");
     return 0;
 }
