@@ -246,8 +246,9 @@ TEST_F(NodeCommands, RestoringAllNotesAsksOncePerClosedUnitAndTellsSuccessOnlyFo
     auto closed = std::make_shared<SVunInfo>();
     closed->sVunName = L"待关闭";
     ASSERT_EQ(sb().AddVun(closed, kUser, 0, 1), 0);
+    // Two notes of one title: which comes first is the data server's order.
     RecycledNote(closed->sVunGuid, L"关着的笔记");
-    RecycledNote(closed->sVunGuid, L"关着的笔记二");
+    RecycledNote(closed->sVunGuid, L"关着的笔记");
     closed->sVunName = L"关着";
     closed->nIsClosed = 1;
     ASSERT_EQ(sb().UpdateVun(closed, kUser), 0);
