@@ -6,7 +6,7 @@
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
 #include "Code/VemoLumio/Neighbours/DocBridge.h"
 #include "Code/VemoLumio/Neighbours/Inspector.h"
-#include "Code/VemoLumio/UnitFile/VunExport.h"
+#include "Code/VemoLumio/Panes/VunExportCommand.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
@@ -14,7 +14,6 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Com/Dispatch.h"
-#include "Platform/Controls/FileDialog.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Windows.h"
 
@@ -77,32 +76,6 @@ std::wstring FormatLocalTime() {
 
 bool SameGuid(const std::wstring& a, const std::wstring& b) {
     return CWndNaviTreePan::NormGuid(a) == CWndNaviTreePan::NormGuid(b);
-}
-
-// Until the unit file's export window takes the command over: the save dialog, then the export
-// on this thread without a progress window, and its report.
-void ExportVunWithoutProgress(HWND owner, const std::wstring& vunGuid) {
-    ISwitchboard& sb = ISwitchboard::Instance();
-    std::wstring name;
-    std::shared_ptr<SVunInfo> unit;
-    if (sb.GetVun(unit, vunGuid, User(), -1, 0) == 0 && unit) name = unit->sVunName + L".vun";
-    std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
-    name.copy(file.data(), std::min(name.size(), file.size() - 1));
-    static const wchar_t kFilter[] = L"vun 文件(*.vun)\0*.vun\0";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner ? owner : GetActiveWindow();
-    ofn.lpstrFilter = kFilter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrTitle = L"导出学习单元";
-    ofn.lpstrDefExt = L"vun";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameW(&ofn)) return;
-    const uint32_t r = ExportVunFile(sb, file.data(), vunGuid, User(), {});
-    CGlobalRes::Instance().MessageBox(nullptr, r == 0 ? L"学习单元导出完成。" : L"学习单元导出失败。", L"提示",
-                                      MB_TASKMODAL | (r == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
 }  // namespace
@@ -211,7 +184,7 @@ void CSimpleTabView::OnExportVun() {
     const std::wstring unit = GetCurSelUUid();
     if (unit.empty()) return;
     if (Services().exportVun) Services().exportVun(m_parent, unit);
-    else ExportVunWithoutProgress(m_parent, unit);
+    else ExportVunFile(m_parent, unit);
     CollectOperation(3, L"");
 }
 
