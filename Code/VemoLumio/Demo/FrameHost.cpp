@@ -109,6 +109,23 @@ void DumpLayout(CSimpleFrame& frame) {
     std::fflush(stdout);
 }
 
+// A message-only window of the user-interface thread that flushes the display when asked.
+HWND FlushWindow() {
+    static HWND wnd = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+            if (msg != WM_APP) return DefWindowProcW(h, msg, w, l);
+            vemo::platform::window::FlushDisplay();
+            return 0;
+        };
+        wc.lpszClassName = L"VemoFrameHostFlush";
+        RegisterClassExW(&wc);
+        return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }();
+    return wnd;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,10 +188,16 @@ int main(int argc, char** argv) {
     if (!progressSnap.empty())
         CProgressDlg::SetProgressObserver([progressSnap, progressHold](HWND window, int code, int percent) {
             if (code != eProgressFileImport || percent != 99 || !window) return false;
-            vemo::platform::gdi::SaveWindowSurfacePng(window, W(progressSnap));
+            const std::string drawn = progressSnap + ".part";
+            vemo::platform::gdi::SaveWindowSurfacePng(window, W(drawn));
+            // The file appears once the screen shows the window as drawn (the display is the
+            // window's thread's to flush).
+            SendMessageW(FlushWindow(), WM_APP, 0, 0);
+            std::rename(drawn.c_str(), progressSnap.c_str());
             return progressHold;
         });
 
+    if (!progressSnap.empty()) FlushWindow();
     CSimpleFrame::SetStartClosePrograms(closePrograms);
     int status = 0;
     {
