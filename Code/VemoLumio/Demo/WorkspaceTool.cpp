@@ -1,7 +1,14 @@
 // vemolumio-workspace: the workspace's clipboard, recycle-bin and restore operations against the
 // running data server, as the program runs them, for tests and by hand.
 //
-//   vemolumio-workspace --user NAME [--window] VERB ...
+//   vemolumio-workspace --user NAME [--window] VERB ... [+ VERB ...]
+//     copy|cut --unit GUID [--folder GUID] ITEM...  entries on the clipboard (a record's source
+//                                                   folder: --folder, else its first folder)
+//     paste --unit GUID --folder GUID [--list] [--on-clash merge|rename|cancel]
+//                                                   the clipboard into the folder (--list: as
+//                                                   the literature list does, records only);
+//                                                   without --on-clash a name clash shows 900110
+//     clipboard                                     prints the clipboard's XML
 //     recycle --unit GUID [--folder GUID] ITEM...   records out of the folder, folders, into the bin
 //     restore --unit GUID ITEM...|--all             bin items back (--all: every unit's bin)
 //     delete --unit GUID ITEM...                    bin items deleted for good
@@ -10,7 +17,8 @@
 //     tip TEXT                                      the delete question; prints its result
 //     hold CODE                                     the progress window of operation CODE at
 //                                                   (40%, 2 items) until its cancel button
-// ITEM is "record:GUID" or "folder:GUID". Output (UTF-8): one line per item, "ok ITEM" or
+// ITEM is "record:GUID" or "folder:GUID". Verbs joined by "+" run one after the other in this
+// process (the clipboard of a process without a display is its own). Output (UTF-8): one line per item, "ok ITEM" or
 // "fail ITEM <code> <text>", then "done <n> failed <m>". Exit 0 when all succeeded, 1 when some
 // failed, 2 on usage errors or when the data server cannot be reached.
 //
@@ -108,6 +116,8 @@ public:
 
 }  // namespace
 
+int RunVerb(const std::string& user, bool window, const std::vector<std::string>& args);
+
 int main(int argc, char** argv) {
     std::string user;
     bool window = false;
@@ -119,19 +129,13 @@ int main(int argc, char** argv) {
         else break;
     }
     if (user.empty() || i >= argc) return Usage();
-    const std::string verb = argv[i++];
-    std::string unit, folder;
-    bool all = false, deleteFiles = false;
-    std::vector<std::string> rest;
+    std::vector<std::vector<std::string>> verbs(1);
     for (; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--unit" && i + 1 < argc) unit = argv[++i];
-        else if (a == "--folder" && i + 1 < argc) folder = argv[++i];
-        else if (a == "--all") all = true;
-        else if (a == "--delete-files") deleteFiles = true;
-        else if (a.rfind("--", 0) == 0) return Usage();
-        else rest.push_back(a);
+        if (std::string(argv[i]) == "+") verbs.emplace_back();
+        else verbs.back().push_back(argv[i]);
     }
+    for (const auto& v : verbs)
+        if (v.empty()) return Usage();
 
     // What the middle layer prints goes to standard error: standard output is the report alone.
     std::fflush(stdout);
@@ -141,13 +145,36 @@ int main(int argc, char** argv) {
     CMessageLoop loop;
     _Module.AddMessageLoop(&loop);
     ISwitchboard::Initialize(-1);
+    int status = 0;
+    for (const auto& v : verbs) {
+        const int rc = RunVerb(user, window, v);
+        status = std::max(status, rc);
+        if (rc == 2) break;
+    }
+    std::fflush(g_out);
+    ISwitchboard::Uninitialize();
+    _Module.RemoveMessageLoop();
+    return status;
+}
+
+int RunVerb(const std::string& user, bool window, const std::vector<std::string>& args) {
+    const std::string verb = args[0];
+    std::string unit, folder, onClash;
+    bool all = false, deleteFiles = false, asList = false;
+    std::vector<std::string> rest;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--unit" && i + 1 < args.size()) unit = args[++i];
+        else if (a == "--folder" && i + 1 < args.size()) folder = args[++i];
+        else if (a == "--on-clash" && i + 1 < args.size()) onClash = args[++i];
+        else if (a == "--all") all = true;
+        else if (a == "--list") asList = true;
+        else if (a == "--delete-files") deleteFiles = true;
+        else if (a.rfind("--", 0) == 0) return Usage();
+        else rest.push_back(a);
+    }
     ISwitchboard& sb = ISwitchboard::Instance();
-    auto finish = [&](int code) {
-        std::fflush(g_out);
-        ISwitchboard::Uninitialize();
-        _Module.RemoveMessageLoop();
-        return code;
-    };
+    auto finish = [](int code) { return code; };
     if (verb == "tip") {
         if (rest.size() != 1) return finish(Usage());
         CDelFileTip tip;
@@ -179,6 +206,81 @@ int main(int argc, char** argv) {
     }
     std::map<std::wstring, std::string> names;
     CProgressDlg dlg;
+
+    if (verb == "clipboard") {
+        ClipBrdItems entries;
+        if (!ReadClipboardItems(nullptr, entries)) {
+            std::fprintf(g_out, "no clipboard data\n");
+            return finish(1);
+        }
+        std::fprintf(g_out, "%s\n", U(BuildClipboardXml(entries)).c_str());
+        return finish(0);
+    }
+    if (verb == "copy" || verb == "cut") {
+        if (unit.empty() || items.empty()) return finish(Usage());
+        ClipBrdItems entries;
+        SBatchOutcome out;
+        for (const SItem& item : items) {
+            auto e = std::make_shared<SClipBrdData>();
+            e->sLiterGuid = item.guid;
+            e->sVunGuid = wUnit;
+            e->nType = item.folder ? 3 : 4;
+            e->bCut = verb == "cut" ? 1 : 0;
+            names[item.guid] = item.text;
+            if (item.folder) {
+                std::shared_ptr<SLiteratureFolder> f;
+                if (const int rc = sb.GetCategoryInfo(f, wUnit, wUser, item.guid, -1); rc != 0 || !f) {
+                    out.failures.push_back({item.guid, L"", rc, sb.GetErrorText(static_cast<uint32_t>(rc))});
+                    continue;
+                }
+                e->sFolderGuid = f->sParentGuid;
+            } else if (!folder.empty()) {
+                e->sFolderGuid = wFolder;
+            } else {
+                std::vector<std::wstring> folders;
+                const int rc = sb.GetVunAllContainedCategory(folders, wUnit, wUser, item.guid, 0);
+                if (rc != 0 || folders.empty()) {
+                    out.failures.push_back({item.guid, L"", rc, rc ? sb.GetErrorText(static_cast<uint32_t>(rc)) : L"不在任何文献夹中"});
+                    continue;
+                }
+                e->sFolderGuid = folders.front();
+            }
+            entries.push_back(e);
+            out.succeeded.push_back(item.guid);
+            ++out.done;
+        }
+        if (!CopyLiteratureToClipboard(nullptr, entries)) {
+            std::fprintf(stderr, "vemolumio-workspace: the clipboard cannot be written\n");
+            return finish(1);
+        }
+        return finish(Print(out, names));
+    }
+    if (verb == "paste") {
+        if (unit.empty() || folder.empty()) return finish(Usage());
+        ClipBrdItems entries;
+        if (!ReadClipboardItems(nullptr, entries)) {
+            std::fprintf(g_out, "no clipboard data\n");
+            return finish(1);
+        }
+        for (const auto& e : entries)
+            if (e) names[e->sLiterGuid] = (e->nType == 3 ? "folder:" : "record:") + U(e->sLiterGuid);
+        SPasteResult result;
+        if (window) {
+            if (asList) dlg.PasteToList(eProgressPasteToList, entries, nullptr, wUnit, wFolder, nullptr);
+            else dlg.PasteToTree(eProgressPasteToTree, entries, wFolder, wUnit, nullptr);
+            result = dlg.PasteOutcome();
+        } else {
+            const ClashFn clash = [&](const std::wstring& name) {
+                if (onClash == "merge") return kClashMerge;
+                if (onClash == "rename") return kClashRename;
+                if (onClash == "cancel") return 0;
+                return CProgressDlg::AskNameClash(nullptr, name);
+            };
+            result = asList ? PasteLiterature(ctx, entries, wUnit, wFolder) : PasteItems(ctx, entries, wUnit, wFolder, clash);
+            if (result.left.size() != entries.size()) CopyLiteratureToClipboard(nullptr, result.left);
+        }
+        return finish(Print(result.outcome, names));
+    }
 
     if (verb == "recycle") {
         if (unit.empty() || items.empty()) return finish(Usage());

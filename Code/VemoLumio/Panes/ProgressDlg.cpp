@@ -11,6 +11,8 @@ namespace {
 constexpr int kWindowId = 90028, kBarId = 800009, kTextId = 800008, kCancelId = 900081;
 constexpr UINT kRelayProgress = WM_APP + 1;
 constexpr UINT kRelayHeld = WM_APP + 2;
+constexpr UINT kRelayClash = WM_APP + 3;
+constexpr int kClashWindowId = 900110;
 constexpr wchar_t kRelayClass[] = L"CProgressDlgRelay";
 constexpr size_t kFailuresNamed = 10;
 
@@ -137,6 +139,11 @@ LRESULT CALLBACK CProgressDlg::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
             else self->ShowProgress(static_cast<int>(wParam), static_cast<int>(lParam));
         }
         return 0;
+    }
+    if (msg == kRelayClash) {
+        auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        const auto* name = reinterpret_cast<const std::wstring*>(lParam);
+        return self && name ? self->ClashOnWindowThread(*name) : 0;
     }
     if (msg == kRelayHeld) {
         auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -273,6 +280,10 @@ int CProgressDlg::Run(HWND parent) {
     const int percent = m_bar ? m_bar->GetPercent() : m_percent.load();
     std::wstring text = m_cancelled && m_done == 1 ? FinalText(m_code, m_itemKind, 1, 0)
                                                    : FinalText(m_code, m_itemKind, m_done, percent);
+    if (m_code == eProgressPasteToTree && m_done > 0)
+        text = m_cancelled || (percent != 99 && m_done == 1) ? L"取消粘贴"
+               : m_paste.firstIsFolder                          ? L"文献夹粘贴完毕"
+                                                                : Format(L"已粘贴%d项资料。", m_done);
     const std::wstring failures = FailureText(m_outcome);
     if (!failures.empty()) text += (text.empty() ? L"" : L"\r\n") + failures;
     if (!text.empty()) MessageBoxW(parent, text.c_str(), L"提示", MB_TASKMODAL | MB_ICONINFORMATION);
@@ -301,8 +312,8 @@ int CProgressDlg::PasteToList(int code, const ClipBrdItems& items, std::shared_p
     m_vunGuid = vunGuid;
     m_objGuid = folderGuid;
     SetBody([this] {
-        m_paste = PasteLiterature(m_items, WindowHandle() ? WindowHandle() : m_parent, m_vunGuid, m_objGuid,
-                                  [this](int percent, int count) { return OnProgress(percent, count); }, &m_running);
+        m_paste = PasteLiterature(Context(), m_items, m_vunGuid, m_objGuid);
+        m_outcome = m_paste.outcome;
     });
     Run(parent);
     if (list) {
@@ -310,13 +321,49 @@ int CProgressDlg::PasteToList(int code, const ClipBrdItems& items, std::shared_p
         list->SetLiteratureList(vunGuid, folderGuid);
         if (!m_paste.existing.empty()) list->SelectItems(vunGuid, m_paste.existing);
     }
-    if (!m_paste.moved.empty()) {
-        ClipBrdItems left;
-        for (const auto& item : items)
-            if (item && !(item->bCut == 1 && m_paste.moved.count(item->sLiterGuid))) left.push_back(item);
-        CopyLiteratureToClipboard(parent, left);
-    }
+    // The clipboard keeps what is left.
+    if (m_paste.left.size() != items.size()) CopyLiteratureToClipboard(parent, m_paste.left);
     return 0;
+}
+
+int CProgressDlg::PasteToTree(int code, const ClipBrdItems& items, const std::wstring& folderGuid,
+                              const std::wstring& vunGuid, HWND parent) {
+    m_code = code;
+    m_items = items;
+    m_vunGuid = vunGuid;
+    m_objGuid = folderGuid;
+    SetBody([this] {
+        const ClashFn clash = [this](const std::wstring& name) {
+            // The question is a window of the progress window's thread.
+            if (m_relay) return static_cast<int>(SendMessageW(m_relay, kRelayClash, 0, reinterpret_cast<LPARAM>(&name)));
+            return AskNameClash(WindowHandle(), name);
+        };
+        m_paste = PasteItems(Context(), m_items, m_vunGuid, m_objGuid, clash);
+        m_outcome = m_paste.outcome;
+    });
+    Run(parent);
+    if (m_paste.left.size() != items.size()) CopyLiteratureToClipboard(parent, m_paste.left);
+    return 0;
+}
+
+int CProgressDlg::ClashOnWindowThread(const std::wstring& folderName) {
+    if (m_cancel) m_cancel->Show(FALSE, TRUE, TRUE);
+    if (m_window) m_window->PostRelayout(1);
+    const int answer = AskNameClash(WindowHandle(), folderName);
+    if (m_cancel) m_cancel->Show(TRUE, TRUE, TRUE);
+    if (m_window) m_window->PostRelayout(1);
+    return answer;
+}
+
+int CProgressDlg::AskNameClash(HWND owner, const std::wstring& folderName) {
+    auto factory = CGlobalRes::Instance().GetUIFactory();
+    std::shared_ptr<Oru::IUIWindow> window = factory ? factory->CreateUIWindow(kClashWindowId, nullptr, TRUE) : nullptr;
+    if (!window) return 0;
+    if (owner) SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER);
+    window->SetTitle((L"文献夹粘贴：" + folderName).c_str());
+    const int answer = window->DoModal(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOPMOST, nullptr);
+    if (owner) SetForegroundWindow(owner);
+    return answer;
 }
 
 uint32_t CProgressDlg::ExportVun(int code, const std::wstring& chosenPath, const std::wstring& vunGuid,

@@ -28,6 +28,7 @@
 
 #include "Code/VemoLumio/UnitFile/VunExport.h"
 #include "Code/VemoLumio/Views/ListOperations.h"
+#include "Code/VemoLumio/Views/PasteOperations.h"
 #include "Code/VemoLumio/Views/RecycleOperations.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
@@ -63,6 +64,17 @@ public:
     // the list afterwards and cut entries that moved leave the clipboard.
     int PasteToList(int code, const ClipBrdItems& items, std::shared_ptr<IGridView> list, const std::wstring& vunGuid,
                     const std::wstring& folderGuid, HWND parent);
+
+    // 7: pastes the clipboard's entries onto a tree folder (folderGuid == vunGuid: the unit's
+    // top); a folder meeting a sub-folder of its name asks in window 900110 (merge, new name,
+    // skip). The clipboard keeps what is left.
+    int PasteToTree(int code, const ClipBrdItems& items, const std::wstring& folderGuid, const std::wstring& vunGuid,
+                    HWND parent);
+    // What the last paste did.
+    const SPasteResult& PasteOutcome() const { return m_paste; }
+    // The name-clash window 900110 over `owner` for a folder of that name: its end value (6 new
+    // name, 1 merge, else skip).
+    static int AskNameClash(HWND owner, const std::wstring& folderName);
 
     // The recycle bins. 0 and 11 ask first (CDelFileTip, unless "DelFileTip" is set); 0
     // opens no window when the user has no unit or the bin is empty. The whole-bin
@@ -133,6 +145,7 @@ private:
     void Worker();
     void ShowProgress(int percent, int count);
     void ReleaseScript();
+    int ClashOnWindowThread(const std::wstring& folderName);
     static LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     std::shared_ptr<Oru::IUIWindow> m_window;

@@ -36,37 +36,3 @@ int DeleteAllLiterature(const GridKeyMap& selection, int count, int itemKind, co
     }
     return done;
 }
-
-SPasteResult PasteLiterature(const ClipBrdItems& items, HWND owner, const std::wstring& vunGuid,
-                             const std::wstring& folderGuid, const ProgressFn& progress, const volatile LONG* running) {
-    ISwitchboard& sb = ISwitchboard::Instance();
-    const std::wstring user = ZySysUser::Instance().GetUser();
-    SPasteResult result;
-    const int total = static_cast<int>(std::count_if(items.begin(), items.end(),
-                                                     [](const auto& i) { return i && i->nType == eItemLiterature; }));
-    int seen = 0;
-    for (const auto& item : items) {
-        if (!item || item->nType != eItemLiterature) continue;
-        if (running && *running == 0) break;
-        ++seen;
-        std::shared_ptr<SLiteratureInfo> source;
-        if (sb.GetLiteratureInfo(source, item->sVunGuid, user, item->sLiterGuid, 1, 0) != 0) {
-            MessageBoxW(owner, L"源文献已被删除", L"文献粘贴", MB_OK | MB_ICONINFORMATION);
-            if (progress) progress(Percent(seen, total), result.done);
-            continue;
-        }
-        const int rc = item->bCut == 1
-                           ? sb.MoveLiterature(user, item->sLiterGuid, item->sFolderGuid, folderGuid, item->sVunGuid,
-                                               vunGuid, 1, 1)
-                           : sb.CopyLiterature(user, item->sLiterGuid, item->sFolderGuid, folderGuid, item->sVunGuid,
-                                               vunGuid, 1, 1);
-        if (rc == 0) {
-            ++result.done;
-            if (item->bCut == 1) result.moved.insert(item->sLiterGuid);
-        } else if (rc == SWB_ERR_LITERATURE_EXISTS) {
-            result.existing.insert(item->sLiterGuid);
-        }
-        if (progress) progress(Percent(seen, total), result.done);
-    }
-    return result;
-}

@@ -72,17 +72,17 @@ BOOL CopyLiteratureToClipboard(HWND owner, const ClipBrdItems& items) {
     EmptyClipboard();
     const size_t bytes = (text.size() + 1) * sizeof(char16_t);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool set = false;
     if (block) {
         if (void* p = GlobalLock(block)) {
             std::memcpy(p, text.c_str(), bytes);
             GlobalUnlock(block);
-            if (!SetClipboardData(LiteratureClipboardFormat(), block)) GlobalFree(block);
-        } else {
-            GlobalFree(block);
+            set = SetClipboardData(LiteratureClipboardFormat(), block) != nullptr;
         }
+        if (!set) GlobalFree(block);
     }
     CloseClipboard();
-    return TRUE;
+    return set ? TRUE : FALSE;
 }
 
 BOOL ReadClipboardItems(HWND owner, ClipBrdItems& items) {

@@ -39,7 +39,8 @@ bool IsIdText(const std::wstring& text, bool builtIn);
 std::wstring BuildClipboardXml(const ClipBrdItems& items);
 // The entries of an XML text, appended to `items`; false when it does not parse.
 bool ParseClipboardXml(const std::wstring& xml, ClipBrdItems& items);
-// Replaces the clipboard with the entries; false when the clipboard cannot be opened.
+// Replaces the clipboard with the entries; false when the clipboard cannot be opened or the
+// data cannot be set (the clipboard is then empty).
 BOOL CopyLiteratureToClipboard(HWND owner, const ClipBrdItems& items);
 // The entries of the clipboard: false (entries untouched) when it cannot be opened or holds
 // no data of the format, or its text does not parse.
