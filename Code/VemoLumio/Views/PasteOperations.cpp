@@ -168,18 +168,12 @@ private:
     int m_total = 0;
 };
 
-std::wstring TitleOf(const SBatchContext& ctx, const std::wstring& vun, const std::wstring& liter) {
-    std::shared_ptr<SLiteratureInfo> r;
-    if (ctx.sb.GetLiteratureInfo(r, vun, ctx.user, liter, 2, 0) == 0 && r) return r->sTitle;
-    return L"";
-}
-
 // One literature entry; true when it leaves the clipboard.
 bool PasteOneLiterature(const SBatchContext& ctx, CPaste& paste, const SClipBrdData& item, const std::wstring& vun,
                         const std::wstring& folder) {
     const std::wstring key = item.sLiterGuid;
     if (IsSourceDeleted(ctx, item.sVunGuid, item.sFolderGuid, item.sLiterGuid)) {
-        paste.Failed(key, TitleOf(ctx, item.sVunGuid, key), SWB_ERR_FOLDER_NOT_EXIST, L"源文献已被删除");
+        paste.Failed(key, LiteratureTitle(ctx, item.sVunGuid, key), SWB_ERR_FOLDER_NOT_EXIST, L"源文献已被删除");
         return false;
     }
     const bool cut = item.bCut == 1;
@@ -191,7 +185,7 @@ bool PasteOneLiterature(const SBatchContext& ctx, CPaste& paste, const SClipBrdD
         if (cut) paste.out.moved.insert(key);
         return cut;
     }
-    paste.Failed(key, TitleOf(ctx, item.sVunGuid, key), rc, ctx.sb.GetErrorText(static_cast<uint32_t>(rc)));
+    paste.Failed(key, LiteratureTitle(ctx, item.sVunGuid, key), rc, ctx.sb.GetErrorText(static_cast<uint32_t>(rc)));
     return false;
 }
 

@@ -72,12 +72,6 @@ bool HasDotDot(const std::wstring& path) {
     return false;
 }
 
-std::wstring TitleOf(const SBatchContext& ctx, const std::wstring& vun, const std::wstring& liter) {
-    std::shared_ptr<SLiteratureInfo> r;
-    if (ctx.sb.GetLiteratureInfo(r, vun, ctx.user, liter, 2, 0) == 0 && r) return r->sTitle;
-    return L"";
-}
-
 std::wstring FolderNameOf(const SBatchContext& ctx, const std::wstring& vun, const std::wstring& folder) {
     std::shared_ptr<SLiteratureFolder> f;
     if (ctx.sb.GetCategoryInfo(f, vun, ctx.user, folder, -1) == 0 && f) return f->sCategoryName;
@@ -92,7 +86,7 @@ std::wstring UnitNameOf(const SBatchContext& ctx, const std::wstring& vun) {
 
 // The name of a bin item: the title of a literature link, the name of a folder.
 std::wstring BinItemName(const SBatchContext& ctx, const std::wstring& vun, const STrash& item) {
-    return item.nType == 1 ? TitleOf(ctx, vun, item.sLiterGuid) : FolderNameOf(ctx, vun, item.sCategoryGuid);
+    return item.nType == 1 ? LiteratureTitle(ctx, vun, item.sLiterGuid) : FolderNameOf(ctx, vun, item.sCategoryGuid);
 }
 
 std::wstring BinItemKey(const STrash& item) { return item.nType == 1 ? item.sCategoryLiteraGuid : item.sCategoryGuid; }
@@ -198,6 +192,12 @@ int CountSelection(const GridKeyMap& selection) {
 
 }  // namespace
 
+std::wstring LiteratureTitle(const SBatchContext& ctx, const std::wstring& vun, const std::wstring& liter) {
+    std::shared_ptr<SLiteratureInfo> r;
+    if (ctx.sb.GetLiteratureInfo(r, vun, ctx.user, liter, 2, 0) == 0 && r) return r->sTitle;
+    return L"";
+}
+
 SBatchContext SBatchContext::Current(ProgressFn progress, const volatile LONG* running) {
     return SBatchContext{ISwitchboard::Instance(), ZySysUser::Instance().GetUser(), std::move(progress), running};
 }
@@ -219,7 +219,7 @@ SBatchOutcome DeleteOneLiterature(const SBatchContext& ctx, const std::wstring& 
     CBatch batch(ctx, 1);
     if (!batch.GoOn()) return batch.out;
     batch.Record(literGuid, ctx.sb.DeleteLiterature(literGuid, vunGuid, ctx.user, folderGuid, 1),
-                 [&] { return TitleOf(ctx, vunGuid, literGuid); });
+                 [&] { return LiteratureTitle(ctx, vunGuid, literGuid); });
     return batch.out;
 }
 
@@ -239,13 +239,17 @@ SBatchOutcome DeleteSelectLiterature(const SBatchContext& ctx, const GridKeyMap&
         const std::wstring unitFolder = files.UnitFolder(vun);
         for (const std::wstring& key : keys) {
             if (!batch.GoOn()) return batch.out;
-            std::shared_ptr<STrash> item;
-            const bool known = ctx.sb.GetRecycleInfo(item, vun, ctx.user, key, -1) == 0 && item;
             std::vector<SFileRef> refs;
-            if (known && files.Wanted()) refs = files.OfBinItem(vun, *item);
-            const std::wstring name = known ? BinItemName(ctx, vun, *item) : L"";
+            if (files.Wanted()) {
+                std::shared_ptr<STrash> item;
+                if (ctx.sb.GetRecycleInfo(item, vun, ctx.user, key, -1) == 0 && item) refs = files.OfBinItem(vun, *item);
+            }
             const int rc = ctx.sb.DeleteRecycleItem(key, vun, ctx.user);
-            batch.Record(key, rc, [&] { return name; });
+            batch.Record(key, rc, [&] {
+                std::shared_ptr<STrash> item;
+                return ctx.sb.GetRecycleInfo(item, vun, ctx.user, key, -1) == 0 && item ? BinItemName(ctx, vun, *item)
+                                                                                        : L"";
+            });
             if (rc == 0) files.Run(vun, unitFolder, refs, false);
         }
     }
@@ -271,9 +275,9 @@ SBatchOutcome DeleteAllLiteratureFromRecycle(const SBatchContext& ctx, const std
             if (item->nType != 0 && item->nType != 1) continue;
             std::vector<SFileRef> refs;
             if (files.Wanted()) refs = files.OfBinItem(vun, *item);
-            const std::wstring key = BinItemKey(*item), name = BinItemName(ctx, vun, *item);
+            const std::wstring key = BinItemKey(*item);
             const int rc = ctx.sb.DeleteRecycleItem(key, vun, ctx.user);
-            batch.Record(key, rc, [&] { return name; });
+            batch.Record(key, rc, [&] { return BinItemName(ctx, vun, *item); });
             if (rc == 0) files.Run(vun, unitFolder, refs, false);
         }
     }
@@ -322,10 +326,12 @@ SBatchOutcome RestoreSelected(const SBatchContext& ctx, const GridKeyMap& select
     for (const auto& [vun, keys] : selection)
         for (const std::wstring& key : keys) {
             if (!batch.GoOn()) return batch.out;
-            std::shared_ptr<STrash> item;
-            const std::wstring name =
-                ctx.sb.GetRecycleInfo(item, vun, ctx.user, key, -1) == 0 && item ? BinItemName(ctx, vun, *item) : L"";
-            batch.Record(key, ctx.sb.RestoreRecycleItem(key, vun, ctx.user), [&] { return name; });
+            // The name is read only for an item that failed (it is still in the bin then).
+            batch.Record(key, ctx.sb.RestoreRecycleItem(key, vun, ctx.user), [&] {
+                std::shared_ptr<STrash> item;
+                return ctx.sb.GetRecycleInfo(item, vun, ctx.user, key, -1) == 0 && item ? BinItemName(ctx, vun, *item)
+                                                                                        : L"";
+            });
         }
     return batch.out;
 }
@@ -383,20 +389,24 @@ SBatchOutcome RestoreAllVun(const SBatchContext& ctx, const std::vector<std::wst
     return batch.out;
 }
 
-std::vector<std::wstring> AllUnitGuids(ISwitchboard& sb, const std::wstring& user) {
+namespace {
+
+template <typename Request>
+std::vector<std::wstring> UnitGuids(const Request& request) {
     std::vector<std::wstring> out;
     RecordList<SVunInfo> vuns;
-    if (sb.GetAllVun(vuns, user, -1) != 0) return out;
+    if (request(vuns) != 0) return out;
     for (const auto& v : vuns)
         if (v && !v->sVunGuid.empty()) out.push_back(v->sVunGuid);
     return out;
 }
 
+}  // namespace
+
+std::vector<std::wstring> AllUnitGuids(ISwitchboard& sb, const std::wstring& user) {
+    return UnitGuids([&](RecordList<SVunInfo>& vuns) { return sb.GetAllVun(vuns, user, -1); });
+}
+
 std::vector<std::wstring> RecycledUnitGuids(ISwitchboard& sb, const std::wstring& user) {
-    std::vector<std::wstring> out;
-    RecordList<SVunInfo> vuns;
-    if (sb.GetAllRecycleVun(vuns, user, -1) != 0) return out;
-    for (const auto& v : vuns)
-        if (v && !v->sVunGuid.empty()) out.push_back(v->sVunGuid);
-    return out;
+    return UnitGuids([&](RecordList<SVunInfo>& vuns) { return sb.GetAllRecycleVun(vuns, user, -1); });
 }

@@ -50,6 +50,9 @@ struct SBatchContext {
     static SBatchContext Current(ProgressFn progress, const volatile LONG* running);
 };
 
+// The title of a literature ("" when it cannot be read).
+std::wstring LiteratureTitle(const SBatchContext& ctx, const std::wstring& vun, const std::wstring& liter);
+
 // The percent of `processed` of `total` as the progress reports it (99 in place of 100).
 int BatchPercent(int processed, int total);
 

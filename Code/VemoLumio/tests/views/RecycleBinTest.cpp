@@ -297,3 +297,21 @@ TEST(RecyclePercents, CutToWholeNumbersWith99ForTheEnd) {
     EXPECT_EQ(BatchPercent(0, 0), 99);
     EXPECT_EQ(BatchPercent(999, 1000), 99);
 }
+
+TEST_F(RecycleBin, RestoringFiftyItemsInTheProgressWindowEndsWithTheirCount) {
+    std::vector<std::wstring> records;
+    for (int i = 0; i < 50; ++i) records.push_back(Seed(folderA, L"五十" + std::to_wstring(i)));
+    ASSERT_EQ(sb().DeleteMultiLiterature(records, unit, kUser, folderA, 1), 0);
+    ASSERT_EQ(Bin().size(), 50u);
+    const auto trace = vemo::test::Root() / "trace50.txt";
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    int status = -1;
+    const std::string out =
+        vemo::test::ProgramOutput("vemolumio-workspace", {"--user", U(kUser), "--window", "restore", "--all"}, &status);
+    unsetenv("VEMO_UI_TRACE");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("done 50 failed 0"), std::string::npos) << out;
+    EXPECT_NE(vemo::test::ReadFile(trace).find("messagebox\t提示\t已还原50项资料。"), std::string::npos);
+    EXPECT_TRUE(Bin().empty());
+    for (const auto& r : records) EXPECT_EQ(FoldersOf(r), std::vector<std::wstring>{folderA});
+}
