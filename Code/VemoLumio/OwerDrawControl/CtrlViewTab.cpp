@@ -220,23 +220,21 @@ int CCtrlViewTab::HitTest(POINT pt, Element* element) const {
 
 // ---- Tooltips ----------------------------------------------------------------------------------
 
+void CCtrlViewTab::DeleteTool(UINT_PTR id) {
+    if (!m_tip) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = m_hWnd;
+    ti.uId = id;
+    ::SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
 void CCtrlViewTab::SyncTools() {
     if (!m_tip) return;
     const DWORD style = Style();
-    for (int i = 0; i < m_toolCount; ++i) {
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof ti;
-        ti.hwnd = m_hWnd;
-        ti.uId = static_cast<UINT_PTR>(i + 1);
-        ::SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
-    for (UINT_PTR id : {kToolOuter, kToolInner}) {
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof ti;
-        ti.hwnd = m_hWnd;
-        ti.uId = id;
-        ::SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+    for (int i = 0; i < m_toolCount; ++i) DeleteTool(static_cast<UINT_PTR>(i + 1));
+    DeleteTool(kToolOuter);
+    DeleteTool(kToolInner);
     m_toolCount = 0;
     auto add = [&](UINT_PTR id, const RECT& rc) {
         TTTOOLINFOW ti{};
@@ -327,15 +325,8 @@ LRESULT CCtrlViewTab::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     ::KillTimer(m_hWnd, kScrollTimer);
     ::KillTimer(m_hWnd, kDragScrollTimer);
     m_r.tabs.clear();
-    if (m_tip) {
-        for (UINT_PTR id : {kToolOuter, kToolInner}) {
-            TTTOOLINFOW ti{};
-            ti.cbSize = sizeof ti;
-            ti.hwnd = m_hWnd;
-            ti.uId = id;
-            ::SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        }
-    }
+    DeleteTool(kToolOuter);
+    DeleteTool(kToolInner);
     m_notePt = {-1, -1};
     m_set.DeleteAll();
     if (m_tip) {

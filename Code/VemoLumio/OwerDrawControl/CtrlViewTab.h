@@ -179,6 +179,7 @@ private:
     void Redraw();
     void Relay(UINT msg, WPARAM w, LPARAM l);
     void SyncTools();
+    void DeleteTool(UINT_PTR id);
     void ScrollBy(int delta);
     void EndPress();
     void CancelDrag();

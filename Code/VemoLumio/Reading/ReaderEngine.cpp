@@ -108,6 +108,30 @@ bool SetReaderEngineOption(const char* name, int value) {
     return true;
 }
 
+HRESULT CallReader(IDispatch* reader, DISPID id, std::vector<VARIANT> args, VARIANT* result, WORD flags) {
+    HRESULT hr = E_POINTER;
+    if (reader) {
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPID named = DISPID_PROPERTYPUT;
+        const bool put = flags == DISPATCH_PROPERTYPUT;
+        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), put ? &named : nullptr,
+                          static_cast<UINT>(reversed.size()), put ? 1u : 0u};
+        hr = reader->Invoke(id, IID_IUnknown, 0, flags, &params, result, nullptr, nullptr);
+    }
+    for (VARIANT& v : args)
+        if (v.vt == VT_BSTR) VariantClear(&v);
+    return hr;
+}
+
+bool IsReadableFile(const std::wstring& path) {
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
 namespace vemo::lumio {
 
 bool InstallReaderEngine(const std::wstring& from) {

@@ -9,7 +9,9 @@
 // and whether the engine opens it.
 
 #include <string>
+#include <vector>
 
+#include "Platform/Com/Dispatch.h"
 #include "Platform/Windows.h"
 
 // The reader's five document types, lower case with their dot: PDF, its own ".dov" and three
@@ -28,6 +30,14 @@ bool IsSupportedFullTextExtension(const std::wstring& path);
 // the engine opened the file (its handle closed at once) or the check cannot be made (no
 // engine, or no entry 4), 0 when the engine did not open it or failed.
 int CheckDocumentType(const std::wstring& path, int* supported);
+
+// A call of the reader control by dispatch id with positional arguments (first to last; a
+// property put when `flags` is DISPATCH_PROPERTYPUT); the text arguments are freed. E_POINTER
+// without a reader.
+HRESULT CallReader(IDispatch* reader, DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr,
+                   WORD flags = DISPATCH_METHOD);
+// Whether the full text at the path is a file that can be opened for reading.
+bool IsReadableFile(const std::wstring& path);
 
 // The engine folder: the common program files folder + "\Ostar\Bin\".
 std::wstring ReaderEngineFolder();

@@ -18,15 +18,6 @@ namespace {
 constexpr wchar_t kPaneClass[] = L"CReadCompareLiterature";
 constexpr wchar_t kSplitClass[] = L"CReadCompareSplit";
 
-bool Readable(const std::wstring& path) {
-    const DWORD attrs = GetFileAttributesW(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-}
-
 VARIANT Bool(bool value, VARIANT_BOOL truth = VARIANT_TRUE) {
     VARIANT v;
     VariantInit(&v);
@@ -71,18 +62,7 @@ HWND CReadCompareLiterature::Create(HWND parent) {
 }
 
 HRESULT CReadCompareLiterature::Call(DISPID id, std::vector<VARIANT> args, VARIANT* result, WORD flags) {
-    HRESULT hr = E_POINTER;
-    if (m_spReader) {
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPID named = DISPID_PROPERTYPUT;
-        const bool put = flags == DISPATCH_PROPERTYPUT;
-        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), put ? &named : nullptr,
-                          static_cast<UINT>(reversed.size()), put ? 1u : 0u};
-        hr = m_spReader->Invoke(id, IID_IUnknown, 0, flags, &params, result, nullptr, nullptr);
-    }
-    for (VARIANT& v : args)
-        if (v.vt == VT_BSTR) VariantClear(&v);
-    return hr;
+    return CallReader(m_spReader, id, std::move(args), result, flags);
 }
 
 void CReadCompareLiterature::OnCreate() {
@@ -122,7 +102,7 @@ void CReadCompareLiterature::OpenLiterature(const SSelectedLiterature& entry) {
     Call(kReaderOwnMenu, {Bool(false)}, nullptr, DISPATCH_PROPERTYPUT);
     const std::wstring path = record ? record->sPath : L"";
     bool opened = false;
-    if (path.empty() || !Readable(path)) {
+    if (path.empty() || !IsReadableFile(path)) {
         m_sMessage = kNoFile;
     } else {
         int supported = 0;

@@ -56,14 +56,7 @@ std::wstring ExtensionOf(const std::wstring& name) {
     return Lower(name.substr(dot + 1));
 }
 
-bool FileUsable(const std::wstring& path) {
-    const DWORD attrs = GetFileAttributesW(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-}
+bool FileUsable(const std::wstring& path) { return IsReadableFile(path); }
 
 }  // namespace
 
@@ -315,18 +308,7 @@ int CViewLiterature::OnCatalogNotify(int value, int kind) {
 }
 
 HRESULT CViewLiterature::Call(DISPID id, std::vector<VARIANT> args, VARIANT* result, WORD flags) {
-    HRESULT hr = E_POINTER;
-    if (m_spReader) {
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPID named = DISPID_PROPERTYPUT;
-        const bool put = flags == DISPATCH_PROPERTYPUT;
-        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), put ? &named : nullptr,
-                          static_cast<UINT>(reversed.size()), put ? 1u : 0u};
-        hr = m_spReader->Invoke(id, IID_IUnknown, 0, flags, &params, result, nullptr, nullptr);
-    }
-    for (VARIANT& v : args)
-        if (v.vt == VT_BSTR) VariantClear(&v);
-    return hr;
+    return CallReader(m_spReader, id, std::move(args), result, flags);
 }
 
 int CViewLiterature::IntCall(DISPID id) {
