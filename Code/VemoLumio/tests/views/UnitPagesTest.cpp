@@ -200,3 +200,40 @@ TEST_F(UnitPages, ShownOnADisplayAsDrawnHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+// In this process, over the same data server: every show reads both lists afresh.
+TEST_F(UnitPages, EveryShowRebuildsBothListsWithIdsFrom1And11) {
+    HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr, nullptr, nullptr);
+    std::shared_ptr<View::IViewCommon> view;
+    CreateView(view, parent, View::eViewVunRoot);
+    auto* root = dynamic_cast<View::CViewVunRoot*>(view.get());
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetHwnd(), nullptr);
+    auto ids = [](const auto& map) {
+        std::vector<int> out;
+        for (const auto& [id, value] : map) out.push_back(id);
+        return out;
+    };
+    EXPECT_EQ(root->ShowItem(std::make_shared<SItemData>(), 0), 1);
+    EXPECT_EQ(ids(root->Units()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(ids(root->Literature()), (std::vector<int>{11, 12, 13}));
+    // One more record read: the second show has four, again from 11, and ten units from 1.
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sLiterGuid = Seed(folderB, L"又读");
+    r->sVunGuid = unit;
+    ASSERT_EQ(sb().AddLastReadInfo(r, unit, kUser), 0);
+    EXPECT_EQ(root->ShowItem(nullptr, 0), 1);
+    EXPECT_EQ(ids(root->Units()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(ids(root->Literature()), (std::vector<int>{11, 12, 13, 14}));
+    ASSERT_TRUE(root->Ctrl(14));
+    EXPECT_FALSE(root->Ctrl(15));
+    std::shared_ptr<Oru::ICtrlUnit> box = root->Ctrl(View::CViewVunRoot::kLiterBox);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(dynamic_cast<Oru::ICtrlContainer*>(box.get())->GetChildCount(0), 4);
+    view.reset();
+    DestroyWindow(parent);
+}
+
+}  // namespace
