@@ -1063,7 +1063,7 @@ void CSortListCtrl::SortByColumn(int position, bool ascending) {
     // The order is found over row numbers, then the rows are moved once.
     std::vector<int> order(m_rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
         const SRow &a = m_rows[x], &b = m_rows[y];
         const int c = ascending ? CompareCells(cell(a), cell(b), id) : CompareCells(cell(b), cell(a), id);
         return c < 0;

@@ -8,4 +8,6 @@
 #include "Header/GridView/IGridView.h"
 
 GRIDVIEW_API std::vector<std::wstring> GridViewRowTexts(IGridView* list, int row);
+// The same with the texts the owner stored (position 0 as inserted, not the row's number).
+GRIDVIEW_API std::vector<std::wstring> GridViewRowStoredTexts(IGridView* list, int row);
 GRIDVIEW_API bool GridViewRowSelected(IGridView* list, int row);

@@ -40,6 +40,10 @@
 //   --add-label UNIT NAME              a note of the unit carrying the label (prints its GUID)
 //   --add-note UNIT LITGUID TEXT       a note on the record, titled TEXT (prints its GUID)
 //   --delete-note UNIT NOTE            the note, to the note bin
+//   --delete-unit UNIT                 the unit, to the unit bin
+//   --restore-item UNIT ITEM           a bin item (link key or folder GUID) back to its place
+//   --purge-item UNIT ITEM             a bin item deleted for good
+//   --retitle UNIT LITGUID TITLE       the record's title
 //
 // Exit 0 when everything was written; 2 with the reason on stderr when the data server
 // cannot be reached; 3 when a write failed (what was written so far is not printed);
@@ -80,6 +84,7 @@ int Usage() {
                "[--records N] [--labels N] [--notes N] [--files DIR] [--bin N]\n"
                "       vemolumio-seed [--user NAME] {--add-unit NAME | --rename-unit UNIT NAME | "
                "--add-folder UNIT PARENT NAME | --rename-folder UNIT FOLDER NAME | --delete-folder UNIT FOLDER | "
+               "--delete-unit UNIT | --restore-item UNIT ITEM | --purge-item UNIT ITEM | --retitle UNIT LITGUID TITLE | "
                "--add-label UNIT NAME | --add-note UNIT LITGUID TEXT | --delete-note UNIT NOTE}...\n",
                stderr);
     return 1;
@@ -109,6 +114,7 @@ struct SChange {
 constexpr std::pair<const char*, int> kChanges[] = {
     {"--add-unit", 1},    {"--rename-unit", 2}, {"--add-folder", 3}, {"--rename-folder", 3},
     {"--delete-folder", 2}, {"--add-label", 2}, {"--add-note", 3},   {"--delete-note", 2},
+    {"--delete-unit", 1},   {"--restore-item", 2}, {"--purge-item", 2}, {"--retitle", 3},
 };
 
 // A new record id (32 upper-case hexadecimal digits): notes are stored under the id their
@@ -166,6 +172,20 @@ void RunChange(ISwitchboard& sb, const std::wstring& user, const SChange& c, std
         out += U(note->sNoteGuid) + "\n";
     } else if (c.what == "--delete-note") {
         Check(sb, sb.DelNote(v[1], v[0], user, 0), "delete note");
+    } else if (c.what == "--delete-unit") {
+        Check(sb, sb.DeleteOpenedVun(v[0], user), "delete unit");
+    } else if (c.what == "--restore-item") {
+        Check(sb, sb.RestoreRecycleItem(v[1], v[0], user), "restore item");
+    } else if (c.what == "--purge-item") {
+        Check(sb, sb.DeleteRecycleItem(v[1], v[0], user), "purge item");
+    } else if (c.what == "--retitle") {
+        auto rec = std::make_shared<SLiteratureInfo>();
+        rec->sLiterGuid = v[1];
+        rec->sVunGuid = v[0];
+        rec->sTitle = v[2];
+        rec->nMask = 1 << 1;
+        rec->nMask2 = 0;
+        Check(sb, sb.UpdateLiteratureInfo(rec, v[0], user, L""), "retitle");
     }
 }
 

@@ -11,6 +11,8 @@
 //                   [--frame-log FILE]
 //   vemolumio-views [--user NAME] --kind 0 [--dump-rows] [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views [--user NAME] --kind 2 --unit GUID [--dump-rows] [--snap FILE.png] [--frame-log FILE]
+//   vemolumio-views [--user NAME] --kind 19|21|22|24 [--select ROWS] [--command ID]... [--snap FILE.png]
+//                   [--dump-rows] [--dump-menu] [--frame-log FILE]
 //   vemolumio-views --view-type N
 //
 // --kind 0 shows the learning units' start page, --kind 2 the page of the closed unit GUID;
@@ -21,6 +23,13 @@
 // order); --state prints, for the left and the right pane, its tab's text and tooltip, whether
 // the reader shows the document and the pane's message (left_title=, left_tip=, left_opened=,
 // left_message=, then right_...), once the panes are drawn or a VEMO_UI_SCRIPT has ended.
+//
+// --kind shows the node of that kind without a unit: the bin root (19), the unit bin (21), the
+// literature bin (22) or the report list (24); --command sends the view each command
+// (WM_COMMAND) in order after the selection, and --dump-rows prints per row its key, then the
+// shown column texts (for the report list: name, number, creation time, write time, path,
+// size). A VEMO_UI_SCRIPT runs before the dumps (its answers serve the commands' dialogs).
+//
 // --open shows that record of the unit as a literature item, i.e. the split reading view with
 // its document; --zoom-mode sets the zoom mode of the layout afterwards (1 actual size, 2 fit
 // width, 3 fit page, else a percentage). --state prints, once the open has settled (and after
@@ -66,6 +75,8 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
 #include "Code/VemoLumio/Views/ReadCompare.h"
+#include "Code/VemoLumio/Views/ViewRecycle.h"
+#include "Code/VemoLumio/Views/ViewThesisProposalList.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 #include "Code/VemoLumio/Views/ViewVunPages.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
@@ -385,12 +396,15 @@ int main(int argc, char** argv) {
         if (!packageOut.empty()) View::CViewLiterature::SetPackageCopyPath(W(packageOut));
         container.ShowView(item.get(), nullptr);
         auto* list = dynamic_cast<View::CViewLiteratureList*>(container.CurrentView().get());
+        auto* bin = dynamic_cast<View::CViewRecycleList*>(container.CurrentView().get());
+        auto* reports = dynamic_cast<View::CViewThesisProposalList*>(container.CurrentView().get());
+        IGridView* grid = list ? list->GridView() : bin ? bin->GridView() : reports ? reports->GridView() : nullptr;
         if (list && haveSearch) list->SetSearchText(W(search));
-        if (list && list->GridView() && !select.empty()) {
+        if (grid && !select.empty()) {
             std::set<int> rows;
             std::set<std::wstring> guids;
             if (select == "all") {
-                for (int r = 0; r < list->GridView()->GetItemCount(); ++r) rows.insert(r);
+                for (int r = 0; r < grid->GetItemCount(); ++r) rows.insert(r);
             } else {
                 std::istringstream in(select);
                 for (std::string part; std::getline(in, part, ',');) {
@@ -398,10 +412,19 @@ int main(int argc, char** argv) {
                     else guids.insert(W(part));
                 }
             }
-            if (!rows.empty()) list->GridView()->SelectRows(rows);
-            if (!guids.empty()) list->GridView()->SelectItems(item->sVunGuid, guids);
+            if (!rows.empty()) grid->SelectRows(rows);
+            if (!guids.empty()) grid->SelectItems(item->sVunGuid, guids);
         }
         UpdateWindow(top);
+        // The bins and the report list: commands first, then a script before the dumps.
+        if (kind == eItemRecycleRoot || kind == eItemRecycleVun || kind == eItemRecycleLiterature ||
+            kind == eItemThesisReport) {
+            g_quitOnClose = true;
+            HWND viewWnd = container.CurrentView() ? container.CurrentView()->GetHwnd() : nullptr;
+            for (int c : commands)
+                if (viewWnd) SendMessageW(viewWnd, WM_COMMAND, static_cast<WPARAM>(c), 0);
+            if (std::getenv("VEMO_UI_SCRIPT") && (dumpRows || dumpMenu || !snap.empty())) loop.Run();
+        }
         auto* split = dynamic_cast<View::CViewSplitLiterature*>(container.CurrentView().get());
         if (split && layout) split->Reading().SetLayoutMode(layout);
         for (int c : commands)
@@ -457,19 +480,23 @@ int main(int argc, char** argv) {
                             U(closed->Text()).c_str());
             });
         } else if (dumpRows || dumpMenu) {
-            if (!list || !list->GridView()) {
-                std::fputs("vemolumio-views: no literature list for this node\n", stderr);
+            if (!grid) {
+                std::fputs("vemolumio-views: no list for this node\n", stderr);
                 status = 1;
             } else if (dumpRows) {
-                for (int r = 0; r < list->GridView()->GetItemCount(); ++r) {
-                    const std::vector<std::wstring> texts = GridViewRowTexts(list->GridView(), r);
+                for (int r = 0; r < grid->GetItemCount(); ++r) {
+                    // The bins and the report list: the texts the view stored (the report list's
+                    // leading number column holds none and is left out).
+                    std::vector<std::wstring> texts = kind >= 0 ? GridViewRowStoredTexts(grid, r) : GridViewRowTexts(grid, r);
+                    if (reports && texts.size() > 1) texts.erase(texts.begin() + 1);
                     std::string line;
                     for (size_t i = 0; i < texts.size(); ++i) line += (i ? "\t" : "") + U(texts[i]);
                     std::puts(line.c_str());
                 }
             } else {
-                HMENU menu = list->BuildContextMenu();
-                demohost::DumpMenu(menu);
+                HMENU menu = list ? list->BuildContextMenu() : bin ? bin->BuildContextMenu() : reports->BuildContextMenu();
+                if (menu) demohost::DumpMenu(menu);
+                else std::puts("no menu");
                 DestroyMenu(menu);
             }
             std::fflush(stdout);

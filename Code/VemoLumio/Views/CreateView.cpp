@@ -2,6 +2,8 @@
 
 #include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
+#include "Code/VemoLumio/Views/ViewRecycle.h"
+#include "Code/VemoLumio/Views/ViewThesisProposalList.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 #include "Code/VemoLumio/Views/ViewVunPages.h"
 
@@ -24,14 +26,14 @@ std::shared_ptr<IViewCommon> Make() {
 const SViewRow kViews[] = {
     {eViewSplitLiterature, L"View::CViewSplitLiterature", &Make<CViewSplitLiterature>},
     {eViewLiteratureList, L"View::CViewLiteratureList", &Make<CViewLiteratureList>},
-    {eViewRecycleLiterature, L"View::CViewRecycleLiterature", nullptr},
+    {eViewRecycleLiterature, L"View::CViewRecycleLiterature", &Make<CViewRecycleLiterature>},
     {eViewNoteList, L"View::CViewNoteList", nullptr},
-    {eViewThesisProposalList, L"View::CViewThesisProposalList", nullptr},
-    {eViewRecycleNotes, L"View::CViewRecycleNotes", nullptr},
-    {eViewRecycleVun, L"View::CViewRecycleVun", nullptr},
+    {eViewThesisProposalList, L"View::CViewThesisProposalList", &Make<CViewThesisProposalList>},
+    {eViewRecycleNotes, L"View::CViewRecycleNotes", &Make<CViewRecycleNotes>},
+    {eViewRecycleVun, L"View::CViewRecycleVun", &Make<CViewRecycleVun>},
     {eViewVunRoot, L"View::CViewVunRoot", &Make<CViewVunRoot>},
     {eViewCitationSearch, L"View::CViewCitationSearch", nullptr},
-    {eViewRecycleRoot, L"View::CViewRecycleRoot", nullptr},
+    {eViewRecycleRoot, L"View::CViewRecycleRoot", &Make<CViewRecycleRoot>},
     {eViewNoteList2, L"View::CViewNoteList", nullptr},
     {eViewVunClosed, L"View::CViewVunClosed", &Make<CViewVunClosed>},
     {eViewGlobalSearch, L"View::CViewGlobalSearch", nullptr},

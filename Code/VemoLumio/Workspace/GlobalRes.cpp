@@ -6,7 +6,10 @@
 
 #include "Code/VemoLumio/Reading/ReadingSettings.h"
 #include "Code/VemoLumio/Services/LateServices.h"
+#include "Code/VemoLumio/Workspace/ReportList.h"
 #include "Code/VemoLumio/Workspace/UrlEncode.h"
+#include "Common/Stream/CMsgBuffer.h"
+#include "Header/Switchboard/ZySysUser.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Notify/CNotifyClient.h"
@@ -258,6 +261,24 @@ int CGlobalRes::MenuPointX(int x, int y) {
 int CGlobalRes::TrackPopupMenu(HMENU menu, UINT flags, int x, int y, const RECT* rect) {
     if (!menu) return 0;
     return ::TrackPopupMenu(menu, flags, MenuPointX(x, y), y, 0, m_mainWnd, rect);
+}
+
+bool CGlobalRes::ReadToMemory(CMsgBuffer& buffer, const std::wstring& key) {
+    (void)key;
+    buffer.Reset();
+    std::vector<BYTE> bytes;
+    if (!ReportList::ReadFileBytes(ReportList::FilePath(ZySysUser::Instance().GetUser()), bytes)) return false;
+    if (bytes.empty()) return true;
+    if (!buffer.Reserve(static_cast<DWORD>(bytes.size()))) return false;
+    buffer.WriteBytes(bytes);
+    buffer.SetCursor(0);
+    return true;
+}
+
+bool CGlobalRes::WriteMemoryToFile(const CMsgBuffer& buffer, const std::wstring& key) {
+    (void)key;
+    return ReportList::WriteFileBytes(ReportList::FilePath(ZySysUser::Instance().GetUser()), buffer.GetData(),
+                                      buffer.GetLength());
 }
 
 int CGlobalRes::Recycle(const std::wstring& path, int forGood) {

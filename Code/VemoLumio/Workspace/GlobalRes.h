@@ -40,6 +40,8 @@
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
 
+class CMsgBuffer;
+
 // The open-file dialog (the item-based one, else the classic one): the chosen paths appended to
 // files in the dialog's order; filter is label and pattern texts, each ended by a zero, the
 // list by an empty one. True when at least one file was chosen.
@@ -176,6 +178,13 @@ public:
     void RecordNavigation(const SUndoItem& entry);
     int GetBackCount() const { return BackCount(); }
     int GetForwardCount() const { return ForwardCount(); }
+
+    // The current user's report list file (ReportList.h): read whole into the buffer (a missing
+    // file gives an empty buffer; false when it exists but cannot be read), or replaced whole
+    // by the buffer's bytes (false when it cannot be written). Both make the folder when it is
+    // missing; the key text does not change the path.
+    bool ReadToMemory(CMsgBuffer& buffer, const std::wstring& key);
+    bool WriteMemoryToFile(const CMsgBuffer& buffer, const std::wstring& key);
 
     // The system message box with MB_TOPMOST added.
     int MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
