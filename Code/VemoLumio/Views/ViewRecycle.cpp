@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "Code/VemoLumio/Panes/DelFileTip.h"
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -26,6 +28,28 @@ BinOperationRunner& Runner() {
 DeleteQuestion& Question() {
     static DeleteQuestion question;
     return question;
+}
+
+// The bins' batch operations in the progress window, which reports their outcome itself.
+int RunInProgressWindow(int operation, const GridKeyMap& selection, int count, HWND owner) {
+    CProgressDlg dlg;
+    switch (operation) {
+        case eProgressEmptyLiteratureBin: return dlg.EmptyLiteratureRecycleBin(operation, owner);
+        case eProgressDeleteFromRecycleBin: return dlg.DeleteFromRecycleBin(operation, selection, count, owner);
+        case eProgressRestoreAllLiterature: return dlg.RestoreAllLiterature(operation, owner);
+        case eProgressRestoreLiterature: return dlg.RestoreLiterature(operation, selection, count, owner);
+        case eProgressRestoreAllVuns: return dlg.RestoreAllVuns(operation, owner);
+        case eProgressEmptyVunBin: return dlg.EmptyVunRecycleBin(operation, owner);
+        case eProgressDeleteRecycledVuns: return dlg.DeleteRecycledVuns(operation, selection, count, owner);
+        default: return 0;
+    }
+}
+
+// The delete-for-good question, unless the user switched it off ("DelFileTip").
+bool AskDeleteForGood(HWND owner, int count) {
+    const std::wstring text = count == 1 ? std::wstring(L"确实要彻底删除此项吗？")
+                                         : vemo::text::FormatW(L"确实要彻底删除这%d项吗？", count);
+    return ConfirmDeleteForGood(text, owner);
 }
 
 std::wstring Extension(const std::wstring& path) {
@@ -222,14 +246,15 @@ void CViewRecycleList::OnContextMenu() {
 }
 
 int CViewRecycleList::RunOperation(int operation, const GridKeyMap& selection, int count) {
-    return Runner() ? Runner()(operation, selection, count, m_hGridWnd ? m_hGridWnd : m_hWnd) : 0;
+    HWND owner = m_hGridWnd ? m_hGridWnd : m_hWnd;
+    return Runner() ? Runner()(operation, selection, count, owner) : RunInProgressWindow(operation, selection, count, owner);
 }
 
 void CViewRecycleList::DeleteSelected(int operation) {
     GridKeyMap keys;
     const int n = SelectedCount(&keys);
     if (n == 0) return;
-    if (Question() && !Question()(m_hWnd, n)) return;
+    if (Question() ? !Question()(m_hWnd, n) : !AskDeleteForGood(m_hWnd, n)) return;
     RunOperation(operation, keys, n);
 }
 

@@ -50,12 +50,12 @@ enum : UINT {
     kCmdDeleteVun = 32996,
 };
 
-// The batch operations of the progress window the bins run (operation number, the selection,
-// its size, the owner). Set by the program; without one, nothing runs.
+// The bins run their batch operations in the progress window CProgressDlg (operation number,
+// the selection, its size, the owner: 0, 2, 3, 4 for literature, 10, 11, 12 for units) and ask
+// the delete-for-good question with CDelFileTip unless "DelFileTip" is set. Tests may put
+// their own runner and question in their place (empty: the progress window and CDelFileTip).
 using BinOperationRunner = std::function<int(int operation, const GridKeyMap& selection, int count, HWND owner)>;
 void SetBinOperationRunner(BinOperationRunner runner);
-// Asks the delete-for-good question of the selection's size (unless the user switched it off);
-// true to go on. Set by the program; without one, the answer is yes.
 using DeleteQuestion = std::function<bool(HWND owner, int count)>;
 void SetDeleteQuestion(DeleteQuestion question);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Code/VemoLumio/Panes/DelFileTip.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Views/ViewRecycle.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
@@ -348,7 +349,8 @@ TEST_F(RecycleViews, TheUnitBinListsRestoresAndFollowsUnitsMovedToTheBin) {
     // The last selected row went: the states say so.
     ASSERT_TRUE(PumpUntil([&] { return Posted(WM_USER_FRAME_COMMAND, L"32995", L"0"); }));
 
-    // Delete for good and the whole-bin commands run 12, 10 and 11.
+    // Delete for good (the question switched off) and the whole-bin commands run 12, 10 and 11.
+    SetDeleteFileTip(1);
     view->GridView()->SelectRows({0});
     view->OnCommand(View::kCmdDeleteVun);
     view->OnCommand(View::kCmdRestoreAllVun);
@@ -409,6 +411,58 @@ TEST_F(RecycleViews, TheRootPageAndABinListAreDrawnAndTheRootsButtonsShowTheirBi
                   0);
         EXPECT_EQ(vemo::test::displayed::DifferingPixels(picture, shownDir / "done.png", 900, 600), 0) << kind;
     }
+}
+
+// The commands of both bins in the real progress window over the data server: delete for good,
+// restore of a closed unit's item (the unit opened afterwards), a unit deleted for good.
+TEST_F(RecycleViews, TheBinsRunTheirOperationsInTheProgressWindow) {
+    View::SetBinOperationRunner(nullptr);
+    SetDeleteFileTip(1);  // no question before deleting for good
+    const std::wstring gone = Bin(unit, folderA, L"彻底删除的"), back = Bin(unit, folderA, L"还原的");
+    auto* view = Show<View::CViewRecycleLiterature>(eItemRecycleLiterature);
+    ASSERT_NE(view, nullptr);
+    auto rowOf = [&](const std::wstring& title) {
+        const auto rows = Rows(view);
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r][2] == title) return static_cast<int>(r);
+        return -1;
+    };
+    ASSERT_GE(rowOf(L"彻底删除的"), 0);
+    ClickRow(view, rowOf(L"彻底删除的"));
+    view->OnCommand(View::kCmdDeleteLiterature);
+    ASSERT_TRUE(PumpUntil([&] { return view->GridView()->GetItemCount() == 1; }));
+    RecordList<STrash> bin;
+    ASSERT_EQ(sb().GetMultiRecycleInfo(bin, unit, kUser, -1), 0);
+    ASSERT_EQ(bin.size(), 1u);
+    EXPECT_EQ(bin[0]->sLiterGuid, back);
+
+    // The unit is closed: asked, answered yes, restored, then opened through the frame.
+    Close(unit);
+    ClickRow(view, 0);
+    answers = {IDYES};
+    view->OnCommand(View::kCmdRestoreLiterature);
+    ASSERT_TRUE(PumpUntil([&] { return view->GridView()->GetItemCount() == 0; }));
+    RecordList<SLiteratureListInfo> filed;
+    ASSERT_EQ(sb().GetLiteratureListInfo(filed, unit, kUser, folderA), 0);
+    ASSERT_EQ(filed.size(), 1u);
+    EXPECT_EQ(filed[0]->sLiterGuid, back);
+    EXPECT_TRUE(Posted(WM_USER_LOAD_VUN_TEXT, unit, L"1"));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        L"还原状态提示|文献<还原的>所属学习单元<单元甲>为关闭状态，是否激活并还原？"),
+              boxes.end());
+
+    // A unit of the unit bin deleted for good.
+    const std::wstring doomed = rv::SeedUnit(sb(), kUser, L"待彻底删除");
+    ASSERT_EQ(sb().DeleteOpenedVun(doomed, kUser), 0);
+    auto* units = Show<View::CViewRecycleVun>(eItemRecycleVun);
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(units->GridView()->GetItemCount(), 1);
+    ClickRow(units, 0);
+    units->OnCommand(View::kCmdDeleteVun);
+    ASSERT_TRUE(PumpUntil([&] { return units->GridView()->GetItemCount() == 0; }));
+    RecordList<SVunInfo> left;
+    ASSERT_EQ(sb().GetAllRecycleVun(left, kUser, -1), 0);
+    EXPECT_TRUE(left.empty());
 }
 
 TEST_F(RecycleViews, TheNoteBinStubHasNoWindow) {
