@@ -595,12 +595,14 @@ private:
     void Paint(HDC dc) {
         RECT c;
         GetClientRect(h_, &c);
+        // The background is erased first, as WM_ERASEBKGND does, so that what the parent draws at
+        // the pre-paint stage stays under the buttons.
+        Fill(dc, c, GetSysColor(COLOR_BTNFACE));
         NMTBCUSTOMDRAW cd{};
         cd.nmcd.hdc = dc;
         cd.nmcd.rc = c;
         const LRESULT pre = Stage(&cd, CDDS_PREPAINT);
         if (pre & CDRF_SKIPDEFAULT) return;
-        Fill(dc, c, GetSysColor(COLOR_BTNFACE));
         HGDIOBJ oldFont = SelectObject(dc, font_.Get());
         SetBkMode(dc, TRANSPARENT);
         for (size_t i = 0; i < buttons_.size(); ++i) {

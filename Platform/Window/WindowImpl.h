@@ -164,6 +164,24 @@ public:                                                                         
         if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE; \
     }
 
+#define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID)                                                   \
+    {                                                                                                 \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID)) return TRUE; \
+    }
+
+#define CHAIN_MSG_MAP_ALT_MEMBER(theChainMember, msgMapID)                                              \
+    {                                                                                                  \
+        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID)) return TRUE; \
+    }
+
+// WM_NOTIFY by notification code: func(idCtrl, NMHDR*, bHandled).
+#define NOTIFY_CODE_HANDLER(cd, func)                                                           \
+    if (uMsg == WM_NOTIFY && lParam && static_cast<int>(cd) == static_cast<int>(reinterpret_cast<NMHDR*>(lParam)->code)) { \
+        bHandled = TRUE;                                                                        \
+        lResult = func(static_cast<int>(wParam), reinterpret_cast<NMHDR*>(lParam), bHandled);    \
+        if (bHandled) return TRUE;                                                              \
+    }
+
 #define END_MSG_MAP() \
     break;            \
     default:          \

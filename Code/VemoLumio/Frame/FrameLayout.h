@@ -37,9 +37,10 @@ enum ERegion {
     kTabHeader = 21,
 };
 
-// The measured sizes of the three caption buttons (minimise, maximise, close).
+// The measured sizes of the three caption buttons (minimise, maximise, close); 0 until the
+// frame measured them from the skin.
 struct SCaptionButtons {
-    SIZE size[3] = {{28, 22}, {28, 22}, {28, 22}};
+    SIZE size[3] = {{0, 0}, {0, 0}, {0, 0}};
 };
 
 constexpr int kTabHeaderHeight = 25;

@@ -90,7 +90,11 @@ CSimpleFrame::CSimpleFrame() {
 CSimpleFrame::~CSimpleFrame() {
     ISwitchboard::Instance().DetachDataNotice(this);
     if (!m_bNotifySrvStopped) m_notifySrv.Stop();
-    if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+    if (m_hWnd && ::IsWindow(m_hWnd)) {
+        RevokeDragDrop(m_hWnd);
+        ::DestroyWindow(m_hWnd);
+    }
+    if (m_menu) DestroyMenu(m_menu);
 }
 
 void CSimpleFrame::ReadBandSettings() {
@@ -142,7 +146,7 @@ HWND CSimpleFrame::Pane(int region) const {
         case frame_layout::kSideWindow:
             return m_sideWnd.m_hWnd;
         case frame_layout::kLoginState:
-            return m_loginState.m_hWnd;
+            return m_loginState.GetHWND();
         default:
             return nullptr;
     }
@@ -150,18 +154,22 @@ HWND CSimpleFrame::Pane(int region) const {
 
 void CSimpleFrame::LayoutFrame() {
     if (!m_hWnd) return;
-    for (int region : {frame_layout::kMenuBar, frame_layout::kToolbar, frame_layout::kSideWindow,
-                       frame_layout::kLoginState}) {
+    // The menu bar, the toolbar, the side window, the strip, then the tabs. Without the toolbar
+    // the toolbar and the side window stay created but take no room.
+    for (int region : {frame_layout::kMenuBar, frame_layout::kToolbar, frame_layout::kSideWindow}) {
         HWND pane = Pane(region);
         if (!pane) continue;
         const RECT r = GetLayoutRect(region);
         if (IsEmptyRect(r)) {
+            MoveWindow(pane, 0, 0, 0, 0, TRUE);
             ::ShowWindow(pane, SW_HIDE);
             continue;
         }
         MoveWindow(pane, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         ::ShowWindow(pane, SW_SHOWNA);
     }
+    const RECT strip = GetLayoutRect(frame_layout::kLoginState);
+    m_loginState.MoveStrip(strip.left, strip.top, strip.right, strip.bottom, TRUE);
     const RECT tabs = GetLayoutRect(frame_layout::kTabArea);
     m_tab.Layout(tabs.left, tabs.top, tabs.right, tabs.bottom);
     InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -172,18 +180,21 @@ LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     FrameLog(L"CSimpleFrame::OnCreate", L"删除阅读缓存文件(完毕)");
     ReadBandSettings();
     CGlobalRes::Instance().SetMainWnd(m_hWnd);
+    MeasureCaptionButtons();
     SetPropW(m_hWnd, L"Vemo Lumio", reinterpret_cast<HANDLE>(const_cast<wchar_t*>(L"Vemo Lumio Client v3.0")));
     if (auto factory = CGlobalRes::Instance().GetUIFactory())
         if (HICON icon = factory->GetImageIcon(20004, 0)) SetIcon(icon, TRUE);
 
     const RECT tabs = GetLayoutRect(frame_layout::kTabArea);
     m_tab.Create(m_hWnd, tabs, frame_layout::kTabHeaderHeight, kTabId);
-    m_menuBar.CreateIn(m_hWnd, GetLayoutRect(frame_layout::kMenuBar), kMenuBar, kMenuBar, L"");
+    m_menuBar.Create(m_hWnd, GetLayoutRect(frame_layout::kMenuBar));
+    m_menu = LoadMenuW(_Module.GetResourceInstance(), MAKEINTRESOURCEW(frame_commands::kMenuNormal));
+    m_menuId = frame_commands::kMenuNormal;
+    m_menuBar.AttachMenu(m_menu);
     m_toolbar.CreateIn(m_hWnd, GetLayoutRect(frame_layout::kToolbar), kToolbar, kEdge, L"");
     m_sideWnd.CreateIn(m_hWnd, GetLayoutRect(frame_layout::kSideWindow), kSideWindow, kEdge, L"");
-    m_loginState.CreateIn(m_hWnd, GetLayoutRect(frame_layout::kLoginState), kLoginState, kLoginState,
-                          ZySysUser::Instance().GetUser());
-    if (!LocalUse() && (!m_bLoginChecked || !m_bSignedIn)) m_bOnline = 0;
+    UpdateHistoryButtons();
+    CreateLoginStrip();
     LayoutFrame();
 
     SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
@@ -198,45 +209,47 @@ LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
         loop->AddMessageFilter(this);
         loop->AddIdleHandler(this);
     }
-    FrameLog(L"CSimpleFrame::OnCreate", L"Lumio Create完成");
+    OnUserUpdateUIState(33, -1);
+    if (SUCCEEDED(RegisterDragDrop(m_hWnd, this))) {
+        SetTargetWindow(m_hWnd);
+        AddSuportedFormat(FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
+        FrameLog(L"CSimpleFrame::OnCreate", L"Lumio Create完成");
+    }
     return 0;
 }
 
 LRESULT CSimpleFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    if (wParam != SIZE_MINIMIZED) LayoutFrame();
+    if (wParam == SIZE_MINIMIZED) return 0;
+    LayoutFrame();
+    if (m_nUIFrameSet == 0) FollowTaskbar();
     return 0;
 }
 
 void CSimpleFrame::DoPaint(HDC dc) {
     RECT rc{};
     GetClientRect(&rc);
-    Fill(dc, GetLayoutRect(frame_layout::kBand), kBand);
-    if (m_nUIFrameSet == 0) {
-        Fill(dc, GetLayoutRect(frame_layout::kLogo), kLogo);
-        for (int b = frame_layout::kMinimizeButton; b <= frame_layout::kCloseButton; ++b) {
-            const RECT r = GetLayoutRect(b);
-            Fill(dc, r, kCaptionButton);
-            // The glyphs: a bar, a box and a cross.
-            HPEN pen = CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
-            HGDIOBJ old = SelectObject(dc, pen);
-            const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-            if (b == frame_layout::kMinimizeButton) {
-                MoveToEx(dc, cx - 5, cy + 3, nullptr);
-                LineTo(dc, cx + 5, cy + 3);
-            } else if (b == frame_layout::kMaximizeButton) {
-                HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-                Rectangle(dc, cx - 5, cy - 4, cx + 5, cy + 5);
-                SelectObject(dc, brush);
-            } else {
-                MoveToEx(dc, cx - 4, cy - 4, nullptr);
-                LineTo(dc, cx + 5, cy + 5);
-                MoveToEx(dc, cx + 4, cy - 4, nullptr);
-                LineTo(dc, cx - 5, cy + 5);
-            }
-            SelectObject(dc, old);
-            DeleteObject(pen);
+    Fill(dc, rc, kClient);
+    HPEN pen = CreatePen(PS_SOLID, 2, kBorder);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
+    SelectObject(dc, oldBrush);
+    auto factory = CGlobalRes::Instance().GetUIFactory();
+    if (factory) {
+        if (!m_bWorkspaceReady) Fill(dc, RECT{rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2}, kNotReady);
+        factory->DrawSkinItem(L"@50000", dc, GetLayoutRect(frame_layout::kBand), -1, nullptr, 0, 0);
+        if (m_nUIFrameSet == 0) {
+            factory->DrawSkinItem(L"@50005", dc, GetLayoutRect(frame_layout::kMinimizeButton), m_caption.State(0),
+                                  nullptr, 0, 0);
+            factory->DrawSkinItem(::IsZoomed(m_hWnd) ? L"@50007" : L"@50006", dc, GetLayoutRect(frame_layout::kMaximizeButton),
+                                  m_caption.State(1), nullptr, 0, 0);
+            factory->DrawSkinItem(L"@50004", dc, GetLayoutRect(frame_layout::kCloseButton), m_caption.State(2),
+                                  nullptr, 0, 0);
+            factory->DrawSkinItem(L"@50008", dc, GetLayoutRect(frame_layout::kLogo), -1, nullptr, 0, 0);
         }
     }
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
 }
 
 LRESULT CSimpleFrame::OnPaint(UINT msg, WPARAM wParam, LPARAM, BOOL&) {
@@ -289,6 +302,7 @@ BOOL CSimpleFrame::OnIdle() {
     }
     m_bWorkspaceReady = 1;
     LayoutFrame();
+    OnUserUpdateUIState(33, -1);
     if (mode == kStartModeOpenFile) {
         CGlobalRes::Instance().OpenFile(m_strOpenFile);
     }
@@ -323,7 +337,14 @@ LRESULT CSimpleFrame::OnShowItem(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (!raw) return 1;
     std::shared_ptr<SItemData> item = raw->weak_from_this().lock();
     if (!item) item = std::make_shared<SItemData>(*raw);
-    m_tab.ShowItem(item, static_cast<int>(lParam));
+    if (const int refused = m_tab.ShowItem(item, static_cast<int>(lParam))) return refused;
+    int special = -1;
+    if (item->nType == eItemLiterature) {
+        if (item->sVunGuid == L"TempRead") special = 23;
+        else if (item->sVunGuid == L"BroswerImport") special = 30;
+    }
+    OnUserUpdateUIState(item->nType, special);
+    UpdateHistoryButtons();
     return 0;
 }
 
@@ -374,6 +395,7 @@ void CSimpleFrame::OnOffLineNotice(bool) {
     PostMessageW(m_hWnd, WM_USER + 1029, 0, 0);
     m_bOnline = 0;
     m_bSignedIn = 0;
+    m_loginState.ShowState(ZySysUser::Instance().GetUser(), 0);
 }
 
 void CSimpleFrame::OnStorageFullNotice(uint32_t, uint32_t) {
@@ -484,6 +506,7 @@ void CSimpleFrame::OnClose() {
     }
     FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束14");
     m_tab.View().TreePane().Shutdown();
+    RevokeDragDrop(m_hWnd);
     ::DestroyWindow(m_hWnd);
     PostQuitMessage(0);
     FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束(完毕)");

@@ -9,9 +9,21 @@
 // WM_QUIT.
 //
 // Messages it does not handle itself go to the tab set, which passes them on to the workspace
-// view. The menu bar, the toolbar, the side window and the login-state strip are plain panes
-// here, drawn in the band's colours; their own windows replace them when they exist. Command
-// handlers of the menus that are not built answer without action.
+// view. The menu bar (CWndMenuBar, menu 128 or 207 by the account) and the login-state strip
+// (CLoginstate) are the skin's; the toolbar and the side window are plain panes in the band's
+// colours, the toolbar's button states kept in m_toolbarButtons. Command handlers of the menus
+// that are not built answer without action.
+//
+// Painting (DoPaint): the client area in RGB(251, 251, 251), its border with a 2-pixel pen of
+// RGB(77, 96, 130) over a white inside; before the workspace is ready the inside less 2 pixels
+// is RGB(105, 105, 105); the band "@50000"; with the drawn caption (UIFrameSet "0") the caption
+// buttons "@50005", "@50006"/"@50007" (maximised) and "@50004" in their states, and the logo
+// "@50008". The caption buttons' sizes are measured from the skin at creation (0 without it).
+//
+// Command states (WM_USER+1001 for a node kind, +1003, +1004, the history after every item
+// shown) go to the command-state table, which the menu bar's popups read as they open, and to
+// the toolbar's button states (CommandState.h). The caption buttons, the hit test, the band's
+// menu and the task-bar rules are CaptionButtons.h.
 //
 // PreTranslateMessage: for the local-use accounts ("vemolumio", "locallumio") F4 and Enter pass
 // untranslated; F1-F24 go through accelerator table 128, then IsDialogMessage; with Ctrl, A, C,
@@ -21,9 +33,14 @@
 #include <string>
 
 #include "Code/VemoLumio/Entry/StartupSteps.h"
+#include "Code/VemoLumio/Frame/CaptionButtons.h"
+#include "Code/VemoLumio/Frame/CommandState.h"
 #include "Code/VemoLumio/Frame/FrameLayout.h"
 #include "Code/VemoLumio/Frame/NotifySrv.h"
 #include "Code/VemoLumio/Frame/SimpleTab.h"
+#include "Code/VemoLumio/Frame/WndMenuBar.h"
+#include "Code/VemoLumio/Login/Loginstate.h"
+#include "Code/VemoLumio/Panes/DragDropHelper.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Window/WindowImpl.h"
@@ -50,19 +67,20 @@ class CSimpleFrame : public CWindowImpl<CSimpleFrame, CWindow, CFrameWinTraits>,
                      public CMessageFilter,
                      public CIdleHandler,
                      public IZyDataNotice,
+                     public DragDropHelper::CIDropTarget,
                      public IMainFrame {
 public:
     DECLARE_WND_CLASS(L"CSimpleFrame")
 
-    // Colours of the band and its panes.
+    // Colours of the frame: the band (the skin's "@50000"), the plain panes, the client
+    // area, its border and the not-yet-ready ground.
     static constexpr COLORREF kBand = RGB(225, 234, 246);
-    static constexpr COLORREF kMenuBar = RGB(210, 224, 242);
     static constexpr COLORREF kToolbar = RGB(196, 214, 238);
     static constexpr COLORREF kSideWindow = RGB(182, 204, 234);
-    static constexpr COLORREF kLoginState = RGB(240, 246, 252);
-    static constexpr COLORREF kCaptionButton = RGB(168, 190, 222);
-    static constexpr COLORREF kLogo = RGB(63, 150, 230);
     static constexpr COLORREF kEdge = RGB(150, 170, 200);
+    static constexpr COLORREF kClient = RGB(251, 251, 251);
+    static constexpr COLORREF kBorder = RGB(77, 96, 130);
+    static constexpr COLORREF kNotReady = RGB(105, 105, 105);
 
     enum : UINT {
         kCmdClose = 32786,
@@ -72,6 +90,14 @@ public:
         kCmdSwitchTitleBar = 32990,
         kTabId = 121,
         kAcceleratorTable = 128,
+        kCmdNewProject = 32782,
+        kCmdImportVun = 32895,
+        kCmdOpenLiterature = 32775,
+        kCmdRevertAllLiterature = 32939,
+        kCmdDeleteAllLiterature = 32940,
+        kCmdRevertAllVun = 32993,
+        kCmdDeleteAllVun = 32994,
+        kCmdFindDuplicates = 32954,
     };
 
     CSimpleFrame();
@@ -90,6 +116,28 @@ public:
     RECT GetLayoutRect(int code) const;
     void LayoutFrame();
     void OnSwitchTitleBar();
+    void MeasureCaptionButtons();
+
+    // Command states (see CommandState.h).
+    void OnUserUpdateUIState(int nodeKind, int specialUnit);
+    void UpdateReadMenuState(bool reading);
+    void UpdateHistoryButtons();
+    const frame_commands::CCommandStateTable& CommandStates() const { return m_commandState; }
+    const frame_commands::SToolbarButtons& ToolbarButtons() const { return m_toolbarButtons; }
+    bool SideSearchEnabled() const { return m_sideSearch; }
+    UINT MenuResource() const { return m_menuId; }
+    CWndMenuBar& MenuBar() { return m_menuBar; }
+    CLoginstate& LoginState() { return m_loginState; }
+    const frame_caption::CCaptionButtons& CaptionButtons() const { return m_caption; }
+    int IsOnline() const { return m_bOnline; }
+
+    // Workspace commands.
+    int OnNewProject();
+    void OnOpenVun(const std::wstring& path);
+    // Drop target: files dropped on the frame open by their kind (CGlobalRes::OpenFile).
+    bool OnDrop(POINTL screenPoint, FORMATETC* format, STGMEDIUM& medium, DWORD* effect) override;
+    // The files of a dropped CF_HDROP block, in drop order, each handed to CGlobalRes::OpenFile.
+    static void OpenDroppedFiles(HGLOBAL drop);
 
     // IZyDataNotice.
     void OnOffLineNotice(bool offLine) override;
@@ -115,26 +163,49 @@ public:
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_TIMER, OnAnswerZero)
+        MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+        MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
+        MESSAGE_HANDLER(WM_NCRBUTTONUP, OnBandMenu)
         MESSAGE_HANDLER(WM_CLOSE, OnCloseMessage)
+        MESSAGE_HANDLER(WM_LBUTTONUP, OnCaptionMouse)
+        MESSAGE_HANDLER(WM_MOUSEMOVE, OnCaptionMouse)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnCaptionMouse)
+        MESSAGE_HANDLER(WM_MOUSELEAVE, OnCaptionMouse)
+        MESSAGE_HANDLER(WM_RBUTTONUP, OnBandMenu)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_USER_UPDATE_UI_STATE, OnAnswerZero)
-        MESSAGE_HANDLER(WM_USER_CHECK_MENU, OnAnswerZero)
-        MESSAGE_HANDLER(WM_USER_FRAME_COMMAND, OnAnswerZero)
+        MESSAGE_HANDLER(WM_USER_UPDATE_UI_STATE, OnUserUpdateUIStateMessage)
+        MESSAGE_HANDLER(WM_USER_CHECK_MENU, OnUserCheckMenu)
+        MESSAGE_HANDLER(WM_USER_FRAME_COMMAND, OnEnableCommand)
+        COMMAND_ID_HANDLER(kCmdNewProject, OnCommandNewProject)
         COMMAND_ID_HANDLER(32783, OnCommandNothing)
+        COMMAND_ID_HANDLER(kCmdImportVun, OnImportVun)
         COMMAND_ID_HANDLER(kCmdClose, OnCommandClose)
+        COMMAND_ID_HANDLER(kCmdOpenLiterature, OnDatumOpenLeterature)
         COMMAND_ID_HANDLER(kCmdRestore, OnCommandRestore)
+        COMMAND_ID_HANDLER(frame_commands::kCmdBack, OnBack)
+        COMMAND_ID_HANDLER(frame_commands::kCmdForward, OnForward)
         COMMAND_ID_HANDLER(kCmdExit, OnCommandExit)
-        COMMAND_ID_HANDLER(32882, OnCommandNothing)
-        COMMAND_ID_HANDLER(kCmdToggleToolbar, OnCommandToggleToolbar)
-        COMMAND_ID_HANDLER(kCmdSwitchTitleBar, OnCommandSwitchTitleBar)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
+        MESSAGE_HANDLER(WM_INITMENUPOPUP, OnInitMenuPopup)
         MESSAGE_HANDLER(WM_USER_SHOW_ITEM, OnShowItem)
         MESSAGE_HANDLER(WM_USER_START_MODE, OnStartModeMessage)
+        COMMAND_ID_HANDLER(kCmdRevertAllLiterature, OnRecycleBinCommand)
+        COMMAND_ID_HANDLER(kCmdDeleteAllLiterature, OnRecycleBinCommand)
+        COMMAND_ID_HANDLER(kCmdRevertAllVun, OnRecycleBinCommand)
+        COMMAND_ID_HANDLER(kCmdDeleteAllVun, OnRecycleBinCommand)
+        COMMAND_ID_HANDLER(32882, OnCommandNothing)
+        COMMAND_ID_HANDLER(kCmdFindDuplicates, OnFindDuplicates)
+        COMMAND_ID_HANDLER(kCmdToggleToolbar, OnCommandToggleToolbar)
+        COMMAND_ID_HANDLER(kCmdSwitchTitleBar, OnCommandSwitchTitleBar)
+        MESSAGE_HANDLER(WM_USER_OPEN_VUN, OnOpenVunMessage)
+        MESSAGE_HANDLER(WM_USER_NEW_PROJECT, OnNewProjectMessage)
+        MESSAGE_HANDLER(WM_USER_LOAD_VUN_TEXT, OnLoadVunText)
         MESSAGE_HANDLER(WM_USER_REFRESH_NOTICE, OnAnswerZero)
         MESSAGE_HANDLER(WM_USER_OPEN_VUN, OnOpenVun)
         MESSAGE_HANDLER(ShowPopupMessage(), OnShowPopUpWnd)
+        CHAIN_MSG_MAP_ALT_MEMBER(m_menuBar, 1)
         CHAIN_MSG_MAP_MEMBER(m_tab)
     END_MSG_MAP()
 
@@ -158,6 +229,30 @@ private:
     LRESULT OnCommandExit(WORD, WORD, HWND, BOOL&);
     LRESULT OnCommandToggleToolbar(WORD, WORD, HWND, BOOL&);
     LRESULT OnCommandSwitchTitleBar(WORD, WORD, HWND, BOOL&);
+    // The caption, the band and the command states (FrameChrome.cpp).
+    LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBandMenu(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCaptionMouse(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnUserUpdateUIStateMessage(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnUserCheckMenu(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEnableCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnInitMenuPopup(UINT, WPARAM, LPARAM, BOOL&);
+    void RepaintCaptionButtons(int changed);
+    void FollowTaskbar();
+    void ApplyToolbarButtons();
+    void CreateLoginStrip();
+    // The workspace commands (FrameCommands.cpp).
+    LRESULT OnCommandNewProject(WORD, WORD, HWND, BOOL&);
+    LRESULT OnNewProjectMessage(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnOpenVunMessage(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnImportVun(WORD, WORD, HWND, BOOL&);
+    LRESULT OnRecycleBinCommand(WORD, WORD, HWND, BOOL&);
+    LRESULT OnFindDuplicates(WORD, WORD, HWND, BOOL&);
+    LRESULT OnDatumOpenLeterature(WORD, WORD, HWND, BOOL&);
+    LRESULT OnBack(WORD, WORD, HWND, BOOL&);
+    LRESULT OnForward(WORD, WORD, HWND, BOOL&);
+    LRESULT OnLoadVunText(UINT, WPARAM, LPARAM, BOOL&);
 
     void OnClose();
     void DoPaint(HDC dc);
@@ -166,9 +261,16 @@ private:
     bool LocalUse() const;
 
     CSimpleTab m_tab;
-    CPlainPane m_menuBar, m_toolbar, m_sideWnd, m_loginState;
-    int m_nCaptionBtnState[3] = {256, 256, 256};
+    CWndMenuBar m_menuBar;
+    CPlainPane m_toolbar, m_sideWnd;
+    CLoginstate m_loginState;
+    frame_caption::CCaptionButtons m_caption;
     frame_layout::SCaptionButtons m_sizeCaptionBtn;
+    frame_commands::CCommandStateTable m_commandState;
+    frame_commands::SToolbarButtons m_toolbarButtons;
+    bool m_sideSearch = false;
+    UINT m_menuId = 0;
+    HMENU m_menu = nullptr;
     int m_nStartMode = -1;
     int m_bWorkspaceReady = 0;
     std::wstring m_strOpenFile;

@@ -411,9 +411,10 @@ bool CGlobalRes::StartFromProgramFolder(const std::wstring& programFile, const s
     return true;
 }
 
-void CGlobalRes::StartUnitImport(const std::wstring& path) {
-    StartFromProgramFolder(L"UnitRefresh.exe", UnitImportCommand(path));
+bool CGlobalRes::StartUnitImport(const std::wstring& path) {
+    const bool started = StartFromProgramFolder(L"UnitRefresh.exe", UnitImportCommand(path));
     CollectOperation(13, L"");
+    return started;
 }
 
 std::wstring GetDocumentDoi(const std::wstring& path) { return vemo::lumio::LateDocumentDoi(path); }

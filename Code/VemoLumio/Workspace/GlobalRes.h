@@ -214,8 +214,9 @@ public:
     // the process list cannot be taken, else 1.
     int TerminateProcessByName(const std::wstring& name, DWORD waitMs = kCompanionEndWaitMs, bool askFirst = true);
     // Starts "UnitRefresh" from the program's folder with the percent-encoded UTF-8 text of
-    // <ImportVun path="..."/> as its whole command line, and does not wait for it.
-    void StartUnitImport(const std::wstring& path);
+    // <ImportVun path="..."/> as its whole command line, and does not wait for it; false when
+    // the system refused the start.
+    bool StartUnitImport(const std::wstring& path);
 
     static constexpr DWORD kCompanionExitWaitMs = 3000;
     static constexpr DWORD kCompanionEndWaitMs = 5000;

@@ -30,7 +30,9 @@ std::string RectText(const RECT& r) {
 TEST_F(FrameVault, RegionsAndPanesFollowTheSettingsAndAreDrawn) {
     rv::SeedUnit(sb(), kUser, L"单元甲");
     const auto dir = vemo::test::Root();
-    const frame_layout::SCaptionButtons buttons;
+    // The caption buttons as the skin's images measure them.
+    frame_layout::SCaptionButtons buttons;
+    for (SIZE& size : buttons.size) size = SIZE{28, 22};
     for (int F : {0, 1})
         for (int T : {0, 1}) {
             SCOPED_TRACE("F " + std::to_string(F) + " T " + std::to_string(T));
@@ -61,14 +63,19 @@ TEST_F(FrameVault, RegionsAndPanesFollowTheSettingsAndAreDrawn) {
             auto at = [&](int x, int y) { return px[size_t(y) * kW + x]; };
             const int toolbarTop = F == 1 ? 29 : 38;
             EXPECT_EQ(at(700, 4), CSimpleFrame::kBand);
-            EXPECT_EQ(at(300, F == 1 ? 12 : 18), CSimpleFrame::kMenuBar);
+            // The menu bar's ground after its last button is the band's.
+            EXPECT_EQ(at(region(frame_layout::kMenuBar).right - 8, F == 1 ? 12 : 18), CSimpleFrame::kBand);
             // Without the toolbar the tab strip takes its place.
             const COLORREF strip0 = OwerDrawControl::ViewTabLayout::kBackground;
             EXPECT_EQ(at(500, toolbarTop + 20), T == 1 ? CSimpleFrame::kToolbar : strip0);
             EXPECT_EQ(at(1100, toolbarTop + 20), T == 1 ? CSimpleFrame::kSideWindow : strip0);
-            EXPECT_EQ(at(1180, F == 1 ? 15 : 19), CSimpleFrame::kLoginState);
-            EXPECT_EQ(at(1252, 4), F == 0 ? CSimpleFrame::kCaptionButton : CSimpleFrame::kBand);
-            EXPECT_EQ(at(10, F == 0 ? 30 : 26), F == 0 ? CSimpleFrame::kLogo : CSimpleFrame::kBand);
+            // The strip of local use: its link "点击登录" 90 pixels in, the band's ground after it.
+            const RECT login = region(frame_layout::kLoginState);
+            EXPECT_EQ(at(login.left + 92, login.top + 10), RGB(63, 150, 230));
+            EXPECT_EQ(at(login.right - 10, login.top + 10), CSimpleFrame::kBand);
+            // The close button's cross and the logo only with the drawn caption.
+            EXPECT_EQ(at(1262, 12), F == 0 ? RGB(60, 70, 90) : CSimpleFrame::kBand);
+            EXPECT_EQ(at(10, F == 0 ? 30 : 26), F == 0 ? RGB(63, 150, 230) : CSimpleFrame::kBand);
             // The strip: tab 0 ("功能导航") selected, its base line, the ground after the tabs.
             const RECT header = region(frame_layout::kTabHeader);
             const int strip = header.top;
