@@ -42,6 +42,10 @@ public:
 
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
         if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
+        if (m == WM_PRINTCLIENT) {  // the whole bar into the given device context
+            if (w) Paint(reinterpret_cast<HDC>(w));
+            return 0;
+        }
         if (LRESULT r = 0; font_.Handle(h_, m, w, l, &r)) {
             if (m == WM_SETFONT) Layout();
             return r;

@@ -66,6 +66,10 @@ public:
         return INetCourier::Instance().GetUserLoginInfo(account, 0, result);
     }
     void SetUser(const std::wstring& account) override { ZySysUser::Instance().SetUser(account); }
+    std::wstring CurrentUser() override { return ZySysUser::Instance().GetUser(); }
+    int GetUserLoginTime(const std::wstring& user, std::wstring& time) override {
+        return ISwitchboard::Instance().GetUserLoginTime(user, time);
+    }
     int RegistUser(const std::wstring& account, const std::wstring& serverTime) override {
         return ISwitchboard::Instance().RegistUser(account, serverTime);
     }

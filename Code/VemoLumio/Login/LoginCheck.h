@@ -47,6 +47,13 @@ public:
     virtual int RegistUser(const std::wstring& account, const std::wstring& serverTime) = 0;
     virtual void CreateLoginMutex() = 0;
     virtual void ClearPictures() = 0;
+    // The process's current user, and the login time the data server keeps for a user (what a
+    // failed switch registers again); none by default.
+    virtual std::wstring CurrentUser() { return L""; }
+    virtual int GetUserLoginTime(const std::wstring& user, std::wstring& time) {
+        (void)user, (void)time;
+        return -1;
+    }
 };
 
 ILoginCheckServices& ProgramLoginCheckServices();

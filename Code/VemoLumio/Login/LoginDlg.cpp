@@ -1,12 +1,15 @@
 #include "Code/VemoLumio/Login/LoginDlg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
 
+#include "Code/VemoLumio/Login/Loginstate.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Settings/Browser.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/System/Process.h"
 #include "Platform/Text/Format.h"
 
@@ -204,23 +207,76 @@ int ShowLoginWindow(HWND owner, const std::wstring& tipText, int tipKind) {
     return dialog.DoModal(owner, tipText, tipKind);
 }
 
-void ReloadUser(ILoginCheckServices& services) {
+namespace {
+
+// "ReloadUser() N \tELAPSE: ms" since the previous line of any switch (one tick value for all).
+void ReloadLog(int step, bool elapsed = true) {
+    static std::atomic<DWORD> last{GetTickCount()};
+    const DWORD now = GetTickCount();
+    const DWORD ms = now - last.exchange(now);
+    if (!ISiteSettings::Instance()->NeedWriteDetailLog()) return;
+    const std::wstring step_text = vemo::text::FormatW(L"ReloadUser() %d", step);
+    const std::wstring text =
+        elapsed ? vemo::text::FormatW(L"%s \tELAPSE: %d", step_text.c_str(), static_cast<int>(ms)) : step_text;
+    ::CxLog::Instance().Write(L"GlobalRes", L"CGlobalRes::ReloadUser", 0, CXLOG_LEVEL_MESSAGE, text.c_str());
+}
+
+// Registers the previous account again after a failed switch and says so in the strip.
+void RestorePrevious(ILoginCheckServices& services, const std::wstring& previous) {
+    if (!previous.empty() && previous != kLocalUseName && previous != L"vemolumio") {
+        services.SetUser(previous);
+        std::wstring time;
+        services.GetUserLoginTime(previous, time);
+        if (int rc = services.RegistUser(previous, time))
+            ::CxLog::Instance().WriteFormat(L"GlobalRes", L"CGlobalRes::ReloadUser", __LINE__, CXLOG_LEVEL_ERROR,
+                                            L"ReloadUser: the previous user was not registered again (%d)", rc);
+    }
+    if (CLoginstate* strip = CLoginstate::Current()) strip->ShowSwitchFailed();
+}
+
+}  // namespace
+
+bool ReloadUser(ILoginCheckServices& services) {
+    ReloadLog(1);
     const std::wstring account = services.ReadSavedLoginName();
+    const std::wstring previous = services.CurrentUser();
+    ReloadLog(2);
     services.SuspendWork(account);
+    ReloadLog(3);
     auto login = std::make_shared<SWebApiResult>();
+    ReloadLog(4);
     const int rc = services.GetUserLoginInfo(account, login);
-    if (rc != 0 || !login || !login->nIsSuccess) {
+    ReloadLog(5);
+    if (rc != 0) {
         ::CxLog::Instance().WriteFormat(L"GlobalRes", L"CGlobalRes::ReloadUser", __LINE__, CXLOG_LEVEL_ERROR,
                                         L"ReloadUser: the login record was not given (%d)", rc);
         MessageBoxW(nullptr, L"登录失败", L"登录", MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST);
-        return;
+        ReloadLog(6);
+        RestorePrevious(services, previous);
+        return false;
+    }
+    ReloadLog(7);
+    if (!login || !login->nIsSuccess) {
+        MessageBoxW(nullptr, L"登录失败", L"登录", MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST);
+        ReloadLog(11);
+        RestorePrevious(services, previous);
+        return false;
     }
     services.SetUser(account);
+    ReloadLog(8);
     const int registered = services.RegistUser(account, login->sServerModifyTime);
-    if (registered == 0) services.CreateLoginMutex();
-    else
+    if (registered == 0) {
+        ReloadLog(9, false);
+        services.CreateLoginMutex();
+    }
+    ReloadLog(10);
+    if (registered != 0) {
         ::CxLog::Instance().WriteFormat(L"GlobalRes", L"CGlobalRes::ReloadUser", __LINE__, CXLOG_LEVEL_ERROR,
                                         L"ReloadUser: the data server did not take the user (%d)", registered);
+        RestorePrevious(services, previous);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vemo::lumio

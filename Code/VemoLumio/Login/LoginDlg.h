@@ -88,7 +88,12 @@ int ShowLoginWindow(HWND owner, const std::wstring& tipText, int tipKind);
 // The switch of the program's user to the remembered account: the data server's sync is
 // suspended (10135), the account's login record asked (155), the user set and registered
 // with the data server (10133); "MutexLogin" is made only after a registration it took. A
-// refused or failed login record shows "登录失败" (caption "登录") and keeps the user.
-void ReloadUser(ILoginCheckServices& services);
+// refused or failed login record shows "登录失败" (caption "登录") and keeps the user. A failed
+// switch (no login record, or a registration the data server refused) leaves nothing half
+// done: the previous user (an account, not local use) is current and registered with the data
+// server again with its login time, so its sync goes on, and the login-state strip says the
+// switch failed. True when the new account was taken. Detail log lines "ReloadUser() 1" to
+// "ReloadUser() 11" with the milliseconds since the previous one.
+bool ReloadUser(ILoginCheckServices& services);
 
 }  // namespace vemo::lumio

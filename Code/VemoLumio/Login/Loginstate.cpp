@@ -36,6 +36,9 @@ SUsedShare ComputeUsedShare(uint32_t total, uint32_t used) {
 namespace {
 
 constexpr const wchar_t* kLocalUse = L"locallumio";
+constexpr const wchar_t* kSwitchFailed = L"切换用户失败";
+
+CLoginstate* g_current = nullptr;
 
 void Log(const wchar_t* text) {
     CxLog::Instance().Write(L"Loginstate", L"CLoginstate::GetUsedSize", 0, CXLOG_LEVEL_MESSAGE, text);
@@ -67,7 +70,15 @@ CLoginstate::CLoginstate(ISizeSource& sizes) : m_sizes(sizes) {
     IZyMoudle::Instance().AttachNotice(this);
 }
 
+CLoginstate* CLoginstate::Current() { return g_current; }
+
+void CLoginstate::ShowSwitchFailed() {
+    if (auto name = Ctrl(kNameLink)) name->SetToolTip(kSwitchFailed);
+    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
 CLoginstate::~CLoginstate() {
+    if (g_current == this) g_current = nullptr;
     IZyMoudle::Instance().DetachNotice(this);
     if (m_window && m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     m_window.reset();
@@ -99,6 +110,7 @@ void CLoginstate::CheckDetail(int value) {
 HWND CLoginstate::Create(HWND parent, const RECT& rect, DWORD style, DWORD exStyle) {
     if (m_window && !m_hWnd) {
         m_hWnd = m_window->Create(parent, style, exStyle, &rect);
+        if (m_hWnd) g_current = this;
         m_window->SetNotifyWnd(parent);
         m_window->SetEventHandler([this](Oru::EVENTTYPE e, const std::shared_ptr<ICtrlUnit>& c, UINT w, LPARAM l) {
             return OnEvent(e, c, w, l);
@@ -134,12 +146,14 @@ void CLoginstate::ShowState(const std::wstring& user, int online) {
     if (user.empty()) {
         text.clear();
     } else if (user != kLocalUse) {
+        name->SetToolTip(L"");
         name->SetPos(L"t=pt,h=20,l=br+2,w=110");
         Relayout();
         text = online ? user : vemo::text::FormatW(L"离线 %s", user.c_str());
         name->ClearDraws();
         name->AddDraw(51107);
     } else {
+        name->SetToolTip(L"");
         name->SetPos(L"t=pt,h=20,l=pl+90,w=60");
         name->ClearDraws();
         for (int d : {51104, 51105, 51106}) name->AddDraw(d);
@@ -158,6 +172,7 @@ void CLoginstate::SetUser(const std::wstring& user) {
         ShowState(user, 1);
         return;
     }
+    name->SetToolTip(L"");
     name->SetPos(L"t=pt,h=20,l=br+2,w=110");
     Relayout();
     name->ClearDraws();

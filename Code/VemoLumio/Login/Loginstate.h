@@ -19,6 +19,8 @@
 // - Clicks: 32972 sends the frame 2056, 32973 2058, 34012 and 32974 2057 (through CGlobalRes,
 //   only while the frame exists). A switch that is not already on writes the setting, checks
 //   itself, unchecks the other, repaints and notifies the bus (type 4, 11).
+// - A failed user switch (ReloadUser) leaves the link as it was and gives it the tool tip
+//   "切换用户失败"; the next SetUser or ShowState clears it.
 // - Bus: type 4 with 11 reads the setting again and follows it; type 11 shows its sizes while
 //   an account (not local use) is the current user. Everything on the user-interface thread.
 //
@@ -82,6 +84,9 @@ public:
                       const std::shared_ptr<Oru::ICtrlUnit>& percent);
     void ZyMoudleNotifyFunc(ENotifyType type, std::shared_ptr<SNotifyData>& data) override;
     int OnEvent(Oru::EVENTTYPE event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT wParam, LPARAM lParam);
+    void ShowSwitchFailed();
+    // The strip whose window exists (the main frame's; null before it or after it).
+    static CLoginstate* Current();
 
     HWND GetHWND() const { return m_hWnd; }
     int DetailDisplay() const { return m_nDetailShow; }
