@@ -10,6 +10,7 @@
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Code/VemoLumio/tests/PrintedWindow.h"
+#include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -28,19 +29,8 @@ LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
 class FrameHeader : public MainWindow {
 protected:
-    void SetUp() override {
-        MainWindow::SetUp();
-        vemo::platform::window::SetMessageBoxResponder(
-            [this](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
-                boxes.push_back(caption + L"|" + text);
-                return IDOK;
-            });
-    }
-    void TearDown() override {
-        vemo::platform::window::SetMessageBoxResponder({});
-        MainWindow::TearDown();
-    }
-    std::vector<std::wstring> boxes;
+    vemo::lumio::test::RecordedBoxes recorded;
+    std::vector<std::wstring>& boxes = recorded.texts;
 };
 
 std::vector<fs::path> UnitRefreshStarts() {

@@ -14,6 +14,7 @@
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/tests/PrintedWindow.h"
+#include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Windows.h"
@@ -287,14 +288,8 @@ protected:
         std::string why;
         ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
         INetCourier::Initialize();
-        vemo::platform::window::SetMessageBoxResponder(
-            [this](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
-                boxes.push_back(caption + L"|" + text);
-                return IDOK;
-            });
     }
     void TearDown() override {
-        vemo::platform::window::SetMessageBoxResponder({});
         INetCourier::Uninitialize();
         vault.Stop();
         program.reset();
@@ -304,7 +299,8 @@ protected:
     std::unique_ptr<vemo::test::CloudGateWebDouble> web;
     std::unique_ptr<cloudgate::test::CloudGateProgram> program;
     recordvault_test::VaultWithSwitchboard vault;
-    std::vector<std::wstring> boxes;
+    vemo::lumio::test::RecordedBoxes recorded;
+    std::vector<std::wstring>& boxes = recorded.texts;
 };
 
 TEST_F(UserSwitch, TheRequestsGoInOrderTheMutexFollowsAndAFailedSwitchKeepsThePreviousAccount) {
