@@ -5,6 +5,7 @@
 
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
@@ -150,9 +151,14 @@ LRESULT CSimpleFrame::OnRecycleBinCommand(WORD, WORD id, HWND, BOOL&) {
                 : id == kCmdDeleteAllLiterature ? L"CSimpleFrame::OnDeleteAllLiterature"
                                                 : L"CSimpleFrame::OnRevertAllLiterature",
                 action);
-    // The progress window's operations 11, 10, 0 and 3 (emptying and restoring the two bins)
-    // belong to the recycle-bin work; until they exist the command only says so in the log.
-    CXLOG_MSG(L"%s: the recycle bin's progress operation is not built yet", action);
+    // The progress window runs the bin's operation over the user's units (11 and 0 ask first).
+    CProgressDlg progress;
+    const int rc = id == kCmdDeleteAllVun    ? progress.EmptyVunRecycleBin(eProgressEmptyVunBin, m_hWnd)
+                   : id == kCmdRevertAllVun  ? progress.RestoreAllVuns(eProgressRestoreAllVuns, m_hWnd)
+                   : id == kCmdDeleteAllLiterature
+                       ? progress.EmptyLiteratureRecycleBin(eProgressEmptyLiteratureBin, m_hWnd)
+                       : progress.RestoreAllLiterature(eProgressRestoreAllLiterature, m_hWnd);
+    CXLOG_MSG(L"%s: %d", action, rc);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
+#include "Code/VemoLumio/Views/RecycleOperations.h"
 #include "Code/VemoLumio/tests/PrintedWindow.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
@@ -314,4 +315,21 @@ TEST_F(FrameHeader, DroppedFilesAreReadTemporarilyAndTextIsRefused) {
               DROPEFFECT_NONE);
     text->Release();
     EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(FrameHeader, TheRestoreAllCommandBringsABinnedFolderBack) {
+    const std::wstring unit = rv::SeedUnit(sb(), kUser, L"单元");
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+    Open();
+    const SBatchContext ctx{sb(), kUser, {}, nullptr};
+    ASSERT_EQ(DeleteFolderToRecycle(ctx, unit, folder).done, 1);
+    std::shared_ptr<SLiteratureFolder> f;
+    ASSERT_EQ(sb().GetCategoryInfo(f, unit, kUser, folder, -1), 0);
+    ASSERT_EQ(f->nIsRecycled, 1);
+    // The progress window runs operation 3 over the user's units and tells the count.
+    SendMessageW(frame->m_hWnd, WM_COMMAND, CSimpleFrame::kCmdRevertAllLiterature, 0);
+    ASSERT_EQ(sb().GetCategoryInfo(f, unit, kUser, folder, -1), 0);
+    EXPECT_EQ(f->nIsRecycled, 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind(L"提示|", 0), 0u) << vemo::text::WideToUtf8(boxes.back());
 }
