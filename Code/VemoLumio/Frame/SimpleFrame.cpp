@@ -355,36 +355,6 @@ LRESULT CSimpleFrame::OnShowPopUpWnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return 0;
 }
 
-LRESULT CSimpleFrame::OnOpenVun(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    BSTR text = reinterpret_cast<BSTR>(wParam);
-    if (!text) return 0;
-    const std::wstring path(text);
-    SysFreeString(text);
-    const wchar_t* fn = L"CSimpleFrame::OnOpenVun";
-    FrameLog(fn, L"Lumio 导入学习单元(开始)");
-    const size_t slash = path.find_last_of(L"/\\");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.erase(dot);
-    FrameLog(fn, L"Lumio 获取用户名下学习单元(开始)");
-    RecordList<SVunInfo> units;
-    ISwitchboard::Instance().GetAllVun(units, ZySysUser::Instance().GetUser(), -1);
-    FrameLog(fn, L"Lumio 获取用户名下学习单元(完毕)");
-    for (const auto& u : units) {
-        if (u && u->sVunName == name) {
-            CGlobalRes::Instance().MessageBox(
-                m_hWnd, L"已经存在相同名称的学习单元，请将该vun文件和相应的contents文件夹重命名后重新导入。", L"提示",
-                MB_TASKMODAL);
-            FrameLog(fn, L"Lumio 导入学习单元(完毕),已经存在同名学习单元");
-            return 0;
-        }
-    }
-    FrameLog(fn, L"Lumio vun学习单元转换(开始)");
-    CGlobalRes::Instance().StartUnitImport(path);
-    FrameLog(fn, L"Lumio vun学习单元转换(完毕)");
-    FrameLog(fn, L"Lumio 导入学习单元(完毕)");
-    return 0;
-}
-
 void CSimpleFrame::PostPopupText(const std::wstring& text) {
     BSTR bstr = SysAllocString(text.c_str());
     if (!PostMessageW(m_hWnd, ShowPopupMessage(), reinterpret_cast<WPARAM>(bstr), 0)) SysFreeString(bstr);

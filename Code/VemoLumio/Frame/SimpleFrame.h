@@ -203,7 +203,6 @@ public:
         MESSAGE_HANDLER(WM_USER_NEW_PROJECT, OnNewProjectMessage)
         MESSAGE_HANDLER(WM_USER_LOAD_VUN_TEXT, OnLoadVunText)
         MESSAGE_HANDLER(WM_USER_REFRESH_NOTICE, OnAnswerZero)
-        MESSAGE_HANDLER(WM_USER_OPEN_VUN, OnOpenVun)
         MESSAGE_HANDLER(ShowPopupMessage(), OnShowPopUpWnd)
         CHAIN_MSG_MAP_ALT_MEMBER(m_menuBar, 1)
         CHAIN_MSG_MAP_MEMBER(m_tab)
@@ -222,7 +221,6 @@ private:
     LRESULT OnShowPopUpWnd(UINT, WPARAM, LPARAM, BOOL&);
     // WM_USER+1013: a BSTR unit-file path (freed here) goes to the unit importer, unless a
     // unit of the user already has the file's name (exactly, case and all).
-    LRESULT OnOpenVun(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommandNothing(WORD, WORD, HWND, BOOL&) { return 0; }
     LRESULT OnCommandClose(WORD, WORD, HWND, BOOL&);
     LRESULT OnCommandRestore(WORD, WORD, HWND, BOOL&);
