@@ -50,7 +50,7 @@ public:
 
     bool SaveHtmlToNote(HWND, const std::wstring&, const std::wstring&, const std::wstring& url) override {
         static const UINT html = RegisterClipboardFormatW(L"HTML Format");
-        // The save-to-note window is not part of this library yet: a selection is not offered
+        // The save-to-note window is not in this library yet: a selection is not offered
         // as a note either.
         if (url.empty() && IsClipboardFormatAvailable(html)) return false;
         MessageBoxW(GetActiveWindow(), L"请先选择需要添加的笔记内容", L"提示", MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);

@@ -1,7 +1,7 @@
 #pragma once
 // webpane_dll::IWebPane: the retrieval browser's process-wide object (library WebPane).
 //
-// The embedded browser engine is not part of this build yet: this object stands in for it
+// The embedded browser engine is not in this build yet: this object stands in for it
 // and records what it is asked. CefInit and Free only log that they were called (and keep
 // count, for the program's shut-down order); ReloadBrowser knows no browser windows and
 // answers 0. AddDownloadTask turns the records into the JSON array the retrieval page's

@@ -3,6 +3,6 @@
 #include "Common/Log/CxLog.h"
 
 std::shared_ptr<IDocBridge> IDocBridge::NewObj() {
-    CXLOG_MSG(L"the report worker's bridge is not part of this program");
+    CXLOG_MSG(L"the report worker's bridge is not in this program");
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The Word-side report worker's bridge as the workspace uses it.
 //
-// The bridge library is not part of this program yet: IDocBridge::NewObj answers no object,
+// The bridge library is not in this program yet: IDocBridge::NewObj answers no object,
 // so the commands that run a report do nothing beyond their log lines and usage records.
 
 #include <memory>

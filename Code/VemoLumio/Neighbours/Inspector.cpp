@@ -3,6 +3,6 @@
 #include "Common/Log/CxLog.h"
 
 std::shared_ptr<IProperty> IProperty::NewObj() {
-    CXLOG_MSG(L"the property dialogs are not part of this program");
+    CXLOG_MSG(L"the property dialogs are not in this program");
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The property dialogs of the Inspector library as the workspace uses them.
 //
-// The Inspector library is not part of this program yet: IProperty::NewObj answers no object,
+// The Inspector library is not in this program yet: IProperty::NewObj answers no object,
 // so the commands that show properties do nothing beyond their log lines.
 
 #include <memory>

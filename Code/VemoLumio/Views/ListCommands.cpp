@@ -396,7 +396,7 @@ void CViewLiteratureList::CheckDuplicates(bool acrossUnits) {
 }
 
 void CViewLiteratureList::ShowProperties() {
-    // The property dialogs (library Inspector) are not part of the program yet: IProperty
+    // The property dialogs (library Inspector) are not in the program yet: IProperty
     // answers no object, so the command does nothing.
 }
 

@@ -7,7 +7,7 @@
 //
 // CreateView makes the class of the table below with its default constructor and calls its
 // Create once with the parent (the result is not used). Types 10 to 12, values outside 0 to
-// 16 and types whose view is not part of this program yet give an empty pointer and create
+// 16 and types whose view is not in this program yet give an empty pointer and create
 // nothing.
 
 #include <memory>

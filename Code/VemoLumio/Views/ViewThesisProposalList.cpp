@@ -366,7 +366,7 @@ void CViewThesisProposalList::ExportSelected() {
 }
 
 void CViewThesisProposalList::ShowProperties() {
-    // The property pages of a file are not part of this program yet: the command does nothing.
+    // The property pages of a file are not in this program yet: the command does nothing.
 }
 
 LRESULT CViewThesisProposalList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

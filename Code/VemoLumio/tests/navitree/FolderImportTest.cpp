@@ -151,7 +151,7 @@ TEST_F(FolderImport, AStopOrACloseKeepsTheRecordsImportedSoFarAndTheEndSaysHowMa
         std::vector<std::string> args;
         int total;
     };
-    // The specified pause between files leaves the click time to land before the next file;
+    // The pause between files leaves the click time to land before the next file;
     // without a pause the worker reports as fast as it can while the window is closed.
     const std::vector<Case> cases = {{"stop", {"--stop-after", "3"}, 30},
                                      {"close", {"--close-after", "20", "--import-pause", "0"}, 200}};

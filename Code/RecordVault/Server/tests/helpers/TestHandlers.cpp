@@ -1,5 +1,5 @@
 // The data server with test handlers in a few request slots, for the tests of the dispatcher
-// and of the notices (the real handlers of these ids are not part of this build):
+// and of the notices (the real handlers of these ids are not in this build):
 //   10138 RelayNotice10214      copies the rest of the request into notice 10214 (result 0, the request's
 //                               sequence number); reply: header only
 //   10136 SendClientNotice      two words and a payload; notice 10194 with them goes out before the reply,
