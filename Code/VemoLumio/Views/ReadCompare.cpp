@@ -47,14 +47,7 @@ std::wstring CReadCompareLiterature::TabText(const std::wstring& title) {
 }
 
 HWND CReadCompareLiterature::Create(HWND parent) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &View::ObjectWndProc<CReadCompareLiterature>;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kPaneClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered = View::RegisterObjectClass<CReadCompareLiterature>(kPaneClass, 0, nullptr);
     if (!registered) return nullptr;
     CreateWindowExW(0, kPaneClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 200, 200,
                     parent, nullptr, nullptr, this);
@@ -228,15 +221,8 @@ CReadCompareSplit::~CReadCompareSplit() {
 }
 
 HWND CReadCompareSplit::CreateWindowIn(HWND parent, const RECT& rect) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &ObjectWndProc<CReadCompareSplit>;
-        wc.hCursor = LoadCursorW(nullptr, IDC_SIZEWE);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpszClassName = kSplitClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered =
+        RegisterObjectClass<CReadCompareSplit>(kSplitClass, 0, GetSysColorBrush(COLOR_BTNFACE), IDC_SIZEWE);
     if (!registered) return nullptr;
     CreateWindowExW(0, kSplitClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect.left, rect.top,
                     rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, this);

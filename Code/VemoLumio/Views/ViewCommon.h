@@ -34,6 +34,20 @@ LRESULT CALLBACK ObjectWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return self->OnMessage(msg, wParam, lParam);
 }
 
+// Registers the window class of the windows owned by objects of T (once per class name, by
+// a static of the caller): ObjectWndProc<T> with the class style, background and cursor.
+template <class T>
+bool RegisterObjectClass(const wchar_t* className, UINT style, HBRUSH background, LPCWSTR cursor = IDC_ARROW) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style;
+    wc.lpfnWndProc = &ObjectWndProc<T>;
+    wc.hCursor = LoadCursorW(nullptr, cursor);
+    wc.hbrBackground = background;
+    wc.lpszClassName = className;
+    return RegisterClassExW(&wc) != 0;
+}
+
 class IViewCommon {
 public:
     virtual ~IViewCommon() = default;

@@ -192,15 +192,7 @@ CViewLiterature::~CViewLiterature() {
 }
 
 HWND CViewLiterature::Create(HWND parent) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &ObjectWndProc<CViewLiterature>;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = nullptr;
-        wc.lpszClassName = kClassName;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered = RegisterObjectClass<CViewLiterature>(kClassName, 0, nullptr);
     if (!registered) return nullptr;
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 200, 200,
                     parent, nullptr, nullptr, this);

@@ -56,16 +56,9 @@ CViewLiteratureList::~CViewLiteratureList() {
 }
 
 HWND CViewLiteratureList::Create(HWND parent) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = &ObjectWndProc<CViewLiteratureList>;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = kClassName;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered =
+        RegisterObjectClass<CViewLiteratureList>(kClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                                                 reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     if (!registered) return nullptr;
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, nullptr, this);

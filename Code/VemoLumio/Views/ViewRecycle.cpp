@@ -77,15 +77,8 @@ CViewRecycleRoot::~CViewRecycleRoot() {
 }
 
 HWND CViewRecycleRoot::Create(HWND parent) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &ObjectWndProc<CViewRecycleRoot>;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = kRootClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered =
+        RegisterObjectClass<CViewRecycleRoot>(kRootClass, 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     if (!registered) return nullptr;
     CreateWindowExW(0, kRootClass, L"", WS_CHILD, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent,
                     nullptr, nullptr, this);
@@ -152,16 +145,8 @@ CViewRecycleList::~CViewRecycleList() {
 }
 
 HWND CViewRecycleList::Create(HWND parent) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &ObjectWndProc<CViewRecycleList>;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = kListClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered =
+        RegisterObjectClass<CViewRecycleList>(kListClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     if (!registered) return nullptr;
     CreateWindowExW(0, kListClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, nullptr, static_cast<CViewRecycleList*>(this));

@@ -14,15 +14,8 @@ CViewSplitLiterature::~CViewSplitLiterature() {
 }
 
 HWND CViewSplitLiterature::Create(HWND parent) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &ObjectWndProc<CViewSplitLiterature>;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        wc.lpszClassName = kClassName;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered =
+        RegisterObjectClass<CViewSplitLiterature>(kClassName, 0, GetSysColorBrush(COLOR_BTNFACE));
     if (!registered) return nullptr;
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 700, 300, parent, nullptr,
                     nullptr, this);

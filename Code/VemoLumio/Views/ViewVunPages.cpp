@@ -135,15 +135,8 @@ int CViewVunRoot::OnUIEvent(Oru::EVENTTYPE event, const std::shared_ptr<Oru::ICt
 
 HWND CViewVunClosed::Create(HWND parent) {
     static const wchar_t kClassName[] = L"VemoLumioViewVunClosed";
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &ObjectWndProc<CViewVunClosed>;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = kClassName;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered =
+        RegisterObjectClass<CViewVunClosed>(kClassName, 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     if (!registered) return nullptr;
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, parent, nullptr, nullptr, this);
     return m_hWnd;
