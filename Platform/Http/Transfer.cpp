@@ -35,8 +35,15 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+struct BodySink {
+    Response* response;
+    size_t limit;
+};
+
 size_t OnBody(char* p, size_t size, size_t n, void* user) {
-    static_cast<Response*>(user)->body.append(p, size * n);
+    auto* sink = static_cast<BodySink*>(user);
+    if (sink->limit && sink->response->body.size() + size * n > sink->limit) return 0;  // ends the exchange
+    sink->response->body.append(p, size * n);
     return size * n;
 }
 
@@ -153,7 +160,8 @@ HRESULT Perform(const Request& request, Response& response) {
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response);
+    BodySink sink{&response, request.maxBodyBytes};
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);

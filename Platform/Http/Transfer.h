@@ -22,6 +22,7 @@ struct Request {
     long sendTimeoutMs = 30000;     // 0: no limit; the longest time without progress in sending
     long receiveTimeoutMs = 30000;  // 0: no limit; the longest wait for data
     const std::atomic<bool>* cancel = nullptr;
+    size_t maxBodyBytes = 0;        // 0: no limit; a longer answer body fails the exchange
 };
 
 struct Response {
@@ -32,7 +33,8 @@ struct Response {
 };
 
 // S_OK when a response arrived (any status); else an HRESULT of an Internet error
-// (HttpErrors.h) or E_ABORT when cancelled. Writes no log: URLs and headers may hold
+// (HttpErrors.h), E_ABORT when cancelled, or HRESULT_FROM_WIN32(ERROR_INTERNET_CONNECTION_ABORTED)
+// when the body grew past maxBodyBytes (nothing of it is kept). Writes no log: URLs and headers may hold
 // credentials.
 HRESULT Perform(const Request& request, Response& response);
 

@@ -91,6 +91,7 @@ HRESULT IXMLHTTPRequest::Send(std::string body, bool hasBody) {
     req.sendTimeoutMs = m_sendTimeout;
     req.receiveTimeoutMs = m_receiveTimeout;
     req.cancel = &m_abort;
+    req.maxBodyBytes = m_maxBody;
     vemo::http::Response resp;
     HRESULT hr = vemo::http::Perform(req, resp);
     m_readyState = 4;

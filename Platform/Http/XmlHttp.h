@@ -59,6 +59,9 @@ public:
 
     HRESULT setTimeouts(long resolveTimeout, long connectTimeout, long sendTimeout,
                         long receiveTimeout);
+    // The longest answer body taken (0, the default: no limit); a longer one makes send fail
+    // with HRESULT_FROM_WIN32(ERROR_INTERNET_CONNECTION_ABORTED) and keeps nothing of it.
+    void setMaxResponseSize(size_t bytes) { m_maxBody = bytes; }
 
 private:
     HRESULT Send(std::string body, bool hasBody);
@@ -67,6 +70,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_headers;
     long m_resolveTimeout = 0, m_connectTimeout = 60000, m_sendTimeout = 30000,
          m_receiveTimeout = 30000;
+    size_t m_maxBody = 0;
     long m_readyState = 0;
     long m_status = 0;
     std::string m_statusText;

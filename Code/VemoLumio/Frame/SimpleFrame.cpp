@@ -1,4 +1,5 @@
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
+#include "Code/VemoLumio/Frame/UpdateCheck.h"
 
 #include <cwchar>
 
@@ -493,5 +494,10 @@ LRESULT CSimpleFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 void InstallMainFrame() {
-    InstalledStartupSteps().makeFrame = []() -> std::unique_ptr<IMainFrame> { return std::make_unique<CSimpleFrame>(); };
+    InstalledStartupSteps().makeFrame = []() -> std::unique_ptr<IMainFrame> {
+        auto frame = std::make_unique<CSimpleFrame>();
+        // The program's main frame looks for a newer version once, on a thread of its own.
+        update_check::StartUpdateCheck(0);
+        return frame;
+    };
 }

@@ -98,6 +98,7 @@ public:
         kCmdRevertAllVun = 32993,
         kCmdDeleteAllVun = 32994,
         kCmdFindDuplicates = 32954,
+        kCmdUpgrade = 32884,
     };
 
     CSimpleFrame();
@@ -185,6 +186,7 @@ public:
         COMMAND_ID_HANDLER(frame_commands::kCmdBack, OnBack)
         COMMAND_ID_HANDLER(frame_commands::kCmdForward, OnForward)
         COMMAND_ID_HANDLER(kCmdExit, OnCommandExit)
+        COMMAND_ID_HANDLER(kCmdUpgrade, OnUpgrade)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
@@ -251,6 +253,8 @@ private:
     LRESULT OnBack(WORD, WORD, HWND, BOOL&);
     LRESULT OnForward(WORD, WORD, HWND, BOOL&);
     LRESULT OnLoadVunText(UINT, WPARAM, LPARAM, BOOL&);
+    // The account, sync, settings and help commands (AccountCommands.cpp).
+    LRESULT OnUpgrade(WORD, WORD, HWND, BOOL&);
 
     void OnClose();
     void DoPaint(HDC dc);

@@ -238,6 +238,17 @@ TEST(XmlHttp, GetReadsStatusHeadersAndText) {
     EXPECT_EQ(req->statusText(), L"Not Found");
     EXPECT_EQ(req->responseText(), L"missing");
     EXPECT_EQ(server.Requests().back().method, "GET");
+
+    // A bounded answer: the 9 bytes pass a bound of 9 and fail one of 8, keeping nothing.
+    req->setMaxResponseSize(9);
+    ASSERT_EQ(req->open(L"GET", server.WUrl("/hello")), S_OK);
+    ASSERT_EQ(req->send(), S_OK);
+    EXPECT_EQ(req->responseBody().size(), 9u);
+    req->setMaxResponseSize(8);
+    ASSERT_EQ(req->open(L"GET", server.WUrl("/hello")), S_OK);
+    EXPECT_EQ(req->send(), HRESULT_FROM_WIN32(ERROR_INTERNET_CONNECTION_ABORTED));
+    EXPECT_EQ(req->status(), 0);
+    EXPECT_TRUE(req->responseBody().empty());
 }
 
 TEST(XmlHttp, PostSendsBodyAndHeaders) {
