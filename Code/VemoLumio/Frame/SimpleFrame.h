@@ -99,6 +99,7 @@ public:
         kCmdDeleteAllVun = 32994,
         kCmdFindDuplicates = 32954,
         kCmdUpgrade = 32884,
+        kCmdFileTransfer = 32898,
     };
 
     CSimpleFrame();
@@ -187,6 +188,7 @@ public:
         COMMAND_ID_HANDLER(frame_commands::kCmdForward, OnForward)
         COMMAND_ID_HANDLER(kCmdExit, OnCommandExit)
         COMMAND_ID_HANDLER(kCmdUpgrade, OnUpgrade)
+        COMMAND_ID_HANDLER(kCmdFileTransfer, OnFileTransferInfo)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
@@ -255,6 +257,7 @@ private:
     LRESULT OnLoadVunText(UINT, WPARAM, LPARAM, BOOL&);
     // The account, sync, settings and help commands (AccountCommands.cpp).
     LRESULT OnUpgrade(WORD, WORD, HWND, BOOL&);
+    LRESULT OnFileTransferInfo(WORD, WORD, HWND, BOOL&);
 
     void OnClose();
     void DoPaint(HDC dc);
