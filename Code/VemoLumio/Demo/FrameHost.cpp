@@ -3,7 +3,7 @@
 //
 //   vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH]
 //                   [--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE]
-//                   [--close-programs] [--command ID --node UNIT[/FOLDER]]
+//                   [--close-programs] [--command ID --node UNIT[/FOLDER] [--stay]]
 //                   [--progress-snap FILE.png [--progress-hold]]
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
@@ -19,7 +19,8 @@
 // --close-programs.
 // --command selects the node of the unit (or of its folder) once the tree has loaded and sends
 // the command to the frame as the node's menu does; when it has returned the host prints
-// "command ID done", closes the frame and exits 0 (3 when the node is not in the tree). The
+// "command ID done", closes the frame and exits 0 (3 when the node is not in the tree); with
+// --stay the window stays until closed (a copy then keeps serving the display's clipboard). The
 // dialogs it opens are answered by VEMO_UI_SCRIPT. --progress-snap writes the file import's
 // progress window once it has drawn its last report (99 per cent); --progress-hold then keeps
 // the import waiting with the window shown until it is stopped or the program is ended (for a
@@ -49,7 +50,7 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 int Usage() {
     std::fputs("usage: vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH] "
                "[--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE] [--close-programs] "
-               "[--command ID --node UNIT[/FOLDER]] [--progress-snap FILE.png [--progress-hold]]\n",
+               "[--command ID --node UNIT[/FOLDER] [--stay]] [--progress-snap FILE.png [--progress-hold]]\n",
                stderr);
     return 1;
 }
@@ -131,7 +132,7 @@ HWND FlushWindow() {
 int main(int argc, char** argv) {
     std::string user = "locallumio", frameSet, toolbarSet, snap, openLog, saveLog, node, progressSnap;
     int width = 0, height = 0, command = 0;
-    bool dump = false, closePrograms = false, progressHold = false;
+    bool dump = false, closePrograms = false, progressHold = false, stay = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -147,13 +148,15 @@ int main(int argc, char** argv) {
         else if (a == "--node" && more) node = argv[++i];
         else if (a == "--progress-snap" && more) progressSnap = argv[++i];
         else if (a == "--progress-hold") progressHold = true;
+        else if (a == "--stay") stay = true;
         else if (a == "--size" && more) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return Usage();
         } else
             return Usage();
     }
     if (width == 0 && (!snap.empty() || dump)) width = 1280, height = 800;
-    if ((command != 0) != !node.empty() || (progressHold && progressSnap.empty())) return Usage();
+    if ((command != 0) != !node.empty() || (progressHold && progressSnap.empty()) || (stay && command == 0))
+        return Usage();
 
     _Module.Init(nullptr, nullptr);
     CMessageLoop loop;
@@ -242,7 +245,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "vemolumio-frame: no node %s\n", node.c_str());
                 status = 3;
             }
-            SendMessageW(wnd, WM_CLOSE, 0, 0);
+            if (stay && status == 0) loop.Run();
+            else SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (!snap.empty() || dump) {
             // Until the tree has loaded and the exit state's node is shown.
             CSimpleTabView& view = frame.Tabs().View();

@@ -82,6 +82,8 @@ bool SameGuid(const std::wstring& a, const std::wstring& b) {
 
 void CSimpleTabView::SetNodeServices(SNodeServices services) { Services() = std::move(services); }
 
+std::shared_ptr<IBibliography> CSimpleTabView::NodeBibliography() { return Bibliography(); }
+
 bool CSimpleTabView::ProcessNodeCommand(UINT msg, WPARAM wParam, LPARAM, LRESULT& lResult) {
     lResult = 0;
     switch (msg) {

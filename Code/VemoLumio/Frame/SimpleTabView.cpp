@@ -1,6 +1,7 @@
 #include "Code/VemoLumio/Frame/SimpleTabView.h"
 
 #include "Code/VemoLumio/Frame/NotifySrv.h"
+#include "Code/VemoLumio/Frame/TreeCommands.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -89,6 +90,10 @@ int CSimpleTabView::Create(HWND parent, const RECT& rect) {
 
     m_prop.CreateIn(m_outer.m_hWnd);
     m_outer.SetPanes(m_inner.m_hWnd, m_prop.m_hWnd);
+    m_treeCommands = std::make_unique<CTreeCommands>(
+        m_tree, [] { return CGlobalRes::Instance().GetMainWnd(); }, &CSimpleTabView::NodeBibliography);
+    m_tree.SetCommandHandler([this](UINT id, const SItemData& node) { return m_treeCommands->Run(id, node); });
+    m_tree.SetCommandEnabled([this](UINT id) { return m_treeCommands->Enabled(id); });
     m_tree.Create(m_inner.m_hWnd, RECT{0, 0, 0, 0});
     m_host.Create(m_inner.m_hWnd, RECT{0, 0, 0, 0});
     m_inner.SetPanes(m_tree.GetHWND(), m_host.GetHWND());

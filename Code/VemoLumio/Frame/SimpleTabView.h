@@ -11,7 +11,8 @@
 // Owned by value by the tab set; everything runs on the user-interface thread. Messages the
 // tab set passes on reach ProcessWindowMessage: "IE ContextMenu", "WMU_DATASRV_START", the
 // tree-node commands and queries (NodeCommands.cpp), then commands go on to the navigation
-// pane's own map and last to the view host's current view.
+// pane's own map (whose clipboard, import and export commands CTreeCommands carries out for
+// the pane) and last to the view host's current view.
 //
 // Tree-node commands act on the selected node (the right-clicked one while its menu's command
 // runs) for the current user, with the view's parent as the owner of their dialogs; without a
@@ -41,6 +42,7 @@ constexpr UINT WM_USER_SELECTED_TREE_ITEM = WM_USER + 1006;
 constexpr UINT WM_USER_PARENT_TREE_ITEM = WM_USER + 1007;
 constexpr UINT WM_USER_TREE_ITEM_DATA = WM_USER + 1008;
 
+class CTreeCommands;
 class IBibliography;
 class IDocBridge;
 class IProperty;
@@ -86,6 +88,8 @@ public:
     static void SetPageSaver(PageSaver saver);
 
     CWndNaviTreePan& TreePane() { return m_tree; }
+    // The navigation pane's commands carried out here (clipboard, imports, exports).
+    CTreeCommands* TreeCommands() { return m_treeCommands.get(); }
     CWndContainer& ViewHost() { return m_host; }
     CMySplitterWindow& InnerSplitter() { return m_inner; }
     CMySplitterWindow& OuterSplitter() { return m_outer; }
@@ -127,6 +131,7 @@ private:
     void OnDatumExportAllNote();
     void OnFindVunDuplicates();
     void OnOpenZyn(BSTR path);
+    static std::shared_ptr<IBibliography> NodeBibliography();
 
     // INotifyTarget.
     std::wstring CurrentUser() override;
@@ -160,4 +165,5 @@ private:
     std::unique_ptr<SExitState> m_restore;
     CNotifyDispatcher m_dispatcher{*this};
     bool m_forwarding = false;
+    std::unique_ptr<CTreeCommands> m_treeCommands;
 };

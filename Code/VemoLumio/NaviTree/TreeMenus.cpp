@@ -97,7 +97,10 @@ HMENU CWndNaviTreePan::BuildContextMenu(HTREEITEM item) {
         const SMenuEntry& e = menu->entries[i];
         if (e.id == kPasteSlot && !paste) continue;
         if (e.id == 0) InsertMenuW(popup, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        else InsertMenuW(popup, position++, MF_BYPOSITION | MF_STRING, e.id, e.text);
+        else
+            InsertMenuW(popup, position++,
+                        MF_BYPOSITION | MF_STRING | (m_commandEnabled && !m_commandEnabled(e.id) ? MF_GRAYED : 0), e.id,
+                        e.text);
     }
     return popup;
 }

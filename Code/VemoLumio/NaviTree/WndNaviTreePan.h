@@ -110,6 +110,9 @@ public:
     // they act on; answers the handler's result.
     using CommandHandler = std::function<LRESULT(UINT id, const SItemData& node)>;
     void SetCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+    // Whether a command may run now (unset: every one); the menus grey the others.
+    using CommandEnabled = std::function<bool(UINT id)>;
+    void SetCommandEnabled(CommandEnabled enabled) { m_commandEnabled = std::move(enabled); }
     void OnRename();
     void OnOpenVun();
 
@@ -209,6 +212,7 @@ private:
     std::unordered_map<std::wstring, std::unordered_map<std::wstring, HTREEITEM>> m_folderIndex;
     std::wstring m_user;
     CommandHandler m_commandHandler;
+    CommandEnabled m_commandEnabled;
 
     SRefreshContext m_ctx;
     ATL::CThreadPool<CRefreshWorker> m_pool;
