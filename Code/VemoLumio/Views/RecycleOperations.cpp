@@ -1,6 +1,7 @@
 #include "Code/VemoLumio/Views/RecycleOperations.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/Panes/DelFileTip.h"
@@ -120,12 +121,15 @@ public:
         return Normalised(folder);
     }
 
-    // After the delete succeeded: every file inside the unit's folder whose literature is no
-    // longer filed anywhere goes to the trash; `wholeFolder` (a unit deleted for good) trashes
+    // After the delete succeeded: every file inside the unit's folder that no record filed
+    // anywhere still names goes to the trash; `wholeFolder` (a unit deleted for good) trashes
     // the unit's folder itself when all its collected files are free.
     void Run(const std::wstring& vun, const std::wstring& unitFolder, const std::vector<SFileRef>& refs,
              bool wholeFolder) {
         if (unitFolder.empty() || refs.empty()) return;
+        ReadFiledPaths();
+        // A unit deleted for good files nothing any more.
+        if (wholeFolder) m_filed.erase(vun);
         std::vector<std::wstring> free;
         bool allFree = true;
         for (const SFileRef& r : refs) {
@@ -136,7 +140,7 @@ public:
                 allFree = false;
                 continue;
             }
-            if (StillFiled(r.literGuid, vun)) {
+            if (StillFiled(path)) {
                 allFree = false;
                 continue;
             }
@@ -163,25 +167,53 @@ private:
         if (m_ctx.sb.GetLiteratureOfCategoryContainRecycle(guids, vun, m_ctx.user, folder, 1) != 0) return;
         for (const auto& g : guids) AddLiterature(refs, vun, g, m1, m2);
     }
-    // Filed in a folder of any of the user's units (the built-in ones included).
-    bool StillFiled(const std::wstring& liter, const std::wstring& vun) {
-        if (m_units.empty()) {
-            m_units = AllUnitGuids(m_ctx.sb, m_ctx.user);
-            m_units.push_back(kTempReadGuid);
-            m_units.push_back(kBrowserImportGuid);
+    // The file paths of the records filed in a folder of each of the user's units: the open
+    // and closed ones, the built-in ones and those in the unit bin (which may come back).
+    // Read once per batch: deleting bin items or units for good files nothing anew.
+    void ReadFiledPaths() {
+        if (m_read) return;
+        m_read = true;
+        RecordList<SVunInfo> open, recycled;
+        if (m_ctx.sb.GetAllVun(open, m_ctx.user, -1) != 0 || m_ctx.sb.GetAllRecycleVun(recycled, m_ctx.user, -1) != 0) {
+            CXLOG_MSG(L"the units of %s cannot be read: no file is trashed", m_ctx.user.c_str());
+            m_unknown = true;
+            return;
         }
-        std::vector<std::wstring> units = m_units;
-        if (std::find(units.begin(), units.end(), vun) == units.end()) units.push_back(vun);
+        std::vector<std::wstring> units;
+        for (const auto* list : {&open, &recycled})
+            for (const auto& v : *list)
+                if (v && !v->sVunGuid.empty()) units.push_back(v->sVunGuid);
+        units.push_back(kTempReadGuid);
+        units.push_back(kBrowserImportGuid);
         for (const auto& u : units) {
-            std::vector<std::wstring> folders;
-            const int rc = m_ctx.sb.GetVunAllContainedCategory(folders, u, m_ctx.user, liter, 0);
-            if (rc == 0 && !folders.empty()) return true;
+            RecordList<SLiteratureInfo> records;
+            if (m_ctx.sb.GetLiteratureOfCategory(records, u, m_ctx.user, L"", 512, 0) != 0) {
+                CXLOG_MSG(L"the records of unit %s cannot be read: no file is trashed", u.c_str());
+                m_unknown = true;
+                continue;
+            }
+            std::set<std::wstring>& paths = m_filed[u];
+            for (const auto& r : records)
+                if (r && !r->sPath.empty()) paths.insert(PathKey(r->sPath));
         }
+    }
+    // Some filed record names the file (letter case aside), or the records could not be read.
+    bool StillFiled(const std::wstring& path) const {
+        if (m_unknown) return true;
+        const std::wstring key = PathKey(path);
+        for (const auto& [unit, paths] : m_filed)
+            if (paths.count(key)) return true;
         return false;
+    }
+    static std::wstring PathKey(const std::wstring& path) {
+        std::wstring key = Normalised(path);
+        std::transform(key.begin(), key.end(), key.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+        return key;
     }
 
     const SBatchContext& m_ctx;
-    std::vector<std::wstring> m_units;
+    bool m_read = false, m_unknown = false;
+    std::map<std::wstring, std::set<std::wstring>> m_filed;
 };
 
 int CountSelection(const GridKeyMap& selection) {

@@ -11,8 +11,10 @@
 //
 // Files: when "DelFileSet" is 1, deleting a bin item or a unit for good also moves its
 // full-text files to the trash, after the data server's delete succeeded, and only files that
-// lie inside the unit's own folder of the sync tree and whose literature is no longer filed in
-// any folder of any of the user's units (a user's original files elsewhere are never touched).
+// lie inside the unit's own folder of the sync tree and that no record filed in a folder of any
+// of the user's units (the unit bin's included) still names by its path, whichever record it is
+// (a user's original files elsewhere are never touched; when the records of a unit cannot be
+// read, no file is trashed).
 
 #include <functional>
 #include <map>

@@ -190,6 +190,32 @@ TEST_F(RecycleBin, EmptyingTheBinTrashesFreeFilesOnlyWithDelFileSet) {
     }
 }
 
+// Two records of their own naming one file: the file stays while either is filed anywhere.
+TEST_F(RecycleBin, AFileStaysWhileAnotherRecordStillNamesIt) {
+    SetDeleteFileSetting(1);
+    const std::wstring first = Seed(folderA, L"第一", true);
+    auto twin = std::make_shared<SLiteratureInfo>();
+    twin->sTitle = L"同一文件";
+    twin->sDOI = L"10.1000/twin";
+    twin->sPath = vemo::text::Utf8ToWide(FileOf(first).string());
+    const std::wstring second = rv::SeedRecord(sb(), kUser, unit, folderB, twin);
+    ASSERT_NE(second, first);
+    const fs::path file = FileOf(first);
+    ASSERT_EQ(FileOf(second), file);
+    ASSERT_TRUE(fs::exists(file));
+
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, first, folderA).done, 1);
+    EXPECT_EQ(DeleteAllLiteratureFromRecycle(Ctx(), {unit}).done, 1);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(TrashInfos().empty());
+
+    // The other record goes to the bin and is deleted too: nobody names the file any more.
+    ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, second, folderB).done, 1);
+    EXPECT_EQ(DeleteAllLiteratureFromRecycle(Ctx(), {unit}).done, 1);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(TrashInfos().size(), 1u);
+}
+
 TEST_F(RecycleBin, EveryFailureIsCountedAndNamedAndTheOthersGoOn) {
     const std::wstring a = Seed(folderA, L"甲一"), b = Seed(folderA, L"甲二");
     ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, a, folderA).done, 1);
