@@ -315,7 +315,9 @@ int RunVerb(const std::string& user, bool window, const std::vector<std::string>
                     std::fprintf(g_out, "ask %s\n", U(q).c_str());
                     return true;
                 },
-                [](const std::wstring& v) { std::fprintf(g_out, "load %s\n", U(v).c_str()); });
+                {});
+            // Without a frame the units that would be loaded again are printed.
+            for (const auto& v : out.reactivated) std::fprintf(g_out, "load %s\n", U(v).c_str());
             return finish(Print(out, names));
         }
         if (unit.empty() || items.empty()) return finish(Usage());

@@ -239,6 +239,7 @@ int CProgressDlg::OnNotifyEvent(Oru::EVENTTYPE, const std::shared_ptr<Oru::ICtrl
         m_cancelled = 1;
         if (m_resume) SetEvent(m_resume);
     }
+    if (m_code == eProgressRestoreAllLiterature) HandReactivatedUnits();
     return 0;
 }
 
@@ -277,6 +278,7 @@ int CProgressDlg::Run(HWND parent) {
         m_worker = nullptr;
     }
     ReleaseScript();
+    if (m_code == eProgressRestoreAllLiterature) HandReactivatedUnits();
     const int percent = m_bar ? m_bar->GetPercent() : m_percent.load();
     std::wstring text = m_cancelled && m_done == 1 ? FinalText(m_code, m_itemKind, 1, 0)
                                                    : FinalText(m_code, m_itemKind, m_done, percent);

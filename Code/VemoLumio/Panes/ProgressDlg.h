@@ -116,8 +116,12 @@ public:
 
     // What the last operation did (recycle-bin operations).
     const SBatchOutcome& Outcome() const { return m_outcome; }
-    // The units the restore of the whole bin loaded again.
+    // The units whose items the restore of the whole bin brought back (3). Those still closed
+    // are handed to the frame to be loaded (CGlobalRes::SendTextToFrame, WM_USER+1031) on every
+    // control event of the window and once more when the operation has ended.
     std::set<std::wstring> ReactivatedUnits();
+    void CollectReactivatedVun(const std::wstring& vunGuid);
+    void HandReactivatedUnits();
 
     // The text a finished operation shows ("" for none): count texts, or the cancel text when
     // exactly one item was reported and the bar does not stand at 99.

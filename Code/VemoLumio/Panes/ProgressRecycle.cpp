@@ -50,17 +50,26 @@ int CProgressDlg::RestoreAllLiterature(int code, const std::vector<std::wstring>
             return CGlobalRes::Instance().MessageBox(WindowHandle(), question.c_str(), L"还原状态提示",
                                                      MB_YESNO | MB_ICONQUESTION) == IDYES;
         };
-        const LoadUnitFn load = [this](const std::wstring& vun) {
-            {
-                std::lock_guard<std::mutex> lock(m_reactivatedLock);
-                m_reactivated.insert(vun);
-            }
-            // The navigation tree loads the unit (WM_USER+1031); the send waits until it has.
-            CGlobalRes::Instance().SendTextToFrame(vun, 1);
-        };
-        m_outcome = ::RestoreAllLiterature(Context(), units, ask, load);
+        // The units whose items come back; the window hands those still closed to the frame.
+        const RestoringUnitFn restoring = [this](const std::wstring& vun) { CollectReactivatedVun(vun); };
+        m_outcome = ::RestoreAllLiterature(Context(), units, ask, restoring);
     });
     return Run(parent);
+}
+
+void CProgressDlg::CollectReactivatedVun(const std::wstring& vunGuid) {
+    std::lock_guard<std::mutex> lock(m_reactivatedLock);
+    m_reactivated.insert(vunGuid);
+}
+
+void CProgressDlg::HandReactivatedUnits() {
+    // Every unit still marked closed is loaded by the navigation tree (WM_USER+1031); one that
+    // is open (loaded already, or open all along) is left alone, so handing over again is safe.
+    for (const std::wstring& vun : ReactivatedUnits()) {
+        std::shared_ptr<SVunInfo> info;
+        if (ISwitchboard::Instance().GetVun(info, vun, User(), -1, 0) == 0 && info && info->nIsClosed != 0)
+            CGlobalRes::Instance().SendTextToFrame(vun, 1);
+    }
 }
 
 int CProgressDlg::RestoreLiterature(int code, const GridKeyMap& selection, int count, HWND parent) {

@@ -369,7 +369,7 @@ SBatchOutcome RestoreSelected(const SBatchContext& ctx, const GridKeyMap& select
 }
 
 SBatchOutcome RestoreAllLiterature(const SBatchContext& ctx, const std::vector<std::wstring>& units, const AskFn& ask,
-                                   const LoadUnitFn& load) {
+                                   const RestoringUnitFn& restoring) {
     // Collect first, asking once for each closed unit, before anything is restored.
     std::map<std::wstring, RecordList<STrash>> bins;
     std::set<std::wstring> toLoad;
@@ -397,7 +397,10 @@ SBatchOutcome RestoreAllLiterature(const SBatchContext& ctx, const std::vector<s
         bins[vun] = std::move(items);
     }
     CBatch batch(ctx, total);
-    for (const auto& [vun, items] : bins)
+    for (const auto& [vun, items] : bins) {
+        if (!batch.GoOn()) return batch.out;
+        if (toLoad.count(vun)) batch.out.reactivated.insert(vun);
+        if (restoring) restoring(vun);
         for (const auto& item : items) {
             if (!item) continue;
             if (!batch.GoOn()) return batch.out;
@@ -405,9 +408,6 @@ SBatchOutcome RestoreAllLiterature(const SBatchContext& ctx, const std::vector<s
             const int rc = ctx.sb.RestoreRecycleItem(key, vun, ctx.user);
             batch.Record(key, rc, [&] { return BinItemName(ctx, vun, *item); });
         }
-    for (const auto& vun : toLoad) {
-        batch.out.reactivated.insert(vun);
-        if (load) load(vun);
     }
     return batch.out;
 }

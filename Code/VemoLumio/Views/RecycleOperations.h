@@ -89,12 +89,14 @@ SBatchOutcome RestoreSelected(const SBatchContext& ctx, const GridKeyMap& select
 
 // Restores every bin item of the units (operation 3). A closed unit with items in its bin is
 // asked about once, before anything is restored (`ask` gets the question and answers yes);
-// its items are restored only after yes, and each unit the user agreed to is handed to `load`
-// at the end (not when the batch was stopped) and listed in `reactivated`.
+// its items are restored only after yes. Each unit whose items are about to be restored is
+// handed to `restoring` first (closed or not; a stopped batch hands over only the units it
+// reached), and the closed ones among them are listed in `reactivated`: the caller loads
+// those that are still closed.
 using AskFn = std::function<bool(const std::wstring& question)>;
-using LoadUnitFn = std::function<void(const std::wstring& vunGuid)>;
+using RestoringUnitFn = std::function<void(const std::wstring& vunGuid)>;
 SBatchOutcome RestoreAllLiterature(const SBatchContext& ctx, const std::vector<std::wstring>& units, const AskFn& ask,
-                                   const LoadUnitFn& load);
+                                   const RestoringUnitFn& restoring);
 
 // Restores the listed units from the unit bin (operation 10).
 SBatchOutcome RestoreAllVun(const SBatchContext& ctx, const std::vector<std::wstring>& units);

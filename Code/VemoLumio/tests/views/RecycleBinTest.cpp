@@ -9,6 +9,8 @@
 #include "Code/VemoLumio/Panes/DelFileTip.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Views/RecycleOperations.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Platform/Com/Bstr.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 
 using namespace views_test;
@@ -92,7 +94,8 @@ TEST_F(RecycleBin, AFolderGoesToTheBinWithItsLiteratureAndTheWholeBinIsRestored)
     EXPECT_GE(out.done, 1);
     EXPECT_TRUE(out.failures.empty());
     EXPECT_EQ(asked, 0);  // an open unit is not asked about
-    EXPECT_TRUE(loaded.empty());
+    EXPECT_EQ(loaded, std::vector<std::wstring>{unit});  // its items came back
+    EXPECT_TRUE(out.reactivated.empty());
     ASSERT_EQ(sb().GetCategoryInfo(f, unit, kUser, sub, -1), 0);
     EXPECT_EQ(f->nIsRecycled, 0);
     EXPECT_EQ(FoldersOf(r), std::vector<std::wstring>{sub});
@@ -131,14 +134,15 @@ TEST_F(RecycleBin, RestoreAllAsksOnceForAClosedUnitBeforeRestoringAndLoadsItOnYe
         if (!yes) {
             EXPECT_EQ(binAtQuestion, 1u);  // asked before anything was restored
             EXPECT_EQ(out.done, 1);
-            EXPECT_TRUE(loaded.empty());
+            EXPECT_EQ(loaded, std::vector<std::wstring>{unit});
+            EXPECT_TRUE(out.reactivated.empty());
             EXPECT_EQ(FoldersOf(open), std::vector<std::wstring>{folderA});
             EXPECT_EQ(Bin(other).size(), 1u);  // the closed unit's item stays
             // The open unit's item is back: bring it into the bin again for the second round.
             ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, open, folderA).done, 1);
         } else {
             EXPECT_EQ(out.done, 2);
-            EXPECT_EQ(loaded, std::vector<std::wstring>{other});
+            EXPECT_EQ(std::set<std::wstring>(loaded.begin(), loaded.end()), (std::set<std::wstring>{unit, other}));
             EXPECT_EQ(out.reactivated, std::set<std::wstring>{other});
             EXPECT_TRUE(Bin(other).empty());
             EXPECT_EQ(FoldersOf(closedRecord, other), std::vector<std::wstring>{otherFolder});
@@ -340,4 +344,68 @@ TEST_F(RecycleBin, RestoringFiftyItemsInTheProgressWindowEndsWithTheirCount) {
     EXPECT_NE(vemo::test::ReadFile(trace).find("messagebox\t提示\t已还原50项资料。"), std::string::npos);
     EXPECT_TRUE(Bin().empty());
     for (const auto& r : records) EXPECT_EQ(FoldersOf(r), std::vector<std::wstring>{folderA});
+}
+
+namespace {
+
+// The units a stand-in frame was asked to load (WM_USER+1031); it opens each in the data server
+// as the navigation tree does.
+std::vector<std::wstring> g_loads;
+ISwitchboard* g_sb = nullptr;
+
+LRESULT CALLBACK LoadingFrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_USER_LOAD_VUN_TEXT) return DefWindowProcW(h, m, w, l);
+    BSTR text = reinterpret_cast<BSTR>(w);
+    const std::wstring unit = text ? text : L"";
+    SysFreeString(text);
+    g_loads.push_back(unit);
+    std::shared_ptr<SVunInfo> v;
+    if (g_sb && g_sb->GetVun(v, unit, kUser, -1, 0) == 0 && v) {
+        auto open = std::make_shared<SVunInfo>(*v);
+        open->nIsClosed = 0;
+        open->nMask = 512;
+        g_sb->UpdateVun(open, kUser);
+    }
+    return 0;
+}
+
+class RestoringWindow : public CProgressDlg {
+public:
+    using CProgressDlg::SetCode;
+};
+
+}  // namespace
+
+// Every control event of the restore's window hands the units whose items came back and that
+// are still closed to the frame; a unit loaded (or open all along) is not handed over again.
+TEST_F(RecycleBin, TheRestoreWindowHandsStillClosedUnitsToTheFrameOnEachControlEvent) {
+    const std::wstring closed = rv::SeedUnit(sb(), kUser, L"关着的单元");
+    std::shared_ptr<SVunInfo> v;
+    ASSERT_EQ(sb().GetVun(v, closed, kUser, -1, 0), 0);
+    auto c = std::make_shared<SVunInfo>(*v);
+    c->nIsClosed = 1;
+    c->nMask = 512;
+    ASSERT_EQ(sb().UpdateVun(c, kUser), 0);
+    WNDCLASSEXW fc{};
+    fc.cbSize = sizeof fc;
+    fc.lpfnWndProc = LoadingFrameProc;
+    fc.lpszClassName = L"RestoreLoadingFrame";
+    RegisterClassExW(&fc);
+    HWND frame = CreateWindowExW(0, fc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    CGlobalRes::Instance().SetMainWnd(frame);
+    g_sb = &sb();
+
+    RestoringWindow window;
+    window.SetCode(eProgressRestoreAllLiterature);
+    window.OnNotifyEvent(Oru::UIEVENT_LBUTTONUP, nullptr, 0, 0);
+    EXPECT_TRUE(g_loads.empty());  // nothing restored yet
+    window.CollectReactivatedVun(unit);  // open all along
+    window.CollectReactivatedVun(closed);
+    window.OnNotifyEvent(Oru::UIEVENT_LBUTTONUP, nullptr, 0, 0);
+    EXPECT_EQ(g_loads, std::vector<std::wstring>{closed});
+    window.OnNotifyEvent(Oru::UIEVENT_LBUTTONUP, nullptr, 0, 0);
+    EXPECT_EQ(g_loads, std::vector<std::wstring>{closed});
+    CGlobalRes::Instance().SetMainWnd(nullptr);
+    DestroyWindow(frame);
+    g_sb = nullptr;
 }
