@@ -252,6 +252,8 @@ public:
                 return S_OK;
             case kReaderSetZoom:
                 if (!need(2) || !ArgDouble(arg(1), &f)) return DISP_E_TYPEMISMATCH;
+                // Mode 2 fits the widest page into the window; any other mode takes the factor.
+                if (ArgInt(arg(0), &a) && a == kReaderZoomFitWidth) f = m_view.FitWidthZoom();
                 setBool(m_view.SetZoom(f));
                 return S_OK;
             case kReaderZoom:

@@ -30,7 +30,7 @@ enum EDocReaderDispId : DISPID {
     kReaderPageCount = 3,       // -> int
     kReaderPageSize = 4,        // page, out w, out h (1/7200 inch) -> bool
     kReaderGoToPage = 5,        // page, 0 -> bool
-    kReaderSetZoom = 6,         // 0, float
+    kReaderSetZoom = 6,         // mode, float: the factor (mode kReaderZoomFitWidth: the widest page fits)
     kReaderCurrentPage = 8,     // -> int
     kReaderObjectAt = 11,       // x, y (the control's pixels), out page under the point (0 none) -> the annotation there or null
     kReaderTool = 13,           // property int
@@ -59,6 +59,9 @@ enum EDocReaderDispId : DISPID {
     kReaderPen = 134,           // property bool
     kReaderCache = 159,         // sizes, count, folder, ...
 };
+
+// The zoom mode of kReaderSetZoom in which the control computes the zoom itself.
+inline constexpr int kReaderZoomFitWidth = 2;
 
 // Properties of the objects the calls give (property gets; the list item takes an index from 0).
 enum EDocReaderObjectDispId : DISPID {

@@ -247,6 +247,14 @@ TEST_F(ReaderControlTest, PageSizesTurningAndZoomWithTheirEvents) {
     EXPECT_EQ(PageRect(3).bottom - PageRect(3).top, 561);
     EXPECT_EQ(PageRect(3).top, 10);
     EXPECT_EQ(Long(kReaderCurrentPage), 3);
+    // Zoom mode 2 fits the page's width into the window, the factor given unused.
+    RECT client{};
+    GetClientRect(GetWindow(host, GW_CHILD), &client);
+    EXPECT_TRUE(Bool(kReaderSetZoom, {Int(kReaderZoomFitWidth), Float(0.5f)}));
+    VariantInit(&z);
+    Call(kReaderZoom, {}, &z, DISPATCH_PROPERTYGET);
+    EXPECT_NEAR(z.fltVal, (client.right - 20) / (595.28 * 96 / 72), 0.002);
+    EXPECT_TRUE(Bool(kReaderSetZoom, {Int(0), Float(0.5f)}));
 
     // Scrolling to the end makes the last page current.
     sink.seen.clear();

@@ -669,6 +669,14 @@ void CViewLiterature::AfterOpen() {
     m_nCurPage = std::max(1, IntCall(kReaderCurrentPage));
     m_mapPageSize.clear();
     ReadPageSize(m_nCurPage);
+    // Pages of one width are fitted by the reader, others by the view from the current page.
+    m_bUniformPageWidth = true;
+    for (int p = 1, first = -1; p <= m_nPageCount && m_bUniformPageWidth; ++p) {
+        LONG w = 0, h = 0;
+        Call(kReaderPageSize, {com::IntVariant(p), com::OutIntVariant(&w), com::OutIntVariant(&h)});
+        if (first < 0) first = w;
+        m_bUniformPageWidth = w == first;
+    }
     ShowAttachment(eShownReader);
     if (m_spMarginalia) m_spMarginalia->SetCurrentPage(m_nCurPage);
     if (m_toolbar.m_hWnd) {
@@ -876,13 +884,13 @@ void CViewLiterature::ShowNoteColumn(bool show) {
 void CViewLiterature::PlaceReader(int left, int width, int height, int percent) {
     if (m_hReaderHost) MoveWindow(m_hReaderHost, left, 0, width, height, TRUE);
     Call(kReaderSetZoom, {com::IntVariant(0), com::FloatVariant(static_cast<float>(percent / 100.0))});
-    VARIANT z;
-    VariantInit(&z);
-    Call(kReaderZoom, {}, &z, DISPATCH_PROPERTYGET);
-    double back = percent / 100.0;
-    com::ArgDouble(z, &back);
-    VariantClear(&z);
-    const int stored = static_cast<int>(std::lround(back * 100));
+    FinishPlacement(left, width, height);
+}
+
+// The zoom the reader took, read back and kept for the layout, shown on the toolbar and handed
+// to the page-note column right of the reader; the reader redraws.
+void CViewLiterature::FinishPlacement(int left, int width, int height) {
+    const int stored = static_cast<int>(std::lround(ReaderZoom() * 100));
     auto& entry = m_mapLayoutZoom[m_nLayoutMode];
     if (entry.first >= 1 && entry.first <= 3) entry.second = stored;
     auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
@@ -890,6 +898,27 @@ void CViewLiterature::PlaceReader(int left, int width, int height, int percent) 
     if (m_toolbar.m_hWnd) m_toolbar.SetZoom(stored);
     PlaceNoteColumn(left + width, static_cast<int>(width / 0.75 * 0.25), height, stored);
     Call(kReaderRedraw, {});
+}
+
+double CViewLiterature::ReaderZoom() {
+    VARIANT z;
+    VariantInit(&z);
+    Call(kReaderZoom, {}, &z, DISPATCH_PROPERTYGET);
+    double back = ZoomPercent() / 100.0;
+    com::ArgDouble(z, &back);
+    VariantClear(&z);
+    return back;
+}
+
+// Fit width by the reader: it fills the usable width and computes the zoom of the document's
+// widest page; below 25 % the reader keeps a quarter of the page's width.
+void CViewLiterature::LayoutFitWidth(int width, int height) {
+    const int m = m_nPageCount < 2 ? 0 : 10;
+    const int usable = static_cast<int>(m_bNoteColumn ? width * 0.75 : width);
+    if (m_hReaderHost) MoveWindow(m_hReaderHost, 0, 0, usable, height, TRUE);
+    Call(kReaderSetZoom, {com::IntVariant(kReaderZoomFitWidth), com::FloatVariant(0.0f)});
+    if (ReaderZoom() >= 0.25) return FinishPlacement(0, usable, height);
+    PlaceReader(0, static_cast<int>(2 * m + std::max(1, m_nPageW) * 0.25), height, 25);
 }
 
 void CViewLiterature::LayoutFitPage(int width, int height) {
@@ -935,6 +964,7 @@ void CViewLiterature::Relayout(int width, int height) {
     if (!m_bOpened || width <= 0 || height <= 0) return;
     const int mode = ZoomMode();
     if (mode == 3) LayoutFitPage(width, height);
+    else if (mode == 2 && m_bUniformPageWidth) LayoutFitWidth(width, height);
     else if (mode == 2) LayoutFitWidthSet(width, height);
     else if (mode == 1) LayoutActualSize(width, height, 1.0);
     else LayoutActualSize(width, height, ZoomPercent() / 100.0);

@@ -20,7 +20,9 @@
 // Layout: by the zoom mode of the current page layout, fit page (3), fit width (2), actual
 // size (1) or a percentage (other values); the margin is 0 for a document of one page, else
 // 10; fit page and fit width never go below 25 %; a shown page-note column takes a quarter
-// of the width, the page-note pane's window sitting right of the reader in it.
+// of the width, the page-note pane's window sitting right of the reader in it. Fit width is
+// the reader's own (its widest page in its window) when all pages have one width, else the
+// view's from the current page's width.
 //
 // The page-note pane (IMarginalia) is made with the view and made anew with every closed
 // document; it follows the page (SetCurrentPage), the zoom (SetZoom), the reader's chosen
@@ -246,9 +248,12 @@ private:
     void ConnectEvents(bool on);
 
     void LayoutFitPage(int width, int height);
+    void LayoutFitWidth(int width, int height);
     void LayoutFitWidthSet(int width, int height);
     void LayoutActualSize(int width, int height, double scale);
     void PlaceReader(int left, int width, int height, int percent);
+    void FinishPlacement(int left, int width, int height);
+    double ReaderZoom();
 
     HRESULT Call(DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr, WORD flags = DISPATCH_METHOD);
     int IntCall(DISPID id);
@@ -286,6 +291,7 @@ private:
     std::map<int, std::pair<int, int>> m_mapLayoutZoom;  // layout -> (zoom mode, percent)
     std::map<int, std::pair<int, int>> m_mapPageSize;     // page -> pixels
     int m_nPageW = 0, m_nPageH = 0;
+    bool m_bUniformPageWidth = true;  // every page of the document has the same width
     int m_nTool = 1;
     int m_nPaneMask = 0;
     bool m_bNoteColumn = false;

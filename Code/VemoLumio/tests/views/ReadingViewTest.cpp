@@ -26,7 +26,7 @@ namespace {
 
 class ReadingView : public ViewsVault {
 protected:
-    enum class File { None, Pdf, Damaged, Doc, NotOnDisk, Empty, Bytes, Folder };
+    enum class File { None, Pdf, Damaged, Doc, NotOnDisk, Empty, Bytes, Folder, MixedWidths };
 
     // A record of folder A whose full text is filed by the server as `name`, written as
     // asked where the server keeps it.
@@ -56,6 +56,11 @@ protected:
         else if (file == File::Empty) vemo::test::WriteFile(path, "");
         else if (file == File::Bytes) vemo::test::WriteFile(path, bytes);
         else if (file == File::Folder) std::filesystem::create_directories(path);
+        else if (file == File::MixedWidths)  // an A4 page, then a landscape one
+            EXPECT_TRUE(pdf::WritePdfObjects(path, {"<< /Type /Catalog /Pages 2 0 R >>",
+                                                    "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+                                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] >>"}));
         m_filed = path;
         return guid;
     }
@@ -106,7 +111,13 @@ TEST_F(ReadingView, ARealPdfOpensAtPageOneInItsLayout) {
     EXPECT_EQ(s["page"], "1");
     EXPECT_EQ(s["layout"], "1");
     EXPECT_EQ(s["buttons"], "");
-    // Fit width by default: (900 - 2 x 10) / (A4 at 96 dpi + 4) = 110 %.
+    // Fit width by default, by the reader: (900 - 2 x 10) / (A4 at 96 dpi, 793.7 pixels) = 111 %.
+    EXPECT_EQ(s["zoom"], "111");
+    // Pages of different widths: the view fits the current page, (900 - 20) / (793 + 4); the
+    // reader would have fitted the landscape page (78 %).
+    s = State(Record(L"两种页宽", File::MixedWidths));
+    EXPECT_EQ(s["open_state"], "0");
+    EXPECT_EQ(s["pages"], "2");
     EXPECT_EQ(s["zoom"], "110");
 }
 
@@ -361,7 +372,7 @@ TEST_F(ReadingView, ToolbarBoxesAndZoomKeys) {
         const char* page;
         const char* zoom;
     } cases[] = {
-        {"click 319 585\nkey ctrl+a\ntype 5\nkey return\n", "5", "110"},
+        {"click 319 585\nkey ctrl+a\ntype 5\nkey return\n", "5", "111"},
         {"click 674 585\nkey ctrl+a\ntype 150\nkey return\n", "1", "150"},
         {"click 674 585\nkey ctrl+a\ntype 150\nkey return\nclick 450 300\nkey ctrl+-\n", "1", "130"},
         {"click 450 300\nkey ctrl+=\nkey ctrl+0\n", "1", "100"},
@@ -486,7 +497,7 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
         IMarginalia* pane = v.Marginalia();
         ASSERT_NE(pane, nullptr);
         EXPECT_TRUE(Has(pane->Calls(), "AttachReader reader"));
-        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 110"));
+        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 111"));
         v.OnPageRequest(3, CLiteratureToolBar::kJumpToPage);
         EXPECT_TRUE(Has(pane->Calls(), "SetCurrentPage 3"));
 
@@ -500,7 +511,7 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
         EXPECT_EQ(column.right - column.left, 225);
         auto shown = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
         EXPECT_TRUE(shown(v.MarginaliaWindow()));
-        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 82"));  // (675 - 20) / 798
+        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 83"));  // (675 - 20) / 793.7
         v.ModifySystemSet(10);
         EXPECT_TRUE(Has(pane->Calls(), "ReloadSettings"));
         v.ShowNoteColumn(false);
