@@ -38,7 +38,9 @@
 // shown=state|reader|web|text (what takes the view's place; for the text box also text_box=
 // its text and save_button=0|1); --snap writes the window once page 1 is drawn or the state
 // text is shown; with a document open it also prints scroll=N, the reader's vertical scroll
-// position. --command sends the reading view that command (WM_COMMAND) after the open, in
+// position; then note_toggle=X,Y,BUTTON (the page-note toggle's place in the view and its
+// shown button) or hidden, float_bar=X,Y,ALPHA or hidden, loading=0|1 (the loading
+// animation). --command sends the reading view that command (WM_COMMAND) after the open, in
 // order. --layout sets the page
 // layout (1 continuous, 2 facing, 3 continuous facing, 4 single). --dump-reader-menu sets the
 // reader's selection kind K and prints the reading view's context menu as --dump-menu does
@@ -83,12 +85,14 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/GridView/GridViewRows.h"
 #include "Header/NetCourier/INetCourier.h"
+#include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/Controls/Menus.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/Layered.h"
 #include "Platform/Windows.h"
 
 namespace {
@@ -206,6 +210,30 @@ void PrintReadingState(View::CViewLiterature& v) {
                 shown == View::CViewLiterature::eShownState ? OneLine(v.StateText()).c_str() : "", buttons.c_str(),
                 v.CurrentPage(), v.PageCount(), v.ZoomPercent(), v.LayoutMode(), kShown[shown]);
     if (shown == View::CViewLiterature::eShownReader) std::printf("scroll=%d\n", v.ReaderScrollPos(true));
+    // The skin bars: where they are in the view, the toggle's shown button, the bar's opacity.
+    auto place = [&](HWND h) {
+        RECT rc{};
+        GetWindowRect(h, &rc);
+        MapWindowPoints(nullptr, v.GetHwnd(), reinterpret_cast<POINT*>(&rc), 2);
+        return std::to_string(rc.left) + "," + std::to_string(rc.top);
+    };
+    auto visible = [](HWND h) { return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); };
+    std::string toggle = "hidden";
+    if (visible(v.NoteToggleWindow())) {
+        toggle = place(v.NoteToggleWindow());
+        for (int id : {900080, 900081}) {
+            std::shared_ptr<Oru::ICtrlUnit> b;
+            v.NoteToggle()->FindCtrl(b, id);
+            if (b && b->IsVisible()) toggle += "," + std::to_string(id);
+        }
+    }
+    std::string bar = "hidden";
+    if (visible(v.FloatBarWindow())) {
+        BYTE alpha = 0;
+        GetLayeredWindowAttributes(v.FloatBarWindow(), nullptr, &alpha, nullptr);
+        bar = place(v.FloatBarWindow()) + "," + std::to_string(alpha);
+    }
+    std::printf("note_toggle=%s\nfloat_bar=%s\nloading=%d\n", toggle.c_str(), bar.c_str(), visible(v.LoadingWindow()) ? 1 : 0);
     if (shown == View::CViewLiterature::eShownText) {
         const int n = GetWindowTextLengthW(v.TextBox());
         std::wstring text(static_cast<size_t>(n) + 1, L'\0');

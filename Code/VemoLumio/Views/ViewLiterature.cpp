@@ -10,11 +10,16 @@
 #include "Code/VemoLumio/Services/LateServices.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/PaneWorks/UIFactory.h"
+#include "Header/Toolbox/GifPlayer.h"
 #include "Header/Marginalia/IMarginalia.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Com/Stream.h"
 #include "Platform/Controls/RichEdit.h"
+#include "Platform/Gdi/GdiPlus.h"
+#include "Platform/Window/Layered.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 
@@ -39,6 +44,14 @@ constexpr wchar_t kAddFileHint[] = L"请从本地计算机上添加全文或从V
 constexpr wchar_t kCommFailed[] = L"通讯失败，尝试重新打开，或重启软件";
 constexpr wchar_t kNoLocalText[] = L"本地不存在该文档，您可以直接在此进行编辑并保存生成新文档";
 constexpr int kSaveW = 80, kSaveH = 40;
+// Skin windows and resources.
+constexpr int kNoteToggleWindow = 90027, kSearchBarWindow = 900147, kFloatBarWindow = 900146;
+constexpr int kNotesShownButton = 900080, kNotesHiddenButton = 900081;
+constexpr int kLoadingImage = 20024, kViewFont = 30000, kTextFont = 30002;
+constexpr RECT kLoadingRect{10, 10, 150, 50};
+constexpr COLORREF kGround = RGB(0xFB, 0xFB, 0xFB);
+constexpr wchar_t kLoadingClass[] = L"View::CViewLiterature::Loading";
+constexpr int kFloatBarLift = 45, kFloatBarTopZone = 70, kFadeDistance = 150;
 constexpr size_t kMaxTextBytes = 65535;
 
 namespace com = vemo::platform::com;
@@ -57,6 +70,46 @@ std::wstring ExtensionOf(const std::wstring& name) {
 }
 
 bool FileUsable(const std::wstring& path) { return IsReadableFile(path); }
+
+// The loading animation's window: the view's ground with the animation's first frame (the
+// GifPlayer draws the frames over it); GWLP_USERDATA holds the Gdiplus image of that frame.
+LRESULT CALLBACK LoadingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ERASEBKGND) return 1;
+    if (msg == WM_NCDESTROY) {
+        delete reinterpret_cast<Gdiplus::Image*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    }
+    if (msg != WM_PAINT) return DefWindowProcW(h, msg, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc{};
+    GetClientRect(h, &rc);
+    HBRUSH ground = CreateSolidBrush(kGround);
+    FillRect(dc, &rc, ground);
+    DeleteObject(ground);
+    if (auto* image = reinterpret_cast<Gdiplus::Image*>(GetWindowLongPtrW(h, GWLP_USERDATA))) {
+        Gdiplus::Graphics g(dc);
+        g.DrawImage(image, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+    }
+    EndPaint(h, &ps);
+    return 0;
+}
+
+// The image of a fresh copy of the skin's resource (null when the skin has none or it is no image).
+Gdiplus::Image* SkinImage(const std::shared_ptr<Oru::IUIFactory>& factory, int id) {
+    HGLOBAL block = factory ? factory->GetImageData(id, 0) : nullptr;
+    if (!block) return nullptr;
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    auto* image = new Gdiplus::Image(stream);
+    stream->Release();
+    if (image->GetLastStatus() == Gdiplus::Ok) return image;
+    delete image;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -133,8 +186,7 @@ protected:
             LONG page = 0;
             if (com::ArgInt(p->rgvarg[0], &page)) m_view->OnPageChanged(page);
         } else if (id == kReaderEventScrolled) {
-            // The page shown may have changed without an event of its own.
-            if (m_view->m_bOpened) m_view->OnPageChanged(m_view->IntCall(kReaderCurrentPage));
+            m_view->OnReaderScrolled();
         } else if (id == kReaderEventSelection && p && p->cArgs == 1) {
             LONG kind = 0;
             if (com::ArgInt(p->rgvarg[0], &kind)) m_view->OnSelectionKind(kind);
@@ -146,8 +198,9 @@ protected:
         } else if (id == kReaderEventMouseMove && p && p->cArgs == 2) {
             LONG x = 0, y = 0;
             if (com::ArgInt(p->rgvarg[1], &x) && com::ArgInt(p->rgvarg[0], &y)) m_view->OnReaderMouseMove(x, y);
-        } else if (id == kReaderEventMouseUp) {
-            m_view->m_bDragging = false;
+        } else if (id == kReaderEventMouseUp && p && p->cArgs == 2) {
+            LONG x = 0, y = 0;
+            if (com::ArgInt(p->rgvarg[1], &x) && com::ArgInt(p->rgvarg[0], &y)) m_view->OnReaderButtonUp(x, y);
         } else if (id == kReaderEventAnnotation && p && p->cArgs == 2) {
             LONG kind = 0;
             com::ArgInt(p->rgvarg[1], &kind);
@@ -177,6 +230,7 @@ CViewLiterature::CViewLiterature() : m_events(std::make_unique<CReaderEvents>(th
 CViewLiterature::~CViewLiterature() {
     ISwitchboard::Instance().DetachDataNotice(this);
     if (m_bOpened) StoreProgress();
+    if (m_spLoading) m_spLoading->Stop();
     if (CMessageLoop* loop = _Module.GetMessageLoop()) loop->RemoveMessageFilter(this);
     ConnectEvents(false);
     if (m_spReader) {
@@ -228,8 +282,158 @@ void CViewLiterature::OnCreate() {
         m_hButtons[i] = CreateWindowExW(0, L"Button", kTexts[i], style, 0, 0, kButtonW, kButtonH, m_hWnd,
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBtnOpenWith + i)), nullptr, nullptr);
     }
+    if (auto factory = CGlobalRes::Instance().GetUIFactory()) {
+        m_hFont = factory->GetFont(kViewFont, 0);
+        if (HFONT font = m_hFont)
+            for (HWND b : m_hButtons) SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (HFONT font = factory->GetFont(kTextFont, 0))
+            SendMessageW(m_hTextEdit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    CreateSkinWindows();
     m_settings.ReadInterfaceSettings();
     if (CMessageLoop* loop = _Module.GetMessageLoop()) loop->AddMessageFilter(this);
+}
+
+// The loading animation's window and the three skin windows, all hidden.
+void CViewLiterature::CreateSkinWindows() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = LoadingProc;
+        wc.lpszClassName = kLoadingClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    auto factory = CGlobalRes::Instance().GetUIFactory();
+    if (registered) {
+        m_hLoading = CreateWindowExW(0, kLoadingClass, L"", WS_CHILD | WS_CLIPSIBLINGS, kLoadingRect.left, kLoadingRect.top,
+                                     kLoadingRect.right - kLoadingRect.left, kLoadingRect.bottom - kLoadingRect.top, m_hWnd,
+                                     nullptr, nullptr, nullptr);
+        if (m_hLoading) {
+            m_spLoading = std::make_unique<GifPlayer>();
+            SetWindowLongPtrW(m_hLoading, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(SkinImage(factory, kLoadingImage)));
+        }
+    }
+    if (!factory) return;
+    auto make = [&](int id, SIZE size, DWORD exStyle, std::shared_ptr<Oru::IUIWindow>& window, HWND& hwnd,
+                    std::function<int(int, const std::shared_ptr<Oru::ICtrlUnit>&)> handler) {
+        window = factory->CreateUIWindow(id, nullptr, TRUE);
+        if (!window) return;
+        window->SetEventHandler([handler](Oru::EVENTTYPE e, const std::shared_ptr<Oru::ICtrlUnit>& c, UINT, LPARAM) {
+            return handler(e, c);
+        });
+        RECT r{0, 0, size.cx, size.cy};
+        hwnd = window->Create(m_hWnd, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, exStyle, &r);
+        if (hwnd) ShowWindow(hwnd, SW_HIDE);
+    };
+    make(kNoteToggleWindow, SIZE{20, 20}, 0, m_spNoteToggle, m_hNoteToggle,
+         [this](int e, const std::shared_ptr<Oru::ICtrlUnit>& c) { return OnNoteToggleEvent(e, c); });
+    make(kSearchBarWindow, SIZE{44, 40}, 0, m_spSearchBar, m_hSearchBar, [](int, const std::shared_ptr<Oru::ICtrlUnit>&) { return 1; });
+    make(kFloatBarWindow, SIZE{174, 24}, WS_EX_LAYERED, m_spFloatBar, m_hFloatBar,
+         [this](int e, const std::shared_ptr<Oru::ICtrlUnit>& c) { return OnFloatBarCommand(e, c); });
+    if (m_hFloatBar) SetLayeredWindowAttributes(m_hFloatBar, 0, 255, LWA_ALPHA);
+    PlaceNoteFloatBar();
+}
+
+// The note toggle at the document's right edge while a document is open in a layout that has
+// page notes, with the button of the column's state; the search bar left of it.
+void CViewLiterature::PlaceNoteFloatBar() {
+    if (!m_hNoteToggle || !m_hWnd) return;
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    int right = client.right;
+    if (m_hReaderHost && (GetWindowLongW(m_hReaderHost, GWL_STYLE) & WS_VISIBLE)) {
+        RECT reader{};
+        GetWindowRect(m_hReaderHost, &reader);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&reader), 2);
+        right = std::min(right, static_cast<int>(reader.right));
+    }
+    const int x = right - 50, y = client.top + 20;
+    MoveWindow(m_hNoteToggle, x, y, 20, 20, TRUE);
+    if (m_hSearchBar) MoveWindow(m_hSearchBar, x - 310, client.top, 300, 40, TRUE);
+    std::shared_ptr<Oru::ICtrlUnit> shown, hidden;
+    m_spNoteToggle->FindCtrl(shown, kNotesShownButton);
+    m_spNoteToggle->FindCtrl(hidden, kNotesHiddenButton);
+    if (shown) shown->Show(FALSE, FALSE, FALSE);
+    if (hidden) hidden->Show(FALSE, FALSE, FALSE);
+    const bool show = m_bOpened && m_nLayoutMode != 2 && m_nLayoutMode != 3 && m_nLayoutMode != 5;
+    if (!show) {
+        ShowWindow(m_hNoteToggle, SW_HIDE);
+        return;
+    }
+    if (const auto& b = m_bNoteColumn ? shown : hidden) b->Show(TRUE, TRUE, FALSE);
+    SetWindowPos(m_hNoteToggle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(m_hNoteToggle, nullptr, FALSE);
+}
+
+int CViewLiterature::OnNoteToggleEvent(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl) {
+    if (event == Oru::UIEVENT_LBUTTONUP && ctrl && m_hWnd &&
+        (ctrl->GetID() == kNotesShownButton || ctrl->GetID() == kNotesHiddenButton))
+        PostMessageW(m_hWnd, WM_COMMAND, kCmdPageNotes, 0);
+    return 1;
+}
+
+int CViewLiterature::OnFloatBarCommand(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl) {
+    if (event != Oru::UIEVENT_COMMAND || !ctrl || !m_hWnd) return 1;
+    const int id = ctrl->GetID();
+    if ((id >= 32841 && id <= 32844) || id == 32906) PostMessageW(m_hWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    else if (id == 32950 || id == 32978) SendMessageW(m_hWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    return 1;
+}
+
+int CViewLiterature::ShowFloatBar(int x, int y) {
+    if (y < kFloatBarTopZone) y += kFloatBarTopZone;
+    POINT at{x, y};
+    if (m_hReaderHost) ClientToScreen(m_hReaderHost, &at);
+    if (!m_hFloatBar || !IsWindow(m_hFloatBar)) return 0;
+    RECT view{}, bar{};
+    GetWindowRect(m_hWnd, &view);
+    GetWindowRect(m_hFloatBar, &bar);
+    const int width = bar.right - bar.left;
+    if (at.x + width > view.right - 10) at.x = view.right - 10 - width;
+    ScreenToClient(m_hWnd, &at);
+    SetLayeredWindowAttributes(m_hFloatBar, 0, 255, LWA_ALPHA);
+    SetWindowPos(m_hFloatBar, HWND_TOP, at.x, at.y - kFloatBarLift, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return 0;
+}
+
+int CViewLiterature::FadeByDistance(int x, int y) {
+    if (!m_hFloatBar) return 1;
+    RECT r{};
+    GetWindowRect(m_hFloatBar, &r);
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return 1;
+    int d = x >= r.left && x < r.right ? 0 : std::min(std::abs(x - static_cast<int>(r.left)), std::abs(x - static_cast<int>(r.right)));
+    if (y < r.top || y >= r.bottom) d = std::max(d, std::min(std::abs(y - static_cast<int>(r.top)), std::abs(y - static_cast<int>(r.bottom))));
+    const int alpha = 255 - std::min(d, kFadeDistance) * 255 / kFadeDistance;
+    SetLayeredWindowAttributes(m_hFloatBar, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
+    return 1;
+}
+
+void CViewLiterature::HideFloatBar() {
+    if (m_hFloatBar && IsWindow(m_hFloatBar)) ShowWindow(m_hFloatBar, SW_HIDE);
+}
+
+// The animation plays over the view's ground centred above the state text, or is stopped.
+void CViewLiterature::ShowLoading(bool show) {
+    if (!m_hLoading || !m_spLoading) return;
+    if (!show) {
+        m_spLoading->Stop();
+        m_bLoadingPlays = false;
+        ShowWindow(m_hLoading, SW_HIDE);
+        return;
+    }
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    HDC dc = GetDC(m_hWnd);
+    const RECT text = StateTextRect(dc);
+    ReleaseDC(m_hWnd, dc);
+    const int w = kLoadingRect.right - kLoadingRect.left, h = kLoadingRect.bottom - kLoadingRect.top;
+    MoveWindow(m_hLoading, std::max(0, (static_cast<int>(rc.right) - w) / 2), std::max(0, static_cast<int>(text.top) - h - 10), w, h, TRUE);
+    ShowWindow(m_hLoading, SW_SHOWNA);
+    if (m_bLoadingPlays) return;
+    // The player takes the block over (also when it cannot decode it).
+    auto factory = CGlobalRes::Instance().GetUIFactory();
+    if (HGLOBAL gif = factory ? factory->GetImageData(kLoadingImage, 0) : nullptr)
+        m_bLoadingPlays = m_spLoading->Play(gif, m_hLoading, RECT{0, 0, w, h}) == 1;
 }
 
 // A page-note pane of its own on the view, with the reader.
@@ -370,9 +574,13 @@ void CViewLiterature::ExplainMissingFile(const std::wstring& path, bool hideAddB
         const int d = ISwitchboard::Instance().MsgDownloadFileTask(ZySysUser::Instance().GetUser(), path,
                                                                    adjunct ? adjunct->sAdjunctGuid : L"", m_sObjGuid,
                                                                    L"", 0);
-        if (d != 0 && d != kDownloadQueued) m_strState = L"通讯失败，文献“" + title + L"”同步失败";
-        else m_strState = L"文献“" + title + L"”同步中";
         ShowButtons(false, false, false);
+        if (d != 0 && d != kDownloadQueued) {
+            m_strState = L"通讯失败，文献“" + title + L"”同步失败";
+        } else {
+            m_strState = L"文献“" + title + L"”同步中";
+            ShowLoading(true);
+        }
         return;
     }
     missing();
@@ -380,6 +588,7 @@ void CViewLiterature::ExplainMissingFile(const std::wstring& path, bool hideAddB
 
 bool CViewLiterature::CheckFullTextFile(const std::wstring& path) {
     ShowButtons(false, false, false);
+    ShowLoading(false);
     std::wstring p = path;
     if (ZySysUser::Instance().GetUser() == L"vemolumio") p = p.substr(0, p.find_first_of(L"\r\n"));
     if (FileUsable(p)) return true;
@@ -389,6 +598,7 @@ bool CViewLiterature::CheckFullTextFile(const std::wstring& path) {
 
 bool CViewLiterature::OpenFullText() {
     ShowButtons(false, false, false);
+    ShowLoading(false);
     m_nOpenState = eOpenOk;
     const std::wstring path = m_spLiterature ? m_spLiterature->sPath : L"";
     if (path.empty() || !FileUsable(path)) {
@@ -514,7 +724,11 @@ void CViewLiterature::ShowAttachment(EShown shown) {
     if (m_hTextEdit) ShowWindow(m_hTextEdit, shown == eShownText ? SW_SHOWNA : SW_HIDE);
     if (m_hSaveButton) ShowWindow(m_hSaveButton, shown == eShownText && m_bTextEditable ? SW_SHOWNA : SW_HIDE);
     if (shown != eShownReader && m_hMarginalia) ShowWindow(m_hMarginalia, SW_HIDE);
-    if (shown != eShownState) ShowButtons(false, false, false);
+    if (shown != eShownState) {
+        ShowButtons(false, false, false);
+        ShowLoading(false);
+    }
+    if (shown != eShownReader) HideFloatBar();
 }
 
 CViewLiterature::EShown CViewLiterature::Shown() const {
@@ -586,6 +800,7 @@ int CViewLiterature::ShowWebPage() {
 // data server is asked for it when it has it), and the view leaves web-page mode.
 bool CViewLiterature::CheckWebPageFile() {
     ShowButtons(false, false, false);
+    ShowLoading(false);
     if (FileUsable(m_sFilePath)) return true;
     m_bWebPage = false;
     const std::wstring title = WrapTitle(m_spLiterature ? m_spLiterature->sTitle : L"");
@@ -595,8 +810,12 @@ bool CViewLiterature::CheckWebPageFile() {
         const int d = ISwitchboard::Instance().MsgDownloadFileTask(ZySysUser::Instance().GetUser(), m_sFilePath,
                                                                    adjunct ? adjunct->sAdjunctGuid : L"", m_sObjGuid,
                                                                    L"", 0);
-        if (d != 0 && d != kDownloadQueued) m_strState = L"通讯失败，网页“" + title + L"”同步失败";
-        else m_strState = L"网页“" + title + L"”同步中";
+        if (d != 0 && d != kDownloadQueued) {
+            m_strState = L"通讯失败，网页“" + title + L"”同步失败";
+        } else {
+            m_strState = L"网页“" + title + L"”同步中";
+            ShowLoading(true);
+        }
     } else if (rc == kNoAdjunct) {
         m_strState = L"文献“" + title + L"”的全文不存在或不能正常访问，" + kAddFileHint;
         CGlobalRes::Instance().NotifyFrameCommand(kCmdDownloadFullText, 1, false);
@@ -805,13 +1024,14 @@ void CViewLiterature::SaveReadState(const std::wstring& literGuid, const std::ws
 }
 
 void CViewLiterature::SetLayoutMode(int mode) {
-    if (mode > 5) return;
+    if (mode < 0 || mode > 5) return;
     m_nLayoutMode = mode;
     static const int kLayoutCmd[6] = {32830, 32829, 32831, 32832, 32830, 32831};
     for (int c = 32829; c <= 32832; ++c) CGlobalRes::Instance().PostCheckMenu(c, c == kLayoutCmd[mode]);
     CGlobalRes::Instance().NotifyFrameCommand(32848, mode == 0 || mode == 1 || mode == 4, false);
     auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
     if (it != g_mapReadState.end()) it->second.nLayoutMode = mode;
+    PlaceNoteFloatBar();
 }
 
 void CViewLiterature::SetZoomMode(int mode) {
@@ -961,13 +1181,29 @@ void CViewLiterature::PlaceAttachmentWindows(int width, int height) {
 void CViewLiterature::Relayout(int width, int height) {
     PlaceStateButtons();
     PlaceAttachmentWindows(width, height);
-    if (!m_bOpened || width <= 0 || height <= 0) return;
-    const int mode = ZoomMode();
-    if (mode == 3) LayoutFitPage(width, height);
-    else if (mode == 2 && m_bUniformPageWidth) LayoutFitWidth(width, height);
-    else if (mode == 2) LayoutFitWidthSet(width, height);
-    else if (mode == 1) LayoutActualSize(width, height, 1.0);
-    else LayoutActualSize(width, height, ZoomPercent() / 100.0);
+    if (m_bOpened && width > 0 && height > 0) {
+        const int mode = ZoomMode();
+        if (mode == 3) LayoutFitPage(width, height);
+        else if (mode == 2 && m_bUniformPageWidth) LayoutFitWidth(width, height);
+        else if (mode == 2) LayoutFitWidthSet(width, height);
+        else if (mode == 1) LayoutActualSize(width, height, 1.0);
+        else LayoutActualSize(width, height, ZoomPercent() / 100.0);
+    }
+    if (m_bLoadingPlays) ShowLoading(true);
+    PlaceNoteFloatBar();
+}
+
+// Where the state text goes: centred lines whose last ends 30 pixels below the middle.
+RECT CViewLiterature::StateTextRect(HDC dc) const {
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    RECT text{rc.left + 40, rc.top, rc.right - 40, rc.bottom / 2 + 30};
+    RECT measure = text;
+    HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
+    DrawTextW(dc, m_strState.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+    if (old) SelectObject(dc, old);
+    text.top = std::max(rc.top + 10, text.bottom - (measure.bottom - measure.top));
+    return text;
 }
 
 void CViewLiterature::OnPaint() {
@@ -975,18 +1211,17 @@ void CViewLiterature::OnPaint() {
     HDC dc = BeginPaint(m_hWnd, &ps);
     RECT rc{};
     GetClientRect(m_hWnd, &rc);
-    HBRUSH ground = CreateSolidBrush(RGB(0xFB, 0xFB, 0xFB));
+    HBRUSH ground = CreateSolidBrush(kGround);
     FillRect(dc, &rc, ground);
     DeleteObject(ground);
     if (!m_bOpened) {
         // The text as it stands (titles come from outside: never a format).
-        RECT text{rc.left + 40, rc.top, rc.right - 40, rc.bottom / 2 + 30};
-        RECT measure = text;
-        DrawTextW(dc, m_strState.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
-        text.top = std::max(rc.top + 10, text.bottom - (measure.bottom - measure.top));
+        RECT text = StateTextRect(dc);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(60, 60, 60));
+        HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
         DrawTextW(dc, m_strState.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        if (old) SelectObject(dc, old);
     }
     EndPaint(m_hWnd, &ps);
 }
@@ -997,12 +1232,35 @@ UINT DragMessage() {
 }
 
 void CViewLiterature::OnReaderMouseMove(int x, int y) {
+    if (m_hFloatBar && (GetWindowLongW(m_hFloatBar, GWL_STYLE) & WS_VISIBLE) && m_hReaderHost) {
+        POINT at{x, y};
+        ClientToScreen(m_hReaderHost, &at);
+        FadeByDistance(at.x, at.y);
+    }
     const bool drag = m_bOpened && m_nTool == 0 && (GetKeyState(VK_LBUTTON) & 0x8000);
     if (drag && m_bDragging && m_hWnd)
         PostMessageW(m_hWnd, DragMessage(), static_cast<WPARAM>(static_cast<INT_PTR>(y - m_ptDrag.y)),
                      static_cast<LPARAM>(x - m_ptDrag.x));
     m_ptDrag = POINT{x, y};
     m_bDragging = drag;
+}
+
+void CViewLiterature::OnReaderButtonUp(int x, int y) {
+    m_bDragging = false;
+    if (!m_bOpened) return;
+    m_nMouseUpPage = IntCall(kReaderCurrentPage);
+    if (m_nTool != 1 || m_nSelKind != 1) return;
+    m_bTextSelected = true;
+    const bool noteLayout = m_nLayoutMode == 0 || m_nLayoutMode == 1 || m_nLayoutMode == 4;
+    if (noteLayout) EnableNoteCommands(true, true);
+    SetCommandEnabled(32978, true);
+    if (noteLayout && std::wcstol(m_settings.m_strFloatbarNoteSet.c_str(), nullptr, 10) != 0) ShowFloatBar(x, y);
+}
+
+void CViewLiterature::OnReaderScrolled() {
+    HideFloatBar();
+    // The page shown may have changed without an event of its own.
+    if (m_bOpened) OnPageChanged(IntCall(kReaderCurrentPage));
 }
 
 int CViewLiterature::ReaderScrollPos(bool vertical) {

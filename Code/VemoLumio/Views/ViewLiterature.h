@@ -50,6 +50,23 @@
 // tool a drag over the reader scrolls it ("DRAGLITERATURE"). The pages wear the background
 // of the reading settings (BkClr).
 //
+// Skin windows of the view (QRVUIDes.xml): the page-note toggle (90027, 20 x 20 at the
+// document's right edge, 50 pixels in and 20 down, shown while a document is open in the
+// layouts 0, 1 and 4; its lit button 900080 while the column is shown, 900081 while it is
+// not; a click toggles the column), the search bar (900147, made hidden and placed left of
+// the toggle, 300 x 40) and the floating note bar (900146): after a text selection with the
+// text tool, in the layouts 0, 1 and 4 and while "FloatbarNoteSet" is on, it is shown 45
+// pixels above the release point (the point taken 70 lower when it is within 70 of the
+// reader's top), kept 10 pixels inside the view's right edge; its opacity falls with the
+// pointer's distance from it (255 - d x 255 / 150, transparent from 150 pixels on); scrolling
+// and the context menu hide it; its buttons send the note commands 32841-32844 and 32906
+// (posted) and 32950 and 32978 (sent) to the view. A skin without these windows leaves them
+// out.
+//
+// Loading animation: while the data server fetches a missing file ("文献“%s”同步中",
+// "网页“%s”同步中") the skin's image 20024, a GIF, plays centred above the state text on the
+// view's ground (GifPlayer); every new check or open stops it.
+//
 // A record notice of the data server that changes the shown record's full-text path closes
 // the document and shows the record again (posted to the view, after the notice).
 //
@@ -74,6 +91,11 @@
 #include "Platform/Windows.h"
 
 class IMarginalia;
+class GifPlayer;
+namespace Oru {
+class IUIWindow;
+class ICtrlUnit;
+}  // namespace Oru
 
 namespace View {
 
@@ -156,6 +178,22 @@ public:
     void OnReaderMouseMove(int x, int y);
     // The reader's scroll position (0 horizontal, 1 vertical).
     int ReaderScrollPos(bool vertical);
+    // Reader event 3, the left button released at the reader's point.
+    void OnReaderButtonUp(int x, int y);
+    // Reader event 4: the bar hidden, the page display follows.
+    void OnReaderScrolled();
+    // The floating note bar at the reader's point (see above); 0.
+    int ShowFloatBar(int x, int y);
+    // The floating note bar's opacity for the pointer at a screen point; 1.
+    int FadeByDistance(int x, int y);
+    void HideFloatBar();
+    // The loading animation played (centred above the state text) or stopped and hidden.
+    void ShowLoading(bool show);
+    HWND NoteToggleWindow() const { return m_hNoteToggle; }
+    HWND SearchBarWindow() const { return m_hSearchBar; }
+    HWND FloatBarWindow() const { return m_hFloatBar; }
+    HWND LoadingWindow() const { return m_hLoading; }
+    std::shared_ptr<Oru::IUIWindow> NoteToggle() const { return m_spNoteToggle; }
 
     // What the view shows, for its owner and the test host.
     int OpenState() const { return m_nOpenState; }
@@ -246,6 +284,11 @@ private:
     void ReadPageSize(int page);
     bool IsLocalUser() const;
     void ConnectEvents(bool on);
+    void CreateSkinWindows();
+    void PlaceNoteFloatBar();
+    int OnFloatBarCommand(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
+    int OnNoteToggleEvent(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
+    RECT StateTextRect(HDC dc) const;
 
     void LayoutFitPage(int width, int height);
     void LayoutFitWidth(int width, int height);
@@ -263,6 +306,14 @@ private:
     HWND m_hButtons[3] = {};
     CWebWnd m_wndWeb;
     HWND m_hTextEdit = nullptr, m_hSaveButton = nullptr;
+    std::shared_ptr<Oru::IUIWindow> m_spNoteToggle, m_spSearchBar, m_spFloatBar;
+    HWND m_hNoteToggle = nullptr, m_hSearchBar = nullptr, m_hFloatBar = nullptr;
+    HWND m_hLoading = nullptr;
+    std::unique_ptr<GifPlayer> m_spLoading;
+    bool m_bLoadingPlays = false;
+    HFONT m_hFont = nullptr;  // the skin's
+    int m_nMouseUpPage = 0;
+    bool m_bTextSelected = false;
     std::shared_ptr<IMarginalia> m_spMarginalia;
     HWND m_hMarginalia = nullptr;
     CReadingSettings m_settings;

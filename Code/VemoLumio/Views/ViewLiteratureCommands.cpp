@@ -218,6 +218,7 @@ void CViewLiterature::TakeCurrentAnnotation(IDispatch* annotation) {
 }
 
 void CViewLiterature::OnContextMenu(int kind, int x, int y) {
+    HideFloatBar();
     if (!m_spReader) return;
     if (kind == 1) {
         IntCall(kReaderCurrentPage);

@@ -408,6 +408,62 @@ TEST_F(ReadingView, DraggingWithTheHandScrollsTheDocument) {
     EXPECT_EQ(hand["scroll"], "50");  // the move from the middle point (440, 250) to the end
 }
 
+// The page-note toggle sits 50 pixels in from the document's right edge and 20 down, with
+// its lit button while the column is shown, and toggles the column; a text selected with the
+// text tool brings the floating note bar 45 pixels above the release point, whose opacity
+// falls with the pointer's distance; the facing layouts have neither.
+TEST_F(ReadingView, PageNoteToggleAndFloatingNoteBar) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    const auto dir = vemo::test::Root();
+    auto s = State(g);
+    EXPECT_EQ(s["note_toggle"], "850,20,900081");
+    EXPECT_EQ(s["float_bar"], "hidden");
+    EXPECT_EQ(s["loading"], "0");
+    const auto png = dir / "bars.png";
+    s = State(g, {"--command", "32848", "--snap", png.string()});
+    EXPECT_EQ(s["note_toggle"], "625,20,900080");  // the reader is 675 wide
+    auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    EXPECT_EQ(px[25 * 900 + 628], RGB(63, 150, 230));  // the lit toggle
+
+    struct Case {
+        const char* script;
+        const char* bar;
+    } cases[] = {
+        // "Page 1" selected from its left to its right; released at (420, 170).
+        {"drag 100 110 420 170\n", "420,125,255"},
+        {"drag 100 110 420 170\nmove 420 200\n", "420,125,169"},  // 51 pixels below: 255 - 51 x 255 / 150
+        {"drag 100 110 420 170\nmove 420 500\n", "420,125,0"},    // 150 pixels or more away
+        {"drag 100 110 420 170\nwheel 420 300 -120\n", "hidden"},  // scrolling hides it
+        {"click 450 300\n", "hidden"},                             // no selection
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        vemo::test::WriteFile(dir / "bar.txt", std::string(c.script) + "close\n");
+        setenv("VEMO_UI_SCRIPT", (dir / "bar.txt").c_str(), 1);
+        s = State(g, {"--snap", png.string()});
+        unsetenv("VEMO_UI_SCRIPT");
+        EXPECT_EQ(s["float_bar"], c.bar);
+    }
+    // The last drawn bar: its ground, the highlight button's yellow mark.
+    vemo::test::WriteFile(dir / "bar.txt", "drag 100 110 420 170\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "bar.txt").c_str(), 1);
+    State(g, {"--snap", png.string()});
+    unsetenv("VEMO_UI_SCRIPT");
+    px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    EXPECT_EQ(px[127 * 900 + 425], RGB(255, 255, 255));
+    EXPECT_EQ(px[142 * 900 + 548], RGB(250, 220, 60));
+
+    // A click on the toggle hides the column again.
+    vemo::test::WriteFile(dir / "bar.txt", "click 635 30\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "bar.txt").c_str(), 1);
+    s = State(g, {"--command", "32848"});
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(s["note_toggle"], "850,20,900081");
+    EXPECT_EQ(State(g, {"--layout", "2"})["note_toggle"], "hidden");
+}
+
 TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     // A document in the reader, and a text file in the text box.
@@ -521,6 +577,46 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
         EXPECT_NE(v.Marginalia(), nullptr);
         EXPECT_EQ(v.Marginalia()->Calls(), (std::vector<std::string>{"NewObject", "CreateMarginalia",
                                                                         "AttachReader reader", "SetNotifyCallback"}));
+    }
+}
+
+// The loading animation (the skin's GIF) plays centred above the state text on the view's
+// ground, and the next check of the record stops it.
+TEST_F(ReadingView, TheLoadingAnimationPlaysAboveTheStateText) {
+    const auto g = Record(L"无全文", File::None);
+    InProcess p;
+    ShowWindow(p.top, SW_SHOWNA);
+    {
+        CWndContainer host;
+        host.Create(p.top, RECT{0, 0, 900, 600});
+        const auto book = p.Item(eItemLiterature, unit, g);
+        host.ShowView(book.get(), nullptr);
+        auto* split = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+        ASSERT_NE(split, nullptr);
+        View::CViewLiterature& v = split->Reading();
+        ASSERT_FALSE(v.IsOpened());
+        const HWND anim = v.LoadingWindow();
+        ASSERT_NE(anim, nullptr);
+        auto shown = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+        EXPECT_FALSE(shown(anim));
+        v.ShowLoading(true);
+        EXPECT_TRUE(shown(anim));
+        RECT rc{};
+        GetWindowRect(anim, &rc);
+        MapWindowPoints(nullptr, v.GetHwnd(), reinterpret_cast<POINT*>(&rc), 2);
+        EXPECT_EQ(rc.left, 380);  // (900 - 140) / 2
+        EXPECT_EQ(rc.right - rc.left, 140);
+        EXPECT_EQ(rc.bottom - rc.top, 40);
+        EXPECT_LT(rc.bottom, 570 / 2 + 30);  // above the text's last line
+        RedrawWindow(v.GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HDC dc = GetDC(anim);
+        // Five dots in a row on the ground, whichever is lit.
+        for (int x : {22, 46, 70, 94, 118}) EXPECT_NE(GetPixel(dc, x, 20) & 0xFFFFFF, RGB(0xFB, 0xFB, 0xFB)) << x;
+        EXPECT_EQ(GetPixel(dc, 3, 3) & 0xFFFFFF, RGB(0xFB, 0xFB, 0xFB));
+        EXPECT_EQ(GetPixel(dc, 34, 20) & 0xFFFFFF, RGB(0xFB, 0xFB, 0xFB));
+        ReleaseDC(anim, dc);
+        host.ShowView(book.get(), nullptr);  // checked again: stopped
+        EXPECT_FALSE(shown(anim));
     }
 }
 
