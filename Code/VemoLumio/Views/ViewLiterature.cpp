@@ -71,6 +71,16 @@ std::wstring ExtensionOf(const std::wstring& name) {
 
 bool FileUsable(const std::wstring& path) { return IsReadableFile(path); }
 
+// The window's client area in the view's ground colour.
+RECT PaintGround(HWND h, HDC dc) {
+    RECT rc{};
+    GetClientRect(h, &rc);
+    HBRUSH ground = CreateSolidBrush(kGround);
+    FillRect(dc, &rc, ground);
+    DeleteObject(ground);
+    return rc;
+}
+
 // The loading animation's window: the view's ground with the animation's first frame (the
 // GifPlayer draws the frames over it); GWLP_USERDATA holds the Gdiplus image of that frame.
 LRESULT CALLBACK LoadingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -82,11 +92,7 @@ LRESULT CALLBACK LoadingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != WM_PAINT) return DefWindowProcW(h, msg, wp, lp);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
-    RECT rc{};
-    GetClientRect(h, &rc);
-    HBRUSH ground = CreateSolidBrush(kGround);
-    FillRect(dc, &rc, ground);
-    DeleteObject(ground);
+    PaintGround(h, dc);
     if (auto* image = reinterpret_cast<Gdiplus::Image*>(GetWindowLongPtrW(h, GWLP_USERDATA))) {
         Gdiplus::Graphics g(dc);
         g.DrawImage(image, 0, 0, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
@@ -1209,11 +1215,7 @@ RECT CViewLiterature::StateTextRect(HDC dc) const {
 void CViewLiterature::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hWnd, &ps);
-    RECT rc{};
-    GetClientRect(m_hWnd, &rc);
-    HBRUSH ground = CreateSolidBrush(kGround);
-    FillRect(dc, &rc, ground);
-    DeleteObject(ground);
+    PaintGround(m_hWnd, dc);
     if (!m_bOpened) {
         // The text as it stands (titles come from outside: never a format).
         RECT text = StateTextRect(dc);

@@ -56,11 +56,12 @@ protected:
         else if (file == File::Empty) vemo::test::WriteFile(path, "");
         else if (file == File::Bytes) vemo::test::WriteFile(path, bytes);
         else if (file == File::Folder) std::filesystem::create_directories(path);
-        else if (file == File::MixedWidths)  // an A4 page, then a landscape one
+        else if (file == File::MixedWidths) {  // an A4 page, then a landscape one
             EXPECT_TRUE(pdf::WritePdfObjects(path, {"<< /Type /Catalog /Pages 2 0 R >>",
                                                     "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
                                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
                                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] >>"}));
+        }
         m_filed = path;
         return guid;
     }
@@ -505,6 +506,12 @@ public:
         INetCourier::Uninitialize();
         _Module.RemoveMessageLoop();
     }
+    // The host made over the whole top window shows the item: its split reading view, or null.
+    View::CViewSplitLiterature* Show(CWndContainer& host, const std::shared_ptr<SItemData>& item) {
+        host.Create(top, RECT{0, 0, 900, 600});
+        host.ShowView(item.get(), nullptr);
+        return dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+    }
     std::shared_ptr<SItemData> Item(int type, const std::wstring& vun, const std::wstring& obj) {
         auto item = std::make_shared<SItemData>();
         item->nType = type;
@@ -588,10 +595,8 @@ TEST_F(ReadingView, TheLoadingAnimationPlaysAboveTheStateText) {
     ShowWindow(p.top, SW_SHOWNA);
     {
         CWndContainer host;
-        host.Create(p.top, RECT{0, 0, 900, 600});
         const auto book = p.Item(eItemLiterature, unit, g);
-        host.ShowView(book.get(), nullptr);
-        auto* split = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+        auto* split = p.Show(host, book);
         ASSERT_NE(split, nullptr);
         View::CViewLiterature& v = split->Reading();
         ASSERT_FALSE(v.IsOpened());
@@ -627,10 +632,8 @@ TEST_F(ReadingView, SidePanesAndTheCatalogue) {
     InProcess p;
     {
         CWndContainer host;
-        host.Create(p.top, RECT{0, 0, 900, 600});
         const auto book = p.Item(eItemLiterature, unit, g);
-        host.ShowView(book.get(), nullptr);
-        auto* split = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+        auto* split = p.Show(host, book);
         ASSERT_NE(split, nullptr);
         View::CViewLiterature& v = split->Reading();
         ASSERT_TRUE(v.IsOpened());
