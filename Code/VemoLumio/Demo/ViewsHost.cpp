@@ -13,7 +13,21 @@
 //   vemolumio-views [--user NAME] --kind 2 --unit GUID [--dump-rows] [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views [--user NAME] --kind 19|21|22|24 [--select ROWS] [--command ID]... [--snap FILE.png]
 //                   [--dump-rows] [--dump-menu] [--frame-log FILE]
+//   vemolumio-views [--user NAME] --kind 25 --source 0|2|3|4 [--search TEXT] [--search-timeout MS] [--dump-rows]
+//                   [--snap FILE.png] [--frame-log FILE]
+//   vemolumio-views [--user NAME] --kind 31|32 [--page-command FILE] [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views --view-type N
+//
+// --kind 25 shows the scholar search page of the source with the search of TEXT (through the
+// web-access program) and, once the search has ended and a VEMO_UI_SCRIPT has run, prints with
+// --dump-rows a line "state" (searching 0|1, the status text when shown, the record count
+// text) and one line per result row: "row", its index, whether it is checked, the title as
+// shown (the link's when the title is a link, then "link"), authors, source, year, keywords
+// and the keyword line and summary, tab separated. --search-timeout shortens the time the page
+// waits for a result.
+// --kind 31 (32) shows the retrieval page; --page-command feeds the JSON page request of the
+// file to the page's callback and prints "page-command RC result N" (after its dialogs, which
+// VEMO_UI_SCRIPT answers).
 //
 // --kind 0 shows the learning units' start page, --kind 2 the page of the closed unit GUID;
 // --dump-rows prints one line per entry (control id, unit or literature GUID, shown text, tab
@@ -81,6 +95,8 @@
 #include "Code/VemoLumio/Views/ViewThesisProposalList.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 #include "Code/VemoLumio/Views/ViewVunPages.h"
+#include "Code/VemoLumio/Views/ViewCitationSearch.h"
+#include "Code/VemoLumio/Views/ViewGlobalSearch.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/GridView/GridViewRows.h"
@@ -258,6 +274,26 @@ void RunUnitPage(CMessageLoop& loop, HWND top, const std::string& snap, bool dum
     std::fflush(stdout);
 }
 
+// The citation search page's state and rows (see --dump-rows above).
+void DumpCitationRows(View::CViewCitationSearch& v) {
+    auto text = [](const std::shared_ptr<Oru::ICtrlUnit>& c) { return c ? OneLine(c->GetText()) : std::string(); };
+    auto status = v.Ctrl(View::CViewCitationSearch::kStatus);
+    std::printf("state\t%d\t%s\t%s\n", v.Searching() ? 1 : 0, status && status->IsVisible() ? text(status).c_str() : "",
+                text(v.Ctrl(View::CViewCitationSearch::kCountText)).c_str());
+    using C = View::CViewCitationSearch;
+    for (int n = 0, count = v.RowCount(); n < count; ++n) {
+        auto link = v.RowCtrl(n, C::kRowTitleLink);
+        const bool isLink = link && link->IsVisible();
+        auto check = dynamic_cast<Oru::ICtrlCheckItem*>(v.RowCtrl(n, C::kRowCheck).get());
+        std::printf("row\t%d\t%d\t%s%s", n, check && check->GetCheck() == 1 ? 1 : 0,
+                    text(isLink ? link : v.RowCtrl(n, C::kRowTitle)).c_str(), isLink ? "\tlink" : "");
+        for (int id : {C::kRowAuthors, C::kRowSource, C::kRowYear, C::kRowKeywords, C::kRowKeywordLine, C::kRowSummary})
+            std::printf("\t%s", text(v.RowCtrl(n, id)).c_str());
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
 int Usage() {
     std::fputs("usage: vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] "
                "[--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu] [--frame-log FILE]\n"
@@ -270,7 +306,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::string user = "test", unit, folder, search, select, snap, viewType, open, compare;
-    int kind = -1;
+    int kind = -1, source = 3;
+    std::string pageCommand;
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false;
     int zoomMode = 0, layout = 0, readerMenu = -1;
     std::vector<int> commands;
@@ -287,6 +324,9 @@ int main(int argc, char** argv) {
         else if (a == "--frame-log" && more) g_frameLog = argv[++i];
         else if (a == "--view-type" && more) viewType = argv[++i];
         else if (a == "--kind" && more) kind = std::atoi(argv[++i]);
+        else if (a == "--source" && more) source = std::atoi(argv[++i]);
+        else if (a == "--search-timeout" && more) View::CViewCitationSearch::SetSearchTimeoutForTests(static_cast<unsigned>(std::atoi(argv[++i])));
+        else if (a == "--page-command" && more) pageCommand = argv[++i];
         else if (a == "--open" && more) open = argv[++i];
         else if (a == "--compare" && more) compare = argv[++i];
         else if (a == "--zoom-mode" && more) zoomMode = std::atoi(argv[++i]);
@@ -404,6 +444,10 @@ int main(int argc, char** argv) {
         item->sVunGuid = W(unit);
         if (kind >= 0) {
             item->nType = kind;
+            if (kind == eItemScholarSearch) {
+                item->nCount = source;
+                if (haveSearch) item->sSearchText = W(search);
+            }
         } else if (!open.empty()) {
             // As the installer would: the engine beside this program goes into the engine folder.
             if (GetFileAttributesW((ReaderEngineFolder() + L"Leafscan.so").c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -502,6 +546,37 @@ int main(int argc, char** argv) {
                         std::printf("%d\t%s\t%s\t%s\n", id, U(record->sLiterGuid).c_str(), U(c->GetText()).c_str(),
                                     U(root->ToolTip(id)).c_str());
             });
+        } else if (auto* cite = dynamic_cast<View::CViewCitationSearch*>(container.CurrentView().get())) {
+            g_quitOnClose = true;
+            if (std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+            else demohost::ServeUntil(loop, [&] { return !cite->Searching(); }, 600000);
+            if (IsWindow(top) && !snap.empty()) {
+                demohost::PumpAndPaint(top);
+                if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
+            }
+            if (dumpRows) DumpCitationRows(*cite);
+            if (!dumpRows && snap.empty() && !std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+        } else if (auto* page = dynamic_cast<View::CViewGlobalSearch*>(container.CurrentView().get())) {
+            g_quitOnClose = true;
+            if (!pageCommand.empty()) {
+                std::ifstream in(pageCommand, std::ios::binary);
+                const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                int result = -1;
+                const int rc = webpane_dll::IWebPane::Instance()->RunPageCommand(json, &result);
+                std::printf("page-command %d result %d\n", rc, result);
+                std::fflush(stdout);
+                // What the request posted to the frame reaches it before the program ends.
+                for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) {
+                    TranslateMessage(&m);
+                    DispatchMessageW(&m);
+                }
+            }
+            (void)page;
+            if (IsWindow(top) && !snap.empty()) {
+                demohost::PumpAndPaint(top);
+                if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
+            }
+            if (pageCommand.empty() && snap.empty()) loop.Run();
         } else if (auto* closed = dynamic_cast<View::CViewVunClosed*>(container.CurrentView().get())) {
             RunUnitPage(loop, top, snap, dumpRows, status, [&] {
                 std::printf("%d\t%s\t%s\n", View::CViewVunClosed::kText, U(closed->VunGuid()).c_str(),

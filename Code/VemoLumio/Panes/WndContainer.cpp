@@ -11,6 +11,7 @@ constexpr wchar_t kClassName[] = L"CWndContainer";
 CWndContainer::~CWndContainer() {
     m_current.reset();
     m_views.clear();
+    m_searchTabs.clear();
     m_readingViews.clear();
     if (m_hWnd && IsWindow(m_hWnd)) {
         SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
@@ -31,6 +32,15 @@ HWND CWndContainer::Create(HWND parent, const RECT& rect) {
     if (!registered) return nullptr;
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, rect.left,
                     rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, this);
+    // The two retrieval pages are there from the start (the one made last takes the page's
+    // requests); every other view is made when it is first needed.
+    if (m_hWnd)
+        for (int kind : {static_cast<int>(eItemGlobalSearch), static_cast<int>(eItemMindMap)}) {
+            auto& slot = m_views[kind];
+            CreateView(slot, m_hWnd, View::ViewTypeOfItemKind(kind));
+            if (!slot) m_views.erase(kind);
+            else if (slot->GetHwnd()) ShowWindow(slot->GetHwnd(), SW_HIDE);
+        }
     return m_hWnd;
 }
 
@@ -39,9 +49,36 @@ std::shared_ptr<View::IViewCommon> CWndContainer::ViewOfKind(int kind) const {
     return it == m_views.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<View::IViewCommon> CWndContainer::SearchView(int source) const {
+    auto it = m_searchTabs.find(source);
+    return it == m_searchTabs.end() ? nullptr : it->second.view;
+}
+
+std::shared_ptr<View::IViewCommon> CWndContainer::ShowSearchPage(const SItemData& item) {
+    for (int source : {3, 4}) {
+        SSearchTab& tab = m_searchTabs[source];
+        if (!tab.item) {
+            tab.item = std::make_shared<SItemData>();
+            tab.item->nType = eItemScholarSearch;
+            tab.item->nCount = source;
+        }
+        if (!tab.view) CreateView(tab.view, m_hWnd, View::eViewCitationSearch);
+        if (tab.view) tab.view->ShowItem(tab.item, 0);
+    }
+    SSearchTab& chosen = m_searchTabs[item.nCount == 4 ? 4 : 3];
+    if (chosen.view && !item.sSearchText.empty()) {
+        chosen.item->sSearchText = item.sSearchText;
+        chosen.view->ShowItem(chosen.item, 0);
+        chosen.item->sSearchText.clear();
+    }
+    return chosen.view;
+}
+
 void CWndContainer::HideAllViews() {
     for (auto& [kind, view] : m_views)
         if (view && view->GetHwnd()) ShowWindow(view->GetHwnd(), SW_HIDE);
+    for (auto& [source, tab] : m_searchTabs)
+        if (tab.view && tab.view->GetHwnd()) ShowWindow(tab.view->GetHwnd(), SW_HIDE);
     for (auto& [liter, units] : m_readingViews)
         for (auto& [vun, view] : units)
             if (view && view->GetHwnd()) ShowWindow(view->GetHwnd(), SW_HIDE);
@@ -62,6 +99,8 @@ void CWndContainer::ShowView(SItemData* item, const wchar_t* extra) {
             m_recordedVun = m_latestVun;
         }
         view = slot;
+    } else if (item->nType == eItemScholarSearch) {
+        view = ShowSearchPage(*item);
     } else {
         const int type = View::ViewTypeOfItemKind(item->nType);
         if (type >= 0) {
@@ -85,9 +124,11 @@ void CWndContainer::ShowView(SItemData* item, const wchar_t* extra) {
     if (m_current && m_current != view)
         if (auto* split = dynamic_cast<View::CViewSplitLiterature*>(m_current.get()))
             split->SaveReadState(split->Reading().LiteratureGuid(), split->Reading().VunGuid());
-    std::shared_ptr<SItemData> own = item->weak_from_this().lock();
-    if (!own) own = std::make_shared<SItemData>(*item);
-    view->ShowItem(own, static_cast<int>(reinterpret_cast<INT_PTR>(extra)));
+    if (item->nType != eItemScholarSearch) {
+        std::shared_ptr<SItemData> own = item->weak_from_this().lock();
+        if (!own) own = std::make_shared<SItemData>(*item);
+        view->ShowItem(own, static_cast<int>(reinterpret_cast<INT_PTR>(extra)));
+    }
     if (view != m_current) {
         if (m_current && m_current->GetHwnd()) ShowWindow(m_current->GetHwnd(), SW_HIDE);
         m_current = view;

@@ -10,7 +10,11 @@
 // frame does not handle (WM_COMMAND sent to the host) go on to the current view's window.
 // Everything runs on the window's thread.
 //
-// Not here yet: the tab strip of the web search page and its two search views.
+// Kind 25 (the scholar search page) has two citation search views, one per search source (3
+// and 4), each with an item of its own; the shown item's nCount picks the view, and its search
+// text goes to that view once. The views of kinds 31 and 32 are made with the window.
+//
+// Not here yet: the tab strip over the two search views.
 
 #include <map>
 #include <memory>
@@ -43,6 +47,8 @@ public:
 
     std::shared_ptr<View::IViewCommon> CurrentView() const { return m_current; }
     std::shared_ptr<View::IViewCommon> ViewOfKind(int kind) const;
+    // The citation search view of a source (3 or 4), null before kind 25 was first shown.
+    std::shared_ptr<View::IViewCommon> SearchView(int source) const;
     size_t ViewCount() const { return m_views.size(); }
 
 private:
@@ -50,10 +56,16 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void HideAllViews();
     void OnSize();
+    std::shared_ptr<View::IViewCommon> ShowSearchPage(const SItemData& item);
 
     HWND m_hWnd = nullptr;
     std::map<int, std::shared_ptr<View::IViewCommon>> m_views;
     std::map<std::wstring, std::map<std::wstring, std::shared_ptr<View::IViewCommon>>> m_readingViews;
     std::shared_ptr<View::IViewCommon> m_current;
+    struct SSearchTab {
+        std::shared_ptr<SItemData> item;
+        std::shared_ptr<View::IViewCommon> view;
+    };
+    std::map<int, SSearchTab> m_searchTabs;  // by search source
     std::wstring m_recordedLiter, m_recordedVun, m_latestLiter, m_latestVun;
 };

@@ -1,6 +1,8 @@
 #include <functional>
 
+#include "Code/VemoLumio/Views/ViewCitationSearch.h"
 #include "Code/VemoLumio/Views/ViewCommon.h"
+#include "Code/VemoLumio/Views/ViewGlobalSearch.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
 #include "Code/VemoLumio/Views/ViewRecycle.h"
 #include "Code/VemoLumio/Views/ViewThesisProposalList.h"
@@ -32,12 +34,12 @@ const SViewRow kViews[] = {
     {eViewRecycleNotes, L"View::CViewRecycleNotes", &Make<CViewRecycleNotes>},
     {eViewRecycleVun, L"View::CViewRecycleVun", &Make<CViewRecycleVun>},
     {eViewVunRoot, L"View::CViewVunRoot", &Make<CViewVunRoot>},
-    {eViewCitationSearch, L"View::CViewCitationSearch", nullptr},
+    {eViewCitationSearch, L"View::CViewCitationSearch", &Make<CViewCitationSearch>},
     {eViewRecycleRoot, L"View::CViewRecycleRoot", &Make<CViewRecycleRoot>},
     {eViewNoteList2, L"View::CViewNoteList", nullptr},
     {eViewVunClosed, L"View::CViewVunClosed", &Make<CViewVunClosed>},
-    {eViewGlobalSearch, L"View::CViewGlobalSearch", nullptr},
-    {eViewMindMap, L"View::CViewGlobalSearch", nullptr},
+    {eViewGlobalSearch, L"View::CViewGlobalSearch", &Make<CViewGlobalSearch>},
+    {eViewMindMap, L"View::CViewGlobalSearch", &Make<CViewGlobalSearch>},
 };
 
 const SViewRow* RowOf(int type) {
