@@ -32,15 +32,6 @@ HWND CWndContainer::Create(HWND parent, const RECT& rect) {
     if (!registered) return nullptr;
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, rect.left,
                     rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, this);
-    // The two retrieval pages are there from the start (the one made last takes the page's
-    // requests); every other view is made when it is first needed.
-    if (m_hWnd)
-        for (int kind : {static_cast<int>(eItemGlobalSearch), static_cast<int>(eItemMindMap)}) {
-            auto& slot = m_views[kind];
-            CreateView(slot, m_hWnd, View::ViewTypeOfItemKind(kind));
-            if (!slot) m_views.erase(kind);
-            else if (slot->GetHwnd()) ShowWindow(slot->GetHwnd(), SW_HIDE);
-        }
     return m_hWnd;
 }
 

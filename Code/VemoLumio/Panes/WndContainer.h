@@ -12,9 +12,10 @@
 //
 // Kind 25 (the scholar search page) has two citation search views, one per search source (3
 // and 4), each with an item of its own; the shown item's nCount picks the view, and its search
-// text goes to that view once. The views of kinds 31 and 32 are made with the window.
+// text goes to that view once.
 //
-// Not here yet: the tab strip over the two search views.
+// Not here yet: the tab strip over the two search views; the retrieval pages (kinds 31 and 32)
+// are made when first shown, not with the window.
 
 #include <map>
 #include <memory>
