@@ -1,6 +1,7 @@
 #include "Platform/Html/WebBrowser.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Html/HtmlDocument.h"
+#include "Platform/Html/WebPage.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
@@ -27,19 +29,139 @@ const IID DIID_DWebBrowserEvents2 = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x
 const IID IID_IHTMLDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
 // {3050F613-98B5-11CF-BB82-00AA00BDCE0B}
 const IID DIID_HTMLDocumentEvents2 = {0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+// {3050F1FF-98B5-11CF-BB82-00AA00BDCE0B}
+const IID IID_IHTMLElement = {0x3050F1FF, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+// {3050F25A-98B5-11CF-BB82-00AA00BDCE0B}
+const IID IID_IHTMLSelectionObject = {0x3050F25A, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+// {3050F220-98B5-11CF-BB82-00AA00BDCE0B}
+const IID IID_IHTMLTxtRange = {0x3050F220, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 
 namespace {
 
 using Point = vemo::platform::com::ConnectionPoint;
+using vemo::platform::html::detail::WebPage;
 
 HRESULT NoTypeInfo(UINT* n) {
     if (n) *n = 0;
     return S_OK;
 }
 
+HRESULT GiveText(BSTR* p, const std::wstring& text) {
+    if (!p) return E_POINTER;
+    *p = SysAllocString(text.c_str());
+    return S_OK;
+}
+
+// A script's string literal of a text.
+std::wstring Js(const std::wstring& text) {
+    std::wstring out = L"\"";
+    for (wchar_t c : text) {
+        if (c == L'"' || c == L'\\') {
+            out += L'\\';
+            out += c;
+        } else if (c < 0x20 || c == 0x2028 || c == 0x2029) {
+            wchar_t buf[8];
+            std::swprintf(buf, 8, L"\\u%04x", static_cast<unsigned>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + L"\"";
+}
+
+// The value of an editing command for the script: a text, a number (a COLORREF for the colour
+// commands), or null.
+std::wstring JsValue(const std::wstring& command, const VARIANT& value) {
+    std::wstring text;
+    if (vemo::platform::com::ArgText(value, &text)) return Js(text);
+    LONG n = 0;
+    if (!vemo::platform::com::ArgInt(value, &n)) return L"null";
+    std::wstring lower = command;
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    if (lower == L"forecolor" || lower == L"backcolor") {
+        wchar_t buf[16];
+        std::swprintf(buf, 16, L"\"#%02x%02x%02x\"", static_cast<unsigned>(n & 0xFF),
+                      static_cast<unsigned>((n >> 8) & 0xFF), static_cast<unsigned>((n >> 16) & 0xFF));
+        return buf;
+    }
+    return std::to_wstring(n);
+}
+
+// IUnknown and an IDispatch without members for one interface I (the layer's own objects).
+template <class I>
+class Object : public I {
+public:
+    explicit Object(const IID& iid) : m_iid(iid) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, m_iid))
+            return E_NOINTERFACE;
+        *ppv = static_cast<I*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG r = --m_refs;
+        if (!r) delete this;
+        return r;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override { return NoTypeInfo(n); }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    IID m_iid;
+};
+
+class Document;
+
+// The selection's range, the selection and the body: each reads the document when asked.
+class TxtRange final : public Object<IHTMLTxtRange> {
+public:
+    explicit TxtRange(Document* doc);
+    HRESULT get_htmlText(BSTR* p) override;
+    HRESULT get_text(BSTR* p) override;
+    HRESULT pasteHTML(BSTR html) override;
+
+private:
+    ~TxtRange() override;
+    Document* m_doc;
+};
+
+class Selection final : public Object<IHTMLSelectionObject> {
+public:
+    explicit Selection(Document* doc);
+    HRESULT createRange(IDispatch** range) override;
+    HRESULT get_type(BSTR* p) override;
+
+private:
+    ~Selection() override;
+    Document* m_doc;
+};
+
+class Body final : public Object<IHTMLElement> {
+public:
+    explicit Body(Document* doc);
+    HRESULT get_tagName(BSTR* p) override { return GiveText(p, L"BODY"); }
+    HRESULT get_innerHTML(BSTR* p) override;
+    HRESULT get_innerText(BSTR* p) override;
+
+private:
+    ~Body() override;
+    Document* m_doc;
+};
+
 class Document : public IHTMLDocument2, public IConnectionPointContainer {
 public:
-    Document(std::wstring url, const std::string& bytes) : m_url(std::move(url)), m_events(static_cast<IHTMLDocument2*>(this), this, DIID_HTMLDocumentEvents2) {
+    Document(std::wstring url, const std::string& bytes, WebPage* web)
+        : m_url(std::move(url)), m_web(web), m_events(static_cast<IHTMLDocument2*>(this), this, DIID_HTMLDocumentEvents2) {
         m_page.writeUtf8(bytes);
         // The title is the text of the first <title> element.
         const size_t open = bytes.find("<title");
@@ -73,27 +195,49 @@ public:
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return DISP_E_MEMBERNOTFOUND;
     }
-    HRESULT get_URL(BSTR* p) override {
-        if (!p) return E_POINTER;
-        *p = SysAllocString(m_url.c_str());
-        return S_OK;
-    }
-    HRESULT get_title(BSTR* p) override {
-        if (!p) return E_POINTER;
-        *p = SysAllocString(m_title.c_str());
-        return S_OK;
-    }
+    HRESULT get_URL(BSTR* p) override { return GiveText(p, m_url); }
+    HRESULT get_title(BSTR* p) override { return GiveText(p, m_title); }
     const CHtmlDocument* Page() const override { return &m_page; }
     HRESULT put_designMode(BSTR mode) override {
         std::wstring m = mode ? mode : L"";
         for (wchar_t& c : m) c = static_cast<wchar_t>(std::towlower(c));
         if (m != L"on" && m != L"off") return E_INVALIDARG;
         m_design = m == L"on";
+        if (m_web) m_web->SetEditable(m_design);
         return S_OK;
     }
     HRESULT get_designMode(BSTR* mode) override {
-        if (!mode) return E_POINTER;
-        *mode = SysAllocString(m_design ? L"On" : L"Off");
+        return GiveText(mode, (m_web ? m_web->Editable() : m_design) ? L"On" : L"Off");
+    }
+    HRESULT execCommand(BSTR cmdID, VARIANT_BOOL, VARIANT value, VARIANT_BOOL* pfRet) override {
+        const std::wstring command = cmdID ? cmdID : L"";
+        return Truth(L"document.execCommand(" + Js(command) + L", false, " + JsValue(command, value) + L")", pfRet);
+    }
+    HRESULT queryCommandState(BSTR cmdID, VARIANT_BOOL* pfRet) override {
+        return Truth(L"document.queryCommandState(" + Js(cmdID ? cmdID : L"") + L")", pfRet);
+    }
+    HRESULT queryCommandEnabled(BSTR cmdID, VARIANT_BOOL* pfRet) override {
+        return Truth(L"document.queryCommandEnabled(" + Js(cmdID ? cmdID : L"") + L")", pfRet);
+    }
+    HRESULT get_selection(IHTMLSelectionObject** p) override {
+        if (!p) return E_POINTER;
+        *p = new Selection(this);
+        return S_OK;
+    }
+    HRESULT get_body(IHTMLElement** p) override {
+        if (!p) return E_POINTER;
+        *p = nullptr;
+        if (m_web) {
+            std::wstring ignored;
+            if (!m_web->Evaluate(L"document.body ? true : null", &ignored)) return S_OK;
+        } else if (!m_page.body().IsValid()) {
+            return S_OK;
+        }
+        *p = new Body(this);
+        return S_OK;
+    }
+    HRESULT focus() override {
+        if (m_web) m_web->Focus();
         return S_OK;
     }
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override {
@@ -111,25 +255,107 @@ public:
         m_events.Fire(DISPID_HTMLDOCUMENTEVENTS2_ONCONTEXTMENU, {}, &answer);
         VariantClear(&answer);
     }
+    // A link was clicked: the sinks hear of its address.
+    void Click(const std::wstring& href) {
+        VARIANT address = vemo::platform::com::TextVariant(href), answer;
+        VariantInit(&answer);
+        m_events.Fire(DISPID_HTMLDOCUMENTEVENTS2_ONCLICK, {address}, &answer);
+        VariantClear(&answer);
+        VariantClear(&address);
+    }
     std::wstring Text() const {
         std::wstring text = m_title.empty() ? L"" : m_title + L"\n\n";
         const CHtmlElement body = m_page.body();
         if (body.IsValid()) text += body.shownText();
         return text;
     }
+    // The browser shows another page, or goes: the live page is no longer this document's.
+    void Detach() { m_web = nullptr; }
+
+    // The value of the page's script expression as text; false without a live page.
+    bool Evaluate(const std::wstring& script, std::wstring* value) const {
+        return m_web && m_web->Evaluate(script, value);
+    }
+    std::wstring BodyMarkup(bool html) const {
+        std::wstring value;
+        if (m_web) {
+            Evaluate(html ? L"document.body ? document.body.innerHTML : null" : L"document.body ? document.body.innerText : null",
+                     &value);
+            return value;
+        }
+        const CHtmlElement body = m_page.body();
+        return !body.IsValid() ? L"" : html ? body.innerHTML() : body.innerText();
+    }
 
 private:
     ~Document() { m_events.DropAll(); }
+    // A truth value of the live page; the stand-in has no editing: VARIANT_FALSE.
+    HRESULT Truth(const std::wstring& script, VARIANT_BOOL* pfRet) {
+        if (!pfRet) return E_POINTER;
+        std::wstring value;
+        *pfRet = Evaluate(script, &value) && value == L"true" ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+
     std::atomic<ULONG> m_refs{1};
     std::wstring m_url, m_title;
     CHtmlDocument m_page;
     bool m_design = false;
+    WebPage* m_web;
     Point m_events;
 };
 
+TxtRange::TxtRange(Document* doc) : Object(IID_IHTMLTxtRange), m_doc(doc) { m_doc->AddRef(); }
+TxtRange::~TxtRange() { m_doc->Release(); }
+
+HRESULT TxtRange::get_htmlText(BSTR* p) {
+    // The selected markup; inside a link, the whole link.
+    std::wstring html;
+    m_doc->Evaluate(L"(function () { var s = getSelection(); if (!s.rangeCount) return ''; var r = s.getRangeAt(0);"
+                    L" var n = r.commonAncestorContainer; var e = n.nodeType == 1 ? n : n.parentElement;"
+                    L" var a = e && e.closest('a'); if (a) return a.outerHTML;"
+                    L" var d = document.createElement('div'); d.appendChild(r.cloneContents()); return d.innerHTML; })()",
+                    &html);
+    return GiveText(p, html);
+}
+
+HRESULT TxtRange::get_text(BSTR* p) {
+    std::wstring text;
+    m_doc->Evaluate(L"getSelection().toString()", &text);
+    return GiveText(p, text);
+}
+
+HRESULT TxtRange::pasteHTML(BSTR html) {
+    std::wstring done;
+    if (!m_doc->Evaluate(L"document.execCommand('insertHTML', false, " + Js(html ? html : L"") + L")", &done)) return E_FAIL;
+    return done == L"true" ? S_OK : E_FAIL;
+}
+
+Selection::Selection(Document* doc) : Object(IID_IHTMLSelectionObject), m_doc(doc) { m_doc->AddRef(); }
+Selection::~Selection() { m_doc->Release(); }
+
+HRESULT Selection::createRange(IDispatch** range) {
+    if (!range) return E_POINTER;
+    *range = new TxtRange(m_doc);
+    return S_OK;
+}
+
+HRESULT Selection::get_type(BSTR* p) {
+    std::wstring type;
+    if (!m_doc->Evaluate(L"(function () { var s = getSelection(); return s.rangeCount && !s.isCollapsed ? 'Text' : 'None'; })()",
+                         &type))
+        type = L"None";
+    return GiveText(p, type);
+}
+
+Body::Body(Document* doc) : Object(IID_IHTMLElement), m_doc(doc) { m_doc->AddRef(); }
+Body::~Body() { m_doc->Release(); }
+HRESULT Body::get_innerHTML(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(true)); }
+HRESULT Body::get_innerText(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(false)); }
+
 const wchar_t kViewClass[] = L"VemoWebBrowserView";
 
-class Browser : public IWebBrowser2, public IConnectionPointContainer, public IAxHostedControl {
+class Browser : public IWebBrowser2, public IConnectionPointContainer, public IAxHostedControl, WebPage::Listener {
 public:
     Browser() : m_events(static_cast<IWebBrowser2*>(this), this, DIID_DWebBrowserEvents2) {}
 
@@ -182,17 +408,20 @@ public:
         });
         m_view = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE, rc.left, rc.top, rc.right - rc.left,
                                  rc.bottom - rc.top, host, nullptr, nullptr, this);
+        if (m_view) m_web = vemo::platform::html::detail::MakeWebPage(m_view, this);
         return m_view;
     }
     void HostDestroyed() override {
+        SetDocument(nullptr);
+        m_web.reset();
         if (m_view && IsWindow(m_view)) {
             SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
             DestroyWindow(m_view);
         }
         m_view = nullptr;
         m_events.DropAll();
-        SetDocument(nullptr);
     }
+    bool ShowsWebView() const { return m_web != nullptr; }
 
     HRESULT Navigate2(VARIANT* URL, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
         std::wstring address;
@@ -207,7 +436,14 @@ public:
             auto image = std::make_unique<CImage>();
             if (SUCCEEDED(image->Load(path.c_str()))) m_picture = std::move(image);
         }
-        SetDocument(new Document(address, picture ? std::string() : Load(path)));
+        const std::string bytes = picture ? std::string() : Load(path);
+        // The web view shows the file itself (a picture too); an empty or missing one is an
+        // empty page.
+        if (m_web && !m_web->Load(picture || !bytes.empty() ? path : std::wstring())) {
+            std::fprintf(stderr, "browser: the page is drawn by the stand-in instead of the web view\n");
+            m_web.reset();
+        }
+        SetDocument(new Document(address, bytes, m_web.get()));
         m_url = address;
         m_scroll = 0;
         m_state = READYSTATE_COMPLETE;
@@ -252,6 +488,10 @@ public:
         *p = SysAllocString(m_url.c_str());
         return S_OK;
     }
+    HRESULT ExecWB(OLECMDID cmdID, OLECMDEXECOPT, VARIANT*, VARIANT*) override {
+        if (cmdID != OLECMDID_PRINTPREVIEW || !m_web) return OLECMDERR_E_NOTSUPPORTED;
+        return m_web->PrintPreview() ? S_OK : E_FAIL;
+    }
 
 private:
     ~Browser() {
@@ -260,8 +500,25 @@ private:
     }
 
     void SetDocument(Document* doc) {
-        if (m_doc) m_doc->Release();
+        if (m_doc) {
+            m_doc->Detach();
+            m_doc->Release();
+        }
         m_doc = doc;
+    }
+
+    // The web view's events, for the document shown.
+    void LinkClicked(const std::wstring& href) override {
+        if (!m_doc) return;
+        AddRef();
+        Document* doc = m_doc;
+        doc->AddRef();
+        doc->Click(href);
+        doc->Release();
+        Release();
+    }
+    void ContextMenu() override {
+        if (m_doc) m_doc->ContextMenu();
     }
 
     static std::wstring Lower(std::wstring s) {
@@ -364,6 +621,7 @@ private:
     READYSTATE m_state = READYSTATE_UNINITIALIZED;
     int m_scroll = 0;
     std::unique_ptr<CImage> m_picture;
+    std::unique_ptr<WebPage> m_web;
 };
 
 IUnknown* MakeBrowser() { return static_cast<IWebBrowser2*>(new Browser); }
@@ -377,5 +635,13 @@ const bool g_registered = (vemo::platform::com::RegisterClassMaker(CLSID_WebBrow
 namespace vemo::platform::html {
 
 bool RegisterWebBrowser() { return g_registered; }
+
+bool ShowsWebView(IWebBrowser2* browser) { return browser && static_cast<Browser*>(browser)->ShowsWebView(); }
+
+#ifndef VEMO_WITH_WEBKIT
+namespace detail {
+std::unique_ptr<WebPage> MakeWebPage(HWND, WebPage::Listener*) { return nullptr; }
+}  // namespace detail
+#endif
 
 }  // namespace vemo::platform::html

@@ -4,17 +4,28 @@
 //
 // Navigate2 takes an address: "about:blank" (also for an empty one), a local file (a path or
 // a file: URL), or another URL, which is not fetched (its page is empty). The file's page is
-// parsed into the HTML document object (Html/HtmlDocument.h) and the window shows its text:
-// the title, then the body's text wrapped to the window, on white. A picture file (by its
-// extension: jpg, jpeg, png, bmp, gif or ico) is its own page instead: drawn at its size at
-// the page's top left, the document empty; one that cannot be decoded leaves the page blank.
-// Scripts, plug-ins, frames
-// and pop-up windows do not exist here: a page that asks for them gets none. The page is
-// complete when Navigate2 returns: DocumentComplete (259) has been raised to the browser's
-// event sinks (DWebBrowserEvents2) with the browser and the address, and ReadyState is
-// READYSTATE_COMPLETE. A right click in the page raises oncontextmenu (1023) to the document's
-// event sinks (HTMLDocumentEvents2); the browser has no context menu of its own. Silent is
-// kept: there are no script errors to show.
+// parsed into the HTML document object (Html/HtmlDocument.h). A picture file (by its
+// extension: jpg, jpeg, png, bmp, gif or ico) is its own page instead, the document empty.
+// The page is complete when Navigate2 returns: DocumentComplete (259) has been raised to the
+// browser's event sinks (DWebBrowserEvents2) with the browser and the address, and ReadyState
+// is READYSTATE_COMPLETE. Silent is kept: there are no script errors to show.
+//
+// Two ways of showing the page, chosen when the control's window is made:
+//   - on the displayed screen (the GTK display) with WebKitGTK built: the display's web view,
+//     embedded at the control window's rectangle. The page's scripts never run: its script
+//     elements, event attributes and javascript: links are dropped as it is parsed. The page
+//     never navigates itself and opens no window: a link clicked in it raises onclick (-600)
+//     to the document's event sinks with the link's address (a BSTR, the one argument) and
+//     goes nowhere. Design mode is the view's editing mode; the execCommand family, the
+//     selection, pasteHTML and the body's markup and text are the view's own. ExecWB's print
+//     preview is the view's print dialog. When the view cannot start or load, the page falls
+//     back to the stand-in below.
+//   - everywhere else, the stand-in: the window shows the page's text (the title, then the
+//     body's text wrapped to the window, on white; a picture at its size at the top left).
+//     It has no editing engine: design mode is kept but commands answer VARIANT_FALSE, the
+//     selection is always empty ("None") and pasteHTML fails. Links are not clickable.
+// In both, a right click in the page raises oncontextmenu (1023) to the document's event
+// sinks and shows no menu of its own.
 
 #include <string>
 
@@ -28,8 +39,23 @@ extern const IID DIID_DWebBrowserEvents2;
 extern const IID IID_IHTMLDocument2;
 extern const IID DIID_HTMLDocumentEvents2;
 
+extern const IID IID_IHTMLElement;
+extern const IID IID_IHTMLSelectionObject;
+extern const IID IID_IHTMLTxtRange;
+
+#define DISPID_NEWWINDOW2 251
 #define DISPID_DOCUMENTCOMPLETE 259
+#define DISPID_HTMLDOCUMENTEVENTS2_ONCLICK (-600)
 #define DISPID_HTMLDOCUMENTEVENTS2_ONCONTEXTMENU 1023
+
+typedef enum OLECMDID { OLECMDID_PRINT = 6, OLECMDID_PRINTPREVIEW = 7 } OLECMDID;
+typedef enum OLECMDEXECOPT {
+    OLECMDEXECOPT_DODEFAULT = 0,
+    OLECMDEXECOPT_PROMPTUSER = 1,
+    OLECMDEXECOPT_DONTPROMPTUSER = 2,
+    OLECMDEXECOPT_SHOWHELP = 3,
+} OLECMDEXECOPT;
+#define OLECMDERR_E_NOTSUPPORTED ((HRESULT)0x80040100L)
 
 typedef enum tagREADYSTATE {
     READYSTATE_UNINITIALIZED = 0,
@@ -39,15 +65,49 @@ typedef enum tagREADYSTATE {
     READYSTATE_COMPLETE = 4,
 } READYSTATE;
 
+// An element of the page (the body, for now): its tag name in upper case, its markup and text.
+struct IHTMLElement : IDispatch {
+    virtual HRESULT get_tagName(BSTR* p) = 0;
+    virtual HRESULT get_innerHTML(BSTR* p) = 0;
+    virtual HRESULT get_innerText(BSTR* p) = 0;
+};
+
+// A range over the selection. It reads the selection as it is when asked (not as it was when
+// the range was made).
+struct IHTMLTxtRange : IDispatch {
+    virtual HRESULT get_htmlText(BSTR* p) = 0;
+    virtual HRESULT get_text(BSTR* p) = 0;
+    // Replaces the selection by the markup (inserted at the caret when it is collapsed).
+    virtual HRESULT pasteHTML(BSTR html) = 0;
+};
+
+struct IHTMLSelectionObject : IDispatch {
+    // An IHTMLTxtRange (the web view has no control ranges: a selected picture is part of a
+    // text range, and pasting over it replaces it).
+    virtual HRESULT createRange(IDispatch** range) = 0;
+    // "None" (nothing or a caret) or "Text".
+    virtual HRESULT get_type(BSTR* p) = 0;
+};
+
 struct IHTMLDocument2 : IDispatch {
     virtual HRESULT get_URL(BSTR* p) = 0;
     virtual HRESULT get_title(BSTR* p) = 0;
     // The parsed page (the layer's own access, valid while the document is held).
     virtual const CHtmlDocument* Page() const = 0;
-    // "On" or "Off" (any case; anything else is refused with E_INVALIDARG). The document keeps
-    // the mode; it has no editing of its own, so commands still fail in it.
+    // "On" or "Off" (any case; anything else is refused with E_INVALIDARG).
     virtual HRESULT put_designMode(BSTR mode) = 0;
     virtual HRESULT get_designMode(BSTR* mode) = 0;
+    // The editing commands by their names ("Bold", "FontName", "InsertImage"...): S_OK with
+    // the answer in *pfRet. The value is a text or a number (a number for "ForeColor" and
+    // "BackColor" is a COLORREF).
+    virtual HRESULT execCommand(BSTR cmdID, VARIANT_BOOL showUI, VARIANT value, VARIANT_BOOL* pfRet) = 0;
+    virtual HRESULT queryCommandState(BSTR cmdID, VARIANT_BOOL* pfRet) = 0;
+    virtual HRESULT queryCommandEnabled(BSTR cmdID, VARIANT_BOOL* pfRet) = 0;
+    virtual HRESULT get_selection(IHTMLSelectionObject** p) = 0;
+    // The body element; S_OK with null when the page has none.
+    virtual HRESULT get_body(IHTMLElement** p) = 0;
+    // The keyboard focus into the page (IHTMLDocument4's focus).
+    virtual HRESULT focus() = 0;
 };
 
 struct IWebBrowser2 : IDispatch {
@@ -59,11 +119,16 @@ struct IWebBrowser2 : IDispatch {
     // The top-level document (an IHTMLDocument2), null before the first navigation.
     virtual HRESULT get_Document(IDispatch** ppDisp) = 0;
     virtual HRESULT get_LocationURL(BSTR* LocationURL) = 0;
+    // OLECMDID_PRINTPREVIEW opens the print preview of the page where there is one (the web
+    // view's print dialog); anything else, and the stand-in, OLECMDERR_E_NOTSUPPORTED.
+    virtual HRESULT ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut) = 0;
 };
 
 namespace vemo::platform::html {
 
 // Registers the class and its ProgID in the process (done when the library loads). True.
 bool RegisterWebBrowser();
+// Whether the browser shows its page in the display's web view (false for the stand-in).
+bool ShowsWebView(IWebBrowser2* browser);
 
 }  // namespace vemo::platform::html

@@ -1,23 +1,31 @@
 // vemolumio-htmledit: loads one HTML file into the HTML editor window (CHtmlEditWnd) in a
 // top-level window, prints what is asked and exits.
 //
-//   vemolumio-htmledit FILE.html [--design] [--body-html] [--text] [--click-link HREF]...
-//                      [--state] [--snap FILE.png]
+//   vemolumio-htmledit FILE.html [--design] [--out FILE] [--stay] ACTION... [--state] [--snap FILE.png]
 //
-// --design switches the editor to design mode before loading; --body-html prints GetBodyHtml's
-// markup, --text GetBodyText's text (each followed by a line feed); --click-link hands the link
-// to the editor as a click in the document does and prints "HREF<TAB>1" when it went to the
-// shell (0 otherwise); --state prints ready=, design= (the document's mode), bold= (the Bold
-// command's answer), after_destroy_html= (the body markup the editor keeps once its window is
-// gone). --snap writes the window. A missing or empty file loads as an empty document. Exit 1
-// on bad arguments.
+// --design switches the editor to design mode before loading. The actions run in their order:
+// --body-html prints GetBodyHtml's markup, --text GetBodyText's text (each followed by a line
+// feed); --click-link HREF hands the link to the editor as a click in the document does and
+// prints "HREF<TAB>1" when it went to the shell (0 otherwise); --exec NAME[=VALUE] runs the
+// editing command (ExecCommandValue with the text value when one is given) and prints
+// "exec NAME<TAB>answer"; --query NAME prints "query NAME<TAB>state<TAB>enabled"; --insert HTML
+// runs InsertHtml; --selected prints "selected=TEXT" and "href=" GetSelectedLinkHref. --state
+// prints engine= ("web view" or "stand-in"), ready=, design= (the document's mode), bold= (the
+// Bold command's answer), after_destroy_html= (the body markup the editor keeps once its window
+// is gone). --snap writes the window. --stay keeps the window up until it is closed (a UI
+// script's "close") and then prints the body markup once more as "closed_html=". --out writes
+// what is printed to FILE instead of the standard output. Texts are printed on one line each
+// (a line feed as "\n"). A missing or empty file loads as an empty document. Exit 1 on bad
+// arguments.
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Reading/HtmlEditWnd.h"
+#include "Platform/Controls/AxHost.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 
@@ -37,35 +45,59 @@ std::string OneLine(const std::wstring& text) {
 }
 
 int Usage() {
-    std::fputs("usage: vemolumio-htmledit FILE.html [--design] [--body-html] [--text] [--click-link HREF]... "
+    std::fputs("usage: vemolumio-htmledit FILE.html [--design] [--out FILE] [--stay] [--body-html] [--text] "
+               "[--click-link HREF] [--exec NAME[=VALUE]] [--query NAME] [--insert HTML] [--selected]... "
                "[--state] [--snap FILE.png]\n",
                stderr);
     return 1;
 }
 
+bool UsesWebView(HWND editor) {
+    IUnknown* unk = nullptr;
+    if (FAILED(AtlAxGetControl(editor, &unk)) || !unk) return false;
+    IWebBrowser2* browser = nullptr;
+    unk->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser));
+    unk->Release();
+    const bool web = vemo::platform::html::ShowsWebView(browser);
+    if (browser) browser->Release();
+    return web;
+}
+
+LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string file, snap;
-    std::vector<std::string> links;
-    bool design = false, bodyHtml = false, text = false, state = false;
+    std::string file, snap, outFile;
+    std::vector<std::pair<std::string, std::string>> actions;
+    bool design = false, state = false, stay = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
         if (a == "--design") design = true;
-        else if (a == "--body-html") bodyHtml = true;
-        else if (a == "--text") text = true;
         else if (a == "--state") state = true;
+        else if (a == "--stay") stay = true;
         else if (a == "--snap" && more) snap = argv[++i];
-        else if (a == "--click-link" && more) links.push_back(argv[++i]);
+        else if (a == "--out" && more) outFile = argv[++i];
+        else if (a == "--body-html" || a == "--text" || a == "--selected") actions.emplace_back(a, "");
+        else if ((a == "--click-link" || a == "--exec" || a == "--query" || a == "--insert") && more)
+            actions.emplace_back(a, argv[++i]);
         else if (!a.empty() && a[0] != '-' && file.empty()) file = a;
         else return Usage();
     }
     if (file.empty()) return Usage();
+    FILE* out = outFile.empty() ? stdout : std::fopen(outFile.c_str(), "w");
+    if (!out) return Usage();
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = TopProc;
     wc.lpszClassName = L"VemoLumioHtmlEditHost";
     RegisterClassExW(&wc);
     HWND top = CreateWindowExW(0, wc.lpszClassName, L"CHtmlEditWnd", WS_POPUP | WS_CLIPCHILDREN, 40, 40, 600, 400,
@@ -79,11 +111,35 @@ int main(int argc, char** argv) {
         ShowWindow(top, SW_SHOW);
         UpdateWindow(top);
         demohost::PumpAndPaint(top);
-        std::wstring out;
-        if (bodyHtml) std::printf("%s\n", editor.GetBodyHtml(out) ? U(out).c_str() : "");
-        out.clear();
-        if (text) std::printf("%s\n", editor.GetBodyText(out) ? U(out).c_str() : "");
-        for (const std::string& link : links) std::printf("%s\t%d\n", link.c_str(), editor.OpenLink(W(link)) ? 1 : 0);
+        for (const auto& [action, arg] : actions) {
+            std::wstring text;
+            if (action == "--body-html") {
+                std::fprintf(out, "%s\n", editor.GetBodyHtml(text) ? OneLine(text).c_str() : "");
+            } else if (action == "--text") {
+                std::fprintf(out, "%s\n", editor.GetBodyText(text) ? OneLine(text).c_str() : "");
+            } else if (action == "--click-link") {
+                std::fprintf(out, "%s\t%d\n", arg.c_str(), editor.OpenLink(W(arg)) ? 1 : 0);
+            } else if (action == "--exec") {
+                const size_t eq = arg.find('=');
+                bool done = false;
+                if (eq == std::string::npos) {
+                    done = editor.ExecCommand(W(arg));
+                } else {
+                    VARIANT value = vemo::platform::com::TextVariant(W(arg.substr(eq + 1)));
+                    done = editor.ExecCommandValue(W(arg.substr(0, eq)), false, value);
+                    VariantClear(&value);
+                }
+                std::fprintf(out, "exec %s\t%d\n", arg.substr(0, eq).c_str(), done ? 1 : 0);
+            } else if (action == "--query") {
+                std::fprintf(out, "query %s\t%d\t%d\n", arg.c_str(), editor.QueryCommandState(W(arg)) ? 1 : 0,
+                             editor.QueryCommandEnabled(W(arg)) ? 1 : 0);
+            } else if (action == "--insert") {
+                editor.InsertHtml(W(arg));
+            } else if (action == "--selected") {
+                std::fprintf(out, "selected=%s\nhref=%s\n", OneLine(editor.GetSelectedText()).c_str(),
+                             OneLine(editor.GetSelectedLinkHref()).c_str());
+            }
+        }
         if (!snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
         if (state) {
             std::wstring mode = L"none";
@@ -93,14 +149,28 @@ int main(int argc, char** argv) {
                 SysFreeString(m);
                 doc->Release();
             }
-            std::printf("ready=%d\ndesign=%s\nbold=%d\n", editor.m_bDocReady, U(mode).c_str(),
-                        editor.ExecCommand(L"Bold") ? 1 : 0);
+            std::fprintf(out, "engine=%s\nready=%d\ndesign=%s\n", UsesWebView(editor.m_hWnd) ? "web view" : "stand-in",
+                         editor.m_bDocReady, U(mode).c_str());
+            std::fprintf(out, "bold=%d\n", editor.ExecCommand(L"Bold") ? 1 : 0);
+        }
+        std::fflush(out);
+        if (stay) {
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            std::wstring html;
+            std::fprintf(out, "closed_html=%s\n", editor.GetBodyHtml(html) ? OneLine(html).c_str() : "");
+        }
+        if (state) {
             editor.DestroyWindow();
             std::wstring kept;
-            std::printf("after_destroy_html=%s\n", editor.GetBodyHtml(kept) ? OneLine(kept).c_str() : "(none)");
+            std::fprintf(out, "after_destroy_html=%s\n", editor.GetBodyHtml(kept) ? OneLine(kept).c_str() : "(none)");
         }
-        std::fflush(stdout);
+        std::fflush(out);
     }
     DestroyWindow(top);
+    if (out != stdout) std::fclose(out);
     return status;
 }

@@ -2,11 +2,14 @@
 
 #include "Code/VemoLumio/Reading/HtmlEditText.h"
 #include "Platform/Controls/AxHost.h"
-#include "Platform/Html/HtmlDocument.h"
 #include "Platform/System/Shell.h"
 
-HRESULT CHtmlEditWnd::Sink::OnEvent(DISPID id, DISPPARAMS*, VARIANT*) {
-    if (id == DISPID_DOCUMENTCOMPLETE) m_owner->OnDocumentComplete();
+HRESULT CHtmlEditWnd::Sink::OnEvent(DISPID id, DISPPARAMS* p, VARIANT*) {
+    if (m_id == 2 && id == DISPID_DOCUMENTCOMPLETE) m_owner->OnDocumentComplete();
+    std::wstring href;
+    if (m_id == 1 && id == DISPID_HTMLDOCUMENTEVENTS2_ONCLICK && p && p->cArgs &&
+        vemo::platform::com::ArgText(p->rgvarg[p->cArgs - 1], &href))
+        m_owner->OnDocClick(href);
     return S_OK;
 }
 
@@ -14,6 +17,7 @@ CHtmlEditWnd::CHtmlEditWnd() { vemo::platform::html::RegisterWebBrowser(); }
 
 CHtmlEditWnd::~CHtmlEditWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+    DisconnectDocument();
     if (m_spBrowser) m_spBrowser->Release();
     m_spBrowser = nullptr;
 }
@@ -48,6 +52,7 @@ LRESULT CHtmlEditWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
         m_strTextCache = text;
     }
     m_destroyed = true;
+    DisconnectDocument();
     if (m_spBrowser) {
         AtlUnadvise(m_spBrowser, DIID_DWebBrowserEvents2, m_browserCookie);
         m_browserCookie = 0;
@@ -89,34 +94,65 @@ bool CHtmlEditWnd::Navigate(const std::wstring& url, bool printWhenLoaded) {
     return true;
 }
 
+void CHtmlEditWnd::DisconnectDocument() {
+    if (!m_connectedDoc) return;
+    AtlUnadvise(m_connectedDoc, DIID_HTMLDocumentEvents2, m_docCookie);
+    m_connectedDoc->Release();
+    m_connectedDoc = nullptr;
+    m_docCookie = 0;
+}
+
 void CHtmlEditWnd::OnDocumentComplete() {
     if (!m_spBrowser) return;
+    // Each document is connected: later notes keep their link handling.
+    if (IHTMLDocument2* doc = GetDocument()) {
+        if (doc != m_connectedDoc) {
+            DisconnectDocument();
+            if (SUCCEEDED(AtlAdvise(doc, &m_docSink, DIID_HTMLDocumentEvents2, &m_docCookie))) {
+                m_connectedDoc = doc;
+                doc = nullptr;
+            }
+        }
+        if (doc) doc->Release();
+    }
     m_spBrowser->put_Silent(VARIANT_TRUE);
     READYSTATE state = READYSTATE_UNINITIALIZED;
     if (FAILED(m_spBrowser->get_ReadyState(&state)) || state != READYSTATE_COMPLETE) {
         m_bDocReady = 1;
         return;
     }
-    // The print preview does not exist here: a document loaded for printing stays unready.
-    if (m_bPrintOnLoad) return;
+    // A document loaded for printing opens the print preview and stays unready.
+    if (m_bPrintOnLoad) {
+        m_spBrowser->ExecWB(OLECMDID_PRINTPREVIEW, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
+        return;
+    }
     if (m_bEditMode) SetEditMode(true);
+    // The page's scripts never run (the browser has them off from the start): there is
+    // nothing of the page's window to disable.
     m_bDocReady = 1;
+}
+
+void CHtmlEditWnd::OnDocClick(const std::wstring& href) {
+    if (!m_bEditMode) OpenLink(href);
 }
 
 bool CHtmlEditWnd::ReadBody(std::wstring* html, std::wstring* text) {
     IHTMLDocument2* doc = GetDocument();
     if (!doc) return false;
-    const CHtmlDocument* page = doc->Page();
-    const CHtmlElement body = page ? page->body() : CHtmlElement();
-    if (body.IsValid()) {
-        if (html) *html = body.innerHTML();
-        if (text) *text = body.innerText();
-    } else {
-        if (html) html->clear();
-        if (text) text->clear();
-    }
+    IHTMLElement* body = nullptr;
+    const bool ok = SUCCEEDED(doc->get_body(&body));
     doc->Release();
-    return true;
+    if (html) html->clear();
+    if (text) text->clear();
+    if (!body) return ok;
+    BSTR b = nullptr;
+    if (html && SUCCEEDED(body->get_innerHTML(&b)) && b) *html = b;
+    SysFreeString(b);
+    b = nullptr;
+    if (text && SUCCEEDED(body->get_innerText(&b)) && b) *text = b;
+    SysFreeString(b);
+    body->Release();
+    return ok;
 }
 
 bool CHtmlEditWnd::GetBodyHtml(std::wstring& out) {
@@ -144,24 +180,98 @@ bool CHtmlEditWnd::GetBodyText(std::wstring& out) {
     return true;
 }
 
-// The platform's document has no editing engine: commands fail, as a failed command does.
-bool CHtmlEditWnd::ExecCommand(const std::wstring&) {
-    FocusDocument();
-    return false;
+enum { kExec, kState, kEnabled };
+
+// True only when the document ran the call and answered VARIANT_TRUE.
+bool CHtmlEditWnd::CommandAnswer(const std::wstring& command, int kind, bool showUI, const VARIANT* value) {
+    IHTMLDocument2* doc = GetDocument();
+    if (!doc) return false;
+    BSTR name = SysAllocString(command.c_str());
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    HRESULT hr = E_FAIL;
+    if (kind == kExec) {
+        VARIANT empty;
+        VariantInit(&empty);
+        hr = doc->execCommand(name, showUI ? VARIANT_TRUE : VARIANT_FALSE, value ? *value : empty, &answer);
+    } else if (kind == kState) {
+        hr = doc->queryCommandState(name, &answer);
+    } else {
+        hr = doc->queryCommandEnabled(name, &answer);
+    }
+    SysFreeString(name);
+    doc->Release();
+    return SUCCEEDED(hr) && answer == VARIANT_TRUE;
 }
 
-bool CHtmlEditWnd::ExecCommandValue(const std::wstring&, bool, const VARIANT&) {
+bool CHtmlEditWnd::ExecCommand(const std::wstring& command) {
+    const bool ok = CommandAnswer(command, kExec, false, nullptr);
     FocusDocument();
-    return false;
+    return ok;
 }
 
-bool CHtmlEditWnd::QueryCommandState(const std::wstring&) { return false; }
-bool CHtmlEditWnd::QueryCommandEnabled(const std::wstring&) { return false; }
-bool CHtmlEditWnd::InsertHtml(const std::wstring&) { return false; }
-std::wstring CHtmlEditWnd::GetSelectedText() { return L""; }
-std::wstring CHtmlEditWnd::GetSelectedLinkHref() { return HtmlEditText::SelectedLinkHref(L""); }
+bool CHtmlEditWnd::ExecCommandValue(const std::wstring& command, bool showUI, const VARIANT& value) {
+    const bool ok = CommandAnswer(command, kExec, showUI, &value);
+    FocusDocument();
+    return ok;
+}
 
-HWND CHtmlEditWnd::FocusDocument() { return m_hWnd ? ::SetFocus(m_hWnd) : nullptr; }
+bool CHtmlEditWnd::QueryCommandState(const std::wstring& command) { return CommandAnswer(command, kState, false, nullptr); }
+bool CHtmlEditWnd::QueryCommandEnabled(const std::wstring& command) {
+    return CommandAnswer(command, kEnabled, false, nullptr);
+}
+
+IHTMLTxtRange* CHtmlEditWnd::SelectionRange() {
+    IHTMLDocument2* doc = GetDocument();
+    if (!doc) return nullptr;
+    IHTMLSelectionObject* selection = nullptr;
+    IDispatch* disp = nullptr;
+    IHTMLTxtRange* range = nullptr;
+    if (SUCCEEDED(doc->get_selection(&selection)) && selection) {
+        if (SUCCEEDED(selection->createRange(&disp)) && disp) {
+            disp->QueryInterface(IID_IHTMLTxtRange, reinterpret_cast<void**>(&range));
+            disp->Release();
+        }
+        selection->Release();
+    }
+    doc->Release();
+    return range;
+}
+
+// The browser has no control ranges: a selected picture is part of the text range, and the
+// paste replaces it.
+bool CHtmlEditWnd::InsertHtml(const std::wstring& html) {
+    if (IHTMLTxtRange* range = SelectionRange()) {
+        BSTR fragment = SysAllocString(html.c_str());
+        range->pasteHTML(fragment);
+        SysFreeString(fragment);
+        range->Release();
+    }
+    return true;
+}
+
+static std::wstring RangeText(IHTMLTxtRange* range, bool html) {
+    if (!range) return L"";
+    BSTR b = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(html ? range->get_htmlText(&b) : range->get_text(&b)) && b) out = b;
+    SysFreeString(b);
+    range->Release();
+    return out;
+}
+
+std::wstring CHtmlEditWnd::GetSelectedText() { return RangeText(SelectionRange(), false); }
+std::wstring CHtmlEditWnd::GetSelectedLinkHref() {
+    return HtmlEditText::SelectedLinkHref(RangeText(SelectionRange(), true));
+}
+
+HWND CHtmlEditWnd::FocusDocument() {
+    HWND previous = m_hWnd ? ::SetFocus(m_hWnd) : nullptr;
+    if (IHTMLDocument2* doc = GetDocument()) {
+        doc->focus();
+        doc->Release();
+    }
+    return previous;
+}
 
 bool CHtmlEditWnd::OpenLink(const std::wstring& href) {
     if (m_bEditMode || !HtmlEditText::IsOpenableLink(href)) return false;

@@ -6,16 +6,18 @@
 // text; the last body is kept when the window is destroyed.
 //
 // Contract:
-//   - Every document that completes is connected and prepared (design mode when asked), and
-//     m_bDocReady goes back to 0 at each Navigate until the new document completes; a
-//     completion with the print flag opens no preview here and leaves the flag unset.
+//   - Every document that completes is connected (its clicks reach OnDocClick) and prepared
+//     (design mode when asked), and m_bDocReady goes back to 0 at each Navigate until the new
+//     document completes; a completion with the print flag opens the print preview instead
+//     and leaves the flag unset.
 //   - An empty body reads back as empty (the caller's text is replaced), and GetBodyHtml /
 //     GetBodyText answer true when the read succeeded.
-//   - Editing commands, command states, selections and InsertHtml answer false or empty when
-//     the browser cannot carry them out (the platform's document has no editing engine).
-//   - Nothing of a note runs: the platform's browser has no scripts and opens no windows. A
-//     link clicked in a document not being edited goes to the shell only when it is an http,
-//     https or mailto address, opened as a document (OpenLink).
+//   - Editing commands, command states, selections and InsertHtml are the browser's: on the
+//     displayed screen its web view carries them out; the headless stand-in has no editing
+//     engine, and they answer false or empty there.
+//   - Nothing of a note runs: the platform's browser runs no page scripts (off from the start)
+//     and opens no windows. A link clicked in a document not being edited goes to the shell
+//     only when it is an http, https or mailto address, opened as a document (OpenLink).
 //   - Everything runs on the window's thread.
 
 #include <string>
@@ -68,23 +70,34 @@ public:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     void OnDocumentComplete();
+    // A click in the document on a link to `href`.
+    void OnDocClick(const std::wstring& href);
 
 private:
+    // Sink 2 hears the browser, sink 1 the current document.
     class Sink : public vemo::platform::com::EventSink {
     public:
-        explicit Sink(CHtmlEditWnd* owner) : EventSink(DIID_DWebBrowserEvents2), m_owner(owner) {}
+        Sink(CHtmlEditWnd* owner, const IID& events, int id) : EventSink(events), m_owner(owner), m_id(id) {}
 
     protected:
         HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT* result) override;
 
     private:
         CHtmlEditWnd* m_owner;
+        int m_id;
     };
     // The body's markup and text from the live document; false without one.
     bool ReadBody(std::wstring* html, std::wstring* text);
+    // The selection's range of the live document, or null.
+    IHTMLTxtRange* SelectionRange();
+    bool CommandAnswer(const std::wstring& command, int kind, bool showUI, const VARIANT* value);
+    void DisconnectDocument();
 
     IWebBrowser2* m_spBrowser = nullptr;
-    Sink m_browserSink{this};
+    Sink m_browserSink{this, DIID_DWebBrowserEvents2, 2};
     DWORD m_browserCookie = 0;
+    Sink m_docSink{this, DIID_HTMLDocumentEvents2, 1};
+    IHTMLDocument2* m_connectedDoc = nullptr;
+    DWORD m_docCookie = 0;
     bool m_destroyed = false;
 };

@@ -1,6 +1,7 @@
 // The HTML editor window through vemolumio-htmledit: a note loaded and read back as markup
 // (with the first-paragraph fix) and text, design mode, the caches after the window is gone,
-// links handed to the shell only as web and mail documents, and the page drawn.
+// links handed to the shell only as web and mail documents, and the page drawn; on a display,
+// the web view's editing, selection and link clicks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,16 +39,20 @@ const char kNote[] =
 TEST(HtmlEditWnd, ANoteReadsBackFixedAndKeepsItsBodyAfterTheWindowIsGone) {
     const auto file = vemo::test::Root() / "note.html";
     vemo::test::WriteFile(file, kNote);
-    const auto lines = Lines(Editor({file.string(), "--design", "--body-html", "--text", "--state"}));
-    ASSERT_EQ(lines.size(), 6u);
+    const auto lines = Lines(Editor({file.string(), "--design", "--body-html", "--text", "--selected", "--state"}));
+    ASSERT_EQ(lines.size(), 9u);
     // The second "<P>" comes before the first "</P>": the first one is removed.
     EXPECT_EQ(lines[0], "前言第一段<P>第二段</P><a href=\"http://example.org/\" target=\"_blank\">链接</a>");
     EXPECT_EQ(lines[1], "前言第一段第二段链接");
-    EXPECT_EQ(lines[2], "ready=1");
-    EXPECT_EQ(lines[3], "design=On");
+    // The stand-in has no selection.
+    EXPECT_EQ(lines[2], "selected=");
+    EXPECT_EQ(lines[3], "href=");
+    EXPECT_EQ(lines[4], "engine=stand-in");
+    EXPECT_EQ(lines[5], "ready=1");
+    EXPECT_EQ(lines[6], "design=On");
     // No editing engine here: a command fails as a failed command does.
-    EXPECT_EQ(lines[4], "bold=0");
-    EXPECT_EQ(lines[5], "after_destroy_html=" + lines[0]);
+    EXPECT_EQ(lines[7], "bold=0");
+    EXPECT_EQ(lines[8], "after_destroy_html=" + lines[0]);
 }
 
 TEST(HtmlEditWnd, AMissingOrEmptyFileIsAnEmptyDocument) {
@@ -55,13 +60,13 @@ TEST(HtmlEditWnd, AMissingOrEmptyFileIsAnEmptyDocument) {
     vemo::test::WriteFile(empty, "");
     for (const std::string& file : {empty.string(), (vemo::test::Root() / "missing.html").string()}) {
         const auto lines = Lines(Editor({file, "--body-html", "--text", "--state"}));
-        ASSERT_EQ(lines.size(), 6u) << file;
+        ASSERT_EQ(lines.size(), 7u) << file;
         // An empty body reads back as empty (true), not as the caller's old text.
         EXPECT_EQ(lines[0], "") << file;
         EXPECT_EQ(lines[1], "") << file;
-        EXPECT_EQ(lines[3], "design=Off") << file;
+        EXPECT_EQ(lines[4], "design=Off") << file;
         // Nothing was there when the window went: the caches answer false.
-        EXPECT_EQ(lines[5], "after_destroy_html=(none)") << file;
+        EXPECT_EQ(lines[6], "after_destroy_html=(none)") << file;
     }
 }
 
@@ -87,12 +92,10 @@ TEST(HtmlEditWnd, OnlyWebAndMailLinksOfAReadOnlyNoteReachTheShell) {
     EXPECT_FALSE(std::filesystem::exists(vemo::test::Root() / "shell.log"));
 }
 
-TEST(HtmlEditWnd, TheNoteIsDrawnAndShownOnADisplayAlike) {
-    const auto dir = vemo::test::Root() / "draw";
-    std::filesystem::create_directories(dir / "shown");
-    const auto file = dir / "note.html";
+TEST(HtmlEditWnd, TheStandInDrawsTheNote) {
+    const auto file = vemo::test::Root() / "note.html";
     vemo::test::WriteFile(file, kNote);
-    const auto png = dir / "headless.png";
+    const auto png = vemo::test::Root() / "headless.png";
     Editor({file.string(), "--snap", png.string()});
     const auto px = vemo::test::displayed::Rgb(png, 0, 0, 600, 400);
     ASSERT_EQ(px.size(), 600u * 400u);
@@ -100,10 +103,100 @@ TEST(HtmlEditWnd, TheNoteIsDrawnAndShownOnADisplayAlike) {
     for (uint32_t c : px) ink += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
     EXPECT_GT(ink, 100);
     EXPECT_EQ(px[300 * 600 + 300], RGB(255, 255, 255));
-    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::BinDir() / "vemolumio-htmledit",
-                                                  {file.string(), "--snap", (dir / "shown" / "done.png").string()},
-                                                  "wait 1\n"),
+}
+
+namespace {
+
+// A run of the editor on the display (its window at 40,40, 600x400): its printed lines, the
+// screen in dir/root.png. Empty when the web view did not start (the run says so).
+std::vector<std::string> DisplayedEditor(const std::filesystem::path& dir, std::vector<std::string> args,
+                                         const std::string& script, const std::string& whileShown = "") {
+    std::filesystem::create_directories(dir);
+    args.insert(args.end(), {"--out", (dir / "out.txt").string(), "--state", "--stay"});
+    setenv("VEMO_SHELL_RECORD", "1", 1);
+    EXPECT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemolumio-htmledit", args, script,
+                                                  whileShown),
               0);
-    EXPECT_EQ(vemo::test::displayed::DifferingPixels(png, dir / "shown" / "done.png", 600, 400), 0);
+    auto lines = Lines(vemo::test::ReadFile(dir / "out.txt"));
+    for (const std::string& l : lines)
+        if (l == "engine=web view") return lines;
+    return {};
+}
+
+int InkIn(const std::vector<uint32_t>& px) {
+    int ink = 0;
+    for (uint32_t c : px) ink += GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128;
+    return ink;
+}
+
+}  // namespace
+
+TEST(HtmlEditWnd, OnADisplayTheWebViewEditsTheNote) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto dir = vemo::test::Root() / "edit";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "note.html";
+    vemo::test::WriteFile(file, "<html><body><A HREF=\"http://Example.org/Q\">链接</A><script>document.write('RAN')"
+                                "</script></body></html>");
+    // Until the web view has drawn the last content (some ink inside the window).
+    const std::string drawn =
+        "n=0; while [ $n -lt 50 ] && [ \"$(convert root.png -crop 600x400+40+40 +repage -colorspace Gray -format "
+        "'%[fx:minima<0.5]' info:)\" != 1 ]; do sleep 0.1; import -window root root.png; n=$((n+1)); done";
+    const auto lines = DisplayedEditor(dir,
+                                       {file.string(), "--design", "--body-html", "--exec", "SelectAll", "--selected",
+                                        "--exec", "Bold", "--query", "Bold", "--body-html", "--insert",
+                                        "<img src=\"pic.png\">", "--body-html", "--exec", "SelectAll", "--insert",
+                                        "<i>新的</i>", "--body-html", "--text"},
+                                       "snap done.png\nwait 60000\n", drawn);
+    if (lines.empty()) GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
+    ASSERT_GE(lines.size(), 12u);
+    // The page's script never ran (its element is gone with it); the markup is the view's own.
+    EXPECT_EQ(lines[0], "<a href=\"http://Example.org/Q\">链接</a>");
+    EXPECT_EQ(lines[1], "exec SelectAll\t1");
+    // A selection inside one link: its address with its case kept.
+    EXPECT_EQ(lines[2], "selected=链接");
+    EXPECT_EQ(lines[3], "href=http://Example.org/Q");
+    EXPECT_EQ(lines[4], "exec Bold\t1");
+    EXPECT_EQ(lines[5], "query Bold\t1\t1");
+    EXPECT_NE(lines[6].find("<b>链接</b>"), std::string::npos) << lines[6];
+    // The selection is replaced by the picture, then the selected picture by the fragment.
+    EXPECT_NE(lines[7].find("<img src=\"pic.png\">"), std::string::npos) << lines[7];
+    EXPECT_EQ(lines[7].find("链接"), std::string::npos) << lines[7];
+    EXPECT_EQ(lines[8], "exec SelectAll\t1");
+    EXPECT_EQ(lines[9], "<i>新的</i>");
+    EXPECT_EQ(lines[10], "新的");
+    EXPECT_EQ(lines[11], "engine=web view");
+    // The note is on the screen at the window's place.
+    EXPECT_GT(InkIn(vemo::test::displayed::Rgb(dir / "root.png", 40, 40, 600, 100)), 20);
+}
+
+TEST(HtmlEditWnd, OnADisplayOnlyWebAndMailLinksClickedInAReadOnlyNoteReachTheShell) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto dir = vemo::test::Root() / "links";
+    const auto file = vemo::test::Root() / "links.html";
+    // Four bands of 40 pixels, one link each; the third link's address is a script.
+    vemo::test::WriteFile(file,
+                          "<html><body style=\"margin:0\">"
+                          "<a href=\"http://example.org/a\" style=\"display:block;height:40px\">web</a>"
+                          "<a href=\"file:///bin/sh\" target=\"_blank\" style=\"display:block;height:40px\">file</a>"
+                          "<a href=\"javascript:document.body.innerHTML='RAN'\" style=\"display:block;height:40px\">js</a>"
+                          "<a href=\"mailto:a@b.c\" style=\"display:block;height:40px\"><b>mail</b></a>"
+                          "<script>window.open('http://example.org/popup')</script></body></html>");
+    std::filesystem::remove(vemo::test::Root() / "shell.log");
+    const auto lines = DisplayedEditor(dir, {file.string()}, "click 10 20\nclick 10 60\nclick 10 100\nclick 10 140\nclose\n");
+    if (lines.empty()) GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
+    const auto shell = Lines(vemo::test::ReadFile(vemo::test::Root() / "shell.log"));
+    ASSERT_EQ(shell.size(), 2u) << vemo::test::ReadFile(vemo::test::Root() / "shell.log");
+    EXPECT_NE(shell[0].find("\topen\thttp://example.org/a\t\t\t"), std::string::npos) << shell[0];
+    EXPECT_NE(shell[1].find("\topen\tmailto:a@b.c\t\t\t"), std::string::npos) << shell[1];
+    // The page stayed as it was, less its script and its script address; it opened no window.
+    std::string closed;
+    for (const std::string& l : lines)
+        if (l.rfind("closed_html=", 0) == 0) closed = l;
+    EXPECT_NE(closed.find("mail"), std::string::npos) << closed;
+    EXPECT_EQ(closed.find("javascript:"), std::string::npos) << closed;
+    EXPECT_EQ(closed.find("RAN"), std::string::npos) << closed;
+    EXPECT_EQ(closed.find("<script"), std::string::npos) << closed;
+    const std::string trace = vemo::test::ReadFile(dir / "trace.txt");
+    EXPECT_EQ(trace.find("shown\t#", trace.find("shown\t#") + 1), std::string::npos) << trace;
 }

@@ -390,6 +390,15 @@ private:
         GtkWidget* widget = nullptr;
     };
 
+    bool ForeignFocused(const Top& t) {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(t.window));
+        if (!focus) return false;
+        for (const auto& [child, f] : m_foreign)
+            if (f.top == t.hwnd && (focus == f.widget || gtk_widget_is_ancestor(focus, f.widget)))
+                return GetFocus() == child;
+        return false;
+    }
+
     // Puts the widget over its child window's rectangle (inside the top-level's client area),
     // shown when the child is; waits for the top-level's GtkWindow when it has none yet.
     void PlaceForeign(HWND child, const Foreign& f) {
@@ -758,6 +767,9 @@ private:
 
     static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer key) {
         Top* t = g_display->Find(static_cast<HWND>(key));
+        // An embedded widget that has the focus, in a window that has it too, takes its keys
+        // itself (GTK hands them on to it).
+        if (t && g_display->ForeignFocused(*t)) return FALSE;
         const bool down = e->type == GDK_KEY_PRESS;
         const UINT vk = VkOf(e);
         if (t && down) {
