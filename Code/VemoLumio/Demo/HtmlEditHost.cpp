@@ -1,9 +1,10 @@
 // vemolumio-htmledit: loads one HTML file into the HTML editor window (CHtmlEditWnd) in a
 // top-level window, prints what is asked and exits.
 //
-//   vemolumio-htmledit FILE.html [--design] [--out FILE] [--stay] ACTION... [--state] [--snap FILE.png]
+//   vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] ACTION... [--state] [--snap FILE.png]
 //
-// --design switches the editor to design mode before loading. The actions run in their order:
+// --design switches the editor to design mode before loading; --print loads the file for
+// printing (the print preview opens once it has loaded, where there is one). The actions run in their order:
 // --body-html prints GetBodyHtml's markup, --text GetBodyText's text (each followed by a line
 // feed); --click-link HREF hands the link to the editor as a click in the document does and
 // prints "HREF<TAB>1" when it went to the shell (0 otherwise); --exec NAME[=VALUE] runs the
@@ -45,7 +46,7 @@ std::string OneLine(const std::wstring& text) {
 }
 
 int Usage() {
-    std::fputs("usage: vemolumio-htmledit FILE.html [--design] [--out FILE] [--stay] [--body-html] [--text] "
+    std::fputs("usage: vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] [--body-html] [--text] "
                "[--click-link HREF] [--exec NAME[=VALUE]] [--query NAME] [--insert HTML] [--selected]... "
                "[--state] [--snap FILE.png]\n",
                stderr);
@@ -76,11 +77,12 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 int main(int argc, char** argv) {
     std::string file, snap, outFile;
     std::vector<std::pair<std::string, std::string>> actions;
-    bool design = false, state = false, stay = false;
+    bool design = false, state = false, stay = false, print = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
         if (a == "--design") design = true;
+        else if (a == "--print") print = true;
         else if (a == "--state") state = true;
         else if (a == "--stay") stay = true;
         else if (a == "--snap" && more) snap = argv[++i];
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
         CHtmlEditWnd editor;
         editor.CreateIn(top, RECT{0, 0, 600, 400});
         editor.SetEditMode(design);
-        editor.Navigate(W(file), false);
+        editor.Navigate(W(file), print);
         ShowWindow(top, SW_SHOW);
         UpdateWindow(top);
         demohost::PumpAndPaint(top);

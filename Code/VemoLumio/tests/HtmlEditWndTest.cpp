@@ -53,6 +53,8 @@ TEST(HtmlEditWnd, ANoteReadsBackFixedAndKeepsItsBodyAfterTheWindowIsGone) {
     // No editing engine here: a command fails as a failed command does.
     EXPECT_EQ(lines[7], "bold=0");
     EXPECT_EQ(lines[8], "after_destroy_html=" + lines[0]);
+    // Loaded for printing: the stand-in has no print preview, and the document stays unready.
+    EXPECT_EQ(Lines(Editor({file.string(), "--print", "--state"}))[1], "ready=0");
 }
 
 TEST(HtmlEditWnd, AMissingOrEmptyFileIsAnEmptyDocument) {
@@ -199,4 +201,15 @@ TEST(HtmlEditWnd, OnADisplayOnlyWebAndMailLinksClickedInAReadOnlyNoteReachTheShe
     EXPECT_EQ(closed.find("<script"), std::string::npos) << closed;
     const std::string trace = vemo::test::ReadFile(dir / "trace.txt");
     EXPECT_EQ(trace.find("shown\t#", trace.find("shown\t#") + 1), std::string::npos) << trace;
+}
+
+TEST(HtmlEditWnd, OnADisplayTypingInTheNoteGoesToTheWebView) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto dir = vemo::test::Root() / "typing";
+    const auto file = vemo::test::Root() / "typing.html";
+    vemo::test::WriteFile(file, "<html><body><p>ab</p></body></html>");
+    // A click below the text puts the caret at its end.
+    const auto lines = DisplayedEditor(dir, {file.string(), "--design"}, "click 300 300\ntype x\nclose\n");
+    if (lines.empty()) GTEST_SKIP() << "the web view did not start: " << vemo::test::ReadFile(dir / "stderr");
+    EXPECT_EQ(lines.back(), "after_destroy_html=<p>abx</p>");
 }
