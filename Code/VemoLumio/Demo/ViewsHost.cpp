@@ -36,7 +36,8 @@
 // --compare shows the compare view for those records of the unit (the chooser's entries, in
 // order); --state prints, for the left and the right pane, its tab's text and tooltip, whether
 // the reader shows the document and the pane's message (left_title=, left_tip=, left_opened=,
-// left_message=, then right_...), once the panes are drawn or a VEMO_UI_SCRIPT has ended.
+// left_message=, then right_...) and the bar's position (bar=), once the panes are drawn or a
+// VEMO_UI_SCRIPT has ended.
 //
 // --kind shows the node of that kind without a unit: the bin root (19), the unit bin (21), the
 // literature bin (22) or the report list (24); --command sends the view each command
@@ -431,6 +432,7 @@ int main(int argc, char** argv) {
                                 names[i], panes[i]->Opened() ? 1 : 0, names[i],
                                 panes[i]->Opened() ? "" : OneLine(panes[i]->Message()).c_str());
                 }
+                std::printf("bar=%d\n", view.BarPosition());
                 std::fflush(stdout);
             }
         }

@@ -1,6 +1,7 @@
 #include "Code/VemoLumio/Views/ReadCompare.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
@@ -17,6 +18,22 @@ namespace {
 
 constexpr wchar_t kPaneClass[] = L"CReadCompareLiterature";
 constexpr wchar_t kSplitClass[] = L"CReadCompareSplit";
+constexpr wchar_t kGhostClass[] = L"CReadCompareGhost";
+
+// The ghost bar: every other pixel black, the others white.
+LRESULT CALLBACK GhostProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ERASEBKGND) return 1;
+    if (msg != WM_PAINT) return DefWindowProcW(h, msg, wParam, lParam);
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc{};
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left + (y & 1); x < rc.right; x += 2) SetPixel(dc, x, y, RGB(0, 0, 0));
+    EndPaint(h, &ps);
+    return 0;
+}
 
 VARIANT Bool(bool value, VARIANT_BOOL truth = VARIANT_TRUE) {
     VARIANT v;
@@ -260,6 +277,48 @@ void CReadCompareSplit::Layout() {
         MoveWindow(m_right.GetHwnd(), m_bar + kBarWidth, 0, std::max<int>(0, rc.right - m_bar - kBarWidth), rc.bottom, TRUE);
 }
 
+void CReadCompareSplit::MoveGhost(int x) {
+    RECT rc{};
+    GetClientRect(m_hWnd, &rc);
+    m_ghostPos = std::clamp<int>(x - kBarWidth / 2, 0, std::max<int>(0, rc.right - kBarWidth));
+    if (!m_ghost) {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = &GhostProc;
+            wc.hCursor = LoadCursorW(nullptr, IDC_SIZEWE);
+            wc.lpszClassName = kGhostClass;
+            RegisterClassExW(&wc);
+        });
+        m_ghost = CreateWindowExW(0, kGhostClass, L"", WS_CHILD | WS_CLIPSIBLINGS, m_ghostPos, 0, kBarWidth, rc.bottom,
+                                  m_hWnd, nullptr, nullptr, nullptr);
+    }
+    RECT was{};
+    GetWindowRect(m_ghost, &was);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&was), 2);
+    // Above the panes; the place it leaves is drawn again, and it is drawn at the new one.
+    SetWindowPos(m_ghost, HWND_TOP, m_ghostPos, 0, kBarWidth, rc.bottom, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (was.left != m_ghostPos) RedrawWindow(m_hWnd, &was, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    InvalidateRect(m_ghost, nullptr, FALSE);
+    RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CReadCompareSplit::EndDrag() {
+    m_dragging = false;
+    if (m_ghost) {
+        HWND ghost = m_ghost;
+        m_ghost = nullptr;
+        RECT was{};
+        GetWindowRect(ghost, &was);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&was), 2);
+        DestroyWindow(ghost);
+        // What the ghost covered is drawn again.
+        RedrawWindow(m_hWnd, &was, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    if (GetCapture() == m_hWnd) ReleaseCapture();
+}
+
 LRESULT CReadCompareSplit::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
@@ -284,18 +343,23 @@ LRESULT CReadCompareSplit::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
             m_dragging = true;
             SetCapture(m_hWnd);
+            MoveGhost(GET_X_LPARAM(lParam));
+            return 0;
+        case WM_MOUSEMOVE:
+            if (m_dragging) MoveGhost(GET_X_LPARAM(lParam));
             return 0;
         case WM_LBUTTONUP:
             if (m_dragging) {
                 // No live dragging: the panes move when the button is let go.
-                m_dragging = false;
-                ReleaseCapture();
+                EndDrag();
                 m_bar = GET_X_LPARAM(lParam) - kBarWidth / 2;
                 Layout();
+                // The bar's new place and the panes at theirs.
+                RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             }
             return 0;
         case WM_CAPTURECHANGED:
-            m_dragging = false;
+            if (m_dragging && reinterpret_cast<HWND>(lParam) != m_hWnd) EndDrag();
             return 0;
         case WM_NOTIFY: {
             BOOL handled = FALSE;

@@ -14,7 +14,8 @@
 //     message box; its tab still names the document (titles over 15 characters cut to 12 and
 //     " ...", the whole title as tooltip).
 //   - The bar between the panes is 4 px wide and goes back to the middle at every resize; a bar
-//     dragged by the user moves when the button is let go.
+//     dragged by the user moves when the button is let go. While it is dragged a ghost bar (a
+//     halftone of black and white pixels, over the panes) follows the pointer.
 //   - Everything runs on the user-interface thread.
 
 #include <functional>
@@ -97,16 +98,23 @@ public:
     CReadCompareLiterature& Left() { return m_left; }
     CReadCompareLiterature& Right() { return m_right; }
     int BarPosition() const { return m_bar; }
+    // The ghost bar's left edge while the bar is dragged, else -1.
+    int GhostPosition() const { return m_ghost ? m_ghostPos : -1; }
 
 private:
     friend LRESULT CALLBACK ObjectWndProc<CReadCompareSplit>(HWND, UINT, WPARAM, LPARAM);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void Layout();
+    // The ghost bar at the pointer's x (clamped to the view), shown over the panes.
+    void MoveGhost(int x);
+    void EndDrag();
 
     HWND m_hWnd = nullptr;
     CReadCompareLiterature m_left, m_right;
     int m_bar = 0;
     bool m_dragging = false;
+    HWND m_ghost = nullptr;
+    int m_ghostPos = -1;
 };
 
 }  // namespace View

@@ -178,6 +178,38 @@ TEST_F(CompareReading, ClosingEitherTabOpensTheOtherDocument) {
     }
 }
 
+TEST_F(CompareReading, AGhostBarFollowsTheDraggedBarAndThePanesMoveWhenItIsLetGo) {
+    const std::wstring a = Record(L"左", File::Pdf), b = Record(L"右", File::Pdf);
+    const auto dir = vemo::test::Root();
+    const auto during = dir / "ghost.png", after = dir / "after.png";
+    vemo::test::WriteFile(dir / "drag.txt", "press 451 300\nmove 300 300\nmove 200 300\nsnap " + during.string() +
+                                                "\nrelease 200 300\nsnap " + after.string() + "\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir / "drag.txt").c_str(), 1);
+    auto s = State({a, b});
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(s["bar"], "198");
+
+    const auto px = vemo::test::displayed::Rgb(during, 0, 0, kW, kH);
+    ASSERT_EQ(px.size(), size_t(kW) * kH);
+    auto at = [&](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kW + x]; };
+    // The ghost (198-201) over the left pane, every other pixel black, down to the bottom;
+    // the bar and the panes have not moved.
+    for (int y : {0, 12, 300, 301, kH - 1})
+        for (int x = 198; x < 202; ++x)
+            EXPECT_EQ(at(px, x, y), ((x + y) & 1) ? RGB(255, 255, 255) : RGB(0, 0, 0)) << x << "," << y;
+    EXPECT_NE(at(px, 197, 300), RGB(0, 0, 0));
+    EXPECT_EQ(at(px, 451, 300), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(at(px, 454 + 12, 10), OwerDrawControl::ViewTabLayout::kSelectedTab);
+
+    // Let go: the bar at 198, the right pane from 202 with its strip, the ghost gone.
+    const auto moved = vemo::test::displayed::Rgb(after, 0, 0, kW, kH);
+    ASSERT_EQ(moved.size(), size_t(kW) * kH);
+    for (int y : {12, 300, 301}) EXPECT_EQ(at(moved, 199, y), GetSysColor(COLOR_BTNFACE)) << y;
+    EXPECT_EQ(at(moved, 202 + 1, 10), OwerDrawControl::ViewTabLayout::kBackground);
+    EXPECT_EQ(at(moved, 202 + 12, 10), OwerDrawControl::ViewTabLayout::kSelectedTab);
+    EXPECT_NE(at(moved, 451, 300), GetSysColor(COLOR_BTNFACE));
+}
+
 TEST_F(CompareReading, ShownOnADisplayAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const std::wstring a = Record(L"第一篇", File::Pdf), b = Record(L"缺少全文", File::None);
