@@ -88,18 +88,20 @@ std::wstring JsValue(const std::wstring& command, const VARIANT& value) {
     return std::to_wstring(n);
 }
 
-// IUnknown and an IDispatch without members for one interface I (the layer's own objects).
-template <class I>
-class Object : public I {
+// IUnknown and an IDispatch without members for the layer's own objects: interface I (by
+// `iid`, with IUnknown and IDispatch) and the further interfaces More, which Other hands out.
+template <class I, class... More>
+class Object : public I, public More... {
 public:
     explicit Object(const IID& iid) : m_iid(iid) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, m_iid))
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, m_iid))
+            *ppv = static_cast<I*>(this);
+        else if (!(*ppv = Other(riid)))
             return E_NOINTERFACE;
-        *ppv = static_cast<I*>(this);
-        this->AddRef();
+        AddRef();
         return S_OK;
     }
     ULONG AddRef() override { return ++m_refs; }
@@ -114,6 +116,11 @@ public:
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return DISP_E_MEMBERNOTFOUND;
     }
+
+protected:
+    ~Object() override = default;
+    // One of the further interfaces (no reference added), or null.
+    virtual void* Other(REFIID) { return nullptr; }
 
 private:
     std::atomic<ULONG> m_refs{1};
@@ -158,10 +165,11 @@ private:
     Document* m_doc;
 };
 
-class Document : public IHTMLDocument2, public IConnectionPointContainer {
+class Document final : public Object<IHTMLDocument2, IConnectionPointContainer> {
 public:
     Document(std::wstring url, const std::string& bytes, WebPage* web)
-        : m_url(std::move(url)), m_web(web), m_events(static_cast<IHTMLDocument2*>(this), this, DIID_HTMLDocumentEvents2) {
+        : Object(IID_IHTMLDocument2), m_url(std::move(url)), m_web(web),
+          m_events(static_cast<IHTMLDocument2*>(this), this, DIID_HTMLDocumentEvents2) {
         m_page.writeUtf8(bytes);
         // The title is the text of the first <title> element.
         const size_t open = bytes.find("<title");
@@ -170,30 +178,6 @@ public:
             const size_t end = start == std::string::npos ? std::string::npos : bytes.find("</title", start);
             if (end != std::string::npos) m_title = vemo::text::Utf8ToWide(bytes.substr(start + 1, end - start - 1));
         }
-    }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IHTMLDocument2))
-            *ppv = static_cast<IHTMLDocument2*>(this);
-        else if (IsEqualIID(riid, IID_IConnectionPointContainer))
-            *ppv = static_cast<IConnectionPointContainer*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override { return NoTypeInfo(n); }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
     }
     HRESULT get_URL(BSTR* p) override { return GiveText(p, m_url); }
     HRESULT get_title(BSTR* p) override { return GiveText(p, m_title); }
@@ -288,7 +272,10 @@ public:
     }
 
 private:
-    ~Document() { m_events.DropAll(); }
+    ~Document() override { m_events.DropAll(); }
+    void* Other(REFIID riid) override {
+        return IsEqualIID(riid, IID_IConnectionPointContainer) ? static_cast<IConnectionPointContainer*>(this) : nullptr;
+    }
     // A truth value of the live page; the stand-in has no editing: VARIANT_FALSE.
     HRESULT Truth(const std::wstring& script, VARIANT_BOOL* pfRet) {
         if (!pfRet) return E_POINTER;
@@ -297,7 +284,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
     std::wstring m_url, m_title;
     CHtmlDocument m_page;
     bool m_design = false;
@@ -355,36 +341,9 @@ HRESULT Body::get_innerText(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(fals
 
 const wchar_t kViewClass[] = L"VemoWebBrowserView";
 
-class Browser : public IWebBrowser2, public IConnectionPointContainer, public IAxHostedControl, WebPage::Listener {
+class Browser final : public Object<IWebBrowser2, IConnectionPointContainer, IAxHostedControl>, WebPage::Listener {
 public:
-    Browser() : m_events(static_cast<IWebBrowser2*>(this), this, DIID_DWebBrowserEvents2) {}
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IWebBrowser2))
-            *ppv = static_cast<IWebBrowser2*>(this);
-        else if (IsEqualIID(riid, IID_IConnectionPointContainer))
-            *ppv = static_cast<IConnectionPointContainer*>(this);
-        else if (IsEqualIID(riid, IID_IAxHostedControl))
-            *ppv = static_cast<IAxHostedControl*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override { return NoTypeInfo(n); }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
+    Browser() : Object(IID_IWebBrowser2), m_events(static_cast<IWebBrowser2*>(this), this, DIID_DWebBrowserEvents2) {}
 
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override {
         if (!pp) return E_POINTER;
@@ -494,7 +453,12 @@ public:
     }
 
 private:
-    ~Browser() {
+    void* Other(REFIID riid) override {
+        if (IsEqualIID(riid, IID_IConnectionPointContainer)) return static_cast<IConnectionPointContainer*>(this);
+        if (IsEqualIID(riid, IID_IAxHostedControl)) return static_cast<IAxHostedControl*>(this);
+        return nullptr;
+    }
+    ~Browser() override {
         m_events.DropAll();
         SetDocument(nullptr);
     }
@@ -612,7 +576,6 @@ private:
         DeleteObject(font);
     }
 
-    std::atomic<ULONG> m_refs{1};
     Point m_events;
     HWND m_view = nullptr;
     Document* m_doc = nullptr;
