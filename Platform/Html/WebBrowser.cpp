@@ -31,6 +31,8 @@ const IID IID_IHTMLDocument2 = {0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0
 const IID DIID_HTMLDocumentEvents2 = {0x3050F613, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 // {3050F1FF-98B5-11CF-BB82-00AA00BDCE0B}
 const IID IID_IHTMLElement = {0x3050F1FF, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+// {3050F25E-98B5-11CF-BB82-00AA00BDCE0B}
+const IID IID_IHTMLStyle = {0x3050F25E, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 // {3050F25A-98B5-11CF-BB82-00AA00BDCE0B}
 const IID IID_IHTMLSelectionObject = {0x3050F25A, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 // {3050F220-98B5-11CF-BB82-00AA00BDCE0B}
@@ -159,9 +161,22 @@ public:
     HRESULT get_tagName(BSTR* p) override { return GiveText(p, L"BODY"); }
     HRESULT get_innerHTML(BSTR* p) override;
     HRESULT get_innerText(BSTR* p) override;
+    HRESULT get_style(IHTMLStyle** p) override;
 
 private:
     ~Body() override;
+    Document* m_doc;
+};
+
+// The body's style: in the web view the element's own; the stand-in keeps the value.
+class BodyStyle final : public Object<IHTMLStyle> {
+public:
+    explicit BodyStyle(Document* doc);
+    HRESULT put_wordWrap(BSTR v) override;
+    HRESULT get_wordWrap(BSTR* p) override;
+
+private:
+    ~BodyStyle() override;
     Document* m_doc;
 };
 
@@ -255,6 +270,7 @@ public:
     }
     // The browser shows another page, or goes: the live page is no longer this document's.
     void Detach() { m_web = nullptr; }
+    std::wstring m_wordWrap = L"normal";  // the stand-in's body style
 
     // The value of the page's script expression as text; false without a live page.
     bool Evaluate(const std::wstring& script, std::wstring* value) const {
@@ -338,6 +354,29 @@ Body::Body(Document* doc) : Object(IID_IHTMLElement), m_doc(doc) { m_doc->AddRef
 Body::~Body() { m_doc->Release(); }
 HRESULT Body::get_innerHTML(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(true)); }
 HRESULT Body::get_innerText(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(false)); }
+HRESULT Body::get_style(IHTMLStyle** p) {
+    if (!p) return E_POINTER;
+    *p = new BodyStyle(m_doc);
+    return S_OK;
+}
+
+BodyStyle::BodyStyle(Document* doc) : Object(IID_IHTMLStyle), m_doc(doc) { m_doc->AddRef(); }
+BodyStyle::~BodyStyle() { m_doc->Release(); }
+
+HRESULT BodyStyle::put_wordWrap(BSTR v) {
+    const std::wstring value = v ? v : L"";
+    if (value != L"normal" && value != L"break-word") return E_INVALIDARG;
+    std::wstring done;
+    if (m_doc->Evaluate(L"document.body ? (document.body.style.wordWrap = " + Js(value) + L") : null", &done)) return S_OK;
+    m_doc->m_wordWrap = value;
+    return S_OK;
+}
+
+HRESULT BodyStyle::get_wordWrap(BSTR* p) {
+    std::wstring value;
+    if (!m_doc->Evaluate(L"document.body ? (document.body.style.wordWrap || 'normal') : null", &value)) value = m_doc->m_wordWrap;
+    return GiveText(p, value);
+}
 
 const wchar_t kViewClass[] = L"VemoWebBrowserView";
 

@@ -40,6 +40,7 @@ extern const IID IID_IHTMLDocument2;
 extern const IID DIID_HTMLDocumentEvents2;
 
 extern const IID IID_IHTMLElement;
+extern const IID IID_IHTMLStyle;
 extern const IID IID_IHTMLSelectionObject;
 extern const IID IID_IHTMLTxtRange;
 
@@ -65,11 +66,19 @@ typedef enum tagREADYSTATE {
     READYSTATE_COMPLETE = 4,
 } READYSTATE;
 
-// An element of the page (the body, for now): its tag name in upper case, its markup and text.
+// The inline style of an element (its word wrapping, for now): "normal" or "break-word".
+struct IHTMLStyle : IDispatch {
+    virtual HRESULT put_wordWrap(BSTR v) = 0;
+    virtual HRESULT get_wordWrap(BSTR* p) = 0;
+};
+
+// An element of the page (the body, for now): its tag name in upper case, its markup, text
+// and style.
 struct IHTMLElement : IDispatch {
     virtual HRESULT get_tagName(BSTR* p) = 0;
     virtual HRESULT get_innerHTML(BSTR* p) = 0;
     virtual HRESULT get_innerText(BSTR* p) = 0;
+    virtual HRESULT get_style(IHTMLStyle** p) = 0;
 };
 
 // A range over the selection. It reads the selection as it is when asked (not as it was when

@@ -11,7 +11,8 @@
 // editing command (ExecCommandValue with the text value when one is given) and prints
 // "exec NAME<TAB>answer"; --query NAME prints "query NAME<TAB>state<TAB>enabled"; --insert HTML
 // runs InsertHtml; --selected prints "selected=TEXT" and "href=" GetSelectedLinkHref. --state
-// prints engine= ("web view" or "stand-in"), ready=, design= (the document's mode), bold= (the
+// prints engine= ("web view" or "stand-in"), ready=, design= (the document's mode), wrap= (the
+// body's word-wrap style), bold= (the
 // Bold command's answer), after_destroy_html= (the body markup the editor keeps once its window
 // is gone). --snap writes the window. --stay keeps the window up until it is closed (a UI
 // script's "close") and then prints the body markup once more as "closed_html=". --out writes
@@ -144,15 +145,25 @@ int main(int argc, char** argv) {
         }
         if (!snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
         if (state) {
-            std::wstring mode = L"none";
+            std::wstring mode = L"none", wrap = L"none";
             if (IHTMLDocument2* doc = editor.GetDocument()) {
                 BSTR m = nullptr;
                 if (SUCCEEDED(doc->get_designMode(&m)) && m) mode = m;
                 SysFreeString(m);
+                IHTMLElement* body = nullptr;
+                IHTMLStyle* style = nullptr;
+                if (SUCCEEDED(doc->get_body(&body)) && body && SUCCEEDED(body->get_style(&style)) && style) {
+                    BSTR w = nullptr;
+                    if (SUCCEEDED(style->get_wordWrap(&w)) && w) wrap = w;
+                    SysFreeString(w);
+                    style->Release();
+                }
+                if (body) body->Release();
                 doc->Release();
             }
-            std::fprintf(out, "engine=%s\nready=%d\ndesign=%s\n", UsesWebView(editor.m_hWnd) ? "web view" : "stand-in",
-                         editor.m_bDocReady, U(mode).c_str());
+            std::fprintf(out, "engine=%s\nready=%d\ndesign=%s\nwrap=%s\n",
+                         UsesWebView(editor.m_hWnd) ? "web view" : "stand-in", editor.m_bDocReady, U(mode).c_str(),
+                         U(wrap).c_str());
             std::fprintf(out, "bold=%d\n", editor.ExecCommand(L"Bold") ? 1 : 0);
         }
         std::fflush(out);

@@ -104,10 +104,19 @@ void CHtmlEditWnd::DisconnectDocument() {
 
 void CHtmlEditWnd::OnDocumentComplete() {
     if (!m_spBrowser) return;
-    // Each document is connected: later notes keep their link handling.
+    // Each document is connected and wraps long words: later notes keep their link handling.
     if (IHTMLDocument2* doc = GetDocument()) {
         if (doc != m_connectedDoc) {
             DisconnectDocument();
+            IHTMLElement* body = nullptr;
+            IHTMLStyle* style = nullptr;
+            if (SUCCEEDED(doc->get_body(&body)) && body && SUCCEEDED(body->get_style(&style)) && style) {
+                BSTR wrap = SysAllocString(L"break-word");
+                style->put_wordWrap(wrap);
+                SysFreeString(wrap);
+                style->Release();
+            }
+            if (body) body->Release();
             if (SUCCEEDED(AtlAdvise(doc, &m_docSink, DIID_HTMLDocumentEvents2, &m_docCookie))) {
                 m_connectedDoc = doc;
                 doc = nullptr;

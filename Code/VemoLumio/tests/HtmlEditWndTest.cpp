@@ -40,7 +40,7 @@ TEST(HtmlEditWnd, ANoteReadsBackFixedAndKeepsItsBodyAfterTheWindowIsGone) {
     const auto file = vemo::test::Root() / "note.html";
     vemo::test::WriteFile(file, kNote);
     const auto lines = Lines(Editor({file.string(), "--design", "--body-html", "--text", "--selected", "--state"}));
-    ASSERT_EQ(lines.size(), 9u);
+    ASSERT_EQ(lines.size(), 10u);
     // The second "<P>" comes before the first "</P>": the first one is removed.
     EXPECT_EQ(lines[0], "前言第一段<P>第二段</P><a href=\"http://example.org/\" target=\"_blank\">链接</a>");
     EXPECT_EQ(lines[1], "前言第一段第二段链接");
@@ -50,9 +50,11 @@ TEST(HtmlEditWnd, ANoteReadsBackFixedAndKeepsItsBodyAfterTheWindowIsGone) {
     EXPECT_EQ(lines[4], "engine=stand-in");
     EXPECT_EQ(lines[5], "ready=1");
     EXPECT_EQ(lines[6], "design=On");
+    // Long words of the note wrap.
+    EXPECT_EQ(lines[7], "wrap=break-word");
     // No editing engine here: a command fails as a failed command does.
-    EXPECT_EQ(lines[7], "bold=0");
-    EXPECT_EQ(lines[8], "after_destroy_html=" + lines[0]);
+    EXPECT_EQ(lines[8], "bold=0");
+    EXPECT_EQ(lines[9], "after_destroy_html=" + lines[0]);
     // Loaded for printing: the stand-in has no print preview, and the document stays unready.
     EXPECT_EQ(Lines(Editor({file.string(), "--print", "--state"}))[1], "ready=0");
 }
@@ -62,13 +64,13 @@ TEST(HtmlEditWnd, AMissingOrEmptyFileIsAnEmptyDocument) {
     vemo::test::WriteFile(empty, "");
     for (const std::string& file : {empty.string(), (vemo::test::Root() / "missing.html").string()}) {
         const auto lines = Lines(Editor({file, "--body-html", "--text", "--state"}));
-        ASSERT_EQ(lines.size(), 7u) << file;
+        ASSERT_EQ(lines.size(), 8u) << file;
         // An empty body reads back as empty (true), not as the caller's old text.
         EXPECT_EQ(lines[0], "") << file;
         EXPECT_EQ(lines[1], "") << file;
         EXPECT_EQ(lines[4], "design=Off") << file;
         // Nothing was there when the window went: the caches answer false.
-        EXPECT_EQ(lines[6], "after_destroy_html=(none)") << file;
+        EXPECT_EQ(lines[7], "after_destroy_html=(none)") << file;
     }
 }
 
@@ -168,6 +170,7 @@ TEST(HtmlEditWnd, OnADisplayTheWebViewEditsTheNote) {
     EXPECT_EQ(lines[9], "<i>新的</i>");
     EXPECT_EQ(lines[10], "新的");
     EXPECT_EQ(lines[11], "engine=web view");
+    EXPECT_EQ(lines[14], "wrap=break-word");
     // The note is on the screen at the window's place.
     EXPECT_GT(InkIn(vemo::test::displayed::Rgb(dir / "root.png", 40, 40, 600, 100)), 20);
 }
