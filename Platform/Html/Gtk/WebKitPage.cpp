@@ -73,6 +73,7 @@ public:
         g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
         g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnTerminated), this);
         g_signal_connect(m_view, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+        g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnButtonPress), this);
         g_signal_connect(m_view, "button-release-event", G_CALLBACK(OnButtonRelease), this);
         vemo::platform::window::EmbedForeign(m_host, m_view);
     }
@@ -200,12 +201,14 @@ private:
         std::fprintf(stderr, "browser: the web view's process ended\n");
         static_cast<WebKitPage*>(self)->m_dead = true;
     }
-    // Typing goes to the view while its window has the focus.
+    // Typing goes to the view while its window has the focus: the window takes it when the view
+    // does, and when the view is clicked (it may have kept the display's focus meanwhile).
     static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
         auto* page = static_cast<WebKitPage*>(self);
         if (GetFocus() != page->m_host) SetFocus(page->m_host);
         return FALSE;
     }
+    static gboolean OnButtonPress(GtkWidget*, GdkEvent*, gpointer self) { return OnFocusIn(nullptr, nullptr, self); }
 
     // A UI script's next command waits until the view's process has handled a release of the
     // mouse button (and asked about any link it followed): the page's mouseup is answered by the
