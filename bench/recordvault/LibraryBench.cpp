@@ -127,6 +127,7 @@ void ClientsAddAndRead(benchmark::State& state) {
     if (!c.Connect(vemo::platform::LoopbackPort(7995))) return state.SkipWithError("cannot connect");
     std::vector<double> micros;
     int n = 0;
+    const double cpu0 = state.thread_index() == 0 ? ProcessCpuMs(g_server) : 0;
     for (auto _ : state) {
         SLiteratureInfo l;
         const std::wstring key = std::to_wstring(state.thread_index()) + L"-" + std::to_wstring(n++);
@@ -147,6 +148,11 @@ void ClientsAddAndRead(benchmark::State& state) {
         micros.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    // The server's processor time per add and read, measured by the first client around its own
+    // requests (the others run meanwhile).
+    if (state.thread_index() == 0)
+        state.counters["server_cpu_us_per_pair"] =
+            (ProcessCpuMs(g_server) - cpu0) * 1000 / static_cast<double>(state.iterations() * state.threads());
     std::lock_guard<std::mutex> lock(g_samplesLock);
     g_clientMicros.insert(g_clientMicros.end(), micros.begin(), micros.end());
 }

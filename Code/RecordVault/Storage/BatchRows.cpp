@@ -1,9 +1,11 @@
-// The rows a storage batch holds back: single-row inserts of its items, written together as
-// multi-row inserts of the same statement form when anything else needs the connection, when
-// many have gathered, and before the batch commits. A multi-row insert that fails is undone and
-// its rows are written again item by item, so an item whose row cannot be stored fails alone,
-// as it would have failed at once.
+// The rows a storage batch holds back: single-row inserts of its items, written together when
+// anything else needs the connection, when many have gathered, and before the batch commits.
+// Rows of one form (table, columns and fixed pieces) go out as multi-row inserts of a statement
+// prepared once per batch and row count, their values bound as they are, not escaped into text.
+// A multi-row insert that fails is undone and its rows are written again item by item, so an
+// item whose row cannot be stored fails alone, as it would have failed at once.
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/SqlBuilder.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Common/Log/CxLog.h"
 
@@ -20,24 +23,34 @@ namespace storage_detail {
 
 namespace {
 
-// Rows are written once this many statement characters have gathered; one multi-row statement
-// carries at most kStatementChars of them.
-constexpr size_t kPendingChars = 4u << 20;
-constexpr size_t kStatementChars = 1u << 20;
+// Rows are written once this many values have gathered; one statement carries at most
+// kStatementRows rows and kStatementValues values (the driver takes at most 65,535).
+constexpr size_t kPendingValues = 200000;
+constexpr size_t kStatementRows = 100;
+constexpr size_t kStatementValues = 60000;
 
 struct PendingRow {
     size_t item;
-    size_t form;          // index into State::forms
-    std::wstring values;  // "(...)"
-    bool required;        // the item fails when this row cannot be stored
+    size_t form;     // index into State::forms
+    CInsertRow row;
+    bool required;   // the item fails when this row cannot be stored
+};
+
+struct Form {
+    std::wstring head;      // "insert into t (columns) values "
+    std::wstring pattern;   // "(?,now(),?)"
+    size_t values = 0;      // bound values a row
+    size_t first = 0;       // the index of its first row in State::rows
 };
 
 struct State {
     bool inItem = false;
     size_t item = 0;
-    std::vector<std::wstring> forms;  // "insert into t (columns) values "
+    std::vector<Form> forms;
     std::vector<PendingRow> rows;
-    size_t chars = 0;
+    size_t values = 0;
+    // Statements prepared in this batch, by their text.
+    std::unordered_map<std::wstring, MYSQL_STMT*> prepared;
     // The compared columns of the deferred records: per column the comparable forms of their
     // all-ASCII values, and how many values of other characters there are.
     struct Column {
@@ -60,30 +73,88 @@ thread_local State t_state;
 
 bool InTransaction(MYSQL* conn) { return (conn->server_status & SERVER_STATUS_IN_TRANS) != 0; }
 
-// The held rows are cut from statements that were built as Sql, so their joins are too.
-int Run(MYSQL* conn, const std::wstring& sql) { return DBClient::Instance()->ExecuteAll(conn, Sql::Unchecked(sql)); }
-
 int RunUtf8(MYSQL* conn, const char* sql) { return mysql_query(conn, sql) == 0 ? 0 : DB_ERR_QUERY_FAILED; }
 
+int RunRow(MYSQL* conn, const PendingRow& row) { return DBClient::Instance()->ExecuteAll(conn, row.row.ToSql(conn)); }
+
+// The batch's statement of `count` rows of the form, prepared on first use; null when the
+// driver refuses it (logged).
+MYSQL_STMT* PreparedRows(MYSQL* conn, State& s, const Form& form, size_t count) {
+    std::wstring text = form.head;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) text += L',';
+        text += form.pattern;
+    }
+    auto found = s.prepared.find(text);
+    if (found != s.prepared.end()) return found->second;
+    MYSQL_STMT* st = mysql_stmt_init(conn);
+    if (!st) return nullptr;
+    const std::string utf8 = WideToUtf8(text);
+    if (mysql_stmt_prepare(st, utf8.data(), utf8.size()) != 0 || mysql_stmt_param_count(st) != count * form.values) {
+        CXLOG_MSG(L"StorageBatch: a statement of %u rows cannot be prepared, %hs\n", static_cast<unsigned>(count),
+                  mysql_stmt_error(st));
+        mysql_stmt_close(st);
+        return nullptr;
+    }
+    s.prepared.emplace(std::move(text), st);
+    return st;
+}
+
+// The rows as one insert of their form: a single row as text, more through the prepared
+// statement of their count with their values bound.
+int WriteRows(MYSQL* conn, State& s, const Form& form, const std::vector<const PendingRow*>& rows) {
+    if (rows.empty()) return 0;
+    if (rows.size() == 1) return RunRow(conn, *rows.front());
+    MYSQL_STMT* st = PreparedRows(conn, s, form, rows.size());
+    if (!st) return DB_ERR_QUERY_FAILED;
+    const size_t n = rows.size() * form.values;
+    std::vector<MYSQL_BIND> binds(n);
+    std::vector<std::string> texts(n);
+    std::vector<unsigned long> lengths(n);
+    std::vector<long long> numbers(n);
+    size_t i = 0;
+    for (const PendingRow* row : rows) {
+        for (const CInsertRow::Value& v : row->row.Values()) {
+            MYSQL_BIND& b = binds[i];
+            if (v.number) {
+                numbers[i] = v.value;
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &numbers[i];
+            } else {
+                texts[i] = WideToUtf8(v.text);
+                lengths[i] = texts[i].size();
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = texts[i].data();
+                b.buffer_length = lengths[i];
+                b.length = &lengths[i];
+            }
+            ++i;
+        }
+    }
+    if (i != n || mysql_stmt_bind_param(st, binds.data()) != 0 || mysql_stmt_execute(st) != 0) {
+        CXLOG_MSG(L"StorageBatch: %u rows could not be written, %hs\n", static_cast<unsigned>(rows.size()),
+                  mysql_stmt_error(st));
+        return DB_ERR_QUERY_FAILED;
+    }
+    return 0;
+}
+
 // Every row in one or more multi-row statements per form, forms in the order they first came.
-int WriteJoined(MYSQL* conn, const State& s) {
+int WriteJoined(MYSQL* conn, State& s) {
     for (size_t form = 0; form < s.forms.size(); ++form) {
-        std::wstring sql;
-        auto flush = [&] {
-            if (sql.empty()) return 0;
-            int rc = Run(conn, sql);
-            sql.clear();
-            return rc;
-        };
+        const Form& f = s.forms[form];
+        const size_t perStatement =
+            std::max<size_t>(1, std::min(kStatementRows, kStatementValues / std::max<size_t>(1, f.values)));
+        std::vector<const PendingRow*> rows;
         for (const PendingRow& row : s.rows) {
             if (row.form != form) continue;
-            if (!sql.empty() && sql.size() + row.values.size() > kStatementChars) {
-                if (int rc = flush()) return rc;
+            rows.push_back(&row);
+            if (rows.size() == perStatement) {
+                if (int rc = WriteRows(conn, s, f, rows)) return rc;
+                rows.clear();
             }
-            sql += sql.empty() ? s.forms[form] : std::wstring(L",");
-            sql += row.values;
         }
-        if (int rc = flush()) return rc;
+        if (int rc = WriteRows(conn, s, f, rows)) return rc;
     }
     return 0;
 }
@@ -99,7 +170,7 @@ int WriteItemByItem(MYSQL* conn, State& s) {
         for (; i < s.rows.size() && s.rows[i].item == item; ++i) {
             const PendingRow& row = s.rows[i];
             if (failed) continue;
-            int rc = Run(conn, s.forms[row.form] + row.values);
+            int rc = RunRow(conn, row);
             if (rc != 0 && row.required) failed = rc;
         }
         if (failed) {
@@ -115,7 +186,7 @@ void ClearRows(State& s) {
     s.rows.clear();
     s.forms.clear();
     s.records.clear();
-    s.chars = 0;
+    s.values = 0;
 }
 
 // Stored text of an all-ASCII value as the database compares it: letters of either case alike,
@@ -135,19 +206,15 @@ bool ComparableAscii(const std::wstring& value, std::wstring& out) {
 
 bool DeferringRows() { return BatchConnection() != nullptr && t_state.inItem; }
 
-bool DeferRow(const Sql& insert, bool required) {
+bool DeferRow(CInsertRow row, bool required) {
     if (!DeferringRows()) return false;
-    const std::wstring insertSql = insert.Str();
-    static const std::wstring kValues = L") values (";
-    const size_t cut = insertSql.find(kValues);
-    if (cut == std::wstring::npos || insertSql.back() != L')') return false;
-    const std::wstring form = insertSql.substr(0, cut + kValues.size() - 1);
     State& s = t_state;
     size_t index = 0;
-    while (index < s.forms.size() && s.forms[index] != form) ++index;
-    if (index == s.forms.size()) s.forms.push_back(form);
-    s.rows.push_back(PendingRow{s.item, index, insertSql.substr(cut + kValues.size() - 1), required});
-    s.chars += insertSql.size();
+    while (index < s.forms.size() && !s.rows[s.forms[index].first].row.SameForm(row)) ++index;
+    if (index == s.forms.size())
+        s.forms.push_back(Form{row.Form().Str(), row.Template().Str(), row.Values().size(), s.rows.size()});
+    s.values += row.Values().size();
+    s.rows.push_back(PendingRow{s.item, index, std::move(row), required});
     return true;
 }
 
@@ -234,7 +301,7 @@ int WritePendingRows() {
     return rc;
 }
 
-bool PendingRowsFull() { return t_state.chars >= kPendingChars; }
+bool PendingRowsFull() { return t_state.values >= kPendingValues; }
 
 void BeginBatchItem(size_t item) {
     t_state.inItem = true;
@@ -337,6 +404,8 @@ void ForgetBatchRows() {
         mysql_stmt_close(t_state.doiLookup);
         t_state.doiLookup = nullptr;
     }
+    for (auto& [text, st] : t_state.prepared) mysql_stmt_close(st);
+    t_state.prepared.clear();
     ClearRows(t_state);
     t_state.failures.clear();
     t_state.folders.clear();

@@ -94,7 +94,8 @@ inline bool IsBuiltInVun(const std::wstring& vunId) { return vunId == kTempReadV
 inline constexpr const char* kDbCharset = "utf8mb4";
 inline constexpr const char* kDbCollation = "utf8mb4_unicode_520_ci";
 
-// Registration of the calling thread with the client library (counted per thread).
+// Registration of the calling thread with the client library (counted per thread; the thread
+// stays registered until it ends).
 void MysqlThreadInit();
 void MysqlThreadEnd();
 

@@ -7,8 +7,6 @@
 #include <mutex>
 #include <random>
 #include <set>
-#include <thread>
-#include <unordered_map>
 
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
@@ -22,8 +20,6 @@ namespace {
 constexpr int kMaxPoolConnections = 100;
 constexpr size_t kLoggedStatementChars = 500;
 
-std::mutex g_threadLock;
-std::unordered_map<std::thread::id, int> g_threadCounts;
 
 std::wstring Cut(const std::wstring& sql) {
     return sql.size() > kLoggedStatementChars ? sql.substr(0, kLoggedStatementChars) : sql;
@@ -67,28 +63,37 @@ void CleanConnection(MYSQL* conn) {
 std::wstring Utf8ToWide(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string WideToUtf8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-void MysqlThreadInit() {
-    std::lock_guard<std::mutex> lock(g_threadLock);
-    auto it = g_threadCounts.find(std::this_thread::get_id());
-    if (it != g_threadCounts.end()) {
-        ++it->second;
-        return;
+namespace {
+
+// A thread is registered with the client library on its first operation and stays registered
+// until it ends: registering again for every operation took a lock of the library shared by
+// all threads and made its thread data anew each time.
+struct ThreadRegistration {
+    int depth = 0;
+    bool registered = false;
+    ~ThreadRegistration() {
+        if (registered) mysql_thread_end();
     }
-    mysql_thread_init();
-    g_threadCounts.emplace(std::this_thread::get_id(), 1);
+};
+thread_local ThreadRegistration t_registration;
+
+}  // namespace
+
+void MysqlThreadInit() {
+    ThreadRegistration& r = t_registration;
+    if (!r.registered) {
+        mysql_thread_init();
+        r.registered = true;
+    }
+    ++r.depth;
 }
 
 void MysqlThreadEnd() {
-    std::lock_guard<std::mutex> lock(g_threadLock);
-    auto it = g_threadCounts.find(std::this_thread::get_id());
-    if (it == g_threadCounts.end()) {
+    if (t_registration.depth == 0) {
         CXLOG_MSG(L"must call MysqlThreadInit() first!");
         return;
     }
-    if (--it->second == 0) {
-        mysql_thread_end();
-        g_threadCounts.erase(it);
-    }
+    --t_registration.depth;
 }
 
 std::wstring CreateGuidString() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <optional>
 #include <set>
 
 #include "Code/RecordVault/Storage/DBClient.h"
@@ -66,29 +67,35 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
 
     linkId = CreateGuidString();
     storage_detail::RememberNewKey(linkId);
-    const Sql qLink = Sql::Text(conn, linkId), qFolder = Sql::Text(conn, folderId), qVun = Sql::Text(conn, vunId),
-              qUser = Sql::Text(conn, user), qLit = Sql::Text(conn, r.sLiterGuid);
-    const Sql linkColumns =
-        L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
-        L"local_modify_time, is_recycled, is_removed, is_modify) ";
-    auto linkValues = [&](const Sql& qCategory) {
-        return linkColumns + L"values (" + qLink + L", " + qCategory + L", " + qVun + L", " + qUser + L", " + qLit +
-               L", now(), 0, 0, 1)";
+    auto linkRow = [&](const std::wstring& category) {
+        CInsertRow row(L"category_litera");
+        row.Text(L"category_litera_id", linkId);
+        row.Text(L"category_id", category);
+        row.Text(L"vun_id", vunId);
+        row.Text(L"user_id", user);
+        row.Text(L"literature_id", r.sLiterGuid);
+        row.Fixed(L"local_modify_time", L"now()");
+        row.Fixed(L"is_recycled", L"0");
+        row.Fixed(L"is_removed", L"0");
+        row.Fixed(L"is_modify", L"1");
+        return row;
     };
-    Sql linkSql;
+    std::optional<CInsertRow> link;
     int rc = 0;
     if (IsBuiltInVun(vunId)) {
-        linkSql = linkValues(qFolder);
+        link = linkRow(folderId);
+        if (!deferred) rc = trans.ExecuteSql(link->ToSql(conn));
     } else if (deferred) {
         std::wstring category;
         rc = storage_detail::BatchFolder(conn, folderId, category);
-        if (rc == 0) linkSql = linkValues(Sql::Text(conn, category));
+        if (rc == 0) link = linkRow(category);
     } else {
-        linkSql = linkColumns + L"select " + qLink + L", category_id, " + qVun + L", " + qUser + L", " + qLit +
-                  L", now(), 0, 0, 1 from category where category_id = " + qFolder + L" and is_recycled = 0 limit 1";
-    }
-    if (rc == 0 && !deferred) {
-        rc = trans.ExecuteSql(linkSql);
+        rc = trans.ExecuteSql(
+            Sql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
+                L"local_modify_time, is_recycled, is_removed, is_modify) select ") +
+            Sql::Text(conn, linkId) + L", category_id, " + Sql::Text(conn, vunId) + L", " + Sql::Text(conn, user) +
+            L", " + Sql::Text(conn, r.sLiterGuid) + L", now(), 0, 0, 1 from category where category_id = " +
+            Sql::Text(conn, folderId) + L" and is_recycled = 0 limit 1");
         // No folder row to link to: the record would be stored where nobody sees it.
         if (rc == 0 && mysql_affected_rows(conn) != 1) {
             trans.Abort(DB_ERR_FOLDER_NOT_FOUND);
@@ -122,8 +129,8 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
         }
     }
 
-    CSqlBuilder b(L"litera_info", CSqlBuilder::kInsert);
-    auto text = [&](const Sql& column, const std::wstring& value) { b.AddColumn(column, Sql::Text(conn, value)); };
+    CInsertRow literature(L"litera_info");
+    auto text = [&](const Sql& column, const std::wstring& value) { literature.Text(column, value); };
     text(L"literature_id", r.sLiterGuid);
     text(L"vun_id", L"");
     text(L"user_id", user);
@@ -177,29 +184,29 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
     text(L"table_name", r.sTableName);
     text(L"knowledge_id", r.sKnowledgeID);
     text(L"OdataCode", r.sOdataCode);
-    b.AddColumn(L"download_num", r.nDownloadNum);
-    b.AddColumn(L"local_modify_time", Sql(L"now()"));
-    b.AddColumn(L"is_modify", 1);
-    const Sql literatureSql = b.ToSql();
+    literature.Number(L"download_num", r.nDownloadNum);
+    literature.Fixed(L"local_modify_time", L"now()");
+    literature.Fixed(L"is_modify", L"1");
     if (!deferred) {
-        rc = trans.ExecuteSql(literatureSql);
+        rc = trans.ExecuteSql(literature.ToSql(conn));
         if (rc != 0) {
             CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
             return rc;
         }
     }
 
-    b.Reset(L"litera_reader_info", CSqlBuilder::kInsert);
-    text(L"literature_id", r.sLiterGuid);
-    text(L"user_id", user);
-    b.AddColumn(L"locked", 0);
-    b.AddColumn(L"is_read", 0);
-    b.AddColumn(L"create_time", Sql(L"now()"));
-    b.AddColumn(L"file_type", fileType);
-    b.AddColumn(L"is_modify", 1);
+    CInsertRow reading(L"litera_reader_info");
+    reading.Text(L"literature_id", r.sLiterGuid);
+    reading.Text(L"user_id", user);
+    reading.Fixed(L"locked", L"0");
+    reading.Fixed(L"is_read", L"0");
+    reading.Fixed(L"create_time", L"now()");
+    reading.Number(L"file_type", fileType);
+    reading.Fixed(L"is_modify", L"1");
     if (deferred) {
-        const bool all = storage_detail::DeferRow(linkSql, true) && storage_detail::DeferRow(literatureSql, true) &&
-                         storage_detail::DeferRow(b.ToSql(), true);
+        const bool all = storage_detail::DeferRow(std::move(*link), true) &&
+                         storage_detail::DeferRow(std::move(literature), true) &&
+                         storage_detail::DeferRow(std::move(reading), true);
         if (!all) return DB_ERR_BAD_STATEMENT;
         storage_detail::DeferLiteratureKeys({{L"literature_id", r.sLiterGuid},
                                              {L"user_id", user},
@@ -210,7 +217,7 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
                                              {L"pub_year", r.sYear},
                                              {L"data_type", r.sStyle}});
     } else {
-        rc = trans.ExecuteSql(b.ToSql());
+        rc = trans.ExecuteSql(reading.ToSql(conn));
         if (rc != 0) {
             CXLOG_MSG(L"ZyMysqlQuery() Error, ret=%d\n", rc);
             return rc;

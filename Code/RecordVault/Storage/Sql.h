@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct st_mysql MYSQL;
@@ -60,7 +61,12 @@ public:
     // The statement as it goes to the driver (and into log lines).
     std::wstring Str() const { return m_text ? *m_text : std::wstring(m_literal ? m_literal : L"", m_literalSize); }
 
-    friend bool operator==(const Sql& a, const Sql& b) { return a.Str() == b.Str(); }
+    // The text without a copy, valid while the object is.
+    std::wstring_view View() const {
+        return m_text ? std::wstring_view(*m_text) : std::wstring_view(m_literal ? m_literal : L"", m_literalSize);
+    }
+
+    friend bool operator==(const Sql& a, const Sql& b) { return a.View() == b.View(); }
 
 private:
     static Sql Made(std::wstring text) {

@@ -85,3 +85,58 @@ Sql CSqlBuilder::ToSql() const {
     }
     return sql;
 }
+
+void CInsertRow::Text(const Sql& column, std::wstring value) {
+    m_columns.push_back({column, Sql(), static_cast<int>(m_values.size())});
+    m_values.push_back({false, std::move(value), 0});
+}
+
+void CInsertRow::Number(const Sql& column, long long value) {
+    m_columns.push_back({column, Sql(), static_cast<int>(m_values.size())});
+    m_values.push_back({true, std::wstring(), value});
+}
+
+void CInsertRow::Fixed(const Sql& column, const Sql& piece) { m_columns.push_back({column, piece, -1}); }
+
+Sql CInsertRow::Form() const {
+    Sql sql = Sql(L"insert into ") + m_table + L" (";
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (i) sql += L",";
+        sql += m_columns[i].name;
+    }
+    return sql + L") values ";
+}
+
+Sql CInsertRow::Template() const {
+    Sql sql(L"(");
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (i) sql += L",";
+        sql += m_columns[i].bound < 0 ? m_columns[i].fixed : Sql(L"?");
+    }
+    return sql + L")";
+}
+
+Sql CInsertRow::ToSql(MYSQL* conn) const {
+    Sql sql = Form() + L"(";
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (i) sql += L",";
+        const Column& c = m_columns[i];
+        if (c.bound < 0) {
+            sql += c.fixed;
+        } else {
+            const Value& v = m_values[static_cast<size_t>(c.bound)];
+            sql += v.number ? Sql::Number(v.value) : Sql::Text(conn, v.text);
+        }
+    }
+    return sql + L")";
+}
+
+bool CInsertRow::SameForm(const CInsertRow& other) const {
+    if (m_columns.size() != other.m_columns.size() || m_table.View() != other.m_table.View()) return false;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const Column &a = m_columns[i], &b = other.m_columns[i];
+        if ((a.bound < 0) != (b.bound < 0) || a.name.View() != b.name.View()) return false;
+        if (a.bound < 0 && a.fixed.View() != b.fixed.View()) return false;
+    }
+    return true;
+}

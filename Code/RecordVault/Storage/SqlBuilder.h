@@ -39,3 +39,43 @@ private:
     int m_kind;
     int m_mask;
 };
+
+// One row of an insert whose values stay apart from its text: the statement as text with every
+// value escaped for the connection (ToSql), or its form with a placeholder per bound value
+// (Form, Template) and the values to bind in column order (Values), so that many rows of one
+// form can be written by one prepared statement. A fixed piece is the program's own text
+// (now(), a constant) and belongs to the form.
+class CInsertRow {
+public:
+    struct Value {
+        bool number = false;
+        std::wstring text;
+        long long value = 0;
+    };
+
+    explicit CInsertRow(const Sql& table) : m_table(table) {}
+
+    void Text(const Sql& column, std::wstring value);
+    void Number(const Sql& column, long long value);
+    void Fixed(const Sql& column, const Sql& piece);
+
+    // "insert into t (a,b,c) values (...)", each value escaped for `conn`.
+    Sql ToSql(MYSQL* conn) const;
+    // "insert into t (a,b,c) values " and "(?,now(),?)": rows with equal forms and templates
+    // join in one statement.
+    Sql Form() const;
+    Sql Template() const;
+    const std::vector<Value>& Values() const { return m_values; }
+    // Whether both rows have one form and template (without building either).
+    bool SameForm(const CInsertRow& other) const;
+
+private:
+    struct Column {
+        Sql name;
+        Sql fixed;
+        int bound = -1;  // index into m_values, or -1 for a fixed piece
+    };
+    Sql m_table;
+    std::vector<Column> m_columns;
+    std::vector<Value> m_values;
+};

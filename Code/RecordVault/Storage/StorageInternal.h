@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/SqlBuilder.h"
 
 namespace storage_detail {
 
@@ -25,12 +26,11 @@ void RememberNewKey(const std::wstring& key);
 bool TakeNewKey(const std::wstring& key);
 
 // Rows held back by the batch open on this thread (BatchRows.cpp). While an item of the batch
-// runs, a single-row insert ("insert into t (columns) values (...)") may be deferred: it is
-// written later, joined with the others of its form. DeferRow is false (nothing deferred) when
-// no item runs or the statement has another form; a row not `required` may fail without
-// failing its item.
+// runs, a single-row insert may be deferred: it is written later, joined with the others of its
+// form. DeferRow is false (nothing deferred) when no item runs; a row not `required` may fail
+// without failing its item.
 bool DeferringRows();
-bool DeferRow(const Sql& insert, bool required);
+bool DeferRow(CInsertRow row, bool required);
 // Writes every deferred row; an item whose row cannot be stored is undone alone and remembered
 // (BatchItemFailure). Not 0 when the batch's transaction is gone.
 int WritePendingRows();

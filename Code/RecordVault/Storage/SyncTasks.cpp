@@ -48,23 +48,25 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
         return DB_ERR_NO_CONNECTION;
     }
     MYSQL* conn = op.conn();
-    Sql del = L"delete from task where guid = " + Sql::Text(conn, task->sGuid) + L" and user_id = " +
-              Sql::Text(conn, task->sUserId) + L" and table_name = " + Sql::Text(conn, task->sTableName) +
-              L" and operation_type = " + Sql::QuotedNumber(task->nOperationType) + L" and status <> 1";
-    if (!task->sParam.empty()) del += L" and param = " + Sql::Text(conn, task->sParam);
-    CSqlBuilder ins(L"task", CSqlBuilder::kInsert);
-    ins.AddColumn(L"status", 0);
-    ins.AddColumn(L"operation_type", Sql::QuotedNumber(task->nOperationType));
-    ins.AddColumn(L"user_id", Sql::Text(conn, task->sUserId));
-    ins.AddColumn(L"table_name", Sql::Text(conn, task->sTableName));
-    ins.AddColumn(L"guid", Sql::Text(conn, task->sGuid));
-    ins.AddColumn(L"param", Sql::Text(conn, task->sParam));
-    ins.AddColumn(L"vunguid", Sql::Text(conn, task->sVunGuid));
+    CInsertRow ins(L"task");
+    ins.Fixed(L"status", L"0");
+    ins.Text(L"operation_type", std::to_wstring(task->nOperationType));
+    ins.Text(L"user_id", task->sUserId);
+    ins.Text(L"table_name", task->sTableName);
+    ins.Text(L"guid", task->sGuid);
+    ins.Text(L"param", task->sParam);
+    ins.Text(L"vunguid", task->sVunGuid);
     int rc;
-    if (fresh) {
+    if (fresh && storage_detail::DeferringRows()) {
         // Its failure leaves the change without a task, as a failed insert does.
-        rc = storage_detail::DeferRow(ins.ToSql(), false) ? 0 : ExecuteAll(conn, ins.ToSql());
+        rc = storage_detail::DeferRow(std::move(ins), false) ? 0 : DB_ERR_BAD_STATEMENT;
+    } else if (fresh) {
+        rc = ExecuteAll(conn, ins.ToSql(conn));
     } else {
+        Sql del = L"delete from task where guid = " + Sql::Text(conn, task->sGuid) + L" and user_id = " +
+                  Sql::Text(conn, task->sUserId) + L" and table_name = " + Sql::Text(conn, task->sTableName) +
+                  L" and operation_type = " + Sql::QuotedNumber(task->nOperationType) + L" and status <> 1";
+        if (!task->sParam.empty()) del += L" and param = " + Sql::Text(conn, task->sParam);
         // One transaction: a failed insert must not leave the change without any task. The
         // search for an earlier task reads the whole table: read committed locks only the rows
         // it deletes, so concurrent changes do not queue behind each other's scans.
@@ -72,7 +74,7 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
             ExecuteAll(conn, L"set transaction isolation level read committed");
         MysqlTransaction trans(conn);
         trans.ExecuteSql(del);
-        trans.ExecuteSql(ins.ToSql());
+        trans.ExecuteSql(ins.ToSql(conn));
         rc = trans.Finish();
     }
     if (rc != 0) {

@@ -197,6 +197,65 @@ TEST_F(LiteratureTest, ABatchStoresItsItemsAtItsCommitAndAFailingOneAlone) {
     EXPECT_EQ(elsewhere(mine), "2");
 }
 
+// A batch long enough for several multi-row statements of bound values stores the same rows as
+// the same adds one by one, texts that need escaping included; a row that fails when its
+// statement is written (a key taken) fails its item alone.
+TEST_F(LiteratureTest, ABatchOfManyRowsStoresWhatSingleAddsStore) {
+    const std::wstring batchFolder = Folder(L"batch", vun), singleFolder = Folder(L"single", vun);
+    constexpr int kCount = 250, kClash = 150;
+    auto record = [&](int i) {
+        auto r = Record(L"Batch 'q' \\b\\ 𠀀 \"" + std::to_wstring(1000 + i), L"10.2/" + std::to_wstring(i));
+        r->sKeyWord = std::wstring(L"a\0b'", 4) + std::to_wstring(i);
+        r->sSummary = std::wstring(300, L'摘');
+        r->sSource = i % 2 ? L"" : L"来源";
+        r->nDownloadNum = i;
+        return r;
+    };
+    std::vector<std::shared_ptr<SLiteratureInfo>> batchRecords;
+    std::vector<int> answers;
+    std::wstring firstId;
+    {
+        StorageBatch batch;
+        ASSERT_TRUE(batch.Open());
+        for (int i = 0; i < kCount; ++i) {
+            auto r = record(i);
+            if (i == kClash) r->sLiterGuid = firstId;
+            answers.push_back(batch.Item([&] {
+                std::wstring link;
+                int rc = db()->AddLiterature(r, vun, user, batchFolder, link, 1);
+                auto task = std::make_shared<TaskUpload>();
+                task->sGuid = link;
+                task->sUserId = user;
+                task->sTableName = L"category_litera";
+                task->sVunGuid = vun;
+                return rc != 0 ? rc : db()->AddWebSyncTask(task);
+            }));
+            if (i == 0) firstId = r->sLiterGuid;
+        }
+        ASSERT_EQ(batch.Finish(), 0);
+        for (int i = 0; i < kCount; ++i) EXPECT_EQ(batch.Outcome(i, answers[i]) != 0, i == kClash) << i;
+    }
+    for (int i = 0; i < kCount; ++i)
+        if (i != kClash) Add(record(i), singleFolder);
+
+    auto rows = [&](const std::wstring& f) {
+        return Rows(L"select l.title, hex(l.keyword), md5(l.summary), l.source, l.doi, l.download_num, l.vun_id, "
+                    L"l.is_modify, r.file_type, r.locked, r.is_read, r.is_modify, c.is_recycled, c.is_modify, "
+                    L"(select count(*) from task t where t.guid = c.category_litera_id) from category_litera c "
+                    L"join litera_info l on l.literature_id = c.literature_id join litera_reader_info r on "
+                    L"r.literature_id = l.literature_id where c.category_id = '" + f + L"' order by l.title");
+    };
+    const auto batchRows = rows(batchFolder);
+    auto singleRows = rows(singleFolder);
+    ASSERT_EQ(batchRows.size(), static_cast<size_t>(kCount - 1));
+    ASSERT_EQ(singleRows.size(), batchRows.size());
+    for (size_t i = 0; i < batchRows.size(); ++i) {
+        singleRows[i].back() = "1";  // single adds queue no task here
+        ASSERT_EQ(batchRows[i], singleRows[i]) << "row " << i;
+    }
+    EXPECT_EQ(batchRows.front()[1], "6100622730");  // a, NUL, b, quote, 0
+}
+
 TEST_F(LiteratureTest, PathsDataTypesAndBuiltInUnits) {
     // A saved web page keeps its relative text; the caller gets the full path.
     auto page = Record(L"page");
