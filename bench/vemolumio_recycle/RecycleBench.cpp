@@ -1,5 +1,6 @@
-// Restoring 1,000 items of the literature recycle bin and pasting 1,000 copied records into a
-// folder, as the progress window's worker runs them, against the real data server. The
+// Restoring 1,000 items of the literature recycle bin, pasting 1,000 copied records into a
+// folder of the list and 500 onto a folder of the tree, as the progress window's worker runs
+// them, against the real data server. The
 // counters give the time per item (the operations' own share and the data server's requests).
 #include <benchmark/benchmark.h>
 
@@ -82,6 +83,31 @@ void BM_PasteThousandRecords(benchmark::State& state) {
     state.counters["per_item_ms"] = spent / (static_cast<double>(kItems) * state.iterations());
 }
 BENCHMARK(BM_PasteThousandRecords)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The tree's paste (operation 7) of 500 copied records onto a folder: the whole paste, which
+// the navigation tree's "粘贴" runs, in real time (target: 3 s).
+void BM_TreePasteFiveHundredRecords(benchmark::State& state) {
+    ClipBrdItems items;
+    for (size_t i = 0; i < 500 && i < g_records.size(); ++i) {
+        auto e = std::make_shared<SClipBrdData>();
+        e->sLiterGuid = g_records[i];
+        e->sFolderGuid = g_source;
+        e->nType = 4;
+        e->sVunGuid = g_unit;
+        items.push_back(e);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::wstring target = NewFolder(L"树粘贴" + std::to_wstring(++g_folders));
+        state.ResumeTiming();
+        const SPasteResult out = PasteItems(Ctx(), items, g_unit, target, [](const std::wstring&) { return kClashMerge; });
+        if (out.done != static_cast<int>(items.size())) {
+            state.SkipWithError("not every record was pasted");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_TreePasteFiveHundredRecords)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     g_sb = &vault.sb();

@@ -1,7 +1,7 @@
 #pragma once
 // Seeding a running data server through the data middle layer, for the scenario tests: a
 // learning unit, a folder and a record, each add checked (a failed add fails the test) and
-// the new GUID returned.
+// the new GUID returned; a unit closed or opened.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,17 @@ inline std::wstring SeedRecord(ISwitchboard& sb, const std::wstring& user, const
                                const std::wstring& folder, std::shared_ptr<SLiteratureInfo> record) {
     EXPECT_EQ(sb.AddLiterature(record, vun, user, folder, 0, 1), 0) << "record";
     return record->sLiterGuid;
+}
+
+// Marks the unit closed (1) or open (0) as the tree's close and open do (the closed flag alone).
+inline void SetUnitClosed(ISwitchboard& sb, const std::wstring& user, const std::wstring& vun, int closed) {
+    std::shared_ptr<SVunInfo> read;
+    EXPECT_EQ(sb.GetVun(read, vun, user, -1, 0), 0) << "unit";
+    if (!read) return;
+    auto changed = std::make_shared<SVunInfo>(*read);
+    changed->nIsClosed = closed;
+    changed->nMask = 512;
+    EXPECT_EQ(sb.UpdateVun(changed, user), 0) << "unit state";
 }
 
 }  // namespace recordvault_test

@@ -1,6 +1,7 @@
 #include "Code/VemoLumio/Views/PasteOperations.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Common/Log/CxLog.h"
@@ -160,19 +161,32 @@ public:
         f.text = text.empty() ? m_ctx.sb.GetErrorText(static_cast<uint32_t>(code)) : text;
         out.outcome.failures.push_back(std::move(f));
     }
+    // Whether the source folder (with its unit and the folders above it) is gone, asked once
+    // per folder in a paste; the link of each record is still checked on its own.
+    bool PlaceGone(const std::wstring& vun, const std::wstring& folder) {
+        const auto key = std::make_pair(vun, folder);
+        auto found = m_placeGone.find(key);
+        if (found == m_placeGone.end())
+            found = m_placeGone.emplace(key, UnitGone(m_ctx, vun) || PathGone(m_ctx, vun, folder)).first;
+        return found->second;
+    }
     SPasteResult out;
 
 private:
     const SBatchContext& m_ctx;
     const ClipBrdItems& m_items;
     int m_total = 0;
+    std::map<std::pair<std::wstring, std::wstring>, bool> m_placeGone;
 };
 
 // One literature entry; true when it leaves the clipboard.
 bool PasteOneLiterature(const SBatchContext& ctx, CPaste& paste, const SClipBrdData& item, const std::wstring& vun,
                         const std::wstring& folder) {
     const std::wstring key = item.sLiterGuid;
-    if (IsSourceDeleted(ctx, item.sVunGuid, item.sFolderGuid, item.sLiterGuid)) {
+    const bool gone = BuiltInUnit(item.sVunGuid) ? LinkGone(ctx, item.sFolderGuid, key)
+                                                 : paste.PlaceGone(item.sVunGuid, item.sFolderGuid) ||
+                                                       LinkGone(ctx, item.sFolderGuid, key);
+    if (gone) {
         paste.Failed(key, LiteratureTitle(ctx, item.sVunGuid, key), SWB_ERR_FOLDER_NOT_EXIST, L"源文献已被删除");
         return false;
     }

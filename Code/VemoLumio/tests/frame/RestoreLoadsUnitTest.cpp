@@ -43,14 +43,7 @@ protected:
         if (record) *record = guid;
         return unit;
     }
-    void Close(const std::wstring& unit) {
-        std::shared_ptr<SVunInfo> v;
-        ASSERT_EQ(sb().GetVun(v, unit, kUser, -1, 0), 0);
-        auto closed = std::make_shared<SVunInfo>(*v);
-        closed->nIsClosed = 1;
-        closed->nMask = 512;
-        ASSERT_EQ(sb().UpdateVun(closed, kUser), 0);
-    }
+    void Close(const std::wstring& unit) { rv::SetUnitClosed(sb(), kUser, unit, 1); }
     int IsClosed(const std::wstring& unit) {
         std::shared_ptr<SVunInfo> v;
         EXPECT_EQ(sb().GetVun(v, unit, kUser, -1, 0), 0);

@@ -111,12 +111,7 @@ TEST_F(RecycleBin, RestoreAllAsksOnceForAClosedUnitBeforeRestoringAndLoadsItOnYe
     const std::wstring closedRecord = rv::SeedRecord(sb(), kUser, other, otherFolder, rec);
     ASSERT_EQ(DeleteOneLiterature(Ctx(), unit, open, folderA).done, 1);
     ASSERT_EQ(DeleteOneLiterature(Ctx(), other, closedRecord, otherFolder).done, 1);
-    std::shared_ptr<SVunInfo> v;
-    ASSERT_EQ(sb().GetVun(v, other, kUser, -1, 0), 0);
-    auto closed = std::make_shared<SVunInfo>(*v);
-    closed->nIsClosed = 1;
-    closed->nMask = 512;
-    ASSERT_EQ(sb().UpdateVun(closed, kUser), 0);
+    rv::SetUnitClosed(sb(), kUser, other, 1);
 
     for (bool yes : {false, true}) {
         std::vector<std::wstring> questions, loaded;
@@ -359,13 +354,7 @@ LRESULT CALLBACK LoadingFrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     const std::wstring unit = text ? text : L"";
     SysFreeString(text);
     g_loads.push_back(unit);
-    std::shared_ptr<SVunInfo> v;
-    if (g_sb && g_sb->GetVun(v, unit, kUser, -1, 0) == 0 && v) {
-        auto open = std::make_shared<SVunInfo>(*v);
-        open->nIsClosed = 0;
-        open->nMask = 512;
-        g_sb->UpdateVun(open, kUser);
-    }
+    if (g_sb) recordvault_test::SetUnitClosed(*g_sb, kUser, unit, 0);
     return 0;
 }
 
@@ -380,12 +369,7 @@ public:
 // are still closed to the frame; a unit loaded (or open all along) is not handed over again.
 TEST_F(RecycleBin, TheRestoreWindowHandsStillClosedUnitsToTheFrameOnEachControlEvent) {
     const std::wstring closed = rv::SeedUnit(sb(), kUser, L"关着的单元");
-    std::shared_ptr<SVunInfo> v;
-    ASSERT_EQ(sb().GetVun(v, closed, kUser, -1, 0), 0);
-    auto c = std::make_shared<SVunInfo>(*v);
-    c->nIsClosed = 1;
-    c->nMask = 512;
-    ASSERT_EQ(sb().UpdateVun(c, kUser), 0);
+    rv::SetUnitClosed(sb(), kUser, closed, 1);
     WNDCLASSEXW fc{};
     fc.cbSize = sizeof fc;
     fc.lpfnWndProc = LoadingFrameProc;
