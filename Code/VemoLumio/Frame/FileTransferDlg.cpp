@@ -283,6 +283,10 @@ void CFileTransferDlg::LoadList() {
         CXLOG_WARN(L"the file transfer records of %s cannot be read: %s", user.c_str(), m_sb.GetLastErrorText().c_str());
         records.clear();
     }
+    ShowRecords(records);
+}
+
+void CFileTransferDlg::ShowRecords(const RecordList<SFileTransferInfo>& records) {
     SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
     m_records.clear();
     SendMessageW(m_list, WM_SETREDRAW, FALSE, 0);

@@ -74,6 +74,8 @@ public:
     HWND Window() const { return m_hWnd; }
     HWND List() const { return m_list; }
     int RowCount() const;
+    // Empties the list and shows these records, one row each in their order.
+    void ShowRecords(const RecordList<SFileTransferInfo>& records);
     std::wstring CellText(int row, int column) const;
 
     // IWebServiceNotify
