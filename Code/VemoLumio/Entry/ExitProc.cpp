@@ -1,10 +1,13 @@
 #include "Code/VemoLumio/Entry/ExitProc.h"
 
+#include <atomic>
 #include <cwchar>
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/UrlEncode.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/System/Process.h"
 #include "Platform/Xml/Markup.h"
 
 std::wstring RestartCommand() {
@@ -37,4 +40,29 @@ void ExitProc(const CompanionControl& control) {
     if (value == 2) {
         for (const wchar_t* name : {L"Bulletin.exe", L"CloudGate.exe", L"RecordVault.exe"}) control.endProgram(name);
     }
+}
+
+namespace {
+std::atomic<bool> g_restartRequested{false};
+}  // namespace
+
+void RequestProgramRestart() { g_restartRequested = true; }
+bool ProgramRestartRequested() { return g_restartRequested; }
+
+bool StartRequestedRestart(const std::wstring& programFile) {
+    if (!g_restartRequested.exchange(false)) return false;
+    std::wstring commandLine = L"\"" + programFile + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(programFile.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        CXLOG_ERR(L"the program cannot be started again: %lu", GetLastError());
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
 }

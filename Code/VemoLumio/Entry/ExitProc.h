@@ -26,3 +26,13 @@ std::wstring RestartCommand();
 
 void ExitProc(const CompanionControl& control);
 inline void ExitProc() { ExitProc(ProcessCompanionControl()); }
+
+// A restart of the program itself (the account's "登录" link without a remembered account):
+// asked for while the main window closes, it runs once the program has ended its work and let
+// go of its single-instance mutex, so that the new instance is not refused by it. The new
+// process gets the program file as its whole command line and no handle of this one.
+void RequestProgramRestart();
+bool ProgramRestartRequested();
+// Starts the program file again if a restart was asked for; false when none was or the start
+// failed (logged).
+bool StartRequestedRestart(const std::wstring& programFile);

@@ -267,5 +267,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show
     EntryLog(L"wWinMain", L"ExitProc");
     ShutDownLibraries();
     EntryLog(L"wWinMain", L"WinMain Over");
-    return stop(code);
+    const int result = stop(code);
+    StartRequestedRestart(path);
+    return result;
 }

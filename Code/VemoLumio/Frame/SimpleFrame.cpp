@@ -303,6 +303,7 @@ BOOL CSimpleFrame::OnIdle() {
     }
     m_bWorkspaceReady = 1;
     LayoutFrame();
+    RegisterThesis(L"");
     OnUserUpdateUIState(33, -1);
     if (mode == kStartModeOpenFile) {
         CGlobalRes::Instance().OpenFile(m_strOpenFile);

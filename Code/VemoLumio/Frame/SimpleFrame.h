@@ -29,10 +29,12 @@
 // untranslated; F1-F24 go through accelerator table 128, then IsDialogMessage; with Ctrl, A, C,
 // V, X and Z go to the focused control and every other key through table 128; the rest passes.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Code/VemoLumio/Entry/StartupSteps.h"
+#include "Code/VemoLumio/Frame/AccountCommands.h"
 #include "Code/VemoLumio/Frame/CaptionButtons.h"
 #include "Code/VemoLumio/Frame/CommandState.h"
 #include "Code/VemoLumio/Frame/FrameLayout.h"
@@ -147,6 +149,23 @@ public:
     void OnUploadFailedNotice(int code, const std::wstring& text) override;
     void OnReLoadTree(int accountChanged, const std::wstring& text) override;
     void OnSyncFailedNotice(int code, const std::wstring& text) override;
+    void OnSyncTaskRunNotice() override;
+    void OnSyncTaskStopNotice() override;
+
+    // The account, sync and settings commands (AccountCommands.cpp).
+    LRESULT OnUserCmd(UINT id);
+    void SwitchAccount(int logOut);
+    void ReConnect();
+    void RestartProgram();
+    int OnSysOptionNotify(int changeType);
+    bool RegisterThesis(const std::wstring& text);
+    // While the data server's sync runs (notices 10199 to 10200) the sync button animates.
+    bool SyncAnimating() const { return m_syncing; }
+    int IsSignedIn() const { return m_bSignedIn; }
+    // Tests: the login window of an account switch (owner, prompt) -> 1 signed in, and the
+    // login of a reconnection (record) -> result bits; empty: the program's own.
+    std::function<int(HWND, const std::wstring&)> loginWindow;
+    std::function<int(account_commands::SLoginRecord&)> loginOperation;
 
     CSimpleTab& Tabs() { return m_tab; }
     CNotifySrv& NotifyServer() { return m_notifySrv; }
@@ -189,6 +208,22 @@ public:
         COMMAND_ID_HANDLER(kCmdExit, OnCommandExit)
         COMMAND_ID_HANDLER(kCmdUpgrade, OnUpgrade)
         COMMAND_ID_HANDLER(kCmdFileTransfer, OnFileTransferInfo)
+        MESSAGE_HANDLER(WM_USER_USER_INFORMATION, OnUserInfomation)
+        MESSAGE_HANDLER(WM_USER_ACCOUNT_CHECK, OnLoginLink)
+        MESSAGE_HANDLER(WM_USER_USER_PROGRESS, OnUserProgress)
+        MESSAGE_HANDLER(WM_USER + 1029, OnOfflineNoticeMessage)
+        COMMAND_ID_HANDLER(0x80CE, OnUserCmdMessage)
+        COMMAND_ID_HANDLER(0x80D6, OnUserCmdMessage)
+        COMMAND_ID_HANDLER(0x80E5, OnUserCmdMessage)
+        COMMAND_ID_HANDLER(0x807E, OnBtnSyncro)
+        COMMAND_ID_HANDLER(0x8070, OnSystemSetting)
+        COMMAND_ID_HANDLER(0x8068, OnDownloadSetting)
+        COMMAND_ID_HANDLER(0x8045, OnBackGroudSetting)
+        COMMAND_ID_HANDLER(0x8067, OnDownloadManage)
+        COMMAND_ID_HANDLER(0x8071, OnFeedback)
+        COMMAND_ID_HANDLER(0x8075, OnHelpAbout)
+        COMMAND_ID_HANDLER(0x8073, OnHelpCenter)
+        COMMAND_ID_HANDLER(0x80EE, OnExportLogs)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
@@ -258,6 +293,23 @@ private:
     // The account, sync, settings and help commands (AccountCommands.cpp).
     LRESULT OnUpgrade(WORD, WORD, HWND, BOOL&);
     LRESULT OnFileTransferInfo(WORD, WORD, HWND, BOOL&);
+    LRESULT OnUserInfomation(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnUserCmdMessage(WORD, WORD, HWND, BOOL&);
+    LRESULT OnLoginLink(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBtnSyncro(WORD, WORD, HWND, BOOL&);
+    LRESULT OnOfflineNoticeMessage(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSystemSetting(WORD, WORD, HWND, BOOL&);
+    LRESULT OnUserProgress(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDownloadSetting(WORD, WORD, HWND, BOOL&);
+    LRESULT OnBackGroudSetting(WORD, WORD, HWND, BOOL&);
+    LRESULT OnDownloadManage(WORD, WORD, HWND, BOOL&);
+    LRESULT OnFeedback(WORD, WORD, HWND, BOOL&);
+    LRESULT OnHelpAbout(WORD, WORD, HWND, BOOL&);
+    LRESULT OnHelpCenter(WORD, WORD, HWND, BOOL&);
+    LRESULT OnExportLogs(WORD, WORD, HWND, BOOL&);
+    void ShowOptions(const wchar_t* function, const wchar_t* action, int pageString);
+    void SetSyncing(bool on);
+    static bool WebLoginHolds(const std::wstring& name, const std::wstring& loginTime);
 
     void OnClose();
     void DoPaint(HDC dc);
@@ -290,6 +342,7 @@ private:
     HACCEL m_accel = nullptr;
     bool m_holdingScript = false;
     bool m_closed = false;
+    bool m_syncing = false;
 };
 
 // Puts the frame into the program's start (InstalledStartupSteps().makeFrame).

@@ -201,4 +201,45 @@ TEST_F(FileTransferWindow, ShowsTheUsersRowsDrawnAndRetriesUpdatesAndClearsThem)
     Pump();
 }
 
+TEST_F(FileTransferWindow, AScriptChecksARowAndRetriesItInTheProgramsWindowAndTheDisplayShowsIt) {
+    // Where the second row's check box and "重试勾选" are, from a window of the same template.
+    CFileTransferDlg probe(sb());
+    HWND h = probe.Create(nullptr);
+    ASSERT_NE(h, nullptr);
+    Pump();
+    ASSERT_EQ(probe.RowCount(), 5);
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessageW(probe.List(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    MapWindowPoints(probe.List(), h, reinterpret_cast<POINT*>(&row), 2);
+    RECT retry{};
+    GetWindowRect(GetDlgItem(h, CFileTransferDlg::kIdRetry), &retry);
+    MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&retry), 2);
+    DestroyWindow(h);
+    Pump();
+    const std::string script = "click " + std::to_string(row.left + 8) + " " + std::to_string((row.top + row.bottom) / 2) +
+                               "\nclick " + std::to_string((retry.left + retry.right) / 2) + " " +
+                               std::to_string((retry.top + retry.bottom) / 2) + "\n";
+    const fs::path dir = vemo::test::Root() / "scripted";
+    fs::create_directories(dir);
+    vemo::test::WriteFile(dir / "script.txt", script);
+    const std::string out = vemo::test::ProgramOutput(
+        "/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
+                              (vemo::test::BinDir() / "vemolumio-account").string() + "' transfer --user tester"});
+    // Only the checked web page was retried.
+    EXPECT_NE(out.find("row 2\t正在同步..."), std::string::npos) << out;
+    EXPECT_NE(out.find("row 1\t文件上传失败：文件过大。"), std::string::npos) << out;
+    EXPECT_NE(out.find("result 2"), std::string::npos) << out;
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-account", {"transfer", "--user", "tester"},
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("文件同步失败信息"), std::string::npos);
+    EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 1000).first, -1)
+        << vemo::test::ReadFile(shown / "stderr");
+}
+
 }  // namespace

@@ -1,0 +1,85 @@
+// vemolumio-account: the new-version dialog and the file transfer window on their own.
+//
+//   vemolumio-account version [--version V] [--link URL] [--line TEXT]...
+//   vemolumio-account transfer [--user NAME]
+//
+// `version` runs the new-version dialog (dialog 220) with the given version (default
+// "4.0.10"), link and description lines, and prints "skip <VersionSkip>" once it has closed.
+// `transfer` runs the file transfer window (dialog 217) over the running data server for the
+// user (default "locallumio"); when a UI script has ended it prints each row as
+// "row <number>\t<status>" and closes the window.
+// Both print "result <id>" last; VEMO_UI_SCRIPT drives them. Exit 1 on bad arguments.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Frame/FileTransferDlg.h"
+#include "Code/VemoLumio/Frame/UpdateCheck.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/Window.h"
+
+namespace {
+
+int Usage() {
+    std::fputs("usage: vemolumio-account version [--version V] [--link URL] [--line TEXT]...\n"
+               "       vemolumio-account transfer [--user NAME]\n",
+               stderr);
+    return 1;
+}
+
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    std::wstring version = L"4.0.10", link = L"https://www.vemolumio.example/download", user = L"locallumio";
+    std::vector<std::wstring> lines;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const std::wstring value = vemo::text::Utf8ToWide(argv[++i]);
+        if (a == "--version") version = value;
+        else if (a == "--link") link = value;
+        else if (a == "--line") lines.push_back(value);
+        else if (a == "--user") user = value;
+        else return Usage();
+    }
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    INT_PTR result = 0;
+    if (command == "version") {
+        if (lines.empty()) lines = {L"修复了若干问题。", L"新增文件同步失败记录。"};
+        CCheckVersionDlg dlg;
+        dlg.SetVersionInfo(version, link, lines);
+        result = dlg.DoModal(nullptr);
+        std::printf("skip %s\n", U(RegReadAppString(L"MainSetting", L"VersionSkip", L"0.0")).c_str());
+    } else if (command == "transfer") {
+        ISwitchboard::Initialize(-1);
+        INetCourier::Initialize();
+        ZySysUser::Instance().SetUser(user);
+        RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
+        {
+            CFileTransferDlg dlg;
+            vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+                for (int i = 0; i < dlg.RowCount(); ++i)
+                    std::printf("row %s\t%s\n", U(dlg.CellText(i, 0)).c_str(), U(dlg.CellText(i, 2)).c_str());
+                std::fflush(stdout);
+                if (dlg.Window()) PostMessageW(dlg.Window(), WM_COMMAND, IDCANCEL, 0);
+            });
+            result = dlg.DoModal(nullptr);
+        }
+        INetCourier::Uninitialize();
+        ISwitchboard::Uninitialize();
+    } else {
+        return Usage();
+    }
+    std::printf("result %d\n", static_cast<int>(result));
+    return 0;
+}

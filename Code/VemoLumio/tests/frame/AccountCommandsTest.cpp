@@ -1,0 +1,257 @@
+// The account, sync and settings commands: the reconnection's texts for every result bit, the
+// drop-down's items, and the frame's handlers over the real data server (option changes, the
+// account switch and log-out, the reconnection, the sync button) and the restart of the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Code/VemoLumio/Entry/ExitProc.h"
+#include "Code/VemoLumio/Frame/AccountCommands.h"
+#include "Code/VemoLumio/Frame/SimpleFrame.h"
+#include "Code/VemoLumio/Login/RememberedLogin.h"
+#include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/tests/RecordedBoxes.h"
+#include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
+#include "Header/Switchboard/ZyMoudle.h"
+#include "tests/harness/RecordVaultProcess.h"
+#include "tests/support/DisplayedRun.h"
+#include "Platform/Controls/Menus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace account_commands;
+
+TEST(ReConnectVerdict, EveryResultBitGivesItsText) {
+    const std::wstring kFailed = L"登录失败，请检查网络或稍后尝试";
+    SLoginRecord refused;
+    refused.flag = 0;
+    refused.errorCode = 5023;
+    refused.texts[1] = L"密码错误";
+    SLoginRecord refusedState = refused;
+    refusedState.state = 1;
+    const struct {
+        int bits;
+        SLoginRecord record;
+        std::wstring message;
+        bool signedIn, online, strip;
+    } cases[] = {
+        {0, {}, L"", false, false, true},
+        {0x04 | 0x20, {}, L"", true, true, true},
+        {0x04, {}, kFailed, true, false, true},
+        {0x20, {}, L"", false, true, true},  // none of the deciding bits: on to the logged-in check
+        {0x02, {}, kFailed, false, false, false},
+        {0x02 | 0x80, {}, kFailed, false, false, false},  // the first bit in order decides
+        {0x80, {}, L"登录失败，服务器或网络异常，请稍后尝试", false, false, false},
+        {0x08, {}, L"登录失败，账号或密码不正确或网络异常，请检查网络或稍后尝试", false, false, false},
+        {0x08, refusedState, L"登录失败，账号或密码不正确或网络异常，请检查网络或稍后尝试", false, false, false},
+        {0x08, refused, L"密码错误(错误码：5023)", false, false, false},
+        {0x10, {}, L"登录失败，您的账号不是Vemo个人账号", false, false, false},
+        {0x40, {}, kFailed, false, false, false},
+        {0x04 | 0x40 | 0x20, {}, L"", true, true, true},  // verified decides before the failure
+    };
+    for (const auto& c : cases) {
+        const SReconnectVerdict v = ReConnectVerdict(c.bits, c.record);
+        EXPECT_EQ(v.message, c.message) << c.bits;
+        EXPECT_EQ(v.signedIn, c.signedIn) << c.bits;
+        EXPECT_EQ(v.online, c.online) << c.bits;
+        EXPECT_EQ(v.strip, c.strip) << c.bits;
+    }
+}
+
+TEST(AccountMenu, OffersReconnectOnlyOffLineAndLoginWithoutARememberedName) {
+    using Items = std::vector<std::pair<UINT, std::wstring>>;
+    EXPECT_EQ(AccountMenuItems(true, L"张三"), (Items{{kCmdAccount, L"切换账号"}, {kCmdLogOut, L"退出账号"}}));
+    EXPECT_EQ(AccountMenuItems(false, L""),
+              (Items{{kCmdReconnect, L"重新连接"}, {kCmdAccount, L"登录"}, {kCmdLogOut, L"退出账号"}}));
+    frame_layout::SCaptionButtons buttons;
+    for (SIZE& s : buttons.size) s = SIZE{28, 22};
+    EXPECT_EQ(AccountMenuPoint(1200, buttons, true).x, 1200 - 84 - 96);
+    EXPECT_EQ(AccountMenuPoint(1200, buttons, true).y, 25);
+    EXPECT_EQ(AccountMenuPoint(1200, buttons, false).y, 29);
+}
+
+TEST(ProgramRestart, StartsTheProgramFileAgainOnlyWhenAskedAndHandsItNoArguments) {
+    const fs::path program = vemo::test::BinDir() / "UnitRefresh";
+    EXPECT_FALSE(StartRequestedRestart(program.wstring()));
+    RequestProgramRestart();
+    EXPECT_TRUE(ProgramRestartRequested());
+    ASSERT_TRUE(StartRequestedRestart(program.wstring()));
+    EXPECT_FALSE(ProgramRestartRequested());
+    const fs::path sleepers = vemo::test::Root() / "sleepers";
+    fs::path record;
+    ASSERT_TRUE(recordvault_test::WaitUntil(std::chrono::seconds(10), [&] {
+        if (!fs::exists(sleepers)) return false;
+        for (const auto& e : fs::directory_iterator(sleepers))
+            if (e.path().filename().string().rfind("UnitRefresh.", 0) == 0 && e.path().extension() != ".ready") record = e.path();
+        return !record.empty();
+    }));
+    const std::string text = vemo::test::ReadFile(record);
+    EXPECT_NE(text.substr(0, text.find('\n')).find(program.string()), std::string::npos) << text;
+    EXPECT_EQ(text.find("argv ", text.find("argv ") + 1), std::string::npos) << text;  // the program name only
+    const DWORD pid = static_cast<DWORD>(std::stoul(record.extension().string().substr(1)));
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+        TerminateProcess(p, 0);
+        CloseHandle(p);
+    }
+}
+
+// The options dialog's double: each change it is told to make goes to the frame's callback.
+class ScriptedOptions : public ISysOption {
+public:
+    explicit ScriptedOptions(std::vector<int> changes, std::vector<std::wstring>& pages)
+        : m_changes(std::move(changes)), m_pages(pages) {}
+    void SetNotifyCallback(std::function<int(int)> callback) override { m_callback = std::move(callback); }
+    int ShowOptionDialog(const std::wstring& page) override {
+        m_pages.push_back(page);
+        for (int c : m_changes) EXPECT_EQ(m_callback(c), 1);
+        return 1;
+    }
+
+private:
+    std::vector<int> m_changes;
+    std::vector<std::wstring>& m_pages;
+    std::function<int(int)> m_callback;
+};
+
+class BusRecorder : public IZyMoudleNotify {
+public:
+    BusRecorder() { IZyMoudle::Instance().AttachNotice(this); }
+    ~BusRecorder() { IZyMoudle::Instance().DetachNotice(this); }
+    void ZyMoudleNotifyFunc(ENotifyType type, std::shared_ptr<SNotifyData>& data) override {
+        if (type == ENotify_SysOptionChanged)
+            if (auto* v = dynamic_cast<SNotifyIntData*>(data.get())) changes.push_back(v->nData);
+    }
+    std::vector<int> changes;
+};
+
+class AccountFrame : public frame_test::MainWindow {
+protected:
+    void Options(std::vector<int> changes) {
+        ISysOption::SetMaker([this, changes] { return std::make_shared<ScriptedOptions>(changes, pages); });
+    }
+    void TearDown() override {
+        ISysOption::SetMaker({});
+        MainWindow::TearDown();
+    }
+    bool Closed() { return Serve([&] { return !IsWindow(frame->m_hWnd); }); }
+    std::vector<std::wstring> pages;
+};
+
+TEST_F(AccountFrame, OptionChangesReachTheBusTheCaptionAndTheRestart) {
+    Open();
+    BusRecorder bus;
+    // 4 and 10 are published; 11 with the title bar off drops the caption and keeps the frame.
+    RegWriteAppString(L"MainSetting", L"UIFrameSet", L"0");
+    Options({4, 10, 11, 7});
+    SendMessageW(frame->m_hWnd, WM_COMMAND, kCmdSystemSetting, 0);
+    EXPECT_EQ(pages, (std::vector<std::wstring>{L""}));
+    EXPECT_EQ(bus.changes, (std::vector<int>{4, 10, 11}));
+    const LONG style = GetWindowLongW(frame->m_hWnd, GWL_STYLE);
+    EXPECT_EQ(style & WS_DLGFRAME, 0);
+    EXPECT_NE(style & WS_THICKFRAME, 0);
+    EXPECT_NE(style & WS_POPUP, 0);
+    EXPECT_EQ(frame->FrameSet(), 0);
+    RegWriteAppString(L"MainSetting", L"UIFrameSet", L"1");
+
+    // 9: the data folder changed: the frame closes with the restart mark set.
+    Options({9});
+    SendMessageW(frame->m_hWnd, WM_COMMAND, kCmdDownloadSetting, 0);
+    EXPECT_EQ(CGlobalRes::Instance().IsExitAllProcess(), 1);
+    EXPECT_TRUE(Closed());
+    CGlobalRes::Instance().SetExitAllProcess(0);
+}
+
+TEST_F(AccountFrame, ReconnectionShowsItsTextAndPutsTheAccountOnLineOnlyWhenLoggedIn) {
+    Open();
+    vemo::lumio::test::RecordedBoxes boxes;
+    int bits = 0x80;
+    frame->loginOperation = [&](SLoginRecord&) { return bits; };
+    frame->SetLoginFlags(true, true);
+    frame->OnUserCmd(kCmdReconnect);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], L"Vemo Lumio|登录失败，服务器或网络异常，请稍后尝试");
+    EXPECT_EQ(frame->IsSignedIn(), 0);
+    bits = 0x24;
+    frame->OnUserCmd(kCmdReconnect);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(frame->IsSignedIn(), 1);
+    EXPECT_EQ(frame->IsOnline(), 1);
+}
+
+TEST_F(AccountFrame, TheSyncButtonOffLineTellsTheStripAndTheAnimationFollowsTheNotices) {
+    Open();
+    frame->SetLoginFlags(false, true);
+    SendMessageW(frame->m_hWnd, WM_COMMAND, kCmdSync, 0);
+    EXPECT_EQ(frame->IsOnline(), 0);
+    EXPECT_FALSE(frame->SyncAnimating());
+    frame->OnSyncTaskRunNotice();
+    EXPECT_TRUE(frame->SyncAnimating());
+    frame->OnSyncTaskStopNotice();
+    EXPECT_FALSE(frame->SyncAnimating());
+}
+
+TEST_F(AccountFrame, SwitchingGoesThroughTheLoginWindowAndLoggingOutWithoutALoginEndsTheProgram) {
+    Open();
+    std::vector<std::wstring> prompts;
+    frame->loginWindow = [&](HWND owner, const std::wstring& prompt) {
+        EXPECT_EQ(owner, frame->m_hWnd);
+        prompts.push_back(prompt);
+        return 1;  // signed in again as the same (local) account: nothing more
+    };
+    // An options page asking for the switch, then the drop-down's log-out, cancelled.
+    Options({2});
+    SendMessageW(frame->m_hWnd, WM_USER_USER_PROGRESS, 0, 0);
+    EXPECT_EQ(prompts, (std::vector<std::wstring>{kLoginPrompt}));
+    EXPECT_TRUE(IsWindow(frame->m_hWnd));
+    vemo::lumio::SaveLoginName(L"someone");
+    frame->loginWindow = [&](HWND, const std::wstring& prompt) {
+        prompts.push_back(prompt);
+        return 2;
+    };
+    SendMessageW(frame->m_hWnd, WM_COMMAND, kCmdLogOut, 0);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(vemo::lumio::ReadSavedLoginName(), L"");
+    EXPECT_TRUE(Closed());
+}
+
+TEST_F(AccountFrame, TheAccountDropDownIsDrawnBelowTheStripWithItsItems) {
+    Open();
+    frame->SetLoginFlags(false, true);  // the password was not verified: off line, "重新连接" first
+    static fs::path s_png;
+    s_png = vemo::test::Root() / "account-menu.png";
+    static RECT s_shown{};
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (!menu || !IsWindowVisible(menu)) return;
+        KillTimer(nullptr, id);
+        GetWindowRect(menu, &s_shown);
+        vemo::platform::gdi::SaveWindowSurfacePng(menu, s_png.wstring());
+        EndMenu();
+    });
+    SendMessageW(frame->m_hWnd, WM_USER_USER_INFORMATION, 0, 0);
+    EXPECT_EQ(frame->IsOnline(), 0);
+    ASSERT_TRUE(fs::exists(s_png));
+    RECT client{};
+    GetClientRect(frame->m_hWnd, &client);
+    POINT expected = AccountMenuPoint(client.right, frame_layout::SCaptionButtons{}, frame->FrameSet() != 0);
+    ClientToScreen(frame->m_hWnd, &expected);
+    EXPECT_EQ(s_shown.top, expected.y);
+    const int w = s_shown.right - s_shown.left, h = s_shown.bottom - s_shown.top;
+    ASSERT_GT(w, 40);
+    ASSERT_GT(h, 3 * 15);
+    const auto px = vemo::test::displayed::Rgb(s_png, 0, 0, w, h);
+    ASSERT_EQ(px.size(), static_cast<size_t>(w) * h);
+    // Text in each third of the menu: the three items.
+    for (int third = 0; third < 3; ++third) {
+        int ink = 0;
+        for (int y = third * h / 3; y < (third + 1) * h / 3; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t c = px[static_cast<size_t>(y) * w + x];
+                ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 250;
+            }
+        EXPECT_GT(ink, 15) << "item " << third;
+    }
+}
+
+}  // namespace
