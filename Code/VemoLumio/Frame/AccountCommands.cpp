@@ -1,6 +1,8 @@
 // The main frame's commands around the account, the sync, the settings and the updates.
 #include "Code/VemoLumio/Frame/AccountCommands.h"
 
+#include "Code/VemoLumio/Frame/CommandLog.h"
+
 #include "Code/VemoLumio/Entry/ExitProc.h"
 #include "Code/VemoLumio/Frame/FileTransferDlg.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
@@ -120,27 +122,8 @@ namespace {
 
 using namespace account_commands;
 
-void AccountLog(const wchar_t* function, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
-// "Lumio <action>(开始)" now and "Lumio <action>(完毕)" at the end of the scope.
-class CAction {
-public:
-    CAction(const wchar_t* function, std::wstring action) : m_function(function), m_action(std::move(action)) {
-        AccountLog(m_function, L"Lumio " + m_action + L"(开始)");
-    }
-    ~CAction() {
-        if (!m_quiet) AccountLog(m_function, L"Lumio " + m_action + L"(完毕)");
-    }
-    void Quiet() { m_quiet = true; }
-
-private:
-    const wchar_t* m_function;
-    std::wstring m_action;
-    bool m_quiet = false;
-};
+using frame_log::CLogged;
+using frame_log::CommandLog;
 
 int Box(const std::wstring& text) {
     return CGlobalRes::Instance().MessageBox(nullptr, text.c_str(), L"Vemo Lumio", MB_OK | MB_TASKMODAL);
@@ -152,7 +135,7 @@ int Box(const std::wstring& text) {
 
 // "产品升级...": a manual check on a thread of its own, and the updater woken or started.
 LRESULT CSimpleFrame::OnUpgrade(WORD, WORD, HWND, BOOL&) {
-    CAction log(L"CSimpleFrame::OnUpgrade", L"产品更新");
+    CLogged log(L"CSimpleFrame::OnUpgrade", L"产品更新");
     update_check::StartUpdateCheck(1);
     update_check::WakeOrStartUpdater();
     return 0;
@@ -160,7 +143,7 @@ LRESULT CSimpleFrame::OnUpgrade(WORD, WORD, HWND, BOOL&) {
 
 // "文件同步失败记录...": the file transfer window, modal over the active window.
 LRESULT CSimpleFrame::OnFileTransferInfo(WORD, WORD, HWND, BOOL&) {
-    CAction log(L"CSimpleFrame::OnFileTransferInfo", L"文献同步进度窗口");
+    CLogged log(L"CSimpleFrame::OnFileTransferInfo", L"文献同步进度窗口");
     CFileTransferDlg dlg;
     HWND owner = GetActiveWindow();
     dlg.DoModal(owner ? owner : m_hWnd);
@@ -180,27 +163,27 @@ bool CSimpleFrame::WebLoginHolds(const std::wstring& name, const std::wstring& l
 
 LRESULT CSimpleFrame::OnUserInfomation(UINT, WPARAM, LPARAM, BOOL&) {
     const wchar_t* fn = L"CSimpleFrame::OnUserInfomation";
-    CAction log(fn, L"用户信息下拉菜单");
+    CLogged log(fn, L"用户信息下拉菜单");
     const std::wstring name = vemo::lumio::ReadSavedLoginName();
     std::wstring loginTime;
     const int timeRc = ISwitchboard::Instance().GetUserLoginTime(name, loginTime);
-    AccountLog(fn, vemo::text::FormatW(L"GetUserLoginTime: %d %s", timeRc, loginTime.c_str()));
+    CommandLog(fn, vemo::text::FormatW(L"GetUserLoginTime: %d %s", timeRc, loginTime.c_str()));
     if (timeRc != 0) loginTime.clear();
     const std::wstring user = ZySysUser::Instance().GetUser();
 
-    AccountLog(fn, L"Lumio 判断网络连接状态(开始)");
+    CommandLog(fn, L"Lumio 判断网络连接状态(开始)");
     if (ISiteSettings::Instance()->NeedCheckInternet() && !vemo::lumio::ProgramLoginCheckServices().ConnectionCheck()) {
         m_bOnline = 0;
         m_loginState.ShowState(user, 0);
-        AccountLog(fn, L"Lumio 判断网络连接状态(完毕),网络连接异常");
+        CommandLog(fn, L"Lumio 判断网络连接状态(完毕),网络连接异常");
     }
     if (m_bOnline) {
         if (!m_bSignedIn) {
-            AccountLog(fn, L"Lumio 判断网络连接状态(完毕),密码校验失败");
+            CommandLog(fn, L"Lumio 判断网络连接状态(完毕),密码校验失败");
             m_bOnline = 0;
             m_loginState.ShowState(user, 0);
         } else if (!WebLoginHolds(name, loginTime)) {
-            AccountLog(fn, L"Lumio 判断网络连接状态(完毕),与同步服务器连接失败");
+            CommandLog(fn, L"Lumio 判断网络连接状态(完毕),与同步服务器连接失败");
             m_bOnline = 0;
             m_loginState.ShowState(user, 0);
         }
@@ -222,25 +205,25 @@ LRESULT CSimpleFrame::OnUserCmdMessage(WORD, WORD id, HWND, BOOL&) { return OnUs
 
 LRESULT CSimpleFrame::OnUserCmd(UINT id) {
     const wchar_t* fn = L"CSimpleFrame::OnUserCmd";
-    CAction log(fn, L"用户信息下拉菜单处理");
+    CLogged log(fn, L"用户信息下拉菜单处理");
     switch (id) {
         case kCmdAccount: {
-            AccountLog(fn, L"Lumio 切换账号(开始)");
+            CommandLog(fn, L"Lumio 切换账号(开始)");
             SwitchAccount(0);
-            AccountLog(fn, L"Lumio 切换账号(完毕)");
+            CommandLog(fn, L"Lumio 切换账号(完毕)");
             break;
         }
         case kCmdLogOut: {
-            AccountLog(fn, L"Lumio 推出账号(开始)");
+            CommandLog(fn, L"Lumio 推出账号(开始)");
             SwitchAccount(1);
-            AccountLog(fn, L"Lumio 推出账号(完毕)");
+            CommandLog(fn, L"Lumio 推出账号(完毕)");
             break;
         }
         case kCmdReconnect:
             ReConnect();
             break;
         default:
-            AccountLog(fn, vemo::text::FormatW(L"Lumio 用户信息下拉菜单：%u", id));
+            CommandLog(fn, vemo::text::FormatW(L"Lumio 用户信息下拉菜单：%u", id));
             break;
     }
     return 0;
@@ -287,7 +270,7 @@ void CSimpleFrame::SwitchAccount(int logOut) {
 
 void CSimpleFrame::ReConnect() {
     const wchar_t* fn = L"CSimpleFrame::ReConnect";
-    CAction log(fn, L"重新连接网络");
+    CLogged log(fn, L"重新连接网络");
     SLoginRecord record;
     const int bits = loginOperation ? loginOperation(record)
                                     : RunLoginOperation(record, vemo::lumio::ProgramLoginCheckServices());
@@ -327,7 +310,7 @@ void CSimpleFrame::RestartProgram() {
 // ---- sync ---------------------------------------------------------------------------------------
 
 LRESULT CSimpleFrame::OnBtnSyncro(WORD, WORD, HWND, BOOL&) {
-    CAction log(L"CSimpleFrame::OnBtnSyncro", L"同步附件按钮");
+    CLogged log(L"CSimpleFrame::OnBtnSyncro", L"同步附件按钮");
     if (!m_bOnline || !m_bSignedIn) {
         OnOffLineNotice(true);
         return 0;
@@ -362,7 +345,7 @@ LRESULT CSimpleFrame::OnOfflineNoticeMessage(UINT, WPARAM, LPARAM, BOOL&) {
 // ---- settings -----------------------------------------------------------------------------------
 
 void CSimpleFrame::ShowOptions(const wchar_t* function, const wchar_t* action, int pageString) {
-    CAction log(function, action);
+    CLogged log(function, action);
     std::shared_ptr<ISysOption> options = ISysOption::NewObj();
     if (!options) return;
     options->SetNotifyCallback([this](int type) { return OnSysOptionNotify(type); });
@@ -393,7 +376,7 @@ LRESULT CSimpleFrame::OnBackGroudSetting(WORD, WORD, HWND, BOOL&) {
 
 int CSimpleFrame::OnSysOptionNotify(int type) {
     const wchar_t* fn = L"CSimpleFrame::OnSysOptionNotify";
-    AccountLog(fn, L"Lumio 系统设置变更(开始)");
+    CommandLog(fn, L"Lumio 系统设置变更(开始)");
     auto publish = [](int value) {
         auto data = std::make_shared<SNotifyIntData>();
         data->nData = value;
@@ -401,22 +384,22 @@ int CSimpleFrame::OnSysOptionNotify(int type) {
     };
     switch (type) {
         case 2:
-            AccountLog(fn, L"Lumio 切换账号");
+            CommandLog(fn, L"Lumio 切换账号");
             SwitchAccount(0);
             break;
         case 4:
         case 10:
-            AccountLog(fn, L"Lumio ModifySystemSet");
+            CommandLog(fn, L"Lumio ModifySystemSet");
             publish(type);
             break;
         case 9:
             // The data folder changed: the program closes and the exit starts it again.
-            AccountLog(fn, L"Lumio 变更数据库存储路径");
+            CommandLog(fn, L"Lumio 变更数据库存储路径");
             CGlobalRes::Instance().SetExitAllProcess(1);
             PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
             break;
         case 11: {
-            AccountLog(fn, L"Lumio 界面设置");
+            CommandLog(fn, L"Lumio 界面设置");
             m_nUIFrameSet = RegReadAppString(L"MainSetting", L"UIFrameSet", L"1") == L"0" ? 0 : 1;
             m_nUIToolbarSet = RegReadAppString(L"MainSetting", L"UIToolbarSet", L"1") == L"0" ? 0 : 1;
             DWORD style = static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE));
@@ -434,26 +417,26 @@ int CSimpleFrame::OnSysOptionNotify(int type) {
         default:
             break;
     }
-    AccountLog(fn, L"Lumio系统设置变更(完毕)");
+    CommandLog(fn, L"Lumio系统设置变更(完毕)");
     return 1;
 }
 
 // ---- help ---------------------------------------------------------------------------------------
 
 LRESULT CSimpleFrame::OnDownloadManage(WORD, WORD, HWND, BOOL&) {
-    CAction log(L"CSimpleFrame::OnDownloadManage", L"下载管理");
+    CLogged log(L"CSimpleFrame::OnDownloadManage", L"下载管理");
     DownloadLiterature::AddDownloadTask(L"", ZySysUser::Instance().GetUser(), {});
     return 0;
 }
 
 LRESULT CSimpleFrame::OnFeedback(WORD, WORD, HWND, BOOL&) {
-    CAction log(L"CSimpleFrame::OnFeedback", L"用户建议");
+    CLogged log(L"CSimpleFrame::OnFeedback", L"用户建议");
     CXLOG_MSG(L"the feedback dialog is not in this program");
     return 0;
 }
 
 LRESULT CSimpleFrame::OnHelpAbout(WORD, WORD, HWND, BOOL&) {
-    CAction log(L"CSimpleFrame::OnHelpAbout", L"关于窗口");
+    CLogged log(L"CSimpleFrame::OnHelpAbout", L"关于窗口");
     auto factory = CGlobalRes::Instance().GetUIFactory();
     std::shared_ptr<Oru::IUIWindow> window = factory ? factory->CreateUIWindow(900105, nullptr, TRUE) : nullptr;
     if (window) window->DoModal(m_hWnd, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, nullptr);
@@ -461,7 +444,7 @@ LRESULT CSimpleFrame::OnHelpAbout(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CSimpleFrame::OnHelpCenter(WORD, WORD, HWND, BOOL&) {
-    CAction log(L"CSimpleFrame::OnHelpCenter", L"打开产品中心");
+    CLogged log(L"CSimpleFrame::OnHelpCenter", L"打开产品中心");
     const std::wstring url = CGlobalRes::Instance().GetHostBookValue(L"QRVProduct");
     if (!OpenUrlInBrowser(url)) log.Quiet();
     return 0;

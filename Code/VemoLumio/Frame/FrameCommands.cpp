@@ -3,6 +3,7 @@
 // Back and Forward, the load of a unit named by a text, and files dropped on the frame.
 #include <filesystem>
 
+#include "Code/VemoLumio/Frame/CommandLog.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
@@ -20,27 +21,8 @@
 
 namespace {
 
-void CommandLog(const wchar_t* function, const std::wstring& text) {
-    if (ISiteSettings::Instance()->NeedWriteDetailLog())
-        CxLog::Instance().Write(L"SimpleFrame", function, 0, CXLOG_LEVEL_MESSAGE, text.c_str());
-}
-
-// Entry and exit lines of a handler: "Lumio <action>(开始)" and "Lumio <action>(完毕)".
-class CLogged {
-public:
-    CLogged(const wchar_t* function, const wchar_t* action) : m_function(function), m_action(action) {
-        CommandLog(m_function, L"Lumio " + m_action + L"(开始)");
-    }
-    ~CLogged() {
-        if (!m_quiet) CommandLog(m_function, L"Lumio " + m_action + L"(完毕)");
-    }
-    void Quiet() { m_quiet = true; }
-
-private:
-    const wchar_t* m_function;
-    std::wstring m_action;
-    bool m_quiet = false;
-};
+using frame_log::CLogged;
+using frame_log::CommandLog;
 
 // The file name without folder and extension.
 std::wstring UnitNameOf(const std::wstring& path) {
