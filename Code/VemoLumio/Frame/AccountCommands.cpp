@@ -37,7 +37,7 @@ constexpr wchar_t kLoginFailed[] = L"登录失败，请检查网络或稍后尝�
 
 int RunLoginOperation(SLoginRecord& record, vemo::lumio::ILoginCheckServices& services) {
     record = SLoginRecord();
-    const std::wstring name = vemo::lumio::ReadSavedLoginName();
+    const std::wstring name = services.ReadSavedLoginName();
     const std::wstring password = vemo::lumio::ReadSavedLoginPassword();
     if (name.empty() || password.empty() || frame_commands::IsLocalUseAccount(name)) return 0;
     if (!services.ConnectionCheck()) return 0x80;
