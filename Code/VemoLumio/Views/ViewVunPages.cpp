@@ -61,11 +61,17 @@ int CViewVunRoot::ShowItem(std::shared_ptr<SItemData> item, int flag) {
     (void)item, (void)flag;
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring user = User();
+    // The user's units, once per show: the unit entries and the records' tooltips both use them.
+    RecordList<SVunInfo> list;
+    const bool haveUnits = sb.GetAllVun(list, user, -1) == 0;
+    std::map<std::wstring, std::wstring> names;
+    if (haveUnits)
+        for (const auto& vun : list)
+            if (vun) names[vun->sVunGuid] = vun->sVunName;
     if (auto units = Ctrl(kUnitBox)) {
         m_mapVun.clear();
         Oru::ICtrlContainer* box = EmptiedBox(units);
-        RecordList<SVunInfo> list;
-        if (box && sb.GetAllVun(list, user, -1) == 0) {
+        if (box && haveUnits) {
             sb.SortVun(list, 0x10010);
             int id = 1;
             for (const auto& vun : list) {
@@ -94,7 +100,9 @@ int CViewVunRoot::ShowItem(std::shared_ptr<SItemData> item, int flag) {
                 box->AddWidget(w, id, kLiterWidget);
                 if (w) {
                     w->SetText(record->sTitle.c_str());
-                    const std::wstring tip = L"所属学习单元：" + VunName(record->sVunGuid);
+                    const auto known = names.find(record->sVunGuid);
+                    const std::wstring tip =
+                        L"所属学习单元：" + (known != names.end() ? known->second : VunName(record->sVunGuid));
                     w->SetToolTip(tip.c_str());
                     m_mapTip[id] = tip;
                     m_mapLiter[id] = record;
