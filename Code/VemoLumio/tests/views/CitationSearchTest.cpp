@@ -98,11 +98,7 @@ protected:
     static std::vector<std::vector<std::string>> Rows(const std::string& out) {
         std::vector<std::vector<std::string>> rows;
         for (const std::string& l : Lines(out)) {
-            if (l.rfind("row\t", 0) != 0) continue;
-            std::vector<std::string> f;
-            std::istringstream in(l);
-            for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-            rows.push_back(f);
+            if (l.rfind("row\t", 0) == 0) rows.push_back(Fields(l));
         }
         return rows;
     }
@@ -285,13 +281,7 @@ TEST_F(CitationSearch, OutsideLinksOpenOnlyWebAddressesAsDocuments) {
          "click 200 " + std::to_string(kRowTop + 16) + "\nclick 200 " + std::to_string(kRowTop + kRowStep + 16) +
              "\nclick " + std::to_string(kSiteX) + " " + std::to_string(kSiteY) + "\nclose\n");
     unsetenv("VEMO_SHELL_RECORD");
-    std::vector<std::string> opened;
-    for (const std::string& l : Lines(vemo::test::ReadFile(vemo::test::Root() / "shell.log"))) {
-        std::vector<std::string> f;
-        std::istringstream in(l);
-        for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-        if (f.size() >= 5) opened.push_back(f[2] + "|" + f[3] + "|" + f[4]);
-    }
+    const std::vector<std::string> opened = ShellOpened();
     // The record's link and the site with the keyword, as documents; the file address never.
     EXPECT_EQ(opened, (std::vector<std::string>{"|http://paper.example/a|", "|http://scholar.example/s?q=%E9%93%BE%E6%8E%A5|"}));
 }

@@ -10,6 +10,7 @@
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/WebPane/IWebPane.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 
 using namespace views_test;
@@ -141,15 +142,27 @@ TEST_F(GlobalSearch, ANoteOpensAtItsLiteratureOrAtItsWebSourceOnly) {
     for (const std::wstring& n : {web, file, none}) Request(Jump("onNoteJumpFulltext", "noteInfo", unit, "sNoteGuid", n, loose));
     unsetenv("VEMO_SHELL_RECORD");
     EXPECT_TRUE(Frame().empty());
-    std::vector<std::string> opened;
-    for (const std::string& l : Lines(vemo::test::ReadFile(vemo::test::Root() / "shell.log"))) {
-        std::vector<std::string> f;
-        std::istringstream in(l);
-        for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-        if (f.size() >= 5) opened.push_back(f[2] + "|" + f[3] + "|" + f[4]);
-    }
+    const std::vector<std::string> opened = ShellOpened();
     EXPECT_EQ(opened, std::vector<std::string>{"Open|http://note.example/page|"});
     EXPECT_EQ(vemo::test::TakeMessageBoxes(), (std::vector<std::string>{"提示|笔记来源不存在", "提示|笔记来源不存在"}));
+}
+
+TEST_F(GlobalSearch, ThePageIsTheBrowserWindowOverTheWholeView) {
+    // The stand-in's window shows the page's address where the page would be.
+    const auto png = vemo::test::Root() / "page.png";
+    int status = -1;
+    vemo::test::ProgramOutput("vemolumio-views", {"--user", U(kUser), "--kind", "31", "--snap", png.string()}, &status);
+    ASSERT_EQ(status, 0);
+    const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const COLORREF c = px[static_cast<size_t>(y) * 900 + x];
+            dark += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+        }
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(px[static_cast<size_t>(590) * 900 + 890], px[static_cast<size_t>(300) * 900 + 450]);
 }
 
 TEST_F(GlobalSearch, MalformedRequestsAreRefusedWithoutACall) {

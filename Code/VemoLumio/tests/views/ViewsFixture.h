@@ -45,6 +45,23 @@ inline std::vector<std::string> RowLines(const std::string& text) {
     return out;
 }
 
+// The tab-separated fields of a line.
+inline std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
+    return f;
+}
+
+// What the programs of this root handed to the shell (VEMO_SHELL_RECORD=1): "verb|file|parameters"
+// per call, in order.
+inline std::vector<std::string> ShellOpened() {
+    std::vector<std::string> opened;
+    for (const std::string& l : Lines(vemo::test::ReadFile(vemo::test::Root() / "shell.log")))
+        if (auto f = Fields(l); f.size() >= 5) opened.push_back(f[2] + "|" + f[3] + "|" + f[4]);
+    return opened;
+}
+
 // Serves this thread's messages until `done` holds or 20 s have passed; whether it holds.
 inline bool PumpUntil(const std::function<bool()>& done) {
     CMessageLoop* loop = _Module.GetMessageLoop();
