@@ -4,6 +4,8 @@
 //   in turn, spread over every unit) handed to the pane as the notice window does, until the
 //   counts the added records asked for are in. Target: at most 100 ms of user-interface time
 //   (counter ui_ms: the handlers and every message the pane handles meanwhile).
+//   CountNoticesShown/1000: the same on the folders shown on screen (the first unit expanded, its
+//   top-level folders filling the pane), each count repainted as it comes in.
 //   UnitRenameRoundTrip: a unit renamed by label edit: the stored name, the unit's folder moved
 //   to the new name, the data server's notice and the new caption in the tree. Target: at
 //   most 100 ms.
@@ -64,10 +66,19 @@ bool Prepare(ISwitchboard& sb) {
     return ForEachInParallel(kUnits, [&](int u) { return PrepareUnit(sb, u); });
 }
 
-// Time the pane's window procedure spends on its messages.
+// Time the pane's window procedure spends on its messages, and counts that do not depend on how
+// busy the machine is: the messages it handles, the paints of the tree and the rows drawn in
+// them (the tree's custom-draw notices pass through its parent).
 WNDPROC g_paneProc = nullptr;
 double g_paneMs = 0;
+long g_paneMessages = 0, g_paints = 0, g_rows = 0;
 LRESULT CALLBACK TimedProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    ++g_paneMessages;
+    if (m == WM_NOTIFY && l && reinterpret_cast<NMHDR*>(l)->code == NM_CUSTOMDRAW) {
+        const DWORD stage = reinterpret_cast<NMCUSTOMDRAW*>(l)->dwDrawStage;
+        if (stage == CDDS_PREPAINT) ++g_paints;
+        else if (stage == CDDS_ITEMPOSTPAINT) ++g_rows;
+    }
     const auto start = std::chrono::steady_clock::now();
     const LRESULT r = CallWindowProcW(g_paneProc, h, m, w, l);
     g_paneMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -130,22 +141,35 @@ struct SLoaded {
 };
 SLoaded* g_loaded = nullptr;
 
-void CountNotices(benchmark::State& state) {
+// The folder and unit of notice n.
+using NoticeTarget = std::pair<const std::wstring*, const std::wstring*>;
+NoticeTarget Spread(int n) {
+    const SUnit& unit = g_units[n % kUnits];
+    return {&unit.folders[(n / kUnits * 7) % kFolders], &unit.guid};
+}
+// The folders that the pane shows with its first unit expanded (the unit's first top-level ones).
+constexpr int kShownFolders = 24;
+std::wstring g_shownUnit;
+std::vector<std::wstring> g_shown;
+NoticeTarget Shown(int n) { return {&g_shown[n * 5 % g_shown.size()], &g_shownUnit}; }
+
+void RunCountNotices(benchmark::State& state, NoticeTarget (*target)(int)) {
     SLoaded& l = *g_loaded;
     IZyDataNotice& notices = *l.pane;
     double ui = 0, handlersMax = 0;
+    long messages = 0, paints = 0, rows = 0;
     for (auto _ : state) {
         g_paneMs = 0;
+        g_paneMessages = g_paints = g_rows = 0;
         const auto start = std::chrono::steady_clock::now();
         for (int n = 0; n < kNotices; ++n) {
-            const SUnit& unit = g_units[n % kUnits];
-            const std::wstring& folder = unit.folders[(n / kUnits * 7) % kFolders];
+            const auto [folder, unit] = target(n);
             if (n % 2 == 0) {
                 auto record = std::make_shared<SLiteratureInfo>();
                 record->sLiterGuid = L"bench";
-                notices.OnAddLiteratureNotice(record, folder, unit.guid);
+                notices.OnAddLiteratureNotice(record, *folder, *unit);
             } else {
-                notices.OnDeleteLiteratureNotice(L"bench", unit.guid, kUser, folder);
+                notices.OnDeleteLiteratureNotice(L"bench", *unit, kUser, *folder);
             }
         }
         const double handlers =
@@ -153,9 +177,40 @@ void CountNotices(benchmark::State& state) {
         l.Drain();
         ui = std::max(ui, handlers + g_paneMs);
         handlersMax = std::max(handlersMax, handlers);
+        messages = std::max(messages, g_paneMessages);
+        paints = std::max(paints, g_paints);
+        rows = std::max(rows, g_rows);
     }
     state.counters["ui_ms"] = ui;
     state.counters["handlers_ms"] = handlersMax;
+    state.counters["pane_messages"] = static_cast<double>(messages);
+    state.counters["paints"] = static_cast<double>(paints);
+    state.counters["rows_drawn"] = static_cast<double>(rows);
+}
+
+void CountNotices(benchmark::State& state) { RunCountNotices(state, Spread); }
+
+void CountNoticesShown(benchmark::State& state) {
+    SLoaded& l = *g_loaded;
+    OwerDrawControl::CCtrlNaviTree& tree = l.pane->Tree();
+    HTREEITEM unit = tree.GetChildItem(tree.GetRootItem());
+    const SItemData* unitData = tree.GetItemData(unit);
+    g_shownUnit = unitData ? unitData->sVunGuid : L"";
+    tree.Expand(unit);
+    l.Drain();
+    g_shown.clear();
+    RECT row{};
+    for (HTREEITEM c = tree.GetChildItem(unit); c && g_shown.size() < kShownFolders; c = tree.GetNextSiblingItem(c))
+        if (const SItemData* d = tree.GetItemData(c); d && d->nType == eItemFolder && tree.GetItemRect(c, &row, false) &&
+                                                      row.bottom <= 700)
+            g_shown.push_back(d->sObjGuid);
+    if (g_shown.size() < kShownFolders) {
+        state.SkipWithError("the folders are not shown");
+    } else {
+        RunCountNotices(state, Shown);
+    }
+    tree.Expand(unit, TVE_COLLAPSE);
+    l.Drain();
 }
 
 void UnitRenameRoundTrip(benchmark::State& state) {
@@ -187,6 +242,10 @@ int main(int argc, char** argv) {
             loaded = std::make_unique<SLoaded>();
             g_loaded = loaded.get();
             benchmark::RegisterBenchmark("CountNotices/1000", CountNotices)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(5);
+            benchmark::RegisterBenchmark("CountNoticesShown/1000", CountNoticesShown)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(5);

@@ -30,6 +30,21 @@ bool CWndNaviTreePan::IsThesisCaption(const std::wstring& caption) const {
     return caption == kThesisDomesticLabel || caption == kThesisForeignLabel || caption == kThesisBackgroundLabel;
 }
 
+HTREEITEM CWndNaviTreePan::FindUnitNode(const std::wstring& vunGuid) {
+    const std::wstring vun = NormGuid(vunGuid);
+    auto valid = [&](HTREEITEM node) {
+        const SItemData* d = m_tree.GetItemData(node);
+        return d && (d->nType == eItemVunOpened || d->nType == eItemVunClosed) && d->sVunGuid == vun;
+    };
+    if (auto it = m_unitIndex.find(vun); it != m_unitIndex.end()) {
+        if (valid(it->second)) return it->second;
+        m_unitIndex.erase(it);
+    }
+    HTREEITEM node = m_tree.FindVunItem(vun, TVI_ROOT);
+    if (node) m_unitIndex[vun] = node;
+    return node;
+}
+
 HTREEITEM CWndNaviTreePan::FindFolderNode(const std::wstring& vunGuid, const std::wstring& folderGuid) {
     const std::wstring vun = NormGuid(vunGuid), obj = NormGuid(folderGuid);
     auto valid = [&](HTREEITEM node) {
@@ -260,7 +275,7 @@ void CWndNaviTreePan::OnDeleteLiteratureNotice(Text, Text vunGuid, Text user, Te
     HTREEITEM node = FindFolderNode(vunGuid, folderGuid);
     if (SItemData* d = m_tree.GetItemData(node)) {
         d->nCount = std::max(0, d->nCount - 1);
-        InvalidateRect(m_tree.GetHWND(), nullptr, FALSE);
+        m_tree.InvalidateItem(node);
     }
 }
 
@@ -294,9 +309,10 @@ void CWndNaviTreePan::OnNotice10178(Text vunGuid) {
     if (!m_sb || !IsKnownVun(vunGuid) || IsVunClosed(vunGuid)) return;
     int count = 0;
     if (m_sb->GetNoteNumByImportance(count, NormGuid(vunGuid), User(), 1) != 0) return;
-    if (SItemData* d = m_tree.GetItemData(FindItem(vunGuid, eItemNoteImportant, L""))) {
+    HTREEITEM node = FindItem(vunGuid, eItemNoteImportant, L"");
+    if (SItemData* d = m_tree.GetItemData(node)) {
         d->nCount = count;
-        InvalidateRect(m_tree.GetHWND(), nullptr, FALSE);
+        m_tree.InvalidateItem(node);
     }
 }
 

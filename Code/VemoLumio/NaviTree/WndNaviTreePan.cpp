@@ -225,17 +225,20 @@ void CWndNaviTreePan::OnTreeItemUpdate(STreeUpdateData* data) {
             break;
         case 1:
             d->nCount = data->nValue;
-            break;
+            m_tree.InvalidateItem(item);  // a count changes its own row only
+            return;
         case 2:
             d->nCount = data->nValue;
             m_tree.SetItemCaption(item, data->sText);
             break;
         case 3:
             d->nCount += data->nValue;
-            break;
+            m_tree.InvalidateItem(item);
+            return;
         case 4:
             d->nCount = std::max(0, d->nCount - data->nValue);
-            break;
+            m_tree.InvalidateItem(item);
+            return;
         case 5:
             d->nState = data->nValue;
             break;
@@ -372,11 +375,9 @@ HTREEITEM CWndNaviTreePan::FindItem(const std::wstring& vunGuid, int kind, const
         case eItemVunOpened:
             return unitNode();
         case eItemVunClosed:
-            return m_tree.FindVunItem(vun, TVI_ROOT);
-        case eItemFolder: {
-            HTREEITEM unit = unitNode();
-            return unit ? m_tree.FindFolderItem(obj, vun, unit) : nullptr;
-        }
+            return FindUnitNode(vun);
+        case eItemFolder:
+            return FindFolderNode(vun, obj);
         case eItemLiterature: {
             HTREEITEM unit = unitNode();
             return unit ? m_tree.FindLiteratureItem(obj, vun, unit) : nullptr;
@@ -510,7 +511,7 @@ void CWndNaviTreePan::RemoveVun(const std::wstring& vunGuid, bool reload) {
 }
 
 void CWndNaviTreePan::RefreshNoteNodes(const std::wstring& vunGuid, const std::wstring& user) {
-    SItemData* d = m_tree.GetItemData(m_tree.FindVunItem(NormGuid(vunGuid), TVI_ROOT));
+    SItemData* d = m_tree.GetItemData(FindUnitNode(vunGuid));
     if (!d || d->nType != eItemVunOpened) return;
     auto* r = new SRefreshRequest;
     r->nRequest = eRefreshNoteNodes;
@@ -532,7 +533,7 @@ bool CWndNaviTreePan::IsKnownVun(const std::wstring& guid) const {
 }
 
 bool CWndNaviTreePan::IsVunClosed(const std::wstring& vunGuid) {
-    SItemData* d = m_tree.GetItemData(m_tree.FindVunItem(NormGuid(vunGuid), TVI_ROOT));
+    SItemData* d = m_tree.GetItemData(FindUnitNode(vunGuid));
     return !d || d->nType != eItemVunOpened;
 }
 

@@ -18,6 +18,8 @@
 //
 // The pane observes data notices (IZyDataNotice, attached while it lives) and keeps the tree in
 // step with them (TreeNotices.cpp): captions and counts directly, lists re-read by the worker.
+// A changed count repaints only its node's row, and nothing while the node is not shown; unit
+// and folder nodes are found through indexes checked on use.
 // Notices about units not in the pane's unit list, or of another user, change nothing.
 //
 // Menus and commands (TreeMenus.cpp): a right click shows the node kind's menu; the chosen
@@ -169,6 +171,8 @@ public:
     SItemData ReadExitState(const std::wstring& user);
     void OnOpenLastRead();
     HTREEITEM FindFolderNode(const std::wstring& vunGuid, const std::wstring& folderGuid);
+    // The unit's node, open or closed, among the units (null when it has none).
+    HTREEITEM FindUnitNode(const std::wstring& vunGuid);
     void SetReopensExitState(bool reopen) { m_reopenExitState = reopen; }
 
     // A GUID as the pane keeps it (upper case; the built-in units' names unchanged).
@@ -210,6 +214,8 @@ private:
     // The folder nodes of each unit by folder GUID, for the notices (checked on use, rebuilt
     // for a unit when a folder is not found).
     std::unordered_map<std::wstring, std::unordered_map<std::wstring, HTREEITEM>> m_folderIndex;
+    // The unit nodes found so far by unit GUID (checked on use, looked up again when stale).
+    std::unordered_map<std::wstring, HTREEITEM> m_unitIndex;
     std::wstring m_user;
     CommandHandler m_commandHandler;
     CommandEnabled m_commandEnabled;

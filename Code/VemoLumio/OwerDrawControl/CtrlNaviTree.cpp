@@ -145,8 +145,11 @@ void CCtrlNaviTree::OnPaint(HDC given) {
         HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
         HGDIOBJ old = SelectObject(mem, bitmap);
         SetWindowOrgEx(mem, area.left, area.top, nullptr);
+        const RECT outer = m_paintArea;
+        m_paintArea = area;
         CallSuper(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), 0);
         CallSuper(WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
+        m_paintArea = outer;
         SetWindowOrgEx(mem, 0, 0, nullptr);
         BitBlt(target, area.left, area.top, w, h, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
@@ -247,8 +250,12 @@ LRESULT CCtrlNaviTree::OnCustomDraw(NMTVCUSTOMDRAW* draw) {
     switch (draw->nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
             return CDRF_NOTIFYITEMDRAW;
-        case CDDS_ITEMPREPAINT:
+        case CDDS_ITEMPREPAINT: {
+            // Rows outside the area being repainted would only be drawn off the bitmap.
+            RECT shown{};
+            if (!IntersectRect(&shown, &draw->nmcd.rc, &m_paintArea)) return CDRF_SKIPDEFAULT;
             return CDRF_NOTIFYPOSTPAINT;
+        }
         case CDDS_ITEMPOSTPAINT: {
             const auto item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
             RECT text{}, row{};

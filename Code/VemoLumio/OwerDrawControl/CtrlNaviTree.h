@@ -1,7 +1,8 @@
 #pragma once
 // CCtrlNaviTree: the navigation pane's tree view. Every row is painted from skin draw objects
-// through one off-screen bitmap per paint (the tree view's own painting goes into the bitmap,
-// then each row is painted over at its post-paint stage by DrawItem). The control owns one
+// through one off-screen bitmap per paint of the area being repainted (the tree view's own
+// painting goes into the bitmap, then each row of the area is painted over at its post-paint
+// stage by DrawItem; rows outside the area are left alone). The control owns one
 // SItemData per item (the map below; the item parameter holds the raw pointer) and reports
 // selection, context-menu and rename events to one receiver, INaviTreeEvent.
 //
@@ -99,6 +100,9 @@ public:
     HTREEITEM GetSelectedItem() const { return Next(nullptr, TVGN_CARET); }
     BOOL Expand(HTREEITEM item, UINT how = TVE_EXPAND);
     bool GetItemRect(HTREEITEM item, RECT* rect, bool textOnly) const;
+    // Marks the item's row for repainting; nothing while the row is not shown (a collapsed
+    // parent) or outside the client area. A paint draws only the rows of the area it repaints.
+    void InvalidateItem(HTREEITEM item);
 
     // The process-wide icon cache of file types: -1 for an empty path or a missing file.
     static int GetFileIconIndex(const std::wstring& path);
@@ -148,7 +152,6 @@ private:
     LRESULT CallSuper(UINT msg, WPARAM wParam, LPARAM lParam) const;
     HTREEITEM Next(HTREEITEM item, UINT code) const;
     HTREEITEM ItemUnderCursor() const;
-    void InvalidateItem(HTREEITEM item);
     void DropRecords(HTREEITEM item);
     int Skin(const wchar_t* drawList, HDC dc, const RECT& rect, const wchar_t* text = nullptr);
     void BeginDrag(HTREEITEM item, POINT start);
@@ -174,6 +177,8 @@ private:
     std::function<void(const std::wstring&)> m_openFile;
     HTREEITEM m_hoverItem = nullptr;
     DWORD m_hoverSince = 0;
+    // The client area the paint under way draws (empty between paints).
+    RECT m_paintArea{};
 };
 
 // Trailing blanks removed (captions and edited names).

@@ -1,6 +1,7 @@
 // The navigation tree control, headless: rows painted from the program's skin (background,
-// glyph, icon, caption and count in the rectangles of the row layout), the selection
-// reports and the current row, in-place renaming, the item lookups and the icon cache.
+// glyph, icon, caption and count in the rectangles of the row layout), one row repainted as a
+// whole paint would draw it, the selection reports and the current row, in-place renaming,
+// the item lookups and the icon cache.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/OwerDrawControl/CtrlNaviTree.h"
+#include "Code/VemoLumio/tests/PrintedWindow.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Controls/Reflection.h"
 #include "tests/support/TestSupport.h"
@@ -30,7 +32,13 @@ struct Events : OwerDrawControl::INaviTreeEvent {
     void OnSelChanged(HTREEITEM) override { log.push_back("changed"); }
 };
 
+// Rows drawn by the control (their post-paint stage), counted by the host.
+int g_rowsDrawn = 0;
+
 LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == NM_CUSTOMDRAW &&
+        reinterpret_cast<NMCUSTOMDRAW*>(l)->dwDrawStage == CDDS_ITEMPOSTPAINT)
+        ++g_rowsDrawn;
     BOOL handled = FALSE;
     const LRESULT r = vemo::platform::controls::ReflectNotification(h, m, w, l, &handled);
     return handled ? r : DefWindowProcW(h, m, w, l);
@@ -60,8 +68,31 @@ protected:
 
     void Pump() {
         InvalidateRect(tree.GetHWND(), nullptr, FALSE);
+        Dispatch();
+    }
+    // Only what is pending (the paints of what was invalidated).
+    void Dispatch() {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    // The tree's client area as it is shown now.
+    std::vector<COLORREF> Shown() {
+        RECT c{};
+        GetClientRect(tree.GetHWND(), &c);
+        std::vector<COLORREF> pixels;
+        HDC dc = GetDC(tree.GetHWND());
+        for (int y = 0; y < c.bottom; ++y)
+            for (int x = 0; x < c.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+        ReleaseDC(tree.GetHWND(), dc);
+        return pixels;
+    }
+    // The whole client area painted afresh.
+    std::vector<COLORREF> Printed() {
+        vemo::lumio::test::PrintedWindow printed(tree.GetHWND());
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < printed.height; ++y)
+            for (int x = 0; x < printed.width; ++x) pixels.push_back(printed.At(x, y));
+        return pixels;
     }
     COLORREF Pixel(int x, int y) {
         HDC dc = GetDC(host);
@@ -167,6 +198,47 @@ TEST_F(NaviTreeControl, RowsArePaintedFromTheSkinInTheRowLayout) {
     // A quiet selection reports only the selection; the current row has its own background.
     EXPECT_EQ(events.log, (std::vector<std::string>{"select"}));
     EXPECT_EQ(tree.GetCurrentItem(), empty);
+}
+
+TEST_F(NaviTreeControl, ACountRepaintsOnlyItsRowAsAWholePaintDrawsItAndAHiddenRowNothing) {
+    HTREEITEM root = tree.InsertItem(L"学习单元", TVI_ROOT, eItemVunRoot, L"", -1, L"", TVI_LAST);
+    HTREEITEM unit = tree.InsertItem(L"单元", root, eItemVunOpened, L"V", -1, L"V", TVI_LAST);
+    HTREEITEM counted = tree.InsertItem(L"甲", unit, eItemFolder, L"V", 3, L"A", TVI_LAST);
+    HTREEITEM changed = tree.InsertItem(L"乙", unit, eItemFolder, L"V", -1, L"B", TVI_LAST);
+    HTREEITEM closed = tree.InsertItem(L"丙", unit, eItemFolder, L"V", 2, L"C", TVI_LAST);
+    HTREEITEM hidden = tree.InsertItem(L"丙丙", closed, eItemFolder, L"V", -1, L"CC", TVI_LAST);
+    tree.Expand(root);
+    tree.Expand(unit);
+    tree.SelectItemQuiet(counted);
+    Pump();
+    const std::vector<COLORREF> before = Shown();
+    ASSERT_EQ(before, Printed());
+    EXPECT_EQ(Differing(Layout(changed).count, kRow), 0);
+
+    // A count shown for the first time: only its row is repainted, and the tree then looks as
+    // a whole paint draws it.
+    tree.GetItemData(changed)->nCount = 12;
+    tree.InvalidateItem(changed);
+    RECT pending{}, row{};
+    ASSERT_TRUE(GetUpdateRect(tree.GetHWND(), &pending, FALSE));
+    ASSERT_TRUE(tree.GetItemRect(changed, &row, false));
+    EXPECT_TRUE(EqualRect(&pending, &row));
+    g_rowsDrawn = 0;
+    Dispatch();
+    EXPECT_EQ(g_rowsDrawn, 1);
+    const std::vector<COLORREF> after = Shown();
+    EXPECT_EQ(after, Printed());
+    EXPECT_NE(after, before);
+    EXPECT_GT(Differing(Layout(changed).count, kRow), 0);
+
+    // A row under a collapsed folder is not shown: nothing to repaint.
+    tree.GetItemData(hidden)->nCount = 4;
+    tree.InvalidateItem(hidden);
+    EXPECT_FALSE(GetUpdateRect(tree.GetHWND(), &pending, FALSE));
+    tree.Expand(closed);
+    Dispatch();
+    EXPECT_EQ(Shown(), Printed());
+    EXPECT_GT(Differing(Layout(hidden).count, kRow), 0);
 }
 
 TEST_F(NaviTreeControl, ASelectionByTheUserMovesTheCurrentRowAQuietOneReportsOnlyTheSelection) {
