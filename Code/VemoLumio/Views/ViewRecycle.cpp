@@ -498,6 +498,10 @@ void CViewRecycleLiterature::OnNotice10193(Text itemId, Text vunGuid, Text) {
     std::shared_ptr<STrash> item;
     if (ISwitchboard::Instance().GetRecycleInfo(item, vunGuid, User(), itemId, -1) != 0 || !item) return;
     if (item->sVunGuid.empty()) item->sVunGuid = vunGuid;
+    // The notice of an item the list already shows (read with the list, or told twice) adds
+    // no second row.
+    const std::wstring& key = item->nType == 1 ? item->sCategoryLiteraGuid : item->sCategoryGuid;
+    if (m_spGridView->FindRowByKey(key, item->sVunGuid, FALSE) >= 0) return;
     InsertTrashRow(position, *item);
     Recount();
 }

@@ -218,6 +218,9 @@ TEST_F(RecycleViews, RowsFollowTheNoticesOfAnotherClient) {
     ASSERT_TRUE(PumpUntil([&] { return view->GridView()->GetItemCount() == 2; }));
     EXPECT_EQ(Rows(view)[1][0], folderB);
     EXPECT_EQ(Rows(view)[1][4], L"文献夹");
+    // The same notice once more (late, or a second time) keeps the one row.
+    view->OnNotice10193(folderB, unit, kUser);
+    EXPECT_EQ(view->GridView()->GetItemCount(), 2);
     SecondClient({"--restore-item", U(unit), U(folderB)});
     ASSERT_TRUE(PumpUntil([&] { return view->GridView()->GetItemCount() == 1; }));
 
