@@ -63,6 +63,25 @@ public:
         return r;
     }
 
+    // A box made with WS_VSCROLL shows its text's height, page and position on its vertical
+    // bar (hidden while the text fits, unless ES_DISABLENOSCROLL).
+    void SyncScrollBar() {
+        if (!(style_ & WS_VSCROLL) || !(style_ & ES_MULTILINE) || !ts_) return;
+        LONG mn = 0, mx = 0, pos = 0, page = 0;
+        BOOL enabled = FALSE;
+        ts_->TxGetVScroll(&mn, &mx, &pos, &page, &enabled);
+        SCROLLINFO now{sizeof now, SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(hwnd_, SB_VERT, &now);
+        const bool shown = (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0;
+        const bool wanted = enabled || (style_ & ES_DISABLENOSCROLL);
+        const int top = static_cast<int>(std::max<LONG>(mn, mx - 1));
+        if (shown == wanted && now.nMin == mn && now.nMax == top && now.nPage == static_cast<UINT>(page) && now.nPos == pos)
+            return;
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | ((style_ & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u),
+                      static_cast<int>(mn), top, static_cast<UINT>(std::max<LONG>(0, page)), static_cast<int>(pos), 0};
+        SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    }
+
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
         switch (m) {
             case WM_PAINT: {
@@ -70,6 +89,16 @@ public:
                 HDC dc = BeginPaint(hwnd_, &ps);
                 if (dc) Paint(dc, ps.rcPaint);
                 EndPaint(hwnd_, &ps);
+                SyncScrollBar();
+                return 0;
+            }
+            case WM_VSCROLL: {
+                // The thumb's track position rides in the high word, as the text services read it.
+                SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+                GetScrollInfo(hwnd_, SB_VERT, &si);
+                const WORD code = LOWORD(w);
+                Send(m, MAKEWPARAM(code, code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? si.nTrackPos : HIWORD(w)), l);
+                SyncScrollBar();
                 return 0;
             }
             case WM_ERASEBKGND:

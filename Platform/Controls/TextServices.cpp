@@ -1662,6 +1662,38 @@ private:
             case WM_LBUTTONUP:
                 if (dragging_) EndDrag();
                 return S_OK;
+            case WM_VSCROLL: {
+                // A line is the first line's height, a page the text area's height; the thumb's
+                // position comes in the high word.
+                if (!Multiline()) return S_FALSE;
+                EnsureLayout();
+                const RECT a = Area();
+                const int line = lines_.empty() ? 16 : lines_[0].height;
+                const int page = std::max(1, static_cast<int>(a.bottom - a.top));
+                const int maxY = std::max(0, contentHeight_ - page);
+                int y = scrollY_;
+                switch (LOWORD(wp)) {
+                    case SB_LINEUP: y -= line; break;
+                    case SB_LINEDOWN: y += line; break;
+                    case SB_PAGEUP: y -= page; break;
+                    case SB_PAGEDOWN: y += page; break;
+                    case SB_THUMBTRACK:
+                    case SB_THUMBPOSITION: y = HIWORD(wp); break;
+                    case SB_TOP: y = 0; break;
+                    case SB_BOTTOM: y = maxY; break;
+                    default: return S_OK;
+                }
+                y = std::clamp(y, 0, maxY);
+                if (y != scrollY_) {
+                    scrollY_ = y;
+                    Repaint();
+                    if (focused_) {
+                        const POINT p = PointOf(caret_);
+                        host_->TxSetCaretPos(p.x, p.y);
+                    }
+                }
+                return S_OK;
+            }
             case WM_MOUSEWHEEL: {
                 if (!Multiline()) return S_FALSE;
                 EnsureLayout();

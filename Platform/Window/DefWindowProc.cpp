@@ -92,10 +92,11 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 exStyle = w->exStyle;
             }
             const RECT f = FrameOf(style, exStyle);
+            const RECT bars = ScrollBarFrame(style);
             r->left += f.left;
             r->top += f.top;
-            r->right -= f.right;
-            r->bottom -= f.bottom;
+            r->right -= f.right + bars.right;
+            r->bottom -= f.bottom + bars.bottom;
             return 0;
         }
         case WM_NCHITTEST: {
@@ -123,6 +124,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 if (bottom) return HTBOTTOM;
             }
             if ((style & WS_CAPTION) == WS_CAPTION && c.y < 0) return HTCAPTION;
+            if (const int bar = ScrollBarHit(hWnd, p)) return bar;
             return HTBORDER;
         }
         case WM_MOUSEACTIVATE: {
@@ -198,6 +200,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             const LONG_PTR style = GetWindowLongPtrW(hWnd, GWL_STYLE);
             if (hit == HTCAPTION && !(style & WS_MAXIMIZE)) StartMoveSize(hWnd, hit, p);
             else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) StartMoveSize(hWnd, hit, p);
+            else if (hit == HTVSCROLL || hit == HTHSCROLL) TrackScrollBar(hWnd, hit, p);
             return 0;
         }
         case WM_SYSCOMMAND:

@@ -281,6 +281,13 @@ struct Window {
         DWORD flags = 0;  // LWA_* after SetLayeredWindowAttributes, ULW_* after UpdateLayeredWindow
         bool perPixel = false;  // UpdateLayeredWindow: the source's own alpha counts
     } layered;
+    // The standard scroll bars (SB_HORZ, SB_VERT): shown while the style has WS_HSCROLL or
+    // WS_VSCROLL (ScrollBars.cpp).
+    struct ScrollBar {
+        int min = 0, max = 100;
+        UINT page = 0;
+        int pos = 0, trackPos = 0;
+    } scroll[2];
 
     bool TopLevel() const { return !(style & WS_CHILD); }
 };
@@ -340,6 +347,14 @@ POINT ScreenOriginLocked(const Window& w);
 POINT StoreOriginLocked(const Window& w);
 // The frame that the default WM_NCCALCSIZE takes from a window of these styles (insets).
 RECT FrameOf(DWORD style, DWORD exStyle);
+// The standard scroll bars: the frame they take from the client area (in WM_NCCALCSIZE), the
+// bar under a screen point (HTVSCROLL, HTHSCROLL or 0), their drawing in the window's frame,
+// and a press on one (WM_NCLBUTTONDOWN): the scroll messages to the window, the thumb
+// followed until the button is let go (ScrollBars.cpp).
+RECT ScrollBarFrame(DWORD style);
+int ScrollBarHit(HWND h, POINT screen);
+void DrawScrollBars(HWND h);
+void TrackScrollBar(HWND h, int hit, POINT screen);
 // Asks the window for its client area (WM_NCCALCSIZE) after its rectangle changed.
 void RecalcClient(HWND h);
 // The display reports where a top-level window's client area is on the screen (and its size,

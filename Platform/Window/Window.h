@@ -21,3 +21,4 @@
 #include "Platform/Window/WindowStyles.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/Layered.h"
+#include "Platform/Window/ScrollBars.h"

@@ -269,6 +269,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     RECT update{0, 0, 0, 0};
     bool erase = false;
     std::shared_ptr<ThreadQueue> q;
+    bool bars = false;
     {
         std::unique_lock<std::shared_mutex> g(S().lock);
         auto w = FindLocked(hWnd);
@@ -276,6 +277,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
             SetError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
+        bars = (w->style & (WS_VSCROLL | WS_HSCROLL)) != 0;
         if (w->hasUpdate) update = w->update;
         erase = w->hasUpdate && w->erase;
         w->hasUpdate = false;
@@ -283,6 +285,8 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         q = w->queue;
     }
     SetPaintPending(*q, hWnd, false);
+    // The frame's scroll bars with every paint (the layer keeps no other frame painting).
+    if (bars) DrawScrollBars(hWnd);
     HDC dc = MakeContext(hWnd, false, &update, nullptr, nullptr);
     if (!dc) return nullptr;
     lpPaint->hdc = dc;

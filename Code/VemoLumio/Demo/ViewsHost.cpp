@@ -55,7 +55,9 @@
 // text is shown; with a document open it also prints scroll=N, the reader's vertical scroll
 // position; then note_toggle=X,Y,BUTTON (the page-note toggle's place in the view and its
 // shown button) or hidden, float_bar=X,Y,ALPHA or hidden, loading=0|1 (the loading
-// animation). --command sends the reading view that command (WM_COMMAND) after the open, in
+// animation), vscroll=MIN,MAX,PAGE,POS and hscroll=... (the view's scroll bars) or hidden,
+// and for the text box text_vscroll=... (its bar).
+// --command sends the reading view that command (WM_COMMAND) after the open, in
 // order. --layout sets the page
 // layout (1 continuous, 2 facing, 3 continuous facing, 4 single). --dump-reader-menu sets the
 // reader's selection kind K and prints the reading view's context menu as --dump-menu does
@@ -251,6 +253,16 @@ void PrintReadingState(View::CViewLiterature& v) {
         bar = place(v.FloatBarWindow()) + "," + std::to_string(alpha);
     }
     std::printf("note_toggle=%s\nfloat_bar=%s\nloading=%d\n", toggle.c_str(), bar.c_str(), visible(v.LoadingWindow()) ? 1 : 0);
+    // The view's scroll bars (and the text box's): range, page and position, or hidden.
+    auto scrollBar = [](HWND h, int b) {
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(h, b, &si);
+        if (!(GetWindowLongW(h, GWL_STYLE) & (b == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return std::string("hidden");
+        return std::to_string(si.nMin) + "," + std::to_string(si.nMax) + "," + std::to_string(si.nPage) + "," +
+               std::to_string(si.nPos);
+    };
+    std::printf("vscroll=%s\nhscroll=%s\n", scrollBar(v.GetHwnd(), SB_VERT).c_str(), scrollBar(v.GetHwnd(), SB_HORZ).c_str());
+    if (shown == View::CViewLiterature::eShownText) std::printf("text_vscroll=%s\n", scrollBar(v.TextBox(), SB_VERT).c_str());
     if (shown == View::CViewLiterature::eShownText) {
         const int n = GetWindowTextLengthW(v.TextBox());
         std::wstring text(static_cast<size_t>(n) + 1, L'\0');

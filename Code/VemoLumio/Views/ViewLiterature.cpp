@@ -52,6 +52,8 @@ constexpr RECT kLoadingRect{10, 10, 150, 50};
 constexpr COLORREF kGround = RGB(0xFB, 0xFB, 0xFB);
 constexpr wchar_t kLoadingClass[] = L"View::CViewLiterature::Loading";
 constexpr int kFloatBarLift = 45, kFloatBarTopZone = 70, kFadeDistance = 150;
+constexpr int kLineStep = 32;   // pixels of a scroll-bar line (64 across)
+constexpr int kReaderGap = 10;  // the reader's gap after its last page
 constexpr size_t kMaxTextBytes = 65535;
 
 namespace com = vemo::platform::com;
@@ -505,6 +507,7 @@ int CViewLiterature::OnCatalogNotify(int value, int kind) {
     } else if (kind == 2) {
         Call(kReaderGoToPage, {com::IntVariant(value), com::IntVariant(0)});
         OnPageChanged(std::max(1, IntCall(kReaderCurrentPage)));
+        SyncScrollPos();
     }
     return 1;
 }
@@ -1073,6 +1076,7 @@ void CViewLiterature::OnPageRequest(int page, int code) {
     target = std::clamp(target, 1, m_nPageCount);
     Call(kReaderGoToPage, {com::IntVariant(target), com::IntVariant(0)});
     OnPageChanged(std::max(1, IntCall(kReaderCurrentPage)));
+    SyncScrollPos();
 }
 
 void CViewLiterature::OnZoomRequest(float factor) {
@@ -1195,8 +1199,98 @@ void CViewLiterature::Relayout(int width, int height) {
         else if (mode == 1) LayoutActualSize(width, height, 1.0);
         else LayoutActualSize(width, height, ZoomPercent() / 100.0);
     }
+    UpdateScrollRanges();
     if (m_bLoadingPlays) ShowLoading(true);
     PlaceNoteFloatBar();
+}
+
+// The reader's document in its window, in its pixels: how far it reaches right and down from
+// its top left corner (its last placed page and the gap after it).
+SIZE CViewLiterature::ReaderDocumentSize() {
+    SIZE size{0, 0};
+    for (int page : {m_nPageCount, m_nCurPage}) {
+        LONG l = 0, t = 0, r = 0, b = 0;
+        VARIANT ok;
+        VariantInit(&ok);
+        Call(kReaderPageRect, {com::IntVariant(page), com::OutIntVariant(&l), com::OutIntVariant(&t), com::OutIntVariant(&r),
+                               com::OutIntVariant(&b)},
+             &ok);
+        const bool placed = ok.vt == VT_BOOL && ok.boolVal == VARIANT_TRUE;
+        VariantClear(&ok);
+        if (!placed) continue;
+        size.cx = std::max<LONG>(size.cx, r + ReaderScrollPos(false) + kReaderGap);
+        size.cy = b + ReaderScrollPos(true) + kReaderGap;
+        break;
+    }
+    return size;
+}
+
+// The view's scroll bars follow the reader in the single-column layouts: the vertical one over
+// the document's height with the reader's height as its page, the horizontal one while pages
+// at their own size (actual size, a percentage) are wider than the reader; both at the
+// reader's positions. A bar that appears or
+// goes changes the view's size, whose layout then runs again (once).
+void CViewLiterature::UpdateScrollRanges() {
+    if (m_bUpdatingScroll || !m_hWnd) return;
+    const bool single = m_nLayoutMode == 0 || m_nLayoutMode == 1 || m_nLayoutMode == 4;
+    m_bUpdatingScroll = true;
+    for (int round = 0; round < 2; ++round) {
+        RECT before{}, reader{};
+        GetClientRect(m_hWnd, &before);
+        if (m_hReaderHost) GetClientRect(m_hReaderHost, &reader);
+        SIZE doc = m_bOpened && single && m_spReader ? ReaderDocumentSize() : SIZE{0, 0};
+        // The reader's gaps around the pages are no content: a document that fits but for them
+        // has nothing to scroll; across, only pages of their own size can be wider than it.
+        if (doc.cy <= reader.bottom + 2 * kReaderGap) doc.cy = 0;
+        const int mode = ZoomMode();
+        if (mode == 2 || mode == 3 || doc.cx <= reader.right + 2 * kReaderGap) doc.cx = 0;
+        SCROLLINFO v{sizeof v, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max<LONG>(0, doc.cy - 1),
+                     static_cast<UINT>(std::max<LONG>(1, reader.bottom)), doc.cy ? ReaderScrollPos(true) : 0, 0};
+        SetScrollInfo(m_hWnd, SB_VERT, &v, TRUE);
+        SCROLLINFO h{sizeof h, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max<LONG>(0, doc.cx - 1),
+                     static_cast<UINT>(std::max<LONG>(1, reader.right)), doc.cx ? ReaderScrollPos(false) : 0, 0};
+        SetScrollInfo(m_hWnd, SB_HORZ, &h, TRUE);
+        RECT after{};
+        GetClientRect(m_hWnd, &after);
+        if (after.right == before.right && after.bottom == before.bottom) break;
+    }
+    m_bUpdatingScroll = false;
+}
+
+// A scroll-bar step moves the reader (SB_VERT: vertically) and the bar together; in the
+// single-page layouts a step past the page's end turns the page.
+void CViewLiterature::OnScroll(int bar, int code) {
+    HideFloatBar();
+    if (!m_bOpened || !m_spReader) return;
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(m_hWnd, bar, &si);
+    const int last = std::max(si.nMin, si.nMax - static_cast<int>(si.nPage) + 1);
+    RECT reader{};
+    if (m_hReaderHost) GetClientRect(m_hReaderHost, &reader);
+    const int page = bar == SB_VERT ? std::max<LONG>(1, reader.bottom) : std::max<LONG>(1, reader.right);
+    const int line = bar == SB_VERT ? kLineStep : kLineStep * 2;
+    int target = si.nPos;
+    switch (code) {
+        case SB_LINEUP: target -= line; break;
+        case SB_LINEDOWN: target += line; break;
+        case SB_PAGEUP: target -= page; break;
+        case SB_PAGEDOWN: target += page; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: target = si.nTrackPos; break;
+        case SB_TOP: target = si.nMin; break;
+        case SB_BOTTOM: target = last; break;
+        default: return;
+    }
+    const bool down = target > si.nPos;
+    target = std::clamp(target, si.nMin, last);
+    const bool singlePage = m_nLayoutMode == 0 || m_nLayoutMode == 4;
+    if (bar == SB_VERT && singlePage && target == si.nPos && code != SB_THUMBTRACK && code != SB_THUMBPOSITION) {
+        if (down && m_nCurPage < m_nPageCount) OnPageRequest(0, CLiteratureToolBar::kNextPage);
+        else if (!down && m_nCurPage > 1) OnPageRequest(0, CLiteratureToolBar::kPrevPage);
+        return;
+    }
+    Call(kReaderScrollPos, {com::IntVariant(bar == SB_VERT ? 1 : 0), com::IntVariant(target)}, nullptr, DISPATCH_PROPERTYPUT);
+    SetScrollPos(m_hWnd, bar, ReaderScrollPos(bar == SB_VERT), TRUE);
 }
 
 // Where the state text goes: centred lines whose last ends 30 pixels below the middle.
@@ -1259,8 +1353,16 @@ void CViewLiterature::OnReaderButtonUp(int x, int y) {
     if (noteLayout && std::wcstol(m_settings.m_strFloatbarNoteSet.c_str(), nullptr, 10) != 0) ShowFloatBar(x, y);
 }
 
+// The view's scroll bars at the reader's positions.
+void CViewLiterature::SyncScrollPos() {
+    if (!m_hWnd || !m_spReader || m_bUpdatingScroll) return;
+    SetScrollPos(m_hWnd, SB_VERT, ReaderScrollPos(true), TRUE);
+    SetScrollPos(m_hWnd, SB_HORZ, ReaderScrollPos(false), TRUE);
+}
+
 void CViewLiterature::OnReaderScrolled() {
     HideFloatBar();
+    SyncScrollPos();
     // The page shown may have changed without an event of its own.
     if (m_bOpened) OnPageChanged(IntCall(kReaderCurrentPage));
 }
@@ -1380,6 +1482,10 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+            OnScroll(msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
+            return 0;
         case WM_TIMER:
             if (wParam == kProgressTimer) {
                 if (m_bProgressPending && m_bOpened) StoreProgress();

@@ -44,6 +44,12 @@
 // side-pane container (the owner gives it the left side while any is shown); the catalogue's
 // reports close it or turn to an entry's page. The page-note command 32848 toggles the column.
 //
+// Scroll bars: in the single-column layouts the view's vertical bar spans the reader's
+// document (its page the reader's height) and a horizontal one shows while the document is
+// wider than the reader; both follow the reader's scrolling, and their steps (32 pixels a
+// line, 64 across; the reader's height a page; the thumb) scroll the reader; in the
+// single-page layouts a step past the page's end turns the page.
+//
 // Keys (the view is a message filter of the thread's loop): Page Up/Down, Home and End page;
 // Enter in the toolbar's page or zoom box asks for that page or zoom; Ctrl+0, Ctrl+= and
 // Ctrl+- zoom; Ctrl+C copies; Delete deletes the current annotation's note. With the hand
@@ -285,6 +291,10 @@ private:
     bool IsLocalUser() const;
     void ConnectEvents(bool on);
     void CreateSkinWindows();
+    SIZE ReaderDocumentSize();
+    void UpdateScrollRanges();
+    void OnScroll(int bar, int code);
+    void SyncScrollPos();
     void PlaceNoteFloatBar();
     int OnFloatBarCommand(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     int OnNoteToggleEvent(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
@@ -311,6 +321,7 @@ private:
     HWND m_hLoading = nullptr;
     std::unique_ptr<GifPlayer> m_spLoading;
     bool m_bLoadingPlays = false;
+    bool m_bUpdatingScroll = false;
     HFONT m_hFont = nullptr;  // the skin's
     int m_nMouseUpPage = 0;
     bool m_bTextSelected = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
@@ -112,14 +113,17 @@ TEST_F(ReadingView, ARealPdfOpensAtPageOneInItsLayout) {
     EXPECT_EQ(s["page"], "1");
     EXPECT_EQ(s["layout"], "1");
     EXPECT_EQ(s["buttons"], "");
-    // Fit width by default, by the reader: (900 - 2 x 10) / (A4 at 96 dpi, 793.7 pixels) = 111 %.
-    EXPECT_EQ(s["zoom"], "111");
-    // Pages of different widths: the view fits the current page, (900 - 20) / (793 + 4); the
-    // reader would have fitted the landscape page (78 %).
+    // Fit width by default, by the reader, beside the view's scroll bar: (900 - 17 - 2 x 10) / (A4
+    // at 96 dpi, 793.7 pixels) = 109 %.
+    EXPECT_EQ(s["zoom"], "109");
+    EXPECT_EQ(s["vscroll"].substr(0, 2), "0,");
+    EXPECT_EQ(s["hscroll"], "hidden");
+    // Pages of different widths: the view fits the current page, (883 - 20) / (793 + 4); the
+    // reader would have fitted the landscape page (77 %).
     s = State(Record(L"两种页宽", File::MixedWidths));
     EXPECT_EQ(s["open_state"], "0");
     EXPECT_EQ(s["pages"], "2");
-    EXPECT_EQ(s["zoom"], "110");
+    EXPECT_EQ(s["zoom"], "108");
 }
 
 TEST_F(ReadingView, FitPageDrawsPageOneCentredAboveTheToolbar) {
@@ -133,8 +137,10 @@ TEST_F(ReadingView, FitPageDrawsPageOneCentredAboveTheToolbar) {
     auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 900 + x]; };
     EXPECT_EQ(at(100, 300), RGB(0xFB, 0xFB, 0xFB));  // the view's ground left and right of the reader
     EXPECT_EQ(at(800, 300), RGB(0xFB, 0xFB, 0xFB));
-    EXPECT_NE(at(252, 300), RGB(0xFB, 0xFB, 0xFB));  // the reader, centred: 248 to 651
-    EXPECT_NE(at(647, 300), RGB(0xFB, 0xFB, 0xFB));
+    EXPECT_NE(at(244, 300), RGB(0xFB, 0xFB, 0xFB));  // the reader, centred left of the scroll bar: 240 to 643
+    EXPECT_NE(at(639, 300), RGB(0xFB, 0xFB, 0xFB));
+    EXPECT_EQ(at(891, 300), RGB(240, 240, 240));     // the scroll bar's track, its thumb at the top
+    EXPECT_EQ(at(891, 25), RGB(192, 192, 192));
     EXPECT_EQ(at(450, 300), RGB(255, 255, 255));     // the page
     int ink = 0;                                      // "Page 1" near its top left
     for (int y = 55; y < 80; ++y)
@@ -373,7 +379,7 @@ TEST_F(ReadingView, ToolbarBoxesAndZoomKeys) {
         const char* page;
         const char* zoom;
     } cases[] = {
-        {"click 319 585\nkey ctrl+a\ntype 5\nkey return\n", "5", "111"},
+        {"click 319 585\nkey ctrl+a\ntype 5\nkey return\n", "5", "109"},
         {"click 674 585\nkey ctrl+a\ntype 150\nkey return\n", "1", "150"},
         {"click 674 585\nkey ctrl+a\ntype 150\nkey return\nclick 450 300\nkey ctrl+-\n", "1", "130"},
         {"click 450 300\nkey ctrl+=\nkey ctrl+0\n", "1", "100"},
@@ -417,15 +423,15 @@ TEST_F(ReadingView, PageNoteToggleAndFloatingNoteBar) {
     const auto g = Record(L"七页", File::Pdf, 7);
     const auto dir = vemo::test::Root();
     auto s = State(g);
-    EXPECT_EQ(s["note_toggle"], "850,20,900081");
+    EXPECT_EQ(s["note_toggle"], "833,20,900081");  // left of the view's scroll bar
     EXPECT_EQ(s["float_bar"], "hidden");
     EXPECT_EQ(s["loading"], "0");
     const auto png = dir / "bars.png";
     s = State(g, {"--command", "32848", "--snap", png.string()});
-    EXPECT_EQ(s["note_toggle"], "625,20,900080");  // the reader is 675 wide
+    EXPECT_EQ(s["note_toggle"], "612,20,900080");  // the reader is 883 x 0.75 wide
     auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
     ASSERT_EQ(px.size(), 900u * 600u);
-    EXPECT_EQ(px[25 * 900 + 628], RGB(63, 150, 230));  // the lit toggle
+    EXPECT_EQ(px[25 * 900 + 615], RGB(63, 150, 230));  // the lit toggle
 
     struct Case {
         const char* script;
@@ -457,12 +463,77 @@ TEST_F(ReadingView, PageNoteToggleAndFloatingNoteBar) {
     EXPECT_EQ(px[142 * 900 + 548], RGB(250, 220, 60));
 
     // A click on the toggle hides the column again.
-    vemo::test::WriteFile(dir / "bar.txt", "click 635 30\nclose\n");
+    vemo::test::WriteFile(dir / "bar.txt", "click 622 30\nclose\n");
     setenv("VEMO_UI_SCRIPT", (dir / "bar.txt").c_str(), 1);
     s = State(g, {"--command", "32848"});
     unsetenv("VEMO_UI_SCRIPT");
-    EXPECT_EQ(s["note_toggle"], "850,20,900081");
+    EXPECT_EQ(s["note_toggle"], "833,20,900081");
     EXPECT_EQ(State(g, {"--layout", "2"})["note_toggle"], "hidden");
+}
+
+// The view's vertical scroll bar spans the document right of the reader and follows the
+// reader's scrolling; its arrows, its track and its thumb scroll the reader. A long text file
+// gets its text box's bar, which scrolls the text.
+TEST_F(ReadingView, TheScrollBarsFollowAndScrollTheirContent) {
+    const auto g = Record(L"七页", File::Pdf, 7);
+    const auto dir = vemo::test::Root();
+    auto bar = [](const std::string& v) {
+        std::vector<int> out;
+        std::stringstream in(v);
+        for (std::string part; std::getline(in, part, ',');) out.push_back(std::stoi(part));
+        return out;
+    };
+    auto s = State(g);
+    auto v = bar(s["vscroll"]);
+    ASSERT_EQ(v.size(), 4u) << s["vscroll"];
+    EXPECT_EQ(v[2], 570);  // the reader's height
+    EXPECT_EQ(v[3], 0);
+    EXPECT_GT(v[1], 7 * 1000);  // seven pages of about 1,220 pixels
+    const int span = v[1] + 1 - v[2];
+    struct Case {
+        const char* script;
+        int scroll;  // -1: the end
+    } cases[] = {
+        {"click 891 561\n", 32},             // the down arrow: a line
+        {"click 891 561\nclick 891 8\n", 0},  // and the up arrow back
+        {"click 891 300\n", 570},            // the track below the thumb: a page
+        {"key End\n", -1},                   // the reader's own scrolling moves the bar
+        {"drag 891 30 891 130\n", -2},       // the thumb, 100 pixels down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        // Each run starts on page 1: the progress stored by the one before is taken back.
+        auto r = std::make_shared<SLiteratureRelate>();
+        r->sLiterGuid = g;
+        r->nLastReadPos = 1;
+        r->nMask = 1 << 9;
+        ASSERT_EQ(sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1), 0);
+        vemo::test::WriteFile(dir / "scroll.txt", std::string("click 450 300\n") + c.script + "close\n");
+        setenv("VEMO_UI_SCRIPT", (dir / "scroll.txt").c_str(), 1);
+        s = State(g);
+        unsetenv("VEMO_UI_SCRIPT");
+        v = bar(s["vscroll"]);
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_EQ(std::to_string(v[3]), s["scroll"]);
+        if (c.scroll >= 0) EXPECT_EQ(v[3], c.scroll);
+        if (c.scroll == -1) EXPECT_EQ(s["page"], "7");
+        if (c.scroll == -2) EXPECT_NEAR(v[3], 100.0 * span / (570 - 2 * 17 - 570 * 570 / (span + 570)), 40);
+    }
+
+    // A text of 200 lines in the text box, and its bar's down arrow.
+    std::string lines;
+    for (int i = 1; i <= 200; ++i) lines += "第" + std::to_string(i) + "行\r\n";
+    const auto t = Record(L"长文本", File::Bytes, 1, "long.txt", lines);
+    vemo::test::WriteFile(dir / "scroll.txt", "click 891 561\nclose\n");
+    auto before = bar(State(t)["text_vscroll"]);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[3], 0);
+    EXPECT_GT(before[1], before[2]);
+    setenv("VEMO_UI_SCRIPT", (dir / "scroll.txt").c_str(), 1);
+    auto after = bar(State(t)["text_vscroll"]);
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_GT(after[3], 0);
 }
 
 TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
@@ -560,21 +631,22 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
         IMarginalia* pane = v.Marginalia();
         ASSERT_NE(pane, nullptr);
         EXPECT_TRUE(Has(pane->Calls(), "AttachReader reader"));
-        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 111"));
+        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 109"));
         v.OnPageRequest(3, CLiteratureToolBar::kJumpToPage);
         EXPECT_TRUE(Has(pane->Calls(), "SetCurrentPage 3"));
 
-        // The column: fit width over three quarters of 900, the pane in the last quarter.
+        // The column: fit width over three quarters of the 883 pixels left of the scroll bar, the
+        // pane in the last quarter.
         v.ShowNoteColumn(true);
         RECT reader{}, column{};
         GetWindowRect(v.ReaderHost(), &reader);
         GetWindowRect(v.MarginaliaWindow(), &column);
-        EXPECT_EQ(reader.right - reader.left, 675);
+        EXPECT_EQ(reader.right - reader.left, 662);
         EXPECT_EQ(column.left, reader.right);
-        EXPECT_EQ(column.right - column.left, 225);
+        EXPECT_EQ(column.right - column.left, 220);
         auto shown = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
         EXPECT_TRUE(shown(v.MarginaliaWindow()));
-        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 83"));  // (675 - 20) / 793.7
+        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 81"));  // (662 - 20) / 793.7
         v.ModifySystemSet(10);
         EXPECT_TRUE(Has(pane->Calls(), "ReloadSettings"));
         v.ShowNoteColumn(false);
