@@ -30,6 +30,16 @@ public:
         switch (m) {
             case WM_CREATE:
                 return Create() ? 0 : -1;
+            case WM_NCCALCSIZE: {
+                // WS_VSCROLL and WS_HSCROLL of a combo box are its list's: its own frame has no bars.
+                const LRESULT r = DefWindowProcW(h_, m, w, l);
+                if (auto* rc = reinterpret_cast<RECT*>(l)) {
+                    const LONG_PTR style = GetWindowLongPtrW(h_, GWL_STYLE);
+                    if (style & WS_VSCROLL) rc->right += GetSystemMetrics(SM_CXVSCROLL);
+                    if (style & WS_HSCROLL) rc->bottom += GetSystemMetrics(SM_CYHSCROLL);
+                }
+                return r;
+            }
             case WM_DESTROY:
                 if (list_) DestroyWindow(list_);
                 list_ = nullptr;
