@@ -9,6 +9,7 @@
 #include "Code/RecordVault/Server/DetailLog.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Server/ServiceHooks.h"
+#include "Code/RecordVault/Storage/DatabaseTurn.h"
 #include "Header/RecordVault/VaultNotices.h"
 #include "Header/Records/RecordCodec.h"
 #include "Platform/Net/WinSock2.h"
@@ -253,6 +254,7 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
     const bool handled = entry && entry->HasHandler();
     if (handled) {
         CRequestContext request(*entry, frame, reply, *notice, connection, sequence);
+        DatabaseTurn turn;
         result = entry->handler(request);
         broadcast = request.broadcast;
     }

@@ -2,13 +2,17 @@
 // small shared routines.
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "Code/RecordVault/Storage/DBClient.h"
+#include "Code/RecordVault/Storage/DatabaseTurn.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Common/Log/CxLog.h"
@@ -406,32 +410,102 @@ int DBClient::InitConnectPool(int count) {
     return 0;
 }
 
-MYSQL* DBClient::GetConnect() {
-    {
-        std::lock_guard<std::mutex> lock(m_poolLock);
-        for (SMysqlConnect& e : m_pool) {
-            if (e.nInUse == 0) {
-                e.nInUse = 1;
-                return e.pConn;
-            }
+namespace {
+
+// At most twice as many threads use the database at once as the machine has processors (at
+// least four each), let in in the order they came: fifty clients at once otherwise spend their
+// processor time contending for the same index pages and locks, and some wait far longer than
+// others. A thread that holds a turn or a connection already never waits (an operation inside a
+// request or inside another operation), and a caller that has waited kGateWait goes in anyway,
+// so nothing waits on itself.
+class ConnectionGate {
+public:
+    void Enter() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (t_held++ > 0 || (m_inside < Limit() && m_waiting.empty())) {
+            ++m_inside;
+            return;
         }
-        if (m_nOpened >= kMaxPoolConnections) return nullptr;
-        // The place is taken while the connection is made: others keep taking and giving back
-        // connections meanwhile.
-        ++m_nOpened;
+        Waiter w;
+        m_waiting.push_back(&w);
+        if (!w.cv.wait_for(lock, kGateWait, [&] { return w.admitted; })) {
+            m_waiting.erase(std::find(m_waiting.begin(), m_waiting.end(), &w));
+            ++m_inside;
+        }
     }
-    MYSQL* made = nullptr;
-    const int rc = MakeConnection(m_param, made);
-    std::lock_guard<std::mutex> lock(m_poolLock);
-    if (rc != 0) {
-        --m_nOpened;
-        return nullptr;
+    void Leave() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (t_held > 0) --t_held;
+        if (m_inside > 0) --m_inside;
+        while (!m_waiting.empty() && m_inside < Limit()) {
+            Waiter* next = m_waiting.front();
+            m_waiting.pop_front();
+            next->admitted = true;
+            ++m_inside;
+            next->cv.notify_one();
+        }
     }
-    SMysqlConnect entry;
-    entry.pConn = made;
-    entry.nInUse = 1;
-    m_pool.push_back(entry);
-    return made;
+
+private:
+    static constexpr std::chrono::milliseconds kGateWait{100};
+    struct Waiter {
+        std::condition_variable cv;
+        bool admitted = false;
+    };
+    static int Limit() {
+        static const int limit = 2 * std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
+        return limit;
+    }
+    static thread_local int t_held;
+    std::mutex m_lock;
+    int m_inside = 0;
+    std::deque<Waiter*> m_waiting;
+};
+
+thread_local int ConnectionGate::t_held = 0;
+
+ConnectionGate& Gate() {
+    static ConnectionGate gate;
+    return gate;
+}
+
+}  // namespace
+
+DatabaseTurn::DatabaseTurn() { Gate().Enter(); }
+
+DatabaseTurn::~DatabaseTurn() { Gate().Leave(); }
+
+MYSQL* DBClient::GetConnect() {
+    Gate().Enter();
+    MYSQL* conn = [this]() -> MYSQL* {
+        {
+            std::lock_guard<std::mutex> lock(m_poolLock);
+            for (SMysqlConnect& e : m_pool) {
+                if (e.nInUse == 0) {
+                    e.nInUse = 1;
+                    return e.pConn;
+                }
+            }
+            if (m_nOpened >= kMaxPoolConnections) return nullptr;
+            // The place is taken while the connection is made: others keep taking and giving back
+            // connections meanwhile.
+            ++m_nOpened;
+        }
+        MYSQL* made = nullptr;
+        const int rc = MakeConnection(m_param, made);
+        std::lock_guard<std::mutex> lock(m_poolLock);
+        if (rc != 0) {
+            --m_nOpened;
+            return nullptr;
+        }
+        SMysqlConnect entry;
+        entry.pConn = made;
+        entry.nInUse = 1;
+        m_pool.push_back(entry);
+        return made;
+    }();
+    if (!conn) Gate().Leave();
+    return conn;
 }
 
 void DBClient::ReleaseConnect(MYSQL* conn) {
@@ -448,13 +522,16 @@ void DBClient::ReleaseConnect(MYSQL* conn) {
     MysqlThreadInit();
     CleanConnection(conn);
     MysqlThreadEnd();
-    std::lock_guard<std::mutex> lock(m_poolLock);
-    for (SMysqlConnect& e : m_pool) {
-        if (e.pConn == conn) {
-            e.nInUse = 0;
-            break;
+    {
+        std::lock_guard<std::mutex> lock(m_poolLock);
+        for (SMysqlConnect& e : m_pool) {
+            if (e.pConn == conn) {
+                e.nInUse = 0;
+                break;
+            }
         }
     }
+    Gate().Leave();
 }
 
 int DBClient::OpenedCount() {
