@@ -77,6 +77,14 @@ protected:
             if (const size_t eq = l.find('='); eq != std::string::npos) kv[l.substr(0, eq)] = l.substr(eq + 1);
         return kv;
     }
+    // The record's stored reading position set back to page 1.
+    bool BackToPageOne(const std::wstring& guid) {
+        auto r = std::make_shared<SLiteratureRelate>();
+        r->sLiterGuid = guid;
+        r->nLastReadPos = 1;
+        r->nMask = 1 << 9;
+        return sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1) == 0;
+    }
     int m_records = 0;
     std::string m_filed;  // where the last record's file went
 };
@@ -387,11 +395,7 @@ TEST_F(ReadingView, ToolbarBoxesAndZoomKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         // Each run starts on page 1: the progress stored by the one before is taken back.
-        auto r = std::make_shared<SLiteratureRelate>();
-        r->sLiterGuid = g;
-        r->nLastReadPos = 1;
-        r->nMask = 1 << 9;
-        ASSERT_EQ(sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1), 0);
+        ASSERT_TRUE(BackToPageOne(g));
         vemo::test::WriteFile(dir / "keys.txt", std::string(c.script) + "close\n");
         setenv("VEMO_UI_SCRIPT", (dir / "keys.txt").c_str(), 1);
         auto s = State(g);
@@ -503,11 +507,7 @@ TEST_F(ReadingView, TheScrollBarsFollowAndScrollTheirContent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         // Each run starts on page 1: the progress stored by the one before is taken back.
-        auto r = std::make_shared<SLiteratureRelate>();
-        r->sLiterGuid = g;
-        r->nLastReadPos = 1;
-        r->nMask = 1 << 9;
-        ASSERT_EQ(sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1), 0);
+        ASSERT_TRUE(BackToPageOne(g));
         vemo::test::WriteFile(dir / "scroll.txt", std::string("click 450 300\n") + c.script + "close\n");
         setenv("VEMO_UI_SCRIPT", (dir / "scroll.txt").c_str(), 1);
         s = State(g);
