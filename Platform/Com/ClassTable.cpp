@@ -83,3 +83,5 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD, REFIID rii
     object->Release();
     return hr;
 }
+
+HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }

@@ -26,6 +26,10 @@ typedef const CLSID& REFCLSID;
 // registered, CLASS_E_NOAGGREGATION with an outer object, E_NOINTERFACE when it lacks riid.
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 
+// Puts an object into its running state. The classes here are in-process and run once made:
+// S_OK for any object, E_INVALIDARG for null.
+HRESULT OleRun(IUnknown* object);
+
 // The class of a registered ProgID; CO_E_CLASSSTRING when none is registered.
 HRESULT CLSIDFromProgID(const wchar_t* progId, CLSID* clsid);
 

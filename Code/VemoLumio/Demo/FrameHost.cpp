@@ -5,6 +5,7 @@
 //                   [--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE]
 //                   [--close-programs] [--command ID --node UNIT[/FOLDER] [--stay]]
 //                   [--progress-snap FILE.png [--progress-hold]]
+//                   [--search TEXT] [--converter STATES] [--frame-command ID]...
 //
 // --frame-set and --toolbar-set write MainSetting\UIFrameSet and UIToolbarSet first; --size
 // gives the client area (default 1280x800, else the stored placement decides). --snap writes
@@ -25,12 +26,21 @@
 // progress window once it has drawn its last report (99 per cent); --progress-hold then keeps
 // the import waiting with the window shown until it is stopped or the program is ended (for a
 // screenshot).
+// --search puts the text into the side window's search box once the tree has loaded. Each
+// --frame-command then goes to the frame as a menu command (in the order given), its dialogs
+// answered by VEMO_UI_SCRIPT; the host prints "frame HWND" (the frame's handle in decimal)
+// first and "frame command ID done" after each, then closes the frame and exits 0.
+// --converter registers a stand-in converter component with the states "W,E,P,ADDIN,SPOOLER,
+// NOTEEXPRESS" (Demo/ConverterStandIn.h) for the environment check; without it the component
+// is missing.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "Code/VemoLumio/Demo/ConverterStandIn.h"
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
@@ -40,6 +50,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Windows.h"
 
 namespace {
@@ -50,7 +61,8 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 int Usage() {
     std::fputs("usage: vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH] "
                "[--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE] [--close-programs] "
-               "[--command ID --node UNIT[/FOLDER] [--stay]] [--progress-snap FILE.png [--progress-hold]]\n",
+               "[--command ID --node UNIT[/FOLDER] [--stay]] [--progress-snap FILE.png [--progress-hold]] "
+               "[--search TEXT] [--converter STATES] [--frame-command ID]...\n",
                stderr);
     return 1;
 }
@@ -132,7 +144,11 @@ HWND FlushWindow() {
 int main(int argc, char** argv) {
     std::string user = "locallumio", frameSet, toolbarSet, snap, openLog, saveLog, node, progressSnap;
     int width = 0, height = 0, command = 0;
-    bool dump = false, closePrograms = false, progressHold = false, stay = false;
+    bool dump = false, closePrograms = false, progressHold = false, searchGiven = false, stay = false;
+    std::string search;
+    std::vector<UINT> frameCommands;
+    converter_standin::SStates converter;
+    bool converterGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -149,6 +165,12 @@ int main(int argc, char** argv) {
         else if (a == "--progress-snap" && more) progressSnap = argv[++i];
         else if (a == "--progress-hold") progressHold = true;
         else if (a == "--stay") stay = true;
+        else if (a == "--search" && more) search = argv[++i], searchGiven = true;
+        else if (a == "--frame-command" && more) frameCommands.push_back(static_cast<UINT>(std::atoi(argv[++i])));
+        else if (a == "--converter" && more) {
+            if (!converter_standin::Parse(argv[++i], converter)) return Usage();
+            converterGiven = true;
+        }
         else if (a == "--size" && more) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return Usage();
         } else
@@ -158,6 +180,7 @@ int main(int argc, char** argv) {
     if ((command != 0) != !node.empty() || (progressHold && progressSnap.empty()) || (stay && command == 0))
         return Usage();
 
+    if (converterGiven) converter_standin::Register(converter);
     _Module.Init(nullptr, nullptr);
     CMessageLoop loop;
     _Module.AddMessageLoop(&loop);
@@ -246,6 +269,25 @@ int main(int argc, char** argv) {
                 status = 3;
             }
             if (stay && status == 0) loop.Run();
+            else SendMessageW(wnd, WM_CLOSE, 0, 0);
+        } else if (!frameCommands.empty() || searchGiven) {
+            // The script waits until the box holds the text.
+            vemo::platform::window::HoldUiScript();
+            CSimpleTabView& view = frame.Tabs().View();
+            demohost::ServeUntil(loop, [&] {
+                return frame.WorkspaceReady() && view.TreePane().PendingRequests() == 0 && !view.RestorePending();
+            }, 60000);
+            if (searchGiven) frame.SetSearchText(W(search));
+            demohost::PumpAndPaint(wnd);
+            vemo::platform::window::ReleaseUiScript();
+            std::printf("frame %lld\n", static_cast<long long>(reinterpret_cast<intptr_t>(wnd)));
+            std::fflush(stdout);
+            for (UINT id : frameCommands) {
+                SendMessageW(wnd, WM_COMMAND, id, 0);
+                std::printf("frame command %u done\n", id);
+                std::fflush(stdout);
+            }
+            if (frameCommands.empty()) loop.Run();
             else SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (!snap.empty() || dump) {
             // Until the tree has loaded and the exit state's node is shown.

@@ -192,7 +192,7 @@ void CSimpleFrame::OnUserUpdateUIState(int kind, int special) {
         }
     }
     ApplyToolbarButtons();
-    if (m_sideWnd.m_hWnd) InvalidateRect(m_sideWnd.m_hWnd, nullptr, FALSE);
+    ShowSideSearchState();
     ChromeLog(L"CSimpleFrame::OnUserUpdateUIState", L"Lumio 工具栏按钮状态更新(完毕)");
 }
 

@@ -145,7 +145,7 @@ HWND CSimpleFrame::Pane(int region) const {
         case frame_layout::kToolbar:
             return m_toolbar.m_hWnd;
         case frame_layout::kSideWindow:
-            return m_sideWnd.m_hWnd;
+            return m_hSideWnd;
         case frame_layout::kLoginState:
             return m_loginState.GetHWND();
         default:
@@ -193,7 +193,7 @@ LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     m_menuId = frame_commands::kMenuNormal;
     m_menuBar.AttachMenu(m_menu);
     m_toolbar.CreateIn(m_hWnd, GetLayoutRect(frame_layout::kToolbar), kToolbar, kEdge, L"");
-    m_sideWnd.CreateIn(m_hWnd, GetLayoutRect(frame_layout::kSideWindow), kSideWindow, kEdge, L"");
+    CreateSideWindow();
     UpdateHistoryButtons();
     CreateLoginStrip();
     LayoutFrame();
@@ -472,9 +472,11 @@ void CSimpleFrame::OnClose() {
     }
     FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束4");
     if (g_startClosePrograms) {
-        CGlobalRes::StartFromProgramFolder(
-            L"HandIn.exe", L"closeAll|" + std::to_wstring(static_cast<long long>(reinterpret_cast<intptr_t>(m_hWnd))));
-        CGlobalRes::StartFromProgramFolder(L"SafeKeep.exe", L"");
+        // The submission windows close; the backup program starts hidden in the program's folder.
+        CGlobalRes::StartProgramWithArguments(
+            GetHandIn(), {L"closeAll|" + std::to_wstring(static_cast<long long>(reinterpret_cast<intptr_t>(m_hWnd)))});
+        const std::wstring folder = CGlobalRes::ProgramFolder();
+        if (!folder.empty()) CGlobalRes::StartProgramWithArguments(folder + L"SafeKeep.exe", {}, folder);
     }
     FrameLog(L"CSimpleFrame::OnClose", L"Lumio 程序结束14");
     m_tab.View().TreePane().Shutdown();

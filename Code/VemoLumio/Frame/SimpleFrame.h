@@ -11,8 +11,15 @@
 // Messages it does not handle itself go to the tab set, which passes them on to the workspace
 // view. The menu bar (CWndMenuBar, menu 128 or 207 by the account) and the login-state strip
 // (CLoginstate) are the skin's; the toolbar and the side window are plain panes in the band's
-// colours, the toolbar's button states kept in m_toolbarButtons. Command handlers of the menus
-// that are not built answer without action.
+// colours, the toolbar's button states kept in m_toolbarButtons. The side window is the skin's
+// window 900144 with the search box (32959), the in-document search (32960), two retrieval
+// searches and the link searches' drop-down (32961, 32962); its buttons send their ids to the
+// frame as WM_COMMAND. Command handlers of the menus that are not built answer without action.
+//
+// The writing and document commands (WritingCommands.cpp) and the search commands
+// (SearchCommands.cpp) lead out of the program: the word processor's bridge, the report list,
+// the converter and submission programs, the environment check, the retrieval page, the link
+// searches in the browser and the search inside the open document.
 //
 // Painting (DoPaint): the client area in RGB(251, 251, 251), its border with a 2-pixel pen of
 // RGB(77, 96, 130) over a white inside; before the workspace is ready the inside less 2 pixels
@@ -44,6 +51,7 @@
 #include "Code/VemoLumio/Login/Loginstate.h"
 #include "Code/VemoLumio/Panes/DragDropHelper.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Window/WindowImpl.h"
 
@@ -176,6 +184,33 @@ public:
     HWND Pane(int region) const;
 
     static UINT ShowPopupMessage();
+    // Writing, document and search commands (WritingCommands.cpp, SearchCommands.cpp).
+    enum : UINT {
+        kCmdGoToWord = 0x80B1,
+        kCmdAddThesis = 0x80AD,
+        kCmdReportTemplate = 0x805D,
+        kCmdFileConvert = 0x80E6,
+        kCmdSubmitFirst = 0x80BB,
+        kCmdSubmitLast = 0x80BE,
+        kCmdSystemEnvironment = 0x8081,
+        kCmdDocumentSearch = 0x80C0,
+        kCmdCheckSearch = 0x80C1,
+        kCmdCheckSearchArrow = 0x80C2,
+        kSearchBoxId = 32959,
+        kSideWindowId = 900144,
+    };
+    // The full path of the submission program: the folder of the module holding the frame's
+    // code (the process's own file when that cannot be had) and "HandIn.exe".
+    static std::wstring GetHandIn();
+    // The page text of a submission command ("" outside 32955-32958).
+    static const wchar_t* SubmitPageText(UINT id);
+    // The search box's text ("" without the box); SetSearchText fills it (tests and hosts).
+    std::wstring GetSearchText();
+    void SetSearchText(const std::wstring& text);
+    const std::wstring& CurrentSearchText() const { return m_strSearchText; }
+    int OnSearchCmd(UINT id);
+    Oru::IUIWindow* SideWindow() const { return m_pSideWnd.get(); }
+
     // Whether closing starts HandIn ("closeAll|<window>") and SafeKeep (default true; test hosts
     // whose output is read turn it off, as those programs outlive them).
     static void SetStartClosePrograms(bool on);
@@ -243,6 +278,17 @@ public:
         MESSAGE_HANDLER(WM_USER_LOAD_VUN_TEXT, OnLoadVunText)
         MESSAGE_HANDLER(WM_USER_REFRESH_NOTICE, OnAnswerZero)
         MESSAGE_HANDLER(ShowPopupMessage(), OnShowPopUpWnd)
+        COMMAND_ID_HANDLER(kCmdGoToWord, OnDatumGoToWord)
+        MESSAGE_HANDLER(WM_USER_INSERT_REFS_TO_WORD, OnInsertRefsToWord)
+        COMMAND_ID_HANDLER(kCmdAddThesis, OnAddThesis)
+        COMMAND_ID_HANDLER(kCmdReportTemplate, OnReportTemplate)
+        COMMAND_ID_HANDLER(kCmdFileConvert, OnFileConvert)
+        COMMAND_RANGE_HANDLER(kCmdSubmitFirst, kCmdSubmitLast, OnSubmitCmd)
+        COMMAND_ID_HANDLER(kCmdSystemEnvironment, OnSystemEnvironment)
+        COMMAND_RANGE_HANDLER(0x8020, 0x802A, OnSearchCommand)
+        COMMAND_RANGE_HANDLER(0x80C3, 0x80C4, OnSearchCommand)
+        COMMAND_RANGE_HANDLER(kCmdCheckSearch, kCmdCheckSearchArrow, OnCheckSearch)
+        COMMAND_ID_HANDLER(kCmdDocumentSearch, OnDocumentSearch)
         CHAIN_MSG_MAP_ALT_MEMBER(m_menuBar, 1)
         CHAIN_MSG_MAP_MEMBER(m_tab)
     END_MSG_MAP()
@@ -311,6 +357,21 @@ private:
     void SetSyncing(bool on);
     static bool WebLoginHolds(const std::wstring& name, const std::wstring& loginTime);
 
+    // The writing and document commands (WritingCommands.cpp).
+    LRESULT OnDatumGoToWord(WORD, WORD, HWND, BOOL&);
+    LRESULT OnInsertRefsToWord(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnAddThesis(WORD, WORD, HWND, BOOL&);
+    LRESULT OnReportTemplate(WORD, WORD, HWND, BOOL&);
+    LRESULT OnFileConvert(WORD, WORD, HWND, BOOL&);
+    LRESULT OnSubmitCmd(WORD, WORD, HWND, BOOL&);
+    LRESULT OnSystemEnvironment(WORD, WORD, HWND, BOOL&);
+    // The search commands (SearchCommands.cpp).
+    LRESULT OnSearchCommand(WORD, WORD id, HWND, BOOL&) { return OnSearchCmd(id); }
+    LRESULT OnCheckSearch(WORD, WORD, HWND, BOOL&);
+    LRESULT OnDocumentSearch(WORD, WORD, HWND, BOOL&);
+    void CreateSideWindow();
+    void ShowSideSearchState();
+
     void OnClose();
     void DoPaint(HDC dc);
     void ReadBandSettings();
@@ -319,7 +380,10 @@ private:
 
     CSimpleTab m_tab;
     CWndMenuBar m_menuBar;
-    CPlainPane m_toolbar, m_sideWnd;
+    CPlainPane m_toolbar;
+    std::shared_ptr<Oru::IUIWindow> m_pSideWnd;
+    HWND m_hSideWnd = nullptr;
+    std::wstring m_strSearchText;
     CLoginstate m_loginState;
     frame_caption::CCaptionButtons m_caption;
     frame_layout::SCaptionButtons m_sizeCaptionBtn;

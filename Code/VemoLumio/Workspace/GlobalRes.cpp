@@ -411,6 +411,25 @@ bool CGlobalRes::StartFromProgramFolder(const std::wstring& programFile, const s
     return true;
 }
 
+bool CGlobalRes::StartProgramWithArguments(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                           const std::wstring& folder) {
+    std::wstring commandLine = vemo::platform::QuoteArgument(program);
+    for (const std::wstring& argument : arguments) commandLine += L" " + vemo::platform::QuoteArgument(argument);
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+        CXLOG_WARN(L"%s could not be started (%u)", program.c_str(), GetLastError());
+        return false;
+    }
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return true;
+}
+
 bool CGlobalRes::StartUnitImport(const std::wstring& path) {
     const bool started = StartFromProgramFolder(L"UnitRefresh.exe", UnitImportCommand(path));
     CollectOperation(13, L"");

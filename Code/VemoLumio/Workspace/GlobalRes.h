@@ -34,6 +34,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Code/VemoLumio/Workspace/UndoSupport.h"
 #include "Common/Notify/DownloadTask.h"
@@ -238,6 +239,11 @@ public:
     // Starts a program of that folder with the text as its whole command line (no program
     // name in front, no handles inherited) and does not wait for it; a failure is logged.
     static bool StartFromProgramFolder(const std::wstring& programFile, const std::wstring& commandLine);
+    // Starts the program file (a full path) with each argument as one argument of its own (quoted
+    // for the command line, never through a shell), in `folder` when one is given, no handles
+    // inherited, and does not wait for it; false (logged) when the system refused the start.
+    static bool StartProgramWithArguments(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                          const std::wstring& folder = L"");
 
     // Shared values of the workspace (the user-interface thread's).
     std::map<int, std::wstring> m_mapCommandCaption;

@@ -78,6 +78,9 @@ SReportList Decode(const BYTE* data, size_t size) {
 
 std::vector<BYTE> Encode(const std::vector<SReportEntry>& entries) {
     std::vector<BYTE> out;
+    size_t total = 4;
+    for (const SReportEntry& e : entries) total += 4 + 2 * vemo::text::Utf16Units(e.path) + 2 + 4;
+    out.reserve(total);
     PutInt32(out, static_cast<int32_t>(entries.size()));
     for (const SReportEntry& e : entries) {
         const size_t units = vemo::text::Utf16Units(e.path);

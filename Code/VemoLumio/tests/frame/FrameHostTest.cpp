@@ -68,7 +68,7 @@ TEST_F(FrameVault, RegionsAndPanesFollowTheSettingsAndAreDrawn) {
             // Without the toolbar the tab strip takes its place.
             const COLORREF strip0 = OwerDrawControl::ViewTabLayout::kBackground;
             EXPECT_EQ(at(500, toolbarTop + 20), T == 1 ? CSimpleFrame::kToolbar : strip0);
-            EXPECT_EQ(at(1100, toolbarTop + 20), T == 1 ? CSimpleFrame::kSideWindow : strip0);
+            EXPECT_EQ(at(1002, toolbarTop + 20), T == 1 ? CSimpleFrame::kSideWindow : strip0);
             // The strip of local use: its link "点击登录" 90 pixels in, the band's ground after it.
             const RECT login = region(frame_layout::kLoginState);
             EXPECT_EQ(at(login.left + 92, login.top + 10), RGB(63, 150, 230));
