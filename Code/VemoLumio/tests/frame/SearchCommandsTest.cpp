@@ -44,6 +44,42 @@ std::vector<SShellCall> ShellCalls() {
     return out;
 }
 
+TEST(SearchLinks, TextIsEncodedAsUtf8PercentGroupsAndAnEmptyTextGivesTheHomePage) {
+    const struct {
+        std::wstring text;
+        std::wstring encoded;
+    } cases[] = {
+        {L"a+b 中", L"a%2Bb%20%E4%B8%AD"},
+        {L"AZaz09", L"AZaz09"},
+        {L"-_.~/?&=", L"%2D%5F%2E%7E%2F%3F%26%3D"},
+        {L"\n\x7f", L"%0A%7F"},
+        {L"\U0001F600", L"%F0%9F%98%80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(search_links::EncodeSearchText(c.text), c.encoded) << U(c.text);
+    const auto config = [](const std::wstring& key) { return L"<" + key + L">"; };
+    const auto& scholar = *search_links::FindLinkSearch(0x8022);
+    EXPECT_EQ(search_links::LinkSearchAddress(scholar, L"x y", config), L"<GoogleScholar>x%20y");
+    EXPECT_EQ(search_links::LinkSearchAddress(scholar, L"", config), L"<Google>");
+    EXPECT_EQ(search_links::FindLinkSearch(0x8020), nullptr);
+    EXPECT_EQ(search_links::FindRetrievalSearch(0x80C4)->searchType, 2);
+}
+
+TEST(SearchLinks, TheToolPrintsTheNineAddressesTheFrameOpens) {
+    int status = -1;
+    const auto lines = Lines(vemo::test::ProgramOutput("vemolumio-links", {"a+b 中"}, &status));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 9u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& s = search_links::kLinkSearches[i];
+        EXPECT_EQ(lines[i], U(s.menuText) + "\t" + U(CGlobalRes::Instance().GetHostBookValue(s.searchKey)) +
+                                "a%2Bb%20%E4%B8%AD");
+    }
+    vemo::test::ProgramOutput("vemolumio-links", {}, &status);
+    EXPECT_EQ(status, 2);
+    vemo::test::ProgramOutput("vemolumio-links", {"a", "b"}, &status);
+    EXPECT_EQ(status, 2);
+}
+
 class SearchCommands : public MainWindow {
 protected:
     void SetUp() override {
