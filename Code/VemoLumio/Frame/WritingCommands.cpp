@@ -11,7 +11,6 @@
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Com/Bstr.h"
-#include "Platform/Controls/FileDialog.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Xml/XmlDom.h"
@@ -71,26 +70,13 @@ LRESULT CSimpleFrame::OnReportTemplate(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CSimpleFrame::OnAddThesis(WORD, WORD, HWND, BOOL&) {
     static constexpr wchar_t kFunction[] = L"CSimpleFrame::OnAddThesis";
-    static constexpr wchar_t kFilter[] =
-        L"所有支持文件 (*.doc;*.docx;*.dot;*.docm;*.rtf;*.dotx)\0*.doc;*.docx;*.dot;*.docm;*.rtf;*.dotx\0";
     const std::wstring key;  // the list's key text does not change its file
     CLogged log(kFunction, kAddThesisCaption);
     log.Quiet();  // the end line only after a document was added
     CGlobalRes& res = CGlobalRes::Instance();
     std::wstring chosen;
     for (;;) {
-        std::vector<wchar_t> buffer(4096, L'\0');
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = GetActiveWindow();
-        ofn.lpstrFilter = kFilter;
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = buffer.data();
-        ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-        ofn.lpstrTitle = kAddThesisCaption;
-        ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-        if (!GetOpenFileNameW(&ofn)) return 0;
-        chosen = buffer.data();
+        if (!ReportList::ChooseReportDocument(GetActiveWindow(), chosen)) return 0;
         frame_log::CommandLog(kFunction, L"Lumio GetThesisProposals(开始)");
         SReportList list;
         if (!ReportList::Load(list, key)) {

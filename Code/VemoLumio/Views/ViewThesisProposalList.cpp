@@ -228,22 +228,9 @@ void CViewThesisProposalList::OpenDocument(const std::wstring& path, INT show) {
 }
 
 void CViewThesisProposalList::AddThesis() {
-    static const wchar_t kFilter[] =
-        L"所有支持文件 (*.doc;*.docx;*.dot;*.docm;*.rtf;*.dotx)\0*.doc;*.docx;*.dot;*.docm;*.rtf;*.dotx\0";
     std::wstring chosen;
     for (;;) {
-        std::vector<wchar_t> buffer(4096, L'\0');
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = GetActiveWindow();
-        ofn.lpstrFilter = kFilter;
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = buffer.data();
-        ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-        ofn.lpstrTitle = kAddCaption;
-        ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-        if (!GetOpenFileNameW(&ofn)) return;
-        chosen = buffer.data();
+        if (!ReportList::ChooseReportDocument(GetActiveWindow(), chosen)) return;
         if (!m_setPaths.count(chosen)) break;
         CGlobalRes::Instance().MessageBox(nullptr, L"该文档已经添加，请重新选择。", kAddCaption, MB_OK | MB_ICONINFORMATION);
     }

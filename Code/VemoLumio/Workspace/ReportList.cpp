@@ -10,6 +10,7 @@
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Controls/FileDialog.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Shell.h"
 #include "Platform/Text/Unicode.h"
@@ -174,6 +175,24 @@ EChange RemoveFromReportList(const std::wstring& path, const std::wstring& key) 
     return Rewrite(key, [&](std::vector<SReportEntry>& entries) {
         std::erase_if(entries, [&](const SReportEntry& e) { return e.path == path; });
     });
+}
+
+bool ChooseReportDocument(HWND owner, std::wstring& path) {
+    static const wchar_t kFilter[] =
+        L"所有支持文件 (*.doc;*.docx;*.dot;*.docm;*.rtf;*.dotx)\0*.doc;*.docx;*.dot;*.docm;*.rtf;*.dotx\0";
+    std::vector<wchar_t> buffer(4096, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrTitle = L"添加报告文档";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameW(&ofn)) return false;
+    path = buffer.data();
+    return true;
 }
 
 std::wstring DamagedMessage(const std::wstring& file, const std::string& fault) {

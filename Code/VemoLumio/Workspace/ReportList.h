@@ -63,6 +63,10 @@ EChange Append(const std::wstring& path, const std::wstring& key);
 // Removes every entry of exactly that path; the others keep their order and numbers.
 EChange RemoveFromReportList(const std::wstring& path, const std::wstring& key);
 
+// The open-file dialog of the add command ("添加报告文档", the report document types, the file
+// must exist) owned by `owner`; false when it was cancelled.
+bool ChooseReportDocument(HWND owner, std::wstring& path);
+
 // The message shown when the add command refuses a damaged file.
 std::wstring DamagedMessage(const std::wstring& file, const std::string& fault);
 
