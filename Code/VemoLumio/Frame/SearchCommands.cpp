@@ -62,7 +62,7 @@ int CSimpleFrame::OnSearchCmd(UINT id) {
     if (const search_links::SRetrievalSearch* search = search_links::FindRetrievalSearch(id)) {
         auto item = std::make_shared<SItemData>();
         item->nType = eItemScholarSearch;
-        item->nTag = search->searchType;
+        item->nCount = search->searchType;  // the scholar search page's source (ViewCitationSearch.h)
         item->sSearchText = m_strSearchText;
         CGlobalRes::Instance().SendNotifyToFrame(item, 0, true);
         if (search->usageCode) CollectOperation(search->usageCode, m_strSearchText);

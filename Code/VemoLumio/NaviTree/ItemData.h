@@ -52,7 +52,7 @@ struct SItemData : std::enable_shared_from_this<SItemData> {
     int nState = 3;            // 3 normal; 2 an open unit whose web sync is off
     std::wstring sVunGuid;
     std::wstring sObjGuid;
-    int nTag = -1;    // kind 25: the search type (3 academic, 4 total database, 0 Baidu scholar, 2 PubMed)
+    int nTag = -1;
     int nCount = -1;  // "(n)" after the caption, -1 none; kind 4: icon-cache index; kind 25: tab key
     std::wstring sText;
     std::wstring sSearchText;

@@ -152,7 +152,7 @@ TEST_F(SearchCommands, RetrievalSearchesShowTheRetrievalPageWithTheirTypeAndText
     const SUndoItem* entry = CGlobalRes::Instance().Current();
     ASSERT_TRUE(entry && entry->item);
     EXPECT_EQ(entry->item->nType, eItemScholarSearch);
-    EXPECT_EQ(entry->item->nTag, 3);
+    EXPECT_EQ(entry->item->nCount, 3);
     EXPECT_EQ(entry->item->sSearchText, L"");
     const int back = CGlobalRes::Instance().GetBackCount();
     frame->SetSearchText(L"蛋白质 folding");
@@ -160,7 +160,7 @@ TEST_F(SearchCommands, RetrievalSearchesShowTheRetrievalPageWithTheirTypeAndText
     entry = CGlobalRes::Instance().Current();
     ASSERT_TRUE(entry && entry->item);
     EXPECT_EQ(entry->item->nType, eItemScholarSearch);
-    EXPECT_EQ(entry->item->nTag, 2);
+    EXPECT_EQ(entry->item->nCount, 2);
     EXPECT_EQ(entry->item->sSearchText, L"蛋白质 folding");
     EXPECT_EQ(CGlobalRes::Instance().GetBackCount(), std::min(back + 3, 10));  // each entered the history
     // Usage records only for the academic and the total-database search; nothing is opened.
