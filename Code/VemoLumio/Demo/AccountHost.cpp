@@ -1,20 +1,25 @@
-// vemolumio-account: the new-version dialog and the file transfer window on their own.
+// vemolumio-account: the new-version dialog, the file transfer window and the frame's
+// system-message pop-up on their own.
 //
 //   vemolumio-account version [--version V] [--link URL] [--line TEXT]...
 //   vemolumio-account transfer [--user NAME]
+//   vemolumio-account popup [--line TEXT]
 //
 // `version` runs the new-version dialog (dialog 220) with the given version (default
 // "4.0.10"), link and description lines, and prints "skip <VersionSkip>" once it has closed.
 // `transfer` runs the file transfer window (dialog 217) over the running data server for the
 // user (default "locallumio"); when a UI script has ended it prints each row as
 // "row <number>\t<status>" and closes the window.
-// Both print "result <id>" last; VEMO_UI_SCRIPT drives them. Exit 1 on bad arguments.
+// `popup` shows the text (default "您已处于离线状态") in the system-message pop-up and runs
+// until the pop-up has gone.
+// All print "result <id>" last; VEMO_UI_SCRIPT drives them. Exit 1 on bad arguments.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Code/VemoLumio/Frame/FileTransferDlg.h"
+#include "Code/VemoLumio/Frame/MsgPopWnd.h"
 #include "Code/VemoLumio/Frame/UpdateCheck.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Header/NetCourier/INetCourier.h"
@@ -28,7 +33,8 @@ namespace {
 
 int Usage() {
     std::fputs("usage: vemolumio-account version [--version V] [--link URL] [--line TEXT]...\n"
-               "       vemolumio-account transfer [--user NAME]\n",
+               "       vemolumio-account transfer [--user NAME]\n"
+               "       vemolumio-account popup [--line TEXT]\n",
                stderr);
     return 1;
 }
@@ -77,6 +83,14 @@ int main(int argc, char** argv) {
         }
         INetCourier::Uninitialize();
         ISwitchboard::Uninitialize();
+    } else if (command == "popup") {
+        CMsgPopWnd pop;
+        if (!pop.ShowMsg(lines.empty() ? L"您已处于离线状态" : lines.front())) return 1;
+        MSG msg;
+        while (pop.Showing() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     } else {
         return Usage();
     }

@@ -1,9 +1,11 @@
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
+
 #include "Code/VemoLumio/Frame/UpdateCheck.h"
 
 #include <cwchar>
 
 #include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Frame/CommandLog.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
@@ -352,9 +354,12 @@ LRESULT CSimpleFrame::OnShowItem(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 
 LRESULT CSimpleFrame::OnShowPopUpWnd(UINT, WPARAM wParam, LPARAM, BOOL&) {
     BSTR text = reinterpret_cast<BSTR>(wParam);
-    if (text) CXLOG_MSG(L"pop-up text: %s", static_cast<const wchar_t*>(text));
+    if (!text) return 1;
+    frame_log::CLogged log(L"CSimpleFrame::OnShowPopUpWnd", L"提示窗口弹出");
+    CXLOG_MSG(L"pop-up text: %s", static_cast<const wchar_t*>(text));
+    m_msgPop.ShowMsg(text);
     SysFreeString(text);
-    return 0;
+    return 1;
 }
 
 void CSimpleFrame::PostPopupText(const std::wstring& text) {

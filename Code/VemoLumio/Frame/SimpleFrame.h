@@ -45,6 +45,7 @@
 #include "Code/VemoLumio/Frame/CaptionButtons.h"
 #include "Code/VemoLumio/Frame/CommandState.h"
 #include "Code/VemoLumio/Frame/FrameLayout.h"
+#include "Code/VemoLumio/Frame/MsgPopWnd.h"
 #include "Code/VemoLumio/Frame/NotifySrv.h"
 #include "Code/VemoLumio/Frame/SimpleTab.h"
 #include "Code/VemoLumio/Frame/WndMenuBar.h"
@@ -140,6 +141,7 @@ public:
     UINT MenuResource() const { return m_menuId; }
     CWndMenuBar& MenuBar() { return m_menuBar; }
     CLoginstate& LoginState() { return m_loginState; }
+    CMsgPopWnd& MsgPop() { return m_msgPop; }
     const frame_caption::CCaptionButtons& CaptionButtons() const { return m_caption; }
     int IsOnline() const { return m_bOnline; }
 
@@ -385,6 +387,7 @@ private:
     HWND m_hSideWnd = nullptr;
     std::wstring m_strSearchText;
     CLoginstate m_loginState;
+    CMsgPopWnd m_msgPop;
     frame_caption::CCaptionButtons m_caption;
     frame_layout::SCaptionButtons m_sizeCaptionBtn;
     frame_commands::CCommandStateTable m_commandState;

@@ -297,4 +297,119 @@ TEST_F(AccountFrame, TheAccountDropDownIsDrawnBelowTheStripWithItsItems) {
     }
 }
 
+// The system-message pop-up over the frame: the off-line sync button's text slides up at the
+// work area's right edge drawn, a second text while it is up is dropped, it fades to nothing
+// and goes, and the next text shows the same window again. Time goes by the timer's messages.
+TEST_F(AccountFrame, ThePopUpSlidesUpWithItsTextFadesOutAndDropsTextsWhileUp) {
+    Open();
+    CMsgPopWnd& pop = frame->MsgPop();
+    EXPECT_EQ(pop.Window(), nullptr);
+    frame->SetLoginFlags(false, true);
+    SendMessageW(frame->m_hWnd, WM_COMMAND, kCmdSync, 0);
+    ASSERT_TRUE(Serve([&] { return pop.Showing(); }));
+    const HWND w = pop.Window();
+    ASSERT_NE(w, nullptr);
+    KillTimer(w, CMsgPopWnd::kTimer);  // its ticks come from the test from here on
+    wchar_t title[32] = {};
+    GetWindowTextW(w, title, 32);
+    EXPECT_STREQ(title, L"系统消息");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE)) & (WS_POPUP | WS_VISIBLE), static_cast<DWORD>(WS_POPUP | WS_VISIBLE));
+    const LONG ex = GetWindowLongW(w, GWL_EXSTYLE);
+    EXPECT_NE(ex & WS_EX_TOOLWINDOW, 0);
+    EXPECT_NE(ex & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetActiveWindow(), frame->m_hWnd);  // the frame keeps the focus
+    auto tickTo = [&](int tick) {
+        while (pop.Showing() && pop.Ticks() < tick) SendMessageW(w, WM_TIMER, CMsgPopWnd::kTimer, 0);
+    };
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT at{};
+    tickTo(20);
+    GetWindowRect(w, &at);
+    EXPECT_EQ(at.top, work.bottom - 20);
+    tickTo(CMsgPopWnd::kSlideTicks);
+    GetWindowRect(w, &at);
+    EXPECT_EQ(at.left, work.right - 130);
+    EXPECT_EQ(at.top, work.bottom - 51);
+    EXPECT_EQ(at.right - at.left, 130);
+    EXPECT_EQ(at.bottom - at.top, 50);
+    RECT skin{};
+    GetWindowRect(pop.SkinWindow(), &skin);
+    EXPECT_TRUE(EqualRect(&skin, &at));
+
+    // Drawn: the text's ink in the middle, over the white ground inside the frame.
+    const fs::path first = vemo::test::Root() / "pop-first.png", second = vemo::test::Root() / "pop-second.png";
+    UpdateWindow(w);
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(w, first.wstring()));
+    const auto px = vemo::test::displayed::Rgb(first, 0, 0, 130, 50);
+    ASSERT_EQ(px.size(), 130u * 50u);
+    int ink = 0, ground = 0;
+    for (int y = 8; y < 42; ++y)
+        for (int x = 8; x < 122; ++x) {
+            const uint32_t c = px[static_cast<size_t>(y) * 130 + x];
+            ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+            ground += c == RGB(255, 255, 255);
+        }
+    EXPECT_GT(ink, 40);
+    EXPECT_GT(ground, 114 * 34 / 2);
+    EXPECT_EQ(px[0], RGB(160, 160, 160));  // the frame
+
+    // A second text while it is up changes nothing.
+    SendMessageW(frame->m_hWnd, CSimpleFrame::ShowPopupMessage(), reinterpret_cast<WPARAM>(SysAllocString(L"存储空间不足")), 0);
+    EXPECT_EQ(SendMessageW(frame->m_hWnd, CSimpleFrame::ShowPopupMessage(), 0, 0), 1);  // a null text: nothing
+    UpdateWindow(w);
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(w, second.wstring()));
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(first, second, 130, 50), 0);
+    EXPECT_EQ(pop.Ticks(), CMsgPopWnd::kSlideTicks);
+
+    // 2 s opaque, 2 s fading to nothing, 2 s more and it is gone.
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    tickTo(151);
+    ASSERT_TRUE(GetLayeredWindowAttributes(w, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 255);
+    tickTo(201);
+    GetLayeredWindowAttributes(w, nullptr, &alpha, &flags);
+    EXPECT_GT(alpha, 100);
+    EXPECT_LT(alpha, 155);
+    tickTo(251);
+    GetLayeredWindowAttributes(w, nullptr, &alpha, &flags);
+    EXPECT_EQ(alpha, 0);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_TRUE(pop.Showing());
+    tickTo(1000);
+    EXPECT_FALSE(pop.Showing());
+    EXPECT_FALSE(IsWindowVisible(w));
+    EXPECT_EQ(pop.Ticks(), 0);
+
+    // The next text comes up in the same window, opaque, from the bottom again.
+    SendMessageW(frame->m_hWnd, CSimpleFrame::ShowPopupMessage(), reinterpret_cast<WPARAM>(SysAllocString(L"存储空间不足")), 0);
+    EXPECT_TRUE(pop.Showing());
+    EXPECT_EQ(pop.Window(), w);
+    EXPECT_TRUE(IsWindowVisible(w));
+    GetLayeredWindowAttributes(w, nullptr, &alpha, &flags);
+    EXPECT_EQ(alpha, 255);
+    tickTo(CMsgPopWnd::kSlideTicks);
+    UpdateWindow(w);
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(w, second.wstring()));
+    EXPECT_GT(vemo::test::displayed::DifferingPixels(first, second, 130, 50), 20);
+    ShowWindow(w, SW_HIDE);
+    EXPECT_FALSE(pop.Showing());
+}
+
+TEST(MsgPopUpShown, TheDisplayShowsThePopUpAtTheWorkAreasBottomRight) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path shown = vemo::test::Root() / "popup-shown";
+    fs::create_directories(shown);
+    // Up after 51 ticks of 20 ms, opaque for 2 s more: the snap comes within that time.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemolumio-account",
+                                                  {"popup", "--line", "文件过大不支持同步"},
+                                                  "wait 2000\nsnap done.png 系统消息\nwait 600000\n"),
+              0);
+    EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("系统消息"), std::string::npos);
+    // The screen is one 1920 x 1080 work area without a task bar.
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 50);
+    EXPECT_EQ(at, std::make_pair(1920 - 130, 1080 - 51)) << vemo::test::ReadFile(shown / "stderr");
+}
+
 }  // namespace
