@@ -7,16 +7,6 @@ namespace {
 
 const wchar_t kClassName[] = L"VemoLumioMsgPopWnd";
 
-bool RegisterPopClass(WNDPROC proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0;
-}
-
 RECT WorkArea() {
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -55,7 +45,8 @@ bool CMsgPopWnd::ShowMsg(const std::wstring& text) {
 
 bool CMsgPopWnd::CreateOnce() {
     if (m_hWnd && IsWindow(m_hWnd)) return true;
-    static const bool registered = RegisterPopClass(&CMsgPopWnd::WndProc);
+    static const bool registered =
+        View::RegisterObjectClass<CMsgPopWnd>(kClassName, 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     if (!registered) return false;
     const RECT work = WorkArea();
     // Made hidden and shown by ShowMsg without activation (WS_VISIBLE at creation would take
@@ -63,18 +54,6 @@ bool CMsgPopWnd::CreateOnce() {
     CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED, kClassName, L"系统消息", WS_POPUP,
                     work.right - kWidth, work.bottom, kWidth, kHeight, nullptr, nullptr, nullptr, this);
     return m_hWnd != nullptr;
-}
-
-LRESULT CALLBACK CMsgPopWnd::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<CMsgPopWnd*>(cs->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->m_hWnd = hwnd;
-    }
-    auto* self = reinterpret_cast<CMsgPopWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return self->OnMessage(msg, wParam, lParam);
 }
 
 LRESULT CMsgPopWnd::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

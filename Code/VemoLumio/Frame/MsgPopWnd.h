@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
 
@@ -54,7 +55,7 @@ public:
     BYTE Alpha() const { return m_alpha; }
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK View::ObjectWndProc<CMsgPopWnd>(HWND, UINT, WPARAM, LPARAM);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     bool CreateOnce();
     void OnTick();
