@@ -109,8 +109,10 @@ TEST_F(NaviTreeMenuHost, ARightClickDrawsTheMenuOfTheNodeAndItsChoiceActsOnThatN
     RecordList<SLiteratureFolder> top, below;
     ASSERT_EQ(vault.sb().GetLiteratureFolder(top, unit, kUser, unit, -1), 0);
     ASSERT_EQ(vault.sb().GetLiteratureFolder(below, unit, kUser, folder, -1), 0);
+    // Folders made in the same second have no order between them: look the new one up by name.
     ASSERT_EQ(top.size(), 2u);
-    EXPECT_EQ(top[1]->sCategoryName, L"新建文献夹1");
+    EXPECT_TRUE(top[0]->sCategoryName == L"新建文献夹1" || top[1]->sCategoryName == L"新建文献夹1")
+        << U(top[0]->sCategoryName) << " " << U(top[1]->sCategoryName);
     EXPECT_TRUE(below.empty());
 }
 
