@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "Code/VemoLumio/Startup/DialogObject.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
 #include "Header/NetCourier/INetCourier.h"
@@ -191,8 +192,7 @@ HWND CFileTransferDlg::Create(HWND owner) {
 }
 
 INT_PTR CALLBACK CFileTransferDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, l);
-    auto* self = reinterpret_cast<CFileTransferDlg*>(GetWindowLongPtrW(h, DWLP_USER));
+    auto* self = vemolumio::DialogObject<CFileTransferDlg>(h, m, l);
     if (!self) return FALSE;
     switch (m) {
         case WM_INITDIALOG:

@@ -2,10 +2,11 @@
 
 #include "Code/VemoLumio/Neighbours/ConverterHelper.h"
 #include "Code/VemoLumio/Settings/Browser.h"
+#include "Code/VemoLumio/Startup/DialogObject.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Platform/Controls/CommCtrl.h"
-#include "Platform/Controls/Dialogs.h"
 #include "Platform/Controls/DialogItems.h"
+#include "Platform/Controls/Dialogs.h"
 #include "Platform/Text/Format.h"
 
 namespace {
@@ -94,8 +95,7 @@ INT_PTR CTestResultDlg::DoModal(HWND owner) {
 }
 
 INT_PTR CALLBACK CTestResultDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, l);
-    auto* self = reinterpret_cast<CTestResultDlg*>(GetWindowLongPtrW(h, DWLP_USER));
+    auto* self = vemolumio::DialogObject<CTestResultDlg>(h, m, l);
     if (!self) return FALSE;
     switch (m) {
         case WM_INITDIALOG:

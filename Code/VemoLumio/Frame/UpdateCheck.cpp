@@ -8,6 +8,7 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Settings/Browser.h"
 #include "Code/VemoLumio/Startup/Companions.h"
+#include "Code/VemoLumio/Startup/DialogObject.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Settings/CommonSettings.h"
@@ -326,8 +327,7 @@ std::wstring CCheckVersionDlg::DescriptionText() const {
 }
 
 INT_PTR CALLBACK CCheckVersionDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, l);
-    auto* self = reinterpret_cast<CCheckVersionDlg*>(GetWindowLongPtrW(h, DWLP_USER));
+    auto* self = vemolumio::DialogObject<CCheckVersionDlg>(h, m, l);
     if (!self) return FALSE;
     switch (m) {
         case WM_INITDIALOG:

@@ -6,6 +6,7 @@
 #include "Code/VemoLumio/Services/LateServices.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Startup/Companions.h"
+#include "Code/VemoLumio/Startup/DialogObject.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
 #include "Header/PaneWorks/UIFactory.h"
@@ -68,8 +69,7 @@ INT_PTR CInitDlg::DoModal(HWND owner) {
 }
 
 INT_PTR CALLBACK CInitDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, l);
-    auto* self = reinterpret_cast<CInitDlg*>(GetWindowLongPtrW(h, DWLP_USER));
+    auto* self = vemolumio::DialogObject<CInitDlg>(h, m, l);
     if (!self) return FALSE;
     switch (m) {
         case WM_INITDIALOG:

@@ -7,6 +7,7 @@
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Startup/Companions.h"
+#include "Code/VemoLumio/Startup/DialogObject.h"
 #include "Code/VemoLumio/Startup/SyncPath.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
@@ -99,8 +100,7 @@ INT_PTR CSyncSetDlg::DoModal(HWND owner) {
 }
 
 INT_PTR CALLBACK CSyncSetDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLongPtrW(h, DWLP_USER, l);
-    auto* self = reinterpret_cast<CSyncSetDlg*>(GetWindowLongPtrW(h, DWLP_USER));
+    auto* self = vemolumio::DialogObject<CSyncSetDlg>(h, m, l);
     if (!self) return FALSE;
     if (m == WM_INITDIALOG) {
         self->m_hWnd = h;
