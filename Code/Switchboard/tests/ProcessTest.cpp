@@ -102,21 +102,19 @@ TEST(Process, ThePoolKeepsItsSizeFromTheSettingsBesideTheHost) {
     std::string out;
     ASSERT_EQ(RunWithEnv(HostCopy(dir.path(), "poolhost"), {"pool"}, BinEnv(), &out), 0) << out;
     // Three calls at once made three connections; the third was closed after its call, and
-    // the later calls used the two kept ones.
+    // the later calls used the two kept ones: no new connection, at most two of the three.
+    // (Which close the server sees first is a race with the host's end, so it is not asked.)
     ASSERT_TRUE(vault.WaitFor([&] { return vault.Open() == 0; }));  // the host has ended
     std::set<std::string> gate, later;
-    std::string closedFirst;
     for (const auto& e : vault.Events()) {
         std::string sock = e.substr(e.rfind(' ') + 1);
         if (e.rfind("req 10062", 0) == 0) gate.insert(sock);
         if (e.rfind("req 10001", 0) == 0) later.insert(sock);
-        if (e.rfind("close", 0) == 0 && closedFirst.empty()) closedFirst = sock;
     }
     EXPECT_EQ(gate.size(), 3u);
     ASSERT_FALSE(later.empty());
+    EXPECT_LE(later.size(), 2u);
     for (const auto& sock : later) EXPECT_TRUE(gate.count(sock)) << sock;
-    EXPECT_TRUE(gate.count(closedFirst));
-    EXPECT_FALSE(later.count(closedFirst));
     EXPECT_EQ(vault.Accepted(), 3u);
 }
 
