@@ -4,10 +4,10 @@
 // 10,000 records), and 50 clients at once, each adding a record to one folder (10041) and
 // reading it back (10030) in turn.
 // Targets: 10042 of 1,000 records under 150 ms and at most 6 times the floor (1,000 inserts in
-// one transaction, measured on the same data folder after the server has ended; the ratio is
-// printed last); 10030 p50 under 1 ms and 3,000 requests/s over 8 connections; 10029 of 1,000
-// records under 60 ms; a search page of 20 and a total under 150 ms each; p99 of the 50
-// clients' requests under 20 ms (printed last, over all clients' requests).
+// one transaction made durable, measured on the same data folder after the server has ended;
+// the ratio is printed last); 10030 p50 under 1 ms and 3,000 requests/s over 8 connections;
+// 10029 of 1,000 records under 60 ms; a search page of 20 and a total under 150 ms each; p99 of
+// the 50 clients' requests under 20 ms (printed last, over all clients' requests).
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own, on the database
 // options the data server ships with (the small redo log of the test roots makes every burst of
@@ -221,7 +221,9 @@ double OneTransactionFloorMs() {
                     WideToUtf8(CreateGuidString()) + "', 'floor')";
                 ok = mysql_real_query(conn, sql.data(), sql.size()) == 0;
             }
-            ok = ok && mysql_query(conn, "commit") == 0;
+            // A commit is on disk only once the log is written (the embedded server answers
+            // before), as the data server makes it before it answers.
+            ok = ok && mysql_query(conn, "commit") == 0 && mysql_query(conn, "flush engine logs") == 0;
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (!ok) break;
             if (best < 0 || ms < best) best = ms;

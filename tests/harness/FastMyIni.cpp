@@ -7,7 +7,7 @@ namespace recordvault_test {
 
 std::string MyIniPath(const std::string& root) { return root + "/Documents/Ostar/Vemo Lumio/vunsupport/my.ini"; }
 
-void WriteFastMyIni(const std::string& root, bool largeData) {
+void WriteFastMyIni(const std::string& root, bool largeData, bool flushEachCommit) {
     std::string path = MyIniPath(root);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -23,8 +23,8 @@ void WriteFastMyIni(const std::string& root, bool largeData) {
          "general_log_file=\"Lumio.log\"\n"
          "log-error=\"Lumio.err\"\n"
       << (largeData ? "" : "innodb_log_file_size=8M\ninnodb_buffer_pool_size=32M\n")
-      << "innodb_flush_log_at_trx_commit=2\n"
-         "innodb_autoextend_increment=4\n";
+      << "innodb_flush_log_at_trx_commit=" << (flushEachCommit ? 1 : 2) << "\n"
+      << "innodb_autoextend_increment=4\n";
 }
 
 }  // namespace recordvault_test

@@ -11,7 +11,8 @@ std::string MyIniPath(const std::string& root);
 
 // Writes the option file into the root's support folder. With `largeData` the buffer pool and
 // the redo log have the sizes the product runs with (the server's own defaults), for roots
-// that hold a large library (a benchmark's hundreds of thousands of records).
-void WriteFastMyIni(const std::string& root, bool largeData = false);
+// that hold a large library (a benchmark's hundreds of thousands of records). With
+// `flushEachCommit` every commit is flushed to disk, as the product does.
+void WriteFastMyIni(const std::string& root, bool largeData = false, bool flushEachCommit = false);
 
 }  // namespace recordvault_test

@@ -9,6 +9,7 @@
 #include "Code/RecordVault/Server/DetailLog.h"
 #include "Code/RecordVault/Server/RequestTable.h"
 #include "Code/RecordVault/Server/ServiceHooks.h"
+#include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DatabaseTurn.h"
 #include "Header/RecordVault/VaultNotices.h"
 #include "Header/Records/RecordCodec.h"
@@ -257,6 +258,8 @@ void CMysqlLocalSrv::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
         DatabaseTurn turn;
         result = entry->handler(request);
         broadcast = request.broadcast;
+        // What the reply confirms is on disk before the reply goes out.
+        DBClient::Instance()->MakeCommitsDurable();
     }
     if (result != 0) SetLastError(static_cast<DWORD>(result));
 

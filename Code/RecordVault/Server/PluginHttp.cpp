@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Net/SocketExtras.h"
 #include "Platform/Net/WinSock2.h"
@@ -237,6 +238,8 @@ void CRecvHelper::Complete(SOCKET s, int32_t* closeAfter) {
     m_contentLength = 0;
     const CHttpRequest& request = m_parser.Request();
     CHttpResult result = m_parser.Dispatch(request.method, request.target, text);
+    // What the answer confirms is on disk before it goes out.
+    DBClient::Instance()->MakeCommitsDurable();
     std::string body = ResultJson(result);
     SendHttpReply(s, result, body);
     std::fwrite(body.data(), 1, body.size(), stdout);

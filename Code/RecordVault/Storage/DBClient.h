@@ -214,6 +214,12 @@ public:
     // Stores and frees every further result after the first; nonzero when one failed.
     int DrainResults(MYSQL* conn);
     int IsTableFieldExists(MYSQL* conn, const Sql& table, const Sql& column);
+    // The embedded server answers a commit before its log is written (it leaves the write to
+    // whoever writes the log next, up to a second later), so a crash right after a reply can
+    // lose what the reply confirmed. Writes the log of every commit this thread made since its
+    // last call (flushed to disk as innodb_flush_log_at_trx_commit says); nothing when it made
+    // none. Called before a request that may have written is answered.
+    int MakeCommitsDurable();
 
     // --- schema and versions ------------------------------------------------------------------
     int CreateTable();

@@ -48,6 +48,14 @@ bool IsLoopbackHost(const std::string& host) {
 
 // Stores and frees what a caller left unread, and rolls back an open transaction, so that a
 // connection goes back to the pool clean.
+// Set when a statement of this thread ended outside a transaction having written (a commit, or
+// a change made in autocommit mode); cleared by MakeCommitsDurable.
+thread_local bool t_unwrittenCommit = false;
+
+void NoteStatementDone(MYSQL* conn) {
+    if (!(conn->server_status & SERVER_STATUS_IN_TRANS) && mysql_field_count(conn) == 0) t_unwrittenCommit = true;
+}
+
 void CleanConnection(MYSQL* conn) {
     if (conn->status != MYSQL_STATUS_READY) {
         if (MYSQL_RES* r = mysql_store_result(conn)) mysql_free_result(r);
@@ -580,6 +588,7 @@ int DBClient::ZyMysqlQuery(MYSQL* conn, const Sql& statement) {
                       static_cast<int>(mysql_errno(conn)), err.c_str(), Cut(sql).c_str());
             return DB_ERR_QUERY_FAILED;
         }
+        NoteStatementDone(conn);
     } catch (...) {
         std::wstring err = storage_detail::MysqlError(conn);
         CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s \r\n",
@@ -634,6 +643,20 @@ int DBClient::ExecuteAll(MYSQL* conn, const Sql& statement) {
     }
     if (DrainResults(conn) != 0) {
         CXLOG_MSG(L"sql:%s", Cut(sql).c_str());
+        return DB_ERR_QUERY_FAILED;
+    }
+    return 0;
+}
+
+int DBClient::MakeCommitsDurable() {
+    if (!t_unwrittenCommit) return 0;
+    t_unwrittenCommit = false;
+    storage_detail::OperationScope op(storage_detail::OperationScope::kOwnConnection);
+    if (!op) return op.NoConnection();
+    // The engines' logs written up to their last commit, waiting for the write (and for its
+    // flush with innodb_flush_log_at_trx_commit=1).
+    if (mysql_query(op.conn(), "flush engine logs") != 0) {
+        CXLOG_MSG(L"MakeCommitsDurable: %s\n", storage_detail::MysqlError(op.conn()).c_str());
         return DB_ERR_QUERY_FAILED;
     }
     return 0;
@@ -724,6 +747,7 @@ int MysqlTransaction::Finish() {
         m_nState = DB_ERR_QUERY_FAILED;
         return m_nState;
     }
+    NoteStatementDone(m_pConn);
     return 0;
 }
 
@@ -826,6 +850,8 @@ int StorageBatch::Finish() {
     if (mysql_query(m_pConn, "commit") != 0) {
         CXLOG_MSG(L"StorageBatch: commit failed, %s\n", storage_detail::MysqlError(m_pConn).c_str());
         m_nState = DB_ERR_QUERY_FAILED;
+    } else {
+        NoteStatementDone(m_pConn);
     }
     return m_nState;
 }

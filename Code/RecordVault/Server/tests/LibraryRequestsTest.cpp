@@ -762,8 +762,14 @@ TEST_F(LibraryRequests, TheFolderTreeOfAUnitIsWhatItsLevelsAndCountsSay) {
 
 // Every add that was answered is stored: clients adding single records (10041) and batches
 // (10042) when the server is killed (SIGKILL) among their adds find each answered record after
-// the restart, with its link, reading state and upload task.
+// the restart, with its link, reading state and upload task. The server flushes every commit,
+// as the product does: a commit then takes longer, and an answer sent before its commit is
+// written loses more.
 TEST_F(LibraryRequests, EveryAnsweredAddIsStoredWhenTheServerIsKilledAmongAdds) {
+    StopServer();
+    WriteFastMyIni(Root(), false, true);
+    ASSERT_TRUE(StartReady(server));
+    ASSERT_TRUE(Connect(main.Client()));
     const std::wstring unit = AddUnit(L"存活单元");
     const std::wstring folder = AddFolder(unit, L"存活", unit);
     std::mutex lock;
