@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OneTransactionFloor.h"
 #include "bench/ProcessCpu.h"
 #include "tests/harness/FrameClient.h"
 #include "tests/harness/RecordVaultProcess.h"
@@ -213,17 +214,10 @@ double OneTransactionFloorMs() {
         double best = -1;
         for (int round = 0; round < 5; ++round) {
             const auto t0 = std::chrono::steady_clock::now();
-            bool ok = mysql_query(conn, "start transaction") == 0;
-            for (int i = 0; ok && i < 1000; ++i) {
-                const std::string sql =
-                    "insert into task (user_id, table_name, operation_type, guid, vunguid) values "
-                    "('floor', 'litera_info', '0', '" +
-                    WideToUtf8(CreateGuidString()) + "', 'floor')";
-                ok = mysql_real_query(conn, sql.data(), sql.size()) == 0;
-            }
             // A commit is on disk only once the log is written (the embedded server answers
             // before), as the data server makes it before it answers.
-            ok = ok && mysql_query(conn, "commit") == 0 && mysql_query(conn, "flush engine logs") == 0;
+            const bool ok = bench::InsertThousandInOneTransaction(conn, L"floor", L"floor") == 0 &&
+                            mysql_query(conn, "flush engine logs") == 0;
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (!ok) break;
             if (best < 0 || ms < best) best = ms;

@@ -21,6 +21,7 @@
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Code/RecordVault/Storage/tests/support/StorageTestConfig.h"
 #include "Header/Records/SharedRecords.h"
+#include "bench/OneTransactionFloor.h"
 #include "bench/StartupToStderr.h"
 
 namespace {
@@ -254,12 +255,7 @@ void BM_Insert1000InOneTransaction(benchmark::State& state) {
     DBClient* db = DBClient::Instance();
     for (auto _ : state) {
         storage_detail::OperationScope op;
-        MysqlTransaction t(op.conn());
-        for (int i = 0; i < 1000; ++i)
-            t.ExecuteSql(Sql(L"insert into task (user_id, table_name, operation_type, guid, vunguid) values (") +
-                         Sql::Text(op.conn(), kUser) + L", 'litera_info', '0', " +
-                         Sql::Text(op.conn(), CreateGuidString()) + L", " + Sql::Text(op.conn(), g_vun) + L")");
-        if (t.Finish() != 0) state.SkipWithError("insert failed");
+        if (bench::InsertThousandInOneTransaction(op.conn(), kUser, g_vun) != 0) state.SkipWithError("insert failed");
     }
     (void)db;
 }
