@@ -273,7 +273,18 @@ int CProgressDlg::Run(HWND parent) {
     InterlockedExchange(&m_running, 0);
     if (m_resume) SetEvent(m_resume);
     if (m_worker) {
-        WaitForSingleObject(m_worker, INFINITE);
+        // A worker still at work reports to the relay window of this thread: what it sends is
+        // served while it ends (posted messages wait for the caller's loop).
+        for (;;) {
+            const DWORD r = MsgWaitForMultipleObjects(1, &m_worker, FALSE, INFINITE, QS_SENDMESSAGE);
+            if (r == WAIT_OBJECT_0) break;
+            if (r != WAIT_OBJECT_0 + 1) {
+                WaitForSingleObject(m_worker, INFINITE);
+                break;
+            }
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        }
         CloseHandle(m_worker);
         m_worker = nullptr;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "Code/VemoLumio/Panes/DelFileTip.h"
@@ -392,4 +393,45 @@ TEST_F(RecycleBin, TheRestoreWindowHandsStillClosedUnitsToTheFrameOnEachControlE
     CGlobalRes::Instance().SetMainWnd(nullptr);
     DestroyWindow(frame);
     g_sb = nullptr;
+}
+
+namespace {
+
+// An operation whose worker goes on reporting for 200 reports after its window was closed.
+class LateReportingWindow : public CProgressDlg {
+public:
+    std::atomic<bool> closed{false};
+    std::atomic<int> reportsAfterClose{0};
+    void RunReporting() {
+        SetCode(eProgressRestoreLiterature);
+        SetBody([this] {
+            for (int i = 0; reportsAfterClose < 200; ++i) {
+                OnProgress(i % 99, i + 1);
+                if (closed) ++reportsAfterClose;
+            }
+        });
+        Run(nullptr);
+    }
+};
+
+}  // namespace
+
+// Closing the window ends its loop while the worker still sends its reports to this thread:
+// they are served until the worker ends, and the operation ends with it.
+TEST_F(RecycleBin, AWindowClosedWhileItsWorkerStillReportsEndsWithTheWorker) {
+    LateReportingWindow window;
+    std::vector<std::wstring> boxes;
+    vemo::platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    CProgressDlg::SetProgressObserver([&](HWND h, int, int) {
+        if (!window.closed.exchange(true)) PostMessageW(h, WM_CLOSE, 0, 0);
+        return false;
+    });
+    window.RunReporting();
+    CProgressDlg::SetProgressObserver({});
+    vemo::platform::window::SetMessageBoxResponder({});
+    EXPECT_EQ(window.reportsAfterClose.load(), 200);
+    ASSERT_EQ(boxes.size(), 1u);
 }
