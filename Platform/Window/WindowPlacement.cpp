@@ -271,6 +271,24 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         ActivateWindow(hWnd, WA_ACTIVE);
     if (!topLevel && (moved || sized)) ForeignPlacementChanged(hWnd);
     if (sized && !(uFlags & SWP_NOREDRAW)) InvalidateTree(hWnd, nullptr, true);
+    if (!topLevel && (moved || sized) && !(uFlags & SWP_NOREDRAW) && IsWindowVisible(hWnd)) {
+        // The window's pixels live in its top-level window's store: moved, it is drawn again
+        // where it now is (no bits are copied), and the parent and the siblings below draw the
+        // part of the old place the window no longer covers.
+        if (moved && !sized) InvalidateTree(hWnd, nullptr, true);
+        if (HWND parent = GetParent(hWnd)) {
+            const RECT bands[] = {
+                {before.left, before.top, before.right, std::min(before.bottom, after.top)},
+                {before.left, std::max(before.top, after.bottom), before.right, before.bottom},
+                {before.left, std::max(before.top, after.top), std::min(before.right, after.left),
+                 std::min(before.bottom, after.bottom)},
+                {std::max(before.left, after.right), std::max(before.top, after.top), before.right,
+                 std::min(before.bottom, after.bottom)},
+            };
+            for (const RECT& band : bands)
+                if (band.left < band.right && band.top < band.bottom) InvalidateTree(parent, &band, true);
+        }
+    }
     return TRUE;
 }
 

@@ -38,6 +38,7 @@ protected:
     static void SetUpTestSuite() {
         Register(L"PaintPlain", nullptr);
         Register(L"PaintBlue", CreateSolidBrush(kBlue));
+        Register(L"PaintRed", CreateSolidBrush(kRed));
     }
 };
 
@@ -181,6 +182,41 @@ TEST_F(PaintTest, PaintingErasesWithTheClassBrush) {
     EXPECT_FALSE(InvalidateRgn(reinterpret_cast<HWND>(0x7777), two, FALSE));
     DeleteObject(two);
     DeleteObject(none);
+    DestroyWindow(top);
+}
+
+// A child moved or made smaller is drawn at its new place, and its parent draws the part of
+// the old place the child left; a move without redrawing leaves the store as it was.
+TEST_F(PaintTest, AMovedChildIsDrawnAtItsNewPlaceAndItsParentWhereItWas) {
+    HWND top = CreateWindowExW(0, L"PaintBlue", L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 120, 60, nullptr, nullptr,
+                               nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"PaintRed", L"", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, top, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(top && child);
+    ShowWindow(top, SW_SHOW);
+    const auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    };
+    pump();
+    ASSERT_EQ(At(top, 15, 15), kRed);
+    ASSERT_EQ(At(top, 75, 15), kBlue);
+
+    SetWindowPos(child, nullptr, 70, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    pump();
+    EXPECT_EQ(At(top, 15, 15), kBlue);  // the old place
+    EXPECT_EQ(At(top, 75, 15), kRed);   // the new one
+
+    // Overlapping its old place and smaller: only what it left is the parent's.
+    SetWindowPos(child, nullptr, 80, 10, 10, 10, SWP_NOZORDER | SWP_NOACTIVATE);
+    pump();
+    EXPECT_EQ(At(top, 75, 15), kBlue);
+    EXPECT_EQ(At(top, 85, 25), kBlue);
+    EXPECT_EQ(At(top, 85, 15), kRed);
+
+    SetWindowPos(child, nullptr, 10, 40, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    pump();
+    EXPECT_EQ(At(top, 85, 15), kRed);  // not drawn again
     DestroyWindow(top);
 }
 
