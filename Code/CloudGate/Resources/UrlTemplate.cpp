@@ -31,6 +31,17 @@ size_t NumberPlaceholder(const std::wstring& t, size_t p) {
 
 }  // namespace
 
+std::wstring EncodeEveryByte(const std::wstring& value) {
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring out;
+    for (unsigned char b : vemo::text::WideToUtf8(value)) {
+        out.push_back(L'%');
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0x0F]);
+    }
+    return out;
+}
+
 std::wstring PercentEncode(const std::wstring& value) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string utf8 = vemo::text::WideToUtf8(value);

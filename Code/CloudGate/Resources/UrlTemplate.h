@@ -49,3 +49,5 @@ std::wstring FillUrlTemplate(const std::wstring& tmpl, const std::vector<UrlArg>
 
 // UTF-8 percent-encoding of one value (every byte but A-Z a-z 0-9 - _ . ~).
 std::wstring PercentEncode(const std::wstring& value);
+// UTF-8 percent-encoding of every byte of the value, letters and digits included.
+std::wstring EncodeEveryByte(const std::wstring& value);

@@ -134,17 +134,6 @@ void ReadTitle(SLiteratureInfo& r, const CHtmlElement& d) {
 
 }  // namespace
 
-std::wstring EncodeEveryByte(const std::wstring& text) {
-    static const wchar_t kHex[] = L"0123456789ABCDEF";
-    std::wstring out;
-    for (unsigned char b : vemo::text::WideToUtf8(text)) {
-        out.push_back(L'%');
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 0x0F]);
-    }
-    return out;
-}
-
 SBaiduPageClasses SBaiduPageClasses::FromConfiguration() {
     CGlobalRes& res = CGlobalRes::Instance();
     SBaiduPageClasses c;

@@ -26,9 +26,6 @@ struct PushLiteratureTask {
     std::vector<std::shared_ptr<SLiteratureInfo>> vecResults;
 };
 
-// Every UTF-8 byte of the text as "%XX" (upper-case digits), letters and digits too.
-std::wstring EncodeEveryByte(const std::wstring& text);
-
 // The class names of the result page, read once from the scholar-search configuration.
 struct SBaiduPageClasses {
     std::wstring resultId, searchNums, title, authorsYear, abstractText, keyword, time;

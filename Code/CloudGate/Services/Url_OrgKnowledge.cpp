@@ -22,13 +22,6 @@ int ReadRoot(const std::string& reply, Json::Value& root) {
 
 std::wstring EmptyForNull(std::wstring text) { return text == L"null" ? std::wstring() : text; }
 
-// Percent-encoding of every byte of the UTF-8 text (the quoted values of title and authors).
-std::wstring EncodeEveryByte(const std::wstring& value) {
-    std::wstring out;
-    for (unsigned char c : vemo::text::WideToUtf8(value)) out += vemo::text::FormatW(L"%%%02X", c);
-    return out;
-}
-
 // A value quoted in '...' of the query text: quotes doubled, then percent-encoded, so that it
 // can neither end its quotes nor change the URL.
 std::wstring EncodeQuotedValue(const std::wstring& value) {

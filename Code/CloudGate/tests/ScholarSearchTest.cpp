@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Code/CloudGate/Resources/GlobalRes.h"
+#include "Code/CloudGate/Resources/UrlTemplate.h"
 #include "Code/CloudGate/Server/WebCommands.h"
 #include "Code/CloudGate/Server/WebServiceMgrSrv.h"
 #include "Code/CloudGate/Services/BaiduScholar.h"
