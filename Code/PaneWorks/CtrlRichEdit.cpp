@@ -608,7 +608,10 @@ void CCtrlRichEdit::TxViewChange(BOOL) {
     HWND h = Window();
     if (!h) return;
     Invalidate(FALSE);
-    UpdateWindow(h);
+    // Text services made at the first paint report their loaded text from inside that paint:
+    // updating the window then would paint it again within its own paint, and the paint going
+    // on would draw the text a second time over the first.
+    if (!m_creating) UpdateWindow(h);
 }
 
 BOOL CCtrlRichEdit::TxCreateCaret(HBITMAP hbmp, INT xWidth, INT yHeight) {

@@ -531,3 +531,32 @@ TEST(RichTextWindow, TheDemoShowsTheHandOverLinks) {
     EXPECT_NE(hover(first.left + 2, (first.top + first.bottom) / 2), hand);
     EXPECT_NE(hover(5, 5), hand);
 }
+
+// Text services made at the window's first paint report their new state to the host while
+// that paint is going on; the paint must still draw the text once. Drawn twice over the same
+// ground, its anti-aliased edges come out darker than in every later paint.
+TEST(RichEditWindow, TextServicesMadeDuringAPaintDrawTheirTextOnce) {
+    g_failures = 4;  // every edit's attempt while its skin is read: made at the first paint
+    const TextServicesMaker old = SetTextServicesMaker(&FailingMaker);
+    EditWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto line = w.Find<CCtrlRichEdit>(10);
+    ASSERT_FALSE(line->Services());
+    const RECT part{12, 12, 208, 38};
+    auto shown = [&] {
+        UpdateWindow(w.hwnd);
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(vemo::platform::window::ReadDisplayedPixels(w.hwnd, part, &px));
+        return px;
+    };
+    const std::vector<uint32_t> first = shown();
+    SetTextServicesMaker(old);
+    ASSERT_TRUE(line->Services());
+    InvalidateRect(w.hwnd, nullptr, FALSE);
+    line->Invalidate(FALSE);
+    const std::vector<uint32_t> again = shown();
+    ASSERT_EQ(first.size(), again.size());
+    int differing = 0;
+    for (size_t i = 0; i < first.size(); ++i) differing += first[i] != again[i];
+    EXPECT_EQ(differing, 0);
+}
