@@ -7,6 +7,8 @@
 // in dir/stderr. The script must end with "snap done.png" and a long wait (the program stays
 // up while the screen is taken): once dir/done.png exists the whole screen is written to
 // dir/root.png, `whileShown` (a shell command, run in dir) runs, and the program is ended.
+// The screen is taken anyway when the program ends first or done.png has not come after
+// 120 s (a loaded machine can take tens of seconds to start the server and the program).
 // The result is xvfb-run's exit status.
 
 #include <algorithm>
@@ -92,7 +94,7 @@ inline int RunDisplayed(const std::filesystem::path& dir, const std::filesystem:
               "unset VEMO_HEADLESS VEMO_FAKE_CLOCK\n"
               "VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " + command + " 2>stderr &\n"
               "pid=$!\n"
-              "n=0; while [ ! -e done.png ] && [ $n -lt 600 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
+              "n=0; while [ ! -e done.png ] && [ $n -lt 2400 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; n=$((n+1)); done\n"
               "import -window root root.png\n" +
               whileShown + "\n"
               "{ kill $pid; wait $pid; } 2>/dev/null\n"
