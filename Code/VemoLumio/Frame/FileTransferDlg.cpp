@@ -22,11 +22,6 @@ constexpr wchar_t kSyncing[] = L"正在同步...";
 constexpr wchar_t kUploadFailed[] = L"上传失败，请重试";
 constexpr wchar_t kDownloadFailed[] = L"下载失败，请重试";
 
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
-    return s;
-}
-
 // The name of the folder that holds the file, and the file's own name.
 void SplitPath(const std::wstring& path, std::wstring& folderName, std::wstring& fileName) {
     const size_t slash = path.find_last_of(L"\\/");

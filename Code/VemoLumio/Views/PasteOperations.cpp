@@ -120,8 +120,6 @@ int CopyFolderTree(const SBatchContext& ctx, SFolderProgress& p, const std::wstr
     return 0;
 }
 
-std::wstring ClipItemKey(const SClipBrdData& item) { return item.sLiterGuid; }
-
 // The paste of one batch: frames every entry with the running flag and the progress.
 class CPaste {
 public:
