@@ -11,6 +11,7 @@
 
 #include "Code/VemoLumio/Startup/Companions.h"
 #include "Code/VemoLumio/Startup/RestartUpdate.h"
+#include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Platform/Windows.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/support/TestSupport.h"
@@ -107,18 +108,6 @@ TEST_F(RestartUpdateTest, EntriesThatLeaveTheirFolderOrDoNotMatchTheirMd5AreRefu
     Run();
     EXPECT_TRUE(fs::exists(product / "RestartUpdate.xml"));
     EXPECT_TRUE(fs::exists(product / "ok.dll"));
-}
-
-// The records of the sleepers named `name` started in this test's root (<name>.<pid>).
-std::vector<fs::path> SleeperRecords(const std::string& name) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(vemo::test::Root() / "sleepers", ec)) {
-        const std::string file = e.path().filename().string();
-        if (file.rfind(name + ".", 0) == 0 && file.find('.', name.size() + 1) == std::string::npos)
-            found.push_back(e.path());
-    }
-    return found;
 }
 
 bool MutexExists(const wchar_t* name) {

@@ -1,8 +1,11 @@
 #pragma once
-// Starts a sleeper program of tests/sleepers (or a copy or link of one elsewhere) with its
-// path as its whole command line and waits until it is ready: VEMO_ROOT/sleepers/<name>.<pid>
-// with ".ready" is there, `name` being the sleeper it is. The process's information (the
-// thread handle closed), or an empty one when it could not be started.
+// Sleeper programs of tests/sleepers in a test: each writes its record VEMO_ROOT/sleepers/
+// <name>.<pid> (through <name>.<pid>.part) and, once it is ready, <name>.<pid>.ready.
+//
+// StartSleeper starts one (or a copy or link of one elsewhere) with its path as its whole
+// command line and waits until it is ready, `name` being the sleeper it is. The process's
+// information (the thread handle closed), or an empty one when it could not be started.
+// SleeperRecords lists the records of the sleepers named `name` started in the test's root.
 
 #include <chrono>
 #include <filesystem>
@@ -29,4 +32,15 @@ inline PROCESS_INFORMATION StartSleeper(const std::filesystem::path& program, co
         vemo::test::Root() / "sleepers" / (name + "." + std::to_string(pi.dwProcessId) + ".ready");
     recordvault_test::WaitUntil(std::chrono::seconds(10), [&] { return std::filesystem::exists(ready); });
     return pi;
+}
+
+inline std::vector<std::filesystem::path> SleeperRecords(const std::string& name) {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(vemo::test::Root() / "sleepers", ec)) {
+        const std::string file = e.path().filename().string();
+        if (file.rfind(name + ".", 0) == 0 && file.find('.', name.size() + 1) == std::string::npos)
+            found.push_back(e.path());
+    }
+    return found;
 }

@@ -11,6 +11,7 @@
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Neighbours/Inspector.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
+#include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
 #include "Code/VemoLumio/tests/login/LoginStand.h"
 #include "Header/Switchboard/ZyMoudle.h"
@@ -121,12 +122,11 @@ TEST(ProgramRestart, StartsTheProgramFileAgainOnlyWhenAskedAndHandsItNoArguments
     EXPECT_TRUE(ProgramRestartRequested());
     ASSERT_TRUE(StartRequestedRestart(program.wstring()));
     EXPECT_FALSE(ProgramRestartRequested());
-    const fs::path sleepers = vemo::test::Root() / "sleepers";
+    // Its record, whole (not the part it is being written to).
     fs::path record;
     ASSERT_TRUE(recordvault_test::WaitUntil(std::chrono::seconds(10), [&] {
-        if (!fs::exists(sleepers)) return false;
-        for (const auto& e : fs::directory_iterator(sleepers))
-            if (e.path().filename().string().rfind("UnitRefresh.", 0) == 0 && e.path().extension() != ".ready") record = e.path();
+        const std::vector<fs::path> records = SleeperRecords("UnitRefresh");
+        if (!records.empty()) record = records.front();
         return !record.empty();
     }));
     const std::string text = vemo::test::ReadFile(record);

@@ -16,6 +16,7 @@
 #include "Code/VemoLumio/Workspace/ReportList.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
+#include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
 #include "Platform/Com/Bstr.h"
 
@@ -190,13 +191,9 @@ TEST_F(ReportDocuments, AListThatIsNotWholeIsNeverRewritten) {
 // program, in no particular order.
 std::vector<std::vector<std::string>> Started(const std::string& name) {
     std::vector<std::vector<std::string>> out;
-    const fs::path dir = vemo::test::Root() / "sleepers";
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string n = e.path().filename().string();
-        if (n.rfind(name + ".", 0) != 0 || n.find('.', name.size() + 1) != std::string::npos) continue;
+    for (const fs::path& record : SleeperRecords(name)) {
         std::vector<std::string> argv;
-        for (const std::string& line : Lines(vemo::test::ReadFile(e.path())))
+        for (const std::string& line : Lines(vemo::test::ReadFile(record)))
             if (line.rfind("argv ", 0) == 0) argv.push_back(line.substr(5));
         out.push_back(argv);
     }
