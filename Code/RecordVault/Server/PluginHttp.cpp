@@ -345,13 +345,13 @@ void CHttpServerImpl<IHttpServerHandler, 2048>::ConnectionLoop(SOCKET s) {
         handler->OnHttpData(buffer.data(), n, s, &closeAfter);
         if (closeAfter) break;
     }
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_open.erase(s);
-        closesocket(s);
-    }
+    // The handler lets go of the connection while its socket number is still this
+    // connection's: once closed, the number can come back at once with the next connection,
+    // whose state the late close would take away.
     handler->OnHttpClose(s);
     std::lock_guard<std::mutex> g(m_lock);
+    m_open.erase(s);
+    closesocket(s);
     if (--m_running == 0) m_idle.notify_all();
 }
 
@@ -391,7 +391,7 @@ bool CHttpService::Start(int port) { return m_listener.Start("localhost", port, 
 
 void CHttpService::OnHttpConnect(SOCKET s) {
     std::lock_guard<std::mutex> g(m_lock);
-    if (!m_map.count(s)) m_map[s] = std::make_shared<CRecvHelper>();
+    m_map[s] = std::make_shared<CRecvHelper>();  // a new connection starts afresh
 }
 
 void CHttpService::OnHttpClose(SOCKET s) {

@@ -8,7 +8,8 @@
 // process is closed at once. Web pages are refused by their "Origin" (IsAllowedOrigin).
 //
 // Threads: one accept thread and one detached thread per connection; a request is handled on
-// its connection's thread.
+// its connection's thread. The handler hears of a connection's end (OnHttpClose) before its
+// socket is closed, so a socket number is never shared by two connections in the handler.
 
 #include <condition_variable>
 #include <cstdint>

@@ -11,14 +11,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
+#include "Code/RecordVault/Server/PluginHttp.h"
 #include "Code/RecordVault/Server/tests/support/InDatabase.h"
 #include "Code/RecordVault/Server/tests/support/OtherAccount.h"
 #include "Code/RecordVault/Server/tests/support/ServerFixture.h"
@@ -482,6 +485,46 @@ TEST_F(PluginHttp, ABurstOfClientsIsServed) {
     // The requests are served in no set order and each writes to the database, so the first
     // client may wait for all the others: its wait is the whole burst's.
     for (auto& c : clients) EXPECT_EQ(c->ReadAll(180000), kOkReply);
+}
+
+// The listener alone, with a handler that ends each connection at its first bytes: the
+// handler lets go of a connection while its socket is still open. Closed first, the socket's
+// number could come back with the next connection before the late close, which then took that
+// connection's state away, and its request was never answered.
+TEST(PluginListener, AConnectionEndsInItsHandlerWhileItsSocketIsStillOpen) {
+    struct Ending : http_vemo::IHttpServerHandler {
+        std::mutex lock;
+        std::condition_variable ended;
+        int closes = 0, openAtClose = 0;
+        void OnHttpConnect(SOCKET) override {}
+        void OnHttpData(const char*, int, SOCKET, int32_t* closeAfter) override { *closeAfter = 1; }
+        void OnHttpError(SOCKET, int) override {}
+        void OnHttpClose(SOCKET s) override {
+            int type = 0;
+            socklen_t size = sizeof type;
+            const bool open = ::getsockopt(static_cast<int>(s), SOL_SOCKET, SO_TYPE, &type, &size) == 0;
+            std::lock_guard<std::mutex> g(lock);
+            ++closes;
+            openAtClose += open ? 1 : 0;
+            ended.notify_all();
+        }
+    } handler;
+    http_vemo::CHttpServerImpl<http_vemo::IHttpServerHandler, 2048> listener;
+    listener.SetHandler(&handler);
+    const int port = vemo::platform::LoopbackPort(7998);
+    ASSERT_TRUE(listener.Start("localhost", port, AF_INET));
+    constexpr int kConnections = 20;
+    for (int i = 0; i < kConnections; ++i) {
+        RawHttp c(port);
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(c.Send("x"));
+        EXPECT_EQ(c.ReadAll(), "");  // ended unanswered
+    }
+    std::unique_lock<std::mutex> g(handler.lock);
+    ASSERT_TRUE(handler.ended.wait_for(g, std::chrono::seconds(30), [&] { return handler.closes == kConnections; }));
+    EXPECT_EQ(handler.openAtClose, kConnections);
+    g.unlock();
+    listener.Stop();
 }
 
 TEST_F(PluginHttp, ProcessesOfAnotherAccountAreNotServed) {
