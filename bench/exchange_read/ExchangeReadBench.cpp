@@ -1,7 +1,8 @@
 // Reading speed and memory of the RIS and BibTeX readers on generated files of 10,000
 // records (journal articles, books, theses and conference papers; half of them Chinese; 3 to
-// 8 authors and a 500-character abstract each), and citeforge-exchange reading the RIS file
-// as a whole process.
+// 8 authors, two in three of the others' names with diacritics (LaTeX accents in BibTeX),
+// and a 500-character abstract each), and citeforge-exchange reading the RIS file as a whole
+// process.
 //
 // Parse: the readers on the text in memory; Read: the file loaded, converted and read.
 // Counters: records/s; peak_heap_x = the most heap memory in use during load and read,
@@ -93,9 +94,13 @@ const SGenerated& Generated() {
             std::wstring ris = L"TY  - " + std::wstring(risTypes[kind]) + L"\r\nTI  - " + title + L"\r\n";
             std::wstring names;
             for (int a = 0; a < authors; ++a) {
-                std::wstring name = chinese ? text(true, 3) : L"Author" + std::to_wstring(a) + L", A. B.";
+                // Diacritics as the formats' exporters write them: letters in RIS, LaTeX in BibTeX.
+                const wchar_t* risNames[] = {L"Author", L"Schröder", L"Šimić"};
+                const wchar_t* bibNames[] = {L"Author", L"Schr{\\\"o}der", L"{\\v{S}}imi{\\'c}"};
+                const std::wstring given = std::to_wstring(a) + L", A. B.";
+                const std::wstring name = chinese ? text(true, 3) : risNames[a % 3] + given;
                 ris += L"AU  - " + name + L"\r\n";
-                names += (a ? L" and " : L"") + name;
+                names += (a ? L" and " : L"") + (chinese ? name : bibNames[a % 3] + given);
             }
             ris += L"JO  - " + text(chinese, 12) + L"\r\nPY  - " + year + L"\r\nDA  - " + year + L"/05/03/\r\nVL  - 12\r\nIS  - 3\r\nSP  - " +
                    std::to_wstring(first) + L"\r\nEP  - " + std::to_wstring(first + 9) + L"\r\nKW  - " + text(chinese, 6) +

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Code/CiteForge/Exchange/ExchangeText.h"
+#include "Code/CiteForge/Exchange/LatexText.h"
 #include "Platform/Text/Format.h"
 
 using namespace citeforge::exchange;
@@ -304,7 +305,7 @@ bool RefBibTexParser::ParseRecord(const std::wstring& record, SLiteratureInfo& r
     return true;
 }
 
-void RefBibTexParser::SetBibField(const std::wstring& key, const std::wstring& value, SLiteratureInfo& rec) {
+void RefBibTexParser::SetBibField(const std::wstring& key, const std::wstring& raw, SLiteratureInfo& rec) {
     static const struct {
         const wchar_t* key;
         std::wstring SLiteratureInfo::*field;
@@ -317,8 +318,11 @@ void RefBibTexParser::SetBibField(const std::wstring& key, const std::wstring& v
         {L"issn", &SLiteratureInfo::sISSN},        {L"isbn", &SLiteratureInfo::sISSN},
     };
     if (key == L"@") {
-        rec.sStyle = TypeCodeFromEntryType(value);
-    } else if (EqualsNoCase(key, L"booktitle")) {
+        rec.sStyle = TypeCodeFromEntryType(raw);
+        return;
+    }
+    const std::wstring value = DecodeLatexText(raw);
+    if (EqualsNoCase(key, L"booktitle")) {
         if (rec.sStyle == L"4") rec.sMedia = rec.sSource = value;
     } else if (EqualsNoCase(key, L"journal")) {
         rec.sMedia = rec.sSource = value;

@@ -9,7 +9,8 @@
 // needs no comma. A line break inside a value becomes one space. A pair that does not parse
 // (no "=", a brace or quote left open) is skipped up to the next line that starts a pair.
 // "@comment", "@string" and "@preamble" blocks hold no reference and are passed over
-// without being counted.
+// without being counted. The values' LaTeX accents and special letters ("Schr{\"o}der",
+// "{\v{S}}imi{\'c}") are decoded to Unicode; protective braces stay ("A {DNA} study").
 
 #include <string>
 #include <utility>
@@ -41,6 +42,8 @@ public:
     // One "key = value" from `start`: the index after it, or -1 when none is left. A pair
     // that does not parse comes back with an empty key and the index to go on from.
     static long NextKeyValue(const std::wstring& entry, long start, std::wstring& key, std::wstring& value);
+    // One pair into the record; every value but the entry type with its LaTeX letters and
+    // escapes decoded first (LatexText.h).
     static void SetBibField(const std::wstring& key, const std::wstring& value, SLiteratureInfo& rec);
 
     static std::wstring TypeCodeFromEntryType(const std::wstring& type);

@@ -103,6 +103,8 @@ TEST(ExchangeTool, ReadsRealFilesOfEveryFormat) {
         {"endnote-wrapped-utf16le.ris", {}, 3, 0, "Long-term monitoring of urban air quality with low-cost sensors", "Zhang, San;Li, Si;Wang, Wu;"},
         {"jabref.bib", {}, 3, 0, "Reference managers and the reproducibility of bibliographies", "Müller, Jürgen;O'Brien, Siobhán;Barnes and Noble Research Group;"},
         {"handwritten-utf16be.bib", {}, 3, 0, "An {ENSO} index from sea level records", "Smith, John;Doe, Jane;"},
+        {"latex-escapes.bib", {}, 3, 0, "Ocean heat uptake in the {N}orth {A}tlantic: a {DNA} of the Öresund records",
+         "Schröder, David;Lefèvre, Anaïs;Šimić, Ivan;"},
     };
     for (const auto& c : cases) {
         SOutput o = ReadOk(Data(c.file), c.options);
@@ -188,6 +190,37 @@ TEST(ExchangeTool, EndNoteRoundTripKeepsTypesAuthorsAndFields) {
     const SOutput orig = ReadOk(Data("endnote-refer.enw")), back = ReadOk(dir.path() / "c.enw");
     ASSERT_EQ(orig.records.size(), back.records.size());
     for (size_t i = 0; i < orig.records.size(); ++i) EXPECT_EQ(Only(orig.records[i], carried), Only(back.records[i], carried));
+}
+
+TEST(ExchangeTool, LatexLettersReachTheWrittenFilesAsUnicode) {
+    vemo::test::TempDir dir;
+    SOutput bib = ReadOk(Data("latex-escapes.bib"));
+    ASSERT_EQ(bib.records.size(), 3u);
+    const char* authors[] = {"Schröder, David;Lefèvre, Anaïs;Šimić, Ivan;",
+                             "José Núñez;Jørgen Åström;François Brôlé;",
+                             "Weiß, Karl;Łukasiewicz, Jan;Müller, Jürgen;"};
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bib.records[i]["sAuthors"], authors[i]) << i;
+    EXPECT_EQ(bib.records[1]["sTitle"], "Straßenverkehr und Dražen: {A} Study of {B}ernáth's Method");
+    EXPECT_EQ(bib.records[1]["sSource"], "Proceedings of the {Société} Workshop");
+    EXPECT_EQ(bib.records[1]["sDOI"], "10.1000/conf_2021.12");
+    EXPECT_EQ(bib.records[2]["sPublisher"], "Springer & Sohn");
+    EXPECT_EQ(bib.records[0]["sPage"], "1520-1537");
+
+    // Out to each UTF-8 format in one go and read back: the same letters, no command left.
+    const std::set<std::string> carried{"sAuthors", "sTitle", "sYear", "sSource", "sPage", "sDOI"};
+    for (const char* format : {"xml", "endnote"}) {
+        const fs::path out = dir.path() / (std::string("out.") + format);
+        SRun run = RunTool({"convert", "--from", "bibtex", Data("latex-escapes.bib").string(), "--to", format, out.string()});
+        ASSERT_EQ(run.status, 0) << format << ": " << run.err;
+        const std::string bytes = vemo::test::ReadFile(out);
+        EXPECT_NE(bytes.find("Schröder"), std::string::npos) << format;
+        EXPECT_EQ(bytes.find('\\'), std::string::npos) << format;
+        const SOutput back = ReadOk(out);
+        ASSERT_EQ(back.records.size(), bib.records.size()) << format;
+        for (size_t i = 0; i < bib.records.size(); ++i) {
+            EXPECT_EQ(Only(back.records[i], carried), Only(bib.records[i], carried)) << format << " " << i;
+        }
+    }
 }
 
 TEST(ExchangeTool, NoteExpressInGbkWritesBackTheSameBytes) {

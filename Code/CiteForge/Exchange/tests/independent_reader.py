@@ -3,8 +3,9 @@
 
 For each file it reads the records by the published rules of the format (RIS: tag lines
 "XX  - value" between "TY" and "ER", continuation lines joined; BibTeX: @type{key, fields}
-with balanced braces, quoted and bare values and "#", @comment/@string/@preamble skipped)
-and compares record count, titles, years and first authors with what
+with balanced braces, quoted and bare values and "#", @comment/@string/@preamble skipped,
+LaTeX accents and special letters turned into Unicode by composing the accent's combining
+mark with its letter) and compares record count, titles, years and first authors with what
 `citeforge-exchange read` prints.
 
 usage: independent_reader.py BIN_DIR DATA_DIR
@@ -13,6 +14,7 @@ import json
 import re
 import subprocess
 import sys
+import unicodedata
 from pathlib import Path
 
 
@@ -57,6 +59,31 @@ def read_ris(text):
         out.append({'title': title, 'year': re.match(r'\s*(\d*)', year).group(1),
                     'first_author': authors[0] if authors else ''})
     return out
+
+
+MARKS = {'"': '\u0308', "'": '\u0301', '`': '\u0300', '^': '\u0302', '~': '\u0303', '=': '\u0304',
+         '.': '\u0307', 'u': '\u0306', 'v': '\u030c', 'H': '\u030b', 'c': '\u0327', 'k': '\u0328',
+         'r': '\u030a', 'd': '\u0323', 'b': '\u0331', 't': '\u0361'}
+LETTERS = {'ss': 'ß', 'o': 'ø', 'O': 'Ø', 'aa': 'å', 'AA': 'Å', 'ae': 'æ', 'AE': 'Æ', 'oe': 'œ', 'OE': 'Œ',
+           'l': 'ł', 'L': 'Ł', 'i': 'ı', 'j': 'ȷ'}
+# One special character, in braces of its own or not: an accent over a letter (bare, in
+# braces, or dotless i/j), a special letter, an escaped symbol.
+SPECIAL = re.compile(r"""(\{)?\\(?:
+      (?P<accent>["'`^~=.]|[uvHckrdbt](?![A-Za-z]))\s*(?:\{\s*(?P<inner>\\[ij]|[A-Za-z])\s*\}|(?P<bare>\\[ij](?![A-Za-z])\s*|[A-Za-z]))
+    | (?P<letter>[A-Za-z]+)(?![A-Za-z])(?:\s*\{\})?(?(1)|\s*)
+    | (?P<symbol>[&%$#_{}])
+    )(?(1)\})""", re.X)
+
+
+def latex(value):
+    def one(m):
+        if m.group('accent'):
+            base = (m.group('inner') or m.group('bare')).strip()[-1]
+            return unicodedata.normalize('NFC', base + MARKS[m.group('accent')])
+        if m.group('letter'):
+            return LETTERS.get(m.group('letter'), m.group(0))
+        return m.group('symbol')
+    return SPECIAL.sub(one, value)
 
 
 def read_bibtex(text):
@@ -104,8 +131,11 @@ def read_bibtex(text):
                             break
                     value += body[j + 1:k - 1]
                     j = k
-                elif c == '"':
-                    k = body.index('"', j + 1)
+                elif c == '"':  # up to the next quote outside braces
+                    k, depth = j + 1, 0
+                    while body[k] != '"' or depth:
+                        depth += (body[k] == '{') - (body[k] == '}')
+                        k += 1
                     value += body[j + 1:k]
                     j = k + 1
                 else:
@@ -129,7 +159,7 @@ def read_bibtex(text):
                 if not whole:
                     break
                 value = value[1:-1].strip()
-            fields.setdefault(key, value)
+            fields.setdefault(key, latex(value))
             cm = re.compile(r'\s*,?').match(body, j)
             j = cm.end()
         names, depth, cur = [], 0, ''
