@@ -4,6 +4,7 @@
 
 #include "Code/PaneWorks/AttrParse.h"
 #include "Code/PaneWorks/CtrlScrollbar.h"
+#include "Code/PaneWorks/EngineLog.h"
 #include "Code/PaneWorks/ResMgr.h"
 #include "Platform/Window/WindowFunctions.h"
 #include "Platform/Window/WindowMessages.h"
@@ -405,11 +406,20 @@ BOOL CCtrlContainer::InitFromXml(CMarkup& doc, CUIResMgr* mgr, const std::shared
     while (doc.FindElem()) {
         int repeat = 0;
         ParseAttrInt(&repeat, L"repeat", doc, mgr);
+        if (repeat > CUIResMgr::kMaxRepeat) {
+            // Beyond the limit or beyond the value's range (read as the largest int).
+            const std::wstring text = doc.GetAttrib(L"repeat");
+            EngineLog(L"DUIResMgr", L"Oru::CCtrlContainer::InitFromXml", __LINE__, 3, L"repeat %s out of range, element left out",
+                      text.c_str());
+            continue;
+        }
         auto child = std::dynamic_pointer_cast<CCtrlUnit>(mgr->NewWidget(doc));
         if (!child) continue;
         if (repeat == 0) {
             AddCtrl(child);
-        } else {
+        } else if (repeat > 0 &&
+                   mgr->TakeControls(CUIResMgr::TreeSize(child.get()) * static_cast<size_t>(repeat),
+                                     L"Oru::CCtrlContainer::InitFromXml")) {
             for (int i = 0; i < repeat; ++i) {
                 std::shared_ptr<CCtrlUnit> copy;
                 child->Clone(copy, window);

@@ -2,7 +2,9 @@
 // CCtrlContainer: a control that owns an ordered list of children (painted first to last,
 // hit-tested last to first), lays them out inside its rectangle less its margins, scrolls
 // them with on-demand bars and builds them from its skin element's children ("repeat" N
-// appends N clones of the child; a negative N appends nothing).
+// appends N clones of the child; a negative N appends nothing; an N above
+// CUIResMgr::kMaxRepeat, or more clones than the load's allowance of controls, leaves the
+// element out and is logged).
 //
 // Contract:
 // - Layout rectangles are in the unscrolled coordinates of the window's painting surface; a

@@ -67,6 +67,13 @@ std::shared_ptr<CImage> OverlayImage(const std::wstring& path) {
     return e.image;
 }
 
+// The position of every control that has none of its own: never changed, so that a control
+// costs no position until it reads or is given one (clones share their template's).
+const std::shared_ptr<CUIPositionEx>& BlankPosition() {
+    static const auto* blank = new std::shared_ptr<CUIPositionEx>(std::make_shared<CUIPositionEx>());
+    return *blank;
+}
+
 }  // namespace
 
 CCtrlUnit::CCtrlUnit() { ResetUnit(); }
@@ -88,8 +95,9 @@ void CCtrlUnit::ResetUnit() {
     m_parent.reset();
     m_wnd.reset();
     m_drawSet.reset();
-    // A position shared with a template stays the template's: the reused control gets its own.
-    m_pos = CUIObjPool<CUIPositionEx>::Create();
+    // A position shared with a template stays the template's: the reused control gets the
+    // blank one, made its own once something writes to it.
+    m_pos = BlankPosition();
     m_rect = {0, 0, 0, 0};
     m_state = 1;
     m_stateMask = 0;
@@ -233,7 +241,7 @@ int CCtrlUnit::SetImageFile(const wchar_t* path) {
 void CCtrlUnit::SetHeight(int height) {
     m_fixedHeight = height;
     m_rect.bottom = m_rect.top + height;
-    if (m_pos) m_pos->SetHeight(height);
+    if (m_pos) OwnPosition()->SetHeight(height);
 }
 
 void CCtrlUnit::GetParent(std::shared_ptr<ICtrlUnit>& out) { out = m_parent.lock(); }
@@ -351,7 +359,7 @@ BOOL CCtrlUnit::InitFromXml(CMarkup& doc, CUIResMgr* mgr, const std::shared_ptr<
     ParseAttrFlags(&m_stateMask, L"statemask", doc, mgr);
     ParseAttrFlags(&m_eventMask, L"event", doc, mgr);
     ParseAttrBool(&m_autoTooltip, L"autotooltip", doc, mgr);
-    ParseAttrPos(m_pos.get(), L"pos", doc, mgr);
+    ParseAttrPos(OwnPosition(), L"pos", doc, mgr);
     ParseAttrBool(&m_hidden, L"hide", doc, mgr);
     int cursor = 0;
     if (ParseAttrNumber(&cursor, L"cursor", doc, mgr))
@@ -494,7 +502,12 @@ void CCtrlUnit::SetEventFunction(UIEventFunction function, UINT eventMask) {
     m_eventMask = eventMask;
 }
 
-BOOL CCtrlUnit::ParsePosition(const wchar_t* text) { return m_pos && text ? m_pos->InitFromStr(text) : FALSE; }
+BOOL CCtrlUnit::ParsePosition(const wchar_t* text) { return m_pos && text ? OwnPosition()->InitFromStr(text) : FALSE; }
+
+CUIPositionEx* CCtrlUnit::OwnPosition() {
+    if (!m_pos || m_pos == BlankPosition()) m_pos = CUIObjPool<CUIPositionEx>::Create();
+    return m_pos.get();
+}
 
 BOOL CCtrlUnit::TrackState(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_state == 0 || m_state == 4 || m_state == 5) {

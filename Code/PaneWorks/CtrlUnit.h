@@ -157,6 +157,9 @@ protected:
     void DrawOverlay(HDC hdc, const RECT& rect);
     void StopGif();
     void ResetUnit();
+    // The control's position to write to: its own, made from the pool while it has the blank
+    // one that every new control starts with.
+    CUIPositionEx* OwnPosition();
 
     int m_id = -1;
     std::wstring m_name;

@@ -1,6 +1,8 @@
 #pragma once
 // Object pools: every engine type T is made by one process-wide CUIObjPool<T>, which builds
-// objects in blocks (4, then twice all earlier blocks together: 4, 8, 24, 72, ...), hands
+// objects in blocks (4, then twice all earlier blocks together: 4, 8, 24, 72, ..., but never
+// more than kMaxPoolBlock objects at once, so a pool holds at most one block more than it
+// ever handed out), hands
 // them out wrapped in a std::shared_ptr whose deleter gives the object back, resets a
 // returned object (T::PoolReset, when T has one) and hands it out again, first in first out,
 // before any object never handed out. A pooled object never moves and is never destroyed
@@ -35,6 +37,9 @@ PANEWORKS_API void* PoolHolderSlot(const char* typeName, void* (*make)());
 
 template <class T>
 class CUIObjPool;
+
+// The largest block a pool makes: beyond it a pool grows by blocks of this size.
+constexpr int kMaxPoolBlock = 4096;
 
 template <class T>
 void PoolDeleter(T* p);
@@ -165,7 +170,7 @@ private:
             m_free.pop_front();
             return p;
         }
-        if (m_next == m_blockSize) GrowLocked(m_total == 0 ? 4 : 2 * m_total);
+        if (m_next == m_blockSize) GrowLocked(m_total == 0 ? 4 : m_total < kMaxPoolBlock / 2 ? 2 * m_total : kMaxPoolBlock);
         return &m_current[m_next++];
     }
 

@@ -1,5 +1,9 @@
 #include "Code/PaneWorks/ResMgr.h"
 
+#include <new>
+#include <string>
+
+#include "Code/PaneWorks/CtrlContainer.h"
 #include "Code/PaneWorks/DrawObjects.h"
 #include "Code/PaneWorks/EngineLog.h"
 #include "Code/PaneWorks/ValueText.h"
@@ -8,32 +12,93 @@ namespace Oru {
 
 CUIResMgr::~CUIResMgr() = default;
 
+template <class Step>
+BOOL CUIResMgr::GuardedLoad(const wchar_t* function, const std::wstring& what, bool clearOnFailure, Step step) {
+    m_controlsLeft = kMaxLoadControls;
+    m_refusedLogged = false;
+    m_templateSizes.clear();
+    BOOL ok = FALSE;
+    try {
+        ok = step();
+    } catch (const std::bad_alloc&) {
+        ok = FALSE;
+        m_templateSizes.clear();
+        if (clearOnFailure) Clear();
+        EngineLog(L"DUIResMgr", function, __LINE__, 3, L"out of memory loading %s", what.c_str());
+    }
+    m_templateSizes.clear();
+    return ok;
+}
+
+void CUIResMgr::Clear() {
+    m_templateSizes.clear();
+    m_windows.clear();
+    m_widgets.clear();
+    m_draws.clear();
+    m_defaultSets.clear();
+    m_packs.clear();
+    m_lastPos.clear();
+    m_loaded = false;
+}
+
 BOOL CUIResMgr::InitFromXMlFile(const std::wstring& path, IUINotifyEventCallback* callback) {
-    CMarkup doc;
-    if (!doc.Load(path)) {
-        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromXMlFile", __LINE__, 3, L"load  failed %s", path.c_str());
-        return FALSE;
-    }
-    m_skinPath = path;
-    if (!doc.FindElem(L"Root")) {
-        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromXMlFile", __LINE__, 3, L"xml no root item %s",
-                  path.c_str());
-        return FALSE;
-    }
-    return LoadSections(doc, callback);
+    return GuardedLoad(L"Oru::CUIResMgr::InitFromXMlFile", path, true, [&]() -> BOOL {
+        CMarkup doc;
+        if (!doc.Load(path)) {
+            EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromXMlFile", __LINE__, 3, L"load  failed %s", path.c_str());
+            return FALSE;
+        }
+        m_skinPath = path;
+        if (!doc.FindElem(L"Root")) {
+            EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromXMlFile", __LINE__, 3, L"xml no root item %s",
+                      path.c_str());
+            return FALSE;
+        }
+        return LoadSections(doc, callback);
+    });
 }
 
 BOOL CUIResMgr::InitFromDOC(const std::wstring& text, IUINotifyEventCallback* callback) {
-    CMarkup doc;
-    if (!doc.SetDoc(text)) {
-        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromDOC", __LINE__, 3, L"SetDoc  failed ");
-        return FALSE;
+    return GuardedLoad(L"Oru::CUIResMgr::InitFromDOC", std::wstring(), true, [&]() -> BOOL {
+        CMarkup doc;
+        if (!doc.SetDoc(text)) {
+            EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromDOC", __LINE__, 3, L"SetDoc  failed ");
+            return FALSE;
+        }
+        if (!doc.FindElem(L"Root")) {
+            EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromDOC", __LINE__, 3, L"xml no root item ");
+            return FALSE;
+        }
+        return LoadSections(doc, callback);
+    });
+}
+
+bool CUIResMgr::TakeControls(size_t count, const wchar_t* function) {
+    if (count <= m_controlsLeft) {
+        m_controlsLeft -= count;
+        return true;
     }
-    if (!doc.FindElem(L"Root")) {
-        EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::InitFromDOC", __LINE__, 3, L"xml no root item ");
-        return FALSE;
+    if (!m_refusedLogged) {
+        m_refusedLogged = true;
+        const std::wstring limit = std::to_wstring(kMaxLoadControls);
+        EngineLog(L"DUIResMgr", function, __LINE__, 3, L"skin builds more than %s controls, the rest is left out",
+                  limit.c_str());
     }
-    return LoadSections(doc, callback);
+    return false;
+}
+
+size_t CUIResMgr::TreeSize(const ICtrlUnit* ctrl) {
+    if (!ctrl) return 0;
+    size_t n = 1;
+    if (auto* box = dynamic_cast<const CCtrlContainer*>(ctrl))
+        for (const auto& child : box->Children()) n += TreeSize(child.get());
+    return n;
+}
+
+size_t CUIResMgr::TemplateSize(const std::shared_ptr<ICtrlUnit>& tmpl) {
+    auto it = m_templateSizes.find(tmpl.get());
+    if (it == m_templateSizes.end()) it = m_templateSizes.emplace(tmpl.get(), std::make_pair(tmpl, TreeSize(tmpl.get()))).first;
+    return it->second.second;
 }
 
 BOOL CUIResMgr::LoadSections(CMarkup& doc, IUINotifyEventCallback* callback) {
@@ -72,6 +137,7 @@ BOOL CUIResMgr::LoadSections(CMarkup& doc, IUINotifyEventCallback* callback) {
         while (doc.FindElem()) BuildWindow(doc);
         doc.OutOfElem();
     }
+    m_loaded = true;
     return TRUE;
 }
 
@@ -99,8 +165,10 @@ std::shared_ptr<ICtrlUnit> CUIResMgr::NewWidget(CMarkup& doc) {
     if (!id.empty() && id[0] == L'@') {
         std::shared_ptr<ICtrlUnit> tmpl = GetWidgetTemplate(ReadDecimal(id.c_str() + 1));
         auto* skin = dynamic_cast<ISkinCtrl*>(tmpl.get());
-        return skin ? skin->CloneCtrl() : nullptr;
+        if (!skin || !TakeControls(TemplateSize(tmpl), L"Oru::CUIResMgr::NewWidget")) return nullptr;
+        return skin->CloneCtrl();
     }
+    if (!TakeControls(1, L"Oru::CUIResMgr::NewWidget")) return nullptr;
     const std::wstring type = TrimText(doc.GetTagName());
     std::shared_ptr<ICtrlUnit> ctrl = NewCtrlOfType(type);
     auto* skin = dynamic_cast<ISkinCtrl*>(ctrl.get());
@@ -126,22 +194,26 @@ std::shared_ptr<IUIWindow> CUIResMgr::BuildWindow(CMarkup& doc) {
 std::shared_ptr<IUIWindow> CUIResMgr::GetWindow(int id, IUINotifyEventCallback* callback, BOOL newInstance) {
     auto it = m_windows.find(id);
     if (it == m_windows.end()) {
-        CMarkup doc;
-        if (!doc.Load(m_skinPath) || !doc.FindElem(L"Root")) {
-            EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::GetWindow", __LINE__, 3, L"load  failed %s", m_skinPath.c_str());
-            return nullptr;
-        }
-        doc.IntoElem();
-        if (doc.FindElem(L"Windows")) {
+        const BOOL built = GuardedLoad(L"Oru::CUIResMgr::GetWindow", m_skinPath, false, [&]() -> BOOL {
+            CMarkup doc;
+            if (!doc.Load(m_skinPath) || !doc.FindElem(L"Root")) {
+                EngineLog(L"DUIResMgr", L"Oru::CUIResMgr::GetWindow", __LINE__, 3, L"load  failed %s", m_skinPath.c_str());
+                return FALSE;
+            }
             doc.IntoElem();
-            while (doc.FindElem()) {
-                const std::wstring wid = TrimText(doc.GetAttrib(L"id"));
-                if (!wid.empty() && ReadDecimal(wid) == id) {
-                    BuildWindow(doc);
-                    break;
+            if (doc.FindElem(L"Windows")) {
+                doc.IntoElem();
+                while (doc.FindElem()) {
+                    const std::wstring wid = TrimText(doc.GetAttrib(L"id"));
+                    if (!wid.empty() && ReadDecimal(wid) == id) {
+                        BuildWindow(doc);
+                        break;
+                    }
                 }
             }
-        }
+            return TRUE;
+        });
+        if (!built) return nullptr;
         it = m_windows.find(id);
         if (it == m_windows.end()) return nullptr;
     }

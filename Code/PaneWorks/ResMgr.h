@@ -7,11 +7,21 @@
 // search only the pack with the lowest id.
 //
 // A skin that does not parse or has no "Root" leaves the manager empty (the load is logged);
-// an empty manager answers every lookup with an empty result.
+// an empty manager answers every lookup with an empty result. So does a load that runs out of
+// memory: it is logged and fails, it never ends the process.
+//
+// One load (the sections, or one window built later from the skin file) builds at most
+// kMaxLoadControls controls, counting every element, every "@id" clone with all its children
+// and every "repeat" copy; an element that would pass the allowance is left out and logged,
+// as is a "repeat" above kMaxRepeat. A few bytes of skin thus never ask for millions of
+// controls.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "Code/PaneWorks/ResHolder.h"
 #include "Code/PaneWorks/ResImage.h"
@@ -70,11 +80,27 @@ public:
     const std::map<int, std::shared_ptr<ICtrlUnit>>& Widgets() const { return m_widgets; }
     const std::map<int, std::shared_ptr<IUIWindow>>& Windows() const { return m_windows; }
     const std::wstring& SkinPath() const { return m_skinPath; }
+    // Whether the last load of the skin read its sections.
+    bool Loaded() const { return m_loaded; }
     // The last position text read in this load (controls without "pos" take it).
     std::wstring& LastPosText() { return m_lastPos; }
 
+    static constexpr size_t kMaxLoadControls = 100000;
+    static constexpr int kMaxRepeat = 10000;
+    // Takes `count` controls from this load's allowance: false when less is left (logged
+    // once a load, with the function of the element left out).
+    bool TakeControls(size_t count, const wchar_t* function);
+    // Controls in a tree: the control and all its descendants.
+    static size_t TreeSize(const ICtrlUnit* ctrl);
+
 private:
     CResHolder* LowestPack() const;
+    // Runs one load step with a fresh allowance; an allocation failure is logged under
+    // `function` with `what`, gives FALSE and, with clearOnFailure, empties the manager.
+    template <class Step>
+    BOOL GuardedLoad(const wchar_t* function, const std::wstring& what, bool clearOnFailure, Step step);
+    void Clear();
+    size_t TemplateSize(const std::shared_ptr<ICtrlUnit>& tmpl);
 
     std::map<int, std::shared_ptr<CResHolder>> m_packs;
     std::map<int, std::shared_ptr<IUIDraw>> m_draws;
@@ -84,6 +110,11 @@ private:
     std::shared_ptr<CResFont> m_defaultFont;
     std::wstring m_skinPath;
     std::wstring m_lastPos;
+    bool m_loaded = false;
+    size_t m_controlsLeft = kMaxLoadControls;
+    bool m_refusedLogged = false;
+    // Sizes of the templates cloned in this load (each kept alive while it is remembered).
+    std::unordered_map<const ICtrlUnit*, std::pair<std::shared_ptr<ICtrlUnit>, size_t>> m_templateSizes;
 };
 
 }  // namespace Oru

@@ -194,7 +194,12 @@ int main(int argc, char** argv) {
             } else {
                 mgr = CUIConfig::Current()->GetResMgr(wskin);
             }
-            if (mgr) Dump(*mgr);
+            if (mgr && mgr->Loaded()) {
+                Dump(*mgr);
+            } else {
+                std::fprintf(stderr, "paneworks-skindump: %s: not a skin that loads\n", skin.c_str());
+                rc = 1;
+            }
         }
         for (const SAction& act : actions) {
             const std::wstring wa = vemo::text::Utf8ToWide(act.a);
