@@ -4,6 +4,7 @@
 #include "Common/Log/CxLog.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Windows.h"
 #include "Platform/Xml/Markup.h"
@@ -89,7 +90,8 @@ void CNotifyDispatcher::OnText(std::wstring text) {
         try {
             Handle(next);
         } catch (...) {
-            Log(CXLOG_LEVEL_ERROR, L"handling a notify text failed");
+            // One text's failure is that text's alone: the texts queued after it are handled.
+            Log(CXLOG_LEVEL_ERROR, L"handling a notify text failed: " + vemo::platform::CaughtExceptionText());
         }
     }
     m_busy = false;

@@ -17,6 +17,7 @@
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Http/XmlHttp.h"
 #include "Platform/SiteSettings/SiteSettings.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Ini.h"
 #include "Platform/System/Shell.h"
@@ -273,6 +274,8 @@ EOutcome RunUpdateCheck(int manual, const SUpdateCheckServices& services) {
     try {
         outcome = RunCheck(manual, services);
     } catch (...) {
+        // The check is tried again at the next start or by hand; the running version stays.
+        CheckLog(CXLOG_LEVEL_WARNING, L"the version check failed: " + vemo::platform::CaughtExceptionText());
         if (manual)
             services.tell(kNetworkText);
         else

@@ -5,9 +5,11 @@
 #include <boost/archive/iterators/transform_width.hpp>
 
 #include <cstdlib>
+#include <exception>
 #include <string_view>
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Common/Log/CxLog.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/Markup.h"
@@ -41,7 +43,10 @@ bool FromBase64Text(const std::string& text, std::string& bytes) {
     body.append(pad, 'A');
     try {
         bytes.assign(FromBase64(body.cbegin()), FromBase64(body.cend()));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The decoder's dataflow_exception (or no memory for the bytes): the stored state is
+        // unreadable, and the program starts without reopening it, as when none is stored.
+        CXLOG_WARN(L"the stored exit state is no base64 text (%hs); it is not reopened", e.what());
         return false;
     }
     bytes.resize(bytes.size() - pad);

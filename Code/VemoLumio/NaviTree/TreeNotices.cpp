@@ -10,6 +10,7 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
 #include "Header/Switchboard/ZyMoudle.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/Windows.h"
 
 #include <algorithm>
@@ -444,7 +445,12 @@ void CWndNaviTreePan::OnOpenLastRead() {
         item->sObjGuid = item->nType == eItemNoteLabel ? item->sObjGuid : NormGuid(item->sObjGuid);
         CGlobalRes::Instance().SendNotifyToFrame(item, 0, true);
     } catch (...) {
+        // Reopening the last node is a convenience: the tree stays as it was filled, and the
+        // user opens the node by hand.
         CxLog::Instance().WriteFormat(L"WndNaviTreePan.cpp", L"CWndNaviTreePan::OnOpenLastRead", __LINE__,
                                       CXLOG_LEVEL_MESSAGE, L"err");
+        CxLog::Instance().WriteFormat(L"WndNaviTreePan.cpp", L"CWndNaviTreePan::OnOpenLastRead", __LINE__,
+                                      CXLOG_LEVEL_MESSAGE, L"the node saved at exit is not reopened: %s",
+                                      vemo::platform::CaughtExceptionText().c_str());
     }
 }

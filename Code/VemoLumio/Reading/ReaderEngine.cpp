@@ -5,7 +5,9 @@
 #include <cwctype>
 #include <filesystem>
 
+#include "Common/Log/CxLog.h"
 #include "Header/Leafscan/LeafscanEntries.h"
+#include "Platform/System/CaughtException.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/CodePage.h"
 
@@ -81,7 +83,9 @@ int CheckDocumentType(const std::wstring& path, int* supported) {
             return 1;
         }
     } catch (...) {
-        // A fault inside the engine: the file counts as not openable.
+        // Anything the engine library throws stops at this boundary: the file counts as not
+        // openable, which the caller answers like any file the engine refuses.
+        CXLOG_WARN(L"the reading engine failed on %s: %s", path.c_str(), vemo::platform::CaughtExceptionText().c_str());
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -156,8 +157,10 @@ int CPatcherParse::GetRestartUpdateData(std::map<std::wstring, std::shared_ptr<S
         }
         UpdateLog(fn, L"GetRestartUpdateData47");
         return 1;
-    } catch (...) {
-        CXLOG_ERR(L"the update list could not be read");
+    } catch (const std::exception& e) {
+        // No memory for the list (the document stand-in throws nothing of its own): the
+        // update is left for the next start, the program runs as it is.
+        CXLOG_ERR(L"the update list could not be read: %hs", e.what());
         return 0;
     }
 }

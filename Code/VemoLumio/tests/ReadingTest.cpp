@@ -17,6 +17,7 @@
 #include "Header/Marginalia/IMarginalia.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/ProcessLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +107,9 @@ TEST(FullTextType, AnEngineThatOpensOnlyByWidePathIsLoadedAndFreedOnEveryCall) {
     EXPECT_EQ(Lines(log), (std::vector<std::string>{"load", "open-ansi", "open-wide", "close", "unload",  //
                                                     "load", "open-ansi", "open-wide", "unload",           //
                                                     "load", "open-ansi", "open-wide", "unload"}));
+    // The engine's fault is logged with what it threw.
+    EXPECT_NE(vemo::test::ProcessLogText().find("the reading engine failed on /papers/throw.pdf: engine fault"),
+              std::string::npos);
     unsetenv("VEMO_FAKE_ENGINE_LOG");
 }
 

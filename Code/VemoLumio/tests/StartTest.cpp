@@ -14,6 +14,7 @@
 #include "Common/Log/CxLog.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/System/Path.h"
+#include "tests/support/ProcessLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -26,17 +27,6 @@ WINDOWPLACEMENT Placement(UINT show, RECT normal) {
     p.showCmd = show;
     p.rcNormalPosition = normal;
     return p;
-}
-
-// Everything this process logged so far, wherever its log settings put it below the root.
-std::string Logs() {
-    CxLog::Instance().Flush();
-    std::string all;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(vemo::test::Root(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".log") all += vemo::test::ReadFile(it->path());
-    return all;
 }
 
 bool Same(const RECT& a, const RECT& b) {
@@ -66,7 +56,7 @@ TEST(MainRun, TheFrameRectangleFromTheStoredPlacement) {
         EXPECT_EQ(maximize, c.maximize) << c.what;
     }
     // The three unusable rectangles are each logged once; a missing or maximised one is not.
-    const std::string logs = Logs();
+    const std::string logs = vemo::test::ProcessLogText();
     size_t logged = 0;
     for (size_t at = logs.find("MainWindowRect holds an unusable rectangle"); at != std::string::npos;
          at = logs.find("MainWindowRect holds an unusable rectangle", at + 1))
@@ -86,7 +76,7 @@ TEST(MainRun, TheTitleBarSettingAndTheStartMode) {
         EXPECT_TRUE(removeCaption);
         EXPECT_EQ(style, framed | WS_POPUP | WS_BORDER);
     }
-    const std::string logs = Logs();
+    const std::string logs = vemo::test::ProcessLogText();
     EXPECT_NE(logs.find("UIFrameSet \"abc\" is not a number"), std::string::npos);
     EXPECT_NE(logs.find("UIFrameSet \"\" is not a number"), std::string::npos);
     EXPECT_EQ(logs.find("UIFrameSet \"0\""), std::string::npos);

@@ -22,6 +22,7 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/support/ProcessLog.h"
 
 using namespace recordvault_test;
 using namespace std::chrono_literals;
@@ -135,17 +136,6 @@ TEST_F(SyncObjects, ATaskWhoseStepThrowsEndsAndTheWorkersGoOn) {
     EXPECT_EQ(ran, 12);
 }
 
-// Everything this process logged so far, wherever its log settings put it below the root.
-std::string Logs() {
-    CxLog::Instance().Flush();
-    std::string all;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(vemo::test::Root(), ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".log") all += vemo::test::ReadFile(it->path());
-    return all;
-}
-
 class CountedSide : public IWebSyncModel {
 public:
     using IWebSyncModel::CancelAndDrain;
@@ -157,7 +147,7 @@ TEST_F(SyncObjects, ATaskThatCannotBeEndedAfterItFailedIsLoggedWithBothFailures)
     EXPECT_NO_THROW(side.RunCounted([] { throw std::runtime_error("step failed"); },
                                     []() -> std::wstring { throw std::runtime_error("abandon failed"); }));
     EXPECT_NO_THROW(side.RunCounted([] { throw 7; }, [] { return std::wstring(L"task 7"); }));
-    const std::string logs = Logs();
+    const std::string logs = vemo::test::ProcessLogText();
     EXPECT_NE(logs.find("a task that failed (step failed) could not be ended: abandon failed"), std::string::npos)
         << logs;
     EXPECT_NE(logs.find("task 7 failed: "), std::string::npos) << logs;
@@ -180,7 +170,7 @@ TEST_F(SyncObjects, AFileSizeLimitThatIsNoPositiveNumberTakesTheBuiltInOneAndIsL
         SCOPED_TRACE(vemo::text::WideToUtf8(c.setting));
         EXPECT_EQ(UploadSizeLimit(c.setting), c.limit);
         const std::string line = "FileSize \"" + vemo::text::WideToUtf8(c.setting) + "\" is not a size limit";
-        EXPECT_EQ(Logs().find(line) != std::string::npos, c.logged);
+        EXPECT_EQ(vemo::test::ProcessLogText().find(line) != std::string::npos, c.logged);
     }
 }
 
