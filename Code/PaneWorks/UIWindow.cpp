@@ -250,6 +250,8 @@ int CUIWindow::ModalLoop() {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
+        // Destroyed under the loop (with its owner, say): no message can end it any more.
+        if (!m_hWnd || !::IsWindow(m_hWnd)) return -1;
         if (msg.message != WM_MOUSEMOVE && msg.message != WM_NCMOUSEMOVE && msg.message != WM_PAINT &&
             msg.message != 0x0118) {
             idle = TRUE;
@@ -296,6 +298,8 @@ int CUIWindow::PopupLoop() {
     bool quit = false;
     int quitCode = 0;
     for (;;) {
+        // Destroyed (closed, or with its owner), the popup has nothing left to wait for.
+        if (!::IsWindow(popup) || (owner && !::IsWindow(owner))) break;
         HWND fg = ::GetForegroundWindow();
         if (fg != owner && fg != popup && fg) break;
         MSG msg{};

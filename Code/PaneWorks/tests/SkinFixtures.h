@@ -228,7 +228,8 @@ inline std::string RunDemo(const std::filesystem::path& dir, const std::vector<s
     vemo::test::WriteFile(dir / "script.txt", script);
     std::string cmd = "cd " + Quote(dir.string()) +
                       " && VEMO_HEADLESS=1 VEMO_FAKE_CLOCK=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt " +
-                      Quote((vemo::test::BinDir() / "paneworks-demo").string());
+                      // A run that hangs fails (exit 124) instead of holding up the test.
+                      "timeout 120 " + Quote((vemo::test::BinDir() / "paneworks-demo").string());
     for (const auto& a : args) cmd += " " + Quote(a);
     return RunShell(cmd + " 2>stderr", rc);
 }

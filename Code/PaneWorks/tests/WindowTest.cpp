@@ -309,6 +309,38 @@ TEST(PaneWorksWindows, AModalPopupEndsOnClicksOutsideIt) {
     EXPECT_EQ(cb.events, std::vector<std::string>{Ev(UIEVENT_COMMAND, 2001, 2001)});
 }
 
+// A popup whose window goes, closed itself or destroyed with its owner, ends its loop with -1,
+// shown as a menu or modally.
+TEST(PaneWorksWindows, PopupLoopsEndWhenTheirWindowOrItsOwnerGoes) {
+    auto factory = IUIFactory::NewUIFactory(0);
+    factory->SetSkinFile(kDemoSkin.wstring().c_str());
+    Recorder cb;
+    auto popup = factory->CreateUIWindow(2, &cb, TRUE);
+    ASSERT_TRUE(popup);
+    const struct {
+        const char* what;
+        bool modal;
+        bool ownerGoes;
+    } cases[] = {
+        {"menu closed", false, false},
+        {"menu's owner closed", false, true},
+        {"modal popup's owner closed", true, true},
+    };
+    for (const auto& c : cases) {
+        Dialog owner;
+        ASSERT_TRUE(owner.hwnd);
+        SetActiveWindow(owner.hwnd);
+        SetForegroundWindow(owner.hwnd);
+        cb.onInit = [&] { PostMessageW(c.ownerGoes ? owner.hwnd : popup->GetHWND(), WM_CLOSE, 0, 0); };
+        const RECT at{40, 40, 0, 0};
+        const int result = c.modal ? popup->DoModalPopup(owner.hwnd, WS_POPUP, 0, &at)
+                                   : popup->ShowPopup(owner.hwnd, WS_POPUP, 0, &at, FALSE);
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_FALSE(popup->GetHWND()) << c.what;
+        EXPECT_EQ(IsWindow(owner.hwnd) != FALSE, !c.ownerGoes) << c.what;
+    }
+}
+
 TEST(PaneWorksWindows, ADestroyedWindowReleasesItsControlsAndTimersAreKeyedByControl) {
     std::weak_ptr<ICtrlUnit> button;
     std::weak_ptr<CUIWndInfo> state;
@@ -367,6 +399,9 @@ TEST(PaneWorksDemo, ScriptedRunsEndWithTheResultsOfTheirInput) {
         // A click on the owner is dropped; one on another window dismisses the popup.
         {{"--window", "2", "--mode", "showpopup", "--notify", "none"}, "click 20 300\nclick 700 50\n", "result -1\n",
          255},
+        // Closing the owner (the active window) takes the popup with it; Esc closes the popup.
+        {{"--window", "1", "--mode", "showpopup"}, "close\n", "result -1\n", 255},
+        {{"--window", "2", "--mode", "showpopup", "--notify", "none"}, "key Escape\n", "result 0\n", 0},
     };
     for (const auto& c : cases) {
         int rc = -1;
