@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Frame/FileTransferDlg.h"
 #include "Code/VemoLumio/Frame/MsgPopWnd.h"
 #include "Code/VemoLumio/Frame/UpdateCheck.h"
@@ -69,8 +70,7 @@ int main(int argc, char** argv) {
     } else if (command == "transfer") {
         ISwitchboard::Initialize(-1);
         INetCourier::Initialize();
-        ZySysUser::Instance().SetUser(user);
-        RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
+        demohost::SignIn(user);
         {
             CFileTransferDlg dlg;
             vemo::platform::window::SetUiScriptEndHandler([&](bool) {

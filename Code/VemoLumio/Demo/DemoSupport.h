@@ -6,12 +6,21 @@
 #include <functional>
 #include <string>
 
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/Menus.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowImpl.h"
 #include "Platform/Windows.h"
 
 namespace demohost {
+
+// The current user as the main program leaves it after a login: its own ZySysUser and the
+// remembered name that every other process, this one included, reads as the current user.
+inline void SignIn(const std::wstring& user) {
+    ZySysUser::Instance().SetUser(user);
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
+}
 
 // Handles what is queued (at most 1000 messages), then paints the window and its children
 // now and hands the picture to the display.

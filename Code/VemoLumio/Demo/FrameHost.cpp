@@ -187,8 +187,7 @@ int main(int argc, char** argv) {
     ISwitchboard::Initialize(-1);
     INetCourier::Initialize();
     SetRegistryRoot(L"Ostar", L"Vemo Lumio");
-    ZySysUser::Instance().SetUser(W(user));
-    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(W(user)).c_str());
+    demohost::SignIn(W(user));
     if (!frameSet.empty()) RegWriteAppString(L"MainSetting", L"UIFrameSet", W(frameSet).c_str());
     if (!toolbarSet.empty()) RegWriteAppString(L"MainSetting", L"UIToolbarSet", W(toolbarSet).c_str());
     auto finish = [&](int code) {

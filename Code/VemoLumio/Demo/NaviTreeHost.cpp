@@ -41,7 +41,9 @@
 // --frame-log appends each item handed to the frame ("2026", kind, unit GUID, object GUID,
 // tab separated) and each command the workspace, the tab set or the main window would carry
 // out ("command", id, then the node's kind, unit GUID and object GUID for the pane's commands
-// carried out elsewhere). The unit-folder move that the tab set makes after a unit rename is
+// carried out elsewhere); of those, the clipboard's copy, cut and paste (32792, 32976, 32811)
+// are carried out here as the workspace does. The host signs in as --user (ZySysUser and the
+// remembered name), so that its requests and those of the folder import go out as that user. The unit-folder move that the tab set makes after a unit rename is
 // made as it does. Exit 2 with the reason on stderr when the data server cannot be reached,
 // 1 on bad arguments.
 
@@ -61,6 +63,7 @@
 #include "Code/VemoLumio/NaviTree/VunFolder.h"
 #include "Code/VemoLumio/NaviTree/WndNaviTreePan.h"
 #include "Code/VemoLumio/OwerDrawControl/CtrlNaviTree.h"
+#include "Code/VemoLumio/Views/TreeClipboard.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -439,6 +442,8 @@ int main(int argc, char** argv) {
         ISwitchboard::Uninitialize();
         return 2;
     }
+    // The user the commands and the folder import act for, as after a login.
+    demohost::SignIn(user);
 
     vemo::platform::controls::RegisterStandardControls();
     WNDCLASSEXW wc{};
@@ -458,6 +463,9 @@ int main(int argc, char** argv) {
     pane->SetCommandHandler([](UINT id, const SItemData& node) -> LRESULT {
         Log("command\t" + std::to_string(id) + "\t" + std::to_string(node.nType) + "\t" + U(node.sVunGuid) + "\t" +
             U(node.sObjGuid));
+        // The clipboard commands are carried out as the workspace does for the frame's tree.
+        if (id == kTreeCmdCopy || id == kTreeCmdCut || id == kTreeCmdPaste)
+            RunTreeClipboardCommand(id, node, g_pane ? g_pane->GetHWND() : nullptr);
         return 0;
     });
     pane->Create(g_top, RECT{0, 0, kWidth, kHeight});

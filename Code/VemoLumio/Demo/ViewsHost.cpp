@@ -361,8 +361,7 @@ int main(int argc, char** argv) {
     INetCourier::Initialize();
     // The current user, as the main program leaves it after a login (also for the other
     // processes that read it).
-    ZySysUser::Instance().SetUser(W(user));
-    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(W(user)).c_str());
+    demohost::SignIn(W(user));
     ISwitchboard& sb = ISwitchboard::Instance();
     int status = 0;
     auto finish = [&](int code) {

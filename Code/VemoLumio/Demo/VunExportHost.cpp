@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Panes/VunExportCommand.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -83,9 +84,7 @@ int main(int argc, char** argv) {
     g_out = fdopen(dup(STDOUT_FILENO), "w");
     dup2(STDERR_FILENO, STDOUT_FILENO);
     ISwitchboard::Initialize(-1);
-    ZySysUser::Instance().SetUser(vemo::text::Utf8ToWide(user));
-    RegWriteAppString(L"SyncroSet", L"SyncroName",
-                      vemo::switchboard::ShiftScramble(vemo::text::Utf8ToWide(user)).c_str());
+    demohost::SignIn(vemo::text::Utf8ToWide(user));
     int status = 2;
     if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
         std::fprintf(stderr, "vemolumio-vunexport: the data server cannot be reached (%s)\n",

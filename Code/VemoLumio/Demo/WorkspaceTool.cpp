@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Panes/DelFileTip.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
@@ -196,7 +197,7 @@ int RunVerb(const std::string& user, bool window, const std::vector<std::string>
         return finish(2);
     }
     const std::wstring wUser = W(user), wUnit = W(unit), wFolder = W(folder.empty() ? unit : folder);
-    ZySysUser::Instance().SetUser(wUser);
+    demohost::SignIn(wUser);
     const SBatchContext ctx = SBatchContext::Current({}, nullptr);
     std::vector<SItem> items;
     for (const auto& r : rest) {

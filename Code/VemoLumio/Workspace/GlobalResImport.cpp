@@ -27,7 +27,9 @@ int CGlobalRes::NewOneLiteratureFromFile(std::shared_ptr<SLiteratureInfo>& recor
                                          int open) {
     ISwitchboard& sb = ISwitchboard::Instance();
     li::CLiteratureImport import(sb, ZySysUser::Instance().GetUser());
-    const li::SFileOutcome out = import.ImportFile(path, vunGuid, folderGuid, copy != 0, true);
+    const li::SFileOutcome out = import.ImportFile(path, vunGuid, folderGuid, copy != 0 ? li::CLiteratureImport::eCopyOrFail
+                                                                                  : li::CLiteratureImport::eNoCopy,
+                                                       true);
     if (!record) record = std::make_shared<SLiteratureInfo>();
     record->sLiterGuid = out.literGuid;
     record->sPath = out.copyPath;

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "Code/VemoLumio/Services/LateServices.h"
+#include "Common/Log/CxLog.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 
@@ -127,7 +128,7 @@ CLiteratureImport::CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiRea
 }
 
 SFileOutcome CLiteratureImport::ImportFile(const std::wstring& path, const std::wstring& vunGuid,
-                                           const std::wstring& folderGuid, bool copy, bool refreshExisting) {
+                                           const std::wstring& folderGuid, ECopy copy, bool refreshExisting) {
     SFileOutcome out;
     out.source = path;
     if ((out.code = CheckReadable(path, out.text)) != 0) return out;
@@ -137,16 +138,19 @@ SFileOutcome CLiteratureImport::ImportFile(const std::wstring& path, const std::
     record->sPath = vemo::platform::FullPath(path);
     record->nMask = -1;
     record->nMask2 = -1;
-    if (copy) {
+    if (copy != eNoCopy) {
         std::wstring copied;
         const int rc = m_sb.CopyFileToSycPath(copied, record->sPath, m_user, vunGuid);
-        if (rc != 0) {
+        if (rc == 0) {
+            record->sPath = copied;
+        } else if (copy == eCopyOrKeepPath) {
+            CXLOG_MSG(L"复制文件失败：%d", rc);
+        } else {
             // The record would point at the user's own file: the file fails instead.
             out.code = rc;
             out.text = L"复制文件失败：" + m_sb.GetErrorText(static_cast<uint32_t>(rc));
             return out;
         }
-        record->sPath = copied;
     }
     out.copyPath = record->sPath;
     if (IsDoiFormat(ExtensionOf(path))) record->sDOI = m_doi(record->sPath);
@@ -193,7 +197,7 @@ std::vector<SFileOutcome> CLiteratureImport::ImportFiles(const std::list<std::ws
     int handled = 0;
     for (const std::wstring& path : paths) {
         if (keepGoing && *keepGoing == 0) break;
-        outcomes.push_back(ImportFile(path, vunGuid, folderGuid, copy, true));
+        outcomes.push_back(ImportFile(path, vunGuid, folderGuid, copy ? eCopyOrFail : eNoCopy, true));
         if (outcomes.back().code == 0 || outcomes.back().existed) seen.insert(outcomes.back().literGuid);
         ++handled;
         if (progress) {
@@ -329,12 +333,13 @@ int CLiteratureImport::NewCategory(treestruct& node, bool create, const std::wst
     }
     for (const std::wstring& path : node.files) {
         if (keepGoing && *keepGoing == 0) return -1;
-        m_files.push_back(ImportFile(path, vunGuid, node.sFolderGuid, true, false));
+        m_files.push_back(ImportFile(path, vunGuid, node.sFolderGuid, eCopyOrKeepPath, false));
         ++handled;
         if (m_files.back().code == 0) ++m_imported;
+        // A file that could not be added (one already there included) still counts as handled.
         if (progress) {
             int percent = ProgressPercent(handled, total);
-            int count = m_imported;
+            int count = handled;
             progress(percent, count);
         }
         // The pause ends early on a stop.

@@ -9,11 +9,14 @@
 //   the sync tree (CopyFileToSycPath: a clash with another content gets "_1", "_2", ...), the
 //   record gets the file name without extension as title and the copy as its path, the DOI is
 //   read for ".dov", ".vpx" and ".zq" (whole extension, any case), then it is added with
-//   request 10041. A failed copy fails the file: the record never points at the original.
+//   request 10041. A failed copy fails the file of a chosen batch: its record never points at
+//   the original. In a folder import a failed copy is logged ("复制文件失败：%d") and the record
+//   keeps the disk path the file came with.
 // - A literature already in the folder (0x20001F4A) is not added again; in a batch of chosen
 //   files its stored path is refreshed when the new copy lies elsewhere, and it is kept for
 //   opening. It still counts as failed: only added records count as imported.
-// - Every failed file is reported with its code and text; the others go on.
+// - Every failed file is reported with its code and text; the others go on. The count of a
+//   folder import's progress is the files handled, added or not.
 // - The folder scan lists the whole tree first: hidden files are skipped (hidden folders are
 //   scanned), symbolic links to folders are not followed, nothing below kMaxScanDepth levels is
 //   read, and sub-folder names that differ only in case get "_1", "_2", ... Folders are then
@@ -76,7 +79,7 @@ struct SScanProblem {
 };
 
 // Progress: (percent, count), percent 99 when all is done (the window closes at 100); in a
-// folder import count is the files added so far.
+// folder import count is the files handled so far.
 using ProgressFn = std::function<void(int& percent, int& count)>;
 
 class CLiteratureImport {
@@ -86,9 +89,15 @@ public:
 
     CLiteratureImport(ISwitchboard& sb, std::wstring user, DoiReader doi = {});
 
+    // How the per-file step copies the file into the sync tree.
+    enum ECopy {
+        eNoCopy,          // the record names the file where it is
+        eCopyOrFail,      // a failed copy fails the file
+        eCopyOrKeepPath,  // a failed copy is logged and the record names the file where it is
+    };
     // The per-file step. refreshExisting: refresh the path of an existing literature.
     SFileOutcome ImportFile(const std::wstring& path, const std::wstring& vunGuid, const std::wstring& folderGuid,
-                            bool copy, bool refreshExisting);
+                            ECopy copy, bool refreshExisting);
 
     // A batch of chosen files, in order. Returns the outcomes of the files handled (fewer when
     // stopped); the existing literatures kept for opening are those with existed set and a GUID.
@@ -117,6 +126,8 @@ public:
     const std::vector<SScanProblem>& ScanProblems() const { return m_problems; }
     // The files the last ImportFolder added.
     int Imported() const { return m_imported; }
+    // The files the last ImportFolder handled, added or not (what its progress counted).
+    int Handled() const { return static_cast<int>(m_files.size()); }
 
 private:
     int NewCategory(treestruct& node, bool create, const std::wstring& parentGuid, const std::wstring& relative,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +190,31 @@ TEST_F(Import, EveryRefusedFileIsReportedAndTheOthersAreAdded) {
     ASSERT_EQ(bad.fail.size(), 1u);
     EXPECT_NE(bad.fail[0][1].find("0x20001F4B"), std::string::npos) << bad.fail[0][1];
     EXPECT_EQ(RunImport({"--user", U(user), one}).status, 2);
+}
+
+// A folder import whose copies cannot be made (the unit's folder of the sync tree is taken by
+// a file) still files every file, under the path it came with; chosen files fail instead.
+TEST_F(Import, AFolderImportKeepsTheDiskPathOfAFileThatCannotBeCopied) {
+    std::wstring unitFolder;
+    ASSERT_EQ(vault.sb().GetLiteratureFileFolder(unitFolder, unit, user), 0);
+    fs::path blocked(Native(U(unitFolder)));
+    if (blocked.filename().empty()) blocked = blocked.parent_path();
+    fs::remove_all(blocked);
+    vemo::test::WriteFile(blocked, "not a folder");
+    const fs::path disk = vemo::test::Root() / "kept";
+    vemo::test::WriteFile(disk / "a.pdf", "%PDF-a");
+    vemo::test::WriteFile(disk / "sub" / "b.txt", "b");
+    const SReport r = RunImport(Args({disk.string()}));
+    ASSERT_EQ(r.status, 0) << r.last;
+    EXPECT_EQ(r.last, "imported 2 failed 0");
+    std::set<std::string> paths;
+    for (const auto& ok : r.ok) paths.insert(Native(ok[1]));
+    EXPECT_EQ(paths, (std::set<std::string>{(disk / "a.pdf").string(), (disk / "sub" / "b.txt").string()}));
+    EXPECT_EQ(RecordsIn(W(r.folders.at(0).at(0))), 1u);
+
+    const SReport chosen = RunImport(Args({(disk / "a.pdf").string()}));
+    EXPECT_EQ(chosen.status, 1);
+    EXPECT_EQ(chosen.last, "imported 0 failed 1");
 }
 
 TEST(ImportRules, DoiFormatsAreWholeExtensionsInAnyCase) {

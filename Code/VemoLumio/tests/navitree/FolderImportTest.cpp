@@ -254,6 +254,51 @@ TEST_F(FolderImport, TheSyncFolderIsLeftOutOfTheWalk) {
     for (const auto& [name, guid] : Children(top[0].second)) EXPECT_NE(U(name), sync.filename().string());
 }
 
+// The host acts as its --user, whoever the remembered login is. A file that cannot be copied
+// into the sync tree (here the unit's folder there is taken by a file) is still filed, the
+// failed copy logged; the progress counts every file handled.
+TEST_F(FolderImport, TheHostsUserImportsAndAFileThatCannotBeCopiedKeepsItsDiskPath) {
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(L"someone-else").c_str());
+    std::wstring unitFolder;
+    ASSERT_EQ(vault.sb().GetLiteratureFileFolder(unitFolder, unit, kUser), 0);
+    fs::path blocked(vemo::platform::NativePath(unitFolder));
+    if (blocked.filename().empty()) blocked = blocked.parent_path();
+    for (const bool copyFails : {false, true}) {
+        SCOPED_TRACE(copyFails ? "copy fails" : "copied");
+        if (copyFails) {
+            fs::remove_all(blocked);
+            vemo::test::WriteFile(blocked, "not a folder");
+        }
+        const fs::path disk = vemo::test::Root() / "disk" / (copyFails ? "kept" : "copied");
+        WriteTree(disk, 15);
+        int status = -1;
+        const std::string out =
+            Host({"--import-pause", "0", "--progress"}, "answer " + disk.string() + "\n", &status);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_EQ(ImportedOf(out), 15) << out;
+        std::vector<int> counts;
+        for (const std::string& l : Lines(out)) {
+            int percent = 0, count = 0;
+            if (std::sscanf(l.c_str(), "progress\t%d\t%d", &percent, &count) == 2) counts.push_back(count);
+        }
+        ASSERT_FALSE(counts.empty());
+        EXPECT_EQ(counts.back(), 15);
+        std::wstring made;
+        for (const auto& [name, guid] : Children(folder))
+            if (name == disk.filename().wstring()) made = guid;
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(RecordsIn(made), 3u);  // a fifth of the files lie in the top folder
+        EXPECT_EQ(RecordsBelow(made), 15u);
+        EXPECT_EQ(fs::is_directory(blocked), !copyFails);
+        vemo::test::TakeMessageBoxes();
+    }
+    std::string logs;
+    for (const auto& e : fs::recursive_directory_iterator(vemo::test::Root() / "User"))
+        if (e.is_regular_file() && e.path().string().find("/Log/") != std::string::npos)
+            logs += vemo::test::ReadFile(e.path());
+    EXPECT_NE(logs.find("复制文件失败："), std::string::npos);
+}
+
 TEST_F(FolderImport, FailuresOfChoosingAndMakingTheTargetFolder) {
     const fs::path empty = vemo::test::Root() / "disk" / "空";
     const fs::path empty2 = vemo::test::Root() / "disk" / "空二";

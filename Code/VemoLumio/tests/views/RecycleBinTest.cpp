@@ -435,3 +435,45 @@ TEST_F(RecycleBin, AWindowClosedWhileItsWorkerStillReportsEndsWithTheWorker) {
     EXPECT_EQ(window.reportsAfterClose.load(), 200);
     ASSERT_EQ(boxes.size(), 1u);
 }
+
+// The workspace host as its own process, signed in as --user while the remembered login is
+// someone else's: three records out of a folder into the bin, one restored to the folder it
+// left, the bin emptied for good with the files nobody names any more in the trash.
+TEST_F(RecycleBin, TheWorkspaceHostRecyclesRestoresAndEmptiesTheBinOnTheDataServer) {
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(L"someone-else").c_str());
+    const std::wstring r1 = Seed(folderA, L"一", true), r2 = Seed(folderA, L"二", true), r3 = Seed(folderA, L"三", true);
+    ASSERT_EQ(sb().CopyLiterature(kUser, r3, folderA, folderB, unit, unit, 1, 1), 0);
+    const fs::path f1 = FileOf(r1), f2 = FileOf(r2), f3 = FileOf(r3);
+    auto host = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--user", U(kUser)});
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput("vemolumio-workspace", args, &status);
+        return std::to_string(status) + "\n" + out;
+    };
+    const std::string item1 = "record:" + U(r1), item2 = "record:" + U(r2), item3 = "record:" + U(r3);
+    EXPECT_EQ(host({"recycle", "--unit", U(unit), "--folder", U(folderA), item1, item2, item3}),
+              "0\nok " + item1 + "\nok " + item2 + "\nok " + item3 + "\ndone 3 failed 0\n");
+    EXPECT_EQ(Bin().size(), 3u);
+    EXPECT_TRUE(FoldersOf(r1).empty());
+    EXPECT_EQ(FoldersOf(r3), std::vector<std::wstring>{folderB});
+
+    EXPECT_EQ(host({"restore", "--unit", U(unit), item1}), "0\nok " + item1 + "\ndone 1 failed 0\n");
+    EXPECT_EQ(FoldersOf(r1), std::vector<std::wstring>{folderA});
+    EXPECT_EQ(Bin().size(), 2u);
+
+    const std::string emptied = host({"empty-bin", "--delete-files"});
+    EXPECT_EQ(emptied.substr(0, 2), "0\n") << emptied;
+    EXPECT_NE(emptied.find("\ndone 2 failed 0\n"), std::string::npos) << emptied;
+    EXPECT_TRUE(Bin().empty());
+    // The links are gone for good: not even the listing with the bin's items names them.
+    std::vector<std::wstring> inA;
+    ASSERT_EQ(sb().GetLiteratureOfCategoryContainRecycle(inA, unit, kUser, folderA, 0), 0);
+    EXPECT_EQ(inA, std::vector<std::wstring>{r1});
+    EXPECT_EQ(FoldersOf(r3), std::vector<std::wstring>{folderB});
+    // The second record's file went to the trash; the third is still filed, the first is back.
+    EXPECT_FALSE(fs::exists(f2));
+    EXPECT_TRUE(fs::exists(vemo::test::Root() / "Trash" / "files" / f2.filename()));
+    EXPECT_EQ(TrashInfos(), std::vector<std::string>{f2.filename().string() + ".trashinfo"});
+    EXPECT_TRUE(fs::exists(f1));
+    EXPECT_TRUE(fs::exists(f3));
+}
