@@ -29,6 +29,7 @@ namespace {
 const std::wstring kUser = L"navi";
 
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -170,6 +171,42 @@ TEST_F(NaviTreeMenuHost, DumpMenuAndCommandsRunOnTheSelectedNode) {
     RecordList<SLiteratureFolder> top;
     ASSERT_EQ(vault.sb().GetLiteratureFolder(top, unit, kUser, unit, -1), 0);
     EXPECT_EQ(top.size(), 1u) << "the deletion was refused";
+}
+
+// Copy or cut on one folder and paste on another, as --command runs them: the data server
+// then holds the folder with its record below the target (copied: also still in its place).
+TEST_F(NaviTreeMenuHost, CopyOrCutAndPasteOfAFolderAreCarriedOutOnTheDataServer) {
+    auto record = std::make_shared<SLiteratureInfo>();
+    record->sTitle = L"夹中记录";
+    rv::SeedRecord(vault.sb(), kUser, unit, folder, record);
+    for (const char* command : {"32792", "32976"}) {
+        SCOPED_TRACE(command);
+        const std::wstring target = rv::SeedFolder(vault.sb(), kUser, unit, unit, W(std::string("目标") + command));
+        int status = -1;
+        const std::string out = Host({"--select", "3:" + U(folder), "--command", command, "--select",
+                                      "3:" + U(target), "--command", "32811", "--close"},
+                                     &status);
+        ASSERT_EQ(status, 0) << out;
+        RecordList<SLiteratureFolder> below;
+        ASSERT_EQ(vault.sb().GetLiteratureFolder(below, unit, kUser, target, -1), 0);
+        ASSERT_EQ(below.size(), 1u);
+        EXPECT_EQ(below[0]->sCategoryName, L"文献夹一");
+        RecordList<SLiteratureInfo> records;
+        ASSERT_EQ(vault.sb().GetLiteratureOfCategory(records, unit, kUser, below[0]->sCategoryGuid, -1, -1), 0);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->sTitle, L"夹中记录");
+        RecordList<SLiteratureFolder> top;
+        ASSERT_EQ(vault.sb().GetLiteratureFolder(top, unit, kUser, unit, -1), 0);
+        const bool stays = std::any_of(top.begin(), top.end(), [&](const auto& f) { return f->sCategoryGuid == folder; });
+        EXPECT_NE(below[0]->sCategoryGuid, folder);
+        if (std::string(command) == "32792") {
+            EXPECT_TRUE(stays);  // a copy: the original stays where it was
+        } else {
+            EXPECT_FALSE(stays);  // cut: it left its place
+            folder = rv::SeedFolder(vault.sb(), kUser, unit, unit, L"文献夹一");
+            rv::SeedRecord(vault.sb(), kUser, unit, folder, record);
+        }
+    }
 }
 
 TEST_F(NaviTreeMenuHost, TheNodeShownLastIsStoredOnCloseAndReopenedAtTheNextStart) {
