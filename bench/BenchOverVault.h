@@ -3,7 +3,7 @@
 // port offset, the data server with a Switchboard client, `prepare` (false: it has said on
 // standard error what failed, and the run ends with 1), then the registered benchmarks, with
 // what the setup printed on standard error; `finish` runs after them while the server is up.
-// `largeData`: the database runs with the product's buffer pool and redo log (WriteFastMyIni).
+// `options`: the database options the server runs with (VaultDbOptions).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -38,7 +38,8 @@ inline bool ForEachInParallel(int count, const std::function<bool(int)>& work, i
 
 inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv,
                                   const std::function<bool(recordvault_test::VaultWithSwitchboard&)>& prepare,
-                                  const std::function<void()>& finish = {}, bool largeData = false) {
+                                  const std::function<void()>& finish = {},
+                                  recordvault_test::VaultDbOptions options = recordvault_test::VaultDbOptions::kFast) {
     std::string templ = "/tmp/vemo-bench-" + name + "-XXXXXX";
     if (!mkdtemp(templ.data())) return 1;
     const std::string root = templ;
@@ -49,7 +50,7 @@ inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv
         StartupToStderr startup;
         recordvault_test::VaultWithSwitchboard vault;
         std::string why;
-        if (!vault.Start(root, &why, largeData)) {
+        if (!vault.Start(root, &why, options)) {
             std::fprintf(stderr, "%s\n", why.c_str());
             rc = 1;
         } else if (!prepare(vault)) {

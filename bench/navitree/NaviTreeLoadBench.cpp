@@ -135,5 +135,5 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Iterations(3);
         return true;
-    }, {}, true);
+    }, {}, VaultDbOptions::kLargeData);
 }

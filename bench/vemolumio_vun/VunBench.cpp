@@ -296,4 +296,6 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksOverVault("vemolumio-vun", argc, argv, Prepare, {}, true); }
+int main(int argc, char** argv) {
+    return RunBenchmarksOverVault("vemolumio-vun", argc, argv, Prepare, {}, recordvault_test::VaultDbOptions::kLargeData);
+}

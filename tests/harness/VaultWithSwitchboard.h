@@ -3,7 +3,8 @@
 // to it: what scenario tests and benchmarks of the middle layer's callers set up first.
 // Header only; its users link Switchboard and VemoProcessHarness.
 //
-// Start writes the fast database settings, takes CloudGate for running (so the data server
+// Start writes the fast database settings (or, with kShippedOptions, none: the data server
+// unpacks the option file it ships with), takes CloudGate for running (so the data server
 // starts none that would outlive the test), starts RecordVault with its output in
 // <root>/vault-output.txt, waits until it is ready and initialises the middle layer. The
 // destructor releases the middle layer and ends the server (SIGTERM, then SIGKILL at the
@@ -19,6 +20,10 @@
 
 namespace recordvault_test {
 
+// The database options the server runs with: the fast ones of the test roots, the same with
+// the product's buffer pool and redo log (WriteFastMyIni's largeData), or the server's own.
+enum class VaultDbOptions { kFast, kLargeData, kShipped };
+
 class VaultWithSwitchboard {
 public:
     VaultWithSwitchboard() = default;
@@ -26,10 +31,10 @@ public:
     VaultWithSwitchboard(const VaultWithSwitchboard&) = delete;
     VaultWithSwitchboard& operator=(const VaultWithSwitchboard&) = delete;
 
-    // False (with the reason) when the server did not start. `largeData`: see WriteFastMyIni.
-    bool Start(const std::string& root, std::string* why = nullptr, bool largeData = false) {
+    // False (with the reason) when the server did not start.
+    bool Start(const std::string& root, std::string* why = nullptr, VaultDbOptions options = VaultDbOptions::kFast) {
         m_output = root + "/vault-output.txt";
-        WriteFastMyIni(root, largeData);
+        if (options != VaultDbOptions::kShipped) WriteFastMyIni(root, options == VaultDbOptions::kLargeData);
         m_cloudGate = std::make_unique<CloudGateStandIn>();
         if (!m_server.Start(Program("RecordVault"), {}, m_output) ||
             !WaitForMutex(L"Global\\DataSrvDBStart", kStartDeadline, &m_server)) {

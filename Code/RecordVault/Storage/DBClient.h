@@ -714,6 +714,9 @@ private:
     int ReadDBVersion(int& version);
     int WriteDBVersion(MYSQL* conn, int version, MysqlTransaction* trans);
     int RunUpdateSteps(int target, bool toVersion);
+    // Makes the secondary indexes the database lacks (at the newest version, whichever way it
+    // got there).
+    int EnsureSecondaryIndexes();
     bool IsCategoryRemovedKnown(const std::wstring& id);
     void RememberRemovedCategory(const std::wstring& id);
     int CategoryAvailableOnce(int& available, const std::wstring& folderId, const std::wstring& user,

@@ -53,6 +53,40 @@ struct TableDef {
     std::string sql;
 };
 
+// The secondary indexes. They come with their tables when the schema is created, and the
+// upgrade adds those an older database lacks; each serves a statement that otherwise reads the
+// whole table for every row it concerns.
+struct SecondaryIndex {
+    const char* table;
+    const char* name;
+    const char* columns;
+};
+constexpr SecondaryIndex kSecondaryIndexes[] = {
+    // A folder's records (its count, its list) are found by the folder.
+    {"category_litera", "CategoryIndex", "`category_id`"},
+    // A note's labels are found by the note.
+    {"label_note", "NoteIndex", "`note_id`"},
+    // A record by its DOI.
+    {"litera_info", "DOIIndex", "`doi`"},
+    // A record without a DOI by its bibliographic fields (the existence check of an import):
+    // the user and the start of the title leave a row or two to compare.
+    {"litera_info", "TitleIndex", "`user_id`,`title`(64)"},
+    // The earlier task of a changed row, replaced by the new one.
+    {"task", "GuidIndex", "`guid`"},
+};
+
+std::string CreateIndexSql(const SecondaryIndex& i) {
+    return std::string("CREATE INDEX IF NOT EXISTS `") + i.name + "` ON `" + i.table + "` (" + i.columns + ")";
+}
+
+// ";CREATE INDEX IF NOT EXISTS ..." for every secondary index of `table`.
+std::string IndexStatements(const char* table) {
+    std::string out;
+    for (const SecondaryIndex& i : kSecondaryIndexes)
+        if (std::string(i.table) == table) out += ";" + CreateIndexSql(i);
+    return out;
+}
+
 std::vector<TableDef> CreateTableStatements() {
     std::vector<TableDef> t;
     t.push_back({"adjunct_info",
@@ -101,8 +135,7 @@ std::vector<TableDef> CreateTableStatements() {
                  "`is_removed` int(2) DEFAULT NULL,"
                  "`is_modify` int(2) DEFAULT '0',"
                  "PRIMARY KEY (`category_litera_id`))" + TableTail("category and literature information") +
-                     // A folder's records (its count, its list) are found by the folder.
-                     ";CREATE INDEX IF NOT EXISTS `CategoryIndex` ON `category_litera` (`category_id`)"});
+                     IndexStatements("category_litera")});
     t.push_back({"vun_info",
                  "CREATE TABLE IF NOT EXISTS `vun_info` ("
                  "`vun_id` varchar(64) NOT NULL,"
@@ -143,8 +176,7 @@ std::vector<TableDef> CreateTableStatements() {
                  "`is_removed` int(2) DEFAULT '0',"
                  "`is_modify` int(2) DEFAULT '0',"
                  "PRIMARY KEY (`label_text`,`note_id`))" + TableTail("label and note information") +
-                     // A note's labels are found by the note.
-                     ";CREATE INDEX IF NOT EXISTS `NoteIndex` ON `label_note` (`note_id`)"});
+                     IndexStatements("label_note")});
     {
         static const char* kText[] = {
             "title", "author", "source", "keyword", "summary", "etitle", "eauthor", "pub_year", "period",
@@ -169,8 +201,7 @@ std::vector<TableDef> CreateTableStatements() {
             "`server_modify_time` datetime DEFAULT NULL,"
             "`is_modify` int(2) DEFAULT '0',"
             "`download_num` int(11) DEFAULT '0',"
-            "PRIMARY KEY (`literature_id`))" + TableTail(nullptr) +
-            ";CREATE INDEX IF NOT EXISTS `DOIIndex` ON `litera_info` (`doi`)";
+            "PRIMARY KEY (`literature_id`))" + TableTail(nullptr) + IndexStatements("litera_info");
         t.push_back({"litera_info", sql});
     }
     t.push_back({"litera_reader_info",
@@ -260,7 +291,7 @@ std::vector<TableDef> CreateTableStatements() {
                  "`status` int(2) DEFAULT '0',"
                  "`param` varchar(64) DEFAULT NULL,"
                  "`vunguid` varchar(64) DEFAULT NULL,"
-                 "PRIMARY KEY (`task_id`))" + TableTail(nullptr)});
+                 "PRIMARY KEY (`task_id`))" + TableTail(nullptr) + IndexStatements("task")});
     t.push_back({"user_info",
                  "CREATE TABLE IF NOT EXISTS `user_info` ("
                  "`username` varchar(64) NOT NULL,"
@@ -453,10 +484,30 @@ int DBClient::RunUpdateSteps(int target, bool toVersion) {
         }
         CXLOG_MSG(L"UpdateDB to version: %d success \r\n", v);
     }
+    if (target == kNewestDbVersion) {
+        rc = EnsureSecondaryIndexes();
+        if (rc != 0) return rc;
+    }
     if (toVersion)
         CXLOG_MSG(L"UpdateDB To Vesion %d succeed \r\n", target);
     else
         CXLOG_MSG(L"UpdateDB succeed \r\n");
+    return 0;
+}
+
+int DBClient::EnsureSecondaryIndexes() {
+    OperationScope op;
+    if (!op) return op.NoConnection();
+    MYSQL* conn = op.conn();
+    for (const SecondaryIndex& i : kSecondaryIndexes) {
+        // A statement per index: a database that has them all changes nothing.
+        if (ExecuteAll(conn, Ddl(CreateIndexSql(i))) != 0) {
+            std::wstring err = MysqlError(conn);
+            CXLOG_ERR(L"the index %s of %s could not be made: %s\r\n", W(i.name).c_str(), W(i.table).c_str(),
+                      err.c_str());
+            return DB_ERR_QUERY_FAILED;
+        }
+    }
     return 0;
 }
 

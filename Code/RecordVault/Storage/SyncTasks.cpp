@@ -38,8 +38,8 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
     if (!task) return DB_ERR_NO_TASK;
     if (task->sUserId == kLocalAccount1 || task->sUserId == kLocalAccount2) return 0;
     CXLOG_MSG(L"生成上传任务...\r\n");
-    // A key made in this batch or a moment ago has no earlier task to replace (and the table
-    // has no index for the search); in an item of a batch its task row is deferred.
+    // A key made in this batch or a moment ago has no earlier task to replace; in an item of a
+    // batch its task row is deferred.
     const bool fresh = storage_detail::TakeNewKey(task->sGuid);
     storage_detail::OperationScope op(fresh ? storage_detail::OperationScope::kBatchKeepingRows
                                             : storage_detail::OperationScope::kBatchOrPool);
@@ -68,8 +68,8 @@ int DBClient::AddWebSyncTask(const std::shared_ptr<TaskUpload>& task) {
                   L" and operation_type = " + Sql::QuotedNumber(task->nOperationType) + L" and status <> 1";
         if (!task->sParam.empty()) del += L" and param = " + Sql::Text(conn, task->sParam);
         // One transaction: a failed insert must not leave the change without any task. The
-        // search for an earlier task reads the whole table: read committed locks only the rows
-        // it deletes, so concurrent changes do not queue behind each other's scans.
+        // earlier task is found by its key (GuidIndex); read committed locks only the rows it
+        // deletes, so concurrent changes do not queue behind each other's searches.
         if (conn != storage_detail::BatchConnection())
             ExecuteAll(conn, L"set transaction isolation level read committed");
         MysqlTransaction trans(conn);
