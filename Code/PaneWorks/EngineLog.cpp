@@ -24,6 +24,8 @@ void EngineLog(const wchar_t* source, const wchar_t* function, int line, int lev
         else
             CxLog::Instance().WriteFormat(source, function, line, level, format);
     } catch (...) {
+        // The logger itself failed (after the module's exit it refuses every entry): there is
+        // nothing left to write the failure to, and a log line is no reason to stop the engine.
     }
 }
 
@@ -33,6 +35,7 @@ void FlushEngineLog() {
     try {
         CxLog::Instance().Flush();
     } catch (...) {
+        // As above: a logger that is gone has nothing to flush.
     }
 }
 

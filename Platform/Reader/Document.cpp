@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <string_view>
 
 #include <poppler-document.h>
@@ -16,6 +18,7 @@
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/ReaderInternal.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::reader {
@@ -46,6 +49,15 @@ OpenFailure CheckFile(const std::string& native) {
     const size_t n = std::fread(buf, 1, static_cast<size_t>(tail), f.get());
     if (std::string_view(buf, n).find("%%EOF") == std::string_view::npos) return OpenFailure::Truncated;
     return OpenFailure::None;
+}
+
+// The PDF library failed inside one call. It throws nothing of its own, only the standard
+// library's exceptions (no memory for a page's image or text among them): the failure goes to
+// the debug output and the call answers as for a document or page it cannot use, so one bad
+// page leaves the others, and the program, as they were.
+void LibraryFailed(const char* call, int page, const std::exception& e) {
+    const std::string where = page > 0 ? " on page " + std::to_string(page) : std::string();
+    OutputDebugStringA(("the PDF library failed in " + std::string(call) + where + ": " + e.what() + "\n").c_str());
 }
 
 bool Quarter(poppler::page* p) {
@@ -116,7 +128,8 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::wstring& path, OpenFai
             return nullptr;
         }
         impl->pages.resize(static_cast<size_t>(count));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        LibraryFailed("Open", 0, e);
         reason = OpenFailure::Damaged;
         return nullptr;
     }
@@ -160,7 +173,8 @@ HBITMAP PdfDocument::RenderPage(int page, double scale, DWORD paper) const {
         renderer.set_paper_color(ground);
         try {
             img = renderer.render_page(p, scale * 72.0, scale * 72.0, 0, 0, cx, cy);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            LibraryFailed("RenderPage", page, e);
             return nullptr;
         }
     }
@@ -213,7 +227,8 @@ std::wstring PdfDocument::PageText(int page) const {
         }
         if (!out.empty() && out.back() != L'\n') out += L'\n';
         return out;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        LibraryFailed("PageText", page, e);
         return L"";
     }
 }
@@ -249,7 +264,8 @@ std::wstring PdfDocument::TextInRect(int page, const PageBox& box, std::vector<P
             lastBottom = b.bottom;
             spaceAfter = t.has_space_after();
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        LibraryFailed("TextInRect", page, e);
         if (lines) lines->clear();
         return L"";
     }
@@ -280,7 +296,8 @@ std::wstring PdfDocument::RecognizeText(int page, const PageBox& box) const {
         renderer.set_paper_color(0xFFFFFFFFu);
         try {
             img = renderer.render_page(p, scale * 72.0, scale * 72.0, x, y, cx, cy);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            LibraryFailed("RecognizeText", page, e);
             return L"";
         }
     }
@@ -306,7 +323,8 @@ std::vector<PageBox> PdfDocument::Find(int page, const std::wstring& text, bool 
             found.push_back(PageBox{r.left(), r.top(), r.right(), r.bottom()});
             direction = poppler::page::search_next_result;
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        LibraryFailed("Find", page, e);  // the hits found so far are answered
     }
     return found;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <exception>
 #include <map>
 #include <random>
 #include <set>
@@ -48,7 +49,10 @@ bool NewTaskGuid(GUID& out) {
         std::memcpy(&out, &a, 8);
         std::memcpy(reinterpret_cast<char*>(&out) + 8, &b, 8);
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // No source of randomness (std::random_device's system_error): the next task is not
+        // queued and the step that wanted it reports a failure (-1), as for any queuing fault.
+        DOWN_LOG(L"no GUID for the next task (%hs); it is not queued\r\n", e.what());
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <random>
 #include <set>
@@ -589,10 +590,13 @@ int DBClient::ZyMysqlQuery(MYSQL* conn, const Sql& statement) {
             return DB_ERR_QUERY_FAILED;
         }
         NoteStatementDone(conn);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // No memory for the statement's UTF-8 text: it was not sent, and the caller gets the
+        // failure it gets for a refused statement.
         std::wstring err = storage_detail::MysqlError(conn);
         CXLOG_MSG(L"Call mysql_query error! mysql error_no: %d, mysql error msg: %s \r\n",
                   static_cast<int>(mysql_errno(conn)), err.c_str());
+        CXLOG_MSG(L"the statement was not sent: %hs", e.what());
         return DB_ERR_QUERY_FAILED;
     }
     return 0;
