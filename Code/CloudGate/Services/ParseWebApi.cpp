@@ -33,6 +33,9 @@ void LogAnswer(const wchar_t* function, int line, const std::string& text, size_
 }
 
 // Inside a catch block: logs what was caught while an answer was read and returns `code`.
+// Reading an answer throws only standard exceptions: Malformed, the JSON and property-tree
+// readers' errors, no memory; each makes the answer unreadable, which the caller reports as
+// it does an answer that is no JSON, and the service goes on with the next one.
 int Unreadable(const char* function, int line, int code) {
     CxLog::Instance().WriteFormat(L"ParseWebApi", vemo::text::Utf8ToWide(function).c_str(), line,
                                   CXLOG_LEVEL_MESSAGE, L"unreadable answer: %s",
@@ -367,7 +370,7 @@ int RootArrayList(const std::string& text, WebRecords<T>& out, F read) {
         if (!root.isArray()) return 3;
         AppendRecords(root, out, read);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 3);
     }
 }
@@ -384,7 +387,7 @@ int ResultList(const std::string& text, WebRecords<T>& out, int* total, F read) 
         if (total) *total = n;
         AppendRecords(Member(root, "Result"), out, read);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 3);
     }
 }
@@ -400,7 +403,7 @@ int SingleObject(const std::string& text, std::shared_ptr<T>& record, F read) {
         MarkPresent(*record);
         read(root, *record);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 3);
     }
 }
@@ -434,7 +437,7 @@ int ParseWebApi::ReadJsonTree(std::string text, boost::property_tree::wptree& tr
         std::wistringstream in(vemo::text::Utf8ToWide(text));
         boost::property_tree::read_json(in, tree);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 1);
     }
 }
@@ -463,7 +466,7 @@ int ParseWebApi::ParseTreeComResult(std::string text, std::shared_ptr<SWebApiRes
         GetTreeText(tree, L"ErrorMessage", result->sErrorMessage);
         GetTreeText(tree, L"Key", result->sKey);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 3);
     }
 }
@@ -506,7 +509,7 @@ int ParseWebApi::ParseJsonComResult(std::string text, std::shared_ptr<SWebApiRes
     try {
         if (!root.isObject()) return 3;
         ReadEnvelope(root, *result);
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 3);
     }
     if (result->nIsSuccess == 0) LogAnswer(L"ParseWebApi::ParseJsonComResult", __LINE__, text);
@@ -526,7 +529,7 @@ int ParseWebApi::ParseJsonMultiResult(std::string text, WebRecords<SWebApiResult
             results.push_back(std::move(r));
         }
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 3);
     }
 }
@@ -553,7 +556,7 @@ int ParseWebApi::ParseJsonUploadFileResult(std::string text, std::shared_ptr<SWe
             adjunct->nFileSize = size;
             return 0;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 3);
     }
     LogAnswer(L"ParseWebApi::ParseJsonUploadFileResult", __LINE__, text);
@@ -573,7 +576,7 @@ int ParseWebApi::ParseJsonAdjunctInfo(std::string text, std::shared_ptr<SWebApiR
         result->sServerModifyTime = Text(root, "ServerModifyTime");
         ReadAdjunct(root, *adjunct);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         return Unreadable(__func__, __LINE__, 3);
     }
 }
@@ -615,7 +618,7 @@ int ParseWebApi::ParseJsonLiterature(std::string text, WebRecords<SLiteratureInf
         total = Int(root, "Total");
         AppendRecords(Member(root, "Result"), out, ReadLiterature);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
         std::wstring answer = vemo::text::Utf8ToWide(text.substr(0, 1024));
         CxLog::Instance().WriteFormat(L"ParseWebApi", L"ParseWebApi::ParseJsonLiterature", __LINE__,
                                       CXLOG_LEVEL_MESSAGE, L"%s (%s)\r\n%s", L"unreadable value",
