@@ -131,7 +131,8 @@ CHostBook::CHostBook() : m_shared(std::make_shared<SShared>()) {
         try {
             Refresh(shared);
         } catch (...) {
-            // What was set stays set.
+            // Nothing may leave the thread (it would end the process), and the refresh is only
+            // an update: the built-in values, or the configuration set before, keep answering.
             CXLOG_ERR(L"the configuration refresh failed: %s", vemo::platform::CaughtExceptionText().c_str());
         }
         std::lock_guard<std::mutex> lock(shared->doneMutex);
