@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <map>
+#include <string>
 
 #include "Code/PaneWorks/AttrParse.h"
 #include "Code/PaneWorks/ResMgr.h"
@@ -26,62 +28,59 @@ SIZE Extent(HDC hdc, const std::wstring& s) {
 bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 // Width of the first `len` characters of s.
-LONG Width(HDC hdc, const std::wstring& s, size_t len) {
+LONG Width(HDC hdc, const wchar_t* s, size_t len) {
     SIZE size{0, 0};
-    if (len) GetTextExtentPoint32W(hdc, s.c_str(), static_cast<int>(len), &size);
+    if (len) GetTextExtentPoint32W(hdc, s, static_cast<int>(len), &size);
     return size.cx;
 }
 
-// Where a line may end inside s, ascending, s.size() last: between any two characters but two
-// ASCII letters, so that a trailing Latin word moves whole while every other character breaks
-// alone. These are the lengths that cutting the end off s again and again passes through.
-std::vector<size_t> CutPoints(const std::wstring& s) {
-    std::vector<size_t> cuts;
-    for (size_t p = 1; p < s.size(); ++p)
-        if (!IsAsciiLetter(s[p - 1]) || !IsAsciiLetter(s[p])) cuts.push_back(p);
-    cuts.push_back(s.size());
-    return cuts;
+// Lines may end between any two characters but two ASCII letters, so that a trailing Latin word
+// moves whole while every other character breaks alone: these are the lengths that cutting the
+// end off a text again and again passes through. The largest such length of s (count
+// characters) at or below `at` and below count, 0 when none.
+size_t CutAtOrBelow(const wchar_t* s, size_t count, size_t at) {
+    size_t c = std::min(at, count ? count - 1 : 0);
+    while (c > 0 && IsAsciiLetter(s[c - 1]) && IsAsciiLetter(s[c])) --c;
+    return c;
 }
 
-// The last of `count` candidates that passes `fits`, a test that holds for the first ones and
-// fails for the rest; -1 when none passes. The search starts at `guess` and doubles its steps
-// away from it before it halves, so a good guess costs a few measurements.
-template <class Fits>
-std::ptrdiff_t LastFitting(size_t count, size_t guess, Fits fits) {
-    if (count == 0) return -1;
-    size_t lo = 0, hi = count;  // all below lo pass, hi and all above fail
-    guess = std::min(guess, count - 1);
-    size_t step = 1;
-    if (fits(guess)) {
-        lo = guess + 1;
-        while (lo < hi && hi - lo > step) {
-            const size_t p = lo + step - 1;
-            if (!fits(p)) {
-                hi = p;
-                break;
-            }
-            lo = p + 1;
-            step *= 2;
-        }
-    } else {
-        hi = guess;
-        while (hi > lo) {
-            const size_t p = hi - lo > step ? hi - step : lo;
-            if (fits(p)) {
-                lo = p + 1;
-                break;
-            }
-            hi = p;
-            step *= 2;
-        }
-    }
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (fits(mid)) lo = mid + 1;
-        else hi = mid;
-    }
-    return static_cast<std::ptrdiff_t>(lo) - 1;
+// The next such length above c, looked for up to `upTo`; count when there is none.
+size_t CutAbove(const wchar_t* s, size_t count, size_t c, size_t upTo) {
+    for (++c; c < count && c <= upTo; ++c)
+        if (!(IsAsciiLetter(s[c - 1]) && IsAsciiLetter(s[c]))) return c;
+    return count;
 }
+
+// The most characters one line measures at once: past it a line is cut whatever it holds (no
+// character narrower than a pixel fits that many in a box the layer can draw).
+constexpr size_t kMaxMeasured = 1 << 16;
+
+// The widths of the starts of a text, measured together (the extent after each character) over
+// a stretch that grows until it passes `limit` pixels or the text ends: placing a line costs
+// about the line, not the text after it.
+struct SStarts {
+    std::vector<int> extents;  // extents[i]: the width of the first i + 1 characters
+    size_t measured = 0;
+
+    void Measure(HDC hdc, const wchar_t* s, size_t count, LONG limit, size_t first) {
+        size_t n = std::min(count, std::max<size_t>(first, 16));
+        for (;;) {
+            extents.resize(n);
+            SIZE size{0, 0};
+            if (!GetTextExtentExPointW(hdc, s, static_cast<int>(n), 0, nullptr, extents.data(), &size))
+                std::fill(extents.begin(), extents.end(), 0);
+            measured = n;
+            if (n == count || extents[n - 1] >= limit || n >= kMaxMeasured) return;
+            n = std::min({count, n * 4, kMaxMeasured});
+        }
+    }
+    // How many of the first characters keep below (or, with orEqual, at most at) the limit.
+    size_t Fitting(LONG limit, bool orEqual) const {
+        size_t k = 0;
+        while (k < measured && (extents[k] < limit || (orEqual && extents[k] == limit))) ++k;
+        return k;
+    }
+};
 
 void UnionInto(RECT& block, const RECT& r) {
     RECT u{};
@@ -184,82 +183,98 @@ void CCtrlRichText::LayoutRuns(HDC hdc, AtomList& runs, const RECT& box) {
         lineTop = nextTop;
     };
 
-    // The DC gets its font back: a font left selected could not be deleted with its piece.
-    HGDIOBJ oldFont = GetCurrentObject(hdc, OBJ_FONT);
-    for (size_t r = 0; r < runs.size(); ++r) {
-        auto run = runs[r];
-        bool endsLine = false;
-        const size_t crlf = run->text.find(L"\r\n");
-        if (crlf != std::wstring::npos) {
-            endsLine = true;
-            const std::wstring after = run->text.substr(crlf + 2);
-            run->text.erase(crlf);
-            if (!after.empty()) {
-                auto copy = CUIObjPool<SRichAtom>::Create();
-                copy->text = after;
-                copy->fontState.font = run->fontState.font;
-                copy->fontState.color = run->fontState.color;
-                copy->align = run->align;
-                copy->link = run->link;
-                runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, copy);
-            }
-        }
-        SelectObject(hdc, run->fontState.font.GetHFont());
-        TEXTMETRICW tm{};
-        GetTextMetricsW(hdc, &tm);
-        std::wstring w = run->text;
-        while (!w.empty()) {
-            size_t len = w.size();
-            const LONG whole = Width(hdc, w, len);
-            const bool wrapped = x + whole >= box.right;
+    // One handle and its metrics per distinct font of the runs, made for the first run that has
+    // it and deleted at the end: runs of a long text mostly repeat a few fonts.
+    struct SFontUse {
+        HFONT font;
+        TEXTMETRICW tm;
+    };
+    std::map<std::string, SFontUse> fonts;
+    SStarts starts;
+
+    // Places characters [from, to) of a run's text, which holds no line break.
+    auto placeText = [&](const SRichAtom& run, const SFontUse& font, size_t from, size_t to) {
+        const std::wstring& text = run.text;
+        size_t pos = from;
+        while (pos < to) {
+            const wchar_t* s = text.c_str() + pos;
+            const size_t count = to - pos;
+            const LONG limit = box.right - x;
+            const LONG average = std::max<LONG>(font.tm.tmAveCharWidth, 1);
+            starts.Measure(hdc, s, count, limit, limit > 0 ? static_cast<size_t>(limit / average) * 2 + 16 : 16);
+            const size_t fitting = starts.Fitting(limit, false);
+            // The line wraps when the whole rest does not end before the right edge.
+            const bool wrapped = fitting < count;
+            size_t len = count;
             if (wrapped) {
-                // The longest cut that ends before the right edge, searched from where the
-                // room left on the line says it is.
-                const LONG room = std::max<LONG>(box.right - x, 0);
-                const size_t guess = whole > 0 ? static_cast<size_t>(static_cast<double>(len) * room / whole) : 0;
-                std::vector<size_t> cuts = CutPoints(w);
-                cuts.pop_back();  // the whole rest, which does not fit
-                const size_t near = static_cast<size_t>(
-                    std::max<std::ptrdiff_t>(std::upper_bound(cuts.begin(), cuts.end(), guess) - cuts.begin() - 1, 0));
-                const std::ptrdiff_t fit =
-                    LastFitting(cuts.size(), near, [&](size_t i) { return x + Width(hdc, w, cuts[i]) < box.right; });
-                len = fit < 0 ? 0 : cuts[static_cast<size_t>(fit)];
+                // The longest cut that ends before the right edge, as the cut alone measures.
+                auto fits = [&](size_t c) { return x + Width(hdc, s, c) < box.right; };
+                len = CutAtOrBelow(s, count, fitting);
+                while (len > 0 && !fits(len)) len = CutAtOrBelow(s, count, len - 1);
+                for (size_t up = CutAbove(s, count, len, fitting + 1); up < count && fits(up);
+                     up = CutAbove(s, count, len, fitting + 1))
+                    len = up;
                 if (len == 0 && lineFirst == m_pieces.size()) {
                     // Nothing fits on an empty line: as many characters as fit, at least one.
-                    len = 1 + static_cast<size_t>(LastFitting(w.size(), guess, [&](size_t i) {
-                              return i == 0 || x + Width(hdc, w, i + 1) <= box.right;
-                          }));
+                    auto fitsOne = [&](size_t c) { return x + Width(hdc, s, c) <= box.right; };
+                    len = std::max<size_t>(starts.Fitting(limit, true), 1);
+                    while (len > 1 && !fitsOne(len)) --len;
+                    while (len < count && len <= starts.measured && fitsOne(len + 1)) ++len;
                 }
             }
             if (len > 0) {
-                const std::wstring piece = w.substr(0, len);
-                const SIZE size = Extent(hdc, piece);
                 auto atom = CUIObjPool<SRichAtom>::Create();
-                atom->text = piece;
-                atom->fontState.font = run->fontState.font;
-                atom->fontState.color = run->fontState.color;
-                atom->align = run->align;
+                atom->text.assign(s, len);
+                const SIZE size = Extent(hdc, atom->text);
+                atom->fontState.font = run.fontState.font;
+                atom->fontState.color = run.fontState.color;
+                atom->align = run.align;
                 atom->rect = {x, lineTop, x + size.cx, lineTop + size.cy};
-                atom->ascent = tm.tmAscent;
+                atom->ascent = font.tm.tmAscent;
                 atom->line = lineIndex;
-                atom->link = run->link;
+                atom->link = run.link;
                 m_pieces.push_back(atom);
                 if (!atom->link.empty()) m_links.push_back(atom);
                 x += size.cx;
-                w.erase(0, len);
-                maxAscent = std::max(maxAscent, static_cast<int>(tm.tmAscent));
+                pos += len;
+                maxAscent = std::max(maxAscent, static_cast<int>(font.tm.tmAscent));
             }
             if (wrapped) {
                 endLine();
-                size_t lead = 0;
-                while (lead < w.size() && std::iswspace(w[lead])) ++lead;
-                w.erase(0, lead);
+                while (pos < to && std::iswspace(text[pos])) ++pos;
             }
         }
-        if (endsLine) endLine();
+    };
+
+    // The DC gets its font back: a font left selected could not be deleted with its piece.
+    HGDIOBJ oldFont = GetCurrentObject(hdc, OBJ_FONT);
+    for (auto& run : runs) {
+        LOGFONTW& lf = run->fontState.font.GetLogFont();
+        const std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+        auto it = fonts.find(key);
+        if (it == fonts.end()) {
+            SFontUse use{MakeFontHandle(lf), {}};
+            SelectObject(hdc, use.font);
+            GetTextMetricsW(hdc, &use.tm);
+            it = fonts.emplace(key, use).first;
+        }
+        SelectObject(hdc, it->second.font);
+        // Each CR LF ends a line; the text after the last one goes on the next line.
+        const std::wstring& text = run->text;
+        size_t from = 0;
+        for (;;) {
+            const size_t crlf = text.find(L"\r\n", from);
+            placeText(*run, it->second, from, crlf == std::wstring::npos ? text.size() : crlf);
+            if (crlf == std::wstring::npos) break;
+            endLine();
+            from = crlf + 2;
+        }
+        // Given back as soon as it is placed, a run's object serves one of the next pieces.
+        run.reset();
     }
     settleBaseline();
     SelectObject(hdc, oldFont);
+    for (const auto& [key, use] : fonts) DeleteFontHandle(use.font);
 }
 
 RECT CCtrlRichText::GetContentSize() {
@@ -286,10 +301,15 @@ void CCtrlRichText::DrawContent(HDC hdc, RECT rect, int) {
     const int dy = (inner.top + inner.bottom) / 2 - (m_block.top + m_block.bottom) / 2;
     SetBkMode(hdc, TRANSPARENT);
     const int saved = SaveDC(hdc);
+    // Pieces draw inside their rectangles: those outside the clip box are only moved.
+    RECT clip{};
+    const bool clipped = GetClipBox(hdc, &clip) != ERROR;
     for (const auto& p : m_pieces) {
+        OffsetRect(&p->rect, dx, dy);
+        RECT shown{};
+        if (clipped && !IntersectRect(&shown, &p->rect, &clip)) continue;
         SelectObject(hdc, p->fontState.font.GetHFont());
         SetTextColor(hdc, p->fontState.color.GetColorRef());
-        OffsetRect(&p->rect, dx, dy);
         DrawTextW(hdc, p->text.c_str(), -1, &p->rect, DT_SINGLELINE | DT_NOPREFIX);
     }
     OffsetRect(&m_block, dx, dy);

@@ -47,48 +47,76 @@ struct Entity {
 constexpr Entity kEntities[] = {{L"quot", L'\''}, {L"lt", L'<'}, {L"gt", L'>'},
                                 {L"amp", L'&'},   {L"lsb", L'['}, {L"rsb", L']'}};
 
-std::wstring ReplaceEntities(std::wstring text) {
+// Entities replaced as passes from the start of the text would: a pass finds the first "&"
+// and the first ";" after it and replaces what lies between (an "&amp;" made "&" starts the
+// next entity). Text before the first "&" never changes again, so one walk from left to
+// right gives the same result in linear time.
+std::wstring ReplaceEntities(const std::wstring& text) {
+    if (text.find(L'&') == std::wstring::npos) return text;
+    std::wstring out;
+    out.reserve(text.size());
+    size_t at = 0;
+    bool carried = false;  // out ends in an "&" made by "&amp;", the start of the next entity
     for (;;) {
-        const size_t amp = text.find(L'&');
-        if (amp == std::wstring::npos) break;
-        const size_t semi = text.find(L';', amp + 1);
-        if (semi == std::wstring::npos) break;
-        const std::wstring name = Lower(text.substr(amp + 1, semi - amp - 1));
-        std::wstring replacement;
-        for (const Entity& e : kEntities)
-            if (name == e.name) replacement.assign(1, e.ch);
-        text.replace(amp, semi - amp + 1, replacement);
+        size_t amp;
+        if (carried) {
+            amp = at;  // the carried "&" stands just before text[at]
+        } else {
+            amp = text.find(L'&', at);
+            if (amp == std::wstring::npos) break;
+            out.append(text, at, amp - at);
+            at = amp + 1;
+        }
+        const size_t semi = text.find(L';', at);
+        if (semi == std::wstring::npos) {
+            if (!carried) out += L'&';
+            carried = false;
+            break;
+        }
+        if (carried) out.pop_back();
+        carried = false;
+        const size_t length = semi - at;
+        wchar_t replacement = 0;
+        if (length <= 4) {
+            std::wstring name = Lower(text.substr(at, length));
+            for (const Entity& e : kEntities)
+                if (name == e.name) replacement = e.ch;
+        }
+        at = semi + 1;
+        if (replacement) {
+            out += replacement;
+            carried = replacement == L'&';
+        }
     }
-    return text;
+    if (at < text.size()) out.append(text, at, std::wstring::npos);
+    return out;
 }
 
 }  // namespace
 
-void ParseTagAttributes(const std::wstring& input, std::vector<std::wstring>& names, std::vector<std::wstring>& values) {
-    std::wstring text = input;
-    while (!text.empty()) {
-        const size_t eq = text.find(L'=');
+void ParseTagAttributes(const std::wstring& text, std::vector<std::wstring>& names, std::vector<std::wstring>& values) {
+    size_t at = 0;  // the rest of the text starts here
+    while (at < text.size()) {
+        const size_t eq = text.find(L'=', at);
         if (eq == std::wstring::npos) break;
-        const std::wstring name = Trim(text.substr(0, eq));
-        text.erase(0, eq + 1);
-        size_t lead = 0;
-        while (lead < text.size() && text[lead] == L' ') ++lead;
-        text.erase(0, lead);
+        const std::wstring name = Trim(text.substr(at, eq - at));
+        at = eq + 1;
+        while (at < text.size() && text[at] == L' ') ++at;
         std::wstring value;
-        if (!text.empty() && text[0] == L'"') {
-            const size_t close = text.find(L'"', 1);
+        if (at < text.size() && text[at] == L'"') {
+            const size_t close = text.find(L'"', at + 1);
             if (close != std::wstring::npos) {
-                value = text.substr(1, close - 1);
-                text.erase(0, close + 1);
+                value = text.substr(at + 1, close - at - 1);
+                at = close + 1;
             }
         } else {
-            const size_t space = text.find(L' ');
+            const size_t space = text.find(L' ', at);
             if (space != std::wstring::npos) {
-                value = text.substr(0, space);
-                text.erase(0, space + 1);
+                value = text.substr(at, space - at);
+                at = space + 1;
             } else {
-                value = text;
-                text.clear();
+                value = text.substr(at);
+                at = text.size();
             }
         }
         names.push_back(name);
@@ -228,7 +256,7 @@ void CCtrlRichText::HandleTag(ParseState& st, const std::wstring& rawTag, bool l
 
 void CCtrlRichText::ParseMarkup(AtomList& runs) {
     if (!m_text) return;
-    std::wstring rest = m_text->Text();
+    const std::wstring& text = m_text->Text();
     ParseState st;
     st.runs = &runs;
     if (m_font) {
@@ -239,23 +267,25 @@ void CCtrlRichText::ParseMarkup(AtomList& runs) {
     st.font.color.SetColorRef(RGB(0, 0, 0));
     st.align = m_defaultAlign;
     bool lineStart = true;
-    while (!rest.empty()) {
-        const size_t open = rest.find(L'[');
+    // The rest of the text starts at `at`; nothing before it is looked at again.
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find(L'[', at);
         if (open == std::wstring::npos) break;
-        const size_t close = rest.find(L']', open + 1);
+        const size_t close = text.find(L']', open + 1);
         if (close == std::wstring::npos) break;
         const size_t before = runs.size();
-        AddRun(st, rest.substr(0, open));
+        AddRun(st, text.substr(at, open - at));
         if (runs.size() != before) lineStart = false;
         st.lineBreak = false;
-        HandleTag(st, rest.substr(open + 1, close - open - 1), lineStart);
-        rest.erase(0, close + 1);
+        HandleTag(st, text.substr(open + 1, close - open - 1), lineStart);
+        at = close + 1;
         if (st.lineBreak) {
             AddRun(st, L"\r\n");
             lineStart = true;
         }
     }
-    if (!rest.empty()) AddRun(st, rest);
+    if (at < text.size()) AddRun(st, text.substr(at));
 }
 
 }  // namespace Oru
