@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mysql.h>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>

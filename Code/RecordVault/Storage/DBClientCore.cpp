@@ -8,9 +8,11 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <mysql.h>
 #include <random>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DatabaseTurn.h"
@@ -170,6 +172,10 @@ int ResultSet::Column(const char* name) const {
         if (m_names[i] == name) return i;
     return -1;
 }
+
+static_assert(std::is_same_v<MYSQL_ROW, char**>, "ResultSet keeps the row as the driver's MYSQL_ROW");
+
+unsigned long long ResultSet::Rows() const { return m_res ? mysql_num_rows(m_res) : 0; }
 
 bool ResultSet::Next() {
     if (!m_res) return false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mysql.h>
 #include <set>
 #include <thread>
 

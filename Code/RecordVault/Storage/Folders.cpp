@@ -1,6 +1,7 @@
 // Folders (category): creation, paths of names, reads, the sub-folder walk, availability,
 // the recycle bin, counts and updates; and the next recycle id.
 
+#include <mysql.h>
 #include <set>
 
 #include "Code/RecordVault/Storage/DBClient.h"

@@ -2,6 +2,8 @@
 // can be uploaded), read, listed with their note counts, mapped to notes, and the notes that
 // carry a label or one of the system labels.
 
+#include <mysql.h>
+
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/RowMappers.h"
 #include "Code/RecordVault/Storage/SqlBuilder.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <mysql.h>
 #include <optional>
 #include <set>
 

@@ -1,5 +1,7 @@
 // Conflict copies of notes (note_conflicts) and literature comments (notes of type 10).
 
+#include <mysql.h>
+
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/RowMappers.h"
 #include "Code/RecordVault/Storage/SqlBuilder.h"

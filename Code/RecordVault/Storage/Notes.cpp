@@ -3,6 +3,7 @@
 // (note_sort) and the clearing of note conflicts.
 
 #include <map>
+#include <mysql.h>
 
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/RowMappers.h"

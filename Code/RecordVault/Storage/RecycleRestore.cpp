@@ -1,6 +1,7 @@
 // Putting items of the recycle bin back: units, notes, folders and literature links. Folders
 // missing on the way back are made again from the item's folder chain.
 
+#include <mysql.h>
 #include <set>
 
 #include "Code/RecordVault/Storage/DBClient.h"

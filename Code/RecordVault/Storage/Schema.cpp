@@ -1,5 +1,6 @@
 // The schema: CreateTable, the version row and the nine upgrade steps.
 
+#include <mysql.h>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <mysql.h>
 #include <set>
 
 #include "Code/RecordVault/Storage/DBClient.h"

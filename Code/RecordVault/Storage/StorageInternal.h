@@ -1,8 +1,10 @@
 #pragma once
 // Pieces shared by the operation files: the scope of one operation, result sets read by
 // column name, and the order lock of the unit chain.
-
-#include <mysql.h>
+//
+// The driver's header stays in the storage sources: the handle types are declared here only by
+// name (DBClient.h: MYSQL, MYSQL_RES), so the tools and benchmarks that reach this header
+// through RowMappers.h or WebMergeSupport.h compile without it.
 
 #include <memory>
 #include <mutex>
@@ -97,7 +99,7 @@ public:
     unsigned Fields() const { return m_fields; }
     const std::string& FieldName(unsigned i) const { return m_names[i]; }
     int Column(const char* name) const;  // -1 when absent (the last column of that name)
-    unsigned long long Rows() const { return m_res ? mysql_num_rows(m_res) : 0; }
+    unsigned long long Rows() const;
 
     bool Next();
     bool IsNull(int col) const;
@@ -110,7 +112,7 @@ private:
     MYSQL_RES* m_res;
     unsigned m_fields = 0;
     std::vector<std::string> m_names;
-    MYSQL_ROW m_row = nullptr;
+    char** m_row = nullptr;  // the driver's MYSQL_ROW
     unsigned long* m_lengths = nullptr;
 };
 

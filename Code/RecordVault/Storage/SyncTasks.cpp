@@ -1,6 +1,7 @@
 // The upload task queue (task) and the sync marks and login times of user_info; the shared
 // statement fragments.
 
+#include <mysql.h>
 #include <string>
 
 #include "Code/RecordVault/Storage/DBClient.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mysql.h>
 #include <set>
 #include <unordered_map>
 

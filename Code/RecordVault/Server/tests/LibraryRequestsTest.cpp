@@ -3,6 +3,7 @@
 // watches the notices; the upload tasks the changes leave in the task table; the recycle bin
 // of folders and links.
 
+#include <mysql.h>
 #include <signal.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The storage core: settings, the statement builder, the pool, escaping, transactions.
 
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 #include <atomic>
 #include <fstream>

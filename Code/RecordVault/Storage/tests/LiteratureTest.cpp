@@ -2,6 +2,7 @@
 // reading states, unlinking, last-read entries and DOIs, on the real database.
 
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 #include <algorithm>
 #include <cstdio>

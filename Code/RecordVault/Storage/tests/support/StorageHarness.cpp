@@ -1,5 +1,6 @@
 #include "Code/RecordVault/Storage/tests/support/StorageHarness.h"
 
+#include <mysql.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
