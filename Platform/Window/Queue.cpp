@@ -76,25 +76,43 @@ Display* ThreadDisplay() {
     return d && d->ServesThisThread() ? d : nullptr;
 }
 
-// Dispatches the display's ready events (q.m held; released meanwhile); true when any was.
-bool ServeDisplay(QueueLock& l) {
-    Display* d = ThreadDisplay();
-    if (!d) return false;
+// Runs work with q.m released (held on entry and on return) and tells whether the queue
+// changed meanwhile. A sender or poster that came while the lock was free found no thread
+// blocked and woke none: the caller must look at the queue again before it blocks.
+template <class Work>
+bool Unlocked(ThreadQueue& q, QueueLock& l, Work&& work, bool* changed) {
+    ++q.watchers;
+    const uint64_t seen = q.changes.load(std::memory_order_acquire);
     l.unlock();
-    const bool any = d->DispatchReady();
+    const bool did = work();
     l.lock();
-    return any;
+    --q.watchers;
+    *changed = q.changes.load(std::memory_order_acquire) != seen;
+    return did;
 }
 
-// Runs the thread's idle hook when the queue is idle (q.m held; released meanwhile).
+// Dispatches the display's ready events (q.m held; released meanwhile); true when any was
+// or when the queue changed meanwhile.
+bool ServeDisplay(ThreadQueue& q, QueueLock& l) {
+    Display* d = ThreadDisplay();
+    if (!d) return false;
+    bool changed = false;
+    const bool any = Unlocked(q, l, [d] { return d->DispatchReady(); }, &changed);
+    return any || changed;
+}
+
+// Runs the thread's idle hook when the queue is idle (q.m held; released meanwhile); true
+// when it did something or the queue changed meanwhile.
 bool RunIdleHook(ThreadQueue& q, QueueLock& l) {
     if (!t_idle || t_inIdle || !IdleLocked(q)) return false;
-    l.unlock();
-    t_inIdle = true;
-    const bool did = t_idle();
-    t_inIdle = false;
-    l.lock();
-    return did;
+    bool changed = false;
+    const bool did = Unlocked(q, l, [] {
+        t_inIdle = true;
+        const bool d = t_idle();
+        t_inIdle = false;
+        return d;
+    }, &changed);
+    return did || changed;
 }
 
 void EndQueue(const std::shared_ptr<ThreadQueue>& q) {
@@ -511,7 +529,12 @@ void WakeQueue(ThreadQueue& q, bool hadWaiters) {
             if (Display* d = ChosenDisplay()) d->Wake();
         }
     }
-    if (q.msgWaiters.load(std::memory_order_acquire) > 0) NotifyMsgWaiters();
+    if (q.msgWaiters.load(std::memory_order_acquire) > 0) {
+        NotifyMsgWaiters();
+        if (!hadWaiters && q.displayWaiting.load(std::memory_order_acquire)) {
+            if (Display* d = ChosenDisplay()) d->Wake();
+        }
+    }
 }
 
 void CompleteSent(SentMessage& s, LRESULT result, DWORD error) {
@@ -816,7 +839,7 @@ BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         q.seenSeq = q.inputSeq;
         if (g == Got::Quit) return FALSE;
         if (g == Got::Message) return TRUE;
-        if (ServeDisplay(l)) continue;
+        if (ServeDisplay(q, l)) continue;
         if (RunIdleHook(q, l)) continue;
         ++q.watchers;
         const uint64_t seen = q.changes.load(std::memory_order_acquire);
@@ -844,7 +867,7 @@ BOOL PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     QueueLock l(q.m);
     ServeSent(q, l);
     Got g = TryRetrieve(q, l, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg);
-    if (g == Got::Nothing && (ServeDisplay(l) || RunIdleHook(q, l))) {
+    if (g == Got::Nothing && (ServeDisplay(q, l) || RunIdleHook(q, l))) {
         ServeSent(q, l);
         g = TryRetrieve(q, l, f, (wRemoveMsg & PM_REMOVE) != 0, lpMsg);
     }
@@ -900,7 +923,7 @@ BOOL WaitMessage() {
             q.seenSeq = q.inputSeq;
             return TRUE;
         }
-        if (ServeDisplay(l)) continue;
+        if (ServeDisplay(q, l)) continue;
         if (RunIdleHook(q, l)) continue;
         ULONGLONG due = 0;
         bool hasDue = NextDue(q, nullptr, &due);
@@ -997,10 +1020,15 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
             }
             const bool timerDeadline = hasDue && !CustomClock();
             if (Display* d = ThreadDisplay()) {
-                // The display's events are served meanwhile; objects signalled elsewhere are
-                // seen within a few milliseconds.
+                // The display's events are served meanwhile; a message for this thread ends
+                // the display's wait at once (WakeQueue), objects signalled elsewhere are seen
+                // within a few milliseconds.
                 wl.unlock();
-                if (!d->DispatchReady()) d->WaitEvents(5);
+                if (!d->DispatchReady()) {
+                    q.displayWaiting.store(true, std::memory_order_release);
+                    d->WaitEvents(5);
+                    q.displayWaiting.store(false, std::memory_order_release);
+                }
                 wl.lock();
                 continue;
             }

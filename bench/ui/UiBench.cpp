@@ -4,13 +4,16 @@
 // Targets: an injected click reaches the window procedure in under 50 us headless; a played
 // click through the X server (XTest, GDK, translation) in under 1 ms displayed; presenting one
 // changed 1280x800 back buffer in under 4 ms; GetMessageW with an idle GLib context adds under
-// 2 us per message to the headless posted-message cost. Under GTK a presented buffer reaches
+// 2 us per message to the headless posted-message cost; 1,000 messages a worker sends to a
+// window of the thread waiting in GetMessageW are answered in well under 2 s on either back end
+// (here about 15 ms under GTK, 5 ms headless). Under GTK a presented buffer reaches
 // the screen with the next frame of GDK's frame clock: the real time of
 // BM_PresentFullBackBuffer is bounded below by the frame interval, its CPU time is the copy.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "Platform/Window/InputInjection.h"
 #include "Platform/Window/Window.h"
@@ -24,6 +27,7 @@ LRESULT CALLBACK BenchProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
         case WM_LBUTTONDOWN: ++g_downs; return 0;
         case WM_APP: ++g_apps; return 0;
+        case WM_APP + 1: return l + 1;
         case WM_ERASEBKGND: return 1;
         default: return DefWindowProcW(h, m, w, l);
     }
@@ -110,6 +114,34 @@ void BM_PostedMessagesThroughGetMessage(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_PostedMessagesThroughGetMessage)->Unit(benchmark::kMicrosecond);
+
+// A worker thread sends 1,000 messages a round to the window while this thread waits in
+// GetMessageW (the way a refresh worker fills a tree); each is answered before the next.
+void BM_WorkerSendsToTheWaitingThread(benchmark::State& state) {
+    HWND h = Window();
+    Pump();
+    long timedOut = 0;
+    for (auto _ : state) {
+        bool done = false;
+        std::thread worker([h, &timedOut] {
+            for (int n = 0; n < 1000; ++n) {
+                DWORD_PTR r = 0;
+                if (!SendMessageTimeoutW(h, WM_APP + 1, 0, n, SMTO_NORMAL, 10000, &r) || r != static_cast<DWORD_PTR>(n) + 1)
+                    ++timedOut;
+            }
+            PostMessageW(h, WM_APP + 2, 0, 0);
+        });
+        MSG msg;
+        while (!done && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == WM_APP + 2) done = true;
+            else DispatchMessageW(&msg);
+        }
+        worker.join();
+    }
+    if (timedOut) state.SkipWithError("a send was not answered");
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_WorkerSendsToTheWaitingThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

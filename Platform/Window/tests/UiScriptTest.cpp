@@ -207,6 +207,20 @@ TEST(UiScript, DisplayedLoopsServeGlib) {
               0);
 }
 
+// A worker's 1,000 sends and 1,000 posts to a window of a thread waiting in GetMessageW, in
+// WaitMessage, in MsgWaitForMultipleObjects, and in a wait for the worker's end are each
+// answered (handled) long before a send's 10 s time-out, headless and under a display. A send
+// that came while the display's events were being dispatched used to wait for its whole
+// time-out there.
+TEST(UiScript, SendsFromAWorkerAreServedInEveryWait) {
+    const std::string helper = (vemo::test::BinDir() / "vemo_helper_worker_sends").string();
+    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "VEMO_HEADLESS=1 '" + helper + "' headless"}), 0);
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "unset VEMO_HEADLESS; xvfb-run -a -s '-screen 0 1280x800x24' '" +
+                                                            helper + "' gtk"}),
+              0);
+}
+
 TEST(UiScript, ABadLineStopsTheReplayWithItsLineNumber) {
     struct Case {
         const char* line;
