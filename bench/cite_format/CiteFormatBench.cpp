@@ -1,12 +1,14 @@
 // A bibliography of 1,000 entries (mixed types, Chinese and English records) formatted with
-// the shipped numeric style, one formatter per record as the citation export does.
-// Target: the whole bibliography in at most 100 ms.
+// each shipped style, one formatter per record as the citation export does (the author-date
+// list sorted as its style says). Target: the whole bibliography in under 30 ms per style.
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Code/CiteForge/Style/EntryList.h"
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
 #include "Code/CiteForge/Style/StyleFile.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
@@ -34,35 +36,44 @@ std::vector<LiteralFieldMap> Records() {
          {L"ISSN", L"CN1234567A"}, {L"Issue", L"2012-3-7"}},
         {{L"Type", L"eBulletin"}, {L"Authors", L"某网站"}, {L"Title", L"网页"}, {L"Url", L"http://e.com/p"},
          {L"ModifiedDate", L"2012-05-06"}, {L"AccessedDate", L"2013-01-02"}},
+        {{L"Type", L"collection"}, {L"Language", L"en"}, {L"Authors", L"O'brien, ian;lefèvre, anne sophie"},
+         {L"Title", L"Metadata in practice"}, {L"DutyPerson", L"Smith, John Robert;Doe, Alice"},
+         {L"Media", L"Handbook of records"}, {L"Version", L"2"}, {L"Press", L"Academic Press"}, {L"Year", L"2019"},
+         {L"PageScope", L"45-67"}, {L"DOI", L"10.1000/182"}},
     };
     std::vector<LiteralFieldMap> records;
-    for (int i = 0; i < 1000; ++i) records.push_back(kinds[i % 7]);
+    for (int i = 0; i < 1000; ++i) {
+        LiteralFieldMap r = kinds[i % 8];
+        // Distinct first authors and years, so that the author-date list has sorting to do.
+        auto& authors = r[L"Authors"];
+        authors = (i % 2 ? L"作者" : L"Author, ") + std::to_wstring((i * 7919) % 1000) + L";" + authors;
+        r[L"Year"] = std::to_wstring(1950 + (i * 31) % 70);
+        records.push_back(std::move(r));
+    }
     return records;
 }
 
-void BM_Bibliography1000(benchmark::State& state) {
+void Bibliography1000(benchmark::State& state, const wchar_t* styleName) {
     literalstyle::Style style;
-    if (!citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), style)) {
+    if (!citeforge::ReadStyleFile(citeforge::DefaultStylePath(styleName), style)) {
         state.SkipWithError("the shipped style is not built");
         return;
     }
     const std::vector<LiteralFieldMap> records = Records();
     for (auto _ : state) {
+        std::vector<std::optional<LiteralFieldMap>> list(records.begin(), records.end());
         std::wstring text;
-        int index = 1;
-        for (LiteralFieldMap fields : records) {
-            citeforge::CLiteralDataHanding formatter(&style);
-            formatter.LoadNameSettings();
-            std::wstring entry;
-            formatter.FormatReference(fields, entry, index++);
-            text += entry;
+        for (const auto& entry : citeforge::FormatEntryList(&style, list)) {
+            text += entry.text;
             text += L"\r\n";
         }
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_Bibliography1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bibliography1000, gb7714_2005, L"国标7714-2005.els")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bibliography1000, vemo_standard, L"Vemo标准样式.els")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bibliography1000, apa, L"APA.els")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
 
+#include <algorithm>
 #include <climits>
+#include <cwchar>
 #include <set>
 
 #include "Code/CiteForge/Style/FieldTables.h"
@@ -8,48 +10,20 @@
 #include "Code/CiteForge/Style/literalstyle.pb.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Locale.h"
+#include "Code/CiteForge/Style/FormatterText.h"
 
 namespace citeforge {
 
 using literalstyle::EditGroup;
 using literalstyle::EditMember;
 using vemo::text::FormatW;
+using detail::Lower;
+using detail::Split;
+using detail::Trim;
+using detail::Upper;
+using detail::IsBlank;
 
 namespace {
-
-bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f' || c == 0x3000;
-}
-
-std::wstring Trim(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::wstring Upper(std::wstring s) {
-    for (auto& c : s) c = vemo::text::ToUpperChar(c);
-    return s;
-}
-
-std::wstring Lower(std::wstring s) {
-    for (auto& c : s) c = vemo::text::ToLowerChar(c);
-    return s;
-}
-
-// Pieces between separators, empty ones skipped.
-std::vector<std::wstring> Split(const std::wstring& s, wchar_t separator) {
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    while (start <= s.size()) {
-        size_t end = s.find(separator, start);
-        if (end == std::wstring::npos) end = s.size();
-        if (end > start) parts.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 // The leading integer of a text as the C runtime's _wtoi reads it (blanks, a sign, digits),
 // held within the range of int.
@@ -176,16 +150,6 @@ void ApplyWestSpellFormat(int format, const std::wstring& text, std::wstring& ou
     }
 }
 
-std::wstring MakeInitials(const std::wstring& givenName, const std::wstring& suffix) {
-    const std::wstring trimmed = Trim(givenName);
-    std::wstring initials;
-    for (const std::wstring& word : Split(trimmed, L' ')) {
-        initials += vemo::text::ToUpperChar(word[0]);
-        initials += suffix;
-    }
-    return initials;
-}
-
 // ---- the formatter ----------------------------------------------------------------------
 
 CLiteralDataHanding::CLiteralDataHanding(const literalstyle::Style* style) : m_pStyle(style) {}
@@ -202,6 +166,7 @@ void CLiteralDataHanding::LoadNameSettings() {
             const auto& name = rule.full_name();
             m_nPyOnlyFamilyName = name.only_family_name() ? 1 : 0;
             m_nPyFamilyNameFirst = name.family_name_first() ? 1 : 0;
+            m_nPyNameSeparator = name.name_separtor_name() ? 1 : 0;
             m_nPyLastNameFormat = name.lastname_format();
             m_nPyFirstNameFormat = name.firstname_format();
         }
@@ -226,27 +191,38 @@ int CLiteralDataHanding::FormatReference(LiteralFieldMap& fields, std::wstring& 
     LiteralFieldMap formatted;
     if (!PrepareFields(fields, formatted)) return 0;
     const EditGroup* group = nullptr;
-    const int numbered = m_bLegacyAssembly ? 1 : GetReferenceSystem();
+    const int system = GetReferenceSystem();
+    const int numbered = m_bLegacyAssembly ? 1 : system;
     if (!SelectEditGroup(group, numbered, fields[L"Type"])) return 0;
     std::vector<int> visible;
     ComputeVisibility(formatted, *group, visible);
     std::wstring text;
-    if (index >= 1)
-        text = FormatW(L"[%d]", index);
-    else
-        text = m_bLegacyAssembly ? entry + L"[1] " : std::wstring(L"[1]");
+    if (m_bLegacyAssembly)
+        text = index >= 1 ? FormatW(L"[%d]", index) : entry + L"[1] ";
+    else if (system != literalstyle::RS_AUTHORS_PUBLISHING_YEAR)
+        text = FormatW(L"[%d]", index >= 1 ? index : 1);
+    const size_t start = text.size();
     for (int i = 0; i < group->member_size(); ++i) {
         if (!visible[i]) continue;
         const EditMember& m = group->member(i);
-        const std::wstring context = StyleText(m.context());
+        std::wstring context = StyleText(m.context());
         if (IsFieldMemberNoCase(m)) {
             auto it = formatted.find(context);
             if (it != formatted.end()) text += it->second;
-        } else {
-            text += context;
+            continue;
         }
+        // No second point after a text that ends in one (or in a question or exclamation mark).
+        if (!m_bLegacyAssembly && !context.empty() && context[0] == L'.' && text.size() > start) {
+            const wchar_t last = text.back();
+            if (last == L'.' || last == L'?' || last == L'!') context.erase(0, 1);
+        }
+        text += context;
+    }
+    if (!m_bLegacyAssembly) {
+        while (text.size() > start && IsBlank(text.back())) text.pop_back();
     }
     entry = std::move(text);
+    m_formatted = std::move(formatted);
     return 1;
 }
 
@@ -419,7 +395,9 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
         const std::wstring field = Find(fields, key);
         const FieldRule* rule = FindFieldRule(key);
         std::wstring value;
-        if (!rule) {
+        if (!m_bLegacyAssembly && DerivedField(key, fields, value)) {
+            // made from other fields
+        } else if (!rule) {
             value = field;
         } else {
             const bool english = EqualsNoCase(fields[L"Language"], L"en");
@@ -499,7 +477,10 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
             case FieldRule::kEdition: {
                 value = field;
                 const int edition = LeadingInt(field);
-                if (edition > 0) FormatEdition(value, edition, rule->spellKind);
+                if (edition == 1 && !m_bLegacyAssembly)
+                    value.clear();  // a first edition is not written
+                else if (edition > 0)
+                    FormatEdition(value, edition, rule->spellKind);
                 if (field.empty()) value = missing;
                 break;
             }
@@ -510,8 +491,183 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
     if (typeFlag && urlFlag && !Find(fields, L"Url").empty()) formatted[L"Type"] += L"/OL";
 }
 
+namespace {
+
+enum class MemberKind { kField, kSeparator, kJoiner, kOpen, kClose, kPlain, kOther, kPrefix, kSuffix };
+
+bool IsPunctuation(MemberKind k) {
+    return k == MemberKind::kSeparator || k == MemberKind::kJoiner || k == MemberKind::kOpen ||
+           k == MemberKind::kClose || k == MemberKind::kPlain;
+}
+
+// Punctuation by its text with the blanks around it trimmed.
+MemberKind PunctuationKind(const std::wstring& trimmed) {
+    if (trimmed == L"," || trimmed == L"." || trimmed == L";") return MemberKind::kSeparator;
+    if (trimmed == L":" || trimmed == L"//" || trimmed == L"/") return MemberKind::kJoiner;
+    if (trimmed == L"(" || trimmed == L"[") return MemberKind::kOpen;
+    if (trimmed == L")" || trimmed == L"]") return MemberKind::kClose;
+    return MemberKind::kPlain;
+}
+
+int SeparatorStrength(const std::wstring& trimmed) { return trimmed == L"." ? 3 : (trimmed == L";" ? 2 : 1); }
+
+}  // namespace
+
 void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, const EditGroup& group,
                                             std::vector<int>& visible) const {
+    if (m_bLegacyAssembly) {
+        ComputeLegacyVisibility(formatted, group, visible);
+        return;
+    }
+    using K = MemberKind;
+    const int n = group.member_size();
+    visible.assign(n, 1);
+    std::vector<K> kind(n);
+    std::vector<std::wstring> text(n);  // punctuation trimmed
+    std::vector<int> seq;               // the members other than prefixes and suffixes
+    for (int i = 0; i < n; ++i) {
+        const EditMember& m = group.member(i);
+        const std::wstring type = StyleText(m.type());
+        if (type == L"Field") {
+            kind[i] = K::kField;
+        } else if (type == L"Punctuation") {
+            text[i] = Trim(StyleText(m.context()));
+            kind[i] = PunctuationKind(text[i]);
+        } else if (type == L"Prefix") {
+            kind[i] = K::kPrefix;
+        } else if (type == L"Suffix") {
+            kind[i] = K::kSuffix;
+        } else {
+            kind[i] = K::kOther;
+            text[i] = Trim(StyleText(m.context()));
+        }
+        if (kind[i] != K::kPrefix && kind[i] != K::kSuffix) seq.push_back(i);
+    }
+    // Fields, joiners and brackets next to empty fields, and a comma with nothing written after
+    // it before an opening bracket.
+    int lastFlag = 1, lastComma = -1, before = -1;
+    for (const int i : seq) {
+        if (kind[i] == K::kField) {
+            const bool hidden = Find(formatted, StyleText(group.member(i).context())).empty();
+            if (hidden) visible[i] = 0;
+            if (before >= 0 && kind[before] == K::kJoiner) {
+                if (lastFlag == 1 && hidden) visible[before] = 0;
+            } else if (before >= 0 && kind[before] == K::kOpen) {
+                if (lastFlag == 1 && hidden) visible[before] = 0;
+                if (!hidden) visible[before] = 1;
+                if (lastComma >= 0) {
+                    bool anyVisible = false;
+                    for (const int k : seq) anyVisible = anyVisible || (k > lastComma && k < before && visible[k]);
+                    if (!anyVisible) visible[lastComma] = 0;
+                    lastComma = -1;
+                }
+            }
+        } else if (kind[i] == K::kSeparator) {
+            if (text[i] == L",") lastComma = i;
+        } else if (kind[i] == K::kJoiner || kind[i] == K::kClose) {
+            if (lastFlag == 0 && before >= 0 && kind[before] == K::kField) visible[i] = 0;
+        }
+        lastFlag = kind[i] == K::kOther ? 1 : visible[i];
+        before = i;
+    }
+    // A bracket pair is written when a field inside it is; inside, separators before the first
+    // and after the last written field go, and everything goes with an empty pair.
+    std::vector<int> open;
+    for (size_t p = 0; p < seq.size(); ++p) {
+        const int i = seq[p];
+        if (kind[i] == K::kOpen) open.push_back(static_cast<int>(p));
+        if (kind[i] != K::kClose || open.empty()) continue;
+        const int o = seq[open.back()];
+        if ((text[o] == L"(") != (text[i] == L")")) continue;
+        const size_t from = open.back();
+        open.pop_back();
+        size_t firstField = p, lastField = from;
+        for (size_t q = from + 1; q < p; ++q) {
+            if (kind[seq[q]] == K::kField && visible[seq[q]]) {
+                firstField = std::min(firstField, q);
+                lastField = q;
+            }
+        }
+        const bool any = firstField < p;
+        visible[o] = visible[i] = any ? 1 : 0;
+        for (size_t q = from + 1; q < p; ++q) {
+            const int k = seq[q];
+            if (!any && IsPunctuation(kind[k])) visible[k] = 0;
+            if (any && kind[k] == K::kSeparator && (q < firstField || q > lastField)) visible[k] = 0;
+        }
+    }
+    // Separators: none before anything written, and of two with nothing written between them
+    // the stronger (the later of equals). A text member that is a separator mark (the closing
+    // point written after everything) takes part in the second rule.
+    bool content = false;
+    int pending = -1;
+    for (const int i : seq) {
+        if (!visible[i]) continue;
+        const bool textMark = kind[i] == K::kOther && PunctuationKind(text[i]) == K::kSeparator;
+        if (kind[i] != K::kSeparator && !textMark) {
+            content = true;
+            pending = -1;
+            continue;
+        }
+        if (!content && !textMark) {
+            visible[i] = 0;
+        } else if (pending >= 0) {
+            const bool keepEarlier = SeparatorStrength(text[pending]) > SeparatorStrength(text[i]);
+            visible[keepEarlier ? i : pending] = 0;
+            if (!keepEarlier) pending = i;
+        } else {
+            pending = i;
+        }
+    }
+    // Prefixes and suffixes follow their fields.
+    for (int i = 0; i < n; ++i) {
+        if (kind[i] != K::kPrefix && kind[i] != K::kSuffix) continue;
+        int field = -1;
+        if (kind[i] == K::kPrefix) {
+            for (int k = i + 1; k < n && field < 0; ++k)
+                if (IsFieldMemberNoCase(group.member(k))) field = k;
+        } else {
+            for (int k = i - 1; k >= 0 && field < 0; --k)
+                if (IsFieldMemberNoCase(group.member(k))) field = k;
+        }
+        visible[i] = field >= 0 && visible[field];
+    }
+}
+
+bool CLiteralDataHanding::DerivedField(const std::wstring& key, const LiteralFieldMap& fields, std::wstring& value) {
+    if (key == L"Link") {
+        std::wstring doi = Trim(Find(fields, L"DOI"));
+        static const wchar_t* const kDoiPrefixes[] = {L"https://doi.org/", L"http://doi.org/", L"https://dx.doi.org/",
+                                                      L"http://dx.doi.org/", L"doi:"};
+        for (const wchar_t* prefix : kDoiPrefixes) {
+            const size_t len = std::wcslen(prefix);
+            if (doi.size() >= len && EqualsNoCase(std::wstring_view(doi).substr(0, len), prefix)) {
+                doi = Trim(doi.substr(len));
+                break;
+            }
+        }
+        value = doi.empty() ? Trim(Find(fields, L"Url")) : L"https://doi.org/" + doi;
+        return true;
+    }
+    if (key == L"Editors") {
+        auto language = fields.find(L"Language");
+        const bool chinese = language == fields.end() || EqualsNoCase(language->second, L"zh-CHS");
+        FormatEditorList(Find(fields, L"DutyPerson"), value, chinese ? 1 : 0);
+        return true;
+    }
+    if (key == L"Dated") {
+        const std::wstring date = Trim(Find(fields, L"PrintDate"));
+        const bool bareYear = std::all_of(date.begin(), date.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+        if (!bareYear) FormatDate(date, value);
+        if (value.empty()) value = Trim(Find(fields, L"Year"));
+        if (value.empty()) value = date;
+        return true;
+    }
+    return false;
+}
+
+void CLiteralDataHanding::ComputeLegacyVisibility(const LiteralFieldMap& formatted, const EditGroup& group,
+                                                  std::vector<int>& visible) const {
     enum Prev { kNothing, kField, kPunctuation, kOther };
     const int n = group.member_size();
     visible.assign(n, 1);
@@ -563,114 +719,6 @@ void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, co
     }
 }
 
-// ---- names ------------------------------------------------------------------------------
-
-void CLiteralDataHanding::FormatAuthorList(const std::wstring& authors, std::wstring& out, int listChoice,
-                                           int pinyinChoice) {
-    out = authors;
-    std::vector<std::wstring> names = Split(authors, L';');
-    FormatNames(names, pinyinChoice);
-    const int form = listChoice == 0 ? m_nEnFirstNameFormat : m_nPyFirstNameFormat;
-    if (!names.empty()) {
-        if (form == literalstyle::FNSF_CAP_POINT) {
-            // One point closes the list, also when the last initial already has one.
-            if (names.back().empty() || names.back().back() != L'.') names.back() += L'.';
-        } else if (form == literalstyle::FNSF_CAP_SPACE) {
-            for (auto& name : names) name += L' ';
-        }
-    }
-    if (!m_pRefList) return;
-    const auto& listName = m_pRefList->ref_list_name();
-    const std::wstring separator = StyleText(listName.separator_author());
-    const std::wstring lastSeparator = StyleText(listName.separator_last_author());
-    const std::wstring replace = StyleText(listName.author_replace());
-    const int limit = std::max(0, static_cast<int>(listName.author_party_limit()));
-    if (listName.author_name().use_chinese()) {
-        for (auto& name : names) {
-            if (name.size() == 2 && ContainsChinese(name)) name.insert(1, L" ");
-        }
-    }
-    std::wstring text;
-    if (!listName.show_all_authors() && names.size() > static_cast<size_t>(limit)) {
-        for (int i = 0; i < limit; ++i) {
-            if (i > 0) text += separator;
-            text += names[i];
-        }
-        text += replace;
-    } else {
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (i > 0) text += (i + 1 == names.size()) ? lastSeparator : separator;
-            text += names[i];
-        }
-    }
-    out = std::move(text);
-}
-
-void CLiteralDataHanding::FormatNames(std::vector<std::wstring>& names, int pinyinChoice) {
-    for (auto& name : names) {
-        const std::wstring trimmed = Trim(name);
-        if (trimmed.empty()) continue;
-        name = ContainsChinese(trimmed) ? FormatChineseName(trimmed) : FormatWesternName(trimmed, pinyinChoice);
-    }
-}
-
-std::wstring CLiteralDataHanding::FormatChineseName(const std::wstring& name) const {
-    if (m_nZhUseChinese && name.size() == 2) return name.substr(0, 1) + L" " + name.substr(1);
-    return name;
-}
-
-std::wstring CLiteralDataHanding::FormatWesternName(const std::wstring& name, int pinyinChoice) const {
-    size_t start = 0;
-    while (start < name.size() && name[start] == L',') ++start;
-    const size_t comma = name.find(L',', start);
-    std::wstring family = Trim(name.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
-    std::wstring given = comma == std::wstring::npos ? std::wstring() : Trim(name.substr(comma + 1));
-    family = FormatFamilyName(family, pinyinChoice);
-    given = FormatGivenName(given, pinyinChoice);
-    if (pinyinChoice) {
-        if (m_nPyOnlyFamilyName || given.empty()) return family;
-        return m_nPyFamilyNameFirst ? FormatW(L"%s %s", family.c_str(), given.c_str())
-                                    : FormatW(L"%s %s", given.c_str(), family.c_str());
-    }
-    if (m_nEnOnlyFamilyName || given.empty()) return family;
-    const wchar_t* separator = m_nEnNameSeparator ? L"," : L" ";
-    return m_nEnFamilyNameFirst ? FormatW(L"%s%s%s", family.c_str(), separator, given.c_str())
-                                : FormatW(L"%s%s%s", given.c_str(), separator, family.c_str());
-}
-
-std::wstring CLiteralDataHanding::FormatFamilyName(const std::wstring& familyName, int pinyinChoice) const {
-    std::wstring out = familyName;
-    ApplyWestSpellFormat(pinyinChoice ? m_nPyLastNameFormat : m_nEnLastNameFormat, familyName, out);
-    return out;
-}
-
-std::wstring CLiteralDataHanding::FormatGivenName(const std::wstring& givenName, int pinyinChoice) const {
-    if (givenName.empty()) return givenName;
-    std::wstring given = givenName;
-    switch (pinyinChoice ? m_nPyFirstNameFormat : m_nEnFirstNameFormat) {
-    case literalstyle::FNSF_FIRST_CAP: given = MakeInitials(givenName, L""); break;
-    case literalstyle::FNSF_CAP_POINT: given = MakeInitials(givenName, L"."); break;
-    case literalstyle::FNSF_CAP_SPACE: given = MakeInitials(givenName, L" "); break;
-    case literalstyle::FNSF_CAP_ALL: given = Upper(givenName); break;
-    default: break;
-    }
-    if (pinyinChoice) {
-        size_t pos;
-        while ((pos = given.find(L"  ")) != std::wstring::npos) given.erase(pos, 1);
-        given = Trim(given);
-        std::wstring joined;
-        for (wchar_t c : given) {
-            if (c == L' ') {
-                if (m_nPySeparatorExists) joined += m_strPySeparator;
-            } else {
-                joined += c;
-            }
-        }
-        given = std::move(joined);
-    }
-    return given;
-}
-
 // ---- spelling, dates, editions, pages -----------------------------------------------------
 
 void CLiteralDataHanding::ApplyStyleSpellRule(int kind, const std::wstring& text, std::wstring& out) const {
@@ -696,6 +744,12 @@ void CLiteralDataHanding::FormatDate(const std::wstring& date, std::wstring& out
     switch (m_pRefList->data_foramt()) {
     case literalstyle::DFH_YEAR_MONTH_DAY: out = FormatW(L"%4d-%02d-%02d", st.wYear, st.wMonth, st.wDay); break;
     case literalstyle::DFH_YEAR_SIGNMONTH_SIGNDAY: out = FormatW(L"%4d-%d-%d", st.wYear, st.wMonth, st.wDay); break;
+    case literalstyle::DFH_YEAR_COMMA_MONTH_DAY: {
+        std::wstring month;
+        EnglishMonthName(st.wMonth, month);
+        out = FormatW(L"%d, %s %d", st.wYear, month.c_str(), st.wDay);
+        break;
+    }
     case literalstyle::DFH_MONTH_DAY_YEAR: {
         std::wstring month;
         EnglishMonthName(st.wMonth, month);

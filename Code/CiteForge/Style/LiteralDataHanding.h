@@ -11,14 +11,46 @@
 //     language) or no template group for the record's type (nor "general").
 //   - The same style and field map always give the same entry, whatever the process locale.
 //   - Only the reference-list rules are read: citation format, author-year in-text rules,
-//     layouts, fonts and the sort list are not.
+//     layouts and fonts are not, nor the sort list (a list of entries is ordered by
+//     FormatEntryList of EntryList.h).
 //
-// Assembly: by default an entry is written with the template group its fields were formatted
-// by (template_author_year for author-year styles, template_order for numeric ones), and an
-// index below 1 is written as "[1]". SetLegacyAssembly(true) restores the older behaviour that
-// documents made earlier were formatted with: entries are always assembled from
-// template_order (an author-year style then loses the fields only its author-year group
-// names), and an index below 1 gives "[1] " with a space.
+// Output: by default an entry is written with the template group its fields were formatted by
+// (template_author_year for author-year styles, template_order for numeric ones); entries of
+// numeric styles start with their number ("[3]", "[1]" for an index below 1), entries of
+// author-year styles have none. Punctuation is classed with its blanks trimmed (", " is a
+// comma, " (" an opening bracket), a bracket pair is written when a field inside it is, a comma
+// with nothing written between it and an opening bracket ("(" or "[") goes, and of two
+// separators with nothing written between them only the stronger ("." over ";" over ","; the
+// later of equals; a member of another type whose text is such a mark counts too) is kept; a
+// separator before anything written is dropped, and a
+// punctuation text starting with "." loses that point after a text that ends in ".", "?" or
+// "!" ("ed." + ". " gives "ed. "). Members of type "Prefix" and "Suffix" are written only when
+// the field after (Prefix) or before (Suffix) them is, and take no other part in these rules.
+// Names: a family name capitalised by word also gets a capital after an apostrophe or hyphen,
+// and one typed in mixed case keeps its other capitals ("O'Brien", "Jean-Paul", "McDonald"); family
+// and given name are joined by ", " when the style asks for a comma (name_separtor_name, for
+// pinyin names that of the pinyin rule's full_name); initials with points are
+// spaced ("A. S.", a hyphenated "Jean-Paul" gives "J.-P."), initials with spaces carry no
+// trailing blank; a name of several words without a comma names a body and is written as typed.
+// A first edition is not written.
+//
+// SetLegacyAssembly(true) restores the older output that documents made earlier were
+// formatted with: entries are always assembled from template_order (an author-year style then
+// loses the fields only its author-year group names) and always numbered, an index below 1
+// gives "[1] " with a space, punctuation is classed by its exact text, separators are hidden
+// only after an empty field with nothing written since the last separator, "Prefix" and
+// "Suffix" are members like any other text, a family name is cased word by word, the comma
+// between family and given name has no space, initials are "A.S." and "A S " and the names of
+// a list with spaced initials each end in a blank, and a first edition is written.
+//
+// Fields the caller does not hand over, made from those it does:
+//   "Link"     the DOI as https://doi.org/<DOI> (a DOI given as a link or after "doi:" is
+//              reduced to its name first), else the URL.
+//   "Editors"  "DutyPerson" as a list of names in the list's editor form (editor_name of
+//              ref_list_name, else the authors' form), every name written, the last separator
+//              before the last of three or more and, for two, without its leading comma; then
+//              editor_suffix after one name or editors_suffix after several.
+//   "Dated"    "PrintDate" in the list's date form when it is a date with a month, else "Year".
 
 #include <map>
 #include <string>
@@ -96,10 +128,18 @@ public:
     void FormatPageRange(const std::wstring& pages, std::wstring& out) const;
 
     const literalstyle::ReferenceList* ReferenceList() const { return m_pRefList; }
+    // The formatted fields of the last FormatReference (template member context -> text).
+    const LiteralFieldMap& Formatted() const { return m_formatted; }
 
 private:
     struct FieldRule;
     static const FieldRule* FindFieldRule(const std::wstring& key);
+    // The derived fields ("Link", "Editors", "Dated"); false for any other key.
+    bool DerivedField(const std::wstring& key, const LiteralFieldMap& fields, std::wstring& value);
+    void FormatEditorList(const std::wstring& editors, std::wstring& out, int pinyinChoice);
+    void ComputeLegacyVisibility(const LiteralFieldMap& formatted, const literalstyle::EditGroup& group,
+                                 std::vector<int>& visible) const;
+    void JoinNames(const std::vector<std::wstring>& names, std::wstring& out) const;
 
     const literalstyle::Style* m_pStyle;
     const literalstyle::ReferenceList* m_pRefList = nullptr;
@@ -115,7 +155,9 @@ private:
     std::wstring m_strPySeparator;
     int m_nPyLastNameFormat = 3;
     int m_nPyFirstNameFormat = 1;
+    int m_nPyNameSeparator = 0;  // pinyin names: ", " between family and given name
     bool m_bLegacyAssembly = false;
+    LiteralFieldMap m_formatted;
 };
 
 }  // namespace citeforge

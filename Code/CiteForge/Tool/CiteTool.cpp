@@ -9,7 +9,8 @@
 //   citeforge-cite rule NAME ARGS... [--style FILE.els] [--language L] [--english]
 //   citeforge-cite default-style
 //
-// Output is UTF-8. Exit status 0 on success, 1 when a record gave no entry or a rule's input
+// Entries of a numeric style come in the order of the records, those of an author-year style
+// sorted by the style's sort list (records without an entry last). Output is UTF-8. Exit status 0 on success, 1 when a record gave no entry or a rule's input
 // was refused, 2 on bad usage or unreadable input.
 
 #include <google/protobuf/io/tokenizer.h>
@@ -19,11 +20,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Code/CiteForge/Style/EntryList.h"
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
 #include "Code/CiteForge/Style/StyleFile.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
@@ -167,30 +170,33 @@ int Format(const Arguments& a) {
     }
     std::istringstream lines(input);
     std::string line;
-    int index = start, status = 0, number = 0;
-    std::string out;
+    int status = 0, number = 0;
+    std::vector<std::optional<LiteralFieldMap>> records;
+    std::vector<int> lineNumbers;
     while (std::getline(lines, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         LiteralFieldMap fields;
         std::string error;
-        std::wstring entry;
+        lineNumbers.push_back(number);
         if (!FieldsFromJson(line, fields, error)) {
             std::cerr << "citeforge-cite: line " << number << ": " << error << "\n";
             status = 1;
+            records.emplace_back();
         } else {
-            CLiteralDataHanding formatter(&style);
-            formatter.SetLegacyAssembly(a.legacy);
-            formatter.LoadNameSettings();
-            if (!formatter.FormatReference(fields, entry, index)) {
-                std::cerr << "citeforge-cite: line " << number << ": the style gives no entry for this record\n";
-                status = 1;
-            }
+            records.emplace_back(std::move(fields));
         }
-        out += Utf8(entry);
+    }
+    std::string out;
+    for (const auto& entry : citeforge::FormatEntryList(&style, records, start, a.legacy)) {
+        if (!entry.ok && records[entry.record]) {
+            std::cerr << "citeforge-cite: line " << lineNumbers[entry.record]
+                      << ": the style gives no entry for this record\n";
+            status = 1;
+        }
+        out += Utf8(entry.text);
         out += '\n';
-        ++index;
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return status;

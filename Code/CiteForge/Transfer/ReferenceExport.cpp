@@ -9,6 +9,7 @@
 #include "Code/CiteForge/Exchange/NoteExpressParser.h"
 #include "Code/CiteForge/Exchange/ReferenceParser.h"
 #include "Code/CiteForge/Exchange/VemoParser.h"
+#include "Code/CiteForge/Style/EntryList.h"
 #include "Code/CiteForge/Style/StyleFile.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -177,16 +178,25 @@ bool CReferenceExport::LoadStyle(const std::wstring& path) {
 }
 
 std::wstring CReferenceExport::BuildExportText(int scope, int format) {
-    // One running entry number and one record count over the whole export.
-    m_nextEntry = 1;
+    // One record count over the whole export; citation text is formatted as one list at the
+    // end (numbered over the whole export, or sorted when the style is author-year).
+    m_citationRecords.clear();
     m_written = 0;
+    std::wstring text;
     switch (scope) {
-    case 1: return ExportFolder(m_vunGuid, L"", L"", format, true);
-    case 2: return ExportSelected(format);
-    case 3: return ExportFolder(m_vunGuid, m_folderGuid, L"", format, false);
-    case 4: return ExportFolder(m_vunGuid, m_folderGuid, L"", format, true);
+    case 1: text = ExportFolder(m_vunGuid, L"", L"", format, true); break;
+    case 2: text = ExportSelected(format); break;
+    case 3: text = ExportFolder(m_vunGuid, m_folderGuid, L"", format, false); break;
+    case 4: text = ExportFolder(m_vunGuid, m_folderGuid, L"", format, true); break;
     default: return L"";
     }
+    if (format != eRefFormatCitationText) return text;
+    for (const auto& entry : FormatEntryList(m_style.get(), m_citationRecords)) {
+        text += entry.text;
+        text += L"\r\n";
+    }
+    m_citationRecords.clear();
+    return text;
 }
 
 std::wstring CReferenceExport::ExportFolder(const std::wstring& vunGuid, const std::wstring& folderGuid,
@@ -225,22 +235,16 @@ std::wstring CReferenceExport::AppendRecords(const Records& records, const std::
     case eRefFormatNoteExpress:
         m_written += records.size();
         return NoteExpressParser::ExportText(records, text);
-    case eRefFormatCitationText: {
-        std::wstring out = text;
+    case eRefFormatCitationText:
+        // Formatted by BuildExportText once every record is gathered.
         for (const auto& r : records) {
             if (!r) continue;
             LiteralFieldMap fields;
             LiteratureToStyleFields(*r, fields);
-            CLiteralDataHanding formatter(m_style.get());
-            formatter.LoadNameSettings();
-            std::wstring entry;
-            formatter.FormatReference(fields, entry, m_nextEntry++);
-            out += entry;
-            out += L"\r\n";
+            m_citationRecords.emplace_back(std::move(fields));
             ++m_written;
         }
-        return out;
-    }
+        return text;
     default:
         return text;
     }

@@ -12,7 +12,8 @@
 // - BuildExportText gathers the records of a scope and writes them in a format (0 XML,
 //   1 EndNote, 2 NoteExpress, 5 citation text; any other the empty text). With sub-folders,
 //   each folder's sub-folders come before its own records, depth first. Citation text is one
-//   formatted entry and "\r\n" per record, numbered 1, 2, 3 ... over the whole export.
+//   formatted entry and "\r\n" per record, numbered 1, 2, 3 ... over the whole export
+//   (an author-year style: unnumbered and sorted as its sort list says, EntryList.h).
 //   RecordsWritten() is the number of records the last text holds.
 // - WriteExportFile writes the text at TargetPath(format) (".txt" appended for citation
 //   text): XML through the XML document's own save (UTF-8 with its declaration), or as ANSI
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,7 +111,8 @@ private:
     int m_scope = 1;
     std::wstring m_path;
     std::unique_ptr<literalstyle::Style> m_style;
-    int m_nextEntry = 1;
+    // The records of the citation text being gathered.
+    std::vector<std::optional<LiteralFieldMap>> m_citationRecords;
     size_t m_written = 0;
     MessageHandler m_message;
 };

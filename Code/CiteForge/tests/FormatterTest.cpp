@@ -91,7 +91,7 @@ TEST_F(CiteFormat, GoldenEntriesOfEveryTypeInChineseAndEnglish) {
               "[6]记者.新闻[N].人民日报,2012-03-07(2).\n"
               "[7]某公司.一种装置:中国,CN1234567A[P].2012-03-07.\n"
               "[8]信息与文献 参考文献著录规则:GB/T 7714-2005[S].北京:中国标准出版社,2005.\n"
-              "[9]World Bank.Annual report[R].Washington:WB,2013.\n"
+              "[9]World bank.Annual report[R].Washington:WB,2013.\n"
               "[10]某网站.网页[EB/OL].(2012-05-06)[2013-01-02].http://e.com/p\n"
               "[11]Doe J.Home[EB/OL].http://d.org\n"
               "[12]无类型[Z].\n");
@@ -100,11 +100,17 @@ TEST_F(CiteFormat, GoldenEntriesOfEveryTypeInChineseAndEnglish) {
 }
 
 TEST_F(CiteFormat, MissingFieldsAndReplacements) {
-    const auto run = Format(
-        R"({"Type":"journal","Title":"无作者","Media":"刊","Year":"2001"})" "\n"
-        R"({"Type":"book","Title":"书","Year":"1999","Press":"","Place":""})" "\n"
-        R"({"Type":"degree","Authors":"某","Title":"题","Year":"2000"})" "\n",
-        {"--start", "7"});
+    const std::string records = R"({"Type":"journal","Title":"无作者","Media":"刊","Year":"2001"})" "\n"
+                                R"({"Type":"book","Title":"书","Year":"1999","Press":"","Place":""})" "\n"
+                                R"({"Type":"degree","Authors":"某","Title":"题","Year":"2000"})" "\n";
+    auto run = Format(records, {"--start", "7"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The point after the empty volume, issue and pages stays; the comma before them goes.
+    EXPECT_EQ(run.out,
+              "[7]佚名.无作者[J].刊,2001.\n"
+              "[8]佚名.书[M].1999.\n"
+              "[9]某.题[D].大学缺失,2000.\n");
+    run = Format(records, {"--start", "7", "--legacy-assembly"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "[7]佚名.无作者[J].刊,2001\n"
@@ -138,7 +144,7 @@ TEST_F(CiteFormat, StyleWithoutAListForTheLanguageGivesNoEntry) {
                                                    R"({"Type":"journal","Title":"y"})" "\n");
     const auto run = Cite({"format", "--style", style, "--fields", (dir.path() / "r.jsonl").string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "[1]佚名.x[J].刊名缺失,出版年缺失\n\n");
+    EXPECT_EQ(run.out, "[1]佚名.x[J].刊名缺失,出版年缺失.\n\n");
 }
 
 TEST_F(CiteFormat, ShippedNumericStyleIsTheDefault) {
@@ -151,8 +157,8 @@ TEST_F(CiteFormat, ShippedNumericStyleIsTheDefault) {
     const auto run = Cite({"format", "--fields", (dir.path() / "r.jsonl").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "[1]张三, 李四, 王五, 等. 题名[J]. 刊名,2012,5(3):1-9.\n"
-              "[2]Smith J, Doe A, Roe B, et al. Title[J/OL]. Journal,2012,5:1-9.http://j.org/1\n");
+              "[1]张三, 李四, 王五, 等. 题名[J]. 刊名, 2012, 5(3): 1-9.\n"
+              "[2]SMITH J, DOE A, ROE B, et al. Title[J/OL]. Journal, 2012, 5: 1-9. http://j.org/1.\n");
 }
 
 // ---- steps of the formatter through the library ----------------------------------------
@@ -190,8 +196,10 @@ TEST_F(Formatter, PunctuationAroundEmptyFieldsDisappears) {
         EXPECT_EQ(Entry({{L"Type", L"journal"}, {L"Year", L"2012"}, {L"Volume", c.volume}, {L"Issue", c.issue}}), c.entry)
             << c.volume << "/" << c.issue;
     }
-    // ". " with its space is plain text and is never hidden.
-    EXPECT_EQ(Entry({{L"Type", L"book"}, {L"Year", L"2012"}}), L"[1]2012. . ");
+    // ". " with its space is a separator: two with nothing between them are one, and a
+    // trailing blank goes. In the legacy output it is plain text and never hidden.
+    EXPECT_EQ(Entry({{L"Type", L"book"}, {L"Year", L"2012"}}), L"[1]2012.");
+    EXPECT_EQ(Entry({{L"Type", L"book"}, {L"Year", L"2012"}}, 1, true), L"[1]2012. . ");
 }
 
 TEST_F(Formatter, NormalisedLanguageAndTypeSelectListAndGroup) {
@@ -257,13 +265,13 @@ TEST_F(Formatter, AuthorYearStylesAndTheLegacyAssembly) {
     Use(test::BaseStyleText("RS_AUTHORS_PUBLISHING_YEAR") + list);
     const LiteralFieldMap record = {{L"Type", L"journal"}, {L"Language", L"en"}, {L"Authors", L"smith, john"},
                                     {L"Year", L"2010"},   {L"Title", L"Things"}, {L"Media", L"Nature"}};
-    // Default: assembled by the group the fields were formatted by.
-    EXPECT_EQ(Entry(record), L"[1]Smith J(2010).Things");
+    // Default: assembled by the group the fields were formatted by, without a number.
+    EXPECT_EQ(Entry(record), L"Smith J(2010).Things");
     // Legacy: assembled by the numbered template; "Media" was never formatted and is hidden.
     EXPECT_EQ(Entry(record, 1, true), L"[1]Things.2010");
-    EXPECT_EQ(Entry(record, 0), L"[1]Smith J(2010).Things");
+    EXPECT_EQ(Entry(record, 0), L"Smith J(2010).Things");
     EXPECT_EQ(Entry(record, 0, true), L"[1] Things.2010");
-    EXPECT_EQ(Entry(record, -7), L"[1]Smith J(2010).Things");
+    EXPECT_EQ(Entry(record, -7), L"Smith J(2010).Things");
 }
 
 TEST_F(Formatter, NoStyleOrNoGroupGivesNoEntry) {

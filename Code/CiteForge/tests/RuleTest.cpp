@@ -90,9 +90,12 @@ TEST(Rules, AuthorListsOfTheShippedStyle) {
                  {{"authors", "张三;李四;王五"}, "张三, 李四, 王五"},
                  {{"authors", "张三;李四;王五;赵六"}, "张三, 李四, 王五, 等"},
                  {{"authors", " 张三 ;;李四;"}, "张三, 李四"},
-                 {{"authors", "zhang, san feng;Li"}, "Zhang SF, Li"}});
-    ExpectRules({{{"authors", "smith, john robert"}, "Smith JR"},
-                 {{"authors", "Wang"}, "Wang"},
+                 // Pinyin: the family name in capitals, the given name whole.
+                 {{"authors", "zhang, san feng;Li"}, "ZHANG sanfeng, LI"},
+                 {{"authors", "Zhang, Sanfeng"}, "ZHANG Sanfeng"}});
+    // Western names: the family name in capitals, initials without points.
+    ExpectRules({{{"authors", "smith, john robert"}, "SMITH J R"},
+                 {{"authors", "Wang"}, "WANG"},
                  {{"authors", "a, b;c, d;e, f;g, h"}, "A B, C D, E F, et al"}},
                 {"--language", "en"});
 }
@@ -123,6 +126,7 @@ protected:
         style = test::StyleFromText(test::BaseStyleText("RS_NUMERIC_REFERENCES_METHOD", rule) +
                                     test::ListText(language, "", name));
         CLiteralDataHanding f(&style);
+        f.SetLegacyAssembly(m_legacy);
         f.LoadNameSettings();
         EXPECT_TRUE(f.SelectReferenceList(language == "en" ? L"en" : L"zh-CHS"));
         std::wstring out;
@@ -138,9 +142,44 @@ protected:
     }
     literalstyle::Style style;
     std::string m_pinyinSeparator;
+    bool m_legacy = false;
 };
 
+TEST_F(NameRules, EnglishNameFormsAsStyledNow) {
+    const struct {
+        std::string form;
+        const wchar_t* authors;
+        const wchar_t* out;
+    } cases[] = {
+        // Spaced initials with points, a hyphenated given name keeps its hyphen; a comma with
+        // a space; a list of spaced initials carries no trailing blank.
+        {Name(false, false, true, true, "FNSF_CAP_POINT", "WSF_WORDS_FIRST_LETTER_CAP"), L"smith, john robert",
+         L"Smith, J. R."},
+        {Name(false, false, true, true, "FNSF_CAP_POINT", "WSF_WORDS_FIRST_LETTER_CAP"), L"Sartre, Jean-Paul;Doe, J.R.",
+         L"Sartre, J.-P. and Doe, J. R."},
+        {Name(false, false, true, false, "FNSF_CAP_SPACE", "WSF_ALL_LETTER_CAP"), L"Lefèvre, Anne Sophie;Einstein, A",
+         L"LEFÈVRE A S and EINSTEIN A"},
+        {Name(false, false, false, true, "FNSF_CAP_POINT", "WSF_WORDS_FIRST_LETTER_CAP"), L"smith, john",
+         L"J. Smith."},
+        // The capital after an apostrophe or hyphen, mixed case kept, each word its capital.
+        {Name(false, false, true, false, "FNSF_FIRST_CAP", "WSF_WORDS_FIRST_LETTER_CAP"),
+         L"O'brien, Ian;D'ANGELO, m;jean-paul, x;McDonald, R;van der berg, P;o’neil, k",
+         L"O'Brien I, D'Angelo M, Jean-Paul X, McDonald R, Van Der Berg P and O’Neil K"},
+        // Several words without a comma name a body, written as typed; blank pieces are no names.
+        {Name(false, false, true, false, "FNSF_FIRST_CAP", "WSF_ALL_LETTER_CAP"), L"World Health Organization; ;Wang",
+         L"World Health Organization and WANG"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Authors(c.form, c.authors, "en"), c.out) << c.form;
+    // Pinyin names take the comma of the pinyin rule and spaced initials.
+    EXPECT_EQ(Authors(Name(false, false, true, false, "FNSF_FIRST_CAP", "WSF_WORDS_FIRST_LETTER_CAP"),
+                      L"zhang, xiao ming", "zh-CHS",
+                      Name(false, false, true, true, "FNSF_CAP_POINT", "WSF_WORDS_FIRST_LETTER_CAP")),
+              L"Zhang, X. M.");
+}
+
 TEST_F(NameRules, EnglishNameForms) {
+    // The older forms of the legacy output.
+    m_legacy = true;
     const std::string capPoint = Name(false, false, true, false, "FNSF_CAP_POINT", "WSF_WORDS_FIRST_LETTER_CAP");
     // The closing point of the list is not doubled after the last initial.
     EXPECT_EQ(Authors(capPoint, L"smith, john robert", "en"), L"Smith J.R.");
@@ -167,6 +206,7 @@ TEST_F(NameRules, ChineseNamesGainASpaceOnlyWhenIdeographic) {
 }
 
 TEST_F(NameRules, PinyinGivenNames) {
+    m_legacy = true;
     const std::string list = Name(false, false, true, false, "FNSF_FIRST_CAP", "WSF_WORDS_FIRST_LETTER_CAP");
     EXPECT_EQ(Authors(list, L"zhang, xiao ming", "zh-CHS",
                       Name(false, false, true, false, "FNSF_CAP_POINT", "WSF_ALL_LETTER_CAP")),

@@ -78,7 +78,7 @@ TEST(ExportFields, TheDefaultStyleLivesInTheProductFolder) {
 }
 
 // Records read from files other programs wrote, formatted by the shipped numeric style as the
-// citation export formats them: type codes, the cut-off after three authors, volume(issue):pages.
+// citation export formats them: type codes, the cut-off after three authors, volume(issue): pages.
 TEST(ExportFields, ShippedNumericStyleFormatsRecordsOfRealFiles) {
     literalstyle::Style style;
     ASSERT_TRUE(ReadStyleFile(DefaultStylePath(L"国标7714-2005.els"), style));
@@ -88,32 +88,33 @@ TEST(ExportFields, ShippedNumericStyleFormatsRecordsOfRealFiles) {
         std::vector<std::string> entries;
     } cases[] = {
         {"sciencedirect.ris", 65001,
-         {"[1]Ali Z, Qi G, Kefalas P. Deep learning for citation recommendation: A survey[J/OL]. Information "
-          "Processing & Management,2021,58(4):102581.https://www.sciencedirect.com/science/article/pii/S0306457321000911",
-          "[2]Müller J, O'brien S. Reference managers and the reproducibility of bibliographies[J/OL]. Journal of "
-          "Informetrics,2020,14(2):101010-101018.https://www.sciencedirect.com/science/article/pii/S1751157719304031",
-          "[3]Nguyen TH, Smith A. Chapter 3 - Metadata exchange formats[M/OL].[S.l.]:Academic Press,2018:45-67."
-          "https://www.sciencedirect.com/science/article/pii/B9780120000000000031"}},
+         {"[1]ALI Z, QI G, KEFALAS P. Deep learning for citation recommendation: A survey[J/OL]. Information "
+          "Processing & Management, 2021, 58(4): 102581. "
+          "https://www.sciencedirect.com/science/article/pii/S0306457321000911.",
+          "[2]MÜLLER J, O'BRIEN S. Reference managers and the reproducibility of bibliographies[J/OL]. Journal of "
+          "Informetrics, 2020, 14(2): 101010-101018. https://www.sciencedirect.com/science/article/pii/S1751157719304031.",
+          "[3]NGUYEN T H, SMITH A. Chapter 3 - Metadata exchange formats[M/OL]. [S.l.]: Academic Press, 2018: 45-67. "
+          "https://www.sciencedirect.com/science/article/pii/B9780120000000000031."}},
         {"cnki-endnote-gbk.txt", 936,
-         {"[1]张三, 李四. 基于深度学习的中文文献引文推荐研究[J]. 计算机学报,2020,43(5):901-915.",
+         {"[1]张三, 李四. 基于深度学习的中文文献引文推荐研究[J]. 计算机学报, 2020, 43(5): 901-915.",
           // The university of a thesis comes in the publisher tag, which is not the school.
-          "[2]刘洋. 海平面变化的统计分析[D].大学缺失,2012."}},
+          "[2]刘洋. 海平面变化的统计分析[D]. 大学缺失, 2012."}},
         {"scholar.bib", 65001,
-         {"[1]Ali Z, Qi G, Kefalas P. Deep learning for citation recommendation: A survey[J]. Information "
-          "Processing \\& Management,2021,58(4).",
-          "[2]Vaswani A, Shazeer N, Parmar N, et al. Attention is all you need[C]//Advances in neural information "
-          "processing systems.[S.l.]:[s.n.],2017:5998-6008.",
-          "[3]Chen M. Adaptive filters for speech enhancement[D].Tsinghua University,2014."}},
+         {"[1]ALI Z, QI G, KEFALAS P. Deep learning for citation recommendation: A survey[J]. Information "
+          "Processing \\& Management, 2021, 58(4).",
+          "[2]VASWANI A, SHAZEER N, PARMAR N, et al. Attention is all you need[C]//Advances in neural information "
+          "processing systems. [S.l.]: [s.n.], 2017: 5998-6008.",
+          "[3]CHEN M. Adaptive filters for speech enhancement[D]. Tsinghua University, 2014."}},
         {"endnote-refer.enw", 65001,
-         {"[1]Zhang S, Li S, Wang W. Long-term monitoring of urban air quality with low-cost sensors[J/OL]. "
-          "Atmospheric Environment,2016,141:12-19.http://dx.doi.org/10.1016/j.atmosenv.2016.06.001?utm=a%0Ab",
-          "[2]Nguyen TH. Metadata exchange formats[M].[S.l.]:Academic Press,2018:45-67.",
-          "[3]Chen M. Adaptive filters for speech enhancement[D].大学缺失,2014."}},
+         {"[1]ZHANG S, LI S, WANG W. Long-term monitoring of urban air quality with low-cost sensors[J/OL]. "
+          "Atmospheric Environment, 2016, 141: 12-19. http://dx.doi.org/10.1016/j.atmosenv.2016.06.001?utm=a%0Ab.",
+          "[2]NGUYEN T H. Metadata exchange formats[M]. [S.l.]: Academic Press, 2018: 45-67.",
+          "[3]CHEN M. Adaptive filters for speech enhancement[D]. 大学缺失, 2014."}},
         {"zotero-zh.ris", 65001,
          {// The journal's name comes in "T2", a tag the RIS reader does not map.
-          "[1]张三, 李四. 基于深度学习的中文文献引文推荐研究[J]. 刊名缺失,2020,43(5):901-915.",
-          "[2]王五. 信息检索导论[M].[出版地不详]:高等教育出版社,2015.",
-          "[3]Doe J. Notes on RIS exports[N/OL]. 报纸名称缺失,2022-01-01.https://example.org/blog/ris"}},
+          "[1]张三, 李四. 基于深度学习的中文文献引文推荐研究[J]. 刊名缺失, 2020, 43(5): 901-915.",
+          "[2]王五. 信息检索导论[M]. [出版地不详]: 高等教育出版社, 2015.",
+          "[3]DOE J. Notes on RIS exports[N/OL]. 报纸名称缺失, 2022-01-01. https://example.org/blog/ris."}},
     };
     for (const auto& c : cases) {
         const std::wstring path = vemo::text::Utf8ToWide(std::string(EXCHANGE_TEST_DATA "/") + c.file);

@@ -1,0 +1,54 @@
+#include "Code/CiteForge/Style/EntryList.h"
+
+#include <algorithm>
+
+#include "Code/CiteForge/Style/StyleText.h"
+#include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Platform/Text/Collation.h"
+
+namespace citeforge {
+
+std::vector<ListEntry> FormatEntryList(const literalstyle::Style* style,
+                                       std::vector<std::optional<LiteralFieldMap>>& records, int start, bool legacy) {
+    std::vector<ListEntry> entries(records.size());
+    std::vector<std::vector<std::wstring>> keys(records.size());
+    const bool sorted = !legacy && style && style->has_common_info() && style->common_info().has_reference_type() &&
+                        style->common_info().reference_type() == literalstyle::RS_AUTHORS_PUBLISHING_YEAR;
+    std::vector<std::wstring> sortList;
+    if (sorted) {
+        for (const std::string& key : style->common_rule().sort_list()) sortList.push_back(StyleText(key));
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        entries[i].record = i;
+        if (!records[i]) continue;
+        CLiteralDataHanding formatter(style);
+        formatter.SetLegacyAssembly(legacy);
+        formatter.LoadNameSettings();
+        entries[i].ok = formatter.FormatReference(*records[i], entries[i].text, start + static_cast<int>(i)) != 0;
+        if (!sorted || !entries[i].ok) continue;
+        for (const std::wstring& key : sortList) {
+            auto it = formatter.Formatted().find(key);
+            if (it != formatter.Formatted().end()) {
+                keys[i].push_back(it->second);
+            } else {
+                auto field = records[i]->find(key);
+                keys[i].push_back(field == records[i]->end() ? std::wstring() : field->second);
+            }
+        }
+    }
+    if (!sorted) return entries;
+    const vemo::text::ChineseCollator collator;
+    std::stable_sort(entries.begin(), entries.end(), [&](const ListEntry& a, const ListEntry& b) {
+        if (a.ok != b.ok) return a.ok;
+        const auto& ka = keys[a.record];
+        const auto& kb = keys[b.record];
+        for (size_t k = 0; k < ka.size() && k < kb.size(); ++k) {
+            const int c = collator.Compare(ka[k], kb[k]);
+            if (c != 0) return c < 0;
+        }
+        return false;
+    });
+    return entries;
+}
+
+}  // namespace citeforge

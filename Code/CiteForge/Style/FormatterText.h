@@ -1,0 +1,45 @@
+#pragma once
+// Small text helpers shared by the parts of the reference-list formatter.
+
+#include <string>
+#include <vector>
+
+#include "Platform/Text/Locale.h"
+
+namespace citeforge::detail {
+
+inline bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f' || c == 0x3000;
+}
+
+inline std::wstring Trim(const std::wstring& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+inline std::wstring Upper(std::wstring s) {
+    for (auto& c : s) c = vemo::text::ToUpperChar(c);
+    return s;
+}
+
+inline std::wstring Lower(std::wstring s) {
+    for (auto& c : s) c = vemo::text::ToLowerChar(c);
+    return s;
+}
+
+// Pieces between separators, empty ones skipped.
+inline std::vector<std::wstring> Split(const std::wstring& s, wchar_t separator) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find(separator, start);
+        if (end == std::wstring::npos) end = s.size();
+        if (end > start) parts.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace citeforge::detail

@@ -1,0 +1,241 @@
+// The three shipped styles against entries written out by hand from the rules they follow:
+// the national standard's numeric entries, the system's own numeric style and the author-date
+// entries, for Chinese and English records of every kind, through the real citeforge-cite
+// program and the built style files; and a bibliography of 1,000 generated records.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Code/CiteForge/tests/StyleFixture.h"
+#include "Platform/Text/Collation.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/support/TestSupport.h"
+
+namespace citeforge {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Cite;
+
+std::string Shipped(const char* name) {
+    return (vemo::test::BinDir() / ".." / "share" / "DefaultStyle" / fs::u8path(name)).string();
+}
+
+const char kNumeric[] = "国标7714-2005.els";
+const char kOwn[] = "Vemo标准样式.els";
+const char kAuthorDate[] = "APA.els";
+
+// Record -> entry of the national standard, of the system's own style (both without their
+// number) and of the author-date style.
+const struct Golden {
+    const char* record;
+    const char* numeric;
+    const char* own;
+    const char* authorDate;
+} kGolden[] = {
+    {R"x({"Type":"journal","Language":"2052","Authors":"李炳穆","Title":"理想的图书馆员和信息专家的素质与形象","Media":"图书情报工作","Year":"2000","Issue":"01","PageScope":"5-8"})x",
+     R"x(李炳穆. 理想的图书馆员和信息专家的素质与形象[J]. 图书情报工作, 2000(1): 5-8.)x",
+     R"x(李炳穆. 理想的图书馆员和信息专家的素质与形象[J]. 图书情报工作, 2000(1): 5-8.)x",
+     R"x(李炳穆. (2000). 理想的图书馆员和信息专家的素质与形象. 图书情报工作(1), 5–8.)x"},
+    {R"x({"Type":"journal","Language":"zh-CHS","Authors":"张三;李四;王五;赵六","Title":"蓝田生物群的发现","Media":"科学通报","Year":"2012","Volume":"55","Issue":"34","PageScope":"3219"})x",
+     R"x(张三, 李四, 王五, 等. 蓝田生物群的发现[J]. 科学通报, 2012, 55(34): 3219.)x",
+     R"x(张三, 李四, 王五, 赵六. 蓝田生物群的发现[J]. 科学通报, 2012, 55(34): 3219.)x",
+     R"x(张三, 李四, 王五, 赵六. (2012). 蓝田生物群的发现. 科学通报, 55(34), 3219.)x"},
+    {R"x({"Type":"journal","Language":"zh-CHS","Authors":"Li, Jiangning;陶仁骥","Title":"密码学与数学","Media":"自然杂志","Year":"1984","Volume":"7","Issue":"7","PageScope":"527-530"})x",
+     R"x(LI Jiangning, 陶仁骥. 密码学与数学[J]. 自然杂志, 1984, 7(7): 527-530.)x",
+     R"x(Li J, 陶仁骥. 密码学与数学[J]. 自然杂志, 1984, 7(7): 527-530.)x",
+     R"x(Li, J., 陶仁骥. (1984). 密码学与数学. 自然杂志, 7(7), 527–530.)x"},
+    {R"x({"Type":"journal","Language":"en","Authors":"lefèvre, anne sophie;O'Brien, Ian;d'angelo, maria;Williams-Ellis, Amabel","Title":"Can recognition be learned?","Media":"Bioinformatics","Year":"2008","Volume":"71","Issue":"6","PageScope":"281-270","DOI":"https://doi.org/10.1093/bioinformatics/btn123"})x",
+     R"x(LEFÈVRE A S, O'BRIEN I, D'ANGELO M, et al. Can recognition be learned?[J]. Bioinformatics, 2008, 71(6): 270-281.)x",
+     R"x(Lefèvre A S, O'Brien I, D'Angelo M and Williams-Ellis A. Can recognition be learned?[J]. Bioinformatics, 2008, 71(6): 270-281.)x",
+     R"x(Lefèvre, A. S., O'Brien, I., D'Angelo, M., & Williams-Ellis, A. (2008). Can recognition be learned? Bioinformatics, 71(6), 270–281. https://doi.org/10.1093/bioinformatics/btn123)x"},
+    {R"x({"Type":"journal","Language":"en","Authors":"Kalnay, E.;Kanamitsu, M.;Kistler, R.;Collins, W.;Deaven, D.;Gandin, L.;Iredell, M.;Saha, S.;White, G.;Woollen, J.;Zhu, Y.;Chelliah, M.;Ebisuzaki, W.;Higgins, W.;Janowiak, J.;Mo, K. C.;Ropelewski, C.;Wang, J.;Leetmaa, A.;Reynolds, R.;Jenne, R.;Joseph, D.","Title":"The NCEP/NCAR 40-year reanalysis project","Media":"Bulletin of the American Meteorological Society","Year":"1996","Volume":"77","Issue":"3","PageScope":"437-471","DOI":"10.1175/1520-0477(1996)077<0437:TNYRP>2.0.CO;2"})x",
+     R"x(KALNAY E, KANAMITSU M, KISTLER R, et al. The NCEP/NCAR 40-year reanalysis project[J]. Bulletin of the American Meteorological Society, 1996, 77(3): 437-471.)x",
+     R"x(Kalnay E, Kanamitsu M, Kistler R, Collins W, Deaven D, Gandin L, Iredell M, Saha S, White G, Woollen J, Zhu Y, Chelliah M, Ebisuzaki W, Higgins W, Janowiak J, Mo K C, Ropelewski C, Wang J, Leetmaa A, Reynolds R, Jenne R and Joseph D. The NCEP/NCAR 40-year reanalysis project[J]. Bulletin of the American Meteorological Society, 1996, 77(3): 437-471.)x",
+     R"x(Kalnay, E., Kanamitsu, M., Kistler, R., Collins, W., Deaven, D., Gandin, L., Iredell, M., Saha, S., White, G., Woollen, J., Zhu, Y., Chelliah, M., Ebisuzaki, W., Higgins, W., Janowiak, J., Mo, K. C., Ropelewski, C., Wang, J., Leetmaa, A., . . . Joseph, D. (1996). The NCEP/NCAR 40-year reanalysis project. Bulletin of the American Meteorological Society, 77(3), 437–471. https://doi.org/10.1175/1520-0477(1996)077<0437:TNYRP>2.0.CO;2)x"},
+    {R"x({"Type":"book","Language":"en","Authors":"Chen, Xiao;Šimić, Carla","Title":"Approach to networked systems","Version":"4","Place":"Hoboken, NJ","Press":"Wiley","Year":"1986","PageScope":"1145-1173"})x",
+     R"x(CHEN X, ŠIMIĆ C. Approach to networked systems[M]. 4th ed. Hoboken, NJ: Wiley, 1986: 1145-1173.)x",
+     R"x(Chen X and Šimić C. Approach to networked systems[M]. 4th ed. Hoboken, NJ: Wiley, 1986: 1145-1173.)x",
+     R"x(Chen, X., & Šimić, C. (1986). Approach to networked systems (4th ed.). Wiley.)x"},
+    {R"x({"Type":"book","Language":"zh-CHS","Authors":"余敏","Title":"出版集团研究","Version":"3","Place":"北京","Press":"中国书籍出版社","Year":"2001","PageScope":"179-193"})x",
+     R"x(余敏. 出版集团研究[M]. 3版. 北京: 中国书籍出版社, 2001: 179-193.)x",
+     R"x(余敏. 出版集团研究[M]. 第3版. 北京: 中国书籍出版社, 2001: 179-193.)x",
+     R"x(余敏. (2001). 出版集团研究 (第3版). 中国书籍出版社.)x"},
+    {R"x({"Type":"book","Language":"zh-CHS","Authors":"赵凯华;罗蔚茵","Title":"新概念物理教程: 力学","Version":"1","Place":"北京","Press":"高等教育出版社","Year":"1995"})x",
+     R"x(赵凯华, 罗蔚茵. 新概念物理教程: 力学[M]. 北京: 高等教育出版社, 1995.)x",
+     R"x(赵凯华, 罗蔚茵. 新概念物理教程: 力学[M]. 北京: 高等教育出版社, 1995.)x",
+     R"x(赵凯华, 罗蔚茵. (1995). 新概念物理教程: 力学. 高等教育出版社.)x"},
+    {R"x({"Type":"degree","Language":"zh-CHS","Authors":"张志祥","Title":"间断动力系统的随机扰动及其在守恒律方程中的应用","City":"北京","School":"北京大学","Year":"1998","Degree":"博士学位论文"})x",
+     R"x(张志祥. 间断动力系统的随机扰动及其在守恒律方程中的应用[D]. 北京: 北京大学, 1998.)x",
+     R"x(张志祥. 间断动力系统的随机扰动及其在守恒律方程中的应用[D]. 北京: 北京大学, 1998.)x",
+     R"x(张志祥. (1998). 间断动力系统的随机扰动及其在守恒律方程中的应用 [博士学位论文, 北京大学].)x"},
+    {R"x({"Type":"degree","Language":"en","Authors":"Müller, Jean-Paul","Title":"Adaptive filters for speech enhancement","City":"Zürich","School":"ETH Zürich","Year":"2015","Degree":"Doctoral dissertation"})x",
+     R"x(MÜLLER J. Adaptive filters for speech enhancement[D]. Zürich: ETH Zürich, 2015.)x",
+     R"x(Müller J. Adaptive filters for speech enhancement[D]. Zürich: ETH Zürich, 2015.)x",
+     R"x(Müller, J.-P. (2015). Adaptive filters for speech enhancement [Doctoral dissertation, ETH Zürich].)x"},
+    {R"x({"Type":"conference","Language":"zh-CHS","Authors":"韩吉人","Title":"论职工教育的特点","DutyPerson":"中国职工教育研究会","Media":"职工教育研究论文集","Place":"北京","Press":"人民教育出版社","Year":"1985","PageScope":"90-99"})x",
+     R"x(韩吉人. 论职工教育的特点[C]//中国职工教育研究会. 职工教育研究论文集. 北京: 人民教育出版社, 1985: 90-99.)x",
+     R"x(韩吉人. 论职工教育的特点[C]//中国职工教育研究会. 职工教育研究论文集. 北京: 人民教育出版社, 1985: 90-99.)x",
+     R"x(韩吉人. (1985). 论职工教育的特点. 见 中国职工教育研究会 (编), 职工教育研究论文集 (pp. 90–99). 人民教育出版社.)x"},
+    {R"x({"Type":"conference","Language":"en","Authors":"Vaswani, Ashish;Shazeer, Noam;Parmar, Niki;Uszkoreit, Jakob","Title":"Attention is all you need","DutyPerson":"Guyon, Isabelle","Media":"Advances in neural information processing systems 30","Place":"Red Hook, NY","Press":"Curran Associates","Year":"2017","PageScope":"5998-6008"})x",
+     R"x(VASWANI A, SHAZEER N, PARMAR N, et al. Attention is all you need[C]//GUYON I. Advances in neural information processing systems 30. Red Hook, NY: Curran Associates, 2017: 5998-6008.)x",
+     R"x(Vaswani A, Shazeer N, Parmar N and Uszkoreit J. Attention is all you need[C]//Guyon I. Advances in neural information processing systems 30. Red Hook, NY: Curran Associates, 2017: 5998-6008.)x",
+     R"x(Vaswani, A., Shazeer, N., Parmar, N., & Uszkoreit, J. (2017). Attention is all you need. In I. Guyon (Ed.), Advances in neural information processing systems 30 (pp. 5998–6008). Curran Associates.)x"},
+    {R"x({"Type":"collection","Language":"en","Authors":"Lee, Kim","Title":"Metadata in practice","DutyPerson":"Smith, John Robert;Doe, Alice","Media":"Handbook of records","Version":"2","Place":"London","Press":"Academic Press","Year":"2019","PageScope":"45-67"})x",
+     R"x(LEE K. Metadata in practice[C]//SMITH J R, DOE A. Handbook of records. London: Academic Press, 2019: 45-67.)x",
+     R"x(Lee K. Metadata in practice[C]//Smith J R and Doe A. Handbook of records. London: Academic Press, 2019: 45-67.)x",
+     R"x(Lee, K. (2019). Metadata in practice. In J. R. Smith & A. Doe (Eds.), Handbook of records (2nd ed., pp. 45–67). Academic Press.)x"},
+    {R"x({"Type":"report","Language":"zh-CHS","Authors":"冯西桥","Title":"核反应堆压力管道与压力容器的LBB分析","Place":"北京","Press":"清华大学核能技术设计研究院","Year":"1997"})x",
+     R"x(冯西桥. 核反应堆压力管道与压力容器的LBB分析[R]. 北京: 清华大学核能技术设计研究院, 1997.)x",
+     R"x(冯西桥. 核反应堆压力管道与压力容器的LBB分析[R]. 北京: 清华大学核能技术设计研究院, 1997.)x",
+     R"x(冯西桥. (1997). 核反应堆压力管道与压力容器的LBB分析. 清华大学核能技术设计研究院.)x"},
+    {R"x({"Type":"report","Language":"en","Authors":"World Health Organization","Title":"Factors regulating the immune response: report of WHO Scientific Group","Place":"Geneva","Press":"WHO","Year":"1970"})x",
+     R"x(World Health Organization. Factors regulating the immune response: report of WHO Scientific Group[R]. Geneva: WHO, 1970.)x",
+     R"x(World Health Organization. Factors regulating the immune response: report of WHO Scientific Group[R]. Geneva: WHO, 1970.)x",
+     R"x(World Health Organization. (1970). Factors regulating the immune response: report of WHO Scientific Group. WHO.)x"},
+    {R"x({"Type":"standard","Language":"zh-CHS","Authors":"全国文献工作标准化技术委员会第六分委员会","Title":"文摘编写规则","Media":"GB 6447-86","Place":"北京","Press":"中国标准出版社","Year":"1986"})x",
+     R"x(全国文献工作标准化技术委员会第六分委员会. GB 6447-86 文摘编写规则[S]. 北京: 中国标准出版社, 1986.)x",
+     R"x(全国文献工作标准化技术委员会第六分委员会. GB 6447-86 文摘编写规则[S]. 北京: 中国标准出版社, 1986.)x",
+     R"x(全国文献工作标准化技术委员会第六分委员会. (1986). 文摘编写规则. GB 6447-86.)x"},
+    {R"x({"Type":"patent","Language":"zh-CHS","Authors":"姜锡洲","Title":"一种温热外敷药制备方案","Country":"中国","ISSN":"88105607.3","Issue":"1989-07-26","Year":"1989"})x",
+     R"x(姜锡洲. 一种温热外敷药制备方案: 中国, 88105607.3[P]. 1989-07-26.)x",
+     R"x(姜锡洲. 一种温热外敷药制备方案: 中国, 88105607.3[P]. 1989-7-26.)x",
+     R"x(姜锡洲. (1989). 一种温热外敷药制备方案.)x"},
+    {R"x({"Type":"newspaper","Language":"zh-CHS","Authors":"丁文祥","Title":"数字革命与竞争国际化","Media":"中国青年报","PrintDate":"2000-11-20","Issue":"15","Year":"2000"})x",
+     R"x(丁文祥. 数字革命与竞争国际化[N]. 中国青年报, 2000-11-20(15).)x",
+     R"x(丁文祥. 数字革命与竞争国际化[N]. 中国青年报, 2000-11-20(15).)x",
+     R"x(丁文祥. (2000-11-20). 数字革命与竞争国际化. 中国青年报.)x"},
+    {R"x({"Type":"eBulletin","Language":"zh-CHS","Authors":"萧钰","Title":"出版业信息化迈入快车道","Media":"华夏经纬网","Url":"http://www.creader.com/news/20011219/200112190019.html","PrintDate":"2001-12-19","ModifiedDate":"2001-12-19","AccessedDate":"2002-04-15","Year":"2001"})x",
+     R"x(萧钰. 出版业信息化迈入快车道[EB/OL]. (2001-12-19)[2002-04-15]. http://www.creader.com/news/20011219/200112190019.html.)x",
+     R"x(萧钰. 出版业信息化迈入快车道[EB/OL]. (2001-12-19)[2002-4-15]. http://www.creader.com/news/20011219/200112190019.html.)x",
+     R"x(萧钰. (2001-12-19). 出版业信息化迈入快车道. 华夏经纬网. http://www.creader.com/news/20011219/200112190019.html)x"},
+    {R"x({"Type":"eBulletin","Language":"en","Authors":"World Health Organization","Title":"Depression","Media":"WHO Newsroom","Url":"https://www.who.int/news-room/fact-sheets/detail/depression","PrintDate":"2021-09-13","ModifiedDate":"2021-09-13","AccessedDate":"2022-01-05","Year":"2021"})x",
+     R"x(World Health Organization. Depression[EB/OL]. (2021-09-13)[2022-01-05]. https://www.who.int/news-room/fact-sheets/detail/depression.)x",
+     R"x(World Health Organization. Depression[EB/OL]. (2021-9-13)[2022-1-5]. https://www.who.int/news-room/fact-sheets/detail/depression.)x",
+     R"x(World Health Organization. (2021, September 13). Depression. WHO Newsroom. https://www.who.int/news-room/fact-sheets/detail/depression)x"},
+};
+
+// The author-date list: Chinese names first in pinyin order, then Latin ones; one author's
+// works by year.
+const size_t kAuthorDateOrder[] = {17, 13, 10, 16, 0, 15, 18, 6, 1, 8, 7, 5, 4, 12, 3, 2, 9, 11, 14, 19};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0, end;
+    while ((end = text.find('\n', start)) != std::string::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class ShippedStyles : public ::testing::Test {
+protected:
+    test::CiteRun Format(const char* style, const std::string& jsonl) {
+        const std::string fields = (dir.path() / "records.jsonl").string();
+        vemo::test::WriteFile(fields, jsonl);
+        return Cite({"format", "--style", Shipped(style), "--fields", fields});
+    }
+    vemo::test::TempDir dir{"shipped-styles"};
+};
+
+TEST_F(ShippedStyles, PrintTheGoldenEntries) {
+    std::string records, numeric, own, authorDate;
+    int n = 0;
+    for (const Golden& g : kGolden) {
+        records += std::string(g.record) + "\n";
+        ++n;
+        numeric += "[" + std::to_string(n) + "]" + g.numeric + "\n";
+        own += "[" + std::to_string(n) + "]" + g.own + "\n";
+    }
+    ASSERT_EQ(std::size(kAuthorDateOrder), std::size(kGolden));
+    for (size_t i : kAuthorDateOrder) authorDate += std::string(kGolden[i].authorDate) + "\n";
+    const struct {
+        const char* style;
+        const std::string& expected;
+    } styles[] = {{kNumeric, numeric}, {kOwn, own}, {kAuthorDate, authorDate}};
+    for (const auto& s : styles) {
+        const auto run = Format(s.style, records);
+        ASSERT_EQ(run.status, 0) << s.style << ": " << run.err;
+        EXPECT_EQ(run.out, s.expected) << s.style;
+    }
+    // Each record alone gives its entry too (the list order is no part of an entry).
+    for (const Golden& g : kGolden) {
+        EXPECT_EQ(Format(kAuthorDate, std::string(g.record) + "\n").out, std::string(g.authorDate) + "\n");
+    }
+}
+
+// Records of every kind with names, editions, pages and links of many shapes.
+std::string ThousandRecords() {
+    const char* const latin[] = {"O'Brien, Ian", "Šimić, Carla", "lefèvre, anne sophie", "Chen, Xiao",
+                                 "Williams-Ellis, Amabel", "d'angelo, maria", "Müller, Jean-Paul", "Ivanov, S.",
+                                 "Rodriguez, Zoe", "Schröder, Dieter"};
+    const char* const chinese[] = {"张三", "李四", "王五", "赵六", "欧阳修", "杜涛红", "陈晓"};
+    const char* const types[] = {"journal", "book", "degree", "conference", "collection", "report", "newspaper",
+                                 "patent", "standard", "eBulletin"};
+    std::string out;
+    for (int i = 0; i < 1000; ++i) {
+        const bool english = i % 2 == 0;
+        std::string authors;
+        const int count = 1 + (i * 7) % 24;
+        for (int k = 0; k < count; ++k) {
+            if (k) authors += ";";
+            authors += english ? latin[(i + k * 3) % 10] : chinese[(i + k) % 7];
+        }
+        const std::string year = std::to_string(1980 + i % 40);
+        out += std::string("{\"Type\":\"") + types[i % 10] + "\",\"Language\":\"" + (english ? "en" : "zh-CHS") +
+               "\",\"Authors\":\"" + authors + "\",\"Title\":\"" + (english ? "Approach " : "研究") +
+               std::to_string(i) + "\",\"Media\":\"" + (english ? "Journal of things" : "计算机学报") +
+               "\",\"Year\":\"" + year + "\",\"Volume\":\"" + std::to_string(i % 90) + "\",\"Issue\":\"" +
+               std::to_string(i % 12) + "\",\"PageScope\":\"" + std::to_string(100 + i) + "-" +
+               std::to_string(130 + i) + "\",\"Version\":\"" + std::to_string(i % 5) +
+               "\",\"Place\":\"" + (english ? "Hoboken, NJ" : "北京") + "\",\"Press\":\"" +
+               (english ? "Wiley" : "科学出版社") + "\",\"City\":\"" + (english ? "Zürich" : "武汉") +
+               "\",\"School\":\"" + (english ? "ETH Zürich" : "武汉大学") + "\",\"DutyPerson\":\"" +
+               (i % 3 ? "Smith, John;Doe, Alice" : "") + "\",\"PrintDate\":\"" + year + "-03-07\"" +
+               (i % 4 == 0 ? ",\"Url\":\"http://example.org/" + std::to_string(i) + "\",\"AccessedDate\":\"2020-01-02\""
+                           : std::string()) +
+               (i % 6 == 0 ? ",\"DOI\":\"10.1000/x" + std::to_string(i) + "\"" : std::string()) + "}\n";
+    }
+    return out;
+}
+
+TEST_F(ShippedStyles, ABibliographyOfAThousandRecords) {
+    const std::string records = ThousandRecords();
+    for (const char* style : {kNumeric, kOwn, kAuthorDate}) {
+        const auto run = Format(style, records);
+        ASSERT_EQ(run.status, 0) << style << ": " << run.err;
+        const std::vector<std::string> entries = Lines(run.out);
+        ASSERT_EQ(entries.size(), 1000u) << style;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const std::string& e = entries[i];
+            EXPECT_EQ(e.find(".."), std::string::npos) << style << ": " << e;
+            EXPECT_EQ(e.find("  "), std::string::npos) << style << ": " << e;
+            EXPECT_NE(e.back(), ' ') << style << ": " << e;
+            const bool numbered = e.rfind("[" + std::to_string(i + 1) + "]", 0) == 0;
+            EXPECT_EQ(numbered, style != kAuthorDate) << style << ": " << e;
+            if (style != kNumeric) continue;
+            // Every comma and colon of the standard's entries is followed by a space, except the
+            // colon of a link.
+            for (size_t p = 0; p + 1 < e.size(); ++p) {
+                if (e[p] == ',' || (e[p] == ':' && e.compare(p, 3, "://") != 0))
+                    EXPECT_EQ(e[p + 1], ' ') << e;
+            }
+        }
+        if (style != kAuthorDate) continue;
+        // Sorted by the authors (what comes before the year).
+        const vemo::text::ChineseCollator collator;
+        std::wstring previous;
+        for (const std::string& e : entries) {
+            const std::wstring authors = vemo::text::Utf8ToWide(e.substr(0, e.find(" (")));
+            EXPECT_LE(collator.Compare(previous, authors), 0) << vemo::text::WideToUtf8(previous) << " / " << e;
+            previous = authors;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace citeforge
