@@ -221,8 +221,9 @@ TEST_F(ShippedStyles, ABibliographyOfAThousandRecords) {
             // Every comma and colon of the standard's entries is followed by a space, except the
             // colon of a link.
             for (size_t p = 0; p + 1 < e.size(); ++p) {
-                if (e[p] == ',' || (e[p] == ':' && e.compare(p, 3, "://") != 0))
+                if (e[p] == ',' || (e[p] == ':' && e.compare(p, 3, "://") != 0)) {
                     EXPECT_EQ(e[p + 1], ' ') << e;
+                }
             }
         }
         if (style != kAuthorDate) continue;

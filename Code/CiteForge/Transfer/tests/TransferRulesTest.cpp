@@ -101,7 +101,7 @@ TEST(ExportFields, ShippedNumericStyleFormatsRecordsOfRealFiles) {
           "[2]刘洋. 海平面变化的统计分析[D]. 大学缺失, 2012."}},
         {"scholar.bib", 65001,
          {"[1]ALI Z, QI G, KEFALAS P. Deep learning for citation recommendation: A survey[J]. Information "
-          "Processing \\& Management, 2021, 58(4).",
+          "Processing & Management, 2021, 58(4).",
           "[2]VASWANI A, SHAZEER N, PARMAR N, et al. Attention is all you need[C]//Advances in neural information "
           "processing systems. [S.l.]: [s.n.], 2017: 5998-6008.",
           "[3]CHEN M. Adaptive filters for speech enhancement[D]. Tsinghua University, 2014."}},
