@@ -15,28 +15,25 @@
 
 #include <google/protobuf/io/tokenizer.h>
 #include <google/protobuf/text_format.h>
-#include <json/json.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "Code/CiteForge/Style/EntryList.h"
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
 #include "Code/CiteForge/Style/StyleFile.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Code/CiteForge/Tool/RecordLines.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/CodePage.h"
 
 namespace {
 
 using citeforge::CLiteralDataHanding;
-using citeforge::LiteralFieldMap;
 
 const wchar_t kDefaultStyleName[] = L"国标7714-2005.els";
 
@@ -132,31 +129,6 @@ bool EnumValue(const google::protobuf::EnumDescriptor* e, const std::string& tex
     return ParseInt(text, INT32_MIN, INT32_MAX, value);
 }
 
-// One JSON object of field key -> text; false with a message for anything else.
-bool FieldsFromJson(const std::string& line, LiteralFieldMap& fields, std::string& error) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    if (!reader->parse(line.data(), line.data() + line.size(), &root, &error)) return false;
-    if (!root.isObject()) {
-        error = "not a JSON object";
-        return false;
-    }
-    for (const auto& key : root.getMemberNames()) {
-        const Json::Value& v = root[key];
-        if (v.isNull()) {
-            fields[Wide(key)] = L"";
-        } else if (v.isString() || v.isNumeric() || v.isBool()) {
-            fields[Wide(key)] = Wide(v.asString());
-        } else {
-            error = "the value of \"" + key + "\" is not a text";
-            return false;
-        }
-    }
-    return true;
-}
-
 int Format(const Arguments& a) {
     if (a.fields.empty() || !a.positional.empty()) return Usage();
     int start = 1;
@@ -168,38 +140,11 @@ int Format(const Arguments& a) {
         std::cerr << "citeforge-cite: cannot read " << a.fields << "\n";
         return 2;
     }
-    std::istringstream lines(input);
-    std::string line;
-    int status = 0, number = 0;
-    std::vector<std::optional<LiteralFieldMap>> records;
-    std::vector<int> lineNumbers;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        LiteralFieldMap fields;
-        std::string error;
-        lineNumbers.push_back(number);
-        if (!FieldsFromJson(line, fields, error)) {
-            std::cerr << "citeforge-cite: line " << number << ": " << error << "\n";
-            status = 1;
-            records.emplace_back();
-        } else {
-            records.emplace_back(std::move(fields));
-        }
-    }
-    std::string out;
-    for (const auto& entry : citeforge::FormatEntryList(&style, records, start, a.legacy)) {
-        if (!entry.ok && records[entry.record]) {
-            std::cerr << "citeforge-cite: line " << lineNumbers[entry.record]
-                      << ": the style gives no entry for this record\n";
-            status = 1;
-        }
-        out += Utf8(entry.text);
-        out += '\n';
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return status;
+    const citeforge::RecordLinesResult r = citeforge::FormatRecordLines(style, input, start, a.legacy);
+    std::istringstream errors(r.errors);
+    for (std::string line; std::getline(errors, line);) std::cerr << "citeforge-cite: " << line << "\n";
+    std::fwrite(r.entries.data(), 1, r.entries.size(), stdout);
+    return r.allFormatted ? 0 : 1;
 }
 
 int StyleText(const Arguments& a) {

@@ -136,6 +136,34 @@ TEST_F(CiteFormat, RecordsWithoutAnEntryAndBadLines) {
     EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
 }
 
+// Lines nested deeper than any record (as a damaged or hostile file has them) are reported by
+// number and skipped, whatever the depth; a line break in a field stays inside its entry.
+TEST_F(CiteFormat, DeepNestingIsALineThatCannotBeReadAndEveryEntryKeepsToOneLine) {
+    auto nested = [](const std::string& open, const std::string& close, int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        for (int i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    const std::string good = R"({"Type":"book","Title":"书","Year":"1999"})";
+    const std::string jsonl = good + "\n" +
+                              nested("[", "]", 1000) + "\n" +
+                              R"({"Title":)" + nested("{\"a\":", "}", 1000) + "}\n" +
+                              nested("[", "]", 100000) + "\n" +
+                              nested("{\"a\":[", "]}", 50000) + "\n" +
+                              R"({"Type":"book","Title":"上\n下\r\n左\r右","Year":"2001"})" "\n" +
+                              good + "\n";
+    const auto run = Format(jsonl);
+    EXPECT_EQ(run.status, 1) << run.err;  // (an exit, not a signal)
+    EXPECT_EQ(run.out,
+              "[1]佚名.书[M].1999.\n"
+              "\n\n\n\n"
+              "[6]佚名.上 下 左 右[M].2001.\n"
+              "[7]佚名.书[M].1999.\n");
+    for (int line = 2; line <= 5; ++line)
+        EXPECT_NE(run.err.find("line " + std::to_string(line) + ":"), std::string::npos) << run.err;
+}
+
 TEST_F(CiteFormat, StyleWithoutAListForTheLanguageGivesNoEntry) {
     vemo::test::WriteFile(dir.path() / "en-only.txt", test::BaseStyleText() + ListText("en", NumericGroups()));
     const std::string style = (dir.path() / "en-only.els").string();
