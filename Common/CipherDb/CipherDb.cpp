@@ -2,11 +2,33 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "Platform/Text/Utf8.h"
 
+// Settings of newer libraries, passed by number: a library that does not know one refuses it,
+// and the checks of the caller (schema, quick_check) stand without it.
+#ifndef SQLITE_DBCONFIG_DEFENSIVE
+#define SQLITE_DBCONFIG_DEFENSIVE 1010
+#endif
+#ifndef SQLITE_DBCONFIG_ENABLE_VIEW
+#define SQLITE_DBCONFIG_ENABLE_VIEW 1015
+#endif
+#ifndef SQLITE_DBCONFIG_TRUSTED_SCHEMA
+#define SQLITE_DBCONFIG_TRUSTED_SCHEMA 1017
+#endif
+
 namespace vemo::db {
+
+namespace {
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 std::filesystem::path Utf8Path(std::wstring_view path) {
     std::string s;
@@ -98,6 +120,7 @@ Statement& Statement::BindBlob(int index, const void* data, size_t bytes) {
 bool Statement::Step() {
     m_done = false;
     if (!m_stmt) return false;
+    if (m_db) m_db->StepStarts();
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) {
@@ -155,20 +178,42 @@ void CipherDb::SetErrorFromDb() {
     m_error = m_db ? sqlite3_errmsg(m_db) : "database not open";
     m_errorCode = m_db ? (sqlite3_errcode(m_db) & 0xff) : 0;
     m_systemErrno = m_db ? sqlite3_system_errno(m_db) : 0;
+    if (m_interrupted && m_errorCode == SQLITE_INTERRUPT)
+        m_error = "a statement ran past the time limit of " + std::to_string(m_stepLimitMs) + " ms";
+    else if (m_errorCode == SQLITE_TOOBIG)
+        m_error = "a value is longer than the limit (" + m_error + ")";
 }
 
-bool CipherDb::Open(const std::wstring& path, std::string_view key, bool mustExist, int busyMilliseconds) {
+void CipherDb::StepStarts() {
+    m_stepStartedMs = NowMs();
+    m_interrupted = false;
+}
+
+int CipherDb::OnProgress(void* self) {
+    auto* db = static_cast<CipherDb*>(self);
+    if (db->m_stepLimitMs > 0 && NowMs() - db->m_stepStartedMs > db->m_stepLimitMs) {
+        db->m_interrupted = true;
+        return 1;  // ends the statement with SQLITE_INTERRUPT
+    }
+    return 0;
+}
+
+bool CipherDb::Start(const std::wstring& path, std::string_view key, bool mustExist, int flags) {
     Close();
     m_error.clear();
     m_errorCode = 0;
     m_systemErrno = 0;
+    m_stepLimitMs = 0;
+    m_interrupted = false;
     std::error_code ec;
     if (mustExist && !std::filesystem::is_regular_file(Utf8Path(path), ec)) {
         m_error = "no such file";
         return false;
     }
-    std::u16string p = ToUtf16(path);
-    if (sqlite3_open16(p.c_str(), &m_db) != SQLITE_OK) {
+    // A new file's text encoding comes from the UTF-16 open; a read-only open makes no file.
+    const int rc = flags ? sqlite3_open_v2(Utf8Path(path).c_str(), &m_db, flags, nullptr)
+                         : sqlite3_open16(ToUtf16(path).c_str(), &m_db);
+    if (rc != SQLITE_OK) {
         SetErrorFromDb();
         Close();
         return false;
@@ -178,9 +223,12 @@ bool CipherDb::Open(const std::wstring& path, std::string_view key, bool mustExi
         Close();
         return false;
     }
-    sqlite3_busy_timeout(m_db, busyMilliseconds);
-    // The key is only checked when a page is read: read the schema now so that a wrong key
-    // or a damaged file fails at the open.
+    return true;
+}
+
+// The key is only checked when a page is read: read the schema now so that a wrong key or a
+// damaged file fails at the open.
+bool CipherDb::ReadSchema() {
     Statement probe = Prepare("select count(*) from sqlite_master;");
     if (!probe.Valid() || !probe.Step()) {
         if (m_error.empty()) SetErrorFromDb();
@@ -190,6 +238,59 @@ bool CipherDb::Open(const std::wstring& path, std::string_view key, bool mustExi
         return false;
     }
     return true;
+}
+
+bool CipherDb::Open(const std::wstring& path, std::string_view key, bool mustExist, int busyMilliseconds) {
+    if (!Start(path, key, mustExist, 0)) return false;
+    sqlite3_busy_timeout(m_db, busyMilliseconds);
+    return ReadSchema();
+}
+
+bool CipherDb::OpenUntrusted(const std::wstring& path, std::string_view key, const UntrustedLimits& limits) {
+    if (!Start(path, key, true, SQLITE_OPEN_READONLY)) return false;
+    // SQLite's advice for database files from elsewhere, before anything reads the schema.
+    int off = 0, on = 1;
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, on, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, off, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, off, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, off, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, off, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, limits.maxValueBytes);
+    sqlite3_limit(m_db, SQLITE_LIMIT_SQL_LENGTH, 100000);
+    sqlite3_limit(m_db, SQLITE_LIMIT_COLUMN, 500);
+    sqlite3_limit(m_db, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(m_db, SQLITE_LIMIT_COMPOUND_SELECT, 10);
+    sqlite3_limit(m_db, SQLITE_LIMIT_VDBE_OP, 25000);
+    sqlite3_limit(m_db, SQLITE_LIMIT_FUNCTION_ARG, 8);
+    sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
+    sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, 100);
+    sqlite3_limit(m_db, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+    m_stepLimitMs = limits.stepMilliseconds;
+    sqlite3_progress_handler(m_db, 1000, &CipherDb::OnProgress, this);
+    sqlite3_busy_timeout(m_db, 1000);
+    if (!Exec("PRAGMA trusted_schema = OFF; PRAGMA cell_size_check = ON; PRAGMA mmap_size = 0; "
+              "PRAGMA query_only = ON;")) {
+        m_error = "cannot read the database (wrong key or not a database): " + m_error;
+        Close();
+        return false;
+    }
+    return ReadSchema();
+}
+
+bool CipherDb::QuickCheck() {
+    Statement check = Prepare("PRAGMA quick_check(1);");
+    if (!check.Valid()) return false;
+    if (!check.Step()) {
+        if (check.Done()) m_error = "the integrity check gave no answer";
+        return false;
+    }
+    const std::wstring answer = check.Text(0);
+    if (answer == L"ok") return true;
+    m_error.clear();
+    vemo::text::AppendUtf8(answer, m_error);
+    m_errorCode = SQLITE_CORRUPT;
+    return false;
 }
 
 Statement CipherDb::Prepare(std::string_view sql) {
@@ -213,9 +314,12 @@ bool CipherDb::Exec(std::string_view sql) {
     }
     std::string s(sql);
     char* msg = nullptr;
+    StepStarts();
     if (const int rc = sqlite3_exec(m_db, s.c_str(), nullptr, nullptr, &msg); rc != SQLITE_OK) {
         m_error = msg ? msg : sqlite3_errmsg(m_db);
         m_errorCode = rc & 0xff;
+        if (m_interrupted && m_errorCode == SQLITE_INTERRUPT)
+            m_error = "a statement ran past the time limit of " + std::to_string(m_stepLimitMs) + " ms";
         m_systemErrno = sqlite3_system_errno(m_db);
         sqlite3_free(msg);
         return false;

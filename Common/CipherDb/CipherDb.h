@@ -9,6 +9,9 @@
 //  - Every value goes in as a bound parameter; wide text is bound and read as UTF-16 (wchar_t
 //    is 32 bits here, so text is converted at this boundary and nowhere else).
 //  - A Statement lives no longer than its CipherDb. Nothing here is shared between threads.
+//  - OpenUntrusted() is for a file someone else made (a unit file a user was sent): read-only,
+//    the library's defensive settings, no triggers or extensions, schema code not trusted,
+//    bounded lengths, and every step of a statement ended once it runs past a time limit.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +26,12 @@ struct sqlite3_stmt;
 namespace vemo::db {
 
 class CipherDb;
+
+// Bounds on reading a database from someone else.
+struct UntrustedLimits {
+    int maxValueBytes = 32 * 1024 * 1024;  // the longest text, blob or row
+    int stepMilliseconds = 10000;          // the longest one step of a statement may take
+};
 
 class Statement {
 public:
@@ -73,8 +82,15 @@ public:
     // Opens (creating when missing unless mustExist) and keys the file. key empty: no key.
     bool Open(const std::wstring& path, std::string_view key, bool mustExist = false,
               int busyMilliseconds = 5000);
+    // Opens an existing file read-only, keys it and then, before the schema is read: the
+    // defensive configuration, triggers, views' trust and extensions off, the limits, and the
+    // step time limit (a step past it fails with SQLITE_INTERRUPT and says so in Error()).
+    bool OpenUntrusted(const std::wstring& path, std::string_view key, const UntrustedLimits& limits = {});
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
+    // PRAGMA quick_check: true when the file's pages are sound, else false with the first
+    // problem in Error().
+    bool QuickCheck();
 
     // Prepares one statement; an invalid Statement (and Error()) when the SQL is wrong.
     Statement Prepare(std::string_view sql);
@@ -95,7 +111,14 @@ public:
 private:
     friend class Statement;
     void SetErrorFromDb();
+    bool Start(const std::wstring& path, std::string_view key, bool mustExist, int flags);
+    bool ReadSchema();
+    void StepStarts();
+    static int OnProgress(void* self);
     sqlite3* m_db = nullptr;
+    int m_stepLimitMs = 0;       // 0: no limit
+    int64_t m_stepStartedMs = 0;
+    bool m_interrupted = false;
     std::string m_error;
     int m_errorCode = 0;
     int m_systemErrno = 0;

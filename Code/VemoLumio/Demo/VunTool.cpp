@@ -6,7 +6,9 @@
 //                                           as the program's export command does: the progress
 //                                           values one a line, then "exported <records> records,
 //                                           <notes> notes, <labels> labels"
-//   vemolumio-vun dump FILE.vun             every table's rows as JSON lines
+//   vemolumio-vun dump FILE.vun             every table's rows as JSON lines, once the file
+//                                           passed the checks of a file from someone else
+//                                           (VunCheck.h); else "not a unit file: FILE: why"
 // Exit 0 on success, 1 on failure (with the reason), 2 on usage errors.
 
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Code/VemoLumio/UnitFile/VunCheck.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Code/VemoLumio/UnitFile/VunExport.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -128,20 +131,18 @@ int Export(int argc, char** argv) {
 }
 
 int Dump(const std::string& file) {
+    // A unit file is someone else's database: it is checked before anything of it is read.
     vemo::db::CipherDb db;
-    if (!db.Open(Widen(file), VunFileKey(), true)) {
-        fprintf(stderr, "not a unit file: %s\n", db.Error().c_str());
+    std::string why;
+    UnitFileLayout layout;
+    if (!OpenUnitFileForReading(Widen(file), VunFileKey(), db, why, &layout)) {
+        fprintf(stderr, "not a unit file: %s: %s\n", file.c_str(), why.c_str());
         return 1;
     }
-    auto id = db.Prepare("select VersionNum, FileType from VersionInfo where ID = 1;");
-    if (!id.Valid() || !id.Step() || id.Text(1) != L"vun") {
-        fprintf(stderr, "not a unit file: no identity row\n");
-        return 1;
-    }
-    for (const std::string& table : VunTableNames()) {
+    for (const std::string& table : layout.tables) {  // (an older layout may lack some)
         auto q = db.Prepare("select * from \"" + table + "\";");
         if (!q.Valid()) {
-            fprintf(stderr, "damaged unit file: %s\n", db.Error().c_str());
+            fprintf(stderr, "damaged unit file: %s: %s\n", file.c_str(), db.Error().c_str());
             return 1;
         }
         while (q.Step()) {
@@ -153,7 +154,7 @@ int Dump(const std::string& file) {
             printf("%s}\n", line.c_str());
         }
         if (!q.Done()) {
-            fprintf(stderr, "damaged unit file: %s\n", db.Error().c_str());
+            fprintf(stderr, "damaged unit file: %s: %s\n", file.c_str(), db.Error().c_str());
             return 1;
         }
     }

@@ -7,6 +7,7 @@
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
+#include "Code/VemoLumio/UnitFile/VunCheck.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"
@@ -18,6 +19,7 @@
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/System/GlobalMemory.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Text/Unicode.h"
 
 namespace {
 
@@ -33,14 +35,12 @@ std::wstring UnitNameOf(const std::wstring& path) {
     return name;
 }
 
-// Whether the path names a unit file: a keyed database whose VersionInfo says "vun".
-bool IsUnitFile(const std::wstring& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(vemo::db::Utf8Path(path), ec)) return false;
+// Whether the path names a unit file that may be handed to the importer: a keyed database of
+// the unit layout that passes the checks of a file from someone else (VunCheck.h); `why` says
+// why not.
+bool IsUnitFile(const std::wstring& path, std::string& why) {
     vemo::db::CipherDb db;
-    if (!db.Open(path, VunFileKey(), true)) return false;
-    vemo::db::Statement st = db.Prepare("select FileType from VersionInfo");
-    return st.Valid() && st.Step() && st.Text(0) == L"vun";
+    return OpenUnitFileForReading(path, VunFileKey(), db, why);
 }
 
 }  // namespace
@@ -96,8 +96,12 @@ void CSimpleFrame::OnOpenVun(const std::wstring& path) {
         }
     // The importer is a separate program that reports its own failures; a file that is no unit
     // file at all, and a start the system refuses, are told here (it would stay silent).
-    if (!IsUnitFile(path)) {
-        CGlobalRes::Instance().MessageBox(m_hWnd, L"该文件不是学习单元文件，无法导入。", L"提示", MB_TASKMODAL);
+    if (std::string why; !IsUnitFile(path, why)) {
+        CXLOG_WARN(L"%s is not imported: %s", path.c_str(), vemo::text::Utf8ToWide(why).c_str());
+        CGlobalRes::Instance().MessageBox(
+            m_hWnd, vemo::text::FormatW(L"该文件不是学习单元文件，无法导入。\n%s\n%s", path.c_str(),
+                                        vemo::text::Utf8ToWide(why).c_str()).c_str(),
+            L"提示", MB_TASKMODAL);
         return;
     }
     CommandLog(L"CSimpleFrame::OnOpenVun", L"Lumio vun学习单元转换(开始)");

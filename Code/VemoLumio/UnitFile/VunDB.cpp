@@ -136,6 +136,27 @@ const std::vector<std::string>& VunTableNames() {
     return names;
 }
 
+const std::vector<std::string>& VunTableColumns(const std::string& table) {
+    // The declarations run once in a database in memory, which then tells each table's columns.
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> columns = [] {
+        std::vector<std::pair<std::string, std::vector<std::string>>> all;
+        vemo::db::CipherDb db;
+        if (!db.Open(L":memory:", "")) return all;
+        for (const TableLayout& t : Layout()) {
+            db.Exec(t.statements.front());
+            std::vector<std::string> names;
+            auto info = db.Prepare("PRAGMA table_info(\"" + std::string(t.name) + "\");");
+            while (info.Step()) names.push_back(Narrow(info.Text(1)));
+            all.emplace_back(t.name, std::move(names));
+        }
+        return all;
+    }();
+    static const std::vector<std::string> none;
+    for (const auto& [name, names] : columns)
+        if (name == table) return names;
+    return none;
+}
+
 int CVunDB::Fail(const char* where) {
     ++m_nFailures;
     std::wstring text(m_db.Error().begin(), m_db.Error().end());

@@ -40,6 +40,8 @@ std::wstring SqlQuote(const std::wstring& text);
 
 // The names of the unit file's tables in the order they are created.
 const std::vector<std::string>& VunTableNames();
+// The columns of a table of the layout in their order (empty for a name that is none).
+const std::vector<std::string>& VunTableColumns(const std::string& table);
 
 // (percent, code, text); the result is ignored.
 using VunProgress = std::function<int(int, int, const std::wstring&)>;

@@ -101,3 +101,90 @@ TEST(CipherDb, BadSqlIsReportedNotRun) {
     EXPECT_FALSE(ins.Run());
     EXPECT_NE(db.Error().find("UNIQUE"), std::string::npos) << db.Error();
 }
+
+// ---- a database from someone else ------------------------------------------------------------
+
+namespace {
+
+// A file with one table T of `rows` rows of text `width` characters long.
+std::filesystem::path MakeFile(const vemo::test::TempDir& dir, const char* name, std::string_view key, int rows,
+                               int width) {
+    auto file = dir.path() / name;
+    CipherDb db;
+    EXPECT_TRUE(db.Open(Wide(file), key)) << db.Error();
+    EXPECT_TRUE(db.Exec("create table T (ID Integer primary key, A Text); create index TA on T(A);"));
+    EXPECT_TRUE(db.Begin());
+    auto ins = db.Prepare("insert into T (A) values (?1);");
+    for (int i = 0; i < rows; ++i) {
+        ins.Bind(1, std::wstring(static_cast<size_t>(width), static_cast<wchar_t>(L'a' + i % 26)));
+        EXPECT_TRUE(ins.Run()) << db.Error();
+        ins.Reset();
+    }
+    EXPECT_TRUE(db.Commit());
+    return file;
+}
+
+}  // namespace
+
+TEST(CipherDb, UntrustedFileIsReadOnlyAndMustExist) {
+    vemo::test::TempDir dir;
+    auto file = MakeFile(dir, "u.db", "k", 3, 10);
+    CipherDb db;
+    ASSERT_TRUE(db.OpenUntrusted(Wide(file), "k")) << db.Error();
+    auto count = db.Prepare("select count(*) from T;");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.Int(0), 3);
+    EXPECT_FALSE(db.Exec("insert into T (A) values ('x');"));
+    EXPECT_FALSE(db.Exec("create table U (A);"));
+    db.Close();
+    EXPECT_FALSE(db.OpenUntrusted(Wide(dir.path() / "none.db"), "k"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.db"));
+    EXPECT_FALSE(db.OpenUntrusted(Wide(file), "wrong"));
+}
+
+TEST(CipherDb, UntrustedStatementsEndAtTheTimeAndLengthLimits) {
+    vemo::test::TempDir dir;
+    auto file = MakeFile(dir, "u.db", "k", 2, 5000);
+    CipherDb db;
+    vemo::db::UntrustedLimits limits;
+    limits.stepMilliseconds = 200;
+    limits.maxValueBytes = 20000;
+    ASSERT_TRUE(db.OpenUntrusted(Wide(file), "k", limits)) << db.Error();
+    // A step without end (what a recursive view in a hostile file makes) is ended.
+    auto endless = db.Prepare("with recursive r(x) as (select 1 union all select x + 1 from r) "
+                              "select count(*) from r;");
+    ASSERT_TRUE(endless.Valid()) << db.Error();
+    EXPECT_FALSE(endless.Step());
+    EXPECT_FALSE(endless.Done());
+    EXPECT_NE(db.Error().find("time limit of 200 ms"), std::string::npos) << db.Error();
+    // A value past the length limit is refused, one within it is read; the connection goes on.
+    auto big = db.Prepare("select A || A || A || A || A from T;");
+    EXPECT_FALSE(big.Step());
+    EXPECT_NE(db.Error().find("longer than the limit"), std::string::npos) << db.Error();
+    auto fits = db.Prepare("select length(A) from T;");
+    ASSERT_TRUE(fits.Step()) << db.Error();
+    EXPECT_EQ(fits.Int(0), 5000);
+}
+
+TEST(CipherDb, QuickCheckTellsADamagedPage) {
+    vemo::test::TempDir dir;
+    auto file = MakeFile(dir, "plain.db", "", 400, 40);  // no key: the pages can be edited
+    {
+        CipherDb db;
+        ASSERT_TRUE(db.OpenUntrusted(Wide(file), "")) << db.Error();
+        EXPECT_TRUE(db.QuickCheck()) << db.Error();
+    }
+    // The cell count of the table's root page (page 2, an interior page after 400 rows) is
+    // made far larger than the page can hold.
+    std::string bytes = vemo::test::ReadFile(file);
+    const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    ASSERT_GT(bytes.size(), 3 * pageSize);
+    bytes[pageSize + 3] = '\x7f';
+    bytes[pageSize + 4] = '\xff';
+    vemo::test::WriteFile(file, bytes);
+    CipherDb db;
+    if (db.OpenUntrusted(Wide(file), "")) {
+        EXPECT_FALSE(db.QuickCheck());
+        EXPECT_FALSE(db.Error().empty());
+    }
+}

@@ -261,10 +261,25 @@ TEST_F(FrameHeader, ANewUnitIsStoredAndUnitFilesAreImportedUnlessTheirNameIsTake
     openVun(vemo::text::Utf8ToWide((dir / "Notes.vun").string()));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[1].find(L"不是学习单元文件"), std::wstring::npos);
+    // A unit file whose table is a view without end is refused with its name and why, before
+    // the importer (and the data server behind it) sees any of it.
+    const std::wstring trap = unitFile("Trap.vun");
+    {
+        vemo::db::CipherDb db;
+        ASSERT_TRUE(db.Open(trap, VunFileKey(), true)) << db.Error();
+        ASSERT_TRUE(db.Exec("drop table Label; create view Label as with recursive r(x) as "
+                            "(select 1 union all select x + 1 from r) select x as LabelText from r;"))
+            << db.Error();
+    }
+    openVun(trap);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[2].find(trap), std::wstring::npos) << boxes[2];
+    EXPECT_NE(boxes[2].find(L"Label is a view, not a table"), std::wstring::npos) << boxes[2];
+    EXPECT_TRUE(UnitRefreshStarts().empty());
     // Another letter case is another name: the importer starts with the encoded path.
     const std::wstring other = unitFile("thesis.vun");
     openVun(other);
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.size(), 3u);
     ASSERT_TRUE(recordvault_test::WaitUntil(std::chrono::seconds(10), [&] { return UnitRefreshStarts().size() == 1; }));
     const std::string record = vemo::test::ReadFile(UnitRefreshStarts()[0]);
     EXPECT_NE(record.find("line " + vemo::text::WideToUtf8(UnitImportCommand(other)) + "\n"), std::string::npos);
