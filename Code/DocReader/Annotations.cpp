@@ -54,6 +54,84 @@ bool SameNoCase(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
+// The key of the indexes: letter case ignored as SameNoCase ignores it.
+std::wstring Folded(std::wstring_view s) {
+    std::wstring out(s);
+    for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
+    return out;
+}
+
+// Text as XML 1.0 can carry it: well-formed UTF-8 without the control characters and
+// non-characters it forbids (each becomes U+FFFD).
+std::string XmlText(std::string_view utf8) {
+    std::wstring wide = Utf8ToWide(utf8);
+    for (wchar_t& c : wide) {
+        const auto u = static_cast<uint32_t>(c);
+        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) ||
+                             (u >= 0xE000 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0x10FFFF);
+        if (!allowed) c = 0xFFFD;
+    }
+    return WideToUtf8(wide);
+}
+
+// A name as XML 1.0 (fifth edition) allows it: well-formed UTF-8, a name start character,
+// then name characters; and no longer than a name of any package is (XML readers limit them).
+constexpr size_t kMaxNameBytes = 1000;
+bool IsXmlName(const char* name) {
+    const std::string utf8 = name ? name : "";
+    if (utf8.size() > kMaxNameBytes) return false;
+    const std::wstring wide = Utf8ToWide(utf8);
+    if (wide.empty() || WideToUtf8(wide) != utf8) return false;  // (bytes that are no UTF-8)
+    auto start = [](uint32_t c) {
+        return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+               (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+               (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F) ||
+               (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+               (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    };
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const auto c = static_cast<uint32_t>(wide[i]);
+        const bool ok = start(c) || (i > 0 && (c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+                                               (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The subtree as well-formed XML can hold it: each attribute name once (its first value), texts
+// and values in characters XML allows; an attribute or element whose name XML cannot carry is
+// left out (it cannot be written at all).
+void MakeWellFormed(pugi::xml_node node) {
+    std::vector<pugi::xml_node> pending{node};
+    while (!pending.empty()) {
+        pugi::xml_node n = pending.back();
+        pending.pop_back();
+        if (n.type() == pugi::node_element) {
+            std::vector<std::string> seen;
+            for (pugi::xml_attribute a = n.first_attribute(); a;) {
+                pugi::xml_attribute next = a.next_attribute();
+                if (!IsXmlName(a.name()) || std::find(seen.begin(), seen.end(), a.name()) != seen.end()) {
+                    n.remove_attribute(a);
+                } else {
+                    seen.emplace_back(a.name());
+                    a.set_value(XmlText(a.value()).c_str());
+                }
+                a = next;
+            }
+            for (pugi::xml_node child = n.first_child(); child;) {
+                pugi::xml_node next = child.next_sibling();
+                if (child.type() == pugi::node_element && !IsXmlName(child.name()))
+                    n.remove_child(child);
+                else
+                    pending.push_back(child);
+                child = next;
+            }
+        } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            n.set_value(XmlText(n.value()).c_str());
+        }
+    }
+}
+
 bool UsesBoxes(MarkType t) { return t != MarkType::Line && t != MarkType::Curve; }
 
 bool Sane(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
@@ -179,6 +257,7 @@ bool ReadItem(pugi::xml_node item, int pages, Mark* out) {
     }
     m.text = Utf8ToWide(item.attribute("Text").as_string());
     m.comment = Utf8ToWide(item.child("Content").text().as_string());
+    MakeWellFormed(item);
     std::ostringstream xml;
     item.print(xml, "", pugi::format_raw);
     m.source = xml.str();
@@ -211,15 +290,26 @@ std::wstring NewMarkId() {
     return text;
 }
 
-std::wstring MarkToItemXml(const Mark& m) {
-    pugi::xml_document doc;
+namespace {
+
+// The mark's `Item` element in `doc` (its source as read, brought up to date).
+pugi::xml_node ItemNode(const Mark& m, pugi::xml_document& doc) {
     if (m.source.empty() || !doc.load_string(m.source.c_str()) || !doc.child("Item")) {
         doc.reset();
         doc.append_child("Item");
     }
-    WriteItem(m, doc.child("Item"));
+    pugi::xml_node item = doc.child("Item");
+    WriteItem(m, item);
+    MakeWellFormed(item);
+    return item;
+}
+
+}  // namespace
+
+std::wstring MarkToItemXml(const Mark& m) {
+    pugi::xml_document doc;
     std::ostringstream out;
-    doc.child("Item").print(out, "", pugi::format_raw);
+    ItemNode(m, doc).print(out, "", pugi::format_raw);
     return Utf8ToWide(out.str());
 }
 
@@ -238,13 +328,25 @@ std::wstring AnnotationStore::NoteList::Guid() const {
 void AnnotationStore::Clear() {
     m_marks.clear();
     m_lists.clear();
+    m_package.clear();
+    m_markIndex.clear();
+    m_listIndex.clear();
     m_current = -1;
 }
 
 size_t AnnotationStore::IndexOf(const std::wstring& id) const {
-    for (size_t i = 0; i < m_marks.size(); ++i)
-        if (SameNoCase(m_marks[i].id, id)) return i;
-    return m_marks.size();
+    const auto it = m_markIndex.find(Folded(id));
+    return it == m_markIndex.end() ? m_marks.size() : it->second;
+}
+
+size_t AnnotationStore::ListOf(const std::wstring& guid) const {
+    const auto it = m_listIndex.find(Folded(guid));
+    return it == m_listIndex.end() ? m_lists.size() : it->second;
+}
+
+void AnnotationStore::Reindex() {
+    m_markIndex.clear();
+    for (size_t i = 0; i < m_marks.size(); ++i) m_markIndex.emplace(Folded(m_marks[i].id), i);
 }
 
 const Mark* AnnotationStore::Find(const std::wstring& id) const {
@@ -261,22 +363,59 @@ bool AnnotationStore::LoadPackage(const std::wstring& path, int pages) {
     if (!doc.load_file(file.c_str())) return false;
     pugi::xml_node root = doc.child("Note-Package");
     if (!root) return false;
+    // Each name once, its first value (a name given twice makes the text no XML; keep what a
+    // reader of the first one sees).
+    auto attributesOf = [](pugi::xml_node node, std::vector<std::pair<std::wstring, std::wstring>>& into) {
+        for (pugi::xml_attribute a : node.attributes()) {
+            if (!IsXmlName(a.name())) continue;
+            std::wstring name = Utf8ToWide(a.name());
+            bool known = false;
+            for (const auto& kept : into) known = known || kept.first == name;
+            if (!known) into.emplace_back(std::move(name), Utf8ToWide(XmlText(a.value())));
+        }
+    };
+    attributesOf(root, m_package);
     for (pugi::xml_node items : root.children("NoteItems")) {
         NoteList incoming;
-        for (pugi::xml_attribute a : items.attributes())
-            incoming.attributes.emplace_back(Utf8ToWide(a.name()), Utf8ToWide(a.value()));
-        size_t at = m_lists.size();
-        for (size_t i = 0; i < m_lists.size(); ++i)
-            if (SameNoCase(m_lists[i].Guid(), incoming.Guid())) at = i;
-        if (at == m_lists.size()) m_lists.push_back(std::move(incoming));
+        attributesOf(items, incoming.attributes);
+        size_t at = ListOf(incoming.Guid());
+        if (at == m_lists.size()) {
+            m_listIndex.emplace(Folded(incoming.Guid()), at);
+            m_lists.push_back(std::move(incoming));
+        }
         for (pugi::xml_node item : items.children("Item")) {
             Mark m;
             if (!ReadItem(item, pages, &m) || Find(m.id)) continue;
             m_lists[at].ids.push_back(m.id);
+            m_markIndex.emplace(Folded(m.id), m_marks.size());
             m_marks.push_back(std::move(m));
         }
     }
     return true;
+}
+
+std::string AnnotationStore::PackageXml() const {
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = doc.append_child("Note-Package");
+    for (const auto& [name, value] : m_package) root.append_attribute(WideToUtf8(name).c_str()) = WideToUtf8(value).c_str();
+    for (const NoteList& list : m_lists) {
+        pugi::xml_node items = root.append_child("NoteItems");
+        for (const auto& [name, value] : list.attributes)
+            items.append_attribute(WideToUtf8(name).c_str()) = WideToUtf8(value).c_str();
+        for (const std::wstring& id : list.ids) {
+            const Mark* m = Find(id);
+            if (!m) continue;
+            pugi::xml_document scratch;
+            items.append_copy(ItemNode(*m, scratch));
+        }
+    }
+    MakeWellFormed(root);
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return out.str();
 }
 
 const Mark& AnnotationStore::Add(Mark mark) {
@@ -285,11 +424,13 @@ const Mark& AnnotationStore::Add(Mark mark) {
         std::wstring guid = NewMarkId();
         guid = guid.size() > 2 ? guid.substr(1, guid.size() - 2) : guid;
         own.attributes = {{L"Author", L"Default"}, {L"Guid", guid}, {L"Unit", L"PointsM"}};
+        m_listIndex.emplace(Folded(guid), m_lists.size());
         m_lists.push_back(std::move(own));
         m_current = static_cast<int>(m_lists.size()) - 1;
     }
     if (mark.id.empty()) mark.id = NewMarkId();
     m_lists[static_cast<size_t>(m_current)].ids.push_back(mark.id);
+    m_markIndex.emplace(Folded(mark.id), m_marks.size());
     m_marks.push_back(std::move(mark));
     return m_marks.back();
 }
@@ -302,6 +443,7 @@ bool AnnotationStore::Remove(const std::wstring& id, int integer) {
                                       [&](const std::wstring& x) { return SameNoCase(x, m_marks[i].id); }),
                        list.ids.end());
     m_marks.erase(m_marks.begin() + static_cast<std::ptrdiff_t>(i));
+    Reindex();
     return true;
 }
 
@@ -320,12 +462,10 @@ std::vector<const Mark*> AnnotationStore::OnPage(int page) const {
 }
 
 bool AnnotationStore::SetCurrentList(const std::wstring& guid) {
-    for (size_t i = 0; i < m_lists.size(); ++i)
-        if (SameNoCase(m_lists[i].Guid(), guid)) {
-            m_current = static_cast<int>(i);
-            return true;
-        }
-    return false;
+    const size_t i = ListOf(guid);
+    if (i == m_lists.size()) return false;
+    m_current = static_cast<int>(i);
+    return true;
 }
 
 }  // namespace docreader

@@ -16,18 +16,26 @@
 // and whose child `Content` holds the comment text. Other attributes and children of an item
 // read from a package are kept and written back unchanged, in their order.
 //
-// A note package is a file whose root `Note-Package` holds `NoteItems` elements, each a note
-// list (its attributes, `Guid` among them, and its items). Loading merges a list into the one
-// of the same Guid (letter case ignored) or adds it; an item whose id the document already
-// has is left out, and so is one that does not describe a mark on a page of the document
-// (missing id or geometry, a page outside the document, coordinates beyond kMaxCoordinate,
-// more than kMaxParts boxes or points). Marks the user makes go into the current list, which
-// is made (author "Default", a new Guid, unit "PointsM") when there is none.
+// A note package is a file whose root `Note-Package` (its attributes, `FileID` among them)
+// holds `NoteItems` elements, each a note list (its attributes, `Guid` among them, and its
+// items). Loading merges a list into the one of the same Guid (letter case ignored) or adds it,
+// and keeps the root's attributes (a later package adds the names not yet kept); an item whose
+// id the document already has is left out, and so is one that does not describe a mark on a
+// page of the document (missing id or geometry, a page outside the document, coordinates
+// beyond kMaxCoordinate, more than kMaxParts boxes or points). Marks the user makes go into
+// the current list, which is made (author "Default", a new Guid, unit "PointsM") when there is
+// none. Marks and lists are found through an index: loading is linear in the package.
+//
+// PackageXml writes the store back as a package: the root's attributes, each list with its
+// attributes and its marks, every attribute and identity as read. What it writes is well-formed
+// XML whatever was read: an attribute given twice is kept once (its first value), and
+// characters XML cannot carry (control characters, bytes that are no UTF-8) become U+FFFD.
 //
 // The annotation objects of the control give a mark's integer (its page), its kind and its id.
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -111,14 +119,23 @@ public:
     size_t Count() const { return m_marks.size(); }
 
     const std::vector<NoteList>& Lists() const { return m_lists; }
+    // The root attributes of the packages read, in their order.
+    const std::vector<std::pair<std::wstring, std::wstring>>& PackageAttributes() const { return m_package; }
+    // The whole store as a note package (UTF-8, with its declaration).
+    std::string PackageXml() const;
     // Makes the list of the Guid (letter case ignored) current; false when there is none.
     bool SetCurrentList(const std::wstring& guid);
     int CurrentList() const { return m_current; }
 
 private:
     size_t IndexOf(const std::wstring& id) const;
+    size_t ListOf(const std::wstring& guid) const;
+    void Reindex();
     std::vector<Mark> m_marks;
     std::vector<NoteList> m_lists;
+    std::vector<std::pair<std::wstring, std::wstring>> m_package;
+    std::unordered_map<std::wstring, size_t> m_markIndex;  // id in lower case -> its mark
+    std::unordered_map<std::wstring, size_t> m_listIndex;  // Guid in lower case -> its list
     int m_current = -1;
 };
 

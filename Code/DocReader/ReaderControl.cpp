@@ -15,6 +15,7 @@
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/Clipboard.h"
+#include "Platform/Text/Unicode.h"
 
 namespace {
 
@@ -387,6 +388,13 @@ public:
                 setBool(ok);
                 return S_OK;
             }
+            case kReaderNotePackage:
+                if (result) {
+                    const std::wstring xml = vemo::text::Utf8ToWide(m_view.Notes().PackageXml());
+                    result->vt = VT_BSTR;
+                    result->bstrVal = SysAllocStringLen(xml.data(), static_cast<UINT>(xml.size()));
+                }
+                return S_OK;
             case kReaderLoadNotes:
                 if (!need(1) || !ArgText(arg(0), &text)) return DISP_E_TYPEMISMATCH;
                 setBool(m_view.LoadNotes(text));

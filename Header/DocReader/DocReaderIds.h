@@ -48,6 +48,8 @@ enum EDocReaderDispId : DISPID {
     kReaderRedraw = 35,
     kReaderNoteLists = 37,      // -> list of the note lists (objects of kNoteList*)
     kReaderLastNoteList = 38,   // note list object (or its index): new annotations go into it -> bool
+    kReaderNotePackage = 39,    // (null, "0", "", 19) -> the annotations as a note package: Note-Package with
+                                //    the attributes read, each note list a NoteItems with its attributes and items
     kReaderLoadNotes = 44,      // package path, 1, null, 1, 1 -> bool (Code/DocReader/Annotations.h)
     kReaderAnnotationXml = 45,  // annotation -> its Item element, or null for one the document lacks
     kReaderMarkSelection = 46,  // 1 highlight or 2 underline, colour (COLORREF, -1 the default) -> the new annotation or null

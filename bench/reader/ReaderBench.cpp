@@ -1,6 +1,7 @@
 // The document reader as a reader meets it (targets): opening a 300-page PDF and drawing
 // page 1 at fit width (≤ 300 ms), turning to the next page (≤ 50 ms), the full-text type check
-// of a 50 MB PDF (≤ 50 ms), and the reading toolbar's layout and paint (≤ 2 ms). Runs headless
+// of a 50 MB PDF (≤ 50 ms), the reading toolbar's layout and paint (≤ 2 ms), and loading a note
+// package of 10,000 marks (< 1 s; it grows linearly: 8,000 take four fifths of it). Runs headless
 // under a fresh VEMO_ROOT of its own.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/DocReader/Annotations.h"
 #include "Code/VemoLumio/Reading/LiteratureToolBar.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Header/DocReader/DocReaderIds.h"
@@ -139,6 +141,36 @@ void BM_ToolbarLayoutAndPaint(benchmark::State& state) {
     bar.DestroyWindow();
 }
 BENCHMARK(BM_ToolbarLayoutAndPaint)->Unit(benchmark::kMicrosecond);
+
+// A package of `marks` highlights over 300 pages, as a reader collects them.
+std::wstring NotePackageOf(int marks) {
+    const std::string path = g_dir + "/notes-" + std::to_string(marks) + ".xml";
+    if (!std::filesystem::exists(path)) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Note-Package FileID=\"doi\">"
+                          "<NoteItems Author=\"Default\" Guid=\"70C27FCA-B64F-4076-B3D4-FF893F048B06\" Unit=\"PointsM\">";
+        for (int i = 0; i < marks; ++i) {
+            char id[64];
+            std::snprintf(id, sizeof id, "{%08X-1B2C-4D3E-8F90-A1B2C3D4E5F6}", static_cast<unsigned>(i) * 2654435761u);
+            xml += std::string("<Item id=\"") + id + "\" Type=\"Highlight\" Color=\"0000E6FF\" IsComment=\"0\" Page=\"" +
+                   std::to_string(1 + i % 300) + "\" Rects=\"72,100,300,112;72,114,200,126\" Text=\"marked words\"/>";
+        }
+        xml += "</NoteItems></Note-Package>";
+        std::ofstream(path, std::ios::binary) << xml;
+    }
+    return W(path);
+}
+
+void BM_LoadNotePackage(benchmark::State& state) {
+    const std::wstring package = NotePackageOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        docreader::AnnotationStore store;
+        if (!store.LoadPackage(package, 300) || store.Count() != static_cast<size_t>(state.range(0))) {
+            state.SkipWithError("the package did not load whole");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoadNotePackage)->Arg(8000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

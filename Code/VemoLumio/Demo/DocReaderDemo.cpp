@@ -10,7 +10,7 @@
 // is drawn. Each exits 0; a file the reader refuses exits 2 with the reason on stderr.
 // --tool sets the reader's tool (5 line, 6 curve, 9 rectangle, 10 ellipse draw marks with
 // the mouse), --notes loads a note package into the reader as the reading view does, and
-// --save-notes writes the reader's annotations (their item XML) as a note package when the
+// --save-notes writes the reader's annotations as the note package the reader gives when the
 // window closes. Otherwise the window stays until it is closed, printing each toolbar request
 // ("page P code C", "zoom F"), each page event ("event 8 P") and each annotation made
 // ("event 5 K KIND"); Ctrl+H highlights and Ctrl+U underlines the selected text.
@@ -173,26 +173,19 @@ bool LoadNotes(IDispatch* reader, const std::wstring& package) {
     return true;
 }
 
-// Writes the reader's annotations as one note list of a package, each as the reader gives it.
+// Writes the reader's annotations as the note package the reader gives: every note list with
+// its attributes and items, and the attributes of the package read.
 bool SaveNotes(IDispatch* reader, const std::wstring& package) {
-    VARIANT list;
-    VariantInit(&list);
-    Call(reader, kReaderAnnotations, {}, &list);
-    IDispatch* l = vemo::platform::com::ArgObject(list);
-    const LONG n = Count(l);
-    std::wstring xml = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Note-Package>\n<NoteItems Author=\"Default\" "
-                       L"Guid=\"70C27FCA-B64F-4076-B3D4-FF893F048B06\" Unit=\"PointsM\">\n";
-    for (LONG i = 0; i < n; ++i) {
-        VARIANT item = Entry(l, i), text;
-        VariantInit(&text);
-        Call(reader, kReaderAnnotationXml, {item}, &text);
-        std::wstring one;
-        if (vemo::platform::com::ArgText(text, &one)) xml += one + L"\n";
-        VariantClear(&text);
-        VariantClear(&item);
-    }
-    VariantClear(&list);
-    xml += L"</NoteItems>\n</Note-Package>\n";
+    VARIANT none, text;
+    VariantInit(&none);
+    VariantInit(&text);
+    none.vt = VT_UNKNOWN;
+    Call(reader, kReaderNotePackage,
+         {none, vemo::platform::com::TextVariant(L"0"), vemo::platform::com::TextVariant(L""), IntArg(19)}, &text);
+    std::wstring xml;
+    const bool got = vemo::platform::com::ArgText(text, &xml);
+    VariantClear(&text);
+    if (!got || xml.empty()) return false;
     const std::string bytes = vemo::text::WideToUtf8(xml);
     FILE* f = std::fopen(vemo::text::WideToUtf8(package).c_str(), "wb");
     if (!f) return false;

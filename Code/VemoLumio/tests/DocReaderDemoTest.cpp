@@ -187,6 +187,31 @@ TEST(DocReaderDemo, AnnotationsMadeWithTheMouseAreSavedAndReadBack) {
     EXPECT_EQ(status, 2);
 }
 
+// A package loaded and saved again keeps its identities (the root's FileID, each list's Guid)
+// and every attribute, and a package with an attribute given twice is written as XML again.
+TEST(DocReaderDemo, APackageLoadedAndSavedKeepsItsIdentitiesAndIsWrittenWellFormed) {
+    vemo::test::TempDir dir("docreader-roundtrip");
+    const std::string a4 = (dir.path() / "a4.pdf").string();
+    ASSERT_TRUE(pdf::WriteTextPdf(a4, 2, pdf::kA4Width, pdf::kA4Height, "alpha"));
+    const std::string in = (dir.path() / "in.xml").string(), out = (dir.path() / "out.xml").string();
+    vemo::test::WriteFile(in, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                              "<Note-Package FileID=\"10.1/abc\" FileID=\"twice\">"
+                              "<NoteItems Author=\"Li\" Guid=\"0D4F2E66-3A1B-4C5D-9E8F-7A6B5C4D3E2F\" Unit=\"PointsM\" Unit=\"x\">"
+                              "<Item id=\"{H}\" Type=\"Highlight\" Page=\"1\" Rects=\"72,148,200,164\" Time=\"t\" Time=\"u\"/>"
+                              "</NoteItems></Note-Package>");
+    vemo::test::WriteFile(dir.path() / "script.txt", "close\n");
+    int status = -1;
+    Shell("VEMO_UI_SCRIPT='" + (dir.path() / "script.txt").string() + "' '" + Demo() + "' '" + a4 + "' --notes '" + in +
+              "' --save-notes '" + out + "'",
+          &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(vemo::test::ReadFile(out),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Note-Package FileID=\"10.1/abc\">"
+              "<NoteItems Author=\"Li\" Guid=\"0D4F2E66-3A1B-4C5D-9E8F-7A6B5C4D3E2F\" Unit=\"PointsM\">"
+              "<Item id=\"{H}\" Type=\"Highlight\" Page=\"1\" Rects=\"72,148,200,164\" Time=\"t\" Color=\"0000E6FF\" "
+              "IsComment=\"0\"/></NoteItems></Note-Package>");
+}
+
 TEST(DocReaderDemo, AnnotationsShownUnderXvfbAsDrawnHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     vemo::test::TempDir dir("docreader-notes-xvfb");
