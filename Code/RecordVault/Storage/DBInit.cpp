@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "Code/RecordVault/Storage/PlatformCalls.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/Files.h"
 #include "Platform/System/Resource.h"
 #include "Platform/Text/Unicode.h"
 
@@ -94,6 +96,36 @@ bool LockDataDir(const std::string& dataDir) {
     return true;
 }
 
+// Moves the unpacked support folder `from` into `to` (both ending with a backslash): the
+// server's own files replace what is there, the option file goes in only where there is none.
+// The start-up program owns "my.ini" and may have written it since the caller looked: that
+// file is kept as it is.
+bool MoveSupportFolder(const std::wstring& from, const std::wstring& to) {
+    namespace fs = std::filesystem;
+    const fs::path native(NativeFilePath(from));
+    std::error_code ec;
+    bool ok = true;
+    for (auto it = fs::recursive_directory_iterator(native, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::wstring relative = fs::relative(it->path(), native, ec).wstring();
+        for (wchar_t& c : relative)
+            if (c == L'/') c = L'\\';
+        const std::wstring target = to + relative;
+        if (it->is_directory(ec)) {
+            EnsureFolder(target);
+            continue;
+        }
+        const bool options = relative == L"my.ini";
+        if (MoveFileExW((from + relative).c_str(), target.c_str(), options ? 0 : MOVEFILE_REPLACE_EXISTING)) continue;
+        if (options && PathExists(target)) {
+            CXLOG_MSG(L"%s was written meanwhile and is kept\r\n", target.c_str());
+            continue;
+        }
+        ok = false;
+    }
+    return ok && !ec;
+}
+
 }  // namespace
 
 int DBClient::DBInit() {
@@ -117,7 +149,13 @@ int DBClient::DBInit() {
         CXLOG_ERR(L"数据配置文件：%s 不存在", myIni.c_str());
         // Resource 103 holds "vunsupport/my.ini"; resource 104 the product's default
         // configuration ("Vemo Lumio/log.cfg" and the like), whose answer does not matter.
-        const int rc = UnzipResourceToConfig(103, L"vunsupport.zip", GetProductFolder());
+        // The support folder is unpacked aside and moved in, so that an option file another
+        // program writes in the meantime is not replaced.
+        const std::wstring staging = GetProductFolder() + L"vunsupport-unpack-" + std::to_wstring(getpid()) + L"\\";
+        int rc = UnzipResourceToConfig(103, L"vunsupport.zip", staging);
+        if (rc == 0 && !MoveSupportFolder(staging + L"vunsupport\\", GetSupportFolder())) rc = 5;
+        std::error_code ec;
+        std::filesystem::remove_all(NativeFilePath(staging), ec);
         if (rc != 0) {
             CXLOG_ERR(L"从资源中导出my.ini文件失败");
             return rc;

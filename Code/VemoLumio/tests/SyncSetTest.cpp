@@ -6,6 +6,7 @@
 // already holds data.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -181,6 +182,29 @@ TEST_F(SyncSetDialog, AFailedCopyKeepsTheOldPathAndAFolderWithDataIsTakenOnlyWhe
     out = Run(kConfirm);
     EXPECT_NE(out.find("result 1"), std::string::npos) << out;
     EXPECT_EQ(Boxes(), "");
+}
+
+// One file, one writer: the options file the start-up program wrote for the new path is the one
+// the data server then starts on and leaves as it is.
+TEST_F(SyncSetDialog, TheDataServerKeepsTheOptionsFileTheStartupProgramWrote) {
+    fs::remove(MyIni());
+    // Neither folder holds data: the question, Yes, and the new path is taken.
+    const std::string out = Run("answer " + newPath.string() + "\nanswer IDYES\n" + kBrowse + kConfirm);
+    ASSERT_NE(out.find("result 1"), std::string::npos) << out << vemo::test::ReadFile(work.path() / "stderr");
+    const std::string written = vemo::test::ReadFile(MyIni());
+    ASSERT_EQ(written, Expected(newPath));
+
+    recordvault_test::CloudGateStandIn cloudGate;
+    recordvault_test::ChildProcess server;
+    const std::string output = (work.path() / "vault-output.txt").string();
+    ASSERT_TRUE(server.Start(recordvault_test::Program("RecordVault"), {}, output));
+    const bool ready = recordvault_test::WaitForMutex(L"Global\\DataSrvDBStart", recordvault_test::kStartDeadline, &server);
+    server.Signal(SIGTERM);
+    if (server.Wait(recordvault_test::kDeadline) == -1) server.Kill();
+    ASSERT_TRUE(ready) << vemo::test::ReadFile(output);
+    // It served the data folder of the new path.
+    EXPECT_TRUE(fs::is_directory(newPath / "vunlibrary/data/lumio")) << vemo::test::ReadFile(output);
+    EXPECT_EQ(vemo::test::ReadFile(MyIni()), written);
 }
 
 }  // namespace

@@ -186,6 +186,9 @@ TEST(SchemaFromScratch, DBInitCreatesFoldersIniAndSchema) {
     EXPECT_TRUE(std::filesystem::is_directory(data + "/lumio"));
     EXPECT_TRUE(std::filesystem::is_directory(data + "/zy"));
     EXPECT_TRUE(std::filesystem::exists(root.str() + "/Documents/Ostar/Vemo Lumio/vunsupport/my.ini"));
+    // The support folder was unpacked aside and moved in: nothing of the unpacking is left.
+    for (auto& e : std::filesystem::directory_iterator(root.str() + "/Documents/Ostar/Vemo Lumio"))
+        EXPECT_EQ(e.path().filename().string().find("vunsupport-unpack"), std::string::npos) << e.path();
     EXPECT_TRUE(std::filesystem::exists(data + "/zy/vun_sync.ibd"));
     ASSERT_EQ(RunTemplateMaker(root.str(), "-"), 0);
 }
