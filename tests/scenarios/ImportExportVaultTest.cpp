@@ -661,6 +661,25 @@ TEST_F(ExportTest, CitationTextIsTheFormattersEntriesNumberedOverTheWholeExport)
     EXPECT_EQ(vemo::test::ReadFile(tmp.path() / "chosen.txt"), expected(chosen));
 }
 
+TEST_F(ExportTest, CitationTextOfAnAuthorDateStyleIsUnnumberedAndSortedOverTheWholeExport) {
+    vemo::test::TempDir tmp("cite-apa");
+    const std::wstring style = citeforge::DefaultStylePath(L"APA.els");
+    ASSERT_FALSE(style.empty());
+    const fs::path out = tmp.path() / "apa";
+    // The whole unit: F's sub-folder, F and G are gathered first and sorted as one list.
+    SRun run = Export({"--scope", "1", "--format", "citation", "--style", vemo::text::WideToUtf8(style)}, out);
+    ASSERT_EQ(run.status, 0) << run.out;
+    // The file is in the ANSI code page.
+    const std::string text =
+        vemo::text::WideToUtf8(vemo::text::ConvertCodePage(vemo::test::ReadFile(out.string() + ".txt"), GetACP()));
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 4u) << text;
+    const char* const firstAuthors[] = {"张三", "Doe, J.", "Roe, R.", "Smith, J."};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].rfind(firstAuthors[i], 0), 0u) << lines[i];
+}
+
 TEST_F(ExportTest, TargetsThatCannotBeWrittenAreReportedAsFailures) {
     vemo::test::TempDir tmp("unwritable");
     for (const char* format : {"xml", "endnote", "noteexpress", "citation"}) {

@@ -5,6 +5,7 @@
 
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
 #include "Code/CiteForge/tests/StyleFixture.h"
+#include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
 
 namespace citeforge {
@@ -300,6 +301,97 @@ TEST_F(Formatter, AuthorYearStylesAndTheLegacyAssembly) {
     EXPECT_EQ(Entry(record, 0), L"Smith J(2010).Things");
     EXPECT_EQ(Entry(record, 0, true), L"[1] Things.2010");
     EXPECT_EQ(Entry(record, -7), L"Smith J(2010).Things");
+}
+
+TEST_F(Formatter, PunctuationAroundEmptyFieldsAndBrackets) {
+    Use(test::BaseStyleText() +
+        ListText("zh-CHS",
+                 GroupText("journal", {"Media", "', '", "Year", "', '", "Volume", "'('", "Issue", "')'", "': '",
+                                       "PageScope", "'.'"}) +
+                     GroupText("book", {"Title", "' ('", "Version", "', '", "<pp. ", "PageScope", "')'", "'.'"}) +
+                     GroupText("report", {"'. '", "Title", "~//", "DutyPerson", ">. ", "Media", "<. ", "Url", "~."}) +
+                     GroupText("general", {"Title", "'. '", "Media", "'.'"}) +
+                     GroupText("patent", {"Title", "', '", "ISSN", "'['", "Type", "']'", "'. '", "Issue", "~."})));
+    const struct {
+        LiteralFieldMap record;
+        const wchar_t* entry;
+    } cases[] = {
+        // Marks with their blanks are classed as the bare marks.
+        {{{L"Type", L"journal"}, {L"Media", L"M"}, {L"Year", L"2012"}, {L"Volume", L"5"}, {L"Issue", L"3"},
+          {L"PageScope", L"1-9"}},
+         L"[1]M, 2012, 5(3): 1-9."},
+        {{{L"Type", L"journal"}, {L"Media", L"M"}, {L"Year", L"2012"}, {L"Issue", L"3"}, {L"PageScope", L"1-9"}},
+         L"[1]M, 2012(3): 1-9."},
+        {{{L"Type", L"journal"}, {L"Media", L"M"}, {L"Year", L"2012"}, {L"Volume", L"5"}, {L"Issue", L"3"}},
+         L"[1]M, 2012, 5(3)."},
+        // Of two separators with nothing between them the stronger stays.
+        {{{L"Type", L"journal"}, {L"Media", L"M"}, {L"Year", L"2012"}}, L"[1]M, 2012."},
+        {{{L"Type", L"journal"}, {L"Year", L"2012"}, {L"Volume", L"5"}}, L"[1]2012, 5."},
+        // A bracket pair goes with its fields, and the separators inside with the field they part.
+        {{{L"Type", L"book"}, {L"Title", L"T"}, {L"Version", L"2"}, {L"PageScope", L"1-9"}}, L"[1]T (2版, pp. 1-9)."},
+        {{{L"Type", L"book"}, {L"Title", L"T"}, {L"Version", L"2"}}, L"[1]T (2版)."},
+        {{{L"Type", L"book"}, {L"Title", L"T"}, {L"PageScope", L"1-9"}}, L"[1]T (pp. 1-9)."},
+        {{{L"Type", L"book"}, {L"Title", L"T"}, {L"Version", L"1"}}, L"[1]T."},  // no first edition
+        // Prefixes and suffixes follow their fields; a leading separator goes.
+        {{{L"Type", L"report"}, {L"Title", L"T"}, {L"DutyPerson", L"D"}, {L"Media", L"M"}, {L"Url", L"u"}},
+         L"[1]T//D. M. u."},
+        {{{L"Type", L"report"}, {L"Title", L"T"}, {L"Media", L"M"}}, L"[1]T//M."},
+        // No second point after a text ending in a point, question or exclamation mark.
+        {{{L"Type", L"general"}, {L"Title", L"Why?"}, {L"Media", L"2nd ed."}}, L"[1]Why? 2nd ed."},
+        {{{L"Type", L"general"}, {L"Title", L"A.B."}, {L"Media", L"Wow!"}}, L"[1]A.B. Wow!"},
+        // A comma with nothing after it before "[" goes, and the closing point is not doubled.
+        {{{L"Type", L"patent"}, {L"Title", L"T"}}, L"[1]T[P]."},
+        {{{L"Type", L"patent"}, {L"Title", L"T"}, {L"ISSN", L"CN1"}, {L"Issue", L"2012-03-07"}},
+         L"[1]T, CN1[P]. 2012-03-07."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Entry(c.record), c.entry) << vemo::text::WideToUtf8(c.entry);
+    // The legacy output keeps the older rules: ", " and ": " are plain text, prefixes and
+    // suffixes are always written, points are doubled.
+    EXPECT_EQ(Entry({{L"Type", L"journal"}, {L"Media", L"M"}, {L"Year", L"2012"}}, 1, true), L"[1]M, 2012, : .");
+    EXPECT_EQ(Entry({{L"Type", L"report"}, {L"Title", L"T"}, {L"Media", L"M"}}, 1, true), L"[1]. T//. M. .");
+    EXPECT_EQ(Entry({{L"Type", L"general"}, {L"Title", L"Why?"}, {L"Media", L"2nd ed."}}, 1, true),
+              L"[1]Why?. 2nd ed..");
+}
+
+TEST_F(Formatter, LinksDatesAndEditors) {
+    const std::string names =
+        "show_all_authors: true separator_author: \", \" separator_last_author: \", & \" author_all_limit: 0 "
+        "author_party_limit: 0 author_replace: \"\" author_name { use_chinese: false only_family_name: false "
+        "family_name_first: true name_separtor_name: true firstname_format: FNSF_CAP_POINT "
+        "lastname_format: WSF_WORDS_FIRST_LETTER_CAP } editor_name { use_chinese: false only_family_name: false "
+        "family_name_first: false name_separtor_name: false firstname_format: FNSF_CAP_POINT "
+        "lastname_format: WSF_WORDS_FIRST_LETTER_CAP } editor_suffix: \" (Ed.)\" editors_suffix: \" (Eds.)\"";
+    Use(test::BaseStyleText() +
+        ListText("en", GroupText("general", {"Link"}) + GroupText("eBulletin", {"Dated"}) +
+                           GroupText("collection", {"'In '", "Editors", ">, ", "Media"}),
+                 names));
+    const struct {
+        LiteralFieldMap record;
+        const wchar_t* entry;
+    } cases[] = {
+        {{{L"DOI", L"10.1037/a1"}, {L"Url", L"http://u"}}, L"[1]https://doi.org/10.1037/a1"},
+        {{{L"DOI", L" doi:10.1037/a1"}}, L"[1]https://doi.org/10.1037/a1"},
+        {{{L"DOI", L"https://dx.doi.org/10.1037/a1"}}, L"[1]https://doi.org/10.1037/a1"},
+        {{{L"DOI", L"HTTPS://DOI.ORG/10.1037/a1"}}, L"[1]https://doi.org/10.1037/a1"},
+        {{{L"Url", L"http://u"}}, L"[1]http://u"},
+        {{{L"Title", L"no link"}}, L"[1]"},
+        {{{L"Type", L"eBulletin"}, {L"PrintDate", L"2012-3-7"}, {L"Year", L"2011"}}, L"[1]2012-03-07"},
+        {{{L"Type", L"eBulletin"}, {L"PrintDate", L"2012"}, {L"Year", L"2011"}}, L"[1]2011"},
+        {{{L"Type", L"eBulletin"}, {L"PrintDate", L"no date"}, {L"Year", L"2011"}}, L"[1]2011"},
+        {{{L"Type", L"eBulletin"}, {L"PrintDate", L"1999"}}, L"[1]1999"},
+        {{{L"Type", L"collection"}, {L"DutyPerson", L"smith, john robert"}, {L"Media", L"B"}},
+         L"[1]In J. R. Smith (Ed.), B"},
+        {{{L"Type", L"collection"}, {L"DutyPerson", L"Smith, J.;Doe, Alice"}, {L"Media", L"B"}},
+         L"[1]In J. Smith & A. Doe (Eds.), B"},
+        {{{L"Type", L"collection"}, {L"DutyPerson", L"Smith, J.;Doe, Alice;Roe, R"}, {L"Media", L"B"}},
+         L"[1]In J. Smith, A. Doe, & R. Roe (Eds.), B"},
+        {{{L"Type", L"collection"}, {L"Media", L"B"}}, L"[1]In B"},
+    };
+    for (const auto& c : cases) {
+        LiteralFieldMap record = c.record;
+        record[L"Language"] = L"en";
+        EXPECT_EQ(Entry(record), c.entry) << vemo::text::WideToUtf8(c.entry);
+    }
 }
 
 TEST_F(Formatter, NoStyleOrNoGroupGivesNoEntry) {

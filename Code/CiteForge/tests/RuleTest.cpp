@@ -62,6 +62,7 @@ TEST(Rules, DatesInTheThreeForms) {
                  {{"date", "2012-03-07 10:20:30", "0"}, "2012-03-07"},
                  {{"date", "2012/3/7", "DFH_YEAR_SIGNMONTH_SIGNDAY"}, "2012-3-7"},
                  {{"date", "2012-3-7", "DFH_MONTH_DAY_YEAR"}, "March 07 2012"},
+                 {{"date", "2012-3-7", "DFH_YEAR_COMMA_MONTH_DAY"}, "2012, March 7"},
                  {{"date", "2012", "0"}, "2012-01-01"},
                  {{"date", "2012年3月7日", "1"}, "2012-3-7"},
                  {{"date", "2012-02-30", "0"}, ""},
@@ -246,6 +247,38 @@ TEST_F(NameRules, CutOffAndLastSeparator) {
     const std::wstring all = list("true", 3, many);
     EXPECT_EQ(all.rfind(L"Author0 F, Author1 F, ", 0), 0u);
     EXPECT_EQ(all.substr(all.size() - 25), L"Author998 F & Author999 F");
+}
+
+TEST_F(NameRules, OmissionKeepsTheLastName) {
+    auto list = [&](int all, int party, const char* omission, int count) {
+        const std::string name = Name(false, false, true, true, "FNSF_CAP_POINT", "WSF_WORDS_FIRST_LETTER_CAP");
+        style = test::StyleFromText(
+            test::BaseStyleText() +
+            test::ListText("en", "",
+                           "show_all_authors: false separator_author: \", \" separator_last_author: \", & \" "
+                           "author_all_limit: " + std::to_string(all) + " author_party_limit: " +
+                               std::to_string(party) + " author_replace: \", . . . \" author_name { " + name + " }" +
+                               (omission ? std::string(" author_omission: ") + omission : std::string())));
+        std::wstring authors;
+        for (int i = 1; i <= count; ++i) authors += L"N" + std::to_wstring(i) + L", A;";
+        CLiteralDataHanding f(&style);
+        f.LoadNameSettings();
+        f.SelectReferenceList(L"en");
+        std::wstring out;
+        f.FormatAuthorList(authors, out, 0, 0);
+        return out;
+    };
+    std::wstring twenty, nineteen;
+    for (int i = 1; i <= 20; ++i) twenty += (i > 1 ? (i == 20 ? L", & " : L", ") : L"") + (L"N" + std::to_wstring(i) + L", A.");
+    for (int i = 1; i <= 19; ++i) nineteen += (i > 1 ? L", " : L"") + (L"N" + std::to_wstring(i) + L", A.");
+    EXPECT_EQ(list(20, 19, "AO_KEEP_LAST", 20), twenty);
+    EXPECT_EQ(list(20, 19, "AO_KEEP_LAST", 21), nineteen + L", . . . N21, A.");
+    EXPECT_EQ(list(20, 19, "AO_KEEP_LAST", 40), nineteen + L", . . . N40, A.");
+    // The last name is never written twice.
+    EXPECT_EQ(list(3, 5, "AO_KEEP_LAST", 4), L"N1, A., N2, A., N3, A., . . . N4, A.");
+    // Without the setting (a style stored before it) the cut is the older one.
+    EXPECT_EQ(list(20, 2, nullptr, 4), L"N1, A., N2, A., . . . ");
+    EXPECT_EQ(list(20, 2, "AO_REPLACE_REST", 4), L"N1, A., N2, A., . . . ");
 }
 
 // Page ranges depend on the common rule's display form and separator.

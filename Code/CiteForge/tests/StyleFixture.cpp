@@ -57,6 +57,9 @@ std::string GroupText(const std::string& groupType, const std::vector<std::strin
         } else if (item[0] == '~') {
             type = "Text";
             context = item.substr(1);
+        } else if (item[0] == '<' || item[0] == '>') {
+            type = item[0] == '<' ? "Prefix" : "Suffix";
+            context = item.substr(1);
         } else if (item[0] == '?') {
             type = "field";
             context = item.substr(1);

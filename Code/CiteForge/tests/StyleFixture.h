@@ -16,7 +16,8 @@ std::string BaseStyleText(const std::string& system = "RS_NUMERIC_REFERENCES_MET
                           const std::string& commonRule = "");
 
 // One template group in text form. Items: "!Key" a necessary field, "Key" a field,
-// "'text'" punctuation, "~text" a member of another type, "?Key" a field typed "field".
+// "'text'" punctuation, "~text" a member of another type, "?Key" a field typed "field",
+// "<text" a prefix and ">text" a suffix.
 std::string GroupText(const std::string& groupType, const std::vector<std::string>& items);
 
 // One reference list; `settings` holds the list's own fields in text form (defaults filled in
