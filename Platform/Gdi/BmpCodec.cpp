@@ -217,10 +217,12 @@ DecodeResult ReadDib(const unsigned char* p, size_t avail, size_t pixelsAt, bool
     auto fileRow = [&](int y) { return h.topDown ? y : hgt - 1 - y; };
 
     if (h.bits <= 8) {
+        const bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
+        if (!rle && stride * hgt > left) return Damaged(out, "pixels cut short");  // before allocating
         out.Allocate(w, hgt, 8);
         out.colors = colors.empty() ? std::vector<RGBQUAD>{RGBQUAD{0, 0, 0, 0}} : colors;
         const uint8_t maxIndex = static_cast<uint8_t>(std::min<size_t>(out.colors.size(), 256) - 1);
-        if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+        if (rle) {
             std::vector<uint8_t> idx(static_cast<size_t>(w) * hgt, 0);
             if (!DecodeRle(px, left, h, idx, out)) return DecodeResult::Damaged;
             for (int y = 0; y < hgt; ++y) {
@@ -229,7 +231,6 @@ DecodeResult ReadDib(const unsigned char* p, size_t avail, size_t pixelsAt, bool
                 for (int x = 0; x < w; ++x) o[x] = std::min(in[x], maxIndex);
             }
         } else {
-            if (stride * hgt > left) return Damaged(out, "pixels cut short");
             for (int y = 0; y < hgt; ++y) {
                 const unsigned char* in = px + stride * static_cast<size_t>(fileRow(y));
                 uint8_t* o = out.Row(y);

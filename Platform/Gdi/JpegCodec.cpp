@@ -17,6 +17,7 @@ namespace {
 // Progressive files with more scans than any encoder writes are refused: each scan costs a
 // pass over the whole image.
 constexpr int kMaxScans = 1000;
+constexpr long kMaxLibraryBytes = 512L << 20;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -71,6 +72,9 @@ DecodeResult DecodeJpeg(const unsigned char* data, size_t size, DecodedImage& ou
         return tooLarge ? DecodeResult::TooLarge : DecodeResult::Damaged;
     }
     jpeg_create_decompress(&d.cinfo);
+    // The library's own buffers (a progressive image keeps all its coefficients) stay within
+    // what an image of the largest allowed size needs.
+    d.cinfo.mem->max_memory_to_use = kMaxLibraryBytes;
     d.cinfo.progress = &progress;
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&d.cinfo, JPEG_APP0 + 14, 0);  // Adobe marker is parsed by the library

@@ -2,8 +2,10 @@
 // stored values); 16-bit samples keep their high byte.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <string>
 
 #include "Platform/Gdi/ImageCodec.h"
 
@@ -37,6 +39,54 @@ void ReadInput(png_structp png, png_bytep out, png_size_t wanted) {
     in->pos += wanted;
 }
 
+uint32_t Be32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Deflate gives at most 1032 bytes for one it is given (its longest match for every 2 bits).
+constexpr uint64_t kMaxInflateRatio = 1032;
+// Ancillary chunks the decoder keeps (text, profiles) are never larger than this, unpacked.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+
+// What the file claims, checked against what it holds before libpng reads (and allocates for)
+// any of it: every chunk's length within the file, and image data able to hold the pixels the
+// header declares. Empty when the file passes; else why not. Sides past the limits are left to
+// the size check (too large rather than damaged).
+std::string CheckChunks(const unsigned char* data, size_t size) {
+    bool header = false;
+    png_uint_32 width = 0, height = 0;
+    uint64_t imageData = 0;
+    int depth = 0, colorType = 0;
+    size_t pos = 8;
+    while (pos + 8 <= size) {
+        const uint32_t length = Be32(data + pos);
+        const unsigned char* type = data + pos + 4;
+        if (length > 0x7fffffffu || length > size - pos - 8 || size - pos - 8 - length < 4)
+            return "a " + std::string(reinterpret_cast<const char*>(type), 4) + " chunk claims " + std::to_string(length) +
+                   " bytes, the file holds " + std::to_string(size - pos - 8);
+        if (std::memcmp(type, "IHDR", 4) == 0 && length == 13 && !header) {
+            header = true;
+            width = Be32(data + pos + 8);
+            height = Be32(data + pos + 12);
+            depth = data[pos + 16];
+            colorType = data[pos + 17];
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            imageData += length;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        pos += 12 + static_cast<size_t>(length);
+    }
+    if (!header || !ImageSizeAllowed(width, height)) return "";  // (libpng and the size check tell these)
+    const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+    const uint64_t rowBytes = (static_cast<uint64_t>(width) * channels * std::max(depth, 1) + 7) / 8;
+    const uint64_t needed = static_cast<uint64_t>(height) * (rowBytes + 1);  // a filter byte a row
+    if (needed > imageData * kMaxInflateRatio + 1024)
+        return std::to_string(imageData) + " bytes of image data cannot hold " + std::to_string(width) + "x" +
+               std::to_string(height) + " pixels";
+    return "";
+}
+
 struct ReadGuard {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -47,6 +97,10 @@ struct ReadGuard {
 
 DecodeResult DecodePng(const unsigned char* data, size_t size, DecodedImage& out) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return DecodeResult::Unknown;
+    if (std::string why = CheckChunks(data, size); !why.empty()) {
+        out.reason = why;
+        return DecodeResult::Damaged;
+    }
     Failure failure;
     Input input{data, size, 0};
     ReadGuard g;
@@ -65,6 +119,8 @@ DecodeResult DecodePng(const unsigned char* data, size_t size, DecodedImage& out
     png_set_read_fn(g.png, &input, ReadInput);
     // The side limit is libpng's own check of the header; the pixel count is ours, below.
     png_set_user_limits(g.png, 0x7fffffff, 0x7fffffff);
+    png_set_chunk_malloc_max(g.png, kMaxChunkBytes);
+    png_set_chunk_cache_max(g.png, 1000);
     png_read_info(g.png, g.info);
 
     png_uint_32 width = 0, height = 0;

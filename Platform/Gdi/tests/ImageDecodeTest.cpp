@@ -451,6 +451,41 @@ TEST(ImageDecode, IconEntriesWithMaskAndPng) {
 
 // ---- Damaged and hostile data ----
 
+// A PNG chunk: length, type, data and CRC (of type and data). `claimed` replaces the length
+// written (a chunk that claims more than it holds).
+Bytes PngChunk(const char* type, const Bytes& data, long long claimed = -1) {
+    const uint32_t length = claimed < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(claimed);
+    Bytes c;
+    c.reserve(12 + data.size());
+    for (int i = 0; i < 4; ++i) c.push_back(static_cast<unsigned char>(length >> (24 - 8 * i)));
+    for (int i = 0; i < 4; ++i) c.push_back(static_cast<unsigned char>(type[i]));
+    c.insert(c.end(), data.begin(), data.end());
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 4; i < c.size(); ++i) {
+        crc ^= c[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    for (int i = 0; i < 4; ++i) c.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
+    return c;
+}
+
+// Signature, a header of the sides (8-bit RGB) and the chunks.
+Bytes PngOf(uint32_t width, uint32_t height, std::vector<Bytes> chunks) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes ihdr(13, 0);
+    for (int i = 0; i < 4; ++i) {
+        ihdr[i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+        ihdr[4 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+    }
+    ihdr[8] = 8;
+    ihdr[9] = 2;
+    chunks.insert(chunks.begin(), PngChunk("IHDR", ihdr));
+    for (const Bytes& c : chunks) b.insert(b.end(), c.begin(), c.end());
+    return b;
+}
+
+
 TEST(ImageDecode, DamagedAndHostileDataIsRefused) {
     const Bytes png = ReadBytes(Fixture("png_rgba8.png"));
     const Bytes jpeg = ReadBytes(Fixture("jpeg_baseline.jpg"));
@@ -478,6 +513,9 @@ TEST(ImageDecode, DamagedAndHostileDataIsRefused) {
     Put32(bmpHuge, 22, 100000);
     Bytes bmpCut = Bmp(Dib(OpaqueSpec(24)), 0);
     bmpCut.resize(bmpCut.size() - 10);
+    Bytes bmpThin = Bmp(Dib(PaletteSpec(8)), 12 * 4);  // 8 bits of 30000x1000 in a few bytes
+    Put32(bmpThin, 18, 30000);
+    Put32(bmpThin, 22, 1000);
     Bytes icoLie = Ico({MaskedIconEntry({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}})}, {{4, 3}});
     Put32(icoLie, 6 + 8, 100000);  // entry bytes beyond the file
     Bytes icoOffset = icoLie;
@@ -486,6 +524,11 @@ TEST(ImageDecode, DamagedAndHostileDataIsRefused) {
     Bytes icoShort = Ico({MaskedIconEntry({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}})}, {{4, 3}});
     Put32(icoShort, 6 + 8, 44);  // the entry claims less than its pixels
     const std::string text = "this is not an image, only text named .png\n";
+    // 126 bytes whose text chunk claims 2 GB; and an image of 30000x1000 (within the limits)
+    // with 20 bytes of image data, which no deflate stream unpacks to 90 MB.
+    Bytes textClaim = PngOf(1, 1, {PngChunk("tEXt", Bytes(69, 'k'), 0x7ffffff0)});
+    textClaim.resize(126, 0);
+    const Bytes thinData = PngOf(30000, 1000, {PngChunk("IDAT", Bytes(20, 0)), PngChunk("IEND", {})});
 
     struct Case {
         const char* name;
@@ -496,6 +539,10 @@ TEST(ImageDecode, DamagedAndHostileDataIsRefused) {
     const Case cases[] = {
         {"PNG with a bad CRC", badCrc, E_FAIL, "damaged image"},
         {"PNG of 100000x100000", ReadBytes(Fixture("png_huge.png")), E_OUTOFMEMORY, "image too large: 100000x100000"},
+        {"PNG text chunk claiming 2 GB", textClaim, E_FAIL,
+         "damaged image: a tEXt chunk claims 2147483632 bytes, the file holds 85"},
+        {"PNG of 30000x1000 with 20 bytes of data", thinData, E_FAIL,
+         "damaged image: 20 bytes of image data cannot hold 30000x1000 pixels"},
         {"JPEG cut in the middle", jpegCut, E_FAIL, "damaged image"},
         {"JPEG cut after the header", Bytes(jpeg.begin(), jpeg.begin() + 200), E_FAIL, "damaged image"},
         {"BMP pixel offset outside", bmpOffset, E_FAIL, "damaged image"},
@@ -504,6 +551,7 @@ TEST(ImageDecode, DamagedAndHostileDataIsRefused) {
         {"BMP RLE8 delta beyond the bitmap", bmpDelta, E_FAIL, "damaged image"},
         {"BMP of 100000x100000", bmpHuge, E_OUTOFMEMORY, "image too large: 100000x100000"},
         {"BMP cut short", bmpCut, E_FAIL, "damaged image: pixels cut short"},
+        {"8-bit BMP of 30000x1000 in a few bytes", bmpThin, E_FAIL, "damaged image: pixels cut short"},
         {"ICO entry beyond the file", icoLie, E_FAIL, "damaged image"},
         {"ICO offset beyond the file", icoOffset, E_FAIL, "damaged image"},
         {"ICO entry smaller than its pixels", icoShort, E_FAIL, "damaged image"},
