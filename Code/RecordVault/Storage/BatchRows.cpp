@@ -266,14 +266,24 @@ bool PendingLiteratureMayMatch(const std::vector<std::pair<std::wstring, std::ws
     return true;
 }
 
-int BatchFolder(MYSQL* conn, const std::wstring& folderId, std::wstring& stored) {
+Sql AvailableFolderRow(MYSQL* conn, const std::wstring& vunId, const std::wstring& user,
+                       const std::wstring& folderId) {
+    if (!folderId.empty() && folderId == vunId)
+        return L"vun_info where vun_id = " + Sql::Text(conn, vunId) + L" and user_id = " + Sql::Text(conn, user) +
+               L" and is_recycled = 0 and is_removed = 0";
+    return L"category where category_id = " + Sql::Text(conn, folderId) + L" and is_recycled = 0";
+}
+
+int BatchFolder(MYSQL* conn, const std::wstring& vunId, const std::wstring& user, const std::wstring& folderId,
+                std::wstring& stored) {
     auto found = t_state.folders.find(folderId);
     if (found != t_state.folders.end()) {
         stored = found->second;
         return 0;
     }
-    auto rs = Select(conn, L"select category_id from category where category_id = " + Sql::Text(conn, folderId) +
-                               L" and is_recycled = 0 limit 1");
+    const bool unitTop = !folderId.empty() && folderId == vunId;
+    auto rs = Select(conn, (unitTop ? Sql(L"select vun_id from ") : Sql(L"select category_id from ")) +
+                               AvailableFolderRow(conn, vunId, user, folderId) + L" limit 1");
     if (!rs) return rs.Code(DB_ERR_QUERY_FAILED);
     if (!rs->Next()) return DB_ERR_FOLDER_NOT_FOUND;
     stored = rs->Text(0);

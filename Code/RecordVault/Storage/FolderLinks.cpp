@@ -127,10 +127,12 @@ int DBClient::GetVunAllContainedCategory(std::vector<std::wstring>& out, const s
         storage_detail::OperationScope operation;
         if (!operation) return operation.NoConnection();
         MYSQL* conn = operation.conn();
+        // A record at the unit's top is filed under the unit's GUID, which has no folder row.
         Sql sql =
-            L"select cl.category_id from category_litera cl join category c on cl.category_id = c.category_id "
-            L"where cl.is_removed = 0 and c.is_removed = 0";
-        if (!countRecycled) sql += L" and cl.is_recycled = 0 and c.is_recycled = 0";
+            L"select cl.category_id from category_litera cl left join category c on cl.category_id = c.category_id "
+            L"where cl.is_removed = 0 and (cl.category_id = cl.vun_id or (c.category_id is not null and "
+            L"c.is_removed = 0";
+        sql += countRecycled ? Sql(L"))") : Sql(L" and c.is_recycled = 0)) and cl.is_recycled = 0");
         sql += L" and cl.literature_id = " + Sql::Text(conn, literatureId) + L" and cl.vun_id = " +
                Sql::Text(conn, vunId) + L" and cl.user_id = " + Sql::Text(conn, user);
         auto rs = storage_detail::Select(conn, sql);

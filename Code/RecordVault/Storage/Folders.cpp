@@ -261,6 +261,19 @@ int DBClient::CategoryAvailableOnce(int& available, const std::wstring& startId,
         }
         std::shared_ptr<SLiteratureFolder> folder;
         int rc = GetCategoryInfo(folder, user, folderId, -1, 0);
+        if (rc == DB_ERR_FOLDER_NOT_FOUND && firstLevel) {
+            // The GUID of one of the user's units: the folder of the records at its top, there
+            // while the unit is.
+            std::shared_ptr<SVunInfo> vun;
+            rc = GetVun(vun, folderId, user, -1, 1);
+            if (rc == DB_ERR_VUN_NOT_FOUND || (rc == 0 && !vun)) {
+                available = 0;
+                return 0;
+            }
+            if (rc != 0) return rc;
+            if (vun->nIsRemoved != 0 || (!countRecycled && vun->nIsRecycled != 0)) available = 0;
+            return 0;
+        }
         if (rc == DB_ERR_FOLDER_NOT_FOUND) {
             available = 0;
             return 0;

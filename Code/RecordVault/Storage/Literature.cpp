@@ -88,15 +88,15 @@ int DBClient::AddLiterature(std::shared_ptr<SLiteratureInfo>& record, const std:
         if (!deferred) rc = trans.ExecuteSql(link->ToSql(conn));
     } else if (deferred) {
         std::wstring category;
-        rc = storage_detail::BatchFolder(conn, folderId, category);
+        rc = storage_detail::BatchFolder(conn, vunId, user, folderId, category);
         if (rc == 0) link = linkRow(category);
     } else {
         rc = trans.ExecuteSql(
             Sql(L"insert into category_litera (category_litera_id, category_id, vun_id, user_id, literature_id, "
                 L"local_modify_time, is_recycled, is_removed, is_modify) select ") +
-            Sql::Text(conn, linkId) + L", category_id, " + Sql::Text(conn, vunId) + L", " + Sql::Text(conn, user) +
-            L", " + Sql::Text(conn, r.sLiterGuid) + L", now(), 0, 0, 1 from category where category_id = " +
-            Sql::Text(conn, folderId) + L" and is_recycled = 0 limit 1");
+            Sql::Text(conn, linkId) + L", " + Sql::Text(conn, folderId) + L", " + Sql::Text(conn, vunId) + L", " +
+            Sql::Text(conn, user) + L", " + Sql::Text(conn, r.sLiterGuid) + L", now(), 0, 0, 1 from " +
+            storage_detail::AvailableFolderRow(conn, vunId, user, folderId) + L" limit 1");
         // No folder row to link to: the record would be stored where nobody sees it.
         if (rc == 0 && mysql_affected_rows(conn) != 1) {
             trans.Abort(DB_ERR_FOLDER_NOT_FOUND);
@@ -291,9 +291,12 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
                                  const std::wstring& user, const std::wstring& folderId, bool withRecycled,
                                  int mask1, int mask2) {
     const Sql state = withRecycled ? Sql(L"is_removed = 0") : Sql(L"is_recycled = 0");
+    // The records at a unit's top are filed under the unit's GUID.
     std::set<std::wstring> folders;
     const bool wholeUnit = !vunId.empty() && !IsBuiltInVun(vunId) && folderId.empty();
+    const bool unitTop = !vunId.empty() && (IsBuiltInVun(vunId) || folderId == vunId);
     if (wholeUnit) {
+        folders.insert(vunId);
         std::vector<std::wstring> top;
         {
             storage_detail::OperationScope operation;
@@ -310,7 +313,6 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
             folders.insert(id);
             GetAllSubCategorys(folders, id, vunId, user, withRecycled ? 1 : 0, 1);
         }
-        if (folders.empty()) return 0;
     }
     storage_detail::OperationScope operation;
     if (!operation) return operation.NoConnection();
@@ -318,12 +320,16 @@ int DBClient::ReadLiteratureList(std::vector<std::shared_ptr<SLiteratureListInfo
     const Sql qUser = Sql::Text(conn, user);
     Sql ids, order;
     bool withReader = list != nullptr;
-    if (IsBuiltInVun(vunId)) {
+    if (unitTop) {
         const std::wstring folder = folderId.empty() ? vunId : folderId;
         ids = L"select distinct literature_id from category_litera where vun_id = " + Sql::Text(conn, vunId) +
               L" and category_id = " + Sql::Text(conn, folder) + L" and user_id = " + qUser + L" and " + state;
-        if (list)
+        if (!IsBuiltInVun(vunId)) {
+            withReader = true;
+            order = L" order by r.create_time";
+        } else if (list) {
             order = vunId == kTempReadVun ? Sql(L" order by r.last_read_time desc") : Sql(L" order by r.create_time");
+        }
     } else if (!vunId.empty() && !folderId.empty()) {
         ids =
             L"select distinct cl.literature_id from category_litera cl join category c on cl.category_id = "

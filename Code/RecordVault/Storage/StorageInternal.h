@@ -41,8 +41,15 @@ bool PendingRowsFull();
 // equal all of the (column, value) conditions of a lookup as the database compares texts.
 void DeferLiteratureKeys(std::vector<std::pair<std::wstring, std::wstring>> columns);
 bool PendingLiteratureMayMatch(const std::vector<std::pair<std::wstring, std::wstring>>& conditions);
-// The stored key of an available folder (read once per batch), or DB_ERR_FOLDER_NOT_FOUND.
-int BatchFolder(MYSQL* conn, const std::wstring& folderId, std::wstring& stored);
+// The row that makes `folderId` a folder a record of the unit may be filed in: the folder
+// when it is not in the bin, or, for the unit's own GUID (its top), the user's unit when it is
+// neither in the bin nor removed. A "table where ..." part for a select.
+Sql AvailableFolderRow(MYSQL* conn, const std::wstring& vunId, const std::wstring& user,
+                       const std::wstring& folderId);
+// The stored key of an available folder of the unit (read once per batch), or
+// DB_ERR_FOLDER_NOT_FOUND.
+int BatchFolder(MYSQL* conn, const std::wstring& vunId, const std::wstring& user, const std::wstring& folderId,
+                std::wstring& stored);
 // The DOI lookup of an item of the batch ("select literature_id, file_path from litera_info
 // where user_id = ? and doi = ?", the first row), prepared once per batch. Not 0 when it cannot
 // run here (no item runs, or the driver refused it): the caller runs the statement as text.

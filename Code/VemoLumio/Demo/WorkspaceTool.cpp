@@ -9,7 +9,9 @@
 //                                                   the literature list does, records only);
 //                                                   without --on-clash a name clash shows 900110
 //     clipboard                                     prints the clipboard's XML
-//     recycle --unit GUID [--folder GUID] ITEM...   records out of the folder, folders, into the bin
+//     recycle --unit GUID [--folder GUID] ITEM...   records out of the folder (without --folder:
+//                                                   out of every folder of the unit holding
+//                                                   them, its top included), folders, into the bin
 //     restore --unit GUID ITEM...|--all             bin items back (--all: every unit's bin)
 //     delete --unit GUID ITEM...                    bin items deleted for good
 //     empty-bin [--delete-files]                    every unit's bin for good ("DelFileSet" = 1)
@@ -29,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,20 @@ std::wstring BinKey(ISwitchboard& sb, const std::wstring& user, const std::wstri
             if (t && t->nType == 1 && t->sLiterGuid == item.guid) return t->sCategoryLiteraGuid;
     return item.guid;  // unknown: the data server says why
 }
+
+// The progress window running a batch operation it has no entry for; its outcome kept.
+class CHostProgress : public CProgressDlg {
+public:
+    void RunBody(int code, const std::function<SBatchOutcome(const SBatchContext&)>& body) {
+        SetCode(code);
+        SetBody([this, body] { m_result = body(Context()); });
+        Run(nullptr);
+    }
+    const SBatchOutcome& Outcome() const { return m_result; }
+
+private:
+    SBatchOutcome m_result;
+};
 
 // The progress window held at one report until the user cancels: for looking at it.
 class CHeldProgress : public CProgressDlg {
@@ -289,12 +306,21 @@ int RunVerb(const std::string& user, bool window, const std::vector<std::string>
         for (const SItem& item : items) {
             names[item.guid] = item.text;
             SBatchOutcome one;
-            if (window) {
+            // A record without --folder leaves every folder of the unit that holds it.
+            const bool fromUnit = !item.folder && folder.empty();
+            if (window && fromUnit) {
+                CHostProgress unitDelete;
+                unitDelete.RunBody(eProgressDeleteToRecycleBin, [&](const SBatchContext& c) {
+                    return DeleteLiteratureFromUnit(c, wUnit, item.guid);
+                });
+                one = unitDelete.Outcome();
+            } else if (window) {
                 if (item.folder) dlg.DeleteFolder(eProgressDeleteFolder, wUnit, item.guid, nullptr);
                 else dlg.DeleteLiterature(eProgressDeleteLiterature, wUnit, item.guid, wFolder, nullptr);
                 one = dlg.Outcome();
             } else {
                 one = item.folder ? DeleteFolderToRecycle(ctx, wUnit, item.guid)
+                      : fromUnit  ? DeleteLiteratureFromUnit(ctx, wUnit, item.guid)
                                   : DeleteOneLiterature(ctx, wUnit, item.guid, wFolder);
             }
             total.done += one.done;

@@ -255,6 +255,22 @@ SBatchOutcome DeleteOneLiterature(const SBatchContext& ctx, const std::wstring& 
     return batch.out;
 }
 
+SBatchOutcome DeleteLiteratureFromUnit(const SBatchContext& ctx, const std::wstring& vunGuid,
+                                       const std::wstring& literGuid) {
+    CBatch batch(ctx, 1);
+    if (!batch.GoOn()) return batch.out;
+    std::vector<std::wstring> folders;
+    int rc = ctx.sb.GetVunAllContainedCategory(folders, vunGuid, ctx.user, literGuid, 0);
+    if (rc == 0 && folders.empty()) rc = SWB_ERR_FOLDER_NOT_EXIST;
+    int first = rc;
+    if (rc == 0)
+        for (const std::wstring& folder : folders)
+            if (const int one = ctx.sb.DeleteLiterature(literGuid, vunGuid, ctx.user, folder, 1); one != 0 && first == 0)
+                first = one;
+    batch.Record(literGuid, first, [&] { return LiteratureTitle(ctx, vunGuid, literGuid); });
+    return batch.out;
+}
+
 SBatchOutcome DeleteFolderToRecycle(const SBatchContext& ctx, const std::wstring& vunGuid,
                                     const std::wstring& folderGuid) {
     CBatch batch(ctx, 1);

@@ -73,6 +73,11 @@ SBatchOutcome DeleteOneLiterature(const SBatchContext& ctx, const std::wstring& 
                                   const std::wstring& literGuid, const std::wstring& folderGuid);
 SBatchOutcome DeleteFolderToRecycle(const SBatchContext& ctx, const std::wstring& vunGuid,
                                     const std::wstring& folderGuid);
+// One literature into the bin out of every folder of the unit that holds it, the unit's top
+// (its GUID) included, as from the unit's node. It fails when no folder of the unit holds it
+// (SWB_ERR_FOLDER_NOT_EXIST) or with the first refusal; the other folders are still left.
+SBatchOutcome DeleteLiteratureFromUnit(const SBatchContext& ctx, const std::wstring& vunGuid,
+                                       const std::wstring& literGuid);
 
 // Bin items for good: the selected keys per unit (operation 2, the key is the link key of a
 // literature and the folder GUID of a folder) or every item of the units (operation 0).

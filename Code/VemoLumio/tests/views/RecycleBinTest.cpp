@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <set>
 
 #include "Code/VemoLumio/Panes/DelFileTip.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
@@ -476,4 +477,65 @@ TEST_F(RecycleBin, TheWorkspaceHostRecyclesRestoresAndEmptiesTheBinOnTheDataServ
     EXPECT_EQ(TrashInfos(), std::vector<std::string>{f2.filename().string() + ".trashinfo"});
     EXPECT_TRUE(fs::exists(f1));
     EXPECT_TRUE(fs::exists(f3));
+}
+
+// Records at a unit's top are filed under the unit's GUID: the import host files them there,
+// they are listed there and with the whole unit, and they go to the bin and come back through
+// the workspace host, from the top alone or from every folder of the unit holding them.
+TEST_F(RecycleBin, TheUnitsTopIsAFolderForFilingListingRecyclingAndRestoring) {
+    const fs::path dir = vemo::test::Root() / "picked";
+    vemo::test::WriteFile(dir / "a.pdf", "%PDF-a");
+    vemo::test::WriteFile(dir / "b.pdf", "%PDF-b");
+    int status = -1;
+    const std::string imported = vemo::test::ProgramOutput(
+        "vemolumio-import", {"--user", U(kUser), "--unit", U(unit), (dir / "a.pdf").string(), (dir / "b.pdf").string()},
+        &status);
+    ASSERT_EQ(status, 0) << imported;
+    std::vector<std::wstring> top;
+    for (const std::string& l : Lines(imported))
+        if (l.rfind("ok ", 0) == 0) top.push_back(W(l.substr(3, 32)));
+    ASSERT_EQ(top.size(), 2u) << imported;
+    auto listed = [&](const std::wstring& folder) {
+        RecordList<SLiteratureInfo> records;
+        EXPECT_EQ(sb().GetLiteratureOfCategory(records, unit, kUser, folder, -1, -1), 0);
+        std::set<std::wstring> guids;
+        for (const auto& r : records) guids.insert(r->sLiterGuid);
+        return guids;
+    };
+    const std::set<std::wstring> both(top.begin(), top.end());
+    EXPECT_EQ(listed(unit), both);
+    const std::wstring inFolder = Seed(folderA, L"文献夹中");
+    std::set<std::wstring> all = both;
+    all.insert(inFolder);
+    EXPECT_EQ(listed(L""), all);
+    // The first record is also filed in a folder.
+    ASSERT_EQ(sb().CopyLiterature(kUser, top[0], unit, folderA, unit, unit, 1, 1), 0);
+    std::vector<std::wstring> expected{unit, folderA};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FoldersOf(top[0]), expected);
+
+    auto host = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--user", U(kUser)});
+        int rc = -1;
+        const std::string out = vemo::test::ProgramOutput("vemolumio-workspace", args, &rc);
+        return std::to_string(rc) + "\n" + out;
+    };
+    const std::string first = "record:" + U(top[0]), second = "record:" + U(top[1]);
+    // Without --folder: out of the top and the folder; with the unit as folder: the top alone.
+    EXPECT_EQ(host({"recycle", "--unit", U(unit), first}), "0\nok " + first + "\ndone 1 failed 0\n");
+    EXPECT_TRUE(FoldersOf(top[0]).empty());
+    EXPECT_EQ(host({"recycle", "--unit", U(unit), "--folder", U(unit), second}),
+              "0\nok " + second + "\ndone 1 failed 0\n");
+    EXPECT_TRUE(listed(unit).empty());
+    EXPECT_EQ(Bin().size(), 3u);
+    // A record in no folder of the unit any more cannot leave it.
+    EXPECT_EQ(host({"recycle", "--unit", U(unit), first}).rfind("1\nfail " + first + " 0x20001F41 ", 0), 0u);
+
+    EXPECT_EQ(host({"restore", "--unit", U(unit), second}), "0\nok " + second + "\ndone 1 failed 0\n");
+    EXPECT_EQ(FoldersOf(top[1]), std::vector<std::wstring>{unit});
+    const std::string back = host({"restore", "--all"});
+    EXPECT_EQ(back.substr(0, 2), "0\n") << back;
+    EXPECT_EQ(FoldersOf(top[0]), expected);
+    EXPECT_TRUE(Bin().empty());
+    EXPECT_EQ(listed(unit), both);
 }
