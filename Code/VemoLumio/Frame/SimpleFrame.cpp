@@ -322,7 +322,9 @@ BOOL CSimpleFrame::OnIdle() {
                 item->sObjGuid = m_strOpenLiterGuid;
                 CGlobalRes::Instance().SendNotifyToFrame(item, 0, true);
             } else {
-                CXLOG_MSG(L"open file %s: the workspace's file opening is not built yet", record->sPath.c_str());
+                // Another user's record: its full text is opened as a file handed in from
+                // outside, for the user signed in here.
+                CGlobalRes::Instance().OpenFile(record->sPath);
             }
         }
     }

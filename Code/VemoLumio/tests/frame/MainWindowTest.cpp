@@ -4,7 +4,9 @@
 // switch, the close and the notify port's texts reaching the workspace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -291,6 +293,45 @@ TEST_F(MainWindow, AnOpenLiterInfoStartOpensTheRecordsTabAndKeysFollowTheAccount
     });
     EXPECT_TRUE(key(VK_F4));
     account(kUser);
+}
+
+// A start for a record of another user than the remembered one opens the record's full text
+// as a file from outside: a temporary reading record of the signed-in user, with its own copy.
+TEST_F(MainWindow, AnOpenLiterInfoStartForAnotherUserOpensTheRecordsFileForThisUser) {
+    const std::wstring other = L"otheruser";
+    const std::wstring unit = rv::SeedUnit(sb(), other, L"别人的单元");
+    const std::wstring folder = rv::SeedFolder(sb(), other, unit, unit, L"别人的文献夹");
+    const std::filesystem::path original = vemo::test::Root() / "别人的全文.pdf";
+    vemo::test::WriteFile(original, "%PDF-1.4\n%%EOF\n");
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"别人的文献";
+    r->sDOI = L"10.1/other";
+    r->sPath = vemo::text::Utf8ToWide(original.string());
+    const std::wstring record = rv::SeedRecord(sb(), other, unit, folder, r);
+    // The data server names the full text inside the other user's part of the sync tree.
+    std::shared_ptr<SLiteratureInfo> stored;
+    ASSERT_EQ(sb().GetLiteratureInfo(stored, unit, other, record, -1, -1), 0);
+    std::string path = U(stored->sPath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    vemo::test::WriteFile(path, "%PDF-1.4\n%%EOF\n");
+
+    Open([&](CSimpleFrame& f) { f.SetStartMode(3, L"", unit, record, other); });
+    RecordList<SLiteratureInfo> temporary;
+    EXPECT_TRUE(Serve([&] {
+        temporary.clear();
+        return sb().GetLiteratureOfCategory(temporary, L"TempRead", kUser, L"TempRead", -1, -1) == 0 &&
+               !temporary.empty();
+    }));
+    ASSERT_EQ(temporary.size(), 1u);
+    EXPECT_EQ(temporary[0]->sTitle, L"别人的全文");
+    std::string copy = U(temporary[0]->sPath);
+    std::replace(copy.begin(), copy.end(), '\\', '/');
+    EXPECT_NE(copy, path);
+    EXPECT_EQ(vemo::test::ReadFile(copy), "%PDF-1.4\n%%EOF\n");
+    // The other user's record is not shown in a tab here.
+    for (int i = 0; i < frame->Tabs().Strip().GetItemCount(); ++i)
+        EXPECT_NE(frame->Tabs().Strip().GetItem(i)->text, L"别人的文献");
 }
 
 }  // namespace
