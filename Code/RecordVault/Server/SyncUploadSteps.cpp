@@ -14,7 +14,7 @@
 namespace {
 
 struct SStepRow {
-    UploadStep step;  // null: not built yet
+    UploadStep step;  // sends a task of the table
 };
 
 // One table, one step.
@@ -295,13 +295,6 @@ void SettleUploadTask(WebSyncUpload& side, const std::shared_ptr<TaskUpload>& ta
     if (row == StepTable().end()) {
         TASK_DETAIL_LOG(L"未知任务\n");
         side.OnTaskDone(*task);
-        return;
-    }
-    if (!row->second.step) {
-        // Kept for the step that will send it.
-        TASK_LOG(L"no upload step for table %s yet: task %d kept as failed\r\n", task->sTableName.c_str(),
-                 task->nTaskId);
-        if (auto taken = side.EraseTask(*task)) DBClient::Instance()->SetWebSyncTaskFailed(taken);
         return;
     }
     if (row->second.step(*task)) {

@@ -81,7 +81,7 @@ int Run(const wchar_t* commandLine, int, bool signedIn, bool loginChecked) {
     const StartupSteps& steps = InstalledStartupSteps();
     std::unique_ptr<IMainFrame> frame = steps.makeFrame ? steps.makeFrame() : nullptr;
     if (!frame) {
-        CXLOG_MSG(L"the main frame is not built yet: no main window");
+        CXLOG_MSG(L"no main frame is installed: no main window");
         _Module.RemoveMessageLoop();
         return 0;
     }

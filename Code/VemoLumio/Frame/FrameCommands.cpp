@@ -194,10 +194,10 @@ void CSimpleFrame::OpenDroppedFiles(HGLOBAL drop) {
         wchar_t name[260] = {};
         if (!DragQueryFileW(files, i, name, 260)) continue;
         // Names are only read from: a folder is never opened as a document (copied by its name);
-        // it belongs to the folder import, which is not built yet.
+        // folders come in through the tree's folder import.
         std::error_code ec;
         if (std::filesystem::is_directory(vemo::db::Utf8Path(name), ec)) {
-            CXLOG_MSG(L"dropped folder %s: the folder import is not built yet", name);
+            CXLOG_MSG(L"dropped folder %s: not a document, left alone", name);
             continue;
         }
         CGlobalRes::Instance().OpenFile(name);
