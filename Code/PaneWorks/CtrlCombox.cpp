@@ -86,6 +86,7 @@ int CCtrlCombox::DropDown() {
     RECT screen{};
     GetRect(&screen, 3);
     const RECT at{screen.left + 1, screen.bottom - 1, screen.right - 1, screen.bottom + 199};
+    popup->SetDropDownAnchor(screen);
     m_open = popup.get();
     const int result = popup->ShowPopup(m_wnd ? m_wnd->hwnd : nullptr, kDropDownStyle, kDropDownExStyle, &at, TRUE);
     m_open = nullptr;

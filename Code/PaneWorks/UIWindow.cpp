@@ -290,23 +290,64 @@ int CUIWindow::ShowPopup(HWND parent, DWORD style, DWORD exStyle, const RECT* re
     return result;
 }
 
+namespace {
+
+// A button pressed (a second press in a row comes as a double click), in the client area or
+// not.
+bool IsPress(UINT m) {
+    switch (m) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCRBUTTONDBLCLK: return true;
+        default: return false;
+    }
+}
+
+// The screen point of a press (client coordinates, screen ones for the non-client messages).
+POINT ScreenPoint(const MSG& msg) {
+    POINT pt{X(msg.lParam), Y(msg.lParam)};
+    if (msg.message < WM_NCLBUTTONDOWN || msg.message > WM_NCRBUTTONDBLCLK) ::ClientToScreen(msg.hwnd, &pt);
+    return pt;
+}
+
+}  // namespace
+
 int CUIWindow::PopupLoop() {
     const UINT endPop = UIMessages().endPopWnd;
     HWND popup = m_hWnd;
     HWND owner = ::GetWindow(popup, GW_OWNER), parent = ::GetParent(popup);
+    const bool anchored = m_anchored;
+    const RECT anchor = m_anchor;
+    m_anchored = FALSE;
     int result = -1;
     bool quit = false;
     int quitCode = 0;
     for (;;) {
         // Destroyed (closed, or with its owner), the popup has nothing left to wait for.
         if (!::IsWindow(popup) || (owner && !::IsWindow(owner))) break;
+        // The foreground went elsewhere, or nowhere (the program was left).
         HWND fg = ::GetForegroundWindow();
-        if (fg != owner && fg != popup && fg) break;
+        if (fg != owner && fg != popup) break;
         MSG msg{};
-        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             continue;
         }
+        // A drop-down list closes at a press outside it; the press is the owner's to handle.
+        if (anchored && IsPress(msg.message) && msg.hwnd != popup && !::IsChild(popup, msg.hwnd)) {
+            const POINT pt = ScreenPoint(msg);
+            if (PtInRect(&anchor, pt)) ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+            break;
+        }
+        // The end of the owner's own loop (a modal dialog closed) ends this one and is left
+        // for it.
+        if (msg.message == endPop && msg.hwnd == owner && owner) break;
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
         bool dismissed = false;
         switch (msg.message) {
             case WM_KEYDOWN:

@@ -10,6 +10,9 @@
 // - Modal and popup loops end on "WM_END_POP_WND" (its wParam is the result): a control's
 //   "return", Enter on the default button, EndModal, a close the callback agrees to (Esc
 //   asks the same). WM_QUIT ends them too and is posted again for the host's own loop.
+// - A popup loop also ends with -1 when the foreground is neither the popup nor its owner
+//   (none at all included) and at the owner's own "WM_END_POP_WND", which stays queued for
+//   the owner's loop.
 // - The id map keeps answering FindCtrl after the window is gone (a host reads its controls
 //   after DoModal); control timers die with the window. When the object itself goes, its
 //   window is destroyed, the window state is emptied and the controls are released.
@@ -71,6 +74,15 @@ public:
     BOOL ProcessWindowMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
                               DWORD mapId = 0) override;
 
+    // Makes the next ShowPopup a drop-down list opened from the control at `screen` (screen
+    // coordinates): a press anywhere outside the list ends it with -1; a press on that control
+    // is taken (it only closes the list), any other press is left queued for the window it
+    // came to, so a click on another control of the dialog goes on to that control.
+    void SetDropDownAnchor(const RECT& screen) {
+        m_anchor = screen;
+        m_anchored = TRUE;
+    }
+
 private:
     void InstallDispatcher();
     RECT InitialRect(const RECT* rect, HWND parent, DWORD style);
@@ -113,6 +125,8 @@ private:
     HWND m_notifyWnd = nullptr;
     BOOL m_mouseActivate = TRUE;
     BOOL m_popupMode = FALSE;
+    BOOL m_anchored = FALSE;
+    RECT m_anchor{};
 };
 
 // A new window object (the loader's maker of "Window" elements).

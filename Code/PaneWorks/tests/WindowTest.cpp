@@ -711,6 +711,79 @@ TEST(PaneWorksDemo, TheComboDropDownChoosesAndShows) {
     EXPECT_EQ(at(300, 195), RGB(240, 240, 240));
 }
 
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// An open list closes at a press anywhere outside it. A press on another control of the
+// dialog goes on to that control (the scroll bar's arrow steps as it does with the list shut),
+// one on the combo box itself only closes the list, one beside the controls is nothing more;
+// a row's place afterwards chooses nothing. Closing the dialog with the list open ends it.
+TEST(PaneWorksDemo, APressOutsideTheOpenListClosesItAndReachesItsControl) {
+    vemo::test::TempDir dir;
+    const std::vector<std::string> args{"--window", "3", "--print", "6400.GetCurSel", "--print", "6100.GetPos"};
+    int rc = -1;
+    const std::string arrowAlone = RunDemo(dir.path(), args, "click 208 220\nkey Escape\n", &rc);
+    ASSERT_NE(arrowAlone.find("event UIEVENT_VSCROLL 6100"), std::string::npos) << arrowAlone;
+    const std::string untouched = "print 6400.GetCurSel 0\nprint 6100.GetPos 0\nresult 0\n";
+    const struct {
+        const char* what;
+        std::string script;
+        std::string out;
+    } cases[] = {
+        {"the scroll bar's arrow", "click 300 100\nclick 208 220\nkey Escape\n", arrowAlone},
+        {"the combo box again", "click 300 100\nclick 300 100\nclick 300 163\nkey Escape\n", untouched},
+        {"the dialog beside its controls", "click 300 100\nclick 50 280\nclick 300 163\nkey Escape\n", untouched},
+        {"the dialog closed", "click 300 100\nclose\n", untouched},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir.path() / "trace.txt");
+        EXPECT_EQ(RunDemo(dir.path(), args, c.script, &rc), c.out) << c.what << vemo::test::ReadFile(dir.path() / "stderr");
+        EXPECT_EQ(rc, 0) << c.what;
+        // The list was shown once (after the dialog) and is gone.
+        const std::string trace = vemo::test::ReadFile(dir.path() / "trace.txt");
+        EXPECT_EQ(Count(trace, "shown\t#"), 2) << c.what << trace;
+        EXPECT_NE(trace.find("destroyed\t#"), std::string::npos) << c.what << trace;
+    }
+}
+
+// On the display: a press on the scroll bar closes the list and steps the bar; the list also
+// closes when another program takes the focus (the program has no foreground window then).
+TEST(PaneWorksDemo, TheOpenListClosesOnADisplayAtAPressOrWhenTheFocusGoes) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::TempDir dir;
+    const fs::path pressed = dir.path() / "pressed", left = dir.path() / "left";
+    fs::create_directories(pressed);
+    fs::create_directories(left);
+    const std::string demo = "exec " + (vemo::test::BinDir() / "paneworks-demo").string() + " --window 3 >out.txt";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(pressed, "/bin/sh", {"-c", demo},
+                                                  "click 300 100\nclick 208 220\nsnap done.png\nwait 600000\n", "true"),
+              0);
+    EXPECT_EQ(vemo::test::ReadFile(pressed / "out.txt"), "event UIEVENT_VSCROLL 6100 20 0\nevent UIEVENT_VSCROLL 6100 20 0\n")
+        << vemo::test::ReadFile(pressed / "stderr");
+    EXPECT_NE(vemo::test::ReadFile(pressed / "trace.txt").find("destroyed\t"), std::string::npos);
+
+    // Another program's window comes up and takes the focus while the list is open.
+    const std::string probe = (vemo::test::BinDir() / "vemo-uiprobe").string();
+    const std::string other =
+        "printf 'wait 600000\\n' > other.txt\n"
+        "VEMO_UI_SCRIPT=other.txt '" + probe + "' --title other 2>other-stderr &\n"
+        "other=$!\n"
+        "n=0; while ! grep -q destroyed trace.txt && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+        "{ kill $other; wait $other; } 2>/dev/null\n";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(left, "/bin/sh", {"-c", demo}, "click 300 100\nsnap done.png\nwait 600000\n",
+                                                  other),
+              0);
+    ASSERT_NE(vemo::test::ReadFile(left / "other-stderr").find("display gtk"), std::string::npos)
+        << vemo::test::ReadFile(left / "other-stderr");
+    const std::string trace = vemo::test::ReadFile(left / "trace.txt");
+    EXPECT_EQ(Count(trace, "shown\t#"), 2) << trace;
+    EXPECT_NE(trace.find("destroyed\t#"), std::string::npos) << trace;
+    EXPECT_EQ(vemo::test::ReadFile(left / "out.txt"), "");
+}
+
 // --outwnd: the host's child window lands on control 6500 at the first layout, is disabled
 // through the control, and shows in the window's picture.
 TEST(PaneWorksDemo, AnOutWindowTakesItsControlsPlace) {
