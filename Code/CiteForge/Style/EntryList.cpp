@@ -1,6 +1,7 @@
 #include "Code/CiteForge/Style/EntryList.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "Code/CiteForge/Style/StyleText.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
@@ -24,7 +25,9 @@ std::vector<ListEntry> FormatEntryList(const literalstyle::Style* style,
         CLiteralDataHanding formatter(style);
         formatter.SetLegacyAssembly(legacy);
         formatter.LoadNameSettings();
-        entries[i].ok = formatter.FormatReference(*records[i], entries[i].text, start + static_cast<int>(i)) != 0;
+        const long long number = static_cast<long long>(start) + static_cast<long long>(i);
+        const int index = static_cast<int>(std::min<long long>(number, INT_MAX));
+        entries[i].ok = formatter.FormatReference(*records[i], entries[i].text, index) != 0;
         if (!sorted || !entries[i].ok) continue;
         for (const std::wstring& key : sortList) {
             auto it = formatter.Formatted().find(key);

@@ -4,7 +4,7 @@
 //
 // Contract:
 //   - Numeric styles: the entries in the records' order, numbered from `start` (every record
-//     takes its number, also one without an entry).
+//     takes its number, also one without an entry; numbers stop at the largest int).
 //   - Author-year styles: the entries carry no number and are ordered by the style's sort list
 //     (sort_list of common_rule): each key names a template member, whose formatted text is
 //     compared (the record's own field when the entry's group has no such member) in the

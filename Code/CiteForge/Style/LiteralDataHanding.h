@@ -22,9 +22,9 @@
 // with nothing written between it and an opening bracket ("(" or "[") goes, and of two
 // separators with nothing written between them only the stronger ("." over ";" over ","; the
 // later of equals; a member of another type whose text is such a mark counts too) is kept; a
-// separator before anything written is dropped, and a
-// punctuation text starting with "." loses that point after a text that ends in ".", "?" or
-// "!" ("ed." + ". " gives "ed. "). Members of type "Prefix" and "Suffix" are written only when
+// separator before anything written is dropped, a punctuation text starting with "." loses
+// that point after a text that ends in ".", "?" or "!" ("ed." + ". " gives "ed. "), and the
+// entry ends without blanks. Members of type "Prefix" and "Suffix" are written only when
 // the field after (Prefix) or before (Suffix) them is, and take no other part in these rules.
 // Names: a family name capitalised by word also gets a capital after an apostrophe or hyphen,
 // and one typed in mixed case keeps its other capitals ("O'Brien", "Jean-Paul", "McDonald"); family
@@ -41,7 +41,9 @@
 // only after an empty field with nothing written since the last separator, "Prefix" and
 // "Suffix" are members like any other text, a family name is cased word by word, the comma
 // between family and given name has no space, initials are "A.S." and "A S " and the names of
-// a list with spaced initials each end in a blank, and a first edition is written.
+// a list with spaced initials each end in a blank, a body's name is cased as a family name,
+// the author omission AO_KEEP_LAST counts as AO_REPLACE_REST, a first edition is written, the
+// fields below are not made (they are keys like any other) and trailing blanks stay.
 //
 // Fields the caller does not hand over, made from those it does:
 //   "Link"     the DOI as https://doi.org/<DOI> (a DOI given as a link or after "doi:" is

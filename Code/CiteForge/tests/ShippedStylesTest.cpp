@@ -168,6 +168,18 @@ TEST_F(ShippedStyles, PrintTheGoldenEntries) {
     }
 }
 
+TEST_F(ShippedStyles, AnAuthorDateListPutsRecordsWithoutAnEntryLast) {
+    const auto run = Format(kAuthorDate, std::string(kGolden[19].record) + "\n" + "not json\n" +
+                                             kGolden[3].record + "\n" + kGolden[0].record + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, std::string(kGolden[0].authorDate) + "\n" + kGolden[3].authorDate + "\n" +
+                           kGolden[19].authorDate + "\n\n");
+    // A numeric list keeps the order and the number of the record that gave nothing.
+    const auto numeric = Format(kNumeric, std::string(kGolden[19].record) + "\nnot json\n" + kGolden[3].record + "\n");
+    EXPECT_EQ(numeric.out, std::string("[1]") + kGolden[19].numeric + "\n\n[3]" + kGolden[3].numeric + "\n");
+}
+
 // Records of every kind with names, editions, pages and links of many shapes.
 std::string ThousandRecords() {
     const char* const latin[] = {"O'Brien, Ian", "Šimić, Carla", "lefèvre, anne sophie", "Chen, Xiao",
