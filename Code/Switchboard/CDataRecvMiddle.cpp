@@ -335,9 +335,9 @@ void CDataRecvMiddle::OnConnectionClosed(CSocketWrap& client) {
     }
 }
 
-void CDataRecvMiddle::OnFullDataReceived(CMsgBuffer& frame, SOCKET) {
+void CDataRecvMiddle::OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) {
     try {
-        OnNotifyPacket(frame);
+        OnNotifyPacket(frame, connection);
     } catch (const CMsgBufferError& e) {
         SWB_LOG(CXLOG_LEVEL_WARNING, L"a frame could not be read (%hs) and was dropped", e.what());
     } catch (...) {
@@ -345,12 +345,26 @@ void CDataRecvMiddle::OnFullDataReceived(CMsgBuffer& frame, SOCKET) {
     }
 }
 
-void CDataRecvMiddle::OnNotifyPacket(CMsgBuffer& frame) {
+bool CDataRecvMiddle::NoticesComeFrom(SOCKET connection) {
+    auto listening = [](const std::shared_ptr<SockConnect>& c) {
+        return c && c->asked && c->state != SockConnect::Broken;
+    };
+    std::lock_guard<std::mutex> g(m_poolLock);
+    const SockConnect* chosen = listening(m_noticeConn) ? m_noticeConn.get() : nullptr;
+    for (const auto& c : m_pooled)
+        if (!chosen && listening(c)) chosen = c.get();
+    for (const auto& c : m_extra)
+        if (!chosen && listening(c)) chosen = c.get();
+    return chosen && chosen->client.GetSocket() == connection;
+}
+
+void CDataRecvMiddle::OnNotifyPacket(CMsgBuffer& frame, SOCKET connection) {
     int32_t id = frame.ReadInt32();
     int32_t result = frame.ReadInt32();
     int32_t third = frame.ReadInt32();
     if (IsNoticeId(id)) {
-        HandleNotice(frame, id, result);
+        // The same notice comes on the process's other connections too.
+        if (NoticesComeFrom(connection)) HandleNotice(frame, id, result);
         return;
     }
     ReplyRecord reply;
@@ -400,6 +414,11 @@ int CDataRecvMiddle::SendRequest(const RequestHeader& header, std::shared_ptr<So
     };
     // Listed before the frame goes out, so that no reply can come before its caller waits.
     auto sendOn = [&](const std::shared_ptr<SockConnect>& c) -> bool {
+        {
+            // From now on the data server sends its notices on this connection too.
+            std::lock_guard<std::mutex> g(m_poolLock);
+            c->asked = true;
+        }
         {
             std::lock_guard<std::mutex> g(m_replyLock);
             pending.connection = c.get();

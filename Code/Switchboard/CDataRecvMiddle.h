@@ -4,6 +4,10 @@
 // and hands each reply to its waiting caller, decodes the data notices that arrive and posts
 // them to the hidden window "NoticeWnd", whose thread calls the observers.
 //
+// The data server sends each notice on every connection that has sent a request; the process
+// hands on those of one of them (NoticesComeFrom), so that each notice reaches the observers
+// once however many connections the pool holds.
+//
 // Threads and locks: one receive thread per connection (frames, replies, notices); the pool
 // lock (connection lists and states), the reply lock (callers waiting for replies), the
 // observer lock (a CReadWriteLock over the observers), the registration lock (the process's
@@ -49,6 +53,7 @@ struct SockConnect {
 
     SocketClientImpl<> client;
     int32_t state = Free;             // under the pool lock
+    bool asked = false;               // a request went out on it (under the pool lock)
     bool closed = false;              // the peer closed it (under the reply lock)
     CDataRecvHelper assembler;        // used only by the receive thread
 };
@@ -389,7 +394,10 @@ public:
 
     // IDataRecvNotify: one complete frame, cursor after its length word.
     void OnFullDataReceived(CMsgBuffer& frame, SOCKET connection) override;
-    void OnNotifyPacket(CMsgBuffer& frame);
+    void OnNotifyPacket(CMsgBuffer& frame, SOCKET connection);
+    // Whether the notices that arrive on `connection` are handed on: those of the registration's
+    // connection while it is up, else of the first pooled connection that has sent a request.
+    bool NoticesComeFrom(SOCKET connection);
 
     // The pool (every operation under the pool lock).
     std::shared_ptr<SockConnect> getSockConnect();

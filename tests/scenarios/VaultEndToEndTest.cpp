@@ -144,6 +144,36 @@ protected:
 
 }  // namespace
 
+// Two add-ins of one kind, each with several connections that have sent requests, both hear
+// of every change, once each.
+TEST_F(VaultTest, TwoAddInsHearEachNoticeOnce) {
+    const std::string names[] = {"addin1", "addin2"};
+    ChildProcess addIns[2];
+    auto logOf = [](const std::string& name) { return vemo::test::ReadFile(Root() + "/" + name + ".log"); };
+    for (int i = 0; i < 2; ++i) {
+        fs::remove(Root() + "/" + names[i] + ".log");
+        ASSERT_TRUE(addIns[i].Start(Program("vemo_switchboard_host"), {"observe", names[i]},
+                                    Root() + "/" + names[i] + "-output.txt"));
+    }
+    for (const std::string& n : names)
+        ASSERT_TRUE(WaitUntil(kDeadline, [&] { return logOf(n).find("ready\n") != std::string::npos; })) << logOf(n);
+    const std::wstring first = AddUnit(L"两个插件", 41), second = AddUnit(L"第二个", 42);
+    auto count = [](const std::string& log, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (const std::string& n : names) {
+        const std::string two = "OnAddVunNotice(vun:" + T(second) + ",42)";
+        EXPECT_TRUE(WaitUntil(kDeadline, [&] { return count(logOf(n), two) > 0; })) << n << ":\n" << logOf(n);
+        EXPECT_EQ(count(logOf(n), "OnAddVunNotice(vun:" + T(first) + ",41)"), 1u) << n << ":\n" << logOf(n);
+        EXPECT_EQ(count(logOf(n), two), 1u) << n << ":\n" << logOf(n);
+    }
+    vemo::test::WriteFile(Root() + "/observer.stop", "");
+    for (ChildProcess& p : addIns)
+        if (p.Wait(kDeadline) == -1) p.Kill();
+}
+
 TEST_F(VaultTest, UnitsAreAddedNamedOrderedAndRecycled) {
     std::vector<std::wstring> guids;
     for (int i = 1; i <= 3; ++i) {

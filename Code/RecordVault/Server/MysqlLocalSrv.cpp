@@ -1,7 +1,6 @@
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 
 #include <atomic>
-#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -198,14 +197,10 @@ void CMysqlLocalSrv::BroadcastNotice(std::shared_ptr<CDataSendHelper> notice) {
     if (!notice || notice->GetLength() < 4) return;
     notice->SealLength();
     std::shared_ptr<const CDataSendHelper> frame = std::move(notice);
-    std::set<int32_t> served;
     // Queued under the table's lock, so every connection sees the notices in one order.
     std::lock_guard<std::mutex> g(m_tableLock);
-    for (auto it = m_table.rbegin(); it != m_table.rend(); ++it) {
-        int32_t kind = it->second->clientKind;
-        if (kind < 0 || !served.insert(kind).second) continue;
-        PostLocked(it->second, frame);
-    }
+    for (const auto& [s, entry] : m_table)
+        if (entry->clientKind >= 0) PostLocked(entry, frame);
 }
 
 bool CMysqlLocalSrv::SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> notice) {

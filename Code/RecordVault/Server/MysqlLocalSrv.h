@@ -2,7 +2,8 @@
 // CMysqlLocalSrv: the data server's request server on localhost port 7995 (plus the port
 // offset of the root). It serves every accepted connection, cuts its bytes into request
 // frames, dispatches each frame to the handler of its request id and sends the reply, then
-// the notice the handler prepared, to one connection per client kind.
+// the notice the handler prepared, to every connection that has sent a request (a client
+// hands on the notices of one of its connections).
 //
 // Threads: the socket server's accept thread, and one thread per connection that receives and
 // runs that connection's requests one after another (so the number of open connections is not
@@ -59,8 +60,8 @@ public:
     // that has sent no request matches every mask), ascending; returns the count.
     int GetRegistClients(int32_t mask, SOCKET asking, std::vector<std::shared_ptr<SClientInfo>>& out);
 
-    // Sends a notice to one connection per client kind: for every kind (0 or more) recorded on
-    // some connection, the connection of that kind with the highest socket value. The notice
+    // Sends a notice to every connection whose client kind is recorded (0 or more: it has sent
+    // a request), the requester's included; two clients of one kind both get it. The notice
     // must not change afterwards.
     void BroadcastNotice(std::shared_ptr<CDataSendHelper> notice);
     // Sends a notice to the connection of `s` alone; false when it has no table entry.

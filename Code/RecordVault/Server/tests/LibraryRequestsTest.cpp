@@ -852,6 +852,27 @@ TEST_F(LibraryRequests, EveryAnsweredAddIsStoredWhenTheServerIsKilledAmongAdds) 
     for (const std::wstring& key : answered) EXPECT_TRUE(linkTasks.count(Utf8(key))) << Utf8(key) << " has no task";
 }
 
+// Two clients of one kind (two add-ins) are both told of a change the main program made.
+TEST_F(LibraryRequests, TwoClientsOfOneKindBothHearOfAChangedRecord) {
+    Peer secondWord(2);
+    ASSERT_TRUE(Connect(secondWord.Client()));
+    ASSERT_TRUE(secondWord.NothingWaiting());
+    SFrame r = main.Call(10041, Args().Rec(Literature(L"两个插件", L"10.1000/two")).Ws(kTempReadVun).Ws(user)
+                                    .Ws(kTempReadVun).I32(0).I32(0));
+    ASSERT_EQ(r.result, 0);
+    SLiteratureInfo changed = Body(r.body).Rec<SLiteratureInfo>();
+    changed.nMask = 1 << 8;
+    changed.nMask2 = 0;
+    changed.sSummary = L"两个都知道";
+    // 10162 to the main program and to the first add-in, compared with each other.
+    const SFrame first = ChangeSeenByBoth(10036, Args().Rec(changed).Ws(kTempReadVun).Ws(user).Ws(L"w"), 10162);
+    SFrame second;
+    ASSERT_TRUE(secondWord.NextNotice(10162, main.LastSequence(), &second));
+    EXPECT_EQ(second.body, first.body);
+    EXPECT_EQ(Body(second.body).Rec<SLiteratureInfo>().sSummary, L"两个都知道");
+    for (Peer* p : {&main, &word, &secondWord}) EXPECT_TRUE(p->NothingWaiting());
+}
+
 TEST_F(LibraryRequests, ARecordAddedAgainFillsOnlyItsEmptyFields) {
     const std::wstring unit = AddUnit(L"合并单元");
     const std::wstring first = AddFolder(unit, L"一", unit);

@@ -1,5 +1,6 @@
 // Replies and notices, against the data server with test handlers in some slots
-// (Server/tests/helpers/TestHandlers.cpp): which connections a notice reaches, in which order
+// (Server/tests/helpers/TestHandlers.cpp): which connections a notice reaches (every one that
+// has sent a request, two of one client kind alike), in which order
 // it comes, failing and aborted requests, a client that stops reading, and frames of several
 // senders on one connection.
 
@@ -94,14 +95,13 @@ protected:
     ChildProcess server;
 };
 
-TEST_F(Notices, ReachOneConnectionPerClientKindAfterTheReply) {
+TEST_F(Notices, ReachEveryConnectionThatHasSentARequestAfterTheReply) {
     FrameClient main1, main2, word, idle, download;
     for (FrameClient* c : {&main1, &main2, &word, &idle, &download}) ASSERT_TRUE(Connect(*c));
-    const int32_t s1 = WhoAmI(main1, 1).socket, s2 = WhoAmI(main2, 1).socket;
+    // Two clients of one kind, and one of another.
+    ASSERT_GE(WhoAmI(main1, 1).socket, 0);
+    ASSERT_GE(WhoAmI(main2, 1).socket, 0);
     ASSERT_GE(WhoAmI(word, 2).socket, 0);
-    ASSERT_GE(s1, 0);
-    FrameClient& higher = s1 > s2 ? main1 : main2;
-    FrameClient& lower = s1 > s2 ? main2 : main1;
 
     ASSERT_TRUE(download.Send(kRelay, 11, 4, "hello"));
     SFrame f;
@@ -110,14 +110,14 @@ TEST_F(Notices, ReachOneConnectionPerClientKindAfterTheReply) {
     EXPECT_TRUE(IsReply(f, kRelay, 11));
     ASSERT_TRUE(download.Read(f));
     EXPECT_TRUE(IsNotice(f, kRelayNotice, 11, "hello"));
-    for (FrameClient* c : {&higher, &word}) {
+    for (FrameClient* c : {&main1, &main2, &word}) {
         ASSERT_TRUE(c->Read(f));
         EXPECT_TRUE(IsNotice(f, kRelayNotice, 11, "hello"));
     }
-    // Not the other connection of kind 1, nor the one that has sent no request.
-    EXPECT_TRUE(NothingWaiting(lower, 1));
+    // Once each, and none for the connection that has sent no request.
+    for (FrameClient* c : {&main1, &main2}) EXPECT_TRUE(NothingWaiting(*c, 1));
+    EXPECT_TRUE(NothingWaiting(word, 2));
     EXPECT_TRUE(NothingWaiting(idle, 8));
-    EXPECT_TRUE(NothingWaiting(higher, 1));
 }
 
 TEST_F(Notices, TheClientKindFollowsTheLatestRequest) {
@@ -126,29 +126,30 @@ TEST_F(Notices, TheClientKindFollowsTheLatestRequest) {
     const int32_t sa = WhoAmI(a, 1).socket, sb = WhoAmI(b, 2).socket;
     ASSERT_GE(sa, 0);
     ASSERT_GE(sb, 0);
-    ASSERT_TRUE(requester.Ping(1, 8));
+    auto kindsOf = [&](int32_t mask) {
+        std::vector<std::pair<int32_t, int32_t>> listed;
+        for (const SClientInfo& c : WhoAmI(requester, 8, mask).clients) listed.emplace_back(c.nSocket, c.nClientKind);
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    using Listed = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(kindsOf(2), (Listed{{sb, 2}}));
 
-    // b joins kind 1: only the higher of the two gets the notice.
+    // b joins kind 1: it is listed as such, and both connections of kind 1 get the notice.
     ASSERT_GE(WhoAmI(b, 1).socket, 0);
+    EXPECT_EQ(kindsOf(2), Listed{});
+    Listed ones{{sa, 1}, {sb, 1}};
+    std::sort(ones.begin(), ones.end());
+    EXPECT_EQ(kindsOf(1), ones);
     ASSERT_TRUE(requester.Send(kRelay, 21, 8, "one"));
     SFrame f;
     ASSERT_TRUE(requester.Read(f));
     ASSERT_TRUE(requester.Read(f));
     EXPECT_TRUE(IsNotice(f, kRelayNotice, 21, "one"));
-    FrameClient& higher = sa > sb ? a : b;
-    FrameClient& lower = sa > sb ? b : a;
-    ASSERT_TRUE(higher.Read(f));
-    EXPECT_TRUE(IsNotice(f, kRelayNotice, 21, "one"));
-    EXPECT_TRUE(NothingWaiting(lower, 1));
-
-    // Back to kind 2: both get the next one.
-    ASSERT_GE(WhoAmI(b, 2).socket, 0);
-    ASSERT_TRUE(requester.Send(kRelay, 22, 8, "two"));
-    ASSERT_TRUE(requester.Read(f));
-    ASSERT_TRUE(requester.Read(f));
     for (FrameClient* c : {&a, &b}) {
         ASSERT_TRUE(c->Read(f));
-        EXPECT_TRUE(IsNotice(f, kRelayNotice, 22, "two"));
+        EXPECT_TRUE(IsNotice(f, kRelayNotice, 21, "one"));
+        EXPECT_TRUE(NothingWaiting(*c, 1));
     }
 }
 

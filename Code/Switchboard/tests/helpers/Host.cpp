@@ -7,10 +7,13 @@
 //   kind <n>    Initialize(n), one TestConnect
 //   pool        three calls at once, then three calls one after the other
 //   user        prints the current user
-//   observe     registers as the Word add-in (kind 2), attaches an observer and serves its
+//   observe [name]
+//               registers as the Word add-in (kind 2), attaches an observer and serves its
 //               window thread, appending each notice call to VEMO_ROOT/observer.log (a line
 //               "wrong thread" when one came on another thread), until VEMO_ROOT/observer.stop
-//               exists; "ready" is written once registered
+//               exists; "ready" is written once registered. With a name the log is
+//               VEMO_ROOT/<name>.log, and three calls at once come first, so that the pool holds
+//               several connections the data server sends its notices on
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -139,15 +142,24 @@ int User() {
     return 0;
 }
 
-int Observe() {
+int Observe(const std::string& name) {
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     switchboardtest::CallLog log;
     log.thread = GetCurrentThreadId();
     switchboardtest::Recorder observer(&log, "o");
     sb.AttachDataNotice(&observer);
+    if (!name.empty()) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i)
+            threads.emplace_back([&] {
+                std::shared_ptr<SNoteInfo> note;
+                sb.GetNoteInfo(note, L"U", L"u", L"gate", 0, -1);
+            });
+        for (auto& t : threads) t.join();
+    }
     int rc = sb.RegistClient(2, L"observer", L"", 0);
-    const std::string path = vemo::platform::RootDir() + "/observer.log";
+    const std::string path = vemo::platform::RootDir() + "/" + (name.empty() ? "observer" : name) + ".log";
     std::ofstream out(path, std::ios::app);
     out << (rc == 0 ? "ready\n" : "register failed\n") << std::flush;
     bool wrong = false;
@@ -182,7 +194,7 @@ int main(int argc, char** argv) {
     if (what == "kind" && argc > 2) return Kind(std::atoi(argv[2]));
     if (what == "pool") return Pool();
     if (what == "user") return User();
-    if (what == "observe") return Observe();
+    if (what == "observe") return Observe(argc > 2 ? argv[2] : "");
     std::fprintf(stderr, "unknown scenario\n");
     return 2;
 }
