@@ -3,26 +3,17 @@
 #include "Code/DocReader/Annotations.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
 
 #include <string>
 
 #include "Platform/Text/Unicode.h"
+#include "tests/fuzz/WellFormedXml.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using docreader::AnnotationStore;
-
-// Well-formed as a strict XML parser sees it (a duplicate attribute, a control character or a
-// byte that is no UTF-8 fails it).
-bool WellFormed(const std::string& xml) {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "package.xml", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool ok = doc != nullptr;
-    xmlFreeDoc(doc);
-    return ok;
-}
+using vemo::fuzz::WellFormedXml;
 
 AnnotationStore Loaded(const std::string& package, int pages = 3) {
     vemo::test::TempDir dir("notes");
@@ -49,7 +40,7 @@ const char kPackage[] =
 TEST(NotePackage, ALoadAndSaveKeepsEveryAttributeAndIdentityAndIsStableAfter) {
     const AnnotationStore store = Loaded(kPackage);
     const std::string saved = store.PackageXml();
-    EXPECT_TRUE(WellFormed(saved)) << saved;
+    EXPECT_TRUE(WellFormedXml(saved)) << saved;
     EXPECT_EQ(saved,
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
               "<Note-Package FileID=\"10.1000/xyz\" Source=\"shared\">"
@@ -87,18 +78,18 @@ TEST(NotePackage, WhatIsWrittenIsWellFormedWhateverWasRead) {
         "<Item id=\"{A}\" id=\"{Z}\" Type=\"Highlight\" Page=\"1\" Page=\"2\" Rects=\"1,1,5,5\" Text=\"t\xff\xfe\" "
         "Note=\"n\" Note=\"m\"><Content>c\x01</Content><Extra k=\"1\" k=\"2\">\xc3</Extra></Item>"
         "</NoteItems></Note-Package>";
-    ASSERT_FALSE(WellFormed(hostile));
+    ASSERT_FALSE(WellFormedXml(hostile));
     const AnnotationStore store = Loaded(hostile);
     ASSERT_EQ(store.Count(), 1u);
     ASSERT_NE(store.Find(L"{a}"), nullptr);
     EXPECT_EQ(store.Find(L"{A}")->page, 1);
     const std::string saved = store.PackageXml();
-    EXPECT_TRUE(WellFormed(saved)) << saved;
+    EXPECT_TRUE(WellFormedXml(saved)) << saved;
     EXPECT_NE(saved.find("<Note-Package FileID=\"a\"><NoteItems Guid=\"g\" Author=\"x\xef\xbf\xbdy\">"), std::string::npos)
         << saved;
     EXPECT_NE(saved.find("Note=\"n\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("<Extra k=\"1\">\xef\xbf\xbd</Extra>"), std::string::npos) << saved;
-    EXPECT_TRUE(WellFormed("<r>" + vemo::text::WideToUtf8(docreader::MarkToItemXml(*store.Find(L"{A}"))) + "</r>"));
+    EXPECT_TRUE(WellFormedXml("<r>" + vemo::text::WideToUtf8(docreader::MarkToItemXml(*store.Find(L"{A}"))) + "</r>"));
 }
 
 TEST(NotePackage, TenThousandItemsAreFoundByTheirIdInAnyLetterCase) {
@@ -121,7 +112,7 @@ TEST(NotePackage, TenThousandItemsAreFoundByTheirIdInAnyLetterCase) {
     EXPECT_EQ(store.Find(L"{MARK-5001}")->id, L"{MARK-5001}");
     EXPECT_EQ(store.Find(L"{MARK-9999}")->id, L"{MARK-9999}");
     EXPECT_TRUE(store.SetCurrentList(L"BIG"));
-    EXPECT_TRUE(WellFormed(store.PackageXml()));
+    EXPECT_TRUE(WellFormedXml(store.PackageXml()));
 }
 
 }  // namespace

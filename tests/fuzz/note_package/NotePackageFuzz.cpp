@@ -1,8 +1,6 @@
 // Note packages as the reader loads them (AnnotationStore::LoadPackage on a document of five
 // pages), then written back: what is written is well-formed XML to a strict parser, and reads
 // back to the same text.
-#include <libxml/parser.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,16 +9,9 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/fuzz/FuzzFile.h"
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/WellFormedXml.h"
 
 namespace {
-
-bool WellFormed(const std::string& xml) {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "package.xml", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool ok = doc != nullptr;
-    xmlFreeDoc(doc);
-    return ok;
-}
 
 std::string Saved(const uint8_t* data, size_t size, const char* name) {
     const std::wstring path = vemo::text::Utf8ToWide(vemo::fuzz::InputFile(data, size, name));
@@ -40,7 +31,7 @@ std::string Saved(const uint8_t* data, size_t size, const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string saved = Saved(data, size, "package.xml");
     if (saved.empty()) return 0;
-    if (!WellFormed(saved)) Fail("what was written is not well-formed", saved);
+    if (!vemo::fuzz::WellFormedXml(saved)) Fail("what was written is not well-formed", saved);
     const std::string again =
         Saved(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), "saved.xml");
     if (again != saved) Fail("what was written reads back otherwise", saved + "\n---- read back and written:\n" + again);
