@@ -95,7 +95,7 @@ def author_year(in_word):
         'book': AY_HEAD + ["' ('", 'Version', "')'", "'. '", 'Press'] + LINK,
         'collection': AY_HEAD + host + LINK,
         'conference': AY_HEAD + host + LINK,
-        'degree': AY_HEAD + ["' ['", 'Degree', "', '", 'School', "']'"] + LINK,
+        'degree': AY_HEAD + ["' ['", 'Thesis', "', '", 'School', "']'"] + LINK,
         'newspaper': ['!Authors', "'.'", "' ('", 'Dated', "')'", "'. '", '!Title', "'. '", '!Media', "', '",
                       'PageScope'] + LINK,
         'eBulletin': ['!Authors', "'.'", "' ('", 'Dated', "')'", "'. '", '!Title', "'. '", 'Media'] + LINK,
@@ -115,9 +115,10 @@ def name_format(use_chinese, family_first, separator, first, last):
             f'name_separtor_name: {b(separator)} firstname_format: {first} lastname_format: {last}')
 
 
-def ref_list(language, date, author, edition, names, name, templates, editors=None):
+def ref_list(language, date, author, edition, names, name, templates, editors=None, theses=None):
     """names: (show_all, all_limit, party_limit, replace, separator, last_separator, omission);
-    editors: (editor name form or None, text after one editor, text after several)."""
+    editors: (editor name form or None, text after one editor, text after several);
+    theses: (the kind of a doctoral thesis, of a master's thesis)."""
     show_all, all_limit, party_limit, replace, separator, last_separator, omission = names
     font = FONT_ZH if language == 'zh-CHS' else FONT_EN
     editor = ''
@@ -138,6 +139,8 @@ def ref_list(language, date, author, edition, names, name, templates, editors=No
     ]
     for tname, groups in templates:
         parts.append(template(tname, groups, font))
+    if theses:
+        parts.append(f' doctoral_thesis: "{theses[0]}" master_thesis: "{theses[1]}"')
     parts.append('}')
     return '\n'.join(parts)
 
@@ -224,7 +227,8 @@ write('vemo-standard.textproto', style(
     ]))
 
 # Author-date entries: "Family, A. B." with up to 20 names (", &" before the last), more give
-# the first 19, ". . ." and the last; editors "A. B. Family (Ed.)"; editions "2nd ed."; page
+# the first 19, ". . ." and the last; editors "A. B. Family (Ed.)"; theses "[Doctoral
+# dissertation, School]"; editions "2nd ed."; page
 # ranges with an en dash; dates "2018, May 24"; the list sorted by authors, year and title.
 APA_NAMES = name_format(False, True, True, 'FNSF_CAP_POINT', 'WSF_WORDS_FIRST_LETTER_CAP')
 APA_EDITORS = name_format(False, False, False, 'FNSF_CAP_POINT', 'WSF_WORDS_FIRST_LETTER_CAP')
@@ -236,8 +240,8 @@ write('apa.textproto', style(
     AUTHOR_YEAR_CITATION, [
         ref_list('zh-CHS', 'DFH_YEAR_MONTH_DAY', '佚名', 'EF_CHINESE_FULL_EDITION', APA_ZH_LIMITS, APA_NAMES,
                  [('template_order', author_year('见 ')), ('template_author_year', author_year('见 '))],
-                 (None, ' (编)', ' (编)')),
+                 (None, ' (编)', ' (编)'), ('博士学位论文', '硕士学位论文')),
         ref_list('en', 'DFH_YEAR_COMMA_MONTH_DAY', 'Anonymous', 'EF_ENGLISH_EDITION', APA_LIMITS, APA_NAMES,
                  [('template_order', author_year('In ')), ('template_author_year', author_year('In '))],
-                 (APA_EDITORS, ' (Ed.)', ' (Eds.)')),
+                 (APA_EDITORS, ' (Ed.)', ' (Eds.)'), ('Doctoral dissertation', "Master's thesis")),
     ], [in_text('zh-CHS', '佚名'), in_text('en', 'Anonymous')]))

@@ -655,6 +655,20 @@ bool CLiteralDataHanding::DerivedField(const std::wstring& key, const LiteralFie
         FormatEditorList(Find(fields, L"DutyPerson"), value, chinese ? 1 : 0);
         return true;
     }
+    if (key == L"Thesis") {
+        value = Trim(Find(fields, L"Degree"));
+        if (!m_pRefList || value.empty()) return true;
+        const std::wstring lower = Lower(value);
+        auto has = [&lower](const wchar_t* word) { return lower.find(word) != std::wstring::npos; };
+        const bool doctoral = lower == L"d" || has(L"博士") || has(L"doctor") || has(L"phd") || has(L"ph.d") ||
+                              has(L"dphil");
+        const bool master = lower == L"m" || has(L"硕士") || has(L"master") || has(L"msc") || has(L"m.sc") ||
+                            has(L"mphil") || lower == L"ma" || lower == L"m.a.";
+        const std::string& text = doctoral ? m_pRefList->doctoral_thesis()
+                                           : (master ? m_pRefList->master_thesis() : std::string());
+        if (!text.empty()) value = StyleText(text);
+        return true;
+    }
     if (key == L"Dated") {
         const std::wstring date = Trim(Find(fields, L"PrintDate"));
         const bool bareYear = std::all_of(date.begin(), date.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });

@@ -53,6 +53,10 @@
 //              before the last of three or more and, for two, without its leading comma; then
 //              editor_suffix after one name or editors_suffix after several.
 //   "Dated"    "PrintDate" in the list's date form when it is a date with a month, else "Year".
+//   "Thesis"   "Degree" as the list names the kind of thesis: doctoral_thesis for a doctoral
+//              degree ("博士", "D", "doctor...", "PhD", "DPhil"), master_thesis for a master's
+//              ("硕士", "M", "master...", "MSc", "MA", "MPhil"); else, or without the list's
+//              text, the degree as it stands.
 
 #include <map>
 #include <string>
@@ -136,7 +140,7 @@ public:
 private:
     struct FieldRule;
     static const FieldRule* FindFieldRule(const std::wstring& key);
-    // The derived fields ("Link", "Editors", "Dated"); false for any other key.
+    // The derived fields ("Link", "Editors", "Dated", "Thesis"); false for any other key.
     bool DerivedField(const std::wstring& key, const LiteralFieldMap& fields, std::wstring& value);
     void FormatEditorList(const std::wstring& editors, std::wstring& out, int pinyinChoice);
     void ComputeLegacyVisibility(const LiteralFieldMap& formatted, const literalstyle::EditGroup& group,

@@ -362,9 +362,10 @@ TEST_F(Formatter, LinksDatesAndEditors) {
         "family_name_first: false name_separtor_name: false firstname_format: FNSF_CAP_POINT "
         "lastname_format: WSF_WORDS_FIRST_LETTER_CAP } editor_suffix: \" (Ed.)\" editors_suffix: \" (Eds.)\"";
     Use(test::BaseStyleText() +
-        ListText("en", GroupText("general", {"Link"}) + GroupText("eBulletin", {"Dated"}) +
-                           GroupText("collection", {"'In '", "Editors", ">, ", "Media"}),
-                 names));
+        ListText("en",
+                 GroupText("general", {"Link"}) + GroupText("eBulletin", {"Dated"}) +
+                     GroupText("collection", {"'In '", "Editors", ">, ", "Media"}) + GroupText("degree", {"Thesis"}),
+                 names, "doctoral_thesis: \"Doctoral dissertation\" master_thesis: \"Master's thesis\""));
     const struct {
         LiteralFieldMap record;
         const wchar_t* entry;
@@ -386,6 +387,12 @@ TEST_F(Formatter, LinksDatesAndEditors) {
         {{{L"Type", L"collection"}, {L"DutyPerson", L"Smith, J.;Doe, Alice;Roe, R"}, {L"Media", L"B"}},
          L"[1]In J. Smith, A. Doe, & R. Roe (Eds.), B"},
         {{{L"Type", L"collection"}, {L"Media", L"B"}}, L"[1]In B"},
+        {{{L"Type", L"degree"}, {L"Degree", L"PhD"}}, L"[1]Doctoral dissertation"},
+        {{{L"Type", L"degree"}, {L"Degree", L"D"}}, L"[1]Doctoral dissertation"},
+        {{{L"Type", L"degree"}, {L"Degree", L"硕士"}}, L"[1]Master's thesis"},
+        {{{L"Type", L"degree"}, {L"Degree", L"Master of Arts"}}, L"[1]Master's thesis"},
+        {{{L"Type", L"degree"}, {L"Degree", L"Habilitation"}}, L"[1]Habilitation"},
+        {{{L"Type", L"degree"}}, L"[1]"},
     };
     for (const auto& c : cases) {
         LiteralFieldMap record = c.record;

@@ -72,7 +72,7 @@ const struct Golden {
      R"x(张志祥. 间断动力系统的随机扰动及其在守恒律方程中的应用[D]. 北京: 北京大学, 1998.)x",
      R"x(张志祥. 间断动力系统的随机扰动及其在守恒律方程中的应用[D]. 北京: 北京大学, 1998.)x",
      R"x(张志祥. (1998). 间断动力系统的随机扰动及其在守恒律方程中的应用 [博士学位论文, 北京大学].)x"},
-    {R"x({"Type":"degree","Language":"en","Authors":"Müller, Jean-Paul","Title":"Adaptive filters for speech enhancement","City":"Zürich","School":"ETH Zürich","Year":"2015","Degree":"Doctoral dissertation"})x",
+    {R"x({"Type":"degree","Language":"en","Authors":"Müller, Jean-Paul","Title":"Adaptive filters for speech enhancement","City":"Zürich","School":"ETH Zürich","Year":"2015","Degree":"博士"})x",
      R"x(MÜLLER J. Adaptive filters for speech enhancement[D]. Zürich: ETH Zürich, 2015.)x",
      R"x(Müller J. Adaptive filters for speech enhancement[D]. Zürich: ETH Zürich, 2015.)x",
      R"x(Müller, J.-P. (2015). Adaptive filters for speech enhancement [Doctoral dissertation, ETH Zürich].)x"},
@@ -116,11 +116,15 @@ const struct Golden {
      R"x(World Health Organization. Depression[EB/OL]. (2021-09-13)[2022-01-05]. https://www.who.int/news-room/fact-sheets/detail/depression.)x",
      R"x(World Health Organization. Depression[EB/OL]. (2021-9-13)[2022-1-5]. https://www.who.int/news-room/fact-sheets/detail/depression.)x",
      R"x(World Health Organization. (2021, September 13). Depression. WHO Newsroom. https://www.who.int/news-room/fact-sheets/detail/depression)x"},
+    {R"x({"Type":"degree","Language":"en","Authors":"Nguyen, Thi Hoa","Title":"Sea-level change","City":"Tokyo","School":"University of Tokyo","Year":"2012","Degree":"MSc"})x",
+     R"x(NGUYEN T H. Sea-level change[D]. Tokyo: University of Tokyo, 2012.)x",
+     R"x(Nguyen T H. Sea-level change[D]. Tokyo: University of Tokyo, 2012.)x",
+     R"x(Nguyen, T. H. (2012). Sea-level change [Master's thesis, University of Tokyo].)x"},
 };
 
 // The author-date list: Chinese names first in pinyin order, then Latin ones; one author's
 // works by year.
-const size_t kAuthorDateOrder[] = {17, 13, 10, 16, 0, 15, 18, 6, 1, 8, 7, 5, 4, 12, 3, 2, 9, 11, 14, 19};
+const size_t kAuthorDateOrder[] = {17, 13, 10, 16, 0, 15, 18, 6, 1, 8, 7, 5, 4, 12, 3, 2, 9, 20, 11, 14, 19};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
