@@ -229,7 +229,9 @@ public:
 
     // ---- Stored marks and reading commands (ViewLiteratureNotes.cpp, ViewLiteratureCommands.cpp) ----
     // Gathers the record's notes, note items and comments into a note package and loads it
-    // into the reader (Code/VemoLumio/Reading/NotePackage.h); always 1.
+    // into the reader (Code/VemoLumio/Reading/NotePackage.h); 1. A note request that fails is
+    // asked again (three times in all); one that still fails is logged and no package is
+    // loaded (0): a package without those notes would show the record unmarked.
     int BuildNotePackage(std::shared_ptr<SItemData> item);
     // Turns the record's stored marks that have no note into notes, then empties the marks.
     void UpdateMarks(const std::set<std::wstring>& noteIds);

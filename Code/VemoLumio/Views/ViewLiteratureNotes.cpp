@@ -2,9 +2,11 @@
 // opens, the marks update of the reading record, and notes added elsewhere.
 
 #include <cwctype>
+#include <functional>
 
 #include "Code/VemoLumio/Reading/NotePackage.h"
 #include "Code/VemoLumio/Views/ViewLiterature.h"
+#include "Common/Log/CxLog.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/IMarginalia.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -29,6 +31,22 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b) {
 
 VARIANT NullObject() { return com::LentObjectVariant(nullptr); }
 
+constexpr int kNoteRequestAttempts = 3;
+
+// One of the note requests of a package, asked again while it fails (a data server busy with
+// other clients may refuse a connection or answer too late); the last code.
+int AskNotes(const wchar_t* what, const std::function<int(RecordList<SNoteInfo>&)>& request,
+             RecordList<SNoteInfo>& out) {
+    int rc = 0;
+    for (int attempt = 1; attempt <= kNoteRequestAttempts; ++attempt) {
+        out.clear();
+        if ((rc = request(out)) == 0) return 0;
+        CXLOG_MSG(L"note package: %s failed %d(%x), attempt %d", what, rc, rc, attempt);
+        if (attempt < kNoteRequestAttempts) Sleep(static_cast<DWORD>(100 * attempt));
+    }
+    return rc;
+}
+
 }  // namespace
 
 void CViewLiterature::SetPackageCopyPath(const std::wstring& path) { g_packageCopy = path; }
@@ -43,9 +61,24 @@ int CViewLiterature::BuildNotePackage(std::shared_ptr<SItemData> item) {
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring user = ZySysUser::Instance().GetUser();
     RecordList<SNoteInfo> notes, noteItems, comments;
-    sb.GetNoteInfoByLiterGuid(notes, item->sVunGuid, user, m_sObjGuid, -1);
-    sb.GetNoteItemsOfLiterature(noteItems, item->sVunGuid, user, m_sObjGuid, -1);
-    sb.GetCommentsByLiterGuid(comments, item->sVunGuid, user, m_sObjGuid, -1);
+    const std::wstring& vun = item->sVunGuid;
+    int rc = AskNotes(L"the notes", [&](RecordList<SNoteInfo>& out) {
+        return sb.GetNoteInfoByLiterGuid(out, vun, user, m_sObjGuid, -1);
+    }, notes);
+    if (rc == 0)
+        rc = AskNotes(L"the note items", [&](RecordList<SNoteInfo>& out) {
+            return sb.GetNoteItemsOfLiterature(out, vun, user, m_sObjGuid, -1);
+        }, noteItems);
+    if (rc == 0)
+        rc = AskNotes(L"the comments", [&](RecordList<SNoteInfo>& out) {
+            return sb.GetCommentsByLiterGuid(out, vun, user, m_sObjGuid, -1);
+        }, comments);
+    if (rc != 0) {
+        // A package without the notes that could not be read would show the record unmarked
+        // and have its marks stored again as new notes: the reader gets none.
+        CXLOG_MSG(L"the notes of %s could not be read (%d): no note package is loaded", m_sObjGuid.c_str(), rc);
+        return 0;
+    }
     const SNotePackage package =
         MergeNotePackage({&notes, &noteItems, &comments}, m_spLiterature ? m_spLiterature->sDOI : L"");
     UpdateMarks(package.noteIds);

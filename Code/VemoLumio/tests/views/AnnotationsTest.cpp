@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
@@ -131,6 +133,39 @@ TEST_F(Annotations, StoredHighlightIsDrawnOnItsPageFromAPrivatePackage) {
     const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
     ASSERT_EQ(px.size(), 900u * 600u);
     EXPECT_GT(Near(px, RGB(0x33, 0x66, 0xCC)), 20000);
+}
+
+// The package a record opens with holds its notes every time, also with four hosts opening it
+// at once twenty times over: a note request that fails is asked again, or no package is loaded.
+TEST_F(Annotations, TheNotePackageHoldsTheNotesInEveryOneOfTwentyRunsFourAtATime) {
+    const auto g = PdfRecord(L"二十次", 2);
+    AddNote(g, kHighlight, L"{A1}");
+    AddNote(g, L"<Item id=\"{C1}\" Type=\"NotationText\" Color=\"00FF0000\" Page=\"2\" Rects=\"72,150,300,200\"/>",
+            L"{C1}", 10);
+    constexpr int kRuns = 20, kAtOnce = 4;
+    std::vector<std::string> packages(kRuns), outputs(kRuns);
+    std::vector<int> statuses(kRuns, -1);
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kAtOnce; ++w)
+        workers.emplace_back([&] {
+            for (int i; (i = next++) < kRuns;) {
+                const auto package = vemo::test::Root() / ("package" + std::to_string(i) + ".xml");
+                outputs[i] = vemo::test::ProgramOutput(
+                    "vemolumio-views", {"--user", U(kUser), "--unit", U(unit), "--open", U(g), "--state",
+                                        "--package-out", package.string()},
+                    &statuses[i]);
+                packages[i] = ReadText(package);
+            }
+        });
+    for (auto& t : workers) t.join();
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(statuses[i], 0) << outputs[i];
+        EXPECT_NE(outputs[i].find("open_state=0"), std::string::npos) << outputs[i];
+        EXPECT_NE(packages[i].find("<Item id=\"{A1}\" Type=\"Highlight\""), std::string::npos) << packages[i];
+        EXPECT_NE(packages[i].find("<Item id=\"{C1}\""), std::string::npos) << packages[i];
+    }
 }
 
 TEST_F(Annotations, APackageTheReaderRefusesLeavesTheDocumentOpenWithoutMarks) {
