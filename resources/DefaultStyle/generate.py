@@ -115,10 +115,11 @@ def name_format(use_chinese, family_first, separator, first, last):
             f'name_separtor_name: {b(separator)} firstname_format: {first} lastname_format: {last}')
 
 
-def ref_list(language, date, author, edition, names, name, templates, editors=None, theses=None):
+def ref_list(language, date, author, edition, names, name, templates, editors=None, theses=None, no_year=None):
     """names: (show_all, all_limit, party_limit, replace, separator, last_separator, omission);
     editors: (editor name form or None, text after one editor, text after several);
-    theses: (the kind of a doctoral thesis, of a master's thesis)."""
+    theses: (the kind of a doctoral thesis, of a master's thesis); no_year: the text for a
+    missing year."""
     show_all, all_limit, party_limit, replace, separator, last_separator, omission = names
     font = FONT_ZH if language == 'zh-CHS' else FONT_EN
     editor = ''
@@ -141,6 +142,8 @@ def ref_list(language, date, author, edition, names, name, templates, editors=No
         parts.append(template(tname, groups, font))
     if theses:
         parts.append(f' doctoral_thesis: "{theses[0]}" master_thesis: "{theses[1]}"')
+    if no_year:
+        parts.append(f' ref_List_year {{ type: MIT_REPLACE_TEXT value: "{no_year}" }}')
     parts.append('}')
     return '\n'.join(parts)
 
@@ -228,7 +231,7 @@ write('vemo-standard.textproto', style(
 
 # Author-date entries: "Family, A. B." with up to 20 names (", &" before the last), more give
 # the first 19, ". . ." and the last; editors "A. B. Family (Ed.)"; theses "[Doctoral
-# dissertation, School]"; editions "2nd ed."; page
+# dissertation, School]"; no year "(n.d.)"; editions "2nd ed."; page
 # ranges with an en dash; dates "2018, May 24"; the list sorted by authors, year and title.
 APA_NAMES = name_format(False, True, True, 'FNSF_CAP_POINT', 'WSF_WORDS_FIRST_LETTER_CAP')
 APA_EDITORS = name_format(False, False, False, 'FNSF_CAP_POINT', 'WSF_WORDS_FIRST_LETTER_CAP')
@@ -240,8 +243,8 @@ write('apa.textproto', style(
     AUTHOR_YEAR_CITATION, [
         ref_list('zh-CHS', 'DFH_YEAR_MONTH_DAY', '佚名', 'EF_CHINESE_FULL_EDITION', APA_ZH_LIMITS, APA_NAMES,
                  [('template_order', author_year('见 ')), ('template_author_year', author_year('见 '))],
-                 (None, ' (编)', ' (编)'), ('博士学位论文', '硕士学位论文')),
+                 (None, ' (编)', ' (编)'), ('博士学位论文', '硕士学位论文'), 'n.d.'),
         ref_list('en', 'DFH_YEAR_COMMA_MONTH_DAY', 'Anonymous', 'EF_ENGLISH_EDITION', APA_LIMITS, APA_NAMES,
                  [('template_order', author_year('In ')), ('template_author_year', author_year('In '))],
-                 (APA_EDITORS, ' (Ed.)', ' (Eds.)'), ('Doctoral dissertation', "Master's thesis")),
+                 (APA_EDITORS, ' (Ed.)', ' (Eds.)'), ('Doctoral dissertation', "Master's thesis"), 'n.d.'),
     ], [in_text('zh-CHS', '佚名'), in_text('en', 'Anonymous')]))

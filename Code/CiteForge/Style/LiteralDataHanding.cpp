@@ -329,6 +329,7 @@ struct CLiteralDataHanding::FieldRule {
 namespace {
 
 constexpr int kPublisherRule = 0, kCityRule = 1, kTitleRule = 3, kJournalRule = 4;
+constexpr int kYearPosition = 7;
 
 }  // namespace
 
@@ -405,6 +406,10 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
             switch (rule->kind) {
             case FieldRule::kCopy:
                 value = field.empty() ? missing : field;
+                if (field.empty() && necessary && rule->position == kYearPosition) {
+                    const std::wstring year = MissingYear();
+                    if (!year.empty()) value = year;
+                }
                 break;
             case FieldRule::kSpellEnglish:
                 value = field;
@@ -634,6 +639,12 @@ void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, co
     }
 }
 
+std::wstring CLiteralDataHanding::MissingYear() const {
+    if (m_bLegacyAssembly || !m_pRefList || !m_pRefList->has_ref_list_year()) return {};
+    const auto& item = m_pRefList->ref_list_year();
+    return item.type() == literalstyle::MIT_REPLACE_TEXT ? StyleText(item.value()) : std::wstring();
+}
+
 bool CLiteralDataHanding::DerivedField(const std::wstring& key, const LiteralFieldMap& fields, std::wstring& value) {
     if (key == L"Link") {
         std::wstring doi = Trim(Find(fields, L"DOI"));
@@ -675,6 +686,7 @@ bool CLiteralDataHanding::DerivedField(const std::wstring& key, const LiteralFie
         if (!bareYear) FormatDate(date, value);
         if (value.empty()) value = Trim(Find(fields, L"Year"));
         if (value.empty()) value = date;
+        if (value.empty()) value = MissingYear();
         return true;
     }
     return false;

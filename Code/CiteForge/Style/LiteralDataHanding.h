@@ -32,7 +32,8 @@
 // pinyin names that of the pinyin rule's full_name); initials with points are
 // spaced ("A. S.", a hyphenated "Jean-Paul" gives "J.-P."), initials with spaces carry no
 // trailing blank; a name of several words without a comma names a body and is written as typed.
-// A first edition is not written.
+// A first edition is not written. A necessary "Year" that is missing takes the list's
+// ref_List_year text when it has one (the label's missing-field text otherwise).
 //
 // SetLegacyAssembly(true) restores the older output that documents made earlier were
 // formatted with: entries are always assembled from template_order (an author-year style then
@@ -52,7 +53,8 @@
 //              ref_list_name, else the authors' form), every name written, the last separator
 //              before the last of three or more and, for two, without its leading comma; then
 //              editor_suffix after one name or editors_suffix after several.
-//   "Dated"    "PrintDate" in the list's date form when it is a date with a month, else "Year".
+//   "Dated"    "PrintDate" in the list's date form when it is a date with a month, else "Year",
+//              else the list's ref_List_year text.
 //   "Thesis"   "Degree" as the list names the kind of thesis: doctoral_thesis for a doctoral
 //              degree ("博士", "D", "doctor...", "PhD", "DPhil"), master_thesis for a master's
 //              ("硕士", "M", "master...", "MSc", "MA", "MPhil"); else, or without the list's
@@ -146,6 +148,8 @@ private:
     void ComputeLegacyVisibility(const LiteralFieldMap& formatted, const literalstyle::EditGroup& group,
                                  std::vector<int>& visible) const;
     void JoinNames(const std::vector<std::wstring>& names, std::wstring& out) const;
+    // The list's text for a missing year (ref_List_year), empty without one.
+    std::wstring MissingYear() const;
 
     const literalstyle::Style* m_pStyle;
     const literalstyle::ReferenceList* m_pRefList = nullptr;

@@ -364,8 +364,11 @@ TEST_F(Formatter, LinksDatesAndEditors) {
     Use(test::BaseStyleText() +
         ListText("en",
                  GroupText("general", {"Link"}) + GroupText("eBulletin", {"Dated"}) +
-                     GroupText("collection", {"'In '", "Editors", ">, ", "Media"}) + GroupText("degree", {"Thesis"}),
-                 names, "doctoral_thesis: \"Doctoral dissertation\" master_thesis: \"Master's thesis\""));
+                     GroupText("collection", {"'In '", "Editors", ">, ", "Media"}) + GroupText("degree", {"Thesis"}) +
+                     GroupText("book", {"!Year", "'|'", "!Volume"}),
+                 names,
+                 "doctoral_thesis: \"Doctoral dissertation\" master_thesis: \"Master's thesis\" "
+                 "ref_List_year { type: MIT_REPLACE_TEXT value: \"n.d.\" }"));
     const struct {
         LiteralFieldMap record;
         const wchar_t* entry;
@@ -380,6 +383,9 @@ TEST_F(Formatter, LinksDatesAndEditors) {
         {{{L"Type", L"eBulletin"}, {L"PrintDate", L"2012"}, {L"Year", L"2011"}}, L"[1]2011"},
         {{{L"Type", L"eBulletin"}, {L"PrintDate", L"no date"}, {L"Year", L"2011"}}, L"[1]2011"},
         {{{L"Type", L"eBulletin"}, {L"PrintDate", L"1999"}}, L"[1]1999"},
+        {{{L"Type", L"eBulletin"}}, L"[1]n.d."},
+        // Only the year takes the list's text; other necessary fields their labels.
+        {{{L"Type", L"book"}}, L"[1]n.d.|卷缺失"},
         {{{L"Type", L"collection"}, {L"DutyPerson", L"smith, john robert"}, {L"Media", L"B"}},
          L"[1]In J. R. Smith (Ed.), B"},
         {{{L"Type", L"collection"}, {L"DutyPerson", L"Smith, J.;Doe, Alice"}, {L"Media", L"B"}},

@@ -120,11 +120,15 @@ const struct Golden {
      R"x(NGUYEN T H. Sea-level change[D]. Tokyo: University of Tokyo, 2012.)x",
      R"x(Nguyen T H. Sea-level change[D]. Tokyo: University of Tokyo, 2012.)x",
      R"x(Nguyen, T. H. (2012). Sea-level change [Master's thesis, University of Tokyo].)x"},
+    {R"x({"Type":"eBulletin","Language":"en","Authors":"Centers for Disease Control and Prevention","Title":"Facts about hypertension","Url":"https://www.cdc.gov/bloodpressure/facts.htm","AccessedDate":"2022-01-05"})x",
+     R"x(Centers for Disease Control and Prevention. Facts about hypertension[EB/OL]. [2022-01-05]. https://www.cdc.gov/bloodpressure/facts.htm.)x",
+     R"x(Centers for Disease Control and Prevention. Facts about hypertension[EB/OL]. [2022-1-5]. https://www.cdc.gov/bloodpressure/facts.htm.)x",
+     R"x(Centers for Disease Control and Prevention. (n.d.). Facts about hypertension. https://www.cdc.gov/bloodpressure/facts.htm)x"},
 };
 
 // The author-date list: Chinese names first in pinyin order, then Latin ones; one author's
 // works by year.
-const size_t kAuthorDateOrder[] = {17, 13, 10, 16, 0, 15, 18, 6, 1, 8, 7, 5, 4, 12, 3, 2, 9, 20, 11, 14, 19};
+const size_t kAuthorDateOrder[] = {17, 13, 10, 16, 0, 15, 18, 6, 1, 8, 7, 21, 5, 4, 12, 3, 2, 9, 20, 11, 14, 19};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
