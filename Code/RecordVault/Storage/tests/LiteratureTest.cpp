@@ -141,6 +141,60 @@ TEST_F(LiteratureTest, AFailedAddLeavesNoRowAnywhere) {
     EXPECT_EQ(Count(L"litera_info", Add(Record(L"after"))), "1");
 }
 
+// The unit's GUID is the folder of the records at its top, one by one and in a batch, while
+// the unit is the user's and neither in the bin nor removed; they are listed there, with the
+// whole unit, and the unit is among the folders holding them.
+TEST_F(LiteratureTest, TheUnitsOwnGuidFilesTheRecordsAtItsTop) {
+    const std::wstring single = Add(Record(L"Top"), vun);
+    auto inBatch = Record(L"Top in a batch", L"10.1/top");
+    std::wstring link;
+    {
+        StorageBatch batch;
+        ASSERT_TRUE(batch.Open());
+        EXPECT_EQ(batch.Item([&] { return db()->AddLiterature(inBatch, vun, user, vun, link, 1); }), 0);
+        EXPECT_EQ(batch.Finish(), 0);
+    }
+    EXPECT_EQ(Cell(L"select category_id from category_litera where literature_id = '" + inBatch->sLiterGuid + L"'"),
+              vemo::text::WideToUtf8(vun));
+    const std::wstring filed = Add(Record(L"In the folder"));
+    auto ids = [&](const std::wstring& in) {
+        std::vector<std::shared_ptr<SLiteratureInfo>> records;
+        EXPECT_EQ(db()->GetLiteratureOfCategory(records, vun, user, in, -1, -1), 0);
+        std::set<std::wstring> out;
+        for (const auto& r : records) out.insert(r->sLiterGuid);
+        return out;
+    };
+    EXPECT_EQ(ids(vun), (std::set<std::wstring>{single, inBatch->sLiterGuid}));
+    EXPECT_EQ(ids(L""), (std::set<std::wstring>{single, inBatch->sLiterGuid, filed}));
+    std::wstring alsoInFolder;
+    ASSERT_EQ(db()->AddCategoryLitera(alsoInFolder, vun, folder, user, single), 0);
+    std::vector<std::wstring> holders;
+    ASSERT_EQ(db()->GetVunAllContainedCategory(holders, vun, user, single, 0), 0);
+    std::sort(holders.begin(), holders.end());
+    std::vector<std::wstring> expected{vun, folder};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(holders, expected);
+
+    // Not another user's unit, not another unit's top, not a unit in the bin.
+    auto other = std::make_shared<SVunInfo>();
+    other->sVunName = L"Other";
+    std::wstring otherVun;
+    ASSERT_EQ(db()->AddVun(other, user, otherVun), 0);
+    struct Case {
+        const char* what;
+        std::wstring vunId, folderId, userId;
+    } const refused[] = {{"another user", vun, vun, user + L"x"}, {"another unit's top", vun, otherVun, user}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        auto r = Record(vemo::text::Utf8ToWide(c.what));
+        EXPECT_EQ(db()->AddLiterature(r, c.vunId, c.userId, c.folderId, link, 1), DB_ERR_FOLDER_NOT_FOUND);
+        EXPECT_EQ(Count(L"litera_info", r->sLiterGuid), "0");
+    }
+    ASSERT_EQ(db()->DeleteOpenedVun(otherVun, user, 1), 0);
+    auto binned = Record(L"binned unit");
+    EXPECT_EQ(db()->AddLiterature(binned, otherVun, user, otherVun, link, 1), DB_ERR_FOLDER_NOT_FOUND);
+}
+
 TEST_F(LiteratureTest, ABatchStoresItsItemsAtItsCommitAndAFailingOneAlone) {
     // What another connection sees, from a thread of its own.
     auto elsewhere = [](const std::wstring& sql) {
