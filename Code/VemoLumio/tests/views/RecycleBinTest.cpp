@@ -48,6 +48,13 @@ protected:
         std::replace(path.begin(), path.end(), '\\', '/');
         return path;
     }
+    // The workspace host as --user kUser: its exit status, a line feed, then what it printed.
+    static std::string Workspace(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--user", U(kUser)});
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput("vemolumio-workspace", args, &status);
+        return std::to_string(status) + "\n" + out;
+    }
     static std::vector<std::string> TrashInfos() {
         std::vector<std::string> out;
         const fs::path info = vemo::test::Root() / "Trash" / "info";
@@ -445,24 +452,18 @@ TEST_F(RecycleBin, TheWorkspaceHostRecyclesRestoresAndEmptiesTheBinOnTheDataServ
     const std::wstring r1 = Seed(folderA, L"一", true), r2 = Seed(folderA, L"二", true), r3 = Seed(folderA, L"三", true);
     ASSERT_EQ(sb().CopyLiterature(kUser, r3, folderA, folderB, unit, unit, 1, 1), 0);
     const fs::path f1 = FileOf(r1), f2 = FileOf(r2), f3 = FileOf(r3);
-    auto host = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {"--user", U(kUser)});
-        int status = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-workspace", args, &status);
-        return std::to_string(status) + "\n" + out;
-    };
     const std::string item1 = "record:" + U(r1), item2 = "record:" + U(r2), item3 = "record:" + U(r3);
-    EXPECT_EQ(host({"recycle", "--unit", U(unit), "--folder", U(folderA), item1, item2, item3}),
+    EXPECT_EQ(Workspace({"recycle", "--unit", U(unit), "--folder", U(folderA), item1, item2, item3}),
               "0\nok " + item1 + "\nok " + item2 + "\nok " + item3 + "\ndone 3 failed 0\n");
     EXPECT_EQ(Bin().size(), 3u);
     EXPECT_TRUE(FoldersOf(r1).empty());
     EXPECT_EQ(FoldersOf(r3), std::vector<std::wstring>{folderB});
 
-    EXPECT_EQ(host({"restore", "--unit", U(unit), item1}), "0\nok " + item1 + "\ndone 1 failed 0\n");
+    EXPECT_EQ(Workspace({"restore", "--unit", U(unit), item1}), "0\nok " + item1 + "\ndone 1 failed 0\n");
     EXPECT_EQ(FoldersOf(r1), std::vector<std::wstring>{folderA});
     EXPECT_EQ(Bin().size(), 2u);
 
-    const std::string emptied = host({"empty-bin", "--delete-files"});
+    const std::string emptied = Workspace({"empty-bin", "--delete-files"});
     EXPECT_EQ(emptied.substr(0, 2), "0\n") << emptied;
     EXPECT_NE(emptied.find("\ndone 2 failed 0\n"), std::string::npos) << emptied;
     EXPECT_TRUE(Bin().empty());
@@ -514,26 +515,20 @@ TEST_F(RecycleBin, TheUnitsTopIsAFolderForFilingListingRecyclingAndRestoring) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FoldersOf(top[0]), expected);
 
-    auto host = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {"--user", U(kUser)});
-        int rc = -1;
-        const std::string out = vemo::test::ProgramOutput("vemolumio-workspace", args, &rc);
-        return std::to_string(rc) + "\n" + out;
-    };
     const std::string first = "record:" + U(top[0]), second = "record:" + U(top[1]);
     // Without --folder: out of the top and the folder; with the unit as folder: the top alone.
-    EXPECT_EQ(host({"recycle", "--unit", U(unit), first}), "0\nok " + first + "\ndone 1 failed 0\n");
+    EXPECT_EQ(Workspace({"recycle", "--unit", U(unit), first}), "0\nok " + first + "\ndone 1 failed 0\n");
     EXPECT_TRUE(FoldersOf(top[0]).empty());
-    EXPECT_EQ(host({"recycle", "--unit", U(unit), "--folder", U(unit), second}),
+    EXPECT_EQ(Workspace({"recycle", "--unit", U(unit), "--folder", U(unit), second}),
               "0\nok " + second + "\ndone 1 failed 0\n");
     EXPECT_TRUE(listed(unit).empty());
     EXPECT_EQ(Bin().size(), 3u);
     // A record in no folder of the unit any more cannot leave it.
-    EXPECT_EQ(host({"recycle", "--unit", U(unit), first}).rfind("1\nfail " + first + " 0x20001F41 ", 0), 0u);
+    EXPECT_EQ(Workspace({"recycle", "--unit", U(unit), first}).rfind("1\nfail " + first + " 0x20001F41 ", 0), 0u);
 
-    EXPECT_EQ(host({"restore", "--unit", U(unit), second}), "0\nok " + second + "\ndone 1 failed 0\n");
+    EXPECT_EQ(Workspace({"restore", "--unit", U(unit), second}), "0\nok " + second + "\ndone 1 failed 0\n");
     EXPECT_EQ(FoldersOf(top[1]), std::vector<std::wstring>{unit});
-    const std::string back = host({"restore", "--all"});
+    const std::string back = Workspace({"restore", "--all"});
     EXPECT_EQ(back.substr(0, 2), "0\n") << back;
     EXPECT_EQ(FoldersOf(top[0]), expected);
     EXPECT_TRUE(Bin().empty());
