@@ -533,4 +533,7 @@ TEST_F(RecycleBin, TheUnitsTopIsAFolderForFilingListingRecyclingAndRestoring) {
     EXPECT_EQ(FoldersOf(top[0]), expected);
     EXPECT_TRUE(Bin().empty());
     EXPECT_EQ(listed(unit), both);
+    // The same in the progress window.
+    EXPECT_EQ(Workspace({"--window", "recycle", "--unit", U(unit), first}), "0\nok " + first + "\ndone 1 failed 0\n");
+    EXPECT_TRUE(FoldersOf(top[0]).empty());
 }
