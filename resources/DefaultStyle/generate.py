@@ -130,7 +130,9 @@ def ref_list(language, date, author, edition, names, name, templates, editors=No
         'reference_list {',
         f' language: "{language}"',
         f' data_foramt: {date}',
-        f' ref_List_author {{ type: MIT_REPLACE_TEXT value: "{author}" }}',
+        # No author text: the title takes the authors' place.
+        f' ref_List_author {{ type: MIT_REPLACE_TEXT value: "{author}" }}' if author else
+        ' ref_List_author { type: MIT_FULL_TITLE_REPLACE value: "" }',
         ' ref_List_place_publish { type: MIT_REPLACE_TEXT value: "%s" }' % ('[出版地不详]' if language == 'zh-CHS' else '[S.l.]'),
         ' ref_List_publisher { type: MIT_REPLACE_TEXT value: "%s" }' % ('[出版者不详]' if language == 'zh-CHS' else '[s.n.]'),
         f' edition_publish: {edition}',
@@ -231,7 +233,7 @@ write('vemo-standard.textproto', style(
 
 # Author-date entries: "Family, A. B." with up to 20 names (", &" before the last), more give
 # the first 19, ". . ." and the last; editors "A. B. Family (Ed.)"; theses "[Doctoral
-# dissertation, School]"; no year "(n.d.)"; editions "2nd ed."; page
+# dissertation, School]"; no author: the title in its place; no year "(n.d.)"; editions "2nd ed."; page
 # ranges with an en dash; dates "2018, May 24"; the list sorted by authors, year and title.
 APA_NAMES = name_format(False, True, True, 'FNSF_CAP_POINT', 'WSF_WORDS_FIRST_LETTER_CAP')
 APA_EDITORS = name_format(False, False, False, 'FNSF_CAP_POINT', 'WSF_WORDS_FIRST_LETTER_CAP')
@@ -241,10 +243,10 @@ write('apa.textproto', style(
     'APA', 'Author-date references', 'RS_AUTHORS_PUBLISHING_YEAR', 'en',
     common_rule('PNSF_SHOW_FULL_PAGE', '–', 'WSF_KEEPOLD', APA_NAMES, ['Authors', 'Year', 'Title']),
     AUTHOR_YEAR_CITATION, [
-        ref_list('zh-CHS', 'DFH_YEAR_MONTH_DAY', '佚名', 'EF_CHINESE_FULL_EDITION', APA_ZH_LIMITS, APA_NAMES,
+        ref_list('zh-CHS', 'DFH_YEAR_MONTH_DAY', '', 'EF_CHINESE_FULL_EDITION', APA_ZH_LIMITS, APA_NAMES,
                  [('template_order', author_year('见 ')), ('template_author_year', author_year('见 '))],
                  (None, ' (编)', ' (编)'), ('博士学位论文', '硕士学位论文'), 'n.d.'),
-        ref_list('en', 'DFH_YEAR_COMMA_MONTH_DAY', 'Anonymous', 'EF_ENGLISH_EDITION', APA_LIMITS, APA_NAMES,
+        ref_list('en', 'DFH_YEAR_COMMA_MONTH_DAY', '', 'EF_ENGLISH_EDITION', APA_LIMITS, APA_NAMES,
                  [('template_order', author_year('In ')), ('template_author_year', author_year('In '))],
                  (APA_EDITORS, ' (Ed.)', ' (Eds.)'), ('Doctoral dissertation', "Master's thesis"), 'n.d.'),
     ], [in_text('zh-CHS', '佚名'), in_text('en', 'Anonymous')]))

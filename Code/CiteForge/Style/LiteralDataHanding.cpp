@@ -220,6 +220,9 @@ int CLiteralDataHanding::FormatReference(LiteralFieldMap& fields, std::wstring& 
     }
     if (!m_bLegacyAssembly) {
         while (text.size() > start && IsBlank(text.back())) text.pop_back();
+        size_t first = start;
+        while (first < text.size() && IsBlank(text[first])) ++first;
+        text.erase(start, first - start);
     }
     entry = std::move(text);
     m_formatted = std::move(formatted);
@@ -384,7 +387,7 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
     const std::wstring groupType = StyleText(group.group_type());
     auto language = fields.find(L"Language");
     const bool chinese = EqualsNoCase(language == fields.end() ? std::wstring(L"zh-CHS") : language->second, L"zh-CHS");
-    bool typeFlag = false, urlFlag = false;
+    bool typeFlag = false, urlFlag = false, titleForAuthors = false;
     // The style's replacement text of a missing item, when the style says to replace it.
     auto replacement = [this](const literalstyle::MissingItemFormat& item) {
         return item.type() == literalstyle::MIT_REPLACE_TEXT ? StyleText(item.value()) : std::wstring();
@@ -432,6 +435,9 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
             case FieldRule::kAuthors:
                 if (!field.empty())
                     FormatAuthorList(field, value, 0, chinese ? 1 : 0);
+                else if (necessary && m_pRefList && !m_bLegacyAssembly &&
+                         m_pRefList->ref_list_author().type() == literalstyle::MIT_FULL_TITLE_REPLACE)
+                    titleForAuthors = true;  // the title takes the authors' place (below)
                 else if (necessary && m_pRefList)
                     value = replacement(m_pRefList->ref_list_author());
                 break;
@@ -494,6 +500,17 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
         formatted[key] = value;
     }
     if (typeFlag && urlFlag && !Find(fields, L"Url").empty()) formatted[L"Type"] += L"/OL";
+    if (titleForAuthors) {
+        // Moved, so written once: in the authors' place.
+        std::wstring title = Find(fields, L"Title");
+        if (!title.empty() && EqualsNoCase(fields[L"Language"], L"en")) {
+            std::wstring spelled;
+            ApplyStyleSpellRule(kTitleRule, title, spelled);
+            title = std::move(spelled);
+        }
+        formatted[L"Authors"] = title;
+        if (!title.empty() && formatted.count(L"Title")) formatted[L"Title"].clear();
+    }
 }
 
 namespace {
@@ -538,12 +555,8 @@ void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, co
         } else if (type == L"Punctuation") {
             text[i] = Trim(StyleText(m.context()));
             kind[i] = PunctuationKind(text[i]);
-        } else if (type == L"Prefix") {
-            kind[i] = K::kPrefix;
-        } else if (type == L"Suffix") {
-            kind[i] = K::kSuffix;
         } else {
-            kind[i] = K::kOther;
+            kind[i] = type == L"Prefix" ? K::kPrefix : (type == L"Suffix" ? K::kSuffix : K::kOther);
             text[i] = Trim(StyleText(m.context()));
         }
         if (kind[i] != K::kPrefix && kind[i] != K::kSuffix) seq.push_back(i);
@@ -601,14 +614,29 @@ void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, co
             if (any && kind[k] == K::kSeparator && (q < firstField || q > lastField)) visible[k] = 0;
         }
     }
+    // Prefixes and suffixes follow their fields.
+    for (int i = 0; i < n; ++i) {
+        if (kind[i] != K::kPrefix && kind[i] != K::kSuffix) continue;
+        int field = -1;
+        if (kind[i] == K::kPrefix) {
+            for (int k = i + 1; k < n && field < 0; ++k)
+                if (IsFieldMemberNoCase(group.member(k))) field = k;
+        } else {
+            for (int k = i - 1; k >= 0 && field < 0; --k)
+                if (IsFieldMemberNoCase(group.member(k))) field = k;
+        }
+        visible[i] = field >= 0 && visible[field];
+    }
     // Separators: none before anything written, and of two with nothing written between them
-    // the stronger (the later of equals). A text member that is a separator mark (the closing
-    // point written after everything) takes part in the second rule.
+    // the stronger (the later of equals). A member of another type, a prefix or a suffix whose
+    // text is such a mark (the closing point written after everything, ". " before a link)
+    // takes part in the second rule.
     bool content = false;
     int pending = -1;
-    for (const int i : seq) {
+    for (int i = 0; i < n; ++i) {
         if (!visible[i]) continue;
-        const bool textMark = kind[i] == K::kOther && PunctuationKind(text[i]) == K::kSeparator;
+        const bool textMark = (kind[i] == K::kOther || kind[i] == K::kPrefix || kind[i] == K::kSuffix) &&
+                              PunctuationKind(text[i]) == K::kSeparator;
         if (kind[i] != K::kSeparator && !textMark) {
             content = true;
             pending = -1;
@@ -623,19 +651,6 @@ void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, co
         } else {
             pending = i;
         }
-    }
-    // Prefixes and suffixes follow their fields.
-    for (int i = 0; i < n; ++i) {
-        if (kind[i] != K::kPrefix && kind[i] != K::kSuffix) continue;
-        int field = -1;
-        if (kind[i] == K::kPrefix) {
-            for (int k = i + 1; k < n && field < 0; ++k)
-                if (IsFieldMemberNoCase(group.member(k))) field = k;
-        } else {
-            for (int k = i - 1; k >= 0 && field < 0; --k)
-                if (IsFieldMemberNoCase(group.member(k))) field = k;
-        }
-        visible[i] = field >= 0 && visible[field];
     }
 }
 

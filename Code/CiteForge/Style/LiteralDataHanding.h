@@ -21,18 +21,20 @@
 // comma, " (" an opening bracket), a bracket pair is written when a field inside it is, a comma
 // with nothing written between it and an opening bracket ("(" or "[") goes, and of two
 // separators with nothing written between them only the stronger ("." over ";" over ","; the
-// later of equals; a member of another type whose text is such a mark counts too) is kept; a
-// separator before anything written is dropped, a punctuation text starting with "." loses
-// that point after a text that ends in ".", "?" or "!" ("ed." + ". " gives "ed. "), and the
-// entry ends without blanks. Members of type "Prefix" and "Suffix" are written only when
-// the field after (Prefix) or before (Suffix) them is, and take no other part in these rules.
+// later of equals; a member of another type, a prefix or a suffix whose text is such a mark
+// counts too) is kept; a separator before anything written is dropped, a punctuation text
+// starting with "." loses that point after a text that ends in ".", "?" or "!" ("ed." + ". "
+// gives "ed. "), and the entry starts and ends without blanks. Members of type "Prefix" and
+// "Suffix" are written only when the field after (Prefix) or before (Suffix) them is.
 // Names: a family name capitalised by word also gets a capital after an apostrophe or hyphen,
 // and one typed in mixed case keeps its other capitals ("O'Brien", "Jean-Paul", "McDonald"); family
 // and given name are joined by ", " when the style asks for a comma (name_separtor_name, for
 // pinyin names that of the pinyin rule's full_name); initials with points are
 // spaced ("A. S.", a hyphenated "Jean-Paul" gives "J.-P."), initials with spaces carry no
 // trailing blank; a name of several words without a comma names a body and is written as typed.
-// A first edition is not written. A necessary "Year" that is missing takes the list's
+// A first edition is not written. Missing necessary authors of a list whose ref_List_author is
+// MIT_FULL_TITLE_REPLACE are replaced by the title, which then is not written a second time. A
+// necessary "Year" that is missing takes the list's
 // ref_List_year text when it has one (the label's missing-field text otherwise).
 //
 // SetLegacyAssembly(true) restores the older output that documents made earlier were

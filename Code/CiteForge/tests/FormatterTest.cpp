@@ -311,7 +311,9 @@ TEST_F(Formatter, PunctuationAroundEmptyFieldsAndBrackets) {
                      GroupText("book", {"Title", "' ('", "Version", "', '", "<pp. ", "PageScope", "')'", "'.'"}) +
                      GroupText("report", {"'. '", "Title", "~//", "DutyPerson", ">. ", "Media", "<. ", "Url", "~."}) +
                      GroupText("general", {"Title", "'. '", "Media", "'.'"}) +
-                     GroupText("patent", {"Title", "', '", "ISSN", "'['", "Type", "']'", "'. '", "Issue", "~."})));
+                     GroupText("patent", {"Title", "', '", "ISSN", "'['", "Type", "']'", "'. '", "Issue", "~."}) +
+                     GroupText("eBulletin", {"Title", "'. '", "'['", "AccessedDate", "']'", "<. ", "Url", "~."}) +
+                     GroupText("newspaper", {"Authors", "'.'", "' ('", "Year", "')'"})));
     const struct {
         LiteralFieldMap record;
         const wchar_t* entry;
@@ -336,6 +338,12 @@ TEST_F(Formatter, PunctuationAroundEmptyFieldsAndBrackets) {
         {{{L"Type", L"report"}, {L"Title", L"T"}, {L"DutyPerson", L"D"}, {L"Media", L"M"}, {L"Url", L"u"}},
          L"[1]T//D. M. u."},
         {{{L"Type", L"report"}, {L"Title", L"T"}, {L"Media", L"M"}}, L"[1]T//M."},
+        // Nothing written before a blank: the entry starts with what comes after it.
+        {{{L"Type", L"newspaper"}, {L"Year", L"2001"}}, L"[1](2001)"},
+        // A prefix that is a separator mark takes the place of the separator before it.
+        {{{L"Type", L"eBulletin"}, {L"Title", L"T"}, {L"Url", L"u"}}, L"[1]T. u."},
+        {{{L"Type", L"eBulletin"}, {L"Title", L"T"}, {L"AccessedDate", L"2020-1-2"}, {L"Url", L"u"}},
+         L"[1]T. [2020-01-02]. u."},
         // No second point after a text ending in a point, question or exclamation mark.
         {{{L"Type", L"general"}, {L"Title", L"Why?"}, {L"Media", L"2nd ed."}}, L"[1]Why? 2nd ed."},
         {{{L"Type", L"general"}, {L"Title", L"A.B."}, {L"Media", L"Wow!"}}, L"[1]A.B. Wow!"},

@@ -124,11 +124,15 @@ const struct Golden {
      R"x(Centers for Disease Control and Prevention. Facts about hypertension[EB/OL]. [2022-01-05]. https://www.cdc.gov/bloodpressure/facts.htm.)x",
      R"x(Centers for Disease Control and Prevention. Facts about hypertension[EB/OL]. [2022-1-5]. https://www.cdc.gov/bloodpressure/facts.htm.)x",
      R"x(Centers for Disease Control and Prevention. (n.d.). Facts about hypertension. https://www.cdc.gov/bloodpressure/facts.htm)x"},
+    {R"x({"Type":"eBulletin","Language":"en","Title":"Facts about hypertension","Media":"CDC","Url":"https://www.cdc.gov/bloodpressure/facts.htm","PrintDate":"2020-03-05","Year":"2020"})x",
+     R"x(Anon. Facts about hypertension[EB/OL]. https://www.cdc.gov/bloodpressure/facts.htm.)x",
+     R"x(Anon. Facts about hypertension[EB/OL]. https://www.cdc.gov/bloodpressure/facts.htm.)x",
+     R"x(Facts about hypertension. (2020, March 5). CDC. https://www.cdc.gov/bloodpressure/facts.htm)x"},
 };
 
 // The author-date list: Chinese names first in pinyin order, then Latin ones; one author's
-// works by year.
-const size_t kAuthorDateOrder[] = {17, 13, 10, 16, 0, 15, 18, 6, 1, 8, 7, 21, 5, 4, 12, 3, 2, 9, 20, 11, 14, 19};
+// works by year; a work without authors by its title, which stands in their place.
+const size_t kAuthorDateOrder[] = {17, 13, 10, 16, 0, 15, 18, 6, 1, 8, 7, 21, 5, 22, 4, 12, 3, 2, 9, 20, 11, 14, 19};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
