@@ -31,4 +31,31 @@ int ChineseCollator::Compare(const std::wstring& a, const std::wstring& b) const
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
+std::string ChineseCollator::SortKey(const std::wstring& s) const {
+    const std::u16string u = WideToUtf16(s);
+    std::string key;
+    if (m_impl->collator) {
+        const UChar* text = reinterpret_cast<const UChar*>(u.data());
+        const int32_t length = static_cast<int32_t>(u.size());
+        key.resize(64 + u.size() * 4);
+        int32_t need = m_impl->collator->getSortKey(text, length, reinterpret_cast<uint8_t*>(key.data()),
+                                                    static_cast<int32_t>(key.size()));
+        if (need > static_cast<int32_t>(key.size())) {
+            key.resize(need);
+            need = m_impl->collator->getSortKey(text, length, reinterpret_cast<uint8_t*>(key.data()), need);
+        }
+        if (need > 0) {
+            key.resize(need - 1);  // without the closing zero byte
+            return key;
+        }
+        key.clear();
+    }
+    // Code-unit order: each unit as two bytes, high byte first.
+    for (char16_t c : u) {
+        key += static_cast<char>(c >> 8);
+        key += static_cast<char>(c & 0xFF);
+    }
+    return key;
+}
+
 }  // namespace vemo::text

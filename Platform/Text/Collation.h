@@ -15,6 +15,9 @@ public:
 
     // <0, 0 or >0; UTF-16 code-unit order when no collator could be made.
     int Compare(const std::wstring& a, const std::wstring& b) const;
+    // Bytes whose plain order is the order of Compare (for sorting many texts: each text is
+    // converted once).
+    std::string SortKey(const std::wstring& s) const;
 
 private:
     struct Impl;

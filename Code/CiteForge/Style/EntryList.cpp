@@ -12,7 +12,8 @@ namespace citeforge {
 std::vector<ListEntry> FormatEntryList(const literalstyle::Style* style,
                                        std::vector<std::optional<LiteralFieldMap>>& records, int start, bool legacy) {
     std::vector<ListEntry> entries(records.size());
-    std::vector<std::vector<std::wstring>> keys(records.size());
+    std::vector<std::vector<std::string>> keys(records.size());
+    const vemo::text::ChineseCollator collator;
     const bool sorted = !legacy && style && style->has_common_info() && style->common_info().has_reference_type() &&
                         style->common_info().reference_type() == literalstyle::RS_AUTHORS_PUBLISHING_YEAR;
     std::vector<std::wstring> sortList;
@@ -32,22 +33,20 @@ std::vector<ListEntry> FormatEntryList(const literalstyle::Style* style,
         for (const std::wstring& key : sortList) {
             auto it = formatter.Formatted().find(key);
             if (it != formatter.Formatted().end()) {
-                keys[i].push_back(it->second);
+                keys[i].push_back(collator.SortKey(it->second));
             } else {
                 auto field = records[i]->find(key);
-                keys[i].push_back(field == records[i]->end() ? std::wstring() : field->second);
+                keys[i].push_back(collator.SortKey(field == records[i]->end() ? std::wstring() : field->second));
             }
         }
     }
     if (!sorted) return entries;
-    const vemo::text::ChineseCollator collator;
     std::stable_sort(entries.begin(), entries.end(), [&](const ListEntry& a, const ListEntry& b) {
         if (a.ok != b.ok) return a.ok;
         const auto& ka = keys[a.record];
         const auto& kb = keys[b.record];
         for (size_t k = 0; k < ka.size() && k < kb.size(); ++k) {
-            const int c = collator.Compare(ka[k], kb[k]);
-            if (c != 0) return c < 0;
+            if (ka[k] != kb[k]) return ka[k] < kb[k];
         }
         return false;
     });

@@ -10,6 +10,7 @@
 #include "Code/CiteForge/Style/literalstyle.pb.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Locale.h"
+#include "Platform/Text/Unicode.h"
 #include "Code/CiteForge/Style/FormatterText.h"
 
 namespace citeforge {
@@ -60,7 +61,23 @@ bool IsRangeDash(wchar_t c) {
     return c == 0x2010 || c == 0x2011 || c == 0x2012 || c == 0x2013 || c == 0x2014 || c == 0x2212 || c == 0xFF0D;
 }
 
-bool IsFieldMemberNoCase(const EditMember& m) { return EqualsNoCase(StyleText(m.type()), L"Field"); }
+// Member types are ASCII words, which every ANSI code page holds as the same bytes: a type in
+// ASCII is compared as it is stored, any other after conversion.
+bool IsAscii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool TypeIs(const EditMember& m, const char* word) {
+    return IsAscii(m.type()) ? m.type() == word : StyleText(m.type()) == vemo::text::Utf8ToWide(word);
+}
+
+bool IsFieldMemberNoCase(const EditMember& m) {
+    const std::string& type = m.type();
+    if (!IsAscii(type)) return EqualsNoCase(StyleText(type), L"Field");
+    return type.size() == 5 && std::equal(type.begin(), type.end(), "field", [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+           });
+}
 
 std::wstring Find(const LiteralFieldMap& map, const std::wstring& key) {
     auto it = map.find(key);
@@ -549,14 +566,13 @@ void CLiteralDataHanding::ComputeVisibility(const LiteralFieldMap& formatted, co
     std::vector<int> seq;               // the members other than prefixes and suffixes
     for (int i = 0; i < n; ++i) {
         const EditMember& m = group.member(i);
-        const std::wstring type = StyleText(m.type());
-        if (type == L"Field") {
+        if (TypeIs(m, "Field")) {
             kind[i] = K::kField;
-        } else if (type == L"Punctuation") {
+        } else if (TypeIs(m, "Punctuation")) {
             text[i] = Trim(StyleText(m.context()));
             kind[i] = PunctuationKind(text[i]);
         } else {
-            kind[i] = type == L"Prefix" ? K::kPrefix : (type == L"Suffix" ? K::kSuffix : K::kOther);
+            kind[i] = TypeIs(m, "Prefix") ? K::kPrefix : (TypeIs(m, "Suffix") ? K::kSuffix : K::kOther);
             text[i] = Trim(StyleText(m.context()));
         }
         if (kind[i] != K::kPrefix && kind[i] != K::kSuffix) seq.push_back(i);

@@ -23,4 +23,19 @@ TEST(Collation, ChineseTextsFollowPinyinAndLeaveTheLocaleAlone) {
     EXPECT_EQ(before, std::setlocale(LC_ALL, nullptr));
 }
 
+TEST(Collation, SortKeysOrderAsTheComparison) {
+    vemo::text::ChineseCollator collator;
+    const std::wstring texts[] = {L"",         L"a",      L"A",        L"Brown, J.", L"Browning, A.", L"Šimić, C.",
+                                  L"Simon, B.", L"O'Brien", L"张三",     L"阿",        L"波",           L"Zürich",
+                                  L"zurich",   L"1996",   L"Lefèvre, A"};
+    for (const auto& a : texts) {
+        for (const auto& b : texts) {
+            const int c = collator.Compare(a, b);
+            const std::string ka = collator.SortKey(a), kb = collator.SortKey(b);
+            EXPECT_EQ(c < 0, ka < kb);
+            EXPECT_EQ(c == 0, ka == kb);
+        }
+    }
+}
+
 }  // namespace
