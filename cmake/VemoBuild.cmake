@@ -1,9 +1,15 @@
 # Build conventions shared by every target.
 
+# ccache takes compiles that use a precompiled header only when told that the header's macros
+# and time stamps may be trusted (its "sloppiness"), for this build alone.
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+find_program(ENV_PROGRAM env)
+if(CCACHE_PROGRAM AND ENV_PROGRAM)
+  set(launcher ${ENV_PROGRAM}
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 # Programs and libraries land side by side, so "start X from its own folder" works.
@@ -19,6 +25,10 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 add_compile_options(-Wall -Wextra)
+# Every unit compiles as threaded code (-pthread, as GTK's flags already ask of the modules that
+# use it), so the standard headers see one set of macros everywhere and one precompiled header
+# serves every target of its profile (vemo_build_profiles).
+add_compile_options(-pthread)
 
 # vemo_platform_facility(<Name> SOURCES ... [LIBS ...])
 # A Platform facility is one shared library per process, so its state (queues, handles,
@@ -267,4 +277,166 @@ function(vemo_target_includes file)
   file(WRITE ${file}.new "${text}")
   file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
   file(REMOVE ${file}.new)
+endfunction()
+
+# vemo_build_profiles(): how each target is compiled, once every target is known. Called last.
+#
+# The programs and libraries keep the build type's flags (RelWithDebInfo: -O2 -g). Test code
+# (a target whose sources lie in a "tests" folder: the test programs, their helpers, support
+# libraries, sleepers and doubles) is compiled at -Og with line tables only (-g1): it is built
+# far more often than it is debugged, and a failure still gives a backtrace with lines.
+# Benchmarks stay optimised, as they measure what the templates they instantiate cost, with
+# line tables only. tools/build-cost tells the three kinds apart by the same rule.
+#
+# Every C++ target also gets a precompiled header of the standard library (and, for test
+# programs, GoogleTest and GoogleMock): one header is compiled per profile and reused by every
+# target of that profile, a profile being the set of flags a precompiled header must share with
+# its users (kind, position-independent code for a library or a program, symbol visibility).
+# A target with compile options of its own (a sanitizer) or without C++ sources is left as it is.
+set(VEMO_PCH_STD
+  <algorithm> <atomic> <chrono> <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib>
+  <cstring> <cwchar> <cwctype> <deque> <filesystem> <fstream> <functional> <list> <map>
+  <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map>
+  <utility> <vector>)
+set(VEMO_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+set(VEMO_PCH_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The kind of a source path: test, bench or product.
+function(vemo_source_kind path out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${path})
+  if(rel MATCHES "^\\.\\./")
+    set(${out} generated PARENT_SCOPE)
+  elseif(rel MATCHES "^bench/")
+    set(${out} bench PARENT_SCOPE)
+  elseif(rel MATCHES "(^|/)tests/")
+    set(${out} test PARENT_SCOPE)
+  else()
+    set(${out} product PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The kind of a target: test or bench when one of its sources is (a test program may compile a
+# product source in, never the other way round), product otherwise.
+function(vemo_target_kind t out)
+  get_target_property(dir ${t} SOURCE_DIR)
+  get_target_property(sources ${t} SOURCES)
+  set(kind product)
+  set(has_cxx FALSE)
+  if(sources)
+    foreach(src ${sources})
+      if(src MATCHES "^\\$<")
+        continue()
+      endif()
+      if(src MATCHES "\\.(cpp|cc|cxx)$")
+        set(has_cxx TRUE)
+      endif()
+      get_filename_component(src ${src} ABSOLUTE BASE_DIR ${dir})
+      vemo_source_kind(${src} k)
+      if(k STREQUAL "test" OR k STREQUAL "bench")
+        set(kind ${k})
+      endif()
+    endforeach()
+  endif()
+  if(NOT has_cxx)
+    set(kind none)
+  endif()
+  set(${out} ${kind} PARENT_SCOPE)
+endfunction()
+
+# Whether a target links GoogleTest itself (its precompiled header may then hold it).
+function(vemo_links_gtest t out)
+  get_target_property(links ${t} LINK_LIBRARIES)
+  set(found FALSE)
+  foreach(l ${links})
+    if(l MATCHES "^(GTest::gtest|GTest::gmock|GTest::GTest|VemoTestSupport)$")
+      set(found TRUE)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The target that compiles the precompiled header of one profile (made on first use).
+function(vemo_pch_host profile type kind gtest visibility inlines out)
+  set(host vemo_pch_${profile})
+  if(NOT TARGET ${host})
+    set(src ${VEMO_PCH_DIR}/PchHost.cpp)
+    if(type STREQUAL "EXECUTABLE")
+      add_executable(${host} EXCLUDE_FROM_ALL ${src})
+    else()
+      add_library(${host} OBJECT EXCLUDE_FROM_ALL ${src})
+    endif()
+    set(headers ${VEMO_PCH_STD})
+    if(gtest)
+      list(APPEND headers ${VEMO_PCH_TEST})
+      target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+    endif()
+    target_precompile_headers(${host} PRIVATE ${headers})
+    set_target_properties(${host} PROPERTIES CXX_VISIBILITY_PRESET ${visibility}
+                          VISIBILITY_INLINES_HIDDEN ${inlines})
+    vemo_kind_flags(${host} ${kind})
+  endif()
+  set(${out} ${host} PARENT_SCOPE)
+endfunction()
+
+function(vemo_kind_flags t kind)
+  if(NOT CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+    return()
+  endif()
+  if(kind STREQUAL "test")
+    target_compile_options(${t} PRIVATE -Og -g1)
+  elseif(kind STREQUAL "bench")
+    target_compile_options(${t} PRIVATE -g1)
+  endif()
+endfunction()
+
+function(vemo_build_profiles)
+  vemo_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    if(t MATCHES "^vemo_pch_")
+      continue()
+    endif()
+    vemo_target_kind(${t} kind)
+    if(kind STREQUAL "none")
+      continue()
+    endif()
+    # A target that sets options of its own beyond the warnings (a sanitizer, libFuzzer)
+    # compiles without a precompiled header.
+    get_target_property(own ${t} COMPILE_OPTIONS)
+    if(own)
+      list(FILTER own EXCLUDE REGEX "^(-W.*|-pthread)$")
+    endif()
+    vemo_kind_flags(${t} ${kind})
+    if(own)
+      continue()
+    endif()
+    if(type STREQUAL "EXECUTABLE")
+      set(pic EXECUTABLE)
+    else()
+      set(pic LIBRARY)
+    endif()
+    get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+    if(NOT visibility)
+      set(visibility default)
+    endif()
+    get_target_property(inlines ${t} VISIBILITY_INLINES_HIDDEN)
+    if(inlines)
+      set(inlines ON)
+    else()
+      set(inlines OFF)
+    endif()
+    set(gtest FALSE)
+    if(kind STREQUAL "test")
+      vemo_links_gtest(${t} gtest)
+    endif()
+    string(TOLOWER "${kind}_${pic}_${visibility}_${inlines}" profile)
+    if(gtest)
+      string(APPEND profile "_gtest")
+    endif()
+    vemo_pch_host(${profile} ${pic} ${kind} ${gtest} ${visibility} ${inlines} host)
+    target_precompile_headers(${t} REUSE_FROM ${host})
+  endforeach()
 endfunction()

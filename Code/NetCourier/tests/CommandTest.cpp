@@ -156,7 +156,7 @@ protected:
 
 struct Case {
     const char* name;
-    std::function<void(NetCourierCommandTest&, CDataRecvClient&)> run;
+    void (*run)(NetCourierCommandTest&, CDataRecvClient&);
 };
 
 #define CASE(name) Case{#name, [](NetCourierCommandTest& t, CDataRecvClient& c)

@@ -70,7 +70,7 @@ constexpr int A = -1;  // always present
 template <class T>
 struct Field {
     int bit;
-    std::function<void(T&)> set;
+    void (*set)(T&);
     Bytes wire;
 };
 

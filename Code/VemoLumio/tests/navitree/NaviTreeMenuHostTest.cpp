@@ -42,7 +42,10 @@ std::vector<std::string> Lines(const std::string& text) {
 bool MenuRect(const std::string& trace, RECT* r) {
     const size_t at = trace.find("\t#32768\t\t");
     if (at == std::string::npos) return false;
-    return std::sscanf(trace.c_str() + at + 9, "%ld,%ld,%ld,%ld", &r->left, &r->top, &r->right, &r->bottom) == 4;
+    int v[4];  // LONG is 32 bits wide
+    if (std::sscanf(trace.c_str() + at + 9, "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]) != 4) return false;
+    *r = {v[0], v[1], v[2], v[3]};
+    return true;
 }
 
 class NaviTreeMenuHost : public ::testing::Test {
