@@ -2,6 +2,8 @@
 // how (FuzzDriverTest.cpp).
 #include "tests/fuzz/FuzzTarget.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static volatile unsigned long spin = 0;
         for (;;) spin = spin + 1;
     }
+    if (s.rfind("wait", 0) == 0)
+        for (;;) pause();  // waits without end, using no processor time
     if (s.rfind("memory", 0) == 0) {
         try {
             std::vector<char> big(size_t{2} << 30, 'x');  // a reader that catches bad_alloc still fails

@@ -8,7 +8,8 @@
 //   fuzz_<name> [options] SEED...        SEED: a file, or a folder whose files are all seeds
 //     --cases N        cases to run (default 1000); the first ones are the seeds as they are
 //     --batch N        cases per child process (default 50)
-//     --case-ms N      time limit of one case in milliseconds (default 5000)
+//     --case-ms N      processor time one case may take, in milliseconds (default 5000); a case
+//                      that has not ended after four times that (waiting, not working) fails too
 //     --memory-mb N    memory a child may take beyond what it had at its start (default 1024)
 //     --max-len N      no case grows past N bytes (default 1 MiB)
 //     --seed N         the run's random seed (default 1)
@@ -29,6 +30,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,11 +68,19 @@ struct Options {
     std::vector<std::string> seedPaths;
 };
 
-// What the child reports while it runs: the case it is in and when that case began.
+// What the child reports while it runs: the case it is in and when that case began, by the
+// clock and by the child's processor time.
 struct Progress {
     std::atomic<uint64_t> current;
     std::atomic<int64_t> startedMs;
+    std::atomic<int64_t> startedCpuMs;
 };
+
+int64_t CpuMs(clockid_t clock) {
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0) return 0;
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -225,6 +235,7 @@ struct Run {
     setrlimit(RLIMIT_AS, &as);
     std::set_new_handler(OnOutOfMemory);
     r.progress->startedMs = NowMs();
+    r.progress->startedCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     if (LLVMFuzzerInitialize) {
         int argc = r.argc;
         char** argv = r.argv;
@@ -232,6 +243,7 @@ struct Run {
     }
     for (uint64_t i = first; i < end; ++i) {
         r.progress->startedMs = NowMs();
+        r.progress->startedCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         r.progress->current = i;
         std::string data = vemo::fuzz::MakeCase(r.input, r.options.seed, i, nullptr);
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.data()), data.size());
@@ -249,32 +261,38 @@ Outcome RunBatch(const Run& r, uint64_t first, uint64_t end, bool quiet) {
     if (pid == 0) ChildRun(r, first, end, quiet);
     setpgid(pid, pid);  // (also done by the child: whichever runs first)
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    Outcome out;
+    clockid_t childCpu{};
+    const bool cpuClock = clock_getcpuclockid(pid, &childCpu) == 0;
+    const int64_t wallLimit = 4 * r.options.caseMs;
     int status = 0;
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
-        int64_t elapsed = NowMs() - r.progress->startedMs.load();
-        if (elapsed > r.options.caseMs) {
+        // Processor time is the limit (a loaded machine only slows a case down); the clock
+        // catches a case that waits without end.
+        const int64_t cpu = cpuClock ? CpuMs(childCpu) - r.progress->startedCpuMs.load() : 0;
+        const int64_t elapsed = NowMs() - r.progress->startedMs.load();
+        if (cpu > r.options.caseMs || elapsed > wallLimit) {
             kill(-pid, SIGKILL);
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             uint64_t current = r.progress->current.load();
-            out = {false, current == UINT64_MAX ? first : current,
-                   "ran past the time limit of " + std::to_string(r.options.caseMs) + " ms"};
             if (pidfd >= 0) close(pidfd);
-            return out;
+            return {false, current == UINT64_MAX ? first : current,
+                    cpu > r.options.caseMs
+                        ? "used more than " + std::to_string(r.options.caseMs) + " ms of processor time"
+                        : "did not end within " + std::to_string(wallLimit) + " ms"};
         }
-        int wait = static_cast<int>(std::min<int64_t>(r.options.caseMs - elapsed + 1, 1000));
         if (pidfd >= 0) {
             pollfd p{pidfd, POLLIN, 0};
-            poll(&p, 1, wait);
+            poll(&p, 1, 50);
         } else {
             usleep(20000);  // (kernels without pidfd: look again shortly)
         }
     }
     if (pidfd >= 0) close(pidfd);
     kill(-pid, SIGKILL);  // anything the case started and left behind
+    Outcome out;
     uint64_t current = r.progress->current.load();
     uint64_t index = current == UINT64_MAX ? first : current;
     if (WIFSIGNALED(status)) {

@@ -40,7 +40,8 @@ TEST(FuzzDriver, EachWayOfFailingFailsTheRunAndKeepsTheInput) {
         const char* says;
     } cases[] = {
         {"crash", "ended by signal 11"},
-        {"hang", "ran past the time limit of 300 ms"},
+        {"hang", "used more than 300 ms of processor time"},
+        {"wait", "did not end within 1200 ms"},
         {"memory", "asked for memory past the limit of 1024 MB"},
         {"exit", "ended the process with exit status 3"},
     };
