@@ -8,8 +8,9 @@
 //   fuzz_<name> [options] SEED...        SEED: a file, or a folder whose files are all seeds
 //     --cases N        cases to run (default 1000); the first ones are the seeds as they are
 //     --batch N        cases per child process (default 50)
-//     --case-ms N      processor time one case may take, in milliseconds (default 5000); a case
-//                      that has not ended after four times that (waiting, not working) fails too
+//     --case-ms N      processor time one case may take, in milliseconds (default 5000)
+//     --wait-ms N      time by the clock one case may take (default four times --case-ms): a
+//                      case that waits without working fails too
 //     --memory-mb N    memory a child may take beyond what it had at its start (default 1024)
 //     --max-len N      no case grows past N bytes (default 1 MiB)
 //     --seed N         the run's random seed (default 1)
@@ -58,6 +59,7 @@ struct Options {
     uint64_t cases = 1000;
     uint64_t batch = 50;
     int64_t caseMs = 5000;
+    int64_t waitMs = 0;  // 0: four times caseMs
     uint64_t memoryMb = 1024;
     size_t maxLength = 1 << 20;
     uint64_t seed = 1;
@@ -162,6 +164,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (a == "--case-ms") {
             if (!value(n) || n == 0) return false;
             o.caseMs = static_cast<int64_t>(n);
+        } else if (a == "--wait-ms") {
+            if (!value(n) || n == 0) return false;
+            o.waitMs = static_cast<int64_t>(n);
         } else if (a == "--memory-mb") {
             if (!value(o.memoryMb) || o.memoryMb == 0) return false;
         } else if (a == "--max-len") {
@@ -263,7 +268,7 @@ Outcome RunBatch(const Run& r, uint64_t first, uint64_t end, bool quiet) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     clockid_t childCpu{};
     const bool cpuClock = clock_getcpuclockid(pid, &childCpu) == 0;
-    const int64_t wallLimit = 4 * r.options.caseMs;
+    const int64_t wallLimit = r.options.waitMs ? r.options.waitMs : 4 * r.options.caseMs;
     int status = 0;
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
@@ -373,7 +378,7 @@ int main(int argc, char** argv) {
     }
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--cases N] [--batch N] [--case-ms N] [--memory-mb N] "
+        std::fprintf(stderr, "usage: %s [--cases N] [--batch N] [--case-ms N] [--wait-ms N] [--memory-mb N] "
                              "[--max-len N] [--seed N] [--dict FILE] [--crash-dir DIR] "
                              "[--write-seeds DIR] [--run FILE...] SEED...\n", argv[0]);
         return 2;

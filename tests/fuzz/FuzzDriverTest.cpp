@@ -35,21 +35,25 @@ Ran RunProbe(const std::string& args) {
 }
 
 TEST(FuzzDriver, EachWayOfFailingFailsTheRunAndKeepsTheInput) {
+    // A spinning case fails by processor time, however loaded the machine (a long clock limit),
+    // and a waiting one by the clock.
     struct Case {
         const char* input;
+        const char* limits;
         const char* says;
     } cases[] = {
-        {"crash", "ended by signal 11"},
-        {"hang", "used more than 300 ms of processor time"},
-        {"wait", "did not end within 1200 ms"},
-        {"memory", "asked for memory past the limit of 1024 MB"},
-        {"exit", "ended the process with exit status 3"},
+        {"crash", "--case-ms 300", "ended by signal 11"},
+        {"hang", "--case-ms 300 --wait-ms 600000", "used more than 300 ms of processor time"},
+        {"wait", "--case-ms 600000 --wait-ms 300", "did not end within 300 ms"},
+        {"memory", "", "asked for memory past the limit of 1024 MB"},
+        {"exit", "", "ended the process with exit status 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         TempDir dir;
         vemo::test::WriteFile(dir.path() / "seed", c.input);
-        Ran r = RunProbe("--cases 5 --case-ms 300 --crash-dir " + dir.str() + "/failed " + dir.str() + "/seed");
+        Ran r = RunProbe("--cases 5 " + std::string(c.limits) + " --crash-dir " + dir.str() + "/failed " + dir.str() +
+                         "/seed");
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find("case 0 "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
