@@ -1,7 +1,11 @@
 #include "Code/PaneWorks/CtrlRichEdit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "Code/PaneWorks/AttrParse.h"
 #include "Code/PaneWorks/ResMgr.h"
@@ -24,15 +28,6 @@ std::wstring FoldAscii(std::wstring s) {
     for (wchar_t& c : s)
         if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
     return s;
-}
-
-std::string ToCodePage(const std::wstring& s) {
-    if (s.empty()) return {};
-    const int n = WideCharToMultiByte(kCodePage, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(kCodePage, 0, s.c_str(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 // RTF text of a code-page 936 string: both bytes of a double-byte character (lead byte
@@ -66,6 +61,46 @@ std::string EscapeRtf(const std::string& bytes) {
     return out;
 }
 
+// RTF text of a wide string: characters of code page 936 as its bytes (EscapeRtf), every
+// other character as \uN (N the UTF-16 unit as a signed 16-bit number, two units beyond
+// U+FFFF) followed by "?" for readers that do not know \u (the document declares \uc1).
+std::string RtfText(const std::wstring& s) {
+    bool lossless = false;
+    const std::string whole = vemo::text::ConvertToCodePage(s, kCodePage, &lossless);
+    if (lossless && vemo::text::ConvertCodePage(whole, kCodePage) == s) return EscapeRtf(whole);
+    std::unordered_map<wchar_t, std::string> known;  // a character's bytes, empty: not in 936
+    std::string out, bytes;
+    auto unit = [&](uint32_t u) { out += "\\u" + std::to_string(u < 0x8000 ? static_cast<int>(u) : static_cast<int>(u) - 0x10000) + "?"; };
+    for (wchar_t c : s) {
+        if (static_cast<uint32_t>(c) < 0x80) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        auto it = known.find(c);
+        if (it == known.end()) {
+            const std::wstring one(1, c);
+            bool kept = false;
+            std::string b = vemo::text::ConvertToCodePage(one, kCodePage, &kept);
+            if (!kept || vemo::text::ConvertCodePage(b, kCodePage) != one) b.clear();
+            it = known.emplace(c, std::move(b)).first;
+        }
+        if (!it->second.empty()) {
+            bytes += it->second;
+            continue;
+        }
+        out += EscapeRtf(bytes);
+        bytes.clear();
+        const uint32_t cp = static_cast<uint32_t>(c);
+        if (cp > 0xFFFF && cp <= 0x10FFFF) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp & 0xFFFF);
+        }
+    }
+    return out + EscapeRtf(bytes);
+}
+
 TextServicesMaker g_maker = &CreateTextServices;
 
 // value * num / den rounded half away from zero (pixels to HIMETRIC).
@@ -96,14 +131,14 @@ std::string BuildHighlightRtf(const std::wstring& text, const std::wstring& keyw
         const size_t hit = hay.find(needle, at);
         if (hit == std::wstring::npos) break;
         found = true;
-        body += EscapeRtf(ToCodePage(text.substr(at, hit - at)));
-        body += "\\cf1 " + EscapeRtf(ToCodePage(text.substr(hit, needle.size()))) + "\\cf0 ";
+        body += RtfText(text.substr(at, hit - at));
+        body += "\\cf1 " + RtfText(text.substr(hit, needle.size())) + "\\cf0 ";
         at = hit + needle.size();
     }
     if (!found) return {};
-    body += EscapeRtf(ToCodePage(text.substr(at)));
+    body += RtfText(text.substr(at));
     std::string doc = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fcharset134 ";
-    doc += EscapeRtf(ToCodePage(face)) + ";}}\n";
+    doc += RtfText(face) + ";}}\n";
     char buf[96];
     std::snprintf(buf, sizeof buf, "{\\colortbl ;\\red%d\\green%d\\blue%d;}\n", GetRValue(colour), GetGValue(colour),
                   GetBValue(colour));
@@ -148,6 +183,7 @@ void CCtrlRichEdit::ResetFields() {
     m_caseInsensitive = TRUE;
     m_lastRtf.clear();
     m_extentRect = {0, 0, 0, 0};
+    m_maxLength = kDefaultMaxLength;
     HDC screen = GetDC(nullptr);
     if (screen) {
         m_resX = GetDeviceCaps(screen, LOGPIXELSX);
@@ -361,6 +397,7 @@ void CCtrlRichEdit::SetText(const wchar_t* text) {
 void CCtrlRichEdit::SetTextObject(std::shared_ptr<CResString> text) {
     m_suppress = TRUE;
     m_text = std::move(text);
+    KeepWhole(m_text ? static_cast<size_t>(m_text->GetLength()) : 0);
     if (m_services && m_text) m_services->TxSetText(m_text->GetText());
     m_suppress = FALSE;
     MarkLayoutDirty(TRUE);
@@ -554,6 +591,7 @@ int CCtrlRichEdit::HighlightKeyword(const wchar_t* keyword, COLORREF colour, BOO
         plain();
         return 0;
     }
+    KeepWhole(text.size());
     StreamInRtf(rtf);
     ApplyLineSpacing();
     return 1;
@@ -686,8 +724,15 @@ HRESULT CCtrlRichEdit::TxGetBackStyle(TXTBACKSTYLE* pstyle) {
 }
 
 HRESULT CCtrlRichEdit::TxGetMaxLength(DWORD* plength) {
-    *plength = 32767;
+    *plength = m_maxLength;
     return S_OK;
+}
+
+void CCtrlRichEdit::KeepWhole(size_t length) {
+    const DWORD wanted = static_cast<DWORD>(std::clamp<size_t>(length, kDefaultMaxLength, 0x7FFFFFFE));
+    if (wanted == m_maxLength) return;
+    m_maxLength = wanted;
+    if (m_services) m_services->OnTxPropertyBitsChange(TXTBIT_MAXLENGTHCHANGE, TXTBIT_MAXLENGTHCHANGE);
 }
 
 HRESULT CCtrlRichEdit::TxGetScrollBars(DWORD* pdwScrollBar) {

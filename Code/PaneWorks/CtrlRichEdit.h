@@ -19,7 +19,10 @@
 //   messages and tries again at every paint.
 // - HighlightKeyword rebuilds the current text as an RTF document of code page 936 with each
 //   occurrence of the keyword in colour 1 and streams it in without a change report; an empty
-//   or missing keyword shows the plain text again.
+//   or missing keyword shows the plain text again. Highlighting only colours: characters the
+//   code page lacks are written as \u with a "?" fallback, so the text comes back whole.
+// - Typing and pasting stop at 32,767 characters, or at the length of a longer text the
+//   program set itself (SetText, SetTextObject, HighlightKeyword), which is kept whole.
 
 #include <memory>
 #include <string>
@@ -33,7 +36,8 @@ namespace Oru {
 // The highlighting document of a text: face, bold/underline effects and the font's LOGFONT
 // height decide its header; occurrences (letters A-Z folded when caseInsensitive) are wrapped
 // in \cf1 ... \cf0, line breaks become \par and every byte of a double-byte character is
-// written as \'xx. Empty when the keyword does not occur.
+// written as \'xx, every character code page 936 lacks as \uN? (UTF-16 units). Empty when the
+// keyword does not occur.
 PANEWORKS_API std::string BuildHighlightRtf(const std::wstring& text, const std::wstring& keyword, COLORREF colour,
                                             BOOL caseInsensitive, const std::wstring& face, BOOL bold,
                                             BOOL underline, LONG fontHeight);
@@ -140,6 +144,9 @@ private:
     void StreamInRtf(const std::string& rtf);
     LONG FontHeight();
     void ResetFields();
+    // The program set a text of this length: typing stops at it when it passes the default
+    // maximum, so that the text is kept whole.
+    void KeepWhole(size_t length);
 
     CHARFORMAT2W m_cf{};
     PARAFORMAT2 m_pf{};
@@ -164,6 +171,9 @@ private:
     std::wstring m_textCopy;
     std::string m_lastRtf;
     RECT m_extentRect{0, 0, 0, 0};
+    DWORD m_maxLength = kDefaultMaxLength;
+
+    static constexpr DWORD kDefaultMaxLength = 32767;
 };
 
 }  // namespace Oru

@@ -62,6 +62,23 @@ bool LooksLikeRtf(std::string_view bytes) {
 
 namespace {
 
+// UTF-16 units (one a wchar_t) with their surrogate pairs joined into one character.
+std::wstring JoinUnits(const std::wstring& units) {
+    std::wstring out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint32_t hi = static_cast<uint32_t>(units[i]);
+        const uint32_t lo = i + 1 < units.size() ? static_cast<uint32_t>(units[i + 1]) : 0;
+        if (hi >= 0xD800 && hi <= 0xDBFF && lo >= 0xDC00 && lo <= 0xDFFF) {
+            out += static_cast<wchar_t>(0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
+            ++i;
+        } else {
+            out += units[i];
+        }
+    }
+    return out;
+}
+
 constexpr LONG kMaxFontTwips = 1638 * 20;  // the largest size a format can hold
 
 enum class Dest { Text, Skip, FontTable, FontEntry, ColorTable };
@@ -271,10 +288,15 @@ private:
                 if (Where() == Dest::FontTable) stack_.back().dest = Dest::FontEntry;
                 fontIndex_ = p;
                 fontBytes_.clear();
+                fontFace_.clear();
+                fontSkip_ = 0;
             } else if (w == "fcharset") {
                 fonts_[fontIndex_].charset = p;
-            } else if (w == "u" && hasParam) {
-                fontBytes_ += "?";  // Unicode face names are kept as their fallback
+            } else if (w == "u" && hasParam && fontIndex_ != INT_MIN) {
+                // A character of the face name; its fallback bytes follow and are skipped.
+                FlushFontBytes();
+                fontFace_ += static_cast<wchar_t>((p < 0 ? p + 65536 : p) & 0xFFFF);
+                fontSkip_ = Chr().uc;
             }
             return;
         }
@@ -398,8 +420,13 @@ private:
             return;
         }
         if (Where() == Dest::FontTable || Where() == Dest::FontEntry) {
-            if (b == ';') EndFontEntry();
-            else fontBytes_ += static_cast<char>(b);
+            if (b == ';') {
+                EndFontEntry();
+            } else if (fontSkip_ > 0) {
+                --fontSkip_;
+            } else {
+                fontBytes_ += static_cast<char>(b);
+            }
             return;
         }
         if (skip_ > 0) {
@@ -415,12 +442,22 @@ private:
         pending_ += static_cast<char>(b);
     }
 
+    // The face name's bytes so far, converted in its font's code page.
+    void FlushFontBytes() {
+        if (fontBytes_.empty() || fontIndex_ == INT_MIN) return;
+        UINT cp = CodePageOfCharset(fonts_[fontIndex_].charset);
+        if (!cp) cp = codePage_;
+        fontFace_ += vemo::text::ConvertCodePage(fontBytes_, cp);
+        fontBytes_.clear();
+    }
+
     void EndFontEntry() {
+        fontSkip_ = 0;
         if (fontIndex_ == INT_MIN) return;
         Font& f = fonts_[fontIndex_];
-        UINT cp = CodePageOfCharset(f.charset);
-        if (!cp) cp = codePage_;
-        std::wstring face = vemo::text::ConvertCodePage(fontBytes_, cp);
+        FlushFontBytes();
+        std::wstring face = JoinUnits(fontFace_);
+        fontFace_.clear();
         while (!face.empty() && face.back() == L' ') face.pop_back();
         while (!face.empty() && face.front() == L' ') face.erase(face.begin());
         if (face.size() >= LF_FACESIZE) face.resize(LF_FACESIZE - 1);
@@ -535,6 +572,8 @@ private:
     std::map<int, Font> fonts_;
     int fontIndex_ = INT_MIN;
     std::string fontBytes_;
+    std::wstring fontFace_;  // the face name read so far (bytes not yet in it: fontBytes_)
+    int fontSkip_ = 0;       // fallback bytes of a face name's \u still to skip
     std::vector<Color> colors_;
     Color color_;
     std::string pending_;

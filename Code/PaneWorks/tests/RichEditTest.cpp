@@ -56,6 +56,8 @@ TEST(RichEditHighlight, TheDocumentColoursEachOccurrenceAndKeepsTheText) {
          "a\\\\\\{b\\}\\par\nc \\'d6\\'d0\\'81\\'5c \\cf1 key\\cf0 \\par\n\\cf1 key\\cf0 \\par\n}"},
         // The marker strings of older documents are plain text here.
         {L"#$%~x", L"x", TRUE, "#$%~\\cf1 x\\cf0 \\par\n}"},
+        // Characters code page 936 lacks as UTF-16 units with a fallback: 한 U+D55C, 😀 U+1F600.
+        {L"한 \U0001F600key", L"key", TRUE, "\\u-10916? \\u-10179?\\u-8704?\\cf1 key\\cf0 \\par\n}"},
     };
     for (const Case& c : cases) {
         const std::string doc = BuildHighlightRtf(c.text, c.keyword, RGB(255, 0, 0), c.caseInsensitive, L"Arial", FALSE,
@@ -368,7 +370,8 @@ TEST(RichEditWindow, ImeCharactersSelectAllLineSpacingAndTheMaximumLength) {
     multi->SetLineSpace(1.4f);
     EXPECT_EQ(spacing(), "5/28/20");
 
-    // Typing at the maximum length and a longer highlighted document are cut at it.
+    // Typing stops at the maximum length; a longer text the program sets, highlighted or not,
+    // is kept whole, and typing stops at its length.
     multi->SetText(std::wstring(32766, L'x').c_str());
     w.Click(100, 100);
     w.Chars(WM_CHAR, L"yz");
@@ -376,8 +379,53 @@ TEST(RichEditWindow, ImeCharactersSelectAllLineSpacingAndTheMaximumLength) {
     multi->SetText((L"key" + std::wstring(39997, L'a')).c_str());
     EXPECT_EQ(multi->HighlightKeyword(L"key", RGB(255, 0, 0), TRUE), 1);
     const std::wstring shown = multi->GetText();
-    EXPECT_EQ(shown.size(), 32767u);
+    EXPECT_EQ(shown.size(), 40000u);
     EXPECT_EQ(shown.substr(0, 4), L"keya");
+    w.Chars(WM_CHAR, L"b");
+    EXPECT_EQ(std::wstring(multi->GetText()).size(), 40000u);
+    multi->SetText(L"short");
+    w.Chars(WM_CHAR, std::wstring(32767, L'c'));
+    EXPECT_EQ(std::wstring(multi->GetText()).size(), 32767u);
+}
+
+// Highlighting colours the keyword's runs and never changes a character: Korean text and
+// characters beyond U+FFFF (which code page 936 lacks), Latin and Chinese ones (which it
+// holds), and a text of 80,000 characters, more than typing may reach.
+TEST(RichEditWindow, HighlightingColoursRunsAndKeepsEveryCharacter) {
+    EditWindow w;
+    ASSERT_TRUE(w.hwnd);
+    auto multi = w.Find<CCtrlRichEdit>(11);
+    w.Paint();
+    ASSERT_TRUE(multi->Services());
+    std::wstring long80k;
+    while (long80k.size() < 80000) long80k += L"검색 결과의 키워드 줄 文献 ";
+    long80k.resize(80000);
+    const struct {
+        const char* what;
+        std::wstring text, keyword;
+    } cases[] = {
+        {"Korean", L"한국어 텍스트에서 키워드를 찾고 또 키워드", L"키워드"},
+        {"beyond U+FFFF", L"\U0001F600 key \U0001D11E\U00020000key", L"key"},
+        {"code page 936 and others", L"café naïve € © 文献 한글 key, ÆØÅ key", L"KEY"},
+        {"80,000 characters", long80k, L"키워드"},
+    };
+    for (const auto& c : cases) {
+        multi->SetText(c.text.c_str());
+        ASSERT_EQ(multi->HighlightKeyword(c.keyword.c_str(), RGB(255, 0, 0), TRUE), 1) << c.what;
+        EXPECT_EQ(std::wstring(multi->GetText()) == c.text, true) << c.what;
+        std::vector<LONG> occurrences, red;
+        std::wstring folded = c.text, needle = c.keyword;
+        for (wchar_t& ch : folded) ch = static_cast<wchar_t>(ch < 0x80 ? std::tolower(ch) : ch);
+        for (wchar_t& ch : needle) ch = static_cast<wchar_t>(ch < 0x80 ? std::tolower(ch) : ch);
+        for (size_t at = folded.find(needle); at != std::wstring::npos; at = folded.find(needle, at + needle.size()))
+            occurrences.push_back(static_cast<LONG>(at));
+        for (const auto& run : vemo::platform::controls::TextRunsOf(multi->Services())) {
+            if (run.color != RGB(255, 0, 0)) continue;
+            EXPECT_EQ(run.length % static_cast<LONG>(needle.size()), 0) << c.what;
+            for (LONG at = run.start; at < run.start + run.length; at += static_cast<LONG>(needle.size())) red.push_back(at);
+        }
+        EXPECT_EQ(red, occurrences) << c.what;
+    }
 }
 
 // The focused edit's caret blinks by the text services' own timer, which comes back to them

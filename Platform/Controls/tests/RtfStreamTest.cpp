@@ -131,6 +131,33 @@ TEST(RtfStream, FeaturesOneDocumentEach) {
     }
 }
 
+// Characters written as \u, in the text and in face names, come without their fallbacks
+// (a "?" or bytes of the declared code page), pairs of UTF-16 units as one character.
+TEST(RtfStream, UnicodeCharactersComeWithoutTheirFallbacksInTextAndFaceNames) {
+    const struct {
+        const char* rtf;
+        std::wstring text, face;
+    } cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset134 \\u47569?\\u51008? Gothic;}}\\f0 \\u54620?\\u44544? x}",
+         L"한글 x", L"맑은 Gothic"},
+        {"{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\u-10179?\\u-8704?;}}\\f0 a\\u-10179?\\u-8704?b}",
+         L"a\U0001F600b", L"宋\U0001F600"},
+        {"{\\rtf1\\uc2{\\fonttbl{\\f0 \\u47569\\'c4\\'e3x;}}\\f0 \\u47569\\'c4\\'e3y}", L"맑y", L"맑x"},
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        host.bits |= TXTBIT_MULTILINE;
+        Engine e(host);
+        e.StreamIn(c.rtf, SF_RTF);
+        EXPECT_EQ(e.Text(), c.text) << c.rtf;
+        e.Send(EM_SETSEL, 0, 1);
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        e.Send(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+        EXPECT_EQ(std::wstring(cf.szFaceName), c.face) << c.rtf;
+    }
+}
+
 // Damaged and hostile documents: read as far as they go, never a crash or a hang.
 TEST(RtfStream, DamagedDocumentsKeepWhatWasRead) {
     const std::string longWord = "{\\rtf1 a\\" + std::string(10000, 'x') + " b}";
