@@ -38,6 +38,7 @@ constexpr int kOtherHostKind = 0;
 // The library's sequence counter: the first request of a process carries 1; it wraps without
 // overflow and never hands out 0.
 std::atomic<uint32_t> g_sequence{0};
+std::atomic<uint64_t> g_requestsSent{0};
 
 int32_t NextSequence() {
     for (;;) {
@@ -387,7 +388,10 @@ void CDataRecvMiddle::OnNotifyPacket(CMsgBuffer& frame, SOCKET connection) {
 
 // ---- Sending --------------------------------------------------------------------------
 
+uint64_t ISwitchboard::RequestsSent() { return g_requestsSent.load(std::memory_order_relaxed); }
+
 void CDataRecvMiddle::BeginRequest(VaultRequest request, CMsgBuffer& buffer, RequestHeader& header) {
+    g_requestsSent.fetch_add(1, std::memory_order_relaxed);
     const int32_t requestId = VaultRequestId(request);
     int32_t seq = NextSequence();
     buffer.WriteInt32(requestId);

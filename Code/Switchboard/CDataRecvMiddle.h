@@ -174,6 +174,9 @@ public:
     int GetLiteratureOfCategory(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
                                 const std::wstring& user, const std::wstring& folderGuid, int mask1,
                                 int mask2) override;
+    int GetMultiLiteratureInfo(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                               const std::wstring& user, const std::vector<std::wstring>& literGuids, int mask1,
+                               int mask2) override;
     int GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                           const std::wstring& user, const std::wstring& literGuid, int mask1, int mask2) override;
     int GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,

@@ -32,6 +32,25 @@ int CDataRecvMiddle::GetLiteratureInfo(std::shared_ptr<SLiteratureInfo>& record,
         });
 }
 
+int CDataRecvMiddle::GetMultiLiteratureInfo(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                                            const std::wstring& user, const std::vector<std::wstring>& literGuids,
+                                            int mask1, int mask2) {
+    return DoRequest(
+        VaultRequest::GetMultiLiteratureInfo,
+        [&](CMsgBuffer& b) {
+            b.WriteString(vunGuid).WriteString(user);
+            WriteStrings(b, literGuids);
+            b.WriteInt32(mask1).WriteInt32(mask2);
+        },
+        [&](CMsgBuffer& b) {
+            RecordList<SLiteratureInfo> read;
+            ReadRecordVector(b, read);
+            for (const auto& r : read)
+                if (r) r->sVunGuid = vunGuid;
+            records = std::move(read);
+        });
+}
+
 int CDataRecvMiddle::GetLiteratureInfoByDOI(std::shared_ptr<SLiteratureInfo>& record, const std::wstring& vunGuid,
                                             const std::wstring& user, const std::wstring& doi, int mask1, int mask2) {
     return DoRequest(

@@ -58,6 +58,9 @@ public:
     static ISwitchboard& Instance();
     // Ends one use; the last one destroys the object.
     static void Uninitialize();
+    // The number of requests this process has sent to the data server (what a benchmark
+    // reports of a view's work).
+    static uint64_t RequestsSent();
 
     virtual ~ISwitchboard();  // slot 0
 
@@ -474,6 +477,15 @@ public:
     // the request answers it with an error; its callers then walk the tree level by level.
     virtual int GetVunCategoryTree(RecordList<SLiteratureFolder>& folders, std::vector<int>& counts,
                                    const std::wstring& vunGuid, const std::wstring& user) = 0;
+
+    // ---- Several records by their keys (after the slots above) ----
+    // The records of the keys as GetLiteratureInfo reads each (with the same masks, recycled
+    // ones included), in the order of the keys; a key without a record is left out. A data
+    // server without the request answers it with an error; its callers then read the records
+    // one by one.
+    virtual int GetMultiLiteratureInfo(RecordList<SLiteratureInfo>& records, const std::wstring& vunGuid,
+                                       const std::wstring& user, const std::vector<std::wstring>& literGuids,
+                                       int mask1, int mask2) = 0;
 
 protected:
     ISwitchboard() = default;

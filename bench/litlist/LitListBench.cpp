@@ -4,7 +4,8 @@
 //   a keystroke in the search bar (the list filtered again, RefreshList)  at most 30 ms;
 //   showing the 10,000-row folder again with its stored state restored   at most 150 ms
 //   (the records read anew from the server);
-//   the frame's command states after Ctrl+A on the 10,000 rows           at most 100 ms.
+//   the frame's command states after Ctrl+A on the 10,000 rows           at most 100 ms,
+//   asking the data server nothing per row (requests: those one Ctrl+A sends, a handful).
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own.
 
@@ -194,14 +195,18 @@ void CommandStatesAfterSelectAll(benchmark::State& state) {
     Host host;
     CViewLiteratureList* view = host.Show(g_big);
     if (!Loaded(state, view)) return;
+    uint64_t requests = 0;
     for (auto _ : state) {
         // A search and its clearing (the whole folder read again) drop the answers cached for the rows.
         state.PauseTiming();
         view->SetSearchText(L"1");
         view->SetSearchText(L"");
         state.ResumeTiming();
+        const uint64_t before = ISwitchboard::RequestsSent();
         view->OnCommand(View::kCmdSelectAll);  // Ctrl+A: select, then the frame's command states
+        requests += ISwitchboard::RequestsSent() - before;
     }
+    state.counters["requests"] = benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kAvgIterations);
     GridKeyMap keys;
     view->GridView()->GetSelectedKeys(keys);
     if (keys[g_unit].size() != kRows) state.SkipWithError("not every row was selected");

@@ -2,13 +2,17 @@
 // running data server, headless, in a 900 x 600 window. Targets:
 //   showing the record (ShowItem) until page 1 is drawn                 at most 300 ms;
 //   a page turn with its reading-progress bookkeeping, the page drawn     at most 50 ms;
-//   a relayout of the view for a new size                                at most 10 ms.
+//   a relayout of the view for a new size                                at most 10 ms;
+//   pages turned without a pause for 10 s store the reading progress at most every 2 s:
+//   requests, all that the turns sent, at most 12, as each store sends two (the progress and
+//   the last-read entry): requests_per_2s at most 2.
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -135,6 +139,34 @@ void PageTurn(benchmark::State& state) {
     }
 }
 
+void ProgressWhileTurningPages(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Host host;
+    host.Make();
+    host.split->ShowItem(host.item, 0);
+    View::CViewLiterature& v = host.View();
+    if (!Opened(state, v)) return;
+    v.OnPageRequest(1, CLiteratureToolBar::kJumpToPage);
+    host.Draw();
+    uint64_t requests = 0, turns = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const uint64_t before = ISwitchboard::RequestsSent();
+        const auto start = Clock::now();
+        while (Clock::now() - start < std::chrono::seconds(10)) {
+            const bool back = v.CurrentPage() >= kPages;
+            v.OnPageRequest(0, back ? CLiteratureToolBar::kFirstPage : CLiteratureToolBar::kNextPage);
+            host.Draw();
+            ++turns;
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        requests += ISwitchboard::RequestsSent() - before;
+    }
+    state.counters["turns"] = static_cast<double>(turns);
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["requests_per_2s"] = seconds > 0 ? static_cast<double>(requests) * 2.0 / seconds : 0;
+}
+
 void RelayoutForANewSize(benchmark::State& state) {
     Host host;
     host.Make();
@@ -150,6 +182,11 @@ void RelayoutForANewSize(benchmark::State& state) {
 
 BENCHMARK(ShowItemUntilPageOneIsDrawn)->Name("ShowItem/300pages")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PageTurn)->Name("PageTurn/300pages")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ProgressWhileTurningPages)
+    ->Name("ProgressWhileTurningPages/10s")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(RelayoutForANewSize)->Name("Relayout/300pages")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The literature bin of a user with 1,000 items over 5 units (200 records each, every tenth
 // with a full-text path), read from the running data server and shown headless in a 900 x 600
 // view host. Target: showing the bin (ShowItem: the units, each unit's bin, every item's
-// record or folder, the rows) at most 1 s.
+// record or folder, the rows) at most 1 s, the records read in batches: requests, the number
+// one showing sends, stays far below the 1,000 rows.
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own.
 
@@ -73,11 +74,14 @@ void ShowLiteratureBin(benchmark::State& state) {
         auto item = std::make_shared<SItemData>();
         item->nType = eItemRecycleLiterature;
         View::CViewRecycleLiterature* view = nullptr;
+        const uint64_t before = ISwitchboard::RequestsSent();
         for (auto _ : state) {
             container.ShowView(item.get(), nullptr);
             view = dynamic_cast<View::CViewRecycleLiterature*>(container.CurrentView().get());
             if (view) UpdateWindow(view->GetHwnd());
         }
+        state.counters["requests"] = benchmark::Counter(static_cast<double>(ISwitchboard::RequestsSent() - before),
+                                                        benchmark::Counter::kAvgIterations);
         if (!view || view->GridView()->GetItemCount() != kUnits * kPerUnit)
             state.SkipWithError("the bin's rows are not in the list");
     }

@@ -67,6 +67,26 @@ int GetLiteratureInfo(CRequestContext& rq) {
     });
 }
 
+// Request: unit key (ws), user (ws), record keys (list of ws), masks (i32, i32). Reply: the
+// records of the keys as GetLiteratureInfo reads each, in the order of the keys; a key whose
+// record cannot be read is left out.
+int GetMultiLiteratureInfo(CRequestContext& rq) {
+    std::wstring vun = rq.Ws();
+    std::wstring user = rq.Ws();
+    std::vector<std::wstring> keys = rq.WsList();
+    int32_t mask1 = rq.I32();
+    int32_t mask2 = rq.I32();
+    std::vector<std::shared_ptr<SLiteratureInfo>> records;
+    for (const std::wstring& key : keys) {
+        auto record = std::make_shared<SLiteratureInfo>();
+        if (DBClient::Instance()->GetLiteratureInfo(record, user, key, vun, mask1, mask2) != 0) continue;
+        record->sVunGuid = vun;
+        records.push_back(std::move(record));
+    }
+    WriteVector(rq.reply, records);
+    return 0;
+}
+
 int GetLiteratureInfoByDOI(CRequestContext& rq) {
     return OneLiterature(rq, [](auto& record, auto& user, auto& doi, auto& vun, int m1, int m2) {
         return DBClient::Instance()->GetLiteratureInfoByDOI(record, user, doi, vun, m1, m2);
@@ -189,6 +209,7 @@ namespace library_handlers {
 bool PlugLiteratureReadRequests(CRequestTable& t) {
     bool ok = t.Plug(VaultRequest::GetLiteratureOfCategory, GetLiteratureOfCategory);
     ok &= t.Plug(VaultRequest::GetLiteratureInfo, GetLiteratureInfo);
+    ok &= t.Plug(VaultRequest::GetMultiLiteratureInfo, GetMultiLiteratureInfo);
     ok &= t.Plug(VaultRequest::GetLiteratureInfoByDOI, GetLiteratureInfoByDOI);
     ok &= t.Plug(VaultRequest::GetLiteratureAppendix, GetLiteratureAppendix);
     ok &= t.Plug(VaultRequest::GetMultiLiteratureAppendix, GetMultiLiteratureAppendix);

@@ -434,6 +434,15 @@ std::vector<Case> Cases() {
              ASSERT_EQ(v.size(), 1u);
              EXPECT_EQ(*v[0], Lit(L"L1"));
          }});
+    add({"GetMultiLiteratureInfo sets the unit GUID", 10231, W().s(U).s(N).ss({L"L1", L"L2"}).i(514).i(0).v(), 0,
+         W().rs(RecordList<SLiteratureInfo>{P(Lit(L"L2", L"X")), P(Lit(L"L1", L"Y"))}).v(), [](ISwitchboard& sb) {
+             auto v = Stale<SLiteratureInfo>();
+             EXPECT_EQ(sb.GetMultiLiteratureInfo(v, U, N, {L"L1", L"L2"}, 514, 0), 0);
+             ASSERT_EQ(v.size(), 2u);
+             EXPECT_EQ(v[0]->sLiterGuid, L"L2");
+             EXPECT_EQ(v[0]->sVunGuid, U);
+             EXPECT_EQ(v[1]->sVunGuid, U);
+         }});
     add({"GetLiteratureInfo sets the unit GUID", 10030, W().s(U).s(N).s(L"L1").i(-1).i(-1).v(), 0,
          W().r(Lit(L"L1", L"X")).v(), [](ISwitchboard& sb) {
              std::shared_ptr<SLiteratureInfo> l;

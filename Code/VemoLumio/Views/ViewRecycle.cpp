@@ -1,10 +1,12 @@
 #include "Code/VemoLumio/Views/ViewRecycle.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "Code/VemoLumio/Panes/DelFileTip.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Common/Log/CxLog.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -351,13 +353,13 @@ CViewRecycleLiterature::CViewRecycleLiterature()
     : CViewRecycleList(40063, kCmdRestoreLiterature, kCmdDeleteLiterature, kCmdRestoreAllLiterature,
                        kCmdEmptyLiterature, L"还原所有资料", L"清空资料回收站") {}
 
-void CViewRecycleLiterature::InsertTrashRow(int position, const STrash& item) {
+void CViewRecycleLiterature::InsertTrashRow(int position, const STrash& item, std::shared_ptr<SLiteratureInfo> record) {
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring user = User();
     int row = -1;
     if (item.nType == 1) {
-        std::shared_ptr<SLiteratureInfo> record;
-        if (sb.GetLiteratureInfo(record, item.sVunGuid, user, item.sLiterGuid, 514, 0) != 0 || !record) return;
+        if (!record && (sb.GetLiteratureInfo(record, item.sVunGuid, user, item.sLiterGuid, 514, 0) != 0 || !record))
+            return;
         int value = 2;
         if (!record->sPath.empty()) {
             // The system icon depends on the extension alone: asked once per extension.
@@ -389,6 +391,32 @@ void CViewRecycleLiterature::InsertTrashRow(int position, const STrash& item) {
     m_spGridView->SetCellText(row, 19, item.sModifyTime, L"", 0xffff);
 }
 
+std::map<std::wstring, std::shared_ptr<SLiteratureInfo>> CViewRecycleLiterature::ReadTrashRecords(
+    const std::wstring& vunGuid, const std::vector<std::shared_ptr<STrash>>& items) {
+    // Keys a request: the rows of a bin come in a few requests, none of them large.
+    constexpr size_t kBatch = 200;
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = User();
+    std::vector<std::wstring> keys;
+    for (const auto& t : items)
+        if (t && t->nType == 1) keys.push_back(t->sLiterGuid);
+    std::map<std::wstring, std::shared_ptr<SLiteratureInfo>> records;
+    for (size_t at = 0; at < keys.size(); at += kBatch) {
+        const std::vector<std::wstring> batch(keys.begin() + static_cast<std::ptrdiff_t>(at),
+                                              keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), at + kBatch)));
+        RecordList<SLiteratureInfo> read;
+        if (sb.GetMultiLiteratureInfo(read, vunGuid, user, batch, 514, 0) != 0) {
+            // A data server without the request: InsertTrashRow reads the rest one by one.
+            CXLOG_MSG(L"the bin's records are read one by one: the batch request failed (0x%X)",
+                      static_cast<unsigned>(GetLastError()));
+            break;
+        }
+        for (const auto& r : read)
+            if (r) records[r->sLiterGuid] = r;
+    }
+    return records;
+}
+
 int CViewRecycleLiterature::ShowItem(std::shared_ptr<SItemData> item, int flag) {
     m_spItem = std::move(item);
     m_nFlag = flag;
@@ -407,9 +435,13 @@ int CViewRecycleLiterature::ShowItem(std::shared_ptr<SItemData> item, int flag) 
         for (const auto& v : m_vuns) {
             RecordList<STrash> items;
             if (sb.GetMultiRecycleInfo(items, v->sVunGuid, user, -1) != 0) return 0;
+            const auto records = ReadTrashRecords(v->sVunGuid, items);
             int position = 0;
-            for (const auto& t : items)
-                if (t) InsertTrashRow(position++, *t);
+            for (const auto& t : items) {
+                if (!t) continue;
+                auto found = t->nType == 1 ? records.find(t->sLiterGuid) : records.end();
+                InsertTrashRow(position++, *t, found == records.end() ? nullptr : found->second);
+            }
         }
     }
     m_spGridView->SetSortMark(19, 1);

@@ -156,7 +156,13 @@ public:
     const std::map<std::wstring, std::wstring>& LiteratureMap() const { return m_mapLiterature; }
 
 private:
-    void InsertTrashRow(int position, const STrash& item);
+    // A row for the item; a literature link's record is read unless given (a link whose record
+    // cannot be read gets no row).
+    void InsertTrashRow(int position, const STrash& item, std::shared_ptr<SLiteratureInfo> record = nullptr);
+    // The records of the unit's literature links by literature GUID, read in batches (one by
+    // one from a data server without the batch request).
+    std::map<std::wstring, std::shared_ptr<SLiteratureInfo>> ReadTrashRecords(
+        const std::wstring& vunGuid, const std::vector<std::shared_ptr<STrash>>& items);
     bool IsLoadedUnit(const std::wstring& vunGuid) const;
 
     std::vector<std::shared_ptr<SVunInfo>> m_vuns;

@@ -468,6 +468,7 @@ TEST_F(LibraryRequests, EveryRequestAnswersWithItsLayout) {
         {10230, Args().Ws(unit).Ws(user), 0, "[folder] [i32]"},
         {10029, Args().Ws(unit).Ws(user).Ws(folder).I32(-1).I32(-1), 0, "[lit]"},
         {10030, Args().Ws(unit).Ws(user).Ws(lit).I32(-1).I32(-1), 0, "lit"},
+        {10231, Args().Ws(unit).Ws(user).List({lit, L"no such record"}).I32(-1).I32(-1), 0, "[lit]"},
         {10030, Args().Ws(unit).Ws(user).Ws(L"").I32(-1).I32(-1), 0x20001F78, ""},
         {10031, Args().Ws(unit).Ws(user).Ws(L"10.1000/layout1").I32(-1).I32(-1), 0, "lit"},
         {10032, Args().Ws(L"").Ws(user).Ws(lit).I32(-1), 0, "relate"},
@@ -850,6 +851,35 @@ TEST_F(LibraryRequests, EveryAnsweredAddIsStoredWhenTheServerIsKilledAmongAdds) 
     for (size_t at = 0, nl; (nl = links.find('\n', at)) != std::string::npos; at = nl + 1)
         linkTasks.insert(links.substr(at, nl - at));
     for (const std::wstring& key : answered) EXPECT_TRUE(linkTasks.count(Utf8(key))) << Utf8(key) << " has no task";
+}
+
+// Several records in one request: each as 10030 reads it, in the order of the keys, a key
+// without a record left out.
+TEST_F(LibraryRequests, SeveralRecordsAreReadByTheirKeysInOneRequest) {
+    const std::wstring unit = AddUnit(L"多条");
+    const std::wstring folder = AddFolder(unit, L"夹", unit);
+    std::wstring keys[2];
+    for (int i = 0; i < 2; ++i) {
+        SFrame r = main.Call(10041, Args().Rec(Literature(L"记录" + std::to_wstring(i), L"10.1000/many" + std::to_wstring(i)))
+                                        .Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
+        ASSERT_EQ(r.result, 0);
+        keys[i] = Body(r.body).Rec<SLiteratureInfo>().sLiterGuid;
+    }
+    for (int mask : {-1, 514}) {
+        SFrame many = main.Call(10231, Args().Ws(unit).Ws(user).List({keys[1], L"no such record", keys[0]}).I32(mask).I32(0));
+        ASSERT_EQ(many.result, 0) << mask;
+        const auto records = Body(many.body).Recs<SLiteratureInfo>();
+        ASSERT_EQ(records.size(), 2u) << mask;
+        for (int i = 0; i < 2; ++i) {
+            SFrame one = main.Call(10030, Args().Ws(unit).Ws(user).Ws(keys[1 - i]).I32(mask).I32(0));
+            ASSERT_EQ(one.result, 0);
+            EXPECT_EQ(records[static_cast<size_t>(i)], Body(one.body).Rec<SLiteratureInfo>()) << mask << " " << i;
+        }
+    }
+    // No keys: no records.
+    SFrame none = main.Call(10231, Args().Ws(unit).Ws(user).List({}).I32(-1).I32(0));
+    ASSERT_EQ(none.result, 0);
+    EXPECT_TRUE(Body(none.body).Recs<SLiteratureInfo>().empty());
 }
 
 // Two clients of one kind (two add-ins) are both told of a change the main program made.

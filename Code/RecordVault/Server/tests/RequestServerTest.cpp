@@ -26,7 +26,7 @@ TEST_F(RequestServer, ConnectionTestAndIdsWithoutHandlerAnswerWithTheirZeroWord)
     // 10001 is the connection test; 10013 and the notice ids have no row; the others lie
     // outside the table.
     const Case cases[] = {{10001, 0}, {10001, 5}, {10013, 7}, {10137, -3}, {10150, 1},
-                          {10231, 2}, {0, 4}, {-1, 0}, {99999, 0x20001F49}};
+                          {10232, 2}, {0, 4}, {-1, 0}, {99999, 0x20001F49}};
     FrameClient c;
     ASSERT_TRUE(Connect(c));
     int32_t seq = 100;
