@@ -17,6 +17,7 @@
 #include "Platform/Base/Root.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/FileSupport.h"
+#include "Platform/System/Pipe.h"
 #include "Platform/Text/Unicode.h"
 
 using namespace vemo::platform;
@@ -155,6 +156,7 @@ int DescriptorOfFile(HANDLE h) {
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
+    if (detail::IsPipePath(lpFileName)) return detail::OpenPipeClient(lpFileName, dwDesiredAccess);
     if (!lpFileName || !*lpFileName) {
         SetLastErrorValue(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -256,6 +258,7 @@ void CompleteOverlapped(OVERLAPPED* o, DWORD status, DWORD bytes) {
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    if (int r = detail::TryPipeRead(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead); r >= 0) return r;
     FileRef f(hFile);
     if (!f) return FALSE;
     if (!f->canRead()) {
@@ -292,6 +295,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    if (int r = detail::TryPipeWrite(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten); r >= 0)
+        return r;
     FileRef f(hFile);
     if (!f) return FALSE;
     if (!f->canWrite()) {

@@ -17,6 +17,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,11 @@ namespace {
 
 using vemo::text::Utf8ToWide;
 using vemo::text::WideToUtf8;
+
+// The variable that hands a child its whole command line; it lives only between the start and
+// the child's first moment (the child takes it out of its environment at once).
+constexpr char kRawLineVariable[] = "VEMO_RAW_COMMAND_LINE";
+constexpr size_t kMaxCommandLine = 32767;
 
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 
@@ -330,6 +336,39 @@ std::vector<std::wstring> SplitCommandLine(const std::wstring& line) {
     return args;
 }
 
+// The command line handed by the starter: taken out of the environment before main runs, and
+// kept only when it is the one this process's arguments were split from (a grandchild started
+// some other way may have inherited a stale one).
+struct RawCommandLine {
+    RawCommandLine() {
+        const char* v = std::getenv(kRawLineVariable);
+        if (!v) return;
+        std::wstring line = Utf8ToWide(v);
+        unsetenv(kRawLineVariable);
+        std::ifstream f("/proc/self/cmdline", std::ios::binary);
+        std::string cmdline((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string expected;
+        for (const auto& a : SplitCommandLine(line)) {
+            expected += WideToUtf8(a);
+            expected.push_back('\0');
+        }
+        if (cmdline == expected) {
+            present = true;
+            text = std::move(line);
+        }
+    }
+    bool present = false;
+    std::wstring text;
+};
+
+RawCommandLine& TheRawCommandLine() {
+    static RawCommandLine* raw = new RawCommandLine();
+    return *raw;
+}
+
+// Taken before main, so that no thread of the program sees the variable.
+[[maybe_unused]] const bool g_rawLineTaken = (TheRawCommandLine(), true);
+
 // -------------------------------------------------------------------------------------------------
 // Programs
 
@@ -395,16 +434,34 @@ std::vector<std::string> EnvironmentFromBlock(const void* block, bool wide) {
     return env;
 }
 
+bool IsRawLineEntry(const char* entry) {
+    size_t n = sizeof(kRawLineVariable) - 1;
+    return std::strncmp(entry, kRawLineVariable, n) == 0 && entry[n] == '=';
+}
+
+// rawLine: the child's whole command line (UTF-8), or null for a child whose command line is
+// rebuilt from its arguments.
 int Spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>* env,
-          const std::string& dir, pid_t& pid) {
+          const std::string& dir, pid_t& pid, const std::string* rawLine = nullptr) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     if (env) {
-        for (const auto& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
+        for (const auto& e : *env) {
+            if (!IsRawLineEntry(e.c_str())) envp.push_back(const_cast<char*>(e.c_str()));
+        }
+    } else {
+        for (char** e = environ; *e; ++e) {
+            if (!IsRawLineEntry(*e)) envp.push_back(*e);
+        }
     }
+    std::string rawEntry;
+    if (rawLine) {
+        rawEntry = std::string(kRawLineVariable) + "=" + *rawLine;
+        envp.push_back(rawEntry.data());
+    }
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
@@ -420,7 +477,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, cons
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), env ? envp.data() : environ);
+    int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     return rc;
@@ -669,8 +726,14 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::wstring line = commandLine && *commandLine ? std::wstring(commandLine) : QuoteArgument(applicationName);
+    if (commandLine && std::wcslen(commandLine) > kMaxCommandLine) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool raw = haveApp && commandLine;
+    std::wstring line = raw || (commandLine && *commandLine) ? std::wstring(commandLine) : QuoteArgument(applicationName);
     std::vector<std::wstring> args = SplitCommandLine(line);
+    const std::string rawLine = raw ? WideToUtf8(commandLine) : std::string();
     std::string program = haveApp ? ResolveProgramFile(applicationName) : SearchProgram(args[0]);
     if (program.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -697,9 +760,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     std::vector<std::string> env;
     if (environment) env = EnvironmentFromBlock(environment, (creationFlags & CREATE_UNICODE_ENVIRONMENT) != 0);
     pid_t pid = 0;
-    int rc = Spawn(program, argv, environment ? &env : nullptr, dir, pid);
+    int rc = Spawn(program, argv, environment ? &env : nullptr, dir, pid, raw ? &rawLine : nullptr);
     if (rc != 0) {
-        SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(rc));
+        SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : rc == E2BIG ? ERROR_INVALID_PARAMETER : ErrorFromErrno(rc));
         return FALSE;
     }
     auto st = Monitor::Get().AddChild(pid);
@@ -1070,8 +1133,11 @@ HANDLE GetCurrentProcess() { return kCurrentProcess; }
 
 void ExitProcess(UINT exitCode) { std::exit(static_cast<int>(exitCode)); }
 
+bool vemo::platform::CommandLineIsRaw() { return TheRawCommandLine().present; }
+
 LPWSTR GetCommandLineW() {
     static std::wstring* line = [] {
+        if (TheRawCommandLine().present) return new std::wstring(TheRawCommandLine().text);
         std::string raw = ReadSmallFile("/proc/self/cmdline");
         std::vector<std::wstring> args;
         size_t start = 0;

@@ -112,10 +112,13 @@ typedef struct tagPROCESSENTRY32W {
 } PROCESSENTRY32W, *LPPROCESSENTRY32W;
 
 // applicationName: the program (a path, relative to the current folder); commandLine: the whole
-// command line, split as CommandLineToArgvW does (argv[0] included). Without an application
-// name the program is the command line's first item, sought (when it has no folder) beside
-// this program, in the current folder and on PATH. FALSE with ERROR_FILE_NOT_FOUND (no such
-// program), ERROR_DIRECTORY (bad current folder) or the failure of the start.
+// command line, split as CommandLineToArgvW does into the child's argv (argv[0] included).
+// With an application name the child's GetCommandLineW returns commandLine exactly as given
+// (no program name added, nothing quoted or split). Without one the program is the command
+// line's first item, sought (when it has no folder) beside this program, in the current folder
+// and on PATH. FALSE with ERROR_INVALID_PARAMETER (a command line of more than 32,767
+// characters), ERROR_FILE_NOT_FOUND (no such program), ERROR_DIRECTORY (bad current folder)
+// or the failure of the start.
 // CREATE_SUSPENDED and the standard handles of STARTUPINFOW are not supported.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
@@ -155,7 +158,8 @@ HANDLE GetCurrentProcess();
 // Ends the process as a return from main does (static objects are destroyed).
 [[noreturn]] void ExitProcess(UINT exitCode);
 
-// The command line of this process, rebuilt from its arguments.
+// The command line this process was started with by CreateProcessW with an application name,
+// exactly; otherwise rebuilt from its arguments.
 LPWSTR GetCommandLineW();
 // Splits a command line as the platform does; argv[0] of an empty line is this program.
 // The array (and its texts) is one block freed with LocalFree.
@@ -179,6 +183,10 @@ bool IsProcessOfCurrentUser(DWORD processId);
 // see Console.h) and, without a handler of its own, ends. Nothing waits here. FALSE when it
 // has already ended or cannot be signalled.
 BOOL AskProcessToEnd(HANDLE process);
+
+// True when the starter handed this process its whole command line (CreateProcessW with an
+// application name), which GetCommandLineW then returns unchanged.
+bool CommandLineIsRaw();
 
 // One argument quoted so that CommandLineToArgvW gives it back, and a command line of several.
 std::wstring QuoteArgument(const std::wstring& arg);

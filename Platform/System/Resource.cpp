@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System/Bitness.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/ModuleFile.h"
 #include "Platform/System/Path.h"
@@ -268,6 +269,11 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+    if (module && module == vemo::platform::SystemModuleHandle()) {
+        void* f = procName && !IS_INTRESOURCE(procName) ? vemo::platform::SystemModuleFunction(procName) : nullptr;
+        if (!f) SetLastError(ERROR_PROC_NOT_FOUND);
+        return reinterpret_cast<FARPROC>(f);
+    }
     void* handle = nullptr;
     {
         std::lock_guard<std::mutex> lock(S().lock);

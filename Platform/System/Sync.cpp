@@ -130,42 +130,6 @@ private:
     int m_fd = -1;
 };
 
-uint64_t Fnv1a(const std::string& s) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-// A file name for an object name: letters, digits, '-', '_' and inner '.' stay, every other
-// byte of the UTF-8 text is written as %XX; long names are cut and completed by a hash.
-std::string EscapeName(const std::wstring& bare) {
-    std::string utf8 = vemo::text::WideToUtf8(bare);
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '_' || (c == '.' && i > 0);
-        if (keep) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    if (out.empty()) out = "%";
-    if (out.size() > 200) {
-        char hash[24];
-        std::snprintf(hash, sizeof(hash), "~%016llX", static_cast<unsigned long long>(Fnv1a(utf8)));
-        out = out.substr(0, 120) + hash;
-    }
-    return out;
-}
-
 bool HeldByAProcess(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -200,7 +164,7 @@ NamespacePath PathOf(const std::wstring& ns, const std::wstring& bare) {
     p.root = RootSubdir("mutex");
     std::string dir = p.root + "/" + vemo::text::WideToUtf8(ns);
     mkdir(dir.c_str(), 0777);
-    p.file = dir + "/" + EscapeName(bare);
+    p.file = dir + "/" + detail::EscapeObjectName(bare);
     return p;
 }
 
@@ -310,6 +274,40 @@ private:
 }  // namespace
 
 namespace detail {
+uint64_t Fnv1a(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string EscapeObjectName(const std::wstring& bare) {
+    std::string utf8 = vemo::text::WideToUtf8(bare);
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || (c == '.' && i > 0);
+        if (keep) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    if (out.empty()) out = "%";
+    if (out.size() > 200) {
+        char hash[24];
+        std::snprintf(hash, sizeof(hash), "~%016llX", static_cast<unsigned long long>(Fnv1a(utf8)));
+        out = out.substr(0, 120) + hash;
+    }
+    return out;
+}
+
 void AbandonMutexesOfCurrentThread() { t_owned.Abandon(); }
 }  // namespace detail
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/Base/Root.h"
+#include "Platform/System/Bitness.h"
 #include "Platform/System/Error.h"
 #include "Platform/Text/Unicode.h"
 
@@ -316,6 +317,8 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
     std::wstring name = moduleName;
     size_t sep = name.find_last_of(L"\\/");
     if (sep != std::wstring::npos) name = name.substr(sep + 1);
+    if (std::string lower = Lower(WideToUtf8(name)); lower == "kernel32" || lower == "kernel32.dll")
+        return SystemModuleHandle();
     FindModule find;
     find.wanted = Lower(WideToUtf8(name));
     dl_iterate_phdr(MatchModule, &find);
