@@ -124,14 +124,20 @@ void ShowItemUntilPageOneIsDrawn(benchmark::State& state) {
     Opened(state, host.View());
 }
 
-void PageTurn(benchmark::State& state) {
-    Host host;
+// The record shown and opened at page 1, drawn; false (the state told) when it did not open.
+bool OpenAtPageOne(benchmark::State& state, Host& host) {
     host.Make();
     host.split->ShowItem(host.item, 0);
-    View::CViewLiterature& v = host.View();
-    if (!Opened(state, v)) return;
-    v.OnPageRequest(1, CLiteratureToolBar::kJumpToPage);
+    if (!Opened(state, host.View())) return false;
+    host.View().OnPageRequest(1, CLiteratureToolBar::kJumpToPage);
     host.Draw();
+    return true;
+}
+
+void PageTurn(benchmark::State& state) {
+    Host host;
+    if (!OpenAtPageOne(state, host)) return;
+    View::CViewLiterature& v = host.View();
     for (auto _ : state) {
         const bool back = v.CurrentPage() >= kPages;
         v.OnPageRequest(0, back ? CLiteratureToolBar::kFirstPage : CLiteratureToolBar::kNextPage);
@@ -142,12 +148,8 @@ void PageTurn(benchmark::State& state) {
 void ProgressWhileTurningPages(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Host host;
-    host.Make();
-    host.split->ShowItem(host.item, 0);
+    if (!OpenAtPageOne(state, host)) return;
     View::CViewLiterature& v = host.View();
-    if (!Opened(state, v)) return;
-    v.OnPageRequest(1, CLiteratureToolBar::kJumpToPage);
-    host.Draw();
     uint64_t requests = 0, turns = 0;
     double seconds = 0;
     for (auto _ : state) {

@@ -160,6 +160,20 @@ protected:
         return Body(r.body).Rec<SLiteratureFolder>().sCategoryGuid;
     }
 
+    // `count` records added to the folder, titled and with DOIs from the two texts and their
+    // numbers; their keys.
+    std::vector<std::wstring> AddRecords(const std::wstring& unit, const std::wstring& folder, const std::wstring& title,
+                                         const std::wstring& doi, int count) {
+        std::vector<std::wstring> keys;
+        for (int i = 0; i < count; ++i) {
+            SFrame r = main.Call(10041, Args().Rec(Literature(title + std::to_wstring(i), doi + std::to_wstring(i)))
+                                            .Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
+            EXPECT_EQ(r.result, 0);
+            keys.push_back(Body(r.body).Rec<SLiteratureInfo>().sLiterGuid);
+        }
+        return keys;
+    }
+
     std::wstring user;
     ChildProcess server;
     Peer main{1};
@@ -857,14 +871,7 @@ TEST_F(LibraryRequests, EveryAnsweredAddIsStoredWhenTheServerIsKilledAmongAdds) 
 // without a record left out.
 TEST_F(LibraryRequests, SeveralRecordsAreReadByTheirKeysInOneRequest) {
     const std::wstring unit = AddUnit(L"多条");
-    const std::wstring folder = AddFolder(unit, L"夹", unit);
-    std::wstring keys[2];
-    for (int i = 0; i < 2; ++i) {
-        SFrame r = main.Call(10041, Args().Rec(Literature(L"记录" + std::to_wstring(i), L"10.1000/many" + std::to_wstring(i)))
-                                        .Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
-        ASSERT_EQ(r.result, 0);
-        keys[i] = Body(r.body).Rec<SLiteratureInfo>().sLiterGuid;
-    }
+    const std::vector<std::wstring> keys = AddRecords(unit, AddFolder(unit, L"夹", unit), L"记录", L"10.1000/many", 2);
     for (int mask : {-1, 514}) {
         SFrame many = main.Call(10231, Args().Ws(unit).Ws(user).List({keys[1], L"no such record", keys[0]}).I32(mask).I32(0));
         ASSERT_EQ(many.result, 0) << mask;
@@ -1124,13 +1131,7 @@ TEST_F(LibraryRequests, SubFoldersJoinTheKeysSentAndPathsReadDownward) {
 TEST_F(LibraryRequests, SeveralRecordsUpdatedStopAtTheFirstFailure) {
     const std::wstring unit = AddUnit(L"多条");
     const std::wstring folder = AddFolder(unit, L"多条", unit);
-    std::wstring keys[2];
-    for (int i = 0; i < 2; ++i) {
-        SFrame r = main.Call(10041, Args().Rec(Literature(L"第" + std::to_wstring(i), L"10.7/" + std::to_wstring(i)))
-                                        .Ws(unit).Ws(user).Ws(folder).I32(0).I32(0));
-        ASSERT_EQ(r.result, 0);
-        keys[i] = Body(r.body).Rec<SLiteratureInfo>().sLiterGuid;
-    }
+    const std::vector<std::wstring> keys = AddRecords(unit, folder, L"第", L"10.7/", 2);
     SLiteratureInfo first, second;
     first.sLiterGuid = keys[0];
     first.nMask = 1 << 8;
