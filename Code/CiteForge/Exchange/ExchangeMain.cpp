@@ -70,9 +70,9 @@
 #include "Code/CiteForge/Transfer/LogExport.h"
 #include "Code/CiteForge/Transfer/ProgressTask.h"
 #include "Code/CiteForge/Transfer/ReferenceExport.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Files.h"
-#include "Platform/System/LowIo.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 
@@ -292,7 +292,7 @@ int Detect(const SArgs& a) {
     const std::wstring wpath = Wide(path);
     int format = DetectReferenceFormat(wpath);
     if (format < 0) Fail(path + ": cannot be opened for reading");
-    std::printf("%d %ls %u\n", format, ReferenceFormatName(format), DetectFileCodePage(wpath));
+    std::fprintf(vemo::console::ResultOutput(), "%d %ls %u\n", format, ReferenceFormatName(format), DetectFileCodePage(wpath));
     return 0;
 }
 
@@ -306,7 +306,7 @@ int Read(const SArgs& a) {
     }
     out += "{\"accepted\": " + std::to_string(result.vecLiterature.size()) +
            ", \"rejected\": " + std::to_string(result.nFailed) + "}\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(out.data(), 1, out.size(), vemo::console::ResultOutput());
     return 0;
 }
 
@@ -325,7 +325,7 @@ int Convert(const SArgs& a) {
     if (to < 0 || !a.Option("from")) return Usage();
     SReferenceReadResult result = ReadFileRecords(a.words[0], FormatOption(a, "from", false), CodePageOption(a));
     WriteRecords(result.vecLiterature, to, 0, a.words[1]);
-    std::printf("{\"accepted\": %zu, \"rejected\": %d}\n", result.vecLiterature.size(), result.nFailed);
+    std::fprintf(vemo::console::ResultOutput(), "{\"accepted\": %zu, \"rejected\": %d}\n", result.vecLiterature.size(), result.nFailed);
     return 0;
 }
 
@@ -343,31 +343,9 @@ void PrintGroups(const citeforge::DuplicateGroups& groups) {
         records += g.size();
     }
     out += "groups " + std::to_string(groups.size()) + " records " + std::to_string(records) + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(out.data(), 1, out.size(), vemo::console::ResultOutput());
+    std::fflush(vemo::console::ResultOutput());
 }
-
-// Standard output is the results': the data middle layer writes its own lines there while it
-// starts and ends, so they go to standard error until the results are printed.
-class CResultsOutput {
-public:
-    CResultsOutput() {
-        std::fflush(stdout);
-        m_saved = _dup(_fileno(stdout));
-        if (m_saved >= 0) _dup2(_fileno(stderr), _fileno(stdout));
-    }
-    ~CResultsOutput() { Restore(); }
-    void Restore() {
-        if (m_saved < 0) return;
-        std::fflush(stdout);
-        _dup2(m_saved, _fileno(stdout));
-        _close(m_saved);
-        m_saved = -1;
-    }
-
-private:
-    int m_saved = -1;
-};
 
 struct SVaultSearch {
     citeforge::DuplicateGroups groups;
@@ -404,9 +382,7 @@ SVaultSearch SearchVault(const citeforge::SDuplicateQuery& base, const std::wstr
 int VaultDuplicates(const citeforge::SDuplicateQuery& query, const std::wstring& user, const std::wstring& unit) {
     SVaultSearch result;
     {
-        CResultsOutput output;
         result = SearchVault(query, user, unit);
-        output.Restore();
         PrintGroups(result.groups);
     }
     int status = 0;
@@ -519,7 +495,6 @@ SImportRun RunImport(const SArgs& a, const Records& records) {
     const std::string* folder = a.Option("folder");
     const std::string* newFolder = a.Option("new-folder");
     SImportRun run;
-    CResultsOutput output;
     CVaultSession session;
     ISwitchboard& sb = session.sb();
 
@@ -603,17 +578,17 @@ int Import(const SArgs& a) {
     SReferenceReadResult read = ReadFileRecords(path, FormatOption(a, "format", false), CodePageOption(a));
     if (read.vecLiterature.empty()) {
         // Nothing to store: no unit or folder is made either.
-        std::printf("%s\n", Narrow(L"没有找到匹配的记录，请确认您选择了正确的过滤器").c_str());
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", Narrow(L"没有找到匹配的记录，请确认您选择了正确的过滤器").c_str());
         return 0;
     }
     // What the preview shows: the records read and the entries that could not be read.
-    std::printf("%s\n", Narrow(L"预览结果：成功" + std::to_wstring(read.vecLiterature.size()) + L"条，失败" +
+    std::fprintf(vemo::console::ResultOutput(), "%s\n", Narrow(L"预览结果：成功" + std::to_wstring(read.vecLiterature.size()) + L"条，失败" +
                                 std::to_wstring(read.nFailed) + L"条。（提示：若导入出现乱码，则尝试更改文件编码）")
                              .c_str());
-    std::fflush(stdout);
+    std::fflush(vemo::console::ResultOutput());
     SImportRun run = RunImport(a, read.vecLiterature);
-    std::fwrite(run.printed.data(), 1, run.printed.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(run.printed.data(), 1, run.printed.size(), vemo::console::ResultOutput());
+    std::fflush(vemo::console::ResultOutput());
     if (!run.problem.empty()) {
         std::fprintf(stderr, "citeforge-exchange: %s\n", run.problem.c_str());
         return 2;
@@ -655,7 +630,6 @@ int Export(const SArgs& a) {
     std::string problem;
     std::string printed;
     {
-        CResultsOutput output;
         CVaultSession session;
         citeforge::CReferenceExport exporter(session.sb(), Wide(*user));
         exporter.SetMessageHandler([&](const std::wstring& text) { problem = Narrow(text); });
@@ -673,7 +647,7 @@ int Export(const SArgs& a) {
         }
     }
     if (printed.empty()) Fail(problem);
-    std::fwrite(printed.data(), 1, printed.size(), stdout);
+    std::fwrite(printed.data(), 1, printed.size(), vemo::console::ResultOutput());
     return 0;
 }
 
@@ -685,13 +659,15 @@ int ExportLogs(const SArgs& a) {
         case citeforge::ELogExport::Failed: Fail("the archive cannot be written: " + Narrow(archive));
         case citeforge::ELogExport::Written: break;
     }
-    std::printf("%s\n", Narrow(archive).c_str());
+    std::fprintf(vemo::console::ResultOutput(), "%s\n", Narrow(archive).c_str());
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     if (argc < 2) return Usage();
     const std::string verb = argv[1];
     SArgs a = ParseArgs(argc, argv, 2);

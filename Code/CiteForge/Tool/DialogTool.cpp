@@ -47,6 +47,7 @@
 #include "Code/CiteForge/Dialogs/ExportDlg.h"
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/CiteForge/IBibliography.h"
 #include "Header/CiteForge/ISaveHtml.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -116,7 +117,7 @@ void DumpRows(HWND dialog, HWND list, int id) {
             SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
             line += (c ? "|" : "") + Escaped(buf);
         }
-        std::printf("%s\n", line.c_str());
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", line.c_str());
     }
 }
 
@@ -134,7 +135,7 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
     const int id = GetDlgCtrlID(h);
     const std::wstring name = cls;
     const bool button = name == L"Button";
-    std::printf("control %d %s %d %d %d %d %d %d %s\n", id, WideToUtf8(name).c_str(), static_cast<int>(r.left),
+    std::fprintf(vemo::console::ResultOutput(), "control %d %s %d %d %d %d %d %d %s\n", id, WideToUtf8(name).c_str(), static_cast<int>(r.left),
                 static_cast<int>(r.top), static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top),
                 IsWindowEnabled(h) ? 1 : 0, button && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,
                 Escaped(TextOf(h)).c_str());
@@ -148,7 +149,7 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
         item.pszText = buf;
         item.cchTextMax = 1024;
         if (item.hItem) SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        std::printf("selected %d %s\n", id, Escaped(buf).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "selected %d %s\n", id, Escaped(buf).c_str());
     }
     return TRUE;
 }
@@ -157,13 +158,13 @@ void DumpAtScriptEnd() {
     vemo::platform::window::SetUiScriptEndHandler([](bool) {
         HWND dialog = GetActiveWindow();
         if (!dialog) return;
-        std::printf("dialog %s\n", WideToUtf8(TextOf(dialog)).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "dialog %s\n", WideToUtf8(TextOf(dialog)).c_str());
         wchar_t focusClass[128] = {};
         GetClassNameW(GetFocus(), focusClass, 128);
-        std::printf("focus %d %s\n", GetFocus() ? GetDlgCtrlID(GetFocus()) : 0, WideToUtf8(focusClass).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "focus %d %s\n", GetFocus() ? GetDlgCtrlID(GetFocus()) : 0, WideToUtf8(focusClass).c_str());
         SDumpTarget target{dialog};
         EnumChildWindows(dialog, DumpControl, reinterpret_cast<LPARAM>(&target));
-        std::fflush(stdout);
+        std::fflush(vemo::console::ResultOutput());
         // The dialog and the dialogs it was opened from.
         for (HWND h = dialog; h; h = GetWindow(h, GW_OWNER)) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
     });
@@ -248,12 +249,12 @@ void PrintMenu(HMENU menu, int depth) {
         info.cch = 500;
         GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
         if (info.fType & MFT_SEPARATOR) {
-            std::printf("separator %d %u\n", depth, info.wID);
+            std::fprintf(vemo::console::ResultOutput(), "separator %d %u\n", depth, info.wID);
         } else if (info.hSubMenu) {
-            std::printf("popup %d %s\n", depth, WideToUtf8(text).c_str());
+            std::fprintf(vemo::console::ResultOutput(), "popup %d %s\n", depth, WideToUtf8(text).c_str());
             PrintMenu(info.hSubMenu, depth + 1);
         } else {
-            std::printf("item %d %u %d %s\n", depth, info.wID, (info.fState & MFS_CHECKED) ? 1 : 0,
+            std::fprintf(vemo::console::ResultOutput(), "item %d %u %d %s\n", depth, info.wID, (info.fState & MFS_CHECKED) ? 1 : 0,
                         WideToUtf8(text).c_str());
         }
     }
@@ -296,9 +297,9 @@ int RunCodePage(const SArgs& a) {
     PrintMenu(popup.Menu(), 0);
     uint32_t found = 0;
     std::wstring name;
-    if (popup.Lookup(popup.Current(), found, name)) std::printf("current %u %s\n", found, WideToUtf8(name).c_str());
-    else std::printf("current %u\n", popup.Current());
-    std::fflush(stdout);
+    if (popup.Lookup(popup.Current(), found, name)) std::fprintf(vemo::console::ResultOutput(), "current %u %s\n", found, WideToUtf8(name).c_str());
+    else std::fprintf(vemo::console::ResultOutput(), "current %u\n", popup.Current());
+    std::fflush(vemo::console::ResultOutput());
     if (!a.png.empty()) popup.Track(owner, 120, 120);
     DestroyWindow(owner);
     return host.written || a.png.empty() ? 0 : 2;
@@ -332,17 +333,17 @@ int RunBibliography(const SArgs& a) {
     if (op == L"import") bib->ImportReferences(nullptr, a.unit, a.folder, a.file);
     else if (op == L"export") bib->ExportReferences(nullptr, a.unit, a.folder, a.selected, a.scope);
     else if (op == L"duplicates") bib->CheckDuplicates(nullptr, a.unit);
-    else if (op == L"new") std::printf("result %d\n", bib->NewLiterature(nullptr, a.unit, a.folder));
+    else if (op == L"new") std::fprintf(vemo::console::ResultOutput(), "result %d\n", bib->NewLiterature(nullptr, a.unit, a.folder));
     else if (op == L"select-dir") {
         std::wstring unit = a.unit, folder = a.folder;
         int download = -1;
-        std::printf("result %d\n", bib->SelectDirectory(unit, folder, download, nullptr, a.newFolder, a.title, a.group));
+        std::fprintf(vemo::console::ResultOutput(), "result %d\n", bib->SelectDirectory(unit, folder, download, nullptr, a.newFolder, a.title, a.group));
         auto shown = [](const std::wstring& guid) { return guid.empty() ? std::string("-") : WideToUtf8(guid); };
-        std::printf("chosen %s %s %d\n", shown(unit).c_str(), shown(folder).c_str(), download);
+        std::fprintf(vemo::console::ResultOutput(), "chosen %s %s %d\n", shown(unit).c_str(), shown(folder).c_str(), download);
     }
     else if (op == L"export-notes") bib->ExportNotes(nullptr, a.unit, {a.selected.begin(), a.selected.end()});
     else bib->ExportLogs(nullptr);
-    std::printf("done\n");
+    std::fprintf(vemo::console::ResultOutput(), "done\n");
     if (needsServer) ISwitchboard::Uninitialize();
     return 0;
 }
@@ -355,16 +356,18 @@ int RunSaveHtml(const SArgs& a) {
     {
         const std::shared_ptr<ISaveHtml> capture = ISaveHtml::NewObj();
         if (a.positional[0] == L"page")
-            std::printf("result %d\n", capture->SaveHtmlToVun(nullptr, a.unit, a.folder, a.title, a.url));
+            std::fprintf(vemo::console::ResultOutput(), "result %d\n", capture->SaveHtmlToVun(nullptr, a.unit, a.folder, a.title, a.url));
         else
-            std::printf("result %s\n", capture->SaveHtmlToNote(nullptr, a.unit, a.title, a.url) ? "true" : "false");
+            std::fprintf(vemo::console::ResultOutput(), "result %s\n", capture->SaveHtmlToNote(nullptr, a.unit, a.title, a.url) ? "true" : "false");
     }
-    std::printf("done\n");
+    std::fprintf(vemo::console::ResultOutput(), "done\n");
     ISwitchboard::Uninitialize();
     return 0;
 }
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     const SArgs a = Parse(argc, argv);
     if (a.command == "bibliography") return RunBibliography(a);
     if (a.command == "savehtml") return RunSaveHtml(a);
@@ -372,7 +375,7 @@ int main(int argc, char** argv) {
     if (a.command == "export-logs") {
         if (a.dump) DumpAtScriptEnd();
         citeforge::CExportLogDlg dlg;
-        std::printf("result %d\n", static_cast<int>(dlg.DoModal(nullptr)));
+        std::fprintf(vemo::console::ResultOutput(), "result %d\n", static_cast<int>(dlg.DoModal(nullptr)));
         return 0;
     }
     if (a.command != "duplicate" && a.command != "compare" && a.command != "import" && a.command != "export") Usage();

@@ -23,6 +23,7 @@
 #include "Code/VemoLumio/Frame/MsgPopWnd.h"
 #include "Code/VemoLumio/Frame/UpdateCheck.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -45,6 +46,8 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     std::wstring version = L"4.0.10", link = L"https://www.vemolumio.example/download", user = L"locallumio";
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
         CCheckVersionDlg dlg;
         dlg.SetVersionInfo(version, link, lines);
         result = dlg.DoModal(nullptr);
-        std::printf("skip %s\n", U(RegReadAppString(L"MainSetting", L"VersionSkip", L"0.0")).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "skip %s\n", U(RegReadAppString(L"MainSetting", L"VersionSkip", L"0.0")).c_str());
     } else if (command == "transfer") {
         ISwitchboard::Initialize(-1);
         INetCourier::Initialize();
@@ -75,8 +78,8 @@ int main(int argc, char** argv) {
             CFileTransferDlg dlg;
             vemo::platform::window::SetUiScriptEndHandler([&](bool) {
                 for (int i = 0; i < dlg.RowCount(); ++i)
-                    std::printf("row %s\t%s\n", U(dlg.CellText(i, 0)).c_str(), U(dlg.CellText(i, 2)).c_str());
-                std::fflush(stdout);
+                    std::fprintf(vemo::console::ResultOutput(), "row %s\t%s\n", U(dlg.CellText(i, 0)).c_str(), U(dlg.CellText(i, 2)).c_str());
+                std::fflush(vemo::console::ResultOutput());
                 if (dlg.Window()) PostMessageW(dlg.Window(), WM_COMMAND, IDCANCEL, 0);
             });
             result = dlg.DoModal(nullptr);
@@ -94,6 +97,6 @@ int main(int argc, char** argv) {
     } else {
         return Usage();
     }
-    std::printf("result %d\n", static_cast<int>(result));
+    std::fprintf(vemo::console::ResultOutput(), "result %d\n", static_cast<int>(result));
     return 0;
 }

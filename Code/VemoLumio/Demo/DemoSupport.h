@@ -57,12 +57,12 @@ inline bool ServeUntil(CMessageLoop& loop, const std::function<bool()>& done, DW
 // Prints a menu one line per entry: the id (or "popup" for a submenu, whose entries follow
 // indented by two spaces) and the text, then "disabled" or "checked" when they apply (tab
 // separated); a separator as "-".
-inline void DumpMenu(HMENU menu, const std::string& indent = "") {
+inline void DumpMenu(FILE* out, HMENU menu, const std::string& indent = "") {
     const int n = GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
         const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
         if (state & MF_SEPARATOR) {
-            std::puts((indent + "-").c_str());
+            std::fprintf(out, "%s-\n", indent.c_str());
             continue;
         }
         wchar_t text[256] = {};
@@ -72,8 +72,8 @@ inline void DumpMenu(HMENU menu, const std::string& indent = "") {
                            vemo::text::WideToUtf8(text);
         if (state & (MF_DISABLED | MF_GRAYED)) line += "\tdisabled";
         if (state & MF_CHECKED) line += "\tchecked";
-        std::puts(line.c_str());
-        if (sub) DumpMenu(sub, indent + "  ");
+        std::fprintf(out, "%s\n", line.c_str());
+        if (sub) DumpMenu(out, sub, indent + "  ");
     }
 }
 

@@ -46,6 +46,7 @@
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -89,13 +90,13 @@ void DumpLayout(CSimpleFrame& frame) {
     HWND f = frame.m_hWnd;
     RECT client{};
     GetClientRect(f, &client);
-    std::printf("client %s\n", RectText(client).c_str());
+    std::fprintf(vemo::console::ResultOutput(), "client %s\n", RectText(client).c_str());
     const struct {
         const char* name;
         int code;
     } regions[] = {{"minimize", 0}, {"maximize", 1}, {"closebtn", 2}, {"loginstate", 3}, {"logo", 4}, {"caption", 5},
                    {"menubar", 6},  {"toolbar", 7},  {"tabarea", 8},  {"band", 9},       {"side", 20}, {"tabheader", 21}};
-    for (const auto& r : regions) std::printf("region %s %s\n", r.name, RectText(frame.GetLayoutRect(r.code)).c_str());
+    for (const auto& r : regions) std::fprintf(vemo::console::ResultOutput(), "region %s %s\n", r.name, RectText(frame.GetLayoutRect(r.code)).c_str());
     CSimpleTab& tabs = frame.Tabs();
     CSimpleTabView& view = tabs.View();
     const struct {
@@ -111,15 +112,15 @@ void DumpLayout(CSimpleFrame& frame) {
                  {"tree", view.TreePane().GetHWND()},
                  {"host", view.ViewHost().GetHWND()},
                  {"prop", view.PropertyPane().m_hWnd}};
-    for (const auto& p : panes) std::printf("pane %s %s\n", p.name, RectText(InFrame(f, p.wnd)).c_str());
-    std::printf("style %08x\n", static_cast<unsigned>(GetWindowLongW(f, GWL_STYLE)));
+    for (const auto& p : panes) std::fprintf(vemo::console::ResultOutput(), "pane %s %s\n", p.name, RectText(InFrame(f, p.wnd)).c_str());
+    std::fprintf(vemo::console::ResultOutput(), "style %08x\n", static_cast<unsigned>(GetWindowLongW(f, GWL_STYLE)));
     for (int i = 0; i < tabs.Strip().GetItemCount(); ++i)
-        std::printf("tab %d %s\n", i, U(tabs.Strip().GetItem(i)->text).c_str());
-    std::printf("current %d\n", tabs.Strip().GetCurSel());
+        std::fprintf(vemo::console::ResultOutput(), "tab %d %s\n", i, U(tabs.Strip().GetItem(i)->text).c_str());
+    std::fprintf(vemo::console::ResultOutput(), "current %d\n", tabs.Strip().GetCurSel());
     HTREEITEM node = nullptr;
     if (SItemData* d = view.TreePane().GetItemData(node))
-        std::printf("selected %d %s %s\n", d->nType, U(d->sVunGuid).c_str(), U(d->sObjGuid).c_str());
-    std::fflush(stdout);
+        std::fprintf(vemo::console::ResultOutput(), "selected %d %s %s\n", d->nType, U(d->sVunGuid).c_str(), U(d->sObjGuid).c_str());
+    std::fflush(vemo::console::ResultOutput());
 }
 
 // A message-only window of the user-interface thread that flushes the display when asked.
@@ -142,6 +143,8 @@ HWND FlushWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     std::string user = "locallumio", frameSet, toolbarSet, snap, openLog, saveLog, node, progressSnap;
     int width = 0, height = 0, command = 0;
     bool dump = false, closePrograms = false, progressHold = false, searchGiven = false, stay = false;
@@ -261,8 +264,8 @@ int main(int argc, char** argv) {
                 view.TreePane().Tree().SelectItemQuiet(item);
                 view.TreePane().OnSelChanged(item);
                 view.TreePane().DispatchMenuCommand(static_cast<UINT>(command));
-                std::printf("command %d done\n", command);
-                std::fflush(stdout);
+                std::fprintf(vemo::console::ResultOutput(), "command %d done\n", command);
+                std::fflush(vemo::console::ResultOutput());
             } else {
                 std::fprintf(stderr, "vemolumio-frame: no node %s\n", node.c_str());
                 status = 3;
@@ -279,12 +282,12 @@ int main(int argc, char** argv) {
             if (searchGiven) frame.SetSearchText(W(search));
             demohost::PumpAndPaint(wnd);
             vemo::platform::window::ReleaseUiScript();
-            std::printf("frame %lld\n", static_cast<long long>(reinterpret_cast<intptr_t>(wnd)));
-            std::fflush(stdout);
+            std::fprintf(vemo::console::ResultOutput(), "frame %lld\n", static_cast<long long>(reinterpret_cast<intptr_t>(wnd)));
+            std::fflush(vemo::console::ResultOutput());
             for (UINT id : frameCommands) {
                 SendMessageW(wnd, WM_COMMAND, id, 0);
-                std::printf("frame command %u done\n", id);
-                std::fflush(stdout);
+                std::fprintf(vemo::console::ResultOutput(), "frame command %u done\n", id);
+                std::fflush(vemo::console::ResultOutput());
             }
             if (frameCommands.empty()) loop.Run();
             else SendMessageW(wnd, WM_CLOSE, 0, 0);

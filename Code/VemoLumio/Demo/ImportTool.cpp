@@ -14,7 +14,6 @@
 // data server cannot be reached.
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <list>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "Code/VemoLumio/Workspace/LiteratureImport.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
@@ -56,7 +56,7 @@ struct SCounts {
 void Print(FILE* out, const li::SFileOutcome& f, SCounts& counts) {
     if (f.code == 0) {
         ++counts.ok;
-        std::fprintf(out, "ok %s %s\n", U(f.literGuid).c_str(), U(f.copyPath).c_str());
+        std::fprintf(out, "ok %s %s\n", U(f.literGuid).c_str(), vemo::platform::NativePath(f.copyPath).c_str());
     } else {
         ++counts.failed;
         std::fprintf(out, "fail %s 0x%08X %s\n", U(f.source).c_str(), static_cast<unsigned>(f.code), U(f.text).c_str());
@@ -83,9 +83,7 @@ int main(int argc, char** argv) {
     if (folder.empty()) folder = unit;
 
     // What the middle layer prints goes to standard error: standard output is the report alone.
-    std::fflush(stdout);
-    FILE* out = fdopen(dup(STDOUT_FILENO), "w");
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    FILE* out = vemo::console::ResultOutput();
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     if (const int r = sb.TestConnect(); r != 0) {

@@ -20,6 +20,7 @@
 
 #include "Code/VemoLumio/Login/LoginDlg.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Handle.h"
@@ -51,16 +52,16 @@ public:
             std::string text = id_ == L"password" ? std::to_string(page.Value(id).size())
                                : id_ == L"username" ? Line(page.Value(id))
                                                     : Line(page.InnerText(id));
-            std::printf("element %s %d %d %d %d %s\n", vemo::text::WideToUtf8(id).c_str(), static_cast<int>(r.left),
+            std::fprintf(vemo::console::ResultOutput(), "element %s %d %d %d %d %s\n", vemo::text::WideToUtf8(id).c_str(), static_cast<int>(r.left),
                         static_cast<int>(r.top), static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top),
                         text.c_str());
         }
-        std::printf("focus %s\n", vemo::text::WideToUtf8(page.ActiveElement()).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "focus %s\n", vemo::text::WideToUtf8(page.ActiveElement()).c_str());
         if (!png.empty() && Window()) {
             RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             if (!vemo::platform::gdi::SaveWindowSurfacePng(Window(), png)) std::fprintf(stderr, "cannot write the picture\n");
         }
-        std::fflush(stdout);
+        std::fflush(vemo::console::ResultOutput());
         return CLoginHtmlDlg::OnClose(result);
     }
 };
@@ -82,18 +83,20 @@ int Window(int argc, char** argv) {
     const int result = dialog.DoModal(nullptr, tip, kind);
     HANDLE login = OpenMutexW(SYNCHRONIZE, FALSE, L"MutexLogin");
     if (login) CloseHandle(login);
-    std::printf("result %d\nmutex-login %s\n", result, login ? "yes" : "no");
+    std::fprintf(vemo::console::ResultOutput(), "result %d\nmutex-login %s\n", result, login ? "yes" : "no");
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     using namespace vemo::lumio;
     if (argc == 2 && std::strcmp(argv[1], "recall") == 0) {
         std::string name = vemo::text::WideToUtf8(ReadSavedLoginName());
         bool password = !ReadSavedLoginPassword().empty();
-        std::printf("%s\npassword: %s\n", name.c_str(), password ? "yes" : "no");
+        std::fprintf(vemo::console::ResultOutput(), "%s\npassword: %s\n", name.c_str(), password ? "yes" : "no");
         return 0;
     }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "remember") == 0) {

@@ -65,6 +65,7 @@
 #include "Code/VemoLumio/OwerDrawControl/CtrlNaviTree.h"
 #include "Code/VemoLumio/Views/TreeClipboard.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZyMoudle.h"
@@ -158,9 +159,9 @@ void DumpTree() {
         SItemData* d = tree.GetItemData(i);
         std::wstring text;
         tree.GetItemText(i, text);
-        std::printf("%d\t%d\t%d\t%s\n", depth, d ? d->nType : -1, d ? d->nCount : -1, U(text).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "%d\t%d\t%d\t%s\n", depth, d ? d->nType : -1, d ? d->nCount : -1, U(text).c_str());
     });
-    std::fflush(stdout);
+    std::fflush(vemo::console::ResultOutput());
 }
 
 bool HasCaption(const std::wstring& caption) {
@@ -184,8 +185,8 @@ protected:
     }
     void OnProgressShown(int percent, int count) override {
         if (g_options.progress) {
-            std::printf("progress\t%d\t%d\n", percent, count);
-            std::fflush(stdout);
+            std::fprintf(vemo::console::ResultOutput(), "progress\t%d\t%d\n", percent, count);
+            std::fflush(vemo::console::ResultOutput());
         }
         if (g_options.snapAt > 0 && count >= g_options.snapAt && !m_snapped && Window()) {
             m_snapped = true;
@@ -222,8 +223,8 @@ void RunImport() {
     if (g_options.importPause >= 0) CGlobalRes::Instance().SetFolderImportPauseForTests(g_options.importPause);
     HostImport import;
     import.Import(vun, folder, g_top);
-    std::printf("imported=%d\n", import.LastImported());
-    std::fflush(stdout);
+    std::fprintf(vemo::console::ResultOutput(), "imported=%d\n", import.LastImported());
+    std::fflush(vemo::console::ResultOutput());
 }
 
 // What ends the run once the arguments have run.
@@ -236,10 +237,10 @@ void Finish() {
     if (g_options.dumpMenu) {
         HMENU menu = g_pane->BuildContextMenu(g_pane->Tree().GetSelectedItem());
         if (menu) {
-            demohost::DumpMenu(menu);
+            demohost::DumpMenu(vemo::console::ResultOutput(), menu);
             DestroyMenu(menu);
         }
-        std::fflush(stdout);
+        std::fflush(vemo::console::ResultOutput());
     }
     if (g_options.dump) {
         DumpTree();
@@ -423,11 +424,13 @@ bool Parse(int argc, char** argv, SOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     if (!Parse(argc, argv, g_options)) return Usage();
     const std::wstring user = W(g_options.user);
     if (g_options.exitState) {
         const std::wstring xml = DecodeExitStateXml(ReadStoredExitState(user));
-        std::printf("%s\n", xml.empty() ? "none" : U(xml).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", xml.empty() ? "none" : U(xml).c_str());
         return 0;
     }
 

@@ -14,8 +14,10 @@
 #include <string>
 
 #include "Code/VemoLumio/Workspace/ReportList.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
@@ -36,6 +38,8 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     if (argc < 3) return Usage();
     const std::string what = argv[1];
     if (what == "path") {
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
         const std::wstring path = ReportList::FilePath(W(argv[3]));
         ISwitchboard::Uninitialize();
         if (path.empty()) return Fail("the sync folder is not known");
-        std::puts(U(path).c_str());
+        vemo::console::ResultLine(vemo::platform::NativePath(path).c_str());
         return 0;
     }
     const std::wstring file = W(argv[2]);
@@ -53,8 +57,8 @@ int main(int argc, char** argv) {
     if (!ReportList::ReadFileBytes(file, bytes)) return Fail("the file cannot be read");
     SReportList list = ReportList::Decode(bytes.data(), bytes.size());
     if (what == "dump" && argc == 3) {
-        for (const SReportEntry& e : list.entries) std::printf("%d\t%s\n", e.number, U(e.path).c_str());
-        std::fflush(stdout);
+        for (const SReportEntry& e : list.entries) std::fprintf(vemo::console::ResultOutput(), "%d\t%s\n", e.number, U(e.path).c_str());
+        std::fflush(vemo::console::ResultOutput());
         return list.damaged ? Fail("damaged: " + list.fault) : 0;
     }
     if (what == "add" && (argc == 4 || argc == 5)) {

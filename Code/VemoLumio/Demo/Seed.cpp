@@ -50,7 +50,6 @@
 // 1 on bad arguments.
 
 #include <json/json.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +62,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/XmlDom.h"
@@ -293,14 +293,15 @@ Json::Value SeedUnit(ISwitchboard& sb, const SOptions& o, const std::wstring& us
     return unit;
 }
 
+// One line of the result on standard output.
+void Result(const std::string& line) { vemo::console::ResultLine(line.c_str()); }
+
 // Runs `write` with a client of its own kind (the Word add-in's), so that the data server's
 // notices still reach the client of the program that is running; what the middle layer prints
 // goes to standard error. 2 when the data server cannot be reached, else what `write` gives.
 template <typename Write>
 int AsAnotherClient(Write write) {
-    std::fflush(stdout);
-    const int json = dup(STDOUT_FILENO);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    vemo::console::ResultOutput();
     ISwitchboard::Initialize(2);
     ISwitchboard& sb = ISwitchboard::Instance();
     int status = 0;
@@ -312,9 +313,6 @@ int AsAnotherClient(Write write) {
         status = write(sb);
     }
     ISwitchboard::Uninitialize();
-    std::fflush(stdout);
-    dup2(json, STDOUT_FILENO);
-    close(json);
     return status;
 }
 
@@ -342,7 +340,7 @@ int SetFullTextPath(const SOptions& o) {
         Json::StreamWriterBuilder w;
         w["indentation"] = "";
         w["emitUTF8"] = true;
-        std::cout << Json::writeString(w, out) << std::endl;
+        Result(Json::writeString(w, out));
     }
     return status;
 }
@@ -368,7 +366,7 @@ int ChangeFolder(const SOptions& o) {
         }
         return 0;
     });
-    if (status == 0 && !guid.empty()) std::cout << "{\"record\": \"" << U(guid) << "\"}" << std::endl;
+    if (status == 0 && !guid.empty()) Result("{\"record\": \"" + U(guid) + "\"}");
     return status;
 }
 
@@ -395,7 +393,7 @@ int AddAnnotationNote(const SOptions& o) {
         }
         return 0;
     });
-    if (status == 0) std::cout << "{\"note\": \"" << U(note->sNoteGuid) << "\"}" << std::endl;
+    if (status == 0) Result("{\"note\": \"" + U(note->sNoteGuid) + "\"}");
     return status;
 }
 
@@ -464,7 +462,7 @@ int main(int argc, char** argv) {
             }
             return 0;
         });
-        std::fputs(printed.c_str(), stdout);
+        std::fputs(printed.c_str(), vemo::console::ResultOutput());
         return status;
     }
     const std::vector<std::filesystem::path> files = FilesOf(o.files);
@@ -474,9 +472,7 @@ int main(int argc, char** argv) {
     }
 
     // What the middle layer prints goes to standard error: standard output is the JSON alone.
-    std::fflush(stdout);
-    const int json = dup(STDOUT_FILENO);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    vemo::console::ResultOutput();
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     if (const int r = sb.TestConnect(); r != 0) {
@@ -508,14 +504,11 @@ int main(int argc, char** argv) {
         status = 3;
     }
     ISwitchboard::Uninitialize();
-    std::fflush(stdout);
-    dup2(json, STDOUT_FILENO);
-    close(json);
     if (status == 0) {
         Json::StreamWriterBuilder w;
         w["indentation"] = "";
         w["emitUTF8"] = true;
-        std::cout << Json::writeString(w, out) << std::endl;
+        Result(Json::writeString(w, out));
     }
     return status;
 }

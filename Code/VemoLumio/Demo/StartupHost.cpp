@@ -22,6 +22,7 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Startup/InitDlg.h"
 #include "Code/VemoLumio/Startup/SyncSetDlg.h"
+#include "Common/Console/ResultOutput.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Windows.h"
@@ -61,7 +62,7 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
     RECT r;
     GetWindowRect(h, &r);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    std::printf("control %d %s %d %d %d %d %d %s\n", GetDlgCtrlID(h), vemo::text::WideToUtf8(cls).c_str(),
+    std::fprintf(vemo::console::ResultOutput(), "control %d %s %d %d %d %d %d %s\n", GetDlgCtrlID(h), vemo::text::WideToUtf8(cls).c_str(),
                 static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
                 static_cast<int>(r.bottom - r.top), IsWindowVisible(h) ? 1 : 0, Escaped(text).c_str());
     return TRUE;
@@ -72,17 +73,19 @@ void Show(HWND dialog, const SArgs& args) {
     if (args.dump) {
         wchar_t title[256] = {};
         GetWindowTextW(dialog, title, 256);
-        std::printf("dialog %s\n", vemo::text::WideToUtf8(title).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "dialog %s\n", vemo::text::WideToUtf8(title).c_str());
         EnumChildWindows(dialog, DumpControl, reinterpret_cast<LPARAM>(dialog));
     }
     if (!args.png.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(dialog, args.png))
         std::fprintf(stderr, "cannot write %s\n", vemo::text::WideToUtf8(args.png).c_str());
-    std::fflush(stdout);
+    std::fflush(vemo::console::ResultOutput());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     if (argc < 2) Usage();
     SArgs args;
     args.command = argv[1];
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
         dialog.SetEndObserver([&](HWND h, int) { Show(h, args); });
         result = static_cast<int>(dialog.DoModal(nullptr));
         if (check.joinable()) check.join();
-        std::printf("login %s\n", login->gate->Abandoned() ? "abandoned" : "kept");
+        std::fprintf(vemo::console::ResultOutput(), "login %s\n", login->gate->Abandoned() ? "abandoned" : "kept");
     } else if (args.command == "syncset") {
         vemo::platform::window::SetUiScriptEndHandler([&](bool) {
             HWND dialog = GetActiveWindow();
@@ -126,6 +129,6 @@ int main(int argc, char** argv) {
     } else {
         Usage();
     }
-    std::printf("result %d\n", result);
+    std::fprintf(vemo::console::ResultOutput(), "result %d\n", result);
     return 0;
 }

@@ -102,6 +102,7 @@
 #include "Code/VemoLumio/Views/ViewGlobalSearch.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/GridView/GridViewRows.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/PaneWorks/UIFactory.h"
@@ -225,10 +226,10 @@ void PrintReadingState(View::CViewLiterature& v) {
     for (int b : v.ShownButtons()) buttons += (buttons.empty() ? "" : ",") + std::to_string(b);
     static const char* const kShown[] = {"state", "reader", "web", "text"};
     const View::CViewLiterature::EShown shown = v.Shown();
-    std::printf("open_state=%d\nstate_text=%s\nbuttons=%s\npage=%d\npages=%d\nzoom=%d\nlayout=%d\nshown=%s\n", v.OpenState(),
+    std::fprintf(vemo::console::ResultOutput(), "open_state=%d\nstate_text=%s\nbuttons=%s\npage=%d\npages=%d\nzoom=%d\nlayout=%d\nshown=%s\n", v.OpenState(),
                 shown == View::CViewLiterature::eShownState ? OneLine(v.StateText()).c_str() : "", buttons.c_str(),
                 v.CurrentPage(), v.PageCount(), v.ZoomPercent(), v.LayoutMode(), kShown[shown]);
-    if (shown == View::CViewLiterature::eShownReader) std::printf("scroll=%d\n", v.ReaderScrollPos(true));
+    if (shown == View::CViewLiterature::eShownReader) std::fprintf(vemo::console::ResultOutput(), "scroll=%d\n", v.ReaderScrollPos(true));
     // The skin bars: where they are in the view, the toggle's shown button, the bar's opacity.
     auto place = [&](HWND h) {
         RECT rc{};
@@ -252,7 +253,7 @@ void PrintReadingState(View::CViewLiterature& v) {
         GetLayeredWindowAttributes(v.FloatBarWindow(), nullptr, &alpha, nullptr);
         bar = place(v.FloatBarWindow()) + "," + std::to_string(alpha);
     }
-    std::printf("note_toggle=%s\nfloat_bar=%s\nloading=%d\n", toggle.c_str(), bar.c_str(), visible(v.LoadingWindow()) ? 1 : 0);
+    std::fprintf(vemo::console::ResultOutput(), "note_toggle=%s\nfloat_bar=%s\nloading=%d\n", toggle.c_str(), bar.c_str(), visible(v.LoadingWindow()) ? 1 : 0);
     // The view's scroll bars (and the text box's): range, page and position, or hidden.
     auto scrollBar = [](HWND h, int b) {
         SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
@@ -261,15 +262,15 @@ void PrintReadingState(View::CViewLiterature& v) {
         return std::to_string(si.nMin) + "," + std::to_string(si.nMax) + "," + std::to_string(si.nPage) + "," +
                std::to_string(si.nPos);
     };
-    std::printf("vscroll=%s\nhscroll=%s\n", scrollBar(v.GetHwnd(), SB_VERT).c_str(), scrollBar(v.GetHwnd(), SB_HORZ).c_str());
-    if (shown == View::CViewLiterature::eShownText) std::printf("text_vscroll=%s\n", scrollBar(v.TextBox(), SB_VERT).c_str());
+    std::fprintf(vemo::console::ResultOutput(), "vscroll=%s\nhscroll=%s\n", scrollBar(v.GetHwnd(), SB_VERT).c_str(), scrollBar(v.GetHwnd(), SB_HORZ).c_str());
+    if (shown == View::CViewLiterature::eShownText) std::fprintf(vemo::console::ResultOutput(), "text_vscroll=%s\n", scrollBar(v.TextBox(), SB_VERT).c_str());
     if (shown == View::CViewLiterature::eShownText) {
         const int n = GetWindowTextLengthW(v.TextBox());
         std::wstring text(static_cast<size_t>(n) + 1, L'\0');
         text.resize(static_cast<size_t>(GetWindowTextW(v.TextBox(), text.data(), n + 1)));
-        std::printf("text_box=%s\nsave_button=%d\n", OneLine(text).c_str(), IsWindowVisible(v.SaveButton()) ? 1 : 0);
+        std::fprintf(vemo::console::ResultOutput(), "text_box=%s\nsave_button=%d\n", OneLine(text).c_str(), IsWindowVisible(v.SaveButton()) ? 1 : 0);
     }
-    std::fflush(stdout);
+    std::fflush(vemo::console::ResultOutput());
 }
 
 // The units' start pages: a VEMO_UI_SCRIPT first when one is given, then the snap and the dump.
@@ -284,27 +285,27 @@ void RunUnitPage(CMessageLoop& loop, HWND top, const std::string& snap, bool dum
     }
     if (dumpRows) dump();
     if (!dumpRows && snap.empty() && !std::getenv("VEMO_UI_SCRIPT")) loop.Run();
-    std::fflush(stdout);
+    std::fflush(vemo::console::ResultOutput());
 }
 
 // The citation search page's state and rows (see --dump-rows above).
 void DumpCitationRows(View::CViewCitationSearch& v) {
     auto text = [](const std::shared_ptr<Oru::ICtrlUnit>& c) { return c ? OneLine(c->GetText()) : std::string(); };
     auto status = v.Ctrl(View::CViewCitationSearch::kStatus);
-    std::printf("state\t%d\t%s\t%s\n", v.Searching() ? 1 : 0, status && status->IsVisible() ? text(status).c_str() : "",
+    std::fprintf(vemo::console::ResultOutput(), "state\t%d\t%s\t%s\n", v.Searching() ? 1 : 0, status && status->IsVisible() ? text(status).c_str() : "",
                 text(v.Ctrl(View::CViewCitationSearch::kCountText)).c_str());
     using C = View::CViewCitationSearch;
     for (int n = 0, count = v.RowCount(); n < count; ++n) {
         auto link = v.RowCtrl(n, C::kRowTitleLink);
         const bool isLink = link && link->IsVisible();
         auto check = dynamic_cast<Oru::ICtrlCheckItem*>(v.RowCtrl(n, C::kRowCheck).get());
-        std::printf("row\t%d\t%d\t%s%s", n, check && check->GetCheck() == 1 ? 1 : 0,
+        std::fprintf(vemo::console::ResultOutput(), "row\t%d\t%d\t%s%s", n, check && check->GetCheck() == 1 ? 1 : 0,
                     text(isLink ? link : v.RowCtrl(n, C::kRowTitle)).c_str(), isLink ? "\tlink" : "");
         for (int id : {C::kRowAuthors, C::kRowSource, C::kRowYear, C::kRowKeywords, C::kRowKeywordLine, C::kRowSummary})
-            std::printf("\t%s", text(v.RowCtrl(n, id)).c_str());
-        std::printf("\n");
+            std::fprintf(vemo::console::ResultOutput(), "\t%s", text(v.RowCtrl(n, id)).c_str());
+        std::fprintf(vemo::console::ResultOutput(), "\n");
     }
-    std::fflush(stdout);
+    std::fflush(vemo::console::ResultOutput());
 }
 
 int Usage() {
@@ -318,6 +319,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The libraries' start lines go to standard error from here on.
+    vemo::console::ResultOutput();
     std::string user = "test", unit, folder, search, select, snap, viewType, open, compare;
     int kind = -1, source = 3;
     std::string pageCommand;
@@ -378,7 +381,7 @@ int main(int argc, char** argv) {
         std::shared_ptr<View::IViewCommon> view;
         HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         CreateView(view, parent, static_cast<int>(type));
-        std::puts(view ? U(View::ViewClassName(static_cast<int>(type))).c_str() : "empty");
+        vemo::console::ResultLine(view ? U(View::ViewClassName(static_cast<int>(type))).c_str() : "empty");
         view.reset();
         DestroyWindow(parent);
         return finish(0);
@@ -438,13 +441,13 @@ int main(int argc, char** argv) {
                 const char* names[2] = {"left", "right"};
                 for (int i = 0; i < 2; ++i) {
                     auto* tab = panes[i]->Strip().GetItem(0);
-                    std::printf("%s_title=%s\n%s_tip=%s\n%s_opened=%d\n%s_message=%s\n", names[i],
+                    std::fprintf(vemo::console::ResultOutput(), "%s_title=%s\n%s_tip=%s\n%s_opened=%d\n%s_message=%s\n", names[i],
                                 tab ? OneLine(tab->text).c_str() : "", names[i], tab ? OneLine(tab->toolTip).c_str() : "",
                                 names[i], panes[i]->Opened() ? 1 : 0, names[i],
                                 panes[i]->Opened() ? "" : OneLine(panes[i]->Message()).c_str());
                 }
-                std::printf("bar=%d\n", view.BarPosition());
-                std::fflush(stdout);
+                std::fprintf(vemo::console::ResultOutput(), "bar=%d\n", view.BarPosition());
+                std::fflush(vemo::console::ResultOutput());
             }
         }
         if (IsWindow(top)) DestroyWindow(top);
@@ -531,10 +534,10 @@ int main(int argc, char** argv) {
                 View::CViewLiterature& v = split->Reading();
                 v.SetSelectionKind(readerMenu);
                 if (HMENU menu = v.BuildReaderMenu(readerMenu, POINT{2, 2})) {
-                    demohost::DumpMenu(menu);
+                    demohost::DumpMenu(vemo::console::ResultOutput(), menu);
                     DestroyMenu(menu);
                 }
-                std::fflush(stdout);
+                std::fflush(vemo::console::ResultOutput());
             }
         } else if (!open.empty() && (state || !snap.empty())) {
             if (!split) {
@@ -553,10 +556,10 @@ int main(int argc, char** argv) {
         } else if (auto* root = dynamic_cast<View::CViewVunRoot*>(container.CurrentView().get())) {
             RunUnitPage(loop, top, snap, dumpRows, status, [&] {
                 for (const auto& [id, vun] : root->Units())
-                    if (auto c = root->Ctrl(id)) std::printf("%d\t%s\t%s\n", id, U(vun->sVunGuid).c_str(), U(c->GetText()).c_str());
+                    if (auto c = root->Ctrl(id)) std::fprintf(vemo::console::ResultOutput(), "%d\t%s\t%s\n", id, U(vun->sVunGuid).c_str(), U(c->GetText()).c_str());
                 for (const auto& [id, record] : root->Literature())
                     if (auto c = root->Ctrl(id))
-                        std::printf("%d\t%s\t%s\t%s\n", id, U(record->sLiterGuid).c_str(), U(c->GetText()).c_str(),
+                        std::fprintf(vemo::console::ResultOutput(), "%d\t%s\t%s\t%s\n", id, U(record->sLiterGuid).c_str(), U(c->GetText()).c_str(),
                                     U(root->ToolTip(id)).c_str());
             });
         } else if (auto* cite = dynamic_cast<View::CViewCitationSearch*>(container.CurrentView().get())) {
@@ -576,8 +579,8 @@ int main(int argc, char** argv) {
                 const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 int result = -1;
                 const int rc = webpane_dll::IWebPane::Instance()->RunPageCommand(json, &result);
-                std::printf("page-command %d result %d\n", rc, result);
-                std::fflush(stdout);
+                std::fprintf(vemo::console::ResultOutput(), "page-command %d result %d\n", rc, result);
+                std::fflush(vemo::console::ResultOutput());
                 // What the request posted to the frame reaches it before the program ends.
                 for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) {
                     TranslateMessage(&m);
@@ -592,7 +595,7 @@ int main(int argc, char** argv) {
             if (pageCommand.empty() && snap.empty()) loop.Run();
         } else if (auto* closed = dynamic_cast<View::CViewVunClosed*>(container.CurrentView().get())) {
             RunUnitPage(loop, top, snap, dumpRows, status, [&] {
-                std::printf("%d\t%s\t%s\n", View::CViewVunClosed::kText, U(closed->VunGuid()).c_str(),
+                std::fprintf(vemo::console::ResultOutput(), "%d\t%s\t%s\n", View::CViewVunClosed::kText, U(closed->VunGuid()).c_str(),
                             U(closed->Text()).c_str());
             });
         } else if (dumpRows || dumpMenu) {
@@ -607,15 +610,15 @@ int main(int argc, char** argv) {
                     if (reports && texts.size() > 1) texts.erase(texts.begin() + 1);
                     std::string line;
                     for (size_t i = 0; i < texts.size(); ++i) line += (i ? "\t" : "") + U(texts[i]);
-                    std::puts(line.c_str());
+                    vemo::console::ResultLine(line.c_str());
                 }
             } else {
                 HMENU menu = list ? list->BuildContextMenu() : bin ? bin->BuildContextMenu() : reports->BuildContextMenu();
-                if (menu) demohost::DumpMenu(menu);
-                else std::puts("no menu");
+                if (menu) demohost::DumpMenu(vemo::console::ResultOutput(), menu);
+                else vemo::console::ResultLine("no menu");
                 DestroyMenu(menu);
             }
-            std::fflush(stdout);
+            std::fflush(vemo::console::ResultOutput());
         } else if (list && !commands.empty()) {
             for (int c : commands) list->OnCommand(static_cast<UINT>(c));
         } else if (!snap.empty()) {

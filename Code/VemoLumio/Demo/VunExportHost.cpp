@@ -10,7 +10,6 @@
 // "result 1" or "result 0" (the command's answer: 0 when the export failed); exit 0 for 1, 1
 // for 0, 2 on usage errors or when the data server cannot be reached.
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "Code/VemoLumio/Panes/VunExportCommand.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
@@ -80,9 +80,7 @@ int main(int argc, char** argv) {
     g_unit = vemo::text::Utf8ToWide(unit);
 
     // What the middle layer prints goes to standard error: standard output is the result alone.
-    std::fflush(stdout);
-    g_out = fdopen(dup(STDOUT_FILENO), "w");
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    g_out = vemo::console::ResultOutput();
     ISwitchboard::Initialize(-1);
     demohost::SignIn(vemo::text::Utf8ToWide(user));
     int status = 2;

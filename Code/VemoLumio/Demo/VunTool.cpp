@@ -11,7 +11,6 @@
 //                                           (VunCheck.h); else "not a unit file: FILE: why"
 // Exit 0 on success, 1 on failure (with the reason), 2 on usage errors.
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "Code/VemoLumio/UnitFile/VunCheck.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Code/VemoLumio/UnitFile/VunExport.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Utf8.h"
@@ -97,9 +97,7 @@ int Export(int argc, char** argv) {
     if (unit.empty() || out.empty()) return Usage();
 
     // What the middle layer prints goes to standard error: standard output is the report alone.
-    fflush(stdout);
-    FILE* report = fdopen(dup(STDOUT_FILENO), "w");
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    FILE* report = vemo::console::ResultOutput();
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring name = user.empty() ? ZySysUser::Instance().GetUser() : Widen(user);

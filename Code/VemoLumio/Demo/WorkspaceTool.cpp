@@ -27,7 +27,6 @@
 // --window runs the operation in the progress window (and shows its closing message), as the
 // program's commands do; without it the operation runs on this thread with no window.
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +40,7 @@
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Views/RecycleOperations.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
@@ -156,9 +156,7 @@ int main(int argc, char** argv) {
         if (v.empty()) return Usage();
 
     // What the middle layer prints goes to standard error: standard output is the report alone.
-    std::fflush(stdout);
-    g_out = fdopen(dup(STDOUT_FILENO), "w");
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    g_out = vemo::console::ResultOutput();
     _Module.Init(nullptr, nullptr);
     CMessageLoop loop;
     _Module.AddMessageLoop(&loop);
