@@ -1,8 +1,8 @@
 // What a new user meets first: tools/run on a fresh root without a display (every path it
 // prints exists, and a SIGTERM ends every program it started, the main program's helpers
-// included), and the tools that talk to the data server, whose standard output holds their
-// documented lines and nothing else (the data middle layer's start lines go to standard
-// error).
+// included); the picture of the main window that tools/screenshots makes under Xvfb; the tools
+// that talk to the data server, whose standard output holds their documented lines and nothing
+// else (the data middle layer's start lines go to standard error); every tool's --help.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -121,6 +122,44 @@ TEST(ToolsRun, HeadlessOnAFreshRootPrintsFoldersThatExistAndSigtermLeavesNoProgr
     rv::WaitUntil(std::chrono::milliseconds(5000), [&] { return (left = ProgramsOfRoot()).empty(); });
     EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left) << "\n" << vemo::test::ReadFile(output);
     EXPECT_NE(vemo::test::ReadFile(output).find("run: stopped"), std::string::npos);
+}
+
+// The number of colours in a part of a picture: a blank or one-colour part has one or two.
+size_t Colours(const fs::path& png, int x, int y, int width, int height) {
+    const auto pixels = vemo::test::displayed::Rgb(png, x, y, width, height);
+    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+}
+
+TEST(Screenshots, MainWindowPictureShowsTheTreeAndTheList) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or ImageMagick's import is missing";
+    setenv("VEMO_BUILD_DIR", vemo::test::BinDir().parent_path().c_str(), 1);
+    setenv("TMPDIR", vemo::test::Root().c_str(), 1);
+    const fs::path picture = vemo::test::Root() / "main-window.png";
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {std::string(VEMO_SOURCE_DIR) + "/tools/screenshots", picture.string()}),
+              0);
+    // The tree on the left (its units, folders and the selected folder's row) and the list of
+    // that folder's six records on the right, each drawn with text and lines of several colours.
+    EXPECT_GE(Colours(picture, 0, 110, 195, 220), 20u);
+    EXPECT_GE(Colours(picture, 205, 150, 900, 180), 20u);
+    EXPECT_EQ(Colours(picture, 205, 340, 900, 100), 1u);  // below the six rows: the list's ground only
+}
+
+// Every tool's --help: its usage on standard output, and success.
+TEST(ToolHelp, EveryToolPrintsItsUsage) {
+    for (const char* tool : {
+        "citeforge-cite", "citeforge-dialog", "citeforge-exchange", "citeforge-notify", "citeforge-settings",
+        "docreader-demo", "paneworks-demo", "paneworks-render", "paneworks-skindump", "recordvault-merge",
+        "vemo-imgprobe", "vemo-loading-gif", "vemo-rsrc", "vemo-shellprobe", "vemo-uiprobe",
+        "vemo_lumio_settings", "vemo_wait_mutex", "vemolumio-account", "vemolumio-annotlist",
+        "vemolumio-frame", "vemolumio-htmledit", "vemolumio-import", "vemolumio-links", "vemolumio-login",
+        "vemolumio-navitree", "vemolumio-ping", "vemolumio-reportlist", "vemolumio-seed", "vemolumio-startup",
+        "vemolumio-views", "vemolumio-viewtab", "vemolumio-vun", "vemolumio-vunexport", "vemolumio-workspace",
+        "webservice-double"}) {
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput(tool, {"--help"}, &status);
+        EXPECT_EQ(status, 0) << tool;
+        EXPECT_EQ(out.rfind(std::string("usage: ") + tool + " ", 0), 0u) << tool << ": " << out;
+    }
 }
 
 // The data server under the test's root with a unit, a folder and two records in it.

@@ -28,12 +28,15 @@
 
 namespace {
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: webservice-double --root DIR [--literature N] [--user NAME] [--latency-ms N]\n"
+    "       [--fault PATH=KIND]... [--code PATH[#KEY]=CODE]... [--log FILE] [--dump FILE]\n"
+    "KIND: unauthorized, server-error, drop, empty-length, stall, continue, chunked, no-content\n";
+
 int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "webservice-double: %s\n"
-                 "usage: webservice-double --root DIR [--literature N] [--user NAME] [--latency-ms N]\n"
-                 "       [--fault PATH=KIND]... [--code PATH[#KEY]=CODE]... [--log FILE] [--dump FILE]\n",
-                 why);
+    std::fprintf(stderr, "webservice-double: %s\n", why);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -46,6 +49,10 @@ bool Number(const char* text, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string root, user = "reader", logFile, dumpFile;
     long literature = 0, latency = 0;
     std::vector<std::pair<std::string, vemo::test::WebApiDouble::Fault>> faults;

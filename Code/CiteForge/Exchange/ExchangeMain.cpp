@@ -55,6 +55,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,21 +87,23 @@ struct SFailure {
 
 [[noreturn]] void Fail(const std::string& message) { throw SFailure{message}; }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: citeforge-exchange detect FILE\n"
+    "       citeforge-exchange read [--format NAME] [--codepage N] FILE\n"
+    "       citeforge-exchange write --format xml|endnote|noteexpress [--codepage N] IN.jsonl OUT\n"
+    "       citeforge-exchange convert --from NAME [--codepage N] IN --to xml|endnote|noteexpress OUT\n"
+    "       citeforge-exchange duplicates --conditions LIST [--folders] (--user USER [--unit GUID] | FILE)\n"
+    "       citeforge-exchange import [--format NAME] FILE --user USER (--unit GUID | --new-unit NAME)\n"
+    "                          (--folder GUID | --new-folder NAME) [--codepage N] [--download] [--pace-ms N]\n"
+    "       citeforge-exchange export --user USER --unit GUID [--folder GUID] [--select GUID,...]\n"
+    "                          --scope 1|2|3|4 --format xml|endnote|noteexpress|citation [--style FILE.els] OUT\n"
+    "       citeforge-exchange export-logs PATH\n"
+    "format names: xml, endnote, noteexpress, ris, bibtex\n"
+    "conditions: title, authors, year, source, type, file\n";
+
 int Usage() {
-    std::fputs(
-        "usage: citeforge-exchange detect FILE\n"
-        "       citeforge-exchange read [--format NAME] [--codepage N] FILE\n"
-        "       citeforge-exchange write --format xml|endnote|noteexpress [--codepage N] IN.jsonl OUT\n"
-        "       citeforge-exchange convert --from NAME [--codepage N] IN --to xml|endnote|noteexpress OUT\n"
-        "       citeforge-exchange duplicates --conditions LIST [--folders] (--user USER [--unit GUID] | FILE)\n"
-        "       citeforge-exchange import [--format NAME] FILE --user USER (--unit GUID | --new-unit NAME)\n"
-        "                          (--folder GUID | --new-folder NAME) [--codepage N] [--download] [--pace-ms N]\n"
-        "       citeforge-exchange export --user USER --unit GUID [--folder GUID] [--select GUID,...]\n"
-        "                          --scope 1|2|3|4 --format xml|endnote|noteexpress|citation [--style FILE.els] OUT\n"
-        "       citeforge-exchange export-logs PATH\n"
-        "format names: xml, endnote, noteexpress, ris, bibtex\n"
-        "conditions: title, authors, year, source, type, file\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -666,6 +669,10 @@ int ExportLogs(const SArgs& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     if (argc < 2) return Usage();

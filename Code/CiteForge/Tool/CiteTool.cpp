@@ -17,6 +17,7 @@
 #include <google/protobuf/text_format.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,16 +41,20 @@ const wchar_t kDefaultStyleName[] = L"国标7714-2005.els";
 std::wstring Wide(const std::string& utf8) { return vemo::text::ConvertCodePage(utf8, CP_UTF8); }
 std::string Utf8(const std::wstring& wide) { return vemo::text::ConvertToCodePage(wide, CP_UTF8); }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: citeforge-cite format [--style FILE.els] --fields FILE.jsonl [--start N] [--legacy-assembly]\n"
+    "       citeforge-cite style-text FILE.els\n"
+    "       citeforge-cite style-make [--partial] TEXT-FILE OUT.els\n"
+    "       citeforge-cite field-encode FILE.els\n"
+    "       citeforge-cite field-decode TEXT-FILE OUT.els\n"
+    "       citeforge-cite rule ordinal N | pages FIRST LAST | authors TEXT | date TEXT FORMAT |\n"
+    "                           edition TEXT FORMAT | capitalize TEXT RULE\n"
+    "                      [--style FILE.els] [--language zh-CHS|en] [--english]\n"
+    "       citeforge-cite default-style\n";
+
 int Usage() {
-    std::cerr << "usage: citeforge-cite format [--style FILE.els] --fields FILE.jsonl [--start N] [--legacy-assembly]\n"
-                 "       citeforge-cite style-text FILE.els\n"
-                 "       citeforge-cite style-make [--partial] TEXT-FILE OUT.els\n"
-                 "       citeforge-cite field-encode FILE.els\n"
-                 "       citeforge-cite field-decode TEXT-FILE OUT.els\n"
-                 "       citeforge-cite rule ordinal N | pages FIRST LAST | authors TEXT | date TEXT FORMAT |\n"
-                 "                           edition TEXT FORMAT | capitalize TEXT RULE\n"
-                 "                      [--style FILE.els] [--language zh-CHS|en] [--english]\n"
-                 "       citeforge-cite default-style\n";
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -311,6 +316,10 @@ int DefaultStyle() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     GOOGLE_PROTOBUF_VERIFY_VERSION;
     if (argc < 2) return Usage();
     const std::string verb = argv[1];

@@ -37,6 +37,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,18 +63,21 @@ namespace {
 using vemo::text::Utf8ToWide;
 using vemo::text::WideToUtf8;
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: citeforge-dialog duplicate --user USER [--unit GUID] [--dump]\n"
+    "       citeforge-dialog compare --user USER GUID1 GUID2 [--dump]\n"
+    "       citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n"
+    "       citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]\n"
+    "       citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n"
+    "       citeforge-dialog export-logs [--dump]\n"
+    "       citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs\n"
+    "                        [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]\n"
+    "                        [--title TEXT] [--group TEXT] [--new-folder N] [--dump]\n"
+    "       citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]\n";
+
 [[noreturn]] void Usage() {
-    std::fputs("usage: citeforge-dialog duplicate --user USER [--unit GUID] [--dump]\n"
-               "       citeforge-dialog compare --user USER GUID1 GUID2 [--dump]\n"
-               "       citeforge-dialog codepage [--ansi N] [--select CP]... [--png FILE]\n"
-               "       citeforge-dialog import --user USER [--unit GUID --folder GUID] [--file PATH] [--pace-ms N] [--dump]\n"
-               "       citeforge-dialog export --user USER --unit GUID [--folder GUID] [--select GUID,...] [--scope N] [--dump]\n"
-               "       citeforge-dialog export-logs [--dump]\n"
-               "       citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs\n"
-               "                        [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]\n"
-               "                        [--title TEXT] [--group TEXT] [--new-folder N] [--dump]\n"
-               "       citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     std::exit(1);
 }
 
@@ -366,6 +370,10 @@ int RunSaveHtml(const SArgs& a) {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     const SArgs a = Parse(argc, argv);

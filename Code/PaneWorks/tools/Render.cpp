@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ std::string EventName(EVENTTYPE e) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::wstring skin, draw, text;
     std::string out, stateText = "0x100";  // DRAWSTATE_NORMAL unless told
     bool haveDraw = false, measure = false, layout = false;

@@ -125,6 +125,10 @@ struct SAction {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string skin, textKey;
     std::vector<SAction> actions;
     bool wantLog = false;

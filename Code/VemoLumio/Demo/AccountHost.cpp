@@ -15,6 +15,7 @@
 // All print "result <id>" last; VEMO_UI_SCRIPT drives them. Exit 1 on bad arguments.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,14 @@
 
 namespace {
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-account version [--version V] [--link URL] [--line TEXT]...\n"
+    "       vemolumio-account transfer [--user NAME]\n"
+    "       vemolumio-account popup [--line TEXT]\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-account version [--version V] [--link URL] [--line TEXT]...\n"
-               "       vemolumio-account transfer [--user NAME]\n"
-               "       vemolumio-account popup [--line TEXT]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -46,6 +50,10 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     if (argc < 2) return Usage();

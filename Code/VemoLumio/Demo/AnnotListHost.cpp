@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -51,16 +52,22 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, m, w, l);
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-annotlist --rows \"kind|page|text,...\" [--select N] [--width W] [--height H] [--snap FILE.png]\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-annotlist --rows \"kind|page|text,...\" [--select N] [--width W] [--height H] "
-               "[--snap FILE.png]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string rows, snap;
     int select = -1, width = 400, height = 200;
     bool haveRows = false;

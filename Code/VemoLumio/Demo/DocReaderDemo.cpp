@@ -127,11 +127,14 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]\n"
+    "                      [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check]\n"
+    "       docreader-demo --web PAGE [--snap FILE.png]\n";
+
 int Usage() {
-    std::fputs("usage: docreader-demo FILE [--page N] [--zoom PCT] [--layout 1|2|3|4] [--tool N] [--notes PACKAGE]\n"
-               "                      [--save-notes PACKAGE] [--snap FILE.png] [--info] [--check]\n"
-               "       docreader-demo --web PAGE [--snap FILE.png]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -207,6 +210,10 @@ bool MarkKey(IDispatch* reader, const MSG& msg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2) return Usage();
     std::wstring file;
     int page = 1, zoom = 100, layout = 1;

@@ -36,6 +36,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -59,12 +60,16 @@ namespace {
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH] [--snap FILE.png]\n"
+    "                       [--dump-layout] [--open-log FILE] [--save-log FILE] [--close-programs]\n"
+    "                       [--command ID --node UNIT[/FOLDER] [--stay]]\n"
+    "                       [--progress-snap FILE.png [--progress-hold]] [--search TEXT]\n"
+    "                       [--converter W,E,P,ADDIN,SPOOLER,NOTEEXPRESS] [--frame-command ID]...\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-frame [--user NAME] [--frame-set F] [--toolbar-set T] [--size WxH] "
-               "[--snap FILE.png] [--dump-layout] [--open-log FILE] [--save-log FILE] [--close-programs] "
-               "[--command ID --node UNIT[/FOLDER] [--stay]] [--progress-snap FILE.png [--progress-hold]] "
-               "[--search TEXT] [--converter STATES] [--frame-command ID]...\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -143,6 +148,10 @@ HWND FlushWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     std::string user = "locallumio", frameSet, toolbarSet, snap, openLog, saveLog, node, progressSnap;

@@ -21,6 +21,7 @@
 // arguments.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,11 +47,14 @@ std::string OneLine(const std::wstring& text) {
     return out;
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] [--body-html] [--text]\n"
+    "                          [--click-link HREF] [--exec NAME[=VALUE]] [--query NAME] [--insert HTML]\n"
+    "                          [--selected]... [--state] [--snap FILE.png]\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] [--body-html] [--text] "
-               "[--click-link HREF] [--exec NAME[=VALUE]] [--query NAME] [--insert HTML] [--selected]... "
-               "[--state] [--snap FILE.png]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -76,6 +80,10 @@ LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string file, snap, outFile;
     std::vector<std::pair<std::string, std::string>> actions;
     bool design = false, state = false, stay = false, print = false;

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <string>
 #include <vector>
@@ -33,8 +34,12 @@ namespace {
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-import --user NAME --unit GUID [--folder GUID] PATH...\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: vemolumio-import --user NAME --unit GUID [--folder GUID] PATH...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -66,6 +71,10 @@ void Print(FILE* out, const li::SFileOutcome& f, SCounts& counts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string user, unit, folder;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {

@@ -8,15 +8,24 @@
 // errors.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/SearchLinks.h"
 #include "Platform/Text/Unicode.h"
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-links TEXT\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fputs("usage: vemolumio-links TEXT\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::wstring text = vemo::text::Utf8ToWide(argv[1]);

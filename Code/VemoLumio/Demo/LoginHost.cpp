@@ -89,7 +89,17 @@ int Window(int argc, char** argv) {
 
 }  // namespace
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-login remember NAME [PASSWORD]\n"
+    "       vemolumio-login recall\n"
+    "       vemolumio-login window [--tip TEXT] [--kind 0|1] [--png FILE]\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     using namespace vemo::lumio;
@@ -110,6 +120,6 @@ int main(int argc, char** argv) {
         const int rc = Window(argc, argv);
         if (rc >= 0) return rc;
     }
-    std::fprintf(stderr, "usage: vemolumio-login remember NAME [PASSWORD] | recall | window [--tip TEXT] [--kind N] [--png FILE]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }

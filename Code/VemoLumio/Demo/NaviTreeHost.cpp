@@ -49,6 +49,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -374,11 +375,18 @@ struct SFolderMover : IZyMoudleNotify {
     }
 };
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-navitree [--user NAME] [--snap FILE.png] [--dump] [--expand-all]\n"
+    "                          [--select KIND:OBJGUID]... [--command ID]... [--dump-menu]\n"
+    "                          [--wait-notices MS [--until CAPTION]] [--close] [--snap-menu FILE.png]\n"
+    "                          [--frame-log FILE]\n"
+    "       vemolumio-navitree [--user NAME] [--select KIND:OBJGUID]... --import-folder [--import-pause MS]\n"
+    "                          [--snap-at N FILE.png] [--stop-after N] [--close-after N] [--no-guid] [--progress]\n"
+    "       vemolumio-navitree [--user NAME] --exit-state\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-navitree [--user NAME] [--snap FILE.png] [--dump] [--expand-all] "
-               "[--select KIND:OBJGUID]... [--command ID]... [--dump-menu] [--wait-notices MS [--until CAPTION]] "
-               "[--close] [--snap-menu FILE.png] [--frame-log FILE] | [--user NAME] --exit-state\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -424,6 +432,10 @@ bool Parse(int argc, char** argv, SOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     if (!Parse(argc, argv, g_options)) return Usage();

@@ -17,14 +17,22 @@ bool Number(const char* text, long low, long high, long* out) {
     return true;
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-ping HOST [--tries N] [--timeout-ms MS]\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: vemolumio-ping HOST [--tries N] [--timeout-ms MS]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2 || argv[1][0] == '-') return Usage();
     vemo::lumio::ProbeOptions options;
     for (int i = 2; i < argc; i += 2) {

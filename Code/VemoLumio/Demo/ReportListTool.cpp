@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Code/VemoLumio/Workspace/ReportList.h"
@@ -25,8 +26,14 @@ namespace {
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-reportlist path --user NAME\n"
+    "       vemolumio-reportlist dump FILE\n"
+    "       vemolumio-reportlist add FILE PATH [NUMBER]\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-reportlist path --user NAME | dump FILE | add FILE PATH [NUMBER]\n", stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -38,6 +45,10 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     if (argc < 3) return Usage();

@@ -54,6 +54,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -79,14 +80,20 @@ struct SOptions {
     std::string unit, note, annotXml, literature, fullText, folder, addTitle, remove;
 };
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] [--records N]\n"
+    "                      [--labels N] [--notes N] [--files DIR] [--bin N]\n"
+    "       vemolumio-seed [--user NAME] --unit GUID --literature LITGUID --full-text PATH\n"
+    "       vemolumio-seed [--user NAME] --unit GUID --note LITGUID --annot-xml FILE\n"
+    "       vemolumio-seed [--user NAME] --unit GUID --folder FOLDER (--add-title TITLE | --remove LITGUID)\n"
+    "       vemolumio-seed [--user NAME] {--add-unit NAME | --rename-unit UNIT NAME | --add-folder UNIT PARENT NAME |\n"
+    "                      --rename-folder UNIT FOLDER NAME | --delete-folder UNIT FOLDER | --delete-unit UNIT |\n"
+    "                      --restore-item UNIT ITEM | --purge-item UNIT ITEM | --retitle UNIT LITGUID TITLE |\n"
+    "                      --add-label UNIT NAME | --add-note UNIT LITGUID TEXT | --delete-note UNIT NOTE}...\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-seed [--user NAME] [--units N] [--closed N] [--folders N] [--depth D] "
-               "[--records N] [--labels N] [--notes N] [--files DIR] [--bin N]\n"
-               "       vemolumio-seed [--user NAME] {--add-unit NAME | --rename-unit UNIT NAME | "
-               "--add-folder UNIT PARENT NAME | --rename-folder UNIT FOLDER NAME | --delete-folder UNIT FOLDER | "
-               "--delete-unit UNIT | --restore-item UNIT ITEM | --purge-item UNIT ITEM | --retitle UNIT LITGUID TITLE | "
-               "--add-label UNIT NAME | --add-note UNIT LITGUID TEXT | --delete-note UNIT NOTE}...\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -400,6 +407,10 @@ int AddAnnotationNote(const SOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     SOptions o;
     std::vector<SChange> changes;
     for (int i = 1; i < argc; ++i) {

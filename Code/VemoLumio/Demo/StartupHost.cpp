@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,10 +37,13 @@ struct SArgs {
     std::wstring png;
 };
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-startup init [--login-wait [MS]] [--dump] [--png FILE]\n"
+    "       vemolumio-startup syncset [--dump] [--png FILE]\n";
+
 [[noreturn]] void Usage() {
-    std::fputs("usage: vemolumio-startup init [--login-wait [MS]] [--dump] [--png FILE]\n"
-               "       vemolumio-startup syncset [--dump] [--png FILE]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     std::exit(1);
 }
 
@@ -84,6 +88,10 @@ void Show(HWND dialog, const SArgs& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     if (argc < 2) Usage();

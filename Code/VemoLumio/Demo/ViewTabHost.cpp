@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -91,11 +92,15 @@ void TipShown(HWND, const wchar_t* text, POINT) {
     std::fflush(g_host.tips);
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-viewtab [--style HEX] [--tabs \"title[|tooltip][*pinned],...\"] [--select N] [--vertical]\n"
+    "                        [--icons] [--width W] [--height H] [--snap FILE.png] [--dump-layout]\n"
+    "                        [--notify-log FILE] [--veto CODE]... [--op \"delete N|move A B|select N\"]...\n"
+    "                        [--state] [--tips FILE]\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-viewtab [--style HEX] [--tabs \"title[|tooltip][*pinned],...\"] [--select N] "
-               "[--vertical] [--icons] [--width W] [--height H] [--snap FILE.png] [--dump-layout] "
-               "[--notify-log FILE] [--veto CODE]... [--op OPERATION]... [--state] [--tips FILE]\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -147,6 +152,10 @@ void PrintState() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     DWORD style = 0x4435;
     std::string tabs = "功能导航*,检索*,Reading", snap, logPath, tipsPath;
     std::vector<std::string> ops;

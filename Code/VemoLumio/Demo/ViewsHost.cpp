@@ -84,6 +84,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -308,17 +309,35 @@ void DumpCitationRows(View::CViewCitationSearch& v) {
     std::fflush(vemo::console::ResultOutput());
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] [--search TEXT]\n"
+    "                       [--select ROWS|all] [--command ID]... [--snap FILE.png] [--dump-rows] [--dump-menu]\n"
+    "                       [--frame-log FILE]\n"
+    "       vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]...\n"
+    "                       [--state] [--dump-reader-menu K] [--package-out FILE] [--snap FILE.png] [--frame-log FILE]\n"
+    "       vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2 [--state] [--snap FILE.png]\n"
+    "                       [--frame-log FILE]\n"
+    "       vemolumio-views [--user NAME] --kind 0 | --kind 2 --unit GUID [--dump-rows] [--snap FILE.png]\n"
+    "       vemolumio-views [--user NAME] --kind 25 --source 0|2|3|4 [--search TEXT] [--search-timeout MS]\n"
+    "                       [--dump-rows] [--snap FILE.png]\n"
+    "       vemolumio-views [--user NAME] --kind 31|32 [--page-command FILE] [--snap FILE.png]\n"
+    "       vemolumio-views [--user NAME] --kind 19|21|22|24 [--unit GUID] [--select ROWS|all] [--dump-rows]\n"
+    "                       [--dump-menu] [--command ID]... [--snap FILE.png] [--frame-log FILE]\n"
+    "       vemolumio-views --view-type N\n";
+
 int Usage() {
-    std::fputs("usage: vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] "
-               "[--search TEXT] [--select ROWS] [--snap FILE.png] [--dump-rows] [--dump-menu] [--frame-log FILE]\n"
-               "       vemolumio-views --view-type N\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
     std::string user = "test", unit, folder, search, select, snap, viewType, open, compare;

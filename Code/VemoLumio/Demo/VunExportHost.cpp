@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
@@ -33,8 +34,12 @@ std::wstring g_unit;
 int g_result = 0;
 FILE* g_out = stdout;
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-vunexport --user NAME --unit GUID [--hold-at PERCENT]\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: vemolumio-vunexport --user NAME --unit GUID [--hold-at PERCENT]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -66,6 +71,10 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string user, unit;
     int holdAt = -1;
     for (int i = 1; i < argc; ++i) {

@@ -13,6 +13,7 @@
 
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -55,9 +56,14 @@ std::string JsonString(const std::string& s) {
     return out + "\"";
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-vun new OUT.vun --guid GUID\n"
+    "       vemolumio-vun export [--user NAME] --unit GUID OUT.vun\n"
+    "       vemolumio-vun dump FILE.vun\n";
+
 int Usage() {
-    fprintf(stderr,
-            "usage: vemolumio-vun new OUT.vun --guid GUID | export [--user NAME] --unit GUID OUT.vun | dump FILE.vun\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -162,6 +168,10 @@ int Dump(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3) return Usage();
     std::string cmd = argv[1];
     if (cmd == "new" && argc == 5 && std::string(argv[3]) == "--guid") return New(argv[2], argv[4]);

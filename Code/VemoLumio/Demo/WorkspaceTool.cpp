@@ -27,9 +27,9 @@
 // --window runs the operation in the progress window (and shows its closing message), as the
 // program's commands do; without it the operation runs on this thread with no window.
 
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,15 +54,23 @@ std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 FILE* g_out = stdout;
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemolumio-workspace --user NAME [--window] VERB ... [+ VERB ...]\n"
+    "  copy|cut --unit GUID [--folder GUID] ITEM...\n"
+    "  paste --unit GUID --folder GUID [--list] [--on-clash merge|rename|cancel]\n"
+    "  clipboard\n"
+    "  recycle --unit GUID [--folder GUID] ITEM...\n"
+    "  restore --unit GUID ITEM...|--all\n"
+    "  delete --unit GUID ITEM...\n"
+    "  empty-bin [--delete-files]\n"
+    "  unit-bin restore|delete|empty [GUID...]\n"
+    "  tip TEXT\n"
+    "  hold CODE\n"
+    "ITEM: record:GUID, folder:GUID or a bin item's key\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: vemolumio-workspace --user NAME [--window] VERB ...\n"
-                 "  recycle --unit GUID [--folder GUID] ITEM...\n"
-                 "  restore --unit GUID ITEM...|--all\n"
-                 "  delete --unit GUID ITEM...\n"
-                 "  empty-bin [--delete-files]\n"
-                 "  unit-bin restore|delete|empty [GUID...]\n"
-                 "  tip TEXT\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -137,6 +145,10 @@ public:
 int RunVerb(const std::string& user, bool window, const std::vector<std::string>& args);
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string user;
     bool window = false;
     int i = 1;

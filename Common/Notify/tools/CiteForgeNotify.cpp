@@ -11,7 +11,15 @@
 #include "Platform/System/Error.h"
 #include "Platform/Text/Unicode.h"
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: citeforge-notify [--bind HOST] [--host HOST] --port N TEXT...\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::wstring bindHost = L"localhost", host = L"localhost", port;
     std::vector<std::wstring> texts;
     for (int i = 1; i < argc; ++i) {
@@ -27,7 +35,7 @@ int main(int argc, char** argv) {
         }
     }
     if (port.empty()) {
-        std::fprintf(stderr, "usage: citeforge-notify [--bind HOST] [--host HOST] --port N TEXT...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     CNotifyClient client;

@@ -19,15 +19,22 @@ int Print(const std::wstring& text) {
     return 0;
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: citeforge-settings sync-path | progid-version PROGID | ie-version | largest-drive\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: citeforge-settings sync-path | progid-version PROGID | ie-version | largest-drive\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2) return Usage();
     const char* what = argv[1];
     if (std::strcmp(what, "sync-path") == 0 && argc == 2) return Print(GetSyncPath());

@@ -590,10 +590,26 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 }  // namespace
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemo-shellprobe open [--multi] [--filter TEXT]\n"
+    "       vemo-shellprobe save [--ext EXT] [--name NAME]\n"
+    "       vemo-shellprobe folder [--title TEXT]\n"
+    "       vemo-shellprobe clip-set-text TEXT | clip-set-files PATH... | clip-set-format NAME HEX\n"
+    "       vemo-shellprobe clip-get-text | clip-get-files | clip-get-format NAME\n"
+    "       vemo-shellprobe shell-open TARGET [--verb VERB]\n"
+    "       vemo-shellprobe tray add|modify|delete ID [TIP] [--hwnd HEX] [--once]\n"
+    "       vemo-shellprobe drag [--file PATH]... [--text TEXT] [--image]\n"
+    "       vemo-shellprobe drop [--accept-files]\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) g_args.push_back(argv[i]);
     if (g_args.empty()) {
-        std::fprintf(stderr, "usage: vemo-shellprobe COMMAND [ARGS...]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     WNDCLASSEXW wc{};

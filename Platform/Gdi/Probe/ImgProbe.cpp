@@ -22,8 +22,12 @@
 
 namespace {
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemo-imgprobe FILE [--png OUT] [--frame N] [--info]\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: vemo-imgprobe FILE [--png OUT] [--frame N] [--info]\n");
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -35,6 +39,10 @@ bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     namespace d = vemo::platform::gdi::detail;
     if (argc < 2) return Usage();
     std::string file = argv[1], png;

@@ -58,11 +58,20 @@ const char* Reason(DWORD error) {
 
 }  // namespace
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemo-rsrc list MODULE\n"
+    "       vemo-rsrc get MODULE TYPE ID\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     const bool list = argc == 3 && !std::strcmp(argv[1], "list");
     const bool get = argc == 5 && !std::strcmp(argv[1], "get");
     if (!list && !get) {
-        std::fprintf(stderr, "usage: vemo-rsrc list MODULE | vemo-rsrc get MODULE TYPE ID\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::wstring path = vemo::platform::WidePath(argv[2]);

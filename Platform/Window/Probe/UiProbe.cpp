@@ -254,17 +254,24 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     }
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls] [--size WxH] [--title TEXT]\n"
+    "                    [--events FILE] [--png FILE] [--rtf FILE] [--dump FILE]\n";
+
 int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "vemo-uiprobe: %s\nusage: vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] "
-                 "[--events FILE] [--png FILE] [--rtf FILE] [--dump FILE]\n",
-                 why);
+    std::fprintf(stderr, "vemo-uiprobe: %s\n", why);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     int width = 400, height = 300;
     bool sized = false;
     std::string title = "vemo-uiprobe", events, rtf;

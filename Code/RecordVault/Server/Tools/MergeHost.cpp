@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -43,10 +44,14 @@ struct Options {
     int notePause = -1;
 };
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: recordvault-merge --user U --kind unit|folder|link|literature|reading|note|label|attachment FILE\n"
+    "                         [--note-pause MS]\n"
+    "       recordvault-merge --user U --units\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: recordvault-merge --user U --kind unit|folder|link|literature|reading|note|label|attachment "
-                 "FILE\n       recordvault-merge --user U --units\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -181,6 +186,10 @@ int ListUnits(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

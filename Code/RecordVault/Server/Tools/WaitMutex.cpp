@@ -41,14 +41,22 @@ bool Alive(long pid) {
     return !(n > 0 && close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
 }
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemo_wait_mutex [--timeout SECONDS] [--pid PID] NAME...\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: vemo_wait_mutex [--timeout SECONDS] [--pid PID] NAME...\n");
+    std::fputs(kUsage, stderr);
     return 64;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     double timeout = 60;
     long pid = 0;
     std::vector<std::wstring> names;

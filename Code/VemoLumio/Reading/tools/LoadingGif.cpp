@@ -6,6 +6,7 @@
 #include <gif_lib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -61,9 +62,17 @@ bool Write(GifFileType* gif) {
 
 }  // namespace
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemo-loading-gif OUT.gif\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fputs("usage: vemo-loading-gif OUT.gif\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     int error = 0;

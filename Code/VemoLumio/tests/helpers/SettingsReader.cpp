@@ -6,6 +6,7 @@
 //   account                       the current account as Switchboard reads it
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,10 +15,21 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemo_lumio_settings text SECTION NAME DEFAULT | binary SECTION NAME SIZE | users | account\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     using vemo::text::Utf8ToWide;
     using vemo::text::WideToUtf8;
-    if (argc < 2) return 2;
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     std::string what = argv[1];
     if (what == "text" && argc == 5) {
         std::printf("%s\n", WideToUtf8(RegReadAppString(Utf8ToWide(argv[2]).c_str(), Utf8ToWide(argv[3]).c_str(),
