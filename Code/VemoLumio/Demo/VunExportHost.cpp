@@ -10,7 +10,6 @@
 // "result 1" or "result 0" (the command's answer: 0 when the export failed); exit 0 for 1, 1
 // for 0, 2 on usage errors or when the data server cannot be reached.
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

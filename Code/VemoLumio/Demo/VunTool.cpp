@@ -11,7 +11,6 @@
 //                                           (VunCheck.h); else "not a unit file: FILE: why"
 // Exit 0 on success, 1 on failure (with the reason), 2 on usage errors.
 
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
