@@ -135,8 +135,8 @@ TEST(Screenshots, MainWindowPictureShowsTheTreeAndTheList) {
     setenv("VEMO_BUILD_DIR", vemo::test::BinDir().parent_path().c_str(), 1);
     setenv("TMPDIR", vemo::test::Root().c_str(), 1);
     const fs::path picture = vemo::test::Root() / "main-window.png";
-    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {std::string(VEMO_SOURCE_DIR) + "/tools/screenshots", picture.string()}),
-              0);
+    const std::string screenshots = std::string(VEMO_SOURCE_DIR) + "/tools/screenshots";
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {screenshots, picture.string()}), 0);
     // The tree on the left (its units, folders and the selected folder's row) and the list of
     // that folder's six records on the right, each drawn with text and lines of several colours.
     EXPECT_GE(Colours(picture, 0, 110, 195, 220), 20u);
@@ -149,7 +149,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsage) {
     for (const char* tool : {
         "citeforge-cite", "citeforge-dialog", "citeforge-exchange", "citeforge-notify", "citeforge-settings",
         "docreader-demo", "paneworks-demo", "paneworks-render", "paneworks-skindump", "recordvault-merge",
-        "vemo-imgprobe", "vemo-loading-gif", "vemo-rsrc", "vemo-shellprobe", "vemo-uiprobe",
+        "vemo-imgprobe", "vemo-loading-gif", "vemo-pipeprobe", "vemo-rsrc", "vemo-shellprobe", "vemo-uiprobe",
         "vemo_lumio_settings", "vemo_wait_mutex", "vemolumio-account", "vemolumio-annotlist",
         "vemolumio-frame", "vemolumio-htmledit", "vemolumio-import", "vemolumio-links", "vemolumio-login",
         "vemolumio-navitree", "vemolumio-ping", "vemolumio-reportlist", "vemolumio-seed", "vemolumio-startup",

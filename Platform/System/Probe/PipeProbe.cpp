@@ -192,14 +192,26 @@ int Bitness(int argc, char** argv) {
 
 }  // namespace
 
+// What --help prints, and a usage error on standard error.
+const char kUsage[] =
+    "usage: vemo-pipeprobe serve NAME [--instances N] [--reads N]\n"
+    "       vemo-pipeprobe write NAME TEXT...\n"
+    "       vemo-pipeprobe argv [--exit N]\n"
+    "       vemo-pipeprobe spawn PROGRAM TEXT\n"
+    "       vemo-pipeprobe bitness PID\n";
+
 int main(int argc, char** argv) {
     if (vemo::platform::CommandLineIsRaw()) return Argv();
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "serve") return Serve(argc, argv);
     if (mode == "write") return Write(argc, argv);
     if (mode == "argv") return Argv();
     if (mode == "spawn") return Spawn(argc, argv);
     if (mode == "bitness") return Bitness(argc, argv);
-    std::fputs("usage: vemo-pipeprobe serve|write|argv|spawn|bitness ...\n", stderr);
+    std::fputs(kUsage, stderr);
     return 1;
 }
