@@ -7,8 +7,9 @@
 // data server then looks for an equal record by its bibliographic fields), in three imports
 // of 1,000, 8,000 and 1,000 records: the rate of the first thousand (rate_at_1000) and of the
 // thousand that brings the folder to 10,000 (rate_at_10000), in records/s, stay within 1.3x
-// of each other, as the cost of a record does not grow with the folder; items_per_second over
-// all 10,000 at least 2,000.
+// of each other, as the cost of a record does not grow with the folder (cpu_us_at_1000 and
+// cpu_us_at_10000: the data server's processor time per record of the two); items_per_second
+// over all 10,000 at least 2,000.
 //
 // The server runs under a temporary VEMO_ROOT with a port offset of its own, on the database
 // options it ships with (the option file it unpacks at its first start).
@@ -109,7 +110,7 @@ BENCHMARK(ImportRis)->Name("ImportRis/10000")->Iterations(1)->Unit(benchmark::kM
 void ImportIntoOneFolder(benchmark::State& state) {
     ISwitchboard& sb = ISwitchboard::Instance();
     static int batch = 1000;
-    double firstRate = 0, lastRate = 0, serverMs = 0;
+    double firstRate = 0, lastRate = 0, firstCpuUs = 0, lastCpuUs = 0, serverMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const int parts[] = {1000, kRecords - 2000, 1000};
@@ -120,19 +121,24 @@ void ImportIntoOneFolder(benchmark::State& state) {
         if (!folder) return state.SkipWithError("no folder");
         state.ResumeTiming();
 
-        const double cpu0 = ProcessCpuMs(g_server);
         for (int p = 0; p < 3; ++p) {
+            const double cpu0 = ProcessCpuMs(g_server);
             const auto t0 = std::chrono::steady_clock::now();
             if (Import(sb, files[p], folder->sCategoryGuid) != parts[p]) return state.SkipWithError("records were not stored");
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            if (p == 0) firstRate = parts[p] / s;
-            if (p == 2) lastRate = parts[p] / s;
+            const double ms = ProcessCpuMs(g_server) - cpu0;
+            serverMs += ms;
+            if (p == 0) firstRate = parts[p] / s, firstCpuUs = ms * 1000.0 / parts[p];
+            if (p == 2) lastRate = parts[p] / s, lastCpuUs = ms * 1000.0 / parts[p];
         }
-        serverMs += ProcessCpuMs(g_server) - cpu0;
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
     state.counters["rate_at_1000"] = firstRate;
     state.counters["rate_at_10000"] = lastRate;
+    // The data server's processor time per record of the same two thousands: what a lookup
+    // that reads the folder or the table would make grow, whatever the disk's waits.
+    state.counters["cpu_us_at_1000"] = firstCpuUs;
+    state.counters["cpu_us_at_10000"] = lastCpuUs;
     if (state.iterations() > 0)
         state.counters["server_cpu_us"] = serverMs * 1000.0 / static_cast<double>(state.iterations() * kRecords);
 }
