@@ -32,11 +32,15 @@ std::wstring FoldAscii(std::wstring s) {
 
 // RTF text of a code-page 936 string: both bytes of a double-byte character (lead byte
 // 0x81-0xFE) and every byte above 0x7F as \'xx, the three specials with a backslash, line
-// breaks as \par.
-std::string EscapeRtf(const std::string& bytes) {
+// breaks as \par. `afterCr` tells that the text written before ended in a CR (whose LF, if
+// it comes first here, is part of the same break) and is set for the next piece.
+std::string EscapeRtf(const std::string& bytes, bool& afterCr) {
     std::string out;
     char hex[8];
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    size_t i = 0;
+    if (afterCr && !bytes.empty() && bytes[0] == '\n') i = 1;
+    if (!bytes.empty()) afterCr = bytes.back() == '\r';
+    for (; i < bytes.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) {
             std::snprintf(hex, sizeof hex, "\\'%2.2x", b);
@@ -64,10 +68,10 @@ std::string EscapeRtf(const std::string& bytes) {
 // RTF text of a wide string: characters of code page 936 as its bytes (EscapeRtf), every
 // other character as \uN (N the UTF-16 unit as a signed 16-bit number, two units beyond
 // U+FFFF) followed by "?" for readers that do not know \u (the document declares \uc1).
-std::string RtfText(const std::wstring& s) {
+std::string RtfText(const std::wstring& s, bool& afterCr) {
     bool lossless = false;
     const std::string whole = vemo::text::ConvertToCodePage(s, kCodePage, &lossless);
-    if (lossless && vemo::text::ConvertCodePage(whole, kCodePage) == s) return EscapeRtf(whole);
+    if (lossless && vemo::text::ConvertCodePage(whole, kCodePage) == s) return EscapeRtf(whole, afterCr);
     std::unordered_map<wchar_t, std::string> known;  // a character's bytes, empty: not in 936
     std::string out, bytes;
     auto unit = [&](uint32_t u) { out += "\\u" + std::to_string(u < 0x8000 ? static_cast<int>(u) : static_cast<int>(u) - 0x10000) + "?"; };
@@ -88,7 +92,8 @@ std::string RtfText(const std::wstring& s) {
             bytes += it->second;
             continue;
         }
-        out += EscapeRtf(bytes);
+        out += EscapeRtf(bytes, afterCr);
+        afterCr = false;
         bytes.clear();
         const uint32_t cp = static_cast<uint32_t>(c);
         if (cp > 0xFFFF && cp <= 0x10FFFF) {
@@ -98,7 +103,7 @@ std::string RtfText(const std::wstring& s) {
             unit(cp & 0xFFFF);
         }
     }
-    return out + EscapeRtf(bytes);
+    return out + EscapeRtf(bytes, afterCr);
 }
 
 TextServicesMaker g_maker = &CreateTextServices;
@@ -127,18 +132,20 @@ std::string BuildHighlightRtf(const std::wstring& text, const std::wstring& keyw
     std::string body;
     size_t at = 0;
     bool found = false;
+    bool afterCr = false;  // a CR LF split by an occurrence's edge is still one break
     for (;;) {
         const size_t hit = hay.find(needle, at);
         if (hit == std::wstring::npos) break;
         found = true;
-        body += RtfText(text.substr(at, hit - at));
-        body += "\\cf1 " + RtfText(text.substr(hit, needle.size())) + "\\cf0 ";
+        body += RtfText(text.substr(at, hit - at), afterCr);
+        body += "\\cf1 " + RtfText(text.substr(hit, needle.size()), afterCr) + "\\cf0 ";
         at = hit + needle.size();
     }
     if (!found) return {};
-    body += RtfText(text.substr(at));
+    body += RtfText(text.substr(at), afterCr);
     std::string doc = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fcharset134 ";
-    doc += RtfText(face) + ";}}\n";
+    bool faceCr = false;
+    doc += RtfText(face, faceCr) + ";}}\n";
     char buf[96];
     std::snprintf(buf, sizeof buf, "{\\colortbl ;\\red%d\\green%d\\blue%d;}\n", GetRValue(colour), GetGValue(colour),
                   GetBValue(colour));

@@ -56,6 +56,8 @@ TEST(RichEditHighlight, TheDocumentColoursEachOccurrenceAndKeepsTheText) {
          "a\\\\\\{b\\}\\par\nc \\'d6\\'d0\\'81\\'5c \\cf1 key\\cf0 \\par\n\\cf1 key\\cf0 \\par\n}"},
         // The marker strings of older documents are plain text here.
         {L"#$%~x", L"x", TRUE, "#$%~\\cf1 x\\cf0 \\par\n}"},
+        // A CR LF that an occurrence's edge splits is still one break.
+        {L"a\r\nb", L"\nb", FALSE, "a\\par\n\\cf1 b\\cf0 \\par\n}"},
         // Characters code page 936 lacks as UTF-16 units with a fallback: 한 U+D55C, 😀 U+1F600.
         {L"한 \U0001F600key", L"key", TRUE, "\\u-10916? \\u-10179?\\u-8704?\\cf1 key\\cf0 \\par\n}"},
     };
