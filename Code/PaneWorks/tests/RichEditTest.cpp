@@ -385,8 +385,9 @@ TEST(RichEditWindow, ImeCharactersSelectAllLineSpacingAndTheMaximumLength) {
     EXPECT_EQ(shown.substr(0, 4), L"keya");
     w.Chars(WM_CHAR, L"b");
     EXPECT_EQ(std::wstring(multi->GetText()).size(), 40000u);
-    multi->SetText(L"short");
-    w.Chars(WM_CHAR, std::wstring(32767, L'c'));
+    // A shorter text set again brings the default maximum back.
+    multi->SetText(std::wstring(32766, L'x').c_str());
+    w.Chars(WM_CHAR, L"yz");
     EXPECT_EQ(std::wstring(multi->GetText()).size(), 32767u);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Code/PaneWorks/CtrlRichText.h"
+#include "Code/PaneWorks/tests/ShrinkingLines.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
 
 using namespace Oru;
@@ -97,46 +98,6 @@ std::vector<std::wstring> Lines(const CCtrlRichText& c) {
     return lines;
 }
 
-// The layout rule for one run, cutting the end off the rest again and again.
-std::vector<std::wstring> LinesByShrinking(HDC dc, std::wstring w, int right) {
-    auto width = [&](size_t len) {
-        SIZE s{0, 0};
-        if (len) GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(len), &s);
-        return static_cast<int>(s.cx);
-    };
-    auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
-    std::vector<std::wstring> lines(1);
-    int x = 0;
-    while (!w.empty()) {
-        size_t len = w.size();
-        const bool wrapped = x + width(len) >= right;
-        if (wrapped) {
-            // Every character is at least a pixel wide: the cuts beyond `right` characters
-            // are all too long, and the loop can start among the first right + 1.
-            len = std::min(len, static_cast<size_t>(right) + 1);
-            while (len > 0 && x + width(len) >= right) {
-                if (!letter(w[len - 1])) --len;
-                else
-                    while (len > 0 && letter(w[len - 1])) --len;
-            }
-            if (len == 0 && lines.back().empty()) {
-                len = 1;
-                while (len < w.size() && x + width(len + 1) <= right) ++len;
-            }
-        }
-        x += width(len);
-        lines.back() += w.substr(0, len);
-        w.erase(0, len);
-        if (wrapped) {
-            lines.emplace_back();
-            x = 0;
-            while (!w.empty() && std::iswspace(w[0])) w.erase(0, 1);
-        }
-    }
-    if (lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
 }  // namespace
 
 TEST(RichTextLarge, EntitiesGiveWhatPassesFromTheStartGive) {
@@ -182,7 +143,7 @@ TEST(RichTextLarge, LongTextsBreakWhereTheShrinkingLoopBreaksThem) {
         c->EnsureLayout(dc, 0, 0, right, 10000000);
         ASSERT_FALSE(c->Pieces().empty());
         HGDIOBJ old = SelectObject(dc, c->Pieces()[0]->fontState.font.GetHFont());
-        const std::vector<std::wstring> expected = LinesByShrinking(dc, text, right);
+        const std::vector<std::wstring> expected = ShrinkingLines(dc, text, right);
         SelectObject(dc, old);
         EXPECT_EQ(Lines(*c), expected) << right;
     }

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "Code/PaneWorks/CtrlRichText.h"
+#include "Code/PaneWorks/tests/ShrinkingLines.h"
 #include "Code/PaneWorks/tests/SkinFixtures.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/WindowFunctions.h"
@@ -185,51 +186,6 @@ TEST(RichTextLayout, WordsStayWholeChineseBreaksPerCharacterAndLinesShareABaseli
     EXPECT_EQ(gap->Pieces()[1]->text, L" ");
     EXPECT_EQ(gap->Pieces()[2]->rect.top, gap->Pieces()[1]->rect.bottom + 1);
 }
-
-namespace {
-
-// One run laid out the plain way: the end of the rest is cut off (a trailing Latin word whole,
-// else one character) until it ends before the right edge; an empty line that cannot take
-// one cut takes characters while they fit, at least one.
-std::vector<std::wstring> ShrinkingLines(HDC dc, std::wstring w, int right) {
-    auto width = [&](size_t len) {
-        SIZE s{0, 0};
-        if (len) GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(len), &s);
-        return static_cast<int>(s.cx);
-    };
-    auto letter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
-    std::vector<std::wstring> lines;
-    std::wstring line;
-    int x = 0;
-    while (!w.empty()) {
-        size_t len = w.size();
-        const bool wrapped = x + width(len) >= right;
-        if (wrapped) {
-            while (len > 0 && x + width(len) >= right) {
-                if (!letter(w[len - 1])) --len;
-                else
-                    while (len > 0 && letter(w[len - 1])) --len;
-            }
-            if (len == 0 && line.empty()) {
-                len = 1;
-                while (len < w.size() && x + width(len + 1) <= right) ++len;
-            }
-        }
-        x += width(len);
-        line += w.substr(0, len);
-        w.erase(0, len);
-        if (wrapped) {
-            lines.push_back(line);
-            line.clear();
-            x = 0;
-            while (!w.empty() && std::iswspace(w[0])) w.erase(0, 1);
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
 
 // The layout searches the cut points instead of shrinking the rest one cut at a time; both
 // give the same lines for long runs of words, Chinese, digits and punctuation in any box.
