@@ -36,12 +36,7 @@ bool IsDownloadKind(int32_t kind) {
 // A sync notice (result 0, originator 0) to the main program, dropped when it is not connected.
 void SendToMainProgram(std::shared_ptr<CDataSendHelper> notice) {
     CMysqlLocalSrv* server = CMysqlLocalSrv::Instance();
-    SOCKET mainProgram = server ? server->FindClientSocket(1) : 0;
-    if (!mainProgram) {
-        SYNC_DETAIL_LOG(L"获取客户端通信socket失败");
-        return;
-    }
-    server->SendNoticeTo(mainProgram, std::move(notice));
+    if (!server || !server->SendNoticeToKind(1, std::move(notice))) SYNC_DETAIL_LOG(L"获取客户端通信socket失败");
 }
 
 std::shared_ptr<CDataSendHelper> SyncNotice(int id) {

@@ -249,12 +249,11 @@ void WebSyncDownload::EraseTask(const TaskDownload& task) {
         SYNC_DETAIL_LOG(L"同步成功 synctime:%s \n", time.c_str());
     }
     CMysqlLocalSrv* server = CMysqlLocalSrv::Instance();
-    SOCKET mainProgram = server ? server->FindClientSocket(1) : 0;
-    if (!mainProgram) return;
+    if (!server) return;
     auto notice = std::make_shared<CDataSendHelper>();
     notice->WriteInt32(0).WriteInt32(kNoticeSyncPassDone).WriteInt32(0).WriteInt32(0);
     notice->WriteInt32(reload).WriteString(user);
-    server->SendNoticeTo(mainProgram, std::move(notice));
+    if (!server->SendNoticeToKind(1, std::move(notice))) return;
     SYNC_DETAIL_LOG(L"同步完成,通知界面%s\n", reload ? L"重新加载" : L"刷新");
 }
 

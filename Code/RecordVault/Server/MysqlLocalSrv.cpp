@@ -165,13 +165,6 @@ void CMysqlLocalSrv::SetClientKind(SOCKET s, int32_t kind) {
     if (it != m_table.end()) it->second->clientKind = kind;
 }
 
-SOCKET CMysqlLocalSrv::FindClientSocket(int32_t kind) {
-    std::lock_guard<std::mutex> g(m_tableLock);
-    for (const auto& [s, entry] : m_table)
-        if (entry->clientKind == kind) return s;
-    return 0;
-}
-
 int CMysqlLocalSrv::GetRegistClients(int32_t mask, SOCKET asking, std::vector<std::shared_ptr<SClientInfo>>& out) {
     std::lock_guard<std::mutex> g(m_tableLock);
     for (const auto& [s, entry] : m_table) {
@@ -211,6 +204,20 @@ bool CMysqlLocalSrv::SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> not
     auto it = m_table.find(s);
     if (it == m_table.end()) return false;
     return it->second->outbox.Post(frame);
+}
+
+bool CMysqlLocalSrv::SendNoticeToKind(int32_t kind, std::shared_ptr<CDataSendHelper> notice) {
+    if (!notice || notice->GetLength() < 4) return false;
+    notice->SealLength();
+    std::shared_ptr<const CDataSendHelper> frame = std::move(notice);
+    bool sent = false;
+    std::lock_guard<std::mutex> g(m_tableLock);
+    for (const auto& [s, entry] : m_table) {
+        if (entry->clientKind != kind) continue;
+        PostLocked(entry, frame);
+        sent = true;
+    }
+    return sent;
 }
 
 void CMysqlLocalSrv::NotifyBrowserImport(const SLiteratureInfo& literature) {

@@ -54,8 +54,6 @@ public:
 
     // The connection table.
     void SetClientKind(SOCKET s, int32_t kind);
-    // The first connection (ascending socket values) whose client kind is `kind`; 0 for none.
-    SOCKET FindClientSocket(int32_t kind);
     // Every connection but `asking` whose client kind shares a bit with the mask (a connection
     // that has sent no request matches every mask), ascending; returns the count.
     int GetRegistClients(int32_t mask, SOCKET asking, std::vector<std::shared_ptr<SClientInfo>>& out);
@@ -66,6 +64,10 @@ public:
     void BroadcastNotice(std::shared_ptr<CDataSendHelper> notice);
     // Sends a notice to the connection of `s` alone; false when it has no table entry.
     bool SendNoticeTo(SOCKET s, std::shared_ptr<CDataSendHelper> notice);
+    // Sends a notice to every connection whose latest request carried client kind `kind` (the
+    // notices meant for the main program: each of its connections gets them, as it hands on
+    // those of one); false when there is none.
+    bool SendNoticeToKind(int32_t kind, std::shared_ptr<CDataSendHelper> notice);
 
     // The notices sent for the plug-in HTTP service (result 0, sequence number 0).
     void NotifyBrowserImport(const SLiteratureInfo& literature);

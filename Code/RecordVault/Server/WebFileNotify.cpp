@@ -127,21 +127,17 @@ void CMysqlLocalSrv::NotifyUploadFailed(const std::wstring& user, const std::wst
                                                           literatureGuid, adjunctGuid, noteGuid, message));
 
     if (errorCode < 1000 || errorCode > 1002 || !IsSyncUser(user)) return;
-    if (SOCKET mainProgram = FindClientSocket(1)) {
-        auto notice = NoticeStart(kNoticeTransfer);
-        notice->WriteInt32(errorCode).WriteString(filePath);
-        SendNoticeTo(mainProgram, std::move(notice));
-    }
+    auto notice = NoticeStart(kNoticeTransfer);
+    notice->WriteInt32(errorCode).WriteString(filePath);
+    SendNoticeToKind(1, std::move(notice));
 }
 
 void CMysqlLocalSrv::NotifyTransferInfoDeleted(const std::wstring& user, const std::wstring& filePath) {
     DBClient::Instance()->DeleteFileTransferInfo(user, filePath, 0);
     if (!IsSyncUser(user)) return;
-    if (SOCKET mainProgram = FindClientSocket(1)) {
-        auto notice = NoticeStart(kNoticeTransfer);
-        notice->WriteInt32(kTransferRowDeleted).WriteString(filePath);
-        SendNoticeTo(mainProgram, std::move(notice));
-    }
+    auto notice = NoticeStart(kNoticeTransfer);
+    notice->WriteInt32(kTransferRowDeleted).WriteString(filePath);
+    SendNoticeToKind(1, std::move(notice));
 }
 
 void CMysqlLocalSrv::OnDownloadFileNotify(const std::wstring& filePath, std::shared_ptr<SAdjunctInfo>& adjunct,

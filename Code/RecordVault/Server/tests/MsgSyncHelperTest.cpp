@@ -212,6 +212,25 @@ TEST_F(SyncWithServer, ADownloadPassEndsWithOneNoticeOfEachKindAndAdvancesTheSyn
     EXPECT_TRUE(NothingWaiting(wordAddIn, 2));
 }
 
+// A main program holds several connections and hands on the notices of one of them: each of
+// them hears of the sync, the add-in none.
+TEST_F(SyncWithServer, TheSyncNoticesReachEveryConnectionOfTheMainProgram) {
+    FrameClient second;
+    ASSERT_TRUE(second.Connect(vemo::platform::LoopbackPort(7995)));
+    ASSERT_TRUE(second.Ping(2, 1));
+    WebSyncDownload& side = server->SyncHelper().Download();
+    side.SetTaskRunner([](WebSyncDownload& d, const std::shared_ptr<TaskDownload>& task) { d.EraseTask(*task); });
+    side.AddTask(DownloadTask(user, 1));
+    for (FrameClient* c : {&mainProgram, &second}) ASSERT_TRUE(NextNotice(*c, 10199));
+    side.SuspendWork(0);
+    for (FrameClient* c : {&mainProgram, &second}) {
+        ASSERT_TRUE(NextNotice(*c, 10200));
+        ASSERT_TRUE(NextNotice(*c, 10224));
+        EXPECT_TRUE(NothingWaiting(*c, 1));
+    }
+    EXPECT_TRUE(NothingWaiting(wordAddIn, 2));
+}
+
 TEST_F(SyncWithServer, SuspendingDropsTheWaitingTasksButNotTheRunningOne) {
     WebSyncDownload& side = server->SyncHelper().Download();
     Gate entered, release;
