@@ -53,16 +53,28 @@ const std::wstring& ProductKeyWord() {
     return word;
 }
 
+namespace {
+std::wstring g_makerKeyName;
+std::wstring g_productKeyName;
+}  // namespace
+
+void SetProductKeyWords(const std::wstring& maker, const std::wstring& product) {
+    g_makerKeyName = maker;
+    g_productKeyName = product;
+}
+
 HKEY OpenProductKey() {
+    const std::wstring& makerName = g_makerKeyName.empty() ? MakerKeyWord() : g_makerKeyName;
+    const std::wstring& productName = g_productKeyName.empty() ? ProductKeyWord() : g_productKeyName;
     HKEY software = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"software", 0, kProductAccess, &software) != ERROR_SUCCESS) return nullptr;
     HKEY maker = nullptr;
-    LSTATUS rc = RegCreateKeyExW(software, MakerKeyWord().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    LSTATUS rc = RegCreateKeyExW(software, makerName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                  kProductAccess, nullptr, &maker, nullptr);
     RegCloseKey(software);
     if (rc != ERROR_SUCCESS) return nullptr;
     HKEY product = nullptr;
-    rc = RegCreateKeyExW(maker, ProductKeyWord().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kProductAccess,
+    rc = RegCreateKeyExW(maker, productName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kProductAccess,
                          nullptr, &product, nullptr);
     RegCloseKey(maker);
     return rc == ERROR_SUCCESS ? product : nullptr;

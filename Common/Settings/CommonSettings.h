@@ -22,6 +22,9 @@
 // product's folder names.
 const std::wstring& MakerKeyWord();
 const std::wstring& ProductKeyWord();
+// Replaces the maker and product names of the registry key (empty texts: back to the two key
+// words). Set at start, before other threads run; the folder names keep the key words.
+void SetProductKeyWords(const std::wstring& maker, const std::wstring& product);
 
 // HKEY_CURRENT_USER\software\<maker>\<product> with read, create-sub-key and set-value
 // access (the caller closes it); null when "software" cannot be opened or a key not made.

@@ -8,13 +8,19 @@
 // so that a module instantiates it with its skin engine's IUIFactory and tests with a
 // stand-in. Instance() is the process-wide holder of that instantiation (a thread-safe
 // static, empty until GetUIFactory). GetUIFactory makes the factory on its first call, gives
-// it the skin description "QRVUIDes.xml", and hands out another shared pointer to the same
+// it the skin description Skin::kFile ("QRVUIDes.xml" unless the module names its own skin
+// with a second argument), and hands out another shared pointer to the same
 // factory on every call. Making the factory is not guarded: it happens on the user-interface
 // thread, where every dialog asks for it.
 
 #include <memory>
 
-template <class Factory>
+// The skin description of the main program's modules.
+struct QrvSkinFile {
+    static constexpr const wchar_t* kFile = L"QRVUIDes.xml";
+};
+
+template <class Factory, class Skin = QrvSkinFile>
 class CUIFactoryHolderT {
 public:
     static CUIFactoryHolderT& Instance() {
@@ -26,7 +32,7 @@ public:
     bool GetUIFactory(std::shared_ptr<Factory>& factory) {
         if (!m_factory) {
             m_factory = Factory::NewUIFactory(0);
-            if (m_factory) m_factory->SetSkinFile(L"QRVUIDes.xml");
+            if (m_factory) m_factory->SetSkinFile(Skin::kFile);
         }
         factory = m_factory;
         return factory != nullptr;

@@ -11,14 +11,18 @@
 
 namespace vemo::switchboard {
 
-// The character shift of the stored login name: character i is moved by kShiftStart + i,
-// within kShiftModulus (every code point).
+// The character shift of stored names and scrambled settings: character i is moved by
+// start + i, within kShiftModulus (every code point), so every text comes back unchanged.
+// Names (the login name, the proxy host, port and user, the download account) start at
+// kShiftStart; the scrambled settings that are no names (the knowledge display list, the
+// download counter) at kSecretShiftStart.
 constexpr int32_t kShiftStart = 3;
+constexpr int32_t kSecretShiftStart = 7;
 constexpr int32_t kShiftModulus = 0x110000;
 
-inline std::wstring ShiftScramble(const std::wstring& name) {
+inline std::wstring ShiftScramble(const std::wstring& name, int32_t start = kShiftStart) {
     std::wstring out(name);
-    int32_t shift = kShiftStart;
+    int32_t shift = start % kShiftModulus;
     for (auto& c : out) {
         int32_t v = static_cast<int32_t>(static_cast<uint32_t>(c) % kShiftModulus);
         c = static_cast<wchar_t>((v + shift) % kShiftModulus);
@@ -27,9 +31,9 @@ inline std::wstring ShiftScramble(const std::wstring& name) {
     return out;
 }
 
-inline std::wstring ShiftUnscramble(const std::wstring& stored) {
+inline std::wstring ShiftUnscramble(const std::wstring& stored, int32_t start = kShiftStart) {
     std::wstring out(stored);
-    int32_t shift = kShiftStart;
+    int32_t shift = start % kShiftModulus;
     for (auto& c : out) {
         int32_t v = static_cast<int32_t>(static_cast<uint32_t>(c) % kShiftModulus) - shift;
         if (v < 0) v += kShiftModulus;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -423,6 +424,30 @@ BOOL FlushFileBuffers(HANDLE hFile) {
     FileRef f(hFile);
     if (!f) return FALSE;
     if (fsync(f->fd()) != 0 && errno != EINVAL) {
+        SetErrno(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD, DWORD, DWORD, LPOVERLAPPED) {
+    FileRef f(hFile);
+    if (!f) return FALSE;
+    int op = (dwFlags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
+    if (dwFlags & LOCKFILE_FAIL_IMMEDIATELY) op |= LOCK_NB;
+    int r;
+    while ((r = flock(f->fd(), op)) < 0 && errno == EINTR) {
+    }
+    if (r == 0) return TRUE;
+    if (errno == EWOULDBLOCK) SetLastErrorValue(ERROR_LOCK_VIOLATION);
+    else SetErrno(errno);
+    return FALSE;
+}
+
+BOOL UnlockFileEx(HANDLE hFile, DWORD, DWORD, DWORD, LPOVERLAPPED) {
+    FileRef f(hFile);
+    if (!f) return FALSE;
+    if (flock(f->fd(), LOCK_UN) != 0) {
         SetErrno(errno);
         return FALSE;
     }

@@ -4,18 +4,15 @@
 
 #include <string>
 
+#include "Common/Settings/SettingsStore.h"
 #include "Platform/System/Registry.h"
 
+// The product key and its text values are the settings store's (RegOpenAppKey,
+// RegReadAppString, RegWriteAppString of Common/Settings/SettingsStore.h).
 // Replaces the process-wide company and product names ("Ostar", "Vemo Lumio" when empty).
-void SetRegistryAppNames(const std::wstring& company, const std::wstring& product);
-// Opens the product's key for reading and writing, creating the company and product keys;
-// null on failure. The caller closes it.
-HKEY RegOpenAppKey();
-// The text of a value in a section (created when missing), or the default.
-std::wstring RegReadAppString(const std::wstring& section, const std::wstring& valueName,
-                              const std::wstring& defaultValue);
-// Writes a value of a section as a zero-terminated REG_SZ text; false on failure.
-bool RegWriteAppString(const std::wstring& section, const std::wstring& valueName, const std::wstring& value);
+inline void SetRegistryAppNames(const std::wstring& company, const std::wstring& product) {
+    SetRegistryRoot(company, product);
+}
 // UpdateCitationSet\UpdateAllFields as a number: non-zero chooses UpdateAllLiteratureFields.
 int ReadUpdateAllFieldsSetting(int defaultValue);
 // UpdateCitationSet\ShowCompareDlg as a number: non-zero saves a single matching candidate
@@ -25,4 +22,4 @@ int ReadShowCompareDlgSetting(int defaultValue);
 bool WriteUpdateAllFieldsSetting(int value);
 bool WriteShowCompareDlgSetting(int value);
 // The decimal value of the leading digits of a text (after an optional sign); 0 without any.
-int DecimalValue(const std::wstring& text);
+inline int DecimalValue(const std::wstring& text) { return SettingDecimal(text); }

@@ -82,13 +82,10 @@ int OperationCollectWork::SendRecord(const SOperationTask& task) {
     return 1;
 }
 
-std::wstring ReadDownloadUserName(const std::wstring& loginName) {
-    std::wstring section = L"SyncroSet\\" + loginName + L"\\DownloadSetting";
-    return vemo::switchboard::ShiftUnscramble(RegReadAppString(section, L"UserName", L""));
-}
+std::wstring ReadDownloadUserName(const std::wstring& loginName) { return GetDownUserName(loginName); }
 
 std::wstring UsageRecordUser() {
-    std::wstring user = vemo::switchboard::ShiftUnscramble(RegReadAppString(L"SyncroSet", L"SyncroName", L""));
+    std::wstring user = GetSyncroName();
     if (user.empty()) user = ReadDownloadUserName(L"");
     return user;
 }

@@ -13,9 +13,7 @@
 #include "Code/CloudGate/Resources/GlobalRes.h"
 #include "Code/CloudGate/Resources/TimeServer.h"
 #include "Common/Log/CxLog.h"
-#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/System/Error.h"
-#include "Platform/System/Protect.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/Markup.h"
@@ -23,19 +21,10 @@
 namespace {
 
 constexpr const wchar_t* kSource = L"ProxySet";
-// Marks a "ProxyPassword" value held in protected storage.
-constexpr const wchar_t* kProtectedMark = L"protected:";
 
 template <class... Args>
 void Log(const wchar_t* op, const wchar_t* format, Args... args) {
     CxLog::Instance().WriteFormat(kSource, op, 0, CXLOG_LEVEL_MESSAGE, format, args...);
-}
-
-std::wstring ProxySection(const std::wstring& loginName) { return L"SyncroSet\\" + loginName + L"\\ProxySetting"; }
-
-std::wstring Unscrambled(std::wstring text) {
-    ShiftScramble(text, 3, ShiftDirection::Back);
-    return text;
 }
 
 long CurlProxyKind(int type) {
@@ -156,74 +145,6 @@ bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
         if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
     }
     return true;
-}
-
-void ShiftScramble(std::wstring& text, int startOffset, ShiftDirection direction) {
-    vemo::switchboard::LegacyShiftScramble(text, startOffset, direction == ShiftDirection::Forward
-                                                                  ? vemo::switchboard::LegacyShift::Store
-                                                                  : vemo::switchboard::LegacyShift::Read);
-}
-
-std::wstring RememberedLoginName() {
-    // Written by the main program's login in the user's own shift form.
-    return vemo::switchboard::ShiftUnscramble(RegReadAppString(L"SyncroSet", L"SyncroName", L""));
-}
-
-int ReadProxyUse(const std::wstring& loginName, int defaultValue) {
-    std::wstring text = RegReadAppString(ProxySection(loginName), L"ProxyUse", std::to_wstring(defaultValue));
-    return DecimalValue(text);
-}
-
-int ReadProxyType(const std::wstring& loginName) {
-    int type = DecimalValue(RegReadAppString(ProxySection(loginName), L"ProxyType", L"0"));
-    return type == 0 || type == 1 || type == 2 ? type : 3;
-}
-
-std::wstring ReadProxyIP(const std::wstring& loginName) {
-    return Unscrambled(RegReadAppString(ProxySection(loginName), L"ProxyIP", L""));
-}
-
-std::wstring ReadProxyPort(const std::wstring& loginName) {
-    return Unscrambled(RegReadAppString(ProxySection(loginName), L"ProxyPort", L""));
-}
-
-std::wstring ReadProxyUserName(const std::wstring& loginName) {
-    return Unscrambled(RegReadAppString(ProxySection(loginName), L"ProxyUserName", L""));
-}
-
-std::wstring ProtectProxyPassword(const std::wstring& password) {
-    std::string utf8 = vemo::text::WideToUtf8(password);
-    DATA_BLOB in{static_cast<DWORD>(utf8.size()), reinterpret_cast<BYTE*>(utf8.data())};
-    DATA_BLOB out{};
-    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return L"";
-    std::string text = Base64EncodeLine(out.pbData, out.cbData);
-    LocalFree(out.pbData);
-    return kProtectedMark + vemo::text::Utf8ToWide(text);
-}
-
-std::wstring ReadProxyPassword(const std::wstring& loginName) {
-    const std::wstring section = ProxySection(loginName);
-    std::wstring stored = RegReadAppString(section, L"ProxyPassword", L"");
-    if (stored.empty()) return L"";
-    const std::wstring mark = kProtectedMark;
-    if (stored.compare(0, mark.size(), mark) == 0) {
-        std::string sealed = Base64Decode(vemo::text::WideToUtf8(stored.substr(mark.size())));
-        DATA_BLOB in{static_cast<DWORD>(sealed.size()), reinterpret_cast<BYTE*>(sealed.data())};
-        DATA_BLOB out{};
-        if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
-            Log(L"ReadProxyPassword", L"代理密码无法解密");
-            return L"";
-        }
-        std::wstring password =
-            vemo::text::Utf8ToWide(std::string_view(reinterpret_cast<char*>(out.pbData), out.cbData));
-        LocalFree(out.pbData);
-        return password;
-    }
-    // The earlier scrambled form: read once, then kept protected.
-    std::wstring password = Unscrambled(stored);
-    std::wstring sealed = ProtectProxyPassword(password);
-    if (!sealed.empty()) RegWriteAppString(section, L"ProxyPassword", sealed);
-    return password;
 }
 
 // ---- CProxySet ---------------------------------------------------------------------------
@@ -387,8 +308,6 @@ int64_t DateTextToUnixTime(const std::wstring& text) {
 int64_t UtcNowUnixTime() { return CurrentUtcSeconds(); }
 
 // ---- encipherment and base64 -------------------------------------------------------------
-
-std::string Base64Encode(const unsigned char* bytes, size_t length) { return Base64(bytes, length, true); }
 
 std::string Base64EncodeLine(const unsigned char* bytes, size_t length) { return Base64(bytes, length, false); }
 

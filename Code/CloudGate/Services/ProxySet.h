@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Common/Settings/SettingsStore.h"
+#include "Common/Stream/Base64.h"
+
 // The answer texts a service object gives its requests as write data.
 struct SAnswerBuffers {
     std::string m_xmlResult;           // text of the "string" element of the last chunk
@@ -47,21 +50,25 @@ public:
 // Wide texts equal without regard to letter case.
 bool EqualNoCase(const std::wstring& a, const std::wstring& b);
 
+// The proxy settings of a user are the settings store's (Common/Settings/SettingsStore.h); the
+// names below are the ones CloudGate's code uses for them.
 enum class ShiftDirection { Forward, Back };
-// The position shift of stored texts of the earlier form; the text is cut at its first zero.
-void ShiftScramble(std::wstring& text, int startOffset, ShiftDirection direction);
+// The shift of scrambled settings (ScrambleSettingValue); the text is cut at its first zero.
+inline void ShiftScramble(std::wstring& text, int startOffset, ShiftDirection direction) {
+    ScrambleSettingValue(text, startOffset, direction == ShiftDirection::Forward);
+}
 
 // The remembered login name ("SyncroName" of "SyncroSet").
-std::wstring RememberedLoginName();
-int ReadProxyUse(const std::wstring& loginName, int defaultValue);
-int ReadProxyType(const std::wstring& loginName);
-std::wstring ReadProxyIP(const std::wstring& loginName);
-std::wstring ReadProxyPort(const std::wstring& loginName);
-std::wstring ReadProxyUserName(const std::wstring& loginName);
-// From protected storage; a value still in the scrambled form is rewritten protected.
-std::wstring ReadProxyPassword(const std::wstring& loginName);
+inline std::wstring RememberedLoginName() { return GetSyncroName(); }
+inline int ReadProxyUse(const std::wstring& loginName, int defaultValue) { return GetProxyUse(loginName, defaultValue); }
+inline int ReadProxyType(const std::wstring& loginName) { return GetProxyType(loginName); }
+inline std::wstring ReadProxyIP(const std::wstring& loginName) { return GetProxyIP(loginName); }
+inline std::wstring ReadProxyPort(const std::wstring& loginName) { return GetProxyPort(loginName); }
+inline std::wstring ReadProxyUserName(const std::wstring& loginName) { return GetProxyUserName(loginName); }
+// From protected storage; a value still in the earlier scrambled form is rewritten protected.
+inline std::wstring ReadProxyPassword(const std::wstring& loginName) { return GetProxyPassword(loginName); }
 // The protected form of a password as stored in "ProxyPassword"; empty when protection failed.
-std::wstring ProtectProxyPassword(const std::wstring& password);
+inline std::wstring ProtectProxyPassword(const std::wstring& password) { return ProtectPasswordText(password); }
 
 // libcurl write callbacks; the data is an SAnswerBuffers (null: the count is returned at once).
 size_t OnWriteResponse(char* data, size_t size, size_t count, void* service);
@@ -85,8 +92,8 @@ int64_t UtcNowUnixTime();
 std::string EncipherToBase64(const std::string& text, uint32_t seed);
 // The inverse (the services' side, and tests).
 std::string DecipherFromBase64(const std::string& text, uint32_t seed);
-// RFC 4648 with MIME line breaks (CRLF after each 76 characters of whole groups).
-std::string Base64Encode(const unsigned char* bytes, size_t length);
+// Base64Encode (RFC 4648 with MIME line breaks, CRLF after each 76 characters of whole
+// groups) is the shared one of Common/Stream/Base64.h.
 // Without line breaks, for header and URL values.
 std::string Base64EncodeLine(const unsigned char* bytes, size_t length);
 std::string Base64Decode(const std::string& text);

@@ -8,6 +8,8 @@
 
 #include "Code/CloudGate/Resources/AppRegistry.h"
 #include "Code/CloudGate/Services/ProxySet.h"
+#include "Code/CloudGate/Services/OperationCollect.h"
+#include "Platform/Text/CodePage.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "Common/Stream/WebRecords.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -243,6 +245,36 @@ TEST_F(AccountCommandsTest, IpLoginAsksThePublicAddressThroughTheProxy) {
     EXPECT_EQ(stored.find(L"proxypass"), std::wstring::npos);
     EXPECT_EQ(ReadProxyPassword(L"张三"), L"proxypass");
     EXPECT_EQ(ReadLogs().find("proxypass"), std::string::npos);
+}
+
+// What the settings store writes in a process of its own is what CloudGate reads: the proxy
+// of the remembered user and the download account name.
+TEST_F(AccountCommandsTest, ProxyStoredByTheSettingsStoreReachesTheProgram) {
+    const std::string port = std::to_string(accounts.Proxy().Port());
+    const std::vector<std::vector<std::string>> writes = {
+        {"set", "SyncroName", "张三"},
+        {"set", "ProxyUse", "1", "--user", "张三"},
+        {"set", "ProxyType", "0", "--user", "张三"},
+        {"set", "ProxyIP", "127.0.0.1", "--user", "张三"},
+        {"set", "ProxyPort", port, "--user", "张三"},
+        {"set", "ProxyUserName", "代理用户", "--user", "张三"},
+        {"set-password", "ProxyPassword", "代理密码:1", "--user", "张三"},
+        {"set", "DownUserName", "下载帐号", "--user", "张三"},
+    };
+    for (const auto& w : writes) ASSERT_EQ(vemo::test::RunProgram("inspector-settings", w), 0) << w[1];
+    EXPECT_EQ(ReadDownloadUserName(L"张三"), L"下载帐号");
+    accounts.SetIpAccount("bob");
+    StartProgram();
+
+    auto [user, result] = UserInfo(L"", L"");
+    EXPECT_EQ(result.nIsSuccess, 1);
+    auto proxied = accounts.Proxy().Requests();
+    ASSERT_GE(proxied.size(), 1u);
+    const std::string credentials = vemo::text::WideToAnsi(L"代理用户:代理密码:1");
+    EXPECT_EQ(proxied[0].headers["proxy-authorization"],
+              "Basic " + Base64EncodeLine(reinterpret_cast<const unsigned char*>(credentials.data()), credentials.size()));
+    const std::string logs = ReadLogs();
+    EXPECT_EQ(logs.find("代理密码"), std::string::npos);
 }
 
 TEST_F(AccountCommandsTest, PriceAddressAndMetadata) {

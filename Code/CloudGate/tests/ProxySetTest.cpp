@@ -9,6 +9,7 @@
 #include "Code/CloudGate/Services/ProxySet.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/CodePage.h"
+#include "tests/support/TestSupport.h"
 #include "tests/webservice/AccountDouble.h"
 
 namespace {
@@ -101,6 +102,28 @@ TEST_F(ProxySetTest, ChangesAreSeenWithoutRegardToCase) {
     EXPECT_EQ(set.ProxyPort, L"8080");  // held values stay
 }
 
+// The proxy as the settings store writes it, in a process of its own, handed to libcurl in full.
+TEST(ProxySetFromTheStore, OptionsAreTheStoredValues) {
+    const std::vector<std::vector<std::string>> writes = {
+        {"set", "SyncroName", "张三"},
+        {"set", "ProxyUse", "1", "--user", "张三"},
+        {"set", "ProxyType", "1", "--user", "张三"},
+        {"set", "ProxyIP", "127.0.0.1", "--user", "张三"},
+        {"set", "ProxyPort", "1080", "--user", "张三"},
+        {"set", "ProxyUserName", "代理用户", "--user", "张三"},
+        {"set-password", "ProxyPassword", "pä55:wört", "--user", "张三"},
+    };
+    for (const auto& w : writes) ASSERT_EQ(vemo::test::RunProgram("inspector-settings", w), 0) << w[1];
+    RecordingSink sink;
+    CProxySet set;
+    set.GetProxyInfo(sink);
+    EXPECT_EQ(sink.numbers[CURLOPT_PROXYTYPE], CURLPROXY_SOCKS5);
+    EXPECT_EQ(sink.texts[CURLOPT_PROXY], "127.0.0.1:1080");
+    EXPECT_EQ(sink.texts[CURLOPT_PROXYUSERPWD], vemo::text::WideToAnsi(L"代理用户:pä55:wört"));
+    EXPECT_EQ(set.ProxyUserName, L"代理用户");
+    EXPECT_EQ(set.IsProxySetChange(), 0);
+}
+
 TEST(ProxySetForms, ScrambleBase64AndEncipherment) {
     std::wstring text = L"proxy.example:8080";
     std::wstring shifted = text;
@@ -108,10 +131,13 @@ TEST(ProxySetForms, ScrambleBase64AndEncipherment) {
     EXPECT_NE(shifted, text);
     ShiftScramble(shifted, 3, ShiftDirection::Back);
     EXPECT_EQ(shifted, text);
-    std::wstring high(1, wchar_t(255));  // 255 comes back as 0, which ends the text
-    ShiftScramble(high, 3, ShiftDirection::Forward);
-    ShiftScramble(high, 3, ShiftDirection::Back);
-    EXPECT_EQ(high, L"");
+    // Units at and above U+00FF come back unchanged (the earlier shift wrapped them at 255).
+    for (const std::wstring original : {std::wstring(1, wchar_t(255)), std::wstring(L"代理用户")}) {
+        std::wstring high = original;
+        ShiftScramble(high, 3, ShiftDirection::Forward);
+        ShiftScramble(high, 3, ShiftDirection::Back);
+        EXPECT_EQ(high, original);
+    }
 
     std::string bytes57(57, 'a'), bytes58(58, 'a');
     auto b57 = Base64Encode(reinterpret_cast<const unsigned char*>(bytes57.data()), 57);

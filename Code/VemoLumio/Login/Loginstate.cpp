@@ -13,12 +13,6 @@
 
 using Oru::ICtrlUnit;
 
-std::wstring FormatSizeKB(int64_t size) {
-    if (size < 1024) return vemo::text::FormatW(L"%.0fKB", static_cast<double>(size));
-    if (size < 1048576) return vemo::text::FormatW(L"%.2fMB", static_cast<double>(size) / 1024.0);
-    return vemo::text::FormatW(L"%.2fGB", static_cast<double>(size) / 1024.0 / 1024.0);
-}
-
 SUsedShare ComputeUsedShare(uint32_t total, uint32_t used) {
     SUsedShare s;
     s.totalText = FormatSizeKB(total);

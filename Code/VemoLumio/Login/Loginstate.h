@@ -24,17 +24,19 @@
 // - Bus: type 4 with 11 reads the setting again and follows it; type 11 shows its sizes while
 //   an account (not local use) is the current user. Everything on the user-interface thread.
 //
-// FormatSizeKB: below 1024 "%.0fKB", below 1048576 "%.2fMB" of size/1024, else "%.2fGB".
+// FormatSizeKB is the settings store's FormatSizeText: below 1024 "%.0fKB", below 1048576
+// "%.2fMB" of size/1024, else "%.2fGB".
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "Common/Settings/SettingsStore.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Platform/Windows.h"
 
-std::wstring FormatSizeKB(int64_t sizeKB);
+inline std::wstring FormatSizeKB(int64_t sizeKB) { return FormatSizeText(sizeKB); }
 
 // The share the bar and the per-cent text show for the sizes (used capped at the total; 0 for
 // a total of 0), and the bar's value (7 to 13 per cent drawn as 13).

@@ -1,17 +1,19 @@
 #pragma once
-// The remembered login, kept in the program's registry key (section "SyncroSet"):
+// The remembered login, kept in the program's registry key (section "SyncroSet") by the
+// settings store (Common/Settings/SettingsStore.h: GetSyncroName, GetSyncroPassword and their
+// setters), the one reader every program shares:
 //
-//   SyncroName     REG_SZ      the account name in the shared shift form (ShiftScramble of
-//                              Switchboard, whose reader every other process uses);
-//                              "locallumio" for local use, empty after a logout
-//   SyncroPassword REG_BINARY  the password's UTF-16LE units sealed by CryptProtectData for
-//                              this user (no entropy, no user interface)
-//                  REG_SZ      the earlier form: the password in the earlier shift; read once,
-//                              then replaced by the sealed form. The empty text means none.
+//   SyncroName     REG_SZ  the account name in the shared shift form (ShiftScramble of
+//                          Switchboard); "locallumio" for local use, empty after a logout
+//   SyncroPassword REG_SZ  the password in the store's protected form ("protected:" and the
+//                          base64 of its CryptProtectData block for this user). Still read: the
+//                          sealed REG_BINARY block of UTF-16LE units this program wrote
+//                          before, and the earlier shift (read once, then kept protected).
+//                          The empty text means none.
 //   SyncroSet\<user> VunInfoPath  REG_SZ, the path of the user's unit database, shifted
 //
 // A missing value, a value of another type and a block this user cannot open all read as the
-// empty text; nothing read is ever written back but the earlier password in sealed form.
+// empty text; nothing read is ever written back but an earlier password in protected form.
 // Write failures are not reported. No state is kept: the interface thread and the login
 // check's worker call these at the same time. The password is never logged or shown.
 

@@ -27,29 +27,17 @@
 #include <set>
 #include <string>
 
+#include "Common/Settings/SettingsStore.h"
 #include "Platform/System/Registry.h"
 
-// Replaces the two process-wide key names.
-void SetRegistryRoot(const std::wstring& maker, const std::wstring& product);
-
-// The product key (the caller closes it); null when "software" cannot be opened or the maker
-// or product key cannot be made.
-HKEY RegOpenAppKey();
-// A section below the product key, created when missing; null on failure.
-HKEY RegOpenAppSubKey(const wchar_t* section);
+// The product key, its sections and the shared text values are the settings store's
+// (Common/Settings/SettingsStore.h: SetRegistryRoot, RegOpenAppKey, RegOpenAppSubKey,
+// RegReadAppString, RegWriteAppString, EnumSyncroUsers); the program adds its binary values.
 
 // valueName null: deletes the section, only when it has no sub-keys of its own.
-// text null: deletes the value. Otherwise stores the text, making the section when needed.
-// True when the registry operation succeeded.
-bool RegWriteAppString(const wchar_t* section, const wchar_t* valueName, const wchar_t* text);
-// The same three cases with REG_BINARY data (bytes null deletes the value).
+// bytes null: deletes the value. Otherwise stores the bytes as REG_BINARY, making the section
+// when needed. True when the registry operation succeeded.
 bool RegWriteAppBinary(const wchar_t* section, const wchar_t* valueName, const void* bytes, size_t byteCount);
 // Reads the value's bytes into the buffer; false, with the buffer unchanged, when the value
 // is missing, the key cannot be opened or the value's size is not exactly bufferSize.
 bool RegReadAppBinary(const wchar_t* section, const wchar_t* valueName, void* buffer, size_t bufferSize);
-// A text value cut at its first zero; the default when the section or the value is missing or
-// the value is no text. The empty text stored reads back as empty.
-std::wstring RegReadAppString(const wchar_t* section, const wchar_t* valueName, const std::wstring& defaultText);
-
-// Adds the names of all sub-keys of SyncroSet (one per user who signed in on this account).
-void EnumSyncroUsers(std::set<std::wstring>& users);

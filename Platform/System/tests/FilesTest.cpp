@@ -79,6 +79,27 @@ TEST(Files, CreateFileDispositionsAndTheirResults) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+TEST(Files, AnExclusiveLockExcludesEveryOtherHandleUntilReleased) {
+    const std::wstring path = W(Root() / "lock.bin");
+    Handle a(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, 0, nullptr));
+    Handle b(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, 0, nullptr));
+    ASSERT_NE(a.h, INVALID_HANDLE_VALUE);
+    ASSERT_NE(b.h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(LockFileEx(a.h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, nullptr));
+    EXPECT_FALSE(LockFileEx(b.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+    EXPECT_FALSE(LockFileEx(b.h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr));  // shared
+    ASSERT_TRUE(UnlockFileEx(a.h, 0, 1, 0, nullptr));
+    EXPECT_TRUE(LockFileEx(b.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr));
+    // Closing the handle releases its lock.
+    CloseHandle(b.h);
+    b.h = INVALID_HANDLE_VALUE;
+    EXPECT_TRUE(LockFileEx(a.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr));
+    EXPECT_FALSE(LockFileEx(INVALID_HANDLE_VALUE, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, nullptr));
+}
+
 TEST(Files, ReadWriteSeekAndSize) {
     sfs::path p = Root() / "rw.bin";
     Handle f(CreateFileW(Back(p).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

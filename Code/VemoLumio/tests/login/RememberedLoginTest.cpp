@@ -11,6 +11,8 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Base/Root.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Protect.h"
 #include "Platform/System/Registry.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/TestSupport.h"
@@ -71,11 +73,26 @@ TEST(RememberedLogin, NamesRoundTripBetweenProcessesAndReaders) {
 TEST(RememberedLogin, PasswordIsSealedAndNeverStoredInTheClear) {
     SaveLoginPassword(L"pa55word");
     std::vector<BYTE> bytes;
-    ASSERT_EQ(PasswordType(&bytes), static_cast<DWORD>(REG_BINARY));
+    ASSERT_EQ(PasswordType(&bytes), static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(RegReadAppString(L"SyncroSet", L"SyncroPassword", L"").rfind(L"protected:", 0), 0u);
     std::string stored(bytes.begin(), bytes.end());
     EXPECT_EQ(stored.find("pa55word"), std::string::npos);
     EXPECT_EQ(stored.find(std::string("p\0a\0", 4)), std::string::npos);
     EXPECT_EQ(ReadSavedLoginPassword(), L"pa55word");
+}
+
+TEST(RememberedLogin, SealedBlockOfTheEarlierFormStaysReadable) {
+    // The form this program wrote before: the UTF-16LE units sealed as a REG_BINARY block.
+    const std::wstring password = L"早先pw";
+    std::vector<uint8_t> units(vemo::text::Utf16Units(password) * 2);
+    vemo::text::EncodeUtf16LE(password, units.data());
+    DATA_BLOB in{static_cast<DWORD>(units.size()), units.data()};
+    DATA_BLOB out{};
+    ASSERT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
+    ASSERT_TRUE(RegWriteAppBinary(L"SyncroSet", L"SyncroPassword", out.pbData, out.cbData));
+    LocalFree(out.pbData);
+    EXPECT_EQ(ReadSavedLoginPassword(), password);
+    EXPECT_EQ(GetSyncroPassword(), password);
 }
 
 TEST(RememberedLogin, EarlierShiftedPasswordIsReadAndRewrittenSealed) {
@@ -85,14 +102,15 @@ TEST(RememberedLogin, EarlierShiftedPasswordIsReadAndRewrittenSealed) {
     ASSERT_TRUE(RegWriteAppString(L"SyncroSet", L"SyncroPassword", earlier.c_str()));
 
     EXPECT_EQ(ReadSavedLoginPassword(), L"abc~xyz19");
-    EXPECT_EQ(PasswordType(), static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(PasswordType(), static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(RegReadAppString(L"SyncroSet", L"SyncroPassword", L"").rfind(L"protected:", 0), 0u);
     EXPECT_EQ(ReadSavedLoginPassword(), L"abc~xyz19");
 }
 
 TEST(RememberedLogin, AnotherAccountsKeyCannotOpenThePassword) {
     SaveLoginPassword(L"mine");
     std::vector<BYTE> sealed;
-    ASSERT_EQ(PasswordType(&sealed), static_cast<DWORD>(REG_BINARY));
+    ASSERT_EQ(PasswordType(&sealed), static_cast<DWORD>(REG_SZ));
     // The same stored block met by another account: its own key, made afresh.
     namespace fs = std::filesystem;
     fs::path keys = fs::path(vemo::platform::RootSubdir("protect"));
@@ -102,7 +120,7 @@ TEST(RememberedLogin, AnotherAccountsKeyCannotOpenThePassword) {
     EXPECT_NE(Login({"recall"}).find("password: no"), std::string::npos);
     // The block stays until the next save, and opens again for its own account.
     std::vector<BYTE> after;
-    ASSERT_EQ(PasswordType(&after), static_cast<DWORD>(REG_BINARY));
+    ASSERT_EQ(PasswordType(&after), static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(after, sealed);
     fs::remove_all(keys);
     fs::rename(moved, keys);

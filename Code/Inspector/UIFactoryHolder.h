@@ -1,0 +1,31 @@
+#pragma once
+// CUIFactoryHolder of the Inspector library: its one skin factory ("DownloadUIDes.xml", made on
+// first use by the shared holder template) and the table of known knowledge columns, filled
+// from the skin's strings the first time it is asked for and never refreshed.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Common/Settings/UIFactoryHolder.h"
+#include "Header/PaneWorks/UIFactory.h"
+
+struct InspectorSkinFile {
+    static constexpr const wchar_t* kFile = L"DownloadUIDes.xml";
+};
+
+class CUIFactoryHolder {
+public:
+    static CUIFactoryHolder& Instance();
+
+    bool GetUIFactory(std::shared_ptr<Oru::IUIFactory>& factory) {
+        return CUIFactoryHolderT<Oru::IUIFactory, InspectorSkinFile>::Instance().GetUIFactory(factory);
+    }
+    // The skin's string (empty when missing).
+    std::wstring StringText(int id);
+    const std::map<std::wstring, std::wstring>& GetKnowledgeTable();
+
+private:
+    CUIFactoryHolder() = default;
+    std::map<std::wstring, std::wstring> m_table;
+};
