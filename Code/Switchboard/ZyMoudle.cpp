@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Code/Switchboard/ClientSettings.h"
+#include "Common/Settings/SettingsStore.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/System/SysInfo.h"
@@ -85,7 +86,7 @@ bool IsMainProgram() {
 }
 
 std::wstring StoredUser() {
-    return vemo::switchboard::ShiftUnscramble(switchboard::RegReadAppString(L"SyncroSet", L"SyncroName"));
+    return GetSyncroName();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "Code/VemoLumio/Panes/DelFileTip.h"
 
-#include <cwchar>
-
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 
@@ -10,21 +8,13 @@ namespace {
 constexpr int kWindowId = 900135, kQuestionId = 900310, kFilesBoxId = 900311, kOkId = 900312, kCancelId = 900313,
               kTipBoxId = 900314, kFilesHolderId = 900315, kTipHolderId = 900316;
 
-int ReadNumber(const wchar_t* value, int defaultValue) {
-    const std::wstring text = RegReadAppString(kDeleteFileSection, value, std::to_wstring(defaultValue));
-    return text.empty() ? 0 : static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
-}
-
-void WriteNumber(const wchar_t* value, int number) {
-    RegWriteAppString(kDeleteFileSection, value, std::to_wstring(number).c_str());
-}
-
 }  // namespace
 
-int GetDeleteFileSetting(int defaultValue) { return ReadNumber(L"DelFileSet", defaultValue); }
-int GetDeleteFileTip(int defaultValue) { return ReadNumber(L"DelFileTip", defaultValue); }
-void SetDeleteFileSetting(int value) { WriteNumber(L"DelFileSet", value); }
-void SetDeleteFileTip(int value) { WriteNumber(L"DelFileTip", value); }
+// The two values are the settings store's (missing and empty read 0).
+int GetDeleteFileSetting(int) { return GetDelFileSet(); }
+int GetDeleteFileTip(int) { return GetDelFileTip(); }
+void SetDeleteFileSetting(int value) { SetDelFileSet(value); }
+void SetDeleteFileTip(int value) { SetDelFileTip(value); }
 
 CDelFileTip::CDelFileTip() {
     if (auto factory = CGlobalRes::Instance().GetUIFactory()) m_window = factory->CreateUIWindow(kWindowId, this, TRUE);

@@ -18,16 +18,11 @@ int Decimal(const std::wstring& text) { return static_cast<int>(std::wcstol(text
 
 }  // namespace
 
-int ReadBkColor() {
-    const std::wstring v = RegReadAppString(L"BkClr", L"BkColor", L"");
-    return v.empty() ? 0xFFFFFF : Decimal(v);
-}
+int ReadBkColor() { return static_cast<int>(GetBkColor()); }
 
-int ReadForceBkColor() { return Decimal(RegReadAppString(L"BkClr", L"ForceBkColor", L"0")); }
+int ReadForceBkColor() { return GetForceBkColor(); }
 
-int ReadHighlightNoteSet(int defaultValue) {
-    return Decimal(RegReadAppString(L"MainSetting", L"HighlightNoteSet", std::to_wstring(defaultValue)));
-}
+int ReadHighlightNoteSet(int defaultValue) { return GetHighlightNoteSet(defaultValue); }
 
 int ReadLiteratureOptimize(int defaultValue) {
     return Decimal(RegReadAppString(L"MainSetting", L"LiteratureOptimize", std::to_wstring(defaultValue)));

@@ -10,9 +10,10 @@
 
 class IMarginalia;
 
-// "BkClr" "BkColor": 0xFFFFFF when empty or missing, else its decimal value.
+// "BkClr" "BkColor", "BkClr" "ForceBkColor" and "MainSetting" "HighlightNoteSet" are the
+// settings store's (GetBkColor: 0xFFFFFF when empty, missing or no number; GetForceBkColor;
+// GetHighlightNoteSet).
 int ReadBkColor();
-// "BkClr" "ForceBkColor" (default "0") as a number.
 int ReadForceBkColor();
 // "MainSetting" "HighlightNoteSet" / "LiteratureOptimize", the default used when missing.
 int ReadHighlightNoteSet(int defaultValue);

@@ -2,6 +2,7 @@
 // another of the same root; fixtures are written into the registry by this process.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,11 +10,16 @@
 #include <vector>
 
 #include "Common/Settings/SettingsStore.h"
+#include "Header/Leafscan/Pixmill.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/System/Error.h"
+#include "Platform/System/Ini.h"
+#include "Platform/System/Path.h"
 #include "Platform/System/Protect.h"
 #include "Platform/System/Registry.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/harness/RecordVaultProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -288,6 +294,22 @@ TEST(SettingsStore, PasswordsAreStoredProtectedAndReadInEveryForm) {
     SetSyncroPassword(L"both ways");
     EXPECT_EQ(Says({"check-password", "SyncroPassword", "both ways"}), "match");
     EXPECT_EQ(GetSyncroPassword(), L"both ways");
+
+    // Nothing under the root (the registry hive, logs, lock files) holds a password in clear,
+    // in UTF-8 or in the registry's wide characters.
+    Says({"set-password", "DownPassword", secret, "--user", "张三"});
+    const std::wstring wide = Utf8ToWide(secret);
+    const std::string wideBytes(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(vemo::test::Root())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const std::string bytes = vemo::test::ReadFile(entry.path());
+        EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find(wideBytes), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find("from stdin"), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST(SettingsStore, DownloadCounterAcrossProcesses) {
@@ -405,4 +427,110 @@ TEST(SettingsStore, KnowledgeListRoundTripsAndIsCompleted) {
     // Kept scrambled.
     EXPECT_EQ(Says({"raw", "KnowledgeSetting", "KnowledgeSet"}).find("Knowledge"), std::string::npos);
     EXPECT_EQ(GetKnowledgeSet(L""), Utf8ToWide(all));
+}
+
+namespace {
+
+std::wstring IniSyncPath() {
+    wchar_t buf[2049] = {};
+    GetPrivateProfileStringW(L"SyncroSet", L"SyncPath", L"", buf, 2049, SyncroSetIniPath().c_str());
+    return buf;
+}
+
+std::filesystem::path MyIniFile() { return vemo::platform::NativePath(GetMyIniPath()); }
+
+}  // namespace
+
+TEST(SettingsStore, SyncPathIsWrittenWithItsBackslashAndFallsBack) {
+    Says({"write-sync-path", "E:\\Lib"});
+    EXPECT_EQ(IniSyncPath(), L"E:\\Lib\\");
+    EXPECT_EQ(Says({"sync-path"}), "E:\\Lib\\");
+    Says({"write-sync-path", "E:\\Lib\\"});
+    EXPECT_EQ(IniSyncPath(), L"E:\\Lib\\");
+
+    // An empty ini file: the registry's path, kept in the ini file from then on.
+    vemo::test::WriteFile(vemo::platform::NativePath(SyncroSetIniPath()), "");
+    StoreRaw(L"SyncroSet", L"SyncPath", L"D:\\Data");
+    EXPECT_EQ(Says({"sync-path"}), "D:\\Data\\");
+    EXPECT_EQ(IniSyncPath(), L"D:\\Data");
+
+    // Neither: the fixed drive with the most free space.
+    vemo::test::WriteFile(vemo::platform::NativePath(SyncroSetIniPath()), "");
+    StoreRaw(L"SyncroSet", L"SyncPath", L"");
+    setenv("VEMO_DRIVE_SPACE", "C=900;D=100;F=300", 1);
+    EXPECT_EQ(Says({"sync-path"}), "F:\\Vemo Lumio\\");
+    unsetenv("VEMO_DRIVE_SPACE");
+}
+
+TEST(SettingsStore, OptionsFileDataFolderIsReadWithinItsLines) {
+    const std::filesystem::path file = vemo::test::Root() / "opts.ini";
+    struct Case {
+        std::string text;
+        const char* reads;
+    } cases[] = {
+        {"[RecordVault]\r\ndatadir=\"C:\\x\\\"\r\n", "C:\\x\\"},
+        {"datadir=C:\\y\n", "C:\\y"},
+        {"port=3306\r\n", ""},
+        {"", ""},
+        {std::string(1100, 'a') + "datadir=\"C:\\far\"\r\n", ""},                      // past the line length
+        {std::string(1100, 'a') + "\r\ndatadir=\"C:\\next\"\r\n", "C:\\next"},       // the next line counts
+        {"datadir=\"" + std::string(1013, 'b') + "\"\n", nullptr},                    // 1023 characters
+    };
+    for (const auto& c : cases) {
+        vemo::test::WriteFile(file, c.text);
+        const std::string expected = c.reads ? c.reads : std::string(1013, 'b');
+        EXPECT_EQ(Says({"my-ini-datadir", file.string()}), expected) << c.text.substr(0, 40);
+    }
+    EXPECT_EQ(Says({"my-ini-datadir", (vemo::test::Root() / "none.ini").string()}), "");
+}
+
+// The file the store writes for a sync path is the one the data server starts on, and a path
+// that differs only in letter case leaves it alone.
+TEST(SettingsStore, TheDataServerServesTheFolderTheOptionsFileNames) {
+    namespace fs = std::filesystem;
+    const fs::path sync = vemo::test::Root() / "Lib 数据";
+    const std::string syncPath = sync.string() + "\\";
+    Says({"write-sync-path", syncPath});
+    Says({"write-my-ini", syncPath});
+    const std::string written = vemo::test::ReadFile(MyIniFile());
+    EXPECT_EQ(written, MyIniText(Utf8ToWide(syncPath)));
+    EXPECT_EQ(Says({"my-ini-datadir"}), (sync / "vunlibrary/data").string());
+
+    const auto before = fs::last_write_time(MyIniFile());
+    std::string upper = syncPath;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Says({"write-my-ini", upper});
+    EXPECT_EQ(fs::last_write_time(MyIniFile()), before);
+    EXPECT_EQ(vemo::test::ReadFile(MyIniFile()), written);
+
+    recordvault_test::CloudGateStandIn cloudGate;
+    recordvault_test::ChildProcess server;
+    const std::string output = (vemo::test::Root() / "vault-output.txt").string();
+    ASSERT_TRUE(server.Start(recordvault_test::Program("RecordVault"), {}, output));
+    const bool ready =
+        recordvault_test::WaitForMutex(L"Global\\DataSrvDBStart", recordvault_test::kStartDeadline, &server);
+    server.Signal(SIGTERM);
+    if (server.Wait(recordvault_test::kDeadline) == -1) server.Kill();
+    ASSERT_TRUE(ready) << vemo::test::ReadFile(output);
+    EXPECT_TRUE(fs::is_directory(sync / "vunlibrary/data/lumio")) << vemo::test::ReadFile(output);
+    EXPECT_EQ(vemo::test::ReadFile(MyIniFile()), written);
+}
+
+// The forced background reaches the reader engine's option entry, loaded from the engine folder
+// under the root; without the engine nothing happens.
+TEST(SettingsStore, ReaderBackgroundReachesTheEngine) {
+    namespace fs = std::filesystem;
+    ApplyReaderBackground(1);
+    EXPECT_EQ(pixmill::Option("ForceBackground", -1), -1);
+
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, SHGFP_TYPE_CURRENT, common), S_OK);
+    const fs::path engine = fs::path(vemo::platform::NativePath(std::wstring(common) + L"\\Ostar\\Bin"));
+    fs::create_directories(engine);
+    for (const char* name : {"Pixmill.so", "Leafscan.so"})
+        fs::create_symlink(fs::absolute(vemo::test::BinDir() / name), engine / name);
+    for (int force : {1, 0, 1}) {
+        ApplyReaderBackground(force);
+        EXPECT_EQ(pixmill::Option("ForceBackground", -1), force);
+    }
 }
