@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -422,26 +423,16 @@ BOOL PipeServer::Connect() {
 
 // ---- Names served by this process --------------------------------------------------------------
 
-// A name this process serves: its listening socket, the thread that hands clients to the
-// instances, and the instances.
+// A name this process serves: its listening socket and its instances. One thread of the
+// process (the acceptor) takes the clients of every name and hands them to the instances.
 struct PipeName {
     PipeAddress address;
     int listenFd = -1;
-    int stopFd = -1;
-    std::thread acceptor;
     DWORD access = 0, maxInstances = 0, timeOut = 0;
     std::mutex lock;
     std::vector<PipeServer*> instances;
 
     void Serve(int client);
-    void Run();
-    void Stop() {
-        Signal(stopFd);
-        if (acceptor.joinable()) acceptor.join();
-        close(listenFd);
-        close(stopFd);
-        if (!address.file.empty()) unlink(address.file.c_str());
-    }
 };
 
 std::mutex& NamesLock() {
@@ -453,20 +444,72 @@ std::map<std::string, std::shared_ptr<PipeName>>& Names() {
     return *m;
 }
 
-void PipeName::Run() {
-    for (;;) {
-        pollfd p[2] = {{listenFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        int r = poll(p, 2, -1);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || p[1].revents) return;
-        int c = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (c < 0) {
-            if (errno == EMFILE || errno == ENFILE) poll(p + 1, 1, 10);  // no descriptor left: let one free
-            continue;
-        }
-        Serve(c);
+class Acceptor {
+public:
+    static Acceptor& Get() {
+        static auto* a = new Acceptor();
+        return *a;
     }
-}
+
+    void Add(const std::shared_ptr<PipeName>& n) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_names.push_back(n);
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { Run(); }).detach();
+        }
+        Signal(m_wake);
+    }
+
+    // Returns once the acceptor waits on a list without the name (so it takes no client of it
+    // any more); the name's socket is then closed and its file removed.
+    void Remove(PipeName& n) {
+        if (!n.address.file.empty()) unlink(n.address.file.c_str());
+        {
+            std::unique_lock<std::mutex> g(m_lock);
+            m_names.erase(std::remove_if(m_names.begin(), m_names.end(), [&](const auto& p) { return p.get() == &n; }),
+                          m_names.end());
+            const uint64_t seen = m_rounds;
+            Signal(m_wake);
+            m_newRound.wait(g, [&] { return m_rounds > seen; });
+        }
+        close(n.listenFd);
+        n.listenFd = -1;
+    }
+
+private:
+    Acceptor() : m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    void Run() {
+        for (;;) {
+            std::vector<std::shared_ptr<PipeName>> names;
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                names = m_names;
+                ++m_rounds;
+            }
+            m_newRound.notify_all();
+            std::vector<pollfd> fds{{m_wake, POLLIN, 0}};
+            for (auto& n : names) fds.push_back({n->listenFd, POLLIN, 0});
+            int r = poll(fds.data(), fds.size(), -1);
+            if (r < 0 && errno != EINTR) poll(nullptr, 0, 10);
+            if (r > 0 && fds[0].revents) Drain(m_wake);
+            for (size_t i = 1; r > 0 && i < fds.size(); ++i) {
+                if (!fds[i].revents) continue;
+                int c = accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (c >= 0) names[i - 1]->Serve(c);
+                else if (errno == EMFILE || errno == ENFILE) poll(nullptr, 0, 10);  // let a descriptor free
+            }
+        }
+    }
+
+    const int m_wake;
+    std::mutex m_lock;
+    std::condition_variable m_newRound;
+    std::vector<std::shared_ptr<PipeName>> m_names;
+    uint64_t m_rounds = 0;  // lists the acceptor has taken to wait on
+    bool m_started = false;
+};
 
 void PipeName::Serve(int c) {
     char request[2] = {0, 0};
@@ -557,7 +600,7 @@ void PipeServer::OnClose() {
     if (!last) return;
     auto it = Names().find(m_name->address.key);
     if (it != Names().end() && it->second == m_name) Names().erase(it);
-    m_name->Stop();
+    Acceptor::Get().Remove(*m_name);
 }
 
 // ---- The client side ---------------------------------------------------------------------------
@@ -698,10 +741,8 @@ HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxI
             SetLastErrorValue(e);
             return INVALID_HANDLE_VALUE;
         }
-        n->stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        PipeName* raw = n.get();
-        n->acceptor = std::thread([raw] { raw->Run(); });
         Names()[address.key] = n;
+        Acceptor::Get().Add(n);
     }
     auto* server = new PipeServer(n, access);
     {
