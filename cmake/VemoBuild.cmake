@@ -289,7 +289,7 @@ endfunction()
 # line tables only. tools/build-cost tells the three kinds apart by the same rule.
 #
 # Every C++ target also gets a precompiled header of the standard library (and, for test
-# programs, GoogleTest and GoogleMock): one header is compiled per profile and reused by every
+# programs, GoogleTest): one header is compiled per profile and reused by every
 # target of that profile, a profile being the set of flags a precompiled header must share with
 # its users (kind, position-independent code for a library or a program, symbol visibility).
 # A target with compile options of its own (a sanitizer) or without C++ sources is left as it is.
@@ -298,7 +298,7 @@ set(VEMO_PCH_STD
   <cstring> <cwchar> <cwctype> <deque> <filesystem> <fstream> <functional> <list> <map>
   <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map>
   <utility> <vector>)
-set(VEMO_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+set(VEMO_PCH_TEST <gtest/gtest.h>)
 set(VEMO_PCH_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The kind of a source path: test, bench or product.
@@ -368,7 +368,7 @@ function(vemo_pch_host profile type kind gtest visibility inlines out)
     set(headers ${VEMO_PCH_STD})
     if(gtest)
       list(APPEND headers ${VEMO_PCH_TEST})
-      target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+      target_link_libraries(${host} PRIVATE GTest::gtest)
     endif()
     target_precompile_headers(${host} PRIVATE ${headers})
     set_target_properties(${host} PROPERTIES CXX_VISIBILITY_PRESET ${visibility}
