@@ -12,6 +12,13 @@ if(CCACHE_PROGRAM AND ENV_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# mold links when it is there (tools/packages.txt installs it): the test programs link large
+# static libraries, and every change to one links them all again.
+find_program(MOLD_PROGRAM mold)
+if(MOLD_PROGRAM)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 # Programs and libraries land side by side, so "start X from its own folder" works.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
