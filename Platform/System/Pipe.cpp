@@ -461,20 +461,25 @@ public:
         Signal(m_wake);
     }
 
-    // Returns once the acceptor waits on a list without the name (so it takes no client of it
-    // any more); the name's socket is then closed and its file removed.
+    // Takes the name out of the list; its file goes now, its socket is closed by the acceptor
+    // as soon as it no longer waits on it (a client already queued there gets no answer).
     void Remove(PipeName& n) {
         if (!n.address.file.empty()) unlink(n.address.file.c_str());
-        {
-            std::unique_lock<std::mutex> g(m_lock);
-            m_names.erase(std::remove_if(m_names.begin(), m_names.end(), [&](const auto& p) { return p.get() == &n; }),
-                          m_names.end());
-            const uint64_t seen = m_rounds;
-            Signal(m_wake);
-            m_newRound.wait(g, [&] { return m_rounds > seen; });
-        }
-        close(n.listenFd);
+        std::lock_guard<std::mutex> g(m_lock);
+        m_names.erase(std::remove_if(m_names.begin(), m_names.end(), [&](const auto& p) { return p.get() == &n; }),
+                      m_names.end());
+        m_closing.push_back(n.listenFd);
         n.listenFd = -1;
+        Signal(m_wake);
+    }
+
+    // Returns once the sockets of removed names are closed (an abstract name is free again).
+    void Flush() {
+        std::unique_lock<std::mutex> g(m_lock);
+        if (m_closing.empty()) return;
+        const uint64_t seen = m_rounds;
+        Signal(m_wake);
+        m_newRound.wait(g, [&] { return m_rounds > seen; });
     }
 
 private:
@@ -486,6 +491,8 @@ private:
             {
                 std::lock_guard<std::mutex> g(m_lock);
                 names = m_names;
+                for (int fd : m_closing) close(fd);  // no longer waited on since the last round
+                m_closing.clear();
                 ++m_rounds;
             }
             m_newRound.notify_all();
@@ -507,7 +514,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_newRound;
     std::vector<std::shared_ptr<PipeName>> m_names;
-    uint64_t m_rounds = 0;  // lists the acceptor has taken to wait on
+    std::vector<int> m_closing;  // sockets of removed names
+    uint64_t m_rounds = 0;       // lists the acceptor has taken to wait on
     bool m_started = false;
 };
 
@@ -565,7 +573,12 @@ DWORD Listen(PipeName& n) {
         if (guard >= 0) flock(guard, LOCK_EX);
     }
     DWORD error = 0;
-    if (bind(fd, sa, n.address.len) != 0) {
+    int bound = bind(fd, sa, n.address.len);
+    if (bound != 0 && errno == EADDRINUSE && n.address.file.empty()) {
+        Acceptor::Get().Flush();  // the name may be one this process has just closed
+        bound = bind(fd, sa, n.address.len);
+    }
+    if (bound != 0) {
         error = errno == EADDRINUSE ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno);
         if (errno == EADDRINUSE && !n.address.file.empty()) {
             // A socket file left by a server that was killed takes no connection: it is replaced.

@@ -245,6 +245,18 @@ TEST(Pipe, NamesStayInThePrivateFolderOfTheRoot) {
     EXPECT_TRUE(fs::is_empty(folder)) << "the name goes with the last server handle";
     EXPECT_EQ(OpenClient(name), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    // A name too long for a socket path (an abstract socket) is free again once closed.
+    const std::wstring longName(200, L'L');
+    for (int round = 0; round < 3; ++round) {
+        HANDLE again = MakeServer(longName);
+        ASSERT_NE(again, INVALID_HANDLE_VALUE) << round << ": " << GetLastError();
+        HANDLE c = OpenClient(longName);
+        EXPECT_NE(c, INVALID_HANDLE_VALUE) << round;
+        CloseHandle(c);
+        CloseHandle(again);
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST(Pipe, CreateRefusesWhatItDoesNotOffer) {
