@@ -172,8 +172,10 @@ TEST(Pipe, TwoHundredFiftyFiveInstancesServeAsManyClientsAndTheNextIsBusy) {
     }
     EXPECT_EQ(OpenClient(L"many"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
-    EXPECT_FALSE(WaitNamedPipeW(PipePath(L"many").c_str(), 20));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SEM_TIMEOUT));
+    for (DWORD wait : {DWORD(20), DWORD(NMPWAIT_USE_DEFAULT_WAIT)}) {  // the server's 200 ms
+        EXPECT_FALSE(WaitNamedPipeW(PipePath(L"many").c_str(), wait));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SEM_TIMEOUT));
+    }
     for (size_t i = 0; i < clients.size(); ++i) {
         std::string text = std::to_string(i) + ";";
         DWORD n = 0;
@@ -197,6 +199,28 @@ TEST(Pipe, AServerThatClosesDuringAWriteFailsTheWriterWithoutKillingIt) {
     EXPECT_EQ(w.status, 3) << "the writer ended by a signal: " << w.status;
     EXPECT_TRUE(w.error == "232" || w.error == "109") << w.error;
     EXPECT_EQ(server.child.Wait(), 0);
+}
+
+TEST(Pipe, AWriterKilledMidWayLeavesWhatItWroteThenTheBrokenPipe) {
+    HANDLE server = MakeServer(L"dying", PIPE_ACCESS_INBOUND, 1);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    // Far more than the socket keeps: the writer blocks in a write until it is killed.
+    ChildProcess writer("vemo-pipeprobe", {"write", "dying", "first", std::string(100000, 'w'), std::string(100000, 'w'),
+                                           std::string(100000, 'w'), std::string(100000, 'w')});
+    if (!ConnectNamedPipe(server, nullptr)) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_CONNECTED));
+    }
+    char buf[511];
+    DWORD n = 0;
+    std::string got;
+    while (got.size() < 5 && ReadFile(server, buf, sizeof buf, &n, nullptr)) got.append(buf, n);
+    EXPECT_EQ(got.substr(0, 5), "first");
+    writer.Kill();
+    size_t total = got.size();
+    while (ReadFile(server, buf, sizeof buf, &n, nullptr)) total += n;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+    EXPECT_LT(total, 5u + 400000u) << "the writer was still writing when it was killed";
+    CloseHandle(server);
 }
 
 TEST(Pipe, AProcessOfAnotherUserCannotConnect) {
