@@ -18,9 +18,9 @@
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/PlatformCalls.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
+#include "Common/Settings/SettingsStore.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
-#include "Header/Switchboard/ZySysUser.h"
 #include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Format.h"
@@ -225,9 +225,7 @@ std::string Base64Decode(const std::string& text) {
     return std::string(out.c_str());
 }
 
-std::wstring ReadSavedLoginName() {
-    return vemo::switchboard::ShiftUnscramble(storage_platform::ReadProductRegistryString(L"SyncroSet", L"SyncroName"));
-}
+std::wstring ReadSavedLoginName() { return GetSyncroName(); }
 
 CHttpResult CHttpParser::Dispatch(int32_t method, const std::string& target, const std::string& body) {
     std::string path = UrlDecode(target.substr(0, target.find_first_of("?#")));
