@@ -186,3 +186,21 @@ TEST(CommonSettings, FactoryHolderMakesOneFactory) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(a->skin, L"QRVUIDes.xml");
 }
+
+namespace {
+struct DownloadSkin {
+    static constexpr const wchar_t* kFile = L"DownloadUIDes.xml";
+};
+}  // namespace
+
+TEST(CommonSettings, FactoryHolderOfAnotherSkinIsItsOwn) {
+    std::shared_ptr<StandInFactory> main, download, again;
+    CUIFactoryHolderT<StandInFactory>::Instance().GetUIFactory(main);
+    auto& holder = CUIFactoryHolderT<StandInFactory, DownloadSkin>::Instance();
+    EXPECT_TRUE(holder.GetUIFactory(download));
+    EXPECT_TRUE(holder.GetUIFactory(again));
+    EXPECT_EQ(download, again);
+    EXPECT_NE(download, main);
+    EXPECT_EQ(download->skin, L"DownloadUIDes.xml");
+    EXPECT_EQ(main->skin, L"QRVUIDes.xml");
+}
