@@ -101,11 +101,14 @@ TEST(RtfStream, DocumentsOfOtherWritersLoadWithTextAndColours) {
     EXPECT_EQ(pf.dyLineSpacing, 23);
 }
 
-// One small document per feature: the text it gives.
+// One small document per feature: the text it gives, and the face of its first character where
+// that is the feature. Characters written as \u, in the text and in face names, come without
+// their fallbacks (a "?" or bytes of the declared code page), two UTF-16 units as one character.
 TEST(RtfStream, FeaturesOneDocumentEach) {
     struct Case {
         const char* rtf;
         std::wstring text;
+        std::wstring face{};  // empty: not looked at
     };
     const Case kCases[] = {
         {"{\\rtf1 a\\\\b\\{c\\}}", L"a\\b{c}"},
@@ -121,6 +124,11 @@ TEST(RtfStream, FeaturesOneDocumentEach) {
         {"{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", L"При"},
         {"{\\rtf1 x\\emdash y\\~z}", L"x\u2014y\u00a0z"},
         {"not rtf at all", L"not rtf at all"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset134 \\u47569?\\u51008? Gothic;}}\\f0 \\u54620?\\u44544? x}",
+         L"한글 x", L"맑은 Gothic"},
+        {"{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\u-10179?\\u-8704?;}}\\f0 a\\u-10179?\\u-8704?b}",
+         L"a\U0001F600b", L"宋\U0001F600"},
+        {"{\\rtf1\\uc2{\\fonttbl{\\f0 \\u47569\\'c4\\'e3x;}}\\f0 \\u47569\\'c4\\'e3y}", L"맑y", L"맑x"},
     };
     for (const Case& c : kCases) {
         FakeHost host;
@@ -128,28 +136,7 @@ TEST(RtfStream, FeaturesOneDocumentEach) {
         Engine e(host);
         e.StreamIn(c.rtf, SF_RTF);
         EXPECT_EQ(e.Text(), c.text) << c.rtf;
-    }
-}
-
-// Characters written as \u, in the text and in face names, come without their fallbacks
-// (a "?" or bytes of the declared code page), pairs of UTF-16 units as one character.
-TEST(RtfStream, UnicodeCharactersComeWithoutTheirFallbacksInTextAndFaceNames) {
-    const struct {
-        const char* rtf;
-        std::wstring text, face;
-    } cases[] = {
-        {"{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset134 \\u47569?\\u51008? Gothic;}}\\f0 \\u54620?\\u44544? x}",
-         L"한글 x", L"맑은 Gothic"},
-        {"{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 \\'cb\\'ce\\u-10179?\\u-8704?;}}\\f0 a\\u-10179?\\u-8704?b}",
-         L"a\U0001F600b", L"宋\U0001F600"},
-        {"{\\rtf1\\uc2{\\fonttbl{\\f0 \\u47569\\'c4\\'e3x;}}\\f0 \\u47569\\'c4\\'e3y}", L"맑y", L"맑x"},
-    };
-    for (const auto& c : cases) {
-        FakeHost host;
-        host.bits |= TXTBIT_MULTILINE;
-        Engine e(host);
-        e.StreamIn(c.rtf, SF_RTF);
-        EXPECT_EQ(e.Text(), c.text) << c.rtf;
+        if (c.face.empty()) continue;
         e.Send(EM_SETSEL, 0, 1);
         CHARFORMAT2W cf{};
         cf.cbSize = sizeof cf;
