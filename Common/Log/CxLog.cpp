@@ -241,7 +241,9 @@ void ModuleOfLogger(std::wstring& name, std::wstring& dir) {
 
 class CxLogImpl {
 public:
-    Settings settings;
+    Settings settings;  // the writer's copy is taken under settingsLock for each batch
+    std::mutex settingsLock;
+    std::atomic<int> lowest{-1};
     std::wstring moduleName;
     std::wstring moduleDir;
 
@@ -311,7 +313,7 @@ public:
     }
 
     // Folder and file name of the current period.
-    std::wstring CurrentFile() const {
+    std::wstring CurrentFile(const Settings& settings) const {
         std::wstring folder = settings.folder;
         if (folder.empty()) folder = moduleDir.empty() ? L".\\Log\\" : moduleDir + L"\\Log\\";
         SYSTEMTIME now;
@@ -336,7 +338,7 @@ public:
         return folder + (settings.moduleInFileName ? moduleName : std::wstring()) + date;
     }
 
-    void AppendLine(std::wstring& out, const Entry& e) const {
+    void AppendLine(std::wstring& out, const Entry& e, const Settings& settings) const {
         const wchar_t* level = LevelName(e.level);
         std::wstring levelText = level ? level : std::to_wstring(e.level);
         size_t start = out.size();
@@ -388,7 +390,12 @@ public:
 
     void WriteBatch() {
         if (QueueEmpty()) return;
-        std::wstring name = CurrentFile();
+        Settings now;
+        {
+            std::lock_guard<std::mutex> g(settingsLock);
+            now = settings;
+        }
+        std::wstring name = CurrentFile(now);
         std::string native = vemo::platform::NativePath(name);
         if (name != lastFile) {
             lastFile = name;
@@ -409,7 +416,7 @@ public:
             for (Entry* e : batch) {
                 if (f) {
                     text.clear();
-                    AppendLine(text, *e);
+                    AppendLine(text, *e, now);
                     if (e->hasBytes) AppendDump(text, e->bytes.data(), e->bytes.size());
                     bytes += vemo::text::WideToAnsi(text);
                     if (bytes.size() >= 65536) {
@@ -482,6 +489,7 @@ CxLog::CxLog() : m_impl(new CxLogImpl()) {
     m_impl->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     vemo::log_detail::ModuleOfLogger(m_impl->moduleName, m_impl->moduleDir);
     vemo::log_detail::ReadConfig(m_impl->settings);
+    m_impl->lowest.store(m_impl->settings.lowest);
     m_impl->writer = CreateThread(nullptr, 0, &CxLogImpl::WriterMain, m_impl, 0, nullptr);
 }
 
@@ -512,11 +520,25 @@ CxLog::~CxLog() {
     delete impl;
 }
 
-int CxLog::Level() const { return m_impl->settings.lowest; }
+int CxLog::Level() const { return m_impl->lowest.load(std::memory_order_relaxed); }
+
+void CxLog::SetOutputPrefix(const std::wstring& prefix) {
+    std::lock_guard<std::mutex> g(m_impl->settingsLock);
+    m_impl->settings.folder = prefix;
+}
+
+void CxLog::SetLevel(int lowest, bool functionNames) {
+    {
+        std::lock_guard<std::mutex> g(m_impl->settingsLock);
+        m_impl->settings.lowest = lowest;
+        m_impl->settings.functionNames = functionNames;
+    }
+    m_impl->lowest.store(lowest, std::memory_order_relaxed);
+}
 
 void CxLog::Write(const wchar_t* sourceFile, const wchar_t* function, int line, int level, const wchar_t* text,
                   const void* bytes, size_t byteCount) {
-    if (level < m_impl->settings.lowest) return;
+    if (level < m_impl->lowest.load(std::memory_order_relaxed)) return;
     Entry* e = m_impl->TakeEntry();
     vemo::log_detail::StampNow(e->time);
     if (sourceFile) {
@@ -544,7 +566,7 @@ void CxLog::Write(const wchar_t* sourceFile, const wchar_t* function, int line, 
 
 void CxLog::WriteFormatV(const wchar_t* sourceFile, const wchar_t* function, int line, int level,
                          const wchar_t* format, va_list args) {
-    if (level < m_impl->settings.lowest) return;
+    if (level < m_impl->lowest.load(std::memory_order_relaxed)) return;
     std::wstring text = vemo::text::VFormatW(format, args);
     if (text.size() > vemo::log_detail::kTextChars) text.resize(vemo::log_detail::kTextChars);
     Write(sourceFile, function, line, level, text.c_str());
@@ -552,7 +574,7 @@ void CxLog::WriteFormatV(const wchar_t* sourceFile, const wchar_t* function, int
 
 void CxLog::WriteFormat(const wchar_t* sourceFile, const wchar_t* function, int line, int level,
                         const wchar_t* format, ...) {
-    if (level < m_impl->settings.lowest) return;
+    if (level < m_impl->lowest.load(std::memory_order_relaxed)) return;
     va_list args;
     va_start(args, format);
     WriteFormatV(sourceFile, function, line, level, format, args);
@@ -561,7 +583,7 @@ void CxLog::WriteFormat(const wchar_t* sourceFile, const wchar_t* function, int 
 
 void CxLog::WriteFormatPretty(const char* sourceFile, const char* prettyFunction, int line, int level,
                               const wchar_t* format, ...) {
-    if (level < m_impl->settings.lowest) return;
+    if (level < m_impl->lowest.load(std::memory_order_relaxed)) return;
     // Call sites pass the same static texts every time: keep their wide forms.
     thread_local std::unordered_map<const char*, std::wstring> names;
     thread_local std::unordered_map<const char*, std::wstring> files;

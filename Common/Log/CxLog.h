@@ -40,6 +40,12 @@ public:
     // Lowest level written (entries below it are dropped at once); -1 writes everything.
     int Level() const;
 
+    // A program that keeps its own log settings (instead of "log.cfg"): the output prefix is
+    // the folder and the start of the file names ("...\\Log\\kqt_"), to which the module name
+    // and the period suffix are added; the lowest level and whether lines name the function.
+    void SetOutputPrefix(const std::wstring& prefix);
+    void SetLevel(int lowest, bool functionNames);
+
     // Blocks until every entry queued so far is on disk (tests and orderly exits).
     void Flush();
 
