@@ -96,31 +96,6 @@ void MaskJsonValue(std::string& text, const char* key) {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string Base64(const unsigned char* bytes, size_t length, bool lines) {
-    std::string out;
-    size_t line = 0;
-    size_t whole = length / 3 * 3;
-    for (size_t i = 0; i < whole; i += 3) {
-        uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
-        for (int s = 18; s >= 0; s -= 6) out.push_back(kAlphabet[(v >> s) & 63]);
-        line += 4;
-        if (lines && line == 76) {
-            out += "\r\n";
-            line = 0;
-        }
-    }
-    size_t rest = length - whole;
-    if (rest) {
-        uint32_t v = uint32_t(bytes[whole]) << 16;
-        if (rest == 2) v |= uint32_t(bytes[whole + 1]) << 8;
-        out.push_back(kAlphabet[(v >> 18) & 63]);
-        out.push_back(kAlphabet[(v >> 12) & 63]);
-        out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
-        out.push_back('=');
-    }
-    return out;
-}
-
 // The key stream of the program's cipher; encipher or decipher in place.
 void KeyStream(std::string& bytes, uint32_t seed, bool encipher) {
     const uint32_t mul = CipherSetting(L"CipherMul", 52845u);
@@ -309,7 +284,11 @@ int64_t UtcNowUnixTime() { return CurrentUtcSeconds(); }
 
 // ---- encipherment and base64 -------------------------------------------------------------
 
-std::string Base64EncodeLine(const unsigned char* bytes, size_t length) { return Base64(bytes, length, false); }
+std::string Base64EncodeLine(const unsigned char* bytes, size_t length) {
+    std::string text = Base64Encode(bytes, length);
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
 
 std::string Base64Decode(const std::string& text) {
     std::string out;
