@@ -160,6 +160,18 @@ std::wstring Statement::Text(int column) const {
     return FromUtf16(std::u16string_view(static_cast<const char16_t*>(p), bytes / sizeof(char16_t)));
 }
 
+Statement& Statement::BindUtf8(int index, std::string_view text) {
+    if (m_stmt) sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+std::string Statement::TextUtf8(int column, bool* isNull) const {
+    const unsigned char* p = m_stmt ? sqlite3_column_text(m_stmt, column) : nullptr;
+    if (isNull) *isNull = p == nullptr;
+    if (!p) return {};
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
 std::string Statement::ColumnName(int column) const {
     const char* n = m_stmt ? sqlite3_column_name(m_stmt, column) : nullptr;
     return n ? n : "";

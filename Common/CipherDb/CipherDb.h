@@ -48,6 +48,8 @@ public:
     Statement& Bind(int index, std::wstring_view text);
     Statement& Bind(int index, int64_t value);
     Statement& BindNull(int index);
+    // UTF-8 text as it stands (for callers that keep their texts as UTF-8 bytes).
+    Statement& BindUtf8(int index, std::string_view text);
     Statement& BindBlob(int index, const void* data, size_t bytes);
 
     // One step: true while a row is ready. Done() tells a finished statement from a failure.
@@ -63,6 +65,8 @@ public:
     int64_t Int(int column) const;
     std::wstring Text(int column) const;
     std::string ColumnName(int column) const;
+    // The column's text as UTF-8 bytes; *isNull (when given) tells a NULL from an empty text.
+    std::string TextUtf8(int column, bool* isNull = nullptr) const;
 
 private:
     friend class CipherDb;

@@ -2,13 +2,16 @@
 // folder of VEMO_ROOT; UTF-8 output. Exit 0, 1 when the verb's work failed, 2 for bad arguments.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Code/ManuscriptPost/Data/DbManager.h"
 #include "Code/ManuscriptPost/Data/GlobalConfig.h"
 #include "Code/ManuscriptPost/Data/StartupUpdate.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
 
@@ -19,7 +22,8 @@ std::string U8(const std::string& ansi) { return U8(vemo::text::AnsiToWide(ansi)
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: manuscriptpost-probe config | update\n");
+                 "usage: manuscriptpost-probe config | update | tables | edit ID SCRIPT |\n"
+                 "       row write ID KEY FILE | row read FILE\n");
     return 2;
 }
 
@@ -60,6 +64,165 @@ int Update() {
     return 0;
 }
 
+// The registry with every table loaded.
+CDbManager& LoadedTables() {
+    CDbManager& m = CDbManager::Instance();
+    if (m.State() == -1) m.LoadAll();
+    m.WaitLoaded();
+    return m;
+}
+
+int Tables() {
+    CDbManager& m = LoadedTables();
+    for (const auto& id : m.Ids()) {
+        auto t = m.GetTable(id);
+        std::printf("%s\t%d\t%d\t%d\n", U8(id).c_str(), t->GetRowCount(), t->GetColumnCount(), t->m_nMaxKey);
+    }
+    return 0;
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return std::string();
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+// "col=value;col=value" -> map (a value may be empty).
+std::map<std::string, DBCell> Assignments(const std::string& text) {
+    std::map<std::string, DBCell> out;
+    std::vector<std::string> parts;
+    SplitString(parts, text, ";");
+    for (const auto& p : parts) {
+        size_t eq = p.find('=');
+        if (eq == std::string::npos) continue;
+        out[Trim(p.substr(0, eq))] = std::make_shared<std::string>(p.substr(eq + 1));
+    }
+    return out;
+}
+
+int Edit(const std::string& id, const std::string& script) {
+    FILE* f = script == "-" ? stdin : std::fopen(script.c_str(), "rbe");
+    if (!f) {
+        std::fprintf(stderr, "cannot read %s\n", script.c_str());
+        return 1;
+    }
+    auto table = LoadedTables().GetTable(id);
+    if (!table) {
+        std::fprintf(stderr, "no table %s\n", id.c_str());
+        if (f != stdin) std::fclose(f);
+        return 1;
+    }
+    boost::signals2::scoped_connection c1 = table->SigInserted.connect(
+        [](const std::string& k) { std::printf("inserted %s\n", k.c_str()); });
+    boost::signals2::scoped_connection c2 = table->SigDeleted.connect(
+        [](const std::string& k) { std::printf("deleted %s\n", k.c_str()); });
+    boost::signals2::scoped_connection c3 = table->SigUpdated.connect(
+        [](const std::string& n, const std::string& o) { std::printf("updated %s %s\n", o.c_str(), n.c_str()); });
+    boost::signals2::scoped_connection c4 = table->SigCommitted.connect([](int) { std::printf("committed\n"); });
+    bool failed = false;
+    char buf[65536];
+    while (std::fgets(buf, sizeof(buf), f)) {
+        std::string line = Trim(buf);
+        if (line.empty() || line[0] == '#') continue;
+        size_t sp = line.find(' ');
+        std::string verb = line.substr(0, sp);
+        std::string rest = sp == std::string::npos ? std::string() : Trim(line.substr(sp + 1));
+        long result = 0;
+        bool ok = true;
+        if (verb == "begin") {
+            ok = table->BeginTransaction();
+            result = table->TransactionLevel();
+        } else if (verb == "end") {
+            ok = table->EndTransaction();
+            result = ok ? 1 : 0;
+        } else if (verb == "insert") {
+            auto values = Assignments(rest);
+            auto row = table->NewRow();
+            std::string keyName = *table->GetColumnName(0);
+            if (!values.count(keyName)) values[keyName] = std::make_shared<std::string>(std::to_string(table->m_nMaxKey + 1LL));
+            for (const auto& [name, value] : values) {
+                int c = table->GetColumnIndex(name);
+                if (c < 0) {
+                    ok = false;
+                    std::fprintf(stderr, "no column %s\n", name.c_str());
+                } else {
+                    (*row)[c] = value;
+                }
+            }
+            if (ok) result = table->Insert(row);
+            ok = ok && result >= 0;
+        } else if (verb == "update" || verb == "rekey") {
+            size_t at = rest.find(' ');
+            std::string key = rest.substr(0, at);
+            std::map<std::string, DBCell> values;
+            if (verb == "rekey") {
+                values[*table->GetColumnName(0)] = std::make_shared<std::string>(at == std::string::npos ? "" : Trim(rest.substr(at)));
+            } else {
+                values = Assignments(at == std::string::npos ? std::string() : rest.substr(at + 1));
+                for (const auto& [name, value] : values)
+                    if (table->GetColumnIndex(name) < 0) {
+                        ok = false;
+                        std::fprintf(stderr, "no column %s\n", name.c_str());
+                    }
+            }
+            if (ok) result = table->Update(values, key);
+            ok = ok && result == 1;
+        } else if (verb == "delete") {
+            ok = table->DeleteByKey(rest);
+            result = ok ? 1 : 0;
+        } else {
+            std::fprintf(stderr, "bad line: %s\n", line.c_str());
+            if (f != stdin) std::fclose(f);
+            return 2;
+        }
+        std::printf("%s %ld\n", verb.c_str(), result);
+        std::fflush(stdout);
+        if (!ok) {
+            failed = true;
+            if (!table->LastError().empty()) std::fprintf(stderr, "%s: %s\n", verb.c_str(), table->LastError().c_str());
+        }
+    }
+    if (f != stdin) std::fclose(f);
+    return failed ? 1 : 0;
+}
+
+int RowWrite(const std::string& id, const std::string& key, const std::string& file) {
+    auto table = LoadedTables().GetTable(id);
+    if (!table || table->GetRowIndex(key) < 0) {
+        std::fprintf(stderr, "no row %s in %s\n", key.c_str(), id.c_str());
+        return 1;
+    }
+    HANDLE h = CreateFileW(vemo::text::Utf8ToWide(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return 1;
+    }
+    BOOL ok = table->WriteRow(h, key);
+    CloseHandle(h);
+    return ok ? 0 : 1;
+}
+
+// Prints "NAME\tVALUE" per pair of a row record, in record order.
+int RowRead(const std::string& file) {
+    HANDLE h = CreateFileW(vemo::text::Utf8ToWide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        return 1;
+    }
+    std::vector<std::pair<DBCell, DBCell>> pairs;
+    BOOL ok = ReadRowPairs(h, pairs);
+    CloseHandle(h);
+    if (!ok) {
+        std::fprintf(stderr, "bad row record %s\n", file.c_str());
+        return 1;
+    }
+    for (const auto& [n, v] : pairs) std::printf("%s\t%s\n", n->c_str(), v->c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,5 +230,9 @@ int main(int argc, char** argv) {
     std::string verb = argv[1];
     if (verb == "config" && argc == 2) return Config();
     if (verb == "update" && argc == 2) return Update();
+    if (verb == "tables" && argc == 2) return Tables();
+    if (verb == "edit" && argc == 4) return Edit(argv[2], argv[3]);
+    if (verb == "row" && argc == 6 && std::strcmp(argv[2], "write") == 0) return RowWrite(argv[3], argv[4], argv[5]);
+    if (verb == "row" && argc == 4 && std::strcmp(argv[2], "read") == 0) return RowRead(argv[3]);
     return Usage();
 }
