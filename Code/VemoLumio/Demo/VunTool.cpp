@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Code/VemoLumio/UnitFile/VunCheck.h"
+#include "Common/UnitLayout/VunCheck.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Code/VemoLumio/UnitFile/VunExport.h"
 #include "Common/Console/ResultOutput.h"

@@ -7,7 +7,7 @@
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/NaviTree/ItemData.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
-#include "Code/VemoLumio/UnitFile/VunCheck.h"
+#include "Common/UnitLayout/VunCheck.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
 #include "Common/Log/CxLog.h"

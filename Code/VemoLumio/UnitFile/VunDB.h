@@ -19,12 +19,10 @@
 #include <vector>
 
 #include "Common/CipherDb/CipherDb.h"
+#include "Common/UnitLayout/UnitLayout.h"
 
 // "sql执行失败"
 constexpr uint32_t VUN_ERROR_SQL = 0x20001F3D;
-
-// The layout version written by this program.
-constexpr int VUN_LAYOUT_VERSION = 16;
 
 // The key of every unit file unless the setting says otherwise.
 inline constexpr const char* kDefaultVunKey = "C07F2B64E1DA";
@@ -37,11 +35,6 @@ bool GetContentsFolderPath(const std::wstring& path, std::wstring& folder);
 
 // 'text' with every apostrophe doubled, for SQL text that cannot take a parameter.
 std::wstring SqlQuote(const std::wstring& text);
-
-// The names of the unit file's tables in the order they are created.
-const std::vector<std::string>& VunTableNames();
-// The columns of a table of the layout in their order (empty for a name that is none).
-const std::vector<std::string>& VunTableColumns(const std::string& table);
 
 // (percent, code, text); the result is ignored.
 using VunProgress = std::function<int(int, int, const std::wstring&)>;

@@ -7,7 +7,6 @@
 #include "Code/VemoLumio/Reading/ReadingSettings.h"
 #include "Code/VemoLumio/Services/LateServices.h"
 #include "Code/VemoLumio/Workspace/ReportList.h"
-#include "Code/VemoLumio/Workspace/UrlEncode.h"
 #include "Common/Stream/CMsgBuffer.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Code/VemoLumio/Workspace/UsageRecords.h"
@@ -386,13 +385,6 @@ void CGlobalRes::ExitDowndProcess() {
     // any companion is.
     const bool asked = DownloadLiterature::ExitDownload();
     TerminateProcessByName(L"FetchHub.exe", kCompanionExitWaitMs, !asked);
-}
-
-std::wstring UnitImportCommand(const std::wstring& path) {
-    CMarkup xml;
-    xml.AddElem(L"ImportVun");
-    xml.SetAttrib(L"path", path.c_str());
-    return vemo::text::Utf8ToWide(UrlEncodeA(vemo::text::WideToUtf8(xml.GetDoc())));
 }
 
 bool CGlobalRes::StartFromProgramFolder(const std::wstring& programFile, const std::wstring& commandLine) {

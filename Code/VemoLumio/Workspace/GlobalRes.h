@@ -38,6 +38,7 @@
 
 #include "Code/VemoLumio/Workspace/UndoSupport.h"
 #include "Common/Notify/DownloadTask.h"
+#include "Common/UnitLayout/UnitCommand.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
 
@@ -278,8 +279,8 @@ private:
 // be read.
 std::wstring GetDocumentDoi(const std::wstring& path);
 
-// The command-line text of the unit importer for a unit file path (see StartUnitImport).
-std::wstring UnitImportCommand(const std::wstring& path);
+// The command-line text of the unit importer for a unit file path (see StartUnitImport):
+// UnitImportCommand of Common/UnitLayout/UnitCommand.h.
 
 // DownloadLiterature::AddDownloadTask (Common/Notify/DownloadTask.h) hands download tasks to
 // the download service.

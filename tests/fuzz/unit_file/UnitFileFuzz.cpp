@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "Code/VemoLumio/UnitFile/VunCheck.h"
+#include "Common/UnitLayout/VunCheck.h"
 #include "Code/VemoLumio/UnitFile/VunDB.h"
 #include "Platform/System/Path.h"
 #include "tests/fuzz/FuzzFile.h"

@@ -1,10 +1,10 @@
-#include "Code/VemoLumio/UnitFile/VunCheck.h"
+#include "Common/UnitLayout/VunCheck.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
-#include "Code/VemoLumio/UnitFile/VunDB.h"
+#include "Common/UnitLayout/UnitLayout.h"
 #include "Platform/Text/Utf8.h"
 
 namespace {
