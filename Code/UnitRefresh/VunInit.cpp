@@ -1,0 +1,193 @@
+// Opening, keying and completing a unit file (CVunDB::Init).
+#include <filesystem>
+#include <fstream>
+
+#include "Code/UnitRefresh/VunDB.h"
+#include "Common/Log/CxLog.h"
+#include "Common/UnitLayout/VunCheck.h"
+#include "Platform/System/Error.h"
+#include "Platform/Text/Unicode.h"
+
+namespace vemo::unitrefresh {
+
+namespace {
+
+bool IsPlainDatabase(const std::wstring& path) {
+    std::ifstream in(vemo::db::Utf8Path(path), std::ios::binary);
+    char header[16] = {};
+    if (!in.read(header, 16)) return false;
+    return std::string(header, 16) == std::string("SQLite format 3\0", 16);
+}
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+uint32_t CVunDB::Inspect(const std::wstring& path, bool plain, std::wstring& ownerKey, std::string& error) {
+    ownerKey.clear();
+    vemo::db::CipherDb look;
+    if (!look.OpenUntrusted(path, plain ? "" : kUnitFileKey, UnitFileLimits())) {
+        error = look.Error();
+        return kVunErrorSql;
+    }
+    if (!look.QuickCheck()) {
+        error = "the file is damaged: " + look.Error();
+        return kVunErrorSql;
+    }
+    // Our own statements would fire a trigger the file brings along.
+    auto trigger = look.Prepare("select name from sqlite_master where type = 'trigger' limit 1;");
+    if (!trigger.Valid() || trigger.Step() || !trigger.Done()) {
+        error = trigger.Valid() && !trigger.Done() ? "it holds a trigger" : "its layout cannot be read: " + look.Error();
+        return kVunErrorSql;
+    }
+    trigger = vemo::db::Statement();
+    auto version = look.Prepare("Select versionNum,VunId From VersionInfo");
+    if (!version.Valid()) {
+        error = look.Error();
+        return kVunErrorSql;
+    }
+    while (version.Step()) {
+    }
+    if (!version.Done()) {
+        error = look.Error();
+        return kVunErrorSql;
+    }
+    version = vemo::db::Statement();
+    auto key = look.Prepare("Select Userkey From VersionInfo");
+    if (key.Valid() && key.Step()) ownerKey = key.Text(0);
+    return 0;
+}
+
+bool CVunDB::KeyPlainFile(const std::wstring& path, std::string& error) {
+    const std::wstring temporary = path + L".keying";
+    std::error_code ec;
+    std::filesystem::remove(vemo::db::Utf8Path(temporary), ec);
+    bool ok = false;
+    {
+        vemo::db::CipherDb plain;
+        if (plain.Open(path, "", true, m_nBusyMs)) {
+            auto attach = plain.Prepare("ATTACH DATABASE ?1 AS keyed KEY ?2;");
+            attach.Bind(1, temporary).Bind(2, vemo::text::Utf8ToWide(kUnitFileKey));
+            ok = attach.Run();
+            attach = vemo::db::Statement();
+            if (ok) ok = plain.Exec("SELECT sqlcipher_export('keyed');");
+            if (ok) ok = plain.Exec("DETACH DATABASE keyed;");
+        }
+        if (!ok) error = plain.Error();
+        plain.Close();
+    }
+    if (ok) {
+        std::filesystem::rename(vemo::db::Utf8Path(temporary), vemo::db::Utf8Path(path), ec);
+        if (ec) {
+            ok = false;
+            error = "the keyed copy cannot replace the file: " + ec.message();
+        }
+    }
+    if (!ok) std::filesystem::remove(vemo::db::Utf8Path(temporary), ec);
+    return ok;
+}
+
+uint32_t CVunDB::Init(const std::wstring& path, const std::wstring& vunId, const std::wstring& userName,
+                      const UnitProgressFn& progress) {
+    m_sUserName = userName;
+    m_fnProgress = progress;
+    m_nProgressTotal = 0;
+    m_nProgressPos = 0;
+    m_mapMarkPos.clear();
+    if (Cancelled(0, 0)) return 0;
+    Report(0, 0, L"判断路径是否存在");
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(vemo::db::Utf8Path(path), ec)) {
+        Report(0, 0, L"学习单元路径不存在");
+        return 0;
+    }
+    Report(0, 0, L"打开学习单元");
+
+    auto failed = [&](const std::string& message) {
+        const std::wstring text = vemo::text::Utf8ToWide(message);
+        CxLog::Instance().Write(L"VunDB", L"CVunDB::Init", __LINE__, 3, text.c_str());
+        m_db.Close();
+        SetLastError(kVunErrorSql);
+        return kVunErrorSql;
+    };
+
+    // Read-only first: a file that cannot be read or is not the user's is left as it is.
+    const bool plain = IsPlainDatabase(path);
+    std::wstring owner;
+    std::string error;
+    if (Inspect(path, plain, owner, error) != 0) return failed(error);
+    if (!owner.empty() && !m_sUserName.empty() && !SameIgnoringCase(owner, m_sUserName)) {
+        Report(m_nProgressTotal, m_nProgressTotal, L"导入学习单元失败，您没有权限读取该学习单元数据。");
+        SetLastError(kVunErrorRefused);
+        return kVunErrorRefused;
+    }
+
+    if (plain && !KeyPlainFile(path, error)) return failed(error);
+    if (!m_db.Open(path, kUnitFileKey, true, m_nBusyMs)) return failed(m_db.Error());
+    if (!InitDbVersion()) {
+        m_db.Close();
+        SetLastError(kVunErrorSql);
+        return kVunErrorSql;
+    }
+    UpdateUUid(vunId.empty() ? m_sVunId : vunId);
+    m_sVunPath = path;
+
+    using Creator = int (CVunDB::*)();
+    struct Group {
+        const wchar_t* report;
+        std::vector<Creator> creators;
+    };
+    const Group groups[] = {
+        {L"创建文献夹信息表", {&CVunDB::CreateCategoryTable}},
+        {L"创建文献夹与文献关系表", {&CVunDB::CreateCategoryLitera}},
+        {L"创建下载信息表", {&CVunDB::CreateDownInfoTable}},
+        {L"创建标签信息表", {&CVunDB::CreateLabelTable}},
+        {L"创建题录信息表", {&CVunDB::CreateLiteraInfo, &CVunDB::CreateLiteraInfoTempTable}},
+        {L"创建题录附件信息表", {&CVunDB::CreateLiteraRelate}},
+        {L"创建题录类型信息表", {&CVunDB::CreateLiteraStyles}},
+        {L"创建笔记信息表",
+         {&CVunDB::CreateNoteContent, &CVunDB::CreateNoteReply, &CVunDB::CreateNoteRelationTable,
+          &CVunDB::CreateNoteSort, &CVunDB::CreateSortType, &CVunDB::CreateNoteType}},
+        {L"创建推送信息表",
+         {&CVunDB::CreatePushItemTable, &CVunDB::CreatePushLiteraInfoTable, &CVunDB::CreatePushRelationTable,
+          &CVunDB::CreateTrashTable}},
+        {nullptr,
+         {&CVunDB::CreateWebPageCategoryTable, &CVunDB::CreateWebPageCategoryInfoTable,
+          &CVunDB::CreateWebPageInfoTable, &CVunDB::CreateWebPageTrashTable}},
+    };
+    for (const Group& group : groups) {
+        if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return 0;
+        if (group.report) Report(0, 0, group.report);
+        for (Creator creator : group.creators) (this->*creator)();  // a failure is logged; the rest still run
+    }
+    if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return 0;
+    Report(0, 0, L"开始更新学习单元版本...");
+    // The owner key was checked before anything was written; this completes the row's columns.
+    GetUserKey();
+    // The import into the user's data follows here once it is part of this program.
+    return 0;
+}
+
+bool CVunDB::OpenPrepared(const std::wstring& path, std::string& why) {
+    {
+        vemo::db::CipherDb check;
+        if (!OpenUnitFileForReading(path, kUnitFileKey, check, why)) return false;
+    }
+    if (!m_db.Open(path, kUnitFileKey, true, m_nBusyMs)) {
+        why = m_db.Error();
+        return false;
+    }
+    m_sVunPath = path;
+    if (!InitDbVersion()) {
+        why = m_db.Error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vemo::unitrefresh
