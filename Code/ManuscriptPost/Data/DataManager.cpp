@@ -4,7 +4,10 @@
 #include <filesystem>
 
 #include "Code/ManuscriptPost/Data/DbManager.h"
+#include "Code/ManuscriptPost/Data/DBTableData.h"
 #include "Code/ManuscriptPost/Data/GlobalConfig.h"
+#include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Bitness.h"
 #include "Platform/System/Path.h"
@@ -219,6 +222,119 @@ void CDataManager::TaskProgressNotify(ETaskState, DWORD, DWORD, const std::strin
 
 std::shared_ptr<CDBTableData> CDataManager::GetNamedObject(const std::string& id) {
     return CDbManager::Instance().GetTable(id);
+}
+
+void CDataManager::EnsureTableTools() {
+    CDbManager::Instance().WaitLoadStarted();  // then the start lock waits for its end
+    std::lock_guard<std::mutex> g(m_startLock);
+    if (m_tableTools.empty()) InitTableTools();
+}
+
+void CDataManager::InitTableTools() {
+    CGlobalConfig::Instance().EnumTables([this](const std::string& id, const std::string& db1, const std::string& db2,
+                                                int styleSave, int fill, const std::wstring& rowFile,
+                                                const std::string& sort) {
+        OnTableConfig(id, db1, db2, styleSave, fill, rowFile, sort);
+    });
+}
+
+void CDataManager::OnTableConfig(const std::string& id, const std::string& db1, const std::string& db2,
+                                 int styleSaveType, int fillType, std::wstring rowFile, const std::string& defaultSort) {
+    if (m_tableTools.count(id)) return;
+    auto view = std::make_shared<CHtmlTableDataTool>(id);
+    m_tableTools[id] = view;
+    auto display = GetNamedObject(db1);
+    view->Init(display, GetNamedObject(db2));
+    view->m_nStyleSaveType = styleSaveType;
+    view->SetDefaultSort(defaultSort);
+    auto copy = [this](const std::string& a, const std::string& b, const std::string& k, DWORD u) {
+        AddCopyTask(a, b, k, u);
+    };
+    auto download = [this](const std::string& a, const std::string& b, const std::string& c, const std::string& k,
+                           DWORD u) { AddDownloadTask(a, b, c, k, u); };
+    switch (fillType) {
+    case 0:
+        view->FillListed();
+        break;
+    case 1:
+        view->FillListedWithDownloads(download);
+        break;
+    case 2:
+        view->FillListedWithCopies(copy);
+        break;
+    case 3: {
+        std::string joined;
+        std::string path = vemo::platform::NativePath(GetProductDocumentsPathW() + rowFile);
+        if (FILE* f = std::fopen(path.c_str(), "rbe")) {
+            char buf[4096];
+            while (std::fgets(buf, sizeof(buf), f)) {
+                std::string line(buf);
+                while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+                joined += line;
+            }
+            std::fclose(f);
+        }
+        std::vector<std::string> keys;
+        SplitString(keys, joined, ",");
+        for (const auto& k : keys) {
+            view->AddRowIfListed(k);
+            view->AddRowWithDownload(k, download);
+        }
+        break;
+    }
+    case 4:
+        if (display) {
+            for (int i = 0; i < display->GetRowCount(); ++i) {
+                const std::string key = *display->DataByColumnName(i, "p_id");
+                std::vector<std::string> codes, names;
+                SplitString(codes, *display->DataByColumnName(i, "p_sub_type"), ";");
+                SplitString(names, *display->DataByColumnName(i, "p_sub_type_name"), "|");
+                if (codes.size() != names.size()) continue;
+                view->AddRow(key);
+                for (size_t j = 0; j < codes.size(); ++j) {
+                    std::string name = id + "," + CodeToName(codes[j]);
+                    for (int level = 0; level < 2; ++level) {
+                        auto& sub = m_tableTools[name];
+                        if (!sub) {
+                            sub = std::make_shared<CHtmlTableDataTool>(name);
+                            sub->Init(display, display);
+                            sub->m_nStyleSaveType = styleSaveType;
+                            sub->SetDefaultSort(defaultSort);
+                        }
+                        sub->AddRow(key);
+                        name += "," + names[j];
+                    }
+                }
+            }
+        }
+        break;
+    case 5:
+        if (display)
+            for (int i = 0; i < display->GetRowCount(); ++i) view->AddRow(*display->DataByColumnName(i, "p_id"));
+        break;
+    default:
+        break;
+    }
+}
+
+std::shared_ptr<CHtmlTableDataTool> CDataManager::GetTableTool(const std::string& name) {
+    auto it = m_tableTools.find(name);
+    if (it == m_tableTools.end()) {
+        static const std::shared_ptr<CHtmlTableDataTool> empty = std::make_shared<CHtmlTableDataTool>(std::string());
+        return empty;
+    }
+    it->second->m_nRefresh = 1;
+    return it->second;
+}
+
+std::string CodeToName(const std::string& code) {
+    static const wchar_t* const kNames[] = {L"基础科学",     L"工程科技I",      L"工程科技II", L"农业科技",
+                                            L"医药卫生科技", L"哲学与人文科学", L"社会科学I",  L"社会科学II",
+                                            L"信息科技",     L"经济与管理科学"};
+    char c = code.empty() ? 0 : code[0];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'a' && c <= 'j') return vemo::text::WideToAnsi(kNames[c - 'a']);
+    return vemo::text::WideToAnsi(L"未定义");
 }
 
 std::shared_ptr<CDataManager> CreateDataManager() {

@@ -27,6 +27,7 @@
 #include "Platform/Window/WindowImpl.h"
 
 class CDBTableData;
+class CHtmlTableDataTool;
 
 enum ETaskState { TASK_STATE_START = 0, TASK_STATE_PROGRESS = 1, TASK_STATE_FINISH = 2, TASK_STATE_FAILED = 3 };
 
@@ -117,7 +118,13 @@ public:
     size_t RunningTasks();
     void WaitNoRunningTasks();
 
-    std::mutex& StartLock() { return m_startLock; }
+    // The journal views of the configuration's tables, built once after the start-up load.
+    void EnsureTableTools();
+    void InitTableTools();
+    void OnTableConfig(const std::string& id, const std::string& db1, const std::string& db2, int styleSaveType,
+                       int fillType, std::wstring rowFile, const std::string& defaultSort);
+    // The view of that name with its refresh flag set; one shared empty view when none.
+    std::shared_ptr<CHtmlTableDataTool> GetTableTool(const std::string& name);
 
     BEGIN_MSG_MAP(CDataManager)
         MESSAGE_RANGE_HANDLER(WM_USER + 99, WM_USER + 102, OnAnswerOne)
@@ -128,6 +135,7 @@ private:
     void Queue(ITask* task);
     void Finished(const std::string& key);
 
+    std::map<std::string, std::shared_ptr<CHtmlTableDataTool>> m_tableTools;
     std::map<std::string, std::shared_ptr<ITask>> m_running;
     ATL::CThreadPool<CDoWork> m_pool;
     std::atomic<int> m_loaded{0};
@@ -140,5 +148,8 @@ private:
     std::function<void(const std::string&, const std::string&)> m_copyFinish;
 };
 
-// A started manager with its window "DataManger".
+// A manager with its window "DataManger" (not started).
 std::shared_ptr<CDataManager> CreateDataManager();
+
+// The subject of a code: its first letter a..j (either case), else "未定义" (ANSI text).
+std::string CodeToName(const std::string& code);

@@ -72,6 +72,7 @@ void CDbManager::LoadAll() {
         std::lock_guard<std::mutex> s(m_stateLock);
         m_state = 0;
     }
+    m_stateChanged.notify_all();
     for (const auto& id : m_order) {
         m_tables[id]->Load();
     }
@@ -97,6 +98,11 @@ int CDbManager::State() {
 void CDbManager::WaitLoaded() {
     std::unique_lock<std::mutex> s(m_stateLock);
     m_stateChanged.wait(s, [this] { return m_state == 1; });
+}
+
+void CDbManager::WaitLoadStarted() {
+    std::unique_lock<std::mutex> s(m_stateLock);
+    m_stateChanged.wait(s, [this] { return m_state != -1; });
 }
 
 std::vector<std::string> CDbManager::Ids() {

@@ -34,8 +34,9 @@ public:
     void LoadAll();
     std::shared_ptr<CDBTableData> GetTable(const std::string& id);
     int State();
-    // Blocks until the state is 1.
+    // Blocks until the state is 1; until it is no longer -1.
     void WaitLoaded();
+    void WaitLoadStarted();
     // The registered ids in registration order.
     std::vector<std::string> Ids();
 

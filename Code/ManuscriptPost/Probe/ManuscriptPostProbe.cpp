@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Code/ManuscriptPost/Data/DataManager.h"
 #include "Code/ManuscriptPost/Data/DbManager.h"
+#include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
 #include "Code/ManuscriptPost/Data/GlobalConfig.h"
 #include "Code/ManuscriptPost/Data/StartupUpdate.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
@@ -22,7 +24,8 @@ std::string U8(const std::string& ansi) { return U8(vemo::text::AnsiToWide(ansi)
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: manuscriptpost-probe config | update | tables | edit ID SCRIPT |\n"
+                 "usage: manuscriptpost-probe config | update | tables | view ID [--sort COLUMN [--desc]] |\n"
+                 "       subjects CODE | edit ID SCRIPT |\n"
                  "       row write ID KEY FILE | row read FILE\n");
     return 2;
 }
@@ -73,7 +76,10 @@ CDbManager& LoadedTables() {
 }
 
 int Tables() {
-    CDbManager& m = LoadedTables();
+    auto manager = CreateDataManager();
+    manager->Start();
+    manager->WaitLoaded();
+    CDbManager& m = CDbManager::Instance();
     for (const auto& id : m.Ids()) {
         auto t = m.GetTable(id);
         std::printf("%s\t%d\t%d\t%d\n", U8(id).c_str(), t->GetRowCount(), t->GetColumnCount(), t->m_nMaxKey);
@@ -223,6 +229,23 @@ int RowRead(const std::string& file) {
     return 0;
 }
 
+int View(const std::string& id, const std::string& sort, bool descending) {
+    auto manager = CreateDataManager();
+    manager->Start();
+    manager->EnsureTableTools();
+    auto view = manager->GetTableTool(id);
+    if (view->Name() != id || id.empty()) {
+        std::fprintf(stderr, "no view %s\n", id.c_str());
+        return 1;
+    }
+    if (!sort.empty() && !view->SortRows(sort, !descending)) {
+        std::fprintf(stderr, "no column %s\n", sort.c_str());
+        return 1;
+    }
+    for (const auto& k : view->Rows()) std::printf("%s\n", U8(k).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +254,21 @@ int main(int argc, char** argv) {
     if (verb == "config" && argc == 2) return Config();
     if (verb == "update" && argc == 2) return Update();
     if (verb == "tables" && argc == 2) return Tables();
+    if (verb == "subjects" && argc == 3) {
+        std::printf("%s\n", U8(CodeToName(argv[2])).c_str());
+        return 0;
+    }
+    if (verb == "view" && (argc == 3 || argc == 5 || argc == 6)) {
+        std::string sort;
+        bool desc = false;
+        if (argc >= 5) {
+            if (std::strcmp(argv[3], "--sort") != 0) return Usage();
+            sort = argv[4];
+            if (argc == 6 && std::strcmp(argv[5], "--desc") != 0) return Usage();
+            desc = argc == 6;
+        }
+        return View(argv[2], sort, desc);
+    }
     if (verb == "edit" && argc == 4) return Edit(argv[2], argv[3]);
     if (verb == "row" && argc == 6 && std::strcmp(argv[2], "write") == 0) return RowWrite(argv[3], argv[4], argv[5]);
     if (verb == "row" && argc == 4 && std::strcmp(argv[2], "read") == 0) return RowRead(argv[3]);
