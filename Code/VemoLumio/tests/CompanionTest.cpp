@@ -92,24 +92,72 @@ TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
     for (HANDLE h : {ours.process, a.process, b.process, other.process}) CloseHandle(h);
 }
 
-// Ending by name reaches every process of that name on the machine, so each sleeper program is
-// used by one test only (ctest runs the tests side by side).
+// Ending by name reaches every process of that name in the programs' folder, so each program is
+// used by one test only (ctest runs the tests side by side). The download service here is the
+// real one of build/bin, its trace in the root it runs under.
 TEST(Companions, TheDownloadServiceIsAskedFirstWhenItsWindowIsThereElseEndedUnasked) {
-    Sleeper service = Start(vemo::test::BinDir() / "FetchHub", "FetchHub");
-    CGlobalRes::Instance().ExitDowndProcess();
-    ASSERT_TRUE(Ended(service));
-    // It ended by itself on the text it was sent.
-    EXPECT_EQ(vemo::test::ReadFile(service.record.string() + ".texts"), "ExitDownload\n");
-    CloseHandle(service.process);
+    // The data server counts as running, so the service's registration starts none.
+    HANDLE dataServer = CreateMutexW(nullptr, FALSE, L"Global\\DataSrvDBStart");
+    auto startService = [](const fs::path& root) {
+        const std::string trace = (root / "fetchhub-trace.txt").string();
+        setenv("VEMO_HEADLESS", "1", 1);
+        setenv("VEMO_FETCHHUB_TRACE", trace.c_str(), 1);
+        const std::string ownRoot = vemo::test::Root().string();
+        setenv("VEMO_ROOT", root.c_str(), 1);
+        const std::wstring program = vemo::text::Utf8ToWide((vemo::test::BinDir() / "FetchHub").string());
+        std::wstring line = vemo::platform::QuoteArgument(program);
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        const bool started =
+            CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+        setenv("VEMO_ROOT", ownRoot.c_str(), 1);
+        unsetenv("VEMO_FETCHHUB_TRACE");
+        EXPECT_TRUE(started);
+        if (pi.hThread) CloseHandle(pi.hThread);
+        return pi.hProcess;
+    };
+    auto traceOf = [](const fs::path& root) { return vemo::test::ReadFile(root / "fetchhub-trace.txt"); };
 
-    setenv("VEMO_SLEEPER_NO_WINDOW", "1", 1);
-    service = Start(vemo::test::BinDir() / "FetchHub", "FetchHub");
-    unsetenv("VEMO_SLEEPER_NO_WINDOW");
+    HANDLE service = startService(vemo::test::Root());
+    ASSERT_TRUE(WaitUntil(30s, [] { return FindWindowW(L"CSimpleFrame", L"下载管理") != nullptr; }));
     CGlobalRes::Instance().ExitDowndProcess();
-    ASSERT_TRUE(Ended(service));
-    EXPECT_FALSE(fs::exists(service.record.string() + ".texts"));
+    ASSERT_EQ(WaitForSingleObject(service, 10000), WAIT_OBJECT_0);
+    // It ended by itself on the text it was sent.
+    EXPECT_NE(traceOf(vemo::test::Root()).find("received\texit\t12\nexit\tordered\n"), std::string::npos);
+    CloseHandle(service);
+
+    // A service whose window this program cannot see (it runs under another root, with a data
+    // server mutex of its own held by a sleeper there) is ended unasked.
+    vemo::test::TempDir other("fetchhub-other");
+    fs::create_directories(other.path() / "sleepers");
+    vemo::test::WriteFile(other.path() / "sleepers" / "Bulletin.hold", "Global\\DataSrvDBStart\n");
+    const std::string ownRoot = vemo::test::Root().string();
+    setenv("VEMO_ROOT", other.str().c_str(), 1);
+    PROCESS_INFORMATION holder{};
+    {
+        std::wstring line = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide((vemo::test::BinDir() / "Bulletin").string()));
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &holder);
+    }
+    setenv("VEMO_ROOT", ownRoot.c_str(), 1);
+    ASSERT_TRUE(holder.hProcess);
+    ASSERT_TRUE(WaitUntil(30s, [&] {
+        return fs::exists(other.path() / "sleepers" / ("Bulletin." + std::to_string(holder.dwProcessId) + ".ready"));
+    }));
+    service = startService(other.path());
+    ASSERT_TRUE(WaitUntil(30s, [&] { return traceOf(other.path()).find("start\t") != std::string::npos; }));
+    CGlobalRes::Instance().ExitDowndProcess();
+    ASSERT_EQ(WaitForSingleObject(service, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(traceOf(other.path()).find("received"), std::string::npos);
     EXPECT_FALSE(DownloadLiterature::ExitDownload());  // no service: nothing sent
-    CloseHandle(service.process);
+    CloseHandle(service);
+    TerminateProcess(holder.hProcess, 0);
+    WaitForSingleObject(holder.hProcess, 10000);
+    CloseHandle(holder.hProcess);
+    if (holder.hThread) CloseHandle(holder.hThread);
+    CloseHandle(dataServer);
 }
 
 TEST(Companions, TheUnitImporterGetsTheEncodedElementAsItsWholeCommandLine) {

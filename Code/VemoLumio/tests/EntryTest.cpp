@@ -169,7 +169,7 @@ namespace {
 // program path reaches only the companions started from it. RecordVault and CloudGate are
 // played by the Bulletin sleeper under their names.
 fs::path OwnProgramFolder() {
-    return ::OwnProgramFolder({{"VemoLumio", "VemoLumio"}, {"FetchHub", "FetchHub"}, {"Bulletin", "Bulletin"},
+    return ::OwnProgramFolder({{"VemoLumio", "VemoLumio"}, {"vemo_standin_FetchHub", "FetchHub"}, {"Bulletin", "Bulletin"},
                                {"Bulletin", "CloudGate"}, {"Bulletin", "RecordVault"},
                                {"ProposalSmith", "ProposalSmith"}});
 }

@@ -44,7 +44,7 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST_F(FrameVault, TheLoginLinkWithoutAnAccountRestartsTheProgramAndTheNewInstanceStarts) {
     const fs::path root = vemo::test::Root();
     const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
-                                           {"FetchHub", "FetchHub"},
+                                           {"vemo_standin_FetchHub", "FetchHub"},
                                            {"Bulletin", "Bulletin"},
                                            {"SafeKeep", "SafeKeep"},
                                            {"QRVUIDes.xml", "QRVUIDes.xml"}});

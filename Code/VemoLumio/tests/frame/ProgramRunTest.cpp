@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 TEST_F(FrameVault, TheProgramOpensTheMainWindowForLocalUseAndClosesInOrder) {
     const fs::path root = vemo::test::Root();
     const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
-                                           {"FetchHub", "FetchHub"},
+                                           {"vemo_standin_FetchHub", "FetchHub"},
                                            {"Bulletin", "Bulletin"},
                                            {"SafeKeep", "SafeKeep"},
                                            {"QRVUIDes.xml", "QRVUIDes.xml"}});

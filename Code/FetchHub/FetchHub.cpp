@@ -1,0 +1,21 @@
+// FetchHub: the download service (tray program; notify port 9530). Started with one task
+// document as its whole command line, or with none.
+#include <string>
+
+#include "Code/FetchHub/ServiceProcess.h"
+#include "Platform/System/Process.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
+
+int main(int argc, char** argv) {
+    // A starter that hands over the whole command line gives the task text alone; from a
+    // shell the task is the one argument.
+    std::wstring commandLine;
+    if (vemo::platform::CommandLineIsRaw()) {
+        commandLine = GetCommandLineW();
+    } else if (argc == 2) {
+        commandLine = vemo::text::Utf8ToWide(argv[1]);
+    }
+    return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+}

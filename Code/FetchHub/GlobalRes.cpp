@@ -1,0 +1,233 @@
+#include "Code/FetchHub/GlobalRes.h"
+
+#include <cwctype>
+
+#include "Code/FetchHub/ServiceTrace.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/System/Time.h"
+#include "Platform/Xml/XmlDom.h"
+
+namespace fetchhub {
+
+CGlobalRes& CGlobalRes::Instance() {
+    static CGlobalRes instance;
+    return instance;
+}
+
+int CGlobalRes::ParseDownloadTask(const std::wstring& text, std::wstring& vunGuid, std::wstring& user,
+                                  std::set<std::wstring>& guids) {
+    if (text.empty()) return 0;
+    try {
+        IXMLDOMDocumentPtr doc = CreateDOMDocument();
+        if (!doc || doc->loadXML(text) != VARIANT_TRUE) return 0;
+        IXMLDOMNodePtr userNode = doc->selectSingleNode(L".//UserName");
+        if (!userNode) return 0;
+        IXMLDOMNodePtr vunNode = doc->selectSingleNode(L".//VunGuid");
+        if (!vunNode) return 0;
+        IXMLDOMNodeListPtr list = doc->selectNodes(L".//LiterGuid");
+        if (!list) return 0;
+        std::set<std::wstring> read;
+        for (long i = 0; i < list->length(); ++i) {
+            if (IXMLDOMNodePtr node = list->item(i)) read.insert(node->text());
+        }
+        user = userNode->getAttribute(L"sUserName");
+        vunGuid = vunNode->getAttribute(L"sVunGuid");
+        guids = std::move(read);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+namespace {
+
+// A small reader over one date text: words, numbers and single characters, blanks skipped
+// between tokens where the caller asks.
+struct DateReader {
+    const std::wstring& s;
+    size_t i = 0;
+    void Blanks() {
+        while (i < s.size() && s[i] == L' ') ++i;
+    }
+    bool Char(wchar_t c) {
+        if (i < s.size() && s[i] == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    }
+    std::wstring Word() {
+        size_t b = i;
+        while (i < s.size() && ((s[i] >= L'A' && s[i] <= L'Z') || (s[i] >= L'a' && s[i] <= L'z'))) ++i;
+        return s.substr(b, i - b);
+    }
+    // digits: the exact number of digits (1-2 when 0 is given for "one or two").
+    bool Number(int digits, int& out) {
+        size_t b = i;
+        while (i < s.size() && s[i] >= L'0' && s[i] <= L'9' && i - b < 4) ++i;
+        size_t n = i - b;
+        if (n == 0 || (digits && n != static_cast<size_t>(digits)) || (!digits && n > 2)) return false;
+        out = 0;
+        for (size_t k = b; k < i; ++k) out = out * 10 + (s[k] - L'0');
+        return true;
+    }
+    bool Time(int& h, int& m, int& sec) {
+        return Number(2, h) && Char(L':') && Number(2, m) && Char(L':') && Number(2, sec);
+    }
+    bool End() {
+        Blanks();
+        return i == s.size();
+    }
+};
+
+int MonthOf(const std::wstring& w) {
+    static const wchar_t* const names[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                           L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+    for (int k = 0; k < 12; ++k)
+        if (w == names[k]) return k + 1;
+    return 0;
+}
+
+bool IsDayName(const std::wstring& w, bool longForm) {
+    static const wchar_t* const shortNames[] = {L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat", L"Sun"};
+    static const wchar_t* const longNames[] = {L"Monday", L"Tuesday",  L"Wednesday", L"Thursday",
+                                               L"Friday", L"Saturday", L"Sunday"};
+    for (int k = 0; k < 7; ++k)
+        if (w == (longForm ? longNames[k] : shortNames[k])) return true;
+    return false;
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+std::optional<int64_t> Seconds(int year, int month, int day, int h, int m, int s) {
+    static const int lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > lengths[month - 1] || h > 23 || m > 59 || s > 60)
+        return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return std::nullopt;
+    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + h * 3600 +
+           m * 60 + s;
+}
+
+// " 14 Dec 2021 08:49:04 GMT" (the part after the day name's comma; GMT optional when the
+// header parser cut it off).
+std::optional<int64_t> FixDateBody(DateReader& r) {
+    int day, year, h, m, s;
+    r.Blanks();
+    if (!r.Number(2, day)) return std::nullopt;
+    if (!r.Char(L' ')) return std::nullopt;
+    const int month = MonthOf(r.Word());
+    if (!month || !r.Char(L' ') || !r.Number(4, year) || !r.Char(L' ') || !r.Time(h, m, s)) return std::nullopt;
+    r.Blanks();
+    if (r.i < r.s.size() && r.Word() != L"GMT") return std::nullopt;
+    if (!r.End()) return std::nullopt;
+    return Seconds(year, month, day, h, m, s);
+}
+
+}  // namespace
+
+std::optional<int64_t> CGlobalRes::ParseHttpDate(const std::wstring& text) {
+    {  // IMF-fixdate, or its body alone
+        DateReader r{text};
+        r.Blanks();
+        size_t start = r.i;
+        std::wstring day = r.Word();
+        if (IsDayName(day, false) && r.Char(L',')) {
+            if (auto v = FixDateBody(r)) return v;
+        }
+        r.i = start;
+        if (auto v = FixDateBody(r)) return v;
+    }
+    {  // RFC 850: "Tuesday, 14-Dec-21 08:49:04 GMT"; two-digit years within 50 years of now
+        DateReader r{text};
+        r.Blanks();
+        int day, yy, h, m, s;
+        if (IsDayName(r.Word(), true) && r.Char(L',') && r.Char(L' ') && r.Number(2, day) && r.Char(L'-')) {
+            const int month = MonthOf(r.Word());
+            if (month && r.Char(L'-') && r.Number(2, yy) && r.Char(L' ') && r.Time(h, m, s) && r.Char(L' ') &&
+                r.Word() == L"GMT" && r.End()) {
+                SYSTEMTIME now;
+                GetSystemTime(&now);
+                const int century = now.wYear / 100 * 100;
+                int year = century + yy;
+                if (year > now.wYear + 50) year -= 100;
+                return Seconds(year, month, day, h, m, s);
+            }
+        }
+    }
+    {  // asctime: "Tue Dec 14 08:49:04 2021", the day padded with a blank
+        DateReader r{text};
+        r.Blanks();
+        int day, year, h, m, s;
+        if (IsDayName(r.Word(), false) && r.Char(L' ')) {
+            const int month = MonthOf(r.Word());
+            if (month && r.Char(L' ')) {
+                r.Char(L' ');
+                if (r.Number(0, day) && r.Char(L' ') && r.Time(h, m, s) && r.Char(L' ') && r.Number(4, year) &&
+                    r.End())
+                    return Seconds(year, month, day, h, m, s);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool CGlobalRes::ConversionSrvTime(const std::wstring& date) {
+    auto seconds = ParseHttpDate(date);
+    if (!seconds) {
+        CXLOG_MSG(L"转换时间%s失败", date.c_str());
+        return false;
+    }
+    SetServerSeconds(*seconds);
+    return true;
+}
+
+void CGlobalRes::SetServerSeconds(int64_t seconds) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_serverSeconds = seconds;
+        m_serverTick = GetTickCount();
+    }
+    Trace({L"clock", std::to_wstring(seconds)});
+}
+
+int64_t CGlobalRes::ServerSeconds() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_serverSeconds;
+}
+
+int64_t CGlobalRes::ServerNow() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_serverSeconds) return 0;
+    return m_serverSeconds + static_cast<uint32_t>(GetTickCount() - m_serverTick) / 1000;
+}
+
+ProxySettings CGlobalRes::Proxy() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_proxy;
+}
+
+void CGlobalRes::SetProxy(const ProxySettings& proxy) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_proxy = proxy;
+}
+
+int CGlobalRes::IpAccess() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_ipAccess;
+}
+
+void CGlobalRes::SetIpAccess(int flag) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_ipAccess = flag;
+}
+
+}  // namespace fetchhub

@@ -1,0 +1,19 @@
+#pragma once
+// The service's test trace: with VEMO_FETCHHUB_TRACE=FILE each event is appended to FILE as one
+// tab-separated line, flushed at once (several threads may trace; lines never interleave).
+// Without the variable nothing is written. No line ever holds a password.
+//
+// Lines: "start PID", "already-running PID" (the running one's, from its process record),
+// "clock SECONDS", "received KIND LENGTH" (KIND regist, exit, task or bad; LENGTH in
+// characters, or in bytes for a connection dropped unread), "task USER UNIT GUID,GUID,...",
+// "exit ordered|closed|tray", "end NAME PID".
+
+#include <initializer_list>
+#include <string>
+
+namespace fetchhub {
+
+// One line of the given fields (UTF-16 texts written as UTF-8).
+void Trace(std::initializer_list<std::wstring> fields);
+
+}  // namespace fetchhub

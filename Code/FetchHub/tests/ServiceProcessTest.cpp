@@ -1,0 +1,137 @@
+// The download service as a process: start with a task, the single instance, the port's
+// texts, and the exit rules, each across processes under the test's root.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "Code/FetchHub/tests/ServiceFixture.h"
+#include "Common/Notify/DownloadTask.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/System/Ini.h"
+#include "Platform/System/Sync.h"
+#include "Platform/Text/Format.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
+#include "tests/support/MessageBoxLog.h"
+
+namespace fetchhub_test {
+
+namespace {
+
+const char kTask[] = "<UserName sUserName=\"u\"><VunGuid sVunGuid=\"G\"><LiterGuid>A</LiterGuid></VunGuid></UserName>";
+
+fs::path RecordPath() { return vemo::test::Root() / "Documents/Ostar/Vemo Lumio/FetchHub.exe.ini"; }
+
+std::wstring RecordValue(const wchar_t* key) {
+    wchar_t buffer[512] = {};
+    GetPrivateProfileStringW(L"FetchHub.exe", key, L"", buffer, 512,
+                             vemo::text::Utf8ToWide(RecordPath().string()).c_str());
+    return buffer;
+}
+
+int RegisteredServices(ISwitchboard& sb) {
+    RecordList<SClientInfo> clients;
+    if (sb.GetRegistClients(clients, 4) != 0) return -1;
+    return static_cast<int>(clients.size());
+}
+
+std::string Guids(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += vemo::text::WideToUtf8(vemo::text::FormatW(L"{%08d-0000-4000-8000-000000000000}", i)) + ",";
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ServiceTest, AStartWithATaskShowsTheFrameRegistersAndHandsTheTaskOverOnce) {
+    ChildProcess& first = Start({kTask});
+    ASSERT_TRUE(WaitLine("task\tu\tG\tA"));
+    EXPECT_EQ(Count("start\t"), 1);
+    // The frame other programs look for, found from this process.
+    EXPECT_NE(FindWindowW(L"CSimpleFrame", L"下载管理"), nullptr);
+    EXPECT_EQ(RecordValue(L"ProcessName"), L"FetchHub.exe");
+    EXPECT_EQ(RecordValue(L"ProcessId"), std::to_wstring(first.Pid()));
+    EXPECT_FALSE(RecordValue(L"UserName").empty());
+    EXPECT_EQ(RecordValue(L"Time").size(), 19u);
+    EXPECT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return RegisteredServices(sb()) == 1; }));
+
+    // A second start under the same root hands nothing over and ends with 0, silently.
+    ChildProcess& second = Start({"<UserName sUserName=\"x\"><VunGuid sVunGuid=\"H\"/></UserName>"});
+    EXPECT_EQ(second.Wait(kDeadline), 0);
+    EXPECT_TRUE(HasLine("already-running\t" + std::to_string(first.Pid())));
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+
+    // The running instance is recorded for another account: the box, then 0.
+    WritePrivateProfileStringW(L"FetchHub.exe", L"UserName", L"someone-else",
+                               vemo::text::Utf8ToWide(RecordPath().string()).c_str());
+    ChildProcess& third = Start({kTask});
+    EXPECT_EQ(third.Wait(kDeadline), 0);
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              std::vector<std::string>{"提示|Vemo下载进程已经在别的账号系统中启动，请先到之前的账号系统中退出所有Vemo进程。"});
+    // The same account in other letters counts as this one.
+    WritePrivateProfileStringW(L"FetchHub.exe", L"UserName", vemo::text::Utf8ToWide(getenv("USER") ? getenv("USER") : "root").c_str(),
+                               vemo::text::Utf8ToWide(RecordPath().string()).c_str());
+
+    EXPECT_EQ(Count("task\t"), 1);
+    ASSERT_TRUE(SendPieces("ExitDownload"));
+    EXPECT_EQ(first.Wait(kDeadline), 0);
+    EXPECT_TRUE(HasLine("exit\tordered"));
+}
+
+TEST_F(ServiceTest, EachTextOnThePortIsActedOnWholeAndOnce) {
+    RegWriteAppString(L"MainSetting", L"ExitProgramSet", L"2");
+    ChildProcess& service = Start({});
+    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [] { return FindWindowW(L"CSimpleFrame", L"下载管理") != nullptr; }));
+    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return RegisteredServices(sb()) == 1; }));
+
+    std::set<std::wstring> guids30;
+    for (int i = 0; i < 30; ++i) guids30.insert(vemo::text::FormatW(L"{%08d-0000-4000-8000-000000000000}", i));
+    const std::wstring longUser(200, L'n');
+    const std::string big = vemo::text::WideToUtf8(DownloadLiterature::ConstructCmdTxt(L"G30", longUser, guids30));
+    ASSERT_GT(big.size(), 2048u);
+
+    struct Case {
+        std::string text;
+        size_t pieces;
+        int pauseMs;
+        std::string expect;  // the trace line the text gives
+    } cases[] = {
+        {"FetchHub Regist", 1, 0, "received\tregist\t15"},
+        {kTask, 1, 0, "task\tu\tG\tA"},
+        {big, 5, 100, "task\t" + std::string(200, 'n') + "\tG30\t" + Guids(30)},
+        {"not xml at all", 1, 0, "received\tbad\t14"},
+        {"exitdownload", 1, 0, "received\tbad\t12"},
+    };
+    int bad = 0, tasks = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expect.substr(0, 60));
+        ASSERT_TRUE(SendPieces(c.text, c.pieces, c.pauseMs));
+        bad += c.expect.rfind("received\tbad", 0) == 0;
+        tasks += c.expect.rfind("task", 0) == 0;
+        EXPECT_TRUE(WaitLine(c.expect));
+    }
+    EXPECT_EQ(Count("received\tbad"), bad);
+    EXPECT_EQ(Count("task\t"), tasks);
+    // "FetchHub Regist" registered the service again (on a connection of its own).
+    EXPECT_TRUE(WaitLine("received\tregist\t15"));
+
+    // Two texts on two connections at once are two tasks.
+    std::thread a([] { SendPieces("<UserName sUserName=\"a\"><VunGuid sVunGuid=\"A1\"/></UserName>", 3, 50); });
+    std::thread b([] { SendPieces("<UserName sUserName=\"b\"><VunGuid sVunGuid=\"B1\"/></UserName>", 3, 50); });
+    a.join();
+    b.join();
+    EXPECT_TRUE(WaitLine("task\ta\tA1\t"));
+    EXPECT_TRUE(WaitLine("task\tb\tB1\t"));
+
+    // "ExitDownload" ends it as ordered: no companion is ended, whatever ExitProgramSet says.
+    ASSERT_TRUE(SendPieces("ExitDownload", 2, 50));
+    EXPECT_EQ(service.Wait(kDeadline), 0);
+    EXPECT_TRUE(HasLine("exit\tordered"));
+    EXPECT_EQ(Count("end\t"), 0);
+}
+
+}  // namespace fetchhub_test
