@@ -352,9 +352,13 @@ std::wstring CVunDB::GetLiterGuidByDOI(const std::wstring& doi) {
 }
 
 int CVunDB::UpdateToLiteratureRelate(int pkid, const SPersonalLiteratureInfo& literature) {
-    if (!AddColumnIfMissing("UpdateToLiteratureRelate", "LiteraRelate", "IsRead",
-                            "alter table LiteraRelate add column IsRead bit Default 0 not null"))
-        return 0;
+    // Once per object: the loader calls this for every literature.
+    if (!m_bRelateHasIsRead) {
+        if (!AddColumnIfMissing("UpdateToLiteratureRelate", "LiteraRelate", "IsRead",
+                                "alter table LiteraRelate add column IsRead bit Default 0 not null"))
+            return 0;
+        m_bRelateHasIsRead = true;
+    }
     auto count = m_db.Prepare("select count(pkid) from LiteraRelate where pkid = ?1;");
     if (!count.Valid()) return Fail("UpdateToLiteratureRelate");
     count.Bind(1, static_cast<int64_t>(pkid));

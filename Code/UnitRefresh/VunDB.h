@@ -211,6 +211,7 @@ private:
     int m_nProgressTotal = 0;
     int m_nProgressPos = 0;
     int m_nBusyMs = 60000;
+    bool m_bRelateHasIsRead = false;
     std::map<int, std::shared_ptr<SPersonalLiteratureFolder>> m_mapFolder;
     std::map<int, std::shared_ptr<SPersonalLiteratureInfo>> m_mapLiterature;
     std::map<int, std::shared_ptr<SPersonalWebLiteratureInfo>> m_mapWebLiterature;

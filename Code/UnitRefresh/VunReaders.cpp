@@ -73,6 +73,16 @@ int CVunDB::FillLiteratureInfo() {
     if (!q.Valid()) return Fail("FillLiteratureInfo");
     const std::wstring contents = GetUnitContentsFolder(m_sVunPath);
     const auto& columns = LiteratureColumns();
+    // The reading-state rows made below are written together: one commit instead of one per
+    // literature (each row stands alone; one that fails is logged and the others still go in).
+    const bool batch = m_db.Begin();
+    struct Commit {
+        vemo::db::CipherDb& db;
+        bool on;
+        ~Commit() {
+            if (on) db.Commit();
+        }
+    } commit{m_db, batch};
     while (q.Step()) {
         auto l = std::make_shared<SPersonalLiteratureInfo>();
         l->pkid = IntOf(q, 0);
