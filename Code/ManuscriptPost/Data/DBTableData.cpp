@@ -1,5 +1,6 @@
 #include "Code/ManuscriptPost/Data/DBTableData.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,6 +96,8 @@ void CDBTableData::Clear() {
     m_rows.clear();
     m_columnIndex.clear();
     m_rowIndex.clear();
+    m_tree.clear();
+    m_nextNumber = 0;
     m_rowByKey.clear();
     m_rowCount = 0;
     m_nMaxKey = 0;
@@ -186,7 +189,7 @@ bool CDBTableData::Fill() {
             std::string text = select.TextUtf8(i, &isNull);
             (*row)[i] = isNull || text.empty() ? EmptyValue() : std::make_shared<std::string>(std::move(text));
         }
-        m_rowIndex[key] = static_cast<int>(m_rows.size());
+        m_rowIndex[key] = NewNumber();
         m_rowByKey[key] = row;
         m_rows.push_back(std::move(row));
     }
@@ -271,7 +274,8 @@ int CDBTableData::Insert(DBRowPtr row) {
         if (!c) c = EmptyValue();
     m_rows.push_back(row);
     m_rowByKey[key] = row;
-    m_rowIndex[key] = m_rowCount++;
+    m_rowIndex[key] = NewNumber();
+    ++m_rowCount;
     RaiseMaxKey(key);
     SigInserted(key);
     int index = static_cast<int>(m_rows.size()) - 1;
@@ -281,7 +285,8 @@ int CDBTableData::Insert(DBRowPtr row) {
 int CDBTableData::Update(const std::map<std::string, DBCell>& values, const std::string& key) {
     auto found = m_rowByKey.find(key);
     if (found == m_rowByKey.end() || !m_db.IsOpen() || m_columns.empty()) return 0;
-    const int index = m_rowIndex[key];
+    const int number = m_rowIndex[key];
+    const int index = PlaceOf(number);
     // The stored row with the given columns put in: the others keep their values.
     auto row = std::make_shared<DBRow>(*found->second);
     row->resize(m_columns.size(), EmptyValue());
@@ -320,7 +325,7 @@ int CDBTableData::Update(const std::map<std::string, DBCell>& values, const std:
     m_rowByKey.erase(key);
     m_rowIndex.erase(key);
     m_rowByKey[newKey] = row;
-    m_rowIndex[newKey] = index;
+    m_rowIndex[newKey] = number;
     RaiseMaxKey(newKey);
     SigUpdated(newKey, key);
     return CloseLevel() ? 1 : 0;
@@ -343,15 +348,14 @@ bool CDBTableData::Delete(int rowIndex) {
         return false;
     }
     st = vemo::db::Statement();
-    m_rowIndex.erase(key);
-    int largest = -1;
-    for (auto& [k, i] : m_rowIndex) {
-        if (i > rowIndex) --i;
-        if (i > largest) largest = i;
+    auto number = m_rowIndex.find(key);
+    if (number != m_rowIndex.end()) {
+        AddNumber(number->second, -1);  // the rows after it move down by one
+        m_rowIndex.erase(number);
     }
-    m_rowCount = largest + 1;
     m_rowByKey.erase(key);
     m_rows.erase(m_rows.begin() + rowIndex);
+    m_rowCount = static_cast<int>(m_rows.size());
     SigDeleted(key);
     return CloseLevel();
 }
@@ -420,7 +424,36 @@ std::string CDBTableData::GetColumnType(int index) const {
 
 int CDBTableData::GetRowIndex(const std::string& key) const {
     auto it = m_rowIndex.find(key);
-    return it == m_rowIndex.end() ? -1 : it->second;
+    return it == m_rowIndex.end() ? -1 : PlaceOf(it->second);
+}
+
+void CDBTableData::AddNumber(int number, int delta) {
+    for (size_t i = static_cast<size_t>(number) + 1; i < m_tree.size(); i += i & (~i + 1)) m_tree[i] += delta;
+}
+
+// The present rows with a number up to this one, less one: the row's place.
+int CDBTableData::PlaceOf(int number) const {
+    int count = 0;
+    for (size_t i = static_cast<size_t>(number) + 1; i > 0; i -= i & (~i + 1)) count += m_tree[i];
+    return count - 1;
+}
+
+int CDBTableData::NewNumber() {
+    if (static_cast<size_t>(m_nextNumber) + 1 >= m_tree.size()) {
+        // Twice the room, counted again from the rows present.
+        std::vector<char> present(m_nextNumber, 0);
+        for (const auto& [key, number] : m_rowIndex) present[number] = 1;
+        m_tree.assign(std::max<size_t>(64, m_tree.size() * 2), 0);
+        for (int n = 0; n < m_nextNumber; ++n)
+            if (present[n]) m_tree[n + 1] = 1;
+        for (size_t i = 1; i < m_tree.size(); ++i) {
+            size_t parent = i + (i & (~i + 1));
+            if (parent < m_tree.size()) m_tree[parent] += m_tree[i];
+        }
+    }
+    const int number = m_nextNumber++;
+    AddNumber(number, 1);
+    return number;
 }
 
 DBRowPtr CDBTableData::GetRow(int index) const {

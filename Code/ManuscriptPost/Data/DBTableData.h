@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/signals2/signal.hpp>
@@ -106,8 +107,15 @@ private:
     std::set<std::string> m_fileColumns;
     std::vector<DBRowPtr> m_rows;
     std::map<std::string, int> m_columnIndex;
-    std::map<std::string, int> m_rowIndex;
-    std::map<std::string, DBRowPtr> m_rowByKey;
+    // Row places: each row keeps the number it got when it came (key -> number); a Fenwick
+    // tree counts the rows still there before a number, so a delete moves no index.
+    std::unordered_map<std::string, int> m_rowIndex;  // key -> row number
+    std::vector<int> m_tree;                           // 1-based counts of present numbers
+    int m_nextNumber = 0;
+    void AddNumber(int number, int delta);
+    int PlaceOf(int number) const;
+    int NewNumber();
+    std::unordered_map<std::string, DBRowPtr> m_rowByKey;
     vemo::db::CipherDb m_db;
     int m_keyColumn = 0;
     int m_rowCount = 0;

@@ -18,8 +18,15 @@ bool SortKeyBefore(const SortKey& a, const SortKey& b) {
     default:
         break;
     }
-    int ka = std::atoi(a.rowKey.c_str()), kb = std::atoi(b.rowKey.c_str());
+    int ka = a.numbered ? a.keyNumber : std::atoi(a.rowKey.c_str());
+    int kb = b.numbered ? b.keyNumber : std::atoi(b.rowKey.c_str());
     return up ? ka < kb : ka > kb;
+}
+
+void SortKey::SetRowKey(std::string key) {
+    rowKey = std::move(key);
+    keyNumber = std::atoi(rowKey.c_str());
+    numbered = true;
 }
 
 int SortKindOfType(const std::string& declaredType) {

@@ -11,6 +11,10 @@ struct SortKey {
     int intValue = 0;
     std::string textValue;
     double realValue = 0.0;
+    // The row key read as a number, once (SetRowKey); else read at each comparison.
+    bool numbered = false;
+    int keyNumber = 0;
+    void SetRowKey(std::string key);
 };
 
 // true when a comes before b (the direction is read through a's pointer).

@@ -54,7 +54,7 @@ bool CHtmlTableDataTool::SortRows(const std::string& column, bool ascending) {
     keys.reserve(m_rows.size());
     for (const auto& k : m_rows) {
         SortKey s;
-        s.rowKey = k;
+        s.SetRowKey(k);
         s.ascending = &up;
         s.kind = kind;
         const std::string& cell = *m_display->DataByKeyAndIndex(k, c);
@@ -63,8 +63,13 @@ bool CHtmlTableDataTool::SortRows(const std::string& column, bool ascending) {
         else s.textValue = cell;
         keys.push_back(std::move(s));
     }
-    std::sort(keys.begin(), keys.end(), SortKeyBefore);
-    for (size_t i = 0; i < keys.size(); ++i) m_rows[i] = std::move(keys[i].rowKey);
+    std::vector<const SortKey*> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = &keys[i];
+    std::sort(order.begin(), order.end(), [](const SortKey* a, const SortKey* b) { return SortKeyBefore(*a, *b); });
+    std::vector<std::string> sorted;
+    sorted.reserve(order.size());
+    for (const SortKey* k : order) sorted.push_back(k->rowKey);
+    m_rows.swap(sorted);
     m_nRefresh = 1;
     return true;
 }
