@@ -14,6 +14,14 @@ CGlobalRes& CGlobalRes::Instance() {
     return instance;
 }
 
+std::shared_ptr<Oru::IUIFactory> CGlobalRes::GetUIFactory() {
+    if (!m_factory) {
+        m_factory = Oru::IUIFactory::NewUIFactory(0);
+        if (m_factory) m_factory->SetSkinFile(L"DownloadUIDes.xml");
+    }
+    return m_factory;
+}
+
 int CGlobalRes::ParseDownloadTask(const std::wstring& text, std::wstring& vunGuid, std::wstring& user,
                                   std::set<std::wstring>& guids) {
     if (text.empty()) return 0;

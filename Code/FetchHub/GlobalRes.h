@@ -1,6 +1,8 @@
 #pragma once
 // CGlobalRes: the download service's process-wide resources, one object made on first use.
 //
+// - The skin factory on "DownloadUIDes.xml" (beside the program), through which every window
+//   of the service draws.
 // - The server clock: the publication host's time in seconds since 1970 UTC and the tick count
 //   read when it was set (0 / 0 until then); the current server time is the seconds plus the
 //   ticks elapsed since. Guarded by a lock: set at start-up on a thread of its own and later by
@@ -23,7 +25,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <memory>
 #include <string>
+
+#include "Header/PaneWorks/UIFactory.h"
 
 namespace fetchhub {
 
@@ -36,6 +41,9 @@ struct ProxySettings {
 class CGlobalRes {
 public:
     static CGlobalRes& Instance();
+
+    // Made on first use (on the frame's thread).
+    std::shared_ptr<Oru::IUIFactory> GetUIFactory();
 
     static int ParseDownloadTask(const std::wstring& text, std::wstring& vunGuid, std::wstring& user,
                                  std::set<std::wstring>& guids);
@@ -58,6 +66,7 @@ public:
 
 private:
     CGlobalRes() = default;
+    std::shared_ptr<Oru::IUIFactory> m_factory;
     mutable std::mutex m_lock;
     int64_t m_serverSeconds = 0;
     uint32_t m_serverTick = 0;

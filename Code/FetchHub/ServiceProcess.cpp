@@ -144,27 +144,32 @@ int TerminateProcessByName(const std::wstring& fileName) {
     return 1;
 }
 
+bool CreateFrameWindow(CSimpleFrame& frame, int nShowCmd) {
+    RECT rect{100, 100, 690, 585};
+    if (!frame.Create(nullptr, rect, L"下载管理", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
+                      WS_EX_APPWINDOW | WS_EX_WINDOWEDGE))
+        return false;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    SetWindowPos(frame.m_hWnd, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    frame.ShowWindow(nShowCmd);
+    SetForegroundWindow(frame.m_hWnd);
+    return true;
+}
+
 int Run(bool* notOrdered, const std::wstring& commandLine, int nShowCmd) {
     CXLOG_MSG(L"运行");
     CMessageLoop loop;
     _Module.AddMessageLoop(&loop);
     auto frame = std::make_unique<CSimpleFrame>();
-    RECT rect{100, 100, 690, 585};
-    if (!frame->Create(nullptr, rect, L"下载管理",
-                       WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX,
-                       WS_EX_APPWINDOW | WS_EX_WINDOWEDGE)) {
+    if (!CreateFrameWindow(*frame, nShowCmd)) {
         CXLOG_MSG(L"创建下载管理窗口失败");
         frame.reset();
         _Module.RemoveMessageLoop();
         return 0;
     }
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    SetWindowPos(frame->m_hWnd, nullptr, work.left + (work.right - work.left - width) / 2,
-                        work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    frame->ShowWindow(nShowCmd);
-    SetForegroundWindow(frame->m_hWnd);
 
     DownloadTask task;
     if (CGlobalRes::ParseDownloadTask(commandLine, task.vunGuid, task.user, task.guids)) {

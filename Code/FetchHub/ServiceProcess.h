@@ -24,6 +24,12 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLi
 
 namespace fetchhub {
 
+class CSimpleFrame;
+
+// Creates the frame window (590 x 485, centred on the work area), shows it and brings it to
+// the front; false when it cannot be created.
+bool CreateFrameWindow(CSimpleFrame& frame, int nShowCmd);
+
 // The frame and its loop; *notOrdered is set when the loop ended without an exit order.
 int Run(bool* notOrdered, const std::wstring& commandLine, int nShowCmd);
 

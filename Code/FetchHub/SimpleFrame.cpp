@@ -22,7 +22,8 @@ namespace {
 constexpr COLORREF kBackground = RGB(251, 251, 251);
 constexpr COLORREF kBorder = RGB(77, 96, 130);
 constexpr wchar_t kTitle[] = L"下载管理";
-constexpr wchar_t kTrayTip[] = L"Vemo下载管理";
+constexpr int kTrayImage = 20069;
+constexpr int kTrayTip = 40102;
 
 RECT Rect(LONG l, LONG t, LONG r, LONG b) { return RECT{l, t, r, b}; }
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
@@ -85,7 +86,23 @@ void CSimpleFrame::SetPendingTask(DownloadTask task) {
     m_pendingMark = 0;
 }
 
+void CSimpleFrame::MeasureButtons() {
+    auto factory = CGlobalRes::Instance().GetUIFactory();
+    if (!factory) return;
+    HDC dc = ::GetDC(m_hWnd);
+    const struct {
+        const wchar_t* item;
+        SIZE* size;
+    } items[] = {{L"@50004", &m_close}, {L"@50006", &m_maximize}, {L"@50005", &m_minimize}};
+    for (const auto& it : items) {
+        RECT r{0, 0, 0, 0};
+        if (factory->MeasureSkinItem(it.item, dc, &r, -1, nullptr, 0, 0)) *it.size = SIZE{r.right - r.left, r.bottom - r.top};
+    }
+    ::ReleaseDC(m_hWnd, dc);
+}
+
 LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
+    MeasureButtons();
     m_notify = std::make_unique<CNotifySrv>(m_hWnd);
     m_notify->Start();
     m_serverStopped = false;
@@ -99,8 +116,9 @@ LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     icon.uID = 0;
     icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     icon.uCallbackMessage = kTrayMessage;
-    icon.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wcsncpy(icon.szTip, kTrayTip, 127);
+    auto factory = CGlobalRes::Instance().GetUIFactory();
+    icon.hIcon = factory ? factory->GetImageIcon(kTrayImage, 0) : nullptr;
+    if (const wchar_t* tip = factory ? factory->GetStringText(kTrayTip, 0) : nullptr) wcsncpy(icon.szTip, tip, 127);
     m_trayAdded = Shell_NotifyIconW(NIM_ADD, &icon) != FALSE;
     FrameLayout layout = Layout();
     m_taskList.Create(m_hWnd, layout.list, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
@@ -356,16 +374,22 @@ void CSimpleFrame::Paint(HDC dc) {
     HBRUSH background = CreateSolidBrush(kBackground);
     FillRect(dc, &client, background);
     DeleteObject(background);
-    HBRUSH border = CreateSolidBrush(kBorder);
-    FrameRect(dc, &client, border);
+    HPEN pen = CreatePen(PS_SOLID, 1, kBorder);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, client.left, client.top, client.right, client.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    auto factory = CGlobalRes::Instance().GetUIFactory();
+    if (!factory) return;
     const FrameLayout l = Layout();
-    FillRect(dc, &l.header, border);
-    DeleteObject(border);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    RECT title = l.caption;
-    title.left += 4;
-    DrawTextW(dc, kTitle, -1, &title, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    factory->DrawSkinItem(L"@50820", dc, l.header, -1, nullptr, 0, 0);
+    factory->DrawSkinItem(L"@50005", dc, l.minimize, m_buttons[0], nullptr, 0, 0);
+    factory->DrawSkinItem(::IsZoomed(m_hWnd) ? L"@50007" : L"@50006", dc, l.maximize, m_buttons[1], nullptr, 0, 0);
+    factory->DrawSkinItem(L"@50004", dc, l.close, m_buttons[2], nullptr, 0, 0);
+    factory->DrawSkinItem(L"@50821", dc, l.icon, -1, nullptr, 0, 0);
+    factory->DrawSkinItem(L"@50822", dc, l.caption, -1, kTitle, 0, 0);
 }
 
 }  // namespace fetchhub

@@ -107,6 +107,7 @@ private:
 
     void Exit(const wchar_t* how);
     void ShowToFront();
+    void MeasureButtons();
     void Paint(HDC dc);
     FrameLayout Layout() const;
     void ResetButtons();
