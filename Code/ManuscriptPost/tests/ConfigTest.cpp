@@ -93,3 +93,23 @@ TEST(ConfigProbe, EmptyWorkingFoldersGoAtExitFilesStay) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+// The configuration the product ships reads whole, and its journal tables open empty.
+TEST(ConfigProbe, ShippedConfigurationLoads) {
+    std::filesystem::copy_file(std::filesystem::path(VEMO_SOURCE_DIR) / "resources/manuscriptpost/config.xml",
+                               ProductDir() / "config.xml", std::filesystem::copy_options::overwrite_existing);
+    int status = -1;
+    std::string out = ProgramOutput("manuscriptpost-probe", {"config"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("window\tJournalLibrary\tsearch\t投稿\\journallibrary.html\t1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("relation\tjournal\tfavourite\n"), std::string::npos) << out;
+    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}),
+              "journal\t0\t11\t1000000001\nfavourite\t0\t2\t1000000001\nsubmission\t0\t4\t1000000001\n");
+    EXPECT_EQ(ReadFile(Root() / "messagebox.log"), "");
+}
+
+}  // namespace
+}  // namespace vemo::test
