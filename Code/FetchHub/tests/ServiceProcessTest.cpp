@@ -45,7 +45,93 @@ std::string Guids(int n) {
     return text;
 }
 
+// A program folder of the test's own: the service and, played by the Bulletin sleeper, the
+// companions it may end.
+fs::path OwnProgramFolder() {
+    const fs::path dir = vemo::test::Root() / "bin";
+    fs::create_directories(dir);
+    fs::create_directories(vemo::test::Root() / "sleepers");
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"FetchHub", "FetchHub"}, {"Bulletin", "Bulletin"},
+                                   {"Bulletin", "CloudGate"}, {"Bulletin", "RecordVault"}})
+        if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::BinDir() / from, dir / to);
+    return dir;
+}
+
+// A sleeper started from `program`, once it is ready.
+std::unique_ptr<ChildProcess> StartSleeper(const fs::path& program) {
+    auto p = std::make_unique<ChildProcess>();
+    EXPECT_TRUE(p->Start(program.string(), {}, (vemo::test::Root() / "sleeper-output.txt").string()));
+    const fs::path ready = vemo::test::Root() / "sleepers" / ("Bulletin." + std::to_string(p->Pid()) + ".ready");
+    EXPECT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return fs::exists(ready); })) << program;
+    return p;
+}
+
+HWND WaitFrame() {
+    HWND frame = nullptr;
+    recordvault_test::WaitUntil(kDeadline, [&] { return (frame = FindWindowW(L"CSimpleFrame", L"下载管理")) != nullptr; });
+    return frame;
+}
+
 }  // namespace
+
+TEST_F(ServiceTest, ClosingFollowsTheCloseSettingAndAnExitNotOrderedEndsThisFoldersCompanions) {
+    const fs::path dir = OwnProgramFolder();
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(L"u1").c_str());
+    RegWriteAppString(L"SyncroSet\\u1\\DownloadSetting", L"DownCloseSet", L"0");
+    RegWriteAppString(L"MainSetting", L"ExitProgramSet", L"2");
+    const std::string uiTrace = (vemo::test::Root() / "ui-trace.txt").string();
+    setenv("VEMO_UI_TRACE", uiTrace.c_str(), 1);
+
+    auto bulletin = StartSleeper(dir / "Bulletin");
+    auto cloudGate = StartSleeper(dir / "CloudGate");
+    auto recordVault = StartSleeper(dir / "RecordVault");
+    auto elsewhere = StartSleeper(vemo::test::BinDir() / "Bulletin");  // same name, another folder
+    ChildProcess& service = Start({}, (dir / "FetchHub").string());
+    HWND frame = WaitFrame();
+    ASSERT_NE(frame, nullptr);
+
+    // Closing with "DownCloseSet" 0 only hides the frame; the tray icon stays.
+    ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] {
+        return vemo::test::ReadFile(uiTrace).find("hidden\t") != std::string::npos;
+    }));
+    EXPECT_TRUE(service.Running());
+    EXPECT_EQ(Count("exit\t"), 0);
+    EXPECT_EQ(vemo::test::ReadFile(uiTrace).find("tray\tdelete"), std::string::npos);
+
+    // With 1 it exits; the exit was not ordered, so with "ExitProgramSet" 2 and no main program
+    // the companions of this folder end, in order, and the one of another folder stays.
+    RegWriteAppString(L"SyncroSet\\u1\\DownloadSetting", L"DownCloseSet", L"1");
+    ASSERT_TRUE(PostMessageW(frame, WM_CLOSE, 0, 0));
+    EXPECT_EQ(service.Wait(kDeadline), 0);
+    EXPECT_TRUE(HasLine("exit\tclosed"));
+    std::vector<std::string> ends;
+    for (const auto& l : TraceLines())
+        if (l.rfind("end\t", 0) == 0) ends.push_back(l);
+    EXPECT_EQ(ends, (std::vector<std::string>{"end\tBulletin.exe\t" + std::to_string(bulletin->Pid()),
+                                              "end\tCloudGate.exe\t" + std::to_string(cloudGate->Pid()),
+                                              "end\tRecordVault.exe\t" + std::to_string(recordVault->Pid())}));
+    for (auto* p : {bulletin.get(), cloudGate.get(), recordVault.get()}) EXPECT_NE(p->Wait(kDeadline), -1);
+    EXPECT_TRUE(elsewhere->Running());
+
+    // With the main program's mutex held nothing is ended.
+    HANDLE mainProgram = CreateMutexW(nullptr, FALSE, L"Global\\MutexToProtect Vemo Lumio");
+    bulletin = StartSleeper(dir / "Bulletin");
+    ChildProcess& again = Start({}, (dir / "FetchHub").string());
+    ASSERT_TRUE(WaitCount("start\t", 2));
+    frame = nullptr;
+    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] {
+        return (frame = FindWindowW(L"CSimpleFrame", L"下载管理")) != nullptr && PostMessageW(frame, WM_COMMAND, 32914, 0);
+    }));
+    EXPECT_EQ(again.Wait(kDeadline), 0);
+    EXPECT_TRUE(HasLine("exit\ttray"));
+    EXPECT_EQ(Count("end\t"), 3);
+    EXPECT_TRUE(bulletin->Running());
+    CloseHandle(mainProgram);
+    for (auto* p : {bulletin.get(), elsewhere.get()}) p->Kill();
+    unsetenv("VEMO_UI_TRACE");
+}
 
 TEST_F(ServiceTest, AStartWithATaskShowsTheFrameRegistersAndHandsTheTaskOverOnce) {
     ChildProcess& first = Start({kTask});
