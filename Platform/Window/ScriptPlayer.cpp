@@ -336,6 +336,17 @@ void Run(const std::string& line) {
             P().paths.push_back(vemo::text::Utf8ToWide(RestAfter(line, 1)));
             P().pathOrder.push_back(++P().answers);
         }
+    } else if (cmd == "dump") {
+        // The text of one control of the active top-level window, as UTF-8.
+        Arity(w, 3, 3);
+        HWND item = GetDlgItem(ActiveTop(), static_cast<int>(Number(w[1], -1, 65535, "the control id")));
+        if (!item) throw Failure{"no control " + w[1]};
+        const int n = GetWindowTextLengthW(item);
+        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(item, text.data(), n + 1)));
+        std::ofstream out(w[2], std::ios::binary | std::ios::trunc);
+        out << vemo::text::WideToUtf8(text);
+        if (!out) throw Failure{"cannot write " + w[2]};
     } else if (cmd == "close") {
         Arity(w, 1, 1);
         PostMessageW(ActiveTop(), WM_CLOSE, 0, 0);

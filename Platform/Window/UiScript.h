@@ -22,6 +22,8 @@
 //                                    the active top-level window)
 //   answer IDOK|IDCANCEL|...|PATH   (the next message box's answer, or a file dialog's path;
 //                                    several paths joined by "|" for a multi-selection)
+//   dump ID FILE                    (the text of control ID of the active top-level window,
+//                                    UTF-8, into FILE)
 //   close                           (WM_CLOSE to the active top-level window)
 // A line that cannot be read (or a command that fails) stops the replay with a message on
 // stderr naming the line; the program goes on. VEMO_UI_TRACE=<file> traces top-level

@@ -12,6 +12,7 @@
 #include "Platform/Xml/Markup.h"
 #include "Code/VemoLumio/tests/PercentDecode.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
+#include "Code/VemoLumio/tests/UnitRefreshWatch.h"
 #include "tests/harness/RecordVaultProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -164,42 +165,30 @@ TEST(Companions, TheUnitImporterGetsTheEncodedElementAsItsWholeCommandLine) {
     std::vector<std::pair<int, std::wstring>> records;
     SetUsageRecorder([&](int code, const std::wstring& text) { records.emplace_back(code, text); });
     const std::wstring path = L"D:\\我的 文献\\Tom's \"unit\" & <more>.vun";
-    CGlobalRes::Instance().StartUnitImport(path);
-    CGlobalRes::Instance().StartUnitImport(L"");
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], (std::pair<int, std::wstring>{13, L""}));
-
-    std::vector<fs::path> started;
     struct EndImporters {
         ~EndImporters() { CGlobalRes::Instance().TerminateProcessByName(L"UnitRefresh.exe"); }
     } endImporters;
-    ASSERT_TRUE(WaitUntil(10s, [&] {
-        started.clear();
-        if (!fs::exists(SleeperDir())) return false;
-        for (const auto& e : fs::directory_iterator(SleeperDir())) {
-            std::string n = e.path().filename().string();
-            if (n.rfind("UnitRefresh.", 0) == 0 && n.find(".ready") != std::string::npos)
-                started.push_back(e.path().parent_path() / n.substr(0, n.size() - 6));
-        }
-        return started.size() == 2;
-    }));
-    std::vector<std::string> commands;
-    for (const auto& record : started) {
-        Sleeper s;
-        s.record = record;
-        std::string line = Line(s, "line");
-        // One argument of letters, digits and percent escapes, with no program name before it.
-        EXPECT_EQ(line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"),
-                  std::string::npos)
-            << line;
-        commands.push_back(PercentDecode(line));
-    }
-    std::sort(commands.begin(), commands.end());
-    ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[0].rfind("<ImportVun path=\"\"", 0), 0u) << commands[0];
-    // The path comes back whole through an XML reader.
+    // The real updater shows its dialog with the path it read from its command line.
+    UnitRefreshWatch watch(vemo::test::Root() / "importers");
+    watch.Arm("first.txt");
+    CGlobalRes::Instance().StartUnitImport(path);
+    watch.Disarm();
+    ASSERT_TRUE(WaitUntil(20s, [&] { return fs::exists(watch.File("first.txt")); }));
+    watch.Arm("second.txt");
+    CGlobalRes::Instance().StartUnitImport(L"");
+    watch.Disarm();
+    ASSERT_TRUE(WaitUntil(20s, [&] { return fs::exists(watch.File("second.txt")); }));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], (std::pair<int, std::wstring>{13, L""}));
+    EXPECT_EQ(vemo::test::ReadFile(watch.File("first.txt")), vemo::text::WideToUtf8(path));
+    EXPECT_EQ(vemo::test::ReadFile(watch.File("second.txt")), "");
+    EXPECT_EQ(watch.Shown(), 2);
+    // The command line itself: letters, digits and percent escapes only, which read back as
+    // the element with the path.
+    const std::string line = vemo::text::WideToUtf8(UnitImportCommand(path));
+    EXPECT_EQ(line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"), std::string::npos);
     CMarkup xml;
-    ASSERT_TRUE(xml.SetDoc(vemo::text::Utf8ToWide(commands[1]).c_str())) << commands[1];
+    ASSERT_TRUE(xml.SetDoc(vemo::text::Utf8ToWide(PercentDecode(line)).c_str()));
     ASSERT_TRUE(xml.FindElem(L"ImportVun"));
     EXPECT_EQ(xml.GetAttrib(L"path"), path);
     SetUsageRecorder(nullptr);

@@ -10,6 +10,7 @@
 #include "Code/VemoLumio/Frame/SimpleFrame.h"
 #include "Code/VemoLumio/Login/RememberedLogin.h"
 #include "Code/VemoLumio/Neighbours/Inspector.h"
+#include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
@@ -116,7 +117,8 @@ TEST(AccountMenu, OffersReconnectOnlyOffLineAndLoginWithoutARememberedName) {
 }
 
 TEST(ProgramRestart, StartsTheProgramFileAgainOnlyWhenAskedAndHandsItNoArguments) {
-    const fs::path program = vemo::test::BinDir() / "UnitRefresh";
+    // Any program will do; the unit updater's stand-in records how it was started.
+    const fs::path program = OwnProgramFolder({{"vemo_standin_UnitRefresh", "UnitRefresh"}}) / "UnitRefresh";
     EXPECT_FALSE(StartRequestedRestart(program.wstring()));
     RequestProgramRestart();
     EXPECT_TRUE(ProgramRestartRequested());

@@ -12,6 +12,7 @@
 #include "Code/VemoLumio/Views/RecycleOperations.h"
 #include "Code/VemoLumio/tests/PrintedWindow.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
+#include "Code/VemoLumio/tests/UnitRefreshWatch.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -33,18 +34,6 @@ protected:
     vemo::lumio::test::RecordedBoxes recorded;
     std::vector<std::wstring>& boxes = recorded.texts;
 };
-
-std::vector<fs::path> UnitRefreshStarts() {
-    std::vector<fs::path> out;
-    const fs::path dir = vemo::test::Root() / "sleepers";
-    if (!fs::exists(dir)) return out;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string n = e.path().filename().string();
-        if (n.rfind("UnitRefresh.", 0) == 0 && n.size() > 6 && n.substr(n.size() - 6) == ".ready")
-            out.push_back(e.path().parent_path() / n.substr(0, n.size() - 6));
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -240,6 +229,7 @@ TEST_F(FrameHeader, ANewUnitIsStoredAndUnitFilesAreImportedUnlessTheirNameIsTake
     struct EndImporters {
         ~EndImporters() { CGlobalRes::Instance().TerminateProcessByName(L"UnitRefresh.exe"); }
     } endImporters;
+    UnitRefreshWatch watch(vemo::test::Root() / "importers");
     const fs::path dir = vemo::test::Root() / "units";
     fs::create_directories(dir);
     auto unitFile = [&](const std::string& name) {
@@ -255,7 +245,7 @@ TEST_F(FrameHeader, ANewUnitIsStoredAndUnitFilesAreImportedUnlessTheirNameIsTake
     openVun(unitFile("Thesis.vun"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], L"提示|已经存在相同名称的学习单元，请将该vun文件和相应的contents文件夹重命名后重新导入。");
-    EXPECT_TRUE(UnitRefreshStarts().empty());
+    EXPECT_EQ(watch.Shown(), 0);
     // A file that is no unit file is told, nothing starts.
     std::ofstream(dir / "Notes.vun") << "not a unit";
     openVun(vemo::text::Utf8ToWide((dir / "Notes.vun").string()));
@@ -275,14 +265,17 @@ TEST_F(FrameHeader, ANewUnitIsStoredAndUnitFilesAreImportedUnlessTheirNameIsTake
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_NE(boxes[2].find(trap), std::wstring::npos) << boxes[2];
     EXPECT_NE(boxes[2].find(L"Label is a view, not a table"), std::wstring::npos) << boxes[2];
-    EXPECT_TRUE(UnitRefreshStarts().empty());
-    // Another letter case is another name: the importer starts with the encoded path.
+    EXPECT_EQ(watch.Shown(), 0);
+    // Another letter case is another name: the importer starts with the encoded path and shows
+    // it in its dialog.
     const std::wstring other = unitFile("thesis.vun");
+    watch.Arm("started.txt");
     openVun(other);
+    watch.Disarm();
     EXPECT_EQ(boxes.size(), 3u);
-    ASSERT_TRUE(recordvault_test::WaitUntil(std::chrono::seconds(10), [&] { return UnitRefreshStarts().size() == 1; }));
-    const std::string record = vemo::test::ReadFile(UnitRefreshStarts()[0]);
-    EXPECT_NE(record.find("line " + vemo::text::WideToUtf8(UnitImportCommand(other)) + "\n"), std::string::npos);
+    ASSERT_TRUE(recordvault_test::WaitUntil(std::chrono::seconds(20), [&] { return fs::exists(watch.File("started.txt")); }));
+    EXPECT_EQ(vemo::test::ReadFile(watch.File("started.txt")), vemo::text::WideToUtf8(other));
+    EXPECT_EQ(watch.Shown(), 1);
 }
 
 TEST_F(FrameHeader, DroppedFilesAreReadTemporarilyAndTextIsRefused) {
