@@ -28,6 +28,15 @@ std::string Quoted(const std::string& s) {
     return out + "'";
 }
 
+// The program from a folder of this test's own: other tests end the updaters started from
+// build/bin by name, which must not reach these.
+fs::path Program() {
+    const fs::path dir = vemo::test::Root() / "bin";
+    fs::create_directories(dir);
+    if (!fs::exists(dir / "UnitRefresh")) fs::create_hard_link(vemo::test::BinDir() / "UnitRefresh", dir / "UnitRefresh");
+    return dir / "UnitRefresh";
+}
+
 class UnitRefreshDialog : public ::testing::Test {
 protected:
     vemo::test::TempDir work{"unitdlg"};
@@ -48,7 +57,7 @@ protected:
         const std::string command =
             "cd " + Quoted(work.str()) + " && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 " +
             Quoted((vemo::test::BinDir() / "vemo-pipeprobe").string()) + " spawn " +
-            Quoted((vemo::test::BinDir() / "UnitRefresh").string()) + " " + Quoted(line) + " >spawn.txt 2>stderr";
+            Quoted(Program().string()) + " " + Quoted(line) + " >spawn.txt 2>stderr";
         return vemo::test::RunProgram("/bin/sh", {"-c", command});
     }
     std::string Trace() { return ReadFile(Work("trace.txt")); }
@@ -165,7 +174,7 @@ TEST(UnitRefreshDisplayed, TheDialogShowsOnADisplay) {
     ASSERT_EQ(vemo::test::RunProgram("vemolumio-login", {"remember", "alice"}), 0);
     std::string line = ProgramOutput("unitrefresh-probe", {"encode", "/tmp/物理 单元.vun"});
     line.pop_back();
-    vemo::test::displayed::RunDisplayed(dir.path(), vemo::test::BinDir() / "UnitRefresh", {line},
+    vemo::test::displayed::RunDisplayed(dir.path(), Program(), {line},
                                         "snap done.png\nwait 600000\n");
     EXPECT_NE(ReadFile(dir.path() / "trace.txt").find("学习单元导入"), std::string::npos) << ReadFile(dir.path() / "stderr");
     const auto [x, y] = vemo::test::displayed::FindPicture(dir.path() / "root.png", dir.path() / "done.png", 60);
