@@ -113,3 +113,22 @@ TEST(ConfigProbe, ShippedConfigurationLoads) {
 
 }  // namespace
 }  // namespace vemo::test
+
+namespace vemo::test {
+namespace {
+
+TEST(ConfigProbe, WrongTypesAndHugeValuesReadAsTheirNumbersOrTexts) {
+    const std::string huge(200000, 'u');
+    WriteFile(ProductDir() / "config.xml",
+              "<root><downloadUrl root=\"" + huge + "\" timeout=\"abc\"/><log minLevel=\"99999999999\" bShowFuncName=\"x\"/>"
+              "<UpdateCfgUrl checkState=\"-3\"/><windows><window id=\"w\" type=\"2x\"/><other/></windows>"
+              "<nonsense><window id=\"not read\"/></nonsense></root>");
+    int status = -1;
+    std::string out = ProgramOutput("manuscriptpost-probe", {"config"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "window\tw\t\t\t2\nupdateurl\t\ndownloadurl\t" + huge +
+                       "\ntimeout\t5000\nloglevel\t2147483647\nfuncname\t0\ncheckstate\t-3\nnotice\t1\ndefaultstyle\t\n");
+}
+
+}  // namespace
+}  // namespace vemo::test

@@ -1,0 +1,47 @@
+// The dialog base: a copy finished on a pool thread reaches the dialog's own thread through
+// its message loop.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Code/ManuscriptPost/Data/DataManager.h"
+#include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
+#include "Code/ManuscriptPost/tests/ProductFolder.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace vemo::test {
+namespace {
+
+class PlainDialog : public CDlgHtmlOper {
+public:
+    PlainDialog() : CDlgHtmlOper(L"page.html", "first") {}
+    int finished = 0;
+    std::thread::id finishedOn;
+
+protected:
+    void OnCopyFinished() override {
+        ++finished;
+        finishedOn = std::this_thread::get_id();
+        PostQuitMessage(0);
+    }
+};
+
+TEST(DialogBase, CopyFinishArrivesOnTheDialogsThread) {
+    PlainDialog dialog;
+    RECT r = {0, 0, 100, 100};
+    ASSERT_NE(dialog.Create(nullptr, &r, L"plain", WS_POPUP), nullptr);
+    auto manager = CreateDataManager();
+    dialog.SetDataManager(manager);
+    EXPECT_EQ(dialog.m_nMode, -1);
+    EXPECT_EQ(dialog.HandOnText(), "");
+    WriteFile(Root() / "a.txt", "abc");
+    manager->AddCopyTask((Root() / "a.txt").string(), (Root() / "b.txt").string(), "a", 0);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    EXPECT_EQ(dialog.finished, 1);
+    EXPECT_EQ(dialog.finishedOn, std::this_thread::get_id());
+    EXPECT_EQ(ReadFile(Root() / "b.txt"), "abc");
+}
+
+}  // namespace
+}  // namespace vemo::test
