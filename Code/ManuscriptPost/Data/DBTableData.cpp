@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Files.h"
 #include "Platform/Text/Unicode.h"
@@ -543,11 +544,5 @@ BOOL ReadStringMap(HANDLE file, std::map<std::string, DBCell>& out) {
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return text;
+    return vemo::manuscript::ReplaceEvery(std::move(text), from, to);
 }

@@ -102,13 +102,7 @@ bool CreateDirectoryTreeW(const std::wstring& path) {
 }
 
 std::wstring ReplaceAllW(std::wstring text, const std::wstring& from, const std::wstring& to) {
-    if (from.empty()) return text;
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::wstring::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return text;
+    return ReplaceEvery(std::move(text), from, to);
 }
 
 void ListFilesRecursive(const std::wstring& folder, std::vector<std::wstring>& files, uint64_t& totalBytes) {

@@ -29,6 +29,18 @@ void SplitString(std::vector<std::string>& out, const std::string& text, const s
 
 namespace vemo::manuscript {
 
+// Every occurrence of `from` replaced by `to`, left to right, going on after each inserted text.
+template <class Text>
+Text ReplaceEvery(Text text, const Text& from, const Text& to) {
+    if (from.empty()) return text;
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != Text::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return text;
+}
+
 // The Linux path of a platform path, as wide text (what Common/CipherDb and std::filesystem take).
 std::wstring NativeWide(const std::wstring& path);
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "Code/ManuscriptPost/Data/DBTableData.h"
+#include "Code/ManuscriptPost/Data/StartupUpdate.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Code/ManuscriptPost/Dialogs/SharedRoutines.h"
 #include "Code/ManuscriptPost/tests/ProductFolder.h"
@@ -24,6 +26,14 @@ TEST(Utilities, SplitString) {
         SplitString(out, c.text, c.delimiters);
         EXPECT_EQ(out, c.pieces) << c.text;
     }
+}
+
+TEST(Utilities, ReplaceGoesOnAfterTheInsertedText) {
+    EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");
+    EXPECT_EQ(ReplaceAll("x'y'", "'", "''"), "x''y''");
+    EXPECT_EQ(ReplaceAll("abc", "", "z"), "abc");
+    EXPECT_EQ(vemo::manuscript::ReplaceAllW(L"a\\\\b", L"\\\\", L"\\"), L"a\\b");
+    EXPECT_EQ(vemo::manuscript::NormalizePathSeparatorsW(L"a//b\\\\\\c"), L"a\\b\\c");
 }
 
 TEST(Utilities, PackageNamesAndPaths) {
