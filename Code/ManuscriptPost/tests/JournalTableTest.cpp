@@ -203,6 +203,19 @@ TEST_F(JournalTables, RowRecordLayoutAndBadRecords) {
     }
 }
 
+// A file another process keeps locked past the busy time-out loads empty; the next start reads it.
+TEST_F(JournalTables, LockedFileLoadsEmptyAndIsLeftAsItWas) {
+    setenv("VEMO_JOURNAL_BUSY_MS", "50", 1);
+    {
+        vemo::db::CipherDb holder;
+        ASSERT_TRUE(holder.Open(db.wstring(), "", true));
+        ASSERT_TRUE(holder.Exec("begin exclusive transaction;"));
+        EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}).substr(0, 8), "j\t0\t0\t0\n");
+        holder.Rollback();
+    }
+    EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}).substr(0, 17), "j\t2\t3\t1000000009\n");
+}
+
 TEST_F(JournalTables, FilesThatAreNoDatabaseLoadEmpty) {
     WriteFile(db, std::string(4096, 'x'));
     EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}).substr(0, 8), "j\t0\t0\t0\n");
