@@ -11,6 +11,18 @@
 
 namespace fetchhub {
 
+namespace {
+
+// Ends a connection that outstays its time: its receive wakes up and ends, and the close
+// resets the connection.
+void DropConnection(SOCKET s) {
+    LINGER abort{1, 0};
+    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof(abort));
+    shutdown(s, SD_RECEIVE);
+}
+
+}  // namespace
+
 UINT RegistClientMessage() {
     static const UINT message = RegisterWindowMessageW(L"Regist Client");
     return message;
@@ -51,9 +63,9 @@ void CNotifySrv::Watch() {
     while (!m_stopping) {
         const ULONGLONG now = GetTickCount64();
         for (auto& [socket, c] : m_connections) {
-            if (!c.dropped && now - c.started >= kNotifyConnectionMs) {
-                c.dropped = true;
-                shutdown(socket, SD_BOTH);
+            if (!c.timedOut && now - c.started >= kNotifyConnectionMs) {
+                c.timedOut = c.dropped = true;
+                DropConnection(socket);
             }
         }
         m_wake.wait_for(hold, std::chrono::milliseconds(250));
@@ -70,12 +82,16 @@ void CNotifySrv::OnAddConnection(CSocketWrap&, SOCKET connection) {
 void CNotifySrv::OnBytesReceived(CSocketWrap&, const BYTE* bytes, DWORD count, SOCKET connection) {
     std::lock_guard<std::mutex> hold(m_lock);
     Connection& c = m_connections[connection];
-    if (c.dropped) return;
+    // Past the limit the rest is read and discarded, so that the sender is not left blocked on
+    // a full window; the time limit still ends the connection.
+    if (c.dropped) {
+        c.dropped_bytes += count;
+        return;
+    }
     if (c.bytes.size() + count > kMaxNotifyText) {
         c.dropped = true;
-        c.bytes.resize(c.bytes.size() + count);  // counted, not kept
-        c.bytes.shrink_to_fit();
-        shutdown(connection, SD_BOTH);
+        c.dropped_bytes = c.bytes.size() + count;
+        std::string().swap(c.bytes);
         return;
     }
     c.bytes.append(reinterpret_cast<const char*>(bytes), count);
@@ -91,7 +107,7 @@ void CNotifySrv::OnRemoveConnection(CSocketWrap&, SOCKET connection) {
         m_connections.erase(it);
     }
     if (c.dropped) {
-        Trace({L"received", L"bad", std::to_wstring(c.bytes.size())});
+        Trace({L"received", L"bad", std::to_wstring(c.dropped_bytes ? c.dropped_bytes : c.bytes.size())});
         return;
     }
     int length = 0;

@@ -6,8 +6,9 @@
 // the registered message "Regist Client" (wParam: its length + 1 in UTF-16 units; lParam: the
 // zero-terminated text, allocated with new[], which the frame deletes).
 //
-// Limits: a connection that sends more than 1 MB or stays open longer than 10 s is dropped
-// and its bytes discarded ("received bad N" traced, N the bytes read). Connections of other
+// Limits: the text of a connection that sends more than 1 MB is discarded (the rest is read
+// and thrown away, so the sender is not left blocked), and a connection open longer than 10 s
+// is reset; either is traced "received bad N", N the bytes read. Connections of other
 // accounts are closed unread by the socket server.
 
 #include <atomic>
@@ -47,8 +48,10 @@ public:
 private:
     struct Connection {
         std::string bytes;
+        size_t dropped_bytes = 0;  // the bytes read once over the limit
         ULONGLONG started = 0;
-        bool dropped = false;
+        bool dropped = false;   // its text is not handed over
+        bool timedOut = false;  // reset at the time limit
     };
     void Watch();
 

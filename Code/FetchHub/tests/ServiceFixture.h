@@ -82,14 +82,18 @@ protected:
     std::vector<ChildProcess*> m_started;
 };
 
-// Sends bytes to the notify port on a connection of its own, in pieces with a pause between
-// them, shuts its side down and waits until the service has closed the connection.
-inline bool SendPieces(const std::string& bytes, size_t pieces = 1, int pauseMs = 0) {
+inline bool WinsockReady() {
     static const bool started = [] {
         WSADATA data;
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
     }();
-    if (!started) return false;
+    return started;
+}
+
+// Sends bytes to the notify port on a connection of its own, in pieces with a pause between
+// them, shuts its side down and waits until the service has closed the connection.
+inline bool SendPieces(const std::string& bytes, size_t pieces = 1, int pauseMs = 0) {
+    if (!WinsockReady()) return false;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return false;
     SOCKADDR_IN a{};

@@ -220,4 +220,62 @@ TEST_F(ServiceTest, EachTextOnThePortIsActedOnWholeAndOnce) {
     EXPECT_EQ(Count("end\t"), 0);
 }
 
+TEST_F(ServiceTest, BadInputOnThePortIsRefusedWhileGoodTextsAreStillHandledOnce) {
+    ChildProcess& service = Start({"<Other><VunGuid sVunGuid=\"G\"/></Other>"});  // no task
+    ASSERT_NE(WaitFrame(), nullptr);
+
+    // A connection that sends nothing and stays open, one that resets in mid-text, a text over
+    // the limit, bytes that are no text: each refused, none holding up the others.
+    ASSERT_TRUE(WinsockReady());
+    SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    SOCKADDR_IN a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<u_short>(vemo::platform::LoopbackPort(9530)));
+    a.sin_addr.S_un.S_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(silent, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)), 0);
+    {
+        SOCKET reset = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        ASSERT_EQ(connect(reset, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)), 0);
+        const std::string half = std::string(kTask).substr(0, 40);
+        send(reset, half.data(), static_cast<int>(half.size()), 0);
+        LINGER abort{1, 0};
+        setsockopt(reset, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof(abort));
+        closesocket(reset);
+    }
+    ASSERT_TRUE(SendPieces(std::string(10 << 20, 'x'), 10));
+    ASSERT_TRUE(SendPieces("\xff\xfe\x80<UserName sUserName=\"\x81\"/>\xc3"));
+
+    // 200 connections at once, each a task of its own.
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 20; ++t)
+        senders.emplace_back([t] {
+            for (int i = 0; i < 10; ++i)
+                SendPieces("<UserName sUserName=\"m\"><VunGuid sVunGuid=\"V" + std::to_string(t * 10 + i) +
+                           "\"/></UserName>");
+        });
+    for (auto& t : senders) t.join();
+    EXPECT_TRUE(WaitCount("task\tm\t", 200));
+    std::set<std::string> units;
+    for (const auto& l : TraceLines())
+        if (l.rfind("task\tm\t", 0) == 0) units.insert(l);
+    EXPECT_EQ(units.size(), 200u);
+
+    // The oversized text is traced with the bytes read before it was dropped; the silent
+    // connection is dropped at its time limit.
+    EXPECT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] {
+        for (const auto& l : TraceLines())
+            if (l.rfind("received\tbad\t", 0) == 0 && std::stoul(l.substr(13)) > (1u << 20)) return true;
+        return false;
+    }));
+    EXPECT_TRUE(WaitLine("received\tbad\t0"));
+    closesocket(silent);
+    // Oversized, not text, silent; the reset one too when it was accepted before it went (a
+    // connection whose peer is gone before its account can be read is closed unread).
+    EXPECT_GE(Count("received\tbad\t"), 3);
+    EXPECT_EQ(Count("task\t"), 200);
+    EXPECT_TRUE(service.Running());
+    ASSERT_TRUE(SendPieces("ExitDownload"));
+    EXPECT_EQ(service.Wait(kDeadline), 0);
+}
+
 }  // namespace fetchhub_test
