@@ -17,5 +17,9 @@ int main(int argc, char** argv) {
     } else if (argc == 2) {
         commandLine = vemo::text::Utf8ToWide(argv[1]);
     }
-    return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    // The frame shows as its starter asked (the main program starts the service hidden).
+    STARTUPINFOW startup{};
+    GetStartupInfoW(&startup);
+    const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+    return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), show);
 }

@@ -51,6 +51,8 @@ using vemo::text::WideToUtf8;
 // The variable that hands a child its whole command line; it lives only between the start and
 // the child's first moment (the child takes it out of its environment at once).
 constexpr char kRawLineVariable[] = "VEMO_RAW_COMMAND_LINE";
+// The show command a starter asked for (STARTUPINFO's wShowWindow with STARTF_USESHOWWINDOW).
+constexpr char kShowVariable[] = "VEMO_START_SHOW";
 constexpr size_t kMaxCommandLine = 32767;
 
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
@@ -369,6 +371,22 @@ RawCommandLine& TheRawCommandLine() {
 // Taken before main, so that no thread of the program sees the variable.
 [[maybe_unused]] const bool g_rawLineTaken = (TheRawCommandLine(), true);
 
+// The show command of the starter, taken out of the environment before main runs (so that a
+// child of this process does not inherit it); -1 when none was asked for.
+int TakeStartShow() {
+    const char* v = std::getenv(kShowVariable);
+    int show = -1;
+    if (v && *v) {
+        char* end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (end && *end == 0 && n >= 0 && n <= 0xFFFF) show = static_cast<int>(n);
+    }
+    unsetenv(kShowVariable);
+    return show;
+}
+
+const int g_startShow = TakeStartShow();
+
 // -------------------------------------------------------------------------------------------------
 // Programs
 
@@ -434,15 +452,18 @@ std::vector<std::string> EnvironmentFromBlock(const void* block, bool wide) {
     return env;
 }
 
-bool IsRawLineEntry(const char* entry) {
-    size_t n = sizeof(kRawLineVariable) - 1;
-    return std::strncmp(entry, kRawLineVariable, n) == 0 && entry[n] == '=';
+bool IsEntryOf(const char* entry, const char* name) {
+    size_t n = std::strlen(name);
+    return std::strncmp(entry, name, n) == 0 && entry[n] == '=';
 }
 
+// What a starter hands its child through the environment, never inherited by grandchildren.
+bool IsRawLineEntry(const char* entry) { return IsEntryOf(entry, kRawLineVariable) || IsEntryOf(entry, kShowVariable); }
+
 // rawLine: the child's whole command line (UTF-8), or null for a child whose command line is
-// rebuilt from its arguments.
+// rebuilt from its arguments. show: the show command the child's first window takes (-1: none).
 int Spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>* env,
-          const std::string& dir, pid_t& pid, const std::string* rawLine = nullptr) {
+          const std::string& dir, pid_t& pid, const std::string* rawLine = nullptr, int show = -1) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -460,6 +481,11 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, cons
     if (rawLine) {
         rawEntry = std::string(kRawLineVariable) + "=" + *rawLine;
         envp.push_back(rawEntry.data());
+    }
+    std::string showEntry;
+    if (show >= 0) {
+        showEntry = std::string(kShowVariable) + "=" + std::to_string(show);
+        envp.push_back(showEntry.data());
     }
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
@@ -719,8 +745,8 @@ std::string ResolveProgramFile(const std::wstring& path) {
 using namespace vemo::platform;
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW,
-                    LPPROCESS_INFORMATION processInformation) {
+                    BOOL, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
+                    LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation) {
     bool haveApp = applicationName && *applicationName;
     if (!processInformation || (!haveApp && (!commandLine || !*commandLine))) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -760,7 +786,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
     std::vector<std::string> env;
     if (environment) env = EnvironmentFromBlock(environment, (creationFlags & CREATE_UNICODE_ENVIRONMENT) != 0);
     pid_t pid = 0;
-    int rc = Spawn(program, argv, environment ? &env : nullptr, dir, pid, raw ? &rawLine : nullptr);
+    const int show = startupInfo && (startupInfo->dwFlags & STARTF_USESHOWWINDOW) ? startupInfo->wShowWindow : -1;
+    int rc = Spawn(program, argv, environment ? &env : nullptr, dir, pid, raw ? &rawLine : nullptr, show);
     if (rc != 0) {
         SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : rc == E2BIG ? ERROR_INVALID_PARAMETER : ErrorFromErrno(rc));
         return FALSE;
@@ -788,6 +815,8 @@ static BOOL StartProgram(LPSHELLEXECUTEINFOW info, const std::wstring& program) 
     std::wstring directory = info->lpDirectory ? info->lpDirectory : L"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESHOWWINDOW;  // the program's first window takes the shell's show command
+    si.wShowWindow = static_cast<WORD>(info->nShow);
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &si, &pi)) {
@@ -1134,6 +1163,16 @@ HANDLE GetCurrentProcess() { return kCurrentProcess; }
 void ExitProcess(UINT exitCode) { std::exit(static_cast<int>(exitCode)); }
 
 bool vemo::platform::CommandLineIsRaw() { return TheRawCommandLine().present; }
+
+void GetStartupInfoW(LPSTARTUPINFOW info) {
+    if (!info) return;
+    *info = STARTUPINFOW{};
+    info->cb = sizeof(STARTUPINFOW);
+    if (g_startShow >= 0) {
+        info->dwFlags = STARTF_USESHOWWINDOW;
+        info->wShowWindow = static_cast<WORD>(g_startShow);
+    }
+}
 
 LPWSTR GetCommandLineW() {
     static std::wstring* line = [] {

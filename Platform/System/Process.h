@@ -161,6 +161,10 @@ HANDLE GetCurrentProcess();
 // The command line this process was started with by CreateProcessW with an application name,
 // exactly; otherwise rebuilt from its arguments.
 LPWSTR GetCommandLineW();
+// What the starter asked for: with STARTF_USESHOWWINDOW in dwFlags, wShowWindow is the show
+// command of the program's first window (CreateProcessW's STARTUPINFO, ShellExecuteW's show
+// command); a grandchild does not inherit it. The other members are zero.
+void GetStartupInfoW(LPSTARTUPINFOW info);
 // Splits a command line as the platform does; argv[0] of an empty line is this program.
 // The array (and its texts) is one block freed with LocalFree.
 LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* argc);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Code/VemoLumio/Entry/StartupSteps.h"
+#include "Code/VemoLumio/Startup/Companions.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
@@ -73,7 +74,7 @@ int Run(const wchar_t* commandLine, int, bool signedIn, bool loginChecked) {
     if (HANDLE service = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"Global\\FetchHub.exe"))
         CloseHandle(service);
     else
-        CGlobalRes::StartFromProgramFolder(L"FetchHub.exe", L"");
+        StartCompanionProcess(0, L"FetchHub.exe");  // hidden: the service lives in the tray
     RunLog(L"Run 1");
 
     CMessageLoop loop;

@@ -369,3 +369,44 @@ TEST(Process, CommandLineSplittingAndQuoting) {
     LocalFree(self);
     EXPECT_NE(std::wstring(GetCommandLineW()).find(L"PlatformSystemProcessTest"), std::wstring::npos);
 }
+
+// The show command a starter asks for reaches the child's GetStartupInfoW, through
+// CreateProcessW's STARTUPINFO and through ShellExecuteW, and never a grandchild.
+TEST(Process, TheStartersShowCommandReachesTheChildOnly) {
+    vemo::test::TempDir here("vemo-proc-show");
+    const std::wstring program = Helper("vemo_helper_start_show");
+    const std::string out = (here.path() / "show.txt").string();
+    struct Case {
+        const char* what;
+        bool useFlag;
+        WORD show;
+        const char* child;
+    } cases[] = {
+        {"hidden", true, SW_HIDE, "flags=1 show=0"},
+        {"minimised", true, 2 /* SW_SHOWMINIMIZED */, "flags=1 show=2"},
+        {"nothing asked", false, 3 /* SW_SHOWMAXIMIZED */, "flags=0 show=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(out);
+        fs::remove(out + ".child");
+        std::wstring line = vemo::platform::QuoteArgument(program) + L" " + vemo::platform::QuoteArgument(vemo::text::Utf8ToWide(out)) + L" child";
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        if (c.useFlag) si.dwFlags = STARTF_USESHOWWINDOW;
+        si.wShowWindow = c.show;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        EXPECT_EQ(ReadFile(out), std::string(c.child) + "\n");
+        EXPECT_EQ(ReadFile(out + ".child"), "flags=0 show=0\n") << "the grandchild inherited it";
+    }
+    // ShellExecuteW hands its show command on as a starter that asks.
+    fs::remove(out);
+    const std::wstring params = vemo::platform::QuoteArgument(vemo::text::Utf8ToWide(out));
+    ASSERT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", program.c_str(), params.c_str(), nullptr, SW_HIDE)), 32);
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(out).find('\n') != std::string::npos; }));
+    EXPECT_EQ(ReadFile(out), "flags=1 show=0\n");
+}
