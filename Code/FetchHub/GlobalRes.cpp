@@ -105,24 +105,24 @@ bool IsDayName(const std::wstring& w, bool longForm) {
     return false;
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
 std::optional<int64_t> Seconds(int year, int month, int day, int h, int m, int s) {
     static const int lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || day < 1 || day > lengths[month - 1] || h > 23 || m > 59 || s > 60)
         return std::nullopt;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (month == 2 && day == 29 && !leap) return std::nullopt;
-    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + h * 3600 +
-           m * 60 + s;
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(h);
+    t.wMinute = static_cast<WORD>(m);
+    t.wSecond = static_cast<WORD>(s == 60 ? 59 : s);
+    FILETIME ft{};
+    if (!SystemTimeToFileTime(&t, &ft)) return std::nullopt;
+    const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+    constexpr int64_t kEpoch100ns = 116444736000000000LL;  // 1601-01-01 to 1970-01-01
+    return (ticks - kEpoch100ns) / 10000000 + (s == 60 ? 1 : 0);
 }
 
 // " 14 Dec 2021 08:49:04 GMT" (the part after the day name's comma; GMT optional when the
