@@ -64,15 +64,6 @@ const std::wstring& SPersonalLiteratureInfo::Get(const std::string& column) cons
     return it == text.end() ? none : it->second;
 }
 
-std::wstring SqlTextLiteral(const std::wstring& text) {
-    std::wstring out = L"'";
-    for (wchar_t c : text) {
-        if (c == L'\'') out += L'\'';
-        out += c;
-    }
-    return out + L"'";
-}
-
 std::wstring NewGuidText() {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     wchar_t text[40];

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Common/CipherDb/CipherDb.h"
+#include "Common/UnitLayout/UnitLayout.h"  // SqlTextLiteral
 
 namespace vemo::unitrefresh {
 
@@ -97,8 +98,6 @@ struct SPersonalWebLiteratureInfo {
 // IsModify are the integers).
 const std::vector<std::string>& LiteratureColumns();
 
-// 'text' with every apostrophe doubled, between apostrophes.
-std::wstring SqlTextLiteral(const std::wstring& text);
 // 32 upper-case hexadecimal digits.
 std::wstring NewGuidText();
 // The path before its last "." followed by "_contents".

@@ -127,3 +127,12 @@ const VunTableLayout* FindVunTable(std::string_view name) {
         if (name == t.name) return &t;
     return nullptr;
 }
+
+std::wstring SqlTextLiteral(const std::wstring& text) {
+    std::wstring out = L"'";
+    for (wchar_t c : text) {
+        if (c == L'\'') out += L'\'';
+        out += c;
+    }
+    return out + L"'";
+}

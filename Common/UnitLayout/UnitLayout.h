@@ -27,3 +27,7 @@ const VunTableLayout* FindVunTable(std::string_view name);
 const std::vector<std::string>& VunTableNames();
 // The columns of a table of the layout in their order (empty for a name that is none).
 const std::vector<std::string>& VunTableColumns(const std::string& table);
+
+// 'text' with every apostrophe doubled, between apostrophes: for SQL whose statement holds a
+// text in place of a value (everything else is bound).
+std::wstring SqlTextLiteral(const std::wstring& text);

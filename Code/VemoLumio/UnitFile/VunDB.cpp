@@ -30,14 +30,7 @@ bool GetContentsFolderPath(const std::wstring& path, std::wstring& folder) {
     return true;
 }
 
-std::wstring SqlQuote(const std::wstring& text) {
-    std::wstring out = L"'";
-    for (wchar_t c : text) {
-        if (c == L'\'') out += L'\'';
-        out += c;
-    }
-    return out + L"'";
-}
+std::wstring SqlQuote(const std::wstring& text) { return SqlTextLiteral(text); }
 
 int CVunDB::Fail(const char* where) {
     ++m_nFailures;
