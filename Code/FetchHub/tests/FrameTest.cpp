@@ -151,7 +151,7 @@ TEST_F(ServiceTest, OnADisplayTheFrameShowsUndecoratedWithTheSameCaption) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "FetchHub", {},
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, ServiceFolder() / "FetchHub", {},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     const std::string trace = vemo::test::ReadFile(shown / "trace.txt");

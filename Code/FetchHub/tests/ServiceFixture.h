@@ -24,6 +24,22 @@ namespace fs = std::filesystem;
 using recordvault_test::ChildProcess;
 using recordvault_test::kDeadline;
 
+// A program folder of the test's own below its root ("bin"): the service with its skin and
+// pictures, hard links to build/bin. Programs that end the service by name end those of their
+// own folder only, so a service started from here is this test's alone.
+inline fs::path ServiceFolder() {
+    const fs::path dir = vemo::test::Root() / "bin";
+    fs::create_directories(dir / "download");
+    auto link = [&](const fs::path& name) {
+        if (!fs::exists(dir / name)) fs::create_hard_link(vemo::test::BinDir() / name, dir / name);
+    };
+    link("FetchHub");
+    link("DownloadUIDes.xml");
+    for (const char* picture : {"close", "maximize", "minimize", "restore", "logo"})
+        link(fs::path("download") / (std::string(picture) + ".png"));
+    return dir;
+}
+
 class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,11 +56,12 @@ protected:
             if (p->Running()) p->Kill();
     }
 
-    // Starts the service with the arguments (a task: one argument), its output in the root.
+    // Starts the service (of ServiceFolder() unless another program is given) with the
+    // arguments (a task: one argument), its output in the root.
     ChildProcess& Start(const std::vector<std::string>& args, const std::string& program = "") {
         m_services.emplace_back(std::make_unique<ChildProcess>());
         ChildProcess& p = *m_services.back();
-        EXPECT_TRUE(p.Start(program.empty() ? recordvault_test::Program("FetchHub") : program, args,
+        EXPECT_TRUE(p.Start(program.empty() ? (ServiceFolder() / "FetchHub").string() : program, args,
                             (vemo::test::Root() / "fetchhub-output.txt").string()));
         m_started.push_back(&p);
         return p;

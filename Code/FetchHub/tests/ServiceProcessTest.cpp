@@ -48,10 +48,9 @@ std::string Guids(int n) {
 // A program folder of the test's own: the service and, played by the Bulletin sleeper, the
 // companions it may end.
 fs::path OwnProgramFolder() {
-    const fs::path dir = vemo::test::Root() / "bin";
-    fs::create_directories(dir);
+    const fs::path dir = ServiceFolder();
     fs::create_directories(vemo::test::Root() / "sleepers");
-    for (const auto& [from, to] : {std::pair<const char*, const char*>{"FetchHub", "FetchHub"}, {"Bulletin", "Bulletin"},
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"Bulletin", "Bulletin"},
                                    {"Bulletin", "CloudGate"}, {"Bulletin", "RecordVault"}})
         if (!fs::exists(dir / to)) fs::create_hard_link(vemo::test::BinDir() / from, dir / to);
     return dir;
