@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 using recordvault_test::ChildProcess;
 using recordvault_test::kDeadline;
 
-// A program folder of the test's own below its root ("bin"): the service with its skin and
-// pictures, hard links to build/bin. Programs that end the service by name end those of their
+// A program folder of the test's own below its root ("bin"): the service (a copy) with its
+// skin and pictures (hard links to build/bin's). Programs that end the service by name end those of their
 // own folder only, so a service started from here is this test's alone.
 inline fs::path ServiceFolder() {
     const fs::path dir = vemo::test::Root() / "bin";
@@ -33,7 +33,9 @@ inline fs::path ServiceFolder() {
     auto link = [&](const fs::path& name) {
         if (!fs::exists(dir / name)) fs::create_hard_link(vemo::test::BinDir() / name, dir / name);
     };
-    link("FetchHub");
+    // The program itself is a copy: a link would be the same file as build/bin's, which the
+    // main program's companion test ends.
+    if (!fs::exists(dir / "FetchHub")) fs::copy_file(vemo::test::BinDir() / "FetchHub", dir / "FetchHub");
     link("DownloadUIDes.xml");
     for (const char* picture : {"close", "maximize", "minimize", "restore", "logo"})
         link(fs::path("download") / (std::string(picture) + ".png"));

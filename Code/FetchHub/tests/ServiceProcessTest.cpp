@@ -226,12 +226,19 @@ TEST_F(ServiceTest, BadInputOnThePortIsRefusedWhileGoodTextsAreStillHandledOnce)
     // A connection that sends nothing and stays open, one that resets in mid-text, a text over
     // the limit, bytes that are no text: each refused, none holding up the others.
     ASSERT_TRUE(WinsockReady());
-    SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     SOCKADDR_IN a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<u_short>(vemo::platform::LoopbackPort(9530)));
     a.sin_addr.S_un.S_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(silent, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)), 0);
+    SOCKET silent = INVALID_SOCKET;
+    int error = 0;
+    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] {
+        if (silent != INVALID_SOCKET) closesocket(silent);
+        silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (connect(silent, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) == 0) return true;
+        error = WSAGetLastError();
+        return false;
+    })) << error << "\n" << vemo::test::ReadFile(m_trace);
     {
         SOCKET reset = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         ASSERT_EQ(connect(reset, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)), 0);
