@@ -1,3 +1,4 @@
+// The option pages' folder chooser: the shell's folder browser, opened at the page's folder.
 #include "Header/Inspector/ChooseFolder.h"
 
 #include "Platform/Controls/FileDialog.h"

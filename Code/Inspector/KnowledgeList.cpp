@@ -1,4 +1,4 @@
-// The knowledge display list, its stored XML and the known-column table.
+// Which knowledge columns are shown: the list as stored (XML) and the columns the skin names.
 #include "Header/Inspector/KnowledgeList.h"
 
 #include "Code/Inspector/UIFactoryHolder.h"

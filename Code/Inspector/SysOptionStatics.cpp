@@ -1,4 +1,4 @@
-// The download counter exports of ISysOption, over the settings store.
+// A user's daily download count, read and written through the settings store.
 #include <cstdio>
 
 #include "Common/Settings/SettingsStore.h"

@@ -1,7 +1,6 @@
 #pragma once
-// CUIFactoryHolder of the Inspector library: its one skin factory ("DownloadUIDes.xml", made on
-// first use by the shared holder template) and the table of known knowledge columns, filled
-// from the skin's strings the first time it is asked for and never refreshed.
+// The options library's skin ("DownloadUIDes.xml", loaded on first use) and the knowledge
+// columns its strings name, read the first time they are asked for and kept.
 
 #include <map>
 #include <memory>
