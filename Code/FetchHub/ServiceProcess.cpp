@@ -11,6 +11,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Firewall/Firewall.h"
+#include "Platform/System/EndPrograms.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Ini.h"
@@ -117,30 +118,12 @@ int TerminateProcessByName(const std::wstring& fileName) {
     std::wstring base = fileName;
     if (EndsWithExe(base)) base.resize(base.size() - 4);
     const std::wstring program = ProgramFolder() + base;
-    std::vector<std::pair<HANDLE, DWORD>> ours;
-    for (DWORD pid : vemo::platform::FindProcessesByName(fileName)) {
-        if (pid == GetCurrentProcessId() || !vemo::platform::IsProcessOfCurrentUser(pid)) continue;
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
-        if (!process) continue;
-        wchar_t image[MAX_PATH * 4] = {};
-        DWORD size = static_cast<DWORD>(std::size(image));
-        if (!QueryFullProcessImageNameW(process, 0, image, &size) || std::wstring(image, size) != program) {
-            CloseHandle(process);
-            continue;
-        }
-        Trace({L"end", fileName, std::to_wstring(pid)});
-        vemo::platform::AskProcessToEnd(process);
-        ours.emplace_back(process, pid);
-    }
-    const ULONGLONG deadline = GetTickCount64() + kCompanionEndWaitMs;
-    for (auto& [process, pid] : ours) {
-        const ULONGLONG now = GetTickCount64();
-        if (WaitForSingleObject(process, now < deadline ? static_cast<DWORD>(deadline - now) : 0) != WAIT_OBJECT_0) {
+    vemo::platform::EndProgramOfThisAccount(program, kCompanionEndWaitMs, [&](DWORD pid, bool terminated) {
+        if (terminated)
             CXLOG_MSG(L"ending %s %u", fileName.c_str(), static_cast<unsigned>(pid));
-            TerminateProcess(process, 0);
-        }
-        CloseHandle(process);
-    }
+        else
+            Trace({L"end", fileName, std::to_wstring(pid)});
+    });
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Common/Log/CxLog.h"
 #include "Common/Notify/CNotifyClient.h"
+#include "Platform/System/EndPrograms.h"
 #include "Platform/System/Handle.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Process.h"
@@ -92,28 +93,7 @@ bool MutexExists() {
 // The service's processes of this account started from the programs' folder: asked to end,
 // then, when still there after the wait, terminated.
 void EndService() {
-    const std::wstring program = ProgramFolder() + L"FetchHub";
-    std::vector<HANDLE> ours;
-    for (DWORD pid : vemo::platform::FindProcessesByName(L"FetchHub.exe")) {
-        if (pid == GetCurrentProcessId() || !vemo::platform::IsProcessOfCurrentUser(pid)) continue;
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
-        if (!process) continue;
-        wchar_t image[MAX_PATH * 4] = {};
-        DWORD size = static_cast<DWORD>(std::size(image));
-        if (!QueryFullProcessImageNameW(process, 0, image, &size) || std::wstring(image, size) != program) {
-            CloseHandle(process);
-            continue;
-        }
-        vemo::platform::AskProcessToEnd(process);
-        ours.push_back(process);
-    }
-    const ULONGLONG deadline = GetTickCount64() + kServiceEndWaitMs;
-    for (HANDLE process : ours) {
-        const ULONGLONG now = GetTickCount64();
-        if (WaitForSingleObject(process, now < deadline ? static_cast<DWORD>(deadline - now) : 0) != WAIT_OBJECT_0)
-            TerminateProcess(process, 0);
-        CloseHandle(process);
-    }
+    vemo::platform::EndProgramOfThisAccount(ProgramFolder() + L"FetchHub", kServiceEndWaitMs);
 }
 
 void StartService(const std::wstring& task) {
