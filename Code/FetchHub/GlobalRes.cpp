@@ -4,10 +4,18 @@
 
 #include "Code/FetchHub/ServiceTrace.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/System/Time.h"
+#include "Platform/Text/Format.h"
 #include "Platform/Xml/XmlDom.h"
 
 namespace fetchhub {
+
+std::wstring CommonProductFolder() {
+    wchar_t docs[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, docs);
+    return vemo::text::FormatW(L"%s\\Ostar\\%s", docs, L"Vemo Lumio");
+}
 
 CGlobalRes& CGlobalRes::Instance() {
     static CGlobalRes instance;

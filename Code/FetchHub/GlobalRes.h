@@ -32,6 +32,10 @@
 
 namespace fetchhub {
 
+// "<common documents>\Ostar\Vemo Lumio": the process record, "ConfigUrl.ini" and the saved
+// download configuration live there.
+std::wstring CommonProductFolder();
+
 struct ProxySettings {
     int type = 0;
     std::wstring host, port, user, password;

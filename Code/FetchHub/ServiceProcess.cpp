@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <thread>
 
+#include "Code/FetchHub/DownloadConfig.h"
+#include "Code/FetchHub/EpubServerTime.h"
 #include "Code/FetchHub/GlobalRes.h"
 #include "Code/FetchHub/ServiceTrace.h"
 #include "Code/FetchHub/SimpleFrame.h"
@@ -43,12 +45,6 @@ constexpr wchar_t kProgramFile[] = L"FetchHub.exe";
 constexpr wchar_t kProductFolder[] = L"Vemo Lumio";
 constexpr DWORD kCompanionEndWaitMs = 5000;
 
-std::wstring ProductFolder() {
-    wchar_t docs[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, docs);
-    return vemo::text::FormatW(L"%s\\Ostar\\%s", docs, kProductFolder);
-}
-
 std::wstring ProgramFolder() {
     std::wstring folder = vemo::platform::ExecutableDir();
     if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
@@ -56,7 +52,7 @@ std::wstring ProgramFolder() {
 }
 
 void WriteProcessRecord(const std::wstring& fileName, const std::wstring& userName) {
-    const std::wstring folder = ProductFolder();
+    const std::wstring folder = CommonProductFolder();
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     const std::wstring path = vemo::text::FormatW(L"%s\\%s.ini", folder.c_str(), fileName.c_str());
     const wchar_t* section = fileName.c_str();
@@ -104,7 +100,7 @@ void EndCompanionsIfAsked() {
 
 void ReadProcessRecord(const std::wstring& fileName, std::wstring& processName, DWORD& processId,
                        std::wstring& userName) {
-    const std::wstring path = vemo::text::FormatW(L"%s\\%s.ini", ProductFolder().c_str(), fileName.c_str());
+    const std::wstring path = vemo::text::FormatW(L"%s\\%s.ini", CommonProductFolder().c_str(), fileName.c_str());
     wchar_t buffer[2048] = {};
     GetPrivateProfileStringW(fileName.c_str(), L"ProcessName", L"", buffer, 2048, path.c_str());
     processName = buffer;
@@ -210,6 +206,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int nShowC
     // the port are there at once.
     ISwitchboard::Initialize(-1);
     std::thread(RegisterWithDataServer).detach();
+    // The configuration document and the server clock come from the web, each on a thread of
+    // its own: a host that does not answer keeps neither the frame nor the port waiting.
+    std::thread(GetXmlIniFromWeb).detach();
+    std::thread(FetchServerClock).detach();
 
     bool notOrdered = false;
     const int result = Run(&notOrdered, lpCmdLine ? lpCmdLine : L"", nShowCmd);

@@ -6,7 +6,8 @@
 // Lines: "start PID", "already-running PID" (the running one's, from its process record),
 // "clock SECONDS", "received KIND LENGTH" (KIND regist, exit, task or bad; LENGTH in
 // characters, or in bytes for a connection dropped unread), "task USER UNIT GUID,GUID,...",
-// "exit ordered|closed|tray", "end NAME PID".
+// "exit ordered|closed|tray", "end NAME PID", "config web|saved|none", "painted" (the frame's
+// first paint, once).
 
 #include <initializer_list>
 #include <string>

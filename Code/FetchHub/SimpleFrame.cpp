@@ -364,7 +364,11 @@ LRESULT CSimpleFrame::OnPaint(UINT message, WPARAM wParam, LPARAM, BOOL&) {
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    if (message != WM_PRINTCLIENT) ::EndPaint(m_hWnd, &ps);
+    if (message != WM_PRINTCLIENT) {
+        ::EndPaint(m_hWnd, &ps);
+        if (!m_painted) Trace({L"painted"});
+        m_painted = true;
+    }
     return 0;
 }
 

@@ -121,6 +121,7 @@ private:
     std::unique_ptr<CNotifySrv> m_notify;
     bool m_serverStopped = true;
     bool m_trayAdded = false;
+    bool m_painted = false;  // the first paint is traced
     std::wstring m_user;
     bool m_exitOrdered = false;
     int m_pendingMark = -1;

@@ -250,6 +250,19 @@ const SBuiltInRow kBuiltInRows[] = {
     {L"SearchHandlerUrl", 168, EHost::PublishingSearch, kSearchHandlerUrl},
     {L"EpubVemoBriefUrl", 169, EHost::PublishingSearch, L"/trel/brief/brief.aspx?pagename=%s&t=%s&keyValue=%s&S=1"},
     {L"GetWanIpUrl", 170, EHost::WebApi, L"/lumio/home/ip"},
+    // The download service: its configuration document, the publication host whose clock it
+    // reads (with the app_id it sends), the publisher's login-and-download page (server and
+    // platform folder), the Referer tag with the prefix of its digest, and the database codes
+    // of the master's and doctoral theses.
+    {L"DownloadIniUrl", -1, EHost::Product, L"/DownloadIni.xml"},
+    {L"EpubServerUrl", -1, EHost::PublishingSearch, L"/"},
+    {L"EpubAppId", -1, EHost::None, L"pelago"},
+    {L"DownloadServer", -1, EHost::PublishingSearch, L"/"},
+    {L"DownloadPlatform", -1, EHost::None, L"vlp"},
+    {L"DownloadRefererTag", -1, EHost::None, L"Vemo_Pelago"},
+    {L"DownloadRefererPrefix", -1, EHost::None, L"VemoLumio-FetchHub:"},
+    {L"MasterThesisDb", -1, EHost::None, L"vmfd"},
+    {L"DoctorThesisDb", -1, EHost::None, L"vdfd"},
 };
 const size_t kBuiltInRowCount = sizeof(kBuiltInRows) / sizeof(kBuiltInRows[0]);
 

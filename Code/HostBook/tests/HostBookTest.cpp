@@ -101,11 +101,14 @@ const char kDownloaded[] =
     "<Types><FileType>exe</FileType><FileType>PDF</FileType></Types></PelagoIni>";
 
 TEST(BuiltInTable, CountsAndFormsOfTheRows) {
-    ASSERT_EQ(kBuiltInRowCount, 173u);
+    ASSERT_EQ(kBuiltInRowCount, 182u);
     std::set<std::wstring> keys;
     std::set<int> ids;
     std::vector<std::wstring> noId;
-    int templates = 0, signOn = 0, numbers = 0, addresses = 0;
+    int templates = 0, signOn = 0, numbers = 0, addresses = 0, words = 0;
+    // The download service's plain values: a header value, a folder, a tag, a prefix, codes.
+    const std::set<std::wstring> plain = {L"EpubAppId",    L"DownloadPlatform", L"DownloadRefererTag",
+                                          L"DownloadRefererPrefix", L"MasterThesisDb", L"DoctorThesisDb"};
     const std::wstring tail = L"appId=lumio&timestamp=%s&token=%s&userId=%s&apptype=%d&logintime=%s";
     for (size_t i = 0; i < kBuiltInRowCount; ++i) {
         const auto& row = kBuiltInRows[i];
@@ -125,6 +128,8 @@ TEST(BuiltInTable, CountsAndFormsOfTheRows) {
             ++signOn;
         } else if (v.find_first_not_of(L"0123456789") == std::wstring::npos) {
             ++numbers;
+        } else if (plain.count(row.key)) {
+            ++words;
         } else {
             EXPECT_EQ(v.rfind(L"http://", 0), 0u) << vemo::text::WideToUtf8(row.key);
             EXPECT_NE(std::wstring(vemo::hostbook::DefaultHost(row.host)), L"");
@@ -134,11 +139,15 @@ TEST(BuiltInTable, CountsAndFormsOfTheRows) {
     EXPECT_EQ(templates, 60);
     EXPECT_EQ(signOn, 4);
     EXPECT_EQ(numbers, 2);
-    EXPECT_EQ(addresses, 107);
+    EXPECT_EQ(addresses, 110);
+    EXPECT_EQ(words, 6);
     EXPECT_EQ(ids.size(), 171u);
     EXPECT_EQ(*ids.begin(), 0);
     EXPECT_EQ(*ids.rbegin(), 170);
-    EXPECT_EQ(noId, (std::vector<std::wstring>{L"OdataUrl", L"OdataUrlWeb"}));
+    EXPECT_EQ(noId, (std::vector<std::wstring>{L"OdataUrl", L"OdataUrlWeb", L"DownloadIniUrl", L"EpubServerUrl",
+                                               L"EpubAppId", L"DownloadServer", L"DownloadPlatform",
+                                               L"DownloadRefererTag", L"DownloadRefererPrefix", L"MasterThesisDb",
+                                               L"DoctorThesisDb"}));
 
     std::set<std::wstring> types(vemo::hostbook::kFileTypes, vemo::hostbook::kFileTypes + vemo::hostbook::kFileTypeCount);
     EXPECT_EQ(vemo::hostbook::kFileTypeCount, 72u);
