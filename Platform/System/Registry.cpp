@@ -482,6 +482,118 @@ Key* Find(HiveData& h, const KeyRef& ref) {
 }
 const Key* Find(const HiveData& h, const KeyRef& ref) { return Find(const_cast<HiveData&>(h), ref); }
 
+// ---------------------------------------------------------------------------------------------
+// HKEY_CLASSES_ROOT is a view, as on the platform: the keys of HKEY_CURRENT_USER\Software\Classes
+// over those of HKEY_LOCAL_MACHINE\SOFTWARE\Classes. A key of the view is held by the user's
+// hive when it exists there, else by the machine's; its values and writes are those of the key
+// that holds it, its sub-keys the union of both. New keys are made in the machine's hive. A
+// handle of the view keeps its path below Classes (KeyRef hive kClassesRoot) and is resolved
+// at every call, so a key registered for the user in between is seen at once.
+
+const std::vector<std::wstring>& ClassesPrefix() {
+    static const auto* p = new std::vector<std::wstring>{fs::Fold(L"Software"), fs::Fold(L"Classes")};
+    return *p;
+}
+
+std::vector<std::wstring> UnderClasses(const std::vector<std::wstring>& rel) {
+    std::vector<std::wstring> out = ClassesPrefix();
+    out.insert(out.end(), rel.begin(), rel.end());
+    return out;
+}
+
+const Key* FindPath(const HiveData& h, const std::vector<std::wstring>& folded) {
+    const Key* k = h.root.get();
+    for (const auto& f : folded) {
+        k = const_cast<Key*>(k)->Sub(f);
+        if (!k) return nullptr;
+    }
+    return k;
+}
+
+// The hive whose Classes key holds `rel` (user first), or -1.
+int ClassesHolder(const std::vector<std::wstring>& rel) {
+    for (int hive : {kCurrentUser, kLocalMachine}) {
+        auto snap = Snapshot(hive);
+        if (FindPath(*snap, UnderClasses(rel))) return hive;
+    }
+    return -1;
+}
+
+// The names of `rel` as stored (user's hive first), each component in its own case.
+std::vector<std::wstring> StoredNames(const std::vector<std::wstring>& rel) {
+    std::vector<std::wstring> names(rel);
+    for (int hive : {kLocalMachine, kCurrentUser}) {
+        auto snap = Snapshot(hive);
+        const Key* k = FindPath(*snap, ClassesPrefix());
+        for (size_t i = 0; k && i < rel.size(); ++i) {
+            k = const_cast<Key*>(k)->Sub(rel[i]);
+            if (k) names[i] = k->name;
+        }
+    }
+    return names;
+}
+
+// Makes HKEY_LOCAL_MACHINE\SOFTWARE\Classes when it is missing (the view's root).
+LSTATUS EnsureMachineClasses() {
+    if (FindPath(*Snapshot(kLocalMachine), ClassesPrefix())) return ERROR_SUCCESS;
+    return Mutate(kLocalMachine, [](HiveData& h, bool& changed) -> LSTATUS {
+        Key* k = h.root.get();
+        const wchar_t* names[] = {L"SOFTWARE", L"Classes"};
+        for (int i = 0; i < 2; ++i) {
+            Key* sub = k->Sub(ClassesPrefix()[i]);
+            if (!sub) {
+                auto n = std::make_unique<Key>();
+                n->name = names[i];
+                n->id = h.nextId++;
+                n->written = fs::NowFileTime();
+                sub = n.get();
+                k->subkeys.emplace(ClassesPrefix()[i], std::move(n));
+                changed = true;
+            }
+            k = sub;
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+// The key of a real hive that a reference names: itself, or for a key of the view the key
+// that holds it now (ERROR_KEY_DELETED when neither hive has it).
+std::shared_ptr<const KeyRef> Concrete(const std::shared_ptr<const KeyRef>& ref, LSTATUS* status) {
+    *status = ERROR_SUCCESS;
+    if (!ref || ref->hive != kClassesRoot) return ref;
+    int holder = ClassesHolder(ref->path);
+    if (holder < 0 && ref->path.empty()) {
+        if ((*status = EnsureMachineClasses()) != ERROR_SUCCESS) return nullptr;
+        holder = kLocalMachine;
+    }
+    if (holder < 0) {
+        *status = ERROR_KEY_DELETED;
+        return nullptr;
+    }
+    auto out = std::make_shared<KeyRef>();
+    out->hive = holder;
+    out->path = UnderClasses(ref->path);
+    out->access = ref->access;
+    const Key* k = FindPath(*Snapshot(holder), out->path);
+    out->id = k ? k->id : 0;
+    return out;
+}
+
+// The sub-keys of a key of the view: both hives' merged in name order (case-insensitive).
+std::vector<const Key*> ClassesSubkeys(const std::vector<std::wstring>& rel,
+                                       std::vector<std::shared_ptr<const HiveData>>& keep) {
+    std::map<std::wstring, const Key*> merged;
+    for (int hive : {kLocalMachine, kCurrentUser}) {
+        auto snap = Snapshot(hive);
+        keep.push_back(snap);
+        if (const Key* k = FindPath(*snap, UnderClasses(rel)))
+            for (const auto& [f, s] : k->subkeys) merged[f] = s.get();  // the user's key wins
+    }
+    std::vector<const Key*> out;
+    for (const auto& [f, k] : merged) out.push_back(k);
+    return out;
+}
+
 std::vector<std::wstring> FoldAll(const std::vector<std::wstring>& parts) {
     std::vector<std::wstring> out;
     out.reserve(parts.size());
@@ -496,6 +608,9 @@ LSTATUS FindValue(HKEY hKey, LPCWSTR lpValueName, std::shared_ptr<const HiveData
     auto ref = Resolve(hKey);
     if (!ref) return ERROR_INVALID_HANDLE;
     if (!(ref->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    LSTATUS status = ERROR_SUCCESS;
+    ref = Concrete(ref, &status);
+    if (!ref) return status;
     *snap = Snapshot(ref->hive);
     const Key* k = Find(**snap, *ref);
     if (!k) return ERROR_KEY_DELETED;
@@ -520,6 +635,15 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM s
     *phkResult = nullptr;
     auto ref = Resolve(hKey);
     if (!ref) return ERROR_INVALID_HANDLE;
+    if (ref->hive == kClassesRoot) {
+        KeyRef out = *ref;
+        for (auto& f : FoldAll(SplitPath(lpSubKey ? lpSubKey : L""))) out.path.push_back(std::move(f));
+        if (!out.path.empty() && ClassesHolder(out.path) < 0)
+            return ClassesHolder(ref->path) < 0 && !ref->path.empty() ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
+        out.access = samDesired;
+        *phkResult = NewHandle(std::move(out));
+        return ERROR_SUCCESS;
+    }
     auto snap = Snapshot(ref->hive);
     const Key* k = Find(*snap, *ref);
     if (!k) return ERROR_KEY_DELETED;
@@ -545,6 +669,31 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR 
     if (!ref) return ERROR_INVALID_HANDLE;
     std::vector<std::wstring> parts = SplitPath(lpSubKey ? lpSubKey : L"");
     std::vector<std::wstring> folded = FoldAll(parts);
+    if (ref->hive == kClassesRoot) {
+        // A key of the view: opened where it is, else made in the machine's hive (with the
+        // names its parents have in the view).
+        KeyRef out = *ref;
+        out.access = samDesired;
+        out.path.insert(out.path.end(), folded.begin(), folded.end());
+        if (!ref->path.empty() && ClassesHolder(ref->path) < 0) return ERROR_KEY_DELETED;
+        if (out.path.empty() || ClassesHolder(out.path) >= 0) {
+            if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+            *phkResult = NewHandle(std::move(out));
+            return ERROR_SUCCESS;
+        }
+        if (!(ref->access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        std::wstring machinePath = L"SOFTWARE\\Classes";
+        for (const auto& name : StoredNames(ref->path)) machinePath += L"\\" + name;
+        for (const auto& name : parts) machinePath += L"\\" + name;
+        HKEY made = nullptr;
+        LSTATUS r = RegCreateKeyExW(HKEY_LOCAL_MACHINE, machinePath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &made, nullptr);
+        if (r != ERROR_SUCCESS) return r;
+        RegCloseKey(made);
+        if (lpdwDisposition) *lpdwDisposition = REG_CREATED_NEW_KEY;
+        *phkResult = NewHandle(std::move(out));
+        return ERROR_SUCCESS;
+    }
     KeyRef out = *ref;
     out.access = samDesired;
     out.path.insert(out.path.end(), folded.begin(), folded.end());
@@ -629,6 +778,9 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD
     auto ref = Resolve(hKey);
     if (!ref) return ERROR_INVALID_HANDLE;
     if (!(ref->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    LSTATUS status = ERROR_SUCCESS;
+    ref = Concrete(ref, &status);
+    if (!ref) return status;
     std::wstring name = ValueName(lpValueName);
     std::vector<BYTE> data(lpData, lpData + cbData);
     return Mutate(ref->hive, [&](HiveData& h, bool& changed) -> LSTATUS {
@@ -712,6 +864,9 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     auto ref = Resolve(hKey);
     if (!ref) return ERROR_INVALID_HANDLE;
     if (!(ref->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    LSTATUS status = ERROR_SUCCESS;
+    ref = Concrete(ref, &status);
+    if (!ref) return status;
     std::wstring name = ValueName(lpValueName);
     return Mutate(ref->hive, [&](HiveData& h, bool& changed) -> LSTATUS {
         Key* k = Find(h, *ref);
@@ -736,6 +891,16 @@ LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, bool tree) {
     std::vector<std::wstring> target = ref->path;
     for (auto& f : FoldAll(SplitPath(lpSubKey ? lpSubKey : L""))) target.push_back(std::move(f));
     if (target.empty()) return ERROR_ACCESS_DENIED;  // a hive's root
+    if (ref->hive == kClassesRoot) {
+        // The key of the view goes from the hive that holds it (the user's first).
+        if (!ref->path.empty() && ClassesHolder(ref->path) < 0) return ERROR_KEY_DELETED;
+        const int holder = ClassesHolder(target);
+        if (holder < 0) return ERROR_FILE_NOT_FOUND;
+        auto concrete = std::make_shared<KeyRef>();
+        concrete->hive = holder;
+        ref = concrete;  // the hive's root: checked below as present
+        target = UnderClasses(target);
+    }
     return Mutate(ref->hive, [&](HiveData& h, bool& changed) -> LSTATUS {
         if (!Find(h, *ref)) return ERROR_KEY_DELETED;
         Key* parent = h.root.get();
@@ -764,6 +929,9 @@ LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
     if (lpSubKey && !SplitPath(lpSubKey).empty()) return DeleteKey(hKey, lpSubKey, true);
     auto ref = Resolve(hKey);
     if (!ref) return ERROR_INVALID_HANDLE;
+    LSTATUS status = ERROR_SUCCESS;
+    ref = Concrete(ref, &status);
+    if (!ref) return status;
     return Mutate(ref->hive, [&](HiveData& h, bool& changed) -> LSTATUS {
         Key* k = Find(h, *ref);
         if (!k) return ERROR_KEY_DELETED;
@@ -783,13 +951,24 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
     auto ref = Resolve(hKey);
     if (!ref) return ERROR_INVALID_HANDLE;
     if (!(ref->access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    auto snap = Snapshot(ref->hive);
-    const Key* k = Find(*snap, *ref);
-    if (!k) return ERROR_KEY_DELETED;
-    if (dwIndex >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = k->subkeys.begin();
-    std::advance(it, dwIndex);
-    const Key& sub = *it->second;
+    std::vector<std::shared_ptr<const HiveData>> snaps;
+    std::vector<const Key*> subs;
+    if (ref->hive == kClassesRoot) {
+        if (!ref->path.empty() && ClassesHolder(ref->path) < 0) return ERROR_KEY_DELETED;
+        subs = ClassesSubkeys(ref->path, snaps);
+    } else {
+        snaps.push_back(Snapshot(ref->hive));
+        const Key* k = Find(*snaps.back(), *ref);
+        if (!k) return ERROR_KEY_DELETED;
+        if (dwIndex < k->subkeys.size()) {
+            auto it = k->subkeys.begin();
+            std::advance(it, dwIndex);
+            subs.assign(dwIndex, nullptr);
+            subs.push_back(it->second.get());
+        }
+    }
+    if (dwIndex >= subs.size()) return ERROR_NO_MORE_ITEMS;
+    const Key& sub = *subs[dwIndex];
     if (*lpcchName <= sub.name.size()) return ERROR_MORE_DATA;
     wmemcpy(lpName, sub.name.c_str(), sub.name.size() + 1);
     *lpcchName = static_cast<DWORD>(sub.name.size());
@@ -805,6 +984,9 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
     auto ref = Resolve(hKey);
     if (!ref) return ERROR_INVALID_HANDLE;
     if (!(ref->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    LSTATUS status = ERROR_SUCCESS;
+    ref = Concrete(ref, &status);
+    if (!ref) return status;
     auto snap = Snapshot(ref->hive);
     const Key* k = Find(*snap, *ref);
     if (!k) return ERROR_KEY_DELETED;
@@ -833,18 +1015,27 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
     auto ref = Resolve(hKey);
     if (!ref) return ERROR_INVALID_HANDLE;
     if (!(ref->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    std::vector<std::shared_ptr<const HiveData>> snaps;
+    std::vector<const Key*> subs;
+    if (ref->hive == kClassesRoot) subs = ClassesSubkeys(ref->path, snaps);
+    LSTATUS status = ERROR_SUCCESS;
+    const bool view = ref->hive == kClassesRoot;
+    ref = Concrete(ref, &status);
+    if (!ref) return status;
     auto snap = Snapshot(ref->hive);
     const Key* k = Find(*snap, *ref);
     if (!k) return ERROR_KEY_DELETED;
+    if (!view)
+        for (const auto& [f, s] : k->subkeys) subs.push_back(s.get());
     DWORD maxSub = 0, maxName = 0, maxData = 0;
-    for (const auto& [f, s] : k->subkeys) maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(s->name.size()));
+    for (const Key* s : subs) maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(s->name.size()));
     for (const auto& v : k->values) {
         maxName = std::max<DWORD>(maxName, static_cast<DWORD>(v.name.size()));
         maxData = std::max<DWORD>(maxData, static_cast<DWORD>(v.data.size()));
     }
     if (lpClass && lpcchClass && *lpcchClass) lpClass[0] = 0;
     if (lpcchClass) *lpcchClass = 0;
-    if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(k->subkeys.size());
+    if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(subs.size());
     if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = maxSub;
     if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
     if (lpcValues) *lpcValues = static_cast<DWORD>(k->values.size());

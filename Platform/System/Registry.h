@@ -1,7 +1,12 @@
 #pragma once
-// The registry: hives HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_USERS,
-// each a file under VEMO_ROOT/registry, shared by every process of the root.
+// The registry: hives HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE and HKEY_USERS, each a file under
+// VEMO_ROOT/registry, shared by every process of the root.
 //
+// - HKEY_CLASSES_ROOT is the platform's view of HKEY_CURRENT_USER\Software\Classes over
+//   HKEY_LOCAL_MACHINE\SOFTWARE\Classes: a key is the user's when the user's hive has it, else
+//   the machine's; its values are those of that key and writes go to it; its sub-keys are
+//   both hives' together. A key made through the view that neither has is made in the machine's
+//   hive; a key deleted through it goes from the hive that holds it.
 // - Key names are case-insensitive and case-preserving; paths use "\" ("a\b\c"). Sub-keys
 //   enumerate in name order (case-insensitive), values in the order they were made.
 //   HKEY_CURRENT_USER\Software and HKEY_LOCAL_MACHINE\SOFTWARE always exist.

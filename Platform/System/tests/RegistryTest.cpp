@@ -320,3 +320,75 @@ TEST(Registry, AStoreOfOneFileIsReadAndAWriterThatDiedLeavesTheHiveWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::wstring> SubkeyNames(HKEY k) {
+    std::vector<std::wstring> out;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD n = 256;
+        if (RegEnumKeyExW(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        out.emplace_back(name);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Registry, ClassesRootShowsTheUsersClassesOverTheMachines) {
+    Key machine, user, both, bothUser;
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\Machine.Only", machine), ERROR_SUCCESS);
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, L"Software\\Classes\\User.Only", user), ERROR_SUCCESS);
+    ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\Both", both), ERROR_SUCCESS);
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, L"Software\\Classes\\Both", bothUser), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(machine.h, nullptr, L"machine"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(user.h, nullptr, L"user"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(both.h, nullptr, L"machine"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(bothUser.h, nullptr, L"user"), ERROR_SUCCESS);
+
+    // Values of the key that holds it, the user's first.
+    const struct {
+        const wchar_t* key;
+        const wchar_t* value;
+    } cases[] = {{L"machine.only", L"machine"}, {L"USER.ONLY", L"user"}, {L"Both", L"user"}};
+    for (const auto& c : cases) {
+        Key k;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, c.key, 0, KEY_READ, &k.h), ERROR_SUCCESS) << c.key;
+        EXPECT_EQ(GetString(k.h, nullptr), c.value) << c.key;
+    }
+    // Sub-keys of both hives, once each, in name order.
+    EXPECT_EQ(SubkeyNames(HKEY_CLASSES_ROOT), (std::vector<std::wstring>{L"Both", L"Machine.Only", L"User.Only"}));
+
+    // A new key goes to the machine's hive; a write to a key the user has stays the user's.
+    Key made;
+    DWORD disposition = 0;
+    ASSERT_EQ(Create(HKEY_CLASSES_ROOT, L"User.Only\\CLSID", made, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    ASSERT_EQ(SetString(made.h, nullptr, L"{1}"), ERROR_SUCCESS);
+    Key inMachine;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\User.Only\\CLSID", 0, KEY_READ, &inMachine.h),
+              ERROR_SUCCESS);
+    EXPECT_EQ(GetString(inMachine.h, nullptr), L"{1}");
+    Key viewOfBoth;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Both", 0, KEY_READ | KEY_WRITE, &viewOfBoth.h), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(viewOfBoth.h, L"Named", L"x"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(bothUser.h, L"Named"), L"x");
+
+    // A key of the user's that appears later shows through a handle opened before it.
+    Key late;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, L"Software\\Classes\\Machine.Only\\Sub", late), ERROR_SUCCESS);
+    Key viewMachine;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Machine.Only", 0, KEY_READ, &viewMachine.h), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(viewMachine.h, nullptr), L"");  // now the user's (empty) key holds it
+
+    // Deleting through the view takes the user's key first, then the machine's.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Both"), ERROR_SUCCESS);
+    Key after;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Both", 0, KEY_READ, &after.h), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(after.h, nullptr), L"machine");
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Both"), ERROR_SUCCESS);
+    Key gone;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Both", 0, KEY_READ, &gone.h), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetString(after.h, nullptr), L"");
+}
