@@ -10,6 +10,7 @@
 typedef WCHAR OLECHAR;
 typedef OLECHAR* BSTR;
 typedef const OLECHAR* LPCOLESTR;
+typedef OLECHAR* LPOLESTR;
 
 // A copy of the terminated string (NULL for NULL or when memory runs out).
 BSTR SysAllocString(LPCOLESTR psz);

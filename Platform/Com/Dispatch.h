@@ -16,7 +16,6 @@
 #include "Platform/Com/Unknown.h"
 
 typedef unsigned short VARTYPE;
-typedef OLECHAR* LPOLESTR;
 typedef short VARIANT_BOOL;
 #ifndef VARIANT_TRUE
 #define VARIANT_TRUE ((VARIANT_BOOL)-1)

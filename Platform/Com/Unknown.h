@@ -21,6 +21,9 @@ inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
 #endif
 
 extern const IID IID_IUnknown;
+// The null GUID (an interface id "none", as a call with IID_NULL asks).
+extern const GUID GUID_NULL;
+#define IID_NULL GUID_NULL
 
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;

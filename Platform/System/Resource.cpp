@@ -232,11 +232,27 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
     }
     HMODULE base = vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(map->l_addr));
     if (!base) base = reinterpret_cast<HMODULE>(map->l_addr);
-    std::lock_guard<std::mutex> lock(S().lock);
-    auto& slot = S().loaded[base];
-    if (slot.first) dlclose(h);  // dlopen counts too: keep one handle and our own count
-    else slot.first = h;
-    ++slot.second;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(S().lock);
+        auto& slot = S().loaded[base];
+        if (slot.first) dlclose(h);  // dlopen counts too: keep one handle and our own count
+        else slot.first = h, first = true;
+        ++slot.second;
+    }
+    // The module's entry point, as the loader calls it: at its first load, with its handle.
+    using EntryPoint = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+    if (auto entry = first ? reinterpret_cast<EntryPoint>(dlsym(h, "DllMain")) : nullptr;
+        entry && !entry(base, DLL_PROCESS_ATTACH, nullptr)) {
+        {
+            std::lock_guard<std::mutex> lock(S().lock);
+            auto it = S().loaded.find(base);
+            if (it != S().loaded.end() && --it->second.second == 0) S().loaded.erase(it);
+        }
+        dlclose(h);
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return nullptr;
+    }
     return base;
 }
 
@@ -247,7 +263,7 @@ BOOL FreeLibrary(HMODULE module) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(S().lock);
+    std::unique_lock<std::mutex> lock(S().lock);
     if (IsDataModule(module)) {
         DataModule* d = DataOf(module);
         for (auto& [path, record] : S().dataByPath)
@@ -262,8 +278,14 @@ BOOL FreeLibrary(HMODULE module) {
     if (it == S().loaded.end()) return TRUE;  // a module the process loaded itself
     if (--it->second.second == 0) {
         // Its resources stay readable: they were copied from the file.
-        dlclose(it->second.first);
+        void* h = it->second.first;
         S().loaded.erase(it);
+        using EntryPoint = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+        if (auto entry = reinterpret_cast<EntryPoint>(dlsym(h, "DllMain"))) {
+            lock.unlock();
+            entry(module, DLL_PROCESS_DETACH, nullptr);
+        }
+        dlclose(h);
     }
     return TRUE;
 }

@@ -67,6 +67,17 @@ typedef HANDLE HGLOBAL;
 // cannot be loaded).
 // A name whose last part has no extension that names no file is tried with ".so" added, as
 // Windows adds ".dll".
+// A module that exports "DllMain" (BOOL DllMain(HINSTANCE, DWORD reason, LPVOID)) has it
+// called with its handle and DLL_PROCESS_ATTACH when it is first loaded (FALSE refuses the
+// load: null with ERROR_DLL_INIT_FAILED) and with DLL_PROCESS_DETACH when its last FreeLibrary
+// unloads it.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+#ifndef ERROR_DLL_INIT_FAILED
+#define ERROR_DLL_INIT_FAILED 1114L
+#endif
 HMODULE LoadLibraryW(LPCWSTR fileName);
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
