@@ -7,15 +7,30 @@
 //
 // Rows are built from the list records of the data server (request 10047) or of a search;
 // the cells are the texts of the shown columns' ids (table in SortListCtrl.cpp), position 0
-// the row's 1-based number. The selection belongs to row positions, as in a list view of
-// owner data: a sort moves the records under it. Sorting: a header click (not on position 0)
-// sorts by that column, again reverses; the state is process-wide, shared by all lists.
+// the row's 1-based number. The selection belongs to the records: a sort moves each row's
+// selection with it, while the focus outline stays on its position (the owner hears of the
+// record that came under it). Sorting: a header click (not on position 0) sorts by that
+// column, again reverses; the state is process-wide, shared by all lists. Each row's sort key
+// is made once per sort (number, date or collation key), so the order is total and stable.
 //
-// Keys: the row key and the unit key, compared without regard to case by the look-ups.
-// Everything runs on the window's thread; data notices come on it too.
+// The current key is the key last reported to the owner as focused: a click reports the
+// focus (2) only when the row's key is another, then the click (4); the focusing operations
+// do the same; a fill, a filter and the removal of the focused row empty it.
+//
+// Deleting rows (RemoveItem, RemoveItems) cancels an open importance chooser on a removed row
+// and moves the focus and the chooser with their records.
+//
+// Keys: the row key and the unit key, compared without regard to case by the look-ups, which
+// go through an index of the keys. Everything runs on the window's thread; data notices come
+// on it too.
+//
+// Files: SortListCtrl.cpp (rows, look-ups, sorting, notices), SortListColumns.cpp (the column
+// menu, showing and hiding, widths), SortListDraw.cpp (painting, tips, the drag picture),
+// SortListInput.cpp (mouse, keys, the importance chooser, dragging, scrolling).
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +49,7 @@ struct SRow {
     std::vector<int> values;
     int kind = -1;
     std::wstring doi;
+    int number = 0;  // the row's 1-based number when it was filled from a record; 0 for rows put in by hand
     int highlight = 0;
     int locked = 0;
     int progress = 0;
@@ -55,8 +71,8 @@ public:
     void SetNotifyCallback(GridNotifyCallback callback) override { m_notify = std::move(callback); }
     BOOL PreTranslateMessage(MSG* msg) override;
     int SetLiteratureList(const std::wstring& vunGuid, const std::wstring& folderGuid) override;
-    void RefreshList(int searchField, int searchMode, const std::wstring& text, const std::wstring& vunGuid,
-                     const std::wstring& folderGuid) override;
+    int RefreshList(int searchField, int searchMode, const std::wstring& text, const std::wstring& vunGuid,
+                    const std::wstring& folderGuid) override;
     int InsertRow(int position, int columnId, const std::wstring& text, const std::wstring& extra, int value,
                   const std::wstring& key, const std::wstring& secondKey) override;
     void SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra, int value) override;
@@ -84,6 +100,9 @@ public:
     int GetScrollPos(int bar) override { return bar == 0 ? m_nScrollX : m_nTopRow; }
     int ScrollRows(int dx, int rows) override;
     void SetUsageCallback(GridUsageCallback callback) override { m_usage = std::move(callback); }
+    int GetCellText(std::wstring& text, int columnId, int number, const std::wstring& vunGuid) override;
+    int FindRow(int number, const std::wstring& vunGuid) override;
+    int SetScrollPos(int bar, int pos) override;
 
     // IZyDataNotice.
     void OnUpdateLiteratureAppendixNotice(std::shared_ptr<SLiteratureRelate> relate) override;
@@ -92,6 +111,20 @@ public:
 
     // Rows from records of a search (every record shown, its unit key set, highlighted).
     int RebuildRows(const std::vector<std::shared_ptr<SLiteratureListInfo>>& records, const std::wstring& unitKey);
+    // The columns of the list's file entry: index into them, shown or hidden (a column that
+    // must be displayed is never hidden); written to the file at once. 1 when done.
+    int ShowColumn(int index, bool show);
+    const ColumnList& ListColumns() const { return m_listColumns; }
+    // The width of the column of that id, as a drag of its header divider sets it.
+    void SetColumnWidth(int columnId, int width);
+    // The column menu's items: (command id = index into ListColumns(), caption, checked).
+    struct SMenuItem {
+        int command;
+        std::wstring caption;
+        bool checked;
+    };
+    std::vector<SMenuItem> ColumnMenuItems() const;
+    HMENU LastColumnMenu() const { return m_hLastMenu; }
     // The skin the list draws with (the library's holder's when not set before Create).
     void SetUIFactory(std::shared_ptr<Oru::IUIFactory> factory) { m_factory = std::move(factory); }
 
@@ -164,6 +197,17 @@ private:
     void EndRowDrag(int x, int y, bool drop);
     void UpdateToolTip(int x, int y);
     void FillRow(int n, const SLiteratureListInfo& record, SRow& row);
+    // Removes the rows (ascending positions, each once) and their held records in one pass;
+    // an open chooser on one of them is cancelled, the focus, the chooser and the other
+    // row indexes move with their records.
+    void RemoveRows(const std::vector<int>& rows);
+    void RowsChanged() { m_keyIndexValid = false; }
+    // The current key: what the owner was last told is focused; reported once per change.
+    void ReportCurrent(const std::wstring& key, bool withClick);
+    void OnContextMenu(int x, int y);
+    void OnColumnCommand(int index);
+    // Writes the current widths of the shown columns in one write (on destroy).
+    void SaveColumnWidths();
     void AddRecordRows();
     void DeleteAllRows();
     void DeleteRow(int row);
@@ -232,6 +276,11 @@ private:
     int m_nFocusRow = -1;
     int m_nAnchorRow = -1;
     std::wstring m_strFocusKey;
+    std::wstring m_strCurrentKey;
+    mutable std::unordered_map<std::wstring, int> m_keyIndex;  // lower-case key -> its first row
+    mutable bool m_keyIndexValid = false;
+    int m_bSaveWidths = 0;
+    HMENU m_hLastMenu = nullptr;
     int m_nSortMarkColumn = -1;
     int m_nPaintedRows = 0;
     bool m_attached = false;

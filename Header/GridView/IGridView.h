@@ -33,7 +33,7 @@ enum EListCtrlNotify : int {
     eListNotifyOpen = 1,    // a row was double-clicked: its key
     eListNotifyFocus = 2,   // the focused row changed: its key, empty when it was removed
     eListNotifyEdited = 3,  // a cell was edited in place: the row's key
-    eListNotifySelect = 4,  // the selection changed (right after the focus notice of a click or key)
+    eListNotifySelect = 4,  // a click on a row (its key, after a focus notice when the key is new) or the empty area ("")
     eListNotifySorted = 5,  // sorted by a header click: empty key, the column id and 1 ascending / 0 descending
 };
 
@@ -60,9 +60,13 @@ public:
     // Filling. SetLiteratureList: request 10047 for (unit, current user, folder; empty for
     // the whole unit); 0 and an empty list when it fails, else 1.
     virtual int SetLiteratureList(const std::wstring& vunGuid, const std::wstring& folderGuid) = 0;
-    // Filters the held records by the text in a field (0 title, authors or year; 1 title;
-    // 2 authors; 3 year), without regard to case, and rebuilds the rows unsorted.
-    virtual void RefreshList(int searchField, int searchMode, const std::wstring& text, const std::wstring& vunGuid,
+    // Filters the held records by the text in a field, without regard to case, and rebuilds
+    // the rows of the matching ones unsorted (the text marked in title, authors and year): 0
+    // the first of title, authors, year, keywords, summary, publication time and place that
+    // holds it; 1 title; 2 authors; 3 year; 4 keywords; 5 summary; 6 publication time; 7
+    // publication place. An empty text shows every held record; another code keeps the
+    // previous filter. The focus and the current key are emptied. 0 before Create, else 1.
+    virtual int RefreshList(int searchField, int searchMode, const std::wstring& text, const std::wstring& vunGuid,
                              const std::wstring& folderGuid) = 0;
     virtual int InsertRow(int position, int columnId, const std::wstring& text, const std::wstring& extra, int value,
                           const std::wstring& key, const std::wstring& secondKey) = 0;
@@ -99,6 +103,15 @@ public:
 
     // The owner's usage reporter; without one the edits are reported to nobody.
     virtual void SetUsageCallback(GridUsageCallback callback) = 0;
+
+    // Look-ups by the row's number (its 1-based position when the list was filled) and unit.
+    // GetCellText: 1 with the cell of the shown column of that id, 0 (text unchanged) when no
+    // row or no such shown column. FindRow: the first such row, -1 when none.
+    virtual int GetCellText(std::wstring& text, int columnId, int number, const std::wstring& vunGuid) = 0;
+    virtual int FindRow(int number, const std::wstring& vunGuid) = 0;
+    // Sets the scroll position of a bar (0 horizontal in pixels, 1 vertical: the top row),
+    // limited to the list, and draws again; the previous position.
+    virtual int SetScrollPos(int bar, int pos) = 0;
 
 protected:
     IGridView() = default;

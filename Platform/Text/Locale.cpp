@@ -60,6 +60,32 @@ const LocaleCodePages kLocales[] = {
     {1063, 1257, 775},   // Lithuanian
 };
 
+// Names of the locales as LOCALE_SLANGUAGE gives them (in the system's language, Chinese).
+struct LocaleName {
+    LCID lcid;
+    const wchar_t* name;
+};
+const LocaleName kLocaleNames[] = {
+    {2052, L"中文(中华人民共和国)"}, {4100, L"中文(新加坡)"}, {1028, L"中文(台湾)"},
+    {3076, L"中文(香港特别行政区)"}, {5124, L"中文(澳门特别行政区)"}, {1041, L"日语(日本)"},
+    {1042, L"朝鲜语(韩国)"}, {1054, L"泰语(泰国)"}, {1066, L"越南语(越南)"}, {1033, L"英语(美国)"},
+    {2057, L"英语(英国)"}, {3081, L"英语(澳大利亚)"}, {4105, L"英语(加拿大)"}, {1031, L"德语(德国)"},
+    {1036, L"法语(法国)"}, {1040, L"意大利语(意大利)"}, {1034, L"西班牙语(西班牙，传统排序)"},
+    {3082, L"西班牙语(西班牙，国际排序)"}, {1043, L"荷兰语(荷兰)"}, {2070, L"葡萄牙语(葡萄牙)"},
+    {1046, L"葡萄牙语(巴西)"}, {1053, L"瑞典语(瑞典)"}, {1030, L"丹麦语(丹麦)"}, {1044, L"挪威语(博克马尔)(挪威)"},
+    {1035, L"芬兰语(芬兰)"}, {1045, L"波兰语(波兰)"}, {1029, L"捷克语(捷克共和国)"}, {1038, L"匈牙利语(匈牙利)"},
+    {1051, L"斯洛伐克语(斯洛伐克)"}, {1048, L"罗马尼亚语(罗马尼亚)"}, {1049, L"俄语(俄罗斯)"},
+    {1058, L"乌克兰语(乌克兰)"}, {1026, L"保加利亚语(保加利亚)"}, {1032, L"希腊语(希腊)"},
+    {1055, L"土耳其语(土耳其)"}, {1037, L"希伯来语(以色列)"}, {1025, L"阿拉伯语(沙特阿拉伯)"},
+    {1061, L"爱沙尼亚语(爱沙尼亚)"}, {1062, L"拉脱维亚语(拉脱维亚)"}, {1063, L"立陶宛语(立陶宛)"},
+};
+
+const wchar_t* LocaleNameOf(LCID lcid) {
+    for (const auto& l : kLocaleNames)
+        if (l.lcid == lcid) return l.name;
+    return nullptr;
+}
+
 bool FindLocale(LCID lcid, UINT& ansi, UINT& oem) {
     if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT || lcid == LOCALE_NEUTRAL) {
         ansi = GetACP();
@@ -209,13 +235,23 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int chars) {
         return 0;
     }
     UINT value = 0;
+    std::wstring text;
     switch (type & 0xFFFF) {
+    case LOCALE_SLANGUAGE: {
+        const wchar_t* name = LocaleNameOf(locale & 0xFFFF);
+        if (!name) {
+            vemo::platform::SetLastErrorValue(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        text = name;
+        break;
+    }
     case LOCALE_IDEFAULTANSICODEPAGE: value = ansi; break;
     case LOCALE_IDEFAULTCODEPAGE: value = oem; break;
     case LOCALE_IDEFAULTMACCODEPAGE: value = 10000; break;
     default: vemo::platform::SetLastErrorValue(ERROR_INVALID_PARAMETER); return 0;
     }
-    const std::wstring text = std::to_wstring(value);
+    if (text.empty()) text = std::to_wstring(value);
     const int needed = static_cast<int>(text.size()) + 1;
     if (chars == 0) return needed;
     if (chars < needed) {
@@ -225,6 +261,21 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int chars) {
     for (size_t i = 0; i < text.size(); ++i) data[i] = text[i];
     data[text.size()] = 0;
     return needed;
+}
+
+BOOL EnumSystemLocalesW(LOCALE_ENUMPROCW proc, DWORD flags) {
+    if (!proc || (flags != LCID_INSTALLED && flags != LCID_SUPPORTED)) {
+        vemo::platform::SetLastErrorValue(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (const auto& l : kLocales) {
+        wchar_t id[9];
+        static const wchar_t kHex[] = L"0123456789ABCDEF";
+        for (int i = 0; i < 8; ++i) id[i] = kHex[(l.lcid >> (28 - 4 * i)) & 0xF];
+        id[8] = 0;
+        if (!proc(id)) break;
+    }
+    return TRUE;
 }
 
 HRESULT VarDateFromStr(LPCWSTR text, LCID, ULONG, DATE* date) {

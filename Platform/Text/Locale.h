@@ -24,6 +24,7 @@ typedef double DATE;
 #define LOCALE_SYSTEM_DEFAULT 0x0800
 #define LOCALE_INVARIANT 0x007f
 
+#define LOCALE_SLANGUAGE 0x00000002
 #define LOCALE_IDEFAULTCODEPAGE 0x0000000B
 #define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
 #define LOCALE_IDEFAULTMACCODEPAGE 0x00001011
@@ -39,6 +40,16 @@ typedef double DATE;
 // needed; a buffer too small gives 0 and ERROR_INSUFFICIENT_BUFFER; an unknown locale or item
 // gives 0 and ERROR_INVALID_PARAMETER.
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int chars);
+
+// LOCALE_SLANGUAGE: the locale's language name in the system's language (Chinese), for the
+// locales the system supports.
+
+// The supported locales (LCID_INSTALLED and LCID_SUPPORTED are the same here), each as its
+// identifier in eight hexadecimal digits ("00000804"), until the callback answers FALSE.
+#define LCID_INSTALLED 0x00000001
+#define LCID_SUPPORTED 0x00000002
+typedef BOOL (*LOCALE_ENUMPROCW)(LPWSTR);
+BOOL EnumSystemLocalesW(LOCALE_ENUMPROCW proc, DWORD flags);
 
 // Parses `text` into days since 30 December 1899 (the time as the fraction of a day).
 HRESULT VarDateFromStr(LPCWSTR text, LCID locale, ULONG flags, DATE* date);

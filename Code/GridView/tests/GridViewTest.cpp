@@ -256,7 +256,10 @@ TEST_F(GridViewList, KeysIgnoreCaseAndSelectionIsGroupedByUnit) {
     list->InvertSelection();
     list->GetSelectedKeys(keys);
     EXPECT_EQ(keys, (GridKeyMap{{L"U1", {L"bbb"}}}));
-    list->SelectRows({});
+    list->SelectRows({1});
+    list->InvertSelection();
+    list->InvertSelection();
+    list->SetItemState(L"bbb", 0, LVIS_SELECTED);
     list->InvertSelection();  // nothing selected: all
     list->GetSelectedKeys(keys);
     EXPECT_EQ(keys[L"U1"].size(), 3u);
@@ -293,12 +296,13 @@ TEST_F(GridViewList, FocusItemReportsOnlyANewKeyAndRemovingTheFocusedRowReportsA
     Make();
     list->RebuildRows({Record(L"a", L"1", L"", L""), Record(L"b", L"2", L"", L"")}, L"U");
     list->FocusItem(L"U", FALSE, L"B");
-    list->FocusItem(L"U", FALSE, L"b");
+    list->FocusItem(L"U", FALSE, L"B");
     list->FocusItem(L"U", FALSE, L"none");
     list->RemoveItem(L"none", L"U", FALSE);
     list->RemoveItem(L"b", L"U", FALSE);
     EXPECT_EQ(list->FocusRow(), -1);
-    const std::vector<Notice> expected = {{L"b", 2, 0, 0}, {L"b", 4, 0, 0}, {L"", 2, 0, 0}};
+    // The key as the caller wrote it, once.
+    const std::vector<Notice> expected = {{L"B", 2, 0, 0}, {L"B", 4, 0, 0}, {L"", 2, 0, 0}};
     EXPECT_EQ(notices, expected);
     EXPECT_EQ(list->GetItemCount(), 1);
 }

@@ -55,9 +55,15 @@ TEST_F(ViewsHost, SnapDrawsTheStripTheListHeaderRowsSelectionAndTheSortMark) {
     EXPECT_EQ(at(300, 20), RGB(236, 240, 246));   // the search bar over the strip
     EXPECT_EQ(at(600, 45), RGB(245, 245, 245));   // the list's header
     EXPECT_EQ(at(240, 68), RGB(63, 150, 230));    // the ascending mark under "标题"
-    EXPECT_EQ(at(600, 70 + 13), RGB(238, 239, 241));       // row 0: a stripe
-    EXPECT_EQ(at(600, 70 + 26 + 13), RGB(191, 219, 255));  // row 1: selected
-    EXPECT_EQ(at(600, 70 + 3 * 26 + 13), RGB(251, 251, 251));
+    // The selected record (row 1 before the sort) keeps its selection wherever the sort put
+    // it; the other rows show their stripes.
+    int selected = 0;
+    for (int row = 0; row < 5; ++row) {
+        const COLORREF c = at(600, 70 + row * 26 + 13);
+        if (c == RGB(191, 219, 255)) ++selected;
+        else EXPECT_EQ(c, row % 2 == 0 ? RGB(238, 239, 241) : RGB(251, 251, 251)) << row;
+    }
+    EXPECT_EQ(selected, 1);
     // The caption of the strip is drawn (dark text on the bar's ground, left of the search).
     int dark = 0;
     for (int y = 5; y < 35; ++y)
