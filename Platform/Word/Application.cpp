@@ -1,0 +1,504 @@
+// The Application, its Documents and Document objects, and the COM add-in collection.
+
+#include <algorithm>
+
+#include "Platform/Controls/FileDialog.h"
+#include "Platform/Word/Editing.h"
+#include "Platform/Word/Objects.h"
+
+const IID vemo::platform::word::DIID_ApplicationEvents2 = {
+    0x000209FE, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+namespace vemo::platform::word {
+
+namespace {
+
+enum Member : DISPID {
+    kActiveDocument = 4001, kVersion, kScreenUpdating, kLinesToPoints, kCommandBars, kName, kFullName, kFields,
+    kContent, kParagraphs, kSave, kRange, kPath, kSaved, kCount, kItem, kConnect, kProgId, kDocumentOf, kCaption,
+};
+
+SaveAsQuestion& Question() {
+    static SaveAsQuestion q = [](const std::wstring& suggested, std::wstring* path) {
+        wchar_t buffer[4096] = {};
+        std::wcsncpy(buffer, suggested.c_str(), 4000);
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = L"Word 文档 (*.docx)\0*.docx\0";
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = 4096;
+        ofn.lpstrDefExt = L"docx";
+        ofn.Flags = OFN_OVERWRITEPROMPT;
+        if (!GetSaveFileNameW(&ofn)) return false;
+        *path = buffer;
+        return true;
+    };
+    return q;
+}
+
+std::string Narrow(const std::u16string& s) { return ToUtf8(s); }
+
+std::u16string BaseName(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    return ToU16(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+class WindowObj : public DispatchObject {
+public:
+    explicit WindowObj(DocumentObj* doc) : m_doc(doc) { m_doc->AddRef(); }
+    ~WindowObj() override { m_doc->Release(); }
+
+protected:
+    const std::vector<MemberName>& Names() const override {
+        static const std::vector<MemberName> n = {{"Caption", kCaption}, {"Document", kDocumentOf}};
+        return n;
+    }
+    HRESULT Call(DISPID id, WORD, const Args&, VARIANT* result) override {
+        if (id == kCaption) SetText(result, m_doc->fullName + u" - wordhost");
+        else SetObject(result, m_doc);
+        return S_OK;
+    }
+
+private:
+    DocumentObj* m_doc;
+};
+
+class DocumentsObj : public DispatchObject {
+public:
+    explicit DocumentsObj(ApplicationObj* app) : m_app(app) { m_app->AddRef(); }
+    ~DocumentsObj() override { m_app->Release(); }
+
+protected:
+    const std::vector<MemberName>& Names() const override {
+        static const std::vector<MemberName> n = {{"Count", 2}, {"Item", 0}, {"Add", 14}, {"Open", 19}};
+        return n;
+    }
+    HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
+        auto& docs = m_app->documents();
+        switch (id) {
+            case 2: SetInt(result, static_cast<long>(docs.size())); return S_OK;
+            case 0: {
+                long i;
+                std::u16string name;
+                if (args.Int(0, &i)) {
+                    if (i < 1 || i > static_cast<long>(docs.size()))
+                        return Fail(kBadValue, "The requested member of the collection does not exist.");
+                    SetObject(result, docs[i - 1]);
+                    return S_OK;
+                }
+                if (!args.Text(0, &name)) return Fail(DISP_E_PARAMNOTFOUND, "A required argument is missing.");
+                for (DocumentObj* d : docs)
+                    if (d->fullName == name || BaseName(Narrow(d->fullName)) == name) {
+                        SetObject(result, d);
+                        return S_OK;
+                    }
+                return Fail(kBadValue, "The requested member of the collection does not exist.");
+            }
+            case 14: {
+                std::u16string templ;
+                args.Text(0, &templ);
+                DocumentObj* d = m_app->AddDocument(Narrow(templ));
+                if (!d) return E_FAIL;
+                SetObject(result, d);
+                return S_OK;
+            }
+            case 19: {
+                std::u16string file;
+                if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
+                DocumentObj* d = m_app->OpenDocument(Narrow(file));
+                if (!d) return E_FAIL;
+                SetObject(result, d);
+                return S_OK;
+            }
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ApplicationObj* m_app;
+};
+
+class AddInObj : public DispatchObject {
+public:
+    AddInObj(ApplicationObj* app, std::size_t index) : m_app(app), m_index(index) { m_app->AddRef(); }
+    ~AddInObj() override { m_app->Release(); }
+
+protected:
+    const std::vector<MemberName>& Names() const override {
+        static const std::vector<MemberName> n = {{"Object", 7}, {"Description", 0}, {"ProgId", kProgId}, {"Connect", kConnect}};
+        return n;
+    }
+    HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
+        if (m_index >= m_app->addIns().size()) return Fail(kObjectDeleted, "The add-in is gone.");
+        AddInEntry& e = m_app->addIns()[m_index];
+        switch (id) {
+            case 7: {
+                if (!args.IsPut()) {
+                    SetObject(result, e.object);
+                    return S_OK;
+                }
+                IDispatch* obj = com::ArgObject(*args.Put());
+                if (obj) obj->AddRef();
+                if (e.object) e.object->Release();
+                e.object = obj;
+                return S_OK;
+            }
+            case 0: SetText(result, e.description); return S_OK;
+            case kProgId: SetText(result, e.progId); return S_OK;
+            case kConnect: SetBool(result, e.object != nullptr); return S_OK;
+            default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ApplicationObj* m_app;
+    std::size_t m_index;
+};
+
+class AddInsObj : public DispatchObject {
+public:
+    explicit AddInsObj(ApplicationObj* app) : m_app(app) { m_app->AddRef(); }
+    ~AddInsObj() override { m_app->Release(); }
+
+protected:
+    const std::vector<MemberName>& Names() const override {
+        static const std::vector<MemberName> n = {{"Item", 0}, {"Count", kCount}};
+        return n;
+    }
+    HRESULT Call(DISPID id, WORD, const Args& args, VARIANT* result) override {
+        auto& list = m_app->addIns();
+        if (id == kCount) {
+            SetInt(result, static_cast<long>(list.size()));
+            return S_OK;
+        }
+        std::u16string progId;
+        long index;
+        if (args.Text(0, &progId) && !args.Int(0, &index)) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                std::u16string a = list[i].progId, b = progId;
+                for (auto& c : a) c = static_cast<char16_t>(std::towlower(c));
+                for (auto& c : b) c = static_cast<char16_t>(std::towlower(c));
+                if (a == b) {
+                    TakeObject(result, new AddInObj(m_app, i));
+                    return S_OK;
+                }
+            }
+            return Fail(kBadValue, "The requested member of the collection does not exist.");
+        }
+        if (!args.Int(0, &index)) return Fail(DISP_E_PARAMNOTFOUND, "A required argument is missing.");
+        if (index < 1 || index > static_cast<long>(list.size()))
+            return Fail(kBadValue, "The requested member of the collection does not exist.");
+        TakeObject(result, new AddInObj(m_app, index - 1));
+        return S_OK;
+    }
+
+private:
+    ApplicationObj* m_app;
+};
+
+}  // namespace
+
+void SetSaveAsQuestion(SaveAsQuestion question) { Question() = std::move(question); }
+
+// --- Document ---
+
+DocumentObj::DocumentObj(ApplicationObj* app) : m_app(app) {
+    m_file.New();
+    story().Register(&selection);
+}
+
+DocumentObj::~DocumentObj() { story().Unregister(&selection); }
+
+HRESULT DocumentObj::SaveTo(const std::string& target) {
+    std::string error;
+    if (!m_file.Save(target, &error)) return Fail(E_FAIL, ToU16(error));
+    path = target;
+    fullName = ToU16(target);
+    return S_OK;
+}
+
+const std::vector<MemberName>& DocumentObj::Names() const {
+    static const std::vector<MemberName> n = {
+        {"Fields", kFields}, {"Content", kContent}, {"Paragraphs", kParagraphs}, {"Bookmarks", 4},
+        {"FullName", kFullName}, {"Name", kName}, {"Path", kPath}, {"Save", kSave}, {"SaveAs", 376},
+        {"SaveAs2", 376}, {"Close", 1105}, {"Activate", 113}, {"Range", kRange}, {"Saved", kSaved}};
+    return n;
+}
+
+HRESULT DocumentObj::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
+    if (closed) return Fail(kObjectDeleted, "The document has been closed.");
+    Story& s = story();
+    switch (id) {
+        case kFields: TakeObject(result, NewFields(this, true, 0, s.Length())); return S_OK;
+        case kContent: TakeObject(result, NewRange(this, 0, s.Length())); return S_OK;
+        case kRange: {
+            long a = 0, b = s.Length();
+            args.Int(0, &a);
+            args.Int(1, &b);
+            TakeObject(result, NewRange(this, a, b));
+            return S_OK;
+        }
+        case kParagraphs: TakeObject(result, NewParagraphs(this)); return S_OK;
+        case 4: TakeObject(result, NewBookmarks(this, true, 0, s.Length())); return S_OK;
+        case kFullName: SetText(result, fullName); return S_OK;
+        case kName: SetText(result, path.empty() ? fullName : BaseName(path)); return S_OK;
+        case kPath: {
+            std::size_t slash = path.find_last_of('/');
+            SetText(result, slash == std::string::npos ? u"" : ToU16(path.substr(0, slash)));
+            return S_OK;
+        }
+        case kSaved: SetBool(result, !s.modified()); return S_OK;
+        case kSave: {
+            if (!path.empty()) return SaveTo(path);
+            std::wstring chosen;
+            if (!Question()(ToWide(fullName) + L".docx", &chosen))
+                return Fail(static_cast<HRESULT>(0x800A1066), "The Save As dialog was cancelled.");
+            return SaveTo(ToUtf8(ToU16(chosen)));
+        }
+        case 376: {
+            std::u16string file;
+            if (!args.Text(0, &file)) return Fail(DISP_E_PARAMNOTFOUND, "A file name is required.");
+            return SaveTo(ToUtf8(file));
+        }
+        case 1105: {
+            long save = 0;
+            args.Int(0, &save);
+            if (save == -1 && s.modified()) {
+                HRESULT hr = path.empty() ? Call(kSave, DISPATCH_METHOD, Args(nullptr, 0), nullptr) : SaveTo(path);
+                if (FAILED(hr)) return hr;
+            }
+            if (m_app) m_app->CloseDocument(this);
+            return S_OK;
+        }
+        case 113:
+            if (m_app) m_app->Activate(this);
+            return S_OK;
+        default: return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+// --- Application ---
+
+ApplicationObj::ApplicationObj(const ApplicationSettings& settings)
+    : version(ToU16(settings.version)), m_events(static_cast<IDispatch*>(this), this, DIID_ApplicationEvents2) {}
+
+ApplicationObj::~ApplicationObj() {
+    m_events.DropAll();
+    for (AddInEntry& e : m_addIns)
+        if (e.object) e.object->Release();
+    for (DocumentObj* d : m_documents) {
+        d->Detach();
+        d->Release();
+    }
+}
+
+HRESULT ApplicationObj::QueryMore(REFIID riid, void** ppv) {
+    if (IsEqualIID(riid, IID_IConnectionPointContainer)) {
+        *ppv = static_cast<IConnectionPointContainer*>(this);
+        DispatchObject::AddRef();
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+HRESULT ApplicationObj::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
+    if (!ppCP) return E_POINTER;
+    if (!IsEqualIID(riid, DIID_ApplicationEvents2)) {
+        *ppCP = nullptr;
+        return CONNECT_E_NOCONNECTION;
+    }
+    *ppCP = &m_events;
+    m_events.AddRef();
+    return S_OK;
+}
+
+void ApplicationObj::Fire(DISPID id, std::vector<VARIANT> args, VARIANT* result) { m_events.Fire(id, std::move(args), result); }
+
+void ApplicationObj::Activate(DocumentObj* doc) {
+    if (doc == m_active) return;
+    m_active = doc;
+    if (!doc) return;
+    auto* window = new WindowObj(doc);
+    Fire(10, {com::LentObjectVariant(doc), com::LentObjectVariant(window)});
+    window->Release();
+}
+
+DocumentObj* ApplicationObj::AddDocument(const std::string& templatePath) {
+    auto* doc = new DocumentObj(this);
+    if (!templatePath.empty()) {
+        std::string error;
+        if (!doc->file().Load(templatePath, &error)) {
+            doc->Release();
+            Fail(E_FAIL, ToU16(error));
+            return nullptr;
+        }
+    }
+    doc->fullName = u"Document" + ToU16(std::to_string(++m_newCount));
+    m_documents.push_back(doc);
+    Activate(doc);
+    return doc;
+}
+
+DocumentObj* ApplicationObj::OpenDocument(const std::string& path) {
+    for (DocumentObj* d : m_documents)
+        if (d->path == path) {
+            Activate(d);
+            return d;
+        }
+    auto* doc = new DocumentObj(this);
+    std::string error;
+    if (!doc->file().Load(path, &error)) {
+        doc->Release();
+        Fail(E_FAIL, ToU16(error));
+        return nullptr;
+    }
+    doc->path = path;
+    doc->fullName = ToU16(path);
+    m_documents.push_back(doc);
+    Fire(4, {com::LentObjectVariant(doc)});
+    Activate(doc);
+    return doc;
+}
+
+bool ApplicationObj::CloseDocument(DocumentObj* doc) {
+    auto it = std::find(m_documents.begin(), m_documents.end(), doc);
+    if (it == m_documents.end()) return false;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT cancelArg;
+    VariantInit(&cancelArg);
+    cancelArg.vt = VT_BYREF | VT_BOOL;
+    cancelArg.pboolVal = &cancel;
+    Fire(6, {com::LentObjectVariant(doc), cancelArg});
+    if (cancel) return false;  // a sink keeps the document open
+    it = std::find(m_documents.begin(), m_documents.end(), doc);
+    if (it == m_documents.end()) return false;
+    m_documents.erase(it);
+    doc->closed = true;
+    if (m_active == doc) {
+        m_active = nullptr;
+        if (!m_documents.empty()) Activate(m_documents.back());
+    }
+    doc->Detach();
+    doc->Release();
+    return true;
+}
+
+const std::vector<MemberName>& ApplicationObj::Names() const {
+    static const std::vector<MemberName> n = {
+        {"Documents", 6}, {"ActiveDocument", kActiveDocument}, {"Selection", 5}, {"Version", kVersion},
+        {"Visible", 23}, {"ScreenUpdating", kScreenUpdating}, {"LinesToPoints", kLinesToPoints},
+        {"COMAddIns", 111}, {"CommandBars", kCommandBars}, {"Quit", 1105}, {"Name", kName}};
+    return n;
+}
+
+HRESULT ApplicationObj::Call(DISPID id, WORD, const Args& args, VARIANT* result) {
+    switch (id) {
+        case 6: TakeObject(result, new DocumentsObj(this)); return S_OK;
+        case kActiveDocument:
+            if (!m_active) return Fail(kNoDocument, "This command is not available because no document is open.");
+            SetObject(result, m_active);
+            return S_OK;
+        case 5:
+            if (!m_active) return Fail(kNoDocument, "This command is not available because no document is open.");
+            TakeObject(result, NewSelection(m_active));
+            return S_OK;
+        case kVersion: SetText(result, version); return S_OK;
+        case kName: SetText(result, u"wordhost"); return S_OK;
+        case 23:
+        case kScreenUpdating: {
+            bool& flag = id == 23 ? visible : screenUpdating;
+            if (!args.IsPut()) {
+                SetBool(result, flag);
+                return S_OK;
+            }
+            long v = 0;
+            if (!args.PutInt(&v)) return Fail(DISP_E_TYPEMISMATCH, "The value is of the wrong type.");
+            flag = v != 0;
+            return S_OK;
+        }
+        case kLinesToPoints: {
+            double lines;
+            if (!args.Double(0, &lines)) return Fail(DISP_E_PARAMNOTFOUND, "A required argument is missing.");
+            SetFloat(result, lines * 12);
+            return S_OK;
+        }
+        case 111: TakeObject(result, new AddInsObj(this)); return S_OK;
+        case kCommandBars:
+            return Fail(kNotAvailable, "Command bars are offered to versions before 12.0 only.");
+        case 1105:
+            quitRequested = true;
+            while (!m_documents.empty()) {
+                DocumentObj* d = m_documents.back();
+                d->AddRef();
+                bool closed = CloseDocument(d);
+                d->Release();
+                if (!closed) break;
+            }
+            return S_OK;
+        default: return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+IDispatch* CreateApplication(const ApplicationSettings& settings) { return new ApplicationObj(settings); }
+
+HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags, const std::vector<VARIANT>& args,
+                     VARIANT* result, std::wstring* failure) {
+    if (!object) return E_POINTER;
+    DISPID id = DISPID_UNKNOWN;
+    std::wstring n = name;
+    LPOLESTR names[1] = {n.data()};
+    HRESULT hr = object->GetIDsOfNames(IID_IUnknown, names, 1, 0, &id);
+    if (FAILED(hr)) {
+        if (failure) *failure = L"unknown member " + name;
+        return hr;
+    }
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    if (flags & DISPATCH_PROPERTYPUT) {
+        params.rgdispidNamedArgs = &put;
+        params.cNamedArgs = 1;
+    }
+    EXCEPINFO excep{};
+    VARIANT local;
+    VariantInit(&local);
+    hr = object->Invoke(id, IID_IUnknown, 0, flags, &params, result ? result : &local, &excep, nullptr);
+    VariantClear(&local);
+    if (hr == DISP_E_EXCEPTION) {
+        if (failure && excep.bstrDescription) *failure = std::wstring(excep.bstrDescription, SysStringLen(excep.bstrDescription));
+        hr = excep.scode ? excep.scode : hr;
+    }
+    SysFreeString(excep.bstrSource);
+    SysFreeString(excep.bstrDescription);
+    SysFreeString(excep.bstrHelpFile);
+    return hr;
+}
+
+HRESULT GetPropertyPath(IDispatch* root, const std::wstring& path, VARIANT* result, std::wstring* failure) {
+    VariantInit(result);
+    IDispatch* current = root;
+    current->AddRef();
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = path.find(L'.', start);
+        std::wstring part = path.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start);
+        VARIANT v;
+        VariantInit(&v);
+        HRESULT hr = InvokeByName(current, part, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {}, &v, failure);
+        current->Release();
+        if (FAILED(hr)) return hr;
+        if (dot == std::wstring::npos) {
+            *result = v;
+            return S_OK;
+        }
+        if (v.vt != VT_DISPATCH || !v.pdispVal) {
+            VariantClear(&v);
+            if (failure) *failure = part + L" is not an object";
+            return DISP_E_TYPEMISMATCH;
+        }
+        current = v.pdispVal;
+        start = dot + 1;
+    }
+}
+
+}  // namespace vemo::platform::word

@@ -1,0 +1,207 @@
+#include "Platform/Word/Package.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+namespace vemo::platform::word {
+
+PackageEntry* Package::Find(const std::string& name) {
+    for (PackageEntry& e : entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+const PackageEntry* Package::Find(const std::string& name) const {
+    for (const PackageEntry& e : entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+void Package::Put(const std::string& name, std::string bytes) {
+    if (PackageEntry* e = Find(name)) {
+        e->bytes = std::move(bytes);
+        return;
+    }
+    entries.push_back({name, std::move(bytes)});
+}
+
+namespace {
+
+bool SafeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    if (name.size() > 1 && name[1] == ':') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+}  // namespace
+
+bool ReadPackage(const std::string& path, Package* out, std::string* error) {
+    out->entries.clear();
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return Fail(error, "cannot open " + path);
+    if (S_ISDIR(st.st_mode)) return Fail(error, path + " is a folder");
+    {
+        std::ifstream f(path, std::ios::binary);
+        char sig[8] = {};
+        f.read(sig, 8);
+        static const unsigned char ole[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        if (f.gcount() == 8 && std::equal(sig, sig + 8, reinterpret_cast<const char*>(ole)))
+            return Fail(error, path + " is in the binary format of older word processors, which is not supported");
+    }
+    unzFile zf = unzOpen64(path.c_str());
+    if (!zf) return Fail(error, path + " is not a zip package (or it is truncated)");
+    unsigned long long total = 0;
+    bool ok = true;
+    int rc = unzGoToFirstFile(zf);
+    if (rc != UNZ_OK) ok = Fail(error, path + ": the zip holds no entries");
+    while (ok && rc == UNZ_OK) {
+        unz_file_info64 info{};
+        char name[4096];
+        if (unzGetCurrentFileInfo64(zf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ok = Fail(error, path + ": a zip entry cannot be read");
+            break;
+        }
+        std::string entry = name;
+        if (!SafeName(entry)) {
+            ok = Fail(error, path + ": the zip entry name \"" + entry + "\" is not allowed");
+            break;
+        }
+        if (info.uncompressed_size > kMaxPartBytes) {
+            ok = Fail(error, path + ": the part " + entry + " is larger than 256 MB");
+            break;
+        }
+        total += info.uncompressed_size;
+        if (total > kMaxInflatedBytes && total > kMaxInflateRatio * static_cast<unsigned long long>(st.st_size)) {
+            ok = Fail(error, path + ": the package inflates to more than 512 MB at more than 100 times its size");
+            break;
+        }
+        if (!entry.empty() && entry.back() == '/') {  // a folder entry
+            rc = unzGoToNextFile(zf);
+            continue;
+        }
+        if (unzOpenCurrentFile(zf) != UNZ_OK) {
+            ok = Fail(error, path + ": the zip entry " + entry + " cannot be opened");
+            break;
+        }
+        std::string bytes(static_cast<std::size_t>(info.uncompressed_size), '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            int n = unzReadCurrentFile(zf, bytes.data() + got, static_cast<unsigned>(std::min<std::size_t>(bytes.size() - got, 1 << 20)));
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        char extra;
+        int more = unzReadCurrentFile(zf, &extra, 1);
+        int closed = unzCloseCurrentFile(zf);
+        if (got != bytes.size() || more != 0 || closed != UNZ_OK) {
+            ok = Fail(error, path + ": the zip entry " + entry + " is damaged or truncated");
+            break;
+        }
+        out->entries.push_back({entry, std::move(bytes)});
+        rc = unzGoToNextFile(zf);
+    }
+    if (ok && rc != UNZ_END_OF_LIST_OF_FILE) ok = Fail(error, path + ": the zip directory is damaged");
+    unzClose(zf);
+    if (!ok) out->entries.clear();
+    return ok;
+}
+
+bool WritePackage(const std::string& path, const Package& package, std::string* error) {
+    std::string temp = path + ".saving-" + std::to_string(::getpid());
+    zipFile zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
+    if (!zf) return Fail(error, "cannot write " + path);
+    bool ok = true;
+    for (const PackageEntry& e : package.entries) {
+        zip_fileinfo zi{};
+        int big = e.bytes.size() >= 0xFFFFFFFFull ? 1 : 0;
+        if (zipOpenNewFileInZip64(zf, e.name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, big) != ZIP_OK ||
+            (!e.bytes.empty() && zipWriteInFileInZip(zf, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) != ZIP_OK) ||
+            zipCloseFileInZip(zf) != ZIP_OK) {
+            ok = false;
+            break;
+        }
+    }
+    if (zipClose(zf, nullptr) != ZIP_OK) ok = false;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        std::remove(temp.c_str());
+        return Fail(error, "cannot write " + path);
+    }
+    return true;
+}
+
+std::string Base64Encode(const std::string& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                     static_cast<unsigned char>(bytes[i + 2]);
+        out += digits[v >> 18];
+        out += digits[(v >> 12) & 63];
+        out += digits[(v >> 6) & 63];
+        out += digits[v & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        out += digits[v >> 18];
+        out += digits[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        out += digits[v >> 18];
+        out += digits[(v >> 12) & 63];
+        out += digits[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+bool Base64Decode(const std::string& text, std::string* bytes) {
+    bytes->clear();
+    unsigned v = 0;
+    int bits = 0, pad = 0, count = 0;
+    for (char c : text) {
+        int d;
+        if (c >= 'A' && c <= 'Z') d = c - 'A';
+        else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') d = c - '0' + 52;
+        else if (c == '+') d = 62;
+        else if (c == '/') d = 63;
+        else if (c == '=') { ++pad; ++count; continue; }
+        else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        else return false;
+        if (pad) return false;  // data after padding
+        ++count;
+        v = (v << 6) | static_cast<unsigned>(d);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes->push_back(static_cast<char>((v >> bits) & 0xFF));
+        }
+    }
+    if (count % 4 != 0 || pad > 2) return false;
+    return true;
+}
+
+}  // namespace vemo::platform::word

@@ -1,0 +1,687 @@
+#include "Platform/Word/Story.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace vemo::platform::word {
+
+namespace {
+
+pugi::xml_document& StoreDocument() {
+    static pugi::xml_document* doc = [] {
+        auto* d = new pugi::xml_document;
+        d->append_child("store");
+        return d;
+    }();
+    return *doc;
+}
+
+}  // namespace
+
+XmlPiece::~XmlPiece() {
+    if (m_node && m_node.parent()) m_node.parent().remove_child(m_node);
+}
+
+pugi::xml_node XmlStore() { return StoreDocument().first_child(); }
+
+Piece NewPiece(const char* name) { return std::make_shared<XmlPiece>(XmlStore().append_child(name)); }
+
+Piece CopyPiece(pugi::xml_node node) { return std::make_shared<XmlPiece>(XmlStore().append_copy(node)); }
+
+Piece ShallowPiece(pugi::xml_node node, std::initializer_list<const char*> keep) {
+    pugi::xml_node copy = XmlStore().append_child(node.name());
+    for (pugi::xml_attribute a : node.attributes()) copy.append_copy(a);
+    for (pugi::xml_node c : node.children())
+        for (const char* k : keep)
+            if (std::strcmp(c.name(), k) == 0) {
+                copy.append_copy(c);
+                break;
+            }
+    return std::make_shared<XmlPiece>(copy);
+}
+
+int Atom::Length() const {
+    switch (kind) {
+        case AtomKind::Text:
+        case AtomKind::Instr: return static_cast<int>(text.size());
+        case AtomKind::FieldBegin:
+        case AtomKind::FieldSep:
+        case AtomKind::FieldEnd:
+        case AtomKind::ParaMark:
+        case AtomKind::RowEnd:
+        case AtomKind::Object: return 1;
+        default: return 0;
+    }
+}
+
+Story::Story() = default;
+Story::~Story() = default;
+
+void Story::Changed() { m_startsValid = false; }
+
+void Story::Positions() const {
+    if (m_startsValid) return;
+    m_starts.resize(m_atoms.size() + 1);
+    int p = 0;
+    for (std::size_t i = 0; i < m_atoms.size(); ++i) {
+        m_starts[i] = p;
+        p += m_atoms[i].Length();
+    }
+    m_starts[m_atoms.size()] = p;
+    m_startsValid = true;
+}
+
+int Story::Length() const {
+    Positions();
+    return m_starts.back();
+}
+
+int Story::StartOf(std::size_t index) const {
+    Positions();
+    return m_starts[std::min(index, m_atoms.size())];
+}
+
+std::size_t Story::InsertionIndex(int pos) const {
+    Positions();
+    std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+    while (i < m_atoms.size() && m_starts[i] == pos && m_atoms[i].kind == AtomKind::BookmarkEnd) ++i;
+    return i;
+}
+
+std::size_t Story::SplitAt(int pos) {
+    Positions();
+    std::size_t i = std::upper_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+    if (i > 0) {
+        Atom& a = m_atoms[i - 1];
+        int s = m_starts[i - 1];
+        if ((a.kind == AtomKind::Text || a.kind == AtomKind::Instr) && s < pos && pos < s + a.Length()) {
+            Atom tail = a;
+            tail.text = a.text.substr(pos - s);
+            a.text.resize(pos - s);
+            m_atoms.insert(m_atoms.begin() + i, std::move(tail));
+            m_startsValid = false;
+            Positions();
+        }
+    }
+    return std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+}
+
+std::u16string Story::Text(int a, int b) const {
+    Positions();
+    std::u16string out;
+    if (a >= b) return out;
+    std::size_t i = std::upper_bound(m_starts.begin(), m_starts.end() - 1, a) - m_starts.begin();
+    if (i > 0) --i;
+    for (; i < m_atoms.size() && m_starts[i] < b; ++i) {
+        const Atom& at = m_atoms[i];
+        int s = m_starts[i], len = at.Length();
+        if (len == 0 || s + len <= a) continue;
+        switch (at.kind) {
+            case AtomKind::Text:
+            case AtomKind::Instr: {
+                int from = std::max(a, s) - s, to = std::min(b, s + len) - s;
+                out.append(at.text, from, to - from);
+                break;
+            }
+            case AtomKind::FieldBegin: out += u'\x13'; break;
+            case AtomKind::FieldSep: out += u'\x14'; break;
+            case AtomKind::FieldEnd: out += u'\x15'; break;
+            case AtomKind::ParaMark: out += u'\r'; break;
+            case AtomKind::RowEnd: out += u'\a'; break;
+            default: {
+                std::string n = at.xml ? at.xml->node().name() : "";
+                if (n == "w:tab") out += u'\t';
+                else if (n == "w:br" || n == "w:cr") out += u'\v';
+                else if (n == "w:noBreakHyphen") out += u'\x1e';
+                else if (n == "w:softHyphen") out += u'\x1f';
+                else out += u'/';
+            }
+        }
+    }
+    return out;
+}
+
+void Story::ShiftForInsert(int pos, int len) {
+    if (len <= 0) return;
+    for (LiveRange* r : m_live) {
+        if (pos <= r->start) {
+            r->start += len;
+            r->end += len;
+        } else if (pos < r->end) {
+            r->end += len;
+        }
+    }
+}
+
+void Story::ShiftForDelete(int a, int b) {
+    auto f = [a, b](int x) { return x <= a ? x : x >= b ? x - (b - a) : a; };
+    for (LiveRange* r : m_live) {
+        r->start = f(r->start);
+        r->end = f(r->end);
+    }
+}
+
+std::vector<FieldSpan> Story::Fields() const {
+    Positions();
+    std::vector<FieldSpan> done;
+    std::vector<FieldSpan> open;
+    for (std::size_t i = 0; i < m_atoms.size(); ++i) {
+        const Atom& a = m_atoms[i];
+        if (a.kind == AtomKind::FieldBegin) {
+            FieldSpan f;
+            f.id = a.id;
+            f.begin = m_starts[i];
+            f.beginIndex = static_cast<int>(i);
+            f.depth = static_cast<int>(open.size());
+            open.push_back(f);
+        } else if (a.kind == AtomKind::FieldSep && !open.empty() && open.back().sep < 0) {
+            open.back().sep = m_starts[i];
+            open.back().sepIndex = static_cast<int>(i);
+        } else if (a.kind == AtomKind::FieldEnd && !open.empty()) {
+            FieldSpan f = open.back();
+            open.pop_back();
+            f.end = m_starts[i];
+            f.endIndex = static_cast<int>(i);
+            done.push_back(f);
+        }
+    }
+    std::sort(done.begin(), done.end(), [](const FieldSpan& x, const FieldSpan& y) { return x.beginIndex < y.beginIndex; });
+    return done;
+}
+
+bool Story::FindField(std::uint64_t id, FieldSpan* out) const {
+    for (const FieldSpan& f : Fields())
+        if (f.id == id) {
+            *out = f;
+            return true;
+        }
+    return false;
+}
+
+std::vector<BookmarkSpan> Story::Bookmarks() const {
+    Positions();
+    std::map<std::uint64_t, std::size_t> startOf;
+    std::vector<BookmarkSpan> out;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < m_atoms.size(); ++i) {
+        const Atom& a = m_atoms[i];
+        if (a.kind == AtomKind::BookmarkStart) {
+            startOf[a.id] = out.size();
+            out.push_back(BookmarkSpan{a.id, a.name, m_starts[i], -1});
+        } else if (a.kind == AtomKind::BookmarkEnd) {
+            auto it = startOf.find(a.id);
+            if (it != startOf.end() && out[it->second].end < 0) out[it->second].end = m_starts[i];
+        }
+    }
+    out.erase(std::remove_if(out.begin(), out.end(), [](const BookmarkSpan& b) { return b.end < 0; }), out.end());
+    return out;
+}
+
+bool Story::FindBookmark(std::uint64_t id, BookmarkSpan* out) const {
+    for (const BookmarkSpan& b : Bookmarks())
+        if (b.id == id) {
+            *out = b;
+            return true;
+        }
+    return false;
+}
+
+std::size_t Story::ParaMarkIndexAt(int pos) const {
+    Positions();
+    std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+    if (i > 0 && m_starts[i] > pos) --i;  // inside a text atom
+    while (i < m_atoms.size() && m_atoms[i].kind != AtomKind::ParaMark) ++i;
+    if (i == m_atoms.size()) {
+        while (i > 0 && m_atoms[i - 1].kind != AtomKind::ParaMark) --i;
+        return i > 0 ? i - 1 : 0;
+    }
+    return i;
+}
+
+pugi::xml_node Story::RunFormatAt(int pos) const {
+    Positions();
+    std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, pos) - m_starts.begin();
+    for (std::size_t k = i; k > 0; --k) {
+        const Atom& a = m_atoms[k - 1];
+        if (a.kind == AtomKind::ParaMark || a.kind == AtomKind::RowEnd) break;
+        if (a.kind == AtomKind::Text && a.run) return a.run->node().child("w:rPr");
+    }
+    for (std::size_t k = i; k < m_atoms.size(); ++k) {
+        const Atom& a = m_atoms[k];
+        if (a.kind == AtomKind::ParaMark) return a.para ? a.para->node().child("w:pPr").child("w:rPr") : pugi::xml_node();
+        if (a.kind == AtomKind::Text && a.run) return a.run->node().child("w:rPr");
+    }
+    return {};
+}
+
+void Story::Delete(int a, int b) {
+    int length = Length();
+    a = std::clamp(a, 0, length);
+    b = std::clamp(b, 0, length);
+    if (a >= b) return;
+    SplitAt(b);
+    SplitAt(a);
+    Positions();
+    std::size_t i = std::lower_bound(m_starts.begin(), m_starts.end() - 1, a) - m_starts.begin();
+    std::size_t j = std::lower_bound(m_starts.begin(), m_starts.end() - 1, b) - m_starts.begin();
+    std::vector<char> remove(m_atoms.size(), 0);
+    // A field goes only as a whole.
+    for (const FieldSpan& f : Fields())
+        if (f.beginIndex >= static_cast<int>(i) && f.endIndex < static_cast<int>(j)) {
+            remove[f.beginIndex] = remove[f.endIndex] = 1;
+            if (f.sepIndex >= 0) remove[f.sepIndex] = 1;
+        }
+    // Replacing or deleting the whole text of a bookmark deletes the bookmark (the word
+    // processor's rule as the add-in relies on it); marks of other bookmarks stay, at a.
+    std::set<std::uint64_t> goneBookmarks;
+    for (const BookmarkSpan& bm : Bookmarks())
+        if (a <= bm.start && bm.end <= b && bm.start < bm.end) goneBookmarks.insert(bm.id);
+    std::size_t lastPara = m_atoms.size();
+    for (std::size_t k = m_atoms.size(); k > 0; --k)
+        if (m_atoms[k - 1].kind == AtomKind::ParaMark) {
+            lastPara = k - 1;
+            break;
+        }
+    for (std::size_t k = i; k < j; ++k) {
+        const Atom& at = m_atoms[k];
+        switch (at.kind) {
+            case AtomKind::Text:
+            case AtomKind::Instr:
+            case AtomKind::Object: remove[k] = 1; break;
+            case AtomKind::ParaMark: {
+                if (k == lastPara) break;
+                std::size_t next = k + 1;
+                while (next < m_atoms.size() && m_atoms[next].kind != AtomKind::ParaMark) ++next;
+                bool sameBlock = next < m_atoms.size() && at.chain && m_atoms[next].chain && *at.chain == *m_atoms[next].chain;
+                bool rowEndBetween = false;
+                for (std::size_t q = k + 1; q < next; ++q)
+                    if (m_atoms[q].kind == AtomKind::RowEnd) rowEndBetween = true;
+                if (sameBlock && !rowEndBetween) remove[k] = 1;
+                break;
+            }
+            default: break;
+        }
+    }
+    for (std::size_t k = 0; k < m_atoms.size(); ++k)
+        if ((m_atoms[k].kind == AtomKind::BookmarkStart || m_atoms[k].kind == AtomKind::BookmarkEnd) &&
+            goneBookmarks.count(m_atoms[k].id))
+            remove[k] = 1;
+    RemoveMarked(remove);
+}
+
+void Story::RemoveMarked(const std::vector<char>& remove) {
+    Positions();
+    // Positions leave right to left, one stretch of removed atoms at a time.
+    std::size_t k = m_atoms.size();
+    while (k > 0) {
+        --k;
+        if (!remove[k] || m_atoms[k].Length() == 0) continue;
+        int segEnd = m_starts[k] + m_atoms[k].Length();
+        int segStart = m_starts[k];
+        while (k > 0 && (remove[k - 1] || m_atoms[k - 1].Length() == 0)) {
+            --k;
+            segStart = m_starts[k];
+        }
+        ShiftForDelete(segStart, segEnd);
+    }
+    std::vector<Atom> kept;
+    kept.reserve(m_atoms.size());
+    for (std::size_t q = 0; q < m_atoms.size(); ++q)
+        if (!remove[q]) kept.push_back(std::move(m_atoms[q]));
+    m_atoms = std::move(kept);
+    m_startsValid = false;
+    m_modified = true;
+}
+
+int Story::InsertAtoms(int pos, std::vector<Atom> atoms) {
+    int length = Length();
+    pos = std::clamp(pos, 0, std::max(0, length - 1));
+    SplitAt(pos);
+    std::size_t i = InsertionIndex(pos);
+    int len = 0;
+    for (const Atom& a : atoms) len += a.Length();
+    m_atoms.insert(m_atoms.begin() + i, std::make_move_iterator(atoms.begin()), std::make_move_iterator(atoms.end()));
+    m_startsValid = false;
+    ShiftForInsert(pos, len);
+    m_modified = true;
+    return len;
+}
+
+bool IsParagraphBreak(const std::u16string& text, std::size_t i, std::size_t* width) {
+    if (text[i] == u'\r') {
+        *width = (i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        return true;
+    }
+    if (text[i] == u'\n') {
+        *width = 1;
+        return true;
+    }
+    return false;
+}
+
+int Story::InsertText(int pos, const std::u16string& text, pugi::xml_node runFormat) {
+    if (text.empty()) return 0;
+    int length = Length();
+    pos = std::clamp(pos, 0, std::max(0, length - 1));
+    SplitAt(pos);
+    std::size_t idx = InsertionIndex(pos);
+    // The neighbour before the insertion point inside its paragraph.
+    const Atom* prev = nullptr;
+    for (std::size_t k = idx; k > 0; --k) {
+        const Atom& a = m_atoms[k - 1];
+        if (a.kind == AtomKind::ParaMark || a.kind == AtomKind::RowEnd || a.kind == AtomKind::BlockKept) break;
+        if (a.kind == AtomKind::BookmarkStart || a.kind == AtomKind::BookmarkEnd || a.kind == AtomKind::Kept) continue;
+        prev = &a;
+        break;
+    }
+    Atom model;
+    model.kind = AtomKind::Text;
+    if (!runFormat && prev && prev->kind == AtomKind::Text) {
+        model.run = prev->run;
+        model.chain = prev->chain;
+        model.xml = prev->xml;
+    } else {
+        pugi::xml_node rPr = runFormat ? runFormat : RunFormatAt(pos);
+        model.run = NewPiece("w:r");
+        if (rPr && rPr.first_child()) {
+            pugi::xml_node copy = model.run->node().append_copy(rPr);
+            copy.set_name("w:rPr");
+        }
+        model.xml = NewPiece("w:t");
+        if (prev) {
+            auto chain = std::make_shared<Chain>(*prev->chain);
+            if (prev->kind == AtomKind::FieldEnd && prev->fromSimple && !chain->empty()) chain->pop_back();
+            model.chain = chain;
+        } else {
+            model.chain = std::make_shared<Chain>();
+        }
+    }
+    if (!model.chain) model.chain = std::make_shared<Chain>();
+    std::size_t paraIndex = ParaMarkIndexAt(pos);
+    const Atom* para = paraIndex < m_atoms.size() ? &m_atoms[paraIndex] : nullptr;
+    std::vector<Atom> atoms;
+    std::u16string piece;
+    auto flush = [&] {
+        if (piece.empty()) return;
+        Atom t = model;
+        t.text = piece;
+        atoms.push_back(std::move(t));
+        piece.clear();
+    };
+    for (std::size_t c = 0; c < text.size();) {
+        std::size_t w = 1;
+        if (IsParagraphBreak(text, c, &w)) {
+            flush();
+            Atom mark;
+            mark.kind = AtomKind::ParaMark;
+            if (para && para->para) {
+                mark.para = CopyPiece(para->para->node());
+                mark.para->node().remove_attribute("w14:paraId");
+                mark.para->node().remove_attribute("w14:textId");
+                mark.chain = para->chain;
+            } else {
+                mark.para = NewPiece("w:p");
+                mark.chain = std::make_shared<Chain>();
+            }
+            atoms.push_back(std::move(mark));
+            // Text after the break starts a run of its own in the new paragraph.
+            model.run = CopyPiece(model.run->node());
+            model.xml = NewPiece("w:t");
+        } else {
+            piece += text[c];
+        }
+        c += w;
+    }
+    flush();
+    return InsertAtoms(pos, std::move(atoms));
+}
+
+namespace {
+
+// Clones the pieces of copied atoms, keeping which atoms shared a piece.
+struct Cloner {
+    std::map<const XmlPiece*, Piece> pieces;
+    std::map<const Chain*, std::shared_ptr<const Chain>> chains;
+
+    Piece Clone(const Piece& p) {
+        if (!p) return p;
+        auto it = pieces.find(p.get());
+        if (it != pieces.end()) return it->second;
+        Piece c = CopyPiece(p->node());
+        pieces[p.get()] = c;
+        return c;
+    }
+    std::shared_ptr<const Chain> CloneChain(const std::shared_ptr<const Chain>& ch) {
+        if (!ch) return std::make_shared<Chain>();
+        auto it = chains.find(ch.get());
+        if (it != chains.end()) return it->second;
+        auto c = std::make_shared<Chain>();
+        for (const Piece& p : *ch) c->push_back(Clone(p));
+        chains[ch.get()] = c;
+        return c;
+    }
+};
+
+}  // namespace
+
+std::vector<Atom> Story::Copy(int a, int b) const {
+    Positions();
+    std::vector<Atom> out;
+    if (a >= b) return out;
+    Cloner cl;
+    std::size_t i = std::upper_bound(m_starts.begin(), m_starts.end() - 1, a) - m_starts.begin();
+    if (i > 0) --i;
+    while (i > 0 && m_starts[i - 1] == a) --i;
+    for (; i < m_atoms.size() && m_starts[i] <= b; ++i) {
+        const Atom& at = m_atoms[i];
+        int s = m_starts[i], len = at.Length();
+        if (len == 0) {
+            if (s < a || s > b) continue;
+            if (s == b && at.kind != AtomKind::BookmarkEnd) continue;
+            if (s == a && at.kind == AtomKind::BookmarkEnd) continue;
+        } else if (s + len <= a || s >= b) {
+            continue;
+        }
+        Atom c = at;
+        if (len > 0 && (at.kind == AtomKind::Text || at.kind == AtomKind::Instr)) {
+            int from = std::max(a, s) - s, to = std::min(b, s + len) - s;
+            c.text = at.text.substr(from, to - from);
+        }
+        c.xml = cl.Clone(at.xml);
+        c.run = cl.Clone(at.run);
+        c.para = cl.Clone(at.para);
+        c.chain = cl.CloneChain(at.chain);
+        out.push_back(std::move(c));
+    }
+    // Bookmark marks whose partner was left outside are not copied.
+    std::map<std::uint64_t, int> marks;
+    for (const Atom& c : out)
+        if (c.kind == AtomKind::BookmarkStart || c.kind == AtomKind::BookmarkEnd) marks[c.id]++;
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](const Atom& c) {
+                                 return (c.kind == AtomKind::BookmarkStart || c.kind == AtomKind::BookmarkEnd) &&
+                                        marks[c.id] != 2;
+                             }),
+              out.end());
+    return out;
+}
+
+std::vector<Atom> Story::Adopt(const std::vector<Atom>& atoms, int pos) {
+    Cloner cl;
+    std::map<std::uint64_t, std::uint64_t> ids;
+    std::set<std::u16string> names;
+    for (const BookmarkSpan& b : Bookmarks()) names.insert(b.name);
+    std::set<std::uint64_t> dropped;
+    std::size_t paraIndex = ParaMarkIndexAt(pos);
+    std::shared_ptr<const Chain> block =
+        paraIndex < m_atoms.size() && m_atoms[paraIndex].chain ? m_atoms[paraIndex].chain : std::make_shared<Chain>();
+    std::vector<Atom> out;
+    for (const Atom& at : atoms) {
+        if (at.kind == AtomKind::RowEnd || at.kind == AtomKind::BlockKept) continue;
+        if (at.kind == AtomKind::BookmarkStart && names.count(at.name)) dropped.insert(at.id);
+        if ((at.kind == AtomKind::BookmarkStart || at.kind == AtomKind::BookmarkEnd) && dropped.count(at.id)) continue;
+        Atom c = at;
+        c.xml = cl.Clone(at.xml);
+        c.run = cl.Clone(at.run);
+        c.para = cl.Clone(at.para);
+        c.blockLevel = false;
+        if (at.kind == AtomKind::ParaMark) {
+            c.chain = block;
+        } else {
+            c.chain = cl.CloneChain(at.chain);
+        }
+        if (at.kind == AtomKind::FieldBegin || at.kind == AtomKind::BookmarkStart || at.kind == AtomKind::BookmarkEnd) {
+            auto it = ids.find(at.id);
+            if (it == ids.end()) it = ids.emplace(at.id, NewId()).first;
+            c.id = it->second;
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+void Story::BalanceFields() {
+    std::vector<char> inField(m_atoms.size(), 0);
+    std::vector<std::pair<std::size_t, bool>> open;  // begin index, separator seen
+    std::vector<std::size_t> stray;
+    std::vector<char> matched(m_atoms.size(), 0);
+    for (std::size_t i = 0; i < m_atoms.size(); ++i) {
+        AtomKind k = m_atoms[i].kind;
+        if (k == AtomKind::FieldBegin) {
+            open.push_back({i, false});
+        } else if (k == AtomKind::FieldSep) {
+            if (!open.empty() && !open.back().second) {
+                open.back().second = true;
+                matched[i] = 1;
+            } else {
+                stray.push_back(i);
+            }
+        } else if (k == AtomKind::FieldEnd) {
+            if (!open.empty()) {
+                matched[open.back().first] = 1;
+                matched[i] = 1;
+                open.pop_back();
+            } else {
+                stray.push_back(i);
+            }
+        } else if (k == AtomKind::Instr) {
+            if (!open.empty() && !open.back().second) inField[i] = 1;
+        }
+    }
+    for (std::size_t i = 0; i < m_atoms.size(); ++i) {
+        Atom& a = m_atoms[i];
+        bool bad = ((a.kind == AtomKind::FieldBegin || a.kind == AtomKind::FieldSep || a.kind == AtomKind::FieldEnd) &&
+                    !matched[i]) ||
+                   (a.kind == AtomKind::Instr && !inField[i]);
+        if (!bad) continue;
+        if (a.kind == AtomKind::Instr) {
+            Piece full = CopyPiece(a.xml->node());
+            full->node().text().set(ToUtf8(a.text).c_str());
+            a.xml = full;
+            a.text.clear();
+        }
+        a.kind = AtomKind::Kept;
+    }
+    // An Instr inside a matched field whose begin was unmatched cannot happen; a separator
+    // of a begin without end was matched above and falls back here.
+    for (std::size_t i = 0; i < m_atoms.size(); ++i)
+        if (m_atoms[i].kind == AtomKind::FieldSep) {
+            bool ok = false;
+            for (const FieldSpan& f : Fields())
+                if (f.sepIndex == static_cast<int>(i)) ok = true;
+            if (!ok) m_atoms[i].kind = AtomKind::Kept;
+        }
+    m_startsValid = false;
+}
+
+std::u16string ToU16(const std::string& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        char32_t cp;
+        int n;
+        if (c < 0x80) { cp = c; n = 1; }
+        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
+        else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
+        else { out += u'\xFFFD'; ++i; continue; }
+        if (i + n > s.size()) { out += u'\xFFFD'; break; }
+        bool ok = true;
+        for (int k = 1; k < n; ++k) {
+            unsigned char d = s[i + k];
+            if ((d >> 6) != 2) { ok = false; break; }
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) { out += u'\xFFFD'; ++i; continue; }
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string ToUtf8(const std::u16string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) out += static_cast<char>(cp);
+        else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
+        else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string ToU16(const std::wstring& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (wchar_t w : s) {
+        char32_t cp = static_cast<char32_t>(w);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::wstring ToWide(const std::u16string& s) {
+    std::wstring out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        }
+        out += static_cast<wchar_t>(cp);
+    }
+    return out;
+}
+
+}  // namespace vemo::platform::word

@@ -1,0 +1,191 @@
+#pragma once
+// The main story of a document: one flat sequence of atoms in document order, each keeping the
+// XML it came from, so that what the model does not know is written back as it was read.
+//
+// Positions are UTF-16 code units. A text atom is as long as its text; a field mark, a
+// paragraph mark, a row end and an object (tab, break, symbol, hyphen, drawing, footnote
+// reference) count 1; bookmark marks and other kept elements count 0. Structure lives in
+// wrappers: each atom names its run (the `w:r` with its `w:rPr`) and its chain of inline
+// wrappers (hyperlink, insertion, smart tag, content control, custom XML, simple field) inside
+// the paragraph; a paragraph mark names its paragraph (`w:p` with `w:pPr`) and the chain of
+// block wrappers (table, row, cell, block content control) it lies in. The writer groups
+// consecutive atoms by these wrappers again.
+//
+// Live ranges register with the story and follow every edit: an insertion before them shifts
+// them, a deletion over them collapses them at the deletion point.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace vemo::platform::word {
+
+// One element kept in the process's XML store (its name, attributes and the children the
+// model does not take apart). It leaves the store with its last owner.
+class XmlPiece {
+public:
+    explicit XmlPiece(pugi::xml_node node) : m_node(node) {}
+    ~XmlPiece();
+    XmlPiece(const XmlPiece&) = delete;
+    XmlPiece& operator=(const XmlPiece&) = delete;
+    pugi::xml_node node() const { return m_node; }
+
+private:
+    pugi::xml_node m_node;
+};
+using Piece = std::shared_ptr<XmlPiece>;
+using Chain = std::vector<Piece>;  // outermost first
+
+// The store's document (all stories of the process share it; the UI thread owns it).
+pugi::xml_node XmlStore();
+// A new empty element in the store.
+Piece NewPiece(const char* name);
+// A deep copy of a node (from anywhere) into the store.
+Piece CopyPiece(pugi::xml_node node);
+// The element's name, attributes and only the children named in keep (property children).
+Piece ShallowPiece(pugi::xml_node node, std::initializer_list<const char*> keep);
+
+enum class AtomKind : std::uint8_t {
+    Text,           // w:t
+    Instr,          // w:instrText (a piece of a field code)
+    FieldBegin,     // w:fldChar begin
+    FieldSep,       // w:fldChar separate
+    FieldEnd,       // w:fldChar end
+    ParaMark,       // the end of a paragraph (a w:p)
+    RowEnd,         // the end of a table row (virtual)
+    BookmarkStart,  // w:bookmarkStart
+    BookmarkEnd,    // w:bookmarkEnd
+    Object,         // run content counting 1: tab, break, symbol, hyphen, drawing, footnote reference
+    Kept,           // run or paragraph content counting 0, kept as it stands
+    BlockKept,      // body-level content counting 0, kept as it stands
+};
+
+struct Atom {
+    AtomKind kind = AtomKind::Text;
+    // Made from a simple field (w:fldSimple): its marks and code are not elements of their own.
+    bool fromSimple = false;
+    // A bookmark mark between paragraphs rather than inside one.
+    bool blockLevel = false;
+    std::u16string text;  // Text and Instr
+    Piece xml;            // the element itself (w:t attributes, fldChar, bookmark, kept element)
+    Piece run;            // the run the atom lies in (run content)
+    std::shared_ptr<const Chain> chain;  // inline wrappers; for a ParaMark, RowEnd or BlockKept the block wrappers
+    Piece para;           // ParaMark: the paragraph element with its pPr
+    std::uint64_t id = 0; // FieldBegin: the field; bookmark marks: the bookmark
+    std::u16string name;  // BookmarkStart: its name
+    // FieldBegin: the field's data (w:fldData) and view state.
+    std::u16string data;
+    bool dataChanged = false;
+    bool showCodes = false;
+
+    int Length() const;
+};
+
+struct LiveRange {
+    int start = 0;
+    int end = 0;
+};
+
+// A field's marks as positions (sep = -1 when it has none).
+struct FieldSpan {
+    std::uint64_t id = 0;
+    int begin = 0, sep = -1, end = 0;
+    int beginIndex = 0, sepIndex = -1, endIndex = 0;
+    int depth = 0;  // 0 for a field in no other field
+};
+
+struct BookmarkSpan {
+    std::uint64_t id = 0;
+    std::u16string name;
+    int start = 0, end = 0;
+};
+
+class Story {
+public:
+    Story();
+    ~Story();
+    Story(const Story&) = delete;
+    Story& operator=(const Story&) = delete;
+
+    std::vector<Atom>& atoms() { return m_atoms; }
+    const std::vector<Atom>& atoms() const { return m_atoms; }
+    // To be called after the atoms were changed directly (the reader).
+    void Changed();
+
+    int Length() const;
+    int StartOf(std::size_t index) const;
+    // The index of the first atom that starts at or after pos, past the zero-length atoms at
+    // pos that close something (bookmark ends): where text typed at pos goes.
+    std::size_t InsertionIndex(int pos) const;
+    // Makes an atom boundary at pos (splitting a text atom) and answers the index of the first
+    // atom at pos (before the zero-length atoms there).
+    std::size_t SplitAt(int pos);
+    // The text of [a, b): paragraph marks "\r", row ends "\a", field marks U+0013/14/15,
+    // objects their character (tab, break) or "/".
+    std::u16string Text(int a, int b) const;
+
+    // Edits. Every edit updates the live ranges and marks the story modified.
+    // Removes [a, b): field marks go only with their whole field, table marks and the last
+    // paragraph mark stay, kept elements move to a; a bookmark whose whole non-empty text is
+    // removed goes too.
+    void Delete(int a, int b);
+    // Inserts atoms at pos (InsertionIndex), answering their length.
+    int InsertAtoms(int pos, std::vector<Atom> atoms);
+    // Text at pos; "\r" (and "\n", see TextToAtoms) become paragraph breaks. runFormat is the
+    // w:rPr the new text takes (empty: the format of the text before pos).
+    int InsertText(int pos, const std::u16string& text, pugi::xml_node runFormat = {});
+    // The atoms [a, b) copied (wrappers cloned), as the clipboard and FormattedText keep them.
+    std::vector<Atom> Copy(int a, int b) const;
+    // Atoms ready to go into this story at pos: wrappers cloned, new field and bookmark ids,
+    // paragraph marks in the block chain of the paragraph at pos, row ends dropped.
+    std::vector<Atom> Adopt(const std::vector<Atom>& atoms, int pos);
+
+    // Fields in begin-mark order (outer before inner); unbalanced marks are not fields.
+    std::vector<FieldSpan> Fields() const;
+    bool FindField(std::uint64_t id, FieldSpan* out) const;
+    std::vector<BookmarkSpan> Bookmarks() const;
+    bool FindBookmark(std::uint64_t id, BookmarkSpan* out) const;
+    // The index of the paragraph mark ending the paragraph that holds pos.
+    std::size_t ParaMarkIndexAt(int pos) const;
+    // The run format in force at pos (of the text before it in its paragraph, else after it).
+    pugi::xml_node RunFormatAt(int pos) const;
+
+    std::uint64_t NewId() { return ++m_lastId; }
+    void Register(LiveRange* range) { m_live.insert(range); }
+    void Unregister(LiveRange* range) { m_live.erase(range); }
+    bool modified() const { return m_modified; }
+    void SetModified(bool m) { m_modified = m; }
+    // Turns unbalanced field marks and code pieces outside codes into kept elements.
+    void BalanceFields();
+    // Removes the atoms marked (one flag per atom), shifting the live ranges over each
+    // stretch of removed positions.
+    void RemoveMarked(const std::vector<char>& remove);
+
+private:
+    void Positions() const;
+    void ShiftForInsert(int pos, int len);
+    void ShiftForDelete(int a, int b);
+
+    std::vector<Atom> m_atoms;
+    mutable std::vector<int> m_starts;  // start of each atom, and the length at the end
+    mutable bool m_startsValid = false;
+    std::set<LiveRange*> m_live;
+    std::uint64_t m_lastId = 0;
+    bool m_modified = false;
+};
+
+// Text for a story: "\r" and "\n" are paragraph breaks, "\r\n" one break. (The word
+// processor's TypeText takes "\n" as a paragraph break, as the add-in's list expects; change
+// it here if a real document shows otherwise.)
+bool IsParagraphBreak(const std::u16string& text, std::size_t i, std::size_t* width);
+
+std::u16string ToU16(const std::string& utf8);
+std::string ToUtf8(const std::u16string& text);
+std::u16string ToU16(const std::wstring& text);
+std::wstring ToWide(const std::u16string& text);
+
+}  // namespace vemo::platform::word

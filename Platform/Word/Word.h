@@ -1,0 +1,70 @@
+#pragma once
+// The word processor stand-in: its object model over real .docx files, as add-ins and other
+// programs drive a word processor.
+//
+// Every object is an IDispatch answering the members by name (GetIDsOfNames, without regard
+// to case) and, where the automation table of the word processor fixes one, by that DISPID:
+// Application Visible 23, Documents 6, Selection 5, COMAddIns 111, Quit 1105; Documents Count
+// 2, Item 0, Add 14, Open 19; Document Activate 113, Bookmarks 4, SaveAs 376, Close 1105;
+// Bookmarks Count 2, Item 0; Bookmark Name 0, Select 65535; Selection TypeText 507;
+// COMAddIns Item 0; COMAddIn Object 7, Description 0. Arguments are VARIANTs in the forms
+// automation passes (BSTR, I2, I4, BOOL, R4, R8, DISPATCH, by reference or not); an omitted
+// optional argument is VT_ERROR DISP_E_PARAMNOTFOUND. A failing member answers a failing
+// HRESULT with a description: DISP_E_EXCEPTION with EXCEPINFO (scode and description) when
+// the caller passes one.
+//
+// Positions are UTF-16 code units of the main story: a field is begin mark (1), code,
+// separator (1), result, end mark (1); paragraph marks, tabs, breaks, symbols, hyphens, inline
+// objects, footnote references and table cell and row ends count 1; bookmark marks and field
+// data count 0. Ranges, the selection, bookmarks and fields follow edits.
+//
+// The object model runs on one thread (the host's UI thread).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/Com/Dispatch.h"
+
+namespace vemo::platform::word {
+
+// ApplicationEvents2: DocumentOpen(Doc) 4, DocumentBeforeClose(Doc, Cancel*) 6,
+// WindowActivate(Doc, Wn) 10.
+extern const IID DIID_ApplicationEvents2;
+
+struct ApplicationSettings {
+    std::wstring version = L"16.0";  // Application.Version
+};
+
+// A new Application object; the caller holds its one reference.
+IDispatch* CreateApplication(const ApplicationSettings& settings = {});
+
+// Makes puts of a property fail from now on ("Font.Name", "ParagraphFormat.LeftIndent"), so
+// that callers' "write the old value back" paths can be driven.
+void RefuseProperty(const std::wstring& name);
+void ClearRefusedProperties();
+
+// Asked for the path when a never-saved document is saved (false: cancelled, a failing call).
+// By default the Save-As dialog (GetSaveFileNameW) asks.
+using SaveAsQuestion = std::function<bool(const std::wstring& suggestedName, std::wstring* path)>;
+void SetSaveAsQuestion(SaveAsQuestion question);
+
+// The lines of `wordctl dump`: one JSON object per field in Fields order (n, type, code,
+// result, data, begin, codeStart, resultEnd, end, nested), one per bookmark (bookmark, start,
+// end, hidden) and, withText, one per paragraph (p, text, style of its first run).
+bool DumpFile(const std::wstring& path, bool withText, std::vector<std::string>* lines, std::string* error);
+// The same for a document object of this process's object model.
+bool DumpDocument(IDispatch* document, bool withText, std::vector<std::string>* lines);
+
+// A new document file holding text (paragraph breaks "\n"); a document loaded and saved again.
+bool WriteNewFile(const std::wstring& path, const std::wstring& text, std::string* error);
+bool RoundTripFile(const std::wstring& in, const std::wstring& out, std::string* error);
+
+// Calls a member by name: args first to last; flags DISPATCH_METHOD, _PROPERTYGET or
+// _PROPERTYPUT (the value last in args). The description of a failure in *failure.
+HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags, const std::vector<VARIANT>& args,
+                     VARIANT* result, std::wstring* failure = nullptr);
+// Follows a property path from an object ("Documents.Count", "ActiveDocument.FullName").
+HRESULT GetPropertyPath(IDispatch* root, const std::wstring& path, VARIANT* result, std::wstring* failure = nullptr);
+
+}  // namespace vemo::platform::word

@@ -1,0 +1,295 @@
+// .docx files read and written: positions of fields and bookmarks in small fixtures (one
+// golden table, through `wordctl dump`), round trips of files made by another program, and
+// damaged or hostile packages.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Platform/Word/Docx.h"
+#include "Platform/Word/Package.h"
+#include "Platform/Word/Word.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace vemo::platform::word;
+namespace fs = std::filesystem;
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:body>";
+const std::string kTail = "</w:body></w:document>";
+
+std::string R(const std::string& inner) { return "<w:r>" + inner + "</w:r>"; }
+std::string T(const std::string& t) { return R("<w:t xml:space=\"preserve\">" + t + "</w:t>"); }
+std::string Begin(const std::string& data = "") {
+    if (data.empty()) return R("<w:fldChar w:fldCharType=\"begin\"/>");
+    return R("<w:fldChar w:fldCharType=\"begin\"><w:fldData>" + data + "</w:fldData></w:fldChar>");
+}
+std::string Instr(const std::string& code) { return R("<w:instrText xml:space=\"preserve\">" + code + "</w:instrText>"); }
+std::string Sep() { return R("<w:fldChar w:fldCharType=\"separate\"/>"); }
+std::string End() { return R("<w:fldChar w:fldCharType=\"end\"/>"); }
+std::string Field(const std::string& code, const std::string& result) {
+    return Begin() + Instr(code) + Sep() + T(result) + End();
+}
+
+// A package of the minimal parts with that body.
+std::string MakeDocx(const fs::path& path, const std::string& body) {
+    DocxFile base;
+    base.New();
+    Package p = base.package();
+    p.Put("word/document.xml", kHead + body + kTail);
+    std::string error;
+    EXPECT_TRUE(WritePackage(path.string(), p, &error)) << error;
+    return path.string();
+}
+
+std::string Dump(const std::string& file, bool text = false) {
+    int status = -1;
+    std::vector<std::string> args = {"dump", file};
+    if (text) args.push_back("--text");
+    std::string out = vemo::test::ProgramOutput("wordctl", args, &status);
+    EXPECT_EQ(status, 0) << file;
+    return out;
+}
+
+TEST(Docx, GoldenPositionsOfFieldsAndBookmarks) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string dump;
+    };
+    const Case cases[] = {
+        {"inline field", "<w:p>" + T("ab") + Field(" PAGE ", "1") + "</w:p>",
+         R"({"n":1,"type":33,"code":" PAGE ","result":"1","data":"","begin":2,"codeStart":3,"resultEnd":11,"end":11,"nested":0})"
+         "\n"},
+        {"field in a hyperlink",
+         "<w:p><w:hyperlink r:id=\"rId9\">" + T("x") + Field("ADDIN A", "[1]") + "</w:hyperlink></w:p>",
+         R"({"n":1,"type":81,"code":"ADDIN A","result":"[1]","data":"","begin":1,"codeStart":2,"resultEnd":13,"end":13,"nested":0})"
+         "\n"},
+        {"nested fields",
+         "<w:p>" + Begin() + Instr(" IF ") + Field(" PAGE ", "2") + Instr(" = 2 ") + Sep() + T("yes") + End() + "</w:p>",
+         R"({"n":1,"type":-1,"code":" IF \u0013 PAGE \u00142\u0015 = 2 ","result":"yes","data":"","begin":0,"codeStart":1,"resultEnd":24,"end":24,"nested":0})"
+         "\n"
+         R"({"n":2,"type":33,"code":" PAGE ","result":"2","data":"","begin":5,"codeStart":6,"resultEnd":14,"end":14,"nested":1})"
+         "\n"},
+        {"simple fields",
+         "<w:p><w:fldSimple w:instr=\" PAGE \">" + T("3") +
+             "</w:fldSimple><w:fldSimple w:instr=\"ADDIN S\"><w:fldData>PABMAGkAdABlAHIA\n"
+             "YQBsAHMALwA+AA==</w:fldData>" + T("s") + "</w:fldSimple></w:p>",
+         R"({"n":1,"type":33,"code":" PAGE ","result":"3","data":"","begin":0,"codeStart":1,"resultEnd":9,"end":9,"nested":0})"
+         "\n"
+         R"({"n":2,"type":81,"code":"ADDIN S","result":"s","data":"<Literals/>","begin":10,"codeStart":11,"resultEnd":20,"end":20,"nested":0})"
+         "\n"},
+        {"split code, deleted code ignored",
+         "<w:p>" + Begin() + Instr("ADD") + R("<w:delInstrText>OLD</w:delInstrText>") + Instr("IN VemoSM.Bib") + Sep() +
+             End() + "</w:p>",
+         R"({"n":1,"type":81,"code":"ADDIN VemoSM.Bib","result":"","data":"","begin":0,"codeStart":1,"resultEnd":18,"end":18,"nested":0})"
+         "\n"},
+        {"field in a table cell",
+         "<w:tbl><w:tblPr/><w:tr><w:tc><w:p>" + Field("PAGE", "4") + "</w:p></w:tc><w:tc><w:p>" + T("z") +
+             "</w:p></w:tc></w:tr></w:tbl><w:p><w:bookmarkStart w:id=\"0\" w:name=\"after\"/>" + T("q") +
+             "<w:bookmarkEnd w:id=\"0\"/></w:p>",
+         R"({"n":1,"type":33,"code":"PAGE","result":"4","data":"","begin":0,"codeStart":1,"resultEnd":7,"end":7,"nested":0})"
+         "\n"
+         R"({"bookmark":"after","start":12,"end":13,"hidden":false})"
+         "\n"},
+        {"drawing and tab",
+         "<w:p>" + T("a") + R("<w:drawing><wp:inline/></w:drawing>") + R("<w:tab/>") + Field(" PAGE ", "5") + "</w:p>",
+         R"({"n":1,"type":33,"code":" PAGE ","result":"5","data":"","begin":3,"codeStart":4,"resultEnd":12,"end":12,"nested":0})"
+         "\n"},
+        {"list field over paragraphs with bookmarks",
+         "<w:p>" + Begin("PABMAGkAdABlAHIAYQBsAHMALwA+AA==") + Instr("ADDIN VemoSM.Bib") + Sep() + T("Refs") +
+             "</w:p><w:p><w:bookmarkStart w:id=\"1\" w:name=\"_Vemo1\"/>" + T("[1] A") +
+             "<w:bookmarkEnd w:id=\"1\"/></w:p><w:p><w:bookmarkStart w:id=\"2\" w:name=\"_Vemo2\"/>" + T("[2] B") +
+             "<w:bookmarkEnd w:id=\"2\"/>" + End() + "</w:p>",
+         R"({"n":1,"type":81,"code":"ADDIN VemoSM.Bib","result":"Refs\r[1] A\r[2] B","data":"<Literals/>","begin":0,"codeStart":1,"resultEnd":34,"end":34,"nested":0})"
+         "\n"
+         R"({"bookmark":"_Vemo1","start":23,"end":28,"hidden":true})"
+         "\n"
+         R"({"bookmark":"_Vemo2","start":29,"end":34,"hidden":true})"
+         "\n"},
+        {"unbalanced marks are plain runs",
+         "<w:p>" + Begin() + Instr("PAGE") + T("t") + "</w:p><w:p>" + Sep() + T("u") +
+             "<w:bookmarkStart w:id=\"7\" w:name=\"open\"/></w:p>",
+         ""},
+    };
+    vemo::test::TempDir dir;
+    int i = 0;
+    for (const Case& c : cases) {
+        std::string file = MakeDocx(dir.path() / ("case" + std::to_string(++i) + ".docx"), c.body);
+        EXPECT_EQ(Dump(file), c.dump) << c.name;
+        // Saved again untouched, the story keeps every element (compared through the XML the
+        // model writes from a second load).
+        std::string again = (dir.path() / ("again" + std::to_string(i) + ".docx")).string();
+        ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", file, again}), 0) << c.name;
+        EXPECT_EQ(Dump(again), c.dump) << c.name;
+        Package a, b;
+        std::string error;
+        ASSERT_TRUE(ReadPackage(file, &a, &error));
+        ASSERT_TRUE(ReadPackage(again, &b, &error));
+        std::string x = a.Find("word/document.xml")->bytes, y = b.Find("word/document.xml")->bytes;
+        // The only difference allowed is the line break after the declaration.
+        x.erase(x.find('\n'), 1);
+        EXPECT_EQ(x, y) << c.name;
+    }
+}
+
+// Canonical XML of a file's document part, by Python's canonicalizer.
+std::string Canonical(const fs::path& xml) {
+    std::string out = vemo::test::ProgramOutput(
+        "/usr/bin/python3",
+        {"-c", "import sys, xml.etree.ElementTree as E; sys.stdout.write(E.canonicalize(from_file=sys.argv[1]))",
+         xml.string()});
+    return out;
+}
+
+bool HavePythonDocx() { return std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") == 0; }
+
+TEST(Docx, AnotherProgramsFileRoundTripsWithEveryPartKept) {
+    if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx is not installed";
+    vemo::test::TempDir dir;
+    fs::path made = dir.path() / "made.docx";
+    // A document made by python-docx: styles, settings, a header and footer, a table, a
+    // picture, core properties; then a field and a comment-like run added by hand.
+    std::string script =
+        "import docx, sys, zlib, struct\n"
+        "from docx.shared import Inches\n"
+        "def png():\n"
+        "  raw = b''.join(b'\\x00' + b'\\xff\\x00\\x00' * 4 for _ in range(4))\n"
+        "  def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+        "  return b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 4, 4, 8, 2, 0, 0, 0)) + "
+        "chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b'')\n"
+        "open(sys.argv[1] + '.png', 'wb').write(png())\n"
+        "d = docx.Document()\n"
+        "d.sections[0].header.paragraphs[0].text = 'Header'\n"
+        "d.sections[0].footer.paragraphs[0].text = 'Footer'\n"
+        "p = d.add_paragraph('Intro ')\n"
+        "p.add_run('bold').bold = True\n"
+        "t = d.add_table(rows=2, cols=2)\n"
+        "t.cell(0, 0).text = 'a'\n"
+        "t.cell(1, 1).text = 'b'\n"
+        "d.add_picture(sys.argv[1] + '.png', width=Inches(0.5))\n"
+        "d.add_paragraph('End')\n"
+        "d.save(sys.argv[1])\n";
+    ASSERT_EQ(vemo::test::RunProgram("/usr/bin/python3", {"-c", script, made.string()}), 0);
+    fs::path out = dir.path() / "out.docx";
+    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", made.string(), out.string()}), 0);
+    Package a, b;
+    std::string error;
+    ASSERT_TRUE(ReadPackage(made.string(), &a, &error)) << error;
+    ASSERT_TRUE(ReadPackage(out.string(), &b, &error)) << error;
+    ASSERT_EQ(a.entries.size(), b.entries.size());
+    for (std::size_t i = 0; i < a.entries.size(); ++i) {
+        EXPECT_EQ(a.entries[i].name, b.entries[i].name);
+        if (a.entries[i].name == "word/document.xml") {
+            vemo::test::WriteFile(dir.path() / "a.xml", a.entries[i].bytes);
+            vemo::test::WriteFile(dir.path() / "b.xml", b.entries[i].bytes);
+            std::string ca = Canonical(dir.path() / "a.xml");
+            EXPECT_FALSE(ca.empty());
+            EXPECT_EQ(ca, Canonical(dir.path() / "b.xml"));
+        } else {
+            EXPECT_EQ(a.entries[i].bytes, b.entries[i].bytes) << a.entries[i].name;
+        }
+    }
+    std::string text = vemo::test::ProgramOutput(
+        "/usr/bin/python3", {"-c", "import docx,sys; print('|'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))",
+                             out.string()});
+    EXPECT_EQ(text, "Intro bold||End\n");
+    // The drawing counts one position, the table its cell and row marks.
+    EXPECT_NE(Dump(out.string(), true).find(R"({"p":2,"text":"a")"), std::string::npos);
+}
+
+TEST(Docx, BadAndHostilePackagesAreRefusedWithTheFileUntouched) {
+    vemo::test::TempDir dir;
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        vemo::test::WriteFile(dir.path() / name, bytes);
+        return (dir.path() / name).string();
+    };
+    std::string good = MakeDocx(dir.path() / "good.docx", "<w:p>" + T("ok") + "</w:p>");
+    std::string goodBytes = vemo::test::ReadFile(good);
+    Package p;
+    std::string error;
+    ASSERT_TRUE(ReadPackage(good, &p, &error));
+    Package noMain = p;
+    noMain.entries.erase(noMain.entries.begin() + 2);
+    std::string noMainFile = (dir.path() / "nomain.docx").string();
+    ASSERT_TRUE(WritePackage(noMainFile, noMain, &error));
+    Package badXml = p;
+    badXml.Put("word/document.xml", kHead + "<w:p>" + kTail);
+    std::string badXmlFile = (dir.path() / "badxml.docx").string();
+    ASSERT_TRUE(WritePackage(badXmlFile, badXml, &error));
+    Package dtd = p;
+    dtd.Put("word/document.xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
+                                     kHead.substr(kHead.find("<w:document")) + "<w:p>" + T("&e;") + "</w:p>" + kTail);
+    std::string dtdFile = (dir.path() / "dtd.docx").string();
+    ASSERT_TRUE(WritePackage(dtdFile, dtd, &error));
+    Package evil = p;
+    evil.Put("../escape.xml", "x");
+    std::string evilFile = (dir.path() / "evil.docx").string();
+    ASSERT_TRUE(WritePackage(evilFile, evil, &error));
+    std::string ole = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(512, '\0');
+    struct Case {
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {write("text.docx", "this is not a zip"), "not a zip"},
+        {write("truncated.docx", goodBytes.substr(0, goodBytes.size() / 2)), "truncated"},
+        {noMainFile, "no word/document.xml"},
+        {badXmlFile, "does not parse"},
+        {dtdFile, "document type"},
+        {evilFile, "not allowed"},
+        {write("old.doc", ole), "binary format"},
+    };
+    for (const Case& c : cases) {
+        std::string before = vemo::test::ReadFile(c.file);
+        int status = -1;
+        vemo::test::ProgramOutput("wordctl", {"dump", c.file}, &status);
+        EXPECT_EQ(status, 2) << c.file;
+        DocxFile f;
+        std::string why;
+        EXPECT_FALSE(f.Load(c.file, &why)) << c.file;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", c.file, c.file}), 2);
+        EXPECT_TRUE(vemo::test::ReadFile(c.file) == before) << c.file;
+    }
+}
+
+TEST(Docx, FieldDataIsBase64OfUtf16AndBadDataStaysInTheFile) {
+    EXPECT_EQ(EncodeFieldData(u"<Literals/>"), "PABMAGkAdABlAHIAYQBsAHMALwA+AA==");
+    std::u16string back;
+    ASSERT_TRUE(DecodeFieldData(" PABMAGkA\r\ndABlAHIAYQBsAHMALwA+AA== ", &back));
+    EXPECT_EQ(back, u"<Literals/>");
+    for (const char* bad : {"PABM*", "PAB", "PA==PA==", "AAA="})  // "AAA=" is two bytes: fine
+        if (std::string(bad) != "AAA=") EXPECT_FALSE(DecodeFieldData(bad, &back)) << bad;
+    vemo::test::TempDir dir;
+    std::string file =
+        MakeDocx(dir.path() / "bad.docx", "<w:p>" + Begin("%%not base64%%") + Instr("ADDIN X") + Sep() + End() + "</w:p>");
+    EXPECT_NE(Dump(file).find("\"data\":\"\""), std::string::npos);
+    std::string again = (dir.path() / "again.docx").string();
+    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", file, again}), 0);
+    Package p;
+    std::string error;
+    ASSERT_TRUE(ReadPackage(again, &p, &error));
+    EXPECT_NE(p.Find("word/document.xml")->bytes.find("%%not base64%%"), std::string::npos);
+}
+
+TEST(Docx, ZipBombsAndHugePartsAreRefused) {
+    vemo::test::TempDir dir;
+    DocxFile base;
+    base.New();
+    Package p = base.package();
+    // 257 MB of zeros deflate to about 250 KB: past the part limit and the ratio.
+    p.Put("word/media/zeros.bin", std::string(257u << 20, '\0'));
+    std::string file = (dir.path() / "bomb.docx").string();
+    std::string error;
+    ASSERT_TRUE(WritePackage(file, p, &error));
+    p.entries.clear();
+    EXPECT_FALSE(ReadPackage(file, &p, &error));
+    EXPECT_NE(error.find("256 MB"), std::string::npos) << error;
+}
+
+}  // namespace
