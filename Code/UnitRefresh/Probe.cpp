@@ -3,11 +3,13 @@
 #include <json/json.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <memory>
 #include <string>
 
+#include "Code/UnitRefresh/OldUnit.h"
 #include "Code/UnitRefresh/VunDB.h"
 #include "Common/Console/ResultOutput.h"
 #include "Common/Log/CxLog.h"
@@ -22,8 +24,9 @@ namespace {
 const char kUsage[] =
     "usage: unitrefresh-probe encode PATH\n"
     "       unitrefresh-probe decode TEXT\n"
-    "       unitrefresh-probe prepare FILE [--user NAME] [--cancel-at TEXT] [--no-import]\n"
-    "       unitrefresh-probe load FILE\n";
+    "       unitrefresh-probe prepare FILE [--user NAME] [--cancel-at TEXT] [--no-import] [--pace-ms N]\n"
+    "       unitrefresh-probe load FILE\n"
+    "       unitrefresh-probe make-old FILE --version N [--literature N]\n";
 
 FILE* g_out = stdout;
 
@@ -47,18 +50,46 @@ void Print(const Json::Value& value) {
     std::fprintf(g_out, "%s\n", text.str().c_str());
 }
 
+bool Number(const char* text, int& value) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (!*text || *end || n < 0 || n > 1000000) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+int MakeOld(int argc, char** argv) {
+    int version = 0, literature = 0;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--version" && i + 1 < argc && Number(argv[i + 1], version)) ++i;
+        else if (arg == "--literature" && i + 1 < argc && Number(argv[i + 1], literature)) ++i;
+        else return Usage();
+    }
+    if (version < 1 || version > 15) return Usage();
+    std::string error;
+    if (!WriteOldUnit(W(argv[2]), version, error, literature)) {
+        std::fprintf(stderr, "the unit file was not written: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Prepare(int argc, char** argv) {
     std::wstring user = GetSyncroName();
     std::wstring cancelAt;
+    int paceMs = 10;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--user" && i + 1 < argc) user = W(argv[++i]);
+        else if (arg == "--pace-ms" && i + 1 < argc && Number(argv[i + 1], paceMs)) ++i;
         else if (arg == "--cancel-at" && i + 1 < argc) cancelAt = W(argv[++i]);
         else if (arg == "--no-import") continue;  // the import is not part of the updater yet
         else return Usage();
     }
     g_bCancelImport = 0;
     CVunDB vun;
+    vun.SetPaceMs(paceMs);
     const uint32_t result = vun.Init(W(argv[2]), L"", user, [&](int pos, int range, const std::wstring& text) {
         std::fprintf(g_out, "report %d %d %s\n", pos, range, U(text).c_str());
         if (!cancelAt.empty() && text == cancelAt) g_bCancelImport = 1;
@@ -176,6 +207,7 @@ int Run(int argc, char** argv) {
     }
     if (verb == "prepare") return Prepare(argc, argv);
     if (verb == "load" && argc == 3) return Load(argv[2]);
+    if (verb == "make-old") return MakeOld(argc, argv);
     return Usage();
 }
 

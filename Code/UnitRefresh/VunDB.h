@@ -102,6 +102,9 @@ const std::vector<std::string>& LiteratureColumns();
 std::wstring NewGuidText();
 // The path before its last "." followed by "_contents".
 std::wstring GetUnitContentsFolder(const std::wstring& unitPath);
+// The MD5 digest of the text's UTF-8 bytes as 32 upper-case hexadecimal digits; 0 (out
+// unchanged) for an empty text.
+int Md5HexOfText(const std::wstring& text, std::wstring& out);
 // 1 for a document the reader opens (".pdf", ".dov", ".vdx", ".vdr", ".vpg"), else 0.
 int IsReaderFileType(const std::wstring& path);
 
@@ -112,15 +115,27 @@ public:
     CVunDB(const CVunDB&) = delete;
     CVunDB& operator=(const CVunDB&) = delete;
 
-    // Opens, keys, completes and checks the unit; 0, kVunErrorSql or kVunErrorRefused. The
-    // import into the user's data is not part of this program yet: Init ends after the owner
-    // check.
+    // Opens, keys, completes, checks and upgrades the unit; 0, kVunErrorSql or kVunErrorRefused
+    // (also when a step of the upgrade failed: the unit then stays at the version before it).
     uint32_t Init(const std::wstring& path, const std::wstring& vunId, const std::wstring& userName,
                   const UnitProgressFn& progress);
 
     // Opens a unit file that Init has prepared, for the readers: it must pass the unit-file
     // check first. False (and `why`) when it does not.
     bool OpenPrepared(const std::wstring& path, std::string& why);
+
+    // The upgrade chain to the current layout (version 16). Each step runs in one transaction:
+    // a step that fails or is cancelled leaves the file as it was before the step, at its
+    // version, and ends the chain; a later opening starts again at that step.
+    enum class UpgradeResult { Done, Failed, Cancelled };
+    UpgradeResult UpdateVersion();
+    int GetVersionNum();
+    int BackupUnitFile();
+    // Moves the literature linked to the root folder into "要学习的文献".
+    void ReplaceLiteraInVun();
+    // The pause after each row of the GUID walks, the literature and the folders of the import
+    // (10 ms: the data server's load stays low); tests and benchmarks shorten it.
+    void SetPaceMs(int ms) { m_nPaceMs = ms; }
 
     int IsColumnExist(const std::string& table, const std::string& column);
     int TableExists(const std::string& table);
@@ -193,6 +208,34 @@ public:
     vemo::db::CipherDb& Db() { return m_db; }
 
 private:
+    // An upgrade step: Done when its work and its version number are written.
+    using Step = UpgradeResult (CVunDB::*)();
+    UpgradeResult UpdateVersionTo2();
+    UpgradeResult UpdateVersionTo3();
+    UpgradeResult UpdateVersionTo4();
+    UpgradeResult UpdateVersionTo5();
+    UpgradeResult UpdateVersionTo6();
+    UpgradeResult UpdateVersionTo7();
+    UpgradeResult UpdateVersionTo8();
+    UpgradeResult UpdateVersionTo9();
+    UpgradeResult UpdateVersionTo10();
+    UpgradeResult UpdateVersionTo11();
+    UpgradeResult UpdateVersionTo12();
+    UpgradeResult UpdateVersionTo13();
+    UpgradeResult UpdateVersionTo14();
+    UpgradeResult UpdateVersionTo15();
+    UpgradeResult UpdateVersionTo16();
+    bool WriteVersion(const char* step, int version);
+    // Fills the empty GUIDs of a table's key column, one row at a time.
+    UpgradeResult FillGuids(const char* step, const std::string& table, const std::string& key, const std::string& guid,
+                   const wchar_t* report);
+    // Fills the parent-GUID column from the rows' parents.
+    UpgradeResult FillParentGuids(const char* step, const std::string& table, const std::string& parentId,
+                         const std::string& parentGuid, const std::string& key, const std::string& guid,
+                         const wchar_t* report);
+    void Pace() const;
+    static const Step m_pfnUpdateStep[15];
+
     int Fail(const char* operation, const std::string& detail = {});
     int Exec(const char* operation, const std::string& sql);
     int AddColumnIfMissing(const char* operation, const std::string& table, const std::string& column,
@@ -210,6 +253,7 @@ private:
     int m_nProgressTotal = 0;
     int m_nProgressPos = 0;
     int m_nBusyMs = 60000;
+    int m_nPaceMs = 10;
     bool m_bRelateHasIsRead = false;
     std::map<int, std::shared_ptr<SPersonalLiteratureFolder>> m_mapFolder;
     std::map<int, std::shared_ptr<SPersonalLiteratureInfo>> m_mapLiterature;

@@ -167,6 +167,30 @@ uint32_t CVunDB::Init(const std::wstring& path, const std::wstring& vunId, const
     }
     if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return 0;
     Report(0, 0, L"开始更新学习单元版本...");
+    switch (UpdateVersion()) {
+    case UpgradeResult::Cancelled:
+        return 0;
+    case UpgradeResult::Failed:
+        // Nothing is imported from a unit whose upgrade stopped half way.
+        Report(m_nProgressTotal, m_nProgressTotal, L"更新学习单元失败");
+        SetLastError(kVunErrorRefused);
+        return kVunErrorRefused;
+    case UpgradeResult::Done:
+        break;
+    }
+    // The columns the readers add when they read: a prepared unit has them already, so that
+    // every reader of unit files takes it.
+    TableAddColumn("CategoryLitera");
+    LiteraInfoAddTableNameField();
+    LiteraInfoAddKnowledgeInfoField();
+    LiteraInfoAddLockedField();
+    LiteraInfoAddOdataCodeField();
+    NoteContentAddIsPublicField();
+    NoteContentAddIsCompiledField();
+    NoteContentAddUnitIdField();
+    NoteContentAddKnowledgeIdField();
+    // A bin of an earlier release lacks the folder GUID a version-16 bin has.
+    AddColumnIfMissing("Init", "Trash", "CategoryGuid", "alter table Trash add column CategoryGuid Text null");
     // The owner key was checked before anything was written; this completes the row's columns.
     GetUserKey();
     // The import into the user's data follows here once it is part of this program.
