@@ -253,7 +253,13 @@ void CVunDB::ReplaceLiteraInVun() {
     root = vemo::db::Statement();
     int folder = GetFolderIdByName(L"要学习的文献");
     if (folder < 0) {
-        if (!Exec("ReplaceLiteraInVun", "insert into Category(Name, ParentID) values('要学习的文献', 0)")) return;
+        // The folder gets its GUID, as every folder of a current unit has one.
+        auto insert = m_db.Prepare("insert into Category(Name, ParentID, CategoryGuid) values('要学习的文献', 0, ?1)");
+        insert.Bind(1, NewGuidText());
+        if (!insert.Run()) {
+            Fail("ReplaceLiteraInVun");
+            return;
+        }
         folder = GetFolderIdByName(L"要学习的文献");
     }
     if (folder < 1) return;
@@ -262,7 +268,10 @@ void CVunDB::ReplaceLiteraInVun() {
               "delete from CategoryLitera where CategoryId = 0 and pkid in (select pkid from CategoryLitera where "
               "CategoryId = '" + id + "')"))
         return;
-    Exec("ReplaceLiteraInVun", "update CategoryLitera Set CategoryId = '" + id + "' where CategoryId = 0");
+    // The moved links name the folder by its GUID as well.
+    Exec("ReplaceLiteraInVun", "update CategoryLitera Set CategoryId = '" + id +
+                                   "', CategoryGuid = (select CategoryGuid from Category where CategoryId = " + id +
+                                   ") where CategoryId = 0");
 }
 
 }  // namespace vemo::unitrefresh

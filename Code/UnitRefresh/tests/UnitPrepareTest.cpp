@@ -8,49 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "Code/UnitRefresh/tests/UnitFiles.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using vemo::test::ProgramOutput;
 using vemo::test::ReadFile;
 
+using namespace unitfiles;
+
 namespace {
-
-const std::string kKey = "PRAGMA key='C07F2B64E1DA';";
-
-// What the sqlcipher command line prints for `sql` (keyed when `keyed`).
-std::string Sql(const fs::path& file, const std::string& sql, bool keyed = true, int* status = nullptr) {
-    return ProgramOutput("/usr/bin/sqlcipher", {"-batch", file.string(), (keyed ? kKey : std::string()) + sql},
-                         status);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The table's column names, comma-separated, with a line end (the command line's SQLite has no
-// table-valued pragmas).
-std::string Columns(const fs::path& file, const std::string& table) {
-    std::string names;
-    for (const std::string& line : Lines(Sql(file, "PRAGMA table_info(" + table + ");"))) {
-        const size_t a = line.find('|'), b = line.find('|', a + 1);
-        if (a == std::string::npos || b == std::string::npos) continue;
-        names += (names.empty() ? "" : ",") + line.substr(a + 1, b - a - 1);
-    }
-    return names + "\n";
-}
-
-std::string Probe(const std::vector<std::string>& args, int* status = nullptr) {
-    return ProgramOutput("unitrefresh-probe", args, status);
-}
-
-std::string LastLine(const std::string& text) {
-    auto lines = Lines(text);
-    return lines.empty() ? "" : lines.back();
-}
 
 const char kVersionInfo[] =
     "create table VersionInfo (ID Integer primary key, VersionNum Integer UNIQUE, VunId Text, VunPath Text);"
@@ -126,7 +93,7 @@ TEST_F(UnitPrepare, OldLayoutsAreCompletedAndKeepTheirRows) {
          // Meeting stays where the library cannot drop a column (its value moved to Media).
          "pkid,DOI,Title,DataType,Meeting,MediaEn,EPubLocate,EPublisher,Media,Country,Version,Prints,CountryEn,VersionEn,"
          "MediaAddressEn,DegreeType,Department,ApplicationNum,PublicationDate,InternationalClassification,"
-         "DutyPersonEn,ModifiedDate,City,LastReadPage,LCID\n",
+         "DutyPersonEn,ModifiedDate,City,LastReadPage,LCID,TableName,KnowledgeID,Locked,OdataCode\n",
          "select pkid || ':' || ifnull(Media, '') from LiteraInfo order by pkid;", "1:conf\n2:\n"},
         {"NoteType without TypeRemarks",
          "create table NoteType (ID Integer primary key, Type Text UNIQUE);"

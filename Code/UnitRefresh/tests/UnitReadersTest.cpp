@@ -32,7 +32,7 @@ insert into LiteraInfo (pkid, DOI, Title, FilePath, DataType, LiterGuid, LastRea
   (4, 'd4', NULL, NULL, 3, NULL, NULL, NULL),
   (5, 'd5', 'five', '/nowhere/e.MHT', 4, 'L5', NULL, NULL);
 insert into LiteraRelate (Pkid, ReadingProgress, FileType, LiterGuid) values (1, 50, 9, 'L1');
-insert into CategoryLitera (CategoryId, pkid) values (1, 1), (3, 1), (0, 2), (2, 3), (7, 4);
+insert into CategoryLitera (CategoryId, pkid) values (1, 1), (3, 1), (2, 3), (7, 4);
 insert into NoteContent (ID, TypeID, Title, PosID, IsPublic, LiterGuid) values
   (1, 1, 'n1', 'p''1', 0, 'L1'), (2, 10, 'n2', 'p2', 1, 'L1'), (3, 1, NULL, 'p3', 3, NULL);
 insert into Label (LabelText, NoteID, IsRemoved) values ('x', 'p''1', 0), ('y', 'p''1', 0), ('z', 'p''1', 1),
@@ -51,6 +51,12 @@ protected:
         ASSERT_EQ(status, 0);
         const std::string prepared = ProgramOutput("unitrefresh-probe", {"prepare", unit.string(), "--user", "alice"});
         ASSERT_NE(prepared.find("result 0x00000000\n"), std::string::npos) << prepared;
+        // A literature at the root, which the preparation would have moved into a folder.
+        ProgramOutput("/usr/bin/sqlcipher",
+                      {"-batch", unit.string(), "PRAGMA key='C07F2B64E1DA'; insert into CategoryLitera (CategoryId, "
+                                                "pkid) values (0, 2);"},
+                      &status);
+        ASSERT_EQ(status, 0);
     }
     vemo::test::TempDir dir{"unitread"};
     fs::path unit = dir.path() / "readers.vun";
