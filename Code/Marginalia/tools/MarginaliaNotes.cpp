@@ -1,0 +1,254 @@
+// marginalia-notes: the note model of the page-note library from the command line, over the
+// running data server where a command needs it (docs/tools.md).
+//   marginalia-notes text|normalise FILE.html
+//   marginalia-notes for-display FILE.html --folder DIR --key KEY
+//   marginalia-notes for-storage FILE.html --key KEY
+//   marginalia-notes entries --user USER --unit GUID --literature GUID [--dpi N] [--bin]
+//   marginalia-notes old-form --user USER --unit GUID --literature GUID --mark-pos FILE.xml --note FILE.xml...
+//   marginalia-notes note-xml --type NAME --created TEXT --modified TEXT --literature GUID --position ID
+//   marginalia-notes time TEXT
+// Files are UTF-8 and so is the output. Exit 0; 1 when a request failed; 2 on bad arguments
+// (the reason on one line of standard error).
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Common/Console/ResultOutput.h"
+#include "Header/Marginalia/NoteHtml.h"
+#include "Header/Marginalia/NoteRecord.h"
+#include "Header/Marginalia/NoteText.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+struct BadArguments {
+    std::string reason;
+};
+struct RequestFailed {
+    std::string what;
+    int code;
+};
+
+struct Arguments {
+    std::string command;
+    std::vector<std::string> words;
+    std::map<std::string, std::vector<std::string>> options;
+    std::map<std::string, bool> flags;
+
+    std::wstring Need(const char* name) const {
+        auto it = options.find(name);
+        if (it == options.end() || it->second.empty()) throw BadArguments{std::string("--") + name + " is missing"};
+        return Utf8ToWide(it->second.front());
+    }
+    std::vector<std::string> All(const char* name) const {
+        auto it = options.find(name);
+        return it == options.end() ? std::vector<std::string>() : it->second;
+    }
+    bool Has(const char* name) const { return options.count(name) != 0; }
+};
+
+Arguments Parse(int argc, char** argv) {
+    static const char* const kValued[] = {"folder", "key", "user", "unit", "literature", "dpi", "mark-pos",
+                                          "type", "created", "modified", "position"};
+    if (argc < 2) throw BadArguments{"no command"};
+    Arguments a;
+    a.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string w = argv[i];
+        if (w.rfind("--", 0) != 0) {
+            a.words.push_back(w);
+            continue;
+        }
+        const std::string name = w.substr(2);
+        if (name == "bin") {
+            a.flags[name] = true;
+            continue;
+        }
+        bool valued = false;
+        for (const char* known : kValued) valued = valued || name == known;
+        if (name == "note") {
+            // --note FILE...: every following word that is no option.
+            auto& files = a.options[name];
+            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) files.push_back(argv[++i]);
+            if (files.empty()) throw BadArguments{"--note needs a file"};
+            continue;
+        }
+        if (!valued) throw BadArguments{"unknown option " + w};
+        if (i + 1 >= argc) throw BadArguments{w + " needs a value"};
+        a.options[name].push_back(argv[++i]);
+    }
+    return a;
+}
+
+std::wstring ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw BadArguments{"cannot read " + path};
+    return Utf8ToWide(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+std::wstring OneFile(const Arguments& a) {
+    if (a.words.size() != 1) throw BadArguments{a.command + " needs one file"};
+    return ReadText(a.words.front());
+}
+
+void Print(const std::wstring& text) {
+    const std::string bytes = WideToUtf8(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), vemo::console::ResultOutput());
+    std::fflush(vemo::console::ResultOutput());
+}
+
+void Line(const std::wstring& text) { vemo::console::ResultLine(WideToUtf8(text).c_str()); }
+
+// A text on one field of a line: tabs and line breaks as spaces.
+std::wstring Field(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c == L'\t' || c == L'\n' || c == L'\r') c = L' ';
+    return text;
+}
+
+int Dpi(const Arguments& a) {
+    if (!a.Has("dpi")) return ScreenDpi();
+    const std::wstring text = a.Need("dpi");
+    int dpi = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9' || dpi > 100000) throw BadArguments{"--dpi needs a number from 1 to 4800"};
+        dpi = dpi * 10 + (c - L'0');
+    }
+    if (dpi < 1 || dpi > 4800) throw BadArguments{"--dpi needs a number from 1 to 4800"};
+    return dpi;
+}
+
+// The data middle layer of this process, connected to the running data server.
+class DataClient {
+public:
+    DataClient() {
+        vemo::console::ResultOutput();
+        ISwitchboard::Initialize(-1);
+        if (const int rc = ISwitchboard::Instance().TestConnect(); rc != 0) {
+            ISwitchboard::Uninitialize();
+            throw RequestFailed{"the data server cannot be reached", rc};
+        }
+    }
+    ~DataClient() { ISwitchboard::Uninitialize(); }
+    ISwitchboard& sb() { return ISwitchboard::Instance(); }
+};
+
+void Check(int rc, const std::string& what) {
+    if (rc != 0) throw RequestFailed{what, rc};
+}
+
+int Entries(const Arguments& a) {
+    const std::wstring user = a.Need("user"), unit = a.Need("unit"), literature = a.Need("literature");
+    const int dpi = Dpi(a);
+    DataClient client;
+    ISwitchboard& sb = client.sb();
+    NoteEntries entries;
+    Check(LoadLiteratureNotes(sb, unit, literature, user, entries, dpi), "the literature's notes");
+    if (a.flags.count("bin")) {
+        // The literature's notes in the unit's note bin ("no result" when the bin is empty).
+        RecordList<SNoteInfo> bin, mine;
+        const int rc = sb.GetMultiRecycleNoteInfo(bin, unit, user, -1);
+        if (rc != 0 && rc != 0x20001F7F) Check(rc, "the note bin");
+        for (const auto& note : bin)
+            if (note && note->sLiterGuid == literature) mine.push_back(note);
+        ConvertNoteRecords(mine, entries, dpi);
+    }
+    for (const auto& [page, set] : entries.pages)
+        for (const NoteStruct& e : set) {
+            wchar_t rect[64];
+            std::swprintf(rect, 64, L"%ld,%ld,%ld,%ld", static_cast<long>(e.rcNote.left), static_cast<long>(e.rcNote.top),
+                          static_cast<long>(e.rcNote.right), static_cast<long>(e.rcNote.bottom));
+            Line(std::to_wstring(page) + L"\t" + rect + L"\t" + Field(e.sPosID) + L"\t" + std::to_wstring(e.nType) +
+                 L"\t" + (e.bRecycled ? L"deleted" : L"-") + L"\t" + FormatTimeText(e.tmModified) + L"\t" +
+                 Field(e.sTitle));
+        }
+    return 0;
+}
+
+int OldForm(const Arguments& a) {
+    const std::wstring user = a.Need("user"), unit = a.Need("unit"), literature = a.Need("literature");
+    const std::wstring marks = ReadText(WideToUtf8(a.Need("mark-pos")));
+    std::vector<std::wstring> notes;
+    for (const std::string& file : a.All("note")) notes.push_back(ReadText(file));
+    if (notes.empty()) throw BadArguments{"--note is missing"};
+    DataClient client;
+    ISwitchboard& sb = client.sb();
+    std::shared_ptr<SLiteratureRelate> reading;
+    Check(sb.GetLiteratureAppendix(reading, unit, user, literature, -1), "the reading record");
+    reading->sMarkPos = marks;
+    reading->nMask = 0x20;
+    Check(sb.UpdateLiteratureAppendix(reading, unit, user, L"", 0), "mark_pos");
+    int n = 0;
+    for (const std::wstring& comments : notes) {
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = unit;
+        note->sLiterGuid = literature;
+        note->sUserId = user;
+        note->sTitle = L"笔记" + std::to_wstring(++n);
+        note->sComments = comments;
+        note->nTypeId = 1;
+        // The note is anchored on the first item it names.
+        IXMLDOMDocumentPtr doc = CreateDOMDocument();
+        if (doc->loadXML(comments) == VARIANT_TRUE)
+            if (IXMLDOMNodeListPtr list = doc->getElementsByTagName(L"Comment"); list && list->length() > 0)
+                note->sPosID = list->item(0)->getAttribute(L"id");
+        Check(sb.AddNote(note, {}, unit, user, 0), "note");
+        Line(note->sNoteGuid);
+    }
+    return 0;
+}
+
+int Run(const Arguments& a) {
+    if (a.command == "text") {
+        Print(NoteHtmlToText(OneFile(a)));
+    } else if (a.command == "normalise") {
+        Print(NormaliseParagraphs(OneFile(a)));
+    } else if (a.command == "for-display") {
+        std::wstring html = OneFile(a);
+        const std::wstring folder = a.Need("folder"), key = a.Need("key");
+        ImagePathsForDisplay(html, folder, key);
+        Print(html);
+    } else if (a.command == "for-storage") {
+        std::wstring html = OneFile(a);
+        ImagePathsForStorage(html, a.Need("key"));
+        Print(html);
+    } else if (a.command == "entries") {
+        return Entries(a);
+    } else if (a.command == "old-form") {
+        return OldForm(a);
+    } else if (a.command == "note-xml") {
+        std::wstring xml;
+        BuildNoteXml(xml, a.Need("type"), a.Need("created"), a.Need("modified"), a.Need("literature"),
+                     a.Need("position"));
+        Print(xml);
+    } else if (a.command == "time") {
+        if (a.words.size() != 1) throw BadArguments{"time needs one text"};
+        COleDateTime t;
+        ParseTimeText(Utf8ToWide(a.words.front()), t);
+        Line(t.GetStatus() == COleDateTime::valid ? FormatTimeText(t) : L"invalid");
+    } else {
+        throw BadArguments{"unknown command " + a.command};
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(Parse(argc, argv));
+    } catch (const BadArguments& e) {
+        std::fprintf(stderr, "marginalia-notes: %s\n", e.reason.c_str());
+        return 2;
+    } catch (const RequestFailed& e) {
+        std::fprintf(stderr, "marginalia-notes: %s failed (0x%08X)\n", e.what.c_str(), static_cast<unsigned>(e.code));
+        return 1;
+    }
+}
