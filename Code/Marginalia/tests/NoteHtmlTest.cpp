@@ -1,0 +1,149 @@
+// Note HTML between its stored and its shown form: paragraphs, the entity table, picture
+// sources both ways (also through the tool in another process), sources that would leave the
+// data folder, the image alignment and the addresses of the note pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Header/Marginalia/NoteHtml.h"
+#include "Header/Marginalia/NoteText.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+size_t Count(const std::wstring& text, const std::wstring& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+const wchar_t kTwoPictures[] =
+    L"<P>见图 <IMG src=\"./Note/0123456789ABCDEF0123456789ABCDEF.bmp\"> 与 "
+    L"<IMG style=\"width: 20px\" src=\"Note/FEDCBA9876543210FEDCBA9876543210.bmp\"></P>";
+
+}  // namespace
+
+TEST(NoteHtml, ParagraphsAreNormalised) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {
+        {L"<P>abc</P>", L"abc</P>"},
+        {L"<P align=center>a</P><P>b</P>", L"<P>a</P><P>b</P>"},
+        {L"<P>a<HR>b</P><P>c</P>", L"a<HR>b</P><P>c</P>"},
+        {L"<P>a<P>b</P>", L"a<P>b</P>"},
+        {L"<P align=right>x</P>", L"x</P>"},
+        {L"<p>a</p><p>b</p>", L"<p>a</p><p>b</p>"},
+        {L"plain", L"plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NormaliseParagraphs(c.in), c.out) << vemo::text::WideToUtf8(c.in);
+}
+
+TEST(NoteHtml, EntityTableInItsOrder) {
+    ASSERT_EQ(kNoteEntityCount, 11);
+    EXPECT_STREQ(kNoteEntityReplacements[0].search, L"&nbsp;");
+    EXPECT_STREQ(kNoteEntityReplacements[4].search, L"&amp;");
+    EXPECT_STREQ(kNoteEntityReplacements[6].search, L"&lt;");
+    EXPECT_STREQ(kNoteEntityReplacements[10].replacement, L"  ");
+    std::wstring text = L"&amp;lt; &amp;nbsp; &amp;quot;";
+    for (const NoteEntityPair& p : kNoteEntityReplacements) text = ReplaceAllText(text, p.search, p.replacement);
+    EXPECT_EQ(text, L"< &nbsp; &quot;");
+}
+
+TEST(NoteHtml, PicturesRoundTripBetweenStoredAndShownForm) {
+    for (const wchar_t* folder : {L"D:\\Data\\u\\", L"/srv/同步/u/"}) {
+        std::wstring html = kTwoPictures;
+        ImagePathsForDisplay(html, folder, L"K1");
+        const std::wstring shown = std::wstring(folder)[0] == L'/' ? L"file:///srv/同步/u/Notes/K1/Note"
+                                                                  : L"file:///D:/Data/u/Notes/K1/Note";
+        EXPECT_NE(html.find(L"src=\"" + shown + L"/0123456789ABCDEF0123456789ABCDEF.bmp\""), std::wstring::npos) << vemo::text::WideToUtf8(html);
+        EXPECT_NE(html.find(L"src=\"" + shown + L"/FEDCBA9876543210FEDCBA9876543210.bmp\""), std::wstring::npos);
+        EXPECT_EQ(Count(html, L"vertical-align: text-bottom"), 2u);
+        EXPECT_NE(html.find(L"width: 20px"), std::wstring::npos);
+
+        // Stored again, and shown again: the same form, the alignment once per picture.
+        ImagePathsForStorage(html, L"K1");
+        EXPECT_EQ(Count(html, L"src=\"./Note/"), 2u) << vemo::text::WideToUtf8(html);
+        EXPECT_EQ(Count(html, L"file:///"), 0u);
+        std::wstring again = html;
+        ImagePathsForDisplay(again, folder, L"K1");
+        ImagePathsForStorage(again, L"K1");
+        EXPECT_EQ(again, html);
+        EXPECT_EQ(Count(again, L"vertical-align"), 2u);
+    }
+}
+
+TEST(NoteHtml, SourcesLeavingTheDataFolderStayAsStored) {
+    const wchar_t* kept[] = {
+        L"<img src=\"./Note/../../../../etc/passwd\">",
+        L"<img src=\"./Note/%2e%2e/%2E%2e/%2e%2e/%2e%2e/x\">",
+        L"<img src=\"./Note/&#46;&#46;/&#x2E;&#x2e;/..\\..\\x\">",
+        L"<img src=\"./Note/&period;&period;/x\">",
+    };
+    for (const wchar_t* source : kept) {
+        std::wstring html = source;
+        ImagePathsForDisplay(html, L"/data/u/", L"K");
+        EXPECT_EQ(html.find(L"file:"), std::wstring::npos) << vemo::text::WideToUtf8(html);
+    }
+    std::wstring key = L"<img src=\"./Note/a.bmp\">";
+    ImagePathsForDisplay(key, L"/data/u/", L"../../..");
+    EXPECT_EQ(key.find(L"file:"), std::wstring::npos);
+    std::wstring inside = L"<img src=\"./Note/../Note/a.bmp\">";
+    ImagePathsForDisplay(inside, L"/data/u/", L"K");
+    EXPECT_NE(inside.find(L"src=\"file:///data/u/Notes/K/Note/../Note/a.bmp\""), std::wstring::npos);
+
+    // Only sources into this note's folder are made relative.
+    std::wstring other = L"<img src=\"file:///D:/Data/u/Notes/OTHER/Note/x.bmp\"><img src=\"file:///etc/passwd\">"
+                         L"<img src=\"file:///x.bmp\">/Notes/K/Note";
+    const std::wstring before = other;
+    ImagePathsForStorage(other, L"K");
+    EXPECT_EQ(other, before);
+}
+
+TEST(NoteHtml, ImagesAlignOnceAndPagesLoseTheirWrapper) {
+    std::wstring page = L"<html><head><title>t</title></head><body><IMG SRC='a.bmp' Style='VERTICAL-ALIGN: middle; "
+                        L"border: 0'><!-- <img src=\"c\"> --><br/></body></html>";
+    AlignImagesTextBottom(page);
+    EXPECT_EQ(page, L"<IMG SRC='a.bmp' style=\"border: 0; vertical-align: text-bottom\"><!-- <img src=\"c\"> --><br/>");
+    std::wstring fragment = L"text <img src=\"b.bmp\"/> <b>bold";
+    AlignImagesTextBottom(fragment);
+    EXPECT_EQ(fragment, L"text <img style=\"vertical-align: text-bottom\" src=\"b.bmp\"/> <b>bold");
+    std::wstring empty;
+    AlignImagesTextBottom(empty);
+    EXPECT_EQ(empty, L"");
+}
+
+TEST(NoteHtml, PageAddressesNameTheLoadedLibrary) {
+    const std::wstring library = vemo::platform::ModuleOfAddress(reinterpret_cast<const void*>(&NoteHtmlToText));
+    ASSERT_NE(library.find(L"libMarginalia.so"), std::wstring::npos) << vemo::text::WideToUtf8(library);
+    EXPECT_EQ(NoteItemPageUrl(), L"res://" + library + L"/201");
+    EXPECT_EQ(NoteListPageUrl(), L"res://" + library + L"/103");
+    EXPECT_EQ(&NoteItemPageUrl(), &NoteItemPageUrl());
+}
+
+TEST(NoteHtml, ToolTransformsFilesInAnotherProcess) {
+    const auto file = vemo::test::Root() / "note.html";
+    vemo::test::WriteFile(file, vemo::text::WideToUtf8(kTwoPictures));
+    int status = -1;
+    const std::string shown = vemo::test::ProgramOutput(
+        "marginalia-notes", {"for-display", file.string(), "--folder", "D:\\数据\\u\\", "--key", "{A-1}"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shown.find("src=\"file:///D:/数据/u/Notes/{A-1}/Note/0123456789ABCDEF0123456789ABCDEF.bmp\""),
+              std::string::npos) << shown;
+    vemo::test::WriteFile(file, shown);
+    const std::string stored =
+        vemo::test::ProgramOutput("marginalia-notes", {"for-storage", file.string(), "--key", "{A-1}"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(stored.find("src=\"./Note/FEDCBA9876543210FEDCBA9876543210.bmp\""), std::string::npos) << stored;
+    vemo::test::WriteFile(file, "<P>a<HR>b</P><P>c</P>");
+    EXPECT_EQ(vemo::test::ProgramOutput("marginalia-notes", {"normalise", file.string()}, &status), "a<HR>b</P><P>c</P>");
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{}, {"for-display", file.string(), "--key", "K"}, {"normalise"},
+          {"text", (vemo::test::Root() / "missing.html").string()}, {"time"}, {"entries", "--dpi"}, {"frobnicate"}}) {
+        EXPECT_EQ(vemo::test::ProgramOutput("marginalia-notes", bad, &status), "");
+        EXPECT_EQ(status, 2);
+    }
+}
