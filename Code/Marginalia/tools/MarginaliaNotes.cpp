@@ -21,6 +21,7 @@
 #include "Header/Marginalia/NoteRecord.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Com/Dispatch.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
@@ -140,6 +141,21 @@ public:
     ISwitchboard& sb() { return ISwitchboard::Instance(); }
 };
 
+// A new note id (32 upper-case hexadecimal digits): notes are stored under the id their writer
+// gives them.
+std::wstring NewNoteId() {
+    GUID g{};
+    CoCreateGuid(&g);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&g);
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring id;
+    for (size_t i = 0; i < sizeof(g); ++i) {
+        id += kHex[bytes[i] >> 4];
+        id += kHex[bytes[i] & 15];
+    }
+    return id;
+}
+
 void Check(int rc, const std::string& what) {
     if (rc != 0) throw RequestFailed{what, rc};
 }
@@ -188,6 +204,7 @@ int OldForm(const Arguments& a) {
     int n = 0;
     for (const std::wstring& comments : notes) {
         auto note = std::make_shared<SNoteInfo>();
+        note->sNoteGuid = NewNoteId();
         note->sVunGuid = unit;
         note->sLiterGuid = literature;
         note->sUserId = user;
