@@ -83,13 +83,40 @@ TEST(NoteText, OnePassStripsAsTheEraseInPlaceForm) {
     const std::vector<std::wstring> pieces = {L"<",        L">",        L"<>",     L"</",      L"script",
                                               L"SCRIPT",  L"<script>", L"</script>", L"<style a='1'>", L"</STYLE>",
                                               L"<noscript>", L"</noscript>", L"<b>", L"x",    L"中",
-                                              L" ",        L"<p",       L"/>",    L"<Script src=s>"};
+                                              L" ",        L"<p",       L"/>",    L"<Script src=s>",
+                                              L"<scr\u0130pt>", L"</STYL\u0130>", L"</scr\u0130pt>", L"\u212A"};
     std::mt19937 random(20261219);
     for (int round = 0; round < 4000; ++round) {
         std::wstring text;
         const int n = static_cast<int>(random() % 24);
         for (int i = 0; i < n; ++i) text += pieces[random() % pieces.size()];
         ASSERT_EQ(StripHtmlTags(text), EraseInPlace(text)) << vemo::text::WideToUtf8(text);
+    }
+}
+
+// Tag names are compared without lowering the whole text: only the characters whose lower
+// case is ASCII matter, and outside ASCII there are two.
+TEST(NoteText, OnlyTwoLettersOutsideAsciiLowerIntoIt) {
+    std::vector<unsigned> found;
+    for (unsigned c = 0x80; c < 0x110000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        if (static_cast<unsigned>(vemo::text::ToLowerChar(static_cast<wchar_t>(c))) < 0x80) found.push_back(c);
+    }
+    EXPECT_EQ(found, (std::vector<unsigned>{0x130, 0x212A}));
+}
+
+TEST(NoteText, EntitiesAsPairAfterPair) {
+    const std::vector<std::wstring> pieces = {L"&", L"amp;", L"#38;", L"lt;", L"nbsp;", L"&amp;", L"&lt;", L"#60;",
+                                              L"gt;", L"#12288;", L"quot;", L"#34;", L"x", L";", L"#", L"&#",
+                                              L"#160;", L"&AMP;", L"\r\n", L"\r"};
+    std::mt19937 random(4711);
+    for (int round = 0; round < 4000; ++round) {
+        std::wstring text;
+        const int n = static_cast<int>(random() % 16);
+        for (int i = 0; i < n; ++i) text += pieces[random() % pieces.size()];
+        std::wstring stepwise = text;
+        for (const NoteEntityPair& p : kNoteEntityReplacements) stepwise = ReplaceAllText(stepwise, p.search, p.replacement);
+        ASSERT_EQ(NoteHtmlToText(text), JoinTextLines(stepwise)) << vemo::text::WideToUtf8(text);
     }
 }
 
