@@ -64,12 +64,15 @@ std::wstring ChildText(const IXMLDOMNodePtr& node, const wchar_t* name) {
 
 }  // namespace
 
-std::wstring FindListConfigPath(const std::wstring& fileName) {
+std::wstring SharedListConfigPath(const std::wstring& fileName) {
     wchar_t docs[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, docs))) {
-        const std::wstring shared = std::wstring(docs) + L"\\Ostar\\Vemo Lumio\\" + fileName;
-        if (PathFileExistsW(shared.c_str())) return shared;
-    }
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, docs))) return {};
+    return std::wstring(docs) + L"\\Ostar\\Vemo Lumio\\" + fileName;
+}
+
+std::wstring FindListConfigPath(const std::wstring& fileName) {
+    const std::wstring shared = SharedListConfigPath(fileName);
+    if (!shared.empty() && PathFileExistsW(shared.c_str())) return shared;
     wchar_t exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring folder = exe;
@@ -135,7 +138,8 @@ int ReadListConfigWithFallback(const std::wstring& fileName, const std::wstring&
     return read;
 }
 
-int WriteListColumns(const std::wstring& path, const std::wstring& listName, const ColumnList& columns, bool widths) {
+int WriteListColumns(const std::wstring& path, const std::wstring& target, const std::wstring& listName,
+                     const ColumnList& columns, bool widths) {
     std::wstring why;
     IXMLDOMDocumentPtr doc = LoadFile(path, why, true);
     if (!doc) {
@@ -167,10 +171,12 @@ int WriteListColumns(const std::wstring& path, const std::wstring& listName, con
     }
     if (!changed) return list ? 1 : 0;
     // The new file beside the old one, then renamed over it.
-    const std::wstring temp = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    if (FAILED(doc->save(temp.c_str())) || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const size_t cut = target.find_last_of(L"\\/");
+    if (cut != std::wstring::npos) SHCreateDirectoryExW(nullptr, target.substr(0, cut).c_str(), nullptr);
+    const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    if (FAILED(doc->save(temp.c_str())) || !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temp.c_str());
-        LogError(L"CSortListCtrl::WriteListConfig", __LINE__, L"column file " + path + L" could not be saved");
+        LogError(L"CSortListCtrl::WriteListConfig", __LINE__, L"column file " + target + L" could not be saved");
         return 0;
     }
     return 1;

@@ -32,6 +32,9 @@ using ColumnList = std::vector<std::shared_ptr<SListColumn>>;
 // The path the file is used from: the common documents copy when it exists, else the one
 // beside the program (which need not exist).
 std::wstring FindListConfigPath(const std::wstring& fileName);
+// The common documents copy, where changes are written (the copy beside the program is the
+// installation's and stays as installed).
+std::wstring SharedListConfigPath(const std::wstring& fileName);
 
 // Reads every list of the file into `all` and the columns of `listName` (of every element of
 // that name) into `own`. 1 when read, 0 when the document has no List_Column, -1 when the
@@ -45,11 +48,13 @@ int ReadListConfig(const std::wstring& path, const std::wstring& listName, std::
 int ReadListConfigWithFallback(const std::wstring& fileName, const std::wstring& listName,
                                std::map<std::wstring, ColumnList>& all, ColumnList& own, std::wstring& usedPath);
 
-// Writes the columns (of the list `listName`) into their ColumnItem elements of the file:
+// Writes the columns (of the list `listName`) into their ColumnItem elements of the file read
+// from `path`, saved to `target` (its folder made when missing):
 // EnTxt, ShowTxt, MustDisplay, DisplayState and, with `widths`, DefaultWidth, where those
 // elements exist (none is made; ListFormat is never written). Other lists and columns stay
 // as they are. One load and one replacing write for all of them. 1 when written, 0 when the
 // file cannot be read or written (logged).
-int WriteListColumns(const std::wstring& path, const std::wstring& listName, const ColumnList& columns, bool widths);
+int WriteListColumns(const std::wstring& path, const std::wstring& target, const std::wstring& listName,
+                     const ColumnList& columns, bool widths);
 
 }  // namespace GridView

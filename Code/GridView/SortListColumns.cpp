@@ -81,7 +81,7 @@ int CSortListCtrl::ShowColumn(int index, bool show) {
         if (m_nSortMarkColumn == position) m_nSortMarkColumn = -1;
         else if (m_nSortMarkColumn > position) --m_nSortMarkColumn;
     }
-    WriteListColumns(m_strConfigPath, m_strListName, {m_listColumns[index]}, m_bSaveWidths != 0);
+    WriteColumns({m_listColumns[index]}, m_bSaveWidths != 0);
     Invalidate();
     return 1;
 }
@@ -98,7 +98,14 @@ void CSortListCtrl::SaveColumnWidths() {
     ColumnList shown;
     for (const auto& c : m_listColumns)
         if (c->displayState == 1) shown.push_back(c);
-    WriteListColumns(m_strConfigPath, m_strListName, shown, true);
+    WriteColumns(shown, true);
+}
+
+void CSortListCtrl::WriteColumns(const ColumnList& columns, bool widths) {
+    // Read from the file in use, written to the common documents copy, which is then the one
+    // in use.
+    if (WriteListColumns(m_strConfigPath, m_strWritePath, m_strListName, columns, widths) == 1)
+        m_strConfigPath = m_strWritePath;
 }
 
 }  // namespace GridView

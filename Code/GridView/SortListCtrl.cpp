@@ -244,8 +244,11 @@ HWND CSortListCtrl::Create(HWND parent, const std::wstring& configName) {
     }
     m_strListName = configName;
     const wchar_t* fileName = m_factory ? m_factory->GetStringText(40004, 0) : nullptr;
-    if (ReadListConfigWithFallback(fileName && *fileName ? fileName : L"ListColumn.xml", m_strListName,
-                                   m_allListColumns, m_listColumns, m_strConfigPath) == 1) {
+    const std::wstring columnFile = fileName && *fileName ? fileName : L"ListColumn.xml";
+    m_strWritePath = SharedListConfigPath(columnFile);
+    if (m_strWritePath.empty()) m_strWritePath = FindListConfigPath(columnFile);
+    if (ReadListConfigWithFallback(columnFile, m_strListName, m_allListColumns, m_listColumns, m_strConfigPath) ==
+        1) {
         m_shownColumnIds.clear();
         for (const auto& c : m_listColumns)
             if (c->displayState == 1) m_shownColumnIds.push_back(c->columnId);

@@ -208,6 +208,7 @@ private:
     void OnColumnCommand(int index);
     // Writes the current widths of the shown columns in one write (on destroy).
     void SaveColumnWidths();
+    void WriteColumns(const ColumnList& columns, bool widths);
     void AddRecordRows();
     void DeleteAllRows();
     void DeleteRow(int row);
@@ -280,6 +281,7 @@ private:
     mutable std::unordered_map<std::wstring, int> m_keyIndex;  // lower-case key -> its first row
     mutable bool m_keyIndexValid = false;
     int m_bSaveWidths = 0;
+    std::wstring m_strWritePath;  // the common documents copy, where changes go
     HMENU m_hLastMenu = nullptr;
     int m_nSortMarkColumn = -1;
     int m_nPaintedRows = 0;

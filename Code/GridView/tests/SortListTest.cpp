@@ -1,0 +1,353 @@
+// The sortable list's records under sorting, removal and filtering: the selection stays with
+// its records, the comparison is a total order, a removal keeps the focus and the importance
+// chooser on their records, the filter's eight field codes, the look-ups by number, and the
+// column file's menu, showing and hiding and the widths written back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/GridView/SortListCtrl.h"
+#include "Header/Records/SharedRecords.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Windows.h"
+#include "tests/support/TestSupport.h"
+
+using GridView::CSortListCtrl;
+
+namespace {
+
+struct Event {
+    std::wstring key;
+    int kind;
+    unsigned a;
+    int b;
+    bool operator==(const Event&) const = default;
+};
+
+std::shared_ptr<SLiteratureListInfo> Rec(const std::wstring& key, const std::wstring& title,
+                                         const std::wstring& year = L"", const std::wstring& author = L"") {
+    auto r = std::make_shared<SLiteratureListInfo>();
+    r->sLiterGuid = key;
+    r->sTitle = title;
+    r->sYear = year;
+    r->sAuthors = author;
+    return r;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SortList : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ISwitchboard::Initialize(-1); }
+    static void TearDownTestSuite() { ISwitchboard::Uninitialize(); }
+    void SetUp() override {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"SortListTestHost";
+        RegisterClassExW(&wc);
+        host = CreateWindowExW(0, L"SortListTestHost", L"", WS_POPUP, 0, 0, 900, 400, nullptr, nullptr, nullptr,
+                               nullptr);
+        ShowWindow(host, SW_SHOW);
+    }
+    void TearDown() override {
+        list.reset();
+        DestroyWindow(host);
+        std::filesystem::remove(Shared());
+    }
+    static std::filesystem::path Shared() {
+        return vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "ListColumn.xml";
+    }
+    static void WriteShared(const std::string& xml) {
+        std::filesystem::create_directories(Shared().parent_path());
+        vemo::test::WriteFile(Shared(), xml);
+    }
+    void Make(const std::wstring& name = L"LiteratureList") {
+        list = std::make_shared<CSortListCtrl>();
+        HWND w = list->Create(host, name);
+        ASSERT_NE(w, nullptr);
+        MoveWindow(w, 0, 0, 900, 400, TRUE);
+        list->SetNotifyCallback([this](std::wstring key, EListCtrlNotify kind, unsigned a, int b) {
+            events.push_back({key, kind, a, b});
+            return 0;
+        });
+    }
+    int Position(int id) const {
+        const auto& ids = list->ShownColumnIds();
+        return static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+    }
+    std::vector<std::wstring> Keys() const {
+        std::vector<std::wstring> out;
+        for (int r = 0; r < list->GetItemCount(); ++r) out.push_back(list->Row(r).key);
+        return out;
+    }
+    std::set<std::wstring> SelectedKeys() const {
+        std::set<std::wstring> out;
+        for (int r = 0; r < list->GetItemCount(); ++r)
+            if (list->IsSelected(r)) out.insert(list->Row(r).key);
+        return out;
+    }
+
+    HWND host = nullptr;
+    std::shared_ptr<CSortListCtrl> list;
+    std::vector<Event> events;
+};
+
+}  // namespace
+
+TEST_F(SortList, TheSelectionStaysWithItsRecordsThroughEverySort) {
+    Make();
+    list->RebuildRows({Rec(L"k1", L"delta", L"2003"), Rec(L"k2", L"alpha", L"2001"), Rec(L"k3", L"echo", L"2005"),
+                       Rec(L"k4", L"bravo", L"2004"), Rec(L"k5", L"charlie", L"2002"), Rec(L"k6", L"foxtrot", L"2000")},
+                      L"U");
+    list->SelectKeys({L"k1", L"k3", L"k6"}, L"U", FALSE);
+    const std::set<std::wstring> chosen{L"k1", L"k3", L"k6"};
+    list->ClickColumn(Position(5));  // title, ascending
+    EXPECT_EQ(Keys(), (std::vector<std::wstring>{L"k2", L"k4", L"k5", L"k1", L"k3", L"k6"}));
+    EXPECT_EQ(SelectedKeys(), chosen);
+    list->ClickColumn(Position(7));  // year, descending first
+    EXPECT_EQ(Keys(), (std::vector<std::wstring>{L"k3", L"k4", L"k1", L"k5", L"k2", L"k6"}));
+    EXPECT_EQ(SelectedKeys(), chosen);
+    GridKeyMap keys;
+    list->GetSelectedKeys(keys);
+    EXPECT_EQ(keys, (GridKeyMap{{L"U", chosen}}));
+    // What a delete of the selection removes is exactly those records.
+    list->RemoveItems(keys);
+    EXPECT_EQ(Keys(), (std::vector<std::wstring>{L"k4", L"k5", L"k2"}));
+}
+
+TEST_F(SortList, TheComparisonIsATotalOrderOverEmptyNumberAndDateCells) {
+    WriteShared("<R><List_Column><T><ColumnItem ColumnId=\"1\"><DisplayState>1</DisplayState></ColumnItem>"
+                "<ColumnItem ColumnId=\"7\"><DisplayState>1</DisplayState></ColumnItem>"
+                "<ColumnItem ColumnId=\"10\"><DisplayState>1</DisplayState></ColumnItem>"
+                "<ColumnItem ColumnId=\"16\"><DisplayState>1</DisplayState></ColumnItem>"
+                "<ColumnItem ColumnId=\"5\"><DisplayState>1</DisplayState></ColumnItem></T></List_Column></R>");
+    Make(L"T");
+    const std::vector<std::wstring> years = {L"12/05/2019", L"", L"2019-05-12 10:00:00", L"01/06/2018", L"2018",
+                                             L"", L"31/12/2019", L"abc"};
+    const std::vector<std::wstring> cited = {L"10", L"", L"9", L"x", L"100", L"0", L"", L"9"};
+    std::vector<std::shared_ptr<SLiteratureListInfo>> records;
+    for (size_t i = 0; i < years.size(); ++i) {
+        records.push_back(Rec(L"r" + std::to_wstring(i), i % 2 ? L"Zeta" : L"zeta", years[i]));
+        records.back()->sReferenceNum = cited[i];
+    }
+    list->RebuildRows(records, L"U");
+    const auto column = [&](int id) {
+        std::vector<std::wstring> out;
+        for (int r = 0; r < list->GetItemCount(); ++r) out.push_back(list->CellText(r, Position(id)));
+        return out;
+    };
+    // Dates: empty cells first, a day written NN/NN/NNNN by its year, month and day among the
+    // other texts; descending is the exact reverse.
+    list->SetSortMark(7, 1);
+    EXPECT_EQ(column(7), (std::vector<std::wstring>{L"", L"", L"2018", L"01/06/2018", L"12/05/2019",
+                                                     L"2019-05-12 10:00:00", L"31/12/2019", L"abc"}));
+    list->SetSortMark(7, 0);
+    EXPECT_EQ(column(7), (std::vector<std::wstring>{L"abc", L"31/12/2019", L"2019-05-12 10:00:00", L"12/05/2019",
+                                                     L"01/06/2018", L"2018", L"", L""}));
+    // Numbers: 9 before 10; a text that is no number reads 0; equal numbers keep their order.
+    list->SetSortMark(10, 1);
+    EXPECT_EQ(column(10), (std::vector<std::wstring>{L"", L"", L"x", L"0", L"9", L"9", L"10", L"100"}));
+    // The size column reads "1,024KB" as 1024.
+    const std::wstring sizes[] = {L"1,024KB", L"99KB", L"", L"2,000KB", L"5KB", L"1KB", L"100KB", L"3KB"};
+    for (int r = 0; r < list->GetItemCount(); ++r) list->SetCellText(r, 16, sizes[r], L"", 0);
+    list->SetSortMark(16, 1);
+    EXPECT_EQ(column(16), (std::vector<std::wstring>{L"", L"1KB", L"3KB", L"5KB", L"99KB", L"100KB", L"1,024KB",
+                                                      L"2,000KB"}));
+}
+
+TEST_F(SortList, ARemovalKeepsTheFocusAndTheChooserOnTheirRecords) {
+    Make();
+    list->RebuildRows({Rec(L"a", L"A"), Rec(L"b", L"B"), Rec(L"c", L"C"), Rec(L"d", L"D")}, L"U");
+    const int h = list->HeaderHeight(), r = list->RowHeight();
+    const int importanceX = 745;  // in the importance column of the program's file
+    // The chooser open on row 3 ("d"), the focus on row 2 ("c"); removing "a" above both.
+    SendMessageW(list->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, h + 2 * r + 3));
+    SendMessageW(list->GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(300, h + 2 * r + 3));
+    list->FocusItem(L"U", FALSE, L"c");
+    SendMessageW(list->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(importanceX, h + 3 * r + 3));
+    ASSERT_NE(list->ImportanceChooser(), nullptr);
+    SendMessageW(list->ImportanceChooser(), CB_SETCURSEL, 4, 0);
+    list->SetItemState(L"c", LVIS_FOCUSED, LVIS_FOCUSED);
+    ASSERT_EQ(list->Row(list->FocusRow()).key, L"c");
+    events.clear();
+    list->RemoveItem(L"a", L"U", FALSE);
+    EXPECT_EQ(list->Row(list->FocusRow()).key, L"c");
+    EXPECT_TRUE(events.empty());
+    // The commit goes to "d", not to the record that moved into its old row.
+    SendMessageW(list->GetHWND(), CSortListCtrl::kEndEdit, 1, 0);
+    EXPECT_EQ(list->CellText(list->FindRowByKey(L"d", L"", FALSE), Position(2)), L"4");
+    EXPECT_EQ(events, (std::vector<Event>{{L"d", 3, 0, 0}}));
+    // The chooser open on "b" (the click focuses it) and "b" removed: it closes without a
+    // change, and the owner hears that no row is focused.
+    SendMessageW(list->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(importanceX, h + 3));
+    ASSERT_NE(list->ImportanceChooser(), nullptr);
+    SendMessageW(list->ImportanceChooser(), CB_SETCURSEL, 5, 0);
+    events.clear();
+    list->RemoveItems({{L"U", {L"b", L"missing"}}});
+    EXPECT_EQ(list->ImportanceChooser(), nullptr);
+    SendMessageW(list->GetHWND(), CSortListCtrl::kEndEdit, 1, 0);
+    EXPECT_EQ(Keys(), (std::vector<std::wstring>{L"c", L"d"}));
+    for (int row = 0; row < 2; ++row) EXPECT_NE(list->CellText(row, Position(2)), L"5");
+    EXPECT_EQ(events, (std::vector<Event>{{L"", 2, 0, 0}}));
+    EXPECT_EQ(list->FocusRow(), -1);
+    // Removing a row below the focused one leaves the focus; removing the focused one
+    // reports an empty focus.
+    list->FocusItem(L"U", FALSE, L"c");
+    events.clear();
+    list->RemoveItem(L"d", L"U", FALSE);
+    EXPECT_TRUE(events.empty());
+    list->RemoveItem(L"C", L"U", FALSE);
+    EXPECT_EQ(list->FocusRow(), -1);
+    EXPECT_EQ(events, (std::vector<Event>{{L"", 2, 0, 0}}));
+    EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(SortList, TheFilterSearchesTheFieldOfEachCode) {
+    auto a = Rec(L"a", L"Deep Learning", L"2019", L"LI Wei");
+    a->sKeyWord = L"neural";
+    a->sSummary = L"about graphs";
+    a->sPubTime = L"2019-03-01";
+    a->sPubLocate = L"北京";
+    auto b = Rec(L"b", L"Graph Theory", L"2001", L"Smith");
+    b->sKeyWord = L"combinatorics";
+    b->sSummary = L"neural nets";
+    b->sPubTime = L"2001-07-07";
+    b->sPubLocate = L"Berlin";
+    {
+        CSortListCtrl early;
+        EXPECT_EQ(early.RefreshList(1, 0, L"x", L"U", L""), 0);  // no window yet
+    }
+    Make();
+    list->RebuildRows({a, b}, L"U");
+    struct Case {
+        int code;
+        const wchar_t* text;
+        std::vector<std::wstring> keys;
+    };
+    const Case cases[] = {
+        {0, L"GRAPH", {L"a", L"b"}},  // title of b, summary of a
+        {0, L"berlin", {L"b"}},        {1, L"deep", {L"a"}},        {2, L"li", {L"a"}},
+        {3, L"200", {L"b"}},           {4, L"NEURAL", {L"a"}},       {5, L"neural", {L"b"}},
+        {6, L"-03-", {L"a"}},          {7, L"北京", {L"a"}},         {1, L"", {L"a", L"b"}},
+        {2, L"nobody", {}},            {8, L"anything", {}},  // another code keeps the last filter
+        {9, L"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(list->RefreshList(c.code, 0, c.text, L"U2", L""), 1);
+        EXPECT_EQ(Keys(), c.keys) << c.code << " " << std::string(c.text, c.text + std::wcslen(c.text));
+    }
+    // The rows of a filter take its unit key; the focus and the current key are emptied.
+    list->RefreshList(0, 0, L"", L"U2", L"");
+    std::wstring unit, key;
+    list->FocusItem(L"U2", FALSE, L"a");
+    list->RefreshList(0, 0, L"", L"U2", L"");
+    list->GetFocusedItem(unit, key);
+    EXPECT_EQ(key, L"");
+    EXPECT_EQ(list->Row(0).unitKey, L"U2");
+}
+
+TEST_F(SortList, RowsAreFoundByTheirNumberAndUnit) {
+    Make();
+    list->RebuildRows({Rec(L"a", L"A"), Rec(L"b", L"B"), Rec(L"c", L"C")}, L"U");
+    list->ClickColumn(Position(5));
+    list->ClickColumn(Position(5));  // C, B, A: the numbers stay with the rows
+    EXPECT_EQ(list->FindRow(1, L"U"), 2);
+    EXPECT_EQ(list->FindRow(3, L"U"), 0);
+    EXPECT_EQ(list->FindRow(1, L"u"), -1);  // the unit key exactly
+    EXPECT_EQ(list->FindRow(4, L"U"), -1);
+    std::wstring text = L"kept";
+    EXPECT_EQ(list->GetCellText(text, 5, 2, L"U"), 1);
+    EXPECT_EQ(text, L"B");
+    text = L"kept";
+    EXPECT_EQ(list->GetCellText(text, 10, 2, L"U"), 0);  // not shown
+    EXPECT_EQ(list->GetCellText(text, 5, 9, L"U"), 0);
+    EXPECT_EQ(text, L"kept");
+    std::wstring cell;
+    EXPECT_FALSE(list->GetCellTextByKey(cell, 10, L"a"));
+    // Scroll positions are limited to the list.
+    std::vector<std::shared_ptr<SLiteratureListInfo>> many;
+    for (int i = 0; i < 100; ++i) many.push_back(Rec(L"m" + std::to_wstring(i), L"T"));
+    list->RebuildRows(many, L"U");
+    EXPECT_EQ(list->SetScrollPos(1, 30), 0);
+    EXPECT_EQ(list->GetScrollPos(1), 30);
+    EXPECT_EQ(list->SetScrollPos(1, 1000), 30);
+    EXPECT_LT(list->GetScrollPos(1), 100);
+    EXPECT_GT(list->GetScrollPos(1), 80);
+    EXPECT_EQ(list->SetScrollPos(1, -5), list->GetScrollPos(1) == 0 ? 0 : list->GetScrollPos(1));
+    EXPECT_EQ(list->GetScrollPos(1), 0);
+}
+
+TEST_F(SortList, TheColumnMenuShowsAndHidesColumnsOfItsOwnListInTheFile) {
+    const std::string a =
+        "    <A>\n      <ColumnItem ColumnId=\"5\"><EnTxt>T</EnTxt><ShowTxt>标题</ShowTxt><MustDisplay>0</MustDisplay>"
+        "<DisplayState>1</DisplayState><DefaultWidth>90</DefaultWidth><ListFormat>0</ListFormat></ColumnItem>\n    </A>\n";
+    WriteShared("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n  <List_Column>\n" + a +
+                "    <B>\n"
+                "      <ColumnItem ColumnId=\"1\"><EnTxt>No.</EnTxt><ShowTxt>序号</ShowTxt><MustDisplay>1</MustDisplay>"
+                "<DisplayState>1</DisplayState><DefaultWidth>50</DefaultWidth><ListFormat>0</ListFormat></ColumnItem>\n"
+                "      <ColumnItem ColumnId=\"5\"><EnTxt>Title</EnTxt><ShowTxt>标题</ShowTxt><MustDisplay>0</MustDisplay>"
+                "<DisplayState>1</DisplayState><DefaultWidth>300</DefaultWidth><ListFormat>0</ListFormat></ColumnItem>\n"
+                "      <ColumnItem ColumnId=\"7\"><EnTxt>Year</EnTxt><ShowTxt>年份</ShowTxt><MustDisplay>0</MustDisplay>"
+                "<DisplayState>1</DisplayState><DefaultWidth>70</DefaultWidth><ListFormat>7</ListFormat></ColumnItem>\n"
+                "      <ColumnItem ColumnId=\"10\"><EnTxt>Cited</EnTxt><ShowTxt>被引</ShowTxt><MustDisplay>0</MustDisplay>"
+                "<DisplayState>0</DisplayState><DefaultWidth>60</DefaultWidth><ListFormat>1</ListFormat></ColumnItem>\n"
+                "    </B>\n  </List_Column>\n</R>\n");
+    Make(L"B");
+    list->RebuildRows({Rec(L"a", L"甲", L"2001")}, L"U");
+    // The menu: every column that may be hidden, checked when shown.
+    const auto items = list->ColumnMenuItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].command, 1);
+    EXPECT_TRUE(items[0].checked);
+    EXPECT_EQ(items[2].caption, L"被引");
+    EXPECT_FALSE(items[2].checked);
+    // Hiding the year and showing it again brings it back at its place with its width.
+    SendMessageW(list->GetHWND(), WM_COMMAND, 2, 0);
+    EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{1, 5}));
+    EXPECT_NE(ReadAll(Shared()).find("<DisplayState>0</DisplayState><DefaultWidth>70</DefaultWidth><ListFormat>7"),
+              std::string::npos);
+    SendMessageW(list->GetHWND(), WM_COMMAND, 3, 0);  // cited on
+    SendMessageW(list->GetHWND(), WM_COMMAND, 2, 0);  // year on again
+    EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{1, 5, 7, 10}));
+    EXPECT_EQ(list->CellText(0, 2), L"2001");
+    EXPECT_EQ(list->ListColumns()[2]->width, 70);
+    // A column that must be displayed stays.
+    list->ShowColumn(0, false);
+    EXPECT_EQ(list->ShownColumnIds().front(), 1);
+    // The widths are written when the window goes (the program's skin saves them); list A's
+    // element keeps its bytes and ListFormat is never written.
+    list->SetColumnWidth(5, 222);
+    DestroyWindow(list->GetHWND());
+    const std::string file = ReadAll(Shared());
+    EXPECT_NE(file.find(a), std::string::npos);
+    EXPECT_NE(file.find("<ShowTxt>标题</ShowTxt><MustDisplay>0</MustDisplay><DisplayState>1</DisplayState>"
+                        "<DefaultWidth>222</DefaultWidth>"),
+              std::string::npos);
+    EXPECT_NE(file.find("<DisplayState>1</DisplayState><DefaultWidth>60</DefaultWidth><ListFormat>1<"),
+              std::string::npos);
+    // A list made afterwards shows the change.
+    Make(L"B");
+    EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{1, 5, 7, 10}));
+    EXPECT_EQ(list->ListColumns()[1]->width, 222);
+    EXPECT_TRUE(std::filesystem::exists(Shared()));
+    for (const auto& e : std::filesystem::directory_iterator(Shared().parent_path()))
+        EXPECT_EQ(e.path().extension(), ".xml") << e.path();  // no temporary file left
+}
+
+TEST_F(SortList, AColumnFileThatCannotBeReadFallsBackToTheProgramsCopy) {
+    WriteShared("<R><List_Column><broken>");
+    Make();
+    // The program's copy beside the test program: the literature list's columns.
+    EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{1, 5, 6, 7, 8, 11, 2, 3}));
+}
