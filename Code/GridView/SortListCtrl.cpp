@@ -247,8 +247,14 @@ HWND CSortListCtrl::Create(HWND parent, const std::wstring& configName) {
     const std::wstring columnFile = fileName && *fileName ? fileName : L"ListColumn.xml";
     m_strWritePath = SharedListConfigPath(columnFile);
     if (m_strWritePath.empty()) m_strWritePath = FindListConfigPath(columnFile);
-    if (ReadListConfigWithFallback(columnFile, m_strListName, m_allListColumns, m_listColumns, m_strConfigPath) ==
-        1) {
+    int read = 0;
+    if (!m_strColumnFile.empty()) {
+        m_strConfigPath = m_strWritePath = m_strColumnFile;
+        read = ReadListConfig(m_strConfigPath, m_strListName, m_allListColumns, m_listColumns);
+    } else {
+        read = ReadListConfigWithFallback(columnFile, m_strListName, m_allListColumns, m_listColumns, m_strConfigPath);
+    }
+    if (read == 1) {
         m_shownColumnIds.clear();
         for (const auto& c : m_listColumns)
             if (c->displayState == 1) m_shownColumnIds.push_back(c->columnId);
@@ -354,6 +360,18 @@ int CSortListCtrl::SetLiteratureList(const std::wstring& vunGuid, const std::wst
     if (ISwitchboard::Instance().GetLiteratureListInfo(records, vunGuid, ZySysUser::Instance().GetUser(),
                                                        folderGuid) != 0)
         return 0;
+    m_records = std::move(records);
+    AddRecordRows();
+    Invalidate();
+    return 1;
+}
+
+int CSortListCtrl::LoadRecords(std::vector<std::shared_ptr<SLiteratureListInfo>> records) {
+    DeleteAllRows();
+    ResetSort();
+    m_strCurrentKey.clear();
+    m_strSearchText.clear();
+    m_highlightColumnIds.clear();
     m_records = std::move(records);
     AddRecordRows();
     Invalidate();

@@ -109,6 +109,8 @@ public:
     void OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) override;
     void OnUpdateLiteraturePathNotice(Text key, Text unused, Text path) override;
 
+    // Rows from list records as a folder's fill makes them (unsorted, the current key empty).
+    int LoadRecords(std::vector<std::shared_ptr<SLiteratureListInfo>> records);
     // Rows from records of a search (every record shown, its unit key set, highlighted).
     int RebuildRows(const std::vector<std::shared_ptr<SLiteratureListInfo>>& records, const std::wstring& unitKey);
     // The columns of the list's file entry: index into them, shown or hidden (a column that
@@ -125,6 +127,8 @@ public:
     };
     std::vector<SMenuItem> ColumnMenuItems() const;
     HMENU LastColumnMenu() const { return m_hLastMenu; }
+    // Before Create: the column file to read and write instead of the program's.
+    void UseColumnFile(const std::wstring& path) { m_strColumnFile = path; }
     // The skin the list draws with (the library's holder's when not set before Create).
     void SetUIFactory(std::shared_ptr<Oru::IUIFactory> factory) { m_factory = std::move(factory); }
 
@@ -282,6 +286,7 @@ private:
     mutable bool m_keyIndexValid = false;
     int m_bSaveWidths = 0;
     std::wstring m_strWritePath;  // the common documents copy, where changes go
+    std::wstring m_strColumnFile;
     HMENU m_hLastMenu = nullptr;
     int m_nSortMarkColumn = -1;
     int m_nPaintedRows = 0;

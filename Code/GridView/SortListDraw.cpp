@@ -244,7 +244,8 @@ void CSortListCtrl::DrawProgress(HDC dc, int x, int w, const RECT& rect, const s
     HBRUSH ground = CreateSolidBrush(RGB(251, 251, 251));
     FillRect(dc, &inside, ground);
     DeleteObject(ground);
-    int done = static_cast<int>((w - 1) * v / 100);
+    // w x v / 100 wide, one pixel less above 2: 100 fills the inside (w - 1) exactly.
+    int done = static_cast<int>(static_cast<long>(w) * v / 100);
     if (done > 2) done -= 1;
     if (done > 0) {
         RECT bar{x + 1, top + 1, x + 1 + done, top + h};
