@@ -102,10 +102,10 @@ void CSortListCtrl::SaveColumnWidths() {
 }
 
 void CSortListCtrl::WriteColumns(const ColumnList& columns, bool widths) {
-    // Read from the file in use, written to the common documents copy, which is then the one
-    // in use.
-    if (WriteListColumns(m_strConfigPath, m_strWritePath, m_strListName, columns, widths) == 1)
-        m_strConfigPath = m_strWritePath;
+    // The columns go into the common documents copy as it is now (other lists may have
+    // written it since this one read its file), made from the file in use when it is missing.
+    const std::wstring& from = PathFileExistsW(m_strWritePath.c_str()) ? m_strWritePath : m_strConfigPath;
+    if (WriteListColumns(from, m_strWritePath, m_strListName, columns, widths) == 1) m_strConfigPath = m_strWritePath;
 }
 
 }  // namespace GridView
