@@ -175,9 +175,11 @@ int SplitLiteratureMarks(ISwitchboard& sb, const std::vector<std::shared_ptr<SNo
 int LoadLiteratureNotes(ISwitchboard& sb, const wstring& unit, const wstring& literature, const wstring& user,
                         NoteEntries& out, int dpi) {
     std::shared_ptr<SLiteratureInfo> record;
-    if (const int rc = sb.GetLiteratureInfo(record, unit, user, literature, -1, -1); rc != 0) return rc;
+    if (const int rc = sb.GetLiteratureInfo(record, unit, user, literature, -1, -1); rc != 0 || !record)
+        return rc != 0 ? rc : SWB_ERR_CLIENT_UNKNOWN;
     std::shared_ptr<SLiteratureRelate> reading;
-    if (const int rc = sb.GetLiteratureAppendix(reading, unit, user, record->sLiterGuid, -1); rc != 0) return rc;
+    if (const int rc = sb.GetLiteratureAppendix(reading, unit, user, record->sLiterGuid, -1); rc != 0 || !reading)
+        return rc != 0 ? rc : SWB_ERR_CLIENT_UNKNOWN;
     RecordList<SNoteInfo> notes;
     if (const int rc = sb.GetNoteInfoByLiterGuid(notes, unit, user, literature, -1); rc != 0) return rc;
     RecordList<SNoteInfo> items;

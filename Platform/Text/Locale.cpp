@@ -300,9 +300,9 @@ INT VariantTimeToSystemTime(DATE date, LPSYSTEMTIME st) {
     double fraction = std::fabs(date - whole);
     long long seconds = std::llround(fraction * 86400.0);
     long long days = static_cast<long long>(whole);
-    if (seconds >= 86400) {  // rounding reached the next day
+    if (seconds >= 86400) {  // rounding reached the next day (later in time for either sign)
         seconds -= 86400;
-        days += date >= 0 ? 1 : -1;
+        days += 1;
     }
     int y = 0;
     unsigned m = 0, d = 0;
@@ -316,6 +316,16 @@ INT VariantTimeToSystemTime(DATE date, LPSYSTEMTIME st) {
     st->wMinute = static_cast<WORD>(seconds / 60 % 60);
     st->wSecond = static_cast<WORD>(seconds % 60);
     st->wMilliseconds = 0;
+    return TRUE;
+}
+
+INT SystemTimeToVariantTime(LPSYSTEMTIME st, DATE* date) {
+    if (!st || !date) return FALSE;
+    if (!ValidDate(st->wYear, st->wMonth, st->wDay) || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59)
+        return FALSE;
+    const long long days = DaysFromCivil(st->wYear, st->wMonth, st->wDay) - kDaysTo1899_12_30;
+    const double time = (st->wHour * 3600.0 + st->wMinute * 60.0 + st->wSecond) / 86400.0;
+    *date = days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
     return TRUE;
 }
 

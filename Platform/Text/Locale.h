@@ -54,8 +54,12 @@ BOOL EnumSystemLocalesW(LOCALE_ENUMPROCW proc, DWORD flags);
 // Parses `text` into days since 30 December 1899 (the time as the fraction of a day).
 HRESULT VarDateFromStr(LPCWSTR text, LCID locale, ULONG flags, DATE* date);
 
-// The calendar date and time of a variant date; FALSE outside the years 100 to 9999.
+// The calendar date and time of a variant date (the fraction is the time of day whatever the
+// sign, rounded to the second); FALSE outside the years 100 to 9999.
 INT VariantTimeToSystemTime(DATE date, LPSYSTEMTIME st);
+// The variant date of a calendar date and time (milliseconds and the day of the week are not
+// read); FALSE for fields that form no date and time of the years 100 to 9999.
+INT SystemTimeToVariantTime(LPSYSTEMTIME st, DATE* date);
 
 namespace vemo::text {
 
