@@ -256,10 +256,11 @@ wstring AlignImages(const wstring& s) {
         for (const wchar_t* raw : kRawText) {
             if (!EqualNoCase(name, raw)) continue;
             // Raw text runs to the element's end tag (any case).
-            wstring lowered(s, i, wstring::npos);
-            for (wchar_t& c : lowered) c = static_cast<wchar_t>(std::towlower(c));
-            const size_t close = lowered.find(L"</" + wstring(raw));
-            const size_t stop = close == wstring::npos ? s.size() : i + close;
+            const wstring_view name(raw);
+            size_t stop = s.find(L"</", i);
+            while (stop != wstring::npos && !EqualNoCase(wstring_view(s).substr(stop + 2, name.size()), name))
+                stop = s.find(L"</", stop + 2);
+            if (stop == wstring::npos) stop = s.size();
             out.append(s, i, stop - i);
             i = stop;
         }
