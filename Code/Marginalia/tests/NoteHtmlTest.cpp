@@ -110,9 +110,9 @@ TEST(NoteHtml, ImagesAlignOnceAndPagesLoseTheirWrapper) {
     std::wstring fragment = L"text <img src=\"b.bmp\"/> <b>bold";
     AlignImagesTextBottom(fragment);
     EXPECT_EQ(fragment, L"text <img style=\"vertical-align: text-bottom\" src=\"b.bmp\"/> <b>bold");
-    std::wstring script = L"<SCRIPT>var s = \"<img src=x>\";</Script><img src=y>";
+    std::wstring script = L"a<SCRIPT>var s = \"<img src=x>\";</Script><img src=y>";
     AlignImagesTextBottom(script);
-    EXPECT_EQ(script, L"<SCRIPT>var s = \"<img src=x>\";</Script><img style=\"vertical-align: text-bottom\" src=y>");
+    EXPECT_EQ(script, L"a<SCRIPT>var s = \"<img src=x>\";</Script><img style=\"vertical-align: text-bottom\" src=y>");
     std::wstring empty;
     AlignImagesTextBottom(empty);
     EXPECT_EQ(empty, L"");
