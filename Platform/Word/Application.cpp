@@ -441,6 +441,8 @@ HRESULT ApplicationObj::Call(DISPID id, WORD, const Args& args, VARIANT* result)
 
 IDispatch* CreateApplication(const ApplicationSettings& settings) { return new ApplicationObj(settings); }
 
+DispatchObject* NewAddInObject(ApplicationObj* app, std::size_t index) { return new AddInObj(app, index); }
+
 HRESULT InvokeByName(IDispatch* object, const std::wstring& name, WORD flags, const std::vector<VARIANT>& args,
                      VARIANT* result, std::wstring* failure) {
     if (!object) return E_POINTER;

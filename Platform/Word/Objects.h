@@ -98,6 +98,8 @@ DispatchObject* NewField(DocumentObj* doc, std::uint64_t id);
 DispatchObject* NewBookmarks(DocumentObj* doc, bool whole, int a, int b);
 DispatchObject* NewBookmark(DocumentObj* doc, std::uint64_t id);
 DispatchObject* NewParagraphs(DocumentObj* doc);
+// The COMAddIn object of an entry of the application's add-in list.
+DispatchObject* NewAddInObject(ApplicationObj* app, std::size_t index);
 // Range of a Range object of this model (false for anything else).
 bool RangeOf(IDispatch* object, DocumentObj** doc, int* a, int* b);
 

@@ -26,6 +26,73 @@
 
 #include "Platform/Com/Dispatch.h"
 
+// --- The add-in interfaces of the office suite, as the host calls them ---------------------
+
+struct tagSAFEARRAY;
+
+extern const IID IID__IDTExtensibility2;       // {B65AD801-ABAF-11D0-BB8B-00A0C90F2744}
+extern const IID IID_IRibbonExtensibility;     // {000C0396-0000-0000-C000-000000000046}
+extern const IID IID_IRibbonUI;                // {000C03A7-0000-0000-C000-000000000046}
+extern const IID IID_IRibbonControl;           // {000C0395-0000-0000-C000-000000000046}
+extern const IID IID_ICustomTaskPaneConsumer;  // {000C033E-0000-0000-C000-000000000046}
+extern const IID IID_ICTPFactory;              // {000C033D-0000-0000-C000-000000000046}
+extern const IID IID__CustomTaskPane;          // {000C033B-0000-0000-C000-000000000046}
+
+// ext_ConnectMode: 0 after start-up, 1 at start-up, 2 external, 3 from the command line.
+// ext_DisconnectMode: 0 host shutting down, 1 user closed.
+struct _IDTExtensibility2 : IDispatch {
+    virtual HRESULT OnConnection(IDispatch* application, int connectMode, IDispatch* addInInst,
+                                 tagSAFEARRAY** custom) = 0;
+    virtual HRESULT OnDisconnection(int removeMode, tagSAFEARRAY** custom) = 0;
+    virtual HRESULT OnAddInsUpdate(tagSAFEARRAY** custom) = 0;
+    virtual HRESULT OnStartupComplete(tagSAFEARRAY** custom) = 0;
+    virtual HRESULT OnBeginShutdown(tagSAFEARRAY** custom) = 0;
+};
+
+struct IRibbonExtensibility : IDispatch {
+    // The customUI XML (2006/01) of the ribbon "Microsoft.Word.Document".
+    virtual HRESULT GetCustomUI(BSTR ribbonId, BSTR* ribbonXml) = 0;
+};
+
+struct IRibbonUI : IDispatch {
+    virtual HRESULT Invalidate() = 0;
+    // The host asks the control's getLabel (and getImage) again.
+    virtual HRESULT InvalidateControl(BSTR controlId) = 0;
+};
+
+struct IRibbonControl : IDispatch {
+    virtual HRESULT get_Id(BSTR* id) = 0;
+    virtual HRESULT get_Context(IDispatch** context) = 0;
+    virtual HRESULT get_Tag(BSTR* tag) = 0;
+};
+
+struct _CustomTaskPane : IDispatch {
+    virtual HRESULT get_Title(BSTR* title) = 0;
+    virtual HRESULT get_Application(IDispatch** application) = 0;
+    virtual HRESULT get_Window(IDispatch** window) = 0;
+    virtual HRESULT get_Visible(VARIANT_BOOL* visible) = 0;
+    virtual HRESULT put_Visible(VARIANT_BOOL visible) = 0;
+    virtual HRESULT get_ContentControl(IDispatch** control) = 0;
+    virtual HRESULT get_Height(int* height) = 0;
+    virtual HRESULT put_Height(int height) = 0;
+    virtual HRESULT get_Width(int* width) = 0;
+    virtual HRESULT put_Width(int width) = 0;
+    virtual HRESULT get_DockPosition(int* position) = 0;
+    virtual HRESULT put_DockPosition(int position) = 0;
+    virtual HRESULT get_DockPositionRestrict(int* restrict) = 0;
+    virtual HRESULT put_DockPositionRestrict(int restrict) = 0;
+    virtual HRESULT Delete() = 0;
+};
+
+struct ICTPFactory : IDispatch {
+    // A task pane hosting the control of that ProgID (through the ActiveX host).
+    virtual HRESULT CreateCTP(BSTR ctpAxId, BSTR ctpTitle, VARIANT ctpParentWindow, _CustomTaskPane** ctpInst) = 0;
+};
+
+struct ICustomTaskPaneConsumer : IDispatch {
+    virtual HRESULT CTPFactoryAvailable(ICTPFactory* factory) = 0;
+};
+
 namespace vemo::platform::word {
 
 // ApplicationEvents2: DocumentOpen(Doc) 4, DocumentBeforeClose(Doc, Cancel*) 6,

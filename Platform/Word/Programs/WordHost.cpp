@@ -1,0 +1,466 @@
+// wordhost: the word processor stand-in's host program. It opens a document (a new one
+// without FILE) in a top-level window of class "OpusApp" titled "<name> - wordhost" with the
+// ribbon strip, the page and the task panes, loads the add-ins registered under
+// HKEY_CURRENT_USER\Software\Microsoft\Office\Word\Addins, runs the batch commands in order
+// and, without any, stays until its window is closed. docs/tools.md lists the flags and
+// commands. Exit 0 when every command ran, 3 when one failed, 2 on bad arguments.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Platform/Com/Picture.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/Window.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Word/Editing.h"
+#include "Platform/Word/Host/AddIns.h"
+#include "Platform/Word/Host/View.h"
+
+namespace {
+
+using namespace vemo::platform::word;
+using namespace vemo::platform::word::host;
+
+std::wstring Wide(const std::string& s) { return ToWide(ToU16(s)); }
+std::string Narrow(const std::u16string& s) { return ToUtf8(s); }
+
+struct Command {
+    std::string name;
+    std::vector<std::string> args;
+};
+
+struct Options {
+    std::string file;
+    HostOptions host;
+    std::string version = "16.0";
+    std::vector<std::string> refuse;
+    std::string snap;
+    std::u16string paneProgId, paneTitle;
+    bool automation = false;
+    std::vector<Command> commands;
+};
+
+const char kUsage[] =
+    "usage: wordhost [FILE.docx] [--no-addins] [--addin PROGID] [--version TEXT] [--connect-mode N]\n"
+    "                [--arch amd64|x86] [--task-pane PROGID TITLE] [--refuse NAME]... [--snap FILE.png]\n"
+    "                [--automation] [batch commands: --select START[:END] --type TEXT\n"
+    "                --add-field CODE RESULT [DATA] --bookmark NAME START:END --press ID --call METHOD [ARG]\n"
+    "                --save [OUT.docx] --dump --ribbon --close --quit]\n";
+
+int Bad(const std::string& why) {
+    std::fprintf(stderr, "wordhost: %s\n", why.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool Optional(int argc, char** argv, int i) { return i < argc && std::strncmp(argv[i], "--", 2) != 0; }
+
+// Parses the command line; false with the reason.
+bool Parse(int argc, char** argv, Options* o, std::string* why) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto need = [&](int n) {
+            if (i + n >= argc) {
+                *why = "missing value for " + a;
+                return false;
+            }
+            return true;
+        };
+        if (a.rfind("--", 0) != 0) {
+            if (!o->file.empty()) {
+                *why = "more than one file: " + a;
+                return false;
+            }
+            o->file = a;
+        } else if (a == "--no-addins") {
+            o->host.noAddIns = true;
+        } else if (a == "--automation") {
+            o->automation = true;
+        } else if (a == "--addin" || a == "--version" || a == "--connect-mode" || a == "--arch" || a == "--refuse" ||
+                   a == "--snap") {
+            if (!need(1)) return false;
+            std::string v = argv[++i];
+            if (a == "--addin") o->host.onlyAddIn = ToU16(v);
+            else if (a == "--version") o->version = v;
+            else if (a == "--connect-mode") {
+                char* end = nullptr;
+                long n = std::strtol(v.c_str(), &end, 10);
+                if (!end || *end || n < 0 || n > 3) {
+                    *why = "bad connect mode " + v;
+                    return false;
+                }
+                o->host.connectMode = static_cast<int>(n);
+            } else if (a == "--arch") {
+                if (v != "amd64" && v != "x86") {
+                    *why = "bad architecture " + v;
+                    return false;
+                }
+                o->host.arch = v;
+            } else if (a == "--refuse") o->refuse.push_back(v);
+            else o->snap = v;
+        } else if (a == "--task-pane") {
+            if (!need(2)) return false;
+            o->paneProgId = ToU16(std::string(argv[i + 1]));
+            o->paneTitle = ToU16(std::string(argv[i + 2]));
+            i += 2;
+        } else if (a == "--select" || a == "--type" || a == "--press" || a == "--bookmark" || a == "--add-field" ||
+                   a == "--call" || a == "--save" || a == "--dump" || a == "--ribbon" || a == "--close" || a == "--quit") {
+            Command c{a.substr(2), {}};
+            int fixed = a == "--select" || a == "--type" || a == "--press" || a == "--call" ? 1
+                        : a == "--bookmark" || a == "--add-field"                           ? 2
+                                                                                             : 0;
+            if (!need(fixed)) return false;
+            for (int k = 0; k < fixed; ++k) c.args.push_back(argv[++i]);
+            if ((a == "--add-field" || a == "--call" || a == "--save") && Optional(argc, argv, i + 1))
+                c.args.push_back(argv[++i]);
+            o->commands.push_back(c);
+        } else {
+            *why = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Positions "N" or "N:M".
+bool ParseSpan(const std::string& s, long* a, long* b) {
+    char* end = nullptr;
+    *a = std::strtol(s.c_str(), &end, 10);
+    if (end == s.c_str() || *a < 0) return false;
+    if (*end == 0) {
+        *b = *a;
+        return true;
+    }
+    if (*end != ':') return false;
+    const char* rest = end + 1;
+    *b = std::strtol(rest, &end, 10);
+    return end != rest && *end == 0 && *b >= *a;
+}
+
+struct Host {
+    Options options;
+    ApplicationObj* app = nullptr;
+    Ribbon ribbon;
+    std::unique_ptr<AddInHost> addIns;
+    std::unique_ptr<View> view;
+    HWND window = nullptr;
+    int exitCode = 0;
+
+    void Repaint() {
+        if (!window) return;
+        DocumentObj* doc = app->active();
+        std::u16string name = doc ? (doc->path.empty() ? doc->fullName : ToU16(doc->path.substr(doc->path.find_last_of('/') + 1))) : u"";
+        SetWindowTextW(window, (ToWide(name) + L" - wordhost").c_str());
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+    }
+
+    // One batch command: 0 done, 3 failed, 2 bad arguments.
+    int Run(const Command& c) {
+        DocumentObj* doc = app->active();
+        auto fail = [&](const std::string& why, int code = 3) {
+            std::fprintf(stderr, "wordhost: --%s: %s\n", c.name.c_str(), why.c_str());
+            return code;
+        };
+        if (!doc && c.name != "quit" && c.name != "ribbon" && c.name != "call") return fail("no document is open");
+        if (c.name == "select") {
+            long a, b;
+            if (!ParseSpan(c.args[0], &a, &b)) return fail("bad position " + c.args[0], 2);
+            if (b > doc->story().Length()) return fail("position out of range " + c.args[0], 2);
+            doc->selection.start = a;
+            doc->selection.end = b;
+            doc->pending.reset();
+        } else if (c.name == "type") {
+            std::u16string text;
+            std::u16string raw = ToU16(c.args[0]);
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == u'\\' && i + 1 < raw.size() && raw[i + 1] == u'n') {
+                    text += u'\r';
+                    ++i;
+                } else {
+                    text += raw[i];
+                }
+            }
+            int a = doc->selection.start;
+            int n = PutText(doc->story(), doc->selection.start, doc->selection.end, text,
+                            doc->pending ? doc->pending->node() : pugi::xml_node());
+            doc->selection.start = doc->selection.end = a + n;
+            doc->pending.reset();
+        } else if (c.name == "bookmark") {
+            long a, b;
+            if (!ParseSpan(c.args[1], &a, &b)) return fail("bad range " + c.args[1], 2);
+            if (b > doc->story().Length()) return fail("range out of range " + c.args[1], 2);
+            std::u16string name = ToU16(c.args[0]);
+            if (!ValidBookmarkName(name)) return fail("bad bookmark name " + c.args[0]);
+            AddBookmark(doc->story(), name, a, b);
+        } else if (c.name == "add-field") {
+            std::uint64_t id = 0;
+            std::string why;
+            Story& s = doc->story();
+            if (!AddField(s, doc->selection.start, doc->selection.end, u" ADDRESSBLOCK ", &id, &why)) return fail(why);
+            FieldSpan f;
+            s.FindField(id, &f);
+            PutText(s, f.begin + 1, f.sep, ToU16(c.args[0]));
+            s.FindField(id, &f);
+            PutText(s, f.sep + 1, f.end, ToU16(c.args[1]));
+            if (c.args.size() > 2) {
+                if (FieldTypeOfCode(ToU16(c.args[0])) != 81) return fail("only ADDIN fields carry data");
+                Atom* begin = FieldBeginAtom(s, id);
+                begin->data = ToU16(c.args[2]);
+                begin->dataChanged = true;
+            }
+            s.FindField(id, &f);
+            doc->selection.start = doc->selection.end = f.end + 1;
+        } else if (c.name == "press") {
+            std::string why;
+            if (!addIns->Press(ToU16(c.args[0]), &why)) return fail(why);
+            if (why == "host") {
+                if (c.args[0] == "Cut") CutToClipboard(doc->story(), doc->selection.start, doc->selection.end);
+                else if (c.args[0] == "Paste") PasteAtoms(doc->story(), doc->selection.start, doc->selection.end, WordClipboard());
+            }
+        } else if (c.name == "call") {
+            return Call(c);
+        } else if (c.name == "save") {
+            std::string target = c.args.empty() ? doc->path : c.args[0];
+            HRESULT hr;
+            if (target.empty()) {
+                VARIANT v;
+                VariantInit(&v);
+                std::wstring why;
+                hr = InvokeByName(doc, L"Save", DISPATCH_METHOD, {}, &v, &why);
+                if (FAILED(hr)) return fail(Narrow(ToU16(why)));
+            } else {
+                hr = doc->SaveTo(target);
+                if (FAILED(hr)) return fail(Narrow(LastFailureText()));
+            }
+        } else if (c.name == "dump") {
+            std::vector<std::string> lines;
+            DumpDocument(doc, true, &lines);
+            for (const std::string& l : lines) std::printf("%s\n", l.c_str());
+        } else if (c.name == "ribbon") {
+            for (const RibbonItem& item : ribbon.items) {
+                std::u16string tab, group;
+                for (const RibbonTab& t : ribbon.tabs)
+                    if (t.id == item.tab && t.addIn == item.addIn) tab = t.label;
+                for (const RibbonGroup& g : ribbon.groups)
+                    if (g.id == item.group && g.tab == item.tab) group = g.label;
+                std::string image = item.bitmap ? std::to_string(item.imageWidth) + "x" + std::to_string(item.imageHeight) : "-";
+                std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", Narrow(tab).c_str(), Narrow(group).c_str(), Narrow(item.id).c_str(),
+                            Narrow(item.kind).c_str(), Narrow(item.size).c_str(), Narrow(item.label).c_str(), image.c_str());
+            }
+        } else if (c.name == "close") {
+            app->CloseDocument(doc);
+        } else if (c.name == "quit") {
+            app->quitRequested = true;
+        }
+        std::fflush(stdout);
+        Repaint();
+        return 0;
+    }
+
+    int Call(const Command& c) {
+        IDispatch* object = nullptr;
+        for (const AddInEntry& e : app->addIns())
+            if (e.object && !object) object = e.object;
+        if (!object) {
+            std::fprintf(stderr, "wordhost: --call: no loaded add-in has an object\n");
+            return 3;
+        }
+        std::vector<VARIANT> args;
+        if (c.args.size() > 1) args.push_back(vemo::platform::com::TextVariant(Wide(c.args[1])));
+        VARIANT result;
+        VariantInit(&result);
+        std::wstring why;
+        HRESULT hr = InvokeByName(object, Wide(c.args[0]), DISPATCH_METHOD, args, &result, &why);
+        for (VARIANT& a : args) VariantClear(&a);
+        std::wstring text;
+        if (result.vt == VT_I4) text = std::to_wstring(result.lVal);
+        else if (result.vt == VT_BOOL) text = result.boolVal ? L"true" : L"false";
+        else vemo::platform::com::ArgText(result, &text);
+        VariantClear(&result);
+        std::printf("call %s 0x%08X %s\n", c.args[0].c_str(), static_cast<unsigned>(hr), Narrow(ToU16(text)).c_str());
+        std::fflush(stdout);
+        if (FAILED(hr)) {
+            std::fprintf(stderr, "wordhost: --call %s: %s\n", c.args[0].c_str(), Narrow(ToU16(why)).c_str());
+            return 3;
+        }
+        Repaint();
+        return 0;
+    }
+};
+
+Host* g_host = nullptr;
+
+LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    Host* host = g_host;
+    switch (m) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT c;
+            GetClientRect(h, &c);
+            if (dc && host && host->view) host->view->Paint(dc, c);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND: return 1;
+        case WM_SIZE: {
+            if (!host || !host->addIns) return 0;
+            RECT c;
+            GetClientRect(h, &c);
+            for (TaskPane* p : host->addIns->panes()) {
+                int width = 0;
+                p->get_Width(&width);
+                if (p->window) MoveWindow(p->window, c.right - width, kRibbonHeight, width, c.bottom - kRibbonHeight, TRUE);
+            }
+            return 0;
+        }
+        case WM_LBUTTONDOWN: {
+            if (!host) return 0;
+            POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+            ViewHit hit = host->view->HitTest(p);
+            if (hit.tab >= 0) {
+                host->ribbon.activeTab = static_cast<std::size_t>(hit.tab);
+            } else if (hit.item >= 0) {
+                const RibbonItem& item = host->ribbon.items[hit.item];
+                if (item.kind == u"button") host->Run(Command{"press", {Narrow(item.id)}});
+            } else if (hit.position >= 0 && host->app->active()) {
+                DocumentObj* doc = host->app->active();
+                doc->selection.start = doc->selection.end = hit.position;
+                doc->pending.reset();
+            }
+            host->Repaint();
+            return 0;
+        }
+        case WM_CHAR: {
+            if (!host || !host->app->active()) return 0;
+            DocumentObj* doc = host->app->active();
+            wchar_t c = static_cast<wchar_t>(w);
+            if (c == 8) {
+                if (doc->selection.start == doc->selection.end && doc->selection.start > 0)
+                    doc->story().Delete(doc->selection.start - 1, doc->selection.start);
+                else
+                    doc->story().Delete(doc->selection.start, doc->selection.end);
+            } else if (c == 13 || c >= 32) {
+                std::u16string text = c == 13 ? u"\r" : ToU16(std::wstring(1, c));
+                int a = doc->selection.start;
+                int n = PutText(doc->story(), doc->selection.start, doc->selection.end, text,
+                                doc->pending ? doc->pending->node() : pugi::xml_node());
+                doc->selection.start = doc->selection.end = a + n;
+                doc->pending.reset();
+            }
+            host->Repaint();
+            return 0;
+        }
+        case WM_CLOSE:
+            DestroyWindow(h);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default: return DefWindowProcW(h, m, w, l);
+    }
+}
+
+void ClosePicture(UINT type, void* handle) {
+    if (type == PICTYPE_BITMAP) DeleteObject(static_cast<HGDIOBJ>(handle));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    Host host;
+    std::string why;
+    if (!Parse(argc, argv, &host.options, &why)) return Bad(why);
+    vemo::platform::com::SetPictureHandleCloser(ClosePicture);
+    for (const std::string& r : host.options.refuse) RefuseProperty(Wide(r));
+    ApplicationSettings settings;
+    settings.version = Wide(host.options.version);
+    host.app = static_cast<ApplicationObj*>(static_cast<DispatchObject*>(CreateApplication(settings)));
+    g_host = &host;
+    DocumentObj* doc = nullptr;
+    if (host.options.file.empty()) {
+        doc = host.app->AddDocument("");
+    } else {
+        doc = host.app->OpenDocument(host.options.file);
+        if (!doc) {
+            std::fprintf(stderr, "wordhost: %s\n", Narrow(LastFailureText()).c_str());
+            host.app->Release();
+            return 2;
+        }
+    }
+    AddHostTab(&host.ribbon);
+    host.addIns = std::make_unique<AddInHost>(host.app, &host.ribbon);
+    host.view = std::make_unique<View>(host.app, &host.ribbon, host.addIns.get());
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = HostProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"OpusApp";
+    RegisterClassExW(&wc);
+    host.window = CreateWindowExW(0, L"OpusApp", L"wordhost", WS_OVERLAPPEDWINDOW, 60, 40, 1000, 720, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (!host.window) {
+        std::fprintf(stderr, "wordhost: the window cannot be made\n");
+        return 1;
+    }
+    host.addIns->window = host.window;
+    host.addIns->changed = [&host] {
+        RECT c;
+        GetClientRect(host.window, &c);
+        SendMessageW(host.window, WM_SIZE, 0, MAKELPARAM(c.right, c.bottom));
+        InvalidateRect(host.window, nullptr, FALSE);
+    };
+    vemo::platform::window::SetUiScriptEndHandler([&host](bool completed) {
+        if (!completed) host.exitCode = 3;
+        if (host.window) PostMessageW(host.window, WM_CLOSE, 0, 0);
+    });
+    host.addIns->LoadAll(host.options.host);
+    // The first add-in tab is the one shown.
+    for (std::size_t i = 0; i < host.ribbon.tabs.size(); ++i)
+        if (host.ribbon.tabs[i].addIn >= 0) {
+            host.ribbon.activeTab = i;
+            break;
+        }
+    if (!host.options.paneProgId.empty()) {
+        IDispatch* pane = nullptr;
+        if (SUCCEEDED(host.addIns->CreatePane(host.options.paneProgId, host.options.paneTitle, &pane)) && pane) {
+            static_cast<_CustomTaskPane*>(pane)->put_Visible(VARIANT_TRUE);
+            pane->Release();
+        }
+    }
+    ShowWindow(host.window, SW_SHOW);
+    host.Repaint();
+    if (!host.options.snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(host.window, Wide(host.options.snap))) {
+        std::fprintf(stderr, "wordhost: cannot write %s\n", host.options.snap.c_str());
+        host.exitCode = 1;
+    }
+    int code = 0;
+    for (const Command& c : host.options.commands) {
+        code = host.Run(c);
+        if (code != 0 || host.app->quitRequested) break;
+    }
+    if (host.options.commands.empty() && code == 0) {
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    } else if (IsWindow(host.window)) {
+        DestroyWindow(host.window);
+    }
+    host.addIns->UnloadAll();
+    host.view.reset();
+    host.addIns.reset();
+    host.app->Release();
+    g_host = nullptr;
+    return code != 0 ? code : host.exitCode;
+}

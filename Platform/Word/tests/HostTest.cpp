@@ -1,0 +1,224 @@
+// wordhost as a program: batch commands on a new document read back by another reader, the
+// test add-in loaded from the registry through its whole life, its ribbon drawn (headless
+// PNG and on a display under Xvfb), events, calls by name and bad input.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Platform/Word/Package.h"
+#include "Platform/Word/Word.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WordHostTestAddIn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vemo::test::ProgramOutput;
+using vemo::test::ReadFile;
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs wordhost with its standard error kept in *err.
+std::string Host(const std::vector<std::string>& args, int* status, std::string* err = nullptr) {
+    fs::path errFile = vemo::test::Root() / "host.err";
+    std::string command = Quote((vemo::test::BinDir() / "wordhost").string());
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " 2>" + Quote(errFile.string());
+    std::string out = ProgramOutput("/bin/sh", {"-c", command}, status);
+    if (err) *err = ReadFile(errFile);
+    return out;
+}
+
+std::string Log() { return ReadFile(vemo::test::Root() / "testaddin.log"); }
+
+bool HavePythonDocx() { return std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") == 0; }
+
+TEST(WordHost, BatchCommandsWriteADocumentOtherReadersOpen) {
+    vemo::test::TempDir dir;
+    std::string out = (dir.path() / "made.docx").string();
+    const std::string data = "<Literals><Literal id=\"1&2\">中文 &amp; <x/></Literal></Literals>";
+    const std::string code = "ADDIN VemoSM.Ref.{1A2B3C4D5E6F7a8b9C0D1E2F3A4B5C6D}";
+    int status = -1;
+    std::string err;
+    Host({"--no-addins", "--type", "Hello 世界\\nSecond line", "--bookmark", "_Name", "0:5", "--select", "9:9",
+          "--add-field", code, "[1]", data, "--save", out},
+         &status, &err);
+    ASSERT_EQ(status, 0) << err;
+    std::vector<std::string> lines;
+    std::string error;
+    ASSERT_TRUE(vemo::platform::word::DumpFile(std::wstring(out.begin(), out.end()), false, &lines, &error)) << error;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "{\"n\":1,\"type\":81,\"code\":\"" + code + "\",\"result\":\"[1]\",\"data\":\"<Literals><Literal id=\\\"1&2\\\">中文 &amp; "
+              "<x/></Literal></Literals>\",\"begin\":9,\"codeStart\":10,\"resultEnd\":65,\"end\":65,\"nested\":0}");
+    EXPECT_EQ(lines[1], "{\"bookmark\":\"_Name\",\"start\":0,\"end\":5,\"hidden\":true}");
+    vemo::platform::word::Package p;
+    ASSERT_TRUE(vemo::platform::word::ReadPackage(out, &p, &error));
+    const std::string xml = p.Find("word/document.xml")->bytes;
+    EXPECT_NE(xml.find("<w:instrText xml:space=\"preserve\">" + code + "</w:instrText>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:fldChar w:fldCharType=\"begin\"><w:fldData"), std::string::npos);
+    if (HavePythonDocx()) {
+        std::string text = ProgramOutput(
+            "/usr/bin/python3", {"-c", "import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print(p.text)", out});
+        EXPECT_EQ(text, "Hello 世界\n[1]Second line\n");
+    }
+}
+
+TEST(WordHost, BadArgumentsAndFilesEndWithTwoAndLeaveFilesAlone) {
+    vemo::test::TempDir dir;
+    fs::path junk = dir.path() / "junk.docx";
+    vemo::test::WriteFile(junk, "not a zip at all");
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    } cases[] = {
+        {{"--no-addins", "--frobnicate"}, "unknown option"},
+        {{"--no-addins", "--select", "99"}, "out of range"},
+        {{"--no-addins", "--select", "x:y"}, "bad position"},
+        {{"--no-addins", "--bookmark", "ok", "0:50"}, "out of range"},
+        {{"--no-addins", "--connect-mode", "9"}, "connect mode"},
+        {{junk.string(), "--no-addins", "--save"}, "not a zip"},
+        {{"--no-addins", "--type"}, "missing value"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        std::string err;
+        Host(c.args, &status, &err);
+        EXPECT_EQ(status, 2) << c.why;
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    }
+    EXPECT_EQ(ReadFile(junk), "not a zip at all");
+}
+
+TEST(WordHost, TheAddInLivesThroughTheOrderTheWordProcessorGives) {
+    vemo::test::RegisterWordHostTestAddIn();
+    int status = -1;
+    std::string err;
+    std::string out = Host({"--ribbon", "--press", "TestOne", "--call", "Relabel", "--ribbon"}, &status, &err);
+    ASSERT_EQ(status, 0) << err;
+    const std::string ribbon =
+        "测试\t测试组\tTestOne\tbutton\tlarge\t按钮一\t32x32\n"
+        "测试\t测试组\tTestTwo\tbutton\tnormal\t第二\t16x16\n"
+        "测试\t测试组\tTestLabel\tlabelControl\tnormal\t标签\t-\n";
+    const std::string home =
+        "开始\t剪贴板\tCut\tbutton\tlarge\t剪切\t-\n"
+        "开始\t剪贴板\tPaste\tbutton\tlarge\t粘贴\t-\n";
+    std::string relabelled = ribbon;
+    relabelled.replace(relabelled.find("按钮一"), std::string("按钮一").size(), "改过");
+    EXPECT_EQ(out, home + ribbon + "call Relabel 0x00000000 \n" + home + relabelled);
+    EXPECT_EQ(Log(),
+              "DllGetClassObject\nOnConnection 1\nGetCustomUI Microsoft.Word.Document\nonLoad\nonLoad has IRibbonUI\n"
+              "loadImage one\nloadImage two\ngetLabel TestOne\ngetLabel TestLabel\nCTPFactoryAvailable\n"
+              "OnStartupComplete\nonAction TestOne\nRelabel\ngetLabel TestOne\nOnBeginShutdown\nOnDisconnection 0\n"
+              "DllCanUnloadNow yes\nunloaded\n");
+}
+
+TEST(WordHost, EventsModesArchitecturesAndFailingCalls) {
+    vemo::test::RegisterWordHostTestAddIn();
+    vemo::test::TempDir dir;
+    std::string second = (dir.path() / "second.docx").string();
+    ASSERT_TRUE(vemo::platform::word::WriteNewFile(std::wstring(second.begin(), second.end()), L"two", nullptr));
+    int status = -1;
+    std::string err;
+    // Opening a second document raises DocumentOpen and WindowActivate, closing it
+    // DocumentBeforeClose (and the first one is active again).
+    std::string out = Host({"--connect-mode", "3", "--call", "Open", second, "--close", "--call", "Echo", "中文"}, &status, &err);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(out, "call Open 0x00000000 \ncall Echo 0x00000000 回声:中文\n");
+    std::string log = Log();
+    EXPECT_NE(log.find("OnConnection 3\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Open\nevent DocumentOpen\nevent WindowActivate\nevent DocumentBeforeClose\nevent WindowActivate\nEcho 中文\n"),
+              std::string::npos)
+        << log;
+    // A failing method's HRESULT and description come back.
+    out = Host({"--call", "Fail"}, &status, &err);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(out, "call Fail 0x80040155 \n");
+    EXPECT_NE(err.find("测试失败"), std::string::npos) << err;
+    // A 32-bit host does not load a module whose manifest names amd64, and goes on.
+    fs::remove(vemo::test::Root() / "testaddin.log");
+    out = Host({"--arch", "x86", "--ribbon"}, &status, &err);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(err.find("built for amd64"), std::string::npos) << err;
+    EXPECT_EQ(Log(), "");
+    // A registered module that is gone is skipped as well.
+    vemo::test::RegisterWordHostTestAddIn(3, dir.path() / "missing.so");
+    out = Host({"--ribbon"}, &status, &err);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(err.find("cannot be loaded"), std::string::npos) << err;
+    // LoadBehavior other than 3 is listed but not loaded; --addin loads it anyway.
+    vemo::test::RegisterWordHostTestAddIn(2);
+    out = Host({"--ribbon"}, &status, &err);
+    EXPECT_EQ(out.find("TestOne"), std::string::npos);
+    out = Host({"--addin", "Vemo.TestAddIn", "--ribbon"}, &status, &err);
+    EXPECT_NE(out.find("TestOne"), std::string::npos) << err;
+}
+
+// The colour of a pixel of a PNG.
+uint32_t Pixel(const fs::path& png, int x, int y) {
+    auto px = vemo::test::displayed::Rgb(png, x, y, 1, 1);
+    return px.empty() ? 0xFFFFFFFFu : px[0];
+}
+
+// Where a colour first appears inside a rectangle ({-1,-1} when nowhere).
+std::pair<int, int> Find(const fs::path& png, int x0, int y0, int w, int h, uint32_t color) {
+    auto px = vemo::test::displayed::Rgb(png, x0, y0, w, h);
+    for (int y = 0; y < h && !px.empty(); ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[static_cast<size_t>(y * w + x)] == color) return {x0 + x, y0 + y};
+    return {-1, -1};
+}
+
+TEST(WordHost, TheSnapShowsTheAddInTabImagesLabelsAndTheText) {
+    vemo::test::RegisterWordHostTestAddIn();
+    vemo::test::TempDir dir;
+    std::string doc = (dir.path() / "text.docx").string();
+    ASSERT_TRUE(vemo::platform::word::WriteNewFile(std::wstring(doc.begin(), doc.end()), L"正文 Body text", nullptr));
+    fs::path png = dir.path() / "snap.png";
+    int status = -1;
+    std::string err;
+    Host({doc, "--snap", png.string(), "--quit"}, &status, &err);
+    ASSERT_EQ(status, 0) << err;
+    // The large button's 32x32 picture: its right half opaque red, its left half red at half
+    // alpha over the strip's grey.
+    auto red = Find(png, 0, 26, 400, 96, RGB(220, 30, 30));
+    ASSERT_NE(red.first, -1);
+    EXPECT_EQ(Pixel(png, red.first + 15, red.second + 31), RGB(220, 30, 30));
+    uint32_t blended = Pixel(png, red.first - 2, red.second + 10);
+    EXPECT_NE(blended, RGB(220, 30, 30));
+    EXPECT_GT(GetRValue(blended), 200);
+    EXPECT_GT(GetGValue(blended), 100);
+    // The small button's 16x16 picture to the right of the large one.
+    auto green = Find(png, red.first + 16, 26, 400, 96, RGB(30, 160, 40));
+    ASSERT_NE(green.first, -1);
+    EXPECT_GT(green.first, red.first);
+    // Dark label pixels under the large picture, and dark text on the page.
+    auto dark = [&](int x0, int y0, int w, int h) {
+        int n = 0;
+        for (uint32_t c : vemo::test::displayed::Rgb(png, x0, y0, w, h)) n += GetRValue(c) < 100 && GetGValue(c) < 100;
+        return n;
+    };
+    EXPECT_GT(dark(red.first - 16, red.second + 36, 64, 18), 10);
+    EXPECT_GT(dark(60, 170, 300, 40), 30);
+}
+
+TEST(WordHost, OnADisplayTheWindowShowsWhatTheSnapHolds) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    vemo::test::RegisterWordHostTestAddIn();
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordhost", {},
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_NE(ReadFile(shown / "trace.txt").find("OpusApp"), std::string::npos) << ReadFile(shown / "trace.txt");
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 100);
+    EXPECT_NE(at.first, -1) << ReadFile(shown / "stderr");
+}
+
+}  // namespace
