@@ -12,6 +12,7 @@
 #include "Common/Log/CxLog.h"
 #include "Common/UnitLayout/UnitLayout.h"
 #include "Common/UnitLayout/VunCheck.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Error.h"
 #include "Platform/Text/Unicode.h"
 
@@ -78,7 +79,7 @@ std::wstring GetUnitContentsFolder(const std::wstring& unitPath) {
 }
 
 int IsReaderFileType(const std::wstring& path) {
-    const std::wstring ext = Lower(std::filesystem::path(vemo::db::Utf8Path(path)).extension().wstring());
+    const std::wstring ext = Lower(Wide(std::filesystem::path(vemo::db::Utf8Path(path)).extension().string()));
     for (const wchar_t* known : {L"pdf", L"dov", L"vdx", L"vdr", L"vpg"})
         if (ext.find(known) != std::wstring::npos) return 1;
     return 0;
@@ -86,7 +87,10 @@ int IsReaderFileType(const std::wstring& path) {
 
 CVunDB::CVunDB() : m_nBusyMs(BusyMilliseconds()) {}
 
-CVunDB::~CVunDB() { m_db.Close(); }
+CVunDB::~CVunDB() {
+    m_db.Close();
+    if (m_bSwitchboard) ISwitchboard::Uninitialize();
+}
 
 int CVunDB::Fail(const char* operation, const std::string& detail) {
     const std::wstring function = L"CVunDB::" + Wide(operation);
@@ -363,7 +367,7 @@ int CVunDB::UpdateToLiteratureRelate(int pkid, const SPersonalLiteratureInfo& li
     if (!Exec("UpdateToLiteratureRelate", copy)) return 0;
     const std::wstring& path = literature.Get("FilePath");
     if (path.empty()) return 1;
-    const std::wstring ext = Lower(std::filesystem::path(vemo::db::Utf8Path(path)).extension().wstring());
+    const std::wstring ext = Lower(Wide(std::filesystem::path(vemo::db::Utf8Path(path)).extension().string()));
     const int type = (ext.find(L"htm") != std::wstring::npos || ext.find(L"mht") != std::wstring::npos) ? 1
                      : IsReaderFileType(path)                                                          ? 0
                                                                                                        : 2;

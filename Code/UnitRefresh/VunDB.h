@@ -102,6 +102,9 @@ const std::vector<std::string>& LiteratureColumns();
 std::wstring NewGuidText();
 // The path before its last "." followed by "_contents".
 std::wstring GetUnitContentsFolder(const std::wstring& unitPath);
+// Copies the folder `source` into `destination` as a sub-folder of its name, without
+// following links; false with the reason in `error`, logged, when either is missing.
+bool CopyFolder(const std::wstring& source, const std::wstring& destination, std::wstring& error);
 // The MD5 digest of the text's UTF-8 bytes as 32 upper-case hexadecimal digits; 0 (out
 // unchanged) for an empty text.
 int Md5HexOfText(const std::wstring& text, std::wstring& out);
@@ -136,6 +139,20 @@ public:
     // The pause after each row of the GUID walks, the literature and the folders of the import
     // (10 ms: the data server's load stays low); tests and benchmarks shorten it.
     void SetPaceMs(int ms) { m_nPaceMs = ms; }
+    // Init ends after the upgrade, without the import (the probe's --no-import).
+    void SetImport(bool import) { m_bImport = import; }
+
+    // The import into the user's data through the data middle layer: 0 (done or cancelled; a
+    // unit made before the cancel is removed again), -1 when the folders cannot be read, or the
+    // data middle layer's code (the unit could not be made, or the data server was lost).
+    int ImportUnit(const std::wstring& path);
+    int ImportFolders(int& counter, int parentId, const std::wstring& parentGuid, const std::wstring& vunGuid);
+    int ImportNotes(const std::wstring& vunGuid);
+    // The record's file: a file of the unit's contents folder is copied into the user's sync
+    // tree; any other stored path is kept as text and nothing is copied.
+    int ResolveAttachmentPath(std::wstring& recordPath, const std::wstring& unitPath, const std::wstring& stored,
+                              const std::wstring& user, const std::wstring& vunGuid);
+    void BuildNoteComments(std::wstring& out, const std::wstring& unitLiterGuid, const std::wstring& posId);
 
     int IsColumnExist(const std::string& table, const std::string& column);
     int TableExists(const std::string& table);
@@ -235,6 +252,12 @@ private:
                          const wchar_t* report);
     void Pace() const;
     static const Step m_pfnUpdateStep[15];
+    // A cancel point of the import: true (reported once) when the walk stops.
+    bool CancelPoint();
+    // True for 0; a code that tells the data server is not reached stops the import.
+    bool Answered(int rc);
+    // The user's folder of the sync tree, ending with a separator.
+    std::wstring UserFolder() const;
 
     int Fail(const char* operation, const std::string& detail = {});
     int Exec(const char* operation, const std::string& sql);
@@ -254,6 +277,15 @@ private:
     int m_nProgressPos = 0;
     int m_nBusyMs = 60000;
     int m_nPaceMs = 10;
+    bool m_bImport = true;
+    bool m_bSwitchboard = false;  // this object initialised the data middle layer
+    bool m_bStopWalk = false;
+    int m_nServerLost = 0;
+    int m_nFolderCount = 0;
+    int m_nSkippedFolders = 0, m_nSkippedLiterature = 0, m_nSkippedNotes = 0;
+    std::map<int, IdList> m_idsByParent;
+    std::set<int> m_walked;
+    std::map<std::wstring, std::wstring> m_mapLiterGuid;  // unit LiterGuid -> stored literature
     bool m_bRelateHasIsRead = false;
     std::map<int, std::shared_ptr<SPersonalLiteratureFolder>> m_mapFolder;
     std::map<int, std::shared_ptr<SPersonalLiteratureInfo>> m_mapLiterature;

@@ -193,8 +193,17 @@ uint32_t CVunDB::Init(const std::wstring& path, const std::wstring& vunId, const
     AddColumnIfMissing("Init", "Trash", "CategoryGuid", "alter table Trash add column CategoryGuid Text null");
     // The owner key was checked before anything was written; this completes the row's columns.
     GetUserKey();
-    // The import into the user's data follows here once it is part of this program.
-    return 0;
+    if (!m_bImport) return 0;
+    ++m_nProgressPos;
+    const int imported = ImportUnit(path);
+    if (imported == 0 && (m_bStopWalk || g_bCancelImport.load())) return 0;  // cancelled: reported
+    if (imported == 0) {
+        Report(m_nProgressTotal, m_nProgressTotal, L"更新学习单元完成");
+        return 0;
+    }
+    Report(m_nProgressTotal, m_nProgressTotal, L"更新学习单元失败");
+    SetLastError(kVunErrorRefused);
+    return kVunErrorRefused;
 }
 
 bool CVunDB::OpenPrepared(const std::wstring& path, std::string& why) {

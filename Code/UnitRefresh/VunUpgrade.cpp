@@ -51,8 +51,9 @@ int CVunDB::BackupUnitFile() {
     const int version = GetVersionNum();
     std::error_code ec;
     const std::filesystem::path unit = std::filesystem::absolute(vemo::db::Utf8Path(m_sVunPath), ec);
-    const std::wstring name = unit.stem().wstring();
-    const std::wstring folder = GetUnitContentsFolder(unit.wstring()) + L"/VunBackup";
+    // Paths as UTF-8 bytes: the process locale cannot convert every name.
+    const std::wstring name = vemo::text::Utf8ToWide(unit.stem().string());
+    const std::wstring folder = GetUnitContentsFolder(vemo::text::Utf8ToWide(unit.string())) + L"/VunBackup";
     std::filesystem::create_directories(vemo::db::Utf8Path(folder), ec);
     std::time_t now = std::time(nullptr);
     std::tm tm{};

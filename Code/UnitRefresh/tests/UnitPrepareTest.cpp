@@ -40,7 +40,7 @@ TEST_F(UnitPrepare, APlainFileIsKeyedAndCompletedAndASecondRunChangesNothing) {
         false);
     ASSERT_EQ(ReadFile(unit).substr(0, 16), std::string("SQLite format 3\0", 16));
 
-    const std::string out = Probe({"prepare", unit.string(), "--user", "alice"});
+    const std::string out = Probe({"prepare", unit.string(), "--no-import", "--user", "alice"});
     EXPECT_EQ(LastLine(out), "result 0x00000000");
     EXPECT_NE(ReadFile(unit).substr(0, 16), std::string("SQLite format 3\0", 16));
     EXPECT_FALSE(fs::exists(unit.string() + ".keying"));
@@ -61,7 +61,7 @@ TEST_F(UnitPrepare, APlainFileIsKeyedAndCompletedAndASecondRunChangesNothing) {
     ProgramOutput("/usr/bin/sqlite3", {unit.string(), "select count(*) from sqlite_master;"}, &status);
     EXPECT_NE(status, 0) << "a plain sqlite3 reads the keyed file";
 
-    const std::string again = Probe({"prepare", unit.string(), "--user", "alice"});
+    const std::string again = Probe({"prepare", unit.string(), "--no-import", "--user", "alice"});
     EXPECT_EQ(LastLine(again), "result 0x00000000");
     EXPECT_EQ(Sql(unit, "select count(*) from Category;"), "1\n");
     EXPECT_EQ(Sql(unit, "select count(*) from NoteSort;"), "10\n");
@@ -72,7 +72,7 @@ TEST_F(UnitPrepare, AFileOfTheWriterGetsNothingAdded) {
     ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", unit.string(), "--guid", "0123456789ABCDEF0123456789ABCDEF"}), 0);
     const std::string before = ProgramOutput("vemolumio-vun", {"dump", unit.string()});
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(LastLine(Probe({"prepare", unit.string(), "--user", "alice"})), "result 0x00000000");
+    EXPECT_EQ(LastLine(Probe({"prepare", unit.string(), "--no-import", "--user", "alice"})), "result 0x00000000");
     EXPECT_EQ(ProgramOutput("vemolumio-vun", {"dump", unit.string()}), before);
 }
 
@@ -113,7 +113,7 @@ TEST_F(UnitPrepare, OldLayoutsAreCompletedAndKeepTheirRows) {
     for (const Case& c : cases) {
         const fs::path unit = File(std::string(c.what).substr(0, 8) + ".vun");
         Sql(unit, std::string(kVersionInfo) + c.tables, false);
-        EXPECT_EQ(LastLine(Probe({"prepare", unit.string()})), "result 0x00000000") << c.what;
+        EXPECT_EQ(LastLine(Probe({"prepare", unit.string(), "--no-import"})), "result 0x00000000") << c.what;
         EXPECT_EQ(Columns(unit, c.columnsQuery), c.columns) << c.what;
         EXPECT_EQ(Sql(unit, c.rowsQuery), c.rows) << c.what;
     }
@@ -135,7 +135,7 @@ TEST_F(UnitPrepare, TheOwnerCheckRefusesBeforeAnythingIsWritten) {
             false);
         const std::string before = ReadFile(unit);
         int status = 0;
-        const std::string out = Probe({"prepare", unit.string(), "--user", c.user}, &status);
+        const std::string out = Probe({"prepare", unit.string(), "--no-import", "--user", c.user}, &status);
         if (c.passes) {
             EXPECT_EQ(LastLine(out), "result 0x00000000") << c.key << "/" << c.user;
             EXPECT_EQ(status, 0);
@@ -165,7 +165,7 @@ TEST_F(UnitPrepare, WhatIsNoUnitFileIsLeftAsItIs) {
         const fs::path unit = File(name);
         const std::string before = fs::is_directory(unit) ? "" : ReadFile(unit);
         int status = 0;
-        EXPECT_EQ(LastLine(Probe({"prepare", unit.string(), "--user", "alice"}, &status)), "result 0x20001F3D") << name;
+        EXPECT_EQ(LastLine(Probe({"prepare", unit.string(), "--no-import", "--user", "alice"}, &status)), "result 0x20001F3D") << name;
         EXPECT_EQ(status, 1) << name;
         if (!fs::is_directory(unit)) {
             EXPECT_EQ(ReadFile(unit), before) << name;
@@ -181,7 +181,7 @@ TEST_F(UnitPrepare, WhatIsNoUnitFileIsLeftAsItIs) {
     EXPECT_NE(log.find("Error VunDB(CVunDB::Init"), std::string::npos);
     EXPECT_NE(log.find("not a database"), std::string::npos);
 
-    const std::string missing = Probe({"prepare", File("none.vun").string()});
+    const std::string missing = Probe({"prepare", File("none.vun").string(), "--no-import"});
     EXPECT_EQ(missing, "report 0 0 判断路径是否存在\nreport 0 0 学习单元路径不存在\nresult 0x00000000\n");
     EXPECT_FALSE(fs::exists(File("none.vun")));
 }
@@ -189,7 +189,7 @@ TEST_F(UnitPrepare, WhatIsNoUnitFileIsLeftAsItIs) {
 TEST_F(UnitPrepare, ACancelStopsAtTheNextGroup) {
     const fs::path unit = File("cancel.vun");
     Sql(unit, kVersionInfo, false);
-    const std::string out = Probe({"prepare", unit.string(), "--cancel-at", "创建下载信息表"});
+    const std::string out = Probe({"prepare", unit.string(), "--no-import", "--cancel-at", "创建下载信息表"});
     auto lines = Lines(out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "report 0 0 导入学习单元取消");

@@ -49,7 +49,7 @@ protected:
         int status = 0;
         ProgramOutput("/usr/bin/sqlcipher", {"-batch", unit.string(), kFixture}, &status);
         ASSERT_EQ(status, 0);
-        const std::string prepared = ProgramOutput("unitrefresh-probe", {"prepare", unit.string(), "--user", "alice"});
+        const std::string prepared = ProgramOutput("unitrefresh-probe", {"prepare", unit.string(), "--no-import", "--user", "alice"});
         ASSERT_NE(prepared.find("result 0x00000000\n"), std::string::npos) << prepared;
         // A literature at the root, which the preparation would have moved into a folder.
         ProgramOutput("/usr/bin/sqlcipher",

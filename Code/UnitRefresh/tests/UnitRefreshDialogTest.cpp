@@ -3,12 +3,15 @@
 // through VEMO_UI_TRACE, the script's dumps of its controls and its snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/DisplayedRun.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -142,18 +145,33 @@ TEST_F(UnitRefreshDialog, StartWantsAnExistingUnitAndTheChooserFillsThePath) {
 }
 
 TEST_F(UnitRefreshDialog, ARunLogsTheReportsAndEndsWithDone) {
+    recordvault_test::VaultWithSwitchboard vault;
+    std::string why;
+    ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
     Remember("alice");
     const fs::path unit = Work("run.vun");
     ASSERT_EQ(vemo::test::RunProgram("vemolumio-vun", {"new", unit.string(), "--guid", "0123456789ABCDEF0123456789ABCDEF"}), 0);
-    const std::string start = "click " + std::to_string(Px(288)) + " " + std::to_string(Py(102)) + "\n";
-    ASSERT_EQ(Run(Encode(unit.string()), start + "dump 1004 log.txt\ndump 2 button.txt\nsnap end.png\nclose\n"), 0);
-    // The same reports the probe prints, one per line.
+    // The same reports the probe prints for a copy, one per line; the copy is prepared only, so
+    // its import does not take the unit's name.
+    const fs::path copy = Work("copy.vun");
+    fs::copy_file(unit, copy);
     std::string expected;
-    std::istringstream reports(ProgramOutput("unitrefresh-probe", {"prepare", unit.string(), "--user", "alice"}));
+    std::istringstream reports(ProgramOutput("unitrefresh-probe", {"prepare", copy.string(), "--no-import", "--user", "alice"}));
     for (std::string line; std::getline(reports, line);)
         if (line.rfind("report ", 0) == 0) expected += line.substr(line.find(' ', line.find(' ', 7) + 1) + 1) + "\r\n";
-    EXPECT_EQ(Dumped("log.txt"), expected);
+    const std::string start = "click " + std::to_string(Px(288)) + " " + std::to_string(Py(102)) + "\n";
+    ASSERT_EQ(Run(Encode(unit.string()), start + "dump 1004 log.txt\ndump 2 button.txt\nsnap end.png\nclose\n"), 0);
+    // The preparation's reports, then the import's, ending with its success.
+    const std::string log = Dumped("log.txt");
+    EXPECT_EQ(log.substr(0, expected.size()), expected);
     EXPECT_NE(expected.find("开始更新学习单元版本..."), std::string::npos);
+    EXPECT_NE(log.find("导入学习单元《run》\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.size() - std::min(log.size(), std::string("更新学习单元完成\r\n").size())),
+              "更新学习单元完成\r\n")
+        << log;
+    RecordList<SVunInfo> units;
+    ASSERT_EQ(vault.sb().GetAllVun(units, L"alice", -1), 0);
+    EXPECT_TRUE(std::any_of(units.begin(), units.end(), [](const auto& u) { return u->sVunName == L"run"; }));
     EXPECT_EQ(Dumped("button.txt"), "完成");
     // The log box shows the lines, the button its new text.
     EXPECT_TRUE(Drawn(Work("end.png"), Px(7), Py(84), Px(249), Py(86)));

@@ -190,7 +190,7 @@ TEST_F(UnitUpgrade, AFailingStepIsUndoneAndNothingFollows) {
               "insert into LiteraRelate (pkid) values (1);");
     for (int run = 0; run < 2; ++run) {
         int status = 0;
-        const std::string out = Probe({"prepare", unit.string(), "--user", "alice", "--pace-ms", "0"}, &status);
+        const std::string out = Probe({"prepare", unit.string(), "--no-import", "--user", "alice", "--pace-ms", "0"}, &status);
         EXPECT_EQ(LastLine(out), "result 0x20001F46") << out;
         EXPECT_EQ(status, 1);
         EXPECT_NE(out.find("report 26 26 更新学习单元失败\n"), std::string::npos) << out;
