@@ -3,6 +3,9 @@
 //   wordctl dump FILE.docx [--text]     one JSON line per field, bookmark (and paragraph)
 //   wordctl new OUT.docx [--text TEXT]  a new document ("\n" in TEXT: paragraph breaks)
 //   wordctl roundtrip IN OUT            load and save
+//   wordctl call PROGID METHOD [ARG]    a method of a loaded add-in's object, through the
+//                                       running word processor ("call METHOD HRESULT RET")
+//   wordctl get PATH                    a property path of the running application
 //
 // Exit 0 on success, 1 when a call failed, 2 when a file cannot be read or the arguments are
 // bad (the reason on stderr).
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/Remoting.h"
 #include "Platform/Word/Word.h"
 
 namespace {
@@ -33,8 +37,57 @@ std::wstring Wide(const char* s) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: wordctl dump FILE.docx [--text] | new OUT.docx [--text TEXT] | roundtrip IN OUT\n");
+    std::fprintf(stderr,
+                 "usage: wordctl dump FILE.docx [--text] | new OUT.docx [--text TEXT] | roundtrip IN OUT |\n"
+                 "               call PROGID METHOD [ARG] | get PATH\n");
     return 2;
+}
+
+std::string Utf8(const std::wstring& w) {
+    std::string out;
+    for (wchar_t wc : w) {
+        char32_t c = static_cast<char32_t>(wc);
+        if (c < 0x80) out += static_cast<char>(c);
+        else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string ValueText(const VARIANT& v) {
+    std::wstring t;
+    if (v.vt == VT_BOOL) return v.boolVal ? "true" : "false";
+    if (v.vt == VT_I4) return std::to_string(v.lVal);
+    if (v.vt == VT_I2) return std::to_string(v.iVal);
+    if (v.vt == VT_R8 || v.vt == VT_R4) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v.vt == VT_R8 ? v.dblVal : v.fltVal);
+        return buf;
+    }
+    if (v.vt == VT_DISPATCH) return v.pdispVal ? "[object]" : "[nothing]";
+    if (vemo::platform::com::ArgText(v, &t)) return Utf8(t);
+    return "";
+}
+
+// The running word processor's application, or null with the reason printed.
+IDispatch* Running() {
+    IDispatch* app = nullptr;
+    if (FAILED(vemo::platform::com::GetRunningObject(L"Word.Application", &app))) {
+        std::fprintf(stderr, "wordctl: no word processor runs (start wordhost --automation)\n");
+        return nullptr;
+    }
+    return app;
 }
 
 }  // namespace
@@ -76,6 +129,56 @@ int main(int argc, char** argv) {
             return 2;
         }
         return 0;
+    }
+    if (verb == "get" && argc == 3) {
+        IDispatch* app = Running();
+        if (!app) return 1;
+        VARIANT v;
+        std::wstring why;
+        HRESULT hr = GetPropertyPath(app, Wide(argv[2]), &v, &why);
+        app->Release();
+        if (FAILED(hr)) {
+            std::fprintf(stderr, "wordctl: %s: 0x%08X %s\n", argv[2], static_cast<unsigned>(hr), Utf8(why).c_str());
+            return 1;
+        }
+        std::printf("%s\n", ValueText(v).c_str());
+        VariantClear(&v);
+        return 0;
+    }
+    if (verb == "call" && (argc == 4 || argc == 5)) {
+        IDispatch* app = Running();
+        if (!app) return 1;
+        VARIANT addIns, addIn, object;
+        VariantInit(&addIns);
+        VariantInit(&addIn);
+        VariantInit(&object);
+        std::wstring why;
+        VARIANT progId = vemo::platform::com::TextVariant(Wide(argv[2]));
+        HRESULT hr = InvokeByName(app, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns, &why);
+        if (SUCCEEDED(hr)) hr = InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {progId}, &addIn, &why);
+        if (SUCCEEDED(hr)) hr = InvokeByName(addIn.pdispVal, L"Object", DISPATCH_PROPERTYGET, {}, &object, &why);
+        if (SUCCEEDED(hr) && (object.vt != VT_DISPATCH || !object.pdispVal)) {
+            hr = E_FAIL;
+            why = L"the add-in is not loaded";
+        }
+        VariantClear(&progId);
+        VARIANT result;
+        VariantInit(&result);
+        if (SUCCEEDED(hr)) {
+            std::vector<VARIANT> args;
+            if (argc == 5) args.push_back(vemo::platform::com::TextVariant(Wide(argv[4])));
+            hr = InvokeByName(object.pdispVal, Wide(argv[3]), DISPATCH_METHOD, args, &result, &why);
+            for (VARIANT& a : args) VariantClear(&a);
+        }
+        std::printf("call %s 0x%08X %s\n", argv[3], static_cast<unsigned>(hr), ValueText(result).c_str());
+        std::fflush(stdout);
+        if (FAILED(hr)) std::fprintf(stderr, "wordctl: %s: %s\n", argv[3], Utf8(why).c_str());
+        VariantClear(&result);
+        VariantClear(&object);
+        VariantClear(&addIn);
+        VariantClear(&addIns);
+        app->Release();
+        return FAILED(hr) ? 1 : 0;
     }
     return Usage();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Com/Picture.h"
+#include "Platform/Com/Remoting.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
@@ -448,15 +449,36 @@ int main(int argc, char** argv) {
         code = host.Run(c);
         if (code != 0 || host.app->quitRequested) break;
     }
-    if (host.options.commands.empty() && code == 0) {
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+    // Other programs reach the running application as "Word.Application"; their calls run in
+    // this loop, one at a time (not inside a modal loop, where they wait).
+    bool serving = code == 0 && (host.options.automation || host.options.commands.empty());
+    DWORD cookie = 0;
+    if (serving && FAILED(vemo::platform::com::PublishRunningObject(
+                       {L"Word.Application", L"{000209FF-0000-0000-C000-000000000046}"}, host.app, &cookie)))
+        std::fprintf(stderr, "wordhost: the application cannot be published for other programs\n");
+    if (serving && !host.app->quitRequested) {
+        HANDLE calls = vemo::platform::com::RemoteCallEvent();
+        bool running = true;
+        while (running) {
+            DWORD woke = MsgWaitForMultipleObjects(1, &calls, FALSE, INFINITE, QS_ALLINPUT);
+            if (woke == WAIT_OBJECT_0) {
+                vemo::platform::com::ServeRemoteCalls();
+                if (host.app->quitRequested && IsWindow(host.window)) PostMessageW(host.window, WM_CLOSE, 0, 0);
+                host.Repaint();
+            }
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {
+                    running = false;
+                    break;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
         }
-    } else if (IsWindow(host.window)) {
-        DestroyWindow(host.window);
     }
+    if (cookie) vemo::platform::com::RevokeRunningObject(cookie);
+    if (IsWindow(host.window)) DestroyWindow(host.window);
     host.addIns->UnloadAll();
     host.view.reset();
     host.addIns.reset();

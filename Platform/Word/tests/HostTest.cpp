@@ -6,8 +6,13 @@
 
 #include <cstdlib>
 
+#include <chrono>
+#include <thread>
+
+#include "Platform/Com/Remoting.h"
 #include "Platform/Word/Package.h"
 #include "Platform/Word/Word.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WordHostTestAddIn.h"
@@ -219,6 +224,70 @@ TEST(WordHost, OnADisplayTheWindowShowsWhatTheSnapHolds) {
     EXPECT_NE(ReadFile(shown / "trace.txt").find("OpusApp"), std::string::npos) << ReadFile(shown / "trace.txt");
     const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 100);
     EXPECT_NE(at.first, -1) << ReadFile(shown / "stderr");
+}
+
+// The running application of a host started with --automation, once it is published.
+IDispatch* WaitForRunning(vemo::test::ChildProcess& host) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        IDispatch* app = nullptr;
+        if (SUCCEEDED(vemo::platform::com::GetRunningObject(L"Word.Application", &app))) return app;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the socket is there
+    }
+    ADD_FAILURE() << host.ErrorText();
+    return nullptr;
+}
+
+TEST(WordHost, OtherProgramsReachTheRunningApplicationAndTheAddInsObject) {
+    vemo::test::RegisterWordHostTestAddIn();
+    vemo::test::ChildProcess host("wordhost", {"--automation"});
+    IDispatch* app = WaitForRunning(host);
+    ASSERT_NE(app, nullptr);
+    int status = -1;
+    EXPECT_EQ(ProgramOutput("wordctl", {"get", "Documents.Count"}, &status), "1\n");
+    EXPECT_EQ(ProgramOutput("wordctl", {"get", "ActiveDocument.FullName"}, &status), "Document1\n");
+    EXPECT_EQ(ProgramOutput("wordctl", {"call", "Vemo.TestAddIn", "Echo", "中文"}, &status), "call Echo 0x00000000 回声:中文\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ProgramOutput("wordctl", {"call", "Vemo.TestAddIn", "Fail"}, &status), "call Fail 0x80040155 \n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ProgramOutput("wordctl", {"get", "NoSuchThing"}, &status), "");
+    EXPECT_EQ(status, 1);
+    // Objects cross as references; arguments and failures with their descriptions.
+    VARIANT docs, doc, sel, v;
+    VariantInit(&docs);
+    VariantInit(&doc);
+    VariantInit(&sel);
+    VariantInit(&v);
+    using vemo::platform::word::InvokeByName;
+    ASSERT_EQ(InvokeByName(app, L"Documents", DISPATCH_PROPERTYGET, {}, &docs), S_OK);
+    ASSERT_EQ(InvokeByName(docs.pdispVal, L"Add", DISPATCH_METHOD, {}, &doc), S_OK);
+    ASSERT_EQ(InvokeByName(app, L"Selection", DISPATCH_PROPERTYGET, {}, &sel), S_OK);
+    VARIANT text = vemo::platform::com::TextVariant(L"远程 text");
+    EXPECT_EQ(InvokeByName(sel.pdispVal, L"TypeText", DISPATCH_METHOD, {text}, nullptr), S_OK);
+    VariantClear(&text);
+    EXPECT_EQ(InvokeByName(docs.pdispVal, L"Count", DISPATCH_PROPERTYGET, {}, &v), S_OK);
+    EXPECT_EQ(v.lVal, 2);
+    std::wstring why;
+    EXPECT_EQ(InvokeByName(doc.pdispVal, L"Content", DISPATCH_PROPERTYGET, {}, &v, &why), S_OK);
+    VARIANT content = v;
+    VariantInit(&v);
+    EXPECT_EQ(InvokeByName(content.pdispVal, L"Text", DISPATCH_PROPERTYGET, {}, &v), S_OK);
+    EXPECT_EQ(std::wstring(v.bstrVal, SysStringLen(v.bstrVal)), L"远程 text\r");
+    VariantClear(&v);
+    VariantClear(&content);
+    EXPECT_EQ(InvokeByName(docs.pdispVal, L"Item", DISPATCH_METHOD, {vemo::platform::com::IntVariant(9)}, &v, &why),
+              static_cast<HRESULT>(0x800A1066));
+    EXPECT_FALSE(why.empty());
+    VariantClear(&sel);
+    VariantClear(&doc);
+    VariantClear(&docs);
+    // Quit ends the host, which lets its add-in go in order.
+    EXPECT_EQ(InvokeByName(app, L"Quit", DISPATCH_METHOD, {}, nullptr), S_OK);
+    app->Release();
+    EXPECT_EQ(host.Wait(), 0) << host.ErrorText();
+    EXPECT_NE(Log().find("OnBeginShutdown\nOnDisconnection 0\n"), std::string::npos) << Log();
+    IDispatch* gone = nullptr;
+    EXPECT_EQ(vemo::platform::com::GetRunningObject(L"Word.Application", &gone), MK_E_UNAVAILABLE);
 }
 
 }  // namespace

@@ -1,0 +1,698 @@
+#include "Platform/Com/Remoting.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "Platform/Base/Root.h"
+#include "Platform/System/Sync.h"
+
+namespace vemo::platform::com {
+
+namespace {
+
+constexpr std::uint8_t kVersion = 1;
+constexpr std::uint32_t kMaxFrame = 64u << 20;
+enum : std::uint8_t { kNames = 1, kInvoke = 2, kRelease = 3, kReply = 4 };
+
+// ---- Frames --------------------------------------------------------------------------------
+
+struct Out {
+    std::string bytes;
+    void U8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
+    void U16(std::uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); }
+    void U32(std::uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
+    void F64(double v) { bytes.append(reinterpret_cast<const char*>(&v), 8); }
+    void Text(const wchar_t* s, std::size_t n) {
+        U32(static_cast<std::uint32_t>(n));
+        for (std::size_t i = 0; i < n; ++i) U32(static_cast<std::uint32_t>(s[i]));
+    }
+};
+
+struct In {
+    const std::string& bytes;
+    std::size_t at = 0;
+    bool ok = true;
+    bool Need(std::size_t n) {
+        if (!ok || bytes.size() - at < n) ok = false;
+        return ok;
+    }
+    std::uint8_t U8() { return Need(1) ? static_cast<std::uint8_t>(bytes[at++]) : 0; }
+    std::uint16_t U16() {
+        std::uint16_t v = 0;
+        if (Need(2)) std::memcpy(&v, bytes.data() + at, 2), at += 2;
+        return v;
+    }
+    std::uint32_t U32() {
+        std::uint32_t v = 0;
+        if (Need(4)) std::memcpy(&v, bytes.data() + at, 4), at += 4;
+        return v;
+    }
+    double F64() {
+        double v = 0;
+        if (Need(8)) std::memcpy(&v, bytes.data() + at, 8), at += 8;
+        return v;
+    }
+    std::wstring Text() {
+        std::uint32_t n = U32();
+        if (!Need(static_cast<std::size_t>(n) * 4)) return {};
+        std::wstring s(n, L'\0');
+        for (std::uint32_t i = 0; i < n; ++i) s[i] = static_cast<wchar_t>(U32());
+        return s;
+    }
+};
+
+bool WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t got = ::recv(fd, p, n, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool SendFrame(int fd, std::uint8_t type, const std::string& payload) {
+    Out o;
+    o.U8(kVersion);
+    o.U8(type);
+    o.U32(static_cast<std::uint32_t>(payload.size()));
+    return WriteAll(fd, o.bytes + payload);
+}
+
+bool ReadFrame(int fd, std::uint8_t* type, std::string* payload) {
+    char head[6];
+    if (!ReadAll(fd, head, 6)) return false;
+    std::uint32_t len;
+    std::memcpy(&len, head + 2, 4);
+    if (static_cast<std::uint8_t>(head[0]) != kVersion || len > kMaxFrame) return false;
+    *type = static_cast<std::uint8_t>(head[1]);
+    payload->assign(len, '\0');
+    return len == 0 || ReadAll(fd, payload->data(), len);
+}
+
+bool SameUser(int fd) {
+    struct ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+sockaddr_un Address(const std::wstring& name, socklen_t* len) {
+    std::string dir = RootSubdir("com/active");
+    std::string n;
+    for (wchar_t c : name) n += (c < 0x80 && c != L'/' && c != L'\\') ? static_cast<char>(c) : '_';
+    std::string path = dir + "/" + n + ".sock";
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (path.size() < sizeof a.sun_path) {
+        std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+        *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    } else {
+        std::string abstract = "vemo-com-" + std::to_string(std::hash<std::string>()(path));
+        a.sun_path[0] = 0;
+        std::memcpy(a.sun_path + 1, abstract.c_str(), abstract.size());
+        *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstract.size());
+    }
+    return a;
+}
+
+// ---- Variants on the wire ------------------------------------------------------------------
+
+enum : std::uint8_t { kObjNull = 0, kObjTheirs = 1, kObjYours = 2 };
+
+// Writes a value (following references); objects through toId (0: not offered).
+void PutVariant(Out& o, const VARIANT& in, const std::function<std::uint32_t(IDispatch*, bool*)>& toId) {
+    const VARIANT* v = &in;
+    while (v->vt == (VT_BYREF | VT_VARIANT)) v = v->pvarVal;
+    VARTYPE vt = v->vt & ~VT_BYREF;
+    bool ref = (v->vt & VT_BYREF) != 0;
+    switch (vt) {
+        case VT_I2: o.U16(VT_I2); o.U32(static_cast<std::uint32_t>(ref ? *v->piVal : v->iVal)); return;
+        case VT_I4:
+        case VT_INT:
+        case VT_UI4:
+        case VT_UINT: o.U16(VT_I4); o.U32(static_cast<std::uint32_t>(ref ? *v->plVal : v->lVal)); return;
+        case VT_ERROR: o.U16(VT_ERROR); o.U32(static_cast<std::uint32_t>(v->scode)); return;
+        case VT_BOOL: o.U16(VT_BOOL); o.U16(static_cast<std::uint16_t>(ref ? *v->pboolVal : v->boolVal)); return;
+        case VT_R4: o.U16(VT_R8); o.F64(ref ? *v->pfltVal : v->fltVal); return;
+        case VT_R8: o.U16(VT_R8); o.F64(ref ? *v->pdblVal : v->dblVal); return;
+        case VT_BSTR: {
+            BSTR b = ref ? *v->pbstrVal : v->bstrVal;
+            o.U16(VT_BSTR);
+            o.Text(b ? b : L"", b ? SysStringLen(b) : 0);
+            return;
+        }
+        case VT_DISPATCH:
+        case VT_UNKNOWN: {
+            IUnknown* unk = ref ? *v->ppunkVal : v->punkVal;
+            IDispatch* d = nullptr;
+            if (unk) unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+            o.U16(VT_DISPATCH);
+            bool yours = false;
+            std::uint32_t id = d ? toId(d, &yours) : 0;
+            if (d) d->Release();
+            if (!id) o.U8(kObjNull);
+            else {
+                o.U8(yours ? kObjYours : kObjTheirs);
+                o.U32(id);
+            }
+            return;
+        }
+        case VT_NULL: o.U16(VT_NULL); return;
+        default: o.U16(VT_EMPTY); return;
+    }
+}
+
+// Reads a value into a new VARIANT (owned); objects through fromId.
+bool GetVariant(In& in, VARIANT* v, const std::function<IDispatch*(std::uint8_t, std::uint32_t)>& fromId) {
+    VariantInit(v);
+    std::uint16_t vt = in.U16();
+    switch (vt) {
+        case VT_I2: v->vt = VT_I2; v->iVal = static_cast<short>(in.U32()); break;
+        case VT_I4: v->vt = VT_I4; v->lVal = static_cast<LONG>(in.U32()); break;
+        case VT_ERROR: v->vt = VT_ERROR; v->scode = static_cast<HRESULT>(in.U32()); break;
+        case VT_BOOL: v->vt = VT_BOOL; v->boolVal = static_cast<VARIANT_BOOL>(in.U16()); break;
+        case VT_R8: v->vt = VT_R8; v->dblVal = in.F64(); break;
+        case VT_BSTR: {
+            std::wstring t = in.Text();
+            v->vt = VT_BSTR;
+            v->bstrVal = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+            break;
+        }
+        case VT_DISPATCH: {
+            std::uint8_t kind = in.U8();
+            v->vt = VT_DISPATCH;
+            v->pdispVal = kind == kObjNull ? nullptr : fromId(kind, in.U32());
+            break;
+        }
+        case VT_NULL: v->vt = VT_NULL; break;
+        case VT_EMPTY: break;
+        default: in.ok = false;
+    }
+    return in.ok;
+}
+
+// ---- The publishing side -------------------------------------------------------------------
+
+struct CallQueue {
+    std::mutex m;
+    std::deque<std::function<void()>> jobs;
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+    void Push(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(m);
+        jobs.push_back(std::move(job));
+        SetEvent(event);
+    }
+};
+
+CallQueue& Queue() {
+    static CallQueue* q = new CallQueue;
+    return *q;
+}
+
+// Runs work on the UI thread and waits for it.
+void OnUiThread(std::function<void()> work) {
+    struct Done {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    Queue().Push([work, done] {
+        work();
+        std::lock_guard<std::mutex> lock(done->m);
+        done->done = true;
+        done->cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(done->m);
+    done->cv.wait(lock, [&] { return done->done; });
+}
+
+struct Connection {
+    int fd = -1;
+    // Objects handed out, each with the number of references the caller holds (touched on the
+    // UI thread only); 0 is the published object.
+    std::map<std::uint32_t, std::pair<IDispatch*, int>> objects;
+    std::uint32_t next = 1;
+};
+
+struct Publication {
+    DWORD cookie = 0;
+    IDispatch* object = nullptr;
+    std::vector<int> listeners;
+    std::vector<std::string> paths;
+    std::vector<std::thread> threads;
+    std::atomic<bool> stopping{false};
+};
+
+std::mutex g_pubMutex;
+std::map<DWORD, std::shared_ptr<Publication>> g_publications;
+DWORD g_nextCookie = 0;
+
+std::uint32_t Keep(Connection& c, IDispatch* d) {
+    d->AddRef();
+    for (auto& [id, entry] : c.objects)
+        if (entry.first == d && id != 0) {  // one id per object and connection
+            ++entry.second;
+            return id;
+        }
+    std::uint32_t id = c.next++;
+    c.objects[id] = {d, 1};
+    return id;
+}
+
+// One request on the UI thread: the reply's payload.
+std::string Serve(Connection& c, std::uint8_t type, const std::string& payload) {
+    In in{payload};
+    Out o;
+    std::uint32_t id = in.U32();
+    auto it = c.objects.find(id);
+    IDispatch* target = it == c.objects.end() ? nullptr : it->second.first;
+    if (type == kRelease) {
+        if (target && id != 0) {
+            target->Release();
+            if (--it->second.second == 0) c.objects.erase(it);
+        }
+        return {};
+    }
+    if (!in.ok || !target) {
+        o.U32(static_cast<std::uint32_t>(RPC_E_DISCONNECTED));
+        return o.bytes;
+    }
+    if (type == kNames) {
+        std::wstring name = in.Text();
+        if (!in.ok) return {};
+        LPOLESTR names[1] = {name.data()};
+        DISPID dispid = DISPID_UNKNOWN;
+        HRESULT hr = target->GetIDsOfNames(IID_IUnknown, names, 1, 0, &dispid);
+        o.U32(static_cast<std::uint32_t>(hr));
+        o.U32(static_cast<std::uint32_t>(dispid));
+        return o.bytes;
+    }
+    DISPID dispid = static_cast<DISPID>(in.U32());
+    WORD flags = in.U16();
+    std::uint32_t count = in.U32();
+    if (!in.ok || count > 64) return {};
+    std::vector<VARIANT> values(count);
+    std::vector<VARIANT> refs(count);
+    std::vector<char> byRef(count, 0);
+    auto fromId = [&](std::uint8_t kind, std::uint32_t oid) -> IDispatch* {
+        if (kind != kObjYours) return nullptr;  // the caller's own objects are not offered
+        auto f = c.objects.find(oid);
+        if (f == c.objects.end()) return nullptr;
+        f->second.first->AddRef();
+        return f->second.first;
+    };
+    bool ok = true;
+    for (std::uint32_t i = 0; i < count && ok; ++i) {
+        byRef[i] = static_cast<char>(in.U8());
+        ok = GetVariant(in, &values[i], fromId);
+    }
+    std::uint8_t named = in.U8();
+    if (!ok || !in.ok) {
+        for (VARIANT& v : values) VariantClear(&v);
+        return {};
+    }
+    // Arguments last first, by-reference ones pointing at copies.
+    std::vector<VARIANT> args(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        VARIANT& a = args[count - 1 - i];
+        VariantInit(&a);
+        if (byRef[i]) {
+            a.vt = VT_BYREF | VT_VARIANT;
+            a.pvarVal = &values[i];
+        } else {
+            a = values[i];
+        }
+    }
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{count ? args.data() : nullptr, named ? &put : nullptr, count, named ? 1u : 0u};
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO excep{};
+    HRESULT hr = target->Invoke(dispid, IID_IUnknown, 0, flags, &params, &result, &excep, nullptr);
+    auto toId = [&](IDispatch* d, bool* yours) {
+        *yours = false;
+        return Keep(c, d);
+    };
+    o.U32(static_cast<std::uint32_t>(hr));
+    PutVariant(o, result, toId);
+    std::uint32_t outs = 0;
+    for (std::uint32_t i = 0; i < count; ++i) outs += byRef[i] ? 1 : 0;
+    o.U32(outs);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (byRef[i]) {
+            o.U32(i);
+            PutVariant(o, values[i], toId);
+        }
+    o.U32(static_cast<std::uint32_t>(excep.scode));
+    o.Text(excep.bstrSource ? excep.bstrSource : L"", excep.bstrSource ? SysStringLen(excep.bstrSource) : 0);
+    o.Text(excep.bstrDescription ? excep.bstrDescription : L"",
+           excep.bstrDescription ? SysStringLen(excep.bstrDescription) : 0);
+    SysFreeString(excep.bstrSource);
+    SysFreeString(excep.bstrDescription);
+    SysFreeString(excep.bstrHelpFile);
+    VariantClear(&result);
+    for (VARIANT& v : values) VariantClear(&v);
+    return o.bytes;
+}
+
+void ServeConnection(int fd, IDispatch* root) {
+    auto c = std::make_shared<Connection>();
+    c->fd = fd;
+    OnUiThread([c, root] {
+        root->AddRef();
+        c->objects[0] = {root, 1};
+    });
+    std::uint8_t type;
+    std::string payload;
+    while (ReadFrame(fd, &type, &payload)) {
+        if (type != kNames && type != kInvoke && type != kRelease) break;
+        std::string reply;
+        OnUiThread([&] { reply = Serve(*c, type, payload); });
+        if (type == kRelease) continue;
+        if (reply.empty() || !SendFrame(fd, kReply, reply)) break;
+    }
+    ::close(fd);
+    // The caller is gone: its references go.
+    OnUiThread([c] {
+        for (auto& [id, entry] : c->objects)
+            for (int k = 0; k < entry.second; ++k) entry.first->Release();
+        c->objects.clear();
+    });
+}
+
+void Accept(std::shared_ptr<Publication> pub, int listener) {
+    while (!pub->stopping) {
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0) continue;
+        if (!SameUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        std::thread(ServeConnection, fd, pub->object).detach();
+    }
+}
+
+// ---- The calling side ----------------------------------------------------------------------
+
+struct Link {
+    int fd = -1;
+    std::mutex m;
+    ~Link() {
+        if (fd >= 0) ::close(fd);
+    }
+    // One request and its reply; false when the publisher is gone.
+    bool Call(std::uint8_t type, const std::string& payload, std::string* reply) {
+        std::lock_guard<std::mutex> lock(m);
+        if (fd < 0) return false;
+        if (!SendFrame(fd, type, payload)) return false;
+        if (type == kRelease) return true;
+        std::uint8_t t;
+        if (!ReadFrame(fd, &t, reply) || t != kReply) {
+            ::close(fd);
+            fd = -1;
+            return false;
+        }
+        return true;
+    }
+};
+
+const IID kProxyIdentity = {0x4f2b9c10, 0x7d3e, 0x4a55, {0x8e, 0x21, 0x93, 0x0c, 0x5a, 0x6b, 0x1f, 0x72}};
+
+class Proxy : public IDispatch {
+public:
+    Proxy(std::shared_ptr<Link> link, std::uint32_t id) : m_link(std::move(link)), m_id(id) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kProxyIdentity)) {
+            *ppv = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) {
+            if (m_id != 0) {
+                Out o;
+                o.U32(m_id);
+                std::string ignored;
+                m_link->Call(kRelease, o.bytes, &ignored);
+            }
+            delete this;
+        }
+        return n;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (!n) return E_POINTER;
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (!names || !ids) return E_POINTER;
+        HRESULT hr = S_OK;
+        for (UINT k = 0; k < count; ++k) {
+            ids[k] = DISPID_UNKNOWN;
+            if (k > 0) {
+                hr = DISP_E_UNKNOWNNAME;
+                continue;
+            }
+            Out o;
+            o.U32(m_id);
+            o.Text(names[k], std::wcslen(names[k]));
+            std::string reply;
+            if (!m_link->Call(kNames, o.bytes, &reply)) return RPC_E_DISCONNECTED;
+            In in{reply};
+            hr = static_cast<HRESULT>(in.U32());
+            ids[k] = static_cast<DISPID>(in.U32());
+            if (!in.ok) return RPC_E_DISCONNECTED;
+        }
+        return hr;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
+                   UINT*) override {
+        Out o;
+        o.U32(m_id);
+        o.U32(static_cast<std::uint32_t>(id));
+        o.U16(flags);
+        UINT count = params ? params->cArgs : 0;
+        o.U32(count);
+        auto toId = [](IDispatch* d, bool* yours) -> std::uint32_t {
+            void* p = nullptr;
+            if (SUCCEEDED(d->QueryInterface(kProxyIdentity, &p)) && p) {
+                auto* proxy = static_cast<Proxy*>(p);
+                std::uint32_t oid = proxy->m_id;
+                proxy->Release();
+                *yours = true;
+                return oid;
+            }
+            return 0;  // an object of this process is not offered
+        };
+        // First argument first on the wire.
+        for (UINT i = 0; i < count; ++i) {
+            const VARIANT& a = params->rgvarg[count - 1 - i];
+            o.U8((a.vt & VT_BYREF) ? 1 : 0);
+            PutVariant(o, a, toId);
+        }
+        bool named = params && params->cNamedArgs == 1 && params->rgdispidNamedArgs &&
+                     params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
+        o.U8(named ? 1 : 0);
+        std::string reply;
+        if (!m_link->Call(kInvoke, o.bytes, &reply)) return RPC_E_DISCONNECTED;
+        In in{reply};
+        HRESULT hr = static_cast<HRESULT>(in.U32());
+        auto link = m_link;
+        auto fromId = [link](std::uint8_t kind, std::uint32_t oid) -> IDispatch* {
+            return kind == kObjTheirs ? new Proxy(link, oid) : nullptr;
+        };
+        VARIANT value;
+        if (!GetVariant(in, &value, fromId)) return RPC_E_DISCONNECTED;
+        if (result) *result = value;
+        else VariantClear(&value);
+        std::uint32_t outs = in.U32();
+        for (std::uint32_t k = 0; k < outs && in.ok; ++k) {
+            std::uint32_t index = in.U32();
+            VARIANT back;
+            if (!GetVariant(in, &back, fromId) || index >= count) break;
+            WriteBack(params->rgvarg[count - 1 - index], back);
+            VariantClear(&back);
+        }
+        HRESULT scode = static_cast<HRESULT>(in.U32());
+        std::wstring source = in.Text(), description = in.Text();
+        if (hr == DISP_E_EXCEPTION && excep) {
+            *excep = EXCEPINFO{};
+            excep->scode = scode;
+            excep->bstrSource = SysAllocString(source.c_str());
+            excep->bstrDescription = SysAllocString(description.c_str());
+        }
+        return hr;
+    }
+
+private:
+    // Stores a value that came back into the caller's by-reference argument.
+    static void WriteBack(VARIANT& arg, VARIANT& back) {
+        if (!(arg.vt & VT_BYREF)) return;
+        VARTYPE vt = arg.vt & ~VT_BYREF;
+        LONG n = 0;
+        double d = 0;
+        std::wstring t;
+        switch (vt) {
+            case VT_VARIANT: VariantClear(arg.pvarVal); VariantCopy(arg.pvarVal, &back); break;
+            case VT_I4: if (ArgInt(back, &n)) *arg.plVal = n; break;
+            case VT_I2: if (ArgInt(back, &n)) *arg.piVal = static_cast<short>(n); break;
+            case VT_BOOL: *arg.pboolVal = back.vt == VT_BOOL ? back.boolVal : VARIANT_FALSE; break;
+            case VT_R8: if (ArgDouble(back, &d)) *arg.pdblVal = d; break;
+            case VT_R4: if (ArgDouble(back, &d)) *arg.pfltVal = static_cast<float>(d); break;
+            case VT_BSTR:
+                if (ArgText(back, &t)) {
+                    SysFreeString(*arg.pbstrVal);
+                    *arg.pbstrVal = SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+                }
+                break;
+            default: break;
+        }
+    }
+
+    std::atomic<ULONG> m_refs{1};
+    std::shared_ptr<Link> m_link;
+    std::uint32_t m_id;
+};
+
+}  // namespace
+
+HRESULT PublishRunningObject(const std::vector<std::wstring>& names, IDispatch* object, DWORD* cookie) {
+    if (!object || !cookie) return E_POINTER;
+    auto pub = std::make_shared<Publication>();
+    object->AddRef();
+    pub->object = object;
+    for (const std::wstring& name : names) {
+        socklen_t len = 0;
+        sockaddr_un a = Address(name, &len);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        if (a.sun_path[0]) {
+            // A socket of a publisher that ended is taken over; a live one keeps its name.
+            int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            bool alive = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&a), len) == 0;
+            if (probe >= 0) ::close(probe);
+            if (alive) {
+                ::close(fd);
+                continue;
+            }
+            ::unlink(a.sun_path);
+            pub->paths.push_back(a.sun_path);
+        }
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 16) != 0) {
+            ::close(fd);
+            continue;
+        }
+        if (a.sun_path[0]) ::chmod(a.sun_path, 0600);
+        pub->listeners.push_back(fd);
+    }
+    if (pub->listeners.empty()) {
+        object->Release();
+        return E_FAIL;
+    }
+    for (int fd : pub->listeners) pub->threads.emplace_back(Accept, pub, fd);
+    std::lock_guard<std::mutex> lock(g_pubMutex);
+    *cookie = ++g_nextCookie;
+    pub->cookie = *cookie;
+    g_publications[*cookie] = pub;
+    return S_OK;
+}
+
+void RevokeRunningObject(DWORD cookie) {
+    std::shared_ptr<Publication> pub;
+    {
+        std::lock_guard<std::mutex> lock(g_pubMutex);
+        auto it = g_publications.find(cookie);
+        if (it == g_publications.end()) return;
+        pub = it->second;
+        g_publications.erase(it);
+    }
+    pub->stopping = true;
+    for (std::thread& t : pub->threads) t.join();
+    for (int fd : pub->listeners) ::close(fd);
+    for (const std::string& p : pub->paths) ::unlink(p.c_str());
+    pub->object->Release();  // connections still served keep their own references
+}
+
+HRESULT GetRunningObject(const std::wstring& name, IDispatch** proxy) {
+    if (!proxy) return E_POINTER;
+    *proxy = nullptr;
+    socklen_t len = 0;
+    sockaddr_un a = Address(name, &len);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return E_FAIL;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || !SameUser(fd)) {
+        ::close(fd);
+        return MK_E_UNAVAILABLE;
+    }
+    auto link = std::make_shared<Link>();
+    link->fd = fd;
+    *proxy = new Proxy(link, 0);
+    return S_OK;
+}
+
+void* RemoteCallEvent() { return Queue().event; }
+
+void ServeRemoteCalls() {
+    CallQueue& q = Queue();
+    while (true) {
+        std::function<void()> job;
+        {
+            std::lock_guard<std::mutex> lock(q.m);
+            if (q.jobs.empty()) {
+                ResetEvent(q.event);
+                return;
+            }
+            job = std::move(q.jobs.front());
+            q.jobs.pop_front();
+        }
+        job();
+    }
+}
+
+}  // namespace vemo::platform::com
+
+HRESULT GetActiveObject(REFCLSID rclsid, void*, IUnknown** ppunk) {
+    if (!ppunk) return E_POINTER;
+    wchar_t text[40];
+    StringFromGUID2(rclsid, text, 40);
+    IDispatch* proxy = nullptr;
+    HRESULT hr = vemo::platform::com::GetRunningObject(text, &proxy);
+    *ppunk = proxy;
+    return hr;
+}
