@@ -212,10 +212,14 @@ int Malformed(const std::string& flag, const std::string& value) {
     return 3;
 }
 
-// Serves the thread's messages until `done` holds.
+IGridView* g_list = nullptr;
+
+// Serves the thread's messages until `done` holds; the list sees them first (its importance
+// chooser ends with Enter and Escape), as in the program's loop.
 void ServeUntil(const std::function<bool()>& done) {
     MSG msg;
     while (!done() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (g_list && g_list->PreTranslateMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -336,6 +340,7 @@ int main(int argc, char** argv) {
     GridViewSetNotifyWnd(list.get(), drops);
     list->SetListFlag(listFlag);
     IGridView* grid = list.get();
+    g_list = grid;
     list->SetNotifyCallback([&](std::wstring key, EListCtrlNotify kind, unsigned a, int b) {
         if (g_events) std::fprintf(Out(), "%d\t%s\t%u\t%d\n", static_cast<int>(kind), U(key).c_str(), a, b);
         if (kind == eListNotifyEdited && server) {
@@ -438,6 +443,7 @@ int main(int argc, char** argv) {
         ServeUntil([&] { return !IsWindow(top); });
     }
     // The list goes first: its window's end writes the column widths.
+    g_list = nullptr;
     if (IsWindow(listWnd)) DestroyWindow(listWnd);
     list.reset();
     if (IsWindow(top)) DestroyWindow(top);

@@ -352,3 +352,24 @@ TEST_F(GridViewHost, TheSameWindowIsShownOnADisplay) {
     // The screen shows the window's rows.
     EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", dir / "headless.png", 100).first, -1);
 }
+
+TEST_F(GridViewHost, DraggingSelectedRowsAsksTheNotifyWindowAndDropsThere) {
+    int status = -1;
+    const std::string out = Run({"--events"}, &status,
+                                "click 200 " + std::to_string(RowMiddle(1)) + "\nwait 600\ndrag 200 " +
+                                    std::to_string(RowMiddle(1)) + " 210 300\nwait 50\n");
+    ASSERT_EQ(status, 0);
+    int over = 0, drops = 0;
+    std::string last;
+    for (const auto& l : Events(out)) {
+        if (l.rfind("drag-over\t", 0) == 0) ++over;
+        if (l.rfind("drop\t", 0) == 0) {
+            ++drops;
+            last = l;
+        }
+    }
+    EXPECT_GT(over, 0);
+    EXPECT_EQ(drops, 1);
+    // Screen coordinates: the window lies at (40, 40).
+    EXPECT_EQ(last, "drop\t250\t340");
+}

@@ -351,3 +351,44 @@ TEST_F(SortList, AColumnFileThatCannotBeReadFallsBackToTheProgramsCopy) {
     // The program's copy beside the test program: the literature list's columns.
     EXPECT_EQ(list->ShownColumnIds(), (std::vector<int>{1, 5, 6, 7, 8, 11, 2, 3}));
 }
+
+TEST_F(SortList, TheWheelAndPageKeysScrollAndTheTopRowFollowsTheFocus) {
+    Make();
+    std::vector<std::shared_ptr<SLiteratureListInfo>> many;
+    for (int i = 0; i < 200; ++i) many.push_back(Rec(L"m" + std::to_wstring(i), L"T" + std::to_wstring(i)));
+    list->RebuildRows(many, L"U");
+    const int page = (400 - list->HeaderHeight()) / list->RowHeight();
+    SendMessageW(list->GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(list->GetScrollPos(1), 3);
+    SendMessageW(list->GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(list->GetScrollPos(1), 0);
+    // Page Down moves the focus a page on; the top row follows so that it stays in view.
+    list->SelectRows({0});
+    SendMessageW(list->GetHWND(), WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(list->FocusRow(), page);
+    EXPECT_GE(page, list->GetScrollPos(1));
+    EXPECT_LT(page, list->GetScrollPos(1) + page);
+    SendMessageW(list->GetHWND(), WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(list->FocusRow(), 199);
+    EXPECT_EQ(list->GetScrollPos(1), 200 - page);
+    SendMessageW(list->GetHWND(), WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(list->FocusRow(), 199 - page);
+    SendMessageW(list->GetHWND(), WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(list->GetScrollPos(1), 0);
+}
+
+TEST_F(SortList, AfterClearListTheOldCurrentKeyRaisesNothing) {
+    Make();
+    list->RebuildRows({Rec(L"a", L"A"), Rec(L"b", L"B")}, L"U");
+    list->FocusItem(L"U", FALSE, L"a");
+    list->ClearList();
+    EXPECT_EQ(list->GetItemCount(), 0);
+    events.clear();
+    list->InsertRow(0, 5, L"A", L"", 0, L"a", L"U");
+    list->FocusItem(L"U", FALSE, L"a");
+    list->SelectRows({0});
+    EXPECT_TRUE(events.empty());
+    std::wstring unit, key;
+    list->GetFocusedItem(unit, key);
+    EXPECT_EQ(key, L"a");
+}
