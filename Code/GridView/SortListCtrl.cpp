@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 #include <numeric>
+#include <thread>
 
 #include "Code/GridView/GridViewModule.h"
 #include "Code/GridView/ListCells.h"
@@ -68,6 +69,13 @@ bool KeyLess(const SSortKey& a, const SSortKey& b) {
     if (a.cls != b.cls) return a.cls < b.cls;
     if (a.number != b.number) return a.number < b.number;
     return a.bytes < b.bytes;
+}
+
+bool IsCollatedColumn(int id) {
+    switch (id) {
+        case 1: case 3: case 4: case 10: case 12: case 22: case 16: case 7: case 9: case 13: case 14: return false;
+        default: return true;
+    }
 }
 
 // Number columns compare the texts as decimal integers, the size column as a number of
@@ -197,6 +205,7 @@ CSortListCtrl::~CSortListCtrl() {
     if (m_attached) ISwitchboard::Instance().DetachDataNotice(this);
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     if (m_pDragImage) ImageList_Destroy(m_pDragImage);
+    FreePaintBuffer();
     m_importanceImages.clear();
     if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
 }
@@ -879,12 +888,49 @@ void CSortListCtrl::SortByColumn(int position, bool ascending) {
     // their selection move once.
     static const vemo::text::ChineseCollator collator;
     std::vector<SSortKey> keys(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
+    const auto textAt = [&](size_t i) -> std::wstring {
         const SRow& r = m_rows[i];
-        const std::wstring& text = position == 0 ? std::to_wstring(i + 1)
-                                   : position > 0 && position < static_cast<int>(r.texts.size()) ? r.texts[position]
-                                                                                                  : std::wstring();
-        keys[i] = MakeSortKey(text, id, collator);
+        if (position == 0) return std::to_wstring(i + 1);
+        return position > 0 && position < static_cast<int>(r.texts.size()) ? r.texts[position] : std::wstring();
+    };
+    if (IsCollatedColumn(id)) {
+        // Text columns: the collation key of each row's text, kept in the row for the next sort
+        // by the same column (the reversing click); long lists make the missing ones on
+        // several threads.
+        std::vector<size_t> missing;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            SRow& r = m_rows[i];
+            std::wstring text = textAt(i);
+            if (r.sortId != id || r.sortText != text) {
+                r.sortId = 0;
+                r.sortText = std::move(text);
+                missing.push_back(i);
+            }
+        }
+        const auto make = [&](size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                SRow& r = m_rows[missing[k]];
+                r.sortBytes = r.sortText.empty() ? std::string() : collator.SortKey(r.sortText);
+                r.sortId = id;
+            }
+        };
+        const size_t workers = missing.size() >= 8192 ? std::min<size_t>(4, std::thread::hardware_concurrency()) : 1;
+        if (workers > 1) {
+            std::vector<std::thread> threads;
+            const size_t share = (missing.size() + workers - 1) / workers;
+            for (size_t w = 1; w < workers; ++w)
+                threads.emplace_back(make, std::min(missing.size(), w * share), std::min(missing.size(), (w + 1) * share));
+            make(0, std::min(missing.size(), share));
+            for (auto& t : threads) t.join();
+        } else {
+            make(0, missing.size());
+        }
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            keys[i].cls = m_rows[i].sortText.empty() ? 0 : 1;
+            keys[i].bytes = m_rows[i].sortBytes;
+        }
+    } else {
+        for (size_t i = 0; i < m_rows.size(); ++i) keys[i] = MakeSortKey(textAt(i), id, collator);
     }
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);

@@ -50,6 +50,11 @@ struct SRow {
     int kind = -1;
     std::wstring doi;
     int number = 0;  // the row's 1-based number when it was filled from a record; 0 for rows put in by hand
+    // The collation key of the last sort by a text column: its column id and the text it was
+    // made of (made again when either differs).
+    int sortId = 0;
+    std::wstring sortText;
+    std::string sortBytes;
     int highlight = 0;
     int locked = 0;
     int progress = 0;
@@ -182,6 +187,7 @@ private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnPaint();
+    void FreePaintBuffer();
     void DrawHeader(HDC dc, const RECT& client);
     void DrawRow(HDC dc, const RECT& rect, int row);
     void DrawProgress(HDC dc, int x, int w, const RECT& rect, const std::wstring& text);
@@ -290,6 +296,10 @@ private:
     HMENU m_hLastMenu = nullptr;
     int m_nSortMarkColumn = -1;
     int m_nPaintedRows = 0;
+    HDC m_hPaintDc = nullptr;
+    HBITMAP m_hPaintBitmap = nullptr;
+    HGDIOBJ m_hPaintOldBitmap = nullptr;
+    int m_nPaintW = 0, m_nPaintH = 0;
     bool m_attached = false;
 };
 

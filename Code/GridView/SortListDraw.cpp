@@ -268,9 +268,16 @@ void CSortListCtrl::OnPaint() {
     const int w = client.right - client.left, h = client.bottom - client.top;
     m_nPaintedRows = 0;
     if (w > 0 && h > 0) {
-        HDC dc = CreateCompatibleDC(target);
-        HBITMAP bmp = CreateCompatibleBitmap(target, w, h);
-        HGDIOBJ oldBmp = SelectObject(dc, bmp);
+        // One memory picture of the client's size, kept from paint to paint.
+        if (!m_hPaintDc || m_nPaintW != w || m_nPaintH != h) {
+            FreePaintBuffer();
+            m_hPaintDc = CreateCompatibleDC(target);
+            m_hPaintBitmap = CreateCompatibleBitmap(target, w, h);
+            m_hPaintOldBitmap = SelectObject(m_hPaintDc, m_hPaintBitmap);
+            m_nPaintW = w;
+            m_nPaintH = h;
+        }
+        HDC dc = m_hPaintDc;
         HBRUSH ground = CreateSolidBrush(kBackground);
         FillRect(dc, &client, ground);
         DeleteObject(ground);
@@ -295,11 +302,19 @@ void CSortListCtrl::OnPaint() {
         }
         BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
         SelectObject(dc, oldFont);
-        SelectObject(dc, oldBmp);
-        DeleteObject(bmp);
-        DeleteDC(dc);
     }
     EndPaint(m_hWnd, &ps);
+}
+
+void CSortListCtrl::FreePaintBuffer() {
+    if (!m_hPaintDc) return;
+    SelectObject(m_hPaintDc, m_hPaintOldBitmap);
+    DeleteObject(m_hPaintBitmap);
+    DeleteDC(m_hPaintDc);
+    m_hPaintDc = nullptr;
+    m_hPaintBitmap = nullptr;
+    m_hPaintOldBitmap = nullptr;
+    m_nPaintW = m_nPaintH = 0;
 }
 
 }  // namespace GridView

@@ -515,6 +515,7 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
         case WM_DESTROY:
+            FreePaintBuffer();
             if (m_attached) ISwitchboard::Instance().DetachDataNotice(this);
             m_attached = false;
             SaveColumnWidths();

@@ -392,3 +392,24 @@ TEST_F(SortList, AfterClearListTheOldCurrentKeyRaisesNothing) {
     list->GetFocusedItem(unit, key);
     EXPECT_EQ(key, L"a");
 }
+
+TEST_F(SortList, AProgressOutsideZeroToAHundredDrawsNoBar) {
+    Make();
+    list->RebuildRows({Rec(L"a", L"A"), Rec(L"b", L"B"), Rec(L"c", L"C")}, L"U");
+    list->SetCellText(0, 3, L"101", L"", 4 << 16);
+    list->SetCellText(1, 3, L"-1", L"", 4 << 16);
+    list->SetCellText(2, 3, L"100", L"", 4 << 16);
+    InvalidateRect(list->GetHWND(), nullptr, FALSE);
+    UpdateWindow(list->GetHWND());
+    HDC dc = GetDC(host);
+    const int h = list->HeaderHeight(), r = list->RowHeight();
+    // The progress column of the program's file: x 820 to 900, the bar from 830 to 890.
+    const COLORREF frame = RGB(140, 180, 230), fill = RGB(170, 205, 245);
+    for (int row = 0; row < 3; ++row) {
+        const int top = h + row * r + (r - 12) / 2;
+        EXPECT_EQ(GetPixel(dc, 830, top + 6) == frame, row == 2) << row;
+        EXPECT_EQ(GetPixel(dc, 832, top + 3) == fill, row == 2) << row;
+        EXPECT_EQ(GetPixel(dc, 888, top + 3) == fill, row == 2) << row;  // 100 fills the inside
+    }
+    ReleaseDC(host, dc);
+}
