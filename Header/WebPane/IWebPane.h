@@ -1,18 +1,22 @@
 #pragma once
 // webpane_dll::IWebPane: the retrieval browser's process-wide object (library WebPane).
 //
-// The embedded browser engine is not in this build yet: this object stands in for it
-// and records what it is asked. CefInit and Free only log that they were called (and keep
-// count, for the program's shut-down order); ReloadBrowser knows no browser windows and
-// answers 0. AddDownloadTask turns the records into the JSON array the retrieval page's
-// "addDownloadTask(...)" script takes and, instead of running it, logs the script and
-// appends it as one line to VEMO_ROOT/webpane.log (nothing for an empty list).
-//
-// The host's callback object (ICallback) is one per process: SetCallback stores it (the last
-// call wins), DetachCallback hands it back and clears it. CreateBrowser makes a plain child
-// window that shows the start address as its text, in place of the page. RunPageCommand is
-// the page's side of the bridge: it reads one page request (JSON, see there) and calls the
-// stored callback as the page's request would, on the caller's thread.
+// Contract:
+// - The host calls every operation on its user-interface thread, which becomes the library's
+//   main thread at CefInit; the pages' requests reach the host's ICallback on that thread too.
+// - CefInit starts the browser engine once (answers 0; it never is a sub-process here). With
+//   " -no_load_cef" on the process's command line nothing starts: CreateBrowser answers null
+//   and ReloadBrowser 0. After CefRelease nothing starts again.
+// - CreateBrowser makes a root window, a visible child of the parent at the rectangle, that
+//   holds one browser on the URL (empty: the start URL of the "url" switch or the built-in
+//   one) and answers its handle; null before CefInit, for a parent that is no window or a URL
+//   longer than 2 MB. The first root window of the process is the page window: scripts and
+//   downloads of the program go to it (AddDownloadTask).
+// - ReloadBrowser(null) reloads every browser (1; 0 before CefInit); with a handle, 1 when it
+//   names a root window that still has its browser.
+// - SetCallback and DetachCallback work in every state. The callback is one per process;
+//   DetachCallback waits until a page request that is using the callback has left it, so a
+//   host that detaches and then destroys its callback object is never called afterwards.
 
 #include <memory>
 #include <string>
@@ -26,11 +30,13 @@
 
 namespace webpane_dll {
 
-// The creation record of a browser window: parent, rectangle and the start address (narrow).
-struct tagBROWSER_CREATE_INFO {
-    HWND hParent = nullptr;
-    RECT rect{};
+// The creation record of a browser: parent, start URL (narrow), position in the parent's
+// client area, and the root window made for it (output).
+struct WEBPANE_API tagBROWSER_CREATE_INFO {
+    HWND hParentWnd = nullptr;
     std::string sUrl;
+    RECT rcWindow{};
+    HWND hBrowserWnd = nullptr;
 };
 
 // The host's answers to the page's requests; every operation does nothing unless overridden.
@@ -63,46 +69,30 @@ protected:
 
 class WEBPANE_API IWebPane {
 public:
-    // The process-wide object, made on the first call (again after Free); every caller gets
-    // the same object.
+    // The process-wide object, made on the first call (again after Free).
     static std::shared_ptr<IWebPane> Instance();
-    // Drops the process-wide object.
+    // Drops the library's own reference.
     static void Free();
 
-    // Starts the embedded browser engine in this process.
-    void CefInit(HINSTANCE instance, int show, int reserved);
-    // Reloads the pages of a browser window (0: all of them): 1, or 0 for a handle that is no
-    // browser window of this object.
-    int ReloadBrowser(HWND browser);
-    // Hands the records to the retrieval page, which looks for their full texts.
-    void AddDownloadTask(std::vector<std::shared_ptr<SLiteratureInfo>> records);
+    virtual int CefInit(HINSTANCE instance, int show, tagBROWSER_CREATE_INFO* create) = 0;
+    virtual void CefRelease() = 0;
+    virtual void SetCallback(ICallback* callback) = 0;
+    virtual ICallback* DetachCallback() = 0;
+    virtual HWND CreateBrowser(HWND parent, RECT rect, std::string url) = 0;
+    virtual void CloseAllBrowsers() = 0;
+    virtual int ReloadBrowser(HWND browser) = 0;
+    virtual void AddDownloadTask(const std::vector<std::shared_ptr<SLiteratureInfo>>& records) = 0;
 
-    // The JSON array of the records: one object per record in order (unit and literature
-    // GUIDs, title, authors, year, source, DOI and web link); "" for no records.
-    static std::string DownloadTaskJson(const std::vector<std::shared_ptr<SLiteratureInfo>>& records);
-
-    void SetCallback(ICallback* callback);
-    ICallback* DetachCallback();
-    // A child window of the parent over the rectangle, showing the address; null without a
-    // parent window.
-    HWND CreateBrowser(tagBROWSER_CREATE_INFO info);
-
-    // One page request: an object with "command" ("import", "onLiteratureJumpCategory",
-    // "onLiteratureJumpFulltext", "onNoteJumpFulltext") and its fields: "literatures" (an array
-    // of records keyed by their field names, sTitle, sAuthors, ...) and "bCefDownload" for the
-    // import, "literatureInfo" or "noteInfo" (sVunGuid, sCategoryGuid or sNoteGuid, sLiterGuid,
-    // sTitle) for the jumps. Missing texts are empty; a text longer than kMaxPageText, more than
-    // kMaxPageRecords records or a request over kMaxPageRequest bytes is refused. Answers 0 when
-    // the callback was called (the import's result in *importResult), -1 for a request that
-    // cannot be read, -2 for an unknown command, -3 without a callback.
-    int RunPageCommand(const std::string& json, int* importResult = nullptr);
-    static constexpr size_t kMaxPageRequest = 4 << 20, kMaxPageRecords = 1000, kMaxPageText = 65536;
-
-    bool Started() const { return m_started; }
-
-private:
-    bool m_started = false;
-    ICallback* m_callback = nullptr;
+protected:
+    IWebPane() = default;
+    IWebPane(const IWebPane&) = default;
+    IWebPane(IWebPane&&) = default;
+    IWebPane& operator=(const IWebPane&) = default;
+    IWebPane& operator=(IWebPane&&) = default;
+    ~IWebPane() = default;
 };
 
 }  // namespace webpane_dll
+
+// The library's check export: 119.
+extern "C" WEBPANE_API int dll_test();

@@ -110,6 +110,7 @@
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Header/WebPane/PageCommand.h"
 #include "Platform/Com/Bstr.h"
 #include "Platform/Controls/Menus.h"
 #include "Platform/Text/Unicode.h"
@@ -471,6 +472,8 @@ int main(int argc, char** argv) {
         }
         if (IsWindow(top)) DestroyWindow(top);
     } else {
+        // The retrieval page's browser starts as the program starts it.
+        if (kind == 31 || kind == 32) webpane_dll::IWebPane::Instance()->CefInit(nullptr, SW_SHOW, nullptr);
         CWndContainer container;
         g_container = &container;
         container.Create(top, RECT{0, 0, kWidth, kHeight});
@@ -597,7 +600,7 @@ int main(int argc, char** argv) {
                 std::ifstream in(pageCommand, std::ios::binary);
                 const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 int result = -1;
-                const int rc = webpane_dll::IWebPane::Instance()->RunPageCommand(json, &result);
+                const int rc = webpane_dll::RunPageCommand(json, &result);
                 std::fprintf(vemo::console::ResultOutput(), "page-command %d result %d\n", rc, result);
                 std::fflush(vemo::console::ResultOutput());
                 // What the request posted to the frame reaches it before the program ends.
@@ -651,5 +654,7 @@ int main(int argc, char** argv) {
     }
     IZyMoudle::Instance().DetachNotice(&bus);
     DestroyWindow(frame);
+    webpane_dll::IWebPane::Instance()->CefRelease();
+    webpane_dll::IWebPane::Free();
     return finish(status);
 }

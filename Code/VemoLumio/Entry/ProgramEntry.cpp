@@ -196,7 +196,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const wchar_t* commandLine, int show
     }
     Elapse(L"Lumio Init1");
 
-    webpane_dll::IWebPane::Instance()->CefInit(instance, show, 0);
+    webpane_dll::IWebPane::Instance()->CefInit(instance, show, nullptr);
     browser = true;
 
     std::wstring refusal = OtherAccountMessage(user, programFile);

@@ -77,10 +77,12 @@ int CViewGlobalSearch::ShowItem(std::shared_ptr<SItemData> item, int flag) {
 LRESULT CViewGlobalSearch::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_CREATE: {
-            m_createInfo.hParent = m_hWnd;
-            m_createInfo.rect = RECT{0, 0, 1920, 910};
+            m_createInfo.hParentWnd = m_hWnd;
+            m_createInfo.rcWindow = RECT{0, 0, 1920, 910};
             m_createInfo.sUrl = AnsiText(GlobalSearchPageUrl(CGlobalRes::ProgramFolder()));
-            m_hBrowser = webpane_dll::IWebPane::Instance()->CreateBrowser(m_createInfo);
+            m_createInfo.hBrowserWnd = webpane_dll::IWebPane::Instance()->CreateBrowser(
+                m_createInfo.hParentWnd, m_createInfo.rcWindow, m_createInfo.sUrl);
+            m_hBrowser = m_createInfo.hBrowserWnd;
             if (m_hBrowser && IsWindow(m_hBrowser))
                 SetWindowLongPtrW(m_hBrowser, GWL_STYLE,
                                   GetWindowLongPtrW(m_hBrowser, GWL_STYLE) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);

@@ -10,6 +10,7 @@
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/WebPane/IWebPane.h"
+#include "Header/WebPane/PageCommand.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 
@@ -148,7 +149,7 @@ TEST_F(GlobalSearch, ANoteOpensAtItsLiteratureOrAtItsWebSourceOnly) {
 }
 
 TEST_F(GlobalSearch, ThePageIsTheBrowserWindowOverTheWholeView) {
-    // The stand-in's window shows the page's address where the page would be.
+    // The browser's page fills the view: its heading is drawn at the top.
     const auto png = vemo::test::Root() / "page.png";
     int status = -1;
     vemo::test::ProgramOutput("vemolumio-views", {"--user", U(kUser), "--kind", "31", "--snap", png.string()}, &status);
@@ -195,6 +196,7 @@ namespace {
 // In this process: the view's browser window and the process's one callback.
 TEST_F(GlobalSearch, TheBrowserFillsTheViewAndTheLastViewMadeTakesThePageRequests) {
     INetCourier::Initialize();
+    EXPECT_EQ(webpane_dll::IWebPane::Instance()->CefInit(nullptr, SW_SHOW, nullptr), 0);
     HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 800, 500, nullptr, nullptr, nullptr, nullptr);
     std::shared_ptr<View::IViewCommon> a, b;
     CreateView(a, parent, View::eViewGlobalSearch);
@@ -205,6 +207,10 @@ TEST_F(GlobalSearch, TheBrowserFillsTheViewAndTheLastViewMadeTakesThePageRequest
     ASSERT_TRUE(search->Browser());
     EXPECT_EQ(GetParent(search->Browser()), search->GetHwnd());
     EXPECT_EQ(search->CreateInfo().sUrl.rfind("file://", 0), 0u);
+    EXPECT_EQ(search->CreateInfo().hBrowserWnd, search->Browser());
+    RECT asked = search->CreateInfo().rcWindow;
+    EXPECT_EQ(asked.right - asked.left, 1920);
+    EXPECT_EQ(asked.bottom - asked.top, 910);
     EXPECT_NE(search->CreateInfo().sUrl.find("lumio_html/esearch/index.html"), std::string::npos);
     EXPECT_EQ(search->ShowItem(nullptr, 0), 1);
     MoveWindow(search->GetHwnd(), 0, 0, 640, 420, TRUE);
@@ -222,8 +228,10 @@ TEST_F(GlobalSearch, TheBrowserFillsTheViewAndTheLastViewMadeTakesThePageRequest
     pane->SetCallback(held);
     b.reset();
     EXPECT_EQ(pane->DetachCallback(), nullptr);
-    EXPECT_EQ(pane->RunPageCommand(R"({"command":"onNoteJumpFulltext","noteInfo":{}})"), -3);
+    EXPECT_EQ(webpane_dll::RunPageCommand(R"({"command":"onNoteJumpFulltext","noteInfo":{}})"), -3);
     DestroyWindow(parent);
+    pane->CefRelease();
+    webpane_dll::IWebPane::Free();
     INetCourier::Uninitialize();
 }
 
