@@ -14,6 +14,7 @@
 #include "Header/WebPane/IWebPane.h"
 #include "Platform/Browser/Browser.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 
 namespace {
@@ -223,6 +224,8 @@ int main(int argc, char** argv) {
                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(top, SW_SHOW);
     UpdateWindow(top);
+    // A UI script acts on the page once its first load has ended.
+    vemo::platform::window::HoldUiScript();
 
     auto pane = webpane_dll::IWebPane::Instance();
     Print("init " + std::to_string(pane->CefInit(nullptr, SW_SHOW, nullptr)));
@@ -233,6 +236,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (page) WaitLoaded(page, o.timeoutMs);
+    vemo::platform::window::ReleaseUiScript();
     if (o.dump) {
         for (auto& v : Roots()) {
             HWND root = GetParent(v->Window());
