@@ -143,7 +143,7 @@ bool ClientHandler::OnNewWindow(browser::View&, const std::string& url, browser:
     if (!manager) return true;
     if (client::DetailLog())
         CXLOG_MSG(L"a new window (%d) for %s", static_cast<int>(how), LoggedUrl(url).c_str());
-    manager->CreateRootWindow(RECT{}, url);
+    manager->CreateRootWindow(RECT{}, url, how != browser::Disposition::NewBackgroundTab);
     return true;
 }
 

@@ -5,7 +5,7 @@
 //   link are refused.
 // - Links opened as a new tab (middle click, Ctrl+click) and pop-ups (target=_blank,
 //   window.open) open as new root windows of the manager, with web security on and without
-//   the query channel.
+//   the query channel; a background tab (middle click) is not activated.
 // - Navigations: a file: or http(s): URL that holds "lumio_html" goes to the page archive's
 //   scheme ("lumio://pages/" and the URL from "lumio_html" on); URLs of schemes the engine
 //   does not know are logged and not followed ("spotify:" ones silently), never handed to

@@ -35,7 +35,7 @@ RootWindow::~RootWindow() {
     if (m_handler) m_handler->Detach();
 }
 
-void RootWindow::Init(RootWindowDelegate* delegate, const RECT& bounds, const std::string& url) {
+void RootWindow::Init(RootWindowDelegate* delegate, const RECT& bounds, const std::string& url, bool activate) {
     static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
@@ -60,8 +60,9 @@ void RootWindow::Init(RootWindowDelegate* delegate, const RECT& bounds, const st
                         nullptr, this);
     } else {
         m_parent = nullptr;
-        CreateWindowExW(0, kRootClass, L"", WS_VISIBLE | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, this);
+        CreateWindowExW(0, kRootClass, L"", (activate ? WS_VISIBLE : 0) | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, this);
+        if (m_hwnd && !activate) ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
     }
     if (!m_hwnd) {
         m_keep.reset();

@@ -48,7 +48,8 @@ public:
     RootWindow& operator=(const RootWindow&) = delete;
 
     // Makes the native window and its browser on the URL at bounds (x, y, width, height).
-    void Init(RootWindowDelegate* delegate, const RECT& bounds, const std::string& url);
+    // A top-level one is activated unless `activate` is false (a background tab).
+    void Init(RootWindowDelegate* delegate, const RECT& bounds, const std::string& url, bool activate = true);
 
     void Show(int mode);
     void Hide();

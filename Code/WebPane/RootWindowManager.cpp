@@ -20,11 +20,11 @@ RootWindowManager::~RootWindowManager() {
     m_windows.clear();
 }
 
-std::shared_ptr<RootWindow> RootWindowManager::CreateRootWindow(const RECT& bounds, const std::string& url) {
+std::shared_ptr<RootWindow> RootWindowManager::CreateRootWindow(const RECT& bounds, const std::string& url, bool activate) {
     MainContextImpl* context = MainContextImpl::Get();
     auto window = std::make_shared<RootWindow>();
     m_windows.insert(window);
-    window->Init(this, bounds, url.empty() && context ? context->GetMainURL() : url);
+    window->Init(this, bounds, url.empty() && context ? context->GetMainURL() : url, activate);
     if (!window->GetWindowHandle()) {
         m_windows.erase(window);
         return nullptr;

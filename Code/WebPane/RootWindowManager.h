@@ -27,7 +27,7 @@ public:
     explicit RootWindowManager(bool terminateWhenAllWindowsClosed);
     ~RootWindowManager();
 
-    std::shared_ptr<RootWindow> CreateRootWindow(const RECT& bounds, const std::string& url);
+    std::shared_ptr<RootWindow> CreateRootWindow(const RECT& bounds, const std::string& url, bool activate = true);
     void CloseAllWindows(bool force);
     size_t WindowCount() const { return m_windows.size(); }
 

@@ -2,6 +2,7 @@
 // browser in it (docs/tools.md describes the flags and the lines it prints).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -220,8 +221,11 @@ int main(int argc, char** argv) {
     RegisterClassExW(&wc);
     RECT frame{0, 0, o.width, o.height};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    HWND top = CreateWindowExW(0, L"WebPaneHost", L"webpane-host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
-                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    // At the screen's right: the root windows of new tabs and pop-ups come at the top left.
+    const int width = frame.right - frame.left;
+    const int x = std::max(40, GetSystemMetrics(SM_CXSCREEN) - width - 40);
+    HWND top = CreateWindowExW(0, L"WebPaneHost", L"webpane-host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, 40, width,
+                               frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(top, SW_SHOW);
     UpdateWindow(top);
     // A UI script acts on the page once its first load has ended.

@@ -44,7 +44,8 @@ constexpr char kQueryStub[] = R"JS((function () {
 })();)JS";
 
 // The facility's world (top frame): relays queries, tells whether an editable element has the
-// focus, and answers each mouse release so that a UI script's next step sees its outcome.
+// focus, and answers each release of a mouse button or key so that a UI script's next step
+// sees its outcome (the view hands keys and clicks to the page on queues of their own).
 constexpr char kRelay[] = R"JS((function () {
   var h = window.webkit.messageHandlers;
   function editable() {
@@ -59,9 +60,9 @@ constexpr char kRelay[] = R"JS((function () {
   function tell() { h.vemoFocus.postMessage(editable()); }
   document.addEventListener('focusin', tell, true);
   document.addEventListener('focusout', function () { setTimeout(tell, 0); }, true);
-  document.addEventListener('mouseup', function () {
-    setTimeout(function () { h.vemoRelease.postMessage(editable()); }, 0);
-  }, true);
+  function released() { setTimeout(function () { h.vemoRelease.postMessage(editable()); }, 0); }
+  document.addEventListener('mouseup', released, true);
+  document.addEventListener('keyup', released, true);
   if (h.cefQuery) {
     document.addEventListener('vemo-query', function (e) {
       var q; try { q = JSON.parse(e.detail); } catch (x) { return; }
@@ -185,7 +186,6 @@ public:
         g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
         g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKeyEvent), this);
         g_signal_connect(m_view, "key-release-event", G_CALLBACK(OnKeyEvent), this);
-        g_signal_connect(m_view, "drag-motion", G_CALLBACK(OnDragMotion), this);
         g_signal_connect(m_view, "drag-drop", G_CALLBACK(OnDragDrop), this);
         g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
         g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
@@ -355,7 +355,9 @@ private:
     }
     static gboolean OnKeyEvent(GtkWidget*, GdkEventKey* e, gpointer p) {
         Handler* h = Self(p)->H();
-        return h && h->OnKey(*Self(p), VirtualKey(e->keyval), e->type == GDK_KEY_PRESS, Self(p)->m_editable);
+        if (h && h->OnKey(*Self(p), VirtualKey(e->keyval), e->type == GDK_KEY_PRESS, Self(p)->m_editable)) return TRUE;
+        if (e->type == GDK_KEY_RELEASE) Self(p)->HoldForPage();
+        return FALSE;
     }
     static bool CarriesLink(GdkDragContext* c) {
         for (GList* t = gdk_drag_context_list_targets(c); t; t = t->next) {
@@ -366,12 +368,9 @@ private:
         }
         return false;
     }
-    static gboolean OnDragMotion(GtkWidget*, GdkDragContext* c, gint, gint, guint time, gpointer p) {
-        Handler* h = Self(p)->H();
-        if (!h || !h->OnDragEnter(*Self(p), CarriesLink(c))) return FALSE;
-        gdk_drag_status(c, static_cast<GdkDragAction>(0), time);
-        return TRUE;
-    }
+    // A refused drag is refused at its drop: the view follows the drag's moves as it always
+    // does (its page would stay in a drag of its own if they were taken from it) and never sees
+    // the drop.
     static gboolean OnDragDrop(GtkWidget*, GdkDragContext* c, gint, gint, guint time, gpointer p) {
         Handler* h = Self(p)->H();
         if (!h || !h->OnDragEnter(*Self(p), CarriesLink(c))) return FALSE;
@@ -435,20 +434,31 @@ private:
     static gboolean OnButtonPress(GtkWidget* w, GdkEvent* e, gpointer p) { return OnFocusIn(w, e, p); }
     // A UI script's next step waits until the page has handled the mouse release.
     static gboolean OnButtonRelease(GtkWidget*, GdkEvent*, gpointer p) {
-        WebKitView* self = Self(p);
-        if (!vemo::platform::window::UiScriptRunning()) return FALSE;
+        Self(p)->HoldForPage();
+        return FALSE;
+    }
+    void HoldForPage() {
+        if (!vemo::platform::window::UiScriptRunning()) return;
         vemo::platform::window::HoldUiScript();
-        self->m_holds.push_back(g_timeout_add(2000, [](gpointer q) -> gboolean {
+        // Should the page never answer (the release went elsewhere), the script goes on.
+        m_holds.push_back(g_timeout_add(2000, [](gpointer q) -> gboolean {
             WebKitView* held = Self(q);
             held->m_holds.pop_front();
             vemo::platform::window::ReleaseUiScript();
             return G_SOURCE_REMOVE;
-        }, self));
-        return FALSE;
+        }, this));
     }
-    static void OnFocusMessage(WebKitUserContentManager*, JSCValue* v, gpointer p) { Self(p)->m_editable = jsc_value_to_boolean(v); }
-    static void OnReleaseMessage(WebKitUserContentManager*, JSCValue* v, gpointer p) {
-        Self(p)->m_editable = jsc_value_to_boolean(v);
+    // Plain script messages come as JavaScript results in this API, replies as values.
+    static JSCValue* ValueOf(WebKitJavascriptResult* r) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        return webkit_javascript_result_get_js_value(r);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    static void OnFocusMessage(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer p) {
+        Self(p)->m_editable = jsc_value_to_boolean(ValueOf(r));
+    }
+    static void OnReleaseMessage(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer p) {
+        Self(p)->m_editable = jsc_value_to_boolean(ValueOf(r));
         Self(p)->ReleaseOne();
     }
     void ReleaseOne() {
@@ -510,8 +520,8 @@ private:
         if (Handler* h = self->H()) h->OnQuery(*self, std::move(q));
         return TRUE;
     }
-    static void OnCancelMessage(WebKitUserContentManager*, JSCValue* v, gpointer p) {
-        if (Handler* h = Self(p)->H()) h->OnQueryCanceled(*Self(p), static_cast<int64_t>(jsc_value_to_double(v)));
+    static void OnCancelMessage(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer p) {
+        if (Handler* h = Self(p)->H()) h->OnQueryCanceled(*Self(p), static_cast<int64_t>(jsc_value_to_double(ValueOf(r))));
     }
 
     static gboolean OnDecideDestination(WebKitDownload* d, gchar* suggested, gpointer p) {

@@ -1,0 +1,140 @@
+// The retrieval browser on an X display (Xvfb): WebKitGTK shows loopback pages inside the host
+// window, runs their scripts, and the client handler's policies hold against real input.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+#include "tests/webservice/LoopbackHttpServer.h"
+
+namespace {
+
+using vemo::test::HttpResponse;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+HttpResponse Html(const std::string& body) { return HttpResponse::Answer(200, body, "text/html; charset=utf-8"); }
+
+// webpane-host under xvfb-run with its output; the UI script (if any) and its trace in the root.
+std::vector<std::string> Displayed(const std::vector<std::string>& args, const std::string& script, int* status) {
+    const auto dir = vemo::test::Root();
+    std::string env = "unset VEMO_HEADLESS; ";
+    if (!script.empty()) {
+        vemo::test::WriteFile(dir / "script.txt", script);
+        env += "VEMO_UI_SCRIPT='" + (dir / "script.txt").string() + "' ";
+    }
+    env += "VEMO_UI_TRACE='" + (dir / "trace.txt").string() + "' ";
+    std::string command = env + "'" + (vemo::test::BinDir() / "webpane-host").string() + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    return Lines(vemo::test::ProgramOutput(
+        "/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh -c \"" + command + " 2>'" +
+                              (dir / "stderr").string() + "'\""},
+        status));
+}
+
+class DisplayedBrowser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or import missing";
+    }
+};
+
+TEST_F(DisplayedBrowser, ThePageIsDrawnInsideTheHostWindowAndItsScriptsRun) {
+    vemo::test::LoopbackHttpServer server;
+    server.Route("/p.html",
+                 Html("<html><head><title>乙页</title></head><body style=\"margin:0;background:#00aa00\">"
+                      "<h1 style=\"color:#ffffff\">DISPLAYED</h1>"
+                      "<script>setTimeout(function () { document.title = 'js:' + (1 + 1); }, 0);</script></body></html>"));
+    const auto dir = vemo::test::Root();
+    // The screen is taken once the page's script has run and the page is shown.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "webpane-host",
+                                                  {"--url", server.Url("/p.html"), "--size", "800x500"},
+                                                  "wait 1000\nsnap done.png\nwait 60000\n"),
+              0);
+    const auto px = vemo::test::displayed::Rgb(dir / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(px.size(), 1920u * 1080u);
+    int left = 1920, top = 1080, right = -1, bottom = -1, green = 0;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x)
+            if (px[static_cast<size_t>(y) * 1920 + x] == RGB(0, 0xaa, 0)) {
+                ++green;
+                left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+            }
+    // One green area of the browser's size: the page fills the host's client area, in no window of its own.
+    EXPECT_GT(green, 800 * 500 * 8 / 10);
+    EXPECT_NEAR(right - left + 1, 800, 4);
+    EXPECT_NEAR(bottom - top + 1, 500, 4);
+    const std::string trace = vemo::test::ReadFile(dir / "trace.txt");
+    EXPECT_EQ(trace.find("WebPaneRootWindow"), std::string::npos) << trace;
+    int white = 0;  // the heading's text
+    for (int y = top; y < top + 60; ++y)
+        for (int x = left; x < left + 300; ++x) white += px[static_cast<size_t>(y) * 1920 + x] == RGB(255, 255, 255);
+    EXPECT_GT(white, 100);
+
+    int status = -1;
+    const auto lines = Displayed({"--url", server.Url("/p.html"), "--wait-title", "js:", "--quit-after-load"}, "", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "init 0");
+    EXPECT_EQ(lines[2], "title js:2");
+}
+
+TEST_F(DisplayedBrowser, NoMenuNewTabsAndPopUpsAsRootWindowsAndTheSpaceKeyOnlyInFields) {
+    vemo::test::LoopbackHttpServer server;
+    server.Route("/b.html", Html("<title>B</title>B"));
+    // The pop-up's page sets a cookie of the shared context, which the page window watches for.
+    HttpResponse popped = Html("<title>C</title>C");
+    popped.headers.push_back({"Set-Cookie", "popped=1; Path=/"});
+    server.Route("/c.html", popped);
+    server.Route("/p.html", Html(R"(<html><head><title>p</title><style>
+        body { margin: 0; height: 600px } a, input { position: absolute; font-size: 30px }</style></head><body>
+        <a id="l" href="/b.html" style="left:20px;top:20px">LINKLINK</a>
+        <a href="/c.html" target="_blank" style="left:20px;top:120px">BLANKBLANK</a>
+        <input id="i" style="left:20px;top:220px;width:300px">
+        <script>
+        var spaces = 0;
+        document.addEventListener('keydown', function (e) { if (e.keyCode == 32 && e.target === document.body) spaces++; });
+        var done = setInterval(function () {
+          if (document.cookie.indexOf('popped=1') < 0) return;
+          clearInterval(done);
+          document.title = 'done s=' + spaces + ' v=' + document.getElementById('i').value.replace(/ /g, '_') +
+                           ' at=' + location.pathname;
+        }, 20);
+        </script></body></html>)"));
+    const std::string script =
+        "click 500 450\nkey Space\nkey Space\n"  // the body: nothing reaches the page
+        "click 60 40 right\n"                    // no menu
+        "press 60 40 middle\nrelease 60 40 middle\n"  // a new tab: a root window of its own
+        "click 100 240\ntype a b\n"             // a blank in a field
+        "click 60 140\n";                        // target=_blank: a pop-up root window
+    int status = -1;
+    const auto lines = Displayed({"--url", server.Url("/p.html"), "--size", "800x600", "--wait-title", "done",
+                                  "--timeout-ms", "60000", "--quit-after-load"},
+                                 script, &status);
+    EXPECT_EQ(status, 0) << vemo::test::ReadFile(vemo::test::Root() / "stderr");
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[2], "title done s=0 v=a_b at=/p.html");
+    // Two root windows came (the new tab's and the pop-up's); no menu window came at all.
+    int roots = 0, others = 0;
+    for (const std::string& l : Lines(vemo::test::ReadFile(vemo::test::Root() / "trace.txt"))) {
+        if (l.rfind("shown\t", 0) != 0) continue;
+        if (l.find("\tWebPaneRootWindow\t") != std::string::npos) ++roots;
+        else if (l.find("\tWebPaneHost\t") == std::string::npos) ++others;
+    }
+    EXPECT_EQ(roots, 2);
+    EXPECT_EQ(others, 0);
+    // The new windows loaded their links.
+    EXPECT_TRUE(server.WaitForRequests(3, std::chrono::seconds(20)));
+    size_t b = 0, c = 0;
+    for (const auto& r : server.Requests()) b += r.path == "/b.html", c += r.path == "/c.html";
+    EXPECT_EQ(b, 1u);
+    EXPECT_EQ(c, 1u);
+}
+
+}  // namespace
