@@ -1,6 +1,7 @@
 // The Application, its Documents and Document objects, and the COM add-in collection.
 
 #include <algorithm>
+#include <cwctype>
 
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/Word/Editing.h"
@@ -284,6 +285,10 @@ ApplicationObj::ApplicationObj(const ApplicationSettings& settings)
 
 ApplicationObj::~ApplicationObj() {
     m_events.DropAll();
+    if (m_bars) {
+        m_bars->Drop();
+        m_bars->Release();
+    }
     for (AddInEntry& e : m_addIns)
         if (e.object) e.object->Release();
     for (DocumentObj* d : m_documents) {
@@ -424,7 +429,9 @@ HRESULT ApplicationObj::Call(DISPID id, WORD, const Args& args, VARIANT* result)
         }
         case 111: TakeObject(result, new AddInsObj(this)); return S_OK;
         case kCommandBars:
-            return Fail(kNotAvailable, "Command bars are offered to versions before 12.0 only.");
+            if (!commandBars()) return Fail(kNotAvailable, "Command bars are offered to versions before 12.0 only.");
+            SetObject(result, m_bars);
+            return S_OK;
         case 1105:
             quitRequested = true;
             while (!m_documents.empty()) {
@@ -437,6 +444,15 @@ HRESULT ApplicationObj::Call(DISPID id, WORD, const Args& args, VARIANT* result)
             return S_OK;
         default: return DISP_E_MEMBERNOTFOUND;
     }
+}
+
+// Versions compare as texts, without case, as the add-ins compare them ("9.0" is above "12.0").
+CommandBarSet* ApplicationObj::commandBars() {
+    std::u16string v = version;
+    for (auto& c : v) c = static_cast<char16_t>(std::towlower(c));
+    if (!(v < std::u16string(u"12.0"))) return nullptr;
+    if (!m_bars) m_bars = new CommandBarSet(true);
+    return m_bars;
 }
 
 IDispatch* CreateApplication(const ApplicationSettings& settings) { return new ApplicationObj(settings); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Word/Automation.h"
+#include "Platform/Word/CommandBars.h"
 #include "Platform/Word/Docx.h"
 #include "Platform/Word/Word.h"
 
@@ -72,6 +73,8 @@ public:
     void Fire(DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr);
 
     std::vector<AddInEntry>& addIns() { return m_addIns; }
+    // The command bars (while Version compares below "12.0"; else null).
+    CommandBarSet* commandBars();
     std::u16string version;
     bool visible = false;
     bool screenUpdating = true;
@@ -87,6 +90,7 @@ private:
     DocumentObj* m_active = nullptr;
     int m_newCount = 0;
     std::vector<AddInEntry> m_addIns;
+    CommandBarSet* m_bars = nullptr;
     com::ConnectionPoint m_events;
 };
 

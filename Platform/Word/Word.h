@@ -98,6 +98,9 @@ namespace vemo::platform::word {
 // ApplicationEvents2: DocumentOpen(Doc) 4, DocumentBeforeClose(Doc, Cancel*) 6,
 // WindowActivate(Doc, Wn) 10.
 extern const IID DIID_ApplicationEvents2;
+// _CommandBarButtonEvents {000C0351-0000-0000-C000-000000000046}: Click(Ctrl, CancelDefault*)
+// is DISPID 1 (command bars are offered while Version compares below "12.0").
+extern const IID DIID_CommandBarButtonEvents;
 
 struct ApplicationSettings {
     std::wstring version = L"16.0";  // Application.Version

@@ -110,6 +110,32 @@ IDispatch* ArgObject(DISPPARAMS* p, UINT i) {
     return v.vt == VT_DISPATCH ? v.pdispVal : nullptr;
 }
 
+// Click events of a command bar button, logged.
+struct ButtonEvents : vemo::platform::com::EventSink {
+    ButtonEvents() : EventSink(vemo::platform::word::DIID_CommandBarButtonEvents) {}
+    HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT*) override {
+        Log("Click " + std::to_string(id) + " with " + std::to_string(p ? p->cArgs : 0) + " arguments");
+        return S_OK;
+    }
+};
+
+VARIANT Call(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT> args, HRESULT* hr = nullptr) {
+    VARIANT v;
+    VariantInit(&v);
+    HRESULT r = object ? vemo::platform::word::InvokeByName(object, name, flags, args, &v) : E_POINTER;
+    if (hr) *hr = r;
+    for (VARIANT& a : args) VariantClear(&a);
+    return v;
+}
+
+VARIANT Omitted() {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ERROR;
+    v.scode = DISP_E_PARAMNOTFOUND;
+    return v;
+}
+
 // The application events, logged.
 struct Events : vemo::platform::com::EventSink {
     Events() : EventSink(vemo::platform::word::DIID_ApplicationEvents2) {}
@@ -257,11 +283,73 @@ public:
             m_app = application;
             m_app->AddRef();
             AtlAdvise(m_app, &m_events, vemo::platform::word::DIID_ApplicationEvents2, &m_cookie);
+            VARIANT version = Call(m_app, L"Version", DISPATCH_PROPERTYGET, {});
+            if (version.vt == VT_BSTR && std::wstring(version.bstrVal) < L"12.0") MakeCommandBar();
+            VariantClear(&version);
         }
         return S_OK;
     }
+
+    // The old word processors' way: a bar of its own (kept), a temporary button each start.
+    void MakeCommandBar() {
+        using vemo::platform::com::IntVariant;
+        using vemo::platform::com::TextVariant;
+        VARIANT bars = Call(m_app, L"CommandBars", DISPATCH_PROPERTYGET, {});
+        HRESULT hr;
+        VARIANT bar = Call(bars.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {TextVariant(L"VemoTest")}, &hr);
+        if (FAILED(hr)) {
+            Log("bar made");
+            VARIANT no;
+            VariantInit(&no);
+            no.vt = VT_BOOL;
+            no.boolVal = VARIANT_FALSE;
+            bar = Call(bars.pdispVal, L"Add", DISPATCH_METHOD, {TextVariant(L"VemoTest"), IntVariant(1), no, no});
+        } else {
+            Log("bar found");
+        }
+        VARIANT old = Call(bar.pdispVal, L"FindControl", DISPATCH_METHOD, {IntVariant(1), Omitted(), TextVariant(L"VemoTestButton")});
+        Log(old.vt == VT_DISPATCH && old.pdispVal ? "button kept" : "button absent");
+        VariantClear(&old);
+        VARIANT kept = Call(bar.pdispVal, L"FindControl", DISPATCH_METHOD, {IntVariant(1), Omitted(), TextVariant(L"VemoKeep")});
+        bool haveKept = kept.vt == VT_DISPATCH && kept.pdispVal;
+        Log(haveKept ? "kept button found" : "kept button absent");
+        VariantClear(&kept);
+        VARIANT controls = Call(bar.pdispVal, L"Controls", DISPATCH_PROPERTYGET, {});
+        VARIANT yes;
+        VariantInit(&yes);
+        yes.vt = VT_BOOL;
+        yes.boolVal = VARIANT_TRUE;
+        VARIANT button = Call(controls.pdispVal, L"Add", DISPATCH_METHOD, {IntVariant(1), Omitted(), Omitted(), Omitted(), yes});
+        vemo::platform::word::InvokeByName(button.pdispVal, L"Caption", DISPATCH_PROPERTYPUT, {TextVariant(L"测试按钮")}, nullptr);
+        vemo::platform::word::InvokeByName(button.pdispVal, L"Tag", DISPATCH_PROPERTYPUT, {TextVariant(L"VemoTestButton")}, nullptr);
+        vemo::platform::word::InvokeByName(button.pdispVal, L"Style", DISPATCH_PROPERTYPUT, {IntVariant(3)}, nullptr);
+        if (button.vt == VT_DISPATCH && button.pdispVal) {
+            m_button = button.pdispVal;
+            m_button->AddRef();
+            AtlAdvise(m_button, &m_buttonEvents, vemo::platform::word::DIID_CommandBarButtonEvents, &m_buttonCookie);
+        }
+        if (!haveKept) {
+            VARIANT no;
+            VariantInit(&no);
+            no.vt = VT_BOOL;
+            no.boolVal = VARIANT_FALSE;
+            VARIANT keep = Call(controls.pdispVal, L"Add", DISPATCH_METHOD, {IntVariant(1), Omitted(), Omitted(), Omitted(), no});
+            vemo::platform::word::InvokeByName(keep.pdispVal, L"Caption", DISPATCH_PROPERTYPUT, {TextVariant(L"常驻")}, nullptr);
+            vemo::platform::word::InvokeByName(keep.pdispVal, L"Tag", DISPATCH_PROPERTYPUT, {TextVariant(L"VemoKeep")}, nullptr);
+            VariantClear(&keep);
+        }
+        VariantClear(&button);
+        VariantClear(&controls);
+        VariantClear(&bar);
+        VariantClear(&bars);
+    }
     HRESULT OnDisconnection(int mode, tagSAFEARRAY**) override {
         Log("OnDisconnection " + std::to_string(mode));
+        if (m_button) {
+            AtlUnadvise(m_button, vemo::platform::word::DIID_CommandBarButtonEvents, m_buttonCookie);
+            m_button->Release();
+            m_button = nullptr;
+        }
         if (m_app) {
             AtlUnadvise(m_app, vemo::platform::word::DIID_ApplicationEvents2, m_cookie);
             m_app->Release();
@@ -307,6 +395,9 @@ private:
     ICTPFactory* m_factory = nullptr;
     Events m_events;
     DWORD m_cookie = 0;
+    IDispatch* m_button = nullptr;
+    ButtonEvents m_buttonEvents;
+    DWORD m_buttonCookie = 0;
     bool m_relabelled = false;
 };
 

@@ -217,7 +217,11 @@ struct Host {
             doc->selection.start = doc->selection.end = f.end + 1;
         } else if (c.name == "press") {
             std::string why;
-            if (!addIns->Press(ToU16(c.args[0]), &why)) return fail(why);
+            // Without such a ribbon button, a command bar button of that tag or caption.
+            if (!addIns->Press(ToU16(c.args[0]), &why)) {
+                if (!app->commandBars() || !app->commandBars()->Click(ToU16(c.args[0]))) return fail(why);
+                why.clear();
+            }
             if (why == "host") {
                 if (c.args[0] == "Cut") CutToClipboard(doc->story(), doc->selection.start, doc->selection.end);
                 else if (c.args[0] == "Paste") PasteAtoms(doc->story(), doc->selection.start, doc->selection.end, WordClipboard());

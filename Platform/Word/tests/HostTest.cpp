@@ -165,6 +165,26 @@ TEST(WordHost, EventsModesArchitecturesAndFailingCalls) {
     EXPECT_NE(out.find("TestOne"), std::string::npos) << err;
 }
 
+TEST(WordHost, OldVersionsOfferCommandBarsKeptFromOneStartToTheNext) {
+    vemo::test::RegisterWordHostTestAddIn();
+    int status = -1;
+    std::string err;
+    Host({"--version", "11.0", "--press", "VemoTestButton", "--quit"}, &status, &err);
+    EXPECT_EQ(status, 0) << err;
+    std::string first = Log();
+    EXPECT_NE(first.find("OnConnection 1\nbar made\nbutton absent\nkept button absent\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("Click 1 with 2 arguments\n"), std::string::npos) << first;
+    fs::remove(vemo::test::Root() / "testaddin.log");
+    // The bar and its kept button are there again; the temporary button is gone.
+    Host({"--version", "11.0", "--quit"}, &status, &err);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(Log().find("OnConnection 1\nbar found\nbutton absent\nkept button found\n"), std::string::npos) << Log();
+    // "9.0" compares above "12.0" as a text: the ribbon, no command bars.
+    fs::remove(vemo::test::Root() / "testaddin.log");
+    Host({"--version", "9.0", "--quit"}, &status, &err);
+    EXPECT_EQ(Log().find("bar"), std::string::npos) << Log();
+}
+
 // The colour of a pixel of a PNG.
 uint32_t Pixel(const fs::path& png, int x, int y) {
     auto px = vemo::test::displayed::Rgb(png, x, y, 1, 1);
