@@ -341,6 +341,19 @@ int Story::InsertAtoms(int pos, std::vector<Atom> atoms) {
     std::size_t i = InsertionIndex(pos);
     int len = 0;
     for (const Atom& a : atoms) len += a.Length();
+    // Text typed on at the end of a piece of the same run and element joins that piece, so that
+    // typing does not grow the story by an atom per call.
+    if (atoms.size() == 1 && i > 0 && atoms[0].kind == AtomKind::Text && m_atoms[i - 1].kind == AtomKind::Text) {
+        Atom& prev = m_atoms[i - 1];
+        if (prev.run == atoms[0].run && prev.xml == atoms[0].xml && prev.chain == atoms[0].chain &&
+            prev.fromSimple == atoms[0].fromSimple && m_starts[i - 1] + prev.Length() == pos) {
+            prev.text += atoms[0].text;
+            for (std::size_t k = i; k < m_starts.size(); ++k) m_starts[k] += len;
+            ShiftForInsert(pos, len);
+            m_modified = true;
+            return len;
+        }
+    }
     m_atoms.insert(m_atoms.begin() + i, std::make_move_iterator(atoms.begin()), std::make_move_iterator(atoms.end()));
     m_startsValid = false;
     ShiftForInsert(pos, len);
