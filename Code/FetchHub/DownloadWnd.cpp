@@ -1,8 +1,209 @@
 #include "Code/FetchHub/DownloadWnd.h"
 
+#include <cstdlib>
+#include <cwctype>
+
+#include "Code/FetchHub/GlobalRes.h"
 #include "Code/FetchHub/ServiceTrace.h"
+#include "Code/FetchHub/SimpleFrame.h"
+#include "Common/Log/CxLog.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Sync.h"
+#include "Platform/System/Time.h"
+#include "Platform/Text/Format.h"
+#include "Platform/Window/Window.h"
 
 namespace fetchhub {
+
+namespace {
+
+std::wstring Lower(const std::wstring& s) {
+    std::wstring out(s);
+    for (auto& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return out;
+}
+
+// The index keys: a unit and a literature (the task map compares the literature without case,
+// the cache exactly).
+std::wstring TaskKey(const std::wstring& vunGuid, const std::wstring& literGuid) {
+    return vunGuid + L'\n' + Lower(literGuid);
+}
+std::wstring CacheKey(const std::wstring& vunGuid, const std::wstring& literGuid) {
+    return vunGuid + L'\n' + literGuid;
+}
+
+bool FileExists(const std::wstring& path) {
+    if (path.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+ISwitchboard& Sb() { return ISwitchboard::Instance(); }
+
+}  // namespace
+
+DWORD PaceMs(DWORD defaultMs) {
+    const char* text = std::getenv("VEMO_FETCHHUB_PACE_MS");
+    if (!text || !*text) return defaultMs;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    return (end && *end == 0 && v >= 0) ? static_cast<DWORD>(v) : defaultMs;
+}
+
+int GetAutoDownloadSetting(const std::wstring& user) {
+    const std::wstring key = vemo::text::FormatW(L"%s\\%s\\%s", L"SyncroSet", user.c_str(), L"DownloadSetting");
+    return static_cast<int>(std::wcstol(RegReadAppString(key, L"AutoDownload", L"").c_str(), nullptr, 10));
+}
+
+DownloadWnd::DownloadWnd(bool startLoading) : m_startLoading(startLoading) {
+    // The list's own hold on both clients (the process set them up already; a host that did
+    // not, such as a test, gets them here).
+    INetCourier::Initialize();
+    ISwitchboard::Initialize(-1);
+    Sb().AttachDataNotice(this);
+    CGlobalRes::Instance().SetIpAccess(0);
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    m_sLoginUser = ReadSignedInUser();
+}
+
+DownloadWnd::~DownloadWnd() {
+    EndLoading();
+    Sb().DetachDataNotice(this);
+    if (IsWindow()) ::DestroyWindow(m_hWnd);
+    ISwitchboard::Uninitialize();
+    INetCourier::Uninitialize();
+}
+
+void DownloadWnd::EndLoading() {
+    InterlockedExchange(&m_bInitRunning, 0);
+    if (m_loading.joinable()) m_loading.join();
+}
+
+LRESULT DownloadWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
+    if (m_startLoading) m_loading = std::thread([this] { InitTask(); });
+    return 0;
+}
+
+LRESULT DownloadWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+    EndLoading();
+    ResetAllTasks();
+    handled = FALSE;
+    return 0;
+}
+
+// ---- loading ----------------------------------------------------------------------------------
+
+int DownloadWnd::InitTask() {
+    const auto stop = [this] {
+        PostMessageW(m_hWnd, WMU_DOWNLOAD_INIT_FINISH, 0, 0);
+        return 0;
+    };
+    if (!m_bInitRunning) return stop();
+    // Here, not before the frame: the first request may wait while the data server starts.
+    Sb().TestConnect();
+    CGlobalRes& res = CGlobalRes::Instance();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::wstring sid;
+        if (INetCourier::Instance().GetOdataSID(sid, L"", L"") == 0 && !sid.empty()) {
+            res.SetIpAccess(1);
+            break;
+        }
+        if (!m_bInitRunning) return stop();
+    }
+    res.RefreshProxySet(m_sLoginUser);
+    const ProxySettings proxy = res.Proxy();
+    if (proxy.use == 1 && !proxy.host.empty() && !proxy.port.empty()) res.SetIpAccess(1);
+    if (!m_bInitRunning) return stop();
+
+    const bool autoOn = GetAutoDownloadSetting(m_sLoginUser) != 0;
+    const std::wstring user = ReadSignedInUser();
+    std::vector<std::wstring> units;
+    RecordList<SVunInfo> vuns;
+    if (int rc = Sb().GetAllVun(vuns, user, -1); rc != 0) CXLOG_MSG(L"GetAllVun failed: %d", rc);
+    for (const auto& v : vuns)
+        if (v) units.push_back(v->sVunGuid);
+    units.push_back(kTempReadUnit);
+    units.push_back(kBrowserImportUnit);
+    if (int rc = Sb().ResetDownloadStatus(L"", user, autoOn ? 1 : 0); rc != 0)
+        CXLOG_MSG(L"ResetDownloadStatus failed: %d", rc);
+
+    const DWORD pace = PaceMs(kLoadPaceMs);
+    {
+        std::unique_lock<std::recursive_mutex> hold(m_csTasks);
+        for (const std::wstring& unit : units) {
+            if (!m_bInitRunning) break;
+            RecordList<SDownloadInfo> entries;
+            // The unit goes first on the wire (the data server reads unit, then user), whatever
+            // the middle layer's parameter names say.
+            if (int rc = Sb().GetAllDownloadInfo(entries, unit, user, -1); rc != 0) {
+                CXLOG_MSG(L"GetAllDownloadInfo of %s failed: %d", unit.c_str(), rc);
+                continue;
+            }
+            for (auto& entry : entries) {
+                if (!m_bInitRunning) break;
+                if (!entry) continue;
+                if (entry->sLiterGuid.empty()) {
+                    CXLOG_MSG(L"a download entry of %s without literature is skipped", unit.c_str());
+                    continue;
+                }
+                entry->sVunGuid = unit;
+                m_vDownloadInfo[CacheKey(unit, entry->sLiterGuid)].push_back(entry);
+                bool rewrite = false;
+                if (!autoOn) {
+                    const bool waitingText =
+                        entry->sShowText.empty() || entry->sShowText.rfind(L"等待下载", 0) == 0;
+                    if (entry->nStatus == kWaiting || entry->nStatus == kDownloading ||
+                        (entry->nStatus == kStopped && waitingText)) {
+                        entry->nStatus = kStopped;
+                        entry->sShowText = L"已停止";
+                        rewrite = true;
+                    }
+                } else if (entry->nStatus != kSucceeded && entry->sShowText.find(L"等待下载") == std::wstring::npos) {
+                    entry->nStatus = kWaiting;
+                    entry->sShowText = L"等待下载";
+                    rewrite = true;
+                }
+                if (rewrite) {
+                    entry->nMask = -1;
+                    UpdateCachedDownInfo(entry, user, unit, entry->sLiterGuid);
+                    if (int rc = Sb().UpdateDownloadInfo(entry, unit, user); rc != 0)
+                        CXLOG_MSG(L"UpdateDownloadInfo failed: %d", rc);
+                }
+                AddToUiList(unit, user, entry->sLiterGuid, 0, false, entry);
+                if (pace) {
+                    hold.unlock();
+                    Sleep(pace);
+                    hold.lock();
+                }
+            }
+        }
+    }
+    if (autoOn && m_bInitRunning) AwakeThreadPool(-1);
+    PostMessageW(m_hWnd, WMU_DOWNLOAD_INIT_FINISH, m_bInitRunning ? 1 : 0, 0);
+    return m_bInitRunning ? 1 : 0;
+}
+
+LRESULT DownloadWnd::OnInitFinish(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    if (m_loading.joinable()) m_loading.join();
+    m_bInitFinished = 1;
+    size_t listed = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+        listed = m_mapTasks.size();
+    }
+    Trace({L"loaded", std::to_wstring(listed)});
+    std::vector<std::shared_ptr<SDownloadTask>> waiting;
+    waiting.swap(m_vNewTasks);
+    if (wParam == 1)
+        for (const auto& request : waiting) HandleRequest(request->guids, request->vunGuid, request->user);
+    return 0;
+}
+
+// ---- requests ---------------------------------------------------------------------------------
 
 void DownloadWnd::AddDownloadTask(const std::set<std::wstring>& guids, const std::wstring& vunGuid,
                                   const std::wstring& user) {
@@ -12,7 +213,345 @@ void DownloadWnd::AddDownloadTask(const std::set<std::wstring>& guids, const std
         list += g;
     }
     Trace({L"task", user, vunGuid, list});
-    m_tasks.push_back({guids, vunGuid, user});
+    HandleRequest(guids, vunGuid, user);
+}
+
+void DownloadWnd::HandleRequest(const std::set<std::wstring>& guids, const std::wstring& vunGuid,
+                                const std::wstring& user) {
+    if (m_sLoginUser.empty()) m_sLoginUser = ReadSignedInUser();
+    if (user != m_sLoginUser) {
+        CXLOG_MSG(L"a download request for %s, not for %s, is ignored", user.c_str(), m_sLoginUser.c_str());
+        return;
+    }
+    if (guids.empty()) {
+        CXLOG_MSG(L"a download request without literature is ignored");
+        return;
+    }
+    if (!m_bInitFinished) {
+        m_vNewTasks.push_back(std::make_shared<SDownloadTask>(SDownloadTask{guids, vunGuid, user}));
+        return;
+    }
+    const std::wstring now = EntryTimeNow();
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    RecordList<SDownloadInfo> added;
+    for (const std::wstring& g : guids) {
+        std::shared_ptr<DownloadTask> task = GetTaskPtr(vunGuid, g);
+        std::shared_ptr<SLiteratureInfo> record;
+        if (Sb().GetLiteratureInfo(record, vunGuid, user, g, -1, -1) != 0 || !record) {
+            // One unreadable record costs only itself: the rest of the request goes on.
+            CXLOG_MSG(L"the record %s of %s cannot be read; it is skipped", g.c_str(), vunGuid.c_str());
+            continue;
+        }
+        if (task) {
+            if (FileExists(record->sPath)) continue;
+            auto entry = MakeEntry(task->sVunGuid, task->sLiterGuid, kWaiting, now);
+            UpdateCachedDownInfo(entry, user, task->sVunGuid, task->sLiterGuid);
+            StartTask(task->iUItemID, true, true);
+            ListTypeChanged(m_nTaskType);
+            continue;
+        }
+        int valid = 0;
+        if (int rc = Sb().CheckLiteratureExist(record->sLiterGuid.empty() ? g : record->sLiterGuid, vunGuid, user, valid);
+            rc != 0) {
+            CXLOG_MSG(L"CheckLiteratureExist of %s failed: %d", g.c_str(), rc);
+            valid = 0;
+        }
+        if (!valid) continue;
+        added.push_back(MakeEntry(vunGuid, g, kWaiting, now));
+    }
+    if (added.empty()) {
+        AwakeThreadPool(-1);
+    } else {
+        if (int rc = Sb().AddDownloadInfo(added, vunGuid, user); rc != 0) CXLOG_MSG(L"AddDownloadInfo failed: %d", rc);
+        for (const auto& entry : added) {
+            if (entry->sLiterGuid.empty()) continue;
+            m_vDownloadInfo[CacheKey(vunGuid, entry->sLiterGuid)].push_back(entry);
+            AddToUiList(vunGuid, user, entry->sLiterGuid, 0, true, entry);
+        }
+        ListTypeChanged(m_nTaskType);
+    }
+    if (IsWindow()) SetForegroundWindow(m_hWnd);
+}
+
+void DownloadWnd::AddToUiList(const std::wstring& vunGuid, const std::wstring& user, const std::wstring& literGuid,
+                              int insert, bool queue, std::shared_ptr<SDownloadInfo> entry) {
+    (void)insert;  // every row is appended
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    if (GetTaskPtr(vunGuid, literGuid)) return;
+    auto task = std::make_shared<DownloadTask>();
+    task->sVunGuid = vunGuid;
+    task->sUser = user;
+    task->sLiterGuid = literGuid;
+    task->bIPVerified = CGlobalRes::Instance().IpAccess();
+    if (entry) {
+        task->nStatus = entry->nStatus;
+        task->nExpand = entry->nExpand;
+        task->sShowText = entry->sShowText;
+        task->sErrUrl = entry->sErrUrl;
+    }
+    const int id = m_iNextItemID++;
+    task->iUItemID = id;
+    m_mapTasks.emplace(id, task);
+    m_taskIndex.emplace(TaskKey(vunGuid, literGuid), id);
+    ResetItem(id, entry);
+    TraceState(*task);
+    if (queue) AwakeThreadPool(id);
+}
+
+// ---- task operations --------------------------------------------------------------------------
+
+std::shared_ptr<DownloadTask> DownloadWnd::TaskLocked(int id) {
+    auto it = m_mapTasks.find(id);
+    return it == m_mapTasks.end() ? nullptr : it->second;
+}
+
+void DownloadWnd::StartTask(int id, bool queue, bool reset) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    auto task = TaskLocked(id);
+    if (!task || task->isRunning == 1) return;
+    if (reset) {
+        task->iTryTimes = 0;
+        task->FirstFaild = 0;
+        task->nIPStatus = 0;
+        task->nPdfStatus = 0;
+    }
+    task->dCurrentKB = task->dTotalKB = task->dSpeedKB = 0;
+    task->iPersent = 0;
+    task->bIPVerified = CGlobalRes::Instance().IpAccess();
+    std::shared_ptr<SDownloadInfo> entry;
+    FindCachedDownInfo(entry, task->sUser, task->sVunGuid, task->sLiterGuid);
+    if (!entry) entry = MakeEntry(task->sVunGuid, task->sLiterGuid, kWaiting);
+    if (entry->nStatus == kFailed || entry->nStatus == kStopped || entry->nStatus == kDailyMaximum) {
+        entry->nStatus = kWaiting;
+        entry->nExpand = 0;
+        entry->sShowText = GetDownloadErrString(entry);
+        entry->nMask = -1;
+        UpdateCachedDownInfo(entry, task->sUser, task->sVunGuid, task->sLiterGuid);
+    }
+    if (entry->nStatus == kWaiting) {
+        task->nStatus = kWaiting;
+        task->nExpand = 0;
+        task->sShowText = GetDownloadErrString(entry);
+    }
+    ResetItem(id, entry);
+    TraceState(*task);
+    if (queue) AwakeThreadPool(id);
+}
+
+void DownloadWnd::StopTask(int id) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    auto task = TaskLocked(id);
+    if (!task) return;
+    if (task->isRunning == 1) {
+        InterlockedExchange(&task->isRunning, 0);
+        if (task->hDoneEvent) WaitForSingleObject(task->hDoneEvent, 0);
+    }
+    const bool complete = task->iPersent == 100;
+    task->iPersent = 0;
+    task->dSpeedKB = task->dCurrentKB = task->dTotalKB = 0;
+    std::shared_ptr<SDownloadInfo> entry;
+    FindCachedDownInfo(entry, task->sUser, task->sVunGuid, task->sLiterGuid);
+    if (!entry) entry = MakeEntry(task->sVunGuid, task->sLiterGuid, kWaiting);
+    if (entry->nStatus == kSucceeded) {
+        task->nStatus = kSucceeded;
+        task->iPersent = 100;
+        TraceState(*task);
+        return;
+    }
+    if (entry->nStatus != kWaiting && entry->nStatus != kDownloading) return;
+    if (task->nStatus != kWaiting && task->nStatus != kDownloading)
+        CXLOG_MSG(L"task %d ended on its own (state %d) while its entry said %d", id, task->nStatus, entry->nStatus);
+    task->nStatus = kStopped;
+    task->nExpand = 0;
+    task->sShowText = L"已停止";
+    entry->nStatus = kStopped;
+    entry->nExpand = 0;
+    entry->sShowText = GetDownloadErrString(entry);
+    entry->nMask = -1;
+    UpdateCachedDownInfo(entry, task->sUser, task->sVunGuid, task->sLiterGuid);
+    ResetItem(id, entry);
+    TraceState(*task);
+    if (!complete) DeleteTempFile(task->szTempFileName);
+}
+
+void DownloadWnd::DeleteTempFile(const std::wstring& path) {
+    if (!FileExists(path)) return;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (DeleteFileW(path.c_str())) return;
+        CXLOG_MSG(L"the partial file %s cannot be deleted: %u", path.c_str(), static_cast<unsigned>(GetLastError()));
+    }
+}
+
+void DownloadWnd::RemoveTask(int id, bool deleteEntry, bool refresh) {
+    std::unique_lock<std::recursive_mutex> hold(m_csTasks);
+    auto task = TaskLocked(id);
+    if (!task) return;
+    if (task->isRunning == 1) {
+        InterlockedExchange(&task->isRunning, 0);
+        // The engine still writes the task until it signals its event: wait for that event
+        // itself, with the lock released (the worker takes it as it leaves) and this thread's
+        // messages served meanwhile. Callers hold no level of the lock of their own.
+        HANDLE done = task->hDoneEvent;
+        hold.unlock();
+        if (done) {
+            for (;;) {
+                const DWORD w = MsgWaitForMultipleObjects(1, &done, FALSE, INFINITE, QS_ALLINPUT);
+                if (w == WAIT_OBJECT_0 || w == WAIT_FAILED) break;
+                MSG m;
+                while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&m);
+                    DispatchMessageW(&m);
+                }
+            }
+        }
+        hold.lock();
+        // The task may have gone while messages were served.
+        if (!TaskLocked(id)) return;
+    }
+    if (deleteEntry) {
+        if (int rc = Sb().DeleteDownloadInfo(task->sLiterGuid, task->sVunGuid, task->sUser); rc != 0)
+            CXLOG_MSG(L"DeleteDownloadInfo failed: %d", rc);
+    }
+    RemoveCachedDownInfo(task->sUser, task->sVunGuid, task->sLiterGuid);
+    m_taskIndex.erase(TaskKey(task->sVunGuid, task->sLiterGuid));
+    m_mapTasks.erase(id);
+    if (refresh) ListTypeChanged(m_nTaskType);
+}
+
+void DownloadWnd::StartAllTask() {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    for (int id : TaskIds()) StartTask(id, false, true);
+    AwakeThreadPool(-1);
+}
+
+void DownloadWnd::StopAllTask() {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    for (int id : TaskIds()) StopTask(id);
+}
+
+void DownloadWnd::ClearList(int kind) {
+    TaskMap groups;
+    GetTaskMap(groups, kind);
+    for (const auto& [unit, tasks] : groups) {
+        std::set<std::wstring> literature;
+        for (const auto& task : tasks) {
+            RemoveTask(task->iUItemID, false, false);
+            literature.insert(task->sLiterGuid);
+        }
+        if (tasks.empty()) continue;
+        if (int rc = Sb().DeleteMultiDownloadInfo(literature, unit, tasks.front()->sUser); rc != 0)
+            CXLOG_MSG(L"DeleteMultiDownloadInfo failed: %d", rc);
+    }
+    ListTypeChanged(m_nTaskType);
+}
+
+void DownloadWnd::ResetAllTasks() {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    for (auto& [id, task] : m_mapTasks) InterlockedExchange(&task->lExit, 1);
+}
+
+void DownloadWnd::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> record) {
+    // While loading runs the window ignores its events (the loading thread holds the list).
+    if (!m_bInitFinished || !record || record->sLink.empty()) return;
+    auto task = GetTaskPtr(record->sVunGuid, record->sLiterGuid);
+    if (!task) return;
+    if (task->iTryTimes >= 1) task->iTryTimes = 0;
+    int valid = 0;
+    const int rc = Sb().CheckLiteratureExist(task->sLiterGuid, task->sVunGuid, task->sUser, valid);
+    if (rc == 0 && valid == 0 && task->iPersent == 100) return;
+    StartTask(task->iUItemID, true, true);
+}
+
+// ---- lookups and the cache ---------------------------------------------------------------------
+
+std::shared_ptr<DownloadTask> DownloadWnd::GetTaskPtr(const std::wstring& vunGuid, const std::wstring& literGuid) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    auto it = m_taskIndex.find(TaskKey(vunGuid, literGuid));
+    return it == m_taskIndex.end() ? nullptr : TaskLocked(it->second);
+}
+
+void DownloadWnd::GetTaskMap(TaskMap& out, int kind) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    for (const auto& [id, task] : m_mapTasks)
+        if (IsSameTaskType(task, kind)) out[task->sVunGuid].push_back(task);
+}
+
+int DownloadWnd::IsSameTaskType(const std::shared_ptr<DownloadTask>& task, int kind) {
+    if (!task) return 0;
+    switch (kind) {
+        case kAllTasks: return 1;
+        case kDownloadingTasks: return task->iPersent < 100 ? 1 : 0;
+        case kCompletedTasks: return task->iPersent == 100 ? 1 : 0;
+        default: return 0;
+    }
+}
+
+void DownloadWnd::FindCachedDownInfo(std::shared_ptr<SDownloadInfo>& out, const std::wstring&,
+                                     const std::wstring& vunGuid, const std::wstring& literGuid) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    auto it = m_vDownloadInfo.find(CacheKey(vunGuid, literGuid));
+    if (it != m_vDownloadInfo.end() && !it->second.empty()) out = it->second.front();
+}
+
+void DownloadWnd::UpdateCachedDownInfo(const std::shared_ptr<SDownloadInfo>& entry, const std::wstring&,
+                                       const std::wstring& vunGuid, const std::wstring& literGuid) {
+    if (!entry) return;
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    auto it = m_vDownloadInfo.find(CacheKey(vunGuid, literGuid));
+    if (it == m_vDownloadInfo.end() || it->second.empty()) return;
+    SDownloadInfo& cached = *it->second.front();
+    if (&cached == entry.get()) return;
+    cached.nExpand = entry->nExpand;
+    cached.nStatus = entry->nStatus;
+    cached.sShowText = entry->sShowText;
+    cached.sErrUrl = entry->sErrUrl;
+}
+
+void DownloadWnd::RemoveCachedDownInfo(const std::wstring&, const std::wstring& vunGuid, const std::wstring& literGuid) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    auto it = m_vDownloadInfo.find(CacheKey(vunGuid, literGuid));
+    if (it == m_vDownloadInfo.end() || it->second.empty()) return;
+    it->second.erase(it->second.begin());
+    if (it->second.empty()) m_vDownloadInfo.erase(it);
+}
+
+std::shared_ptr<DownloadTask> DownloadWnd::TaskById(int id) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    return TaskLocked(id);
+}
+
+std::vector<int> DownloadWnd::TaskIds() {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    std::vector<int> ids;
+    ids.reserve(m_mapTasks.size());
+    for (const auto& [id, task] : m_mapTasks) ids.push_back(id);
+    return ids;
+}
+
+std::vector<int> DownloadWnd::Queued() {
+    std::lock_guard<std::mutex> hold(m_queueLock);
+    return m_queued;
+}
+
+// ---- what the worker pool and the rows will do --------------------------------------------------
+
+void DownloadWnd::AwakeThreadPool(int id) {
+    {
+        std::lock_guard<std::mutex> hold(m_queueLock);
+        m_queued.push_back(id);
+    }
+    Trace({L"queue", std::to_wstring(id)});
+}
+
+void DownloadWnd::ResetItem(int id, const std::shared_ptr<SDownloadInfo>& entry) {
+    // A succeeded entry shows its task complete.
+    if (!entry || entry->nStatus != kSucceeded) return;
+    if (auto task = TaskLocked(id)) task->iPersent = 100;
+}
+
+void DownloadWnd::TraceState(const DownloadTask& task) {
+    Trace({L"task-state", std::to_wstring(task.iUItemID), task.sVunGuid, task.sLiterGuid, std::to_wstring(task.nStatus),
+           std::to_wstring(task.nExpand), std::to_wstring(task.iPersent), task.sShowText});
 }
 
 }  // namespace fetchhub

@@ -4,6 +4,7 @@
 
 #include "Code/FetchHub/ServiceTrace.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Settings/SettingsStore.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
@@ -234,6 +235,17 @@ ProxySettings CGlobalRes::Proxy() const {
 void CGlobalRes::SetProxy(const ProxySettings& proxy) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_proxy = proxy;
+}
+
+void CGlobalRes::RefreshProxySet(const std::wstring& user) {
+    ProxySettings p;
+    p.use = GetProxyUse(user, 0);
+    p.type = GetProxyType(user);
+    p.host = GetProxyIP(user);
+    p.port = GetProxyPort(user);
+    p.user = GetProxyUserName(user);
+    p.password = GetProxyPassword(user);
+    SetProxy(p);
 }
 
 int CGlobalRes::IpAccess() const {

@@ -36,10 +36,12 @@ namespace fetchhub {
 // download configuration live there.
 std::wstring CommonProductFolder();
 
+// The user's proxy settings (SyncroSet\<user>\ProxySetting): type 0 HTTP, 1 SOCKS5, 2 SOCKS4,
+// 3 other; `use` 1 when the proxy is on. The password is never logged.
 struct ProxySettings {
     int type = 0;
     std::wstring host, port, user, password;
-    int authenticate = 0;
+    int use = 0;
 };
 
 class CGlobalRes {
@@ -65,6 +67,8 @@ public:
 
     ProxySettings Proxy() const;
     void SetProxy(const ProxySettings& proxy);
+    // Re-reads the copy from the user's settings.
+    void RefreshProxySet(const std::wstring& user);
     int IpAccess() const;
     void SetIpAccess(int flag);
 

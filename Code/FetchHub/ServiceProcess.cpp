@@ -150,7 +150,7 @@ int Run(bool* notOrdered, const std::wstring& commandLine, int nShowCmd) {
         return 0;
     }
 
-    DownloadTask task;
+    DownloadWnd::SDownloadTask task;
     if (CGlobalRes::ParseDownloadTask(commandLine, task.vunGuid, task.user, task.guids)) {
         CXLOG_MSG(L"解析下载任务成功");
         frame->SetPendingTask(std::move(task));

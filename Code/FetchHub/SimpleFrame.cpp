@@ -81,7 +81,7 @@ CSimpleFrame::~CSimpleFrame() {
     if (IsWindow()) ::DestroyWindow(m_hWnd);
 }
 
-void CSimpleFrame::SetPendingTask(DownloadTask task) {
+void CSimpleFrame::SetPendingTask(DownloadWnd::SDownloadTask task) {
     m_pending = std::move(task);
     m_pendingMark = 0;
 }
@@ -198,7 +198,7 @@ LRESULT CSimpleFrame::OnRegistClient(UINT, WPARAM, LPARAM lParam, BOOL&) {
     } else if (text.empty()) {
         Trace({L"received", L"bad", length});
     } else {
-        DownloadTask task;
+        DownloadWnd::SDownloadTask task;
         if (CGlobalRes::ParseDownloadTask(text, task.vunGuid, task.user, task.guids)) {
             Trace({L"received", L"task", length});
             CXLOG_MSG(L"解析下载任务成功，添加下载任务");

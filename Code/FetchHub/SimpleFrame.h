@@ -79,7 +79,7 @@ public:
     void OnNotice10209() override;
 
     // Keeps a task for the first idle moment.
-    void SetPendingTask(DownloadTask task);
+    void SetPendingTask(DownloadWnd::SDownloadTask task);
     bool ExitOrdered() const { return m_exitOrdered; }
     DownloadWnd& TaskList() { return m_taskList; }
 
@@ -125,7 +125,7 @@ private:
     std::wstring m_user;
     bool m_exitOrdered = false;
     int m_pendingMark = -1;
-    DownloadTask m_pending;
+    DownloadWnd::SDownloadTask m_pending;
 };
 
 // Reads the signed-in user (the main program's remembered login name).

@@ -132,4 +132,10 @@ inline bool SendPieces(const std::string& bytes, size_t pieces = 1, int pauseMs 
     return ok;
 }
 
+// "ExitDownload" once the port takes connections (the frame can be found a moment before its
+// port listens).
+inline bool OrderExit() {
+    return recordvault_test::WaitUntil(kDeadline, [] { return SendPieces("ExitDownload"); });
+}
+
 }  // namespace fetchhub_test

@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(publisher.Server().WaitForRequests(2, kDeadline));
         if (!waitLine.empty()) ASSERT_TRUE(WaitLine(waitLine)) << waitLine;
         ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [] { return FindWindowW(L"CSimpleFrame", L"下载管理") != nullptr; }));
-        ASSERT_TRUE(SendPieces("ExitDownload"));
+        ASSERT_TRUE(OrderExit());
         EXPECT_EQ(service.Wait(kDeadline), 0);
         m_requests = publisher.Server().Requests();
     }
@@ -113,7 +113,7 @@ TEST_F(WebStartTest, TheConfigurationIsSavedFromTheWebElseTheSavedCopyIsUsed) {
         ChildProcess& service = Start({});
         ASSERT_TRUE(WaitLine("config\tsaved"));
         ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [] { return FindWindowW(L"CSimpleFrame", L"下载管理") != nullptr; }));
-        ASSERT_TRUE(SendPieces("ExitDownload"));
+        ASSERT_TRUE(OrderExit());
         EXPECT_EQ(service.Wait(kDeadline), 0);
     }
 }
@@ -132,9 +132,9 @@ TEST_F(WebStartTest, APublicationHostThatNeverAnswersDelaysNeitherTheFrameNorThe
         return false;
     }));
     ASSERT_TRUE(WaitLine("task\tu\tG\tA"));
-    ASSERT_TRUE(SendPieces("FetchHub Regist"));
+    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [] { return SendPieces("FetchHub Regist"); }));
     EXPECT_TRUE(WaitLine("received\tregist\t15"));
-    ASSERT_TRUE(SendPieces("ExitDownload"));
+    ASSERT_TRUE(OrderExit());
     EXPECT_EQ(service.Wait(kDeadline), 0);
     EXPECT_EQ(Count("clock\t"), 0);
 }
