@@ -106,13 +106,25 @@ int DownloadWnd::InitTask() {
     // Here, not before the frame: the first request may wait while the data server starts.
     Sb().TestConnect();
     CGlobalRes& res = CGlobalRes::Instance();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::wstring sid;
-        if (INetCourier::Instance().GetOdataSID(sid, L"", L"") == 0 && !sid.empty()) {
-            res.SetIpAccess(1);
-            break;
+    // The IP login check asks the web-access program only when it is up (its readiness mutex
+    // exists): the list never starts it, and each answer is awaited kIpCheckReplyMs at most, so
+    // that closing the service never waits long on the web.
+    if (HANDLE ready = OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\WebServerStart")) {
+        CloseHandle(ready);
+        INetCourier& courier = INetCourier::Instance();
+        courier.SetTimeOut(kIpCheckReplyMs);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::wstring sid;
+            if (courier.GetOdataSID(sid, L"", L"") == 0 && !sid.empty()) {
+                res.SetIpAccess(1);
+                break;
+            }
+            if (!m_bInitRunning) break;
         }
+        courier.SetTimeOut(0xFFFFFFFFu);
         if (!m_bInitRunning) return stop();
+    } else {
+        CXLOG_MSG(L"the web-access program is not running: no IP login check");
     }
     res.RefreshProxySet(m_sLoginUser);
     const ProxySettings proxy = res.Proxy();

@@ -5,7 +5,8 @@
 // else are ignored).
 //
 // Loading (InitTask, on a thread of its own started when the window is created): the IP login
-// check (two tries of the web-access program's SID; the process's IP-access flag on success),
+// check (two tries of the web-access program's SID, when that program runs; the process's
+// IP-access flag on success),
 // the user's proxy settings (a proxy in use sets the flag too), then the data server's reset of
 // the stored states ("AutoDownload" on: stopped become waiting; off: waiting become stopped)
 // and every stored entry of the user's units, "TempRead" and "BroswerImport" in that order,
@@ -61,6 +62,8 @@ namespace fetchhub {
 constexpr UINT WMU_DOWNLOAD_INIT_FINISH = WM_USER + 1124;
 // The pause after each loaded row (VEMO_FETCHHUB_PACE_MS replaces it).
 constexpr DWORD kLoadPaceMs = 10;
+// The longest wait for each answer of the IP login check at loading.
+constexpr DWORD kIpCheckReplyMs = 15000;
 // The built-in units whose folders are named by their GUID.
 constexpr wchar_t kTempReadUnit[] = L"TempRead";
 constexpr wchar_t kBrowserImportUnit[] = L"BroswerImport";

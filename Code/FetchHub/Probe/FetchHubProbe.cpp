@@ -20,6 +20,7 @@
 
 #include "Code/FetchHub/DownloadTask.h"
 #include "Code/FetchHub/DownloadWnd.h"
+#include "Common/Console/ResultOutput.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
 
@@ -50,6 +51,8 @@ bool Number(const std::string& text, int& out) {
     return true;
 }
 
+FILE* g_out = stdout;
+
 int Entries(ISwitchboard& sb, const std::wstring& user) {
     RecordList<SVunInfo> vuns;
     if (sb.GetAllVun(vuns, user, -1) != 0) return 1;
@@ -61,7 +64,7 @@ int Entries(ISwitchboard& sb, const std::wstring& user) {
         RecordList<SDownloadInfo> entries;
         if (sb.GetAllDownloadInfo(entries, unit, user, -1) != 0) return 1;
         for (const auto& e : entries)
-            std::printf("%s\t%s\t%d\t%d\t%s\t%s\n", Field(unit).c_str(), Field(e->sLiterGuid).c_str(), e->nStatus,
+            std::fprintf(g_out, "%s\t%s\t%d\t%d\t%s\t%s\n", Field(unit).c_str(), Field(e->sLiterGuid).c_str(), e->nStatus,
                         e->nExpand, Field(e->sShowText).c_str(), Field(e->sErrUrl).c_str());
     }
     return 0;
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
             if (!options.count(n)) return std::string("--") + n + " is required";
         return std::string();
     };
+    g_out = vemo::console::ResultOutput();  // what the middle layer prints goes to standard error
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     int rc = 2;

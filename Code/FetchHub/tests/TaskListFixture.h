@@ -87,7 +87,7 @@ protected:
               const std::wstring* text = nullptr) {
         auto e = fetchhub::MakeEntry(unit, literature, status, fetchhub::EntryTimeNow());
         e->nExpand = expand;
-        if (text) e->sShowText = *text;
+        e->sShowText = text ? *text : fetchhub::GetDownloadErrString(e);
         ASSERT_EQ(sb().AddDownloadInfo({e}, unit, kUser), 0);
     }
 

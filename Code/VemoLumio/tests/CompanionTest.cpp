@@ -121,7 +121,13 @@ TEST(Companions, TheDownloadServiceIsAskedFirstWhenItsWindowIsThereElseEndedUnas
     auto traceOf = [](const fs::path& root) { return vemo::test::ReadFile(root / "fetchhub-trace.txt"); };
 
     HANDLE service = startService(vemo::test::Root());
-    ASSERT_TRUE(WaitUntil(30s, [] { return FindWindowW(L"CSimpleFrame", L"下载管理") != nullptr; }));
+    // The service traces its frame's first paint: wait for that line (a loaded machine may take
+    // long to start it), and stop at once should the service end instead.
+    ASSERT_TRUE(WaitUntil(recordvault_test::kStartDeadline, [&] {
+        return traceOf(vemo::test::Root()).find("painted\n") != std::string::npos ||
+               WaitForSingleObject(service, 0) == WAIT_OBJECT_0;
+    }));
+    ASSERT_NE(FindWindowW(L"CSimpleFrame", L"下载管理"), nullptr) << traceOf(vemo::test::Root());
     CGlobalRes::Instance().ExitDowndProcess();
     ASSERT_EQ(WaitForSingleObject(service, 10000), WAIT_OBJECT_0);
     // It ended by itself on the text it was sent.
