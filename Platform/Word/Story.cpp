@@ -1,5 +1,7 @@
 #include "Platform/Word/Story.h"
 
+#include "Platform/Text/Unicode.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -608,93 +610,10 @@ void Story::BalanceFields() {
     m_startsValid = false;
 }
 
-std::u16string ToU16(const std::string& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        char32_t cp;
-        int n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-        else { out += u'\xFFFD'; ++i; continue; }
-        if (i + n > s.size()) { out += u'\xFFFD'; break; }
-        bool ok = true;
-        for (int k = 1; k < n; ++k) {
-            unsigned char d = s[i + k];
-            if ((d >> 6) != 2) { ok = false; break; }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) { out += u'\xFFFD'; ++i; continue; }
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
-
-std::string ToUtf8(const std::u16string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp < 0xE000) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) out += static_cast<char>(cp);
-        else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
-        else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::u16string ToU16(const std::wstring& s) {
-    std::u16string out;
-    out.reserve(s.size());
-    for (wchar_t w : s) {
-        char32_t cp = static_cast<char32_t>(w);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
-
-std::wstring ToWide(const std::u16string& s) {
-    std::wstring out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        }
-        out += static_cast<wchar_t>(cp);
-    }
-    return out;
-}
+// UTF-8 and UTF-32 texts through the text layer's conversions (invalid input becomes U+FFFD).
+std::u16string ToU16(const std::string& s) { return vemo::text::WideToUtf16(vemo::text::Utf8ToWide(s)); }
+std::string ToUtf8(const std::u16string& s) { return vemo::text::WideToUtf8(vemo::text::Utf16ToWide(s)); }
+std::u16string ToU16(const std::wstring& s) { return vemo::text::WideToUtf16(s); }
+std::wstring ToWide(const std::u16string& s) { return vemo::text::Utf16ToWide(s); }
 
 }  // namespace vemo::platform::word

@@ -11,6 +11,7 @@
 
 #include "Platform/Com/Picture.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Word/Word.h"
 
 #ifndef CLASS_E_CLASSNOTAVAILABLE
@@ -30,27 +31,7 @@ void Log(const std::string& line) {
     }
 }
 
-std::string Utf8(const wchar_t* w, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        char32_t c = static_cast<char32_t>(w[i]);
-        if (c < 0x80) out += static_cast<char>(c);
-        else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string Utf8(const wchar_t* w, std::size_t n) { return vemo::text::WideToUtf8(std::wstring_view(w, n)); }
 
 std::string Utf8(BSTR b) { return b ? Utf8(b, SysStringLen(b)) : ""; }
 

@@ -76,38 +76,10 @@ std::string ManifestArchitecture(const std::wstring& path) {
 }
 
 // IRibbonControl handed to callbacks: the control's id.
-class RibbonControl : public IRibbonControl {
+class RibbonControl : public HostObject<IRibbonControl> {
 public:
-    explicit RibbonControl(std::u16string id) : m_id(std::move(id)) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IRibbonControl)) {
-            *ppv = static_cast<IRibbonControl*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        HRESULT hr = S_OK;
-        for (UINT k = 0; k < count; ++k) {
-            ids[k] = wcscasecmp(names[k], L"Id") == 0 ? 1 : wcscasecmp(names[k], L"Tag") == 0 ? 3 : wcscasecmp(names[k], L"Context") == 0 ? 2 : DISPID_UNKNOWN;
-            if (ids[k] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
-    }
+    explicit RibbonControl(std::u16string id)
+        : HostObject(IID_IRibbonControl, {{L"Id", 1}, {L"Context", 2}, {L"Tag", 3}}), m_id(std::move(id)) {}
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
         if (!result) return S_OK;
         VariantInit(result);
@@ -138,43 +110,14 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
     std::u16string m_id;
 };
 
 // IRibbonUI of one add-in's ribbon.
-class RibbonUi : public IRibbonUI {
+class RibbonUi : public HostObject<IRibbonUI> {
 public:
-    explicit RibbonUi(AddInHost* host) : m_host(host) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IRibbonUI)) {
-            *ppv = static_cast<IRibbonUI*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        HRESULT hr = S_OK;
-        for (UINT k = 0; k < count; ++k) {
-            ids[k] = wcscasecmp(names[k], L"Invalidate") == 0 ? 1 : wcscasecmp(names[k], L"InvalidateControl") == 0 ? 2 : DISPID_UNKNOWN;
-            if (ids[k] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
-    }
+    explicit RibbonUi(AddInHost* host)
+        : HostObject(IID_IRibbonUI, {{L"Invalidate", 1}, {L"InvalidateControl", 2}}), m_host(host) {}
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
         if (id == 1) return Invalidate();
         if (id == 2 && params && params->cArgs == 1) {
@@ -198,7 +141,6 @@ public:
     void Drop() { m_host = nullptr; }
 
 private:
-    std::atomic<ULONG> m_refs{1};
     AddInHost* m_host;
 };
 
@@ -206,38 +148,9 @@ private:
 
 namespace {
 
-class CtpFactory : public ICTPFactory {
+class CtpFactory : public HostObject<ICTPFactory> {
 public:
-    explicit CtpFactory(AddInHost* host) : m_host(host) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_ICTPFactory)) {
-            *ppv = static_cast<ICTPFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        HRESULT hr = S_OK;
-        for (UINT k = 0; k < count; ++k) {
-            ids[k] = wcscasecmp(names[k], L"CreateCTP") == 0 ? 1 : DISPID_UNKNOWN;
-            if (ids[k] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
-    }
+    explicit CtpFactory(AddInHost* host) : HostObject(IID_ICTPFactory, {{L"CreateCTP", 1}}), m_host(host) {}
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {
         if (id != 1 || !params || params->cArgs < 2) return DISP_E_MEMBERNOTFOUND;
         std::wstring ax, title;
@@ -265,7 +178,6 @@ public:
     void Drop() { m_host = nullptr; }
 
 private:
-    std::atomic<ULONG> m_refs{1};
     AddInHost* m_host;
 };
 

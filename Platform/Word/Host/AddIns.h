@@ -11,6 +11,7 @@
 
 #include "Platform/Com/Picture.h"
 #include "Platform/Controls/AxHost.h"
+#include "Platform/Word/Host/HostObject.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/System/Resource.h"
 #include "Platform/Window/Window.h"
@@ -104,38 +105,12 @@ private:
 
 // A task pane: an "AtlAxWin140" child of the host window on its right side, hosting the
 // control of its ProgID.
-struct TaskPane : _CustomTaskPane {
+struct TaskPane : HostObject<_CustomTaskPane> {
     TaskPane(AddInHost* host, std::u16string progId, std::u16string title)
-        : m_host(host), progId(std::move(progId)), title(std::move(title)) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID__CustomTaskPane)) {
-            *ppv = static_cast<_CustomTaskPane*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        ULONG n = --m_refs;
-        if (!n) delete this;
-        return n;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        HRESULT hr = S_OK;
-        for (UINT k = 0; k < count; ++k) {
-            ids[k] = wcscasecmp(names[k], L"Visible") == 0 ? 1 : wcscasecmp(names[k], L"Delete") == 0 ? 2 : wcscasecmp(names[k], L"Title") == 0 ? 3 : DISPID_UNKNOWN;
-            if (ids[k] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
-    }
+        : HostObject(IID__CustomTaskPane, {{L"Visible", 1}, {L"Delete", 2}, {L"Title", 3}}),
+          m_host(host),
+          progId(std::move(progId)),
+          title(std::move(title)) {}
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) override {
         if (id == 2) return Delete();
         if (id == 3) {
@@ -233,7 +208,6 @@ struct TaskPane : _CustomTaskPane {
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
     AddInHost* m_host;
     std::u16string progId, title;
     HWND window = nullptr;

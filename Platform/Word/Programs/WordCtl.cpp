@@ -15,26 +15,12 @@
 #include <vector>
 
 #include "Platform/Com/Remoting.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Word/Word.h"
 
 namespace {
 
-std::wstring Wide(const char* s) {
-    std::wstring out;
-    std::string in = s;
-    for (std::size_t i = 0; i < in.size();) {
-        unsigned char c = in[i];
-        char32_t cp = c;
-        int n = 1;
-        if (c >= 0xF0) { cp = c & 7; n = 4; }
-        else if (c >= 0xE0) { cp = c & 15; n = 3; }
-        else if (c >= 0xC0) { cp = c & 31; n = 2; }
-        for (int k = 1; k < n && i + k < in.size(); ++k) cp = (cp << 6) | (in[i + k] & 0x3F);
-        out += static_cast<wchar_t>(cp);
-        i += n;
-    }
-    return out;
-}
+std::wstring Wide(const char* s) { return vemo::text::Utf8ToWide(s); }
 
 int Usage() {
     std::fprintf(stderr,
@@ -43,27 +29,7 @@ int Usage() {
     return 2;
 }
 
-std::string Utf8(const std::wstring& w) {
-    std::string out;
-    for (wchar_t wc : w) {
-        char32_t c = static_cast<char32_t>(wc);
-        if (c < 0x80) out += static_cast<char>(c);
-        else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string Utf8(const std::wstring& w) { return vemo::text::WideToUtf8(w); }
 
 std::string ValueText(const VARIANT& v) {
     std::wstring t;
