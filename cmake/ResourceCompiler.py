@@ -21,6 +21,7 @@ import sys
 TYPES = {
     "CURSOR": 1, "BITMAP": 2, "ICON": 3, "MENU": 4, "DIALOG": 5, "STRING": 6, "ACCELERATORS": 9,
     "RCDATA": 10, "GROUP_CURSOR": 12, "GROUP_ICON": 14, "VERSION": 16, "HTML": 23,
+    "DLGINIT": 240, "TOOLBAR": 241,
 }
 VIRTUAL_KEYS = {
     "VK_BACK": 0x08, "VK_TAB": 0x09, "VK_RETURN": 0x0D, "VK_ESCAPE": 0x1B, "VK_SPACE": 0x20,
@@ -358,6 +359,31 @@ class Compiler:
         out[-1][0] |= 0x80
         return b"".join(struct.pack("<HHHH", f, k, i, 0) for f, k, i in out)
 
+    def toolbar(self, head, lines):
+        """A toolbar resource: version 1, the button size, then each button's command id
+        (0 for a separator)."""
+        ids = []
+        for line, words in lines:
+            if words[0] == "BUTTON":
+                ids.append(number(words[1]))
+            elif words[0] == "SEPARATOR":
+                ids.append(0)
+            else:
+                raise Error("expected BUTTON ID or SEPARATOR")
+        return struct.pack("<HHHH", 1, number(head[0]), number(head[1]), len(ids)) + struct.pack("<%dH" % len(ids), *ids)
+
+    def dlginit(self, lines):
+        """A dialog's initialisation data: per line a control id, its message (CB_ADDSTRING or
+        LB_ADDSTRING in their 16-bit numbers) and its text (UTF-8, with its NUL); a 0 ends it."""
+        messages = {"CB_ADDSTRING": 0x0403, "LB_ADDSTRING": 0x0401}
+        out = b""
+        for line, words in lines:
+            if len(words) != 3 or words[1] not in messages:
+                raise Error("expected ID CB_ADDSTRING|LB_ADDSTRING \"text\"")
+            data = unescape(words[2]).encode("utf-8") + b"\0"
+            out += struct.pack("<HHI", number(words[0]), messages[words[1]], len(data)) + data
+        return out + struct.pack("<H", 0)
+
     def lines_of(self, path, seen):
         """The description's item lines as (number, words, folder), INCLUDE lines replaced by the
         lines of the description they name (relative to the including one)."""
@@ -403,6 +429,14 @@ class Compiler:
                 if kind == "DIALOG" and len(words) != 3:
                     body, i = self.block(lines, i + 1)
                     self.add(kind, name, self.dialog(words[2:], body))
+                    continue
+                if kind == "TOOLBAR" and len(words) == 4:
+                    body, i = self.block(lines, i + 1)
+                    self.add(kind, name, self.toolbar(words[2:], body))
+                    continue
+                if kind == "DLGINIT" and len(words) == 2:
+                    body, i = self.block(lines, i + 1)
+                    self.add(kind, name, self.dlginit(body))
                     continue
                 if kind in ("MENU", "ACCELERATORS"):
                     body, i = self.block(lines, i + 1)

@@ -41,6 +41,9 @@
 #define ODT_COMBOBOX 3
 #define ODT_BUTTON 4
 #define ODT_STATIC 5
+#define ODT_HEADER 100
+#define ODT_TAB 101
+#define ODT_LISTVIEW 102
 #define ODA_DRAWENTIRE 0x0001
 #define ODA_SELECT 0x0002
 #define ODA_FOCUS 0x0004
@@ -378,6 +381,10 @@ HWND DragImageWindow();
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LB_INITSTORAGE 0x01A8
 #define LB_ITEMFROMPOINT 0x01A9
+// The width the items may take (pixels): with WS_HSCROLL a list narrower than it shows a
+// horizontal scroll bar (range 0 to extent - 1, page the client width) that shifts the items.
+#define LB_GETHORIZONTALEXTENT 0x0193
+#define LB_SETHORIZONTALEXTENT 0x0194
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
@@ -549,6 +556,10 @@ typedef struct tagNMHEADERW {
 #define LVS_NOLABELWRAP 0x0080
 #define LVS_AUTOARRANGE 0x0100
 #define LVS_EDITLABELS 0x0200
+// Report views whose parent draws the rows (WM_DRAWITEM, ODT_LISTVIEW, the row's lParam as
+// itemData), all of the height WM_MEASUREITEM gives: asked on first use and again at each
+// WM_WINDOWPOSCHANGED (1 to 32767).
+#define LVS_OWNERDRAWFIXED 0x0400
 #define LVS_OWNERDATA 0x1000
 #define LVS_NOSCROLL 0x2000
 #define LVS_NOCOLUMNHEADER 0x4000
@@ -1224,6 +1235,8 @@ typedef struct tagNMTTDISPINFOW {
     UINT uFlags;
     LPARAM lParam;
 } NMTTDISPINFOW, *LPNMTTDISPINFOW;
+
+#include "Platform/Controls/TabUpDown.h"
 
 namespace vemo::platform::controls {
 

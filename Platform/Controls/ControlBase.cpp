@@ -53,7 +53,8 @@ UINT MeasureOwnerItem(HWND control, UINT ctlType, UINT item, ULONG_PTR data, UIN
     mi.itemHeight = height;
     mi.itemData = data;
     SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
-    return mi.itemHeight > 0 ? mi.itemHeight : 1;
+    // 0 and heights past a window's side are taken as the nearest that can be drawn.
+    return std::clamp<UINT>(mi.itemHeight, 1, 32767);
 }
 
 bool DrawOwnerItem(HWND control, UINT ctlType, HDC dc, UINT item, UINT action, UINT state, const RECT& r,

@@ -94,7 +94,7 @@ HBRUSH ParentBrush(HWND control, HDC dc, UINT message, int fallbackColor);
 LRESULT CustomDraw(HWND control, NMCUSTOMDRAW* cd, DWORD stage);
 
 // Owner drawing by the control's parent. MeasureOwnerItem sends WM_MEASUREITEM (the item,
-// its data, the proposed height) and answers the height the parent leaves (at least 1);
+// its data, the proposed height) and answers the height the parent leaves (1 to 32767);
 // DrawOwnerItem sends WM_DRAWITEM. Both with the control's id; false/the proposal without a parent.
 UINT MeasureOwnerItem(HWND control, UINT ctlType, UINT item, ULONG_PTR data, UINT height);
 bool DrawOwnerItem(HWND control, UINT ctlType, HDC dc, UINT item, UINT action, UINT state, const RECT& r,
@@ -147,6 +147,8 @@ void RegisterTreeViewClass();
 void RegisterSysLinkClass();
 void RegisterToolTipClass();
 void RegisterToolbarClass();
+void RegisterTabControlClass();
+void RegisterUpDownClass();
 // MessageBoxW's presenter (MessageBoxes.h).
 void InstallMessageBoxPresenter();
 // CreateDialogParamW's maker of dialogs from module templates (Dialogs.h).

@@ -31,7 +31,11 @@ public:
         if (font_.Handle(h_, m, w, l, &r)) return r;
         if (PaintMessage(h_, m, &r, [this](HDC dc) { Paint(dc); })) return r;
         switch (m) {
+            case WM_ENABLE:
+                InvalidateRect(h_, nullptr, FALSE);
+                return 0;
             case WM_LBUTTONDOWN: {
+                if (!IsWindowEnabled(h_)) return 0;  // a disabled header neither sizes nor clicks
                 const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
                 const int divider = DividerAt(p.x);
                 if (divider >= 0) {
@@ -201,7 +205,7 @@ private:
         Fill(dc, c, GetSysColor(COLOR_WINDOW));
         HGDIOBJ oldFont = SelectObject(dc, font_.Get());
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetTextColor(dc, GetSysColor(IsWindowEnabled(h_) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         for (size_t i = 0; i < cols_.size(); ++i) {
             const RECT r = ItemRect(static_cast<int>(i));
             if (r.left >= c.right) break;

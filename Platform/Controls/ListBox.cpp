@@ -1,4 +1,4 @@
-// The "ListBox" class (single selection) and "ComboLBox", the same list as a combo box's
+// The "ListBox" class (single selection; a horizontal extent with its scroll bar) and "ComboLBox", the same list as a combo box's
 // drop-down pop-up.
 //
 // A drop-down list follows the mouse while it is shown (the hot item is drawn selected), ends
@@ -42,9 +42,8 @@ bool LessNoCase(const std::wstring& a, const std::wstring& b) {
 
 class ListBox {
 public:
-    ListBox(HWND h, const CREATESTRUCTW& cs) : h_(h), dropped_(IsClass(h, L"ComboLBox")) {
-        (void)cs;
-    }
+    ListBox(HWND h, const CREATESTRUCTW& cs)
+        : h_(h), dropped_(IsClass(h, L"ComboLBox")), horizontalBar_((cs.style & WS_HSCROLL) != 0) {}
 
     LRESULT Proc(UINT m, WPARAM w, LPARAM l) {
         if (LRESULT painted = 0; PaintMessage(h_, m, &painted, [this](HDC dc) { Paint(dc); })) return painted;
@@ -231,6 +230,34 @@ public:
             case LB_INITSTORAGE:
                 items_.reserve(items_.size() + static_cast<size_t>(w));
                 return static_cast<LRESULT>(items_.capacity());
+            case LB_GETHORIZONTALEXTENT:
+                return extent_;
+            case LB_SETHORIZONTALEXTENT:
+                extent_ = std::max(0, static_cast<int>(w));
+                UpdateHorizontalBar();
+                return 0;
+            case WM_SIZE:
+                UpdateHorizontalBar();
+                return 0;
+            case WM_HSCROLL: {
+                RECT c;
+                GetClientRect(h_, &c);
+                const int page = std::max<int>(1, c.right - c.left);
+                int to = left_;
+                switch (LOWORD(w)) {
+                    case SB_LINELEFT: to -= 8; break;
+                    case SB_LINERIGHT: to += 8; break;
+                    case SB_PAGELEFT: to -= page; break;
+                    case SB_PAGERIGHT: to += page; break;
+                    case SB_LEFT: to = 0; break;
+                    case SB_RIGHT: to = extent_; break;
+                    case SB_THUMBTRACK:
+                    case SB_THUMBPOSITION: to = static_cast<short>(HIWORD(w)); break;
+                    default: return 0;
+                }
+                SetLeft(to);
+                return 0;
+            }
             case LB_ITEMFROMPOINT: {
                 const int at = ItemAt(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
                 return at >= 0 ? at : MAKELONG(std::max(0, Count() - 1), 1);
@@ -306,6 +333,28 @@ private:
             if (SameNoCase(items_[static_cast<size_t>(at)].text, text, prefix)) return at;
         }
         return LB_ERR;
+    }
+
+    // The horizontal scroll bar of an extent wider than the list (WS_HSCROLL).
+    void UpdateHorizontalBar() {
+        if (!horizontalBar_) return;  // the bar's own style bit comes and goes with it
+        RECT c;
+        GetClientRect(h_, &c);
+        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, extent_ - 1),
+                      static_cast<UINT>(std::max<LONG>(0, c.right - c.left)), left_, 0};
+        if (extent_ <= c.right - c.left) si.nMax = 0, si.nPage = 0;
+        SetLeft(left_);
+        si.nPos = left_;
+        SetScrollInfo(h_, SB_HORZ, &si, TRUE);
+    }
+    void SetLeft(int left) {
+        RECT c;
+        GetClientRect(h_, &c);
+        left = std::clamp(left, 0, std::max(0, extent_ - static_cast<int>(c.right - c.left)));
+        if (left == left_) return;
+        left_ = left;
+        if (horizontalBar_) SetScrollPos(h_, SB_HORZ, left_, TRUE);
+        InvalidateRect(h_, nullptr, FALSE);
     }
 
     void Changed() {
@@ -387,6 +436,9 @@ private:
         const int last = std::min(Count(), top_ + Visible() + 1);
         for (int i = top_; i < last; ++i) {
             RECT r = ItemRect(i);
+            // Items as wide as the extent, shifted by the horizontal scroll position.
+            if (extent_ > r.right - r.left) r.right = r.left + extent_;
+            OffsetRect(&r, -left_, 0);
             const bool selected = i == shown && (focused || !dropped_);
             if (OwnerDrawn()) {
                 const UINT state = (selected ? ODS_SELECTED : 0) | (selected && focused && !dropped_ ? ODS_FOCUS : 0) |
@@ -410,6 +462,8 @@ private:
     FontHolder font_;
     std::vector<Entry> items_;
     int sel_ = -1, hot_ = -1, top_ = 0, itemHeight_ = 0;
+    bool horizontalBar_;         // made with WS_HSCROLL
+    int extent_ = 0, left_ = 0;  // horizontal extent and scroll position
     bool tracking_ = false, finishing_ = false;
 };
 

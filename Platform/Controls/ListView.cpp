@@ -61,6 +61,13 @@ public:
                 Layout();
                 SetTop(top_);
                 return 0;
+            case WM_WINDOWPOSCHANGED:
+                // Owner-drawn rows are measured again (the owner's way to change their height).
+                if (OwnerDrawn()) {
+                    rowHeight_ = 0;
+                    InvalidateRect(h_, nullptr, FALSE);
+                }
+                return DefWindowProcW(h_, m, w, l);
             case WM_PAINT: {
                 PAINTSTRUCT ps;
                 HDC dc = BeginPaint(h_, &ps);
@@ -366,7 +373,8 @@ private:
     }
 
     int HeaderHeight() const {
-        if (!header_ || !IsWindowVisible(header_)) return 0;
+        // The header's own style: a list in a hidden window keeps its rows where they are.
+        if (!header_ || !(GetWindowLongW(header_, GWL_STYLE) & WS_VISIBLE)) return 0;
         RECT r;
         GetWindowRect(header_, &r);
         return r.bottom - r.top;
@@ -381,7 +389,12 @@ private:
         SetWindowPos(header_, nullptr, pos.x, pos.y, pos.cx, (Style() & LVS_NOCOLUMNHEADER) ? 0 : pos.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    bool OwnerDrawn() const { return (Style() & LVS_OWNERDRAWFIXED) && (Style() & LVS_TYPEMASK) == LVS_REPORT; }
     int RowHeight() {
+        if (rowHeight_ == 0 && OwnerDrawn()) {
+            const TEXTMETRICW tm = FontMetrics(h_, Font());
+            rowHeight_ = static_cast<int>(MeasureOwnerItem(h_, ODT_LISTVIEW, 0, 0, static_cast<UINT>(tm.tmHeight + 5)));
+        }
         if (rowHeight_ == 0) {
             const TEXTMETRICW tm = FontMetrics(h_, Font());
             int icon = 0, unused = 0;
@@ -944,6 +957,13 @@ private:
         cd.iSubItem = 0;
         cd.clrText = textDefault;
         cd.clrTextBk = textBack_;
+        if (OwnerDrawn()) {
+            const UINT state = (selected ? ODS_SELECTED : 0) | ((r.state & LVIS_FOCUSED) && focused ? ODS_FOCUS : 0) |
+                               (IsWindowEnabled(h_) ? 0 : ODS_DISABLED);
+            DrawOwnerItem(h_, ODT_LISTVIEW, dc, static_cast<UINT>(at), ODA_DRAWENTIRE, state, RowRect(at),
+                          static_cast<ULONG_PTR>(r.lParam));
+            return;
+        }
         LRESULT answer = CDRF_DODEFAULT;
         if (itemStages) answer = CustomDraw(h_, &cd.nmcd, CDDS_ITEMPREPAINT);
         if (answer & CDRF_SKIPDEFAULT) return;

@@ -2,6 +2,7 @@
 
 #include "Platform/Controls/MessageBoxes.h"
 
+#include <cwchar>
 #include <cwctype>
 #include <algorithm>
 #include <vector>
@@ -272,3 +273,10 @@ void InstallMessageBoxPresenter() {
 }  // namespace detail
 
 }  // namespace vemo::platform::controls
+
+BOOL MessageBeep(UINT type) {
+    wchar_t hex[16];
+    std::swprintf(hex, 16, L"%X", type);
+    vemo::platform::window::TraceUiLine({L"beep", hex});
+    return TRUE;
+}

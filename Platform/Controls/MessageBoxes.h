@@ -21,6 +21,10 @@
 
 #include "Platform/Window/Window.h"
 
+// The sound of a message box type (MB_OK, MB_ICONHAND ... or 0xFFFFFFFF, the simple beep):
+// no sound here, a line "beep" and the type in hexadecimal in the UI trace. TRUE.
+BOOL MessageBeep(UINT uType);
+
 namespace vemo::platform::controls {
 
 // The box laid out and hidden, not running (its owner left enabled); destroy it when done.

@@ -20,6 +20,8 @@ void RegisterStandardControls() {
         detail::RegisterSysLinkClass();
         detail::RegisterToolTipClass();
         detail::RegisterToolbarClass();
+        detail::RegisterTabControlClass();
+        detail::RegisterUpDownClass();
         detail::InstallMessageBoxPresenter();
         detail::InstallDialogTemplateMaker();
     });

@@ -145,4 +145,35 @@ BOOL TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, in
 BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc, int xoriginSrc,
                 int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn);
 #define GdiAlphaBlend AlphaBlend
+
+// Gradient fills of rectangles. Each GRADIENT_RECT names two vertices, its corners; the
+// rectangle runs from the smaller to the larger x and y, right and bottom exclusive (as
+// FillRect), in logical coordinates through the clip. GRADIENT_FILL_RECT_V goes from the
+// upper vertex's colour in the top row towards the lower's (row i of h: c0 + (c1 - c0) * i / h),
+// GRADIENT_FILL_RECT_H the same from left to right. Colours are 16 bits a channel (the high
+// byte is drawn); the pixels are opaque. Triangle meshes are not drawn: FALSE with
+// ERROR_INVALID_PARAMETER, as for a vertex index outside the vertices.
+typedef unsigned short COLOR16;
+typedef struct _TRIVERTEX {
+    LONG x;
+    LONG y;
+    COLOR16 Red;
+    COLOR16 Green;
+    COLOR16 Blue;
+    COLOR16 Alpha;
+} TRIVERTEX, *PTRIVERTEX;
+typedef struct _GRADIENT_RECT {
+    ULONG UpperLeft;
+    ULONG LowerRight;
+} GRADIENT_RECT, *PGRADIENT_RECT;
+typedef struct _GRADIENT_TRIANGLE {
+    ULONG Vertex1;
+    ULONG Vertex2;
+    ULONG Vertex3;
+} GRADIENT_TRIANGLE, *PGRADIENT_TRIANGLE;
+#define GRADIENT_FILL_RECT_H 0x00000000
+#define GRADIENT_FILL_RECT_V 0x00000001
+#define GRADIENT_FILL_TRIANGLE 0x00000002
+BOOL GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh, ULONG ulMode);
+#define GdiGradientFill GradientFill
 #define GdiTransparentBlt TransparentBlt

@@ -522,7 +522,56 @@ void SetSource(cairo_t* cr, const Color& c) {
     cairo_set_source_rgba(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
 }
 
+// A brush's colour or gradient as the source.
+void SetSource(cairo_t* cr, const Brush& brush) {
+    const LinearGradientBrush* g = brush.AsLinearGradient();
+    if (!g) return SetSource(cr, brush.GetColor());
+    cairo_pattern_t* p = cairo_pattern_create_linear(g->From().X, g->From().Y, g->To().X, g->To().Y);
+    for (size_t i = 0; i < g->Colors().size(); ++i) {
+        const Color& c = g->Colors()[i];
+        cairo_pattern_add_color_stop_rgba(p, g->Positions()[i], c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
+                                          c.GetA() / 255.0);
+    }
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+}
+
 }  // namespace
+
+// ---- Brushes ----
+
+void LinearGradientBrush::Across(const RectF& r, LinearGradientMode mode) {
+    switch (mode) {
+        case LinearGradientModeVertical:
+            m_from = PointF(r.X, r.Y);
+            m_to = PointF(r.X, r.Y + r.Height);
+            break;
+        case LinearGradientModeForwardDiagonal:
+            m_from = PointF(r.X, r.Y);
+            m_to = PointF(r.X + r.Width, r.Y + r.Height);
+            break;
+        case LinearGradientModeBackwardDiagonal:
+            m_from = PointF(r.X + r.Width, r.Y);
+            m_to = PointF(r.X, r.Y + r.Height);
+            break;
+        default:
+            m_from = PointF(r.X, r.Y);
+            m_to = PointF(r.X + r.Width, r.Y);
+            break;
+    }
+}
+
+Status LinearGradientBrush::SetInterpolationColors(const Color* colors, const REAL* positions, INT count) {
+    if (!colors || !positions || count < 2 || positions[0] != 0.0f || positions[count - 1] != 1.0f) return InvalidParameter;
+    for (INT i = 1; i < count; ++i) {
+        if (positions[i] < positions[i - 1]) return InvalidParameter;
+    }
+    m_colors.assign(colors, colors + count);
+    m_positions.assign(positions, positions + count);
+    m_color = colors[0];
+    return Ok;
+}
 
 // ---- Graphics ----
 
@@ -542,6 +591,9 @@ Status Graphics::GetLastStatus() const { return m_status; }
 Status Graphics::Render(const std::function<void(void*)>& draw) {
     namespace d = vemo::platform::gdi::detail;
     auto prepare = [&](cairo_t* cr) {
+        cairo_matrix_t world;
+        cairo_matrix_init(&world, m_world[0], m_world[1], m_world[2], m_world[3], m_world[4], m_world[5]);
+        cairo_transform(cr, &world);
         if (m_clipped) {
             cairo_rectangle(cr, m_clip.X, m_clip.Y, m_clip.Width, m_clip.Height);
             cairo_clip(cr);
@@ -642,7 +694,7 @@ Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL w, REAL 
     if (!brush) return m_status = InvalidParameter;
     return Render([&](void* c) {
         auto* cr = static_cast<cairo_t*>(c);
-        SetSource(cr, brush->GetColor());
+        SetSource(cr, *brush);
         cairo_rectangle(cr, x, y, w, h);
         cairo_fill(cr);
     });
@@ -674,9 +726,60 @@ Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
         auto* cr = static_cast<cairo_t*>(c);
         AddPathTo(cr, *path);
         cairo_set_fill_rule(cr, path->GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        SetSource(cr, brush->GetColor());
+        SetSource(cr, *brush);
         cairo_fill(cr);
     });
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode fillMode) {
+    if (!brush || (!points && count > 0) || count < 0) return m_status = InvalidParameter;
+    if (count < 3) return m_status = Ok;
+    return Render([&](void* c) {
+        auto* cr = static_cast<cairo_t*>(c);
+        cairo_move_to(cr, points[0].X, points[0].Y);
+        for (INT i = 1; i < count; ++i) cairo_line_to(cr, points[i].X, points[i].Y);
+        cairo_close_path(cr);
+        cairo_set_fill_rule(cr, fillMode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        SetSource(cr, *brush);
+        cairo_fill(cr);
+    });
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count, FillMode fillMode) {
+    if ((!points && count > 0) || count < 0) return m_status = InvalidParameter;
+    std::vector<PointF> f;
+    for (INT i = 0; i < count; ++i) f.emplace_back(REAL(points[i].X), REAL(points[i].Y));
+    return FillPolygon(brush, f.data(), count, fillMode);
+}
+
+void Graphics::Multiply(const double m[6], MatrixOrder order) {
+    cairo_matrix_t a, b, r;
+    cairo_matrix_init(&a, m[0], m[1], m[2], m[3], m[4], m[5]);
+    cairo_matrix_init(&b, m_world[0], m_world[1], m_world[2], m_world[3], m_world[4], m_world[5]);
+    // cairo_matrix_multiply(r, a, b) applies a first, then b.
+    if (order == MatrixOrderPrepend) cairo_matrix_multiply(&r, &a, &b);
+    else cairo_matrix_multiply(&r, &b, &a);
+    const double out[6] = {r.xx, r.yx, r.xy, r.yy, r.x0, r.y0};
+    std::copy(out, out + 6, m_world);
+}
+
+Status Graphics::RotateTransform(REAL angle, MatrixOrder order) {
+    const double a = angle * kPi / 180.0;
+    const double m[6] = {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0};
+    Multiply(m, order);
+    return m_status = Ok;
+}
+
+Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) {
+    const double m[6] = {1, 0, 0, 1, dx, dy};
+    Multiply(m, order);
+    return m_status = Ok;
+}
+
+Status Graphics::ResetTransform() {
+    const double identity[6] = {1, 0, 0, 1, 0, 0};
+    std::copy(identity, identity + 6, m_world);
+    return m_status = Ok;
 }
 
 Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
@@ -687,7 +790,10 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
         cairo_translate(cr, 0.5, 0.5);
         AddPathTo(cr, *path);
         SetSource(cr, pen->GetColor());
-        cairo_set_line_width(cr, std::max<REAL>(pen->GetWidth(), 1.0f));
+        // On the pixel grid a pen covers whole pixels: its width rounded, at least one.
+        const bool smooth = cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE;
+        const double width = smooth ? std::max<REAL>(pen->GetWidth(), 1.0f) : std::max(1.0, std::round(static_cast<double>(pen->GetWidth())));
+        cairo_set_line_width(cr, width);
         cairo_stroke(cr);
     });
 }

@@ -2,7 +2,8 @@
 // The GDI+ subset of image decoding and drawing: start-up tokens, images loaded from streams
 // and files (GIF: every frame composed into a full 32-bit picture, the frame-delay property),
 // bitmaps with pixel access, and Graphics over a device context or a picture that draws
-// images, rectangles and paths (lines, arcs, Bézier curves) with solid brushes and pens.
+// images, rectangles, polygons and paths (lines, arcs, Bézier curves) with solid and linear
+// gradient brushes and pens, under a rotation and translation of the world.
 //
 // Images are decoded while they are constructed; the stream is read to its end then and not
 // kept. An image is used by one thread at a time, as in GDI+.
@@ -134,6 +135,13 @@ enum InterpolationMode {
 };
 enum CombineMode { CombineModeReplace = 0, CombineModeIntersect = 1 };
 enum FillMode { FillModeAlternate = 0, FillModeWinding = 1 };
+enum LinearGradientMode {
+    LinearGradientModeHorizontal = 0,
+    LinearGradientModeVertical = 1,
+    LinearGradientModeForwardDiagonal = 2,
+    LinearGradientModeBackwardDiagonal = 3
+};
+enum MatrixOrder { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
 enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
 
 // A colour as 0xAARRGGBB.
@@ -184,10 +192,13 @@ struct RectF {
     RectF(REAL x, REAL y, REAL w, REAL h) : X(x), Y(y), Width(w), Height(h) {}
 };
 
+class LinearGradientBrush;
+
 class Brush {
 public:
     virtual ~Brush() = default;
     Color GetColor() const { return m_color; }
+    virtual const LinearGradientBrush* AsLinearGradient() const { return nullptr; }
 
 protected:
     explicit Brush(const Color& c) : m_color(c) {}
@@ -206,6 +217,42 @@ public:
         *color = m_color;
         return Ok;
     }
+};
+
+// Colours along the line from one point to another (or across a rectangle by the mode), each
+// point before the start and after the end repeating the gradient (WrapModeTile). Without
+// interpolation colours the two colours run from position 0 to 1; SetInterpolationColors
+// gives colours at positions (the first 0, the last 1, rising), InvalidParameter otherwise.
+class LinearGradientBrush : public Brush {
+public:
+    LinearGradientBrush(const PointF& point1, const PointF& point2, const Color& color1, const Color& color2)
+        : Brush(color1), m_from(point1), m_to(point2), m_colors{color1, color2}, m_positions{0.0f, 1.0f} {}
+    LinearGradientBrush(const RectF& rect, const Color& color1, const Color& color2, LinearGradientMode mode)
+        : Brush(color1), m_colors{color1, color2}, m_positions{0.0f, 1.0f} {
+        Across(rect, mode);
+    }
+    LinearGradientBrush(const Rect& rect, const Color& color1, const Color& color2, LinearGradientMode mode)
+        : LinearGradientBrush(RectF(REAL(rect.X), REAL(rect.Y), REAL(rect.Width), REAL(rect.Height)), color1, color2, mode) {}
+    const LinearGradientBrush* AsLinearGradient() const override { return this; }
+
+    Status SetInterpolationColors(const Color* presetColors, const REAL* blendPositions, INT count);
+    INT GetInterpolationColorCount() const { return static_cast<INT>(m_colors.size()); }
+    Status SetLinearColors(const Color& color1, const Color& color2) {
+        m_colors = {color1, color2};
+        m_positions = {0.0f, 1.0f};
+        m_color = color1;
+        return Ok;
+    }
+    PointF From() const { return m_from; }
+    PointF To() const { return m_to; }
+    const std::vector<Color>& Colors() const { return m_colors; }
+    const std::vector<REAL>& Positions() const { return m_positions; }
+
+private:
+    void Across(const RectF& r, LinearGradientMode mode);
+    PointF m_from, m_to;
+    std::vector<Color> m_colors;
+    std::vector<REAL> m_positions;
 };
 
 class Pen {
@@ -395,6 +442,9 @@ public:
     Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2);
     Status DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2);
     Status FillPath(const Brush* brush, const GraphicsPath* path);
+    // The closed polygon of the points (at least 3; fewer draw nothing).
+    Status FillPolygon(const Brush* brush, const PointF* points, INT count, FillMode fillMode = FillModeAlternate);
+    Status FillPolygon(const Brush* brush, const Point* points, INT count, FillMode fillMode = FillModeAlternate);
     Status DrawPath(const Pen* pen, const GraphicsPath* path);
     // Sets every pixel (within the clip) to the colour.
     Status Clear(const Color& color);
@@ -410,7 +460,16 @@ public:
     Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
     Status ResetClip();
 
+    // The world transformation applied to everything drawn after it (clips included):
+    // rotation in degrees clockwise, translation in pixels; MatrixOrderPrepend applies the new
+    // one before the present one.
+    Status RotateTransform(REAL angle, MatrixOrder order = MatrixOrderPrepend);
+    Status TranslateTransform(REAL dx, REAL dy, MatrixOrder order = MatrixOrderPrepend);
+    Status ResetTransform();
+
 private:
+    void Multiply(const double m[6], MatrixOrder order);
+    double m_world[6] = {1, 0, 0, 1, 0, 0};  // xx, yx, xy, yy, x0, y0 (cairo's order)
     Status Render(const std::function<void(void* cairoContext)>& draw);
     HDC m_hdc;
     Image* m_image;

@@ -27,7 +27,20 @@
 #define FW_HEAVY 900
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define HANGUL_CHARSET 129
 #define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define GREEK_CHARSET 161
+#define TURKISH_CHARSET 162
+#define VIETNAMESE_CHARSET 163
+#define HEBREW_CHARSET 177
+#define ARABIC_CHARSET 178
+#define BALTIC_CHARSET 186
+#define RUSSIAN_CHARSET 204
+#define THAI_CHARSET 222
+#define EASTEUROPE_CHARSET 238
 #define OUT_DEFAULT_PRECIS 0
 #define OUT_TT_PRECIS 4
 #define CLIP_DEFAULT_PRECIS 0
@@ -168,6 +181,54 @@ int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format,
 #define DrawText DrawTextW
 #define DrawTextEx DrawTextExW
 
+// ---- Font families ----
+// EnumFontFamiliesExW reports, once per face and character set, the families installed for
+// fontconfig plus the Windows face names the project's fontconfig file maps (its
+// <alias binding="same"> families: "宋体", "微软雅黑", "Times New Roman", "Arial" ...), each
+// mapped name with the character sets of the family it resolves to. A family's character sets
+// come from the languages it covers (zh-cn GB2312_CHARSET, zh-tw CHINESEBIG5_CHARSET, en
+// ANSI_CHARSET, ja, ko, ru, el, tr, he, ar, th, vi, cs and the Baltic languages their sets);
+// faces with a CJK set also come in their vertical form, "@" before the name, as on Windows.
+// Outline fonts (TrueType and OpenType) are TRUETYPE_FONTTYPE. lfCharSet DEFAULT_CHARSET asks
+// for every set, another value for that one; an empty lfFaceName for every face, else the
+// faces of that name (without regard to case). Faces come in ordinal order of their names.
+// The list is read once per process (FontFamiliesForTests rereads it). The callback gets an
+// ENUMLOGFONTEXW and a NEWTEXTMETRICEXW; the enumeration stops when it answers 0. The result
+// is the callback's last answer, 1 when nothing matched; 0 with ERROR_INVALID_PARAMETER
+// without a context, a LOGFONTW or a callback.
+#define LF_FULLFACESIZE 64
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+#define NTM_REGULAR 0x00000040
+#define NTM_TT_OPENTYPE 0x00020000
+typedef struct tagENUMLOGFONTEXW {
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+    WCHAR elfScript[LF_FACESIZE];
+} ENUMLOGFONTEXW, *LPENUMLOGFONTEXW;
+typedef struct tagNEWTEXTMETRICW {
+    TEXTMETRICW tm;  // the TEXTMETRICW fields, in order
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+} NEWTEXTMETRICW;
+typedef struct tagFONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+} FONTSIGNATURE;
+typedef struct tagNEWTEXTMETRICEXW {
+    NEWTEXTMETRICW ntmTm;
+    FONTSIGNATURE ntmFontSig;
+} NEWTEXTMETRICEXW;
+typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM);
+int EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags);
+#define EnumFontFamiliesEx EnumFontFamiliesExW
+#define ENUMLOGFONTEX ENUMLOGFONTEXW
+#define NEWTEXTMETRICEX NEWTEXTMETRICEXW
+
 namespace vemo::platform::gdi {
 // Whether an ellipsis shortened the last text DrawTextW drew (or measured) on this thread.
 bool LastDrawTextWasCut();
@@ -175,4 +236,6 @@ bool LastDrawTextWasCut();
 std::wstring ResolvedFamily(const std::wstring& face);
 // The number of characters of the text that the font of the context has no glyph for.
 int UnknownGlyphCount(HDC hdc, const std::wstring& text);
+// Reads the list of font families again (for tests and benchmarks of the first read).
+void FontFamiliesForTests();
 }  // namespace vemo::platform::gdi

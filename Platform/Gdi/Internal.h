@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Platform/Gdi/Gdi.h"
@@ -266,5 +267,10 @@ bool WithTarget(HDC hdc, const std::function<void(cairo_surface_t*)>& fn);
 bool WithTargetAt(HDC hdc, const std::function<void(cairo_surface_t*, const TargetPlace&)>& fn);
 // A cairo context on the target with the place's clip and origin applied.
 cairo_t* CreateContext(cairo_surface_t* target, const TargetPlace& place);
+
+// ---- Fonts ----
+
+// Runs fn under the text engine's lock with its FcConfig* and the project's fontconfig file.
+void WithFontConfig(const std::function<void(void* config, const std::string& projectFile)>& fn);
 
 }  // namespace vemo::platform::gdi::detail

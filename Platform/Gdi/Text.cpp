@@ -790,3 +790,13 @@ int UnknownGlyphCount(HDC hdc, const std::wstring& text) {
 }
 
 }  // namespace vemo::platform::gdi
+
+namespace vemo::platform::gdi::detail {
+
+void WithFontConfig(const std::function<void(void* config, const std::string& projectFile)>& fn) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> tg(e.lock);
+    fn(e.config, ProjectFontsFile());
+}
+
+}  // namespace vemo::platform::gdi::detail

@@ -1,8 +1,10 @@
 #include "Platform/Text/Locale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/LastError.h"
@@ -268,10 +270,14 @@ BOOL EnumSystemLocalesW(LOCALE_ENUMPROCW proc, DWORD flags) {
         vemo::platform::SetLastErrorValue(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    for (const auto& l : kLocales) {
+    // In ascending identifier order.
+    std::vector<LCID> ids;
+    for (const auto& l : kLocales) ids.push_back(l.lcid);
+    std::sort(ids.begin(), ids.end());
+    for (LCID lcid : ids) {
         wchar_t id[9];
         static const wchar_t kHex[] = L"0123456789ABCDEF";
-        for (int i = 0; i < 8; ++i) id[i] = kHex[(l.lcid >> (28 - 4 * i)) & 0xF];
+        for (int i = 0; i < 8; ++i) id[i] = kHex[(lcid >> (28 - 4 * i)) & 0xF];
         id[8] = 0;
         if (!proc(id)) break;
     }

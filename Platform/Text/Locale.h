@@ -44,8 +44,9 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int chars);
 // LOCALE_SLANGUAGE: the locale's language name in the system's language (Chinese), for the
 // locales the system supports.
 
-// The supported locales (LCID_INSTALLED and LCID_SUPPORTED are the same here), each as its
-// identifier in eight hexadecimal digits ("00000804"), until the callback answers FALSE.
+// The supported locales (LCID_INSTALLED and LCID_SUPPORTED are the same here) in ascending
+// order, each as its identifier in eight hexadecimal digits ("00000804"), until the callback
+// answers FALSE.
 #define LCID_INSTALLED 0x00000001
 #define LCID_SUPPORTED 0x00000002
 typedef BOOL (*LOCALE_ENUMPROCW)(LPWSTR);

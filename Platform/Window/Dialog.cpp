@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstring>
 
+#include "Platform/System/Resource.h"
+#include "Platform/Text/CodePage.h"
+#include "Platform/Text/Unicode.h"
 #include "Platform/Window/Internal.h"
 
 namespace vemo::platform::window::detail {
@@ -82,3 +85,75 @@ LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+
+// ---- Dialog initialisation data -----------------------------------------------------------
+
+namespace {
+
+// A text of the initialisation data: UTF-8 when it is that (our resource compiler's), else
+// the ANSI code page's (data made on Windows).
+std::wstring InitText(const unsigned char* bytes, size_t size) {
+    size_t n = 0;
+    while (n < size && bytes[n]) ++n;
+    const std::string text(reinterpret_cast<const char*>(bytes), n);
+    if (text.empty()) return {};
+    const int n8 = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n8 > 0) return vemo::text::Utf8ToWide(text);
+    return vemo::text::AnsiToWide(text);
+}
+
+}  // namespace
+
+namespace vemo::platform::window {
+
+BOOL ExecuteDialogInit(HWND dialog, HINSTANCE module, LPCWSTR templateName) {
+    HRSRC res = FindResourceW(module, templateName, MAKEINTRESOURCEW(240));
+    if (!res) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;  // no data is nothing to do
+    }
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module, res)));
+    const size_t size = SizeofResource(module, res);
+    BOOL ok = TRUE;
+    DWORD error = ERROR_SUCCESS;
+    size_t at = 0;
+    for (;;) {
+        if (at + 2 > size) {  // the block ends without its closing 0
+            ok = FALSE;
+            error = ERROR_INVALID_DATA;
+            break;
+        }
+        WORD id = 0, message = 0;
+        std::memcpy(&id, data + at, 2);
+        if (id == 0) break;
+        DWORD length = 0;
+        if (at + 8 > size) {
+            ok = FALSE;
+            error = ERROR_INVALID_DATA;
+            break;
+        }
+        std::memcpy(&message, data + at + 2, 2);
+        std::memcpy(&length, data + at + 4, 4);
+        at += 8;
+        if (length > size - at) {
+            ok = FALSE;
+            error = ERROR_INVALID_DATA;
+            break;
+        }
+        HWND item = GetDlgItem(dialog, id);
+        // 0x0401 and 0x0403 are LB_ADDSTRING and CB_ADDSTRING in the data's 16-bit numbering.
+        const UINT add = message == 0x0401 ? 0x0180 : message == 0x0403 ? 0x0143 : 0;
+        if (!item) {
+            ok = FALSE;
+            error = ERROR_CONTROL_ID_NOT_FOUND;
+        } else if (add) {
+            const std::wstring text = InitText(data + at, length);
+            if (SendMessageW(item, add, 0, reinterpret_cast<LPARAM>(text.c_str())) < 0) ok = FALSE;
+        }
+        at += length;
+    }
+    if (!ok) SetLastError(error);
+    return ok;
+}
+
+}  // namespace vemo::platform::window

@@ -309,6 +309,16 @@ void* GetWindowObject(HWND hWnd);
 void PushCreatingObject(void* object);
 void* TakeCreatingObject();               // the top, removed; null when none
 void DropCreatingObject(void* object);    // removes it if still on top (creation failed)
+#ifndef ERROR_CONTROL_ID_NOT_FOUND
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#endif
+// The dialog's initialisation data (the module's RT_DLGINIT resource of the template's name:
+// records of a control id, a message, a length and the bytes of a text) given to its combo and
+// list boxes as CB_ADDSTRING and LB_ADDSTRING. TRUE also without data; FALSE when the data end
+// before their closing 0 or a record reaches past them (ERROR_INVALID_DATA, nothing past
+// them read) or a record names no control of the dialog (ERROR_CONTROL_ID_NOT_FOUND; the
+// other records are still given).
+BOOL ExecuteDialogInit(HWND dialog, HINSTANCE module, LPCWSTR templateName);
 // The instance that CAppModule::Init was given (else null).
 HINSTANCE ModuleInstance();
 void SetModuleInstance(HINSTANCE instance);

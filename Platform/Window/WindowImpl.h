@@ -355,6 +355,12 @@ template <class TBase = CWindow>
 class CDialogImplBaseT : public TBase, public CMessageMap {
 public:
     virtual ~CDialogImplBaseT() = default;
+    // The template's initialisation data into the dialog's combo and list boxes
+    // (vemo::platform::window::ExecuteDialogInit).
+    BOOL ExecuteDlgInit(int iDlgID) {
+        return vemo::platform::window::ExecuteDialogInit(this->m_hWnd, vemo::platform::window::ModuleInstance(),
+                                                         reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(iDlgID))));
+    }
     virtual DLGPROC GetDialogProc() { return DialogProc; }
     virtual void OnFinalMessage(HWND) {}
 

@@ -193,3 +193,77 @@ TEST_F(GdiplusDraw, RoundedPathsAreAntialiasedOnlyWhenAsked) {
     EXPECT_EQ(GetPixel(line.dc, 5, 5), RGB(0, 0, 255));
     EXPECT_EQ(GetPixel(line.dc, 5, 8), RGB(255, 255, 255));
 }
+
+// A linear gradient with four interpolation colours runs down a rectangle through each of them;
+// an antialiased polygon has soft edges and a solid inside; a rotation and a translation move
+// what is drawn after them until ResetTransform; thin pens draw at least one pixel.
+TEST_F(GdiplusDraw, GradientsPolygonsAndTransforms) {
+    Bitmap bitmap(40, 40, PixelFormat32bppARGB);
+    Graphics g(&bitmap);
+    LinearGradientBrush brush(Rect(0, 0, 10, 30), Color(255, 255, 0, 0), Color(255, 0, 0, 255), LinearGradientModeVertical);
+    const Color colors[] = {Color(255, 255, 0, 0), Color(255, 0, 255, 0), Color(255, 0, 0, 255), Color(255, 255, 255, 255)};
+    const REAL positions[] = {0.0f, 1.0f / 3, 2.0f / 3, 1.0f};
+    ASSERT_EQ(brush.SetInterpolationColors(colors, positions, 4), Ok);
+    EXPECT_EQ(brush.GetInterpolationColorCount(), 4);
+    const REAL unordered[] = {0.0f, 0.8f, 0.5f, 1.0f};
+    EXPECT_EQ(brush.SetInterpolationColors(colors, unordered, 4), InvalidParameter);
+    ASSERT_EQ(g.FillRectangle(&brush, 0, 0, 10, 30), Ok);
+    Color c;
+    bitmap.GetPixel(5, 0, &c);
+    EXPECT_GT(c.GetR(), 230);
+    bitmap.GetPixel(5, 10, &c);
+    EXPECT_GT(c.GetG(), 200) << "a third of the way: green";
+    bitmap.GetPixel(5, 20, &c);
+    EXPECT_GT(c.GetB(), 200) << "two thirds: blue";
+    bitmap.GetPixel(5, 29, &c);
+    EXPECT_GT(c.GetR() + c.GetG() + c.GetB(), 600) << "the end: white";
+
+    // A triangle, antialiased: opaque inside, partly covered pixels on its slanted edge.
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    SolidBrush black(Color(255, 0, 0, 0));
+    const PointF triangle[] = {PointF(20, 0), PointF(39, 0), PointF(20, 19)};
+    ASSERT_EQ(g.FillPolygon(&black, triangle, 3), Ok);
+    bitmap.GetPixel(22, 2, &c);
+    EXPECT_EQ(c.GetA(), 255);
+    int partial = 0;
+    for (int x = 20; x < 40; ++x) {
+        bitmap.GetPixel(x, 10, &c);
+        partial += c.GetA() > 0 && c.GetA() < 255;
+    }
+    EXPECT_GE(partial, 1);
+    EXPECT_EQ(g.FillPolygon(&black, triangle, 2), Ok) << "fewer than three points draw nothing";
+
+    // Rotated by 90 degrees about (10, 32): a 6x2 bar becomes a 2x6 one.
+    g.SetSmoothingMode(SmoothingModeDefault);
+    g.TranslateTransform(10, 32);
+    g.RotateTransform(90);
+    SolidBrush green(Color(255, 0, 200, 0));
+    g.FillRectangle(&green, 0, 0, 6, 2);
+    g.ResetTransform();
+    bitmap.GetPixel(9, 35, &c);
+    EXPECT_EQ(c.GetG(), 200) << "below the pivot";
+    bitmap.GetPixel(14, 33, &c);
+    EXPECT_EQ(c.GetA(), 0) << "not to its right";
+    g.FillRectangle(&green, 30, 30, 2, 2);
+    bitmap.GetPixel(31, 31, &c);
+    EXPECT_EQ(c.GetG(), 200) << "reset: drawn where asked";
+
+    // Pens of 0.5 and 1.6 pixels on a path.
+    Bitmap lines(20, 20, PixelFormat32bppARGB);
+    Graphics lg(&lines);
+    GraphicsPath path;
+    path.AddLine(2, 5, 17, 5);
+    Pen thin(Color(255, 0, 0, 0), 0.5f), thick(Color(255, 0, 0, 0), 1.6f);
+    ASSERT_EQ(lg.DrawPath(&thin, &path), Ok);
+    lines.GetPixel(10, 5, &c);
+    EXPECT_EQ(c.GetA(), 255) << "half a pixel still draws its pixel";
+    GraphicsPath lower;
+    lower.AddLine(2, 12, 17, 12);
+    ASSERT_EQ(lg.DrawPath(&thick, &lower), Ok);
+    int rows = 0;
+    for (int y = 9; y < 16; ++y) {
+        lines.GetPixel(10, y, &c);
+        rows += c.GetA() > 0;
+    }
+    EXPECT_GE(rows, 2);
+}

@@ -6,6 +6,10 @@
 #include "Platform/Text/LastError.h"
 #include "Platform/Text/Locale.h"
 
+#include <cwchar>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Locale, DefaultAnsiCodePageOfLocales) {
@@ -28,6 +32,50 @@ TEST(Locale, DefaultAnsiCodePageOfLocales) {
     // This machine's locale has the ANSI code page of the layer.
     ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, buf, 10), 0);
     EXPECT_EQ(buf, std::to_wstring(GetACP()));
+}
+
+std::vector<std::wstring>* g_locales = nullptr;
+size_t g_stopAfter = 0;
+BOOL CALLBACK CollectLocale(LPWSTR text) {
+    g_locales->push_back(text);
+    return g_locales->size() != g_stopAfter;
+}
+
+// The supported locales: ascending eight-digit hexadecimal identifiers, each with a language
+// name, no neutral or default identifier among them; the callback can stop the listing.
+TEST(Locale, SupportedLocalesAscendWithTheirLanguageNames) {
+    std::vector<std::wstring> ids;
+    g_locales = &ids;
+    g_stopAfter = 0;
+    ASSERT_TRUE(EnumSystemLocalesW(CollectLocale, LCID_SUPPORTED));
+    ASSERT_GT(ids.size(), 10u);
+    unsigned last = 0;
+    for (const std::wstring& id : ids) {
+        ASSERT_EQ(id.size(), 8u);
+        const unsigned lcid = static_cast<unsigned>(std::wcstoul(id.c_str(), nullptr, 16));
+        EXPECT_GT(lcid, last);
+        last = lcid;
+        EXPECT_TRUE(lcid > 1024 && lcid != 2048 && lcid != 3072 && lcid != 4096 && lcid != 5120) << lcid;
+        wchar_t name[256] = {};
+        EXPECT_GT(GetLocaleInfoW(lcid, LOCALE_SLANGUAGE, name, 256), 1) << lcid;
+    }
+    EXPECT_EQ(ids.front(), L"00000401");
+    wchar_t name[256] = {};
+    ASSERT_GT(GetLocaleInfoW(2052, LOCALE_SLANGUAGE, name, 256), 0);
+    EXPECT_STREQ(name, L"中文(中华人民共和国)");
+    ASSERT_GT(GetLocaleInfoW(1033, LOCALE_SLANGUAGE, name, 256), 0);
+    EXPECT_STREQ(name, L"英语(美国)");
+    EXPECT_EQ(GetLocaleInfoW(1033, LOCALE_SLANGUAGE, nullptr, 0), 7);
+    EXPECT_EQ(GetLocaleInfoW(1033, LOCALE_SLANGUAGE, name, 3), 0);
+    EXPECT_EQ(vemo::platform::LastErrorValue(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(GetLocaleInfoW(3072, LOCALE_SLANGUAGE, name, 256), 0) << "a neutral identifier names no language";
+    g_stopAfter = 3;
+    ids.clear();
+    EXPECT_TRUE(EnumSystemLocalesW(CollectLocale, LCID_INSTALLED));
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_FALSE(EnumSystemLocalesW(nullptr, LCID_SUPPORTED));
+    EXPECT_FALSE(EnumSystemLocalesW(CollectLocale, 0x40));
+    g_locales = nullptr;
 }
 
 TEST(Locale, VariantDatesFromText) {

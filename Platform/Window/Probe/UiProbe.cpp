@@ -2,6 +2,8 @@
 //
 //   vemo-uiprobe [--scene NAME] [--size WxH] [--title TEXT] [--events FILE] [--png FILE]
 //                [--rtf FILE] [--dump FILE]
+//   vemo-uiprobe --fonts [zh|en|all]
+//   vemo-uiprobe --locales
 //
 // Shows a frameless window "vemo-uiprobe" (or --title) of the client size (400x300 by
 // default) drawing the scene, and runs the message loop. The scene "layered" is no painting
@@ -15,19 +17,28 @@
 // --dump writes their texts whenever one changes and when the window closes); --events then
 // adds "EN_CHANGE id" lines. --scene controls (640x480 unless --size) shows the standard
 // controls of Controls/ControlsScene.h; --events then adds their WM_COMMAND, WM_NOTIFY and
-// WM_HSCROLL lines and --dump writes their states when the window closes.
+// WM_HSCROLL lines and --dump writes their states when the window closes. --scene mfc
+// (720x480 unless --size) shows the MFC dialog of Controls/MfcScene.h; --events then gets its
+// notice lines and --dump its controls (class, rectangle, state) when the window closes.
+// --fonts prints one line per face and character set EnumFontFamiliesExW reports on the
+// screen's context ("FACE<TAB>CHARSET<TAB>TT" or "RASTER"): zh the GB2312 and Big5 ones, en the
+// ANSI ones, all (the default) every one. --locales prints one line per supported locale of
+// EnumSystemLocalesW: "LCID<TAB>LOCALE_SLANGUAGE<TAB>ANSI code page". Both without a window.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "Platform/Controls/ControlsScene.h"
 #include "Platform/Controls/EditScene.h"
+#include "Platform/Controls/MfcScene.h"
 #include "Platform/Controls/RichEdit.h"
 #include "Platform/Gdi/Scenes.h"
+#include "Platform/Text/Locale.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
@@ -100,7 +111,8 @@ const Scene kScenes[] = {{"basic", DrawBasic},
                           {"layered", NoPaint},
                           {"edit", vemo::platform::controls::DrawEditSceneGround},
                           {"caption", DrawBasic},
-                          {"controls", vemo::platform::controls::DrawControlsSceneGround}};
+                          {"controls", vemo::platform::controls::DrawControlsSceneGround},
+                          {"mfc", vemo::platform::controls::DrawMfcSceneGround}};
 
 // ---- Events -----------------------------------------------------------------------------
 
@@ -193,6 +205,7 @@ void WriteDump(HWND h) {
     if (g_dump.empty()) return;
     FILE* f = std::fopen(g_dump.c_str(), "wb");
     const std::string dump = IsScene("controls") ? vemo::platform::controls::ControlsSceneDump(h)
+                             : IsScene("mfc")    ? vemo::platform::controls::MfcSceneDump(h)
                                                  : vemo::platform::controls::EditSceneDump(h);
     if (!f || std::fwrite(dump.data(), 1, dump.size(), f) != dump.size()) {
         std::fprintf(stderr, "vemo-uiprobe: cannot write %s\n", g_dump.c_str());
@@ -256,8 +269,43 @@ LRESULT CALLBACK ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls] [--size WxH] [--title TEXT]\n"
-    "                    [--events FILE] [--png FILE] [--rtf FILE] [--dump FILE]\n";
+    "usage: vemo-uiprobe [--scene basic|shapes|text|images|layered|edit|caption|controls|mfc] [--size WxH] [--title TEXT]\n"
+    "                    [--events FILE] [--png FILE] [--rtf FILE] [--dump FILE]\n"
+    "       vemo-uiprobe --fonts [zh|en|all]\n"
+    "       vemo-uiprobe --locales\n";
+
+// --fonts: the faces of the screen's context by character set.
+int CALLBACK PrintFace(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM filter) {
+    const BYTE cs = lf->lfCharSet;
+    const auto which = static_cast<int>(filter);  // 0 all, 1 zh, 2 en
+    if ((which == 1 && cs != GB2312_CHARSET && cs != CHINESEBIG5_CHARSET) || (which == 2 && cs != ANSI_CHARSET)) return 1;
+    std::printf("%s\t%d\t%s\n", vemo::text::WideToUtf8(lf->lfFaceName).c_str(), cs,
+                (type & TRUETYPE_FONTTYPE) ? "TT" : "RASTER");
+    return 1;
+}
+
+int PrintFonts(const std::string& kind) {
+    LPARAM filter = 0;
+    if (kind == "zh") filter = 1;
+    else if (kind == "en") filter = 2;
+    else if (kind != "all") return -1;
+    HDC screen = GetDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(screen, &lf, PrintFace, filter, 0);
+    ReleaseDC(nullptr, screen);
+    return 0;
+}
+
+BOOL CALLBACK PrintLocale(LPWSTR text) {
+    const LCID lcid = static_cast<LCID>(std::wcstoul(text, nullptr, 16));
+    wchar_t name[256] = {}, acp[16] = {};
+    GetLocaleInfoW(lcid, LOCALE_SLANGUAGE, name, 256);
+    GetLocaleInfoW(lcid, LOCALE_IDEFAULTANSICODEPAGE, acp, 16);
+    std::printf("%u\t%s\t%s\n", static_cast<unsigned>(lcid), vemo::text::WideToUtf8(name).c_str(),
+                vemo::text::WideToUtf8(acp).c_str());
+    return TRUE;
+}
 
 int Usage(const char* why) {
     std::fprintf(stderr, "vemo-uiprobe: %s\n", why);
@@ -270,6 +318,14 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--fonts") == 0 && argc <= 3) {
+        const int rc = PrintFonts(argc == 3 ? argv[2] : "all");
+        return rc == 0 ? 0 : Usage("--fonts takes zh, en or all");
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--locales") == 0) {
+        EnumSystemLocalesW(PrintLocale, LCID_SUPPORTED);
         return 0;
     }
     int width = 400, height = 300;
@@ -309,6 +365,10 @@ int main(int argc, char** argv) {
         width = 640;
         height = 480;
     }
+    if (IsScene("mfc") && !sized) {
+        width = 720;
+        height = 480;
+    }
     if (!events.empty() && !(g_events = std::fopen(events.c_str(), "w"))) return Usage(("cannot write " + events).c_str());
 
     WNDCLASSEXW wc{};
@@ -341,6 +401,13 @@ int main(int argc, char** argv) {
     if (IsScene("controls") && !vemo::platform::controls::CreateControlsScene(window)) {
         std::fprintf(stderr, "vemo-uiprobe: the controls scene cannot be made\n");
         return 1;
+    }
+    if (IsScene("mfc")) {
+        vemo::platform::controls::SetMfcSceneEventWriter([](const std::string& line) { Line(line); });
+        if (!vemo::platform::controls::CreateMfcScene(window)) {
+            std::fprintf(stderr, "vemo-uiprobe: the mfc scene cannot be made\n");
+            return 1;
+        }
     }
     UpdateWindow(window);
     MSG msg;
