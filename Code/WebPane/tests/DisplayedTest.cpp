@@ -138,3 +138,65 @@ TEST_F(DisplayedBrowser, NoMenuNewTabsAndPopUpsAsRootWindowsAndTheSpaceKeyOnlyIn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayedBrowser, APdfOpensInTheEnginesViewerRatherThanDownloading) {
+    vemo::test::LoopbackHttpServer server;
+    server.Route("/doc.pdf", HttpResponse::Answer(200,
+                                                  "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                                  "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                                  "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                                                  "trailer<</Root 1 0 R>>\n%%EOF\n",
+                                                  "application/pdf"));
+    const auto dir = vemo::test::Root();
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "webpane-host",
+                                                  {"--url", server.Url("/doc.pdf"), "--size", "800x500"},
+                                                  "wait 1500\nsnap done.png\nwait 60000\n"),
+              0);
+    // The viewer's grey surround beside the white page: the document is shown, not downloaded.
+    const auto px = vemo::test::displayed::Rgb(dir / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(px.size(), 1920u * 1080u);
+    int grey = 0;
+    for (uint32_t c : px) {
+        const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+        grey += r == g && r >= 200 && r <= 230 && b >= r && b - r <= 5;
+    }
+    EXPECT_GT(grey, 5000);
+}
+
+
+TEST_F(DisplayedBrowser, ThePageWindowsQueriesAreAnsweredOnceAndFramesHaveNoChannel) {
+    vemo::test::LoopbackHttpServer server;
+    server.Route("/frame.html", Html("<script>parent.framed = typeof window.cefQuery;</script>"));
+    server.Route("/q.html", Html(R"(<title>q</title><iframe src="/frame.html"></iframe><script>
+        var out = [];
+        function done() { if (out.length == 2 && window.framed) document.title = 'q ' + out.sort().join(' ') + ' frame:' + window.framed; }
+        window.addEventListener('load', function () {
+          cefQuery({request: 'Prompt.FPS:1', onSuccess: function (r) { out.push('ok:' + r); done(); },
+                    onFailure: function (c, t) { out.push('bad:' + c); done(); }});
+          cefQuery({request: 'Wq_Nothing:{}', onSuccess: function (r) { out.push('bad:' + r); done(); },
+                    onFailure: function (c, t) { out.push('fail:' + c + ':' + t.replace(/ /g, '_')); done(); }});
+        });
+        </script>)"));
+    int status = -1;
+    const auto lines = Displayed({"--url", server.Url("/q.html"), "--wait-title", "q ", "--quit-after-load"}, "", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[2], "title q fail:-1:The_query_has_been_canceled ok: frame:undefined");
+}
+
+
+TEST_F(DisplayedBrowser, AnUnreachableAddressShowsTheProjectsErrorPage) {
+    vemo::test::LoopbackHttpServer gone;
+    const std::string url = gone.Url("/x.html");
+    gone.Stop();
+    int status = -1;
+    const auto lines = Displayed({"--url", url, "--wait-title", "Page failed", "--quit-after-load"}, "",
+                                 &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[2], "title Page failed to load");
+}
+
+}  // namespace

@@ -190,6 +190,22 @@ TEST_F(Lifecycle, ARendererThatEndsIsReloadedOnceOnTheStartPage) {
     EXPECT_EQ(view->Title(), L"B");
 }
 
+TEST_F(Lifecycle, ACancelledLoadLeavesThePageAsItWas) {
+    server.Route("/slow.html", HttpResponse::Hang());
+    ASSERT_EQ(pane->CefInit(nullptr, SW_SHOW, nullptr), 0);
+    const HWND a = Browser(top, server.Url("/a.html"));
+    auto view = ViewOf(a);
+    ASSERT_TRUE(view->Load(server.Url("/slow.html")));
+    EXPECT_TRUE(view->Loading());
+    view->Stop();  // the engine gives the load up: "cancelled", which shows nothing
+    EXPECT_FALSE(view->Loading());
+    for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&m);
+    EXPECT_EQ(view->Title(), L"A");
+    // A URL over 2 MB is not loaded at all.
+    EXPECT_FALSE(view->Load("http://x/" + std::string(2u << 20, 'a')));
+    EXPECT_EQ(view->Title(), L"A");
+}
+
 // Two browsers, the second showing the cookie the first one's page set.
 std::wstring CookieSeen(Lifecycle& t, vemo::test::LoopbackHttpServer& server, webpane_dll::IWebPane& pane, HWND top,
                         const std::vector<std::wstring>& switches) {
