@@ -2,24 +2,18 @@
 // window, runs their scripts, and the client handler's policies hold against real input.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
+#include "Code/WebPane/tests/PageServer.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 namespace {
 
 using vemo::test::HttpResponse;
+using webpane_test::Html;
+using webpane_test::Lines;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
-HttpResponse Html(const std::string& body) { return HttpResponse::Answer(200, body, "text/html; charset=utf-8"); }
 
 // webpane-host under xvfb-run with its output; the UI script (if any) and its trace in the root.
 std::vector<std::string> Displayed(const std::vector<std::string>& args, const std::string& script, int* status) {

@@ -2,22 +2,17 @@
 // engine's start and its absence (" -no_load_cef"), reloads, load errors and the drawn page.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "Platform/Gdi/AtlImage.h"
 #include "tests/support/TestSupport.h"
+#include "Code/WebPane/tests/PageServer.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 namespace {
 
 using vemo::test::HttpResponse;
+using webpane_test::Html;
+using webpane_test::Lines;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 struct HostRun {
     int status = -1;
@@ -31,7 +26,6 @@ HostRun Host(const std::vector<std::string>& args) {
     return r;
 }
 
-HttpResponse Html(const std::string& body) { return HttpResponse::Answer(200, body, "text/html; charset=utf-8"); }
 
 size_t Count(const std::vector<vemo::test::HttpRequest>& requests, const std::string& path) {
     size_t n = 0;
