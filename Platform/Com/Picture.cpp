@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<vemo::platform::com::PictureHandleCloser> g_closer{nullptr};
 std::atomic<vemo::platform::com::PictureSizeReader> g_sizer{nullptr};
+std::atomic<vemo::platform::com::PictureRenderer> g_renderer{nullptr};
 
 LONG Himetric(LONG pixels) { return static_cast<LONG>((static_cast<long long>(pixels) * 2540 + 48) / 96); }
 
@@ -72,9 +73,11 @@ public:
         *h = m_height;
         return S_OK;
     }
-    HRESULT Render(void*, LONG, LONG, LONG, LONG, OLE_XSIZE_HIMETRIC, OLE_YSIZE_HIMETRIC, OLE_XSIZE_HIMETRIC,
-                   OLE_YSIZE_HIMETRIC, const void*) override {
-        return E_NOTIMPL;
+    HRESULT Render(void* hdc, LONG x, LONG y, LONG cx, LONG cy, OLE_XSIZE_HIMETRIC xSrc, OLE_YSIZE_HIMETRIC ySrc,
+                   OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc, const void*) override {
+        auto renderer = g_renderer.load();
+        if (!renderer || !m_handle) return E_NOTIMPL;
+        return renderer(m_type, m_handle, hdc, x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, m_width, m_height);
     }
     HRESULT set_hPal(OLE_HANDLE) override { return S_OK; }
     HRESULT get_KeepOriginalFormat(BOOL* k) override {
@@ -165,6 +168,7 @@ namespace vemo::platform::com {
 
 void SetPictureHandleCloser(PictureHandleCloser closer) { g_closer = closer; }
 void SetPictureSizeReader(PictureSizeReader reader) { g_sizer = reader; }
+void SetPictureRenderer(PictureRenderer renderer) { g_renderer = renderer; }
 
 void* PictureHandle(IUnknown* picture, UINT* type) {
     if (!picture) return nullptr;

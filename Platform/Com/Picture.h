@@ -6,7 +6,9 @@
 // through the closer the process set (SetPictureHandleCloser; the drawing facility's
 // DeleteObject in hosts), else the handle stays the caller's. Width and height are in
 // HIMETRIC (2540 per inch at 96 pixels per inch), from the bitmap's size in pixels
-// when the process set a size reader (SetPictureSizeReader).
+// when the process set a size reader (SetPictureSizeReader). Render draws through the
+// renderer the process set (SetPictureRenderer; E_NOTIMPL without one). The drawing facility
+// (Platform/Gdi) sets all three when it loads.
 
 #include "Platform/Com/Dispatch.h"
 
@@ -75,8 +77,13 @@ namespace vemo::platform::com {
 // by the drawing facility's user; null: handles are not closed, sizes are 0).
 using PictureHandleCloser = void (*)(UINT type, void* handle);
 using PictureSizeReader = bool (*)(UINT type, void* handle, LONG* width, LONG* height);
+// A renderer draws the picture's handle into the context (Render's arguments, and the
+// picture's size in HIMETRIC).
+using PictureRenderer = HRESULT (*)(UINT type, void* handle, void* hdc, LONG x, LONG y, LONG cx, LONG cy, LONG xSrc,
+                                    LONG ySrc, LONG cxSrc, LONG cySrc, LONG himetricWidth, LONG himetricHeight);
 void SetPictureHandleCloser(PictureHandleCloser closer);
 void SetPictureSizeReader(PictureSizeReader reader);
+void SetPictureRenderer(PictureRenderer renderer);
 // The handle inside a picture (its IPicture), null when it is none.
 void* PictureHandle(IUnknown* picture, UINT* type = nullptr);
 

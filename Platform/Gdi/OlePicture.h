@@ -5,9 +5,10 @@
 // OleLoadPicture reads lSize bytes from the stream's position (0: the rest of the stream) and
 // decodes them with the Gdi decoders and their limits; a stream that holds fewer bytes than
 // lSize claims, no bytes, or data that is no image, is damaged or too large fails with
-// CTL_E_INVALIDPICTURE (nothing is kept). The picture is PICTYPE_BITMAP (PICTYPE_ICON for
-// icons); its handle is a bottom-up DIB section the picture owns (deleted with its last
-// Release). Sizes are in HIMETRIC: pixels * 2540 / 96, rounded.
+// CTL_E_INVALIDPICTURE (nothing is kept). The picture (OleCreatePictureIndirect's) is
+// PICTYPE_BITMAP; its handle is a bottom-up DIB section the picture owns (deleted with its
+// last Release), 32 bits only for pictures with alpha. Sizes are in HIMETRIC: pixels * 2540 /
+// 96, rounded. Every picture of Com/Picture.h renders as below once this facility is loaded.
 //
 // Render(hdc, x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc, bounds) draws the source rectangle (in
 // HIMETRIC, y going up from the picture's bottom) into the destination rectangle: the usual

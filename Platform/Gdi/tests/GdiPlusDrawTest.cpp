@@ -10,6 +10,7 @@
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/Gdi/Icons.h"
 #include "Platform/System/Path.h"
+#include "Platform/Gdi/tests/MemoryDc.h"
 
 using namespace Gdiplus;
 
@@ -26,24 +27,6 @@ protected:
 };
 
 std::wstring Fixture(const char* name) { return vemo::platform::WidePath(std::string(VEMO_GDI_TEST_IMAGES) + "/" + name); }
-
-struct Memory {
-    HDC dc;
-    HBITMAP bm;
-    HGDIOBJ old;
-    Memory(int w, int h) {
-        dc = CreateCompatibleDC(nullptr);
-        bm = CreateCompatibleBitmap(dc, w, h);
-        old = SelectObject(dc, bm);
-        RECT r{0, 0, w, h};
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Memory() {
-        SelectObject(dc, old);
-        DeleteObject(bm);
-        DeleteDC(dc);
-    }
-};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "Platform/System/Error.h"
 #include "Platform/System/GlobalMemory.h"
 #include "Platform/Window/Window.h"
+#include "Platform/Gdi/tests/MemoryDc.h"
 
 namespace {
 
@@ -40,24 +41,6 @@ HRESULT Load(const Bytes& bytes, LONG size, IPicture** out) {
     s->Release();
     return hr;
 }
-
-struct Memory {
-    HDC dc;
-    HBITMAP bm;
-    HGDIOBJ old;
-    Memory(int w, int h) {
-        dc = CreateCompatibleDC(nullptr);
-        bm = CreateCompatibleBitmap(dc, w, h);
-        old = SelectObject(dc, bm);
-        RECT r{0, 0, w, h};
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Memory() {
-        SelectObject(dc, old);
-        DeleteObject(bm);
-        DeleteDC(dc);
-    }
-};
 
 }  // namespace
 
