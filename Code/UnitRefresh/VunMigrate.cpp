@@ -355,47 +355,41 @@ Result CVunDB::UpdateVersionTo15() {
     if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return Result::Cancelled;
     if (!NoteContentAddIsPublicField() || !NoteContentAddIsCompiledField() || !NoteContentAddUnitIdField())
         return Result::Failed;
-    std::vector<std::wstring> literature;
+    // The notes and the marks of every literature, read in one pass each (the columns have no
+    // index, so a query per literature would read the tables once per literature).
+    std::map<std::wstring, std::vector<std::pair<std::wstring, std::wstring>>> notesOf;  // posid, comments
+    std::map<std::wstring, std::pair<std::wstring, int64_t>> marksOf;  // marks, pkid
     {
-        auto q = m_db.Prepare("select distinct(LiterGuid) from notecontent");
+        auto q = m_db.Prepare("select LiterGuid, posid, Comments from notecontent");
         if (!q.Valid()) return Fail(step), Result::Failed;
         while (q.Step())
-            if (!q.IsNull(0) && !q.Text(0).empty()) literature.push_back(q.Text(0));
+            if (!q.IsNull(0) && !q.Text(0).empty()) notesOf[q.Text(0)].emplace_back(q.Text(1), q.Text(2));
         if (!q.Done()) return Fail(step), Result::Failed;
+        auto m = m_db.Prepare("select LiterGuid, MarkPos, pkid from LiteraRelate");
+        if (!m.Valid()) return Fail(step), Result::Failed;
+        while (m.Step())
+            if (!m.IsNull(0)) marksOf.emplace(m.Text(0), std::make_pair(m.Text(1), m.Int(2)));
+        if (!m.Done()) return Fail(step), Result::Failed;
     }
-    for (const std::wstring& guid : literature) {
+    for (const auto& [guid, notes] : notesOf) {
         Report(m_nProgressPos, m_nProgressTotal, L"更新文献笔记信息：1");
         if (Cancelled(m_nProgressTotal, m_nProgressTotal)) return Result::Cancelled;
         // The annotation ids each note of the literature refers to.
         std::map<std::wstring, std::set<std::wstring>> noteIds;
-        {
-            auto q = m_db.Prepare("select posid, Comments from notecontent where LiterGuid = ?1");
-            if (!q.Valid()) return Fail(step), Result::Failed;
-            q.Bind(1, guid);
-            while (q.Step()) {
-                const std::wstring posId = q.Text(0);
-                auto doc = Parse(q.Text(1));
-                if (!doc) continue;
-                std::set<std::wstring> ids;
-                auto level = Enter(doc->documentElement()->nodeName() == L"Comments"
-                                       ? doc->documentElement()
-                                       : IXMLDOMNodePtr(doc),
-                                   {L"Comments", L"Note-Package", L"NoteItems"});
-                for (const auto& comment : ChildElements(level, L"Comment")) ids.insert(comment->getAttribute(L"id"));
-                if (ids.empty()) ids.insert(posId);
-                noteIds[posId] = std::move(ids);
-            }
-            if (!q.Done()) return Fail(step), Result::Failed;
+        for (const auto& [posId, comments] : notes) {
+            auto doc = Parse(comments);
+            if (!doc) continue;
+            std::set<std::wstring> ids;
+            auto level = Enter(doc->documentElement()->nodeName() == L"Comments" ? doc->documentElement()
+                                                                                 : IXMLDOMNodePtr(doc),
+                               {L"Comments", L"Note-Package", L"NoteItems"});
+            for (const auto& comment : ChildElements(level, L"Comment")) ids.insert(comment->getAttribute(L"id"));
+            if (ids.empty()) ids.insert(posId);
+            noteIds[posId] = std::move(ids);
         }
-        std::wstring markPos;
-        bool haveMarks = false;
-        {
-            auto q = m_db.Prepare("select MarkPos from LiteraRelate where LiterGuid = ?1");
-            if (!q.Valid()) return Fail(step), Result::Failed;
-            q.Bind(1, guid);
-            if (q.Step()) markPos = q.Text(0), haveMarks = true;
-            else if (!q.Done()) return Fail(step), Result::Failed;
-        }
+        auto found = marksOf.find(guid);
+        const bool haveMarks = found != marksOf.end();
+        const std::wstring markPos = haveMarks ? found->second.first : std::wstring();
         auto marks = haveMarks ? Parse(markPos) : IXMLDOMDocumentPtr();
         if (!marks) continue;
         // The skeleton every note's comments start from: Comments, then the marks' Note-Package
@@ -443,8 +437,8 @@ Result CVunDB::UpdateVersionTo15() {
                            {L"NoteSet", L"Note-Package", L"NoteItems"});
         for (const auto& item : ChildElements(level, L"Item"))
             if (moved.count(item->getAttribute(L"id"))) level->removeChild(item);
-        auto update = m_db.Prepare("update LiteraRelate set MarkPos = ?1 where LiterGuid = ?2");
-        update.Bind(1, marks->documentElement()->xml()).Bind(2, guid);
+        auto update = m_db.Prepare("update LiteraRelate set MarkPos = ?1 where pkid = ?2");
+        update.Bind(1, marks->documentElement()->xml()).Bind(2, found->second.second);
         if (!update.Run()) return Fail(step), Result::Failed;
     }
     return WriteVersion(step, 15) ? Result::Done : Result::Failed;

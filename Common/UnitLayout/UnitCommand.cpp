@@ -3,6 +3,7 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Text/Utf8.h"
 #include "Platform/Xml/Markup.h"
+#include "Platform/Xml/XmlText.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ int HexValue(char c) {
 }  // namespace
 
 std::wstring UnitImportCommand(const std::wstring& path) {
-    CMarkup xml;
-    xml.AddElem(L"ImportVun");
-    xml.SetAttrib(L"path", path.c_str());
-    const std::string utf8 = vemo::text::WideToUtf8(xml.GetDoc());
+    // The element written directly, as the XML writer writes it: one attribute, escaped.
+    std::string utf8 = "<ImportVun path=\"";
+    vemo::xml::AppendEscaped(utf8, vemo::text::WideToUtf8(path), true);
+    utf8 += "\"/>";
     std::wstring out;
     out.reserve(utf8.size() * 3);
     for (unsigned char c : utf8) {

@@ -1,15 +1,20 @@
 // The unit updater's unit-file work on a keyed unit of 10,000 literature and 10,000 notes:
 // Init up to the owner check with the four loaders, the literature loader alone, Init on a
-// unit that needs nothing, and the command-line codec.
+// unit that needs nothing, and the command-line codec; the upgrade of a version-1 unit and the
+// GUID step (to version 14) on 10,000 literature and notes; and the import of 1,000 literature
+// and 1,000 notes into a running data server (the pauses at 0 throughout).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 
+#include "Code/UnitRefresh/OldUnit.h"
 #include "Code/UnitRefresh/VunDB.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Common/UnitLayout/UnitCommand.h"
 #include "Common/UnitLayout/UnitLayout.h"
 #include "bench/BenchInRoot.h"
+#include "tests/harness/VaultWithSwitchboard.h"
 
 namespace fs = std::filesystem;
 using namespace vemo::unitrefresh;
@@ -58,6 +63,7 @@ void InitAndLoad(benchmark::State& state) {
         const std::string unit = Copy(g_template, "init-load.vun");
         state.ResumeTiming();
         CVunDB vun;
+        vun.SetImport(false);
         if (vun.Init(fs::path(unit).wstring(), L"", L"alice", {}) != 0) state.SkipWithError("Init failed");
         if (!vun.FillLiteratureFolder() || !vun.FillLiteratureInfo() || !vun.FillNoteInfo() ||
             !vun.FillWebLiteratureInfo())
@@ -83,6 +89,7 @@ void InitNothingToDo(benchmark::State& state) {
     const std::string unit = Copy(g_prepared, "ready.vun");
     for (auto _ : state) {
         CVunDB vun;
+        vun.SetImport(false);
         if (vun.Init(fs::path(unit).wstring(), L"", L"alice", {}) != 0) state.SkipWithError("Init failed");
     }
 }
@@ -101,6 +108,65 @@ void CommandCodec(benchmark::State& state) {
 }
 BENCHMARK(CommandCodec);
 
+// The upgrade of an old unit of 10,000 literature (each with a note): from version 1 to 16, and
+// the GUID step alone (a unit of version 13, the steps to 14, 15 and 16), per row.
+void Upgrade(benchmark::State& state) {
+    const int from = static_cast<int>(state.range(0));
+    std::string error;
+    const std::string old = (fs::path(g_template).parent_path() / ("old" + std::to_string(from) + ".vun")).string();
+    if (!WriteOldUnit(fs::path(old).wstring(), from, error, kRows)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string unit = Copy(old, "upgrade.vun");
+        state.ResumeTiming();
+        CVunDB vun;
+        vun.SetImport(false);
+        vun.SetPaceMs(0);
+        if (vun.Init(fs::path(unit).wstring(), L"", L"alice", {}) != 0) state.SkipWithError("Init failed");
+    }
+    state.counters["rows"] = 2 * kRows;
+    state.counters["per_row"] = benchmark::Counter(2.0 * kRows * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(Upgrade)->Arg(1)->Arg(13)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// 1,000 literature and 1,000 notes imported as a new unit of a running data server.
+recordvault_test::VaultWithSwitchboard* g_vault = nullptr;
+void Import(benchmark::State& state) {
+    if (!g_vault) {
+        state.SkipWithError("no data server");
+        return;
+    }
+    std::string error;
+    const fs::path folder = fs::path(g_template).parent_path();
+    const std::string old = (folder / "import-source.vun").string();
+    if (!WriteOldUnit(fs::path(old).wstring(), 15, error, 1000 - 6)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        CVunDB prepare;
+        prepare.SetImport(false);
+        prepare.Init(fs::path(old).wstring(), L"", L"alice", {});
+    }
+    const uint64_t before = ISwitchboard::RequestsSent();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string unit = Copy(old, ("import" + std::to_string(++round) + ".vun").c_str());
+        state.ResumeTiming();
+        CVunDB vun;
+        vun.SetPaceMs(0);
+        if (vun.Init(fs::path(unit).wstring(), L"", L"alice", {}) != 0) state.SkipWithError("the import failed");
+    }
+    state.counters["requests_per_s"] = benchmark::Counter(static_cast<double>(ISwitchboard::RequestsSent() - before),
+                                                          benchmark::Counter::kIsRate);
+}
+BENCHMARK(Import)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,8 +178,13 @@ int main(int argc, char** argv) {
         }
         g_prepared = Copy(g_template, "prepared.vun");
         CVunDB vun;
+        vun.SetImport(false);
         if (vun.Init(fs::path(g_prepared).wstring(), L"", L"alice", {}) != 0) return false;
         vun.FillLiteratureInfo();
+        static recordvault_test::VaultWithSwitchboard vault;
+        std::string why;
+        if (vault.Start(root, &why)) g_vault = &vault;
+        else std::fprintf(stderr, "%s\n", why.c_str());
         return true;
     });
 }
