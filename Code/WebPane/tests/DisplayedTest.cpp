@@ -2,6 +2,7 @@
 // window, runs their scripts, and the client handler's policies hold against real input.
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 #include "Code/WebPane/tests/PageServer.h"
@@ -15,21 +16,28 @@ using webpane_test::Lines;
 
 
 
+// A word for sh, quoted.
+std::string Quoted(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // webpane-host under xvfb-run with its output; the UI script (if any) and its trace in the root.
 std::vector<std::string> Displayed(const std::vector<std::string>& args, const std::string& script, int* status) {
     const auto dir = vemo::test::Root();
-    std::string env = "unset VEMO_HEADLESS; ";
+    std::string run = "unset VEMO_HEADLESS\n";
     if (!script.empty()) {
         vemo::test::WriteFile(dir / "script.txt", script);
-        env += "VEMO_UI_SCRIPT='" + (dir / "script.txt").string() + "' ";
+        run += "export VEMO_UI_SCRIPT=" + Quoted((dir / "script.txt").string()) + "\n";
     }
-    env += "VEMO_UI_TRACE='" + (dir / "trace.txt").string() + "' ";
-    std::string command = env + "'" + (vemo::test::BinDir() / "webpane-host").string() + "'";
-    for (const std::string& a : args) command += " '" + a + "'";
+    run += "export VEMO_UI_TRACE=" + Quoted((dir / "trace.txt").string()) + "\n";
+    run += "exec " + Quoted((vemo::test::BinDir() / "webpane-host").string());
+    for (const std::string& a : args) run += " " + Quoted(a);
+    run += " 2>" + Quoted((dir / "stderr").string()) + "\n";
+    vemo::test::WriteFile(dir / "displayed.sh", run);
     return Lines(vemo::test::ProgramOutput(
-        "/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh -c \"" + command + " 2>'" +
-                              (dir / "stderr").string() + "'\""},
-        status));
+        "/bin/sh", {"-c", "xvfb-run -a -s '-screen 0 1920x1080x24' sh " + Quoted((dir / "displayed.sh").string())}, status));
 }
 
 class DisplayedBrowser : public ::testing::Test {
@@ -191,6 +199,40 @@ TEST_F(DisplayedBrowser, AnUnreachableAddressShowsTheProjectsErrorPage) {
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[2], "title Page failed to load");
+}
+
+
+TEST_F(DisplayedBrowser, AnUntrustedCertificateShowsItsFactsAndThePageIsNotLoaded) {
+    const auto dir = vemo::test::Root();
+    // A TLS server on loopback with a certificate of its own (signed by nobody we trust).
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "cd '" + dir.string() +
+                                                           "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem"
+                                                           " -out cert.pem -days 2 -subj /CN=vemo-test.invalid 2>/dev/null"}),
+              0);
+    vemo::test::WriteFile(dir / "a.html", "<title>secret</title>secret");
+    vemo::test::WriteFile(dir / "tls.py",
+                          "import http.server, ssl, sys, os\n"
+                          "os.chdir(sys.argv[1])\n"
+                          "s = http.server.HTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)\n"
+                          "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\nc.load_cert_chain('cert.pem', 'key.pem')\n"
+                          "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
+                          "print(s.server_address[1], flush=True)\ns.serve_forever()\n");
+    vemo::test::ChildProcess server("/usr/bin/python3", {(dir / "tls.py").string(), dir.string()});
+    std::string port;
+    ASSERT_TRUE(server.ReadLine(&port));
+    int status = -1;
+    const auto lines = Displayed({"--url", "https://127.0.0.1:" + port + "/a.html", "--script",
+                                  "document.title = 'page ' + document.body.innerText.replace(/\\s+/g, ' ')",
+                                  "--wait-title", "page ", "--quit-after-load"},
+                                 "", &status);
+    server.Kill();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    const std::string& page = lines[2];
+    EXPECT_EQ(page.find("secret"), std::string::npos) << page;
+    for (const char* fact : {"Page failed to load.", "URL: https://127.0.0.1:", "X.509 Certificate Information:",
+                             "Subject CN=vemo-test.invalid", "UNKNOWN_AUTHORITY", "-----BEGIN CERTIFICATE-----"})
+        EXPECT_NE(page.find(fact), std::string::npos) << fact << "\n" << page;
 }
 
 }  // namespace
