@@ -195,6 +195,13 @@ TEST_F(ControlsFixture, UpDownStepsWrapsAndFollowsItsBuddy) {
     Press(plain, POINT{8, 2});
     EXPECT_EQ(SendMessageW(plain, UDM_GETPOS32, 0, 0), 1);
 
+    // Disabled, the arrows do nothing.
+    EnableWindow(spin, FALSE);
+    notices.lines.clear();
+    Press(spin, POINT{8, 2});
+    EXPECT_TRUE(notices.lines.empty());
+    EnableWindow(spin, TRUE);
+
     // The buddy's own text is the position; one that is no number is an error.
     SetWindowTextW(edit, L"1");
     BOOL error = TRUE;

@@ -180,7 +180,8 @@ TEST(MfcScene, FirstPaintShowsEveryControlInPlace) {
 // A click on the second tab sends TCN_SELCHANGE and shows its page; the up arrow steps the
 // position +1 (UDN_DELTAPOS, then WM_VSCROLL), past the upper end it wraps to the lower, and
 // the down arrow steps -1; Up in the buddy is the up arrow; the wheel over the scroll window
-// moves it by 3 lines of 20 pixels a notch; the ActiveX control's event reaches the sink map.
+// moves it by 3 lines of 20 pixels a notch; the ActiveX control's event reaches the sink map;
+// a double click on the list box and clicks on the toolbar reach the dialog's map.
 TEST(MfcScene, ClicksKeysAndWheelReachTheirHandlers) {
     const fs::path dir = vemo::test::Root() / "input";
     ASSERT_EQ(RunScene(dir / "layout", "close\n"), 0);
@@ -196,6 +197,12 @@ TEST(MfcScene, ClicksKeysAndWheelReachTheirHandlers) {
     const POINT grid = Middle(d[1006].rect);
     script += Click(grid) + "wheel " + std::to_string(grid.x) + " " + std::to_string(grid.y) + " -240\n";
     script += Click(Middle(d[1007].rect));
+    // The list box's second item double-clicked; the toolbar's second button (32772) clicked
+    // on, the first (32771, checked) clicked off.
+    const RECT list = d[1004].rect;
+    script += "click " + std::to_string((list.left + list.right) / 2) + " " + std::to_string(list.top + 24) + " double\n";
+    const RECT bar = d[0xE800].rect;
+    script += Click(POINT{bar.left + 23 + 11, bar.top + 11}) + Click(POINT{bar.left + 11, bar.top + 11});
     ASSERT_EQ(RunScene(dir, script + "close\n"), 0) << ReadFile(dir / "stderr");
     const std::vector<std::string> expected = {
         "TCN_SELCHANGE 1001 1",
@@ -203,7 +210,7 @@ TEST(MfcScene, ClicksKeysAndWheelReachTheirHandlers) {
         "UDN_DELTAPOS 1003 7 1", "WM_VSCROLL 1003 8", "UDN_DELTAPOS 1003 8 1", "WM_VSCROLL 1003 9",
         "UDN_DELTAPOS 1003 9 1", "WM_VSCROLL 1003 10", "UDN_DELTAPOS 1003 10 1", "WM_VSCROLL 1003 0",
         "UDN_DELTAPOS 1003 0 -1", "WM_VSCROLL 1003 10", "UDN_DELTAPOS 1003 10 1", "WM_VSCROLL 1003 0",
-        "event 1007 1 点击"};
+        "event 1007 1 点击", "LBN_DBLCLK 1004 1", "toolbar 32772 1", "toolbar 32771 0"};
     EXPECT_EQ(Lines(ReadFile(dir / "events.txt")), expected);
     d = Dump(dir / "dump.txt");
     EXPECT_EQ(d[1001].state.rfind("sel 1", 0), 0u);
@@ -211,6 +218,7 @@ TEST(MfcScene, ClicksKeysAndWheelReachTheirHandlers) {
     EXPECT_EQ(d[3002].state, "page shown");
     EXPECT_EQ(d[1002].state, "text 0");
     EXPECT_NE(d[1006].state.find("offset 0,120"), std::string::npos) << d[1006].state;
+    EXPECT_EQ(d[0xE800].state, "buttons 6 checked 32772");
 }
 
 // Data exchange: "200" in the float field limited to 0..100 fails UpdateData(TRUE) with the

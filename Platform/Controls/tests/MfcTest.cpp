@@ -209,3 +209,21 @@ TEST(Mfc, ApplicationEndsWithoutALoopWhenInitInstanceFails) {
     EXPECT_TRUE(fs::exists(dir / "ran"));
     EXPECT_EQ(vemo::test::RunProgram("vemo_helper_mfc_app", {"stop", "0", (dir / "zero").string()}), 0);
 }
+
+// A library's own resources are found while its module state is active (AFX_MANAGE_STATE),
+// the program's otherwise; the state ends with its scope.
+TEST(Mfc, ModuleStateFindsTheLibrarysOwnResources) {
+    HMODULE module = LoadLibraryW((vemo::test::BinDir() / "libvemo_test_mfc_module.so").wstring().c_str());
+    ASSERT_NE(module, nullptr);
+    auto dialog = reinterpret_cast<int (*)(int)>(GetProcAddress(module, "vemo_test_module_dialog"));
+    ASSERT_NE(dialog, nullptr);
+    const HINSTANCE before = AfxGetResourceHandle();
+    EXPECT_EQ(dialog(1), 1);
+    EXPECT_EQ(dialog(0), -1) << "the program has no dialog 500";
+    EXPECT_EQ(AfxGetResourceHandle(), before);
+    {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        EXPECT_NE(AfxGetResourceHandle(), nullptr);
+    }
+    EXPECT_EQ(AfxGetResourceHandle(), before);
+}
