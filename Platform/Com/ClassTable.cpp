@@ -1,6 +1,9 @@
 // The process's table of creatable classes.
 #include "Platform/Com/ClassTable.h"
 
+#include "Platform/Com/AtlCom.h"
+#include "Platform/Com/Activation.h"
+
 #include <cwctype>
 #include <mutex>
 #include <string>
@@ -56,31 +59,45 @@ void RegisterProgId(const wchar_t* progId, REFCLSID clsid) {
 HRESULT CLSIDFromProgID(const wchar_t* progId, CLSID* clsid) {
     if (!progId || !clsid) return E_INVALIDARG;
     const std::wstring key = Lower(progId);
-    std::lock_guard<std::mutex> g(T().lock);
-    for (const auto& [name, id] : T().progIds) {
-        if (name == key) {
-            *clsid = id;
-            return S_OK;
-        }
-    }
-    return CO_E_CLASSSTRING;
-}
-
-HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD, REFIID riid, LPVOID* ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (pUnkOuter) return CLASS_E_NOAGGREGATION;
-    vemo::platform::com::ClassMaker maker = nullptr;
     {
         std::lock_guard<std::mutex> g(T().lock);
-        for (const auto& [id, m] : T().classes)
-            if (IsEqualGUID(id, rclsid)) maker = m;
+        for (const auto& [name, id] : T().progIds) {
+            if (name == key) {
+                *clsid = id;
+                return S_OK;
+            }
+        }
     }
-    if (!maker) return REGDB_E_CLASSNOTREG;
-    IUnknown* object = maker();
-    if (!object) return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
+    return vemo::platform::com::detail::RegisteredProgId(progId, clsid);
+}
+
+namespace vemo::platform::com::detail {
+
+ClassMaker ProcessClass(REFCLSID clsid) {
+    std::lock_guard<std::mutex> g(T().lock);
+    for (const auto& [id, m] : T().classes)
+        if (IsEqualGUID(id, clsid)) return m;
+    return nullptr;
+}
+
+}  // namespace vemo::platform::com::detail
+
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (vemo::platform::com::ClassMaker maker = vemo::platform::com::detail::ProcessClass(rclsid)) {
+        if (pUnkOuter) return CLASS_E_NOAGGREGATION;
+        IUnknown* object = maker();
+        if (!object) return E_OUTOFMEMORY;
+        const HRESULT hr = object->QueryInterface(riid, ppv);
+        object->Release();
+        return hr;
+    }
+    IClassFactory* factory = nullptr;
+    HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    hr = factory->CreateInstance(pUnkOuter, riid, ppv);
+    factory->Release();
     return hr;
 }
 

@@ -1,6 +1,11 @@
 #pragma once
-// Creating objects by class id: CoCreateInstance of the classes the layer's facilities
-// register in the process (the shell's file dialogs, the drag-and-drop helper...).
+// Creating objects by class id: the classes the layer's facilities register in the process
+// (the shell's file dialogs, the drag-and-drop helper...) and, after them, the in-process
+// servers registered under HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32.
+//
+// A registered server is a shared library exporting DllGetClassObject and DllCanUnloadNow;
+// its path is loaded only when it names an existing file. Once loaded it stays loaded until
+// CoFreeUnusedLibraries finds DllCanUnloadNow answering S_OK.
 
 #include "Platform/Com/Unknown.h"
 
@@ -23,15 +28,30 @@ typedef const CLSID& REFCLSID;
 #endif
 
 // A new object of the class, asked for riid: REGDB_E_CLASSNOTREG for a class nobody
-// registered, CLASS_E_NOAGGREGATION with an outer object, E_NOINTERFACE when it lacks riid.
+// registered, CLASS_E_NOAGGREGATION with an outer object (a registered server's factory
+// decides), E_NOINTERFACE when it lacks riid.
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
+// The class object (class factory) of a class of the process or of a registered in-process
+// server: REGDB_E_CLASSNOTREG when neither has it (or the context has no CLSCTX_INPROC_SERVER),
+// CO_E_DLLNOTFOUND when the registered library is not an existing file, CO_E_ERRORINDLL when
+// it cannot be loaded or exports no DllGetClassObject; else what DllGetClassObject answers.
+HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
+// Unloads the in-process servers whose DllCanUnloadNow answers S_OK.
+void CoFreeUnusedLibraries();
+#ifndef CO_E_DLLNOTFOUND
+#define CO_E_DLLNOTFOUND ((HRESULT)0x800401F8L)
+#define CO_E_ERRORINDLL ((HRESULT)0x800401F9L)
+#endif
 
 // Puts an object into its running state. The classes here are in-process and run once made:
 // S_OK for any object, E_INVALIDARG for null.
 HRESULT OleRun(IUnknown* object);
 
-// The class of a registered ProgID; CO_E_CLASSSTRING when none is registered.
+// The class of a ProgID registered in the process, else of HKCR\<ProgID>\CLSID (or of the
+// ProgID its CurVer names); CO_E_CLASSSTRING when none is registered.
 HRESULT CLSIDFromProgID(const wchar_t* progId, CLSID* clsid);
+// HKCR\CLSID\{...}\ProgID, in a block of CoTaskMemAlloc: REGDB_E_CLASSNOTREG without one.
+HRESULT ProgIDFromCLSID(REFCLSID clsid, wchar_t** progId);
 
 namespace vemo::platform::com {
 

@@ -350,3 +350,18 @@ wchar_t ToLowerChar(wchar_t c) {
 }
 
 }  // namespace vemo::text
+
+namespace {
+thread_local LCID t_threadLocale = LOCALE_USER_DEFAULT;
+}  // namespace
+
+LCID GetThreadLocale() { return t_threadLocale; }
+
+BOOL SetThreadLocale(LCID locale) {
+    if (!locale) {
+        vemo::platform::SetLastErrorValue(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    t_threadLocale = locale;
+    return TRUE;
+}

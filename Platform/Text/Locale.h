@@ -52,6 +52,11 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int chars);
 typedef BOOL (*LOCALE_ENUMPROCW)(LPWSTR);
 BOOL EnumSystemLocalesW(LOCALE_ENUMPROCW proc, DWORD flags);
 
+// The calling thread's locale (LOCALE_USER_DEFAULT until SetThreadLocale changes it; each
+// thread its own). SetThreadLocale refuses 0 (FALSE, ERROR_INVALID_PARAMETER).
+LCID GetThreadLocale();
+BOOL SetThreadLocale(LCID locale);
+
 // Parses `text` into days since 30 December 1899 (the time as the fraction of a day).
 HRESULT VarDateFromStr(LPCWSTR text, LCID locale, ULONG flags, DATE* date);
 

@@ -1,0 +1,398 @@
+#pragma once
+// The class library's full ActiveX control: CComControl<T> gives a control class its own
+// child window (WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) whose WM_PAINT calls
+// T::OnDraw(ATL_DRAWINFO&) with the window's bounds, and answers the layer's ActiveX host
+// (IAxHostedControl, Platform/Controls/AxHost.h) whatever the class's COM map lists.
+//
+// The OLE control interfaces a control class lists in its COM map, with the defaults a host
+// needs and no more: IOleControlImpl, IOleObjectImpl (GetMiscStatus from
+// DECLARE_OLEMISC_STATUS; DoVerb of an in-place verb makes the window in the given parent and
+// rectangle; Close destroys it), IOleInPlaceObjectWindowlessImpl (GetWindow, SetObjectRects
+// moves the window, InPlaceDeactivate destroys it), IOleInPlaceActiveObjectImpl,
+// IViewObjectExImpl (Draw calls OnDraw on the given DC and bounds), IQuickActivateImpl,
+// IDataObjectImpl (no formats) and IProvideClassInfo2Impl (the coclass's type information
+// from the registered library). Methods not named here answer E_NOTIMPL.
+//
+// For server libraries that link Platform::Controls (and so Window and Gdi).
+
+#include "Platform/Com/AtlCom.h"
+#include "Platform/Controls/AxHost.h"
+#include "Platform/Controls/DragDrop.h"
+#include "Platform/Controls/Reflection.h"
+#include "Platform/Controls/TextServ.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Window/WindowImpl.h"
+
+#define OLEMISC_RECOMPOSEONRESIZE 0x1
+#define OLEMISC_ONLYICONIC 0x2
+#define OLEMISC_INSERTNOTREPLACE 0x4
+#define OLEMISC_STATIC 0x8
+#define OLEMISC_CANTLINKINSIDE 0x10
+#define OLEMISC_CANLINKBYOLE1 0x20
+#define OLEMISC_ISLINKOBJECT 0x40
+#define OLEMISC_INSIDEOUT 0x80
+#define OLEMISC_ACTIVATEWHENVISIBLE 0x100
+#define OLEMISC_RENDERINGISDEVICEINDEPENDENT 0x200
+#define OLEMISC_INVISIBLEATRUNTIME 0x400
+#define OLEMISC_ALWAYSRUN 0x800
+#define OLEMISC_ACTSLIKEBUTTON 0x1000
+#define OLEMISC_ACTSLIKELABEL 0x2000
+#define OLEMISC_NOUIACTIVATE 0x4000
+#define OLEMISC_ALIGNABLE 0x8000
+#define OLEMISC_SIMPLEFRAME 0x10000
+#define OLEMISC_SETCLIENTSITEFIRST 0x20000
+
+#define DVASPECT_CONTENT 1
+#define OLEIVERB_PRIMARY 0
+#define OLEIVERB_SHOW (-1)
+#define OLEIVERB_OPEN (-2)
+#define OLEIVERB_HIDE (-3)
+#define OLEIVERB_UIACTIVATE (-4)
+#define OLEIVERB_INPLACEACTIVATE (-5)
+#define OLECLOSE_SAVEIFDIRTY 0
+#define OLECLOSE_NOSAVE 1
+#define VIEWSTATUS_OPAQUE 1
+#define VIEWSTATUS_SOLIDBKGND 2
+#define HITRESULT_OUTSIDE 0
+#define HITRESULT_HIT 3
+#define GUIDKIND_DEFAULT_SOURCE_DISP_IID 1
+
+extern const IID IID_IOleControl;
+extern const IID IID_IOleObject;
+extern const IID IID_IOleWindow;
+extern const IID IID_IOleInPlaceObject;
+extern const IID IID_IOleInPlaceObjectWindowless;
+extern const IID IID_IOleInPlaceActiveObject;
+extern const IID IID_IViewObject;
+extern const IID IID_IViewObject2;
+extern const IID IID_IViewObjectEx;
+extern const IID IID_IQuickActivate;
+extern const IID IID_IProvideClassInfo;
+extern const IID IID_IProvideClassInfo2;
+
+struct IOleControl : IUnknown {
+    virtual HRESULT GetControlInfo(void* pCI) = 0;
+    virtual HRESULT OnMnemonic(MSG* pMsg) = 0;
+    virtual HRESULT OnAmbientPropertyChange(DISPID dispID) = 0;
+    virtual HRESULT FreezeEvents(BOOL bFreeze) = 0;
+};
+
+struct IOleObject : IUnknown {
+    virtual HRESULT SetClientSite(IUnknown* pClientSite) = 0;
+    virtual HRESULT GetClientSite(IUnknown** ppClientSite) = 0;
+    virtual HRESULT Close(DWORD dwSaveOption) = 0;
+    virtual HRESULT DoVerb(LONG iVerb, MSG* lpmsg, IUnknown* pActiveSite, LONG lindex, HWND hwndParent,
+                           LPCRECT lprcPosRect) = 0;
+    virtual HRESULT GetUserClassID(CLSID* pClsid) = 0;
+    virtual HRESULT SetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
+    virtual HRESULT GetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
+    virtual HRESULT GetMiscStatus(DWORD dwAspect, DWORD* pdwStatus) = 0;
+};
+
+struct IOleWindow : IUnknown {
+    virtual HRESULT GetWindow(HWND* phwnd) = 0;
+    virtual HRESULT ContextSensitiveHelp(BOOL fEnterMode) = 0;
+};
+
+struct IOleInPlaceObject : IOleWindow {
+    virtual HRESULT InPlaceDeactivate() = 0;
+    virtual HRESULT UIDeactivate() = 0;
+    virtual HRESULT SetObjectRects(LPCRECT lprcPosRect, LPCRECT lprcClipRect) = 0;
+    virtual HRESULT ReactivateAndUndo() = 0;
+};
+
+struct IOleInPlaceObjectWindowless : IOleInPlaceObject {
+    virtual HRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* plResult) = 0;
+    virtual HRESULT GetDropTarget(IDropTarget** ppDropTarget) = 0;
+};
+
+struct IOleInPlaceActiveObject : IOleWindow {
+    virtual HRESULT TranslateAccelerator(MSG* lpmsg) = 0;
+    virtual HRESULT OnFrameWindowActivate(BOOL fActivate) = 0;
+    virtual HRESULT OnDocWindowActivate(BOOL fActivate) = 0;
+    virtual HRESULT EnableModeless(BOOL fEnable) = 0;
+};
+
+struct IViewObject : IUnknown {
+    // Draws the object into hdcDraw within lprcBounds (the other arguments are not used).
+    virtual HRESULT Draw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, void* ptd, HDC hdcTargetDev, HDC hdcDraw,
+                         LPCRECTL lprcBounds, LPCRECTL lprcWBounds, BOOL (*pfnContinue)(ULONG_PTR),
+                         ULONG_PTR dwContinue) = 0;
+};
+struct IViewObject2 : IViewObject {
+    virtual HRESULT GetExtent(DWORD dwDrawAspect, LONG lindex, void* ptd, LPSIZEL lpsizel) = 0;
+};
+struct IViewObjectEx : IViewObject2 {
+    virtual HRESULT GetViewStatus(DWORD* pdwStatus) = 0;
+    virtual HRESULT QueryHitPoint(DWORD dwAspect, LPCRECT pRectBounds, POINT ptlLoc, LONG lCloseHint,
+                                  DWORD* pHitResult) = 0;
+};
+
+struct IQuickActivate : IUnknown {
+    virtual HRESULT QuickActivate(void* pQaContainer, void* pQaControl) = 0;
+    virtual HRESULT SetContentExtent(LPSIZEL pSizel) = 0;
+    virtual HRESULT GetContentExtent(LPSIZEL pSizel) = 0;
+};
+
+struct IProvideClassInfo : IUnknown {
+    virtual HRESULT GetClassInfo(ITypeInfo** ppTI) = 0;
+};
+struct IProvideClassInfo2 : IProvideClassInfo {
+    virtual HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) = 0;
+};
+
+typedef struct tagATL_DRAWINFO {
+    UINT cbSize;
+    DWORD dwDrawAspect;
+    LONG lindex;
+    void* ptd;
+    HDC hicTargetDev;
+    HDC hdcDraw;
+    LPCRECTL prcBounds;  // in device units
+    LPCRECTL prcWBounds;
+    BOOL bOptimize;
+    BOOL bZoomed;
+    BOOL bRectInHimetric;
+    SIZEL ZoomNum;
+    SIZEL ZoomDen;
+} ATL_DRAWINFO;
+
+// The control's window and drawing; T derives from it beside its root and co-class.
+template <class T, class WinBase = CWindowImpl<T>>
+class CComControl : public WinBase, public IAxHostedControl {
+public:
+    BEGIN_MSG_MAP(CComControl)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    END_MSG_MAP()
+
+    virtual HRESULT OnDraw(ATL_DRAWINFO& /*di*/) { return S_OK; }
+
+    // The window in `parent` at `pos`.
+    HWND CreateControlWindow(HWND hWndParent, const RECT& rcPos) override {
+        if (this->m_hWnd) return this->m_hWnd;
+        RECT rc = rcPos;
+        return WinBase::Create(hWndParent, &rc, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    }
+    void HostDestroyed() override {
+        if (this->m_hWnd && ::IsWindow(this->m_hWnd)) ::DestroyWindow(this->m_hWnd);
+        this->m_hWnd = nullptr;
+    }
+    HRESULT _ControlQueryInterface(REFIID iid, void** ppv) {
+        if (!IsEqualIID(iid, IID_IAxHostedControl)) return E_NOINTERFACE;
+        auto* face = static_cast<IAxHostedControl*>(this);
+        face->AddRef();
+        *ppv = face;
+        return S_OK;
+    }
+    // The control's drawing of itself into a DC within bounds (what IViewObject::Draw does).
+    HRESULT DrawInto(HDC hdc, const RECTL& bounds) {
+        ATL_DRAWINFO di{};
+        di.cbSize = sizeof di;
+        di.dwDrawAspect = DVASPECT_CONTENT;
+        di.lindex = -1;
+        di.hdcDraw = hdc;
+        di.prcBounds = &bounds;
+        return static_cast<T*>(this)->OnDraw(di);
+    }
+
+    HRESULT FireViewChange() {
+        if (this->m_hWnd) ::InvalidateRect(this->m_hWnd, nullptr, TRUE);
+        return S_OK;
+    }
+
+    BOOL m_bWindowOnly = TRUE;
+
+protected:
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+        PAINTSTRUCT ps;
+        HDC hdc = ::BeginPaint(this->m_hWnd, &ps);
+        RECT rc{};
+        ::GetClientRect(this->m_hWnd, &rc);
+        const RECTL bounds{rc.left, rc.top, rc.right, rc.bottom};
+        DrawInto(hdc, bounds);
+        ::EndPaint(this->m_hWnd, &ps);
+        return 0;
+    }
+    LRESULT OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&) {
+        RECT rc{};
+        ::GetClientRect(this->m_hWnd, &rc);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &rc, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1)));
+        return 1;
+    }
+};
+
+template <class T>
+class IOleControlImpl : public IOleControl {
+public:
+    HRESULT GetControlInfo(void*) override { return E_NOTIMPL; }
+    HRESULT OnMnemonic(MSG*) override { return E_NOTIMPL; }
+    HRESULT OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    HRESULT FreezeEvents(BOOL) override { return S_OK; }
+};
+
+template <class T>
+class IOleObjectImpl : public IOleObject {
+public:
+    HRESULT SetClientSite(IUnknown* site) override {
+        if (site) site->AddRef();
+        if (m_spClientSite) m_spClientSite->Release();
+        m_spClientSite = site;
+        return S_OK;
+    }
+    HRESULT GetClientSite(IUnknown** pp) override {
+        if (!pp) return E_POINTER;
+        *pp = m_spClientSite;
+        if (m_spClientSite) m_spClientSite->AddRef();
+        return S_OK;
+    }
+    HRESULT Close(DWORD) override {
+        static_cast<T*>(this)->HostDestroyed();
+        return S_OK;
+    }
+    HRESULT DoVerb(LONG verb, MSG*, IUnknown*, LONG, HWND parent, LPCRECT pos) override {
+        if (verb != OLEIVERB_INPLACEACTIVATE && verb != OLEIVERB_UIACTIVATE && verb != OLEIVERB_SHOW &&
+            verb != OLEIVERB_PRIMARY)
+            return E_NOTIMPL;
+        if (!parent || !pos) return E_INVALIDARG;
+        return static_cast<T*>(this)->CreateControlWindow(parent, *pos) ? S_OK : E_FAIL;
+    }
+    HRESULT GetUserClassID(CLSID* clsid) override {
+        if (!clsid) return E_POINTER;
+        *clsid = T::GetObjectCLSID();
+        return S_OK;
+    }
+    HRESULT SetExtent(DWORD, SIZEL* size) override {
+        if (!size) return E_POINTER;
+        m_sizeExtent = *size;
+        return S_OK;
+    }
+    HRESULT GetExtent(DWORD, SIZEL* size) override {
+        if (!size) return E_POINTER;
+        *size = m_sizeExtent;
+        return S_OK;
+    }
+    HRESULT GetMiscStatus(DWORD, DWORD* status) override {
+        if (!status) return E_POINTER;
+        *status = T::_kOleMisc;
+        return S_OK;
+    }
+
+protected:
+    ~IOleObjectImpl() {
+        if (m_spClientSite) m_spClientSite->Release();
+    }
+    IUnknown* m_spClientSite = nullptr;
+    SIZEL m_sizeExtent{2540, 2540};
+};
+
+template <class T>
+class IOleInPlaceObjectWindowlessImpl : public IOleInPlaceObjectWindowless {
+public:
+    HRESULT GetWindow(HWND* phwnd) override {
+        if (!phwnd) return E_POINTER;
+        *phwnd = static_cast<T*>(this)->m_hWnd;
+        return *phwnd ? S_OK : E_FAIL;
+    }
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT InPlaceDeactivate() override {
+        static_cast<T*>(this)->HostDestroyed();
+        return S_OK;
+    }
+    HRESULT UIDeactivate() override { return S_OK; }
+    HRESULT SetObjectRects(LPCRECT pos, LPCRECT) override {
+        if (!pos) return E_POINTER;
+        if (HWND h = static_cast<T*>(this)->m_hWnd)
+            ::MoveWindow(h, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top, TRUE);
+        return S_OK;
+    }
+    HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
+    HRESULT OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) override { return S_FALSE; }
+    HRESULT GetDropTarget(IDropTarget**) override { return E_NOTIMPL; }
+};
+
+template <class T>
+class IOleInPlaceActiveObjectImpl : public IOleInPlaceActiveObject {
+public:
+    HRESULT GetWindow(HWND* phwnd) override {
+        if (!phwnd) return E_POINTER;
+        *phwnd = static_cast<T*>(this)->m_hWnd;
+        return *phwnd ? S_OK : E_FAIL;
+    }
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT TranslateAccelerator(MSG*) override { return S_FALSE; }
+    HRESULT OnFrameWindowActivate(BOOL) override { return S_OK; }
+    HRESULT OnDocWindowActivate(BOOL) override { return S_OK; }
+    HRESULT EnableModeless(BOOL) override { return S_OK; }
+};
+
+template <class T>
+class IViewObjectExImpl : public IViewObjectEx {
+public:
+    HRESULT Draw(DWORD aspect, LONG, void*, void*, HDC, HDC hdcDraw, LPCRECTL bounds, LPCRECTL, BOOL (*)(ULONG_PTR),
+                 ULONG_PTR) override {
+        if (aspect != DVASPECT_CONTENT) return E_NOTIMPL;
+        if (!hdcDraw || !bounds) return E_INVALIDARG;
+        return static_cast<T*>(this)->DrawInto(hdcDraw, *bounds);
+    }
+    HRESULT GetExtent(DWORD, LONG, void*, LPSIZEL size) override {
+        if (!size) return E_POINTER;
+        *size = SIZEL{2540, 2540};
+        return S_OK;
+    }
+    HRESULT GetViewStatus(DWORD* status) override {
+        if (!status) return E_POINTER;
+        *status = VIEWSTATUS_SOLIDBKGND | VIEWSTATUS_OPAQUE;
+        return S_OK;
+    }
+    HRESULT QueryHitPoint(DWORD, LPCRECT bounds, POINT pt, LONG, DWORD* hit) override {
+        if (!bounds || !hit) return E_POINTER;
+        *hit = ::PtInRect(bounds, pt) ? HITRESULT_HIT : HITRESULT_OUTSIDE;
+        return S_OK;
+    }
+};
+
+template <class T>
+class IQuickActivateImpl : public IQuickActivate {
+public:
+    HRESULT QuickActivate(void*, void*) override { return E_NOTIMPL; }
+    HRESULT SetContentExtent(LPSIZEL) override { return S_OK; }
+    HRESULT GetContentExtent(LPSIZEL size) override {
+        if (!size) return E_POINTER;
+        *size = SIZEL{2540, 2540};
+        return S_OK;
+    }
+};
+
+template <class T>
+class IDataObjectImpl : public IDataObject {
+public:
+    HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+};
+
+// The coclass's type information (pcoclsid in library plibid) and its default source
+// dispinterface (psrcid, may be null).
+template <const CLSID* pcoclsid, const IID* psrcid, const GUID* plibid, WORD wMajor = 1, WORD wMinor = 0>
+class IProvideClassInfo2Impl : public IProvideClassInfo2 {
+public:
+    HRESULT GetClassInfo(ITypeInfo** pptinfo) override { return _tih.GetTypeInfo(0, LOCALE_USER_DEFAULT, pptinfo); }
+    HRESULT GetGUID(DWORD kind, GUID* pGUID) override {
+        if (!pGUID) return E_POINTER;
+        *pGUID = GUID_NULL;
+        if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
+        if (!psrcid) return E_FAIL;
+        *pGUID = *psrcid;
+        return S_OK;
+    }
+
+protected:
+    inline static CComTypeInfoHolder _tih{pcoclsid, plibid, wMajor, wMinor};
+};
