@@ -89,8 +89,11 @@ TEST_F(DisplayedBrowser, ThePageIsDrawnInsideTheHostWindowAndItsScriptsRun) {
 
 TEST_F(DisplayedBrowser, NoMenuNewTabsAndPopUpsAsRootWindowsAndTheSpaceKeyOnlyInFields) {
     vemo::test::LoopbackHttpServer server;
-    server.Route("/b.html", Html("<title>B</title>B"));
-    // The pop-up's page sets a cookie of the shared context, which the page window watches for.
+    // The new tab's and the pop-up's pages set cookies of the shared context, which the page
+    // window watches for.
+    HttpResponse tab = Html("<title>B</title>B");
+    tab.headers.push_back({"Set-Cookie", "tab=1; Path=/"});
+    server.Route("/b.html", tab);
     HttpResponse popped = Html("<title>C</title>C");
     popped.headers.push_back({"Set-Cookie", "popped=1; Path=/"});
     server.Route("/c.html", popped);
@@ -103,7 +106,7 @@ TEST_F(DisplayedBrowser, NoMenuNewTabsAndPopUpsAsRootWindowsAndTheSpaceKeyOnlyIn
         var spaces = 0;
         document.addEventListener('keydown', function (e) { if (e.keyCode == 32 && e.target === document.body) spaces++; });
         var done = setInterval(function () {
-          if (document.cookie.indexOf('popped=1') < 0) return;
+          if (document.cookie.indexOf('popped=1') < 0 || document.cookie.indexOf('tab=1') < 0) return;
           clearInterval(done);
           document.title = 'done s=' + spaces + ' v=' + document.getElementById('i').value.replace(/ /g, '_') +
                            ' at=' + location.pathname;
