@@ -271,16 +271,24 @@ public:
 class Host : public CWindowImpl<Host, CWindow, CFrameWinTraits> {
 public:
     DECLARE_WND_CLASS(L"VemoTestRowHost")
+    LRESULT OnColumnClick(int, NMHDR*, BOOL& handled) {
+        ++columnClicks;
+        handled = FALSE;
+        return 0;
+    }
     BEGIN_MSG_MAP(Host)
+        NOTIFY_CODE_HANDLER(LVN_COLUMNCLICK, OnColumnClick)
         REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
+    int columnClicks = 0;
 };
 
 }  // namespace
 
 // Owner-drawn fixed rows: the parent's reflected WM_MEASUREITEM gives every row's height (0
 // taken as 1, a huge one as 32767), asked again at WM_WINDOWPOSCHANGED; WM_DRAWITEM draws
-// each row with ODS_SELECTED on the selected one; LVM_GETSUBITEMRECT with LVIR_LABEL follows.
+// each row with ODS_SELECTED on the selected one; LVM_GETSUBITEMRECT with LVIR_LABEL follows;
+// a disabled header takes no clicks.
 TEST(OwnerDrawnList, RowsTakeTheMeasuredHeightAndAreDrawnByTheOwner) {
     Host host;
     ASSERT_TRUE(host.Create(nullptr, CWindow::rcDefault, L"", WS_POPUP | WS_VISIBLE));
@@ -305,6 +313,16 @@ TEST(OwnerDrawnList, RowsTakeTheMeasuredHeightAndAreDrawnByTheOwner) {
         int asked;
         int height;
     };
+    // A disabled header takes no clicks: the column is not clicked.
+    HWND header = list.GetHeader();
+    ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 5));
+    ::SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(50, 5));
+    const int enabledClicks = host.columnClicks;
+    EXPECT_EQ(enabledClicks, 1);
+    ::EnableWindow(header, FALSE);
+    ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 5));
+    ::SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(50, 5));
+    EXPECT_EQ(host.columnClicks, enabledClicks);
     for (const Case c : {Case{40, 40}, Case{0, 1}, Case{100000, 32767}, Case{-5, 32767}}) {
         list.height = c.asked;
         ::SetWindowPos(list, nullptr, 0, 0, 300, 251, SWP_NOMOVE | SWP_NOZORDER);

@@ -227,3 +227,43 @@ TEST(Mfc, ModuleStateFindsTheLibrarysOwnResources) {
     }
     EXPECT_EQ(AfxGetResourceHandle(), before);
 }
+
+namespace {
+
+// A modal dialog that presses its own buttons: OK first (kept open when the exchange fails),
+// then Cancel.
+class PressingDialog : public DataDialog {
+public:
+    BOOL OnInitDialog() override {
+        const BOOL focus = CDialog::OnInitDialog();
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        PostMessage(WM_APP, 0, 0);
+        return focus;
+    }
+    LRESULT OnApp(WPARAM, LPARAM) {
+        stillOpen = ::IsWindow(m_hWnd) && ::IsWindowVisible(m_hWnd);
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    bool stillOpen = false;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PressingDialog, DataDialog)
+    ON_MESSAGE(WM_APP, &PressingDialog::OnApp)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+// DoModal: OnOK ends with IDOK when the exchange holds (the members then read back); when a
+// field fails the dialog stays, and Cancel ends it with IDCANCEL.
+TEST(Mfc, ModalDialogEndsByItsButtons) {
+    PressingDialog good;
+    good.m_float = 42.0f;
+    EXPECT_EQ(good.DoModal(), IDOK);
+    EXPECT_FLOAT_EQ(good.m_float, 42.0f);
+    EXPECT_EQ(good.m_hWnd, nullptr);
+    PressingDialog bad;
+    bad.m_float = 200.0f;  // shown, and then out of its range
+    EXPECT_EQ(bad.DoModal(), IDCANCEL);
+    EXPECT_TRUE(bad.stillOpen);
+}
