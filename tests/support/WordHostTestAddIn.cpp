@@ -2,14 +2,18 @@
 // the ProgID "Vemo.TestAddIn" (RegisterWordHostTestAddIn in WordHostTestAddIn.h), logs every
 // call it gets to VEMO_ROOT/testaddin.log (one line each), has a ribbon tab "测试" with two
 // buttons and a label, and its automation object answers Echo(text), Fail(), Relabel()
-// (a new label for its first button) and Open(path) (Documents.Open).
+// (a new label for its first button), Open(path) (Documents.Open), MakePane() (a task pane
+// of its control "Vemo.TestPane") and ShowBox() (a modal message box).
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Com/Picture.h"
+#include "Platform/Controls/AxHost.h"
+#include "Platform/Window/Window.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Word/Word.h"
@@ -91,6 +95,65 @@ IDispatch* ArgObject(DISPPARAMS* p, UINT i) {
     return v.vt == VT_DISPATCH ? v.pdispVal : nullptr;
 }
 
+// The task pane control "Vemo.TestPane": a blue window showing its name.
+const CLSID kPaneClsid = {0x5C1A2E77, 0x3B1D, 0x4B7E, {0xA3, 0xF2, 0x7D, 0x0C, 0x9B, 0x6E, 0x1A, 0x02}};
+
+LRESULT CALLBACK PaneProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT c;
+        GetClientRect(h, &c);
+        HBRUSH b = CreateSolidBrush(RGB(40, 90, 200));
+        FillRect(dc, &c, b);
+        DeleteObject(b);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        TextOutW(dc, 8, 8, L"Vemo.TestPane", 13);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+class PaneControl : public IAxHostedControl {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IAxHostedControl)) {
+            *ppv = static_cast<IAxHostedControl*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        ULONG n = --m_refs;
+        if (!n) delete this;
+        return n;
+    }
+    HWND CreateControlWindow(HWND host, const RECT& rc) override {
+        Log("pane control made");
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = PaneProc;
+        wc.lpszClassName = L"VemoTestPane";
+        RegisterClassExW(&wc);
+        return CreateWindowExW(0, L"VemoTestPane", L"", WS_CHILD | WS_VISIBLE, 0, 0, rc.right - rc.left,
+                               rc.bottom - rc.top, host, nullptr, nullptr, nullptr);
+    }
+    void HostDestroyed() override { Log("pane control let go"); }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+__attribute__((constructor)) void RegisterPane() {
+    vemo::platform::com::RegisterClassMaker(kPaneClsid, []() -> IUnknown* { return new PaneControl; });
+    vemo::platform::com::RegisterProgId(L"Vemo.TestPane", kPaneClsid);
+}
+
 // Click events of a command bar button, logged.
 struct ButtonEvents : vemo::platform::com::EventSink {
     ButtonEvents() : EventSink(vemo::platform::word::DIID_CommandBarButtonEvents) {}
@@ -160,11 +223,11 @@ public:
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         static const wchar_t* known[] = {L"RibbonLoaded", L"OnGetImage", L"OnGetLabel", L"OnButtonClicked",
-                                         L"Echo", L"Fail", L"Relabel", L"Open"};
+                                         L"Echo", L"Fail", L"Relabel", L"Open", L"MakePane", L"ShowBox"};
         HRESULT hr = S_OK;
         for (UINT k = 0; k < count; ++k) {
             ids[k] = DISPID_UNKNOWN;
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < 10; ++i)
                 if (wcscasecmp(names[k], known[i]) == 0) ids[k] = 51 + i;
             if (ids[k] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
         }
@@ -242,6 +305,30 @@ public:
                 VariantClear(&doc);
                 VariantClear(&docs);
                 return hr;
+            }
+            case 59: {
+                // A task pane through the factory the host offered, shown.
+                Log("MakePane");
+                if (!m_factory) return E_FAIL;
+                BSTR ax = SysAllocString(L"Vemo.TestPane"), title = SysAllocString(L"测试窗格");
+                VARIANT parent;
+                VariantInit(&parent);
+                _CustomTaskPane* pane = nullptr;
+                HRESULT hr = m_factory->CreateCTP(ax, title, parent, &pane);
+                SysFreeString(ax);
+                SysFreeString(title);
+                if (SUCCEEDED(hr) && pane) {
+                    pane->put_Visible(VARIANT_TRUE);
+                    if (m_pane) m_pane->Release();
+                    m_pane = pane;
+                }
+                return hr;
+            }
+            case 60: {
+                Log("ShowBox begin");
+                int answer = MessageBoxW(nullptr, L"测试的消息", L"测试", MB_OK | MB_TASKMODAL);
+                Log("ShowBox end " + std::to_string(answer));
+                return S_OK;
             }
             default: return DISP_E_MEMBERNOTFOUND;
         }
@@ -340,6 +427,12 @@ public:
             m_ribbon->Release();
             m_ribbon = nullptr;
         }
+        if (m_pane) {
+            m_pane->put_Visible(VARIANT_FALSE);
+            m_pane->Delete();
+            m_pane->Release();
+            m_pane = nullptr;
+        }
         if (m_factory) {
             m_factory->Release();
             m_factory = nullptr;
@@ -374,6 +467,7 @@ private:
     IDispatch* m_app = nullptr;
     IRibbonUI* m_ribbon = nullptr;
     ICTPFactory* m_factory = nullptr;
+    _CustomTaskPane* m_pane = nullptr;
     Events m_events;
     DWORD m_cookie = 0;
     IDispatch* m_button = nullptr;

@@ -492,7 +492,6 @@ void AddInHost::LoadAll(const HostOptions& options) {
 }
 
 void AddInHost::UnloadAll() {
-    for (TaskPane* p : std::vector<TaskPane*>(m_panes)) p->Delete();
     for (AddIn& a : m_addIns)
         if (a.extensibility) a.extensibility->OnBeginShutdown(nullptr);
     for (AddIn& a : m_addIns) {
@@ -507,6 +506,8 @@ void AddInHost::UnloadAll() {
             a.ribbonUi = nullptr;
         }
     }
+    // Panes the add-ins left are the host's to close.
+    for (TaskPane* p : std::vector<TaskPane*>(m_panes)) p->Delete();
     for (RibbonItem& item : m_ribbon->items)
         if (item.picture) {
             item.picture->Release();

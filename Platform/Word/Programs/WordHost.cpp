@@ -155,8 +155,14 @@ struct Host {
         DocumentObj* doc = app->active();
         std::u16string name = doc ? (doc->path.empty() ? doc->fullName : ToU16(doc->path.substr(doc->path.find_last_of('/') + 1))) : u"";
         SetWindowTextW(window, (ToWide(name) + L" - wordhost").c_str());
-        InvalidateRect(window, nullptr, FALSE);
-        UpdateWindow(window);
+        // The task panes' controls are children: they paint now as well.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EnumChildWindows(
+            window, [](HWND child, LPARAM) -> BOOL {
+                UpdateWindow(child);
+                return TRUE;
+            },
+            0);
     }
 
     // One batch command: 0 done, 3 failed, 2 bad arguments.
@@ -390,13 +396,12 @@ int main(int argc, char** argv) {
     settings.version = Wide(host.options.version);
     host.app = static_cast<ApplicationObj*>(static_cast<DispatchObject*>(CreateApplication(settings)));
     g_host = &host;
-    DocumentObj* doc = nullptr;
-    if (host.options.file.empty()) {
-        doc = host.app->AddDocument("");
-    } else {
-        doc = host.app->OpenDocument(host.options.file);
-        if (!doc) {
-            std::fprintf(stderr, "wordhost: %s\n", Narrow(LastFailureText()).c_str());
+    if (!host.options.file.empty()) {
+        // A file that is no document ends the host before any add-in is loaded.
+        DocxFile probe;
+        std::string error;
+        if (!probe.Load(host.options.file, &error)) {
+            std::fprintf(stderr, "wordhost: %s\n", error.c_str());
             host.app->Release();
             return 2;
         }
@@ -428,7 +433,15 @@ int main(int argc, char** argv) {
         if (!completed) host.exitCode = 3;
         if (host.window) PostMessageW(host.window, WM_CLOSE, 0, 0);
     });
+    // As the word processor does: the add-ins first, then the document (they see it open).
     host.addIns->LoadAll(host.options.host);
+    DocumentObj* doc = host.options.file.empty() ? host.app->AddDocument("") : host.app->OpenDocument(host.options.file);
+    if (!doc) {
+        std::fprintf(stderr, "wordhost: %s\n", Narrow(LastFailureText()).c_str());
+        host.addIns->UnloadAll();
+        host.app->Release();
+        return 2;
+    }
     // The first add-in tab is the one shown.
     for (std::size_t i = 0; i < host.ribbon.tabs.size(); ++i)
         if (host.ribbon.tabs[i].addIn >= 0) {

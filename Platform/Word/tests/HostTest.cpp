@@ -120,7 +120,7 @@ TEST(WordHost, TheAddInLivesThroughTheOrderTheWordProcessorGives) {
     EXPECT_EQ(Log(),
               "DllGetClassObject\nOnConnection 1\nGetCustomUI Microsoft.Word.Document\nonLoad\nonLoad has IRibbonUI\n"
               "loadImage one\nloadImage two\ngetLabel TestOne\ngetLabel TestLabel\nCTPFactoryAvailable\n"
-              "OnStartupComplete\nonAction TestOne\nRelabel\ngetLabel TestOne\nOnBeginShutdown\nOnDisconnection 0\n"
+              "OnStartupComplete\nevent WindowActivate\nonAction TestOne\nRelabel\ngetLabel TestOne\nOnBeginShutdown\nOnDisconnection 0\n"
               "DllCanUnloadNow yes\nunloaded\n");
 }
 
@@ -141,6 +141,10 @@ TEST(WordHost, EventsModesArchitecturesAndFailingCalls) {
     EXPECT_NE(log.find("Open\nevent DocumentOpen\nevent WindowActivate\nevent DocumentBeforeClose\nevent WindowActivate\nEcho 中文\n"),
               std::string::npos)
         << log;
+    // A document given at start opens after the add-ins loaded: they see it open.
+    fs::remove(vemo::test::Root() / "testaddin.log");
+    Host({second, "--quit"}, &status, &err);
+    EXPECT_NE(Log().find("OnStartupComplete\nevent DocumentOpen\nevent WindowActivate\n"), std::string::npos) << Log();
     // A failing method's HRESULT and description come back.
     out = Host({"--call", "Fail"}, &status, &err);
     EXPECT_EQ(status, 3);
@@ -231,6 +235,26 @@ TEST(WordHost, TheSnapShowsTheAddInTabImagesLabelsAndTheText) {
     };
     EXPECT_GT(dark(red.first - 16, red.second + 36, 64, 18), 10);
     EXPECT_GT(dark(60, 170, 300, 40), 30);
+}
+
+TEST(WordHost, TaskPanesHostTheirControlOnTheRight) {
+    vemo::test::RegisterWordHostTestAddIn();
+    vemo::test::TempDir dir;
+    fs::path png = dir.path() / "pane.png";
+    int status = -1;
+    std::string err;
+    Host({"--task-pane", "Vemo.TestPane", "窗格", "--snap", png.string(), "--call", "MakePane", "--quit"}, &status, &err);
+    ASSERT_EQ(status, 0) << err;
+    // The pane's control fills the right 240 pixels below the ribbon; the page ends before it.
+    CImage image;
+    ASSERT_EQ(image.Load(png.wstring().c_str()), S_OK);
+    int w = image.GetWidth();
+    EXPECT_EQ(Pixel(png, w - 120, 300), RGB(40, 90, 200));
+    EXPECT_EQ(Pixel(png, w - 240 + 2, 200), RGB(40, 90, 200));
+    EXPECT_NE(Pixel(png, w - 260, 300), RGB(40, 90, 200));
+    std::string log = Log();
+    EXPECT_NE(log.find("pane control made\nMakePane\npane control made\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("pane control let go"), std::string::npos) << log;
 }
 
 TEST(WordHost, OnADisplayTheWindowShowsWhatTheSnapHolds) {
