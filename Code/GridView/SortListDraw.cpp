@@ -5,6 +5,7 @@
 #include "Code/GridView/ListCells.h"
 #include "Code/GridView/SortListCtrl.h"
 #include "Code/GridView/FieldTables.h"
+#include "Code/GridView/ListDrawing.h"
 #include "Header/Records/SharedRecords.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Windows.h"
@@ -117,13 +118,13 @@ void CSortListCtrl::DrawRow(HDC dc, const RECT& rect, int row) {
         DeleteObject(b);
     }
     if (row == m_nFocusRow) {
-        HPEN pen = CreatePen(PS_SOLID, 1, kFocusOutline);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        RoundRect(dc, rect.left, rect.top, rect.right - 1, rect.bottom - 1, 4, 4);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
+        // A rounded outline of radius 4, one pixel narrower and lower than the row.
+        Gdiplus::Graphics graphics(dc);
+        Gdiplus::GraphicsPath path;
+        AddRoundRectPath(path, 4, static_cast<float>(rect.left), static_cast<float>(rect.top),
+                         static_cast<float>(rect.right - rect.left - 2), static_cast<float>(rect.bottom - rect.top - 2));
+        Gdiplus::Pen pen{Gdiplus::Color(0xFFC0C0C0), 1.0f};
+        graphics.DrawPath(&pen, &path);
     }
     const SRow* r = row < static_cast<int>(m_rows.size()) ? &m_rows[row] : nullptr;
     const int shownCount = static_cast<int>(m_shownColumnIds.size());

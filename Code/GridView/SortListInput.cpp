@@ -143,6 +143,7 @@ void CSortListCtrl::EndImportanceEdit(bool commit) {
 }
 
 BOOL CSortListCtrl::PreTranslateMessage(MSG* msg) {
+    CGridViewModuleState module;
     // The chooser ends with Enter (commit) and Escape (cancel), as the list's editors do.
     if (!msg || !m_hImportance || msg->message != WM_KEYDOWN) return FALSE;
     if (msg->hwnd != m_hImportance && !IsChild(m_hImportance, msg->hwnd)) return FALSE;

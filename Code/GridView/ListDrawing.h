@@ -1,0 +1,19 @@
+#pragma once
+// Drawing helpers of the library's lists, over GDI+. Failures stay in the GDI+ objects (their
+// last status); nothing is reported.
+
+#include "Platform/Gdi/GdiPlus.h"
+
+namespace GridView {
+
+// Adds one closed figure to the path: the rectangle (x, y, w, h) with corners of radius r
+// (r = 0: a plain rectangle).
+void AddRoundRectPath(Gdiplus::GraphicsPath& path, int r, float x, float y, float w, float h);
+
+// A glossy bar in the rectangle: its inside (one pixel in) filled top to bottom with c0 at
+// the top, c1 halfway, c2 at 80 % and white at the bottom, the upper half of the inside
+// lightened from 60 % to 20 % white, framed by the border colour and, inside it, white.
+void DrawGlassBar(Gdiplus::Graphics& graphics, Gdiplus::ARGB c0, Gdiplus::ARGB c1, Gdiplus::ARGB c2,
+                  Gdiplus::ARGB border, const Gdiplus::RectF& rect);
+
+}  // namespace GridView
