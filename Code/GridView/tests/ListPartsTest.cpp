@@ -10,7 +10,9 @@
 #include "Code/GridView/ListDrawing.h"
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/System/ResourceTemplates.h"
+#include "Header/PaneWorks/UIFactory.h"
 #include "Platform/Windows.h"
+#include "tests/support/TestSupport.h"
 
 using namespace GridView;
 
@@ -138,4 +140,64 @@ TEST(BitmapCombo, ItemsTakeTheTallestPictureAndARefusedInsertChangesNothing) {
     EXPECT_EQ(combo.MaxImageHeight(), 24);
     EXPECT_EQ(combo.MaxImageWidth(), 40);
     DestroyWindow(host);
+}
+
+TEST(GridViewSkin, TheProgramsSkinHoldsWhatTheListsAndPanesAskFor) {
+    GdiPlusScope gdiplus;
+    auto factory = Oru::IUIFactory::NewUIFactory();
+    ASSERT_TRUE(factory);
+    factory->SetSkinFile((vemo::test::BinDir() / "QRVUIDes.xml").wstring().c_str());
+    for (int id : {40001, 40002, 40003, 40004, 40005, 40100, 40101})
+        EXPECT_NE(factory->GetStringText(id, 0), nullptr) << id;
+    for (int id = 10012; id <= 10016; ++id) EXPECT_NE(factory->GetColorArgb(id, 0), 0u) << id;
+    for (int id : {30000, 30002}) EXPECT_NE(factory->GetFont(id, 0), nullptr) << id;
+    for (int id : {20008, 20041}) {
+        HGLOBAL bytes = factory->GetImageData(id, 0);
+        EXPECT_NE(bytes, nullptr) << id;
+        if (bytes) GlobalFree(bytes);
+    }
+    // Each draw item the list and its header use draws something.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 30);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<int> items = {50023, 50024, 50030, 50070, 50080, 50081, 50082, 50083, 50330};
+    for (int id = 50031; id <= 50036; ++id) items.push_back(id);
+    for (int id = 50040; id <= 50065; ++id) items.push_back(id);
+    for (int id : items) {
+        RECT all{0, 0, 60, 30};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const std::wstring name = L"@" + std::to_wstring(id);
+        factory->DrawSkinItem(name.c_str(), dc, all, Oru::DRAWSTATE_NORMAL, L"字字", 0, 0);
+        int drawn = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; ++x) drawn += GetPixel(dc, x, y) != RGB(255, 255, 255);
+        EXPECT_GT(drawn, 0) << id;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    // The panes' windows with the controls their panes look up, and the templates they copy.
+    const std::vector<std::pair<int, std::vector<int>>> windows = {
+        {90023, {90023, 900031, 900032, 900030}},
+        {90024, {900082}},
+        {90025, {900080, 900083}},
+        {900113, {900115, 900116, 900117, 900118, 900119, 900120, 900121}},
+        {900122, {}},
+        {900123, {}},
+        {900136, {9001361, 9001367, 9001368, 9001369}},
+        {900140, {}},
+        {900141, {9001410, 9001411, 9001412}},
+    };
+    for (const auto& [window, controls] : windows) {
+        auto w = factory->CreateUIWindow(window, nullptr, TRUE);
+        ASSERT_TRUE(w) << window;
+        for (int id : controls) {
+            std::shared_ptr<Oru::ICtrlUnit> ctrl;
+            w->FindCtrl(ctrl, id);
+            EXPECT_TRUE(ctrl) << window << " " << id;
+        }
+    }
+    for (int id : {80011, 80035, 80039, 80040, 80045}) EXPECT_TRUE(factory->GetWidget(id)) << id;
 }
