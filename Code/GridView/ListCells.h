@@ -56,6 +56,21 @@ inline const wchar_t* TypeSkinItem(int type) {
 
 inline long Number(const std::wstring& s) { return std::wcstol(s.c_str(), nullptr, 10); }
 
+// The decimal text of a number (what std::to_wstring writes, without its formatted output).
+inline std::wstring IntText(long long v) {
+    wchar_t buf[24];
+    wchar_t* end = buf + 24;
+    wchar_t* p = end;
+    const bool negative = v < 0;
+    unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) *--p = L'-';
+    return std::wstring(p, end);
+}
+
 // One character in lower case; Latin letters and the common Han block without a library call.
 inline wchar_t LowerChar(wchar_t c) {
     if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c;

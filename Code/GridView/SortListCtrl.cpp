@@ -113,9 +113,9 @@ SSortKey MakeSortKey(const std::wstring& text, int id, const vemo::text::Chinese
 
 std::wstring ColumnText(int id, int n, const SLiteratureListInfo& r) {
     switch (id) {
-        case 1: return std::to_wstring(n + 1);
+        case 1: return IntText(n + 1);
         case 2: return r.sImportantDegree;
-        case 3: return std::to_wstring(std::clamp(std::max(r.nReadingProgress, r.nMaxReadProcess), 0, 100));
+        case 3: return IntText(std::clamp(std::max(r.nReadingProgress, r.nMaxReadProcess), 0, 100));
         case 4:
             if (!r.sStyle.empty()) return r.sStyle;
             return r.nFileType == 0 ? L"5" : r.nFileType == 1 ? L"6" : L"7";
@@ -131,7 +131,7 @@ std::wstring ColumnText(int id, int n, const SLiteratureListInfo& r) {
                            r.sAdjunct.find(L"AdjunctData") != std::wstring::npos
                        ? L"@50330"
                        : L"";
-        case 22: return std::to_wstring(r.nDownloadNum);
+        case 22: return IntText(r.nDownloadNum);
         default: return L"";
     }
 }
@@ -275,7 +275,7 @@ HWND CSortListCtrl::Create(HWND parent, const std::wstring& configName) {
 
 std::wstring CSortListCtrl::CellText(int row, int position) const {
     if (row < 0 || row >= static_cast<int>(m_rows.size())) return {};
-    if (position == 0) return std::to_wstring(row + 1);
+    if (position == 0) return IntText(row + 1);
     const SRow& r = m_rows[row];
     return position < static_cast<int>(r.texts.size()) ? r.texts[position] : std::wstring();
 }
@@ -323,7 +323,7 @@ void CSortListCtrl::AddRecordRows() {
         if (auto it = made.find(rec.get()); it != made.end() && old[it->second].record) {
             m_rows.push_back(std::move(old[it->second]));
             m_rows.back().number = static_cast<int>(m_rows.size());
-            if (numberAt >= 0) m_rows.back().texts[numberAt] = std::to_wstring(m_rows.size());
+            if (numberAt >= 0) m_rows.back().texts[numberAt] = IntText(static_cast<long long>(m_rows.size()));
             continue;
         }
         SRow row;
@@ -890,7 +890,7 @@ void CSortListCtrl::SortByColumn(int position, bool ascending) {
     std::vector<SSortKey> keys(m_rows.size());
     const auto textAt = [&](size_t i) -> std::wstring {
         const SRow& r = m_rows[i];
-        if (position == 0) return std::to_wstring(i + 1);
+        if (position == 0) return IntText(static_cast<long long>(i + 1));
         return position > 0 && position < static_cast<int>(r.texts.size()) ? r.texts[position] : std::wstring();
     };
     if (IsCollatedColumn(id)) {
