@@ -9,6 +9,7 @@
 
 #include "Code/GridView/GridViewModule.h"
 #include "Code/GridView/ListCells.h"
+#include "Code/GridView/XmlItemStore.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -111,6 +112,29 @@ SSortKey MakeSortKey(const std::wstring& text, int id, const vemo::text::Chinese
     }
 }
 
+// The remarks cell: the first remark's text (its title when it has none), at most 40
+// characters and "..."; the tip lists every remark numbered with its title and text. Empty
+// when there are none or the field cannot be read.
+std::wstring RemarkCell(const std::wstring& remark, std::wstring& tip) {
+    tip.clear();
+    if (remark.empty()) return {};
+    XmlDataItems items;
+    int last = 0;
+    if (!LoadXmlDataItems(L"Remark", remark, items, last) || items.empty()) return {};
+    const auto& [firstTitle, firstText, firstType] = items.begin()->second;
+    (void)firstType;
+    std::wstring cell = firstText.empty() ? firstTitle : firstText;
+    if (cell.size() > 40) cell = cell.substr(0, 40) + L"...";
+    int n = 0;
+    for (const auto& [id, item] : items) {
+        const auto& [title, text, type] = item;
+        (void)type;
+        tip += IntText(++n) + L"、" + (title.empty() ? std::wstring(L"[无标题]") : title);
+        tip += text.empty() ? std::wstring(L"\r\n\r\n") : L"\r\n" + text + L"\r\n\r\n";
+    }
+    return cell;
+}
+
 std::wstring ColumnText(int id, int n, const SLiteratureListInfo& r) {
     switch (id) {
         case 1: return IntText(n + 1);
@@ -205,6 +229,8 @@ CSortListCtrl::~CSortListCtrl() {
     if (m_attached) ISwitchboard::Instance().DetachDataNotice(this);
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     if (m_pDragImage) ImageList_Destroy(m_pDragImage);
+    for (auto& [ext, icon] : m_fileIcons)
+        if (icon.first) DestroyIcon(icon.first);
     FreePaintBuffer();
     m_importanceImages.clear();
     if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
@@ -291,7 +317,14 @@ void CSortListCtrl::FillRow(int n, const SLiteratureListInfo& record, SRow& row)
     row.values.reserve(m_listColumns.size());
     for (const auto& c : m_listColumns) {
         if (c->displayState != 1) continue;
-        row.texts.push_back(ColumnText(c->columnId, n, record));
+        if (c->columnId == 20) {
+            std::wstring tip;
+            row.texts.push_back(RemarkCell(record.sRemark, tip));
+            if (tip.empty()) m_remarkTips.erase(Lower(row.key));
+            else m_remarkTips[Lower(row.key)] = std::move(tip);
+        } else {
+            row.texts.push_back(ColumnText(c->columnId, n, record));
+        }
         row.extras.emplace_back();
         const int kind = KindOfColumn(c->columnId);
         row.values.push_back((kind << 16) | (kind == eCellReadState || kind == eCellImportance ? 0 : 0xFFFF));
@@ -333,6 +366,7 @@ void CSortListCtrl::AddRecordRows() {
         row.unitKey = rec->sVunGuid;
         row.record = rec;
         FillRow(static_cast<int>(m_rows.size()), *rec, row);
+        SetFileIconValue(row, rec->sPath);
         row.number = static_cast<int>(m_rows.size()) + 1;
         m_rows.push_back(std::move(row));
     }
@@ -355,6 +389,7 @@ void CSortListCtrl::DeleteAllRows() {
     m_nScrollX = 0;
     m_nTopRow = 0;
     m_records.clear();
+    m_remarkTips.clear();
     RowsChanged();
     Invalidate();
 }
@@ -523,6 +558,7 @@ int CSortListCtrl::AddLiteratureRow(const std::wstring& unitKey, const std::wstr
     row.record = rec;
     const int n = static_cast<int>(m_rows.size());
     FillRow(n, *rec, row);
+    SetFileIconValue(row, rec->sPath);
     row.number = n + 1;
     m_rows.push_back(std::move(row));
     m_sel.push_back(0);
@@ -547,11 +583,29 @@ void CSortListCtrl::UpdateItem(const std::wstring& key) {
     Invalidate();
 }
 
-int CSortListCtrl::GetFileIcon(const std::wstring& path) {
+int CSortListCtrl::GetFileIcon(const std::wstring& path) { return GetFileIconKey(path); }
+
+int CSortListCtrl::GetFileIconKey(const std::wstring& path) {
+    if (path.empty() || !PathFileExistsW(path.c_str())) return 2;
+    const size_t slash = path.find_last_of(L"\\/"), dot = path.find_last_of(L'.');
+    const std::wstring ext = dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)
+                                 ? std::wstring()
+                                 : Lower(path.substr(dot));
+    if (auto it = m_fileIcons.find(ext); it != m_fileIcons.end()) return it->second.second;
     SHFILEINFOW info{};
-    SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
-                   SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
-    return info.iIcon;
+    if (!SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                        SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON) ||
+        !info.hIcon)
+        return 0;
+    const int key = m_nNextIconKey++;
+    m_fileIcons[ext] = {info.hIcon, key};
+    return key;
+}
+
+void CSortListCtrl::SetFileIconValue(SRow& row, const std::wstring& path) {
+    if (row.values.empty()) return;
+    const int key = path.empty() ? 2 : GetFileIconKey(path);
+    row.values[0] = ((key > 12 ? eCellFileIcon : eCellText) << 16) | (key & 0xFFFF);
 }
 
 void CSortListCtrl::RemoveRows(const std::vector<int>& rows) {
@@ -993,7 +1047,10 @@ void CSortListCtrl::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo
     if (!rec) return;
     CopyInfo(*rec, *liter);
     const int row = FindRowByKey(liter->sLiterGuid, L"", FALSE);
-    if (row >= 0) FillRow(row, *rec, m_rows[row]);
+    if (row >= 0) {
+        FillRow(row, *rec, m_rows[row]);
+        SetFileIconValue(m_rows[row], rec->sPath);
+    }
     Invalidate();
 }
 
@@ -1006,13 +1063,17 @@ void CSortListCtrl::OnUpdateLiteratureAppendixNotice(std::shared_ptr<SLiterature
     if (row >= 0) {
         FillRow(row, *rec, m_rows[row]);
         m_rows[row].locked = relate->nLocked;
+        SetFileIconValue(m_rows[row], rec->sPath);
     }
     Invalidate();
 }
 
-void CSortListCtrl::OnUpdateLiteraturePathNotice(Text key, Text, Text) {
+void CSortListCtrl::OnUpdateLiteraturePathNotice(Text key, Text, Text path) {
     // The file-type icon of the row follows its new path; the held record keeps its old one.
-    if (FindRowByKey(key, L"", FALSE) >= 0) Invalidate();
+    const int row = FindRowByKey(key, L"", FALSE);
+    if (row < 0) return;
+    SetFileIconValue(m_rows[row], path);
+    Invalidate();
 }
 
 }  // namespace GridView

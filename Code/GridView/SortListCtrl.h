@@ -188,6 +188,13 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void OnPaint();
     void FreePaintBuffer();
+    static const wchar_t* IconTableItem(int key);
+    HICON FileIconOfKey(int key) const;
+    // The icon key of a file's type: 2 without a file, a shell icon's key from 13 up per
+    // extension (made once), 0 when the type has no icon.
+    int GetFileIconKey(const std::wstring& path);
+    // The first cell's value of a row of a record: its file's icon (kind 6 for shell icons).
+    void SetFileIconValue(SRow& row, const std::wstring& path);
     void DrawHeader(HDC dc, const RECT& client);
     void DrawRow(HDC dc, const RECT& rect, int row);
     void DrawProgress(HDC dc, int x, int w, const RECT& rect, const std::wstring& text);
@@ -293,6 +300,9 @@ private:
     int m_bSaveWidths = 0;
     std::wstring m_strWritePath;  // the common documents copy, where changes go
     std::wstring m_strColumnFile;
+    std::map<std::wstring, std::wstring> m_remarkTips;  // lower-case row key -> the remarks' tip
+    std::map<std::wstring, std::pair<HICON, int>> m_fileIcons;  // extension -> (small icon, key)
+    int m_nNextIconKey = 13;
     HMENU m_hLastMenu = nullptr;
     int m_nSortMarkColumn = -1;
     int m_nPaintedRows = 0;

@@ -71,11 +71,28 @@ std::wstring CSortListCtrl::GetCellTip(int row, int position) const {
             return cell.empty() ? std::wstring() : GetRecordTypeName(type);
         }
         case 5: return CellText(row, position);
+        case 20: {
+            const auto it = m_remarkTips.find(Lower(m_rows[row].key));
+            return it == m_remarkTips.end() ? std::wstring() : it->second;
+        }
         default: return {};
     }
 }
 
 // ---- Drawing ----
+
+// The skin item of an icon key of the icon table (keys 0 to 11); null for other keys.
+const wchar_t* CSortListCtrl::IconTableItem(int key) {
+    static const wchar_t* const kItems[] = {L"@50024", L"@50024", L"@50030", L"@50023", L"@50031", L"@50032",
+                                            L"@50033", L"@50034", L"@50035", L"@50036", L"@50083", L"@50080"};
+    return key >= 0 && key <= 11 ? kItems[key] : nullptr;
+}
+
+HICON CSortListCtrl::FileIconOfKey(int key) const {
+    for (const auto& [ext, icon] : m_fileIcons)
+        if (icon.second == key) return icon.first;
+    return nullptr;
+}
 
 int CSortListCtrl::Skin(const wchar_t* item, HDC dc, const RECT& rect, const wchar_t* text) {
     if (!m_factory) return -1;
@@ -148,11 +165,24 @@ void CSortListCtrl::DrawRow(HDC dc, const RECT& rect, int row) {
             if (c->columnId == 4 && !value.empty()) Skin(TypeSkinItem(static_cast<int>(Number(value))), dc, box, nullptr);
             else if (c->columnId == 21 && !value.empty()) Skin(value.c_str(), dc, box, nullptr);
         } else {
-            int t = p == 0 ? 0 : 2, b = x + w - 20;
-            if (p == 0 && m_nListFlag) b = x + w - 30;
-            if (kind == eCellReadState && c->columnId == 11 && w - 10 >= 32) {
+            // The lead: the icon or marker in front of (or behind) the text, the text's left
+            // offset t and the right end b of its area.
+            const int iconKey = r && p < static_cast<int>(r->values.size()) ? (r->values[p] & 0xFFFF) : 0xFFFF;
+            const wchar_t* tableItem = IconTableItem(iconKey);
+            int t = 0, b = x + w - 20;
+            if (kind == eCellFileIcon) {
+                if (HICON icon = FileIconOfKey(iconKey))
+                    DrawIconEx(dc, x + 2, rect.top + (m_nRowHeight - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
+                t = 20;
+            } else if (kind == eCellReadState && c->columnId == 11 && w - 10 >= 32) {
                 Skin(value == L"未读" ? L"@50082" : L"@50081", dc, RECT{x, rect.top, x + 24, rect.bottom}, nullptr);
                 t = 32;
+            } else if (kind == eCellText && tableItem && c->columnId != 11 && w - 10 >= 20) {
+                Skin(tableItem, dc, RECT{x, rect.top, x + 20, rect.bottom}, nullptr);
+                t = 20;
+            } else if (!tableItem) {
+                t = p == 0 ? 20 : 2;
+                if (p == 0 && m_nListFlag) b = x + w - 30;
             }
             b -= 2;
             RECT text{x + t, rect.top, b, rect.bottom};

@@ -152,8 +152,10 @@ TEST_F(GridViewHost, TheRowsAreDrawnWithTheirStripesSelectionFocusAndMarkers) {
         EXPECT_EQ(at(885, mid), ground) << r;
         // The focus outline on the focused record's row only.
         EXPECT_EQ(at(0, mid) == RGB(192, 192, 192), i == 4) << r;
-        // The lock marker after the row number of locked records.
-        EXPECT_EQ(at(40, mid) == kOrange, i % 3 == 0) << r;
+        // The no-file picture in front of the row number (no record has a file), the lock
+        // marker after the number of locked records.
+        EXPECT_EQ(at(20, mid), RGB(200, 200, 200)) << r;
+        EXPECT_EQ(at(52, mid) == kOrange, i % 3 == 0) << r;
         // The type picture (x 480 to 520) by the record's type; the unknown type 99 as the
         // other types'.
         static const COLORREF kTypeColours[] = {RGB(150, 100, 40), RGB(40, 140, 120), RGB(220, 90, 50),

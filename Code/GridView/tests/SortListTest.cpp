@@ -413,3 +413,60 @@ TEST_F(SortList, AProgressOutsideZeroToAHundredDrawsNoBar) {
     }
     ReleaseDC(host, dc);
 }
+
+TEST_F(SortList, TheRemarksCellShowsTheFirstRemarkAndItsTipListsThemAll) {
+    WriteShared("<R><List_Column><M><ColumnItem ColumnId=\"1\"><DisplayState>1</DisplayState></ColumnItem>"
+                "<ColumnItem ColumnId=\"20\"><DisplayState>1</DisplayState><DefaultWidth>200</DefaultWidth></ColumnItem>"
+                "</M></List_Column></R>");
+    Make(L"M");
+    const std::wstring long41 = L"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十X";
+    auto a = Rec(L"a", L"A"), b = Rec(L"b", L"B"), c = Rec(L"c", L"C"), d = Rec(L"d", L"D");
+    a->sRemark = L"<RemarkInfo LastID='3'><RemarkData ID='3' Title='' Type='1'></RemarkData>"
+                 L"<RemarkData ID='1' Title='第一' Type='1'>" + long41 + L"</RemarkData></RemarkInfo>";
+    b->sRemark = L"<RemarkInfo LastID='1'><RemarkData ID='1' Title='只有标题' Type='1'></RemarkData></RemarkInfo>";
+    c->sRemark = L"<RemarkInfo><broken";
+    list->RebuildRows({a, b, c, d}, L"U");
+    EXPECT_EQ(list->CellText(0, 1), long41.substr(0, 40) + L"...");
+    EXPECT_EQ(list->GetCellTip(0, 1), L"1、第一\r\n" + long41 + L"\r\n\r\n2、[无标题]\r\n\r\n");
+    EXPECT_EQ(list->CellText(1, 1), L"只有标题");
+    EXPECT_EQ(list->CellText(2, 1), L"");  // cannot be read
+    EXPECT_EQ(list->GetCellTip(2, 1), L"");
+    EXPECT_EQ(list->CellText(3, 1), L"");
+}
+
+TEST_F(SortList, RowsOfRecordsShowTheirFilesIconByExtension) {
+    Make();
+    const auto dir = vemo::test::Root() / "files";
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"a.pdf", "b.PDF", "c.txt"}) vemo::test::WriteFile(dir / name, "x");
+    auto a = Rec(L"a", L"A"), b = Rec(L"b", L"B"), c = Rec(L"c", L"C"), d = Rec(L"d", L"D"), e = Rec(L"e", L"E");
+    a->sPath = (dir / "a.pdf").wstring();
+    b->sPath = (dir / "b.PDF").wstring();
+    c->sPath = (dir / "c.txt").wstring();
+    d->sPath = (dir / "missing.pdf").wstring();
+    list->RebuildRows({a, b, c, d, e}, L"U");
+    // Icon keys from 13 up, one per extension in either letter case, with kind 6; no file: 2.
+    EXPECT_EQ(list->Row(0).values[0], (6 << 16) | 13);
+    EXPECT_EQ(list->Row(1).values[0], (6 << 16) | 13);
+    EXPECT_EQ(list->Row(2).values[0], (6 << 16) | 14);
+    EXPECT_EQ(list->Row(3).values[0], 2);
+    EXPECT_EQ(list->Row(4).values[0], 2);
+    EXPECT_EQ(list->GetFileIcon((dir / "c.txt").wstring()), 14);
+    EXPECT_EQ(list->GetFileIcon(L""), 2);
+    // A new path moves the row to that file's icon.
+    list->OnUpdateLiteraturePathNotice(L"E", L"", (dir / "c.txt").wstring());
+    EXPECT_EQ(list->Row(4).values[0], (6 << 16) | 14);
+    // The shell icon is drawn 16 x 16 two pixels into the first cell.
+    InvalidateRect(list->GetHWND(), nullptr, FALSE);
+    UpdateWindow(list->GetHWND());
+    HDC dc = GetDC(host);
+    const int top = list->HeaderHeight() + (list->RowHeight() - 16) / 2;
+    int drawn = 0;
+    for (int y = top; y < top + 16; ++y)
+        for (int x = 12; x < 28; ++x) {
+            const COLORREF px = GetPixel(dc, x, y);
+            drawn += px != RGB(238, 239, 241) && px != RGB(251, 251, 251);
+        }
+    EXPECT_GT(drawn, 20);
+    ReleaseDC(host, dc);
+}
