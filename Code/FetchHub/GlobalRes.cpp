@@ -221,6 +221,11 @@ int64_t CGlobalRes::ServerSeconds() const {
     return m_serverSeconds;
 }
 
+uint32_t CGlobalRes::ServerTick() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_serverTick;
+}
+
 int64_t CGlobalRes::ServerNow() const {
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_serverSeconds) return 0;

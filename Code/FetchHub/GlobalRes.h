@@ -61,6 +61,8 @@ public:
     void SetServerSeconds(int64_t seconds);
     // 0 while unset.
     int64_t ServerSeconds() const;
+    // The tick count read when the seconds were set.
+    uint32_t ServerTick() const;
     // The server's current time: the seconds plus the ticks elapsed since they were set; 0
     // while unset.
     int64_t ServerNow() const;

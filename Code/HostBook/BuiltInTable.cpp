@@ -261,8 +261,8 @@ const SBuiltInRow kBuiltInRows[] = {
     {L"DownloadPlatform", -1, EHost::None, L"vlp"},
     {L"DownloadRefererTag", -1, EHost::None, L"Vemo_Pelago"},
     {L"DownloadRefererPrefix", -1, EHost::None, L"VemoLumio-FetchHub:"},
-    {L"MasterThesisDb", -1, EHost::None, L"vmfd"},
-    {L"DoctorThesisDb", -1, EHost::None, L"vdfd"},
+    {L"MasterThesisDb", -1, EHost::None, L"cmfd"},
+    {L"DoctorThesisDb", -1, EHost::None, L"cdfd"},
 };
 const size_t kBuiltInRowCount = sizeof(kBuiltInRows) / sizeof(kBuiltInRows[0]);
 

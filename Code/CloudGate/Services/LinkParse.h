@@ -1,26 +1,12 @@
 #pragma once
-// The two keys of a literature link: its file name (the literature's key inside a database)
-// and its database code, reduced to the canonical code of the literature type.
+// The keys of a literature link (Common/LinkParse/LinkParse.h), with the scholar detail address
+// of the web-access program's HostBook.
 
 #include <string>
 
-enum class ELiteratureDbType { Journal, Newspaper, Yearbook, Conference, Master, Doctoral };
+#include "Common/LinkParse/LinkParse.h"
 
-// Reads the keys of `text`. Form 1: "filename=...&" and "dbname=...&" (either order; the
-// whole text lower-cased), the code cut to 4 characters when `truncate` is set, then mapped
-// to its type's canonical code unless `keepUnmapped` is set. Form 2: the scholar detail
-// address ("<host>/detail/<code>/<file>"), taken as it appears (lower case). An output the
-// text does not yield keeps its value.
+// ParseFileNameAndDbCode with the scholar detail address taken from HostBook
+// ("ScholarDetailUrl").
 void ParseFileNameAndDbCode(std::wstring text, std::wstring& dbCode, std::wstring& fileName, int truncate,
                             int keepUnmapped);
-// The same with the scholar detail address given ("host/detail", without "http://"; lower
-// case); the overload above takes it from HostBook ("ScholarDetailUrl").
-void ParseFileNameAndDbCode(std::wstring text, std::wstring& dbCode, std::wstring& fileName, int truncate,
-                            int keepUnmapped, const std::wstring& detailAddress);
-
-// The database-code table: the type of a code (any case); false when the code is unknown.
-bool LookupDbCodeType(const std::wstring& code, ELiteratureDbType& type);
-// The canonical (upper-case) code of a type.
-const wchar_t* CanonicalDbCode(ELiteratureDbType type);
-// The number of codes of a type in the table.
-size_t DbCodeCount(ELiteratureDbType type);

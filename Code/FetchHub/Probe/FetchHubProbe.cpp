@@ -5,12 +5,25 @@
 //   fetchhub-probe seed-entry --user USER --unit GUID --literature GUID --status N [--expand N]
 //                             [--text TEXT] [--error-url URL]
 //   fetchhub-probe record-link --user USER --unit GUID --literature GUID --link LINK [--year Y]
+//   fetchhub-probe request --user USER --link LINK --year Y [--uid UID] [--try N] [--pdf-status N]
+//                          [--ip-status N] [--ip-verified 0|1]
+//   fetchhub-probe folder --user USER --unit GUID
+//   fetchhub-probe unique PATH
+//   fetchhub-probe limit --user USER
+//   fetchhub-probe count --user USER
 //
 // entries prints every stored download entry of the user's units and of "TempRead" and
 // "BroswerImport", one a line: unit, literature, status, expand, show text, error URL (tab
 // separated). seed-entry stores one entry as another client of the data server would;
-// record-link gives a record its download link (and year). Exit 0, 1 when the data server
-// refused, 2 on a usage error.
+// record-link gives a record its download link (and year). request decides the access and
+// format of one attempt and builds the publisher request without sending it (the login skipped:
+// UID, default "0", is its answer, for a personal account of the user's download settings):
+// "access ip|account|fail", "format pdf|dov", "retry 0|1", "url URL", "referer TEXT", or for a
+// failed attempt or an empty UID "state N", "expand N", "text TEXT"; a usage record it would
+// send is "usage CODE". folder prints the task folder (created), unique the path RenamePath
+// gives, limit "yes|no DATE COUNT" as CanDownNext decides with the server clock, count counts
+// one download and prints "DATE COUNT". Exit 0, 1 when the data server refused or a folder
+// cannot be had, 2 on a usage error.
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +33,11 @@
 
 #include "Code/FetchHub/DownloadTask.h"
 #include "Code/FetchHub/DownloadWnd.h"
+#include "Code/FetchHub/FileDownload.h"
+#include "Header/Inspector/ISysOption.h"
 #include "Common/Console/ResultOutput.h"
+#include "Common/LinkParse/LinkParse.h"
+#include "Common/Settings/SettingsStore.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
 
@@ -30,7 +47,13 @@ const char kUsage[] =
     "usage: fetchhub-probe entries --user USER\n"
     "       fetchhub-probe seed-entry --user USER --unit GUID --literature GUID --status N [--expand N]\n"
     "                                 [--text TEXT] [--error-url URL]\n"
-    "       fetchhub-probe record-link --user USER --unit GUID --literature GUID --link LINK [--year Y]\n";
+    "       fetchhub-probe record-link --user USER --unit GUID --literature GUID --link LINK [--year Y]\n"
+    "       fetchhub-probe request --user USER --link LINK --year Y [--uid UID] [--try N] [--pdf-status N]\n"
+    "                              [--ip-status N] [--ip-verified 0|1]\n"
+    "       fetchhub-probe folder --user USER --unit GUID\n"
+    "       fetchhub-probe unique PATH\n"
+    "       fetchhub-probe limit --user USER\n"
+    "       fetchhub-probe count --user USER\n";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "fetchhub-probe: %s\n%s", why.c_str(), kUsage);
@@ -70,6 +93,55 @@ int Entries(ISwitchboard& sb, const std::wstring& user) {
     return 0;
 }
 
+std::shared_ptr<fetchhub::DownloadTask> TaskOf(const std::wstring& user, const std::wstring& unit) {
+    auto task = std::make_shared<fetchhub::DownloadTask>();
+    task->sUser = user;
+    task->sVunGuid = unit;
+    return task;
+}
+
+int Request(const std::map<std::string, std::string>& o, const std::wstring& user) {
+    auto get = [&](const char* k, const char* d) { return o.count(k) ? o.at(k) : std::string(d); };
+    auto task = TaskOf(user, L"");
+    int n = 0;
+    task->iTryTimes = Number(get("try", "1"), n) ? n : 1;
+    task->nPdfStatus = Number(get("pdf-status", "0"), n) ? n : 0;
+    task->nIPStatus = Number(get("ip-status", "0"), n) ? n : 0;
+    task->bIPVerified = Number(get("ip-verified", "0"), n) ? n : 0;
+    fetchhub::FileDownload download(task);
+    download.m_sUser = user;
+    download.m_usage = [](int code, const std::wstring&) { std::fprintf(g_out, "usage\t%d\n", code); };
+    SLiteratureInfo record;
+    record.sLink = vemo::text::Utf8ToWide(get("link", ""));
+    record.sYear = vemo::text::Utf8ToWide(get("year", ""));
+    SDownloadInfo entry;
+    auto failure = [&] {
+        std::fprintf(g_out, "state\t%d\nexpand\t%d\ntext\t%s\n", task->nStatus, task->nExpand,
+                     Field(task->sShowText).c_str());
+        return 0;
+    };
+    if (!download.DownStyle(record, entry)) {
+        std::fputs("access\tfail\n", g_out);
+        return failure();
+    }
+    std::fprintf(g_out, "access\t%s\nformat\t%s\n", task->nIPStatus == 1 ? "ip" : "account",
+                 task->nPdfStatus == 1 ? "pdf" : "dov");
+    const std::wstring uid = vemo::text::Utf8ToWide(get("uid", "0"));
+    if (uid.empty()) {
+        std::fprintf(g_out, "retry\t%d\n", download.m_bRetry);
+        download.NoUidOutcome(record);
+        return failure();
+    }
+    const std::wstring login = task->nIPStatus == 2 ? fetchhub::ReadDownloadAccount(user).user : L"";
+    const bool unmapped = download.KeepsCodeUnmapped(0, login);
+    std::wstring code, file;
+    ParseFileNameAndDbCode(record.sLink, code, file, 1, 1, L"");
+    std::fprintf(g_out, "retry\t%d\nurl\t%s\nreferer\t%s\n", download.m_bRetry,
+                 download.MakeRequestUrl(record, uid, unmapped).c_str(),
+                 fetchhub::FileDownload::MakeDownloadReferer(file).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +152,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::map<std::string, std::string> options;
+    if (command == "unique") {
+        if (argc != 3) return Usage("unique takes one path");
+        std::wstring path = vemo::text::Utf8ToWide(argv[2]);
+        fetchhub::FileDownload::RenamePath(path);
+        std::fprintf(vemo::console::ResultOutput(), "%s\n", vemo::text::WideToUtf8(path).c_str());
+        return 0;
+    }
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--", 0) != 0 || i + 1 >= argc) return Usage("bad option " + arg);
@@ -92,6 +171,7 @@ int main(int argc, char** argv) {
         return std::string();
     };
     g_out = vemo::console::ResultOutput();  // what the middle layer prints goes to standard error
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
     ISwitchboard::Initialize(-1);
     ISwitchboard& sb = ISwitchboard::Instance();
     int rc = 2;
@@ -120,6 +200,28 @@ int main(int argc, char** argv) {
             record->nMask2 = -1;
             rc = sb.UpdateLiteratureInfo(record, wide("unit"), wide("user"), L"") == 0 ? 0 : 1;
         }
+    } else if (command == "request") {
+        if (auto why = need({"user", "link", "year"}); !why.empty()) return Usage(why);
+        rc = Request(options, wide("user"));
+    } else if (command == "folder") {
+        if (auto why = need({"user", "unit"}); !why.empty()) return Usage(why);
+        fetchhub::FileDownload download(TaskOf(wide("user"), wide("unit")));
+        const std::wstring folder = download.InitDownloadPath();
+        if (!folder.empty()) std::fprintf(g_out, "%s\n", vemo::text::WideToUtf8(folder).c_str());
+        rc = folder.empty() ? 1 : 0;
+    } else if (command == "limit" || command == "count") {
+        if (auto why = need({"user"}); !why.empty()) return Usage(why);
+        fetchhub::FileDownload download(TaskOf(wide("user"), L""));
+        download.m_sUser = wide("user");
+        bool yes = true;
+        if (command == "limit") yes = download.CanDownNext();
+        else download.DownCountIncrease();
+        std::wstring date;
+        int count = 0;
+        ISysOption::GetDownInfo(date, count, wide("user"));
+        if (command == "limit") std::fputs(yes ? "yes\t" : "no\t", g_out);
+        std::fprintf(g_out, "%s\t%d\n", vemo::text::WideToUtf8(date).c_str(), count);
+        rc = 0;
     } else {
         return Usage("unknown command " + command);
     }
