@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/Com/AtlCom.h"
+#include "Platform/Com/Counted.h"
 #include "Platform/Com/TaskMemory.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Registry.h"
@@ -84,25 +85,10 @@ HRESULT Load(const std::wstring& path, Server& out) {
 }
 
 // A class object over a maker of the process's table.
-class MakerFactory final : public IClassFactory {
+class MakerFactory final : public vemo::platform::com::detail::Counted<IClassFactory> {
 public:
     explicit MakerFactory(vemo::platform::com::ClassMaker maker) : m_maker(maker) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *ppv = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
+    const IID& FirstIid() const override { return IID_IClassFactory; }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
@@ -117,7 +103,6 @@ public:
 
 private:
     ~MakerFactory() override = default;
-    std::atomic<ULONG> m_refs{1};
     vemo::platform::com::ClassMaker m_maker;
 };
 

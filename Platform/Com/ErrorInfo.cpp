@@ -4,6 +4,8 @@
 #include <atomic>
 #include <string>
 
+#include "Platform/Com/Counted.h"
+
 // {1CF2B120-547D-101B-8E65-08002B2BD119}
 const IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 // {22F03340-547D-101B-8E65-08002B2BD119}
@@ -15,24 +17,11 @@ namespace {
 
 BSTR Copy(const std::wstring& s) { return SysAllocStringLen(s.data(), static_cast<UINT>(s.size())); }
 
-class ErrorObject final : public IErrorInfo, public ICreateErrorInfo {
+class ErrorObject final : public vemo::platform::com::detail::Counted<IErrorInfo, ICreateErrorInfo> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IErrorInfo)) *ppv = static_cast<IErrorInfo*>(this);
-        else if (IsEqualIID(riid, IID_ICreateErrorInfo)) *ppv = static_cast<ICreateErrorInfo*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
+    const IID& FirstIid() const override { return IID_IErrorInfo; }
+    void* Other(REFIID riid) override {
+        return IsEqualIID(riid, IID_ICreateErrorInfo) ? static_cast<ICreateErrorInfo*>(this) : nullptr;
     }
 
     HRESULT GetGUID(GUID* g) override { return g ? (*g = m_guid, S_OK) : E_INVALIDARG; }
@@ -49,7 +38,6 @@ public:
 
 private:
     ~ErrorObject() override = default;
-    std::atomic<ULONG> m_refs{1};
     GUID m_guid = GUID_NULL;
     std::wstring m_source, m_description, m_helpFile;
     DWORD m_helpContext = 0;
@@ -109,3 +97,4 @@ HRESULT SetThreadError(const wchar_t* description, const wchar_t* source, REFGUI
 }
 
 }  // namespace vemo::platform::com
+

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/Com/Counted.h"
 #include "Platform/Com/TypeLibData.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Registry.h"
@@ -62,7 +63,7 @@ struct TypeIndex {
     std::unordered_map<std::wstring, DISPID> byName;  // lower case
 };
 
-class Library final : public ITypeLib {
+class Library final : public vemo::platform::com::detail::Counted<ITypeLib> {
 public:
     explicit Library(tlb::TypeLibrary data) : m_data(std::move(data)) {
         for (const auto& t : m_data.types) {
@@ -75,22 +76,7 @@ public:
         }
     }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_ITypeLib)) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<ITypeLib*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
+    const IID& FirstIid() const override { return IID_ITypeLib; }
 
     UINT GetTypeInfoCount() override { return static_cast<UINT>(m_data.types.size()); }
     HRESULT GetTypeInfo(UINT index, ITypeInfo** pp) override;
@@ -135,7 +121,6 @@ public:
 
 private:
     ~Library() override = default;
-    std::atomic<ULONG> m_refs{1};
     tlb::TypeLibrary m_data;
     std::vector<TypeIndex> m_index;
 };
@@ -147,26 +132,11 @@ struct FuncDescBlock {
     std::deque<TYPEDESC> types;
 };
 
-class Info final : public ITypeInfo {
+class Info final : public vemo::platform::com::detail::Counted<ITypeInfo> {
 public:
     Info(Library* lib, size_t type) : m_lib(lib), m_type(type) { m_lib->AddRef(); }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_ITypeInfo)) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<ITypeInfo*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
+    const IID& FirstIid() const override { return IID_ITypeInfo; }
 
     HRESULT GetTypeAttr(TYPEATTR** pp) override {
         if (!pp) return E_INVALIDARG;
@@ -320,7 +290,6 @@ private:
         }
     }
 
-    std::atomic<ULONG> m_refs{1};
     Library* m_lib;
     size_t m_type;
 };

@@ -139,6 +139,17 @@ TEST(ComObject, TheGlobalInterfaceTableHandsAnInterfaceToAnotherThread) {
     EXPECT_EQ(git->RevokeInterfaceFromGlobal(cookie), E_INVALIDARG);
 }
 
+// This module has no registry scripts and no type library: the classes' step succeeds, the type
+// library's fails and ends the run, and the thread's locale is the caller's again either way.
+TEST(ComObject, RegistrationRestoresTheThreadLocaleAndStopsAtTheFirstFailure) {
+    ASSERT_TRUE(SetThreadLocale(2052));
+    EXPECT_EQ(_AtlModule.DllRegisterServer(), TYPE_E_CANTLOADLIBRARY);
+    EXPECT_EQ(GetThreadLocale(), 2052u);
+    EXPECT_EQ(_AtlModule.DllRegisterServer(FALSE), S_OK);
+    EXPECT_EQ(_AtlModule.DllUnregisterServer(), TYPE_E_CANTLOADLIBRARY);
+    EXPECT_EQ(GetThreadLocale(), 2052u);
+}
+
 TEST(ComObject, TheModuleRefusesItsCallsAfterItsEnd) {
     CTestModule ended;  // a second module object ends like a library being unloaded
     ended.DllMain(DLL_PROCESS_DETACH, nullptr);
