@@ -24,11 +24,13 @@ struct Fetched {
     std::string bytes;
     std::string mime;
     std::string finalUrl;
+    std::string disposition;  // the Content-Disposition header
 };
 
 // One fetch, shared by its worker and the view: the view gives up on it by setting `cancel`.
 struct Fetch {
     std::atomic<bool> cancel{false};
+    bool download = false;  // fetched for a download, not a page
     HWND target = nullptr;
     unsigned number = 0;
     std::mutex lock;
@@ -85,6 +87,18 @@ size_t Collect(char* data, size_t size, size_t n, void* out) {
     return size * n;
 }
 
+size_t Header(char* data, size_t size, size_t n, void* out) {
+    std::string line(data, size * n);
+    std::string lower = line.substr(0, 20);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.rfind("content-disposition:", 0) == 0) {
+        line = line.substr(20);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        *static_cast<std::string*>(out) = line;
+    }
+    return size * n;
+}
+
 int Progress(void* fetch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Fetch*>(fetch)->cancel ? 1 : 0;
 }
@@ -109,6 +123,8 @@ Fetched FetchHttp(const std::string& url, Fetch& fetch, const std::shared_ptr<Sh
     if (share) curl_easy_setopt(curl, CURLOPT_SHARE, share->share);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.disposition);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &fetch);
@@ -169,6 +185,38 @@ Fetched FetchUrl(const std::string& url, Fetch& fetch, const std::shared_ptr<Sha
     return r;
 }
 
+// The file name a response suggests: Content-Disposition's filename, else the URL's last part.
+std::string SuggestedName(const Fetched& r) {
+    const size_t f = r.disposition.find("filename=");
+    std::string name;
+    if (f != std::string::npos) {
+        name = r.disposition.substr(f + 9);
+        name = name.substr(0, name.find(';'));
+        if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.find('"', 1) - 1);
+    } else {
+        std::string path = r.finalUrl.substr(0, r.finalUrl.find_first_of("?#"));
+        name = path.substr(path.find_last_of('/') + 1);
+    }
+    // Only the base name: a name never leaves the folder it is saved to.
+    name = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+    return name.empty() || name == "." || name == ".." ? "download" : name;
+}
+
+// Whether the stand-in shows a response as a page (else it becomes a download).
+bool Shown(const Fetched& r) {
+    std::string d = r.disposition;
+    for (char& c : d) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (d.find("attachment") != std::string::npos) return false;
+    const std::string& m = r.mime;
+    return m.empty() || m.rfind("text/", 0) == 0 || m.find("html") != std::string::npos ||
+           m.find("xml") != std::string::npos || m.rfind("image/", 0) == 0 || m.rfind("application/pdf", 0) == 0;
+}
+
+int NextDownloadId() {
+    static std::atomic<int> n{0};
+    return ++n;
+}
+
 class StandInView final : public ViewBase {
 public:
     using ViewBase::ViewBase;
@@ -203,7 +251,15 @@ public:
         Show(html, url);
         SetLoading(false);
     }
-    void StartDownload(const std::string&) override {}
+    void StartDownload(const std::string& url) override {
+        if (m_closed || url.size() > kMaxUrlBytes) return;
+        auto fetch = std::make_shared<Fetch>();
+        fetch->target = m_window;
+        fetch->number = ++m_loads;
+        fetch->download = true;
+        m_downloads.push_back(fetch);
+        Run(fetch, url);
+    }
     void DeliverQueryForTests(const std::string& request,
                               std::function<void(bool, int, const std::string&)> answer) override {
         if (m_closed) return;
@@ -219,7 +275,6 @@ public:
         if (h && !h->OnCloseRequested(*this)) return;
         PostMessageW(m_window, kViewClose, 0, 0);  // as engines do: the close comes later
     }
-    void Release() override { CancelFetch(); }
 
     void Paint(HDC dc) override {
         RECT rc{};
@@ -284,6 +339,11 @@ private:
         if (m_fetch) m_fetch->cancel = true;
         m_fetch.reset();
     }
+    void Release() override {
+        CancelFetch();
+        for (auto& d : m_downloads) d->cancel = true;
+        m_downloads.clear();
+    }
 
     void Begin(const std::string& url) {
         if (m_fetch) {
@@ -296,6 +356,10 @@ private:
         fetch->target = m_window;
         fetch->number = ++m_loads;
         m_fetch = fetch;
+        Run(fetch, url);
+    }
+
+    void Run(const std::shared_ptr<Fetch>& fetch, const std::string& url) {
         std::shared_ptr<Share> share = ShareOf(static_cast<ContextImpl&>(*m_context));
         std::thread([fetch, url, share] {
             Fetched r = FetchUrl(url, *fetch, share);
@@ -309,6 +373,17 @@ private:
     }
 
     void Loaded(unsigned number) {
+        for (auto it = m_downloads.begin(); it != m_downloads.end(); ++it)
+            if ((*it)->number == number) {
+                auto fetch = *it;
+                m_downloads.erase(it);
+                Fetched r;
+                {
+                    std::lock_guard<std::mutex> g(fetch->lock);
+                    r = std::move(fetch->result);
+                }
+                return Downloaded(r);
+            }
         if (!m_fetch || m_fetch->number != number) return;
         auto fetch = std::move(m_fetch);
         Fetched r;
@@ -321,6 +396,12 @@ private:
             if (Handler* h = H()) h->OnLoadError(*this, r.code, m_url, r.error);
             return;
         }
+        if (!Shown(r)) {
+            // It became a download: the page stays as it was.
+            SetLoading(false);
+            if (Handler* h = H()) h->OnLoadError(*this, kErrorCancelled, r.finalUrl, "the response is a download");
+            return Downloaded(r);
+        }
         const bool markup = r.mime.empty() || r.mime.find("html") != std::string::npos;
         if (markup) {
             Show(r.bytes, r.finalUrl);
@@ -331,6 +412,32 @@ private:
             InvalidateRect(m_window, nullptr, FALSE);
         }
         SetLoading(false);
+    }
+
+    // A fetched download: the owner names its destination, then it is written there at once.
+    void Downloaded(const Fetched& r) {
+        Download d;
+        d.id = NextDownloadId();
+        d.url = r.finalUrl;
+        d.originalUrl = r.finalUrl;
+        d.mimeType = r.mime.substr(0, r.mime.find(';'));
+        d.suggestedName = SuggestedName(r);
+        d.total = r.ok ? static_cast<int64_t>(r.bytes.size()) : -1;
+        Handler* h = H();
+        if (!h) return;
+        d.destination = h->OnDownloadStarted(*this, d);
+        if (d.destination.empty()) return;  // cancelled
+        bool ok = r.ok;
+        if (ok) {
+            std::ofstream out(vemo::text::WideToUtf8(d.destination), std::ios::binary | std::ios::trunc);
+            out.write(r.bytes.data(), static_cast<std::streamsize>(r.bytes.size()));
+            ok = static_cast<bool>(out);
+            if (ok) {
+                d.received = d.total;
+                if ((h = H())) h->OnDownloadProgress(*this, d);
+            }
+        }
+        if ((h = H())) h->OnDownloadFinished(*this, d, ok);
     }
 
     void Show(const std::string& html, const std::string& url) {
@@ -356,6 +463,7 @@ private:
     }
 
     std::shared_ptr<Fetch> m_fetch;
+    std::vector<std::shared_ptr<Fetch>> m_downloads;
     unsigned m_loads = 0;
     int64_t m_queries = 0;
     std::wstring m_text;
