@@ -1,5 +1,7 @@
 #include "Platform/Word/Editing.h"
 
+#include "Platform/Controls/Clipboard.h"
+
 #include <algorithm>
 #include <cwctype>
 #include <map>
@@ -379,9 +381,34 @@ void DeleteBookmark(Story& story, std::uint64_t id) {
     story.SetModified(true);
 }
 
-void CutToClipboard(Story& story, int a, int b) {
+std::u16string VisibleText(const Story& story, int a, int b) {
+    std::u16string text = story.Text(a, b), out;
+    std::vector<FieldSpan> fields = story.Fields();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int pos = a + static_cast<int>(i);
+        bool hidden = false;
+        for (const FieldSpan& f : fields) {
+            int codeEnd = f.sep >= 0 ? f.sep : f.end;
+            if (pos >= f.begin && pos <= codeEnd) hidden = true;  // begin mark, code, separator
+            if (pos == f.end) hidden = true;
+        }
+        if (hidden) continue;
+        if (text[i] == u'\r') out += u"\r\n";
+        else if (text[i] != u'\a') out += text[i];
+    }
+    return out;
+}
+
+void CopyToClipboard(const Story& story, int a, int b) {
     if (a >= b) return;
     WordClipboard() = story.Copy(a, b);
+    // Other programs get the plain text.
+    controls::SetClipboardText(ToWide(VisibleText(story, a, b)));
+}
+
+void CutToClipboard(Story& story, int a, int b) {
+    if (a >= b) return;
+    CopyToClipboard(story, a, b);
     story.Delete(a, b);
 }
 

@@ -42,6 +42,10 @@ bool ValidBookmarkName(const std::u16string& name);
 std::uint64_t AddBookmark(Story& story, const std::u16string& name, int a, int b);
 void DeleteBookmark(Story& story, std::uint64_t id);
 
+// The text [a, b) shows (field results, not codes or marks), paragraphs ending in "\r\n".
+std::u16string VisibleText(const Story& story, int a, int b);
+// Copy: the stretch onto the clipboard (its plain text onto the system's as well).
+void CopyToClipboard(const Story& story, int a, int b);
 // Cut: the stretch onto the clipboard, then removed. Paste: the clipboard's copy over [a, b),
 // answering its length.
 void CutToClipboard(Story& story, int a, int b);

@@ -266,7 +266,7 @@ HRESULT SpanCall(DocumentObj* doc, LiveRange& r, DISPID id, const Args& args, VA
             CutToClipboard(story, r.start, r.end);
             return S_OK;
         case kCopy:
-            WordClipboard() = story.Copy(r.start, r.end);
+            CopyToClipboard(story, r.start, r.end);
             return S_OK;
         case kDelete: {
             int a = r.start;

@@ -3,7 +3,8 @@
 // call it gets to VEMO_ROOT/testaddin.log (one line each), has a ribbon tab "测试" with two
 // buttons and a label, and its automation object answers Echo(text), Fail(), Relabel()
 // (a new label for its first button), Open(path) (Documents.Open), MakePane() (a task pane
-// of its control "Vemo.TestPane") and ShowBox() (a modal message box).
+// of its control "Vemo.TestPane"), ShowBox() (a modal message box) and ModalWait(ms) (a
+// modal loop of its own for that long).
 
 #include <cstdio>
 #include <cstdlib>
@@ -223,11 +224,11 @@ public:
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         static const wchar_t* known[] = {L"RibbonLoaded", L"OnGetImage", L"OnGetLabel", L"OnButtonClicked",
-                                         L"Echo", L"Fail", L"Relabel", L"Open", L"MakePane", L"ShowBox"};
+                                         L"Echo", L"Fail", L"Relabel", L"Open", L"MakePane", L"ShowBox", L"ModalWait"};
         HRESULT hr = S_OK;
         for (UINT k = 0; k < count; ++k) {
             ids[k] = DISPID_UNKNOWN;
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < 11; ++i)
                 if (wcscasecmp(names[k], known[i]) == 0) ids[k] = 51 + i;
             if (ids[k] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
         }
@@ -328,6 +329,22 @@ public:
                 Log("ShowBox begin");
                 int answer = MessageBoxW(nullptr, L"测试的消息", L"测试", MB_OK | MB_TASKMODAL);
                 Log("ShowBox end " + std::to_string(answer));
+                return S_OK;
+            }
+            case 61: {
+                // A modal loop of its own for MS milliseconds (messages go on being dispatched).
+                std::wstring ms;
+                if (p && p->cArgs == 1) vemo::platform::com::ArgText(p->rgvarg[0], &ms);
+                Log("ModalWait begin");
+                UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(std::wcstol(ms.c_str(), nullptr, 10)), nullptr);
+                MSG msg;
+                while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                    if (msg.message == WM_TIMER && msg.wParam == timer) break;
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                }
+                KillTimer(nullptr, timer);
+                Log("ModalWait end");
                 return S_OK;
             }
             default: return DISP_E_MEMBERNOTFOUND;

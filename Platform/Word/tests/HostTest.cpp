@@ -325,6 +325,15 @@ TEST(WordHost, OtherProgramsReachTheRunningApplicationAndTheAddInsObject) {
     VariantClear(&sel);
     VariantClear(&doc);
     VariantClear(&docs);
+    // A call that comes while the host runs a modal loop waits for its end; the loop goes on.
+    vemo::test::ChildProcess modal("wordctl", {"call", "Vemo.TestAddIn", "ModalWait", "1500"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Log().find("ModalWait begin") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // until the loop runs
+    ASSERT_NE(Log().find("ModalWait begin"), std::string::npos);
+    EXPECT_EQ(ProgramOutput("wordctl", {"get", "Documents.Count"}, &status), "2\n");
+    EXPECT_NE(Log().find("ModalWait end"), std::string::npos) << Log();
+    EXPECT_EQ(modal.Wait(), 0);
     // Quit ends the host, which lets its add-in go in order.
     EXPECT_EQ(InvokeByName(app, L"Quit", DISPATCH_METHOD, {}, nullptr), S_OK);
     app->Release();

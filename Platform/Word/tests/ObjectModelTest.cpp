@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "Platform/Controls/Clipboard.h"
 #include "Platform/Word/Docx.h"
 #include "Platform/Word/Word.h"
 #include "tests/support/TestSupport.h"
@@ -164,6 +165,7 @@ TEST(ObjectModel, CutAndPasteMoveParagraphsWithTheirBookmarks) {
     f.sel.Do(L"SetRange", {IntVariant(3), IntVariant(9)});
     f.sel.Do(L"Cut");
     EXPECT_EQ(f.Text(), L"p1\rtail\r");
+    EXPECT_EQ(vemo::platform::controls::ClipboardText(), L"p2\r\np3\r\n");
     EXPECT_EQ(f.doc.O(L"Bookmarks").N(L"Exists", {TextVariant(L"_B2")}), 0);
     EXPECT_EQ(tail.N(L"Start"), 3);
     f.Range(3, 3).Do(L"Paste");
@@ -332,6 +334,38 @@ TEST(ObjectModel, FormatsAreWrittenInTheSchemasOrderAndRefusalsFail) {
     EXPECT_NE(why.find(L"Font.Name"), std::wstring::npos);
     EXPECT_EQ(f.Range(0, 1).O(L"Font").S(L"Name"), L"Arial");
     ClearRefusedProperties();
+}
+
+TEST(ObjectModel, TemplatesOfAnyNameAndFormattedTextBetweenDocuments) {
+    vemo::test::TempDir dir;
+    // A template of the project's own named .dot is a package like any other.
+    std::wstring dot = (dir.path() / "Normal.dot").wstring();
+    ASSERT_TRUE(WriteNewFile(dot, L"From the template", nullptr));
+    Obj app(CreateApplication());
+    Obj docs = app.O(L"Documents");
+    Obj first = docs.O(L"Add", {TextVariant(dot), IntVariant(0), IntVariant(0), IntVariant(1)});
+    EXPECT_EQ(first.S(L"FullName"), L"Document1");
+    EXPECT_EQ(first.O(L"Content").S(L"Text"), L"From the template\r");
+    // The binary format of older word processors is refused with a reason.
+    vemo::test::WriteFile(dir.path() / "old.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0'));
+    Value v;
+    std::wstring why;
+    EXPECT_TRUE(FAILED(docs.Try(L"Open", {TextVariant((dir.path() / "old.doc").wstring())}, &v, &why)));
+    EXPECT_NE(why.find(L"binary format"), std::wstring::npos);
+    // A field and a bookmark go from one document into another with their runs.
+    Obj field = first.O(L"Fields").O(L"Add", {Lent(first.O(L"Range", {IntVariant(4), IntVariant(4)})), IntVariant(93)});
+    field.O(L"Code").Put(L"Text", TextVariant(L"ADDIN X"));
+    field.Put(L"Data", TextVariant(L"数据"));
+    field.O(L"Result").Put(L"Text", TextVariant(L"[9]"));
+    first.O(L"Bookmarks").Do(L"Add", {TextVariant(L"kept"), Lent(first.O(L"Range", {IntVariant(0), IntVariant(4)}))});
+    Obj second = docs.O(L"Add");
+    Obj target = second.O(L"Content");
+    target.Do(L"Collapse", {IntVariant(1)});
+    ASSERT_EQ(target.Put(L"FormattedText", LentObjectVariant(first.O(L"Content").get())), S_OK);
+    EXPECT_EQ(second.O(L"Content").S(L"Text"), first.O(L"Content").S(L"Text") + L"\r");
+    Obj copied = second.O(L"Fields").O(L"Item", {IntVariant(1)});
+    EXPECT_EQ(copied.S(L"Data"), L"数据");
+    EXPECT_EQ(second.O(L"Bookmarks").N(L"Exists", {TextVariant(L"kept")}), -1);
 }
 
 // Records the application events it is given.
