@@ -2,10 +2,12 @@
 // window, runs their scripts, and the client handler's policies hold against real input.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "Code/WebPane/tests/PageServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
-#include "Code/WebPane/tests/PageServer.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 namespace {
@@ -236,6 +238,52 @@ TEST_F(DisplayedBrowser, AnUntrustedCertificateShowsItsFactsAndThePageIsNotLoade
     for (const char* fact : {"Page failed to load.", "URL: https://127.0.0.1:", "X.509 Certificate Information:",
                              "Subject CN=vemo-test.invalid", "UNKNOWN_AUTHORITY", "-----BEGIN CERTIFICATE-----"})
         EXPECT_NE(page.find(fact), std::string::npos) << fact << "\n" << page;
+}
+
+
+// The page window sets a cookie, then opens a pop-up; the server tells the page when the
+// pop-up's page was asked for. Answers the Cookie header that request carried.
+std::string PopUpCookie(const std::vector<std::string>& switches) {
+    vemo::test::LoopbackHttpServer server;
+    std::atomic<bool> popped{false};
+    server.Route("/c.html", [&](const vemo::test::HttpRequest&) {
+        popped = true;
+        return Html("<title>C</title>C");
+    });
+    server.Route("/state", [&](const vemo::test::HttpRequest&) {
+        return HttpResponse::Answer(200, popped ? "1" : "0", "text/plain");
+    });
+    server.Route("/p.html", Html(R"(<title>p</title><style>a { position: absolute; left: 20px; top: 20px; font-size: 30px }</style>
+        <a href="/c.html" target="_blank">BLANKBLANK</a><script>
+        document.cookie = 'main=1; path=/';
+        var t = setInterval(function () {
+          fetch('/state').then(function (r) { return r.text(); }).then(function (v) {
+            if (v == '1') { clearInterval(t); document.title = 'done'; }
+          });
+        }, 50);
+        </script>)"));
+    std::vector<std::string> args{"--url", server.Url("/p.html"), "--wait-title", "done", "--timeout-ms", "60000",
+                                  "--quit-after-load"};
+    for (const std::string& s : switches) args.insert(args.end(), {"--switch", s});
+    int status = -1;
+    const auto lines = Displayed(args, "click 60 40\n", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    for (const auto& r : server.Requests())
+        if (r.path == "/c.html") {
+            auto c = r.headers.find("cookie");
+            return c == r.headers.end() ? "" : c->second;
+        }
+    return "no request";
+}
+
+TEST_F(DisplayedBrowser, PopUpsShareTheCookiesOfTheSharedContextAndNotThoseOfAnotherOne) {
+    EXPECT_EQ(PopUpCookie({}), "main=1");
+    const auto cache = vemo::test::Root() / "cache";
+    EXPECT_EQ(PopUpCookie({"request-context-per-browser", "cache-path=" + cache.string()}), "");
+    int folders = 0;
+    for (const auto& e : std::filesystem::directory_iterator(cache)) folders += e.is_directory();
+    EXPECT_EQ(folders, 2);
 }
 
 }  // namespace
