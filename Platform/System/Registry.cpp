@@ -557,12 +557,15 @@ LSTATUS EnsureMachineClasses() {
 }
 
 // The key of a real hive that a reference names: itself, or for a key of the view the key
-// that holds it now (ERROR_KEY_DELETED when neither hive has it).
-std::shared_ptr<const KeyRef> Concrete(const std::shared_ptr<const KeyRef>& ref, LSTATUS* status) {
+// that holds it now (ERROR_KEY_DELETED when neither hive has it). The view's root is always
+// there: when neither hive has a Classes key it is made for a write (`make`), and for a read
+// the answer is null with ERROR_SUCCESS, an empty key.
+std::shared_ptr<const KeyRef> Concrete(const std::shared_ptr<const KeyRef>& ref, LSTATUS* status, bool make = false) {
     *status = ERROR_SUCCESS;
     if (!ref || ref->hive != kClassesRoot) return ref;
     int holder = ClassesHolder(ref->path);
     if (holder < 0 && ref->path.empty()) {
+        if (!make) return nullptr;
         if ((*status = EnsureMachineClasses()) != ERROR_SUCCESS) return nullptr;
         holder = kLocalMachine;
     }
@@ -610,7 +613,7 @@ LSTATUS FindValue(HKEY hKey, LPCWSTR lpValueName, std::shared_ptr<const HiveData
     if (!(ref->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     LSTATUS status = ERROR_SUCCESS;
     ref = Concrete(ref, &status);
-    if (!ref) return status;
+    if (!ref) return status ? status : ERROR_FILE_NOT_FOUND;
     *snap = Snapshot(ref->hive);
     const Key* k = Find(**snap, *ref);
     if (!k) return ERROR_KEY_DELETED;
@@ -779,7 +782,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD
     if (!ref) return ERROR_INVALID_HANDLE;
     if (!(ref->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     LSTATUS status = ERROR_SUCCESS;
-    ref = Concrete(ref, &status);
+    ref = Concrete(ref, &status, true);
     if (!ref) return status;
     std::wstring name = ValueName(lpValueName);
     std::vector<BYTE> data(lpData, lpData + cbData);
@@ -866,7 +869,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     if (!(ref->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     LSTATUS status = ERROR_SUCCESS;
     ref = Concrete(ref, &status);
-    if (!ref) return status;
+    if (!ref) return status ? status : ERROR_FILE_NOT_FOUND;
     std::wstring name = ValueName(lpValueName);
     return Mutate(ref->hive, [&](HiveData& h, bool& changed) -> LSTATUS {
         Key* k = Find(h, *ref);
@@ -986,7 +989,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
     if (!(ref->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     LSTATUS status = ERROR_SUCCESS;
     ref = Concrete(ref, &status);
-    if (!ref) return status;
+    if (!ref) return status ? status : ERROR_NO_MORE_ITEMS;
     auto snap = Snapshot(ref->hive);
     const Key* k = Find(*snap, *ref);
     if (!k) return ERROR_KEY_DELETED;
@@ -1021,9 +1024,10 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
     LSTATUS status = ERROR_SUCCESS;
     const bool view = ref->hive == kClassesRoot;
     ref = Concrete(ref, &status);
-    if (!ref) return status;
-    auto snap = Snapshot(ref->hive);
-    const Key* k = Find(*snap, *ref);
+    if (!ref && status) return status;
+    static const Key kEmpty;  // the view's root while neither hive has classes
+    auto snap = ref ? Snapshot(ref->hive) : nullptr;
+    const Key* k = ref ? Find(*snap, *ref) : &kEmpty;
     if (!k) return ERROR_KEY_DELETED;
     if (!view)
         for (const auto& [f, s] : k->subkeys) subs.push_back(s.get());

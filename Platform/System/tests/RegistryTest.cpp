@@ -392,3 +392,28 @@ TEST(Registry, ClassesRootShowsTheUsersClassesOverTheMachines) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Both", 0, KEY_READ, &gone.h), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetString(after.h, nullptr), L"");
 }
+
+TEST(Registry, ReadingTheClassesViewOfAnEmptyRegistryWritesNothing) {
+    Key root;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_READ, &root.h), ERROR_SUCCESS);
+    DWORD subkeys = 9, values = 9;
+    EXPECT_EQ(RegQueryInfoKeyW(HKEY_CLASSES_ROOT, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subkeys, 0u);
+    EXPECT_EQ(values, 0u);
+    wchar_t name[16];
+    DWORD n = 16;
+    EXPECT_EQ(RegEnumValueW(root.h, 0, name, &n, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    n = 16;
+    EXPECT_EQ(RegEnumKeyExW(root.h, 0, name, &n, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    LSTATUS status = ERROR_SUCCESS;
+    GetString(root.h, nullptr, &status);
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    Key classes;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes", 0, KEY_READ, &classes.h), ERROR_FILE_NOT_FOUND);
+    // A write makes the machine's Classes key.
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, L"AtTheRoot", L"x"), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes", 0, KEY_READ, &classes.h), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(classes.h, L"AtTheRoot"), L"x");
+}
