@@ -249,7 +249,7 @@ struct Host {
             }
         } else if (c.name == "dump") {
             std::vector<std::string> lines;
-            DumpDocument(doc, true, &lines);
+            DumpDocument(doc, false, &lines);
             for (const std::string& l : lines) std::printf("%s\n", l.c_str());
         } else if (c.name == "ribbon") {
             for (const RibbonItem& item : ribbon.items) {

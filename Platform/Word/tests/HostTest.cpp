@@ -262,12 +262,18 @@ TEST(WordHost, OnADisplayTheWindowShowsWhatTheSnapHolds) {
     vemo::test::RegisterWordHostTestAddIn();
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
+    int status = -1;
+    std::string err;
+    Host({"--snap", (shown / "headless.png").string(), "--quit"}, &status, &err);
+    ASSERT_EQ(status, 0) << err;
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordhost", {},
                                                   "wait 300\nsnap done.png\nwait 600000\n"),
               0);
     EXPECT_NE(ReadFile(shown / "trace.txt").find("OpusApp"), std::string::npos) << ReadFile(shown / "trace.txt");
-    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 100);
+    // The screen shows the window as the headless run drew it.
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "headless.png", 300);
     EXPECT_NE(at.first, -1) << ReadFile(shown / "stderr");
+    EXPECT_EQ(at, vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 300));
 }
 
 // The running application of a host started with --automation, once it is published.
