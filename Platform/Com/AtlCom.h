@@ -528,6 +528,13 @@ public:
     static constexpr bool _kHasOleMisc = true;  \
     static constexpr DWORD _kOleMisc = (x);
 
+// ISupportErrorInfo for one interface: S_OK for *piid, S_FALSE for any other.
+template <const IID* piid>
+class ISupportErrorInfoImpl : public ISupportErrorInfo {
+public:
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return IsEqualIID(riid, *piid) ? S_OK : S_FALSE; }
+};
+
 template <class T, const CLSID* pclsid>
 class CComCoClass {
 public:

@@ -634,9 +634,14 @@ std::wstring Hex(unsigned v) {
     return buf;
 }
 
-// The path a registration names for a version key: its locale's, else locale 0's.
+// The path a registration names for a version key: its locale's, else its primary language's,
+// locale 0's, English's (9), else any registered locale's (a library registered for 1033 is
+// found by callers asking for the user's default locale).
 std::wstring RegisteredPath(const std::wstring& versionKey, LCID lcid) {
-    for (const std::wstring& l : {Hex(lcid), std::wstring(L"0")}) {
+    std::vector<std::wstring> locales = {Hex(lcid), Hex(lcid & 0x3FF), L"0", L"9"};
+    for (const std::wstring& sub : Subkeys(HKEY_CLASSES_ROOT, versionKey))
+        if (sub.find_first_not_of(L"0123456789abcdefABCDEF") == std::wstring::npos) locales.push_back(sub);
+    for (const std::wstring& l : locales) {
         for (const wchar_t* platform : {L"win64", L"win32"}) {
             std::wstring path = GetText(HKEY_CLASSES_ROOT, versionKey + L"\\" + l + L"\\" + platform);
             if (!path.empty()) return path;

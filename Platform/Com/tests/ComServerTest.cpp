@@ -84,7 +84,7 @@ TEST(ComServer, RegistrationWritesTheScriptsAndUnregistrationLeavesTheSharedKeys
               "  LoadBehavior\tREG_DWORD\t0x3\n");
     const std::string typeLib = Reg("HKCR\\TypeLib\\{6B1F0C2E-3D4A-4E5B-9C6D-7E8F90A1B2C3}");
     EXPECT_NE(typeLib.find("\\1.0\n  (default)\tREG_SZ\tVemoComServerTest 1.0 Type Library\n"), std::string::npos);
-    EXPECT_NE(typeLib.find("\\1.0\\0\\win64\n  (default)\tREG_SZ\t" + lib + "\n"), std::string::npos);
+    EXPECT_NE(typeLib.find("\\1.0\\409\\win64\n  (default)\tREG_SZ\t" + lib + "\n"), std::string::npos);
     EXPECT_NE(Reg("HKCR\\Interface\\{8D3B2E4A-5F6C-4A7D-9E8F-A0B1C2D3E4F5}").find("  Version\tREG_SZ\t1.0\n"),
               std::string::npos);
 
@@ -518,7 +518,7 @@ TEST(ComServer, ADamagedOrMissingTypeLibraryFailsTheCallsNotTheProcess) {
     // dispatch calls answer the failure.
     Register();
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"TypeLib\\{6B1F0C2E-3D4A-4E5B-9C6D-7E8F90A1B2C3}\\1.0\\0\\win64", 0,
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"TypeLib\\{6B1F0C2E-3D4A-4E5B-9C6D-7E8F90A1B2C3}\\1.0\\409\\win64", 0,
                             KEY_ALL_ACCESS, &key),
               ERROR_SUCCESS);
     const std::wstring path = damaged.wstring();
