@@ -23,8 +23,9 @@ namespace {
 
 std::shared_ptr<CRetrieveImpl> g_instance;
 
-void Detail(const wchar_t* text) {
-    if (client::DetailLog()) CXLOG_MSG(L"%s", text);
+// A detailed entry of the start-up or the release.
+void Detail(const wchar_t* function, const wchar_t* text) {
+    if (client::DetailLog()) CxLog::Instance().Write(L"RetrieveImpl", function, 0, CXLOG_LEVEL_MESSAGE, text);
 }
 
 std::wstring LogFilePath() {
@@ -55,7 +56,7 @@ CRetrieveImpl::~CRetrieveImpl() {
 int CRetrieveImpl::CefInit(HINSTANCE, int show, webpane_dll::tagBROWSER_CREATE_INFO* create) {
     const std::string narrow = vemo::text::WideToUtf8(GetCommandLineW());
     if (narrow.find(" -no_load_cef") != std::string::npos || m_initialized || m_released) return 0;
-    Detail(L"CefInit() begin");
+    Detail(L"CRetrieveImpl::CefInit", L"CefInit() begin");
 
     const std::wstring module = vemo::platform::ModuleOfAddress(reinterpret_cast<const void*>(&dll_test));
     size_t cut = module.find_last_of(L"\\");
@@ -72,12 +73,14 @@ int CRetrieveImpl::CefInit(HINSTANCE, int show, webpane_dll::tagBROWSER_CREATE_I
     if (client::DetailLog()) settings.logFile = LogFilePath();
 
     m_loop = std::make_unique<client::MainMessageLoopMultithreadedWtl>(GetCommandLineW(), show);
-    if (!m_context->Initialize(settings)) CXLOG_MSG(L"m_context->Initialize false");
+    if (!m_context->Initialize(settings))
+        CxLog::Instance().Write(L"RetrieveImpl", L"CRetrieveImpl::CefInit", 0, CXLOG_LEVEL_MESSAGE,
+                                L"m_context->Initialize false");
 
     if (create) create->hBrowserWnd = MakeRootWindow(create->hParentWnd, create->rcWindow, create->sUrl);
     const int rc = m_loop->Run();
     m_initialized = true;
-    Detail(L"CefInit() finish");
+    Detail(L"CRetrieveImpl::CefInit", L"CefInit() finish");
     return rc;
 }
 
@@ -94,7 +97,7 @@ HWND CRetrieveImpl::MakeRootWindow(HWND parent, const RECT& rect, const std::str
 
 void CRetrieveImpl::CefRelease() {
     if (!m_initialized) return;
-    Detail(L"CefRelease() begin");
+    Detail(L"CRetrieveImpl::CefRelease", L"CefRelease() begin");
     m_context->DestroyRootWindowManager();
     vemo::platform::browser::StopEngine();
     m_context->MarkShutDown();
@@ -102,7 +105,7 @@ void CRetrieveImpl::CefRelease() {
     m_context.reset();
     m_initialized = false;
     m_released = true;
-    Detail(L"CefRelease() finish");
+    Detail(L"CRetrieveImpl::CefRelease", L"CefRelease() finish");
 }
 
 void CRetrieveImpl::SetCallback(webpane_dll::ICallback* callback) { SetHostCallback(callback); }

@@ -16,8 +16,11 @@ std::mutex g_pageLock;
 std::weak_ptr<RootWindow> g_page;
 HWND g_pageHwnd = nullptr;
 
-void Detail(const wchar_t* text) {
-    if (DetailLog()) CXLOG_MSG(L"%s", text);
+// A detailed entry of the root window: "RootWindowWtl::<function>()".
+void Detail(const wchar_t* function) {
+    if (!DetailLog()) return;
+    const std::wstring name = std::wstring(L"RootWindowWtl::") + function;
+    CxLog::Instance().Write(L"RootWindowWtl", name.c_str(), 0, CXLOG_LEVEL_MESSAGE, (name + L"()").c_str());
 }
 
 }  // namespace
@@ -145,7 +148,7 @@ void RootWindow::SizeBrowser() {
 }
 
 bool RootWindow::OnClose() {
-    Detail(L"RootWindowWtl::OnClose()");
+    Detail(L"OnClose");
     if (m_view && !m_view->Closed() && !m_closing) {
         m_closing = true;
         m_view->Close(false);  // its end destroys this window
@@ -155,7 +158,7 @@ bool RootWindow::OnClose() {
 }
 
 void RootWindow::OnDestroy() {
-    Detail(L"RootWindowWtl::OnDestroy()");
+    Detail(L"OnDestroy");
     {
         std::lock_guard<std::mutex> g(g_pageLock);
         if (g_pageHwnd == m_hwnd) {
@@ -168,7 +171,7 @@ void RootWindow::OnDestroy() {
 }
 
 void RootWindow::OnBrowserWindowDestroyed() {
-    Detail(L"RootWindowWtl::OnBrowserWindowDestroyed()");
+    Detail(L"OnBrowserWindowDestroyed");
     auto keep = shared_from_this();
     m_view.reset();
     if (m_hwnd && IsWindow(m_hwnd) && !m_windowDestroyed) DestroyWindow(m_hwnd);
@@ -202,6 +205,7 @@ void RootWindow::SetBounds(int x, int y, int width, int height) {
 
 void RootWindow::Close(bool force) {
     if (!m_hwnd) return;
+    auto keep = shared_from_this();  // the browser's end may drop the last other reference
     if (force) {
         if (m_view && !m_view->Closed()) m_view->Close(true);  // its end destroys the window
         if (m_hwnd) DestroyWindow(m_hwnd);

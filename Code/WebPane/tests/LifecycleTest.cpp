@@ -14,6 +14,7 @@
 #include "Platform/Browser/Browser.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
+#include "tests/support/ProcessLog.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
@@ -204,6 +205,28 @@ TEST_F(Lifecycle, ACancelledLoadLeavesThePageAsItWas) {
     // A URL over 2 MB is not loaded at all.
     EXPECT_FALSE(view->Load("http://x/" + std::string(2u << 20, 'a')));
     EXPECT_EQ(view->Title(), L"A");
+}
+
+TEST_F(Lifecycle, DetailedEntriesOnlyWhenAskedAndNoQueryStringsOtherwise) {
+    vemo::test::LoopbackHttpServer gone;
+    const std::string secret = gone.Url("/x.html?token=secret");
+    gone.Stop();
+    ASSERT_EQ(pane->CefInit(nullptr, SW_SHOW, nullptr), 0);
+    HWND h = pane->CreateBrowser(top, RECT{0, 0, 300, 200}, secret);
+    ASSERT_TRUE(h && Pump([&] { return Loaded(h); }));
+    std::string log = vemo::test::ProcessLogText();
+    EXPECT_NE(log.find("/x.html did not load"), std::string::npos) << log;
+    EXPECT_EQ(log.find("token=secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CefInit() begin"), std::string::npos);
+
+    vemo::test::WriteFile(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\nNeedWriteDetailLog=1\n");
+    SendMessageW(h, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Pump([&] { return !IsWindow(h); }));
+    pane->CefRelease();
+    log = vemo::test::ProcessLogText();
+    for (const char* entry : {"RootWindowWtl::OnClose()", "RootWindowWtl::OnDestroy()",
+                              "RootWindowWtl::OnBrowserWindowDestroyed()", "CefRelease() begin", "CefRelease() finish"})
+        EXPECT_NE(log.find(entry), std::string::npos) << entry;
 }
 
 // Two browsers, the second showing the cookie the first one's page set.
