@@ -259,13 +259,12 @@ private:
             Atom a;
             a.run = run;
             a.chain = chain;
-            if (Is(c, "w:t")) {
-                a.kind = AtomKind::Text;
+            if (Is(c, "w:t") || Is(c, "w:instrText")) {
+                a.kind = Is(c, "w:t") ? AtomKind::Text : AtomKind::Instr;
+                // The element keeps its text as read: written back unchanged, it keeps its
+                // attributes as they were.
                 a.xml = ShallowPiece(c, {});
-                a.text = ToU16(std::string(c.text().get()));
-            } else if (Is(c, "w:instrText")) {
-                a.kind = AtomKind::Instr;
-                a.xml = ShallowPiece(c, {});
+                a.xml->node().text().set(c.text().get());
                 a.text = ToU16(std::string(c.text().get()));
             } else if (Is(c, "w:fldChar")) {
                 std::string type = c.attribute("w:fldCharType").value();
@@ -381,7 +380,10 @@ private:
         }
     }
 
-    static void SetSpace(pugi::xml_node n, const std::u16string& text) {
+    // A text with spaces at an edge is marked to keep them, unless it is the element's own text
+    // as read (then the element stays as it was).
+    static void SetSpace(pugi::xml_node n, const std::u16string& text, const XmlPiece* piece) {
+        if (piece && ToUtf8(text) == piece->node().text().get()) return;
         bool edge = !text.empty() && (text.front() == u' ' || text.back() == u' ' || text.front() == u'\t' ||
                                       text.back() == u'\t');
         if (edge && !n.attribute("xml:space")) n.append_attribute("xml:space") = "preserve";
@@ -418,7 +420,7 @@ private:
                     m_textValue = a.text;
                 }
                 m_text.text().set(ToUtf8(m_textValue).c_str());
-                SetSpace(m_text, m_textValue);
+                SetSpace(m_text, m_textValue, a.xml.get());
                 return;
             }
             case AtomKind::FieldBegin: {

@@ -104,8 +104,7 @@ long FieldTypeOfCode(const std::u16string& code) {
         word += static_cast<char>(std::toupper(static_cast<unsigned char>(code[i])));
         ++i;
     }
-    static const std::map<std::string, long> types = {{"ADDIN", 81}, {"ADDRESSBLOCK", 93}, {"PAGE", 33}, {"TOC", 13},
-                                                      {"HYPERLINK", 88}, {"REF", 3}, {"DATE", 31}};
+    static const std::map<std::string, long> types = {{"ADDIN", 81}, {"ADDRESSBLOCK", 93}, {"PAGE", 33}, {"TOC", 13}};
     auto it = types.find(word);
     return it == types.end() ? -1 : it->second;
 }

@@ -174,7 +174,30 @@ TEST(Docx, AnotherProgramsFileRoundTripsWithEveryPartKept) {
         "t.cell(1, 1).text = 'b'\n"
         "d.add_picture(sys.argv[1] + '.png', width=Inches(0.5))\n"
         "d.add_paragraph('End')\n"
-        "d.save(sys.argv[1])\n";
+        "d.save(sys.argv[1])\n"
+        // A comment and fields of its own, put into the package as a word processor writes them.
+        "import zipfile, shutil\n"
+        "W = 'xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"'\n"
+        "src = zipfile.ZipFile(sys.argv[1])\n"
+        "items = [(i, src.read(i.filename)) for i in src.infolist()]\n"
+        "src.close()\n"
+        "out = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+        "for info, data in items:\n"
+        "  if info.filename == 'word/document.xml':\n"
+        "    extra = ('<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:t>Noted </w:t></w:r><w:commentRangeEnd w:id=\"0\"/>'\n"
+        "      '<w:r><w:commentReference w:id=\"0\"/></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>'\n"
+        "      '<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>'\n"
+        "      '<w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>'\n"
+        "      '<w:fldSimple w:instr=\" DATE \"><w:r><w:t>today</w:t></w:r></w:fldSimple></w:p>')\n"
+        "    data = data.replace(b'<w:sectPr', extra.encode() + b'<w:sectPr', 1)\n"
+        "  if info.filename == '[Content_Types].xml':\n"
+        "    data = data.replace(b'</Types>', b'<Override PartName=\"/word/comments.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml\"/></Types>')\n"
+        "  if info.filename == 'word/_rels/document.xml.rels':\n"
+        "    data = data.replace(b'</Relationships>', b'<Relationship Id=\"rIdC\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" Target=\"comments.xml\"/></Relationships>')\n"
+        "  out.writestr(info, data)\n"
+        "out.writestr('word/comments.xml', '<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>'\n"
+        "  '<w:comments ' + W + '><w:comment w:id=\"0\" w:author=\"A\"><w:p><w:r><w:t>A comment</w:t></w:r></w:p></w:comment></w:comments>')\n"
+        "out.close()\n";
     ASSERT_EQ(vemo::test::RunProgram("/usr/bin/python3", {"-c", script, made.string()}), 0);
     fs::path out = dir.path() / "out.docx";
     ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", made.string(), out.string()}), 0);
@@ -198,9 +221,12 @@ TEST(Docx, AnotherProgramsFileRoundTripsWithEveryPartKept) {
     std::string text = vemo::test::ProgramOutput(
         "/usr/bin/python3", {"-c", "import docx,sys; print('|'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))",
                              out.string()});
-    EXPECT_EQ(text, "Intro bold||End\n");
-    // The drawing counts one position, the table its cell and row marks.
-    EXPECT_NE(Dump(out.string(), true).find(R"({"p":2,"text":"a")"), std::string::npos);
+    EXPECT_EQ(text, "Intro bold||End|Noted 1\n");
+    // The document's own fields are fields of the model; the table's cells are paragraphs.
+    std::string dump = Dump(out.string(), true);
+    EXPECT_NE(dump.find(R"("type":33,"code":" PAGE ","result":"1")"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(R"("type":-1,"code":" DATE ","result":"today")"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(R"({"p":2,"text":"a")"), std::string::npos) << dump;
 }
 
 TEST(Docx, BadAndHostilePackagesAreRefusedWithTheFileUntouched) {

@@ -75,6 +75,26 @@ TEST(WordHost, BatchCommandsWriteADocumentOtherReadersOpen) {
     }
 }
 
+TEST(WordHost, ANeverSavedDocumentAsksTheSaveAsDialog) {
+    vemo::test::TempDir dir;
+    fs::path target = dir.path() / "chosen.docx";
+    vemo::test::WriteFile(dir.path() / "answer.txt", "answer " + target.string() + "\n");
+    vemo::test::WriteFile(dir.path() / "cancel.txt", "answer IDCANCEL\n");
+    int status = -1;
+    std::string err;
+    std::string host = Quote((vemo::test::BinDir() / "wordhost").string());
+    ProgramOutput("/bin/sh", {"-c", "VEMO_UI_SCRIPT=" + Quote((dir.path() / "answer.txt").string()) + " " + host +
+                                        " --no-addins --type 另存 --save"},
+                  &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(vemo::test::ReadFile(target).size(), 0u);
+    ProgramOutput("/bin/sh", {"-c", "VEMO_UI_SCRIPT=" + Quote((dir.path() / "cancel.txt").string()) + " " + host +
+                                        " --no-addins --type x --save 2>/dev/null"},
+                  &status);
+    EXPECT_EQ(status, 3);
+    (void)err;
+}
+
 TEST(WordHost, BadArgumentsAndFilesEndWithTwoAndLeaveFilesAlone) {
     vemo::test::TempDir dir;
     fs::path junk = dir.path() / "junk.docx";
