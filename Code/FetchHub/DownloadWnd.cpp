@@ -1,5 +1,6 @@
 #include "Code/FetchHub/DownloadWnd.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cwctype>
 
@@ -249,7 +250,7 @@ void DownloadWnd::HandleRequest(const std::set<std::wstring>& guids, const std::
     for (const std::wstring& g : guids) {
         std::shared_ptr<DownloadTask> task = GetTaskPtr(vunGuid, g);
         std::shared_ptr<SLiteratureInfo> record;
-        if (Sb().GetLiteratureInfo(record, vunGuid, user, g, -1, -1) != 0 || !record) {
+        if (Timed([&] { return Sb().GetLiteratureInfo(record, vunGuid, user, g, -1, -1); }) != 0 || !record) {
             // One unreadable record costs only itself: the rest of the request goes on.
             CXLOG_MSG(L"the record %s of %s cannot be read; it is skipped", g.c_str(), vunGuid.c_str());
             continue;
@@ -263,8 +264,8 @@ void DownloadWnd::HandleRequest(const std::set<std::wstring>& guids, const std::
             continue;
         }
         int valid = 0;
-        if (int rc = Sb().CheckLiteratureExist(record->sLiterGuid.empty() ? g : record->sLiterGuid, vunGuid, user, valid);
-            rc != 0) {
+        const std::wstring& literature = record->sLiterGuid.empty() ? g : record->sLiterGuid;
+        if (int rc = Timed([&] { return Sb().CheckLiteratureExist(literature, vunGuid, user, valid); }); rc != 0) {
             CXLOG_MSG(L"CheckLiteratureExist of %s failed: %d", g.c_str(), rc);
             valid = 0;
         }
@@ -274,7 +275,8 @@ void DownloadWnd::HandleRequest(const std::set<std::wstring>& guids, const std::
     if (added.empty()) {
         AwakeThreadPool(-1);
     } else {
-        if (int rc = Sb().AddDownloadInfo(added, vunGuid, user); rc != 0) CXLOG_MSG(L"AddDownloadInfo failed: %d", rc);
+        if (int rc = Timed([&] { return Sb().AddDownloadInfo(added, vunGuid, user); }); rc != 0)
+            CXLOG_MSG(L"AddDownloadInfo failed: %d", rc);
         for (const auto& entry : added) {
             if (entry->sLiterGuid.empty()) continue;
             m_vDownloadInfo[CacheKey(vunGuid, entry->sLiterGuid)].push_back(entry);
@@ -543,6 +545,13 @@ std::vector<int> DownloadWnd::TaskIds() {
 std::vector<int> DownloadWnd::Queued() {
     std::lock_guard<std::mutex> hold(m_queueLock);
     return m_queued;
+}
+
+int DownloadWnd::Timed(const std::function<int()>& request) {
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = request();
+    m_requestNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    return rc;
 }
 
 // ---- what the worker pool and the rows will do --------------------------------------------------

@@ -44,6 +44,8 @@
 // guards the map, the index, the cache and the task fields the window writes; it is held across
 // data-server requests but never across the wait for an engine.
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,12 +129,16 @@ public:
     std::vector<int> Queued();
     bool InitFinished() const { return m_bInitFinished != 0; }
     const std::wstring& LoginUser() const { return m_sLoginUser; }
+    // The time requests have spent in the data server's calls so far (what a benchmark takes
+    // off the list's own time).
+    int64_t RequestNanoseconds() const { return m_requestNs; }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnInitFinish(UINT, WPARAM, LPARAM, BOOL&);
 
+    int Timed(const std::function<int()>& request);
     void HandleRequest(const std::set<std::wstring>& guids, const std::wstring& vunGuid, const std::wstring& user);
     void AwakeThreadPool(int id);
     void ResetItem(int id, const std::shared_ptr<SDownloadInfo>& entry);
@@ -156,6 +162,7 @@ private:
     int m_bInitFinished = 0;
     bool m_startLoading;
     std::thread m_loading;
+    std::atomic<int64_t> m_requestNs{0};
     std::mutex m_queueLock;
     std::vector<int> m_queued;
 };

@@ -12,6 +12,7 @@
 #include "Code/FetchHub/tests/TaskListFixture.h"
 #include "Common/Notify/DownloadTask.h"
 #include "Platform/System/Files.h"
+#include "Platform/Text/Format.h"
 
 namespace fetchhub_test {
 
@@ -200,6 +201,44 @@ TEST_F(TaskListProcess, RequestsAddSkipAndRestartTasksAsTheirRecordsSay) {
     EXPECT_EQ(Count("queue\t0"), 2);
     EXPECT_EQ(States().size(), 3u);
     EXPECT_EQ(ProbeEntries().size(), 2u);
+    EndService(service);
+}
+
+TEST_F(TaskListProcess, ThousandsOfStoredEntriesAndACommandLineOfAThousandGuidsAreListedOnce) {
+    const std::wstring stored = AddUnit(L"存储"), asked = AddUnit(L"请求");
+    RecordList<SDownloadInfo> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back(fetchhub::MakeEntry(stored, vemo::text::FormatW(L"{S%07d}", i), i % 2 ? 3 : 2,
+                                              fetchhub::EntryTimeNow()));
+    // Stored oddities: an entry without literature, an unknown state and kind.
+    entries.push_back(fetchhub::MakeEntry(stored, L"", 0));
+    auto odd = fetchhub::MakeEntry(stored, L"{ODD}", 9);
+    odd->nExpand = 99;
+    entries.push_back(odd);
+    ASSERT_EQ(sb().AddDownloadInfo(entries, stored, kUser), 0);
+    RecordList<SLiteratureInfo> records;
+    for (int i = 0; i < 1000; ++i) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = L"记录" + std::to_wstring(i);
+        records.push_back(r);
+    }
+    ASSERT_EQ(sb().AddMultiLiterature(records, asked, kUser, m_folders[asked], 0), 0);
+    std::set<std::wstring> guids;
+    for (const auto& r : records) guids.insert(r->sLiterGuid);
+    ASSERT_EQ(guids.size(), 1000u);
+
+    ChildProcess& service = Start({TaskText(asked, kUser, guids)});
+    ASSERT_TRUE(WaitLine("loaded\t3001"));
+    ASSERT_TRUE(WaitCount("task-state\t", 4001));
+    const auto states = States();
+    std::set<std::string> ids;
+    for (const auto& f : states) ids.insert(f[1]);
+    EXPECT_EQ(ids.size(), 4001u);
+    EXPECT_EQ(Count("queue\t"), 1000);
+    const auto all = ProbeEntries();
+    EXPECT_GE(all.size(), 4001u);  // an entry without literature is skipped, not deleted
+    EXPECT_EQ(all.at("{ODD}").status, 9);  // an unknown state is listed and kept as it is
+    EXPECT_EQ(all.at(U8(*guids.begin())).status, 0);
     EndService(service);
 }
 
