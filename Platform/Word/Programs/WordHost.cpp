@@ -13,6 +13,8 @@
 #include "Platform/Com/Picture.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/System/Registry.h"
+#include "Platform/System/SysInfo.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 #include "Platform/Window/WindowFunctions.h"
@@ -376,6 +378,25 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     }
 }
 
+void SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+    HKEY k = nullptr;
+    if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS) return;
+    RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+}
+
+// The class of "Word.Application" as an installed word processor registers it: programs find
+// its class id by the ProgID, and its local server is this program.
+void RegisterApplicationClass() {
+    const std::wstring clsid = L"{000209FF-0000-0000-C000-000000000046}";
+    wchar_t self[4096] = {};
+    GetModuleFileNameW(nullptr, self, 4096);
+    SetText(HKEY_CLASSES_ROOT, L"Word.Application\\CLSID", nullptr, clsid);
+    SetText(HKEY_CLASSES_ROOT, L"CLSID\\" + clsid + L"\\ProgID", nullptr, L"Word.Application");
+    SetText(HKEY_CLASSES_ROOT, L"CLSID\\" + clsid + L"\\LocalServer32", nullptr, std::wstring(self) + L" --automation");
+}
+
 void ClosePicture(UINT type, void* handle) {
     if (type == PICTYPE_BITMAP) DeleteObject(static_cast<HGDIOBJ>(handle));
 }
@@ -470,6 +491,7 @@ int main(int argc, char** argv) {
     // this loop, one at a time (not inside a modal loop, where they wait).
     bool serving = code == 0 && (host.options.automation || host.options.commands.empty());
     DWORD cookie = 0;
+    if (serving) RegisterApplicationClass();
     if (serving && FAILED(vemo::platform::com::PublishRunningObject(
                        {L"Word.Application", L"{000209FF-0000-0000-C000-000000000046}"}, host.app, &cookie)))
         std::fprintf(stderr, "wordhost: the application cannot be published for other programs\n");

@@ -314,6 +314,12 @@ TEST(WordHost, OtherProgramsReachTheRunningApplicationAndTheAddInsObject) {
     IDispatch* app = WaitForRunning(host);
     ASSERT_NE(app, nullptr);
     int status = -1;
+    // As the suite's tools find it: the class id of the ProgID, then the running object.
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"Word.Application", &clsid), S_OK);
+    IUnknown* active = nullptr;
+    ASSERT_EQ(GetActiveObject(clsid, nullptr, &active), S_OK);
+    active->Release();
     EXPECT_EQ(ProgramOutput("wordctl", {"get", "Documents.Count"}, &status), "1\n");
     EXPECT_EQ(ProgramOutput("wordctl", {"get", "ActiveDocument.FullName"}, &status), "Document1\n");
     EXPECT_EQ(ProgramOutput("wordctl", {"call", "Vemo.TestAddIn", "Echo", "中文"}, &status), "call Echo 0x00000000 回声:中文\n");
