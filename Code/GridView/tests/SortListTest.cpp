@@ -14,6 +14,7 @@
 #include "Code/GridView/SortListCtrl.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Controls/Menus.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"
 
@@ -469,4 +470,57 @@ TEST_F(SortList, RowsOfRecordsShowTheirFilesIconByExtension) {
         }
     EXPECT_GT(drawn, 20);
     ReleaseDC(host, dc);
+}
+
+namespace {
+
+CSortListCtrl* g_menuList = nullptr;
+std::vector<std::pair<std::wstring, bool>> g_menuSeen;
+int g_contextToParent = 0;
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (HMENU menu = g_menuList ? g_menuList->LastColumnMenu() : nullptr) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+            g_menuSeen.emplace_back(text, (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0);
+        }
+    }
+    EndMenu();
+}
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_CONTEXTMENU) ++g_contextToParent;
+    return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+TEST_F(SortList, TheHeadersRightClickOpensTheColumnMenuAndTheRowsRightClickDoesNot) {
+    SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ParentProc));
+    Make();
+    list->RebuildRows({Rec(L"a", L"A")}, L"U");
+    g_menuList = list.get();
+    g_menuSeen.clear();
+    g_contextToParent = 0;
+    // Over the rows: no menu of the list's; the request goes to the parent.
+    POINT row{300, list->HeaderHeight() + 5};
+    ClientToScreen(list->GetHWND(), &row);
+    SendMessageW(list->GetHWND(), WM_RBUTTONUP, 0, MAKELPARAM(300, list->HeaderHeight() + 5));
+    EXPECT_EQ(g_contextToParent, 1);
+    EXPECT_TRUE(g_menuSeen.empty());
+    // Over the header: the column menu, the columns that may be hidden, the shown ones checked.
+    SetTimer(nullptr, 0, 50, &CloseMenu);
+    SendMessageW(list->GetHWND(), WM_RBUTTONUP, 0, MAKELPARAM(300, 5));
+    EXPECT_EQ(g_contextToParent, 1);
+    const std::vector<std::pair<std::wstring, bool>> expected = {
+        {L"作者", true}, {L"年份", true}, {L"来源", true}, {L"阅读", true},
+        {L"重要度", true}, {L"进度", true}, {L"被引", false}};
+    EXPECT_EQ(g_menuSeen, expected);
+    // A request from the keyboard goes to the parent.
+    SendMessageW(list->GetHWND(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list->GetHWND()), MAKELPARAM(-1, -1));
+    EXPECT_EQ(g_contextToParent, 2);
+    g_menuList = nullptr;
+    SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
 }
