@@ -9,27 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "Code/GridView/tests/ListFixture.h"
 #include "Platform/Windows.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> f;
-    std::istringstream in(line);
-    for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-    if (!line.empty() && line.back() == '\t') f.emplace_back();
-    return f;
-}
+using gridview_test::Lines;
 
 std::string Key(int i) {
     char buf[40];
@@ -88,23 +75,9 @@ protected:
         std::vector<std::string> all{"--records", (dir / "r.jsonl").string(), "--config", (dir / "columns.xml").string(),
                                      "--list", "Drawn"};
         all.insert(all.end(), args.begin(), args.end());
-        if (!script.empty()) {
-            vemo::test::WriteFile(dir / "script.txt", script);
-            setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
-            setenv("VEMO_FAKE_CLOCK", "1", 1);
-        }
-        const std::string out = vemo::test::ProgramOutput("gridview-list", all, status);
-        unsetenv("VEMO_UI_SCRIPT");
-        unsetenv("VEMO_FAKE_CLOCK");
-        return out;
+        return gridview_test::RunListHost(all, status, script);
     }
-    // The rows of --dump-rows: key, selected, cells.
-    static std::vector<std::vector<std::string>> Rows(const std::string& out) {
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& l : Lines(out))
-            if (l.size() > 33 && l[32] == '\t') rows.push_back(Fields(l));
-        return rows;
-    }
+    static std::vector<std::vector<std::string>> Rows(const std::string& out) { return gridview_test::RowLines(out); }
     // The event lines (kind, key, numbers; "usage ..."; "drag-over ...").
     static std::vector<std::string> Events(const std::string& out) {
         std::vector<std::string> events;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Code/GridView/SortListCtrl.h"
+#include "Code/GridView/tests/ListFixture.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Records/LiteratureInfo.h"
@@ -55,42 +56,11 @@ std::shared_ptr<SLiteratureListInfo> Record(const std::wstring& guid, const std:
 // Where a shown column's cells lie in the program's file (x from, x to).
 constexpr int kReadX = 640, kImportanceX = 740, kImportanceRight = 820, kProgressX = 820;
 
-struct Notice {
-    std::wstring key;
-    int kind;
-    unsigned a;
-    int b;
-    bool operator==(const Notice&) const = default;
-};
+using Notice = gridview_test::SListEvent;
 
-class GridViewList : public ::testing::Test {
+class GridViewList : public gridview_test::ListFixture {
 protected:
-    static void SetUpTestSuite() { ISwitchboard::Initialize(-1); }
-    static void TearDownTestSuite() { ISwitchboard::Uninitialize(); }
-    void SetUp() override {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = HostProc;
-        wc.lpszClassName = L"GridViewTestHost";
-        RegisterClassExW(&wc);
-        host = CreateWindowExW(0, L"GridViewTestHost", L"", WS_POPUP, 0, 0, 900, 400, nullptr, nullptr, nullptr,
-                               nullptr);
-        ShowWindow(host, SW_SHOW);
-    }
-    void TearDown() override {
-        list.reset();
-        DestroyWindow(host);
-    }
-    void Make(const std::wstring& name = L"LiteratureList") {
-        list = std::make_shared<CSortListCtrl>();
-        HWND w = list->Create(host, name);
-        ASSERT_NE(w, nullptr);
-        MoveWindow(w, 0, 0, 900, 400, TRUE);
-        list->SetNotifyCallback([this](std::wstring key, EListCtrlNotify kind, unsigned a, int b) {
-            notices.push_back({key, kind, a, b});
-            return 0;
-        });
-    }
+    WNDPROC HostProcedure() const override { return HostProc; }
     void Paint() {
         InvalidateRect(list->GetHWND(), nullptr, FALSE);
         MSG m;
@@ -111,9 +81,7 @@ protected:
         SendMessageW(list->GetHWND(), WM_LBUTTONDOWN, keys, MAKELPARAM(x, y));
     }
 
-    HWND host = nullptr;
-    std::shared_ptr<CSortListCtrl> list;
-    std::vector<Notice> notices;
+    std::vector<Notice>& notices = events;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Code/GridView/SortListCtrl.h"
+#include "Code/GridView/tests/ListFixture.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Records/SharedRecords.h"
@@ -35,20 +36,7 @@ const std::string kUser = "lister";
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> f;
-    std::istringstream in(line);
-    for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-    return f;
-}
+using gridview_test::Lines;
 
 // Serves this thread's messages until `done` holds or `ms` have passed; whether it holds.
 bool PumpUntil(const std::function<bool()>& done, int ms) {
@@ -94,23 +82,9 @@ protected:
     std::string Host(std::vector<std::string> args, int* status, const std::string& script = "") {
         std::vector<std::string> all{"--user", kUser, "--unit", unit, "--folder", folders[0]};
         all.insert(all.end(), args.begin(), args.end());
-        const auto file = vemo::test::Root() / "script.txt";
-        if (!script.empty()) {
-            vemo::test::WriteFile(file, script);
-            setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
-            setenv("VEMO_FAKE_CLOCK", "1", 1);
-        }
-        const std::string out = vemo::test::ProgramOutput("gridview-list", all, status);
-        unsetenv("VEMO_UI_SCRIPT");
-        unsetenv("VEMO_FAKE_CLOCK");
-        return out;
+        return gridview_test::RunListHost(all, status, script);
     }
-    static std::vector<std::vector<std::string>> Rows(const std::string& out) {
-        std::vector<std::vector<std::string>> rows;
-        for (const auto& l : Lines(out))
-            if (l.size() > 33 && l[32] == '\t') rows.push_back(Fields(l));
-        return rows;
-    }
+    static std::vector<std::vector<std::string>> Rows(const std::string& out) { return gridview_test::RowLines(out); }
     std::shared_ptr<SLiteratureRelate> Relate(const std::string& key) {
         std::shared_ptr<SLiteratureRelate> relate;
         EXPECT_EQ(vault.sb().GetLiteratureAppendix(relate, W(unit), W(kUser), W(key), -1), 0);

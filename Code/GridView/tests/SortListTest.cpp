@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Code/GridView/SortListCtrl.h"
+#include "Code/GridView/tests/ListFixture.h"
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/Menus.h"
@@ -22,13 +23,7 @@ using GridView::CSortListCtrl;
 
 namespace {
 
-struct Event {
-    std::wstring key;
-    int kind;
-    unsigned a;
-    int b;
-    bool operator==(const Event&) const = default;
-};
+using Event = gridview_test::SListEvent;
 
 std::shared_ptr<SLiteratureListInfo> Rec(const std::wstring& key, const std::wstring& title,
                                          const std::wstring& year = L"", const std::wstring& author = L"") {
@@ -47,23 +42,10 @@ std::string ReadAll(const std::filesystem::path& p) {
     return s.str();
 }
 
-class SortList : public ::testing::Test {
+class SortList : public gridview_test::ListFixture {
 protected:
-    static void SetUpTestSuite() { ISwitchboard::Initialize(-1); }
-    static void TearDownTestSuite() { ISwitchboard::Uninitialize(); }
-    void SetUp() override {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = L"SortListTestHost";
-        RegisterClassExW(&wc);
-        host = CreateWindowExW(0, L"SortListTestHost", L"", WS_POPUP, 0, 0, 900, 400, nullptr, nullptr, nullptr,
-                               nullptr);
-        ShowWindow(host, SW_SHOW);
-    }
     void TearDown() override {
-        list.reset();
-        DestroyWindow(host);
+        ListFixture::TearDown();
         std::filesystem::remove(Shared());
     }
     static std::filesystem::path Shared() {
@@ -72,16 +54,6 @@ protected:
     static void WriteShared(const std::string& xml) {
         std::filesystem::create_directories(Shared().parent_path());
         vemo::test::WriteFile(Shared(), xml);
-    }
-    void Make(const std::wstring& name = L"LiteratureList") {
-        list = std::make_shared<CSortListCtrl>();
-        HWND w = list->Create(host, name);
-        ASSERT_NE(w, nullptr);
-        MoveWindow(w, 0, 0, 900, 400, TRUE);
-        list->SetNotifyCallback([this](std::wstring key, EListCtrlNotify kind, unsigned a, int b) {
-            events.push_back({key, kind, a, b});
-            return 0;
-        });
     }
     int Position(int id) const {
         const auto& ids = list->ShownColumnIds();
@@ -99,9 +71,6 @@ protected:
         return out;
     }
 
-    HWND host = nullptr;
-    std::shared_ptr<CSortListCtrl> list;
-    std::vector<Event> events;
 };
 
 }  // namespace
