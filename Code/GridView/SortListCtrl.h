@@ -24,8 +24,8 @@
 // go through an index of the keys. Everything runs on the window's thread; data notices come
 // on it too.
 //
-// Files: SortListCtrl.cpp (rows, look-ups, sorting, notices), SortListColumns.cpp (the column
-// menu, showing and hiding, widths), SortListDraw.cpp (painting, tips, the drag picture),
+// Files: SortListCtrl.cpp (rows, look-ups, notices), SortListSort.cpp (sorting),
+// SortListColumns.cpp (the column menu, showing and hiding, widths), SortListDraw.cpp (painting, tips, the drag picture),
 // SortListInput.cpp (mouse, keys, the importance chooser, dragging, scrolling).
 
 #include <map>
