@@ -7,13 +7,14 @@
 #include <string>
 
 #include "Common/Settings/UIFactoryHolder.h"
+#include "Header/Inspector/ISysOption.h"
 #include "Header/PaneWorks/UIFactory.h"
 
 struct InspectorSkinFile {
     static constexpr const wchar_t* kFile = L"DownloadUIDes.xml";
 };
 
-class CUIFactoryHolder {
+class INSPECTOR_API CUIFactoryHolder {
 public:
     static CUIFactoryHolder& Instance();
 

@@ -26,22 +26,41 @@ BOOL AtlAxWinInit();
 // The hosted control's IUnknown (referenced); E_FAIL for a window that hosts none.
 HRESULT AtlAxGetControl(HWND h, IUnknown** pp);
 
-// A modeless dialog made from the template IDD of the program's resources (a WS_CHILD
-// template becomes a child of its parent), with the message map of T.
+// A dialog made from the template IDD of the program's resources (of T::GetResourceInstance()
+// when T declares it; a WS_CHILD template becomes a child of its parent), with the message
+// map of T: modeless by Create, modal by DoModal (the dialog's end code; -1 when it cannot be
+// made), ended by EndDialog.
 template <class T, class TBase = CWindow>
 class CAxDialogImpl : public CDialogImplBaseT<TBase> {
 public:
     HWND Create(HWND hWndParent, LPARAM dwInitParam = 0) {
-        AtlAxWinInit();
-        HINSTANCE instance = vemo::platform::window::ModuleInstance();
-        HRSRC res = FindResourceW(instance, MAKEINTRESOURCEW(static_cast<T*>(this)->IDD), RT_DIALOG);
-        HGLOBAL data = res ? LoadResource(instance, res) : nullptr;
-        const auto* bytes = data ? static_cast<LPCDLGTEMPLATEW>(LockResource(data)) : nullptr;
+        const auto* bytes = Template();
         if (!bytes) return nullptr;
         void* self = static_cast<CDialogImplBaseT<TBase>*>(this);
         vemo::platform::window::PushCreatingObject(self);
-        HWND h = ::CreateDialogIndirectParamW(instance, bytes, hWndParent, T::StartDialogProc, dwInitParam);
+        HWND h = ::CreateDialogIndirectParamW(vemo::platform::window::DialogResourceInstance<T>(), bytes, hWndParent,
+                                              T::StartDialogProc, dwInitParam);
         vemo::platform::window::DropCreatingObject(self);
         return h;
+    }
+    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow(), LPARAM dwInitParam = 0) {
+        const auto* bytes = Template();
+        if (!bytes) return -1;
+        void* self = static_cast<CDialogImplBaseT<TBase>*>(this);
+        vemo::platform::window::PushCreatingObject(self);
+        const INT_PTR result = ::DialogBoxIndirectParamW(vemo::platform::window::DialogResourceInstance<T>(), bytes,
+                                                         hWndParent, T::StartDialogProc, dwInitParam);
+        vemo::platform::window::DropCreatingObject(self);
+        return result;
+    }
+    BOOL EndDialog(int nRetCode) { return ::EndDialog(this->m_hWnd, nRetCode); }
+
+private:
+    LPCDLGTEMPLATEW Template() {
+        AtlAxWinInit();
+        HINSTANCE instance = vemo::platform::window::DialogResourceInstance<T>();
+        HRSRC res = FindResourceW(instance, MAKEINTRESOURCEW(static_cast<T*>(this)->IDD), RT_DIALOG);
+        HGLOBAL data = res ? LoadResource(instance, res) : nullptr;
+        return data ? static_cast<LPCDLGTEMPLATEW>(LockResource(data)) : nullptr;
     }
 };

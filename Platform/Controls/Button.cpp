@@ -284,7 +284,20 @@ private:
     }
 
     void PaintGroup(HDC dc, const RECT& c, const std::wstring& text, HBRUSH ground) {
+        // A transparent group box shows the sibling windows laid into it (a child dialog) and
+        // fills only around them.
+        const int saved = SaveDC(dc);
+        if (GetWindowLongW(h_, GWL_EXSTYLE) & WS_EX_TRANSPARENT) {
+            for (HWND s = GetWindow(h_, GW_HWNDFIRST); s; s = GetWindow(s, GW_HWNDNEXT)) {
+                if (s == h_ || !IsWindowVisible(s)) continue;
+                RECT r;
+                GetWindowRect(s, &r);
+                MapWindowPoints(nullptr, h_, reinterpret_cast<POINT*>(&r), 2);
+                ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+            }
+        }
         FillRect(dc, &c, ground);
+        RestoreDC(dc, saved);
         TEXTMETRICW tm{};
         GetTextMetricsW(dc, &tm);
         RECT frame{c.left, c.top + tm.tmHeight / 2, c.right, c.bottom};

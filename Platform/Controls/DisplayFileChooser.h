@@ -31,4 +31,9 @@ public:
 // The display's chooser when the calling thread runs a display, else null.
 DisplayFileChooser* TheDisplayFileChooser();
 
+// The next answer of the UI script for a common dialog (a text, or "IDCANCEL"), serving the
+// thread's messages while the script still runs; false when none is to come (a WM_QUIT met
+// meanwhile is posted again).
+bool NextScriptAnswer(std::wstring* answer);
+
 }  // namespace vemo::platform::controls::detail

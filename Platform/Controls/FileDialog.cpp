@@ -70,9 +70,11 @@ std::vector<std::wstring> SplitAnswer(const std::wstring& answer, bool multi) {
     return out;
 }
 
-// The next answer of the script, serving the thread's messages while the script still runs;
-// empty when there is none to come.
-bool NextAnswer(std::wstring* answer) {
+}  // namespace
+
+namespace vemo::platform::controls::detail {
+
+bool NextScriptAnswer(std::wstring* answer) {
     for (;;) {
         if (vemo::platform::window::TakeScriptDialogAnswer(answer)) return true;
         if (!vemo::platform::window::UiScriptRunning()) return false;
@@ -90,6 +92,13 @@ bool NextAnswer(std::wstring* answer) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }
+
+}  // namespace vemo::platform::controls::detail
+
+namespace {
+
+using vemo::platform::controls::detail::NextScriptAnswer;
+bool NextAnswer(std::wstring* answer) { return NextScriptAnswer(answer); }
 
 struct Request {
     Kind kind;

@@ -289,7 +289,13 @@ BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT type, UINT state) {
     switch (type) {
         case DFC_BUTTON: {
             if (state & DFCS_BUTTONPUSH) {
-                button(pushed);
+                const RECT inside = button(pushed);
+                // Hot (under the pointer): a highlight line inside the edge.
+                if ((state & DFCS_HOT) && !inactive && !pushed) {
+                    RECT hot = inside;
+                    FrameRect(hdc, &hot, GetSysColorBrush(COLOR_HOTLIGHT));
+                }
+                if (state & DFCS_ADJUSTRECT) *lprc = inside;
                 return TRUE;
             }
             RECT box = Box(r);

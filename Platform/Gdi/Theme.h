@@ -105,5 +105,7 @@ BOOL IsAppThemed();
 #define DFCS_ADJUSTRECT 0x2000
 #define DFCS_FLAT 0x4000
 #define DFCS_MONO 0x8000
-// The classic frame controls, drawn inside lprc.
+// The classic frame controls, drawn inside lprc. A push button (DFCS_BUTTONPUSH) that is hot
+// (DFCS_HOT) gets a line of COLOR_HOTLIGHT inside its edge; DFCS_ADJUSTRECT leaves lprc at the
+// inside of its edge.
 BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);

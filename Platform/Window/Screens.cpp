@@ -175,6 +175,8 @@ int GetSystemMetrics(int nIndex) {
         case SM_CYBORDER: return 1;
         case SM_CXDLGFRAME:
         case SM_CYDLGFRAME: return 3;
+        case SM_CXEDGE:
+        case SM_CYEDGE: return 2;
         case SM_CXFRAME:
         case SM_CYFRAME: return 4;
         case SM_CXPADDEDBORDER: return 4;
@@ -212,6 +214,15 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT) {
         case SPI_GETWHEELSCROLLLINES:
             if (!pvParam) break;
             *static_cast<UINT*>(pvParam) = 3;
+            return TRUE;
+        // The layer's menus are flat, and its pop-ups cast no shadow.
+        case SPI_GETFLATMENU:
+            if (!pvParam) break;
+            *static_cast<BOOL*>(pvParam) = TRUE;
+            return TRUE;
+        case SPI_GETDROPSHADOW:
+            if (!pvParam) break;
+            *static_cast<BOOL*>(pvParam) = FALSE;
             return TRUE;
         default:
             break;

@@ -18,6 +18,18 @@
 
 #include "Platform/Window/Window.h"
 
+namespace vemo::platform::window {
+
+// The module whose RT_DIALOG templates a dialog class T is made from: T::GetResourceInstance()
+// when T declares one (a library's dialogs name their own module), else the program's.
+template <class T>
+HINSTANCE DialogResourceInstance() {
+    if constexpr (requires { T::GetResourceInstance(); }) return T::GetResourceInstance();
+    else return ModuleInstance();
+}
+
+}  // namespace vemo::platform::window
+
 // ---- CWindow ----------------------------------------------------------------------------
 
 class CWindow {
@@ -308,6 +320,27 @@ public:
         return lRes;
     }
 
+    // Puts the object's map in front of an existing window's procedure (which becomes the
+    // default procedure) until the window is destroyed or UnsubclassWindow. FALSE when the
+    // object already has a window or the window belongs to another object.
+    BOOL SubclassWindow(HWND hWnd) {
+        if (this->m_hWnd || !::IsWindow(hWnd) || vemo::platform::window::GetWindowObject(hWnd)) return FALSE;
+        this->m_hWnd = hWnd;
+        vemo::platform::window::SetWindowObject(hWnd, static_cast<CWindowImplBaseT*>(this));
+        m_pfnSuperWindowProc = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetWindowProc())));
+        return TRUE;
+    }
+    HWND UnsubclassWindow() {
+        HWND h = this->m_hWnd;
+        if (!h) return nullptr;
+        ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
+        vemo::platform::window::SetWindowObject(h, nullptr);
+        m_pfnSuperWindowProc = ::DefWindowProcW;
+        this->m_hWnd = nullptr;
+        return h;
+    }
+
     HWND Create(HWND hWndParent, U_RECT rect, LPCWSTR szWindowName, DWORD dwStyle, DWORD dwExStyle,
                 U_MENUorID MenuOrID, ATOM atom, LPVOID lpCreateParam) {
         if (atom == 0) return nullptr;
@@ -401,7 +434,7 @@ public:
     HWND Create(HWND hWndParent, LPARAM dwInitParam = 0) {
         void* self = static_cast<CDialogImplBaseT<TBase>*>(this);
         vemo::platform::window::PushCreatingObject(self);
-        HWND h = ::CreateDialogParamW(vemo::platform::window::ModuleInstance(),
+        HWND h = ::CreateDialogParamW(vemo::platform::window::DialogResourceInstance<T>(),
                                       MAKEINTRESOURCEW(static_cast<T*>(this)->IDD), hWndParent,
                                       T::StartDialogProc, dwInitParam);
         vemo::platform::window::DropCreatingObject(self);

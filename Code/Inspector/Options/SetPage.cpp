@@ -1,0 +1,43 @@
+// The page factory: the page object of a page id, its window made under the parent.
+#include "Code/Inspector/Options/SetPage.h"
+
+#include "Code/Inspector/Options/GeneralPages.h"
+#include "Code/Inspector/Options/KnowledgeSetDlg.h"
+#include "Platform/System/SysInfo.h"
+
+namespace inspector {
+
+HINSTANCE ResourceModule() {
+    static const HINSTANCE module = vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&ResourceModule));
+    return module;
+}
+
+}  // namespace inspector
+
+namespace {
+
+template <class T>
+std::shared_ptr<ICommonSetPage> Make() {
+    return std::make_shared<T>();
+}
+
+}  // namespace
+
+std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
+    std::shared_ptr<ICommonSetPage> page;
+    switch (pageId) {
+        case 40201: page = Make<CStartupSetDlg>(); break;
+        case 40204: page = Make<CColorSetDlg>(); break;
+        case 40206: page = Make<CContentsSetDlg>(); break;
+        case 40207: page = Make<CKnowledgeSetDlg>(); break;
+        case 40208: page = Make<CDelFileSet>(); break;
+        case 40210: page = Make<CNoteSetDlg>(); break;
+        case 40211: page = Make<CUISetDlg>(); break;
+        case 40212: page = Make<CUpdateCitationDlg>(); break;
+        // The account, download, file association, sync path and proxy pages are not in this
+        // build.
+        default: return nullptr;
+    }
+    page->Create(parent);
+    return page;
+}
