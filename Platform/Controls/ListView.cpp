@@ -1,5 +1,5 @@
-// The "SysListView32" class in report view: rows of texts under the columns of a
-// "SysHeader32" child, selection (single or multiple), focus, check boxes, images, sorting,
+// The "SysListView32" class in report view (and in list mode, as one column of items as wide as
+// the control): rows of texts under the columns of a "SysHeader32" child, selection (single or multiple), focus, check boxes, images, sorting,
 // custom draw, the wheel and the keys.
 //
 // Every change of an item's state goes through LVN_ITEMCHANGING (a non-zero answer keeps the
@@ -420,6 +420,12 @@ private:
         return r.left;
     }
     int TotalWidth() const {
+        // Without columns (the one column of items of the list mode) rows span the client area.
+        if (columns_.empty()) {
+            RECT c;
+            GetClientRect(h_, &c);
+            return c.right;
+        }
         int w = 0;
         for (size_t i = 0; i < columns_.size(); ++i) w += ColumnWidth(static_cast<int>(i));
         return w;

@@ -196,6 +196,9 @@ LRESULT CALLBACK CColorButton::PickerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ::EndPaint(h, &ps);
                 return 0;
             }
+            case WM_MOUSEACTIVATE:
+                // A click in the pop-up leaves the dialog active.
+                return MA_NOACTIVATE;
             case WM_CANCELMODE:
                 if (::GetCapture() == h) ::ReleaseCapture();
                 return 0;
@@ -243,8 +246,12 @@ bool CColorButton::Picker() {
 
     RECT button{};
     ::GetWindowRect(m_hWnd, &button);
+    // Owned by the button's parent, that is by its top-level window (a pop-up's owner is never
+    // a child window).
+    HWND owner = ::GetParent(m_hWnd);
+    while (owner && (::GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
     m_popup = ::CreateWindowExW(0, kPickerClass, L"", WS_POPUP | WS_BORDER, button.left, button.bottom, 100, 100,
-                                ::GetParent(m_hWnd), nullptr, instance, this);
+                                owner, nullptr, instance, this);
     if (!m_popup) {
         ::UnregisterClassW(kPickerClass, instance);
         ::DeleteObject(m_font);
@@ -436,14 +443,13 @@ void CColorButton::EndPickerSelection(bool chosen) {
 }
 
 void CColorButton::OnPickerKeyDown(UINT key) {
+    // Ending without a choice leaves the current colour as it was (the colour last passed over
+    // is not taken).
     if (key == VK_RETURN || key == VK_SPACE) {
-        const bool chosen = m_currentCell != kCellNone;
-        if (!chosen) m_clrCurrent = m_pickerColour;
-        EndPickerSelection(chosen);
+        EndPickerSelection(m_currentCell != kCellNone);
         return;
     }
     if (key == VK_ESCAPE) {
-        m_clrCurrent = m_pickerColour;
         EndPickerSelection(false);
         return;
     }

@@ -19,6 +19,7 @@
 #include "Code/Inspector/UIFactoryHolder.h"
 #include "Common/Console/ResultOutput.h"
 #include "Header/Inspector/ISysOption.h"
+#include "Header/Leafscan/Pixmill.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Text/Format.h"
@@ -126,6 +127,8 @@ void DumpTree(HWND tree) {
     }
 }
 
+HWND g_dumpDialog = nullptr;
+
 void DumpRows(HWND list) {
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int r = 0; r < rows; ++r) {
@@ -136,8 +139,13 @@ void DumpRows(HWND list) {
         SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
         const auto state = static_cast<UINT>(SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(r),
                                                           LVIS_STATEIMAGEMASK | LVIS_SELECTED));
-        std::fprintf(Out(), "row %d %d %d %s\n", r, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0,
-                     (state & LVIS_SELECTED) ? 1 : 0, WideToUtf8(buf).c_str());
+        RECT box{};
+        box.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&box));
+        MapWindowPoints(list, g_dumpDialog, reinterpret_cast<POINT*>(&box), 2);
+        std::fprintf(Out(), "row %d %d %d %d,%d,%d,%d %s\n", r, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0,
+                     (state & LVIS_SELECTED) ? 1 : 0, static_cast<int>(box.left), static_cast<int>(box.top),
+                     static_cast<int>(box.right), static_cast<int>(box.bottom), WideToUtf8(buf).c_str());
     }
 }
 
@@ -171,6 +179,7 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
 
 // The dialog's tree, group box and Apply button, then its controls and those of the page shown.
 void DumpDialog(HWND dialog) {
+    g_dumpDialog = dialog;
     if (HWND tree = GetDlgItem(dialog, 1000)) DumpTree(tree);
     if (HWND group = GetDlgItem(dialog, 1004)) std::fprintf(Out(), "group %s\n", WideToUtf8(TextOf(group)).c_str());
     if (HWND apply = GetDlgItem(dialog, 1003)) std::fprintf(Out(), "apply %d\n", IsWindowEnabled(apply) ? 1 : 0);
@@ -203,15 +212,31 @@ void ArmScriptEnd() {
     if (!g_dump && g_png.empty()) return;
     vemo::platform::window::SetUiScriptEndHandler([](bool) {
         HWND popup = g_button ? g_button->Popup() : FindWindowW(L"ColorPicker", nullptr);
-        if (popup && g_button) {
-            // The open pop-up: its selected cell and its cells' places.
-            std::fprintf(Out(), "popup %d\n", g_button->CurrentCell());
+        if (popup && g_button && g_dump) {
+            // The open pop-up: its selected cell, where its client area lies in the dialog and
+            // its cells' places in the pop-up.
+            POINT origin{0, 0};
+            MapWindowPoints(popup, g_dialog, &origin, 1);
+            std::fprintf(Out(), "popup %d %d,%d\n", g_button->CurrentCell(), static_cast<int>(origin.x),
+                         static_cast<int>(origin.y));
+            for (int cell = CColorButton::kCellDefault; cell < CColorButton::kColours; ++cell) {
+                if (cell == CColorButton::kCellNone) continue;
+                const RECT r = g_button->CellRect(cell);
+                std::fprintf(Out(), "cell %d %d,%d,%d,%d\n", cell, static_cast<int>(r.left), static_cast<int>(r.top),
+                             static_cast<int>(r.right), static_cast<int>(r.bottom));
+            }
         }
         AtScriptEnd(popup && IsWindowVisible(popup) ? popup : nullptr);
     });
 }
 
 // ---- the commands --------------------------------------------------------------------------
+
+// What the reader engine was told of the forced background in this process, when it was.
+void PrintReaderOption() {
+    const int force = pixmill::Option("ForceBackground", -1);
+    if (force != -1) std::fprintf(Out(), "reader ForceBackground %d\n", force);
+}
 
 int PrintNotify(ESysOptionNotify value) {
     std::fprintf(Out(), "notify %d\n", static_cast<int>(value));
@@ -222,8 +247,11 @@ int PrintNotify(ESysOptionNotify value) {
 int RunOptions(const SArgs& a) {
     std::shared_ptr<ISysOption> options = ISysOption::NewObj();
     options->SetNotifyCallback(PrintNotify);
-    // A small owner window, as the programs own the dialog.
-    HWND owner = CreateWindowExW(0, L"Static", L"inspector-options", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    // A small owner window in the middle of the screen, as the programs own the dialog.
+    RECT work{0, 0, 800, 600};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    HWND owner = CreateWindowExW(0, L"Static", L"inspector-options", WS_POPUP, (work.left + work.right) / 2 - 5,
+                                 (work.top + work.bottom) / 2 - 5, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(owner, SW_SHOWNA);
     SetActiveWindow(owner);
     ArmScriptEnd();
@@ -238,12 +266,14 @@ int RunOptions(const SArgs& a) {
         if (a.pageId && page.empty()) page = vemo::text::FormatW(L"%d", a.pageId);
         result = options->ShowOptionDialog(page);
     }
+    PrintReaderOption();
     std::fprintf(Out(), "result %d\n", result);
     DestroyWindow(owner);
     return 0;
 }
 
 // One page in a host dialog of its own (template 200 of this program: Apply 1003, close).
+// Apply applies the page each time; "modified" is printed at the page's first change.
 struct SPageHost {
     int pageId;
     std::shared_ptr<ICommonSetPage> page;
@@ -261,21 +291,27 @@ INT_PTR CALLBACK PageHostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 EndDialog(h, -1);
                 return TRUE;
             }
-            host->page->SetCallbacks([h] { EnableWindow(GetDlgItem(h, 1003), TRUE); }, PrintNotify);
+            // Apply stays enabled (a page is applied whether changed or not); the first change
+            // is printed.
+            host->page->SetCallbacks(
+                [] {
+                    static bool told = false;
+                    if (!told) std::fprintf(Out(), "modified\n");
+                    told = true;
+                },
+                PrintNotify);
             if (HWND page = host->page->GetHwnd()) {
                 RECT r{7, 7, 251, 254};
                 MapDialogRect(h, &r);
                 MoveWindow(page, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
                 ShowWindow(page, SW_SHOW);
             }
-            EnableWindow(GetDlgItem(h, 1003), FALSE);
             return TRUE;
         }
         case WM_COMMAND:
             if (LOWORD(w) == 1003) {
                 std::fprintf(Out(), "applied %d\n", host->page->Apply() ? 1 : 0);
                 std::fflush(Out());
-                EnableWindow(GetDlgItem(h, 1003), FALSE);
                 return TRUE;
             }
             if (LOWORD(w) == IDCANCEL || LOWORD(w) == IDOK) {
@@ -293,6 +329,7 @@ int RunPage(const SArgs& a) {
     SPageHost host{a.pageId, nullptr};
     const INT_PTR result = DialogBoxParamW(vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&RunPage)),
                                            MAKEINTRESOURCEW(200), nullptr, PageHostProc, reinterpret_cast<LPARAM>(&host));
+    PrintReaderOption();
     std::fprintf(Out(), "result %d\n", static_cast<int>(result));
     return 0;
 }

@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
                 std::fprintf(vemo::console::ResultOutput(), "frame command %u done\n", id);
                 std::fflush(vemo::console::ResultOutput());
             }
+            if (dump && !frameCommands.empty()) DumpLayout(frame);
             if (frameCommands.empty()) loop.Run();
             else SendMessageW(wnd, WM_CLOSE, 0, 0);
         } else if (!snap.empty() || dump) {

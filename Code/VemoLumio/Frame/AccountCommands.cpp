@@ -346,9 +346,9 @@ LRESULT CSimpleFrame::OnOfflineNoticeMessage(UINT, WPARAM, LPARAM, BOOL&) {
 
 void CSimpleFrame::ShowOptions(const wchar_t* function, const wchar_t* action, int pageString) {
     CLogged log(function, action);
-    std::shared_ptr<ISysOption> options = ISysOption::NewObj();
+    std::shared_ptr<ISysOption> options = vemo::lumio::NewSysOption();
     if (!options) return;
-    options->SetNotifyCallback([this](int type) { return OnSysOptionNotify(type); });
+    options->SetNotifyCallback([this](ESysOptionNotify type) { return OnSysOptionNotify(static_cast<int>(type)); });
     std::wstring page;
     if (pageString) {
         if (auto factory = CGlobalRes::Instance().GetUIFactory())

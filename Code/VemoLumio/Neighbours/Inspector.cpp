@@ -14,10 +14,13 @@ std::function<std::shared_ptr<ISysOption>()>& SysOptionMaker() {
 }
 }  // namespace
 
-std::shared_ptr<ISysOption> ISysOption::NewObj() {
+namespace vemo::lumio {
+
+std::shared_ptr<ISysOption> NewSysOption() {
     if (SysOptionMaker()) return SysOptionMaker()();
-    CXLOG_MSG(L"the system options dialog is not in this program");
-    return nullptr;
+    return ISysOption::NewObj();
 }
 
-void ISysOption::SetMaker(std::function<std::shared_ptr<ISysOption>()> maker) { SysOptionMaker() = std::move(maker); }
+void SetSysOptionMaker(std::function<std::shared_ptr<ISysOption>()> maker) { SysOptionMaker() = std::move(maker); }
+
+}  // namespace vemo::lumio

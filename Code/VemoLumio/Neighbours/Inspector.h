@@ -2,14 +2,15 @@
 // The property dialogs and the system options dialog of the Inspector library as the workspace
 // uses them.
 //
-// The Inspector library is not in this program yet: IProperty::NewObj and ISysOption::NewObj
-// answer no object (unless a test gave a maker), so the commands that show properties or
-// options do nothing beyond their log lines.
+// The property dialogs are not in this program yet: IProperty::NewObj answers no object, so
+// the commands that show properties do nothing beyond their log lines. The system options are
+// the library's ISysOption; NewSysOption gives the host the frame's commands open.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "Header/Inspector/ISysOption.h"
 #include "Platform/Windows.h"
 
 class IProperty {
@@ -23,16 +24,11 @@ public:
                                  int reserved) = 0;
 };
 
-class ISysOption {
-public:
-    virtual ~ISysOption() = default;
-    // A new host of the system options dialog; null while the library is missing.
-    static std::shared_ptr<ISysOption> NewObj();
-    // Tests and a later library: what NewObj makes (empty: nothing).
-    static void SetMaker(std::function<std::shared_ptr<ISysOption>()> maker);
-    // Called once per change with its type: 2 switch the account, 4 and 10 settings changed,
-    // 9 the data folder changed, 11 the interface settings (title bar, toolbar) changed.
-    virtual void SetNotifyCallback(std::function<int(int changeType)> callback) = 0;
-    // Runs the dialog modally at the named page (empty: the first page).
-    virtual int ShowOptionDialog(const std::wstring& page) = 0;
-};
+namespace vemo::lumio {
+
+// A new options host: ISysOption::NewObj, or what a test gave to SetSysOptionMaker.
+std::shared_ptr<ISysOption> NewSysOption();
+// Tests: what NewSysOption makes (empty: the library's host).
+void SetSysOptionMaker(std::function<std::shared_ptr<ISysOption>()> maker);
+
+}  // namespace vemo::lumio

@@ -13,6 +13,7 @@
 #include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "Code/VemoLumio/tests/RecordedBoxes.h"
 #include "Code/VemoLumio/tests/StartSleeper.h"
+#include "Code/VemoLumio/tests/frame/FrameFixture.h"
 #include "Code/VemoLumio/tests/frame/MainWindowFixture.h"
 #include "Code/VemoLumio/tests/login/LoginStand.h"
 #include "Header/Switchboard/ZyMoudle.h"
@@ -146,17 +147,24 @@ class ScriptedOptions : public ISysOption {
 public:
     explicit ScriptedOptions(std::vector<int> changes, std::vector<std::wstring>& pages)
         : m_changes(std::move(changes)), m_pages(pages) {}
-    void SetNotifyCallback(std::function<int(int)> callback) override { m_callback = std::move(callback); }
+    void SetNotifyCallback(SysOptionNotifyCallback callback) override { m_callback = std::move(callback); }
     int ShowOptionDialog(const std::wstring& page) override {
         m_pages.push_back(page);
-        for (int c : m_changes) EXPECT_EQ(m_callback(c), 1);
+        for (int c : m_changes) EXPECT_EQ(m_callback(static_cast<ESysOptionNotify>(c)), 1);
         return 1;
     }
+    int ShowDownloadSetting() override { return 2; }
+    void GetDownloadAccount(std::wstring&, std::wstring&) override {}
+    int ShowProxySetting() override { return 2; }
+    int GetUseIPAccount() override { return 1; }
+    int GetDownState() override { return 0; }
+    int GetAutoDownload() override { return 0; }
+    void GetKnowledgeSettings(std::vector<std::shared_ptr<SKnowledgeInfo>>&) override {}
 
 private:
     std::vector<int> m_changes;
     std::vector<std::wstring>& m_pages;
-    std::function<int(int)> m_callback;
+    SysOptionNotifyCallback m_callback;
 };
 
 class BusRecorder : public IZyMoudleNotify {
@@ -173,10 +181,10 @@ public:
 class AccountFrame : public frame_test::MainWindow {
 protected:
     void Options(std::vector<int> changes) {
-        ISysOption::SetMaker([this, changes] { return std::make_shared<ScriptedOptions>(changes, pages); });
+        vemo::lumio::SetSysOptionMaker([this, changes] { return std::make_shared<ScriptedOptions>(changes, pages); });
     }
     void TearDown() override {
-        ISysOption::SetMaker({});
+        vemo::lumio::SetSysOptionMaker({});
         MainWindow::TearDown();
     }
     bool Closed() { return Serve([&] { return !IsWindow(frame->m_hWnd); }); }
@@ -205,6 +213,31 @@ TEST_F(AccountFrame, OptionChangesReachTheBusTheCaptionAndTheRestart) {
     EXPECT_EQ(CGlobalRes::Instance().IsExitAllProcess(), 1);
     EXPECT_TRUE(Closed());
     CGlobalRes::Instance().SetExitAllProcess(0);
+}
+
+// The system settings command opens the options library's dialog; its layout page hiding the
+// title bar (value 11) gives the frame the style without a caption.
+class OptionsFromTheFrame : public frame_test::FrameVault {};
+
+TEST_F(OptionsFromTheFrame, TheSystemSettingsCommandOpensTheOptionsDialog) {
+    const fs::path script = vemo::test::Root() / "options.txt", trace = vemo::test::Root() / "options-trace.txt";
+    // In the dialog's client area: the tree's fifth item (界面设置), the layout page's "隐藏标题栏"
+    // (1003) and OK, where the dialog's template puts them.
+    vemo::test::WriteFile(script, "click 40 94\nclick 487 77\nclick 364 478\nwait 20\n");
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    int status = -1;
+    const std::string out = Host({"--frame-set", "1", "--dump-layout", "--frame-command", std::to_string(kCmdSystemSetting)}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_UI_TRACE");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(vemo::test::ReadFile(trace).find("系统设置"), std::string::npos) << vemo::test::ReadFile(trace);
+    EXPECT_EQ(RegReadAppString(L"MainSetting", L"UIFrameSet", L"1"), L"0");
+    const size_t at = out.find("style ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const unsigned long style = std::stoul(out.substr(at + 6, 8), nullptr, 16);
+    EXPECT_NE(style & WS_POPUP, 0u) << out;
+    EXPECT_NE(style & WS_CAPTION, static_cast<unsigned long>(WS_CAPTION)) << out;
 }
 
 TEST_F(AccountFrame, ReconnectionShowsItsTextAndPutsTheAccountOnLineOnlyWhenLoggedIn) {
