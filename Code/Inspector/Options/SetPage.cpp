@@ -21,9 +21,18 @@ std::shared_ptr<ICommonSetPage> Make() {
     return std::make_shared<T>();
 }
 
+std::function<std::shared_ptr<ICommonSetPage>(HWND, int)>& TestMaker() {
+    static std::function<std::shared_ptr<ICommonSetPage>(HWND, int)> maker;
+    return maker;
+}
+
 }  // namespace
 
+void SetPageMakerForTests(std::function<std::shared_ptr<ICommonSetPage>(HWND, int)> maker) { TestMaker() = std::move(maker); }
+
 std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
+    if (TestMaker())
+        if (auto made = TestMaker()(parent, pageId)) return made;
     std::shared_ptr<ICommonSetPage> page;
     switch (pageId) {
         case 40201: page = Make<CStartupSetDlg>(); break;

@@ -59,6 +59,8 @@ protected:
 // The page of a page id 40201 to 40213 (its window made as a child of `parent`); empty for
 // another id and for the pages this build does not have.
 INSPECTOR_API std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId);
+// Tests: a maker asked first for every page id (an empty answer: the factory's own page).
+INSPECTOR_API void SetPageMakerForTests(std::function<std::shared_ptr<ICommonSetPage>(HWND, int)> maker);
 
 // The base of a page class T (which declares enum { IDD = <template> } and
 //   void LoadValues();   fills the controls from the store
