@@ -42,6 +42,9 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration |
 
 bool Is(pugi::xml_node n, const char* name) { return std::strcmp(n.name(), name) == 0; }
 
+// Wrappers nested deeper than this (a hostile document) are kept whole, not taken apart.
+constexpr std::size_t kMaxNesting = 64;
+
 bool IsObjectName(const char* n) {
     static const char* names[] = {"w:tab", "w:br", "w:cr", "w:sym", "w:noBreakHyphen", "w:softHyphen", "w:drawing",
                                   "w:pict", "w:object", "w:footnoteReference", "w:endnoteReference", "w:ptab",
@@ -81,6 +84,8 @@ public:
             }
             if (Is(c, "w:p")) {
                 Paragraph(c, chain);
+            } else if (chain->size() >= kMaxNesting && (Is(c, "w:tbl") || Is(c, "w:sdt") || Is(c, "w:customXml"))) {
+                BlockKeep(c, chain);  // nested too deep to take apart: kept whole
             } else if (Is(c, "w:tbl")) {
                 auto tbl = Extend(chain, ShallowPiece(c, {"w:tblPr", "w:tblGrid"}));
                 for (pugi::xml_node r : c.children()) {
@@ -186,6 +191,10 @@ private:
             }
             Piece wrapper;
             if (Is(c, "w:pPr") || Is(c, "w:smartTagPr") || Is(c, "w:customXmlPr")) continue;
+            if (chain->size() >= kMaxNesting && !Is(c, "w:r") && !Is(c, "w:bookmarkStart") && !Is(c, "w:bookmarkEnd")) {
+                Kept(c, nullptr, chain);  // nested too deep to take apart: kept whole
+                continue;
+            }
             if (Is(c, "w:r")) {
                 Run(c, chain);
             } else if (Is(c, "w:sdt")) {

@@ -303,6 +303,27 @@ TEST(Docx, FieldDataIsBase64OfUtf16AndBadDataStaysInTheFile) {
     EXPECT_NE(p.Find("word/document.xml")->bytes.find("%%not base64%%"), std::string::npos);
 }
 
+TEST(Docx, DeeplyNestedWrappersLoadAndWriteBackWithoutCrashing) {
+    vemo::test::TempDir dir;
+    std::string deep, tables;
+    for (int i = 0; i < 20000; ++i) deep += "<w:hyperlink>";
+    deep += T("in");
+    for (int i = 0; i < 20000; ++i) deep += "</w:hyperlink>";
+    for (int i = 0; i < 5000; ++i) tables += "<w:tbl><w:tr><w:tc>";
+    tables += "<w:p/>";
+    for (int i = 0; i < 5000; ++i) tables += "</w:tc></w:tr></w:tbl>";
+    std::string file = MakeDocx(dir.path() / "deep.docx", "<w:p>" + deep + T("out") + "</w:p>" + tables + "<w:p/>");
+    std::string again = (dir.path() / "again.docx").string();
+    ASSERT_EQ(vemo::test::RunProgram("wordctl", {"roundtrip", file, again}), 0);
+    Package a, b;
+    std::string error;
+    ASSERT_TRUE(ReadPackage(file, &a, &error));
+    ASSERT_TRUE(ReadPackage(again, &b, &error));
+    std::string x = a.Find("word/document.xml")->bytes;
+    x.erase(x.find('\n'), 1);
+    EXPECT_TRUE(x == b.Find("word/document.xml")->bytes);
+}
+
 TEST(Docx, ZipBombsAndHugePartsAreRefused) {
     vemo::test::TempDir dir;
     DocxFile base;
