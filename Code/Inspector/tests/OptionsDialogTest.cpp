@@ -169,6 +169,49 @@ TEST(StartPage, TheRunEntryHoldsTheProgramsQuotedPathAndGoesWithTheCheckBox) {
     EXPECT_EQ(RunEntry(), L"<none>");
 }
 
+// A skin without the program's name (40090) and without a page's name: the page is listed
+// under its id, and the Run entry is left alone with a log line.
+TEST(StartPage, ASkinWithoutTheProgramsNameWritesNoRunEntry) {
+    namespace fs = std::filesystem;
+    const fs::path dir = vemo::test::Root() / "bin";
+    fs::create_directories(dir);
+    fs::create_hard_link(vemo::test::BinDir() / "inspector-options", dir / "inspector-options");
+    std::string skin = vemo::test::ReadFile(vemo::test::BinDir() / "DownloadUIDes.xml");
+    for (const char* id : {"40090", "40208"}) {
+        const size_t at = skin.find(std::string("<String id=\"") + id + "\"");
+        ASSERT_NE(at, std::string::npos) << id;
+        skin.erase(at, skin.find("/>", at) + 2 - at);
+    }
+    vemo::test::WriteFile(dir / "DownloadUIDes.xml", skin);
+    const fs::path logs = vemo::test::Root() / "logs";
+    fs::create_directories(vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio");
+    vemo::test::WriteFile(vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "log.cfg", "path|" + logs.string() + "/\r\n");
+    auto run = [&](const std::vector<std::string>& args, const std::string& script) {
+        vemo::test::WriteFile(dir / "script.txt", script + "wait 20\n");
+        std::string command = "VEMO_HEADLESS=1 VEMO_UI_SCRIPT='" + (dir / "script.txt").string() + "' '" +
+                              (dir / "inspector-options").string() + "' --dump";
+        for (const auto& a : args) command.insert(command.size() - 7, " '" + a + "'");
+        int status = -1;
+        return ParseRun(vemo::test::ProgramOutput("/bin/sh", {"-c", command}, &status), status);
+    };
+    const SRun dialog = run({"dialog"}, "");
+    EXPECT_NE(std::find(dialog.items.begin(), dialog.items.end(), "40208"), dialog.items.end()) << dialog.out;
+    const SRun layout = run({"page", "40201"}, "");
+    const SRun applied = run({"page", "40201"}, layout.Click(layout.page.at(1001)) + layout.Click(layout.dialog.at(1003)));
+    EXPECT_EQ(applied.notifies, std::vector<int>{1}) << applied.out;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        DWORD values = 0;
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(values, 0u);
+        RegCloseKey(key);
+    }
+    std::string lines;
+    for (const auto& f : fs::recursive_directory_iterator(logs))
+        if (f.is_regular_file()) lines += vemo::test::ReadFile(f.path());
+    EXPECT_NE(lines.find("40090"), std::string::npos) << "no log line";
+}
+
 // Each page's controls for stored values (odd ones included).
 TEST(OptionPages, ControlsShowTheStoredValues) {
     struct SCase {
