@@ -29,6 +29,7 @@
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Reading/LiteratureToolBar.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Reading/ReadingSettings.h"
 #include "Code/VemoLumio/Reading/WebWnd.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Platform/Reader/Document.h"
@@ -352,6 +353,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     Call(demo.reader, kReaderOpened, {IntArg(1)}, nullptr, DISPATCH_PROPERTYPUT);
+    // The page background of the reading settings, as the reading view gives it after opening.
+    SetReaderEngineBackground(static_cast<COLORREF>(ReadBkColor()));
+    SetReaderEngineOption("ForceBackground", ReadForceBkColor());
+    Call(demo.reader, kReaderRedraw, {});
     const int count = IntResult(demo.reader, kReaderPageCount);
     if (info) {
         LONG w = 0, h = 0;

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "Common/Settings/SettingsStore.h"
 #include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/Text/Unicode.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -98,6 +100,28 @@ TEST(DocReaderDemo, SnapShowsThePageAndTheToolbar) {
     ASSERT_EQ(p3.size(), px.size());
     EXPECT_GT(Ink(p3, 900, RECT{450 - 198 + 48, 10 + 50, 450 - 198 + 130, 10 + 70}), 50);
     EXPECT_NE(p3, px);
+}
+
+// The reading background the options dialog stores ("BkClr": "BkColor" and "ForceBkColor"):
+// a reader opened afterwards paints its pages in it when forced, white otherwise.
+TEST(DocReaderDemo, TheStoredForcedBackgroundPaintsThePages) {
+    vemo::test::TempDir dir("docreader-background");
+    const std::string a4 = (dir.path() / "a4.pdf").string();
+    ASSERT_TRUE(pdf::WriteTextPdf(a4, 2, pdf::kA4Width, pdf::kA4Height, "alpha"));
+    const struct {
+        const wchar_t* force;
+        COLORREF page;
+    } cases[] = {{L"1", RGB(204, 232, 207)}, {L"0", RGB(255, 255, 255)}};
+    for (const auto& c : cases) {
+        RegWriteAppString(L"BkClr", L"BkColor", std::to_wstring(RGB(204, 232, 207)));
+        RegWriteAppString(L"BkClr", L"ForceBkColor", c.force);
+        const fs::path png = dir.path() / "background.png";
+        ASSERT_EQ(vemo::test::RunProgram(Demo(), {a4, "--snap", png.string()}), 0);
+        const auto px = Rgb(png, 0, 0, 900, 700);
+        ASSERT_EQ(px.size(), 900u * 700u);
+        EXPECT_EQ(px[300 * 900 + 400], c.page) << vemo::text::WideToUtf8(c.force);
+        EXPECT_EQ(px[5 * 900 + 20], RGB(128, 128, 128));  // the ground around the page stays grey
+    }
 }
 
 TEST(DocReaderDemo, UiScriptOnTheToolbarReachesThePageAndZoomCallbacks) {
