@@ -304,6 +304,7 @@ void CSortListCtrl::DeleteAllRows() {
 }
 
 int CSortListCtrl::SetLiteratureList(const std::wstring& vunGuid, const std::wstring& folderGuid) {
+    EndImportanceEdit(true);  // an open chooser's choice counts before the rows go
     DeleteAllRows();
     ResetSort();
     m_strCurrentKey.clear();
@@ -320,6 +321,7 @@ int CSortListCtrl::SetLiteratureList(const std::wstring& vunGuid, const std::wst
 }
 
 int CSortListCtrl::LoadRecords(std::vector<std::shared_ptr<SLiteratureListInfo>> records) {
+    EndImportanceEdit(true);
     DeleteAllRows();
     ResetSort();
     m_strCurrentKey.clear();
@@ -422,17 +424,18 @@ int CSortListCtrl::InsertRow(int position, int columnId, const std::wstring& tex
     return at;
 }
 
-void CSortListCtrl::SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra,
-                                int value) {
-    if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
+int CSortListCtrl::SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra,
+                               int value) {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return 0;
     for (size_t p = 0; p < m_shownColumnIds.size(); ++p) {
         if (m_shownColumnIds[p] != columnId || p >= m_rows[row].texts.size()) continue;
         m_rows[row].texts[p] = text;
         m_rows[row].extras[p] = extra;
         m_rows[row].values[p] = value;
         Invalidate();
-        return;
+        return 1;
     }
+    return 0;
 }
 
 std::shared_ptr<SLiteratureListInfo> CSortListCtrl::RecordOf(const std::wstring& key) const {

@@ -80,7 +80,7 @@ public:
                     const std::wstring& folderGuid) override;
     int InsertRow(int position, int columnId, const std::wstring& text, const std::wstring& extra, int value,
                   const std::wstring& key, const std::wstring& secondKey) override;
-    void SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra, int value) override;
+    int SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra, int value) override;
     void UpdateItem(const std::wstring& key) override;
     int GetFileIcon(const std::wstring& path) override;
     void RemoveItem(const std::wstring& key, const std::wstring& vunGuid, BOOL notRead) override;

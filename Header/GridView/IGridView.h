@@ -70,7 +70,8 @@ public:
                              const std::wstring& folderGuid) = 0;
     virtual int InsertRow(int position, int columnId, const std::wstring& text, const std::wstring& extra, int value,
                           const std::wstring& key, const std::wstring& secondKey) = 0;
-    virtual void SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra,
+    // 1 when the row exists and a shown column has the id (its cell replaced), else 0.
+    virtual int SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra,
                              int value) = 0;
     virtual void UpdateItem(const std::wstring& key) = 0;
     virtual int GetFileIcon(const std::wstring& path) = 0;

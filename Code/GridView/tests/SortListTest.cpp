@@ -236,6 +236,15 @@ TEST_F(SortList, RowsAreFoundByTheirNumberAndUnit) {
     EXPECT_EQ(list->FindRow(3, L"U"), 0);
     EXPECT_EQ(list->FindRow(1, L"u"), -1);  // the unit key exactly
     EXPECT_EQ(list->FindRow(4, L"U"), -1);
+    // Rows and columns outside the list.
+    EXPECT_EQ(list->SetCellText(3, 5, L"x", L"", 0), 0);
+    EXPECT_EQ(list->SetCellText(-1, 5, L"x", L"", 0), 0);
+    EXPECT_EQ(list->SetCellText(0, 99, L"x", L"", 0), 0);
+    EXPECT_EQ(list->SetCellText(0, 6, L"x", L"", 0), 1);
+    EXPECT_EQ(list->FindRowByKey(L"zz", L"", FALSE), -1);
+    list->SelectRows({-4, 1, 77});
+    EXPECT_TRUE(list->IsSelected(1));
+    EXPECT_EQ(list->FocusRow(), 1);
     std::wstring text = L"kept";
     EXPECT_EQ(list->GetCellText(text, 5, 2, L"U"), 1);
     EXPECT_EQ(text, L"B");
