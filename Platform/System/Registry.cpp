@@ -1,11 +1,5 @@
 #include "Platform/System/Registry.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -17,7 +11,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Platform/Base/Root.h"
 #include "Platform/System/FileSupport.h"
 #include "Platform/System/RegistryStore.h"
 #include "Platform/System/SysInfo.h"
