@@ -18,6 +18,7 @@
 //   OBJECT_ENTRY_AUTO(CLSID, class) puts a class into the map of the library it is compiled
 //   into; the map keeps the order of the entries' construction (a library's files in link
 //   order). The module handle comes from DllMain (m_hInstance), or from the module's own address.
+//   With AtlSetPerUserRegistration(true) (Registrar.h) it registers for the user alone.
 //
 // The map and the module pointer belong to the library that compiles this header in (hidden
 // symbols), so each server library of a process has its own.
@@ -369,13 +370,16 @@ private:
         ITypeLib* lib = nullptr;
         HRESULT hr = LoadTypeLib(path, &lib);
         if (FAILED(hr)) return hr;
+        bool perUser = false;
+        AtlGetPerUserRegistration(&perUser);
         if (doRegister) {
-            hr = RegisterTypeLib(lib, path, nullptr);
+            hr = perUser ? RegisterTypeLibForUser(lib, path, nullptr) : RegisterTypeLib(lib, path, nullptr);
         } else {
             TLIBATTR* attr = nullptr;
             hr = lib->GetLibAttr(&attr);
             if (SUCCEEDED(hr)) {
-                hr = UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+                hr = (perUser ? UnRegisterTypeLibForUser : UnRegisterTypeLib)(attr->guid, attr->wMajorVerNum,
+                                                                             attr->wMinorVerNum, attr->lcid, attr->syskind);
                 lib->ReleaseTLibAttr(attr);
             }
         }

@@ -1,6 +1,7 @@
 // The registrar's parser and its two runs over the registry.
 #include "Platform/Com/Registrar.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cwctype>
 #include <memory>
@@ -14,6 +15,7 @@
 namespace {
 
 thread_local std::wstring t_lastError;
+std::atomic<bool> g_perUser{false};
 
 struct Item {
     bool isValue = false;
@@ -346,11 +348,22 @@ HRESULT RunRegistryScript(std::wstring_view script, bool doRegister, const std::
         return DISP_E_EXCEPTION;
     }
     t_lastError.clear();
-    for (const Root& root : roots)
-        for (const Item& item : root.items) {
-            const HRESULT hr = doRegister ? Register(root.key, item) : Unregister(root.key, item);
-            if (FAILED(hr)) return hr;
+    for (const Root& root : roots) {
+        HKEY key = root.key;
+        if (key == HKEY_CLASSES_ROOT && g_perUser) {
+            // The user's classes, made when a registration needs them.
+            const LSTATUS s = doRegister ? RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0,
+                                                           KEY_ALL_ACCESS, nullptr, &key, nullptr)
+                                         : RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, KEY_ALL_ACCESS, &key);
+            if (s == ERROR_FILE_NOT_FOUND && !doRegister) continue;
+            if (s != ERROR_SUCCESS) return FromStatus(s);
         }
+        HRESULT hr = S_OK;
+        for (size_t i = 0; SUCCEEDED(hr) && i < root.items.size(); ++i)
+            hr = doRegister ? Register(key, root.items[i]) : Unregister(key, root.items[i]);
+        if (key != root.key) RegCloseKey(key);
+        if (FAILED(hr)) return hr;
+    }
     return S_OK;
 }
 
@@ -370,3 +383,14 @@ HRESULT RunRegistryResource(HMODULE module, UINT id, bool doRegister, const std:
 std::wstring LastRegistrarError() { return t_lastError; }
 
 }  // namespace vemo::platform::com
+
+HRESULT AtlSetPerUserRegistration(bool bEnable) {
+    g_perUser = bEnable;
+    return S_OK;
+}
+
+HRESULT AtlGetPerUserRegistration(bool* pbEnabled) {
+    if (!pbEnabled) return E_POINTER;
+    *pbEnabled = g_perUser;
+    return S_OK;
+}

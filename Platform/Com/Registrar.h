@@ -37,6 +37,13 @@ struct _ATL_REGMAP_ENTRY {
     LPCOLESTR szData;
 };
 
+// Per-user registration (process-wide): while it is on, the keys scripts write under HKCR go
+// to HKEY_CURRENT_USER\Software\Classes instead (and are removed from there), and a module
+// registers its type library for the user (RegisterTypeLibForUser). The view HKEY_CLASSES_ROOT
+// shows them either way.
+HRESULT AtlSetPerUserRegistration(bool bEnable);
+HRESULT AtlGetPerUserRegistration(bool* pbEnabled);
+
 namespace vemo::platform::com {
 
 struct Replacement {

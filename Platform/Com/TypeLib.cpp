@@ -637,13 +637,13 @@ std::wstring Hex(unsigned v) {
 // The path a registration names for a version key: its locale's, else its primary language's,
 // locale 0's, English's (9), else any registered locale's (a library registered for 1033 is
 // found by callers asking for the user's default locale).
-std::wstring RegisteredPath(const std::wstring& versionKey, LCID lcid) {
+std::wstring RegisteredPath(HKEY classes, const std::wstring& versionKey, LCID lcid) {
     std::vector<std::wstring> locales = {Hex(lcid), Hex(lcid & 0x3FF), L"0", L"9"};
-    for (const std::wstring& sub : Subkeys(HKEY_CLASSES_ROOT, versionKey))
+    for (const std::wstring& sub : Subkeys(classes, versionKey))
         if (sub.find_first_not_of(L"0123456789abcdefABCDEF") == std::wstring::npos) locales.push_back(sub);
     for (const std::wstring& l : locales) {
         for (const wchar_t* platform : {L"win64", L"win32"}) {
-            std::wstring path = GetText(HKEY_CLASSES_ROOT, versionKey + L"\\" + l + L"\\" + platform);
+            std::wstring path = GetText(classes, versionKey + L"\\" + l + L"\\" + platform);
             if (!path.empty()) return path;
         }
     }
@@ -696,12 +696,12 @@ HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
         if (!end || *end != L'.') continue;
         const unsigned long minor = std::wcstoul(end + 1, &end, 16);
         if (*end || major != wVerMajor || minor < wVerMinor || static_cast<int>(minor) <= best) continue;
-        if (RegisteredPath(base + L"\\" + version, lcid).empty()) continue;
+        if (RegisteredPath(HKEY_CLASSES_ROOT, base + L"\\" + version, lcid).empty()) continue;
         best = static_cast<int>(minor);
         bestKey = base + L"\\" + version;
     }
     if (best < 0) return TYPE_E_LIBNOTREGISTERED;
-    const std::wstring path = RegisteredPath(bestKey, lcid);
+    const std::wstring path = RegisteredPath(HKEY_CLASSES_ROOT, bestKey, lcid);
     if (!IsFile(path)) return TYPE_E_LIBNOTREGISTERED;
     ITypeLib* lib = nullptr;
     const HRESULT hr = LoadTypeLib(path.c_str(), &lib);
@@ -718,7 +718,10 @@ HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
     return S_OK;
 }
 
-HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
+namespace {
+
+// What RegisterTypeLib writes, below `classes` (HKEY_CLASSES_ROOT or the user's classes).
+HRESULT RegisterIn(HKEY classes, ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
     if (!ptlib || !szFullPath || !*szFullPath) return E_INVALIDARG;
     TLIBATTR* attr = nullptr;
     HRESULT hr = ptlib->GetLibAttr(&attr);
@@ -738,10 +741,10 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
         const size_t sep = dir.find_last_of(L"\\/");
         dir = sep == std::wstring::npos ? L"" : dir.substr(0, sep);
     }
-    LSTATUS s = SetText(HKEY_CLASSES_ROOT, key, nullptr, libHelp.empty() ? libName : libHelp);
-    if (s == ERROR_SUCCESS) s = SetText(HKEY_CLASSES_ROOT, key + L"\\FLAGS", nullptr, std::to_wstring(a.wLibFlags));
-    if (s == ERROR_SUCCESS) s = SetText(HKEY_CLASSES_ROOT, key + L"\\" + Hex(a.lcid) + L"\\win64", nullptr, szFullPath);
-    if (s == ERROR_SUCCESS) s = SetText(HKEY_CLASSES_ROOT, key + L"\\HELPDIR", nullptr, dir);
+    LSTATUS s = SetText(classes, key, nullptr, libHelp.empty() ? libName : libHelp);
+    if (s == ERROR_SUCCESS) s = SetText(classes, key + L"\\FLAGS", nullptr, std::to_wstring(a.wLibFlags));
+    if (s == ERROR_SUCCESS) s = SetText(classes, key + L"\\" + Hex(a.lcid) + L"\\win64", nullptr, szFullPath);
+    if (s == ERROR_SUCCESS) s = SetText(classes, key + L"\\HELPDIR", nullptr, dir);
     if (s != ERROR_SUCCESS) return FromStatus(s);
     // The automation interfaces, marshalled through the library.
     for (UINT i = 0; i < ptlib->GetTypeInfoCount(); ++i) {
@@ -761,23 +764,24 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
         info->Release();
         if (!automation) continue;
         const std::wstring ikey = L"Interface\\" + iid;
-        s = SetText(HKEY_CLASSES_ROOT, ikey, nullptr, text);
+        s = SetText(classes, ikey, nullptr, text);
         if (s == ERROR_SUCCESS)
-            s = SetText(HKEY_CLASSES_ROOT, ikey + L"\\ProxyStubClsid32", nullptr, L"{00020424-0000-0000-C000-000000000046}");
-        if (s == ERROR_SUCCESS) s = SetText(HKEY_CLASSES_ROOT, ikey + L"\\TypeLib", nullptr, libid);
+            s = SetText(classes, ikey + L"\\ProxyStubClsid32", nullptr, L"{00020424-0000-0000-C000-000000000046}");
+        if (s == ERROR_SUCCESS) s = SetText(classes, ikey + L"\\TypeLib", nullptr, libid);
         if (s == ERROR_SUCCESS)
-            s = SetText(HKEY_CLASSES_ROOT, ikey + L"\\TypeLib", L"Version",
+            s = SetText(classes, ikey + L"\\TypeLib", L"Version",
                         std::to_wstring(a.wMajorVerNum) + L"." + std::to_wstring(a.wMinorVerNum));
         if (s != ERROR_SUCCESS) return FromStatus(s);
     }
     return S_OK;
 }
 
-HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND) {
+// Removes what RegisterIn wrote for that version and locale.
+HRESULT UnregisterIn(HKEY classes, REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid) {
     const std::wstring libid = GuidText(libID);
     const std::wstring base = L"TypeLib\\" + libid;
     const std::wstring key = base + L"\\" + Hex(wVerMajor) + L"." + Hex(wVerMinor);
-    const std::wstring path = RegisteredPath(key, lcid);
+    const std::wstring path = RegisteredPath(classes, key, lcid);
     if (path.empty()) return TYPE_E_REGISTRYACCESS;
     // The interfaces of the registered file that name this library.
     ITypeLib* lib = nullptr;
@@ -789,20 +793,57 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lc
             info->GetTypeAttr(&ta);
             if (ta && (ta->typekind == TKIND_INTERFACE || ta->typekind == TKIND_DISPATCH)) {
                 const std::wstring ikey = L"Interface\\" + GuidText(ta->guid);
-                if (GetText(HKEY_CLASSES_ROOT, ikey + L"\\TypeLib") == libid) RegDeleteTreeW(HKEY_CLASSES_ROOT, ikey.c_str());
+                if (GetText(classes, ikey + L"\\TypeLib") == libid) RegDeleteTreeW(classes, ikey.c_str());
             }
             if (ta) info->ReleaseTypeAttr(ta);
             info->Release();
         }
         lib->Release();
     }
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, (key + L"\\" + Hex(lcid)).c_str());
+    RegDeleteTreeW(classes, (key + L"\\" + Hex(lcid)).c_str());
     bool otherLocale = false;
-    for (const std::wstring& sub : Subkeys(HKEY_CLASSES_ROOT, key))
+    for (const std::wstring& sub : Subkeys(classes, key))
         otherLocale |= sub.find_first_not_of(L"0123456789abcdefABCDEF") == std::wstring::npos;
-    if (!otherLocale) RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
-    if (Subkeys(HKEY_CLASSES_ROOT, base).empty()) RegDeleteKeyW(HKEY_CLASSES_ROOT, base.c_str());
+    if (!otherLocale) RegDeleteTreeW(classes, key.c_str());
+    if (Subkeys(classes, base).empty()) RegDeleteKeyW(classes, base.c_str());
     return S_OK;
+}
+
+// The user's classes key, made for a registration; null with the error otherwise.
+HKEY UserClasses(bool make, LSTATUS* status) {
+    HKEY key = nullptr;
+    *status = make ? RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                     nullptr)
+                   : RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, KEY_ALL_ACCESS, &key);
+    return *status == ERROR_SUCCESS ? key : nullptr;
+}
+
+}  // namespace
+
+HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
+    return RegisterIn(HKEY_CLASSES_ROOT, ptlib, szFullPath, szHelpDir);
+}
+
+HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND) {
+    return UnregisterIn(HKEY_CLASSES_ROOT, libID, wVerMajor, wVerMinor, lcid);
+}
+
+HRESULT RegisterTypeLibForUser(ITypeLib* ptlib, LPOLESTR szFullPath, LPOLESTR szHelpDir) {
+    LSTATUS status = ERROR_SUCCESS;
+    HKEY user = UserClasses(true, &status);
+    if (!user) return TYPE_E_REGISTRYACCESS;
+    const HRESULT hr = RegisterIn(user, ptlib, szFullPath, szHelpDir);
+    RegCloseKey(user);
+    return hr;
+}
+
+HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND) {
+    LSTATUS status = ERROR_SUCCESS;
+    HKEY user = UserClasses(false, &status);
+    if (!user) return TYPE_E_REGISTRYACCESS;
+    const HRESULT hr = UnregisterIn(user, libID, wVerMajor, wVerMinor, lcid);
+    RegCloseKey(user);
+    return hr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -181,6 +181,9 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
 // Removes what RegisterTypeLib wrote for that version and locale (the interfaces those of the
 // registered file; keys that still hold other versions stay).
 HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind);
+// The same below HKEY_CURRENT_USER\Software\Classes (per-user registration).
+HRESULT RegisterTypeLibForUser(ITypeLib* ptlib, LPOLESTR szFullPath, LPOLESTR szHelpDir);
+HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind);
 
 namespace vemo::platform::com {
 

@@ -105,6 +105,36 @@ TEST(ComServer, RegistrationWritesTheScriptsAndUnregistrationLeavesTheSharedKeys
     EXPECT_EQ(status, 1);
 }
 
+// Registered for the user alone: the same keys below HKCU\Software\Classes, none in the
+// machine's classes, seen through HKCR and made from there; unregistered, the user's classes
+// keep only the shared keys.
+TEST(ComServer, PerUserRegistrationGoesToTheUsersClasses) {
+    HMODULE module = LoadLibraryW(Library().wstring().c_str());
+    ASSERT_NE(module, nullptr);
+    auto registerServer = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    auto unregisterServer =
+        reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+    ASSERT_EQ(AtlSetPerUserRegistration(true), S_OK);
+    ASSERT_EQ(registerServer(), S_OK);
+    const std::string user = Reg("HKCU\\Software\\Classes\\CLSID\\" + kCalc);
+    EXPECT_NE(user.find("\\InprocServer32\n  (default)\tREG_SZ\t" + Library().string()), std::string::npos) << user;
+    EXPECT_NE(Reg("HKCU\\Software\\Classes\\TypeLib").find("\\1.0\\409\\win64"), std::string::npos);
+    int status = -1;
+    Reg("HKLM\\SOFTWARE\\Classes\\CLSID\\" + kCalc, &status);
+    EXPECT_EQ(status, 1);
+    std::string viewed = user;
+    const std::string userClasses = "HKCU\\Software\\Classes";
+    for (size_t at; (at = viewed.find(userClasses)) != std::string::npos;) viewed.replace(at, userClasses.size(), "HKCR");
+    EXPECT_EQ(Reg("HKCR\\CLSID\\" + kCalc), viewed);
+    EXPECT_TRUE(MakeCalc());
+    ASSERT_EQ(unregisterServer(), S_OK);
+    ASSERT_EQ(AtlSetPerUserRegistration(false), S_OK);
+    EXPECT_EQ(Reg("HKCU\\Software\\Classes"),
+              "HKCU\\Software\\Classes\nHKCU\\Software\\Classes\\CLSID\nHKCU\\Software\\Classes\\Interface\n"
+              "HKCU\\Software\\Classes\\TypeLib\n");
+    FreeLibrary(module);
+}
+
 TEST(ComServer, ToolsReportWhatFails) {
     int status = -1;
     EXPECT_EQ(RegSvr({(vemo::test::Root() / "missing.so").string()}, &status), "");
