@@ -7,6 +7,7 @@
 #include "Code/WebPane/tests/PageServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/ProcessLog.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
@@ -284,6 +285,20 @@ TEST_F(DisplayedBrowser, PopUpsShareTheCookiesOfTheSharedContextAndNotThoseOfAno
     int folders = 0;
     for (const auto& e : std::filesystem::directory_iterator(cache)) folders += e.is_directory();
     EXPECT_EQ(folders, 2);
+}
+
+
+TEST_F(DisplayedBrowser, GeolocationIsDenied) {
+    vemo::test::LoopbackHttpServer server;
+    server.Route("/geo.html", Html("<title>g</title><script>navigator.geolocation.getCurrentPosition("
+                                   "function () { document.title = 'geo granted'; },"
+                                   "function (e) { document.title = 'geo ' + e.code; });</script>"));
+    int status = -1;
+    const auto lines = Displayed({"--url", server.Url("/geo.html"), "--wait-title", "geo", "--quit-after-load"}, "", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[2], "title geo 1");  // PERMISSION_DENIED
+    EXPECT_NE(vemo::test::ProcessLogText().find("/geo.html asked for geolocation: denied"), std::string::npos);
 }
 
 }  // namespace
