@@ -46,6 +46,7 @@
 
 #include "Code/FetchHub/DownloadTask.h"
 #include "Header/Records/LiteratureInfo.h"
+#include "Header/Records/SharedRecords.h"
 
 namespace fetchhub {
 
@@ -70,6 +71,11 @@ public:
     bool IsProxySetChange();
     std::string MakeRequestUrl(const SLiteratureInfo& record, const std::wstring& uid, bool keepUnmappedCode) const;
     static std::string MakeDownloadReferer(const std::wstring& fileName);
+    // The login of an attempt through the web-access program: the account of the download
+    // settings for account access (nIPStatus 2), else none (an IP login); a fresh login when
+    // m_bForceLogin is set (then cleared), else the cached one. The uid it gave (empty: none),
+    // the user information in `info`.
+    std::wstring Login(std::shared_ptr<SUserInfo>& info);
     // Step of the request after the login: whether the link's database code stays unmapped (a
     // personal account on the first attempt, or on the second where IP is allowed; the retry
     // is then set).

@@ -181,6 +181,22 @@ bool FileDownload::DownStyle(const SLiteratureInfo& record, SDownloadInfo& entry
     return true;
 }
 
+std::wstring FileDownload::Login(std::shared_ptr<SUserInfo>& info) {
+    DownloadAccount account;
+    if (m_task->nIPStatus == 2) account = ReadDownloadAccount(m_sUser);
+    INetCourier& courier = INetCourier::Instance();
+    // The answers are decoded over the record held.
+    if (!info) info = std::make_shared<SUserInfo>();
+    if (m_bForceLogin) {
+        courier.GetOdataUserInfoByLogin(info, account.user, account.password, -1);
+        m_bForceLogin = 0;
+    } else {
+        INetCourier::ResultPtr result;
+        courier.GetOdataUserInfo(info, account.user, account.password, result, -1);
+    }
+    return info ? info->sUid : std::wstring();
+}
+
 bool FileDownload::KeepsCodeUnmapped(int feeFlag, const std::wstring& loginName) {
     const DownloadTask& task = *m_task;
     const bool ipAllowed = task.bIPVerified || ReadUseIPAccount(m_sUser) != 0 || ProxyUseOf(m_sUser) != 0;

@@ -5,8 +5,14 @@
 //   `configStatus` with an empty body when it is not 200);
 // - "/": the publication host's root, answering 200 with the header "Date: <date>" (no Date
 //   header when `date` is empty; never an answer when `hangRoot`);
-// - a log of every request ("METHOD PATH STATUS" then each request header as "\tname: value",
-//   one line per request) appended to `logFile` when one is given.
+// - "/<DownloadPlatform>/logindigital.aspx": the publisher's login-and-download page, which for
+//   now answers every request with a small PDF;
+// - with `accounts` (or `ipAccount` set) the account services of AccountDouble (its OData login
+//   and public-address page; `fee` names non-personal accounts; `ipAccount` 1 makes the IP login
+//   answer a session, 0 refuse it) beside the routes CloudGate meets at start
+//   (CloudGateWebDouble), both installed into the same HostBook configuration;
+// - a log of every request ("METHOD TARGET STATUS", the target with its query, then each request
+//   header as "\tname: value", one line per request) appended to `logFile` when one is given.
 //
 // Install() points a service started with this process's VEMO_ROOT at it: HostBook's
 // configuration (through UseConfiguration of CloudGateConfig.h: "EpubServerUrl",
@@ -17,6 +23,11 @@
 #include <mutex>
 #include <string>
 
+#include <memory>
+#include <vector>
+
+#include "tests/webservice/AccountDouble.h"
+#include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/LoopbackHttpServer.h"
 
 namespace vemo::test {
@@ -30,6 +41,9 @@ public:
         bool hangRoot = false;
         std::string logFile;
         std::map<std::string, std::string> hostBook;
+        std::vector<std::pair<std::string, std::string>> accounts;  // name, password
+        std::vector<std::string> fee;
+        int ipAccount = -1;  // -1: no account services unless `accounts`
     };
 
     explicit PublisherDouble(Options options);
@@ -38,6 +52,8 @@ public:
 
     void Install();
     LoopbackHttpServer& Server() { return m_server; }
+    // The account services (null without them).
+    AccountDouble* Accounts() { return m_accounts.get(); }
     std::string BaseUrl() const { return m_server.Url(""); }
 
 private:
@@ -45,6 +61,8 @@ private:
 
     Options m_options;
     LoopbackHttpServer m_server;
+    std::unique_ptr<AccountDouble> m_accounts;
+    std::unique_ptr<CloudGateWebDouble> m_web;
     std::mutex m_logLock;
 };
 

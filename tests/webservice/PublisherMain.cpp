@@ -2,12 +2,15 @@
 // its own, for scenario tests that run a real FetchHub against it.
 //
 //   publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]
+//                    [--account NAME:PASSWORD]... [--ip-account 0|1] [--fee NAME]...
 //
 // Writes HostBook's configuration and "ConfigUrl.ini" [DownloadIni] below DIR (a FetchHub
 // started with VEMO_ROOT=DIR talks to this double), prints "ready http://127.0.0.1:PORT" as its
 // first line and serves until SIGTERM or SIGINT: the configuration document (FILE, or status
-// N), the publication host's root with the header "Date: TEXT" (none without --date), and with
-// --log one line per request ("METHOD PATH STATUS" and the request headers, tab separated).
+// N), the publication host's root with the header "Date: TEXT" (none without --date), the
+// publisher's "/vlp/logindigital.aspx" (a small PDF), with --account, --ip-account and --fee the
+// account services CloudGate logs in at, and with --log one line per request ("METHOD TARGET
+// STATUS" and the request headers, tab separated).
 
 #include <signal.h>
 #include <stdlib.h>
@@ -24,7 +27,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]\n";
+    "usage: publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]\n"
+    "                        [--account NAME:PASSWORD]... [--ip-account 0|1] [--fee NAME]...\n";
 
 int Usage(const char* why) {
     std::fprintf(stderr, "publisher-double: %s\n", why);
@@ -62,6 +66,15 @@ int main(int argc, char** argv) {
             options.configStatus = static_cast<int>(status);
         } else if (arg == "--log") {
             options.logFile = value;
+        } else if (arg == "--account") {
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos || colon == 0) return Usage("--account needs NAME:PASSWORD");
+            options.accounts.emplace_back(value.substr(0, colon), value.substr(colon + 1));
+        } else if (arg == "--ip-account") {
+            if (value != "0" && value != "1") return Usage("--ip-account needs 0 or 1");
+            options.ipAccount = value == "1" ? 1 : 0;
+        } else if (arg == "--fee") {
+            options.fee.push_back(value);
         } else {
             return Usage(("unknown option " + arg).c_str());
         }
