@@ -135,6 +135,39 @@ TEST(ComServer, PerUserRegistrationGoesToTheUsersClasses) {
     FreeLibrary(module);
 }
 
+TEST(ComServer, RegPrintsEachValueTypeAsDocumented) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Types\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Types", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const std::wstring text = L"文本 text", multi(L"a\0bc\0\0", 6);
+    const DWORD dword = 0x20191;
+    const unsigned long long qword = 0x100000000ull;
+    const BYTE binary[] = {0x0A, 0xFF};
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(key, L"D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4);
+    RegSetValueExW(key, L"Q", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&qword), 8);
+    RegSetValueExW(key, L"B", 0, REG_BINARY, binary, 2);
+    RegSetValueExW(key, L"M", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi.data()),
+                   static_cast<DWORD>(multi.size() * sizeof(wchar_t)));
+    RegCloseKey(key);
+    const std::string values =
+        "  (default)\tREG_SZ\t文本 text\n"
+        "  D\tREG_DWORD\t0x20191\n"
+        "  Q\tREG_QWORD\t0x100000000\n"
+        "  B\tREG_BINARY\t0AFF\n"
+        "  M\tREG_MULTI_SZ\ta\\0bc\n";
+    EXPECT_EQ(Reg("hkey_current_user\\software\\types"), "HKCU\\software\\types\n" + values +
+                                                              "HKCU\\software\\types\\Sub\n");
+    int status = -1;
+    EXPECT_EQ(ProgramOutput("vemo-reg", {"query", "HKCU\\Software\\Types"}, &status),
+              "HKCU\\Software\\Types\n" + values + "HKCU\\Software\\Types\\Sub\n");
+    EXPECT_EQ(status, 0);
+}
+
 TEST(ComServer, ToolsReportWhatFails) {
     int status = -1;
     EXPECT_EQ(RegSvr({(vemo::test::Root() / "missing.so").string()}, &status), "");
