@@ -234,6 +234,10 @@ private:
     void ResetSort();
     void ClearSortMarks();
     int ColumnPositionAt(int x) const;
+    // The shown column at a position, null when none.
+    std::shared_ptr<SListColumn> ShownColumn(int position) const;
+    // The shown position whose header divider (its right edge, 3 pixels each way) is at x; -1.
+    int DividerAt(int x) const;
     int PageRows() const;
     void EnsureVisible(int row);
     void SetFocusedRow(int row);
@@ -298,6 +302,10 @@ private:
     mutable std::unordered_map<std::wstring, int> m_keyIndex;  // lower-case key -> its first row
     mutable bool m_keyIndexValid = false;
     int m_bSaveWidths = 0;
+    // A header divider being dragged: the column's position, where the drag began and the
+    // width then; -1 when none.
+    int m_nSizingColumn = -1, m_nSizingFrom = 0, m_nSizingWidth = 0;
+    static constexpr int kMinColumnWidth = 8;
     std::wstring m_strWritePath;  // the common documents copy, where changes go
     std::wstring m_strColumnFile;
     std::map<std::wstring, std::wstring> m_remarkTips;  // lower-case row key -> the remarks' tip

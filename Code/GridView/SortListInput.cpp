@@ -291,6 +291,26 @@ int CSortListCtrl::HitTestRow(int y) const {
     return row < static_cast<int>(m_rows.size()) ? row : -1;
 }
 
+std::shared_ptr<SListColumn> CSortListCtrl::ShownColumn(int position) const {
+    int p = 0;
+    for (const auto& c : m_listColumns) {
+        if (c->displayState != 1) continue;
+        if (p++ == position) return c;
+    }
+    return nullptr;
+}
+
+int CSortListCtrl::DividerAt(int x) const {
+    int right = -m_nScrollX, p = 0;
+    for (const auto& c : m_listColumns) {
+        if (c->displayState != 1) continue;
+        right += c->width;
+        if (x >= right - 3 && x <= right + 3) return p;
+        ++p;
+    }
+    return -1;
+}
+
 int CSortListCtrl::ColumnPositionAt(int x) const {
     int left = -m_nScrollX;
     int p = 0;
@@ -377,6 +397,14 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             EndImportanceEdit(true);
             SetFocus(m_hWnd);
             if (y < m_nHeaderHeight) {
+                // On a divider: the column left of it is sized by the drag; else a sort.
+                if (const int divided = DividerAt(x); divided >= 0) {
+                    m_nSizingColumn = divided;
+                    m_nSizingFrom = x;
+                    m_nSizingWidth = ShownColumn(divided)->width;
+                    SetCapture(m_hWnd);
+                    return 0;
+                }
                 ClickColumn(ColumnPositionAt(x));
                 return 0;
             }
@@ -399,6 +427,11 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONUP:
+            if (m_nSizingColumn >= 0) {
+                m_nSizingColumn = -1;
+                if (GetCapture() == m_hWnd) ReleaseCapture();
+                return 0;
+            }
             if (m_bDragging) {
                 EndRowDrag(x, y, true);
             } else if (m_nPressedRow >= 0 && m_nPressedRow < static_cast<int>(m_rows.size())) {
@@ -407,7 +440,20 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_bPressed = false;
             m_nPressedRow = -1;
             return 0;
+        case WM_SETCURSOR:
+            // The sizing cursor over the header's dividers.
+            if (LOWORD(lParam) == HTCLIENT) {
+                POINT pt{};
+                GetCursorPos(&pt);
+                ScreenToClient(m_hWnd, &pt);
+                if (m_nSizingColumn >= 0 || (pt.y >= 0 && pt.y < m_nHeaderHeight && DividerAt(pt.x) >= 0)) {
+                    SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+                    return TRUE;
+                }
+            }
+            return DefWindowProcW(m_hWnd, msg, wParam, lParam);
         case WM_CAPTURECHANGED:
+            if (m_nSizingColumn >= 0 && reinterpret_cast<HWND>(lParam) != m_hWnd) m_nSizingColumn = -1;
             if (m_bDragging && reinterpret_cast<HWND>(lParam) != m_hWnd) EndRowDrag(x, y, false);
             return 0;
         case kEndEdit:
@@ -436,6 +482,14 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return DefWindowProcW(m_hWnd, msg, wParam, lParam);
         case WM_MOUSEMOVE:
+            if (m_nSizingColumn >= 0) {
+                if (auto column = ShownColumn(m_nSizingColumn)) {
+                    column->width = std::max(kMinColumnWidth, m_nSizingWidth + x - m_nSizingFrom);
+                    PlaceImportanceChooser();
+                    Invalidate();
+                }
+                return 0;
+            }
             if (m_bDragging) {
                 DragRowsTo(x, y);
                 return 0;
@@ -466,6 +520,8 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONDBLCLK:
+            // A double click on the header (on a divider too: the column is not fitted) does
+            // nothing more than its first click.
             if (y >= m_nHeaderHeight)
                 if (const int row = HitTestRow(y); row >= 0) Notify(m_rows[row].key, eListNotifyOpen);
             return 0;

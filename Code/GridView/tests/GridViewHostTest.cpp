@@ -348,3 +348,19 @@ TEST_F(GridViewHost, DraggingSelectedRowsAsksTheNotifyWindowAndDropsThere) {
     // Screen coordinates: the window lies at (40, 40).
     EXPECT_EQ(last, "drop\t250\t340");
 }
+
+TEST_F(GridViewHost, DraggingAHeaderDividerSizesTheColumnAndTheWidthIsSavedWhenTheListGoes) {
+    int status = -1;
+    // The authors' divider lies at x 400; dragged 50 pixels right, then a double click on the
+    // year's divider (x 470 + 50) changes nothing.
+    std::string out = Run({"--dump-columns"}, &status, "drag 400 15 450 15\nwait 600\nclick 520 15 double\nwait 50\n");
+    ASSERT_EQ(status, 0);
+    auto lines = Lines(out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "6\t作者\t1\t150");
+    EXPECT_EQ(lines[3], "7\t年份\t1\t70");
+    EXPECT_NE(vemo::test::ReadFile(dir / "columns.xml").find("<DefaultWidth>150</DefaultWidth>"), std::string::npos);
+    // A list made afterwards has the width.
+    out = Run({"--dump-columns"}, &status);
+    EXPECT_EQ(Lines(out)[2], "6\t作者\t1\t150");
+}
