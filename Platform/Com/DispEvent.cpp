@@ -4,7 +4,8 @@
 namespace vemo::platform::com::detail {
 
 bool EventWords(const _ATL_FUNC_INFO& info, DISPPARAMS* params, intptr_t* words, UINT* place) {
-    if (info.nParams < 0 || info.nParams > _ATL_MAX_VARTYPES || params->cArgs != static_cast<UINT>(info.nParams)) {
+    if (info.nParams < 0 || info.nParams > _ATL_MAX_VARTYPES || params->cArgs != static_cast<UINT>(info.nParams) ||
+        (params->cArgs && !params->rgvarg)) {
         *place = 0;
         return false;
     }
