@@ -1,3 +1,4 @@
+#include <sys/xattr.h>
 #include "Platform/System/FileSupport.h"
 
 #include <fcntl.h>
@@ -206,6 +207,17 @@ bool MatchesPattern(std::wstring_view pattern, std::wstring_view name) {
 }
 
 FILETIME CreationTimeOf(const std::string& native, int fd, const FILETIME& fallback) {
+    // A creation time set by SetFileTime, which Linux file systems cannot set, is kept in an
+    // extended attribute; then the file system's birth time; then the last write.
+    uint64_t kept = 0;
+    const ssize_t n = fd >= 0 ? fgetxattr(fd, kCreationTimeAttribute, &kept, sizeof kept)
+                              : getxattr(native.c_str(), kCreationTimeAttribute, &kept, sizeof kept);
+    if (n == static_cast<ssize_t>(sizeof kept)) {
+        FILETIME ft;
+        ft.dwLowDateTime = static_cast<DWORD>(kept);
+        ft.dwHighDateTime = static_cast<DWORD>(kept >> 32);
+        return ft;
+    }
     struct statx sx;
     int rc = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) : statx(AT_FDCWD, native.c_str(), 0, STATX_BTIME, &sx);
     if (rc != 0 || !(sx.stx_mask & STATX_BTIME)) return fallback;

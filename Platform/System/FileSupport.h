@@ -55,6 +55,9 @@ bool MatchesPattern(std::wstring_view pattern, std::wstring_view name);
 
 // Creation (birth) time of a file, or `fallback` when the file system does not keep one.
 // fd >= 0 asks about an open file, else about the path.
+// The extended attribute that keeps a creation time given to SetFileTime (a FILETIME value,
+// 8 bytes, host order).
+inline constexpr const char* kCreationTimeAttribute = "user.vemo.btime";
 FILETIME CreationTimeOf(const std::string& native, int fd, const FILETIME& fallback);
 
 enum class CopyMode {

@@ -1,3 +1,4 @@
+#include <sys/xattr.h>
 #include "Platform/System/Files.h"
 
 #include <dirent.h>
@@ -468,10 +469,17 @@ BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAcces
     return TRUE;
 }
 
-BOOL SetFileTime(HANDLE hFile, const FILETIME* /*lpCreationTime*/, const FILETIME* lpLastAccessTime,
+BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,
                  const FILETIME* lpLastWriteTime) {
     FileRef f(hFile);
     if (!f) return FALSE;
+    if (lpCreationTime && (lpCreationTime->dwLowDateTime != 0 || lpCreationTime->dwHighDateTime != 0)) {
+        const uint64_t kept = (static_cast<uint64_t>(lpCreationTime->dwHighDateTime) << 32) | lpCreationTime->dwLowDateTime;
+        if (fsetxattr(f->fd(), fs::kCreationTimeAttribute, &kept, sizeof kept, 0) != 0) {
+            SetErrno(errno);
+            return FALSE;
+        }
+    }
     struct timespec ts[2];
     ts[0].tv_nsec = UTIME_OMIT;
     ts[1].tv_nsec = UTIME_OMIT;

@@ -67,13 +67,13 @@ TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
     struct EndLeftovers {
         ~EndLeftovers() {
             CGlobalRes::Instance().TerminateProcessByName(L"Bulletin.exe");
-            CGlobalRes::Instance().TerminateProcessByName(L"SafeKeep.exe");
+            CGlobalRes::Instance().TerminateProcessByName(L"vemo_standin_SafeKeep.exe");
         }
     } endLeftovers;
     Sleeper ours = Start(vemo::test::BinDir() / "Bulletin", "Bulletin");
     Sleeper a = Start(dir / "Bulletin", "Bulletin");
     Sleeper b = Start(dir / "BULLETIN", "Bulletin");
-    Sleeper other = Start(vemo::test::BinDir() / "SafeKeep", "SafeKeep");
+    Sleeper other = Start(vemo::test::BinDir() / "vemo_standin_SafeKeep", "SafeKeep");
 
     EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"bulletin.EXE"), 1);
     ASSERT_TRUE(Ended(ours));
@@ -85,7 +85,7 @@ TEST(Companions, EndingByNameAsksFirstIgnoresCaseAndKeepsToTheProgramsFolder) {
     EXPECT_FALSE(Ended(a, 0));
     EXPECT_FALSE(Ended(b, 0));
     EXPECT_FALSE(Ended(other, 0));
-    EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"SafeKeep.exe"), 1);
+    EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"vemo_standin_SafeKeep.exe"), 1);
     EXPECT_TRUE(Ended(other));
     // Nothing of that name: still 1.
     EXPECT_EQ(CGlobalRes::Instance().TerminateProcessByName(L"NoSuchProgram.exe"), 1);

@@ -46,7 +46,7 @@ TEST_F(FrameVault, TheLoginLinkWithoutAnAccountRestartsTheProgramAndTheNewInstan
     const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
                                            {"vemo_standin_FetchHub", "FetchHub"},
                                            {"Bulletin", "Bulletin"},
-                                           {"SafeKeep", "SafeKeep"},
+                                           {"vemo_standin_SafeKeep", "SafeKeep"},
                                            {"QRVUIDes.xml", "QRVUIDes.xml"}});
     const fs::path program = bin / "VemoLumio";
     SetRegistryRoot(L"Ostar", L"Vemo Lumio");

@@ -21,7 +21,7 @@ TEST_F(FrameVault, TheProgramOpensTheMainWindowForLocalUseAndClosesInOrder) {
     const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
                                            {"vemo_standin_FetchHub", "FetchHub"},
                                            {"Bulletin", "Bulletin"},
-                                           {"SafeKeep", "SafeKeep"},
+                                           {"vemo_standin_SafeKeep", "SafeKeep"},
                                            {"QRVUIDes.xml", "QRVUIDes.xml"}});
     SetRegistryRoot(L"Ostar", L"Vemo Lumio");
     RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(kUser).c_str());

@@ -200,6 +200,28 @@ std::vector<std::vector<std::string>> Started(const std::string& name) {
     return out;
 }
 
+// The command lines of the running processes of this test's root whose program is `program`.
+std::vector<std::vector<std::string>> ProgramsRunning(const fs::path& program) {
+    std::vector<std::vector<std::string>> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        std::error_code e2;
+        if (fs::read_symlink(e.path() / "exe", e2) != program) continue;
+        // Other tests' data servers start the program too, each in a root of its own.
+        const std::string env = vemo::test::ReadFile(e.path() / "environ");
+        if (env.find(std::string("VEMO_ROOT=") + vemo::test::Root().string() + '\0') == std::string::npos) continue;
+        const std::string line = vemo::test::ReadFile(e.path() / "cmdline");
+        std::vector<std::string> argv;
+        for (size_t at = 0; at < line.size();) {
+            const size_t end = line.find('\0', at);
+            argv.push_back(line.substr(at, end - at));
+            at = end == std::string::npos ? line.size() : end + 1;
+        }
+        out.push_back(argv);
+    }
+    return out;
+}
+
 TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithOneArgument) {
     struct EndSleepers {
         ~EndSleepers() {
@@ -219,8 +241,12 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
         if (line.rfind("frame ", 0) == 0 && line.find("command") == std::string::npos) hwnd = line.substr(6);
     ASSERT_FALSE(hwnd.empty()) << out;
     const std::string bin = (vemo::test::BinDir()).string();
+    // The backup program is the real one: it waits for the data server to end, so it is found
+    // running with its command line.
+    std::vector<std::vector<std::string>> backup;
     ASSERT_TRUE(recordvault_test::WaitUntil(10s, [&] {
-        return Started("HandIn").size() == 2 && Started("Transmute").size() == 1 && Started("SafeKeep").size() == 1;
+        backup = ProgramsRunning(fs::path(bin) / "SafeKeep");
+        return Started("HandIn").size() == 2 && Started("Transmute").size() == 1 && backup.size() == 1;
     }));
     // The page, then at the close the request to close every submission window.
     const auto handIn = Started("HandIn");
@@ -232,7 +258,7 @@ TEST_F(FrameVault, SubmissionPagesAndTheConverterStartFromTheProgramsFolderWithO
     std::sort(arguments.begin(), arguments.end());
     EXPECT_EQ(arguments, (std::vector<std::string>{"closeAll|" + hwnd, "show|Vemo投稿库@" + hwnd}));
     EXPECT_EQ(Started("Transmute")[0], (std::vector<std::string>{(fs::path(bin) / "Transmute.exe").string()}));
-    EXPECT_EQ(Started("SafeKeep")[0].size(), 1u);
+    EXPECT_EQ(backup[0].size(), 1u);  // no argument: an ordinary backup
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// SafeKeep: backs the data server's database folder up as a dated zip archive beside it.
+// Started hidden by the main program when its frame closes, and with "forcebackup" by the data
+// server as it ends. Shows nothing and always ends with 0.
+#include <string>
+
+#include "Code/SafeKeep/DbBackup.h"
+#include "Common/Log/CxLog.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Platform/System/Sync.h"
+#include "Platform/Text/Unicode.h"
+
+int main(int argc, char** argv) {
+    SetRegistryRoot(L"Ostar", L"Vemo Lumio");
+    bool forced = false;
+    for (int i = 1; i < argc; ++i) forced = forced || std::string(argv[i]) == "forcebackup";
+    if (HANDLE running = OpenMutexW(SYNCHRONIZE, FALSE, L"SafeKeep.exe")) {
+        CloseHandle(running);
+        CxLog::Instance().WriteFormat(L"SafeKeep", L"wmain", __LINE__, 0, L"数据备份已经在运行，退出\r\n");
+        CxLog::Instance().Flush();
+        return 0;
+    }
+    HANDLE single = CreateMutexW(nullptr, FALSE, L"SafeKeep.exe");
+    CDbBackup(forced).MakeBackupZip();
+    CxLog::Instance().Flush();
+    if (single) CloseHandle(single);
+    return 0;
+}
