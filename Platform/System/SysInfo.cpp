@@ -427,10 +427,14 @@ void OutputDebugStringW(LPCWSTR text) {
 }
 
 DWORD GetTempPathW(DWORD size, LPWSTR buffer) {
+    // TMP or TEMP as the process has them, else the machine's own temporary folder below the
+    // root (what %TEMP% names): two roots never share a temporary file.
     std::string exact, value;
-    std::wstring dir = L"/tmp";
+    std::wstring dir;
     if ((FindVariable("TMP", exact, value) && !value.empty()) || (FindVariable("TEMP", exact, value) && !value.empty()))
         dir = vemo::text::Utf8ToWide(value);
+    else if (!vemo::platform::GetEnvironment(L"TMP", dir) || dir.empty())
+        dir = L"/tmp";
     if (dir.back() != L'/' && dir.back() != L'\\') dir.push_back(L'/');
     return CopyOut(dir, buffer, size);
 }

@@ -10,6 +10,7 @@
 
 #include "Platform/Base/Root.h"
 #include "Platform/System/Error.h"
+#include "Platform/System/Path.h"
 #include "Platform/System/Sync.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
@@ -118,8 +119,10 @@ TEST(SysInfo, EnvironmentExpansionAndVariables) {
     unsetenv("APPDATA");
 
     wchar_t temp[MAX_PATH];
-    EXPECT_EQ(GetTempPathW(MAX_PATH, temp), 5u);
-    EXPECT_STREQ(temp, L"/tmp/");
+    const std::wstring own = vemo::text::Utf8ToWide(vemo::platform::RootDir()) + L"/User/AppData/Local/Temp/";
+    EXPECT_EQ(GetTempPathW(MAX_PATH, temp), own.size());
+    EXPECT_EQ(std::wstring(temp), own);
+    EXPECT_TRUE(std::filesystem::is_directory(vemo::platform::NativePath(own)));
     setenv("TEMP", "/var/tmp", 1);
     EXPECT_EQ(GetTempPathW(3, temp), 10u);
     EXPECT_EQ(GetTempPathW(MAX_PATH, temp), 9u);
