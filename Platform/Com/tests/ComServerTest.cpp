@@ -665,7 +665,8 @@ TEST(ComServer, TheControlShowsTheSameOnADisplay) {
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "vemo_helper_axhost",
                                                   {"Vemo.TestPane", "300", "120"}, "snap snap.png\nsnap done.png\nwait 600000\n"),
               0);
-    EXPECT_NE(vemo::test::ReadFile(shown / "stderr").find("hosted"), std::string::npos) << vemo::test::ReadFile(shown / "stderr");
+    EXPECT_NE(vemo::test::ReadFile(shown / "stderr").find("hosted on gtk"), std::string::npos)
+        << vemo::test::ReadFile(shown / "stderr");
     const auto drawn = vemo::test::displayed::Rgb(headless / "pane.png", 0, 0, 300, 120);
     ASSERT_EQ(drawn.size(), 300u * 120u);
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 300, 120), drawn);

@@ -1,7 +1,8 @@
 // vemo_helper_axhost PROGID [WIDTH HEIGHT]: a frameless window "axhost" (300x120 by default)
 // at 100,100 filled by the ActiveX host of the layer hosting the class PROGID (made through the
-// registry), run until WM_CLOSE or the end of its UI script. Prints "hosted" or "empty" on
-// standard error once the host exists. Exit 0, 1 when the window cannot be made.
+// registry), run until WM_CLOSE or the end of its UI script. Prints "hosted on BACKEND" or "empty
+// on BACKEND" (the display back end) on standard error once the host exists. Exit 0, 1 when the
+// window cannot be made.
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     HWND host = CreateWindowExW(0, L"AtlAxWin140", vemo::text::Utf8ToWide(argv[1]).c_str(), WS_CHILD | WS_VISIBLE, 0,
                                 0, width, height, frame, nullptr, nullptr, nullptr);
     IUnknown* control = nullptr;
-    std::fprintf(stderr, "%s\n", host && SUCCEEDED(AtlAxGetControl(host, &control)) ? "hosted" : "empty");
+    std::fprintf(stderr, "%s on %s\n", host && SUCCEEDED(AtlAxGetControl(host, &control)) ? "hosted" : "empty",
+                 vemo::platform::window::DisplayBackend());
     if (control) control->Release();
     ShowWindow(frame, SW_SHOW);
     UpdateWindow(frame);
