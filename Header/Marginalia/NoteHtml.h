@@ -51,3 +51,13 @@ MARGINALIA_API void AlignImagesTextBottom(std::wstring& html);
 // library's own file cannot be read.
 MARGINALIA_API const std::wstring& NoteItemPageUrl();
 MARGINALIA_API const std::wstring& NoteListPageUrl();
+
+// Note HTML made safe to go into a note page: script, style, iframe, frame, frameset, object,
+// embed, applet, link, meta and base elements are dropped with their content, and so is every
+// attribute whose name starts with "on", every href, src, action, background, lowsrc, dynsrc
+// or formaction whose value is a javascript:, vbscript: or data: address other than a picture
+// (blanks and control characters inside the scheme ignored, any letter case) and every style
+// holding expression(, behavior: or a script address. The rest comes back as markup of the
+// page engine (lower-case tags, quoted attributes). Every insertion of stored note HTML into
+// a page goes through it.
+MARGINALIA_API std::wstring SanitiseNoteHtml(const std::wstring& html);

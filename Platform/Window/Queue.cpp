@@ -329,7 +329,20 @@ Got TryRetrieve(ThreadQueue& q, QueueLock& l, const Filter& f, bool remove, MSG*
     return Got::Nothing;
 }
 
-LRESULT DeliverSent(const SentMessage& s) { return CallProc(s.hwnd, s.msg, s.wParam, s.lParam); }
+// Where the message each window procedure of this thread is handling came from, innermost
+// last: 's' sent by this thread, 'x' sent by another thread or process, 'p' posted.
+thread_local std::vector<char> t_origins;
+struct OriginScope {
+    explicit OriginScope(char origin) { t_origins.push_back(origin); }
+    ~OriginScope() { t_origins.pop_back(); }
+    OriginScope(const OriginScope&) = delete;
+    OriginScope& operator=(const OriginScope&) = delete;
+};
+
+LRESULT DeliverSent(const SentMessage& s) {
+    OriginScope origin('x');
+    return CallProc(s.hwnd, s.msg, s.wParam, s.lParam);
+}
 
 void ServeOne(ThreadQueue& q, QueueLock& l) {
     std::shared_ptr<SentMessage> s = std::move(q.sent.front());
@@ -652,6 +665,7 @@ LRESULT SendInternal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
     }
     if (tid == me) {
         *ok = true;
+        OriginScope origin('s');
         return proc(h, msg, wParam, lParam);
     }
     auto s = std::make_shared<SentMessage>();
@@ -909,8 +923,15 @@ LRESULT DispatchMessageW(const MSG* lpMsg) {
         SetError(ERROR_WINDOW_OF_OTHER_THREAD);
         return 0;
     }
+    OriginScope origin('p');
     return w->proc.load(std::memory_order_acquire)(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
+
+BOOL InSendMessage() { return !t_origins.empty() && t_origins.back() == 'x'; }
+
+namespace vemo::platform::window {
+bool MessageSentByThisThread() { return !t_origins.empty() && t_origins.back() == 's'; }
+}  // namespace vemo::platform::window
 
 BOOL WaitMessage() {
     auto qp = CurrentQueue();

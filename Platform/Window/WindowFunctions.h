@@ -237,6 +237,8 @@ BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessageW(const MSG* lpMsg);
 // Returns when input arrived that the thread has not yet looked at (sent messages are served).
 BOOL WaitMessage();
+// TRUE while the window procedure handles a message sent by another thread or process.
+BOOL InSendMessage();
 // Returns WAIT_OBJECT_0 + i for handle i, WAIT_OBJECT_0 + nCount for new input of the wake
 // mask, WAIT_TIMEOUT or WAIT_FAILED. Handles are those of Platform/System/Handle.h.
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
@@ -322,6 +324,11 @@ BOOL ExecuteDialogInit(HWND dialog, HINSTANCE module, LPCWSTR templateName);
 // The instance that CAppModule::Init was given (else null).
 HINSTANCE ModuleInstance();
 void SetModuleInstance(HINSTANCE instance);
+
+// True while the window procedure handles a message that this thread sent with SendMessage
+// (not one posted, nor one sent by another thread or process): a message whose parameters are
+// addresses is only trusted then.
+bool MessageSentByThisThread();
 
 }  // namespace vemo::platform::window
 

@@ -7,20 +7,33 @@
 //   marginalia-notes old-form --user USER --unit GUID --literature GUID --mark-pos FILE.xml --note FILE.xml...
 //   marginalia-notes note-xml --type NAME --created TEXT --modified TEXT --literature GUID --position ID
 //   marginalia-notes time TEXT
+//   marginalia-notes list --user USER --unit GUID --literature GUID [--size WxH] [--locate POSID]
+//                         [--snap FILE.png] [--dump] [--wait-notices MS]
 // Files are UTF-8 and so is the output. Exit 0; 1 when a request failed; 2 on bad arguments
 // (the reason on one line of standard error).
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Common/Console/ResultOutput.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/Marginalia/ILiteratureNote.h"
 #include "Header/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteRecord.h"
 #include "Header/Marginalia/NoteText.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/IZyDataNotice.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Controls/Clipboard.h"
+#include "Platform/Html/PageView.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/Window.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Text/Unicode.h"
 
@@ -56,8 +69,9 @@ struct Arguments {
 };
 
 Arguments Parse(int argc, char** argv) {
-    static const char* const kValued[] = {"folder", "key", "user", "unit", "literature", "dpi", "mark-pos",
-                                          "type", "created", "modified", "position"};
+    static const char* const kValued[] = {"folder", "key", "user",    "unit",   "literature", "dpi",
+                                          "mark-pos", "type", "created", "modified", "position", "size",
+                                          "locate", "snap", "wait-notices", "clipboard"};
     if (argc < 2) throw BadArguments{"no command"};
     Arguments a;
     a.command = argv[1];
@@ -68,7 +82,7 @@ Arguments Parse(int argc, char** argv) {
             continue;
         }
         const std::string name = w.substr(2);
-        if (name == "bin") {
+        if (name == "bin" || name == "dump" || name == "boxes") {
             a.flags[name] = true;
             continue;
         }
@@ -222,6 +236,233 @@ int OldForm(const Arguments& a) {
     return 0;
 }
 
+// ---- The literature-note window ---------------------------------------------------------
+
+constexpr UINT kNoticeSeen = WM_APP + 100;
+constexpr UINT_PTR kWaitTimer = 77;
+
+HWND g_top = nullptr;
+bool g_ended = false;
+
+void Serve(const std::function<bool()>& done) {
+    MSG msg;
+    while (!done() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void Pump() {
+    MSG msg;
+    for (int i = 0; i < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// One line per item of the list page in page order: "item", position id, user, title, body
+// text, and "highlighted" for the located one.
+void DumpItems(HWND window) {
+    HWND child = window ? GetWindow(window, GW_CHILD) : nullptr;
+    vemo::platform::html::PageView* view = child ? vemo::platform::html::PageView::Of(child) : nullptr;
+    if (!view || !view->Body()) return;
+    for (const auto& kid : view->Body()->Children()) {
+        if (kid->IsText() || kid->Attr(L"class") != L"divitem") continue;
+        std::wstring user, title, body;
+        for (auto* n : kid->All()) {
+            if (n->Id() == L"euser" && user.empty()) user = n->InnerText();
+            if (n->Id() == L"etitle" && title.empty()) title = n->InnerText();
+            if (n->Id() == L"content" && body.empty()) body = n->InnerText();
+        }
+        std::wstring line = L"item\t" + Field(kid->Id()) + L"\t" + Field(user) + L"\t" + Field(title) + L"\t" + Field(body);
+        if (!kid->StyleProp(L"background-color").empty()) line += L"\thighlighted";
+        Line(line);
+    }
+}
+
+// Where the title and body editors of each item are now (window client coordinates).
+void DumpBoxes(HWND window) {
+    HWND child = window ? GetWindow(window, GW_CHILD) : nullptr;
+    vemo::platform::html::PageView* view = child ? vemo::platform::html::PageView::Of(child) : nullptr;
+    if (!view || !view->Body()) return;
+    for (const auto& kid : view->Body()->Children()) {
+        if (kid->IsText() || kid->Attr(L"class") != L"divitem") continue;
+        for (auto* n : kid->All()) {
+            if (n->Id() != L"etitle" && n->Id() != L"content") continue;
+            RECT b = view->BoxOf(n);
+            OffsetRect(&b, 0, -view->ScrollY());
+            wchar_t rect[64];
+            std::swprintf(rect, 64, L"%ld,%ld,%ld,%ld", static_cast<long>(b.left), static_cast<long>(b.top),
+                          static_cast<long>(b.right), static_cast<long>(b.bottom));
+            Line(L"box\t" + Field(kid->Id()) + L"\t" + n->Id() + L"\t" + rect);
+        }
+    }
+}
+
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (block) {
+        std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(block);
+        SetClipboardData(CF_UNICODETEXT, block);
+    }
+    CloseClipboard();
+}
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_SIZE:
+            if (HWND child = GetWindow(hwnd, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+            return 0;
+        case WM_CONTEXTMENU:
+            Line(L"notify\tcontextmenu\t" + std::to_wstring(static_cast<short>(LOWORD(lp))) + L"\t" +
+                 std::to_wstring(static_cast<short>(HIWORD(lp))));
+            return 0;
+        case WM_TIMER:
+            if (wp == kWaitTimer) {
+                KillTimer(hwnd, wp);
+                g_ended = true;
+            }
+            return 0;
+        case kNoticeSeen:
+            // Posted by the tool's own observer: every observer has handled the notice.
+            Line(L"notice\t" + std::to_wstring(wp));
+            DumpItems(GetWindow(hwnd, GW_CHILD));
+            Line(L"end");
+            return 0;
+        case WM_CLOSE:
+            g_ended = true;
+            DestroyWindow(hwnd);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK NotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NOTE_SHOW_TITLE || msg == WM_NOTE_SHOW_CONTENT) {
+        Line(std::wstring(L"notify\t") + (msg == WM_NOTE_SHOW_TITLE ? L"show-title\t" : L"show-content\t") +
+             Field(reinterpret_cast<const wchar_t*>(lp)) + L"\t" + Field(reinterpret_cast<const wchar_t*>(wp)));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Tells the host window of every note notice once the window has handled it.
+class NoticeWatch final : public IZyDataNotice {
+public:
+    void OnAddNoteNotice(std::shared_ptr<SNoteInfo>, Texts, Text, Text) override { Seen(10175); }
+    void OnUpdateNoteNotice(std::shared_ptr<SNoteInfo>) override { Seen(10176); }
+    void OnDeleteNoteNotice(Text, Text, Text, int) override { Seen(10180); }
+    void OnDeleteRecycleNoteNotice(Text, Text, Text) override { Seen(10190); }
+
+private:
+    void Seen(int notice) {
+        if (g_top) PostMessageW(g_top, kNoticeSeen, static_cast<WPARAM>(notice), 0);
+    }
+};
+
+int Number(const Arguments& a, const char* name, int low, int high) {
+    const std::wstring text = a.Need(name);
+    long long n = 0;
+    if (text.empty() || text.size() > 9) throw BadArguments{std::string("--") + name + " needs a number"};
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') throw BadArguments{std::string("--") + name + " needs a number"};
+        n = n * 10 + (c - L'0');
+    }
+    if (n < low || n > high)
+        throw BadArguments{std::string("--") + name + " needs a number from " + std::to_string(low) + " to " +
+                           std::to_string(high)};
+    return static_cast<int>(n);
+}
+
+int ListWindow(const Arguments& a) {
+    const std::wstring user = a.Need("user"), unit = a.Need("unit"), literature = a.Need("literature");
+    int width = 360, height = 480;
+    if (a.Has("size")) {
+        const std::string size = WideToUtf8(a.Need("size"));
+        const size_t x = size.find('x');
+        char* end = nullptr;
+        width = x == std::string::npos ? 0 : static_cast<int>(std::strtol(size.c_str(), &end, 10));
+        const bool wOk = end == size.c_str() + x;
+        height = x == std::string::npos ? 0 : static_cast<int>(std::strtol(size.c_str() + x + 1, &end, 10));
+        if (!wOk || *end || width < 50 || height < 50 || width > 4000 || height > 4000)
+            throw BadArguments{"--size needs WIDTHxHEIGHT from 50x50 to 4000x4000"};
+    }
+    const int waitMs = a.Has("wait-notices") ? Number(a, "wait-notices", 0, 3600000) : -1;
+    const bool dump = a.flags.count("dump") != 0 || a.flags.count("boxes") != 0;
+    const std::wstring snap = a.Has("snap") ? a.Need("snap") : L"";
+    const std::wstring locate = a.Has("locate") ? a.Need("locate") : L"";
+    DataClient client;
+    // The current user of this process, as the window reads it.
+    SetSyncroName(user);
+    ZySysUser::Instance().SetUser(user);
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = HostProc;
+    wc.lpszClassName = L"LiteratureNoteHost";
+    RegisterClassExW(&wc);
+    WNDCLASSEXW nc{};
+    nc.cbSize = sizeof nc;
+    nc.lpfnWndProc = NotifyProc;
+    nc.lpszClassName = L"LiteratureNoteNotify";
+    RegisterClassExW(&nc);
+    g_top = CreateWindowExW(0, wc.lpszClassName, L"文献笔记", WS_POPUP | WS_CLIPCHILDREN, 40, 40, width, height, nullptr,
+                            nullptr, nullptr, nullptr);
+    HWND notify = CreateWindowExW(0, nc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    NoticeWatch watch;
+    ISwitchboard::Instance().AttachDataNotice(&watch);
+    int status = 0;
+    {
+        std::shared_ptr<ILiteratureNote> notes = ILiteratureNote::NewObject();
+        HWND window = notes->CreateLiteratureNote(g_top);
+        if (!window) {
+            ISwitchboard::Instance().DetachDataNotice(&watch);
+            throw RequestFailed{"the literature-note window", -1};
+        }
+        notes->SetNotifyWindow(notify);
+        notes->SetNotifyCallback([](std::wstring id, int kind, int isNote, int extra) {
+            Line(L"notify\tselect\t" + Field(id) + L"\t" + std::to_wstring(kind) + L"\t" + std::to_wstring(isNote) +
+                 L"\t" + std::to_wstring(extra));
+            return 0;
+        });
+        if (a.Has("clipboard")) PutOnClipboard(g_top, a.Need("clipboard"));
+        notes->InsertNotes(unit, literature);
+        if (!locate.empty()) notes->LocateNote(locate.c_str());
+        ShowWindow(g_top, SW_SHOW);
+        UpdateWindow(g_top);
+        if (waitMs >= 0) Line(L"ready");
+        const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
+        if (scripted) {
+            bool scriptEnded = false;
+            vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+                scriptEnded = true;
+                PostMessageW(g_top, WM_NULL, 0, 0);
+            });
+            Serve([&] { return scriptEnded || g_ended || !IsWindow(g_top); });
+        }
+        if (waitMs >= 0 && IsWindow(g_top)) {
+            SetTimer(g_top, kWaitTimer, static_cast<UINT>(waitMs), nullptr);
+            Serve([&] { return g_ended || !IsWindow(g_top); });
+        } else if (!scripted && !dump && snap.empty()) {
+            Serve([&] { return g_ended || !IsWindow(g_top); });
+        }
+        Pump();
+        if (IsWindow(g_top)) RedrawWindow(g_top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        if (a.flags.count("dump") && IsWindow(window)) DumpItems(window);
+        if (a.flags.count("boxes") && IsWindow(window)) DumpBoxes(window);
+        if (!snap.empty() && IsWindow(g_top) && !vemo::platform::gdi::SaveWindowSurfacePng(g_top, snap)) status = 3;
+        ISwitchboard::Instance().DetachDataNotice(&watch);
+        if (IsWindow(window)) DestroyWindow(window);
+    }
+    if (IsWindow(g_top)) DestroyWindow(g_top);
+    DestroyWindow(notify);
+    return status;
+}
+
 int Run(const Arguments& a) {
     if (a.command == "text") {
         Print(NoteHtmlToText(OneFile(a)));
@@ -238,6 +479,8 @@ int Run(const Arguments& a) {
         Print(html);
     } else if (a.command == "entries") {
         return Entries(a);
+    } else if (a.command == "list") {
+        return ListWindow(a);
     } else if (a.command == "old-form") {
         return OldForm(a);
     } else if (a.command == "note-xml") {

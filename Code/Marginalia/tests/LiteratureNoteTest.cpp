@@ -1,0 +1,381 @@
+// The literature-note window of `marginalia-notes list` (another process) over the real data
+// server of this test's root, which this test writes and reads as a second client: the list
+// in page order with its placeholders and highlight, drawn; typing and a mouse-only paste
+// stored with their plain text; notices of this client's changes followed in place; hostile
+// bodies shown without their script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Header/Marginalia/NoteHtml.h"
+#include "Header/Marginalia/NoteText.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Com/Dispatch.h"
+#include "Platform/Gdi/AtlImage.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/VaultSeed.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace rv = recordvault_test;
+namespace fs = std::filesystem;
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+namespace {
+
+const std::wstring kUser = L"读者";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '\t');) out.push_back(f);
+    return out;
+}
+
+std::string NewId() {
+    GUID g{};
+    CoCreateGuid(&g);
+    wchar_t text[64];
+    StringFromGUID2(g, text, 64);
+    std::string id;
+    for (wchar_t c : std::wstring(text))
+        if (c != L'{' && c != L'}') id += static_cast<char>(c);
+    return id;
+}
+
+// The items of a dump: position id -> fields (user, title, body, [highlighted]), and their order.
+struct Items {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::string>> byId;
+};
+
+Items ItemsOf(const std::vector<std::string>& lines) {
+    Items items;
+    for (const std::string& line : lines) {
+        auto f = Fields(line);
+        if (f.size() < 5 || f[0] != "item") continue;
+        items.order.push_back(f[1]);
+        items.byId[f[1]] = std::vector<std::string>(f.begin() + 2, f.end());
+    }
+    return items;
+}
+
+// The boxes of a dump: "POS etitle|content" -> its rectangle.
+std::map<std::string, RECT> BoxesOf(const std::vector<std::string>& lines) {
+    std::map<std::string, RECT> boxes;
+    for (const std::string& line : lines) {
+        auto f = Fields(line);
+        if (f.size() != 4 || f[0] != "box") continue;
+        RECT r{};
+        std::sscanf(f[3].c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
+        boxes[f[1] + " " + f[2]] = r;
+    }
+    return boxes;
+}
+
+class LiteratureNote : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        unit = rv::SeedUnit(sb(), kUser, L"单元");
+        const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+        auto record = std::make_shared<SLiteratureInfo>();
+        record->sTitle = L"论文";
+        literature = rv::SeedRecord(sb(), kUser, unit, folder, record);
+        ASSERT_FALSE(literature.empty());
+    }
+    ISwitchboard& sb() { return vault.sb(); }
+
+    // A note on `page` whose annotation starts `top` hundredths of a point down; its position id.
+    std::string AddNote(int page, int top, const std::wstring& title, const std::wstring& content, int notify = 0) {
+        auto note = std::make_shared<SNoteInfo>();
+        const std::string pos = NewId();
+        note->sNoteGuid = Utf8ToWide(NewId());
+        note->sVunGuid = unit;
+        note->sLiterGuid = literature;
+        note->sUserId = kUser;
+        note->sPosID = Utf8ToWide(pos);
+        note->sTitle = title;
+        note->sHtmlContent = content;
+        note->sTxtContent = NoteHtmlToText(content);
+        note->sLocation = std::to_wstring(page);
+        note->sCreateTime = L"2024-03-01 10:00:00";
+        note->sModifyTime = L"2024-03-01 10:00:00";
+        note->nTypeId = 1;
+        note->sComments = L"<Comments><Note-Package FileID=\"f\"><NoteItems><Item id=\"" + note->sPosID + L"\" Page=\"" +
+                          std::to_wstring(page) + L"\" IsComment=\"1\"><RC l=\"720\" t=\"" + std::to_wstring(top) +
+                          L"\" r=\"7200\" b=\"" + std::to_wstring(top + 1000) +
+                          L"\"/></Item></NoteItems></Note-Package></Comments>";
+        EXPECT_EQ(sb().AddNote(note, {}, unit, kUser, notify), 0);
+        noteIds[pos] = note->sNoteGuid;
+        return pos;
+    }
+    std::shared_ptr<SNoteInfo> Read(const std::string& pos) {
+        std::shared_ptr<SNoteInfo> note;
+        EXPECT_EQ(sb().GetNoteInfo(note, unit, kUser, Utf8ToWide(pos), 1, -1), 0);
+        return note ? note : std::make_shared<SNoteInfo>();
+    }
+    std::vector<std::string> ListArgs(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"list", "--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit),
+                                         "--literature", WideToUtf8(literature)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    // A run of the window (with a UI script when given); its output lines.
+    std::vector<std::string> List(std::vector<std::string> extra, const std::string& script = "") {
+        std::string out;
+        int status = -1;
+        if (script.empty()) {
+            out = vemo::test::ProgramOutput("marginalia-notes", ListArgs(extra), &status);
+        } else {
+            const fs::path file = vemo::test::Root() / ("script" + std::to_string(++runs) + ".txt");
+            vemo::test::WriteFile(file, script);
+            vemo::test::ChildProcess tool("marginalia-notes", ListArgs(extra), {{{"VEMO_UI_SCRIPT", file.string()}}});
+            std::vector<std::string> lines = tool.RemainingLines();
+            status = tool.Wait();
+            EXPECT_EQ(status, 0) << tool.ErrorText();
+            return lines;
+        }
+        EXPECT_EQ(status, 0) << out;
+        return Lines(out);
+    }
+    std::string Snap() { return (vemo::test::Root() / ("list" + std::to_string(++runs) + ".png")).string(); }
+
+    rv::VaultWithSwitchboard vault;
+    std::wstring unit, literature;
+    std::map<std::string, std::wstring> noteIds;
+    int runs = 0;
+};
+
+int CountColour(const std::string& png, COLORREF colour, int fromY = 0, int toY = 100000) {
+    CImage image;
+    if (FAILED(image.Load(Utf8ToWide(png).c_str()))) return -1;
+    int n = 0;
+    for (int y = std::max(0, fromY); y < std::min(image.GetHeight(), toY); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if ((image.GetPixel(x, y) & 0xFFFFFF) == colour) ++n;
+    return n;
+}
+
+// Rows of the picture that hold a pixel darker than `level` (text), as [first, last] bands.
+std::vector<std::pair<int, int>> TextBands(const std::string& png, int level = 100) {
+    CImage image;
+    std::vector<std::pair<int, int>> bands;
+    if (FAILED(image.Load(Utf8ToWide(png).c_str()))) return bands;
+    int start = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < image.GetWidth() && !dark; ++x) {
+            const COLORREF c = image.GetPixel(x, y);
+            dark = GetRValue(c) < level && GetGValue(c) < level && GetBValue(c) < level;
+        }
+        if (dark && start < 0) start = y;
+        if (!dark && start >= 0) {
+            bands.emplace_back(start, y - 1);
+            start = -1;
+        }
+    }
+    return bands;
+}
+
+TEST_F(LiteratureNote, ListsInPageOrderWithPlaceholdersAndTheLocatedNoteHighlighted) {
+    const std::string p2 = AddNote(2, 100, L"第二页的笔记", L"<P>正文二</P>");
+    const std::string p1 = AddNote(1, 500, L"", L"<p>内容一 <b>粗体</b></p>");
+    const std::string p3 = AddNote(3, 100, L"第三页", L"");
+    const std::string p1top = AddNote(1, 100, L"页一上", L"上面");
+    const std::string png = Snap();
+    const auto lines = List({"--dump", "--size", "360x400", "--snap", png, "--locate", p2});
+    const Items items = ItemsOf(lines);
+    ASSERT_EQ(items.order, (std::vector<std::string>{p1top, p1, p2, p3}));
+    EXPECT_EQ(items.byId.at(p1)[0], WideToUtf8(kUser));
+    EXPECT_EQ(items.byId.at(p1)[1], "请输入标题");
+    EXPECT_EQ(items.byId.at(p1)[2], "内容一 粗体");
+    EXPECT_EQ(items.byId.at(p3)[2], "请输入内容");
+    EXPECT_EQ(items.byId.at(p2)[1], "第二页的笔记");
+    for (const auto& id : items.order) EXPECT_EQ(items.byId.at(id).size() == 4, id == p2) << id;
+    // The page as drawn: the placeholders in their colour, the located item's background,
+    // and text in the bands of users, titles and bodies.
+    EXPECT_GT(CountColour(png, RGB(0xC0, 0xC0, 0xFF)), 20);
+    EXPECT_GT(CountColour(png, RGB(0xDD, 0xEE, 0xFF)), 1000);
+    EXPECT_GE(TextBands(png).size(), 8u);
+}
+
+TEST_F(LiteratureNote, ALongListScrollsTheLocatedNoteToTheTop) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 300; ++i)
+        ids.push_back(AddNote(1 + i / 10, 100 + (i % 10) * 1200, L"笔记 " + std::to_wstring(i) + L" ‘引号’",
+                              L"<p>第" + std::to_wstring(i) + L"条 ümlaut</p>"));
+    const std::string png = Snap();
+    const auto lines = List({"--dump", "--boxes", "--size", "300x300", "--snap", png, "--locate", ids[250]});
+    const Items items = ItemsOf(lines);
+    ASSERT_EQ(items.order, ids);
+    EXPECT_EQ(items.byId.at(ids[250])[1], "笔记 250 ‘引号’");
+    EXPECT_EQ(items.byId.at(ids[250]).size(), 4u);
+    // Scrolled: the located item's title is in view at the top.
+    const RECT title = BoxesOf(lines).at(ids[250] + " etitle");
+    EXPECT_GE(title.top, 0);
+    EXPECT_LT(title.top, 40);
+    EXPECT_GT(CountColour(png, RGB(0xDD, 0xEE, 0xFF), 0, 30), 300);
+}
+
+TEST_F(LiteratureNote, TypingStoresTheBodyWithItsTextAndTheTitleAloneOnOneLine) {
+    const std::string a = AddNote(1, 100, L"标题", L"<p>内容</p>");
+    const std::string b = AddNote(2, 100, L"", L"");
+    const auto boxes = BoxesOf(List({"--boxes"}));
+    const RECT body = boxes.at(a + " content");
+    const RECT title = boxes.at(b + " etitle");
+    const auto before = Read(a);
+    std::ostringstream script;
+    script << "click " << body.left + 5 << " " << (body.top + body.bottom) / 2 << "\n"
+           << "type abc\n"
+           << "click " << title.left + 5 << " " << (title.top + title.bottom) / 2 << "\n"
+           << "type 新题\nkey Return\ntype x\nkey Return\nwait 50\n";
+    const auto lines = List({"--dump"}, script.str());
+    const auto note = Read(a);
+    EXPECT_NE(note->sHtmlContent.find(L"abc"), std::wstring::npos) << WideToUtf8(note->sHtmlContent);
+    EXPECT_EQ(note->sTxtContent, NoteHtmlToText(note->sHtmlContent));
+    EXPECT_EQ(note->sTitle, L"标题");
+    EXPECT_NE(note->sModifyTime, before->sModifyTime);
+    const auto other = Read(b);
+    EXPECT_EQ(other->sTitle, L"新题x");
+    EXPECT_EQ(other->sHtmlContent, L"");
+    // The window's own update notices left the page as typed.
+    const Items items = ItemsOf(lines);
+    EXPECT_EQ(items.byId.at(a)[2], "内容abc");
+    EXPECT_EQ(items.byId.at(b)[1], "新题x");
+    // The clicks reported the picked notes.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "notify\tselect\t" + a + "\t1\t1\t0"), lines.end());
+}
+
+TEST_F(LiteratureNote, AMouseOnlyPasteIsStoredByItsTimer) {
+    const std::string a = AddNote(1, 100, L"标题", L"<p>内容</p>");
+    const RECT body = BoxesOf(List({"--boxes"})).at(a + " content");
+    std::ostringstream script;
+    const int x = body.left + 5, y = (body.top + body.bottom) / 2;
+    script << "press " << x << " " << y << " middle\nrelease " << x << " " << y << " middle\nwait 200\n";
+    const auto lines = List({"--dump", "--clipboard", "粘贴的文字"}, script.str());
+    const auto note = Read(a);
+    EXPECT_NE(note->sHtmlContent.find(L"粘贴的文字"), std::wstring::npos) << WideToUtf8(note->sHtmlContent);
+    EXPECT_EQ(note->sTxtContent, NoteHtmlToText(note->sHtmlContent));
+    EXPECT_EQ(note->sTitle, L"标题");
+    bool shown = false;
+    for (const auto& line : lines) shown = shown || line.rfind("notify\tshow-content\t" + a + "\t", 0) == 0;
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(LiteratureNote, FollowsAnotherClientsUpdatesDeletionsAndAdditions) {
+    const std::string a = AddNote(1, 100, L"甲", L"<p>甲的内容</p>");
+    const std::string b = AddNote(2, 100, L"乙", L"<p>乙的内容</p>");
+    const std::string c = AddNote(3, 100, L"丙", L"<p>丙的内容</p>");
+    vemo::test::ChildProcess tool("marginalia-notes", ListArgs({"--wait-notices", "60000"}));
+    std::string line;
+    ASSERT_TRUE(tool.ReadLine(&line)) << tool.ErrorText();
+    ASSERT_EQ(line, "ready");
+    // The state after the next notice the window handled.
+    auto next = [&](const std::string& notice) {
+        std::vector<std::string> block;
+        bool in = false;
+        while (tool.ReadLine(&line)) {
+            if (line == "notice\t" + notice) {
+                in = true;
+                block.clear();
+            } else if (line == "end" && in) {
+                return ItemsOf(block);
+            } else if (in) {
+                block.push_back(line);
+            }
+        }
+        ADD_FAILURE() << "no notice " << notice << ": " << tool.ErrorText();
+        return Items{};
+    };
+    auto note = Read(b);
+    note->sTitle = L"乙改";
+    note->sHtmlContent = L"<p>新的 <i>内容</i></p>";
+    note->nMask = 0x30;
+    ASSERT_EQ(sb().UpdateNote(note, unit, kUser, 0), 0);
+    Items items = next("10176");
+    EXPECT_EQ(items.byId.at(b)[1], "乙改");
+    EXPECT_EQ(items.byId.at(b)[2], "新的 内容");
+    EXPECT_EQ(items.order, (std::vector<std::string>{a, b, c}));
+
+    ASSERT_EQ(sb().DelNote(noteIds.at(b), unit, kUser, 0), 0);
+    items = next("10180");
+    EXPECT_EQ(items.order, (std::vector<std::string>{a, c}));
+
+    const std::string d = AddNote(2, 500, L"丁", L"<p>后来的</p>", 1);
+    items = next("10175");
+    EXPECT_EQ(items.order, (std::vector<std::string>{a, d, c}));
+    EXPECT_EQ(items.byId.at(d).size(), 4u);  // located
+
+    ASSERT_EQ(sb().DelNote(noteIds.at(a), unit, kUser, 0), 0);
+    items = next("10180");
+    EXPECT_EQ(items.order, (std::vector<std::string>{d, c}));
+}
+
+TEST_F(LiteratureNote, HostileBodiesAreShownWithoutTheirScript) {
+    const std::string a = AddNote(1, 100, L"危险", L"<p onclick=\"steal()\">可见<script>alert('x')</script>"
+                                                   L"<img src=\"javascript:alert(1)\" onerror=\"alert(2)\">"
+                                                   L"<iframe src=\"http://example.invalid\">框架</iframe></p>");
+    const Items items = ItemsOf(List({"--dump"}));
+    EXPECT_EQ(items.byId.at(a)[2], "可见");
+}
+
+TEST(NoteSanitise, DropsWhatCouldRunAndKeepsTheRest) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {
+        {L"<p>a<b>b</b></p>", L"<p>a<b>b</b></p>"},
+        {L"<P onclick='x()' class=c>a</P>", L"<p class=\"c\">a</p>"},
+        {L"a<script>alert(1)</script>b<style>p{}</style>c", L"abc"},
+        {L"<a href=' JaVa\tScRiPt:alert(1)'>x</a>", L"<a>x</a>"},
+        {L"<a href='vbscript:x'>x</a><a href='http://e.invalid/'>y</a>", L"<a>x</a><a href=\"http://e.invalid/\">y</a>"},
+        {L"<img src=\"./Note/A.bmp\" onerror=\"x\">", L"<img src=\"./Note/A.bmp\">"},
+        {L"<img src=\"data:text/html,<script>x</script>\">", L"<img>"},
+        {L"<div style=\"width: expression(alert(1))\">d</div>", L"<div>d</div>"},
+        {L"<iframe src=x></iframe><object data=x></object><embed src=x><link rel=x>t", L"t"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SanitiseNoteHtml(c.in), c.out) << WideToUtf8(c.in);
+}
+
+TEST_F(LiteratureNote, UnknownArgumentsEndWithTwo) {
+    for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--size", "10x10"}, {"--size", "abc"}, {"--wait-notices", "-1"}}) {
+        int status = -1;
+        vemo::test::ProgramOutput("marginalia-notes", ListArgs(extra), &status);
+        EXPECT_EQ(status, 2) << extra[0];
+    }
+}
+
+TEST_F(LiteratureNote, OnADisplayTheWindowShowsTheItems) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    AddNote(1, 100, L"显示的标题", L"<p>显示的内容</p>");
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-notes", ListArgs({}),
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_GE(TextBands((shown / "done.png").string()).size(), 3u);
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 40);
+    EXPECT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// Inside the HTML facility: the style sheet, the boxes and the drawing of an editable page
+// (Html/PageView.h). Not a public header.
+//
+// Styles: rules of simple selectors (tag, #id, .class, tag.class, tag#id, comma lists) with
+// the specificity order of CSS, then the element's style attribute. Properties: display
+// (none, block, inline), visibility, font-family, font-size (pt, px, %), font-weight, color,
+// background(-color), margin(-top/-right/-bottom/-left, px and pt), line-height (a factor, %,
+// px), height (px, auto), overflow(-y), position absolute with left/top/right/bottom, width
+// (%), white-space nowrap, word-break break-all, zoom (%, factor). Lengths written with a
+// blank before the unit ("22 pt") are read too.
+//
+// Boxes: blocks stacked down the page, inline content in lines broken at spaces and between
+// any two CJK characters (anywhere with break-all; a word wider than its line by character),
+// runs of white space one space. Each element's box is kept on its node (PageNode::box).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Html/PageDom.h"
+
+namespace vemo::platform::html::detail {
+
+struct BoxStyle {
+    bool none = false;
+    bool block = false;
+    bool hidden = false;
+    std::wstring family = L"宋体";
+    double sizePx = 12;
+    bool bold = false;
+    COLORREF color = RGB(0, 0, 0);
+    bool hasBackground = false;
+    COLORREF background = RGB(255, 255, 255);
+    int margin[4] = {0, 0, 0, 0};  // top, right, bottom, left
+    double lineFactor = 0;         // 0: the font's own height
+    int heightPx = -1;             // -1: auto
+    bool clip = false;             // overflow hidden with a height
+    bool scrollY = false;
+    bool absolute = false;
+    int left = -1, top = -1, right = -1, bottom = -1;
+    int widthPercent = -1;
+    bool nowrap = false;
+    bool breakAll = false;
+    double zoom = 1;
+};
+
+class StyleSheet {
+public:
+    void Parse(const std::wstring& css);
+    // The element's style, `parent` being its parent's.
+    BoxStyle Compute(const PageNode& node, const BoxStyle& parent) const;
+
+private:
+    struct Rule {
+        std::wstring tag, id, cls;
+        int specificity = 0;
+        int order = 0;
+        std::vector<std::pair<std::wstring, std::wstring>> decls;
+    };
+    std::vector<Rule> m_rules;
+};
+
+// One thing to draw, in page coordinates (not scrolled).
+struct PaintItem {
+    enum Kind { kFill, kText, kImage } kind = kFill;
+    RECT rc{0, 0, 0, 0};
+    RECT clip{0, 0, 0, 0};
+    COLORREF color = 0;
+    std::wstring text;  // the text, or the image's source
+    HFONT font = nullptr;
+    const PageNode* node = nullptr;
+};
+
+class PageLayout {
+public:
+    PageLayout();
+    ~PageLayout();
+    // Lays the body out in a page `width` wide; the items in drawing order.
+    void Run(PageNode& body, const StyleSheet& sheet, int width);
+    const std::vector<PaintItem>& Items() const { return m_items; }
+    int ContentHeight() const { return m_height; }
+    // The end of the last text of `node` (its top-left corner when it has none), and the
+    // height of a line there.
+    POINT CaretOf(const PageNode* node, int* height) const;
+    // The deepest element at the page point.
+    PageNode* HitTest(PageNode& body, POINT pt) const;
+    HFONT Font(const BoxStyle& style);
+    // The natural size of a picture by its source (false: unknown, 16 x 16 is taken).
+    std::function<bool(const std::wstring& src, SIZE* size)> m_imageSize;
+
+private:
+    struct Atom;
+    int Block(PageNode& node, const BoxStyle& style, int x, int y, int width, RECT clip);
+    void TextAtoms(const std::wstring& text, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms);
+    void InlineNode(PageNode& node, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms);
+    int Lines(std::vector<Atom>& atoms, int x, int y, int width, bool nowrap, RECT clip, PageNode& block);
+
+    const StyleSheet* m_sheet = nullptr;
+    std::vector<PaintItem> m_items;
+    std::map<std::wstring, HFONT> m_fonts;
+    HDC m_dc = nullptr;
+    int m_height = 0;
+};
+
+}  // namespace vemo::platform::html::detail

@@ -1,0 +1,589 @@
+#include "Platform/Html/PageView.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "Platform/Com/Stream.h"
+#include "Platform/Controls/Clipboard.h"
+#include "Platform/Gdi/AtlImage.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Html/PageLayout.h"
+#include "Platform/System/Resource.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
+
+namespace vemo::platform::html {
+
+namespace {
+
+using detail::PageLayout;
+using detail::PaintItem;
+using detail::StyleSheet;
+
+const wchar_t kClassName[] = L"VemoPageView";
+
+std::mutex g_scriptsLock;
+std::map<std::wstring, PageScriptMaker>& Scripts() {
+    static std::map<std::wstring, PageScriptMaker> scripts;
+    return scripts;
+}
+
+// "res://<module>/<id>" split into the module file and the resource's id or name.
+bool SplitResourceUrl(const std::wstring& url, std::wstring* module, std::wstring* name) {
+    static const std::wstring kScheme = L"res://";
+    if (url.compare(0, kScheme.size(), kScheme) != 0) return false;
+    const size_t slash = url.rfind(L'/');
+    if (slash == std::wstring::npos || slash < kScheme.size()) return false;
+    *module = url.substr(kScheme.size(), slash - kScheme.size());
+    *name = url.substr(slash + 1);
+    return !module->empty() && !name->empty();
+}
+
+bool ReadResource(const std::wstring& module, const std::wstring& name, LPCWSTR type, std::string* bytes) {
+    HMODULE m = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) return false;
+    const bool numeric = !name.empty() && name.find_first_not_of(L"0123456789") == std::wstring::npos;
+    HRSRC r = numeric ? FindResourceW(m, MAKEINTRESOURCEW(std::stoi(name)), type) : FindResourceW(m, name.c_str(), type);
+    bool ok = false;
+    if (r) {
+        HGLOBAL data = LoadResource(m, r);
+        const void* p = data ? LockResource(data) : nullptr;
+        if (p) {
+            bytes->assign(static_cast<const char*>(p), SizeofResource(m, r));
+            ok = true;
+        }
+    }
+    FreeLibrary(m);
+    return ok;
+}
+
+bool LoadImageBytes(CImage& image, const std::string& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!block) return false;
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
+        GlobalFree(block);
+        return false;
+    }
+    const bool ok = SUCCEEDED(image.Load(stream));
+    stream->Release();
+    return ok;
+}
+
+class View final : public PageView {
+public:
+    View(HWND hwnd, std::wstring url) : m_hwnd(hwnd), m_url(std::move(url)) {
+        m_layout.m_imageSize = [this](const std::wstring& src, SIZE* size) {
+            const CImage* image = Image(src);
+            if (!image) return false;
+            size->cx = image->GetWidth();
+            size->cy = image->GetHeight();
+            return true;
+        };
+    }
+
+    bool Load() {
+        std::string bytes;
+        if (!ReadResourcePage(m_url, &bytes)) return false;
+        ParsedPage page = ParsePage(bytes);
+        m_body = std::move(page.body);
+        m_title = page.title;
+        m_sheet.Parse(page.styleSheet);
+        m_loaded = true;
+        PageScriptMaker maker;
+        {
+            std::lock_guard<std::mutex> lock(g_scriptsLock);
+            auto it = Scripts().find(m_url);
+            if (it != Scripts().end()) maker = it->second;
+        }
+        if (maker) m_script = maker(*this);
+        Changed();
+        return true;
+    }
+
+    HWND Window() const override { return m_hwnd; }
+    bool Loaded() const override { return m_loaded; }
+    const std::wstring& Url() const override { return m_url; }
+    const std::wstring& Title() const override { return m_title; }
+    PageNode* Body() override { return m_body.get(); }
+    PageNode* ById(const std::wstring& id) override { return m_body ? m_body->FindById(id) : nullptr; }
+    PageScript* Script() override { return m_script.get(); }
+    void SetHost(PageEventHandler* host) override { m_host = host; }
+
+    // The layout runs when it is next needed (drawing, a box or a height asked for).
+    void Changed() override {
+        m_dirty = true;
+        // A focused element that left the page is no focus any more.
+        if (m_focus && !Within(m_focus)) m_focus = nullptr;
+        if (m_down && !Within(m_down)) m_down = nullptr;
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+    }
+    void Layout() {
+        if (!m_dirty || !m_body) return;
+        m_dirty = false;
+        RECT rc{};
+        GetClientRect(m_hwnd, &rc);
+        m_layout.Run(*m_body, m_sheet, std::max<int>(rc.right - rc.left, 1));
+        ScrollTo(m_scroll);
+    }
+    int ContentHeight() override {
+        Layout();
+        return m_layout.ContentHeight();
+    }
+    RECT BoxOf(PageNode* node) override {
+        Layout();
+        return node ? node->box : RECT{0, 0, 0, 0};
+    }
+    int ScrollY() const override { return m_scroll; }
+    void ScrollTo(int y) override {
+        Layout();
+        RECT rc{};
+        GetClientRect(m_hwnd, &rc);
+        const int most = std::max<int>(0, m_layout.ContentHeight() - (rc.bottom - rc.top));
+        const int now = std::clamp(y, 0, most);
+        if (now != m_scroll) InvalidateRect(m_hwnd, nullptr, FALSE);
+        m_scroll = now;
+    }
+
+    PageNode* Focused() const override { return m_focus; }
+    void Focus(PageNode* node) override {
+        if (node == m_focus) return;
+        PageNode* old = m_focus;
+        m_focus = node;
+        if (old && Within(old)) {
+            PageEvent blur{L"blur", old};
+            Raise(blur);
+        }
+        if (node && m_focus == node) {
+            PageEvent focus{L"focus", node};
+            Raise(focus);
+        }
+        Changed();
+    }
+    bool Raise(PageEvent& event) override {
+        // The page's own handler may take the source out of the page (a placeholder that
+        // goes when its editor takes the focus): the host then gets the nearest ancestor
+        // still in the page.
+        std::vector<const PageNode*> chain;
+        for (const PageNode* n = event.src; n; n = n->Parent()) chain.push_back(n);
+        bool go = true;
+        if (m_script) go = m_script->OnPageEvent(*this, event) && go;
+        if (event.src && m_body) {
+            PageNode* alive = nullptr;
+            for (const PageNode* n : chain)
+                if (Within(n)) {
+                    alive = const_cast<PageNode*>(n);
+                    break;
+                }
+            event.src = alive;
+        }
+        if (m_host) go = m_host->OnPageEvent(*this, event) && go;
+        return go;
+    }
+    // Whether the node is still part of the page (looked up from the body, never by
+    // following the node itself, which may be gone).
+    bool Within(const PageNode* node) const {
+        if (!m_body) return false;
+        if (node == m_body.get()) return true;
+        std::vector<const PageNode*> stack{m_body.get()};
+        while (!stack.empty()) {
+            const PageNode* n = stack.back();
+            stack.pop_back();
+            for (const auto& k : n->Children()) {
+                if (k.get() == node) return true;
+                stack.push_back(k.get());
+            }
+        }
+        return false;
+    }
+    bool IsEditable(const PageNode* node) const override {
+        for (; node; node = node->Parent()) {
+            if (node->IsText() || !node->HasAttr(L"contenteditable")) continue;
+            std::wstring v = node->Attr(L"contenteditable");
+            for (wchar_t& c : v) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+            return v == L"true" || v.empty();
+        }
+        return false;
+    }
+    bool InsertText(const std::wstring& text) override {
+        if (!m_focus || !IsEditable(m_focus)) return false;
+        size_t start = 0;
+        bool first = true;
+        std::wstring clean;
+        for (wchar_t c : text)
+            if (c != L'\r') clean += c;
+        while (start <= clean.size()) {
+            size_t end = clean.find(L'\n', start);
+            if (end == std::wstring::npos) end = clean.size();
+            if (!first) Target()->AppendChild(PageNode::Element(L"br"));
+            const std::wstring line = clean.substr(start, end - start);
+            if (!line.empty()) AppendToCaret(line);
+            first = false;
+            start = end + 1;
+        }
+        Changed();
+        return true;
+    }
+    bool Paste() override {
+        if (!m_focus || !IsEditable(m_focus)) return false;
+        PageEvent paste{L"paste", m_focus};
+        if (!Raise(paste)) return false;
+        std::wstring text;
+        if (OpenClipboard(m_hwnd)) {
+            if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+                if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+                    text = p;
+                    GlobalUnlock(h);
+                }
+            }
+            CloseClipboard();
+        }
+        return !text.empty() && InsertText(text);
+    }
+
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) {
+        switch (msg) {
+            case WM_PAINT:
+                Paint();
+                return 0;
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_SIZE:
+                Changed();
+                return 0;
+            case WM_SETFOCUS:
+            case WM_KILLFOCUS:
+                InvalidateRect(m_hwnd, nullptr, FALSE);
+                return 0;
+            case WM_LBUTTONDOWN: {
+                SetFocus(m_hwnd);
+                m_down = Hit(lp);
+                PageNode* editable = EditableOf(m_down);
+                if (editable != m_focus && !(m_focus && m_focus->Contains(m_down))) Focus(editable);
+                return 0;
+            }
+            case WM_LBUTTONUP: {
+                PageNode* hit = Hit(lp);
+                if (m_down && hit && Within(m_down) && (m_down->Contains(hit) || hit->Contains(m_down))) {
+                    PageEvent click{L"click", m_down, Screen(lp)};
+                    Raise(click);
+                }
+                m_down = nullptr;
+                return 0;
+            }
+            case WM_LBUTTONDBLCLK: {
+                PageEvent dbl{L"dblclick", Hit(lp), Screen(lp)};
+                Raise(dbl);
+                return 0;
+            }
+            case WM_RBUTTONUP: {
+                PageEvent menu{L"contextmenu", Hit(lp), Screen(lp)};
+                Raise(menu);
+                return 0;
+            }
+            case WM_CONTEXTMENU:
+                return 0;  // the page shows no menu of its own
+            case WM_MBUTTONUP: {
+                SetFocus(m_hwnd);
+                PageNode* editable = EditableOf(Hit(lp));
+                if (editable && editable != m_focus && !(m_focus && m_focus->Contains(editable))) Focus(editable);
+                Paste();
+                return 0;
+            }
+            case WM_MOUSEWHEEL: {
+                const int delta = static_cast<short>(HIWORD(wp));
+                ScrollTo(m_scroll - delta / 120 * 40);
+                return 0;
+            }
+            case WM_KEYDOWN:
+                KeyDown(static_cast<int>(wp));
+                return 0;
+            case WM_CHAR: {
+                const wchar_t c = static_cast<wchar_t>(wp);
+                if (c < 0x20 || c == 0x7F || (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0)) return 0;
+                PageEvent press{L"keypress", m_focus, {}, c};
+                if (Raise(press)) InsertText(std::wstring(1, c));
+                return 0;
+            }
+            case WM_KEYUP: {
+                PageEvent up{L"keyup", m_focus ? m_focus : m_body.get(), {}, static_cast<int>(wp)};
+                Raise(up);
+                return 0;
+            }
+            case WM_GETDLGCODE:
+                return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+            default:
+                return DefWindowProcW(m_hwnd, msg, wp, lp);
+        }
+    }
+
+private:
+    PageNode* Hit(LPARAM lp) {
+        if (!m_body) return nullptr;
+        Layout();
+        const POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)) + m_scroll};
+        return m_layout.HitTest(*m_body, pt);
+    }
+    POINT Screen(LPARAM lp) {
+        POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+        ClientToScreen(m_hwnd, &pt);
+        return pt;
+    }
+    PageNode* EditableOf(PageNode* node) {
+        if (!IsEditable(node)) return nullptr;
+        PageNode* top = node;
+        for (PageNode* n = node; n && IsEditable(n); n = n->Parent()) top = n;
+        return top;
+    }
+
+    void KeyDown(int key) {
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        if (key == VK_F5) return;  // no reload
+        if (ctrl && key == 'V') {
+            Paste();
+            return;
+        }
+        if (!m_focus || !IsEditable(m_focus)) return;
+        if (key == VK_BACK || key == VK_DELETE) {
+            DeleteLast();
+            Changed();
+        } else if (key == VK_RETURN) {
+            PageEvent press{L"keypress", m_focus, {}, 13};
+            if (!Raise(press)) return;
+            NewParagraph();
+            Changed();
+        }
+    }
+
+    // Where typed text goes: the deepest last element of the focused one.
+    PageNode* Target() {
+        PageNode* n = m_focus;
+        while (!n->Children().empty()) {
+            PageNode* last = n->Children().back().get();
+            if (last->IsText() || IsVoidTag(last->Tag()) || !IsEditable(last)) break;
+            n = last;
+        }
+        return n;
+    }
+    void AppendToCaret(const std::wstring& text) {
+        PageNode* n = Target();
+        if (!n->Children().empty() && n->Children().back()->IsText()) {
+            PageNode* t = n->Children().back().get();
+            t->SetTextValue(t->TextValue() + text);
+        } else {
+            n->AppendChild(PageNode::Text(text));
+        }
+    }
+    void DeleteLast() {
+        std::vector<PageNode*> order;
+        std::vector<PageNode*> stack{m_focus};
+        while (!stack.empty()) {
+            PageNode* n = stack.back();
+            stack.pop_back();
+            order.push_back(n);
+            for (const auto& k : n->Children()) stack.push_back(k.get());
+        }
+        // `order` lists each node's children last one first: walk it for the last leaf.
+        for (PageNode* n : order) {
+            if (n == m_focus) continue;
+            if (n->IsText() && !n->TextValue().empty()) {
+                std::wstring t = n->TextValue();
+                t.pop_back();
+                n->SetTextValue(t);
+                if (t.empty()) Prune(n);
+                return;
+            }
+            if (!n->IsText() && IsVoidTag(n->Tag())) {
+                Prune(n);
+                return;
+            }
+            if (!n->IsText() && n->Children().empty() && n->Parent() != nullptr && n->Parent() != m_focus) {
+                Prune(n);
+                return;
+            }
+        }
+        // Only empty paragraphs left: the last one goes.
+        if (!m_focus->Children().empty()) m_focus->RemoveChild(m_focus->Children().back().get());
+    }
+    // Removes the node and the elements it leaves empty, up to the focused element.
+    void Prune(PageNode* n) {
+        while (n && n != m_focus) {
+            PageNode* parent = n->Parent();
+            if (!parent) return;
+            parent->RemoveChild(n);
+            if (parent == m_focus || !parent->Children().empty()) return;
+            n = parent;
+        }
+    }
+    void NewParagraph() {
+        bool blocks = false;
+        for (const auto& k : m_focus->Children())
+            if (!k->IsText() && (k->Tag() == L"p" || k->Tag() == L"div")) blocks = true;
+        if (!blocks && !m_focus->Children().empty()) {
+            auto p = PageNode::Element(L"p");
+            while (!m_focus->Children().empty()) p->AppendChild(m_focus->RemoveChild(m_focus->Children().front().get()));
+            m_focus->AppendChild(std::move(p));
+        }
+        m_focus->AppendChild(PageNode::Element(L"p"));
+    }
+
+    const CImage* Image(const std::wstring& src) {
+        auto it = m_images.find(src);
+        if (it != m_images.end()) return it->second.get();
+        auto image = std::make_unique<CImage>();
+        bool ok = false;
+        if (src.compare(0, 8, L"file:///") == 0) {
+            ok = SUCCEEDED(image->Load((L"/" + src.substr(8)).c_str()));
+        } else if (src.find(L':') == std::wstring::npos) {
+            // Relative: a picture resource of the page's module.
+            std::wstring module, name;
+            std::string bytes;
+            if (SplitResourceUrl(m_url, &module, &name) && ReadResource(module, src, L"png", &bytes))
+                ok = LoadImageBytes(*image, bytes);
+        }
+        if (!ok) image.reset();
+        const CImage* raw = image.get();
+        m_images[src] = std::move(image);
+        return raw;
+    }
+
+    void Paint() {
+        Layout();
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m_hwnd, &ps);
+        RECT client{};
+        GetClientRect(m_hwnd, &client);
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &client, white);
+        DeleteObject(white);
+        SetBkMode(dc, TRANSPARENT);
+        for (const PaintItem& item : m_layout.Items()) {
+            RECT rc = item.rc;
+            OffsetRect(&rc, 0, -m_scroll);
+            RECT clip = item.clip;
+            OffsetRect(&clip, 0, -m_scroll);
+            RECT visible{};
+            if (!IntersectRect(&visible, &rc, &clip) || !IntersectRect(&visible, &visible, &client)) continue;
+            const int saved = SaveDC(dc);
+            IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+            if (item.kind == PaintItem::kFill) {
+                HBRUSH b = CreateSolidBrush(item.color);
+                FillRect(dc, &rc, b);
+                DeleteObject(b);
+            } else if (item.kind == PaintItem::kText) {
+                SelectObject(dc, item.font);
+                SetTextColor(dc, item.color);
+                TextOutW(dc, rc.left, rc.top, item.text.c_str(), static_cast<int>(item.text.size()));
+            } else if (const CImage* image = Image(item.text)) {
+                image->Draw(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+            } else {
+                // A picture that is not there: its frame.
+                HBRUSH b = CreateSolidBrush(RGB(192, 192, 192));
+                FrameRect(dc, &rc, b);
+                DeleteObject(b);
+            }
+            RestoreDC(dc, saved);
+        }
+        if (m_focus && GetFocus() == m_hwnd && IsEditable(m_focus)) {
+            int h = 0;
+            POINT at = m_layout.CaretOf(m_focus, &h);
+            RECT caret{at.x, at.y - m_scroll, at.x + 1, at.y - m_scroll + h};
+            HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+            FillRect(dc, &caret, b);
+            DeleteObject(b);
+        }
+        EndPaint(m_hwnd, &ps);
+    }
+
+    HWND m_hwnd;
+    std::wstring m_url, m_title;
+    bool m_loaded = false;
+    std::unique_ptr<PageNode> m_body;
+    StyleSheet m_sheet;
+    PageLayout m_layout;
+    std::unique_ptr<PageScript> m_script;
+    PageEventHandler* m_host = nullptr;
+    PageNode* m_focus = nullptr;
+    PageNode* m_down = nullptr;
+    int m_scroll = 0;
+    bool m_dirty = true;
+    std::map<std::wstring, std::unique_ptr<CImage>> m_images;
+};
+
+std::mutex g_viewsLock;
+std::map<HWND, View*>& Views() {
+    static std::map<HWND, View*> views;
+    return views;
+}
+
+LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
+        auto* view = new View(hwnd, cs->lpszName ? cs->lpszName : L"");
+        std::lock_guard<std::mutex> lock(g_viewsLock);
+        Views()[hwnd] = view;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    View* view = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_viewsLock);
+        auto it = Views().find(hwnd);
+        if (it != Views().end()) view = it->second;
+    }
+    if (!view) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        {
+            std::lock_guard<std::mutex> lock(g_viewsLock);
+            Views().erase(hwnd);
+        }
+        delete view;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    if (msg == WM_CREATE) return view->Load() ? 0 : -1;
+    return view->Handle(msg, wp, lp);
+}
+
+void RegisterViewClass() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = ViewProc;
+        wc.lpszClassName = kClassName;
+        wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+        RegisterClassExW(&wc);
+    });
+}
+
+}  // namespace
+
+void RegisterPageScript(const std::wstring& url, PageScriptMaker maker) {
+    std::lock_guard<std::mutex> lock(g_scriptsLock);
+    Scripts()[url] = std::move(maker);
+}
+
+PageView* PageView::Of(HWND window) {
+    std::lock_guard<std::mutex> lock(g_viewsLock);
+    auto it = Views().find(window);
+    return it == Views().end() ? nullptr : it->second;
+}
+
+HWND CreatePageView(HWND parent, const std::wstring& url, const RECT& rect, UINT id) {
+    RegisterViewClass();
+    return CreateWindowExW(0, kClassName, url.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rect.left, rect.top,
+                           rect.right - rect.left, rect.bottom - rect.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+}
+
+bool ReadResourcePage(const std::wstring& url, std::string* bytes) {
+    std::wstring module, name;
+    if (!SplitResourceUrl(url, &module, &name)) return false;
+    return ReadResource(module, name, RT_HTML, bytes);
+}
+
+}  // namespace vemo::platform::html
