@@ -16,6 +16,7 @@
 // For server libraries that link Platform::Controls (and so Window and Gdi).
 
 #include "Platform/Com/AtlCom.h"
+#include "Platform/Com/ClassInfo.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/DragDrop.h"
 #include "Platform/Controls/Reflection.h"
@@ -55,7 +56,6 @@
 #define VIEWSTATUS_SOLIDBKGND 2
 #define HITRESULT_OUTSIDE 0
 #define HITRESULT_HIT 3
-#define GUIDKIND_DEFAULT_SOURCE_DISP_IID 1
 
 extern const IID IID_IOleControl;
 extern const IID IID_IOleObject;
@@ -67,8 +67,6 @@ extern const IID IID_IViewObject;
 extern const IID IID_IViewObject2;
 extern const IID IID_IViewObjectEx;
 extern const IID IID_IQuickActivate;
-extern const IID IID_IProvideClassInfo;
-extern const IID IID_IProvideClassInfo2;
 
 struct IOleControl : IUnknown {
     virtual HRESULT GetControlInfo(void* pCI) = 0;
@@ -134,12 +132,6 @@ struct IQuickActivate : IUnknown {
     virtual HRESULT GetContentExtent(LPSIZEL pSizel) = 0;
 };
 
-struct IProvideClassInfo : IUnknown {
-    virtual HRESULT GetClassInfo(ITypeInfo** ppTI) = 0;
-};
-struct IProvideClassInfo2 : IProvideClassInfo {
-    virtual HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) = 0;
-};
 
 typedef struct tagATL_DRAWINFO {
     UINT cbSize;

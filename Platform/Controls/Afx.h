@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "Platform/Com/Bstr.h"
+#include "Platform/Com/ClassInfo.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -762,16 +763,3 @@ int AfxWinMain();
 // PostQuitMessage on the calling thread.
 void AfxPostQuitMessage(int exitCode);
 int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT help = 0);
-
-// ---- The ActiveX control container --------------------------------------------------------
-
-extern const IID IID_IProvideClassInfo;
-extern const IID IID_IProvideClassInfo2;
-#define GUIDKIND_DEFAULT_SOURCE_DISP_IID 1
-// What an ActiveX control says of its class: its default event interface (GetGUID).
-struct IProvideClassInfo : IUnknown {
-    virtual HRESULT GetClassInfo(ITypeInfo** ppTI) = 0;
-};
-struct IProvideClassInfo2 : IProvideClassInfo {
-    virtual HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) = 0;
-};
