@@ -200,6 +200,27 @@ TEST_F(FileDownloadTest, TheRequestCarriesTheLinksValuesEncodedAndTheRefererItsD
     EXPECT_EQ(FileDownload::MakeDownloadReferer(L"文献").size(), 12u + 32u);
 }
 
+TEST_F(FileDownloadTest, TheProbeDecidesAndBuildsTheRequestInAProcessOfItsOwn) {
+    SetUseIPAccount(0, kUser);
+    SetProxyUse(0, kUser);
+    SetDownState(1, kUser);
+    SetDownUserName(L"acc", kUser);
+    SetDownPassword(L"pw", kUser);
+    const std::string link = "'http://x/detail.aspx?filename=ABC2021001&dbname=CJFD2021'";
+    EXPECT_EQ(Probe("request --user reader --year 2021 --uid U1 --link " + link),
+              "access\taccount\nformat\tpdf\nretry\t1\n"
+              "url\thttp://epub.vemolumio.example/vlp/logindigital.aspx?action=Single&Uid=U1&p=%2fvlp%2fdocdown"
+              "%2fdocdownload.aspx%3ffilename%3dabc2021001%26dbcode%3dcjfd%26year%3d2021%26dflag%3dpdfdown\n"
+              "referer\tVemo_Pelago " + Md5Sum("VemoLumio-FetchHub:abc2021001") + "\n");
+    EXPECT_EQ(Probe("request --user reader --year 2021 --uid '' --link " + link),
+              "access\taccount\nformat\tpdf\nretry\t0\nusage\t124\n"
+              "state\t2\nexpand\t9\ntext\t账号验证失败，请确认账号密码是否正确\n");
+    SetDownUserName(L"", kUser);
+    SetDownPassword(L"", kUser);
+    EXPECT_EQ(Probe("request --user reader --year 2021 --link " + link),
+              "usage\t124\naccess\tfail\nstate\t2\nexpand\t9\ntext\tIP登录失败，账号和密码为空，请检查下载设置\n");
+}
+
 TEST_F(FileDownloadTest, ALoginWithoutUidEndsTheAttemptWithItsText) {
     struct Case {
         int ip;

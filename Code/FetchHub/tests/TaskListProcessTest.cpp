@@ -204,6 +204,25 @@ TEST_F(TaskListProcess, RequestsAddSkipAndRestartTasksAsTheirRecordsSay) {
     EndService(service);
 }
 
+TEST_F(TaskListProcess, ARecordGivenItsLinkByAnotherClientRestartsItsTask) {
+    const std::wstring unit = AddUnit(L"单元");
+    const std::wstring literature = AddRecord(unit, L"linked");
+    ChildProcess& service = Start({TaskText(unit, kUser, {literature})});
+    ASSERT_TRUE(WaitCount("task-state\t0\t", 1));
+    ASSERT_TRUE(WaitLine("queue\t0"));
+    // Another client of the data server gives the record its link: the notice restarts the task.
+    const std::string probe = (vemo::test::BinDir() / "fetchhub-probe").string() + " record-link --user reader --unit '" +
+                              U8(unit) + "' --literature '" + U8(literature) +
+                              "' --link 'http://x/detail.aspx?filename=F1&dbname=CJFD' --year 2020 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    EXPECT_TRUE(WaitCount("queue\t0", 2)) << vemo::test::ReadFile(m_trace);
+    EXPECT_EQ(Count("task-state\t0\t"), 2);
+    std::shared_ptr<SLiteratureInfo> record;
+    ASSERT_EQ(sb().GetLiteratureInfo(record, unit, kUser, literature, -1, -1), 0);
+    EXPECT_EQ(record->sYear, L"2020");
+    EndService(service);
+}
+
 TEST_F(TaskListProcess, ThousandsOfStoredEntriesAndACommandLineOfAThousandGuidsAreListedOnce) {
     const std::wstring stored = AddUnit(L"存储"), asked = AddUnit(L"请求");
     RecordList<SDownloadInfo> entries;
