@@ -162,7 +162,12 @@ void CSortListCtrl::DrawRow(HDC dc, const RECT& rect, int row) {
             DrawProgress(dc, x, w - 20, rect, value);
         } else if (kind == eCellSkinItem) {
             RECT box{x, rect.top, x + w - 20, rect.bottom};
-            if (c->columnId == 4 && !value.empty()) Skin(TypeSkinItem(static_cast<int>(Number(value))), dc, box, nullptr);
+            if (c->columnId == 4 && !value.empty()) {
+                // A type number that is no record type is drawn as a journal (type 5).
+                int type = static_cast<int>(Number(value));
+                GetRecordTypeName(type);
+                Skin(TypeSkinItem(type), dc, box, nullptr);
+            }
             else if (c->columnId == 21 && !value.empty()) Skin(value.c_str(), dc, box, nullptr);
         } else {
             // The lead: the icon or marker in front of (or behind) the text, the text's left

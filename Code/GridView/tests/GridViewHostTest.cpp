@@ -129,10 +129,10 @@ TEST_F(GridViewHost, TheRowsAreDrawnWithTheirStripesSelectionFocusAndMarkers) {
         // marker after the number of locked records.
         EXPECT_EQ(at(20, mid), RGB(200, 200, 200)) << r;
         EXPECT_EQ(at(52, mid) == kOrange, i % 3 == 0) << r;
-        // The type picture (x 480 to 520) by the record's type; the unknown type 99 as the
-        // other types'.
+        // The type picture (x 480 to 520) by the record's type (1, 3, 5, 9, 99, 11); the unknown
+        // type 99 as a journal (5).
         static const COLORREF kTypeColours[] = {RGB(150, 100, 40), RGB(40, 140, 120), RGB(220, 90, 50),
-                                                RGB(90, 90, 160), RGB(90, 90, 90), RGB(200, 50, 120)};
+                                                RGB(90, 90, 160), RGB(220, 90, 50), RGB(200, 50, 120)};
         EXPECT_EQ(at(500, mid), kTypeColours[i % 6]) << r;
         // The attachment picture (x 540 to 570).
         EXPECT_EQ(at(555, mid) == kBlue, i % 5 == 0) << r;
