@@ -292,6 +292,7 @@ void CSortListCtrl::DeleteAllRows() {
     m_nTipRow = m_nTipPosition = -1;
     m_nFocusRow = -1;
     m_nAnchorRow = -1;
+    m_nHotRow = -1;
     m_strFocusKey.clear();
     m_rows.clear();
     m_sel.clear();
@@ -541,6 +542,7 @@ void CSortListCtrl::RemoveRows(const std::vector<int>& rows) {
     follow(m_nFocusRow);
     follow(m_nEditRow);
     follow(m_nAnchorRow);
+    follow(m_nHotRow);
     m_nTipRow = m_nTipPosition = -1;
     if (m_nFocusRow < 0) m_strFocusKey.clear();
     // Their held records go too (the first record of each removed key).

@@ -144,6 +144,7 @@ public:
     std::wstring CellText(int row, int position) const;
     bool IsSelected(int row) const { return row >= 0 && row < static_cast<int>(m_sel.size()) && m_sel[row]; }
     int FocusRow() const { return m_nFocusRow; }
+    int HotRow() const { return m_nHotRow; }
     int RowHeight() const { return m_nRowHeight; }
     int HeaderHeight() const { return m_nHeaderHeight; }
     int SortMarkColumn() const { return m_nSortMarkColumn; }
@@ -238,6 +239,8 @@ private:
     std::shared_ptr<SListColumn> ShownColumn(int position) const;
     // The shown position whose header divider (its right edge, 3 pixels each way) is at x; -1.
     int DividerAt(int x) const;
+    // Follows the mouse: whether it is over a clickable cell part, the read-state cell's row.
+    void UpdateHot(int x, int y);
     int PageRows() const;
     void EnsureVisible(int row);
     void SetFocusedRow(int row);
@@ -305,6 +308,9 @@ private:
     // A header divider being dragged: the column's position, where the drag began and the
     // width then; -1 when none.
     int m_nSizingColumn = -1, m_nSizingFrom = 0, m_nSizingWidth = 0;
+    POINT m_ptMouse{-1, -1};
+    bool m_bOverClickable = false;
+    int m_nHotRow = -1;  // the row whose read-state cell is under the mouse
     static constexpr int kMinColumnWidth = 8;
     std::wstring m_strWritePath;  // the common documents copy, where changes go
     std::wstring m_strColumnFile;

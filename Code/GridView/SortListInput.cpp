@@ -291,6 +291,21 @@ int CSortListCtrl::HitTestRow(int y) const {
     return row < static_cast<int>(m_rows.size()) ? row : -1;
 }
 
+void CSortListCtrl::UpdateHot(int x, int y) {
+    m_ptMouse = POINT{x, y};
+    int position = -1;
+    const int row = y >= m_nHeaderHeight ? HitTestCell(x, y, &position) : -1;
+    m_bOverClickable = row >= 0 && position > 0;
+    const int hot = m_bOverClickable && position < static_cast<int>(m_shownColumnIds.size()) &&
+                            m_shownColumnIds[position] == 11
+                        ? row
+                        : -1;
+    if (hot != m_nHotRow) {
+        m_nHotRow = hot;
+        Invalidate();
+    }
+}
+
 std::shared_ptr<SListColumn> CSortListCtrl::ShownColumn(int position) const {
     int p = 0;
     for (const auto& c : m_listColumns) {
@@ -441,13 +456,16 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_nPressedRow = -1;
             return 0;
         case WM_SETCURSOR:
-            // The sizing cursor over the header's dividers.
+            // The sizing cursor over the header's dividers, the hand over the clickable parts
+            // of cells (but the first column's).
             if (LOWORD(lParam) == HTCLIENT) {
-                POINT pt{};
-                GetCursorPos(&pt);
-                ScreenToClient(m_hWnd, &pt);
+                const POINT pt = m_ptMouse;
                 if (m_nSizingColumn >= 0 || (pt.y >= 0 && pt.y < m_nHeaderHeight && DividerAt(pt.x) >= 0)) {
                     SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+                    return TRUE;
+                }
+                if (m_bOverClickable && !m_bDragging) {
+                    SetCursor(LoadCursorW(nullptr, IDC_HAND));
                     return TRUE;
                 }
             }
@@ -504,6 +522,7 @@ LRESULT CSortListCtrl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             } else {
                 m_bPressed = false;
             }
+            UpdateHot(x, y);
             UpdateToolTip(x, y);
             return 0;
         case WM_NOTIFY: {

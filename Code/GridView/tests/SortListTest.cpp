@@ -502,3 +502,23 @@ TEST_F(SortList, TheHeadersRightClickOpensTheColumnMenuAndTheRowsRightClickDoesN
     g_menuList = nullptr;
     SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
 }
+
+TEST_F(SortList, TheMouseOverAClickablePartShowsTheHandAndMarksTheReadStateRow) {
+    Make();
+    list->RebuildRows({Rec(L"a", L"A"), Rec(L"b", L"B")}, L"U");
+    const int h = list->HeaderHeight(), r = list->RowHeight();
+    auto move = [&](int x, int y) {
+        SendMessageW(list->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageW(list->GetHWND(), WM_SETCURSOR, reinterpret_cast<WPARAM>(list->GetHWND()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    // The program's file: the read mark of a row at x 640 to 672, the importance 740 to 820.
+    EXPECT_EQ(move(650, h + r + 5), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(list->HotRow(), 1);
+    EXPECT_EQ(move(760, h + 5), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(list->HotRow(), -1);  // the importance is no read-state cell
+    EXPECT_NE(move(200, h + 5), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(move(350, 10), LoadCursorW(nullptr, IDC_SIZEWE));  // the title's divider
+    EXPECT_EQ(list->HotRow(), -1);
+}
