@@ -147,23 +147,27 @@ void CSortListCtrl::SortByColumn(int position, bool ascending) {
                 missing.push_back(i);
             }
         }
-        const auto make = [&](size_t from, size_t to) {
+        const auto make = [&](const vemo::text::ChineseCollator& with, size_t from, size_t to) {
             for (size_t k = from; k < to; ++k) {
                 SRow& r = m_rows[missing[k]];
-                r.sortBytes = r.sortText.empty() ? std::string() : collator.SortKey(r.sortText);
+                r.sortBytes = r.sortText.empty() ? std::string() : with.SortKey(r.sortText);
                 r.sortId = id;
             }
         };
         const size_t workers = missing.size() >= 8192 ? std::min<size_t>(4, std::thread::hardware_concurrency()) : 1;
         if (workers > 1) {
+            // Each worker its own collator; each writes only the rows of its share.
             std::vector<std::thread> threads;
             const size_t share = (missing.size() + workers - 1) / workers;
             for (size_t w = 1; w < workers; ++w)
-                threads.emplace_back(make, std::min(missing.size(), w * share), std::min(missing.size(), (w + 1) * share));
-            make(0, std::min(missing.size(), share));
+                threads.emplace_back([&, w] {
+                    const vemo::text::ChineseCollator own;
+                    make(own, std::min(missing.size(), w * share), std::min(missing.size(), (w + 1) * share));
+                });
+            make(collator, 0, std::min(missing.size(), share));
             for (auto& t : threads) t.join();
         } else {
-            make(0, missing.size());
+            make(collator, 0, missing.size());
         }
         for (size_t i = 0; i < m_rows.size(); ++i) {
             keys[i].cls = m_rows[i].sortText.empty() ? 0 : 1;

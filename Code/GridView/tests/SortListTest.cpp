@@ -16,6 +16,7 @@
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/Menus.h"
+#include "Platform/Text/Collation.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"
 
@@ -521,4 +522,27 @@ TEST_F(SortList, TheMouseOverAClickablePartShowsTheHandAndMarksTheReadStateRow) 
     EXPECT_NE(move(200, h + 5), LoadCursorW(nullptr, IDC_HAND));
     EXPECT_EQ(move(350, 10), LoadCursorW(nullptr, IDC_SIZEWE));  // the title's divider
     EXPECT_EQ(list->HotRow(), -1);
+}
+
+TEST_F(SortList, TenThousandRowsSortByCollationWithTheirSelection) {
+    Make();
+    std::vector<std::shared_ptr<SLiteratureListInfo>> many;
+    static const wchar_t* const kWords[] = {L"张", L"李", L"王", L"apple", L"Banana", L"赵", L"cherry", L"", L"钱"};
+    for (int i = 0; i < 10000; ++i)
+        many.push_back(Rec(L"k" + std::to_wstring(i),
+                           std::wstring(kWords[(i * 7) % 9]) + kWords[(i * 13) % 9] + std::to_wstring((i * 7919) % 10000)));
+    list->RebuildRows(many, L"U");
+    std::set<std::wstring> chosen;
+    for (int i = 0; i < 10000; i += 97) chosen.insert(L"k" + std::to_wstring(i));
+    list->SelectKeys(chosen, L"U", FALSE);
+    list->ClickColumn(Position(5));
+    const vemo::text::ChineseCollator collator;
+    for (int r = 1; r < list->GetItemCount(); ++r)
+        ASSERT_LE(collator.Compare(list->CellText(r - 1, Position(5)), list->CellText(r, Position(5))), 0) << r;
+    EXPECT_EQ(SelectedKeys(), chosen);
+    list->ClickColumn(Position(5));  // reversed, from the kept keys
+    for (int r = 1; r < list->GetItemCount(); ++r)
+        ASSERT_GE(collator.Compare(list->CellText(r - 1, Position(5)), list->CellText(r, Position(5))), 0) << r;
+    EXPECT_EQ(SelectedKeys(), chosen);
+    EXPECT_EQ(list->GetItemCount(), 10000);
 }
