@@ -7,7 +7,8 @@
 // "clock SECONDS", "received KIND LENGTH" (KIND regist, exit, task or bad; LENGTH in
 // characters, or in bytes for a connection dropped unread), "task USER UNIT GUID,GUID,...",
 // "exit ordered|closed|tray", "end NAME PID", "config web|saved|none", "painted" (the frame's
-// first paint, once).
+// first paint, once), and from the task list "task-state ID UNIT LITERATURE STATE EXPAND PERCENT
+// TEXT" (each state change of a task), "loaded N" and "queue ID" (-1: a general request).
 
 #include <initializer_list>
 #include <string>
