@@ -71,6 +71,9 @@ public:
 
     // Where the last layout put the element (client coordinates of the page, not scrolled).
     RECT box{0, 0, 0, 0};
+    // The run-time style: declarations over the style attribute that are never written back
+    // as markup ("font-size: 9pt; line-height: 1.4").
+    std::wstring runtimeStyle;
 
 private:
     std::wstring m_tag;

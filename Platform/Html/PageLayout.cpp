@@ -95,7 +95,10 @@ void Apply(BoxStyle& s, const BoxStyle& parent, const std::wstring& prop, const 
         if (f.size() >= 2 && (f[0] == L'"' || f[0] == L'\'')) f = f.substr(1, f.size() - 2);
         if (!f.empty()) s.family = f;
     } else if (prop == L"font-size") {
-        if (Length(v, parent.sizePx, &px) && px > 0) s.sizePx = px;
+        if (Length(v, parent.sizePx / parent.zoom, &px) && px > 0) {
+            s.sizePx = px;
+            s.sizeSet = true;
+        }
     } else if (prop == L"font-weight") {
         s.bold = v == L"bold" || v == L"bolder" || std::wcstol(v.c_str(), nullptr, 10) >= 600;
     } else if (prop == L"font") {
@@ -156,9 +159,11 @@ void Apply(BoxStyle& s, const BoxStyle& parent, const std::wstring& prop, const 
     } else if (prop == L"word-break") {
         s.breakAll = v == L"break-all";
     } else if (prop == L"zoom") {
-        if (!v.empty() && v.back() == L'%') s.zoom = std::wcstod(v.c_str(), nullptr) / 100.0;
-        else if (!v.empty()) s.zoom = std::wcstod(v.c_str(), nullptr);
-        if (s.zoom <= 0) s.zoom = 1;
+        double z = 1;
+        if (!v.empty() && v.back() == L'%') z = std::wcstod(v.c_str(), nullptr) / 100.0;
+        else if (!v.empty()) z = std::wcstod(v.c_str(), nullptr);
+        if (z <= 0 || z > 20) z = 1;
+        s.zoom = parent.zoom * z;
     }
 }
 
@@ -268,6 +273,7 @@ BoxStyle StyleSheet::Compute(const PageNode& node, const BoxStyle& parent) const
     s.lineFactor = parent.lineFactor;
     s.nowrap = parent.nowrap;
     s.breakAll = parent.breakAll;
+    s.zoom = parent.zoom;
     const std::wstring& tag = node.Tag();
     s.block = BlockByTag(tag);
     if (tag == L"b" || tag == L"strong" || (tag.size() == 2 && tag[0] == L'h' && tag[1] >= L'1' && tag[1] <= L'6'))
@@ -282,8 +288,11 @@ BoxStyle StyleSheet::Compute(const PageNode& node, const BoxStyle& parent) const
         for (const auto& [prop, value] : r.decls) Apply(s, parent, prop, value);
     }
     if (node.HasAttr(L"style")) ApplyDeclarations(s, parent, node.Attr(L"style"));
+    if (!node.runtimeStyle.empty()) ApplyDeclarations(s, parent, node.runtimeStyle);
     if (node.HasAttr(L"nowrap")) s.nowrap = true;
-    if (s.zoom != 1) s.sizePx *= s.zoom;
+    // Sizes given here are in unzoomed units; an inherited size is zoomed already.
+    if (s.sizeSet) s.sizePx *= s.zoom;
+    else if (s.zoom != parent.zoom && parent.zoom > 0) s.sizePx = s.sizePx * s.zoom / parent.zoom;
     return s;
 }
 

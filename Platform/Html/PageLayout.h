@@ -45,7 +45,8 @@ struct BoxStyle {
     int widthPercent = -1;
     bool nowrap = false;
     bool breakAll = false;
-    double zoom = 1;
+    double zoom = 1;      // the product of the zoom of the element and its ancestors
+    bool sizeSet = false;  // font-size given on this element
 };
 
 class StyleSheet {

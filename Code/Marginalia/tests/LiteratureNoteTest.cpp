@@ -379,3 +379,110 @@ TEST_F(LiteratureNote, OnADisplayTheWindowShowsTheItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// The note item window of `marginalia-notes item`: what its recording parent got.
+class NoteItemWindow : public LiteratureNote {
+protected:
+    std::vector<std::string> Item(const std::string& pos, std::vector<std::string> extra, const std::string& script = "") {
+        std::vector<std::string> args = {"item", "--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit),
+                                         "--literature", WideToUtf8(literature), "--pos", pos, "--dump"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        vemo::test::ChildOptions options;
+        if (!script.empty()) {
+            const fs::path file = vemo::test::Root() / ("item" + std::to_string(++runs) + ".txt");
+            vemo::test::WriteFile(file, script);
+            options.env["VEMO_UI_SCRIPT"] = file.string();
+        }
+        vemo::test::ChildProcess tool("marginalia-notes", args, options);
+        std::vector<std::string> lines = tool.RemainingLines();
+        EXPECT_EQ(tool.Wait(), 0) << tool.ErrorText();
+        return lines;
+    }
+    static std::string Value(const std::vector<std::string>& lines, const std::string& key) {
+        for (const auto& line : lines)
+            if (line.rfind(key + "\t", 0) == 0) return line.substr(key.size() + 1);
+        return "?";
+    }
+    static std::vector<std::string> Messages(const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const auto& line : lines)
+            if (line.rfind("message\t", 0) == 0) out.push_back(line.substr(8));
+        return out;
+    }
+};
+
+TEST_F(NoteItemWindow, ReportsItselfLoadedWithAHeightThatFollowsTheBodyAndTheZoom) {
+    const std::string shortNote = AddNote(1, 100, L"短", L"<p>一行</p>");
+    const std::string longNote = AddNote(1, 900, L"长", L"<p>一行</p><p>两行</p><p>三行 with words</p>");
+    const auto one = Item(shortNote, {"--width", "200", "--max-height", "400"});
+    const auto three = Item(longNote, {"--width", "200", "--max-height", "400"});
+    const auto zoomed = Item(shortNote, {"--width", "200", "--max-height", "400", "--zoom", "200"});
+    EXPECT_EQ(Messages(one), (std::vector<std::string>{"WM_NOTEITEM_LOADED"}));
+    EXPECT_EQ(Value(one, "title"), "短");
+    EXPECT_EQ(Value(one, "clipped"), "0");
+    const int h1 = std::stoi(Value(one, "height")), h3 = std::stoi(Value(three, "height"));
+    const int hz = std::stoi(Value(zoomed, "height"));
+    EXPECT_GT(h1, 20);
+    EXPECT_GT(h3, h1 + 20);
+    EXPECT_GT(hz, h1 * 3 / 2);
+}
+
+TEST_F(NoteItemWindow, ALongBodyIsClippedWithTheMarkerAndShownWholeWhileFocused) {
+    std::wstring body;
+    for (int i = 0; i < 30; ++i) body += L"<p>第" + std::to_wstring(i) + L"段</p>";
+    const std::string pos = AddNote(1, 100, L"很长的笔记", body);
+    const std::string png = Snap();
+    const auto lines = Item(pos, {"--width", "240", "--max-height", "120", "--snap", png});
+    EXPECT_EQ(Value(lines, "clipped"), "1");
+    EXPECT_EQ(Value(lines, "omit"), "shown");
+    // OMIT.PNG at the bottom right, 2 pixels in: its border and its dots.
+    CImage image;
+    ASSERT_TRUE(SUCCEEDED(image.Load(Utf8ToWide(png).c_str())));
+    ASSERT_EQ(image.GetHeight(), 120);
+    const int x0 = 240 - 2 - 32, y0 = 120 - 2 - 16;
+    auto rgb = [&](int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(x0, y0), 0u);
+    EXPECT_EQ(rgb(x0 + 31, y0 + 15), 0u);
+    EXPECT_EQ(rgb(x0 + 2, y0 + 2), 0xFFFFFFu);
+    for (int dot = 0; dot < 5; ++dot) {
+        EXPECT_EQ(rgb(x0 + 4 + dot * 4, y0 + 9), 0u) << dot;
+        EXPECT_EQ(rgb(x0 + 6 + dot * 4, y0 + 9), 0xFFFFFFu) << dot;
+    }
+    // A click into the body shows it whole, without the marker.
+    const auto focused = Item(pos, {"--width", "240", "--max-height", "120"}, "click 60 40\nwait 30\n");
+    EXPECT_EQ(Value(focused, "omit"), "hidden");
+}
+
+TEST_F(NoteItemWindow, ClicksKeysAndEditsReachTheParent) {
+    std::wstring body;
+    for (int i = 0; i < 30; ++i) body += L"<p>段" + std::to_wstring(i) + L"</p>";
+    const std::string pos = AddNote(1, 100, L"标题", body);
+    // The marker, a double click, a right click and F5; then typing in the body and the title.
+    const auto lines = Item(pos, {"--width", "240", "--max-height", "120"},
+                            "click 220 108\nclick 60 40 double\nclick 60 40 right\nkey F5\n"
+                            "click 60 40\ntype xy\nclick 24 6\ntype 新\nkey Return\nwait 30\n");
+    const auto got = Messages(lines);
+    auto at = [&](const std::string& m, size_t from = 0) {
+        for (size_t i = from; i < got.size(); ++i)
+            if (got[i].rfind(m, 0) == 0) return i;
+        return got.size();
+    };
+    const size_t omit = at("NOTEOMIT");
+    ASSERT_LT(omit, got.size()) << ::testing::PrintToString(got);
+    EXPECT_EQ(got[omit + 1], "WM_NOTEITEM_SELECTED");
+    EXPECT_EQ(got[omit + 2], "NOTESELECT");
+    EXPECT_LT(at("WM_NOTEITEM_JUMP"), got.size());
+    EXPECT_LT(at("NoteContextMenu"), at("WM_CONTEXTMENU"));
+    EXPECT_LT(at("WM_CONTEXTMENU"), got.size());
+    const size_t content = at("WM_NOTE_SAVE_CONTENT\t" + pos + "\t");
+    ASSERT_LT(content, got.size());
+    bool typed = false;
+    for (size_t i = content; i < got.size(); ++i) typed = typed || got[i].find("段29xy") != std::string::npos;
+    EXPECT_TRUE(typed) << ::testing::PrintToString(got);
+    EXPECT_LT(at("WM_NOTE_SAVE_TITLE\t" + pos + "\t标题新"), got.size()) << ::testing::PrintToString(got);
+    EXPECT_EQ(Value(lines, "title"), "标题新");
+}
+
+}  // namespace

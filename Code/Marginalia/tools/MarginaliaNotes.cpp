@@ -9,9 +9,12 @@
 //   marginalia-notes time TEXT
 //   marginalia-notes list --user USER --unit GUID --literature GUID [--size WxH] [--locate POSID]
 //                         [--snap FILE.png] [--dump] [--wait-notices MS]
+//   marginalia-notes item --user USER --unit GUID --literature GUID --pos POSID [--width W]
+//                         [--max-height H] [--zoom PCT] [--snap FILE.png] [--dump]
 // Files are UTF-8 and so is the output. Exit 0; 1 when a request failed; 2 on bad arguments
 // (the reason on one line of standard error).
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,7 +26,9 @@
 
 #include "Common/Console/ResultOutput.h"
 #include "Common/Settings/SettingsStore.h"
+#include "Code/Marginalia/NoteItem.h"
 #include "Header/Marginalia/ILiteratureNote.h"
+#include "Header/Marginalia/NoteMessages.h"
 #include "Header/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteRecord.h"
 #include "Header/Marginalia/NoteText.h"
@@ -71,7 +76,7 @@ struct Arguments {
 Arguments Parse(int argc, char** argv) {
     static const char* const kValued[] = {"folder", "key", "user",    "unit",   "literature", "dpi",
                                           "mark-pos", "type", "created", "modified", "position", "size",
-                                          "locate", "snap", "wait-notices", "clipboard"};
+                                          "locate", "snap", "wait-notices", "clipboard", "pos", "width", "max-height", "zoom"};
     if (argc < 2) throw BadArguments{"no command"};
     Arguments a;
     a.command = argv[1];
@@ -463,6 +468,134 @@ int ListWindow(const Arguments& a) {
     return status;
 }
 
+// ---- One note item window -----------------------------------------------------------------
+
+CNoteItem* g_item = nullptr;
+
+LRESULT CALLBACK ItemHostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    const NoteMessageIds& ids = NoteMessages();
+    auto text = [](WPARAM p) { return Field(reinterpret_cast<const wchar_t*>(p)); };
+    switch (msg) {
+        case WM_NOTEITEM_LOADED:
+            Line(L"message\tWM_NOTEITEM_LOADED");
+            return 0;
+        case WM_NOTEITEM_RESIZED:
+            Line(L"message\tWM_NOTEITEM_RESIZED\t" +
+                 std::to_wstring(reinterpret_cast<CNoteItem*>(wp)->GetContentHeight()));
+            return 0;
+        case WM_NOTEITEM_SELECTED:
+            Line(L"message\tWM_NOTEITEM_SELECTED");
+            return 0;
+        case WM_NOTEITEM_JUMP:
+            Line(L"message\tWM_NOTEITEM_JUMP");
+            return 0;
+        case WM_NOTE_SAVE_TITLE:
+            Line(L"message\tWM_NOTE_SAVE_TITLE\t" + Field(reinterpret_cast<const wchar_t*>(lp)) + L"\t" + text(wp));
+            return 0;
+        case WM_NOTE_SAVE_CONTENT:
+            Line(L"message\tWM_NOTE_SAVE_CONTENT\t" + Field(reinterpret_cast<const wchar_t*>(lp)) + L"\t" + text(wp));
+            return 0;
+        case WM_CONTEXTMENU:
+            Line(L"message\tWM_CONTEXTMENU\t" + std::to_wstring(static_cast<short>(LOWORD(lp))) + L"\t" +
+                 std::to_wstring(static_cast<short>(HIWORD(lp))));
+            return 0;
+        case WM_CLOSE:
+            g_ended = true;
+            DestroyWindow(hwnd);
+            return 0;
+        default:
+            for (size_t i = 0; i < 8; ++i) {
+                const UINT id = (&ids.noteOmit)[i];
+                if (id && msg == id) {
+                    Line(std::wstring(L"message\t") + kNoteMessageNames[i]);
+                    return 1;
+                }
+            }
+            return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+int ItemWindow(const Arguments& a) {
+    const std::wstring user = a.Need("user"), unit = a.Need("unit"), literature = a.Need("literature");
+    const std::wstring pos = a.Need("pos");
+    const int width = a.Has("width") ? Number(a, "width", 50, 4000) : 240;
+    const int maxHeight = a.Has("max-height") ? Number(a, "max-height", 20, 4000) : 160;
+    const int zoom = a.Has("zoom") ? Number(a, "zoom", 10, 1000) : 100;
+    const bool dump = a.flags.count("dump") != 0;
+    const std::wstring snap = a.Has("snap") ? a.Need("snap") : L"";
+    DataClient client;
+    SetSyncroName(user);
+    ZySysUser::Instance().SetUser(user);
+    std::shared_ptr<SNoteInfo> info;
+    Check(client.sb().GetNoteInfo(info, unit, user, pos, 1, -1), "the note");
+    if (!info || info->sLiterGuid != literature) throw RequestFailed{"the note of the literature", 0x20001F7F};
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ItemHostProc;
+    wc.lpszClassName = L"NoteItemHost";
+    RegisterClassExW(&wc);
+    g_top = CreateWindowExW(0, wc.lpszClassName, L"笔记", WS_POPUP | WS_CLIPCHILDREN, 40, 40, width, maxHeight, nullptr,
+                            nullptr, nullptr, nullptr);
+    g_item = new CNoteItem;
+    SNoteInfoToNoteStruct(info, g_item->note);
+    g_item->folderCallback = [unit, user](std::wstring& root) {
+        if (ISwitchboard::Instance().GetSyncRootPath(root, unit, user) != 0) root.clear();
+    };
+    HWND window = g_item->Create(g_top, RECT{0, 0, width, maxHeight});
+    if (!window) {
+        throw RequestFailed{"the note item window", -1};
+    }
+    if (zoom != 100) g_item->SetZoom(zoom);
+    // Laid out as the pane does: the natural height, or the body cut with the marker.
+    const int natural = g_item->GetContentHeight();
+    int shown = natural;
+    if (natural > maxHeight) {
+        vemo::platform::html::PageView* view = g_item->View();
+        const RECT body = view->BoxOf(view->ById(L"content"));
+        g_item->clipped = 1;
+        g_item->AdjustContent(maxHeight - body.top);
+        shown = maxHeight;
+    } else {
+        g_item->clipped = 0;
+        g_item->AdjustContent(natural);
+    }
+    MoveWindow(g_top, 40, 40, width, std::max(shown, 20), FALSE);
+    MoveWindow(window, 0, 0, width, std::max(shown, 20), FALSE);
+    ShowWindow(g_top, SW_SHOW);
+    UpdateWindow(g_top);
+    const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
+    if (scripted) {
+        bool scriptEnded = false;
+        vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+            scriptEnded = true;
+            PostMessageW(g_top, WM_NULL, 0, 0);
+        });
+        Serve([&] { return scriptEnded || g_ended || !IsWindow(g_top); });
+    } else if (!dump && snap.empty()) {
+        Serve([&] { return g_ended || !IsWindow(g_top); });
+    }
+    Pump();
+    int status = 0;
+    if (IsWindow(g_top)) RedrawWindow(g_top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (dump && IsWindow(window)) {
+        vemo::platform::html::PageView* view = g_item->View();
+        auto textOf = [&](const wchar_t* id) {
+            auto* n = view ? view->ById(id) : nullptr;
+            return n ? Field(n->InnerText()) : std::wstring();
+        };
+        auto* omit = view ? view->ById(L"omit") : nullptr;
+        Line(L"title\t" + textOf(L"etitle"));
+        Line(L"body\t" + textOf(L"content"));
+        Line(L"clipped\t" + std::to_wstring(g_item->clipped));
+        Line(L"height\t" + std::to_wstring(g_item->GetContentHeight()));
+        Line(std::wstring(L"omit\t") + (omit && omit->StyleProp(L"display") != L"none" ? L"shown" : L"hidden"));
+    }
+    if (!snap.empty() && IsWindow(g_top) && !vemo::platform::gdi::SaveWindowSurfacePng(g_top, snap)) status = 3;
+    if (IsWindow(g_top)) DestroyWindow(g_top);  // the item window frees itself
+    return status;
+}
+
 int Run(const Arguments& a) {
     if (a.command == "text") {
         Print(NoteHtmlToText(OneFile(a)));
@@ -479,6 +612,8 @@ int Run(const Arguments& a) {
         Print(html);
     } else if (a.command == "entries") {
         return Entries(a);
+    } else if (a.command == "item") {
+        return ItemWindow(a);
     } else if (a.command == "list") {
         return ListWindow(a);
     } else if (a.command == "old-form") {
