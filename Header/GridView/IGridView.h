@@ -12,6 +12,13 @@
 // own window's destruction completes. An empty pointer from NewObj means "no list".
 //
 // Only the rows in view are drawn: a paint costs the visible rows, not the row count.
+//
+// The selection belongs to the records: it moves with them through sorts and removals. The
+// owner hears of the focused key once per change (the current key, what GetFocusedItem
+// gives): a click on a row reports the focus when its key differs from the current key and
+// then the click; a click on the empty area reports the click with "" and keeps the current
+// key; the focusing operations report the key as the caller wrote it; a sort that brings
+// another record under the focus reports it. Look-ups by key go through an index.
 
 #include <functional>
 #include <map>
@@ -74,14 +81,20 @@ public:
     virtual int SetCellText(int row, int columnId, const std::wstring& text, const std::wstring& extra,
                              int value) = 0;
     virtual void UpdateItem(const std::wstring& key) = 0;
+    // The icon key of the file's type: 2 without an existing file, from 13 up a shell icon per
+    // extension, 0 when the type has none.
     virtual int GetFileIcon(const std::wstring& path) = 0;
     virtual void RemoveItem(const std::wstring& key, const std::wstring& vunGuid, BOOL notRead) = 0;
     virtual void RemoveItems(const GridKeyMap& keys) = 0;
     virtual void ClearList() = 0;
 
     // Selection and focus.
+    // SelectItems: the rows of the keys selected, a key the list lacks read from the data
+    // server and appended (skipped when it cannot be read); the last one focused.
     virtual void SelectItems(const std::wstring& vunGuid, const std::set<std::wstring>& keys) = 0;
     virtual void SelectKeys(const std::set<std::wstring>& keys, const std::wstring& vunGuid, BOOL notRead) = 0;
+    // SelectRows: those rows become the selection (rows outside the list are ignored; an
+    // empty set clears it), the last one focused.
     virtual void SelectRows(const std::set<int>& rows) = 0;
     virtual void FocusItem(const std::wstring& vunGuid, BOOL notRead, const std::wstring& key) = 0;
     virtual void SetItemState(const std::wstring& key, UINT state, UINT mask) = 0;
