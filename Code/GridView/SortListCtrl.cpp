@@ -14,6 +14,8 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Gdi/FileIcons.h"
+#include "Platform/System/Files.h"
+#include "Platform/System/Time.h"
 #include "Platform/Windows.h"
 
 namespace GridView {
@@ -45,6 +47,21 @@ std::wstring RemarkCell(const std::wstring& remark, std::wstring& tip) {
     return cell;
 }
 
+// The last access time of a file in local time, "YYYY-MM-DD HH:MM:SS"; empty when there is
+// no such file.
+std::wstring FileAccessTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    FILETIME local{};
+    SYSTEMTIME t{};
+    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        !FileTimeToLocalFileTime(&data.ftLastAccessTime, &local) || !FileTimeToSystemTime(&local, &t))
+        return {};
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    return text;
+}
+
 std::wstring ColumnText(int id, int n, const SLiteratureListInfo& r) {
     switch (id) {
         case 1: return IntText(n + 1);
@@ -57,7 +74,7 @@ std::wstring ColumnText(int id, int n, const SLiteratureListInfo& r) {
         case 6: return r.sAuthors;
         case 7: return r.sYear;
         case 8: return r.sMedia.empty() ? r.sSource : r.sMedia;
-        case 9: return r.sLastReadTime;
+        case 9: return r.nFileType == 0 || r.nFileType == 1 ? r.sLastReadTime : FileAccessTime(r.sPath);
         case 10: return r.sReferenceNum;
         case 11: return r.nIsRead ? L"已读" : L"未读";
         case 21:

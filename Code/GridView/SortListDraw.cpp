@@ -81,6 +81,13 @@ std::wstring CSortListCtrl::GetCellTip(int row, int position) const {
 
 // ---- Drawing ----
 
+namespace {
+
+const std::wstring kNoText;
+constexpr COLORREF kSuffixColour = 0xFF0000;  // blue
+
+}  // namespace
+
 // The skin item of an icon key of the icon table (keys 0 to 11); null for other keys.
 const wchar_t* CSortListCtrl::IconTableItem(int key) {
     static const wchar_t* const kItems[] = {L"@50024", L"@50024", L"@50030", L"@50023", L"@50031", L"@50032",
@@ -189,7 +196,21 @@ void CSortListCtrl::DrawRow(HDC dc, const RECT& rect, int row) {
                 t = p == 0 ? 20 : 2;
                 if (p == 0 && m_nListFlag) b = x + w - 30;
             }
-            b -= 2;
+            // The suffix, right-aligned at the end of the text area in the suffix colour.
+            const std::wstring& suffix = r && p < static_cast<int>(r->extras.size()) ? r->extras[p] : kNoText;
+            SIZE sw{};
+            if (!suffix.empty())
+                GetTextExtentPoint32W(dc, suffix.c_str(), static_cast<int>(suffix.size()), &sw);
+            if (!suffix.empty() && x + sw.cx < b) {
+                RECT box{x + static_cast<int>(sw.cx), rect.top, b - 2, rect.bottom};
+                const COLORREF old = SetTextColor(dc, kSuffixColour);
+                DrawTextW(dc, suffix.c_str(), static_cast<int>(suffix.size()), &box,
+                          DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+                SetTextColor(dc, old);
+                b -= std::min<int>(sw.cx, b - static_cast<int>(sw.cx) - x - 2) + 2;
+            } else {
+                b -= 2;
+            }
             RECT text{x + t, rect.top, b, rect.bottom};
             if (p == 0 && r && r->locked == 1 && m_nListFlag) {
                 const int tw = MeasureText(dc, L"@50060", value, text);

@@ -546,3 +546,49 @@ TEST_F(SortList, TenThousandRowsSortByCollationWithTheirSelection) {
     EXPECT_EQ(SelectedKeys(), chosen);
     EXPECT_EQ(list->GetItemCount(), 10000);
 }
+
+TEST_F(SortList, ASuffixIsDrawnInBlueAtTheRightEndOfItsCell) {
+    Make();
+    list->InsertRow(0, 5, L"标题", L"(12)", 0xFFFF, L"a", L"U");
+    list->InsertRow(1, 5, L"标题", L"", 0xFFFF, L"b", L"U");
+    InvalidateRect(list->GetHWND(), nullptr, FALSE);
+    UpdateWindow(list->GetHWND());
+    HDC dc = GetDC(host);
+    // The title cell of the program's file: x 50 to 350, its text area ending at 360 - 22.
+    auto blue = [&](int row, int x0, int x1) {
+        int n = 0;
+        const int top = list->HeaderHeight() + row * list->RowHeight();
+        for (int y = top; y < top + list->RowHeight(); ++y)
+            for (int x = x0; x < x1; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                n += GetBValue(c) > 150 && GetRValue(c) < 100 && GetGValue(c) < 100;
+            }
+        return n;
+    };
+    EXPECT_GT(blue(0, 300, 340), 5);
+    EXPECT_EQ(blue(0, 60, 200), 0);
+    EXPECT_EQ(blue(1, 300, 340), 0);
+    ReleaseDC(host, dc);
+}
+
+TEST_F(SortList, TheLastReadColumnShowsTheFilesAccessTimeForRecordsOfOtherFileTypes) {
+    WriteShared("<R><List_Column><L><ColumnItem ColumnId=\"1\"><DisplayState>1</DisplayState></ColumnItem>"
+                "<ColumnItem ColumnId=\"9\"><DisplayState>1</DisplayState></ColumnItem></L></List_Column></R>");
+    Make(L"L");
+    const auto file = vemo::test::Root() / "read.pdf";
+    vemo::test::WriteFile(file, "x");
+    auto a = Rec(L"a", L"A"), b = Rec(L"b", L"B"), c = Rec(L"c", L"C");
+    a->sLastReadTime = L"2020-01-02 03:04:05";
+    b->nFileType = 2;
+    b->sPath = file.wstring();
+    c->nFileType = 3;
+    c->sPath = (vemo::test::Root() / "none.pdf").wstring();
+    list->RebuildRows({a, b, c}, L"U");
+    EXPECT_EQ(list->CellText(0, 1), L"2020-01-02 03:04:05");
+    const std::wstring shown = list->CellText(1, 1);
+    ASSERT_EQ(shown.size(), 19u);
+    EXPECT_EQ(shown[4], L'-');
+    EXPECT_EQ(shown[10], L' ');
+    EXPECT_EQ(shown[13], L':');
+    EXPECT_EQ(list->CellText(2, 1), L"");
+}
