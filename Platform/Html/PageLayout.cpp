@@ -314,6 +314,28 @@ PageLayout::~PageLayout() {
     if (m_dc) DeleteDC(m_dc);
 }
 
+TEXTMETRICW PageLayout::Metrics(HFONT font) {
+    auto it = m_metrics.find(font);
+    if (it != m_metrics.end()) return it->second;
+    SelectObject(m_dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(m_dc, &tm);
+    m_metrics[font] = tm;
+    return tm;
+}
+
+int PageLayout::Width(HFONT font, const std::wstring& text) {
+    // Pieces repeat (single CJK characters, common words): measured once per font.
+    auto& widths = m_widths[font];
+    auto it = widths.find(text);
+    if (it != widths.end()) return it->second;
+    SelectObject(m_dc, font);
+    SIZE sz{};
+    GetTextExtentPoint32W(m_dc, text.c_str(), static_cast<int>(text.size()), &sz);
+    if (widths.size() < 100000) widths[text] = sz.cx;
+    return sz.cx;
+}
+
 HFONT PageLayout::Font(const BoxStyle& style) {
     const int px = std::max(1, static_cast<int>(std::lround(style.sizePx)));
     const std::wstring key = style.family + L"|" + std::to_wstring(px) + (style.bold ? L"|b" : L"|n");
@@ -325,9 +347,20 @@ HFONT PageLayout::Font(const BoxStyle& style) {
     return f;
 }
 
+BoxStyle PageLayout::StyleOf(const PageNode& node, const BoxStyle& parent) {
+    // Within one layout an element's style is asked for more than once (as a block's child,
+    // then as inline content): computed once.
+    auto it = m_styles.find(&node);
+    if (it != m_styles.end()) return it->second;
+    BoxStyle s = m_sheet->Compute(node, parent);
+    m_styles.emplace(&node, s);
+    return s;
+}
+
 void PageLayout::Run(PageNode& body, const StyleSheet& sheet, int width) {
     m_sheet = &sheet;
     m_items.clear();
+    m_styles.clear();
     BoxStyle root;
     const BoxStyle style = sheet.Compute(body, root);
     const RECT all{-100000, -100000, 100000, 100000};
@@ -345,9 +378,7 @@ void PageLayout::Run(PageNode& body, const StyleSheet& sheet, int width) {
 
 void PageLayout::TextAtoms(const std::wstring& t, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms) {
     HFONT font = Font(style);
-    SelectObject(m_dc, font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(m_dc, &tm);
+    const TEXTMETRICW tm = Metrics(font);
     const int lineHeight = style.lineFactor > 0 ? static_cast<int>(std::lround(style.sizePx * style.lineFactor))
                                                  : static_cast<int>(tm.tmHeight);
     auto push = [&](const std::wstring& piece, bool space) {
@@ -355,9 +386,7 @@ void PageLayout::TextAtoms(const std::wstring& t, const BoxStyle& style, PageNod
         Atom a;
         a.text = piece;
         a.space = space;
-        SIZE sz{};
-        GetTextExtentPoint32W(m_dc, piece.c_str(), static_cast<int>(piece.size()), &sz);
-        a.width = sz.cx;
+        a.width = Width(font, piece);
         a.height = tm.tmHeight;
         a.lineHeight = std::max<int>(lineHeight, 1);
         a.font = font;
@@ -398,7 +427,7 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
         TextAtoms(k.TextValue(), style, owner, atoms);
         return;
     }
-    const BoxStyle ks = m_sheet->Compute(k, style);
+    const BoxStyle ks = StyleOf(k, style);
     k.box = {0, 0, 0, 0};
     if (ks.none) return;
     if (k.Tag() == L"br") {
@@ -406,9 +435,7 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
         a.lineBreak = true;
         a.owner = &k;
         HFONT font = Font(style);
-        SelectObject(m_dc, font);
-        TEXTMETRICW tm{};
-        GetTextMetricsW(m_dc, &tm);
+        const TEXTMETRICW tm = Metrics(font);
         a.lineHeight = style.lineFactor > 0 ? static_cast<int>(std::lround(style.sizePx * style.lineFactor))
                                             : static_cast<int>(tm.tmHeight);
         atoms.push_back(a);
@@ -459,9 +486,7 @@ int PageLayout::Lines(std::vector<Atom>& atoms, int x, int y, int width, bool no
             for (wchar_t c : a.text) {
                 Atom one = a;
                 one.text.assign(1, c);
-                SIZE sz{};
-                GetTextExtentPoint32W(m_dc, one.text.c_str(), 1, &sz);
-                one.width = sz.cx;
+                one.width = Width(a.font, one.text);
                 one.space = c == L' ';
                 split.push_back(one);
             }
@@ -546,7 +571,7 @@ int PageLayout::Block(PageNode& node, const BoxStyle& style, int x, int y, int w
     for (const auto& kid : node.Children()) {
         PageNode& k = *kid;
         if (!k.IsText()) {
-            const BoxStyle ks = m_sheet->Compute(k, style);
+            const BoxStyle ks = StyleOf(k, style);
             if (ks.none) {
                 k.box = {0, 0, 0, 0};
                 for (PageNode* d : k.All()) d->box = {0, 0, 0, 0};
@@ -576,7 +601,7 @@ int PageLayout::Block(PageNode& node, const BoxStyle& style, int x, int y, int w
     if (style.heightPx >= 0) height = style.heightPx;
     node.box = {left, top, left + contentWidth, top + height};
     for (PageNode* a : absolutes) {
-        const BoxStyle as = m_sheet->Compute(*a, style);
+        const BoxStyle as = StyleOf(*a, style);
         const int ax = left + std::max(as.left, 0);
         const int ay = top + std::max(as.top, 0);
         int aw = as.widthPercent >= 0 ? contentWidth * as.widthPercent / 100 : contentWidth - std::max(as.left, 0);

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Gdi/Gdi.h"
@@ -100,7 +101,14 @@ private:
     void InlineNode(PageNode& node, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms);
     int Lines(std::vector<Atom>& atoms, int x, int y, int width, bool nowrap, RECT clip, PageNode& block);
 
+    int Width(HFONT font, const std::wstring& text);
+    TEXTMETRICW Metrics(HFONT font);
+    BoxStyle StyleOf(const PageNode& node, const BoxStyle& parent);
+
     const StyleSheet* m_sheet = nullptr;
+    std::map<HFONT, std::map<std::wstring, int>> m_widths;
+    std::map<HFONT, TEXTMETRICW> m_metrics;
+    std::unordered_map<const PageNode*, BoxStyle> m_styles;
     std::vector<PaintItem> m_items;
     std::map<std::wstring, HFONT> m_fonts;
     HDC m_dc = nullptr;
