@@ -75,9 +75,10 @@ public:
 // the argument's place) when one does not fit.
 bool EventWords(const _ATL_FUNC_INFO& info, DISPPARAMS* params, intptr_t* words, UINT* place);
 
-// Calls a member function pointer (the compiler's two-word form) on `object`.
+// Calls a member function pointer (the compiler's two-word form) on `object`; the value the
+// function leaves in the integer result register (its result when it returns one).
 template <class T>
-void CallMember(T* object, void (T::*pfn)(), const intptr_t* words, int count) {
+intptr_t CallMember(T* object, void (T::*pfn)(), const intptr_t* words, int count) {
     struct Words {
         uintptr_t ptr;
         ptrdiff_t adj;
@@ -87,7 +88,7 @@ void CallMember(T* object, void (T::*pfn)(), const intptr_t* words, int count) {
     char* self = reinterpret_cast<char*>(object) + w.adj;
     void* fn = (w.ptr & 1) ? *reinterpret_cast<void**>(*reinterpret_cast<char**>(self) + w.ptr - 1)
                            : reinterpret_cast<void*>(w.ptr);
-    CallFunction(fn, self, words, count);
+    return CallFunction(fn, self, words, count);
 }
 
 }  // namespace vemo::platform::com::detail

@@ -14,6 +14,9 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Window.h"
 
+// {3050F60F-98B5-11CF-BB82-00AA00BDCE0B}
+const IID DIID_HTMLElementEvents2 = {0x3050F60F, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+
 namespace vemo::platform::html {
 
 namespace {

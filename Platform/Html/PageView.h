@@ -36,8 +36,12 @@
 #include <variant>
 #include <vector>
 
+#include "Platform/Com/Unknown.h"
 #include "Platform/Html/PageDom.h"
 #include "Platform/Window/Window.h"
+
+// The element events of a page's elements (HTMLElementEvents2), for hosts that sink them.
+extern const IID DIID_HTMLElementEvents2;
 
 namespace vemo::platform::html {
 
