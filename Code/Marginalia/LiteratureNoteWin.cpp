@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Code/Marginalia/PageHelpers.h"
 #include "Header/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteMessages.h"
 #include "Header/Marginalia/NoteText.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using namespace marginalia::detail;
 using vemo::platform::html::PageEvent;
 using vemo::platform::html::PageNode;
 using vemo::platform::html::PageView;
@@ -41,18 +43,7 @@ PageNode* EditorOf(PageNode* node, PageNode** item) {
     return nullptr;
 }
 
-PageNode* ChildById(PageNode* root, const std::wstring& id) {
-    if (!root) return nullptr;
-    for (PageNode* n : root->All())
-        if (n->Id() == id) return n;
-    return nullptr;
-}
 
-HWND TopLevelOf(HWND hwnd) {
-    HWND top = hwnd;
-    for (HWND p = GetParent(top); p; p = GetParent(top)) top = p;
-    return top;
-}
 
 }  // namespace
 

@@ -2,11 +2,13 @@
 
 #include <mutex>
 
+#include "Code/Marginalia/PageHelpers.h"
 #include "Header/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteMessages.h"
 
 namespace {
 
+using namespace marginalia::detail;
 using vemo::platform::html::PageEvent;
 using vemo::platform::html::PageNode;
 using vemo::platform::html::PageView;
@@ -14,11 +16,6 @@ using vemo::platform::html::ScriptValue;
 
 const wchar_t kClassName[] = L"NoteItemWin";
 
-HWND TopLevelOf(HWND hwnd) {
-    HWND top = hwnd;
-    for (HWND p = GetParent(top); p; p = GetParent(top)) top = p;
-    return top;
-}
 
 void Call(PageView* view, const std::wstring& name, const std::vector<ScriptValue>& args) {
     if (view && view->Script() && view->Script()->Has(name)) view->Script()->Call(name, args);

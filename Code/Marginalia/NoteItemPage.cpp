@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/PageHelpers.h"
 #include "Platform/Html/PageView.h"
 
 namespace {
 
+using namespace marginalia::detail;
 using vemo::platform::html::PageEvent;
 using vemo::platform::html::PageNode;
 using vemo::platform::html::PageScript;
@@ -19,19 +21,7 @@ using vemo::platform::html::ScriptValue;
 
 const wchar_t kTitleTip[] = L"请输入标题";
 
-std::wstring Text(const std::vector<ScriptValue>& args, size_t i) {
-    if (i >= args.size()) return {};
-    if (const auto* s = std::get_if<std::wstring>(&args[i])) return *s;
-    if (const auto* n = std::get_if<int>(&args[i])) return std::to_wstring(*n);
-    return {};
-}
 
-int Int(const std::vector<ScriptValue>& args, size_t i) {
-    if (i >= args.size()) return 0;
-    if (const auto* n = std::get_if<int>(&args[i])) return *n;
-    if (const auto* s = std::get_if<std::wstring>(&args[i])) return std::wcstol(s->c_str(), nullptr, 10);
-    return 0;
-}
 
 void Show(PageNode* n, bool on) {
     if (n) n->SetStyleProp(L"display", on ? L"" : L"none");
@@ -39,11 +29,6 @@ void Show(PageNode* n, bool on) {
 
 bool Shown(const PageNode* n) { return n && n->StyleProp(L"display") != L"none"; }
 
-std::wstring OneLine(std::wstring s) {
-    if (size_t cr = s.find(L'\r'); cr != std::wstring::npos) s.erase(cr, 1);
-    if (size_t lf = s.find(L'\n'); lf != std::wstring::npos) s.erase(lf, 1);
-    return s;
-}
 
 class ItemPage final : public PageScript {
 public:
@@ -54,9 +39,9 @@ public:
     }
 
     ScriptValue Call(const std::wstring& name, const std::vector<ScriptValue>& args) override {
-        if (name == L"LoadNoteEx") LoadNoteEx(Text(args, 0), Text(args, 1), Text(args, 2), Text(args, 3));
-        else if (name == L"ChangeItem") ChangeItem(Int(args, 0) != 0, Text(args, 1));
-        else if (name == L"adjustcontent") AdjustContent(Int(args, 0) != 0, Text(args, 1));
+        if (name == L"LoadNoteEx") LoadNoteEx(ScriptText(args, 0), ScriptText(args, 1), ScriptText(args, 2), ScriptText(args, 3));
+        else if (name == L"ChangeItem") ChangeItem(ScriptInt(args, 0) != 0, ScriptText(args, 1));
+        else if (name == L"adjustcontent") AdjustContent(ScriptInt(args, 0) != 0, ScriptText(args, 1));
         m_view.Changed();
         return {};
     }
@@ -93,7 +78,7 @@ public:
                 Show(contentem, false);
             }
         } else if (e.type == L"blur") {
-            if (src == etitle) EndTitle(OneLine(etitle->InnerText()));
+            if (src == etitle) EndTitle(WithoutFirstBreak(etitle->InnerText()));
             if (src == content) {
                 ShowOmit(false);
                 EndContent(content->InnerHTML());

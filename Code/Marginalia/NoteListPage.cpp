@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "Header/Marginalia/NoteHtml.h"
+#include "Code/Marginalia/PageHelpers.h"
 #include "Platform/Html/PageView.h"
 
 namespace {
 
+using namespace marginalia::detail;
 using vemo::platform::html::PageEvent;
 using vemo::platform::html::PageNode;
 using vemo::platform::html::PageScript;
@@ -26,34 +28,9 @@ const wchar_t kItemTemplate[] =
 const wchar_t kTitleTip[] = L"<span class='tip' contenteditable='false'>请输入标题</span>";
 const wchar_t kContentTip[] = L"<span class='tip' contenteditable='false'>请输入内容</span>";
 
-std::wstring Text(const std::vector<ScriptValue>& args, size_t i) {
-    if (i >= args.size()) return {};
-    if (const auto* s = std::get_if<std::wstring>(&args[i])) return *s;
-    if (const auto* n = std::get_if<int>(&args[i])) return std::to_wstring(*n);
-    return {};
-}
 
-int Int(const std::vector<ScriptValue>& args, size_t i) {
-    if (i >= args.size()) return 0;
-    if (const auto* n = std::get_if<int>(&args[i])) return *n;
-    if (const auto* s = std::get_if<std::wstring>(&args[i])) return std::wcstol(s->c_str(), nullptr, 10);
-    return 0;
-}
 
-// The first element below `root` (depth first) with the id.
-PageNode* Child(PageNode* root, const std::wstring& id) {
-    if (!root) return nullptr;
-    for (PageNode* n : root->All())
-        if (n->Id() == id) return n;
-    return nullptr;
-}
 
-// The text without its first carriage return and its first line feed.
-std::wstring OneLine(std::wstring s) {
-    if (size_t cr = s.find(L'\r'); cr != std::wstring::npos) s.erase(cr, 1);
-    if (size_t lf = s.find(L'\n'); lf != std::wstring::npos) s.erase(lf, 1);
-    return s;
-}
 
 class ListPage final : public PageScript {
 public:
@@ -64,11 +41,11 @@ public:
     }
 
     ScriptValue Call(const std::wstring& name, const std::vector<ScriptValue>& args) override {
-        if (name == L"InsertEx") return InsertEx(Text(args, 1), Text(args, 2), Text(args, 3), Text(args, 4), Text(args, 6));
+        if (name == L"InsertEx") return InsertEx(ScriptText(args, 1), ScriptText(args, 2), ScriptText(args, 3), ScriptText(args, 4), ScriptText(args, 6));
         if (name == L"locateNote") {
-            LocateNote(Text(args, 0));
+            LocateNote(ScriptText(args, 0));
         } else if (name == L"ChangeItem") {
-            ChangeItem(Text(args, 0), Int(args, 1), Text(args, 2));
+            ChangeItem(ScriptText(args, 0), ScriptInt(args, 1), ScriptText(args, 2));
         } else if (name == L"onselectchange") {
             PageNode* item = args.empty() ? nullptr : std::get_if<PageNode*>(&args[0]) ? std::get<PageNode*>(args[0]) : nullptr;
             SelectItem(item);
@@ -96,7 +73,7 @@ public:
             view.Changed();
         } else if (e.type == L"blur" && editor && e.src == editor) {
             if (title) {
-                const std::wstring str = OneLine(editor->InnerText());
+                const std::wstring str = WithoutFirstBreak(editor->InnerText());
                 editor->SetInnerText(str);
                 if (str != editor->Attr(L"val")) editor->SetAttr(L"val", str);
                 if (str.empty()) editor->SetInnerHTML(kTitleTip);
@@ -144,9 +121,9 @@ private:
             while (first && first->Parent() != body) first = first->Parent();
             at = body->InsertBefore(std::move(div), first);
         }
-        PageNode* euser = Child(at, L"euser");
-        PageNode* etitle = Child(at, L"etitle");
-        PageNode* econtent = Child(at, L"content");
+        PageNode* euser = ChildById(at, L"euser");
+        PageNode* etitle = ChildById(at, L"etitle");
+        PageNode* econtent = ChildById(at, L"content");
         euser->SetInnerText(user);
         euser->SetAttr(L"val", user);
         if (!title.empty()) {
@@ -181,7 +158,7 @@ private:
         PageNode* item = id.empty() ? nullptr : m_view.ById(id);
         if (!item) return;
         if (isTitle) {
-            PageNode* etitle = Child(item, L"etitle");
+            PageNode* etitle = ChildById(item, L"etitle");
             if (!etitle) return;
             if (!str.empty()) {
                 etitle->SetInnerText(str);
@@ -191,7 +168,7 @@ private:
                 etitle->SetAttr(L"val", L"");
             }
         } else {
-            PageNode* econtent = Child(item, L"content");
+            PageNode* econtent = ChildById(item, L"content");
             if (!econtent) return;
             if (!str.empty()) {
                 econtent->SetInnerHTML(str);

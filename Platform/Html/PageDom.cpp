@@ -5,23 +5,15 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "Platform/Html/TextBits.h"
 #include "Platform/Text/Unicode.h"
 
 namespace vemo::platform::html {
 
 namespace {
 
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return s;
-}
-
-std::wstring Trim(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::iswspace(static_cast<wint_t>(s[b]))) ++b;
-    while (e > b && std::iswspace(static_cast<wint_t>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
+using detail::Lower;
+using detail::Trim;
 
 std::wstring TagName(const GumboNode* n) {
     const GumboElement& e = n->v.element;

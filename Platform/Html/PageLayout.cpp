@@ -4,21 +4,11 @@
 #include <cmath>
 #include <cwctype>
 
+#include "Platform/Html/TextBits.h"
+
 namespace vemo::platform::html::detail {
 
 namespace {
-
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return s;
-}
-
-std::wstring Trim(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::iswspace(static_cast<wint_t>(s[b]))) ++b;
-    while (e > b && std::iswspace(static_cast<wint_t>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
 
 // A length in pixels ("9pt", "12px", "22 pt", "2"); `percentOf` for "%" values. False when
 // it is no length.

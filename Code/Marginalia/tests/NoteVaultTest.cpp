@@ -12,6 +12,7 @@
 #include "Header/Marginalia/NoteRecord.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Text/Unicode.h"
+#include "Code/Marginalia/tests/helpers/ToolLines.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
@@ -24,19 +25,8 @@ namespace {
 
 const std::wstring kUser = L"读者";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, '\t');) out.push_back(f);
-    return out;
-}
+using marginalia_test::Fields;
+using marginalia_test::Lines;
 
 class NoteVault : public ::testing::Test {
 protected:

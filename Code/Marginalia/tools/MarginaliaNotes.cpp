@@ -257,6 +257,19 @@ void Serve(const std::function<bool()>& done) {
     }
 }
 
+// Serves the windows while a VEMO_UI_SCRIPT replays (until it ends or the window goes); false
+// without a script.
+bool ServeUiScript() {
+    if (!std::getenv("VEMO_UI_SCRIPT")) return false;
+    bool scriptEnded = false;
+    vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+        scriptEnded = true;
+        PostMessageW(g_top, WM_NULL, 0, 0);
+    });
+    Serve([&] { return scriptEnded || g_ended || !IsWindow(g_top); });
+    return true;
+}
+
 void Pump() {
     MSG msg;
     for (int i = 0; i < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
@@ -440,15 +453,7 @@ int ListWindow(const Arguments& a) {
         ShowWindow(g_top, SW_SHOW);
         UpdateWindow(g_top);
         if (waitMs >= 0) Line(L"ready");
-        const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
-        if (scripted) {
-            bool scriptEnded = false;
-            vemo::platform::window::SetUiScriptEndHandler([&](bool) {
-                scriptEnded = true;
-                PostMessageW(g_top, WM_NULL, 0, 0);
-            });
-            Serve([&] { return scriptEnded || g_ended || !IsWindow(g_top); });
-        }
+        const bool scripted = ServeUiScript();
         if (waitMs >= 0 && IsWindow(g_top)) {
             SetTimer(g_top, kWaitTimer, static_cast<UINT>(waitMs), nullptr);
             Serve([&] { return g_ended || !IsWindow(g_top); });
@@ -564,15 +569,7 @@ int ItemWindow(const Arguments& a) {
     MoveWindow(window, 0, 0, width, std::max(shown, 20), FALSE);
     ShowWindow(g_top, SW_SHOW);
     UpdateWindow(g_top);
-    const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
-    if (scripted) {
-        bool scriptEnded = false;
-        vemo::platform::window::SetUiScriptEndHandler([&](bool) {
-            scriptEnded = true;
-            PostMessageW(g_top, WM_NULL, 0, 0);
-        });
-        Serve([&] { return scriptEnded || g_ended || !IsWindow(g_top); });
-    } else if (!dump && snap.empty()) {
+    if (!ServeUiScript() && !dump && snap.empty()) {
         Serve([&] { return g_ended || !IsWindow(g_top); });
     }
     Pump();
