@@ -3,7 +3,9 @@
 #include <cctype>
 #include <ctime>
 
+#include "Code/WebPane/DownloadManager.h"
 #include "Code/WebPane/MainContext.h"
+#include "Code/WebPane/PageBridge.h"
 #include "Code/WebPane/RootWindowManager.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Text/Unicode.h"
@@ -69,7 +71,9 @@ std::string Time(int64_t seconds) {
 void ClientHandler::SetQueryResponder(QueryResponder responder) { Responder() = std::move(responder); }
 
 ClientHandler::ClientHandler(Delegate* delegate, std::string startUrl, bool pageWindow)
-    : m_delegate(delegate), m_startUrl(std::move(startUrl)), m_page(pageWindow) {}
+    : m_delegate(delegate), m_startUrl(std::move(startUrl)), m_page(pageWindow) {
+    if (m_page) webpane::InitializeDataLayerForQueries();
+}
 
 const char* ClientHandler::ErrorName(int code) {
     switch (code) {
@@ -182,18 +186,29 @@ bool ClientHandler::OnPermission(browser::View& view, const std::string& kind) {
 
 void ClientHandler::OnQuery(browser::View& view, std::shared_ptr<browser::Query> query) {
     if (query->Request().rfind("Prompt.", 0) == 0) return query->Success("");
-    if (!m_page || SchemeOf(query->FrameUrl()) == "file" || !Responder())
-        return query->Failure(-1, "The query has been canceled");
+    if (!m_page) return query->Failure(-1, "The query has been canceled");
+    if (!Responder()) return webpane::AnswerPageQuery(*query);
+    if (SchemeOf(query->FrameUrl()) == "file") return query->Failure(-1, "The query has been canceled");
     Responder()(view, std::move(query));
 }
 
 void ClientHandler::OnClosed(browser::View&) {
+    if (m_page) webpane::CDownloadManager::Instance().ForgetTarget();
     if (m_delegate) m_delegate->OnBrowserWindowDestroyed();
 }
 
 std::wstring ClientHandler::OnDownloadStarted(browser::View&, const browser::Download& d) {
+    if (m_page) return webpane::CDownloadManager::Instance().OnBeforeDownload(d);
     CXLOG_MSG(L"a download of %s is not taken", LoggedUrl(d.url).c_str());
     return L"";
+}
+
+void ClientHandler::OnDownloadProgress(browser::View&, const browser::Download& d) {
+    if (m_page) webpane::CDownloadManager::Instance().OnDownloadUpdated(d, false, false);
+}
+
+void ClientHandler::OnDownloadFinished(browser::View&, const browser::Download& d, bool ok) {
+    if (m_page) webpane::CDownloadManager::Instance().OnDownloadUpdated(d, true, ok);
 }
 
 }  // namespace client

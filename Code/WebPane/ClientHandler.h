@@ -15,9 +15,11 @@
 //   show the certificate's facts and never proceed.
 // - Permissions are denied (geolocation included). A renderer that ends is reloaded once on
 //   the start URL (when the page had left it), later ends are only logged.
-// - Page queries: "Prompt." requests are answered empty; the others go to the responder set
-//   with SetQueryResponder (none: failure -1 "The query has been canceled").
-// - Downloads are not taken: each is cancelled and logged.
+// - Page queries: "Prompt." requests are answered empty; the others of the page window go to
+//   the responder set with SetQueryResponder, or else to the page bridge (PageBridge.h); other
+//   windows' fail with -1 "The query has been canceled".
+// - Downloads of the page window go to the download manager (DownloadManager.h); the other
+//   windows' are not taken: each is cancelled and logged.
 
 #include <functional>
 #include <memory>
@@ -65,6 +67,8 @@ public:
     void OnQuery(vemo::platform::browser::View&, std::shared_ptr<vemo::platform::browser::Query> query) override;
     void OnClosed(vemo::platform::browser::View&) override;
     std::wstring OnDownloadStarted(vemo::platform::browser::View&, const vemo::platform::browser::Download&) override;
+    void OnDownloadProgress(vemo::platform::browser::View&, const vemo::platform::browser::Download&) override;
+    void OnDownloadFinished(vemo::platform::browser::View&, const vemo::platform::browser::Download&, bool ok) override;
 
 private:
     Delegate* m_delegate;

@@ -9,6 +9,7 @@
 #include "Code/WebPane/HostCallback.h"
 #include "Code/WebPane/MainContext.h"
 #include "Code/WebPane/MainMessageLoop.h"
+#include "Code/WebPane/PageArchive.h"
 #include "Code/WebPane/RootWindowManager.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Base/Root.h"
@@ -73,6 +74,10 @@ int CRetrieveImpl::CefInit(HINSTANCE, int show, webpane_dll::tagBROWSER_CREATE_I
     if (client::DetailLog()) settings.logFile = LogFilePath();
 
     m_loop = std::make_unique<client::MainMessageLoopMultithreadedWtl>(GetCommandLineW(), show);
+    // The retrieval pages come from the page archive (lumio://pages/lumio_html/...).
+    vemo::platform::browser::RegisterScheme("lumio", [](const std::string& url, std::string& bytes, std::string& mime) {
+        return ProvideArchiveResource(url, bytes, mime);
+    });
     if (!m_context->Initialize(settings))
         CxLog::Instance().Write(L"RetrieveImpl", L"CRetrieveImpl::CefInit", 0, CXLOG_LEVEL_MESSAGE,
                                 L"m_context->Initialize false");
