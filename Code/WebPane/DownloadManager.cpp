@@ -189,11 +189,12 @@ std::wstring MakeTempDownloadPath(const std::wstring& title, const std::wstring&
     std::wstring clean;
     for (wchar_t c : name)
         if (!std::wcschr(L"\\/:*?\"<>|", c) && c >= 0x20 && c != 0x7F) clean += c;
-    if (clean.empty() || clean == L"." || clean == L"..") clean = L"download";
     const std::wstring cleanExt = SafeComponent(ext);
     const long room = 260L - static_cast<long>(folder.size()) - static_cast<long>(cleanExt.size());
     if (room > 0 && static_cast<long>(clean.size()) > room) clean.resize(static_cast<size_t>(room));
-    return folder + SafeComponent(clean) + (cleanExt == L"_" ? L"" : cleanExt);
+    std::wstring file = clean + (cleanExt == L"_" ? L"" : cleanExt);
+    if (file.empty() || file == L"." || file == L"..") file = L"download";  // never the folder or its parent
+    return folder + file;
 }
 
 std::wstring FinishDownload(const std::wstring& fullPath, const std::wstring& literatureGuid) {
