@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Code/SafeKeep/DbBackup.h"
 #include "Common/Settings/CommonSettings.h"
@@ -64,6 +65,7 @@ void LookAtFiftyArchives(benchmark::State& state) {
     }
 }
 BENCHMARK(LookAtFiftyArchives)->Unit(benchmark::kMillisecond);
+
 
 }  // namespace
 
