@@ -127,6 +127,12 @@ std::wstring ReferenceTypeCode(std::wstring_view typeKey) {
 }
 
 std::wstring MissingFieldLabel(std::wstring_view typeKey, int position) {
+    std::wstring label = FieldLabel(typeKey, position);
+    if (label.empty()) return {};
+    return label + L"缺失";
+}
+
+std::wstring FieldLabel(std::wstring_view typeKey, int position) {
     if (typeKey.empty() || position < 0 || position >= kFieldPositions) return {};
     int type = -1;
     for (int i = 0; i < kLabelTypes; ++i) {
@@ -145,8 +151,68 @@ std::wstring MissingFieldLabel(std::wstring_view typeKey, int position) {
             break;
         }
     }
-    if (label.empty()) return {};
-    return label + L"缺失";
+    return label;
+}
+
+const ReferenceType g_ReferenceTypes[kReferenceTypeCount] = {
+    {1, L"book", 103, L"图书"},        {2, L"collection", 105, L"论文集"}, {3, L"degree", 106, L"学位论文"},
+    {4, L"conference", 118, L"会议论文"}, {5, L"journal", 102, L"期刊"},    {6, L"eBulletin", 110, L"电子文献"},
+    {7, L"general", 101, L"通用"},     {8, L"standard", 109, L"标准"},     {9, L"newspaper", 104, L"报纸"},
+    {10, L"report", 107, L"研究报告"},  {11, L"patent", 108, L"专利"},
+};
+
+const ReferenceType* ReferenceTypeOfCode(int code) {
+    return code >= 1 && code <= kReferenceTypeCount ? &g_ReferenceTypes[code - 1] : nullptr;
+}
+
+const FieldSlot g_FieldSlots[kFieldPositions] = {
+    {L"DOI", 130},         {L"Title", 126},          {L"Authors", 121},
+    {L"Press", 125},       {L"Type", 122},           {L"PrintDate", 142},
+    {L"Url", 135},         {L"Year", 123},           {L"Issue", 128},
+    {L"PageScope", 129},   {L"Volume", 127},         {L"City", 171},
+    {L"School", 144},      {L"Degree", 145},         {L"DutyPerson", 146},
+    {L"MediaEn", 167},     {L"PublisherAddressEn", 138}, {L"PublisherEn", 139},
+    {L"ConferenceForeignTitle", 137}, {L"Media", 143}, {L"ISSN", 133},
+    {L"Country", 131},     {L"Version", 132},        {L"Prints", 134},
+    {L"Place", 124},       {L"AuthorEnglish", 136},  {L"CountryEn", 140},
+    {L"VersionEn", 141},   {L"MediaAddressEn", 168}, {L"DegreeType", 169},
+    {L"Department", 170},  {L"ApplicationNum", 172}, {L"PublicationDate", 173},
+    {L"InternationalClassification", 174}, {L"DutyPersonEn", 175}, {L"ModifiedDate", 166},
+    {L"AccessedDate", 119},
+};
+
+int FieldSlotOfKey(std::wstring_view key) {
+    for (int i = 0; i < kFieldPositions; ++i) {
+        if (key == g_FieldSlots[i].key) return i;
+    }
+    return -1;
+}
+
+const FontSize g_FontSizes[kFontSizeCount] = {
+    {42, L"初号"}, {36, L"小初"}, {26, L"一号"}, {24, L"小一"}, {22, L"二号"}, {18, L"小二"},
+    {16, L"三号"}, {15, L"小三"}, {14, L"四号"}, {12, L"小四"}, {10.5f, L"五号"}, {9, L"小五"},
+    {7.5f, L"六号"}, {6.5f, L"小六"}, {5.5f, L"七号"}, {5, L"八号"}, {9, L"9"}, {10, L"10"},
+    {11, L"11"}, {12, L"12"}, {14, L"14"}, {16, L"16"}, {18, L"18"}, {20, L"20"},
+    {22, L"22"}, {24, L"24"}, {26, L"26"}, {28, L"28"}, {36, L"36"}, {48, L"48"},
+    {72, L"72"},
+};
+
+std::wstring FontSizeName(int index) {
+    return index >= 0 && index < kFontSizeCount ? g_FontSizes[index].name : L"";
+}
+
+float FontSizeFromName(std::wstring_view name) {
+    for (const FontSize& s : g_FontSizes) {
+        if (name == s.name) return s.points;
+    }
+    return 10.0f;
+}
+
+std::wstring FontNameFromSize(float points) {
+    for (const FontSize& s : g_FontSizes) {
+        if (s.points == points) return s.name;
+    }
+    return L"10";
 }
 
 bool IsStopWord(std::wstring_view word) {

@@ -1,8 +1,11 @@
 #pragma once
 // Constant tables of the citation formatter, built before any caller can reach them and never
-// changed: reference-type keys with their document-type codes, the labels of the 37 field
-// positions per reference type (from which missing-field texts are made), the stop words of
-// word capitalisation and the HTML character entities of page text.
+// changed: the eleven reference types (record code, key, string-table entry, display name) with
+// the document-type codes of their keys, the 37 field slots (key and string-table entry), the
+// labels of the slots per reference type (from which missing-field texts are made), the stop
+// words of word capitalisation (the minor words), the font-size table of the word-processor
+// add-in and the HTML character entities of page text. Every lookup checks its index: no
+// caller can read past a table.
 
 #include <string>
 #include <string_view>
@@ -21,8 +24,50 @@ std::wstring ReferenceTypeCode(std::wstring_view typeKey);
 // position without a label.
 std::wstring MissingFieldLabel(std::wstring_view typeKey, int position);
 
+// The label of a slot in a reference type's table (empty: the type has no such field); empty
+// for a type without a table or a slot outside 0..36.
+std::wstring FieldLabel(std::wstring_view typeKey, int position);
+
+// The eleven reference types a record's code (1..11) names.
+struct ReferenceType {
+    int code;
+    const wchar_t* key;          // "book", ...
+    int stringEntry;             // the add-in's string-table entry holding the key
+    const wchar_t* displayName;  // "图书", ...
+};
+constexpr int kReferenceTypeCount = 11;
+extern const ReferenceType g_ReferenceTypes[kReferenceTypeCount];
+// The type of a record code, null for any code outside 1..11.
+const ReferenceType* ReferenceTypeOfCode(int code);
+
+// The 37 field slots: the key a record's field is read under and the string-table entry holding
+// it ("DOI" = slot 0, entry 130).
+struct FieldSlot {
+    const wchar_t* key;
+    int stringEntry;
+};
+extern const FieldSlot g_FieldSlots[kFieldPositions];
+// The slot of a key (compared exactly), -1 for no slot.
+int FieldSlotOfKey(std::wstring_view key);
+
+// The font-size table: 16 Chinese size names, then plain point numbers.
+struct FontSize {
+    float points;
+    const wchar_t* name;
+};
+constexpr int kFontSizeCount = 31;
+extern const FontSize g_FontSizes[kFontSizeCount];
+// The name of entry `index`, empty outside 0..30.
+std::wstring FontSizeName(int index);
+// The points of the first entry named exactly `name` (case-sensitive); 10 when none is.
+float FontSizeFromName(std::wstring_view name);
+// The name of the first entry of exactly `points`; "10" when none has them.
+std::wstring FontNameFromSize(float points);
+
 // One of the 16 stop words, ignoring case (false for an empty word).
 bool IsStopWord(std::wstring_view word);
+// The same test under the add-in's name.
+inline bool IsMinorWord(std::wstring_view word) { return IsStopWord(word); }
 
 // The 16 stop words and the 11 HTML entities with their replacements, in table order.
 extern const wchar_t* const g_StopWords[16];

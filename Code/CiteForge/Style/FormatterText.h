@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by the parts of the reference-list formatter.
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,22 @@ inline std::vector<std::wstring> Split(const std::wstring& s, wchar_t separator)
         start = end + 1;
     }
     return parts;
+}
+
+// The leading integer of a text as the C runtime's _wtoi reads it (blanks, a sign, digits),
+// held within the range of int.
+inline int LeadingInt(const std::wstring& s) {
+    size_t i = 0;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
+        v = v * 10 + (s[i] - L'0');
+        if (v > INT_MAX) v = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) return v > INT_MAX ? INT_MIN : static_cast<int>(-v);
+    return v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
 }  // namespace citeforge::detail

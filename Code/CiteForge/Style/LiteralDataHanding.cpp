@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cwchar>
 #include <set>
 
@@ -23,24 +24,9 @@ using detail::Split;
 using detail::Trim;
 using detail::Upper;
 using detail::IsBlank;
+using detail::LeadingInt;
 
 namespace {
-
-// The leading integer of a text as the C runtime's _wtoi reads it (blanks, a sign, digits),
-// held within the range of int.
-int LeadingInt(const std::wstring& s) {
-    size_t i = 0;
-    while (i < s.size() && IsBlank(s[i])) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
-    long long v = 0;
-    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
-        v = v * 10 + (s[i] - L'0');
-        if (v > INT_MAX) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) return v > INT_MAX ? INT_MIN : static_cast<int>(-v);
-    return v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
 
 // A page number: its leading digits; false when it has none.
 bool PageNumber(const std::wstring& s, int& value) {
@@ -53,6 +39,20 @@ bool PageNumber(const std::wstring& s, int& value) {
     }
     value = v > INT_MAX ? INT_MAX : static_cast<int>(v);
     return digits > 0;
+}
+
+// An issue that is all digits (blanks around them allowed) without its leading zeros ("05" ->
+// "5"); any other text, and an issue of zeros, as it stands.
+std::wstring IssueNumber(const std::wstring& issue) {
+    size_t b = 0, e = issue.size();
+    while (b < e && IsBlank(issue[b])) ++b;
+    while (e > b && IsBlank(issue[e - 1])) --e;
+    if (b == e) return issue;
+    for (size_t i = b; i < e; ++i) {
+        if (issue[i] < L'0' || issue[i] > L'9') return issue;
+    }
+    while (b < e && issue[b] == L'0') ++b;
+    return b == e ? issue : issue.substr(b, e - b);
 }
 
 // The dashes of page ranges besides the hyphen: figure dash, en dash, em dash, minus sign and
@@ -144,6 +144,14 @@ void AbbreviatePageRange(int first, int last, std::wstring& out) {
     out = a + L"-" + b.substr(equal);
 }
 
+void AbbreviatePageRangeKeepingDash(int first, int last, std::wstring& out) {
+    if (first == last) {
+        out = FormatW(L"%d-", first);
+        return;
+    }
+    AbbreviatePageRange(first, last, out);
+}
+
 std::wstring CapitalizeWords(const std::wstring& text, bool sentenceOnly) {
     std::vector<std::wstring> words = Split(text, L' ');
     std::wstring result;
@@ -175,33 +183,10 @@ CLiteralDataHanding::~CLiteralDataHanding() = default;
 
 void CLiteralDataHanding::LoadNameSettings() {
     if (!m_pStyle) return;
-    if (m_pStyle->has_common_rule() && m_pStyle->common_rule().IsInitialized()) {
-        const auto& rule = m_pStyle->common_rule().reflist_pinyin_rule();
-        if (rule.has_rule_work() && rule.has_full_name() && rule.full_name().IsInitialized()) {
-            m_nPySeparatorExists = rule.separator_exist_rule() ? 1 : 0;
-            m_strPySeparator = StyleText(rule.separate_string());
-            const auto& name = rule.full_name();
-            m_nPyOnlyFamilyName = name.only_family_name() ? 1 : 0;
-            m_nPyFamilyNameFirst = name.family_name_first() ? 1 : 0;
-            m_nPyNameSeparator = name.name_separtor_name() ? 1 : 0;
-            m_nPyLastNameFormat = name.lastname_format();
-            m_nPyFirstNameFormat = name.firstname_format();
-        }
-    }
-    for (const auto& list : m_pStyle->reference_list()) {
-        if (!list.IsInitialized()) continue;
-        const std::wstring language = StyleText(list.language());
-        const auto& name = list.ref_list_name().author_name();
-        if (language == L"en") {
-            m_nEnOnlyFamilyName = name.only_family_name() ? 1 : 0;
-            m_nEnFamilyNameFirst = name.family_name_first() ? 1 : 0;
-            m_nEnNameSeparator = name.name_separtor_name() ? 1 : 0;
-            m_nEnLastNameFormat = name.lastname_format();
-            m_nEnFirstNameFormat = name.firstname_format();
-        } else if (language == L"zh-CHS") {
-            m_nZhUseChinese = name.use_chinese() ? 1 : 0;
-        }
-    }
+    LoadRefListNameRules();
+    const auto& rule = m_pStyle->common_rule().reflist_pinyin_rule();
+    if (m_pStyle->has_common_rule() && m_pStyle->common_rule().IsInitialized() && rule.full_name().IsInitialized())
+        m_nPyNameSeparator = rule.full_name().name_separtor_name() ? 1 : 0;
 }
 
 int CLiteralDataHanding::FormatReference(LiteralFieldMap& fields, std::wstring& entry, int index) {
@@ -434,12 +419,12 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
             case FieldRule::kSpellEnglish:
                 value = field;
                 if (!field.empty() && english) ApplyStyleSpellRule(rule->spellKind, field, value);
-                if (field.empty()) value = missing;
+                if (field.empty() || (m_bAddIn && value.empty())) value = missing;
                 break;
             case FieldRule::kSpellAlways:
                 value = field;
                 if (!field.empty()) ApplyStyleSpellRule(rule->spellKind, field, value);
-                if (field.empty()) value = missing;
+                if (field.empty() || (m_bAddIn && value.empty())) value = missing;
                 break;
             case FieldRule::kSpellReplace:
                 value = field;
@@ -459,10 +444,8 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
                     value = replacement(m_pRefList->ref_list_author());
                 break;
             case FieldRule::kAuthorsEnglish:
-                if (!field.empty())
-                    FormatAuthorList(field, value, 1, chinese ? 1 : 0);
-                else
-                    value = missing;
+                if (!field.empty()) FormatAuthorList(field, value, 1, chinese ? 1 : 0);
+                if (field.empty() || (m_bAddIn && value.empty())) value = missing;
                 break;
             case FieldRule::kType:
                 value = ReferenceTypeCode(groupType);
@@ -482,14 +465,15 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
                     if (value.empty()) value = missing;
                 } else {
                     value = field.empty() ? missing : field;
-                    if (!value.empty()) {
-                        const int issue = LeadingInt(fields[L"Issue"]);
-                        if (issue != 0) value = FormatW(L"%d", issue);
-                    }
+                    // An issue number loses its leading zeros; other issue texts stay.
+                    if (!field.empty()) value = IssueNumber(field);
                 }
                 break;
             case FieldRule::kPages:
-                FormatPageRange(field, value);
+                if (m_bAddIn)
+                    FormatPageScope(field, value);
+                else
+                    FormatPageRange(field, value);
                 if (value.empty()) value = missing;
                 break;
             case FieldRule::kMedia: {
@@ -499,7 +483,7 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
                 for (const wchar_t* t : kSpelledTypes) spelled = spelled || groupType == t;
                 value = field;
                 if (!field.empty() && spelled && english) ApplyStyleSpellRule(rule->spellKind, field, value);
-                if (field.empty()) value = missing;
+                if (field.empty() || (m_bAddIn && value.empty())) value = missing;
                 break;
             }
             case FieldRule::kEdition: {
@@ -509,7 +493,7 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
                     value.clear();  // a first edition is not written
                 else if (edition > 0)
                     FormatEdition(value, edition, rule->spellKind);
-                if (field.empty()) value = missing;
+                if (field.empty() || (m_bAddIn && value.empty())) value = missing;
                 break;
             }
             }
@@ -728,43 +712,56 @@ void CLiteralDataHanding::ComputeLegacyVisibility(const LiteralFieldMap& formatt
     enum Prev { kNothing, kField, kPunctuation, kOther };
     const int n = group.member_size();
     visible.assign(n, 1);
+    // The add-in's rules class punctuation with its blanks trimmed (", " is a comma) and write
+    // a prefix or suffix only with its field; the walk passes over prefixes and suffixes.
+    std::vector<int> seq;
+    seq.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        if (m_bAddIn && (TypeIs(group.member(i), "Prefix") || TypeIs(group.member(i), "Suffix"))) continue;
+        seq.push_back(i);
+    }
+    auto markOf = [this](const EditMember& m) {
+        return m_bAddIn ? Trim(StyleText(m.context())) : StyleText(m.context());
+    };
     int lastFlag = 1;
     bool content = true;
     Prev prev = kNothing;
-    int lastComma = -1;
-    for (int i = 0; i < n; ++i) {
+    size_t lastComma = SIZE_MAX;  // position in seq
+    for (size_t p = 0; p < seq.size(); ++p) {
+        const int i = seq[p];
         const EditMember& m = group.member(i);
         const std::wstring type = StyleText(m.type());
-        const std::wstring context = StyleText(m.context());
         if (type == L"Field") {
-            const bool hidden = Find(formatted, context).empty();
+            const bool hidden = Find(formatted, StyleText(m.context())).empty();
             if (hidden)
                 visible[i] = 0;
             else
                 content = true;
             if (prev == kPunctuation) {
-                const std::wstring before = StyleText(group.member(i - 1).context());
+                const int b = seq[p - 1];
+                const std::wstring before = markOf(group.member(b));
                 if (before == L":" || before == L"//" || before == L"/") {
-                    if (lastFlag == 1 && hidden) visible[i - 1] = 0;
+                    if (lastFlag == 1 && hidden) visible[b] = 0;
                 } else if (before == L"(" || before == L"[") {
-                    if (lastFlag == 1 && hidden) visible[i - 1] = 0;
-                    if (!hidden) visible[i - 1] = 1;
-                    if (before == L"(" && lastComma >= 0) {
+                    if (lastFlag == 1 && hidden) visible[b] = 0;
+                    if (!hidden) visible[b] = 1;
+                    if (before == L"(" && lastComma != SIZE_MAX) {
                         bool anyVisible = false;
-                        for (int k = lastComma + 1; k < i - 1; ++k) anyVisible = anyVisible || visible[k];
-                        if (!anyVisible) visible[lastComma] = 0;
-                        lastComma = -1;
+                        for (size_t k = lastComma + 1; k + 1 < p; ++k) anyVisible = anyVisible || visible[seq[k]];
+                        if (!anyVisible) visible[seq[lastComma]] = 0;
+                        lastComma = SIZE_MAX;
                     }
                 }
             }
             lastFlag = visible[i];
             prev = kField;
         } else if (type == L"Punctuation") {
-            if (context == L"," || context == L"." || context == L";") {
+            const std::wstring mark = markOf(m);
+            if (mark == L"," || mark == L"." || mark == L";") {
                 if (lastFlag == 0 && !content) visible[i] = 0;
                 content = false;
-                if (context == L",") lastComma = i;
-            } else if (context == L":" || context == L"//" || context == L"/" || context == L")" || context == L"]") {
+                if (mark == L",") lastComma = p;
+            } else if (mark == L":" || mark == L"//" || mark == L"/" || mark == L")" || mark == L"]") {
                 if (lastFlag == 0 && prev == kField) visible[i] = 0;
             }
             lastFlag = visible[i];
@@ -773,6 +770,16 @@ void CLiteralDataHanding::ComputeLegacyVisibility(const LiteralFieldMap& formatt
             lastFlag = 1;
             prev = kOther;
         }
+    }
+    if (!m_bAddIn) return;
+    // A prefix is written with the first field after it, a suffix with the last field before it.
+    for (int i = 0; i < n; ++i) {
+        const bool prefix = TypeIs(group.member(i), "Prefix");
+        if (!prefix && !TypeIs(group.member(i), "Suffix")) continue;
+        int field = -1;
+        for (int k = prefix ? i + 1 : i - 1; k >= 0 && k < n && field < 0; k += prefix ? 1 : -1)
+            if (TypeIs(group.member(k), "Field")) field = k;
+        visible[i] = field >= 0 && visible[field];
     }
 }
 
@@ -802,6 +809,7 @@ void CLiteralDataHanding::FormatDate(const std::wstring& date, std::wstring& out
     case literalstyle::DFH_YEAR_MONTH_DAY: out = FormatW(L"%4d-%02d-%02d", st.wYear, st.wMonth, st.wDay); break;
     case literalstyle::DFH_YEAR_SIGNMONTH_SIGNDAY: out = FormatW(L"%4d-%d-%d", st.wYear, st.wMonth, st.wDay); break;
     case literalstyle::DFH_YEAR_COMMA_MONTH_DAY: {
+        if (m_bAddIn) break;  // a form the add-in does not know
         std::wstring month;
         EnglishMonthName(st.wMonth, month);
         out = FormatW(L"%d, %s %d", st.wYear, month.c_str(), st.wDay);

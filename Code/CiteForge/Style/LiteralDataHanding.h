@@ -48,6 +48,16 @@
 // the author omission AO_KEEP_LAST counts as AO_REPLACE_REST, a first edition is written, the
 // fields below are not made (they are keys like any other) and trailing blanks stay.
 //
+// The word-processor add-in's entry points (below) follow the older output too, with these
+// differences: the name rules come from InitCitationNameRules / InitRefListNameRules, the
+// initials of a list with points lose the points after the last name and those with spaces
+// the blanks after every name (the template's punctuation follows them), a required field
+// whose rule gives empty text takes the missing-field text (not only an empty field), page
+// text is read exactly as the add-in reads it (FormatPageScope), a page range of one page
+// abbreviated keeps its separator ("45-"), the date form DFH_YEAR_COMMA_MONTH_DAY gives empty
+// text, and the numbered text is appended to the caller's text. In every mode an issue is
+// written without leading zeros only when it is all digits ("05" -> "5", "12-13" stays).
+//
 // Fields the caller does not hand over, made from those it does:
 //   "Link"     the DOI as https://doi.org/<DOI> (a DOI given as a link or after "doi:" is
 //              reduced to its name first), else the URL.
@@ -70,6 +80,8 @@ namespace literalstyle {
 class Style;
 class ReferenceList;
 class EditGroup;
+class AuthorYearInText;
+class RefListNameFormat;
 }  // namespace literalstyle
 
 namespace citeforge {
@@ -90,6 +102,8 @@ void EnglishMonthName(int month, std::wstring& out);
 // 123-128 gives "123-8", numbers of different lengths stay whole, a single page (100-100)
 // gives "100".
 void AbbreviatePageRange(int first, int last, std::wstring& out);
+// The add-in's form: a single page (100-100) keeps the dash ("100-").
+void AbbreviatePageRangeKeepingDash(int first, int last, std::wstring& out);
 // Words put in lower case, then the first word's first letter in upper case and, in word
 // mode, that of every further word that is not a stop word; words joined by one space.
 std::wstring CapitalizeWords(const std::wstring& text, bool sentenceOnly);
@@ -100,8 +114,57 @@ std::wstring MakeInitials(const std::wstring& givenName, const std::wstring& suf
 
 class CLiteralDataHanding {
 public:
-    explicit CLiteralDataHanding(const literalstyle::Style* style);
+    explicit CLiteralDataHanding(const literalstyle::Style* style = nullptr);
     virtual ~CLiteralDataHanding();
+
+    // The style (not owned), for a formatter made without one.
+    void SetStyle(const literalstyle::Style* style) { m_pStyle = style; }
+
+    // ---- The word-processor add-in ------------------------------------------------------
+    // One formatter per job: set the style, one initialisation, one entry operation.
+    //   author-year citation:  InitCitationNameRules, FormatAuthorYearCitation (true)
+    //   reference-list fields: InitRefListNameRules, FormatReferenceFields (1; 0 without style)
+    //   numbered record text:  InitRefListNameRules, FormatReferenceText (false: text untouched)
+    // Without a style the initialisations do nothing.
+    void InitCitationNameRules();
+    void InitRefListNameRules();
+    // The pinyin rule of citations or of reference lists (only lists load its separator).
+    void LoadPinyinRule(bool referenceList);
+    // The four maps are keyed by literal id (authors ";"-separated, the language "zh-CHS", "en"
+    // or empty). `text` is emptied and receives "(P, Y; ...)": entries in the code-unit order
+    // of their author texts, years in order, literals of one author and year lettered a, b,
+    // ... z, aa, ab ... in the order of their ids.
+    bool FormatAuthorYearCitation(const LiteralFieldMap& authors, const LiteralFieldMap& years,
+                                  const LiteralFieldMap& titles, const LiteralFieldMap& languages, std::wstring& text);
+    // The author part of one literal and the separator before its year.
+    void FormatCitationAuthors(const std::wstring& authors, const std::wstring& language, const std::wstring& title,
+                               std::wstring& part, std::wstring& separator);
+    // Writes "Type" (empty: "general") and the normalised "Language" (empty: "zh-CHS") into
+    // `record` and one text into `fields` per "Field" member of the record's template group.
+    int FormatReferenceFields(LiteralFieldMap& record, LiteralFieldMap& fields);
+    // Appends "[1] " (number <= 0) or "[N]" and the shown members of the record's group of the
+    // numbered template.
+    bool FormatReferenceText(LiteralFieldMap& record, std::wstring& text, int number);
+    // The in-text entry of a language (ignoring case), else that stored as the default language.
+    const literalstyle::AuthorYearInText* FindAuthorYearInText(const std::wstring& language) const;
+    // The group of a type (ignoring case), else "general", in the selected list's template of
+    // the system (RS_AUTHORS_PUBLISHING_YEAR: template_author_year, else template_order).
+    const literalstyle::EditGroup* FindTemplateGroup(int system, const std::wstring& type) const;
+    // The first four characters of a Chinese title, else its first four words (one space apart).
+    static std::wstring AbbreviateTitle(const std::wstring& title, bool chinese);
+    // Which members of a group are shown (1) with these formatted fields; empty without group.
+    std::vector<int> SelectTemplateMembers(const literalstyle::EditGroup* group, const LiteralFieldMap& fields) const;
+    // The names of one literal joined by a citation's list rule.
+    std::wstring JoinCitationAuthors(const literalstyle::RefListNameFormat& rule,
+                                     const std::vector<std::wstring>& names) const;
+    // Every "Field" member of the group formatted from the record into `out` (null: nothing).
+    void FormatFields(const literalstyle::EditGroup* group, LiteralFieldMap& record, LiteralFieldMap& out);
+    // The selected list's replacement text of a missing publisher (0), place (1) or author (2).
+    std::wstring MissingItemText(int kind) const;
+    // Page text as the add-in reads it: parts at "+", each a page or "first-last" (numbers
+    // read as leading integers), in the order of their first pages, repeats of a first page
+    // dropped, written by the style's page form.
+    void FormatPageScope(const std::wstring& pages, std::wstring& out) const;
 
     void SetLegacyAssembly(bool legacy) { m_bLegacyAssembly = legacy; }
 
@@ -149,6 +212,10 @@ private:
     void FormatEditorList(const std::wstring& editors, std::wstring& out, int pinyinChoice);
     void ComputeLegacyVisibility(const LiteralFieldMap& formatted, const literalstyle::EditGroup& group,
                                  std::vector<int>& visible) const;
+    // The add-in's rules: the older output with the differences listed above.
+    void UseAddinRules() { m_bLegacyAssembly = m_bAddIn = true; }
+    // The name rules of the reference lists (the pinyin rule, "en" and "zh-CHS" entries).
+    void LoadRefListNameRules();
     void JoinNames(const std::vector<std::wstring>& names, std::wstring& out) const;
     // The list's text for a missing year (ref_List_year), empty without one.
     std::wstring MissingYear() const;
@@ -169,6 +236,7 @@ private:
     int m_nPyFirstNameFormat = 1;
     int m_nPyNameSeparator = 0;  // pinyin names: ", " between family and given name
     bool m_bLegacyAssembly = false;
+    bool m_bAddIn = false;
     LiteralFieldMap m_formatted;
 };
 

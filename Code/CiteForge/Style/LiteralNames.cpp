@@ -128,7 +128,17 @@ void CLiteralDataHanding::FormatAuthorList(const std::wstring& authors, std::wst
     std::vector<std::wstring> names = Split(authors, L';');
     FormatNames(names, pinyinChoice);
     const int form = listChoice == 0 ? m_nEnFirstNameFormat : m_nPyFirstNameFormat;
-    if (!names.empty()) {
+    if (!names.empty() && m_bAddIn) {
+        // The template's punctuation follows the list: no point after the last initials, no
+        // blank after any name.
+        if (form == literalstyle::FNSF_CAP_POINT) {
+            while (!names.back().empty() && names.back().back() == L'.') names.back().pop_back();
+        } else if (form == literalstyle::FNSF_CAP_SPACE) {
+            for (auto& name : names) {
+                while (!name.empty() && name.back() == L' ') name.pop_back();
+            }
+        }
+    } else if (!names.empty()) {
         if (form == literalstyle::FNSF_CAP_POINT) {
             // One point closes the list, also when the last initial already has one.
             if (names.back().empty() || names.back().back() != L'.') names.back() += L'.';
@@ -251,9 +261,14 @@ std::wstring CLiteralDataHanding::FormatGivenName(const std::wstring& givenName,
     default: break;
     }
     if (pinyinChoice) {
-        size_t pos;
-        while ((pos = given.find(L"  ")) != std::wstring::npos) given.erase(pos, 1);
-        given = Trim(given);
+        // Runs of spaces as one (in one pass: a given name may be long).
+        std::wstring single;
+        single.reserve(given.size());
+        for (wchar_t c : given) {
+            if (c == L' ' && !single.empty() && single.back() == L' ') continue;
+            single += c;
+        }
+        given = Trim(single);
         std::wstring joined;
         for (wchar_t c : given) {
             if (c == L' ') {

@@ -135,7 +135,7 @@ bool DecodeBase64(std::string_view text, std::string& bytes) {
     return true;
 }
 
-bool EncodeStyleForDocument(const literalstyle::Style& style, std::string& text, std::string* error) {
+bool CompressStyle(const literalstyle::Style& style, std::string& compressed, std::string* error) {
     if (!style.IsInitialized()) {
         SetError(error, "the style is incomplete (missing " + MissingFields(style) + ")");
         return false;
@@ -147,25 +147,20 @@ bool EncodeStyleForDocument(const literalstyle::Style& style, std::string& text,
     }
     // Room for the worst case: small and incompressible styles grow when compressed.
     uLongf size = compressBound(static_cast<uLong>(serialised.size()));
-    std::string compressed(size, '\0');
-    if (compress(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(serialised.data()),
+    std::string out(size, '\0');
+    if (compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(serialised.data()),
                  static_cast<uLong>(serialised.size())) != Z_OK) {
         SetError(error, "the style cannot be compressed");
         return false;
     }
-    compressed.resize(size);
-    text = EncodeBase64(compressed);
+    out.resize(size);
+    compressed = std::move(out);
     return true;
 }
 
-bool DecodeStyleFromDocument(std::string_view text, literalstyle::Style& style, std::wstring* name, std::string* error) {
-    if (text.empty()) {
+bool InflateStyle(std::string_view compressed, literalstyle::Style& style, std::wstring* name, std::string* error) {
+    if (compressed.empty()) {
         SetError(error, "the field holds no style");
-        return false;
-    }
-    std::string compressed;
-    if (!DecodeBase64(text, compressed)) {
-        SetError(error, "the field data is not base64");
         return false;
     }
     z_stream z{};
@@ -173,7 +168,7 @@ bool DecodeStyleFromDocument(std::string_view text, literalstyle::Style& style, 
         SetError(error, "cannot start decompression");
         return false;
     }
-    z.next_in = reinterpret_cast<Bytef*>(compressed.data());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
     z.avail_in = static_cast<uInt>(compressed.size());
     // The serialised style grows as it is inflated; nothing is cut.
     std::string serialised;
@@ -210,6 +205,26 @@ bool DecodeStyleFromDocument(std::string_view text, literalstyle::Style& style, 
     style.Swap(&decoded);
     if (name) *name = StyleText(style.common_info().name());
     return true;
+}
+
+bool EncodeStyleForDocument(const literalstyle::Style& style, std::string& text, std::string* error) {
+    std::string compressed;
+    if (!CompressStyle(style, compressed, error)) return false;
+    text = EncodeBase64(compressed);
+    return true;
+}
+
+bool DecodeStyleFromDocument(std::string_view text, literalstyle::Style& style, std::wstring* name, std::string* error) {
+    if (text.empty()) {
+        SetError(error, "the field holds no style");
+        return false;
+    }
+    std::string compressed;
+    if (!DecodeBase64(text, compressed)) {
+        SetError(error, "the field data is not base64");
+        return false;
+    }
+    return InflateStyle(compressed, style, name, error);
 }
 
 int FindStyleCarrier(const std::vector<std::wstring>& fieldCodes) {

@@ -35,6 +35,13 @@ bool EncodeStyleForDocument(const literalstyle::Style& style, std::string& text,
 bool DecodeStyleFromDocument(std::string_view text, literalstyle::Style& style, std::wstring* name = nullptr,
                              std::string* error = nullptr);
 
+// The two steps around the base64 of the field data: the zlib stream of a complete style
+// (sized by compressBound, so small styles fit), and the style such a stream carries (inflated
+// without a fixed buffer, refused beyond kMaxDecodedStyleBytes); failures as above.
+bool CompressStyle(const literalstyle::Style& style, std::string& compressed, std::string* error = nullptr);
+bool InflateStyle(std::string_view compressed, literalstyle::Style& style, std::wstring* name = nullptr,
+                  std::string* error = nullptr);
+
 // Largest serialised style a decode accepts: a field that inflates to more is refused rather
 // than cut.
 constexpr size_t kMaxDecodedStyleBytes = 256u * 1024 * 1024;

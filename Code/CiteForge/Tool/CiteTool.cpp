@@ -8,6 +8,7 @@
 //   citeforge-cite field-decode TEXT-FILE OUT.els
 //   citeforge-cite rule NAME ARGS... [--style FILE.els] [--language L] [--english]
 //   citeforge-cite default-style
+//   citeforge-cite addin ...           (the word-processor add-in's formatter, AddinTool.h)
 //
 // Entries of a numeric style come in the order of the records, those of an author-year style
 // sorted by the style's sort list (records without an entry last). Output is UTF-8. Exit status 0 on success, 1 when a record gave no entry or a rule's input
@@ -28,6 +29,8 @@
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
 #include "Code/CiteForge/Style/StyleFile.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Code/CiteForge/Tool/AddinTool.h"
+#include "Code/CiteForge/Tool/CiteToolSupport.h"
 #include "Code/CiteForge/Tool/RecordLines.h"
 #include "Platform/System/Path.h"
 #include "Platform/Text/CodePage.h"
@@ -35,11 +38,12 @@
 namespace {
 
 using citeforge::CLiteralDataHanding;
-
-const wchar_t kDefaultStyleName[] = L"国标7714-2005.els";
-
-std::wstring Wide(const std::string& utf8) { return vemo::text::ConvertCodePage(utf8, CP_UTF8); }
-std::string Utf8(const std::wstring& wide) { return vemo::text::ConvertToCodePage(wide, CP_UTF8); }
+using citeforge::tool::kDefaultStyleName;
+using citeforge::tool::LoadStyle;
+using citeforge::tool::ParseInt;
+using citeforge::tool::ReadText;
+using citeforge::tool::Utf8;
+using citeforge::tool::Wide;
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
@@ -53,18 +57,14 @@ const char kUsage[] =
     "                      [--style FILE.els] [--language zh-CHS|en] [--english]\n"
     "       citeforge-cite default-style\n";
 
-int Usage() {
-    std::fputs(kUsage, stderr);
-    return 2;
+void PrintUsage(FILE* to) {
+    std::fputs(kUsage, to);
+    std::fputs(citeforge::tool::kAddinUsage, to);
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-    std::ifstream in(vemo::platform::NativePath(Wide(path)), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+int Usage() {
+    PrintUsage(stderr);
+    return 2;
 }
 
 // Options of the form "--name value" (or "--flag") taken out of the arguments.
@@ -97,32 +97,6 @@ Arguments Parse(int argc, char** argv, int from) {
         else a.positional.push_back(arg);
     }
     return a;
-}
-
-bool LoadStyle(const std::string& path, literalstyle::Style& style) {
-    std::wstring file = path.empty() ? citeforge::DefaultStylePath(kDefaultStyleName) : Wide(path);
-    if (file.empty()) {
-        std::cerr << "citeforge-cite: the shipped style " << Utf8(kDefaultStyleName) << " is not installed\n";
-        return false;
-    }
-    std::string error;
-    if (!citeforge::ReadStyleFile(file, style, &error)) {
-        std::cerr << "citeforge-cite: " << error << "\n";
-        return false;
-    }
-    return true;
-}
-
-bool ParseInt(const std::string& s, long long low, long long high, int& value) {
-    try {
-        size_t used = 0;
-        const long long v = std::stoll(s, &used, 10);
-        if (used != s.size() || v < low || v > high) return false;
-        value = static_cast<int>(v);
-        return true;
-    } catch (const std::logic_error&) {  // no number, or out of range
-        return false;
-    }
 }
 
 // An enumeration value by its number or its name.
@@ -317,12 +291,13 @@ int DefaultStyle() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
+        PrintUsage(stdout);
         return 0;
     }
     GOOGLE_PROTOBUF_VERIFY_VERSION;
     if (argc < 2) return Usage();
     const std::string verb = argv[1];
+    if (verb == "addin") return citeforge::tool::RunAddin(argc, argv);
     const Arguments a = Parse(argc, argv, 2);
     if (a.bad) return Usage();
     if (verb == "format") return Format(a);
