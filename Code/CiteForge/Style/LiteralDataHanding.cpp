@@ -401,7 +401,8 @@ void CLiteralDataHanding::ApplyEditGroup(const EditGroup& group, LiteralFieldMap
         const std::wstring field = Find(fields, key);
         const FieldRule* rule = FindFieldRule(key);
         std::wstring value;
-        if (!m_bLegacyAssembly && DerivedField(key, fields, value)) {
+        // The fields a style makes from others; the add-in makes them when the record has none.
+        if ((!m_bLegacyAssembly || (m_bAddIn && field.empty())) && DerivedField(key, fields, value)) {
             // made from other fields
         } else if (!rule) {
             value = field;

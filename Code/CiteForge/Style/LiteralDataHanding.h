@@ -52,7 +52,9 @@
 // differences: the name rules come from InitCitationNameRules / InitRefListNameRules, the
 // initials of a list with points lose the points after the last name and those with spaces
 // the blanks after every name (the template's punctuation follows them), a required field
-// whose rule gives empty text takes the missing-field text (not only an empty field), page
+// whose rule gives empty text takes the missing-field text (not only an empty field), the
+// fields below are made when the record holds none of them, punctuation is classed with its
+// blanks trimmed and a "Prefix" or "Suffix" is written only with its field, page
 // text is read exactly as the add-in reads it (FormatPageScope), a page range of one page
 // abbreviated keeps its separator ("45-"), the date form DFH_YEAR_COMMA_MONTH_DAY gives empty
 // text, and the numbered text is appended to the caller's text. In every mode an issue is

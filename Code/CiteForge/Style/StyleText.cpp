@@ -21,14 +21,17 @@ Cache& TheCache() {
     return cache;
 }
 
-// Styles hold a few hundred distinct texts; a cache beyond this is started afresh.
+// Styles hold a few hundred distinct texts; a cache beyond this is started afresh. Long texts
+// (a style from outside may hold strings of megabytes) are converted each time, not kept.
 constexpr size_t kMaxCachedTexts = 8192;
+constexpr size_t kMaxCachedLength = 1024;
 
 }  // namespace
 
 std::wstring StyleText(const std::string& ansiBytes) {
     if (ansiBytes.empty()) return {};
     const UINT codePage = vemo::text::AnsiCodePage();
+    if (ansiBytes.size() > kMaxCachedLength) return vemo::text::ConvertCodePage(ansiBytes, codePage);
     Cache& cache = TheCache();
     {
         std::shared_lock read(cache.lock);

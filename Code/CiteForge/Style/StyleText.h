@@ -1,7 +1,7 @@
 #pragma once
 // Text held in a style (bytes of the ANSI code page) as wide text. Each distinct text is
 // converted once per code page and kept, so formatting many records on one style does not
-// convert the same bytes again; the cache is shared by all threads.
+// convert the same bytes again; the cache is shared by all threads and holds only short texts.
 
 #include <string>
 
