@@ -10,26 +10,47 @@ namespace citeforge {
 
 namespace {
 
-// The value of a character in the alphabet; every other character reads as 0.
-unsigned char DigitValue(wchar_t c) {
-    if (c >= L'A' && c <= L'Z') return static_cast<unsigned char>(c - L'A');
-    if (c >= L'a' && c <= L'z') return static_cast<unsigned char>(c - L'a' + 26);
-    if (c >= L'0' && c <= L'9') return static_cast<unsigned char>(c - L'0' + 52);
-    if (c == L'+') return 62;
-    if (c == L'/') return 63;
-    return 0;
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Values of the ASCII characters: the alphabet gives 0..63, every other character 0.
+struct DigitTable {
+    unsigned char value[128] = {};
+    DigitTable() {
+        for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+    }
+};
+const DigitTable kDigits;
+
+inline unsigned DigitValue(wchar_t c) {
+    const auto u = static_cast<unsigned long>(c);
+    return u < 128 ? kDigits.value[u] : 0u;
 }
 
 }  // namespace
 
 void Base64Encode(const unsigned char* bytes, int count, _bstr_t& text) {
     if (count <= 0 || !bytes) return;
-    const std::string encoded =
-        EncodeBase64(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count)));
-    // Every character is ASCII: one wide character each.
-    BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(encoded.size()));
+    const size_t n = static_cast<size_t>(count);
+    const size_t length = (n + 2) / 3 * 4;
+    BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(length));
     if (!b) return;
-    for (size_t i = 0; i < encoded.size(); ++i) b[i] = static_cast<OLECHAR>(encoded[i]);
+    OLECHAR* out = b;
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const unsigned v = (unsigned{bytes[i]} << 16) | (unsigned{bytes[i + 1]} << 8) | bytes[i + 2];
+        *out++ = static_cast<OLECHAR>(kAlphabet[v >> 18]);
+        *out++ = static_cast<OLECHAR>(kAlphabet[(v >> 12) & 63]);
+        *out++ = static_cast<OLECHAR>(kAlphabet[(v >> 6) & 63]);
+        *out++ = static_cast<OLECHAR>(kAlphabet[v & 63]);
+    }
+    if (i < n) {
+        const bool two = i + 2 == n;
+        const unsigned v = (unsigned{bytes[i]} << 16) | (two ? unsigned{bytes[i + 1]} << 8 : 0u);
+        *out++ = static_cast<OLECHAR>(kAlphabet[v >> 18]);
+        *out++ = static_cast<OLECHAR>(kAlphabet[(v >> 12) & 63]);
+        *out++ = two ? static_cast<OLECHAR>(kAlphabet[(v >> 6) & 63]) : L'=';
+        *out++ = L'=';
+    }
     text.Attach(b);
 }
 
@@ -38,14 +59,23 @@ int Base64Decode(_bstr_t& text, unsigned char* bytes) {
     int result = 0;
     if (length >= 3 && bytes) {
         const wchar_t* chars = text.GetBSTR();
-        // Characters beyond the text read as its terminating zero.
-        auto value = [&](size_t i) { return i < length ? DigitValue(chars[i]) : static_cast<unsigned char>(0); };
         const size_t groups = (length + 1) / 4;
-        for (size_t g = 0; g < groups; ++g) {
-            const unsigned char a = value(4 * g), b = value(4 * g + 1), c = value(4 * g + 2), d = value(4 * g + 3);
-            bytes[3 * g] = static_cast<unsigned char>((a << 2) | (b >> 4));
-            bytes[3 * g + 1] = static_cast<unsigned char>((b << 4) | (c >> 2));
-            bytes[3 * g + 2] = static_cast<unsigned char>((c << 6) | d);
+        // Every group but a last one of three characters lies within the text; that one is
+        // completed by the terminating zero (value 0).
+        const size_t whole = length / 4;
+        for (size_t g = 0; g < whole; ++g) {
+            const wchar_t* p = chars + 4 * g;
+            const unsigned v = (DigitValue(p[0]) << 18) | (DigitValue(p[1]) << 12) | (DigitValue(p[2]) << 6) | DigitValue(p[3]);
+            bytes[3 * g] = static_cast<unsigned char>(v >> 16);
+            bytes[3 * g + 1] = static_cast<unsigned char>(v >> 8);
+            bytes[3 * g + 2] = static_cast<unsigned char>(v);
+        }
+        if (groups > whole) {
+            const wchar_t* p = chars + 4 * whole;
+            const unsigned v = (DigitValue(p[0]) << 18) | (DigitValue(p[1]) << 12) | (DigitValue(p[2]) << 6);
+            bytes[3 * whole] = static_cast<unsigned char>(v >> 16);
+            bytes[3 * whole + 1] = static_cast<unsigned char>(v >> 8);
+            bytes[3 * whole + 2] = static_cast<unsigned char>(v);
         }
         result = static_cast<int>(3 * groups);
         if (chars[length - 2] == L'=')
