@@ -55,6 +55,14 @@ void CLiteralDataHanding::LoadPinyinRule(bool referenceList) {
     m_nPyFirstNameFormat = name.firstname_format();
 }
 
+void CLiteralDataHanding::SetEnglishNameRule(const literalstyle::NameFormat& name) {
+    m_nEnOnlyFamilyName = name.only_family_name() ? 1 : 0;
+    m_nEnFamilyNameFirst = name.family_name_first() ? 1 : 0;
+    m_nEnNameSeparator = name.name_separtor_name() ? 1 : 0;
+    m_nEnLastNameFormat = name.lastname_format();
+    m_nEnFirstNameFormat = name.firstname_format();
+}
+
 void CLiteralDataHanding::InitCitationNameRules() {
     if (!m_pStyle) return;
     UseAddinRules();
@@ -62,11 +70,7 @@ void CLiteralDataHanding::InitCitationNameRules() {
     for (const auto& entry : m_pStyle->author_year_in_text()) {
         if (!entry.IsInitialized() || entry.language() != "en") continue;
         const auto& name = entry.citation_name().citation_name().author_name();
-        m_nEnOnlyFamilyName = name.only_family_name() ? 1 : 0;
-        m_nEnFamilyNameFirst = name.family_name_first() ? 1 : 0;
-        m_nEnNameSeparator = name.name_separtor_name() ? 1 : 0;
-        m_nEnLastNameFormat = name.lastname_format();
-        m_nEnFirstNameFormat = name.firstname_format();
+        SetEnglishNameRule(name);
     }
 }
 
@@ -82,11 +86,7 @@ void CLiteralDataHanding::LoadRefListNameRules() {
         if (!list.IsInitialized()) continue;
         const auto& name = list.ref_list_name().author_name();
         if (list.language() == "en") {
-            m_nEnOnlyFamilyName = name.only_family_name() ? 1 : 0;
-            m_nEnFamilyNameFirst = name.family_name_first() ? 1 : 0;
-            m_nEnNameSeparator = name.name_separtor_name() ? 1 : 0;
-            m_nEnLastNameFormat = name.lastname_format();
-            m_nEnFirstNameFormat = name.firstname_format();
+            SetEnglishNameRule(name);
         } else if (list.language() == "zh-CHS") {
             m_nZhUseChinese = name.use_chinese() ? 1 : 0;
         }

@@ -84,6 +84,7 @@ class ReferenceList;
 class EditGroup;
 class AuthorYearInText;
 class RefListNameFormat;
+class NameFormat;
 }  // namespace literalstyle
 
 namespace citeforge {
@@ -218,6 +219,7 @@ private:
     void UseAddinRules() { m_bLegacyAssembly = m_bAddIn = true; }
     // The name rules of the reference lists (the pinyin rule, "en" and "zh-CHS" entries).
     void LoadRefListNameRules();
+    void SetEnglishNameRule(const literalstyle::NameFormat& name);
     void JoinNames(const std::vector<std::wstring>& names, std::wstring& out) const;
     // The list's text for a missing year (ref_List_year), empty without one.
     std::wstring MissingYear() const;

@@ -115,12 +115,18 @@ bool ReadRecords(const std::string& path, RecordFile& file) {
     return true;
 }
 
-int Cite(const Options& o) {
+// The style and the record lines of a verb on records; the exit status when they cannot be had.
+int ReadStyleAndRecords(const Options& o, literalstyle::Style& style, RecordFile& file) {
     if (o.records.empty() || !o.positional.empty()) return Usage();
-    literalstyle::Style style;
     if (!LoadStyle(o.style, style)) return 2;
-    RecordFile file;
     if (!ReadRecords(o.records, file)) return 2;
+    return 0;
+}
+
+int Cite(const Options& o) {
+    literalstyle::Style style;
+    RecordFile file;
+    if (const int status = ReadStyleAndRecords(o, style, file)) return status;
     LiteralFieldMap authors, years, titles, languages;
     for (size_t i = 0; i < file.records.size(); ++i) {
         if (!file.records[i]) continue;
@@ -147,11 +153,9 @@ int Cite(const Options& o) {
 }
 
 int Fields(const Options& o) {
-    if (o.records.empty() || !o.positional.empty()) return Usage();
     literalstyle::Style style;
-    if (!LoadStyle(o.style, style)) return 2;
     RecordFile file;
-    if (!ReadRecords(o.records, file)) return 2;
+    if (const int status = ReadStyleAndRecords(o, style, file)) return status;
     bool allFormatted = true;
     for (auto& record : file.records) {
         if (!record) {
@@ -180,13 +184,11 @@ int Fields(const Options& o) {
 }
 
 int Text(const Options& o) {
-    if (o.records.empty() || !o.positional.empty()) return Usage();
     int number = 0;
     if (!o.number.empty() && !ParseInt(o.number, INT32_MIN, INT32_MAX, number)) return Usage();
     literalstyle::Style style;
-    if (!LoadStyle(o.style, style)) return 2;
     RecordFile file;
-    if (!ReadRecords(o.records, file)) return 2;
+    if (const int status = ReadStyleAndRecords(o, style, file)) return status;
     bool allFormatted = true;
     for (auto& record : file.records) {
         std::wstring text;
