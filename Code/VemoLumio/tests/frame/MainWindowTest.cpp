@@ -272,6 +272,13 @@ TEST_F(MainWindow, AnOpenLiterInfoStartOpensTheRecordsTabAndKeysFollowTheAccount
         MSG msg{frame->m_hWnd, WM_KEYDOWN, vk, 0, 0, {0, 0}};
         return frame->PreTranslateMessage(&msg);
     };
+    // F2 opens the options dialog, closed again as soon as it shows.
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (HWND w = FindWindowW(nullptr, L"系统设置")) {
+            KillTimer(nullptr, id);
+            PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
     EXPECT_TRUE(key(VK_F2));
     EXPECT_FALSE(key(VK_F4));
     EXPECT_FALSE(key(VK_RETURN));
