@@ -132,7 +132,10 @@ std::wstring CDownloadManager::OnBeforeDownload(const browser::Download& item) {
     }
     task->nDownloadId = static_cast<uint32_t>(item.id);
     m_started.push_back({item.id, NowMs()});
-    const std::wstring path = MakeTempDownloadPath(task->sTitle, vemo::text::Utf8ToWide(item.suggestedName));
+    // A web page is no full text, whatever its name says.
+    const bool page = item.mimeType == "text/html" || item.mimeType == "application/xhtml+xml";
+    const std::wstring path =
+        page ? L"" : MakeTempDownloadPath(task->sTitle, vemo::text::Utf8ToWide(item.suggestedName));
     if (path.empty()) {
         // A web page in place of the document (a login or error page): refused and cancelled.
         task->nHtml = 1;
@@ -145,6 +148,7 @@ std::wstring CDownloadManager::OnBeforeDownload(const browser::Download& item) {
 }
 
 void CDownloadManager::OnDownloadUpdated(const browser::Download& item, bool finished, bool ok) {
+    if (finished && ok && item.received <= 0) ok = false;  // an empty answer is no file
     const uint32_t id = static_cast<uint32_t>(item.id);
     auto task = FindTask(id);
     int64_t started = 0;

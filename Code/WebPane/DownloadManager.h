@@ -9,8 +9,8 @@
 //   its URL before redirects; it goes to a temporary file named after the task's title (or
 //   the base name of the server's suggested name), cleaned of separators and the characters
 //   \ / : * ? " < > |, with the suggested name's extension in lower case. A download whose
-//   extension is .html or .htm is refused and reported with "IsHtmlFile" "1"; a download no
-//   task claims is refused.
+//   extension is .html or .htm, or whose type is a web page, is refused and reported with
+//   "IsHtmlFile" "1"; a download no task claims is refused. An empty answer counts as failed.
 // - Every change is reported to the page as onFileDownloadUpdate('<GUID>', '<JSON>') with the
 //   14 members of BuildDownloadJson, both texts escaped for a single-quoted script string.
 // - A completed download is copied into "<sync><user>\Literature\<name>_<guid>\" of every

@@ -24,6 +24,8 @@ struct Fetched {
     std::string bytes;
     std::string mime;
     std::string finalUrl;
+    std::string requestedUrl;  // before redirects
+    long status = 0;           // the HTTP status (0: no HTTP answer)
     std::string disposition;  // the Content-Disposition header
 };
 
@@ -105,6 +107,7 @@ int Progress(void* fetch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 Fetched FetchHttp(const std::string& url, Fetch& fetch, const std::shared_ptr<Share>& share) {
     Fetched r;
+    r.requestedUrl = url;
     if (!CurlReady()) {
         r.code = kErrorFailed;
         return r;
@@ -136,6 +139,7 @@ Fetched FetchHttp(const std::string& url, Fetch& fetch, const std::shared_ptr<Sh
     char* final = nullptr;
     curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &final);
     r.finalUrl = final ? final : url;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     curl_easy_cleanup(curl);
     if (rc == CURLE_OK) {
         r.ok = true;
@@ -153,6 +157,7 @@ Fetched FetchHttp(const std::string& url, Fetch& fetch, const std::shared_ptr<Sh
 Fetched FetchUrl(const std::string& url, Fetch& fetch, const std::shared_ptr<Share>& share) {
     Fetched r;
     r.finalUrl = url;
+    r.requestedUrl = url;
     const std::string scheme = SchemeOf(url);
     if (url == "about:blank") {
         r.ok = true;
@@ -419,7 +424,7 @@ private:
         Download d;
         d.id = NextDownloadId();
         d.url = r.finalUrl;
-        d.originalUrl = r.finalUrl;
+        d.originalUrl = r.requestedUrl.empty() ? r.finalUrl : r.requestedUrl;
         d.mimeType = r.mime.substr(0, r.mime.find(';'));
         d.suggestedName = SuggestedName(r);
         d.total = r.ok ? static_cast<int64_t>(r.bytes.size()) : -1;
@@ -427,7 +432,7 @@ private:
         if (!h) return;
         d.destination = h->OnDownloadStarted(*this, d);
         if (d.destination.empty()) return;  // cancelled
-        bool ok = r.ok;
+        bool ok = r.ok && r.status < 400;  // as engines do, an error answer is no file
         if (ok) {
             std::ofstream out(vemo::text::WideToUtf8(d.destination), std::ios::binary | std::ios::trunc);
             out.write(r.bytes.data(), static_cast<std::streamsize>(r.bytes.size()));
