@@ -5,6 +5,7 @@
 
 #include "Code/Inspector/Options/ColorButton.h"
 #include "Code/Inspector/tests/OptionsHost.h"
+#include "tests/support/DisplayedRun.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/System/Path.h"
@@ -146,6 +147,25 @@ TEST(ColourPicker, HoverDrawsTheHotStateAndLeavingClearsIt) {
     EXPECT_NE(b.GetPixel(x, y), GetSysColor(COLOR_HOTLIGHT));
     // The swatch shows the colour either way.
     EXPECT_EQ(a.GetPixel(g.button.cx() - 10, y), CColorButton::kAutomatic);
+}
+
+// On a display the custom box opens GTK's colour chooser, which takes the script's answer.
+TEST(ColourPicker, OnADisplayTheCustomBoxOpensTheDisplaysColourChooser) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const SGeometry g = Geometry();
+    const std::filesystem::path shown = vemo::test::Root() / "shown";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "inspector-options", {"colour-button"},
+                                                  "wait 300\n" + g.Open() + "wait 200\n" + g.Click(CColorButton::kCellCustom) +
+                                                      "answer #123456\nwait 500\nsnap done.png\nwait 600000\n"),
+              0);
+    const std::string trace = vemo::test::ReadFile(shown / "trace.txt");
+    EXPECT_NE(trace.find("colorchooser\tgtk"), std::string::npos) << trace << vemo::test::ReadFile(shown / "stderr");
+    EXPECT_NE(trace.find("colordialog\t#123456"), std::string::npos) << trace;
+    // The button shows the colour taken.
+    CImage image;
+    ASSERT_EQ(image.Load((shown / "done.png").wstring().c_str()), S_OK);
+    EXPECT_EQ(image.GetPixel(g.button.cx() - 10, g.button.cy()), RGB(0x12, 0x34, 0x56));
 }
 
 // The reading colour page: a colour picked and applied is stored as its decimal COLORREF with
