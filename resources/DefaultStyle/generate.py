@@ -104,6 +104,23 @@ def author_year(in_word):
     }
 
 
+def gb_author_year(numeric):
+    """The national standard's author-year entries (著者-出版年制): the numeric entry with the
+    year moved from the publication to after the responsible ("Authors. Year. Title[Type]. ...")."""
+    groups = {}
+    for kind, items in numeric.items():
+        items = list(items)
+        year = 'Year'
+        for i, item in enumerate(items):
+            if item in ('!Year', 'Year'):
+                year = item
+                del items[i - 1:i + 1]  # the year and the mark before it
+                break
+        at = items.index("'. '") + 1
+        groups[kind] = items[:at] + [year, "'. '"] + items[at:]
+    return groups
+
+
 def template(name, groups, font):
     body = '\n'.join(group(t, items, font) for t, items in groups.items())
     return f' {name} {{\n{body}\n }}'
@@ -157,6 +174,17 @@ def in_text(language, replace):
             f'author_replace: " et al." author_name {{ {name_format(False, True, False, "FNSF_KEEPOLD", "WSF_KEEPOLD")} }} }} }} }}')
 
 
+def gb_in_text(language, replace):
+    """In-text citations of the national standard's author-year system: family names only,
+    as written; two names joined by " & ", three or more the first and " et al."."""
+    return (f'author_year_in_text {{ language: "{language}" citation_author {{ type: MIT_REPLACE_TEXT value: "{replace}" }} '
+            f'citation_name {{ separator_author_year: ", " citation_name {{ show_all_authors: false '
+            f'separator_author: ", " separator_last_author: " & " author_all_limit: 2 author_party_limit: 1 '
+            f'author_replace: " et al." author_name {{ use_chinese: false only_family_name: true '
+            f'family_name_first: true name_separtor_name: false firstname_format: FNSF_KEEPOLD '
+            f'lastname_format: WSF_KEEPOLD }} }} }} }}')
+
+
 def style(name, description, system, default_language, common_rule, citation, lists, in_texts=()):
     numbered = system == 'RS_NUMERIC_REFERENCES_METHOD'
     prefix, suffix = ('[', ']') if numbered else ('', '')
@@ -203,17 +231,21 @@ def write(file_name, text):
 # Names: family name first. The national standard writes Western family names in capitals with
 # unpointed initials ("EINSTEIN A", "LEFÈVRE A S") and pinyin names with the family name in
 # capitals and the given name whole ("LI Jiangning"); the first three names, then ", 等" or
-# ", et al". An edition is "2版" / "2nd ed."; dates "2012-03-07".
+# ", et al". An edition is "2版" / "2nd ed."; dates "2012-03-07". The style also carries the
+# standard's author-year system (its template and in-text citations) for documents that
+# switch to it.
 GB_PINYIN = name_format(False, True, False, 'FNSF_KEEPOLD', 'WSF_ALL_LETTER_CAP')
 GB_WESTERN = name_format(False, True, False, 'FNSF_CAP_SPACE', 'WSF_ALL_LETTER_CAP')
 write('gb7714-2005.textproto', style(
     '国标7714-2005', '顺序编码制参考文献著录规则', 'RS_NUMERIC_REFERENCES_METHOD', 'zh-CHS',
     common_rule('PNSF_SHOW_FULL_PAGE', '-', 'WSF_KEEPOLD', GB_PINYIN, ['Authors', 'Year']), NUMERIC_CITATION, [
         ref_list('zh-CHS', 'DFH_YEAR_MONTH_DAY', '佚名', 'EF_CHINRESE_EDITION',
-                 (False, 3, 3, ', 等', ', ', ', ', 'AO_REPLACE_REST'), GB_WESTERN, [('template_order', NUMERIC)]),
+                 (False, 3, 3, ', 等', ', ', ', ', 'AO_REPLACE_REST'), GB_WESTERN,
+                 [('template_order', NUMERIC), ('template_author_year', gb_author_year(NUMERIC))]),
         ref_list('en', 'DFH_YEAR_MONTH_DAY', 'Anon', 'EF_ENGLISH_EDITION',
-                 (False, 3, 3, ', et al', ', ', ', ', 'AO_REPLACE_REST'), GB_WESTERN, [('template_order', NUMERIC)]),
-    ]))
+                 (False, 3, 3, ', et al', ', ', ', ', 'AO_REPLACE_REST'), GB_WESTERN,
+                 [('template_order', NUMERIC), ('template_author_year', gb_author_year(NUMERIC))]),
+    ], [gb_in_text('zh-CHS', '佚名'), gb_in_text('en', 'Anon')]))
 
 # The system's own numeric style: the national standard's entries with every author, the last
 # two English names joined by "and", Western and pinyin names as "Smith J R", editions

@@ -230,6 +230,9 @@ bool CLiteralDataHanding::FormatReferenceText(LiteralFieldMap& record, std::wstr
         if (EqualsNoCase(StyleText(member.type()), L"Field")) {
             auto it = fields.find(context);
             if (it != fields.end()) text += it->second;
+        } else if (!context.empty() && context[0] == L'.' && !text.empty() &&
+                   (text.back() == L'.' || text.back() == L'?' || text.back() == L'!')) {
+            text += context.substr(1);  // no second point after "ed." or a question
         } else {
             text += context;
         }

@@ -146,7 +146,8 @@ public:
     // `record` and one text into `fields` per "Field" member of the record's template group.
     int FormatReferenceFields(LiteralFieldMap& record, LiteralFieldMap& fields);
     // Appends "[1] " (number <= 0) or "[N]" and the shown members of the record's group of the
-    // numbered template.
+    // numbered template (a mark starting with "." loses that point after a text ending in ".",
+    // "?" or "!").
     bool FormatReferenceText(LiteralFieldMap& record, std::wstring& text, int number);
     // The in-text entry of a language (ignoring case), else that stored as the default language.
     const literalstyle::AuthorYearInText* FindAuthorYearInText(const std::wstring& language) const;

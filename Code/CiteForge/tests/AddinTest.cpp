@@ -69,6 +69,7 @@ std::string InText(const std::string& language, const std::string& missing, cons
 class AddinCli : public ::testing::Test {
 protected:
     // A style file made from text form by citeforge-cite style-make.
+public:
     std::string Style(const std::string& text) {
         const std::string name = "style" + std::to_string(++count);
         vemo::test::WriteFile(dir.path() / (name + ".txt"), text);
@@ -485,6 +486,8 @@ TEST_F(AddinCli, ShippedStyleEntriesOfEveryType) {
          "American Meteorological Society, 1996, 77(3): 437-471. http://doi.org/10.1175/x."},
         {R"({"Type":"book","Language":"zh-CHS","Authors":"王五","Title":"数据分析","Version":"2","Place":"北京","Press":"科学出版社","Year":"2010","PageScope":"12-15"})",
          "[1] 王五. 数据分析[M]. 2版. 北京: 科学出版社, 2010: 12-15."},
+        {R"({"Type":"book","Language":"en","Authors":"Chen, Xiao;Šimić, Carla","Title":"Approach to networked systems","Version":"4","Place":"Hoboken, NJ","Press":"Wiley","Year":"1986","PageScope":"1145-1173"})",
+         "[1] CHEN X, ŠIMIĆ C. Approach to networked systems[M]. 4th ed. Hoboken, NJ: Wiley, 1986: 1145-1173."},
         {R"({"Type":"book","Language":"zh-CHS","Authors":"王五","Title":"数据分析","Year":"2010"})",
          "[1] 王五. 数据分析[M]. [出版地不详]: [出版者不详], 2010."},
         {R"({"Type":"collection","Language":"zh-CHS","Authors":"钟文发","Title":"非线性规划在可燃毒物配置中的应用","DutyPerson":"赵玮","Media":"运筹学的理论与应用","Place":"西安","Press":"西安电子科技大学出版社","Year":"1996","PageScope":"468-471"})",
@@ -505,9 +508,11 @@ TEST_F(AddinCli, ShippedStyleEntriesOfEveryType) {
         {R"({"Type":"eBulletin","Language":"zh-CHS","Authors":"萧钰","Title":"出版业信息化迈入快车道","ModifiedDate":"2001-12-19","AccessedDate":"2002-04-15","Url":"http://www.creader.com/news/20011219/200112190019.html"})",
          "[1] 萧钰. 出版业信息化迈入快车道[EB/OL]. (2001-12-19)[2002-04-15]. http://www.creader.com/news/20011219/200112190019.html."},
     };
-    // The shipped style, and the same style switched to the author-year system (whose fields
-    // come from the author-year template, which this style has none of).
-    const auto text = Cite({"style-text", test::Cite({"default-style"}).out.substr(0, test::Cite({"default-style"}).out.size() - 1)});
+    // The shipped style, and the same style switched to the author-year system: the numbered
+    // text is the same (the author-year groups name the same fields), the fields come from the
+    // author-year groups.
+    const std::string shipped = Cite({"default-style"}).out.substr(0, Cite({"default-style"}).out.size() - 1);
+    const auto text = Cite({"style-text", shipped});
     ASSERT_EQ(text.status, 0) << text.err;
     const std::string authorYear =
         Style(Replace(text.out, "reference_type: RS_NUMERIC_REFERENCES_METHOD", "reference_type: RS_AUTHORS_PUBLISHING_YEAR"));
@@ -516,11 +521,69 @@ TEST_F(AddinCli, ShippedStyleEntriesOfEveryType) {
         const auto run = Run({"text", "--records", records});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, std::string(c.entry) + "\n");
-        const Json::Value v = Fields(authorYear, c.record);
-        EXPECT_EQ(v["fields"].size(), 0u);
-        EXPECT_EQ(v["result"].asInt(), 1);
-        EXPECT_EQ(v["record"], Fields("", c.record)["record"]);
+        EXPECT_EQ(Run({"text", "--style", authorYear, "--records", records}).out, run.out);
     }
+}
+
+// The entry the add-in core assembles in the document: the shown members of the record's group
+// of the style's system, each field member with its formatted text.
+std::string Assemble(AddinCli& t, const std::string& style, const std::string& record, const Json::Value& fields) {
+    Json::Value object = fields["fields"];
+    const std::string fieldsFile = t.File(Json::FastWriter().write(object));
+    const auto run = t.Run({"members", "--style", style, "--type", fields["record"]["Type"].asString(), "--language",
+                            fields["record"]["Language"].asString(), "--fields", fieldsFile});
+    EXPECT_EQ(run.status, 0) << run.err << record;
+    std::string entry;
+    for (size_t p = 0, e; (e = run.out.find('\n', p)) != std::string::npos; p = e + 1) {
+        const std::string line = run.out.substr(p, e - p);
+        const size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        if (line[0] != '1') continue;
+        const std::string type = line.substr(tab1 + 1, tab2 - tab1 - 1), context = line.substr(tab2 + 1);
+        entry += type == "Field" ? object[context].asString() : context;
+    }
+    return entry;
+}
+
+TEST_F(AddinCli, ShippedStyleInBothReferenceSystems) {
+    const std::string shipped = Cite({"default-style"}).out.substr(0, Cite({"default-style"}).out.size() - 1);
+    const auto text = Cite({"style-text", shipped});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string authorYear =
+        Style(Replace(text.out, "reference_type: RS_NUMERIC_REFERENCES_METHOD", "reference_type: RS_AUTHORS_PUBLISHING_YEAR"));
+    const struct {
+        const char* record;
+        const char* numeric;
+        const char* authorYear;
+    } cases[] = {
+        {R"({"Type":"journal","Language":"2052","Authors":"李炳穆","Title":"理想的图书馆员和信息专家的素质与形象","Media":"图书情报工作","Year":"2000","Issue":"01","PageScope":"5-8"})",
+         "李炳穆. 理想的图书馆员和信息专家的素质与形象[J]. 图书情报工作, 2000(1): 5-8.",
+         "李炳穆. 2000. 理想的图书馆员和信息专家的素质与形象[J]. 图书情报工作(1): 5-8."},
+        {R"({"Type":"book","Language":"1033","Authors":"Chen, Xiao;Šimić, Carla","Title":"Approach to networked systems","Place":"Hoboken, NJ","Press":"Wiley","Year":"1986","PageScope":"1145-1173"})",
+         "CHEN X, ŠIMIĆ C. Approach to networked systems[M]. Hoboken, NJ: Wiley, 1986: 1145-1173.",
+         "CHEN X, ŠIMIĆ C. 1986. Approach to networked systems[M]. Hoboken, NJ: Wiley: 1145-1173."},
+        {R"({"Type":"degree","Language":"zh-CHS","Authors":"马欢","Title":"人类活动影响下海河流域典型区水循环变化分析","City":"北京","School":"清华大学","Year":"2011"})",
+         "马欢. 人类活动影响下海河流域典型区水循环变化分析[D]. 北京: 清华大学, 2011.",
+         "马欢. 2011. 人类活动影响下海河流域典型区水循环变化分析[D]. 北京: 清华大学."},
+        {R"({"Type":"patent","Language":"zh-CHS","Authors":"姜锡洲","Title":"一种温热外敷药制备方案","Country":"中国","ISSN":"881056073","Issue":"1989-07-26","Year":"1989"})",
+         "姜锡洲. 一种温热外敷药制备方案: 中国, 881056073[P]. 1989-07-26.",
+         "姜锡洲. 1989. 一种温热外敷药制备方案: 中国, 881056073[P]. 1989-07-26."},
+    };
+    for (const auto& c : cases) {
+        const Json::Value numeric = Fields("", c.record);
+        EXPECT_EQ(Assemble(*this, shipped, c.record, numeric), c.numeric);
+        const Json::Value ay = Fields(authorYear, c.record);
+        EXPECT_EQ(Assemble(*this, authorYear, c.record, ay), c.authorYear);
+    }
+    // Its in-text citations: family names, two joined by " &", more by " et al.".
+    const std::string records =
+        R"({"id":"2","Authors":"Smith, John;Doe, Alice;Lee, Kim","Year":"2001","Language":"en"})" "\n"
+        R"({"id":"1","Authors":"Smith, J;Doe, A;Lee, K","Year":"2001","Language":"en"})" "\n"
+        R"({"id":"3","Authors":"李炳穆","Year":"2000","Language":"zh-CHS"})" "\n"
+        R"({"id":"4","Authors":"","Year":"1999","Language":"zh-CHS"})" "\n"
+        R"({"id":"5","Authors":"Brown, Bob;Green, G","Year":"1999","Language":"en"})" "\n";
+    const auto run = Run({"cite", "--style", authorYear, "--records", File(records)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "(Brown & Green, 1999,Smith et al., 2001a, 2001b,佚名, 1999,李炳穆, 2000)\n");
 }
 
 // ---- vocabulary ----------------------------------------------------------------------------
