@@ -314,3 +314,40 @@ TEST(WindowQueue, MsgWaitWakesForHandlesAndForInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the message being handled came from, as a window procedure sees it: sent by its own
+// thread (MessageSentByThisThread), sent by another thread (InSendMessage), or posted.
+TEST(WindowQueue, AProcedureTellsMessagesSentByItsOwnThreadFromOthers) {
+    struct Seen {
+        bool own = false, other = false;
+    };
+    std::map<WPARAM, Seen> seen;
+    HWND target = MakeWindow([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m != WM_USER + 5) return DefWindowProcW(h, m, w, l);
+        seen[w] = {vemo::platform::window::MessageSentByThisThread(), InSendMessage() != FALSE};
+        if (w == 1) SendMessageW(h, WM_USER + 5, 2, 0);  // sent on from inside: this thread's own
+        if (w == 2) PostMessageW(h, WM_USER + 5, 3, 0);
+        return 0;
+    });
+    SendMessageW(target, WM_USER + 5, 1, 0);
+    std::thread other([&] {
+        SendMessageW(target, WM_USER + 5, 4, 0);
+        PostMessageW(target, WM_NULL, 0, 0);  // wakes the loop below once the send was served
+    });
+    MSG msg;
+    while (seen.size() < 4 && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    other.join();
+    EXPECT_TRUE(seen[1].own);
+    EXPECT_FALSE(seen[1].other);
+    EXPECT_TRUE(seen[2].own);
+    EXPECT_FALSE(seen[3].own);  // posted
+    EXPECT_FALSE(seen[3].other);
+    EXPECT_FALSE(seen[4].own);  // another thread's
+    EXPECT_TRUE(seen[4].other);
+    EXPECT_FALSE(vemo::platform::window::MessageSentByThisThread());
+    DestroyWindow(target);
+}
+
+}  // namespace
