@@ -108,12 +108,8 @@ void CLiteratureNoteWin::ClearNotes() {
 
 PageView* CLiteratureNoteWin::View() const { return m_view ? PageView::Of(m_view) : nullptr; }
 
-void CLiteratureNoteWin::CallScript(const std::wstring& name, const std::vector<ScriptValue>& args,
-                                    ScriptValue* result) {
-    PageView* view = View();
-    if (!view || !view->Script() || !view->Script()->Has(name)) return;
-    ScriptValue r = view->Script()->Call(name, args);
-    if (result) *result = r;
+void CLiteratureNoteWin::CallScript(const std::wstring& name, const std::vector<ScriptValue>& args) {
+    CallPageFunction(View(), name, args);
 }
 
 LRESULT CALLBACK CLiteratureNoteWin::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

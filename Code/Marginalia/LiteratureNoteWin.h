@@ -75,8 +75,8 @@ private:
     void OnTimer(UINT_PTR id);
     // Stores the title or body the page holds for the note at `position`.
     void Save(const std::wstring& position, bool title);
-    void CallScript(const std::wstring& name, const std::vector<vemo::platform::html::ScriptValue>& args,
-                    vemo::platform::html::ScriptValue* result = nullptr);
+    // A page function called through the document's script object.
+    void CallScript(const std::wstring& name, const std::vector<vemo::platform::html::ScriptValue>& args);
 
     HWND m_hwnd = nullptr;
     HWND m_view = nullptr;

@@ -18,7 +18,7 @@ const wchar_t kClassName[] = L"NoteItemWin";
 
 
 void Call(PageView* view, const std::wstring& name, const std::vector<ScriptValue>& args) {
-    if (view && view->Script() && view->Script()->Has(name)) view->Script()->Call(name, args);
+    CallPageFunction(view, name, args);
 }
 
 }  // namespace
@@ -113,10 +113,10 @@ std::wstring CNoteItem::PrepareContent(std::wstring content, bool toDisplay) {
 
 void CNoteItem::LoadNote() {
     PageView* view = View();
-    if (!view || !view->Script() || !view->Script()->Has(L"LoadNoteEx")) return;
+    if (!PageHasFunction(view, L"LoadNoteEx")) return;
     Call(view, L"LoadNoteEx",
          {note.sTitle, PrepareContent(NormaliseParagraphs(note.sContent), true), NoteTypeName(note.nType), note.sPosID});
-    if (!view->Script()->Has(L"Setevent")) return;
+    if (!PageHasFunction(view, L"Setevent")) return;
     clipped = 0;
     ApplyNoteFont();
     m_lastHeight = GetContentHeight();
@@ -125,7 +125,7 @@ void CNoteItem::LoadNote() {
 
 void CNoteItem::ChangeItem(int isTitle, const std::wstring& text) {
     PageView* view = View();
-    if (!view || !view->Script() || !view->Script()->Has(L"ChangeItem")) return;
+    if (!PageHasFunction(view, L"ChangeItem")) return;
     if (isTitle) note.sTitle = text;
     else note.sContent = text;
     Call(view, L"ChangeItem", {isTitle, isTitle ? text : PrepareContent(text, true)});

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Com/Dispatch.h"
 #include "Platform/Html/PageView.h"
+#include "Platform/Text/Locale.h"
 #include "Platform/Window/Window.h"
 
 namespace marginalia::detail {
@@ -42,6 +44,40 @@ inline PageNode* ChildById(PageNode* root, const std::wstring& id) {
     for (PageNode* n : root->All())
         if (n->Id() == id) return n;
     return nullptr;
+}
+
+// Whether the page has the function: its name looked up on the document's script object.
+inline bool PageHasFunction(vemo::platform::html::PageView* view, const std::wstring& name, DISPID* id = nullptr) {
+    IDispatch* script = view ? view->ScriptObject() : nullptr;
+    if (!script) return false;
+    LPOLESTR text = const_cast<LPOLESTR>(name.c_str());
+    DISPID found = 0;
+    if (script->GetIDsOfNames(IID_NULL, &text, 1, LOCALE_SYSTEM_DEFAULT, &found) != S_OK) return false;
+    if (id) *id = found;
+    return true;
+}
+
+// Calls the page function as a method of the document's script object, texts as BSTRs and
+// numbers as integers; a name the page does not have leaves the call without effect. The
+// function's result is not looked at.
+inline void CallPageFunction(vemo::platform::html::PageView* view, const std::wstring& name,
+                             const std::vector<ScriptValue>& args) {
+    DISPID id = 0;
+    if (!PageHasFunction(view, name, &id)) return;
+    std::vector<VARIANT> values;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {  // the first argument goes last
+        VARIANT v;
+        VariantInit(&v);
+        if (const auto* t = std::get_if<std::wstring>(&*it)) v = vemo::platform::com::TextVariant(*t);
+        else if (const auto* n = std::get_if<int>(&*it)) v = vemo::platform::com::IntVariant(*n);
+        values.push_back(v);
+    }
+    DISPPARAMS params{values.data(), nullptr, static_cast<UINT>(values.size()), 0};
+    VARIANT result;
+    VariantInit(&result);
+    view->ScriptObject()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+    VariantClear(&result);
+    for (VARIANT& v : values) VariantClear(&v);
 }
 
 // The window's top-level ancestor (following GetParent; the window itself without a parent).

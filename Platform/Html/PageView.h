@@ -36,7 +36,7 @@
 #include <variant>
 #include <vector>
 
-#include "Platform/Com/Unknown.h"
+#include "Platform/Com/Dispatch.h"
 #include "Platform/Html/PageDom.h"
 #include "Platform/Window/Window.h"
 
@@ -92,6 +92,13 @@ public:
     virtual PageNode* ById(const std::wstring& id) = 0;
     // The page's functions (null when none is registered for its address).
     virtual PageScript* Script() = 0;
+    // The document's script object: GetIDsOfNames gives each function of the page a dispatch
+    // id (DISP_E_UNKNOWNNAME for a name the page does not have), Invoke with DISPATCH_METHOD
+    // calls it with its arguments (last first, as DISPPARAMS hold them: texts as VT_BSTR,
+    // numbers and truth values as integers) and answers a text as VT_BSTR, a number as VT_I4,
+    // anything else VT_EMPTY. The view's own object (counts no references), valid while the
+    // view lives.
+    virtual IDispatch* ScriptObject() = 0;
     virtual void SetHost(PageEventHandler* host) = 0;
 
     // Lays the page out and repaints it after its tree was changed.

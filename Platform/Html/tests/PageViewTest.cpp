@@ -1,0 +1,176 @@
+// The page view: the live tree read back as markup and text, a module page drawn headless
+// with its style sheet's boxes and heights that follow its text, its functions through the
+// script object, and editing by the keys with the events the host sees.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Gdi/AtlImage.h"
+#include "Platform/Html/PageView.h"
+#include "Platform/Text/Locale.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/Window.h"
+
+namespace {
+
+using namespace vemo::platform::html;
+
+TEST(PageDom, MarkupAndTextRoundTrip) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* html;
+        const wchar_t* text;
+    } cases[] = {
+        {L"<P class=a>x &amp; y</P>", L"<p class=\"a\">x &amp; y</p>", L"x & y"},
+        {L"a<br>b", L"a<br>b", L"a\r\nb"},
+        {L"<img src='1.png' alt=\"q&quot;\">", L"<img src=\"1.png\" alt=\"q&quot;\">", L""},
+        {L"<b>粗<i>斜</b>", L"<b>粗<i>斜</i></b>", L"粗斜"},
+        {L"<script>if (a < b) x();</script>t", L"<script>if (a < b) x();</script>t", L"t"},
+    };
+    for (const auto& c : cases) {
+        auto div = PageNode::Element(L"div");
+        div->SetInnerHTML(c.in);
+        EXPECT_EQ(div->InnerHTML(), c.html) << vemo::text::WideToUtf8(c.in);
+        EXPECT_EQ(div->InnerText(), c.text) << vemo::text::WideToUtf8(c.in);
+    }
+    auto div = PageNode::Element(L"div");
+    div->SetInnerText(L"<b>不是标签</b>");
+    EXPECT_EQ(div->InnerHTML(), L"&lt;b&gt;不是标签&lt;/b&gt;");
+    div->SetStyleProp(L"height", L"20px");
+    div->SetStyleProp(L"display", L"none");
+    div->SetStyleProp(L"height", L"");
+    EXPECT_EQ(div->Attr(L"style"), L"display: none;");
+    EXPECT_EQ(div->StyleProp(L"display"), L"none");
+}
+
+std::wstring PageUrl() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    buf[n > 0 ? n : 0] = 0;
+    return L"res://" + vemo::text::Utf8ToWide(buf) + L"/1";
+}
+
+class Echo final : public PageScript {
+public:
+    bool Has(const std::wstring& name) const override { return name == L"Echo"; }
+    ScriptValue Call(const std::wstring&, const std::vector<ScriptValue>& args) override {
+        std::wstring out;
+        for (const auto& a : args) {
+            if (const auto* t = std::get_if<std::wstring>(&a)) out += *t;
+            if (const auto* n = std::get_if<int>(&a)) out += L"#" + std::to_wstring(*n);
+        }
+        return out;
+    }
+    bool OnPageEvent(PageView&, PageEvent&) override { return true; }
+};
+
+class Host final : public PageEventHandler {
+public:
+    bool OnPageEvent(PageView&, PageEvent& e) override {
+        events.push_back(e.type + L" " + (e.src ? e.src->Id() : L"-"));
+        return true;
+    }
+    std::vector<std::wstring> events;
+};
+
+class PageViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPageScript(PageUrl(), [](PageView&) { return std::unique_ptr<PageScript>(new Echo); });
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = L"PageViewTestTop";
+        RegisterClassExW(&wc);
+        top = CreateWindowExW(0, wc.lpszClassName, L"t", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 200, 300, nullptr, nullptr,
+                              nullptr, nullptr);
+        window = CreatePageView(top, PageUrl(), RECT{0, 0, 200, 300}, 1);
+        ASSERT_NE(window, nullptr);
+        view = PageView::Of(window);
+        view->SetHost(&host);
+        ShowWindow(top, SW_SHOW);
+    }
+    void TearDown() override { DestroyWindow(top); }
+    HWND top = nullptr, window = nullptr;
+    PageView* view = nullptr;
+    Host host;
+};
+
+TEST_F(PageViewTest, DrawsTheStyleSheetsBoxesAndMeasuresTheText) {
+    EXPECT_EQ(view->Title(), L"Test page");
+    EXPECT_EQ(view->BoxOf(view->ById(L"band")).bottom, 20);
+    EXPECT_EQ(view->BoxOf(view->ById(L"gone")).bottom, 0);
+    PageNode* text = view->ById(L"text");
+    text->SetInnerText(L"一行");
+    view->Changed();
+    const RECT one = view->BoxOf(text);
+    std::wstring many;
+    for (int i = 0; i < 60; ++i) many += L"很长的中文";
+    text->SetInnerText(many);
+    view->Changed();
+    const RECT wrapped = view->BoxOf(text);
+    EXPECT_GT(one.bottom - one.top, 10);
+    EXPECT_GT(wrapped.bottom - wrapped.top, (one.bottom - one.top) * 10);  // wrapped between CJK characters
+    EXPECT_LE(wrapped.right, 200);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const auto png = std::filesystem::temp_directory_path() / ("pageview" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(top, png.wstring()));
+    CImage image;
+    ASSERT_TRUE(SUCCEEDED(image.Load(png.wstring().c_str())));
+    EXPECT_EQ(image.GetPixel(100, 10) & 0xFFFFFF, RGB(255, 0, 0));
+    EXPECT_EQ(image.GetPixel(199, 19) & 0xFFFFFF, RGB(255, 0, 0));
+    EXPECT_NE(image.GetPixel(199, 20) & 0xFFFFFF, RGB(255, 0, 0));  // the band is 20 high
+    int dark = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (GetRValue(image.GetPixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 50);  // the text
+    std::filesystem::remove(png);
+}
+
+TEST_F(PageViewTest, TheScriptObjectCallsThePagesFunctionsByName) {
+    IDispatch* script = view->ScriptObject();
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(L"Echo");
+    ASSERT_EQ(script->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &id), S_OK);
+    LPOLESTR missing = const_cast<LPOLESTR>(L"Nothing");
+    DISPID none = 0;
+    EXPECT_EQ(script->GetIDsOfNames(IID_NULL, &missing, 1, LOCALE_SYSTEM_DEFAULT, &none), DISP_E_UNKNOWNNAME);
+    VARIANT args[2] = {vemo::platform::com::IntVariant(7), vemo::platform::com::TextVariant(L"文字")};  // last first
+    DISPPARAMS params{args, nullptr, 2, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(script->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr), S_OK);
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(result.bstrVal), L"文字#7");
+    VariantClear(&result);
+    VariantClear(&args[1]);
+}
+
+TEST_F(PageViewTest, TypingEditsTheFocusedElementAndTheHostSeesTheKeys) {
+    PageNode* edit = view->ById(L"edit");
+    view->Focus(edit);
+    for (wchar_t c : std::wstring(L"ab")) SendMessageW(window, WM_CHAR, c, 0);
+    SendMessageW(window, WM_KEYDOWN, VK_BACK, 0);
+    SendMessageW(window, WM_KEYUP, VK_BACK, 0);
+    EXPECT_EQ(edit->InnerHTML(), L"a");
+    SendMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(window, WM_CHAR, L'c', 0);
+    EXPECT_EQ(edit->InnerHTML(), L"<p>a</p><p>c</p>");
+    SendMessageW(window, WM_KEYDOWN, VK_F5, 0);  // no reload: the page stays
+    EXPECT_EQ(view->ById(L"edit"), edit);
+    EXPECT_NE(std::find(host.events.begin(), host.events.end(), L"focus edit"), host.events.end());
+    EXPECT_NE(std::find(host.events.begin(), host.events.end(), L"keyup edit"), host.events.end());
+    EXPECT_NE(std::find(host.events.begin(), host.events.end(), L"keypress edit"), host.events.end());
+    // Nothing else takes text.
+    view->Focus(view->ById(L"band"));
+    EXPECT_FALSE(view->InsertText(L"x"));
+}
+
+}  // namespace
