@@ -355,14 +355,22 @@ TEST_F(LiteratureNote, UnknownArgumentsEndWithTwo) {
     }
 }
 
-TEST_F(LiteratureNote, OnADisplayTheWindowShowsTheItems) {
+TEST_F(LiteratureNote, OnADisplayTheWindowShowsTheItemsAndTakesTyping) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    AddNote(1, 100, L"显示的标题", L"<p>显示的内容</p>");
+    const std::string pos = AddNote(1, 100, L"显示的标题", L"<p>显示的内容</p>");
+    const RECT body = BoxesOf(List({"--boxes"})).at(pos + " content");
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
+    std::ostringstream script;
+    script << "wait 300\nclick " << body.left + 5 << " " << (body.top + body.bottom) / 2
+           << "\ntype 键盘ab\nwait 300\nsnap done.png\nwait 600000\n";
     ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-notes", ListArgs({}),
-                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+                                                  script.str()),
               0);
+    // Typed on the display (the input method's commit and the keys) and stored by their key releases.
+    const auto note = Read(pos);
+    EXPECT_NE(note->sHtmlContent.find(L"键盘ab"), std::wstring::npos) << WideToUtf8(note->sHtmlContent);
+    EXPECT_EQ(note->sTxtContent, NoteHtmlToText(note->sHtmlContent));
     EXPECT_GE(TextBands((shown / "done.png").string()).size(), 3u);
     const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 40);
     EXPECT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
