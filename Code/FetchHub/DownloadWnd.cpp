@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <cwctype>
 
 #include "Code/FetchHub/GlobalRes.h"
@@ -60,7 +61,7 @@ int GetAutoDownloadSetting(const std::wstring& user) {
     return static_cast<int>(std::wcstol(RegReadAppString(key, L"AutoDownload", L"").c_str(), nullptr, 10));
 }
 
-DownloadWnd::DownloadWnd(bool startLoading) : m_startLoading(startLoading) {
+DownloadWnd::DownloadWnd(bool startLoading, bool withPool) : m_startLoading(startLoading), m_withPool(withPool) {
     // The list's own hold on both clients (the process set them up already; a host that did
     // not, such as a test, gets them here).
     INetCourier::Initialize();
@@ -73,6 +74,7 @@ DownloadWnd::DownloadWnd(bool startLoading) : m_startLoading(startLoading) {
 
 DownloadWnd::~DownloadWnd() {
     EndLoading();
+    EndPool();
     Sb().DetachDataNotice(this);
     if (IsWindow()) ::DestroyWindow(m_hWnd);
     ISwitchboard::Uninitialize();
@@ -85,6 +87,10 @@ void DownloadWnd::EndLoading() {
 }
 
 LRESULT DownloadWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
+    // VEMO_FETCHHUB_WORKER=0 (test infrastructure): a list that only records its requests.
+    const char* worker = std::getenv("VEMO_FETCHHUB_WORKER");
+    if (worker && std::strcmp(worker, "0") == 0) m_withPool = false;
+    if (m_withPool && !m_pThreadPool) CreatePool();
     if (m_startLoading) m_loading = std::thread([this] { InitTask(); });
     return 0;
 }
@@ -92,6 +98,8 @@ LRESULT DownloadWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT DownloadWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     EndLoading();
     ResetAllTasks();
+    StopDownloadRun();
+    EndPool();
     handled = FALSE;
     return 0;
 }
@@ -554,14 +562,131 @@ int DownloadWnd::Timed(const std::function<int()>& request) {
     return rc;
 }
 
-// ---- what the worker pool and the rows will do --------------------------------------------------
+// ---- the worker pool and its reports --------------------------------------------------------------
+
+void DownloadWnd::CreatePool() {
+    auto pool = std::make_unique<DownloadPool>();
+    if (FAILED(pool->Initialize(this, 1, 0, INVALID_HANDLE_VALUE))) {
+        CXLOG_MSG(L"the download pool did not start: tasks stay waiting");
+    } else {
+        ResumeDownloadRun();
+    }
+    m_pThreadPool = std::move(pool);
+    Trace({L"pool", L"new"});
+}
+
+void DownloadWnd::EndPool() {
+    if (!m_pThreadPool) return;
+    // The engine ends a transfer on the tasks' exit flags; a worker that still has not returned
+    // after the wait is abandoned, never killed.
+    m_pThreadPool->Shutdown(kPoolShutdownMs);
+    m_pThreadPool.reset();
+}
 
 void DownloadWnd::AwakeThreadPool(int id) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
     {
-        std::lock_guard<std::mutex> hold(m_queueLock);
+        std::lock_guard<std::mutex> q(m_queueLock);
         m_queued.push_back(id);
     }
     Trace({L"queue", std::to_wstring(id)});
+    if (!m_pThreadPool || !m_pThreadPool->GetQueueHandle()) return;
+    if (id != -1) {
+        auto task = TaskLocked(id);
+        if (!task || task->isRunning == 1 || !UrlDownload::NeedDownload(task)) return;
+    }
+    m_pThreadPool->QueueRequest(id);
+}
+
+LRESULT DownloadWnd::OnProgress(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    std::unique_ptr<DownloadProgress> progress(reinterpret_cast<DownloadProgress*>(lParam));
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    auto task = TaskLocked(static_cast<int>(wParam));
+    if (task && progress && task->isRunning == 1 && IsSameTaskType(task, m_nTaskType)) {
+        task->dSpeedKB = progress->sDownSpeed;
+        task->dCurrentKB = progress->sCurFileLen;
+    }
+    return 0;
+}
+
+LRESULT DownloadWnd::OnDownloadStart(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    (void)TaskLocked(static_cast<int>(wParam));
+    return 0;
+}
+
+void DownloadWnd::StoreResult(const DownloadTask& copy) {
+    std::shared_ptr<SDownloadInfo> entry;
+    FindCachedDownInfo(entry, copy.sUser, copy.sVunGuid, copy.sLiterGuid);
+    if (!entry) entry = MakeEntry(copy.sVunGuid, copy.sLiterGuid, copy.nStatus);
+    entry->nStatus = copy.nStatus;
+    entry->sShowText = copy.sShowText;
+    entry->nExpand = copy.nExpand;
+    entry->sErrUrl = copy.sErrUrl;
+    entry->nMask = -1;
+    UpdateCachedDownInfo(entry, copy.sUser, copy.sVunGuid, copy.sLiterGuid);
+    if (int rc = Sb().UpdateDownloadInfo(entry, copy.sVunGuid, copy.sUser); rc != 0)
+        CXLOG_MSG(L"UpdateDownloadInfo of %s failed: %d", copy.sLiterGuid.c_str(), rc);
+    ResetItem(copy.iUItemID, entry);
+    TraceState(copy);
+}
+
+LRESULT DownloadWnd::OnDownloadFinish(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    DownloadTask copy;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+        auto task = TaskLocked(static_cast<int>(wParam));
+        if (!task) return 0;
+        copy = *task;
+        copy.iPersent = task->nStatus == kSucceeded ? 100 : task->iPersent;
+    }
+    StoreResult(copy);
+    ListTypeChanged(m_nTaskType);
+    return 0;
+}
+
+LRESULT DownloadWnd::OnFileName(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+LRESULT DownloadWnd::OnDownloading(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    std::unique_ptr<SDownloadInfo> posted(reinterpret_cast<SDownloadInfo*>(lParam));
+    if (!posted) return 0;
+    auto entry = std::make_shared<SDownloadInfo>();
+    entry->nStatus = posted->nStatus;
+    entry->nExpand = posted->nExpand;
+    entry->sShowText = posted->sShowText;
+    entry->sVunGuid = posted->sVunGuid;
+    entry->sLiterGuid = posted->sLiterGuid;
+    entry->sTitle = posted->sTitle;
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    ResetItem(static_cast<int>(wParam), entry);
+    return 0;
+}
+
+LRESULT DownloadWnd::OnExitThread(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    std::shared_ptr<DownloadTask> task = TaskById(static_cast<int>(wParam));
+    if (!task) return 0;
+    InterlockedExchange(&task->lExit, 1);
+    StopDownloadRun();
+    Trace({L"pool", L"shutdown"});
+    EndPool();
+    DownloadTask copy;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+        copy = *task;
+    }
+    StoreResult(copy);
+    CreatePool();
+    if (!m_pThreadPool || !m_pThreadPool->GetQueueHandle()) return 0;
+    std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+    std::set<std::wstring> waiting;
+    for (const auto& [key, entries] : m_vDownloadInfo)
+        for (const auto& e : entries)
+            if (e->nStatus == kWaiting || e->nStatus == kDownloading) waiting.insert(e->sLiterGuid);
+    for (int id : TaskIds()) {
+        auto t = TaskLocked(id);
+        if (t && waiting.count(t->sLiterGuid)) StartTask(id, true, true);
+    }
+    return 0;
 }
 
 void DownloadWnd::ResetItem(int id, const std::shared_ptr<SDownloadInfo>& entry) {

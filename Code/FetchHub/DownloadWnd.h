@@ -34,8 +34,12 @@
 // Data notice 10162 (a record changed) restarts a listed task whose record has a download link,
 // unless its file is there and the task completed.
 //
-// The worker pool is not here: AwakeThreadPool only records what is handed to it (traced
-// "queue ID", -1 for a general request). Every state change of a task is traced "task-state ID
+// The worker pool (UrlDownload.h, one worker thread) is made with the window and ended with it:
+// AwakeThreadPool queues a request (traced "queue ID", -1 for a general request) when it can be
+// of use. The engine and the worker report with posted messages (FileDownload.h), handled
+// here: progress into the task, the finished task's result stored in its download entry, and
+// a stalled transfer's recovery (the pool replaced, traced "pool shutdown" and "pool new", the
+// waiting tasks queued again). Every state change of a task is traced "task-state ID
 // UNIT LITERATURE STATE EXPAND PERCENT TEXT". Lookups by unit and literature use an index
 // (the literature compared without letter case), not a walk.
 //
@@ -56,6 +60,7 @@
 #include <vector>
 
 #include "Code/FetchHub/DownloadTask.h"
+#include "Code/FetchHub/UrlDownload.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Window/WindowImpl.h"
 
@@ -69,6 +74,8 @@ constexpr DWORD kIpCheckReplyMs = 15000;
 // The built-in units whose folders are named by their GUID.
 constexpr wchar_t kTempReadUnit[] = L"TempRead";
 constexpr wchar_t kBrowserImportUnit[] = L"BroswerImport";
+// The longest wait for the pool's worker when the pool ends.
+constexpr DWORD kPoolShutdownMs = 10000;
 
 // A pause of the Parts: `defaultMs`, or VEMO_FETCHHUB_PACE_MS when set.
 DWORD PaceMs(DWORD defaultMs);
@@ -92,11 +99,18 @@ public:
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WMU_DOWNLOAD_INIT_FINISH, OnInitFinish)
+        MESSAGE_HANDLER(WM_DOWNLOAD_PROGRESS, OnProgress)
+        MESSAGE_HANDLER(WM_DOWNLOAD_START, OnDownloadStart)
+        MESSAGE_HANDLER(WM_DOWNLOAD_FINISH, OnDownloadFinish)
+        MESSAGE_HANDLER(WM_DOWNLOAD_FILENAME, OnFileName)
+        MESSAGE_HANDLER(WM_DOWNLOAD_DOWNLOADING, OnDownloading)
+        MESSAGE_HANDLER(WM_DOWNLOAD_SHUTDOWN, OnExitThread)
     END_MSG_MAP()
 
     // Attaches to the data notices and reads the saved login. `startLoading` false leaves the
     // loading to the caller (InitTask, then WMU_DOWNLOAD_INIT_FINISH), as tests do.
-    explicit DownloadWnd(bool startLoading = true);
+    // `withPool` false makes a list that downloads nothing (requests are only recorded).
+    explicit DownloadWnd(bool startLoading = true, bool withPool = true);
     ~DownloadWnd();
     DownloadWnd(const DownloadWnd&) = delete;
     DownloadWnd& operator=(const DownloadWnd&) = delete;
@@ -132,11 +146,24 @@ public:
     // The time requests have spent in the data server's calls so far (what a benchmark takes
     // off the list's own time).
     int64_t RequestNanoseconds() const { return m_requestNs; }
+    // The worker's view: the task map under its lock.
+    std::recursive_mutex& TaskLock() { return m_csTasks; }
+    const std::map<int, std::shared_ptr<DownloadTask>>& Tasks() const { return m_mapTasks; }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnInitFinish(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnProgress(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDownloadStart(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDownloadFinish(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnFileName(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDownloading(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnExitThread(UINT, WPARAM, LPARAM, BOOL&);
+    void CreatePool();
+    void EndPool();
+    // Stores a task's result in its cached and stored download entry.
+    void StoreResult(const DownloadTask& copy);
 
     int Timed(const std::function<int()>& request);
     void HandleRequest(const std::set<std::wstring>& guids, const std::wstring& vunGuid, const std::wstring& user);
@@ -165,6 +192,8 @@ private:
     std::atomic<int64_t> m_requestNs{0};
     std::mutex m_queueLock;
     std::vector<int> m_queued;
+    bool m_withPool;
+    std::unique_ptr<DownloadPool> m_pThreadPool;
 };
 
 }  // namespace fetchhub

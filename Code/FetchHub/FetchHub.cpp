@@ -1,5 +1,7 @@
 // FetchHub: the download service (tray program; notify port 9530). Started with one task
 // document as its whole command line, or with none.
+#include <signal.h>
+
 #include <string>
 
 #include "Code/FetchHub/ServiceProcess.h"
@@ -9,6 +11,9 @@
 #include "Platform/Window/Window.h"
 
 int main(int argc, char** argv) {
+    // A full disk or a file-size limit fails the write of a download (and so the download),
+    // instead of ending the service.
+    signal(SIGXFSZ, SIG_IGN);
     // A starter that hands over the whole command line gives the task text alone; from a
     // shell the task is the one argument.
     std::wstring commandLine;

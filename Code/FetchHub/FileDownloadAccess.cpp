@@ -5,6 +5,7 @@
 
 #include "Code/FetchHub/FileDownload.h"
 #include "Code/FetchHub/GlobalRes.h"
+#include "Code/FetchHub/ServiceTrace.h"
 #include "Code/FetchHub/SimpleFrame.h"
 #include "Common/LinkParse/LinkParse.h"
 #include "Common/Log/CxLog.h"
@@ -89,12 +90,21 @@ std::string Md5UpperHex(const std::string& bytes) {
     return out;
 }
 
+FileDownload::FileDownload() : FileDownload(nullptr) {}
+
 FileDownload::FileDownload(std::shared_ptr<DownloadTask> task) : m_task(std::move(task)) {
     m_sUser = ReadSyncroName();
     m_usage = [](int code, const std::wstring& text) { INetCourier::Instance().OperationCollect(code, text); };
+    m_bWriteLog = static_cast<int>(std::wcstol(RegReadAppString(L"MainSetting", L"WriteLogSet", L"0").c_str(), nullptr, 10));
+    InitCurl();
+}
+
+void FileDownload::LinkParts(const std::wstring& link, std::wstring& dbCode, std::wstring& fileName, bool keepUnmapped) {
+    SplitLink(link, dbCode, fileName, keepUnmapped);
 }
 
 void FileDownload::Usage(int code, const std::wstring& text) {
+    Trace({L"usage", std::to_wstring(code), text});
     if (m_usage) m_usage(code, text);
 }
 

@@ -207,12 +207,19 @@ void LoopbackHttpServer::Serve(int fd) {
             res.contentType = "text/plain";
             res.body = "not found";
         }
+        if (!res.raw.empty()) SendAll(fd, res.raw);
         if (res.hang) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_changed.wait(lock, [&] { return m_stopping; });
-        } else if (res.drop) {
-        } else if (!res.raw.empty()) {
-            SendAll(fd, res.raw);
+        } else if (res.drop || !res.raw.empty()) {
+        } else if (res.stream) {
+            res.stream([&](const std::string& bytes) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (m_stopping) return false;
+                }
+                return SendAll(fd, bytes);
+            });
         } else {
             std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
             if (!res.contentType.empty()) head += "Content-Type: " + res.contentType + "\r\n";

@@ -33,8 +33,12 @@ struct HttpResponse {
     bool hang = false;
     // Closes the connection without answering.
     bool drop = false;
-    // When not empty, sent as it stands in place of the built answer (status line included).
+    // When not empty, sent as it stands in place of the built answer (status line included);
+    // with `hang` the connection then stays open until the server stops.
     std::string raw;
+    // When set, writes the whole answer itself through `send` (false once the peer is gone or
+    // the server stops), status line included; the connection closes when it returns.
+    std::function<void(const std::function<bool(const std::string&)>& send)> stream;
 
     static HttpResponse Answer(int status, std::string body, std::string contentType = "text/xml; charset=utf-8") {
         HttpResponse r;

@@ -5,8 +5,18 @@
 //   `configStatus` with an empty body when it is not 200);
 // - "/": the publication host's root, answering 200 with the header "Date: <date>" (no Date
 //   header when `date` is empty; never an answer when `hangRoot`);
-// - "/<DownloadPlatform>/logindigital.aspx": the publisher's login-and-download page, which for
-//   now answers every request with a small PDF;
+// - "/<DownloadPlatform>/logindigital.aspx": the publisher's login-and-download page, whose
+//   answer is chosen by the file name of the request (`answers`, names compared without case;
+//   "pdf" for every other): pdf[:NAME] (SmallPdf() as the attachment NAME, "full.pdf" by
+//   default), chunked (the same without a length), big:MB (a generated PDF of that size),
+//   truncated (a length larger than what is sent, then closed), html-as-file (a login page
+//   sent as the attachment "full.pdf"), not-found (a page holding "HTTP Error 404"),
+//   error:detail|visit|gateway|label (the server's four error pages), unknown (another HTML
+//   page), alert:TEXT (a script alert), login-empty (the alert "用户名不能为空！" once, then
+//   pdf), paid[:poor] (a redirect to the paid page, whose POST answers pdf; poor: a balance
+//   too low), redirect:N (N redirects, then pdf), redirect-loop, redirect-error (a Location
+//   holding "ErrorString"), stall (the headers of a file, then nothing), trickle:BYTES (the
+//   file at BYTES a second) and reset (the connection closed unanswered);
 // - with `accounts` (or `ipAccount` set) the account services of AccountDouble (its OData login
 //   and public-address page; `fee` names non-personal accounts; `ipAccount` 1 makes the IP login
 //   answer a session, 0 refuse it) beside the routes CloudGate meets at start
@@ -44,7 +54,13 @@ public:
         std::vector<std::pair<std::string, std::string>> accounts;  // name, password
         std::vector<std::string> fee;
         int ipAccount = -1;  // -1: no account services unless `accounts`
+        std::map<std::string, std::string> answers;  // file name → KIND[:ARG]
     };
+
+    // The PDF the publisher's "pdf" answer sends.
+    static const std::string& SmallPdf();
+    // The bytes of the generated file of big:MB and trickle answers.
+    static std::string GeneratedPdf(size_t bytes);
 
     explicit PublisherDouble(Options options);
     PublisherDouble(const PublisherDouble&) = delete;
@@ -58,12 +74,15 @@ public:
 
 private:
     HttpResponse Logged(const HttpRequest& request, HttpResponse response);
+    HttpResponse Answer(const HttpRequest& request, const std::string& file, std::string kind);
+    std::string Platform() const;
 
     Options m_options;
     LoopbackHttpServer m_server;
     std::unique_ptr<AccountDouble> m_accounts;
     std::unique_ptr<CloudGateWebDouble> m_web;
     std::mutex m_logLock;
+    std::map<std::string, int> m_seen;  // requests per file name (under m_logLock)
 };
 
 }  // namespace vemo::test

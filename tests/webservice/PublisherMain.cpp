@@ -3,12 +3,14 @@
 //
 //   publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]
 //                    [--account NAME:PASSWORD]... [--ip-account 0|1] [--fee NAME]...
+//                    [--answer FILENAME=KIND[:ARG]]...
 //
 // Writes HostBook's configuration and "ConfigUrl.ini" [DownloadIni] below DIR (a FetchHub
 // started with VEMO_ROOT=DIR talks to this double), prints "ready http://127.0.0.1:PORT" as its
 // first line and serves until SIGTERM or SIGINT: the configuration document (FILE, or status
 // N), the publication host's root with the header "Date: TEXT" (none without --date), the
-// publisher's "/vlp/logindigital.aspx" (a small PDF), with --account, --ip-account and --fee the
+// publisher's "/vlp/logindigital.aspx" (per file name of the request the answer KIND of
+// --answer, PublisherDouble.h; a small PDF by default), with --account, --ip-account and --fee the
 // account services CloudGate logs in at, and with --log one line per request ("METHOD TARGET
 // STATUS" and the request headers, tab separated).
 
@@ -28,7 +30,8 @@ namespace {
 
 const char kUsage[] =
     "usage: publisher-double --root DIR [--date TEXT] [--config FILE | --config-status N] [--log FILE]\n"
-    "                        [--account NAME:PASSWORD]... [--ip-account 0|1] [--fee NAME]...\n";
+    "                        [--account NAME:PASSWORD]... [--ip-account 0|1] [--fee NAME]...\n"
+    "                        [--answer FILENAME=KIND[:ARG]]...\n";
 
 int Usage(const char* why) {
     std::fprintf(stderr, "publisher-double: %s\n", why);
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--ip-account") {
             if (value != "0" && value != "1") return Usage("--ip-account needs 0 or 1");
             options.ipAccount = value == "1" ? 1 : 0;
+        } else if (arg == "--answer") {
+            const size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) return Usage("--answer needs FILENAME=KIND");
+            options.answers[value.substr(0, eq)] = value.substr(eq + 1);
         } else if (arg == "--fee") {
             options.fee.push_back(value);
         } else {

@@ -58,6 +58,15 @@ std::string TaskText(const std::wstring& unit, const std::wstring& user, const s
 
 class TaskListProcess : public TaskListTest {
 protected:
+    // The list on its own: the service downloads nothing here.
+    void SetUp() override {
+        TaskListTest::SetUp();
+        setenv("VEMO_FETCHHUB_WORKER", "0", 1);
+    }
+    void TearDown() override {
+        unsetenv("VEMO_FETCHHUB_WORKER");
+        TaskListTest::TearDown();
+    }
     // The trace's "task-state" lines: field 2 (id) ... as split fields.
     std::vector<std::vector<std::string>> States() {
         std::vector<std::vector<std::string>> out;

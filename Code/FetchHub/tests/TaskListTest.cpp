@@ -48,7 +48,7 @@ class ListInProcess : public TaskListTest {
 protected:
     void SetUp() override {
         TaskListTest::SetUp();
-        m_list = std::make_unique<DownloadWnd>(false);
+        m_list = std::make_unique<DownloadWnd>(false, false);
         RECT r{0, 0, 400, 300};
         ASSERT_TRUE(m_list->Create(nullptr, r, L"", WS_POPUP));
         m_list->InitTask();

@@ -1,0 +1,81 @@
+// The download pool's worker (UrlDownload.h).
+#include "Code/FetchHub/UrlDownload.h"
+
+#include <algorithm>
+
+#include "Code/FetchHub/DownloadWnd.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/System/Sync.h"
+#include "Platform/System/Thread.h"
+
+namespace fetchhub {
+
+volatile LONG g_lDownloadRun = 1;
+
+void StopDownloadRun() { InterlockedExchange(&g_lDownloadRun, 0); }
+void ResumeDownloadRun() { InterlockedCompareExchange(&g_lDownloadRun, 1, 0); }
+
+UrlDownload::UrlDownload() { m_done = CreateEventW(nullptr, FALSE, FALSE, nullptr); }
+
+UrlDownload::~UrlDownload() {
+    if (m_done) CloseHandle(m_done);
+}
+
+BOOL UrlDownload::Initialize(void* window) {
+    m_window = static_cast<DownloadWnd*>(window);
+    if (!m_window) return FALSE;
+    m_engine.SetNotifyWindow(m_window->m_hWnd);
+    return TRUE;
+}
+
+int UrlDownload::NeedDownload(const std::shared_ptr<DownloadTask>& task) {
+    return task && (task->nStatus == kWaiting || task->nStatus == kDownloading) ? 1 : 0;
+}
+
+std::shared_ptr<DownloadTask> UrlDownload::GetExecutableTask(int startId) {
+    std::lock_guard<std::recursive_mutex> hold(m_window->TaskLock());
+    const auto& tasks = m_window->Tasks();
+    if (tasks.empty()) return nullptr;
+    auto it = tasks.find(startId);
+    if (it == tasks.end()) it = tasks.begin();
+    for (; it != tasks.end(); ++it) {
+        const auto& task = it->second;
+        if (task->isRunning == 0 && NeedDownload(task)) {
+            InterlockedExchange(&task->isRunning, 1);
+            task->hDoneEvent = m_done;
+            if (task->lExit > 0) InterlockedExchange(&task->lExit, 0);
+            return task;
+        }
+    }
+    return nullptr;
+}
+
+void UrlDownload::Drop(const std::shared_ptr<DownloadTask>& task) {
+    if (task) InterlockedExchange(&task->isRunning, 0);
+}
+
+bool UrlDownload::Pause() {
+    const DWORD pace = PaceMs(kTaskPaceMs);
+    for (DWORD slept = 0; slept < pace; slept += std::min<DWORD>(1000, pace - slept)) {
+        if (g_lDownloadRun != 1) return false;
+        Sleep(std::min<DWORD>(1000, pace - slept));
+    }
+    return g_lDownloadRun == 1;
+}
+
+void UrlDownload::Execute(int id, void*, OVERLAPPED*) {
+    if (g_lDownloadRun == 0) return;
+    for (;;) {
+        std::shared_ptr<DownloadTask> task = GetExecutableTask(id);
+        if (!task) return;
+        if (task->lExit > 0 || task->iTryTimes > 2 || g_lDownloadRun == 0) return Drop(task);
+        id = task->iUItemID;
+        PostMessageW(m_window->m_hWnd, WM_DOWNLOAD_START, static_cast<WPARAM>(id), 0);
+        ++task->iTryTimes;
+        if (g_lDownloadRun == 0) return Drop(task);
+        m_engine.Download(task);
+        if (!Pause()) return;
+    }
+}
+
+}  // namespace fetchhub
