@@ -203,9 +203,11 @@ public:
     virtual std::shared_ptr<RequestContext> Context() const = 0;
     virtual void StartDownload(const std::string& url) = 0;
 
-    // Tests: a query as if the page's main frame had sent it; `answer` gets (ok, code, text).
+    // Tests: a query as if the page's main frame had sent it from its document (or from a
+    // document at `frameUrl` when given); `answer` gets (ok, code, text).
     virtual void DeliverQueryForTests(const std::string& request,
-                                      std::function<void(bool ok, int code, const std::string& text)> answer) = 0;
+                                      std::function<void(bool ok, int code, const std::string& text)> answer,
+                                      const std::string& frameUrl = "") = 0;
     // Tests: ends the page's renderer as a crash would.
     virtual void EndRendererForTests() = 0;
 };

@@ -265,10 +265,11 @@ public:
         m_downloads.push_back(fetch);
         Run(fetch, url);
     }
-    void DeliverQueryForTests(const std::string& request,
-                              std::function<void(bool, int, const std::string&)> answer) override {
+    void DeliverQueryForTests(const std::string& request, std::function<void(bool, int, const std::string&)> answer,
+                              const std::string& frameUrl = "") override {
         if (m_closed) return;
-        auto q = std::make_shared<QueryImpl>(++m_queries, request, m_url, true, false, std::move(answer));
+        auto q = std::make_shared<QueryImpl>(++m_queries, request, frameUrl.empty() ? m_url : frameUrl, true, false,
+                                             std::move(answer));
         if (Handler* h = H()) h->OnQuery(*this, std::move(q));
     }
     void EndRendererForTests() override {

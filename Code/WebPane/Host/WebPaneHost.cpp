@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "Common/Console/ResultOutput.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Base/Root.h"
 #include "Header/WebPane/IWebPane.h"
 #include "Platform/Browser/Browser.h"
 #include "Platform/Text/Unicode.h"
@@ -34,6 +40,11 @@ struct Options {
     bool waitTitleSet = false;
     int timeoutMs = 20000;
     std::string script, callbackLog, snap;
+    std::vector<std::string> queries;
+    std::string origin, user, importUnit = "BroswerImport", importFolder, downloadTask;
+    int importResult = 0;
+    bool importResultSet = false, printScripts = false;
+    int waitDownloads = -1;
 };
 
 int Usage(const char* why) {
@@ -52,11 +63,25 @@ std::string Hwnd(HWND h) {
 class RecordingCallback final : public webpane_dll::ICallback {
 public:
     explicit RecordingCallback(std::string file) : m_file(std::move(file)) {}
+    // --import-result: the result the import sets, and the unit it adds the records to.
+    void SetImport(int result, const std::string& unit, const std::string& folder) {
+        m_result = result;
+        m_unit = vemo::text::Utf8ToWide(unit);
+        m_folder = vemo::text::Utf8ToWide(folder);
+    }
     void OnLiteratureImport(std::vector<std::shared_ptr<SLiteratureInfo>>& records, int download, int& result) override {
         std::string titles;
         for (const auto& r : records) titles += "\t" + vemo::text::WideToUtf8(r ? r->sTitle : L"");
         Line("OnLiteratureImport\t" + std::to_string(records.size()) + "\t" + std::to_string(download) + titles);
-        result = 0;
+        result = m_result;
+        if (!m_result || records.empty()) return;
+        // As the main program does: the records added to the unit come back as stored.
+        const std::wstring user = ZySysUser::Instance().GetUser();
+        const int rc = ISwitchboard::Instance().AddMultiLiterature(records, m_unit, user, m_folder, 0);
+        if (rc != 0) {
+            Line("AddMultiLiterature\t" + std::to_string(rc));
+            result = 0;  // nothing was added
+        }
     }
     void OnLiteratureJumpCategory(std::wstring a, std::wstring b, std::wstring c, std::wstring d) override {
         Line("OnLiteratureJumpCategory" + Four(a, b, c, d));
@@ -78,7 +103,69 @@ private:
         if (!m_file.empty()) std::ofstream(m_file, std::ios::app) << text << '\n';
     }
     std::string m_file;
+    int m_result = 0;
+    std::wstring m_unit, m_folder;
 };
+
+// The scripts the stand-in ran in pages so far (its UI trace lines "browser-script").
+std::vector<std::string> PageScripts(const std::string& trace) {
+    std::vector<std::string> out;
+    std::ifstream in(trace);
+    const std::string tag = "browser-script\t";
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind(tag, 0) != 0) continue;
+        std::string field, raw = l.substr(tag.size());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '\\' || i + 1 == raw.size()) {
+                field += raw[i];
+                continue;
+            }
+            const char c = raw[++i];
+            field += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        }
+        out.push_back(field);
+    }
+    return out;
+}
+
+// Downloads that have ended, as the page heard of them.
+int EndedDownloads(const std::vector<std::string>& scripts) {
+    int n = 0;
+    for (const auto& s : scripts)
+        if (s.rfind("onFileDownloadUpdate(", 0) == 0 &&
+            (s.find("\\\"IsComplete\\\":\\\"1\\\"") != std::string::npos ||
+             s.find("\\\"IsCanceled\\\":\\\"1\\\"") != std::string::npos ||
+             s.find("\\\"IsValid\\\":\\\"0\\\"") != std::string::npos))
+            ++n;
+    return n;
+}
+
+// The records of a JSON array of literature objects (string members by their field names).
+bool ReadRecords(const std::string& file, std::vector<std::shared_ptr<SLiteratureInfo>>& records) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsArray()) return false;
+    static const std::pair<const char*, std::wstring SLiteratureInfo::*> kFields[] = {
+        {"sVunGuid", &SLiteratureInfo::sVunGuid}, {"sLiterGuid", &SLiteratureInfo::sLiterGuid},
+        {"sTitle", &SLiteratureInfo::sTitle},     {"sAuthors", &SLiteratureInfo::sAuthors},
+        {"sLink", &SLiteratureInfo::sLink},       {"sPath", &SLiteratureInfo::sPath},
+        {"sYear", &SLiteratureInfo::sYear},       {"sSource", &SLiteratureInfo::sSource},
+    };
+    for (const auto& item : doc.GetArray()) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        if (item.IsObject())
+            for (const auto& [name, field] : kFields) {
+                auto m = item.FindMember(name);
+                if (m != item.MemberEnd() && m->value.IsString())
+                    (*r).*field = vemo::text::Utf8ToWide(std::string(m->value.GetString(), m->value.GetStringLength()));
+            }
+        records.push_back(r);
+    }
+    return true;
+}
 
 // Serves the thread's messages until done() or the time is up; false on time-out or quit.
 template <class Done>
@@ -194,6 +281,43 @@ int main(int argc, char** argv) {
             o.snap = v;
         } else if (a == "--quit-after-load") {
             o.quit = true;
+        } else if (a == "--query") {
+            const char* v = value("--query");
+            if (!v) return Usage("--query needs a text");
+            o.queries.push_back(v);
+        } else if (a == "--origin") {
+            const char* v = value("--origin");
+            if (!v) return Usage("--origin needs a URL");
+            o.origin = v;
+        } else if (a == "--user") {
+            const char* v = value("--user");
+            if (!v || !*v) return Usage("--user needs a name");
+            o.user = v;
+        } else if (a == "--import-result") {
+            const char* v = value("--import-result");
+            char* end = nullptr;
+            o.importResult = v ? static_cast<int>(std::strtol(v, &end, 10)) : 0;
+            if (!v || !*v || *end) return Usage("--import-result needs a number");
+            o.importResultSet = true;
+        } else if (a == "--import-unit") {
+            const char* v = value("--import-unit");
+            if (!v || !*v) return Usage("--import-unit needs a GUID");
+            o.importUnit = v;
+        } else if (a == "--import-folder") {
+            const char* v = value("--import-folder");
+            if (!v) return Usage("--import-folder needs a GUID");
+            o.importFolder = v;
+        } else if (a == "--download-task") {
+            const char* v = value("--download-task");
+            if (!v) return Usage("--download-task needs a file");
+            o.downloadTask = v;
+        } else if (a == "--print-scripts") {
+            o.printScripts = true;
+        } else if (a == "--wait-downloads") {
+            const char* v = value("--wait-downloads");
+            char* end = nullptr;
+            o.waitDownloads = v ? static_cast<int>(std::strtol(v, &end, 10)) : -1;
+            if (!v || !*v || *end || o.waitDownloads < 0) return Usage("--wait-downloads needs a count");
         } else {
             return Usage(("unknown argument " + a).c_str());
         }
@@ -212,6 +336,20 @@ int main(int argc, char** argv) {
     }
     unsetenv(kSwitched);
     vemo::console::ResultOutput();
+    std::vector<std::shared_ptr<SLiteratureInfo>> downloadTask;
+    if (!o.downloadTask.empty() && !ReadRecords(o.downloadTask, downloadTask))
+        return Usage("--download-task needs a file holding a JSON array");
+    // The stand-in's page scripts are read from its UI trace.
+    std::string trace = std::getenv("VEMO_UI_TRACE") ? std::getenv("VEMO_UI_TRACE") : "";
+    if (trace.empty() && (o.printScripts || o.waitDownloads >= 0)) {
+        trace = vemo::platform::RootDir() + "/webpane-host-trace-" + std::to_string(getpid()) + ".txt";
+        setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    }
+    const size_t traceStart = trace.empty() ? 0 : PageScripts(trace).size();
+    if (!o.user.empty()) {
+        SetSyncroName(vemo::text::Utf8ToWide(o.user));
+        ZySysUser::Instance().SetUser(vemo::text::Utf8ToWide(o.user));
+    }
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -234,6 +372,7 @@ int main(int argc, char** argv) {
     auto pane = webpane_dll::IWebPane::Instance();
     Print("init " + std::to_string(pane->CefInit(nullptr, SW_SHOW, nullptr)));
     RecordingCallback callback(o.callbackLog);
+    if (o.importResultSet) callback.SetImport(o.importResult, o.importUnit, o.importFolder);
     pane->SetCallback(&callback);
     HWND page = pane->CreateBrowser(top, RECT{0, 0, o.width, o.height}, o.url);
     Print(page ? "browser " + Hwnd(page) : "browser null");
@@ -250,6 +389,29 @@ int main(int argc, char** argv) {
     }
     if (!o.script.empty())
         if (auto v = ViewOf(page)) v->RunScript(o.script);
+    for (const std::string& q : o.queries) {
+        auto v = ViewOf(page);
+        if (!v) {
+            Print("fail -1 The query has been canceled");
+            continue;
+        }
+        bool answered = false;
+        v->DeliverQueryForTests(q, [&](bool ok, int code, const std::string& text) {
+            if (answered) return;
+            answered = true;
+            Print(ok ? "ok " + text : "fail " + std::to_string(code) + " " + text);
+        }, o.origin);
+        if (!Serve([&] { return answered; }, o.timeoutMs)) Print("fail -1 The query has been canceled");
+    }
+    if (!o.downloadTask.empty()) pane->AddDownloadTask(downloadTask);
+    if (o.waitDownloads >= 0 && !Serve([&] {
+            auto all = PageScripts(trace);
+            return EndedDownloads(std::vector<std::string>(all.begin() + std::min(traceStart, all.size()), all.end())) >=
+                   o.waitDownloads;
+        }, o.timeoutMs)) {
+        Print("timeout");
+        status = 4;
+    }
     if (o.reloadClosed && page) {
         SendMessageW(page, WM_CLOSE, 0, 0);
         Serve([&] { return !IsWindow(page); }, o.timeoutMs);
@@ -290,6 +452,10 @@ int main(int argc, char** argv) {
             TranslateMessage(&m);
             DispatchMessageW(&m);
         }
+    }
+    if (o.printScripts && !trace.empty()) {
+        auto all = PageScripts(trace);
+        for (size_t i = std::min(traceStart, all.size()); i < all.size(); ++i) Print("script " + all[i]);
     }
     pane->CloseAllBrowsers();
     pane->DetachCallback();

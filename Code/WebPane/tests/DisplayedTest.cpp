@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "Code/WebPane/tests/PageServer.h"
 #include "tests/support/ChildProcess.h"
@@ -299,6 +300,36 @@ TEST_F(DisplayedBrowser, GeolocationIsDenied) {
     ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[2], "title geo 1");  // PERMISSION_DENIED
     EXPECT_NE(vemo::test::ProcessLogText().find("/geo.html asked for geolocation: denied"), std::string::npos);
+}
+
+TEST_F(DisplayedBrowser, TheWebSearchPageComesFromThePageArchiveAndShowsTheSignedInUser) {
+    const auto dir = vemo::test::Root();
+    const auto shared = dir / "Documents/Ostar/Vemo Lumio";
+    std::filesystem::create_directories(shared);
+    std::filesystem::copy_file(vemo::test::BinDir() / "lumio_html.zip", shared / "lumio_html.zip");
+    // The main program's start URL: a file URL that the archive's scheme serves.
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  dir, vemo::test::BinDir() / "webpane-host",
+                  {"--url", "file:///opt/vemo/lumio_html/esearch/index.html", "--size", "800x500", "--user", "reader",
+                   "--wait-title", "文献检索 · reader"},
+                  "wait 1500\nsnap done.png\nwait 60000\n"),
+              0);
+    const auto px = vemo::test::displayed::Rgb(dir / "root.png", 0, 0, 1920, 1080);
+    ASSERT_EQ(px.size(), 1920u * 1080u);
+    // The page's header band across the browser, and the user's box in it once getUser came back.
+    int header = 0, user = 0, left = 1920, right = -1;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const uint32_t c = px[static_cast<size_t>(y) * 1920 + x];
+            if (c == RGB(0x2d, 0x6d, 0xb5)) {
+                ++header;
+                left = std::min(left, x), right = std::max(right, x);
+            }
+            user += c == RGB(0x3a, 0x9a, 0x4a);
+        }
+    EXPECT_GT(header, 800 * 20);
+    EXPECT_NEAR(right - left + 1, 800, 4);
+    EXPECT_GT(user, 200) << vemo::test::ReadFile(dir / "stderr");
 }
 
 }  // namespace

@@ -207,6 +207,51 @@ TEST_F(LocalLibrary, SearchesPageThroughTheMatchesWithTotalsThatMatchTheRows) {
     if (!noteRows.json.empty()) EXPECT_EQ(noteRows.json[0].getMemberNames().size(), 13u);
 }
 
+TEST_F(LocalLibrary, TheHostsQueriesImportIntoTheUnitAndSearchIt) {
+    setenv("VEMO_HEADLESS", "1", 1);
+    const fs::path shared = vemo::platform::NativePath(GetProductFolder());
+    fs::create_directories(shared);
+    fs::copy_file(vemo::test::BinDir() / "lumio_html.zip", shared / "lumio_html.zip", fs::copy_options::overwrite_existing);
+    const fs::path log = vemo::test::Root() / "callbacks.txt";
+    int status = -1;
+    const std::string out = vemo::test::ProgramOutput(
+        "webpane-host",
+        {"--url", "lumio://pages/lumio_html/esearch/index.html", "--user", kUser, "--import-result", "1", "--import-unit",
+         unit, "--import-folder", seed["units"][0]["folders"][0]["guid"].asString(), "--callback-log", log.string(), "--query",
+         R"(Wq_WebSearch:{"cmd":"import","bCefDownload":"1","literatures":[{"sTitle":"第一篇"},{"sTitle":"Second"},{"sTitle":"Third's"}]})",
+         "--query", R"(Wq_WebSearch:{"cmd":"getUser"})", "--query", R"(Wq_WebSearch:{"cmd":"import","literatures":"x"})",
+         "--query",
+         R"(Wq_LocalDbSearch:{"cmd":"unitSearchTotal","vunGuid":")" + unit +
+             R"(","conditionArr":[{"column":"sTitle","value":"Second","relation":"AND"}]})",
+         "--quit-after-load"},
+        &status);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 6u) << out;
+    ASSERT_EQ(lines[2].rfind("ok [", 0), 0u) << lines[2];
+    const Json::Value stored = Parse(lines[2].substr(3));
+    ASSERT_EQ(stored.size(), 3u);
+    std::set<std::string> guids;
+    for (const auto& r : stored) {
+        EXPECT_EQ(r["sVunGuid"].asString(), unit);
+        EXPECT_FALSE(r["sLiterGuid"].asString().empty());
+        guids.insert(r["sLiterGuid"].asString());
+    }
+    EXPECT_EQ(guids.size(), 3u);
+    EXPECT_EQ(stored[2]["sTitle"].asString(), "Third's");
+    EXPECT_EQ(lines[3], R"(ok {"user_id":"reader"})");
+    EXPECT_EQ(lines[4], "fail 1 ");
+    EXPECT_EQ(lines[5], "ok 1");
+    EXPECT_EQ(vemo::test::ReadFile(log), "OnLiteratureImport\t3\t1\t第一篇\tSecond\tThird's\n");
+    // The records are in the unit as the data server stores them.
+    RecordList<SVunInfo> holders;
+    ASSERT_EQ(vault.sb().GetAllVunByLiterature(holders, W(kUser), W(stored[1]["sLiterGuid"].asString())), 0);
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_EQ(U(holders[0]->sVunGuid), unit);
+}
+
 // ---- Downloads through the page window ----
 
 class PageDownloads : public LocalLibrary {

@@ -238,10 +238,11 @@ public:
         WebKitDownload* d = webkit_web_view_download_uri(WEBKIT_WEB_VIEW(m_view), url.c_str());
         if (d) g_object_unref(d);  // the context's "download-started" took it
     }
-    void DeliverQueryForTests(const std::string& request,
-                              std::function<void(bool, int, const std::string&)> answer) override {
+    void DeliverQueryForTests(const std::string& request, std::function<void(bool, int, const std::string&)> answer,
+                              const std::string& frameUrl = "") override {
         if (m_closed) return;
-        auto q = std::make_shared<QueryImpl>(-(++m_testQueries), request, Url(), true, false, std::move(answer));
+        auto q = std::make_shared<QueryImpl>(-(++m_testQueries), request, frameUrl.empty() ? Url() : frameUrl, true,
+                                             false, std::move(answer));
         if (Handler* h = H()) h->OnQuery(*this, std::move(q));
     }
     void EndRendererForTests() override {

@@ -6,6 +6,10 @@
   L.ask('Wq_WebSearch', { cmd: 'getUser' }).then(function (reply) {
     var u = L.json(reply, {});
     document.getElementById('user').textContent = u.user_id || '未登录';
+    if (u.user_id) {
+      document.getElementById('userBox').className = 'user known';
+      document.title = '文献检索 · ' + u.user_id;
+    }
   }, function (e) { document.getElementById('user').textContent = '—'; status('查询失败：' + e.text); });
 
   // The search address: the page's own "search" parameter (the program's configuration).
