@@ -21,15 +21,19 @@ namespace {
 std::string Text(const _bstr_t& b) { return std::string(b.GetBSTR(), b.GetBSTR() + b.length()); }
 
 TEST(AddinStyleField, SmallAndLargeStylesRoundTrip) {
-    literalstyle::Style small = test::StyleFromText(test::BaseStyleText());
-    small.clear_ref_title_layout();
-    small.mutable_ref_title_layout()->CopyFrom(test::StyleFromText(test::BaseStyleText()).ref_title_layout());
-    literalstyle::Style large = small;
     std::mt19937 random(3);
-    std::string noise(3 * 1024 * 1024, '\0');
-    for (auto& c : noise) c = static_cast<char>('!' + random() % 90);
-    large.mutable_common_info()->set_description(noise);
-    for (const literalstyle::Style* style : {&small, &large}) {
+    auto noise = [&](size_t n) {
+        std::string s(n, '\0');
+        for (auto& ch : s) ch = static_cast<char>(random());
+        return s;
+    };
+    // The smallest complete style, one whose text does not compress, and one of 3 MB.
+    literalstyle::Style small = test::StyleFromText(test::BaseStyleText());
+    literalstyle::Style incompressible = small;
+    incompressible.mutable_common_info()->set_description(noise(2000));
+    literalstyle::Style large = small;
+    large.mutable_common_info()->set_description(noise(3 * 1024 * 1024));
+    for (const literalstyle::Style* style : {&small, &incompressible, &large}) {
         _bstr_t text;
         std::string error;
         ASSERT_TRUE(EncodeStyleField(*style, text, &error)) << error;
@@ -41,8 +45,8 @@ TEST(AddinStyleField, SmallAndLargeStylesRoundTrip) {
         ASSERT_TRUE(DecodeStyleField(text, back, &error)) << error;
         EXPECT_EQ(back.SerializeAsString(), style->SerializeAsString());
     }
-    EXPECT_LT(small.ByteSizeLong(), 2000u);
-    EXPECT_GT(large.ByteSizeLong(), 3000000u);
+    // Beyond the 2,000,000 bytes a fixed inflate buffer would have held.
+    EXPECT_GT(large.ByteSizeLong(), 2000000u);
 }
 
 TEST(AddinStyleField, BadFieldsAreRefused) {
