@@ -106,7 +106,7 @@ private:
     BoxStyle StyleOf(const PageNode& node, const BoxStyle& parent);
 
     const StyleSheet* m_sheet = nullptr;
-    std::map<HFONT, std::map<std::wstring, int>> m_widths;
+    std::unordered_map<HFONT, std::unordered_map<std::wstring, int>> m_widths;
     std::map<HFONT, TEXTMETRICW> m_metrics;
     std::unordered_map<const PageNode*, BoxStyle> m_styles;
     std::vector<PaintItem> m_items;
