@@ -32,11 +32,10 @@ const char kAddinUsage[] =
 
 namespace {
 
-int Usage() {
-    std::fputs("usage:\n", stderr);
-    std::fputs(kAddinUsage, stderr);
-    return 2;
-}
+// The tool's whole usage on standard error (set by RunAddin); 2.
+int (*g_usage)() = nullptr;
+
+int Usage() { return g_usage ? g_usage() : 2; }
 
 struct Options {
     std::vector<std::string> positional;
@@ -325,7 +324,8 @@ int Base64(const Options& o) {
 
 }  // namespace
 
-int RunAddin(int argc, char** argv) {
+int RunAddin(int argc, char** argv, int (*usage)()) {
+    g_usage = usage;
     if (argc < 3) return Usage();
     const std::string verb = argv[2];
     const Options o = Parse(argc, argv);

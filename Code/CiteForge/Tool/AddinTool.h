@@ -4,8 +4,9 @@
 
 namespace citeforge::tool {
 
-// argv[1] is "addin"; the verb and its arguments follow. Returns the exit status.
-int RunAddin(int argc, char** argv);
+// argv[1] is "addin"; the verb and its arguments follow. Returns the exit status; a usage
+// error calls `usage` (which prints the tool's usage on standard error and gives 2).
+int RunAddin(int argc, char** argv, int (*usage)());
 
 // The usage lines of the verbs.
 extern const char kAddinUsage[];

@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     GOOGLE_PROTOBUF_VERIFY_VERSION;
     if (argc < 2) return Usage();
     const std::string verb = argv[1];
-    if (verb == "addin") return citeforge::tool::RunAddin(argc, argv);
+    if (verb == "addin") return citeforge::tool::RunAddin(argc, argv, Usage);
     const Arguments a = Parse(argc, argv, 2);
     if (a.bad) return Usage();
     if (verb == "format") return Format(a);
