@@ -85,7 +85,7 @@ protected:
         std::string why;
         ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
         unit = rv::SeedUnit(sb(), kUser, L"单元");
-        const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
+        folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
         auto record = std::make_shared<SLiteratureInfo>();
         record->sTitle = L"论文";
         literature = rv::SeedRecord(sb(), kUser, unit, folder, record);
@@ -149,7 +149,7 @@ protected:
     std::string Snap() { return (vemo::test::Root() / ("list" + std::to_string(++runs) + ".png")).string(); }
 
     rv::VaultWithSwitchboard vault;
-    std::wstring unit, literature;
+    std::wstring unit, folder, literature;
     std::map<std::string, std::wstring> noteIds;
     int runs = 0;
 };
@@ -317,6 +317,46 @@ TEST_F(LiteratureNote, FollowsAnotherClientsUpdatesDeletionsAndAdditions) {
     ASSERT_EQ(sb().DelNote(noteIds.at(a), unit, kUser, 0), 0);
     items = next("10180");
     EXPECT_EQ(items.order, (std::vector<std::string>{d, c}));
+
+    // Gone from the bin as well: nothing more goes.
+    ASSERT_EQ(sb().DeleteRecycleNoteInfo(noteIds.at(a), unit, kUser), 0);
+    items = next("10190");
+    EXPECT_EQ(items.order, (std::vector<std::string>{d, c}));
+
+    // A note of another literature of the unit changes nothing shown.
+    auto record = std::make_shared<SLiteratureInfo>();
+    record->sTitle = L"另一篇";
+    std::wstring other = rv::SeedRecord(sb(), kUser, unit, folder, record);
+    std::swap(literature, other);
+    const std::string e = AddNote(1, 100, L"别处", L"<p>别处的内容</p>", 1);
+    std::swap(literature, other);
+    items = next("10175");
+    EXPECT_EQ(items.order, (std::vector<std::string>{d, c}));
+    auto elsewhere = Read(e);
+    elsewhere->sTitle = L"别处改";
+    elsewhere->nMask = 0x10;
+    ASSERT_EQ(sb().UpdateNote(elsewhere, unit, kUser, 0), 0);
+    items = next("10176");
+    EXPECT_EQ(items.order, (std::vector<std::string>{d, c}));
+    EXPECT_EQ(items.byId.at(c)[1], "丙");
+}
+
+TEST_F(LiteratureNote, AMegabyteBodyIsShownAndTheListStillSaves) {
+    std::wstring huge;
+    while (huge.size() < (1u << 20)) huge += L"<p>很长很长的正文 with many words and <b>markup</b> &amp; entities</p>";
+    const std::string big = AddNote(1, 100, L"大", huge);
+    const std::string small = AddNote(2, 100, L"小", L"<p>小的</p>");
+    // The small note's title is far below the big body: the window scrolls to it.
+    const auto boxes = BoxesOf(List({"--boxes", "--locate", small}));
+    const RECT title = boxes.at(small + " etitle");
+    std::ostringstream script;
+    script << "click " << title.left + 5 << " " << (title.top + title.bottom) / 2 << "\ntype 改x\nwait 30\n";
+    const auto dumped = List({"--dump", "--locate", small}, script.str());
+    const Items items = ItemsOf(dumped);
+    ASSERT_EQ(items.order, (std::vector<std::string>{big, small}));
+    EXPECT_EQ(items.byId.at(big)[2].rfind("很长很长的正文", 0), 0u);
+    EXPECT_EQ(Read(small)->sTitle, L"小改x");
+    EXPECT_EQ(Read(big)->sHtmlContent, huge);  // untouched
 }
 
 TEST_F(LiteratureNote, HostileBodiesAreShownWithoutTheirScript) {

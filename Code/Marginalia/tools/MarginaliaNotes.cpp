@@ -431,8 +431,9 @@ int ListWindow(const Arguments& a) {
     g_top = CreateWindowExW(0, wc.lpszClassName, L"文献笔记", WS_POPUP | WS_CLIPCHILDREN, 40, 40, width, height, nullptr,
                             nullptr, nullptr, nullptr);
     HWND notify = CreateWindowExW(0, nc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    // The notices are followed (and their blocks printed) with --wait-notices only.
     NoticeWatch watch;
-    ISwitchboard::Instance().AttachDataNotice(&watch);
+    if (waitMs >= 0) ISwitchboard::Instance().AttachDataNotice(&watch);
     int status = 0;
     {
         std::shared_ptr<ILiteratureNote> notes = ILiteratureNote::NewObject();
