@@ -465,6 +465,13 @@ TEST_F(NoteItemWindow, ReportsItselfLoadedWithAHeightThatFollowsTheBodyAndTheZoo
     EXPECT_GT(h1, 20);
     EXPECT_GT(h3, h1 + 20);
     EXPECT_GT(hz, h1 * 3 / 2);
+    // A new paragraph typed into the body: the parent hears of the taller body.
+    const auto grown = Item(shortNote, {"--width", "200", "--max-height", "400"}, "click 30 28\nkey Return\ntype zz\n");
+    std::string resized;
+    for (const auto& m : Messages(grown))
+        if (m.rfind("WM_NOTEITEM_RESIZED\t", 0) == 0) resized = m.substr(20);
+    ASSERT_FALSE(resized.empty()) << ::testing::PrintToString(Messages(grown));
+    EXPECT_GT(std::stoi(resized), h1 + 10);
 }
 
 TEST_F(NoteItemWindow, ALongBodyIsClippedWithTheMarkerAndShownWholeWhileFocused) {
