@@ -3,6 +3,7 @@
 
 #include "Code/Inspector/Options/GeneralPages.h"
 #include "Code/Inspector/Options/KnowledgeSetDlg.h"
+#include "Code/Inspector/Options/NetworkPages.h"
 #include "Platform/System/SysInfo.h"
 
 namespace inspector {
@@ -36,6 +37,7 @@ std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
     std::shared_ptr<ICommonSetPage> page;
     switch (pageId) {
         case 40201: page = Make<CStartupSetDlg>(); break;
+        case 40203: page = Make<CLiteratureDownloadDlg>(); break;
         case 40204: page = Make<CColorSetDlg>(); break;
         case 40206: page = Make<CContentsSetDlg>(); break;
         case 40207: page = Make<CKnowledgeSetDlg>(); break;
@@ -43,8 +45,8 @@ std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
         case 40210: page = Make<CNoteSetDlg>(); break;
         case 40211: page = Make<CUISetDlg>(); break;
         case 40212: page = Make<CUpdateCitationDlg>(); break;
-        // The account, download, file association, sync path and proxy pages are not in this
-        // build.
+        case 40213: page = Make<CProxySettingDlg>(); break;
+        // The account, file association and sync path pages are not in this build.
         default: return nullptr;
     }
     page->Create(parent);

@@ -16,7 +16,8 @@ namespace {
 
 using namespace inspector_test;
 
-const std::vector<std::string> kPagesOfThisBuild = {"启动设置 selected", "阅读背景色", "删除设置", "笔记设置", "界面设置", "题录更新"};
+const std::vector<std::string> kPagesOfThisBuild = {"启动设置 selected", "下载设置", "阅读背景色", "删除设置",
+                                                     "笔记设置", "界面设置", "题录更新", "代理设置"};
 
 TEST(OptionsDialog, OpensOnTheStartPageAndApplyFollowsTheChanges) {
     SetSyncroName(L"alice");
@@ -66,12 +67,12 @@ TEST(OptionsDialog, StartsAtTheNamedPageAndOnNoPageForAnUnknownName) {
     EXPECT_TRUE(unknown.page.empty());
     EXPECT_EQ(unknown.result, 2);
 
-    // The download and proxy settings hold only their own two pages, not built yet.
-    for (const char* mode : {"download", "proxy"}) {
-        const SRun only = RunHost({mode, "--dump"}, "");
-        EXPECT_TRUE(only.items.empty()) << only.out;
-        EXPECT_EQ(only.result, 2);
-    }
+    // The download and proxy settings hold only their own two pages, starting at theirs.
+    const SRun download = RunHost({"download", "--dump"}, "");
+    EXPECT_EQ(download.items, (std::vector<std::string>{"下载设置 selected", "代理设置"})) << download.out;
+    const SRun proxy = RunHost({"proxy", "--dump"}, "");
+    EXPECT_EQ(proxy.items, (std::vector<std::string>{"下载设置", "代理设置 selected"})) << proxy.out;
+    EXPECT_EQ(proxy.result, 2);
 }
 
 TEST(OptionsDialog, BadArgumentsExitWith2) {
