@@ -16,7 +16,10 @@
 // cleaned (SanitiseNoteHtml) before it goes into the page.
 //
 // Everything runs on the user-interface thread of the window, which must serve its messages
-// (the data notices arrive through them).
+// (the data notices arrive through them). The process initialises ISwitchboard (and names its
+// current user) before NewObject: the object attaches itself to the data notices when it is
+// made and detaches when it goes. The window takes its parent's client area when it is made;
+// the host moves it when the pane's size changes.
 
 #include <functional>
 #include <memory>
