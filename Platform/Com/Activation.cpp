@@ -106,6 +106,25 @@ private:
     vemo::platform::com::ClassMaker m_maker;
 };
 
+// The class object of a local server: each CreateInstance activates the class (a running
+// server's class object, else the registered program started).
+class LocalFactory final : public vemo::platform::com::detail::Counted<IClassFactory> {
+public:
+    explicit LocalFactory(REFCLSID clsid) : m_clsid(clsid) {}
+    const IID& FirstIid() const override { return IID_IClassFactory; }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return vemo::platform::com::detail::CreateLocalInstance(m_clsid, riid, ppv);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    ~LocalFactory() override = default;
+    CLSID m_clsid;
+};
+
 // The process's global interface table.
 class GlobalTable final : public IGlobalInterfaceTable {
 public:
@@ -169,6 +188,8 @@ const bool g_globalTable = (vemo::platform::com::RegisterClassMaker(CLSID_StdGlo
 
 namespace vemo::platform::com::detail {
 
+bool HasInprocServer(REFCLSID clsid) { return !ClassesText(L"CLSID\\" + GuidText(clsid) + L"\\InprocServer32").empty(); }
+
 HRESULT RegisteredProgId(const wchar_t* progId, CLSID* clsid) {
     std::wstring name = progId;
     for (int hop = 0; hop < 2 && !name.empty(); ++hop) {
@@ -202,8 +223,15 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID rii
         factory->Release();
         return hr;
     }
-    if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-    const std::wstring path = ClassesText(L"CLSID\\" + GuidText(rclsid) + L"\\InprocServer32");
+    const std::wstring path = (dwClsContext & CLSCTX_INPROC_SERVER)
+                                  ? ClassesText(L"CLSID\\" + GuidText(rclsid) + L"\\InprocServer32")
+                                  : std::wstring();
+    if (path.empty() && (dwClsContext & CLSCTX_LOCAL_SERVER) && vemo::platform::com::detail::HasLocalServer(rclsid)) {
+        auto* factory = new LocalFactory(rclsid);
+        const HRESULT hr = factory->QueryInterface(riid, ppv);
+        factory->Release();
+        return hr;
+    }
     if (path.empty()) return REGDB_E_CLASSNOTREG;
     Server server;
     const HRESULT hr = Load(path, server);

@@ -93,6 +93,12 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
         object->Release();
         return hr;
     }
+    // A local server: its object straight away (no class object proxy on the way).
+    if ((dwClsContext & CLSCTX_LOCAL_SERVER) &&
+        !((dwClsContext & CLSCTX_INPROC_SERVER) && vemo::platform::com::detail::HasInprocServer(rclsid))) {
+        if (pUnkOuter) return CLASS_E_NOAGGREGATION;
+        return vemo::platform::com::detail::CreateLocalInstance(rclsid, riid, ppv);
+    }
     IClassFactory* factory = nullptr;
     HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;

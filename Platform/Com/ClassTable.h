@@ -1,7 +1,12 @@
 #pragma once
 // Creating objects by class id: the classes the layer's facilities register in the process
 // (the shell's file dialogs, the drag-and-drop helper...) and, after them, the in-process
-// servers registered under HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32.
+// servers registered under HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32, then (with
+// CLSCTX_LOCAL_SERVER, when the context has no in-process server of the class) local servers:
+// the class object of a running server of this VEMO_ROOT, else the program registered under
+// LocalServer32 started with "-Embedding" (LocalServer.cpp, Remoting.h). Their objects are
+// IDispatch proxies; CO_E_SERVER_EXEC_FAILURE when the program does not publish the class
+// within 30 s or ends first.
 //
 // A registered server is a shared library exporting DllGetClassObject and DllCanUnloadNow;
 // its path is loaded only when it names an existing file. Once loaded it stays loaded until

@@ -17,6 +17,9 @@
 #include <unistd.h>
 
 #include "Platform/Base/Root.h"
+#include "Platform/Com/ClassTable.h"
+#include "Platform/Com/AtlCom.h"
+#include "Platform/Com/ErrorInfo.h"
 #include "Platform/System/Sync.h"
 
 namespace vemo::platform::com {
@@ -25,7 +28,9 @@ namespace {
 
 constexpr std::uint8_t kVersion = 1;
 constexpr std::uint32_t kMaxFrame = 64u << 20;
-enum : std::uint8_t { kNames = 1, kInvoke = 2, kRelease = 3, kReply = 4 };
+enum : std::uint8_t { kNames = 1, kInvoke = 2, kRelease = 3, kReply = 4, kOpen = 5 };
+// What the object a connection opened offers besides IDispatch (the answer to kOpen).
+enum : std::uint8_t { kHasErrorInfo = 1, kHasConnectionPoints = 2 };
 
 // ---- Frames --------------------------------------------------------------------------------
 
@@ -121,8 +126,8 @@ bool SameUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
-sockaddr_un Address(const std::wstring& name, socklen_t* len) {
-    std::string dir = RootSubdir("com/active");
+sockaddr_un Address(const char* folder, const std::wstring& name, socklen_t* len) {
+    std::string dir = RootSubdir(folder);
     std::string n;
     for (wchar_t c : name) n += (c < 0x80 && c != L'/' && c != L'\\') ? static_cast<char>(c) : '_';
     std::string path = dir + "/" + n + ".sock";
@@ -222,11 +227,17 @@ struct CallQueue {
     std::mutex m;
     std::deque<std::function<void()>> jobs;
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::function<void()> notify;
 
     void Push(std::function<void()> job) {
-        std::lock_guard<std::mutex> lock(m);
-        jobs.push_back(std::move(job));
-        SetEvent(event);
+        std::function<void()> tell;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            jobs.push_back(std::move(job));
+            SetEvent(event);
+            tell = notify;
+        }
+        if (tell) tell();
     }
 };
 
@@ -263,7 +274,9 @@ struct Connection {
 
 struct Publication {
     DWORD cookie = 0;
-    IDispatch* object = nullptr;
+    // Makes the object a new connection is given (on the UI thread).
+    std::function<HRESULT(IDispatch**)> make;
+    IUnknown* held = nullptr;  // what the publication keeps alive (the object, the class object)
     std::vector<int> listeners;
     std::vector<std::string> paths;
     std::vector<std::thread> threads;
@@ -382,16 +395,46 @@ std::string Serve(Connection& c, std::uint8_t type, const std::string& payload) 
     return o.bytes;
 }
 
-void ServeConnection(int fd, IDispatch* root) {
+std::uint8_t Offers(IDispatch* object) {
+    std::uint8_t flags = 0;
+    IUnknown* p = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&p))) && p) {
+        flags |= kHasErrorInfo;
+        p->Release();
+    }
+    p = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&p))) && p) {
+        flags |= kHasConnectionPoints;
+        p->Release();
+    }
+    return flags;
+}
+
+void ServeConnection(int fd, std::shared_ptr<Publication> pub) {
     auto c = std::make_shared<Connection>();
     c->fd = fd;
-    OnUiThread([c, root] {
-        root->AddRef();
-        c->objects[0] = {root, 1};
-    });
     std::uint8_t type;
     std::string payload;
-    while (ReadFrame(fd, &type, &payload)) {
+    // The caller opens the connection first; the object it gets is made for it (a new object
+    // of a class, the running object) and answers with what it offers.
+    HRESULT made = RPC_E_DISCONNECTED;
+    std::uint8_t flags = 0;
+    if (ReadFrame(fd, &type, &payload) && type == kOpen && payload.empty()) {
+        OnUiThread([&] {
+            IDispatch* root = nullptr;
+            made = pub->make(&root);
+            if (SUCCEEDED(made) && !root) made = E_NOINTERFACE;
+            if (SUCCEEDED(made)) {
+                c->objects[0] = {root, 1};
+                flags = Offers(root);
+            }
+        });
+        Out o;
+        o.U32(static_cast<std::uint32_t>(made));
+        o.U8(flags);
+        if (!SendFrame(fd, kReply, o.bytes)) made = RPC_E_DISCONNECTED;
+    }
+    while (SUCCEEDED(made) && ReadFrame(fd, &type, &payload)) {
         if (type != kNames && type != kInvoke && type != kRelease) break;
         std::string reply;
         OnUiThread([&] { reply = Serve(*c, type, payload); });
@@ -417,7 +460,7 @@ void Accept(std::shared_ptr<Publication> pub, int listener) {
             ::close(fd);
             continue;
         }
-        std::thread(ServeConnection, fd, pub->object).detach();
+        std::thread(ServeConnection, fd, pub).detach();
     }
 }
 
@@ -425,6 +468,7 @@ void Accept(std::shared_ptr<Publication> pub, int listener) {
 
 struct Link {
     int fd = -1;
+    DWORD pid = 0;  // the serving process
     std::mutex m;
     ~Link() {
         if (fd >= 0) ::close(fd);
@@ -447,19 +491,91 @@ struct Link {
 
 const IID kProxyIdentity = {0x4f2b9c10, 0x7d3e, 0x4a55, {0x8e, 0x21, 0x93, 0x0c, 0x5a, 0x6b, 0x1f, 0x72}};
 
-class Proxy : public IDispatch {
+// The connection points of a proxy: an Advise of a sink is accepted and the sink kept while
+// the proxy lives; the server does not call back into this process.
+class ProxyPoint final : public IConnectionPoint {
 public:
-    Proxy(std::shared_ptr<Link> link, std::uint32_t id) : m_link(std::move(link)), m_id(id) {}
+    ProxyPoint(IConnectionPointContainer* owner, const IID& iid) : m_owner(owner), m_iid(iid) { m_owner->AddRef(); }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kProxyIdentity)) {
-            *ppv = static_cast<IDispatch*>(this);
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IConnectionPoint)) {
+            *ppv = static_cast<IConnectionPoint*>(this);
             AddRef();
             return S_OK;
         }
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        ULONG n = --m_refs;
+        if (n == 0) {
+            for (auto& [cookie, sink] : m_sinks) sink->Release();
+            m_owner->Release();
+            delete this;
+        }
+        return n;
+    }
+    HRESULT GetConnectionInterface(IID* iid) override {
+        if (!iid) return E_POINTER;
+        *iid = m_iid;
+        return S_OK;
+    }
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** pp) override {
+        if (!pp) return E_POINTER;
+        m_owner->AddRef();
+        *pp = m_owner;
+        return S_OK;
+    }
+    HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
+        if (!sink || !cookie) return E_POINTER;
+        sink->AddRef();
+        *cookie = ++m_next;
+        m_sinks[*cookie] = sink;
+        return S_OK;
+    }
+    HRESULT Unadvise(DWORD cookie) override {
+        auto it = m_sinks.find(cookie);
+        if (it == m_sinks.end()) return CONNECT_E_NOCONNECTION;
+        it->second->Release();
+        m_sinks.erase(it);
+        return S_OK;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    IConnectionPointContainer* m_owner;
+    IID m_iid;
+    std::map<DWORD, IUnknown*> m_sinks;
+    DWORD m_next = 0;
+};
+
+class Proxy : public IDispatch, public ISupportErrorInfo, public IConnectionPointContainer {
+public:
+    Proxy(std::shared_ptr<Link> link, std::uint32_t id, std::uint8_t offers = 0)
+        : m_link(std::move(link)), m_id(id), m_offers(offers) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, kProxyIdentity))
+            *ppv = static_cast<IDispatch*>(this);
+        else if (IsEqualIID(riid, IID_ISupportErrorInfo) && (m_offers & kHasErrorInfo))
+            *ppv = static_cast<ISupportErrorInfo*>(this);
+        else if (IsEqualIID(riid, IID_IConnectionPointContainer) && (m_offers & kHasConnectionPoints))
+            *ppv = static_cast<IConnectionPointContainer*>(this);
+        if (!*ppv) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    // The errors of calls through the proxy come back as EXCEPINFO and as the thread's error
+    // object, whatever the interface.
+    HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** pp) override {
+        if (!pp) return E_POINTER;
+        *pp = new ProxyPoint(this, riid);
+        return S_OK;
+    }
+    DWORD ServerProcess() const { return m_link->pid; }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {
         ULONG n = --m_refs;
@@ -551,11 +667,15 @@ public:
         }
         HRESULT scode = static_cast<HRESULT>(in.U32());
         std::wstring source = in.Text(), description = in.Text();
-        if (hr == DISP_E_EXCEPTION && excep) {
-            *excep = EXCEPINFO{};
-            excep->scode = scode;
-            excep->bstrSource = SysAllocString(source.c_str());
-            excep->bstrDescription = SysAllocString(description.c_str());
+        if (!in.ok) return RPC_E_DISCONNECTED;
+        if (hr == DISP_E_EXCEPTION) {
+            SetThreadError(description.c_str(), source.c_str(), IID_IDispatch);
+            if (excep) {
+                *excep = EXCEPINFO{};
+                excep->scode = scode;
+                excep->bstrSource = SysAllocString(source.c_str());
+                excep->bstrDescription = SysAllocString(description.c_str());
+            }
         }
         return hr;
     }
@@ -588,18 +708,20 @@ private:
     std::atomic<ULONG> m_refs{1};
     std::shared_ptr<Link> m_link;
     std::uint32_t m_id;
+    std::uint8_t m_offers;
 };
 
-}  // namespace
 
-HRESULT PublishRunningObject(const std::vector<std::wstring>& names, IDispatch* object, DWORD* cookie) {
-    if (!object || !cookie) return E_POINTER;
+// Listens under each name of the folder for callers given what `make` makes.
+HRESULT Publish(const char* folder, const std::vector<std::wstring>& names, IUnknown* held,
+                std::function<HRESULT(IDispatch**)> make, DWORD* cookie) {
     auto pub = std::make_shared<Publication>();
-    object->AddRef();
-    pub->object = object;
+    held->AddRef();
+    pub->held = held;
+    pub->make = std::move(make);
     for (const std::wstring& name : names) {
         socklen_t len = 0;
-        sockaddr_un a = Address(name, &len);
+        sockaddr_un a = Address(folder, name, &len);
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) continue;
         if (a.sun_path[0]) {
@@ -622,7 +744,7 @@ HRESULT PublishRunningObject(const std::vector<std::wstring>& names, IDispatch* 
         pub->listeners.push_back(fd);
     }
     if (pub->listeners.empty()) {
-        object->Release();
+        held->Release();
         return E_FAIL;
     }
     for (int fd : pub->listeners) pub->threads.emplace_back(Accept, pub, fd);
@@ -633,12 +755,12 @@ HRESULT PublishRunningObject(const std::vector<std::wstring>& names, IDispatch* 
     return S_OK;
 }
 
-void RevokeRunningObject(DWORD cookie) {
+bool Withdraw(DWORD cookie) {
     std::shared_ptr<Publication> pub;
     {
         std::lock_guard<std::mutex> lock(g_pubMutex);
         auto it = g_publications.find(cookie);
-        if (it == g_publications.end()) return;
+        if (it == g_publications.end()) return false;
         pub = it->second;
         g_publications.erase(it);
     }
@@ -646,24 +768,99 @@ void RevokeRunningObject(DWORD cookie) {
     for (std::thread& t : pub->threads) t.join();
     for (int fd : pub->listeners) ::close(fd);
     for (const std::string& p : pub->paths) ::unlink(p.c_str());
-    pub->object->Release();  // connections still served keep their own references
+    pub->held->Release();  // connections still served keep their own references
+    return true;
 }
 
-HRESULT GetRunningObject(const std::wstring& name, IDispatch** proxy) {
+// Connects to what is published under the name and opens it: MK_E_UNAVAILABLE when nothing
+// listens, the maker's failure, RPC_E_DISCONNECTED when the publisher ends meanwhile.
+HRESULT Open(const char* folder, const std::wstring& name, IDispatch** proxy) {
     if (!proxy) return E_POINTER;
     *proxy = nullptr;
     socklen_t len = 0;
-    sockaddr_un a = Address(name, &len);
+    sockaddr_un a = Address(folder, name, &len);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return E_FAIL;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || !SameUser(fd)) {
+    struct ucred cred{};
+    socklen_t credLen = sizeof cred;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &credLen) != 0 || cred.uid != ::getuid()) {
         ::close(fd);
         return MK_E_UNAVAILABLE;
     }
     auto link = std::make_shared<Link>();
     link->fd = fd;
-    *proxy = new Proxy(link, 0);
+    link->pid = static_cast<DWORD>(cred.pid);
+    std::string reply;
+    if (!link->Call(kOpen, {}, &reply)) return RPC_E_DISCONNECTED;
+    In in{reply};
+    HRESULT hr = static_cast<HRESULT>(in.U32());
+    std::uint8_t offers = in.U8();
+    if (!in.ok) return RPC_E_DISCONNECTED;
+    if (FAILED(hr)) return hr;
+    *proxy = new Proxy(link, 0, offers);
     return S_OK;
+}
+
+std::wstring GuidName(REFGUID g) {
+    wchar_t text[40];
+    StringFromGUID2(g, text, 40);
+    return text;
+}
+
+// ---- Class objects of this process ---------------------------------------------------------
+
+struct ClassEntry {
+    CLSID clsid;
+    IClassFactory* factory = nullptr;
+    DWORD publication = 0;  // 0 while suspended
+};
+std::mutex g_classMutex;
+std::map<DWORD, ClassEntry> g_classes;
+DWORD g_nextClass = 0;
+std::atomic<long> g_serverRefs{0};
+
+HRESULT PublishClass(ClassEntry& e) {
+    IClassFactory* factory = e.factory;
+    return Publish("com/classes", {GuidName(e.clsid)}, factory,
+                   [factory](IDispatch** out) {
+                       return factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(out));
+                   },
+                   &e.publication);
+}
+
+}  // namespace
+
+HRESULT PublishRunningObject(const std::vector<std::wstring>& names, IDispatch* object, DWORD* cookie) {
+    if (!object || !cookie) return E_POINTER;
+    return Publish("com/active", names, object,
+                   [object](IDispatch** out) {
+                       object->AddRef();
+                       *out = object;
+                       return S_OK;
+                   },
+                   cookie);
+}
+
+void RevokeRunningObject(DWORD cookie) { Withdraw(cookie); }
+
+HRESULT GetRunningObject(const std::wstring& name, IDispatch** proxy) { return Open("com/active", name, proxy); }
+
+HRESULT OpenClassObject(REFCLSID clsid, IDispatch** proxy) { return Open("com/classes", GuidName(clsid), proxy); }
+
+DWORD RemoteProcessId(IUnknown* object) {
+    void* p = nullptr;
+    if (!object || FAILED(object->QueryInterface(kProxyIdentity, &p)) || !p) return 0;
+    auto* proxy = static_cast<Proxy*>(static_cast<IDispatch*>(p));
+    DWORD pid = proxy->ServerProcess();
+    proxy->Release();
+    return pid;
+}
+
+void SetRemoteCallNotifier(std::function<void()> notify) {
+    CallQueue& q = Queue();
+    std::lock_guard<std::mutex> lock(q.m);
+    q.notify = std::move(notify);
 }
 
 void* RemoteCallEvent() { return Queue().event; }
@@ -687,12 +884,70 @@ void ServeRemoteCalls() {
 
 }  // namespace vemo::platform::com
 
+using namespace vemo::platform::com;
+
 HRESULT GetActiveObject(REFCLSID rclsid, void*, IUnknown** ppunk) {
     if (!ppunk) return E_POINTER;
-    wchar_t text[40];
-    StringFromGUID2(rclsid, text, 40);
     IDispatch* proxy = nullptr;
-    HRESULT hr = vemo::platform::com::GetRunningObject(text, &proxy);
+    HRESULT hr = GetRunningObject(GuidName(rclsid), &proxy);
     *ppunk = proxy;
     return hr;
 }
+
+HRESULT RegisterActiveObject(IUnknown* object, REFCLSID rclsid, DWORD, DWORD* cookie) {
+    if (!object || !cookie) return E_INVALIDARG;
+    IDispatch* d = nullptr;
+    HRESULT hr = object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+    if (FAILED(hr) || !d) return FAILED(hr) ? hr : E_NOINTERFACE;
+    hr = PublishRunningObject({GuidName(rclsid)}, d, cookie);
+    d->Release();
+    return hr;
+}
+
+HRESULT RevokeActiveObject(DWORD cookie, void*) { return Withdraw(cookie) ? S_OK : E_INVALIDARG; }
+
+HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* unk, DWORD context, DWORD flags, DWORD* cookie) {
+    if (!unk || !cookie) return E_INVALIDARG;
+    *cookie = 0;
+    if (!(context & CLSCTX_LOCAL_SERVER)) return E_INVALIDARG;
+    ClassEntry e;
+    e.clsid = rclsid;
+    HRESULT hr = unk->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&e.factory));
+    if (FAILED(hr)) return hr;
+    if (!(flags & REGCLS_SUSPENDED)) {
+        hr = PublishClass(e);
+        if (FAILED(hr)) {
+            e.factory->Release();
+            return CO_E_OBJISREG;
+        }
+    }
+    std::lock_guard<std::mutex> lock(g_classMutex);
+    *cookie = ++g_nextClass;
+    g_classes[*cookie] = e;
+    return S_OK;
+}
+
+HRESULT CoResumeClassObjects() {
+    std::lock_guard<std::mutex> lock(g_classMutex);
+    HRESULT hr = S_OK;
+    for (auto& [cookie, e] : g_classes)
+        if (!e.publication && FAILED(PublishClass(e))) hr = CO_E_OBJISREG;
+    return hr;
+}
+
+HRESULT CoRevokeClassObject(DWORD cookie) {
+    ClassEntry e;
+    {
+        std::lock_guard<std::mutex> lock(g_classMutex);
+        auto it = g_classes.find(cookie);
+        if (it == g_classes.end()) return E_INVALIDARG;
+        e = it->second;
+        g_classes.erase(it);
+    }
+    if (e.publication) Withdraw(e.publication);
+    e.factory->Release();
+    return S_OK;
+}
+
+ULONG CoAddRefServerProcess() { return static_cast<ULONG>(++g_serverRefs); }
+ULONG CoReleaseServerProcess() { return static_cast<ULONG>(--g_serverRefs); }

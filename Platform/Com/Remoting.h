@@ -1,12 +1,26 @@
 #pragma once
-// Automation across processes: a running object published under a name (and its CLSID, for
-// GetActiveObject) that programs of the same user and VEMO_ROOT reach as an IDispatch proxy.
+// Automation across processes, the one remoting of the layer: objects of a running program that
+// programs of the same user and VEMO_ROOT reach as IDispatch proxies.
+//
+// - Running objects: published under names (PublishRunningObject) or by class id
+//   (RegisterActiveObject), reached by name or GetActiveObject. Every caller gets the one object.
+// - Class objects of a local server (CoRegisterClassObject; REGCLS_SUSPENDED ones when
+//   CoResumeClassObjects runs, withdrawn by CoRevokeClassObject): each caller (CoCreateInstance
+//   with CLSCTX_LOCAL_SERVER, see ClassTable.h) gets a new object of the class, made on the
+//   UI thread by the class object's CreateInstance(IID_IDispatch); a failure comes back as it is.
 //
 // - The publishing process serves each connection on a thread of its own, but runs every call
 //   on its UI thread, one at a time: the thread waits on RemoteCallEvent() in its message loop
 //   and calls ServeRemoteCalls(). A call that comes while the UI thread is elsewhere (inside a
 //   modal loop, inside another call) waits until the loop runs again.
-// - Proxies answer IUnknown and IDispatch. GetIDsOfNames and Invoke carry BSTR, I2, I4, BOOL,
+// - Proxies answer IUnknown and IDispatch, and ISupportErrorInfo and IConnectionPointContainer
+//   when the object has them. Errors of DISP_E_EXCEPTION come back as EXCEPINFO and as the
+//   calling thread's error object. A connection point of a proxy accepts and keeps the sinks
+//   advised; the server never calls back into the client (no call crosses that way).
+// - Calls wait for the UI thread of the server: the thread serves them from RemoteCallEvent()
+//   in its loop, or through its message queue once SetRemoteCallNotifier posts a message per
+//   call (the exe module does: calls are then served inside modal loops too, as they
+//   dispatch the thread's messages). The client waits for the answer without serving messages. GetIDsOfNames and Invoke carry BSTR, I2, I4, BOOL,
 //   R4, R8, EMPTY, NULL, ERROR and DISPATCH values (objects as references to the publisher's
 //   objects: results are proxies again, and proxies passed back are the publisher's own
 //   objects); by-reference arguments are copied there and their new values written back;
@@ -14,14 +28,31 @@
 //   arguments are not offered (they arrive as null).
 // - References cross: an object handed out is held until the proxy's last Release or until
 //   the caller's connection closes (the caller ended).
-// - Transport: a Unix socket VEMO_ROOT/com/active/<name>.sock (an abstract name when the path
+// - Transport: a Unix socket VEMO_ROOT/com/active/<name>.sock (class objects:
+//   VEMO_ROOT/com/classes/{CLSID}.sock) (an abstract name when the path
 //   is too long), peers checked by their user id; frames of a version byte, a type and a
 //   length checked against what follows (at most 64 MB), else the connection closes. A call
 //   to a publisher that ended answers RPC_E_DISCONNECTED.
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Com/Dispatch.h"
+
+#define REGCLS_SINGLEUSE 0
+#define REGCLS_MULTIPLEUSE 1
+#define REGCLS_MULTI_SEPARATE 2
+#define REGCLS_SUSPENDED 4
+#define ACTIVEOBJECT_STRONG 0
+#define ACTIVEOBJECT_WEAK 1
+#ifndef CO_E_OBJISREG
+#define CO_E_OBJISREG ((HRESULT)0x800401FCL)
+#endif
+#ifndef CO_E_SERVER_EXEC_FAILURE
+#define CO_E_SERVER_EXEC_FAILURE ((HRESULT)0x80080005L)
+#endif
 
 #ifndef MK_E_UNAVAILABLE
 #define MK_E_UNAVAILABLE ((HRESULT)0x800401E3L)
@@ -33,6 +64,20 @@
 // The running object of the class (published by PublishRunningObject under its CLSID text):
 // a proxy, MK_E_UNAVAILABLE when none runs.
 HRESULT GetActiveObject(REFCLSID rclsid, void* reserved, IUnknown** ppunk);
+// Publishes the object's IDispatch under the class id until RevokeActiveObject or the end of
+// the process (the flags are not looked at: the publication holds a reference).
+HRESULT RegisterActiveObject(IUnknown* object, REFCLSID rclsid, DWORD flags, DWORD* cookie);
+HRESULT RevokeActiveObject(DWORD cookie, void* reserved);
+
+// The class object (an IClassFactory) of a local server: context must hold
+// CLSCTX_LOCAL_SERVER; every REGCLS_ use is served as REGCLS_MULTIPLEUSE. CO_E_OBJISREG when a
+// running process of the same VEMO_ROOT serves the class already.
+HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* unk, DWORD context, DWORD flags, DWORD* cookie);
+HRESULT CoResumeClassObjects();
+HRESULT CoRevokeClassObject(DWORD cookie);
+// The server process's count of references (the exe module keeps its lock count with it).
+ULONG CoAddRefServerProcess();
+ULONG CoReleaseServerProcess();
 
 namespace vemo::platform::com {
 
@@ -43,6 +88,14 @@ HRESULT PublishRunningObject(const std::vector<std::wstring>& names, IDispatch* 
 void RevokeRunningObject(DWORD cookie);
 // A proxy to the object published under that name; MK_E_UNAVAILABLE when none runs.
 HRESULT GetRunningObject(const std::wstring& name, IDispatch** proxy);
+
+// A new object of the class from the class object a running server published (no program
+// started): MK_E_UNAVAILABLE when none runs, else what its CreateInstance answered.
+HRESULT OpenClassObject(REFCLSID clsid, IDispatch** proxy);
+// The id of the process serving a proxy, 0 for an object of this process.
+DWORD RemoteProcessId(IUnknown* object);
+// Called (from any thread) each time a call starts waiting for the UI thread; empty: none.
+void SetRemoteCallNotifier(std::function<void()> notify);
 
 // Signalled while calls wait for the UI thread (an event handle of Platform/System).
 void* RemoteCallEvent();

@@ -1,0 +1,204 @@
+// vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] CLSID|PROGID CALL...
+// Makes one object of the class (or, with --active, takes the running object GetActiveObject
+// gives) and runs the calls on it in order. A CALL is NAME(ARG,...) or #DISPID(ARG,...), an ARG
+// s:TEXT, i:N, b:0|1, d:X or out:s|i|b (an out parameter). Per call one line
+//   NAME hr=0xXXXXXXXX ret=VALUE out=VALUE,...
+// and, for DISP_E_EXCEPTION, "error source=… description=…". --pid prints "pid N" first (the
+// process serving the object); --hold-ms keeps the object that long before releasing it.
+// Exit 0 unless the object could not be made (its HRESULT on standard error, exit 1); 2 on bad
+// arguments.
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Com/ClassTable.h"
+#include "Platform/Com/Dispatch.h"
+#include "Platform/Com/Remoting.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] CLSID|PROGID CALL...\n");
+    return 2;
+}
+
+std::string Value(const VARIANT& v) {
+    const VARIANT* p = &v;
+    while (p->vt == (VT_BYREF | VT_VARIANT)) p = p->pvarVal;
+    const bool ref = (p->vt & VT_BYREF) != 0;
+    switch (p->vt & ~VT_BYREF) {
+        case VT_BSTR: {
+            BSTR b = ref ? *p->pbstrVal : p->bstrVal;
+            return b ? WideToUtf8(std::wstring(b, SysStringLen(b))) : "";
+        }
+        case VT_I4: return std::to_string(ref ? *p->plVal : p->lVal);
+        case VT_I2: return std::to_string(ref ? *p->piVal : p->iVal);
+        case VT_BOOL: return (ref ? *p->pboolVal : p->boolVal) ? "1" : "0";
+        case VT_R8: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%g", ref ? *p->pdblVal : p->dblVal);
+            return buf;
+        }
+        case VT_DISPATCH: return "(object)";
+        case VT_NULL: return "(null)";
+        default: return "";
+    }
+}
+
+// The arguments of a call: split at the commas that begin another typed argument.
+std::vector<std::string> SplitArgs(const std::string& inner) {
+    std::vector<std::string> args;
+    if (inner.empty()) return args;
+    static const char* kPrefixes[] = {"s:", "i:", "b:", "d:", "out:"};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != ',') continue;
+        for (const char* p : kPrefixes)
+            if (inner.compare(i + 1, std::strlen(p), p) == 0) {
+                args.push_back(inner.substr(start, i - start));
+                start = i + 1;
+                break;
+            }
+    }
+    args.push_back(inner.substr(start));
+    return args;
+}
+
+struct OutSlot {
+    char kind = 0;
+    LONG i = 0;
+    VARIANT_BOOL b = VARIANT_FALSE;
+    BSTR s = nullptr;
+};
+
+// Runs one call; false on a call that does not parse.
+bool RunCall(IDispatch* object, const std::string& call) {
+    const std::size_t open = call.find('('), close = call.rfind(')');
+    if (open == std::string::npos || close != call.size() - 1 || open == 0) return false;
+    const std::string name = call.substr(0, open);
+    std::vector<std::string> args = SplitArgs(call.substr(open + 1, close - open - 1));
+    std::vector<VARIANT> values(args.size());
+    std::vector<OutSlot> outs(args.size());
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        VARIANT& v = values[args.size() - 1 - k];  // DISPPARAMS holds them last first
+        VariantInit(&v);
+        const std::string& a = args[k];
+        const std::string rest = a.size() > 2 ? a.substr(2) : "";
+        if (a.rfind("s:", 0) == 0) v = vemo::platform::com::TextVariant(Utf8ToWide(rest));
+        else if (a.rfind("i:", 0) == 0) v.vt = VT_I4, v.lVal = std::strtol(rest.c_str(), nullptr, 10);
+        else if (a.rfind("b:", 0) == 0) v.vt = VT_BOOL, v.boolVal = rest == "1" ? VARIANT_TRUE : VARIANT_FALSE;
+        else if (a.rfind("d:", 0) == 0) v.vt = VT_R8, v.dblVal = std::strtod(rest.c_str(), nullptr);
+        else if (a == "out:s") outs[k].kind = 's', v.vt = VT_BYREF | VT_BSTR, v.pbstrVal = &outs[k].s;
+        else if (a == "out:i") outs[k].kind = 'i', v.vt = VT_BYREF | VT_I4, v.plVal = &outs[k].i;
+        else if (a == "out:b") outs[k].kind = 'b', v.vt = VT_BYREF | VT_BOOL, v.pboolVal = &outs[k].b;
+        else return false;
+    }
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = S_OK;
+    if (name[0] == '#') {
+        id = static_cast<DISPID>(std::strtol(name.c_str() + 1, nullptr, 10));
+    } else {
+        std::wstring wide = Utf8ToWide(name);
+        LPOLESTR names[1] = {wide.data()};
+        hr = object->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+    }
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO excep{};
+    if (SUCCEEDED(hr)) {
+        DISPPARAMS params{values.empty() ? nullptr : values.data(), nullptr, static_cast<UINT>(values.size()), 0};
+        hr = object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result, &excep, nullptr);
+    }
+    std::string outText;
+    bool first = true;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (!outs[k].kind) continue;
+        if (!first) outText += ",";
+        first = false;
+        outText += Value(values[args.size() - 1 - k]);
+    }
+    std::printf("%s hr=0x%08X ret=%s out=%s\n", name.c_str(), static_cast<unsigned>(hr), Value(result).c_str(),
+                outText.c_str());
+    if (hr == DISP_E_EXCEPTION) {
+        auto text = [](BSTR b) { return b ? WideToUtf8(std::wstring(b, SysStringLen(b))) : std::string(); };
+        std::printf("error source=%s description=%s\n", text(excep.bstrSource).c_str(), text(excep.bstrDescription).c_str());
+    }
+    std::fflush(stdout);
+    SysFreeString(excep.bstrSource);
+    SysFreeString(excep.bstrDescription);
+    SysFreeString(excep.bstrHelpFile);
+    VariantClear(&result);
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        if (outs[k].kind) SysFreeString(outs[k].s);
+        else VariantClear(&values[args.size() - 1 - k]);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DWORD context = CLSCTX_ALL;
+    bool active = false, showPid = false;
+    long holdMs = 0;
+    int i = 1;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+        const std::string opt = argv[i];
+        if (opt == "--context" && i + 1 < argc) {
+            const std::string c = argv[++i];
+            if (c == "inproc") context = CLSCTX_INPROC_SERVER;
+            else if (c == "local") context = CLSCTX_LOCAL_SERVER;
+            else if (c == "all") context = CLSCTX_ALL;
+            else return Usage();
+        } else if (opt == "--active") active = true;
+        else if (opt == "--pid") showPid = true;
+        else if (opt == "--hold-ms" && i + 1 < argc) holdMs = std::strtol(argv[++i], nullptr, 10);
+        else return Usage();
+    }
+    if (i >= argc) return Usage();
+    const std::wstring cls = Utf8ToWide(argv[i++]);
+    CLSID clsid;
+    HRESULT hr = cls.size() && cls[0] == L'{' ? CLSIDFromString(cls.c_str(), &clsid) : CLSIDFromProgID(cls.c_str(), &clsid);
+    IDispatch* object = nullptr;
+    if (SUCCEEDED(hr)) {
+        if (active) {
+            IUnknown* unk = nullptr;
+            hr = GetActiveObject(clsid, nullptr, &unk);
+            if (SUCCEEDED(hr)) {
+                hr = unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&object));
+                unk->Release();
+            }
+        } else {
+            hr = CoCreateInstance(clsid, nullptr, context, IID_IDispatch, reinterpret_cast<void**>(&object));
+        }
+    }
+    if (FAILED(hr) || !object) {
+        std::fprintf(stderr, "vemo-comcall: 0x%08X\n", static_cast<unsigned>(FAILED(hr) ? hr : E_NOINTERFACE));
+        return 1;
+    }
+    if (showPid) {
+        DWORD pid = vemo::platform::com::RemoteProcessId(object);
+        std::printf("pid %u\n", static_cast<unsigned>(pid ? pid : GetCurrentProcessId()));
+        std::fflush(stdout);
+    }
+    int code = 0;
+    for (; i < argc; ++i)
+        if (!RunCall(object, argv[i])) {
+            std::fprintf(stderr, "vemo-comcall: the call %s does not parse\n", argv[i]);
+            code = 2;
+            break;
+        }
+    if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    object->Release();
+    return code;
+}

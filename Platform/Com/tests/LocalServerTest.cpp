@@ -1,0 +1,410 @@
+// Local servers across real processes: vemo-comdemo registered once, then started by the
+// activation itself (never by the test), called through vemo-comcall and from this process.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Com/ClassTable.h"
+#include "Platform/Com/Dispatch.h"
+#include "Platform/Com/ErrorInfo.h"
+#include "Platform/Com/Remoting.h"
+#include "Platform/System/Registry.h"
+#include "tests/support/TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using vemo::test::BinDir;
+using vemo::test::ProgramOutput;
+using vemo::test::Root;
+
+// {5E0C7A91-3B2D-4C8E-9F14-6A7B8C9D0E21}
+const CLSID kDemo = {0x5E0C7A91, 0x3B2D, 0x4C8E, {0x9F, 0x14, 0x6A, 0x7B, 0x8C, 0x9D, 0x0E, 0x21}};
+const char* kDemoId = "{5E0C7A91-3B2D-4C8E-9F14-6A7B8C9D0E21}";
+
+std::string Demo() { return (BinDir() / "vemo-comdemo").string(); }
+
+// A client started in the background, its standard output read line by line.
+struct Client {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+    explicit Client(const std::vector<std::string>& args) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        std::vector<std::string> all = {(BinDir() / "vemo-comcall").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        out = fdopen(fds[0], "r");
+    }
+    std::string Line() {
+        char buf[4096];
+        if (!out || !std::fgets(buf, sizeof buf, out)) return "";
+        std::string s = buf;
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    std::string Rest() {
+        std::string all, line;
+        while (!(line = Line()).empty()) all += line + "\n";
+        return all;
+    }
+    int Wait() {
+        int status = 0;
+        if (pid > 0) waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~Client() {
+        if (pid > 0) kill(pid, SIGKILL), Wait();
+        if (out) std::fclose(out);
+    }
+};
+
+// True while the process runs (a zombie has ended).
+bool Running(pid_t pid) {
+    std::string stat = vemo::test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return false;
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+bool EndsWithin(pid_t pid, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (Running(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The demonstration servers that run for this test's root.
+std::vector<pid_t> ServersOfRoot() {
+    std::vector<pid_t> found;
+    const std::string want = "VEMO_ROOT=" + Root().string();
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::atoi(name.c_str());
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path() / "exe", ec).filename() != "vemo-comdemo" || !Running(pid)) continue;
+        const std::string env = vemo::test::ReadFile(e.path() / "environ");
+        for (std::size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
+            if (env.compare(at, want.size() + 1, want + '\0') == 0 ||
+                (env.compare(at, want.size(), want) == 0 && at + want.size() == env.size()))
+                found.push_back(pid);
+            if (env.find('\0', at) == std::string::npos) break;
+        }
+    }
+    return found;
+}
+
+pid_t PidLine(const std::string& line) {
+    return line.rfind("pid ", 0) == 0 ? std::atoi(line.c_str() + 4) : -1;
+}
+
+class LocalServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(vemo::test::RunProgram(Demo(), {"-RegServer"}), 0); }
+    void TearDown() override {
+        for (pid_t pid : ServersOfRoot()) ADD_FAILURE() << "server " << pid << " left running", kill(pid, SIGKILL);
+    }
+};
+
+TEST(LocalServerRegistration, SwitchesWriteAndRemoveExactlyTheKeys) {
+    auto dump = [](const char* key) { return ProgramOutput("vemo-reg", {"query", key, "/s"}); };
+    // A machine's class list is never empty: a neighbour that must stay as it is.
+    HKEY neighbour = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{11111111-2222-3333-4444-555555555500}\\InprocServer32", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &neighbour, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(neighbour, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x.dll"), 12);
+    RegCloseKey(neighbour);
+    const std::string before = dump("HKCR\\CLSID");
+    EXPECT_NE(vemo::test::RunProgram(Demo(), {"-Bogus"}), 0);
+    EXPECT_EQ(dump("HKCR\\CLSID"), before);
+
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {"-regserver"}), 0);
+    const std::string after = dump("HKCR\\CLSID");
+    EXPECT_NE(after.find(std::string("HKCR\\CLSID\\") + kDemoId + "\\LocalServer32"), std::string::npos) << after;
+    EXPECT_NE(after.find(Demo()), std::string::npos);
+    EXPECT_NE(dump("HKCR\\Vemo.ComDemo").find(kDemoId), std::string::npos);
+    EXPECT_NE(dump("HKCR\\AppID").find("vemo-comdemo"), std::string::npos);
+    // Nothing but the class's keys and values was added below CLSID.
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            out.push_back(text.substr(at, end - at));
+        }
+        return out;
+    };
+    const std::vector<std::string> old = lines(before);
+    int added = 0;
+    for (const std::string& line : lines(after)) {
+        if (std::find(old.begin(), old.end(), line) != old.end()) continue;
+        ++added;
+        if (line.rfind("  ", 0) != 0) EXPECT_EQ(line.rfind(std::string("HKCR\\CLSID\\") + kDemoId, 0), 0u) << line;
+    }
+    EXPECT_EQ(added, 9);  // four keys, their defaults and the AppID value
+
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {"/UNREGSERVER"}), 0);
+    EXPECT_EQ(dump("HKCR\\CLSID"), before);
+    EXPECT_EQ(dump("HKCR\\Vemo.ComDemo"), "");
+
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {"/RegServerPerUser"}), 0);
+    EXPECT_NE(dump("HKCU\\Software\\Classes\\CLSID").find(kDemoId), std::string::npos);
+    EXPECT_NE(dump("HKCR\\CLSID").find(kDemoId), std::string::npos);
+    EXPECT_EQ(dump("HKLM\\Software\\Classes\\CLSID").find(kDemoId), std::string::npos);
+    ASSERT_EQ(vemo::test::RunProgram(Demo(), {"-UnregServerPerUser"}), 0);
+    EXPECT_EQ(dump("HKCR\\CLSID"), before);
+}
+
+TEST_F(LocalServerTest, ActivationStartsTheServerWhichEndsAfterTheLastRelease) {
+    Client c({"--context", "local", "--pid", "Vemo.ComDemo", "Echo(s:汉字 text)", "Add(i:2,i:40,out:i)", "Fail()",
+              "Pid()"});
+    const pid_t server = PidLine(c.Line());
+    ASSERT_GT(server, 0);
+    EXPECT_NE(server, c.pid);
+    EXPECT_EQ(c.Line(), "Echo hr=0x00000000 ret=汉字 text out=");
+    EXPECT_EQ(c.Line(), "Add hr=0x00000000 ret= out=42");
+    EXPECT_EQ(c.Line(), "Fail hr=0x80020009 ret= out=");
+    EXPECT_EQ(c.Line(), "error source=Vemo.ComDemo description=示例失败");
+    EXPECT_EQ(c.Line(), "Pid hr=0x00000000 ret=" + std::to_string(server) + " out=");
+    EXPECT_EQ(c.Wait(), 0);
+    EXPECT_TRUE(EndsWithin(server, 2000));
+}
+
+TEST_F(LocalServerTest, ASecondClientTalksToTheSameServer) {
+    Client first({"--context", "local", "--pid", "--hold-ms", "60000", "Vemo.ComDemo"});
+    const pid_t server = PidLine(first.Line());
+    ASSERT_GT(server, 0);
+    Client second({"--pid", "Vemo.ComDemo", "Pid()"});
+    EXPECT_EQ(PidLine(second.Line()), server);
+    EXPECT_EQ(second.Line(), "Pid hr=0x00000000 ret=" + std::to_string(server) + " out=");
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_TRUE(Running(server));
+    // The first client dies holding its object: the server lets it go and ends.
+    kill(first.pid, SIGKILL);
+    first.Wait();
+    EXPECT_TRUE(EndsWithin(server, 2000));
+}
+
+TEST_F(LocalServerTest, CallsAreServedInsideAModalBoxAndOneAtATime) {
+    Client box({"--pid", "Vemo.ComDemo", "ShowBox(s:请稍候)"});
+    const pid_t server = PidLine(box.Line());
+    ASSERT_GT(server, 0);
+    const auto marker = Root() / "comdemo-box";
+    for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    EXPECT_EQ(ProgramOutput("vemo-comcall", {"Vemo.ComDemo", "Echo(s:inside)"}), "Echo hr=0x00000000 ret=inside out=\n");
+    EXPECT_EQ(box.Line(), "ShowBox hr=0x00000000 ret=1 out=");  // one call served while the box was up
+    EXPECT_EQ(box.Wait(), 0);
+
+    // Two clients at once: each call runs on the main thread with no other call running.
+    Client a({"Vemo.ComDemo", "Wait(i:300)", "Wait(i:300)"});
+    Client b({"Vemo.ComDemo", "Wait(i:300)", "Wait(i:300)"});
+    EXPECT_EQ(a.Rest() + b.Rest(), std::string("Wait hr=0x00000000 ret=0 out=\nWait hr=0x00000000 ret=0 out=\n"
+                                       "Wait hr=0x00000000 ret=0 out=\nWait hr=0x00000000 ret=0 out=\n"));
+    a.Wait();
+    b.Wait();
+    EXPECT_TRUE(EndsWithin(server, 2000));
+}
+
+TEST_F(LocalServerTest, APublishedObjectIsReachedUntilItsServerEnds) {
+    int status = 0;
+    EXPECT_EQ(ProgramOutput("vemo-comcall", {"--active", "Vemo.ComDemo", "Echo(s:x)"}, &status), "");
+    EXPECT_NE(status, 0);
+    const std::string out = ProgramOutput("vemo-comcall", {"--pid", "Vemo.ComDemo", "Publish()"});
+    const pid_t server = PidLine(out.substr(0, out.find('\n')));
+    ASSERT_GT(server, 0);
+    EXPECT_EQ(ProgramOutput("vemo-comcall", {"--active", "--pid", kDemoId, "Echo(s:活动)"}),
+              "pid " + std::to_string(server) + "\nEcho hr=0x00000000 ret=活动 out=\n");
+
+    IUnknown* unk = nullptr;
+    ASSERT_EQ(GetActiveObject(kDemo, nullptr, &unk), S_OK);
+    EXPECT_EQ(vemo::platform::com::RemoteProcessId(unk), static_cast<DWORD>(server));
+    kill(server, SIGKILL);
+    ASSERT_TRUE(EndsWithin(server, 5000));
+    // A call to a server that died answers at once; the name is gone with it.
+    IDispatch* d = nullptr;
+    ASSERT_EQ(unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)), S_OK);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(d->Invoke(5, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), RPC_E_DISCONNECTED);
+    d->Release();
+    unk->Release();
+    IUnknown* gone = nullptr;
+    EXPECT_EQ(GetActiveObject(kDemo, nullptr, &gone), MK_E_UNAVAILABLE);
+}
+
+// Values of every carried type, in and out, through the Mirror member.
+TEST_F(LocalServerTest, ArgumentsCrossBothWays) {
+    IDispatch* demo = nullptr;
+    ASSERT_EQ(CoCreateInstance(kDemo, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&demo)), S_OK);
+    const DWORD server = vemo::platform::com::RemoteProcessId(demo);
+    EXPECT_NE(server, 0u);
+    EXPECT_NE(server, static_cast<DWORD>(getpid()));
+
+    struct Case {
+        const char* name;
+        VARIANT in;
+        VARTYPE outType;  // VT_BYREF of it
+    };
+    auto make = [](VARTYPE vt) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = vt;
+        return v;
+    };
+    VARIANT text = vemo::platform::com::TextVariant(L"汉字 and more");
+    VARIANT i4 = make(VT_I4), yes = make(VT_BOOL), r8 = make(VT_R8), empty = make(VT_EMPTY);
+    i4.lVal = -123456;
+    yes.boolVal = VARIANT_TRUE;
+    r8.dblVal = 2.5e-300;
+    const Case cases[] = {{"bstr", text, VT_BSTR}, {"i4", i4, VT_I4},         {"bool", yes, VT_BOOL},
+                          {"r8", r8, VT_R8},       {"empty", empty, VT_VARIANT}, {"bstr as variant", text, VT_VARIANT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BSTR s = nullptr;
+        LONG n = 0;
+        VARIANT_BOOL b = VARIANT_FALSE;
+        double d = 0;
+        VARIANT v;
+        VariantInit(&v);
+        VARIANT args[2];
+        args[1] = c.in;
+        args[0].vt = VT_BYREF | c.outType;
+        switch (c.outType) {
+            case VT_BSTR: args[0].pbstrVal = &s; break;
+            case VT_I4: args[0].plVal = &n; break;
+            case VT_BOOL: args[0].pboolVal = &b; break;
+            case VT_R8: args[0].pdblVal = &d; break;
+            default: args[0].pvarVal = &v; break;
+        }
+        DISPPARAMS params{args, nullptr, 2, 0};
+        VARIANT result;
+        VariantInit(&result);
+        ASSERT_EQ(demo->Invoke(8, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr), S_OK);
+        EXPECT_EQ(result.vt, c.in.vt);
+        switch (c.outType) {
+            case VT_BSTR: EXPECT_EQ(std::wstring(s, SysStringLen(s)), L"汉字 and more"); break;
+            case VT_I4: EXPECT_EQ(n, -123456); break;
+            case VT_BOOL: EXPECT_EQ(b, VARIANT_TRUE); break;
+            case VT_R8: EXPECT_EQ(d, 2.5e-300); break;
+            default:
+                EXPECT_EQ(v.vt, c.in.vt);
+                if (v.vt == VT_BSTR) EXPECT_EQ(std::wstring(v.bstrVal), L"汉字 and more");
+        }
+        SysFreeString(s);
+        VariantClear(&v);
+        VariantClear(&result);
+    }
+
+    // Wrong members, counts and types are the object's answers, carried unchanged.
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(demo->Invoke(99, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(demo->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), DISP_E_BADPARAMCOUNT);
+    DISPPARAMS wrong{&i4, nullptr, 1, 0};
+    EXPECT_EQ(demo->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &wrong, nullptr, nullptr, nullptr), DISP_E_TYPEMISMATCH);
+
+    // Errors come back as EXCEPINFO and as this thread's error object.
+    EXCEPINFO excep{};
+    EXPECT_EQ(demo->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, &excep, nullptr), DISP_E_EXCEPTION);
+    EXPECT_EQ(std::wstring(excep.bstrDescription), L"示例失败");
+    SysFreeString(excep.bstrSource);
+    SysFreeString(excep.bstrDescription);
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    BSTR description = nullptr, source = nullptr;
+    info->GetDescription(&description);
+    info->GetSource(&source);
+    EXPECT_EQ(std::wstring(description), L"示例失败");
+    EXPECT_EQ(std::wstring(source), L"Vemo.ComDemo");
+    SysFreeString(description);
+    SysFreeString(source);
+    info->Release();
+
+    // The object's other interfaces: error support and a connection point that keeps a sink.
+    ISupportErrorInfo* support = nullptr;
+    ASSERT_EQ(demo->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_OK);
+    support->Release();
+    IConnectionPointContainer* points = nullptr;
+    ASSERT_EQ(demo->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)), S_OK);
+    IConnectionPoint* point = nullptr;
+    ASSERT_EQ(points->FindConnectionPoint(IID_IDispatch, &point), S_OK);
+    DWORD cookie = 0;
+    EXPECT_EQ(point->Advise(demo, &cookie), S_OK);
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    point->Release();
+    points->Release();
+    VariantClear(&text);
+    demo->Release();
+    EXPECT_TRUE(EndsWithin(static_cast<pid_t>(server), 2000));
+}
+
+void SetLocalServer(const wchar_t* clsid, const std::wstring& command) {
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(L"Software\\Classes\\CLSID\\") + clsid + L"\\LocalServer32";
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                             static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(LocalServerTest, ServersThatCannotServeFailWithNothingLeftRunning) {
+    IDispatch* d = nullptr;
+    const CLSID unknown = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x01}};
+    EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&d)), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(ProgramOutput("vemo-comcall", {"{11111111-2222-3333-4444-555555555501}"}), "");
+
+    const struct {
+        const wchar_t* clsid;
+        std::wstring command;
+    } cases[] = {
+        {L"{11111111-2222-3333-4444-555555555502}", (Root() / "no-such-program").wstring()},
+        {L"{11111111-2222-3333-4444-555555555503}", L""},
+        {L"{11111111-2222-3333-4444-555555555504}", L"/bin/false"},
+        // Starts, publishes its own class only, and is ended when the wait is over.
+        {L"{11111111-2222-3333-4444-555555555505}", std::filesystem::path(Demo()).wstring()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << static_cast<char>(c.clsid[36]));
+        SetLocalServer(c.clsid, c.command);
+        CLSID clsid;
+        ASSERT_EQ(CLSIDFromString(c.clsid, &clsid), S_OK);
+        const HRESULT want = c.command.empty() ? REGDB_E_CLASSNOTREG : CO_E_SERVER_EXEC_FAILURE;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d)), want);
+        EXPECT_EQ(d, nullptr);
+        EXPECT_TRUE(ServersOfRoot().empty());
+    }
+}
+
+}  // namespace
