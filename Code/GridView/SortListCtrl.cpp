@@ -32,9 +32,9 @@ std::wstring RemarkCell(const std::wstring& remark, std::wstring& tip) {
     if (remark.empty()) return {};
     XmlDataItems items;
     int last = 0;
-    if (!LoadXmlDataItems(L"Remark", remark, items, last) || items.empty()) return {};
-    const auto& [firstTitle, firstText, firstType] = items.begin()->second;
-    (void)firstType;
+    if (!ParseXmlDataItems(L"Remark", remark, items, last) || items.empty()) return {};
+    const std::wstring& firstTitle = items.begin()->second.Title;
+    const std::wstring& firstText = items.begin()->second.Text;
     std::wstring cell = firstText.empty() ? firstTitle : firstText;
     if (cell.size() > 40) cell = cell.substr(0, 40) + L"...";
     int n = 0;

@@ -1,0 +1,153 @@
+// gridview-fields: the list library's record-field pieces one at a time (see docs/tools.md).
+//
+//   gridview-fields store parse|append|update|delete PREFIX FILE [--title T] [--text C]
+//                   [--type N] [--id N]
+//   gridview-fields store content TITLE TEXT
+//   gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N]
+//                   [--lock-type] [--png FILE]
+//
+// store runs one operation of the XML item store on the text of FILE (UTF-8) and prints the
+// new text, then "lastid N" (and "id N" after append); parse prints one line per entry (ID,
+// title, type, text) and then "lastid N"; content prints the content document.
+// Exit 0 on success, 1 when the operation failed, 2 for bad arguments, 3 when an input file
+// cannot be read.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/GridView/XmlItemStore.h"
+#include "Common/Console/ResultOutput.h"
+#include "Platform/Text/Unicode.h"
+
+namespace {
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+FILE* Out() { return vemo::console::ResultOutput(); }
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: gridview-fields store parse|append|update|delete PREFIX FILE [--title T] [--text C] "
+                 "[--type N] [--id N]\n"
+                 "       gridview-fields store content TITLE TEXT\n"
+                 "       gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N] "
+                 "[--lock-type] [--png FILE]\n");
+    return 2;
+}
+
+bool ToInt(const std::string& s, int& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(s.c_str(), &end, 10);
+    if (*end || errno || n < INT32_MIN || n > INT32_MAX) return false;
+    v = static_cast<int>(n);
+    return true;
+}
+
+// A text as one field of a line: tabs and line breaks as \t, \r, \n, backslashes doubled.
+std::string Field(const std::wstring& text) {
+    std::string out;
+    for (char c : U(text)) {
+        if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\\') out += "\\\\";
+        else out += c;
+    }
+    return out;
+}
+
+void PrintText(const std::wstring& text) {
+    std::string t = U(text);
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    std::fprintf(Out(), "%s\n", t.c_str());
+}
+
+int Store(int argc, char** argv) {
+    if (argc < 1) return Usage();
+    const std::string op = argv[0];
+    if (op == "content") {
+        if (argc != 3) return Usage();
+        PrintText(GridView::MakeContentInfoXml(W(argv[2]), W(argv[1])));
+        return 0;
+    }
+    if (op != "parse" && op != "append" && op != "update" && op != "delete") return Usage();
+    if (argc < 3) return Usage();
+    const std::wstring prefix = W(argv[1]);
+    std::string title, text;
+    int type = 0, id = 0;
+    bool haveId = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--title" && more) title = argv[++i];
+        else if (a == "--text" && more) text = argv[++i];
+        else if (a == "--type" && more) {
+            if (!ToInt(argv[++i], type)) return Usage();
+        } else if (a == "--id" && more) {
+            if (!ToInt(argv[++i], id)) return Usage();
+            haveId = true;
+        } else return Usage();
+    }
+    if ((op == "update" || op == "delete") && !haveId) return Usage();
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "gridview-fields: %s cannot be read\n", argv[2]);
+        return 3;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::wstring xml = W(buffer.str());
+
+    GridView::XmlDataItems items;
+    int lastId = INT32_MIN;  // stays so when the text has no Info element
+    const bool readable = GridView::ParseXmlDataItems(prefix, xml, items, lastId) != 0;
+    const bool hasInfo = readable && lastId != INT32_MIN;
+    if (!hasInfo) lastId = 0;
+    if (op == "parse") {
+        if (!readable) return 1;
+        for (const auto& [key, item] : items)
+            std::fprintf(Out(), "%d\t%s\t%d\t%s\n", key, Field(item.Title).c_str(), item.Type, Field(item.Text).c_str());
+        std::fprintf(Out(), "lastid %d\n", lastId);
+        return 0;
+    }
+    std::wstring result;
+    bool ok = true;
+    int newId = 0;
+    if (op == "append") {
+        newId = -1;
+        result = GridView::AppendXmlDataItem(prefix, xml, W(title), W(text), type, newId);
+        ok = newId != -1;
+    } else if (op == "update") {
+        result = GridView::UpdateXmlDataItem(prefix, xml, W(title), W(text), type, id, lastId);
+        ok = hasInfo;
+    } else {
+        ok = readable && items.count(id) != 0;
+        result = GridView::DeleteXmlDataItem(prefix, xml, id, lastId);
+    }
+    PrintText(result);
+    if (!ok) return 1;
+    // The LastID the new text holds.
+    GridView::XmlDataItems after;
+    int last = 0;
+    GridView::ParseXmlDataItems(prefix, result, after, last);
+    std::fprintf(Out(), "lastid %d\n", last);
+    if (op == "append") std::fprintf(Out(), "id %d\n", newId);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    (void)Out();
+    if (argc < 2) return Usage();
+    const std::string what = argv[1];
+    if (what == "store") return Store(argc - 2, argv + 2);
+    return Usage();
+}
