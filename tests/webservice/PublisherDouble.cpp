@@ -162,6 +162,7 @@ HttpResponse PublisherDouble::Answer(const HttpRequest& r, const std::string& fi
         const int n = std::atoi(arg.c_str());
         return n <= 0 ? Attachment(SmallPdf(), "full.pdf") : Redirect(base + "/hop?file=" + file + "&n=" + std::to_string(n));
     }
+    if (kind == "redirect-to") return Redirect(arg);
     if (kind == "redirect-loop") return Redirect(base + "/hop?file=" + file + "&loop=1");
     if (kind == "redirect-error") return Redirect(base + "/hop?file=" + file + "&ErrorString=denied");
     (void)r;

@@ -14,7 +14,7 @@
 //   error:detail|visit|gateway|label (the server's four error pages), unknown (another HTML
 //   page), alert:TEXT (a script alert), login-empty (the alert "用户名不能为空！" once, then
 //   pdf), paid[:poor] (a redirect to the paid page, whose POST answers pdf; poor: a balance
-//   too low), redirect:N (N redirects, then pdf), redirect-loop, redirect-error (a Location
+//   too low), redirect:N (N redirects, then pdf), redirect-to:URL (one redirect there), redirect-loop, redirect-error (a Location
 //   holding "ErrorString"), stall (the headers of a file, then nothing), trickle:BYTES (the
 //   file at BYTES a second) and reset (the connection closed unanswered);
 // - with `accounts` (or `ipAccount` set) the account services of AccountDouble (its OData login

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <thread>
 
 #include "Code/FetchHub/DownloadWnd.h"
 #include "Code/FetchHub/FileDownload.h"
@@ -118,7 +119,9 @@ TEST_F(EngineTest, EveryAnswerOfThePublisherEndsInItsStoredState) {
            {"f-detail", "error:detail"}, {"f-visit", "error:visit"}, {"f-gateway", "error:gateway"},
            {"f-label", "error:label"}, {"f-alert", "alert:m"}, {"f-trunc", "truncated"}, {"f-html", "html-as-file"},
            {"f-hops", "redirect:3"}, {"f-loop", "redirect-loop"}, {"f-rerr", "redirect-error"}, {"f-reset", "reset"},
-           {"f-login", "login-empty"}, {"f-exe", "pdf:run.exe"}, {"f-dots", "pdf:..\\..\\x.tar.PDF"}});
+           {"f-login", "login-empty"}, {"f-exe", "pdf:run.exe"}, {"f-dots", "pdf:..\\..\\x.tar.PDF"},
+           {"f-host", "redirect-to:http://no-such-host.invalid/x.pdf"}, {"f-file", "redirect-to:file:///etc/passwd"},
+           {"f-ftp", "redirect-to:ftp://127.0.0.1/x.pdf"}});
     const std::string pdf = vemo::test::PublisherDouble::SmallPdf();
     const std::wstring size = vemo::text::FormatW(L"%.2fKB", pdf.size() / 1024.0);
     struct Case {
@@ -148,6 +151,9 @@ TEST_F(EngineTest, EveryAnswerOfThePublisherEndsInItsStoredState) {
         {"f-loop", L"loop", 2, 11, L"下载失败，返回值：47", "", 86},
         {"f-rerr", L"rerr", 2, 7, L"网页错误", "", 121},
         {"f-reset", L"reset", 2, 2, L"网络连接失败", "", 121},
+        {"f-host", L"host", 2, 2, L"网络连接失败", "", 120},
+        {"f-file", L"file", 2, 11, L"下载失败，返回值：1", "", 86},
+        {"f-ftp", L"ftp", 2, 11, L"下载失败，返回值：1", "", 86},
     };
     std::set<std::string> expected = FolderFiles();
     for (const auto& c : cases) {
@@ -282,6 +288,33 @@ TEST_F(EngineTest, AShortWriteAndTheDailyLimitFailWithoutAFile) {
     EXPECT_EQ(limited->nStatus, 4);
     EXPECT_EQ(limited->sShowText, L"已达到每日最大下载量300篇！");
     EXPECT_EQ(requests(), sent);
+}
+
+TEST_F(EngineTest, AStoppedTransferEndsAtOnceAndAStartAgainBeginsAFreshFile) {
+    Start({{"f-slow", "trickle:2048"}});
+    const std::wstring literature = Record(L"slow", "f-slow");
+    auto task = Task(literature);
+    FileDownload engine;
+    std::thread worker([&] { Run(task, engine); });
+    // Stopped once the file is open and has grown.
+    ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] {
+        std::error_code ec;
+        return !task->szTempFileName.empty() && fs::file_size(Native(task->szTempFileName), ec) > 1024 && !ec;
+    }));
+    const auto stopped = std::chrono::steady_clock::now();
+    InterlockedExchange(&task->isRunning, 0);
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    EXPECT_EQ(task->nStatus, 3);
+    EXPECT_EQ(task->sShowText, L"已停止");
+    EXPECT_FALSE(FolderFiles().count("slow.pdf"));
+    // Started again: a new request from the first byte into a new file.
+    auto again = Task(literature);
+    FileDownload second;
+    Run(again, second);
+    EXPECT_EQ(again->nStatus, 1);
+    EXPECT_EQ(vemo::test::ReadFile(Native(m_folder) + "slow.pdf"), vemo::test::PublisherDouble::GeneratedPdf(8192));
+    EXPECT_EQ(vemo::test::ReadFile(m_log).find("range:"), std::string::npos);
 }
 
 TEST_F(EngineTest, ThePoolDownloadsInOrderAndReplacesAStalledWorker) {
