@@ -167,6 +167,10 @@ public:
     // uid. For hosts that have no web-access program.
     static std::function<std::wstring(bool fresh)>& LoginOverride();
 
+    // The processor time the process's engines spent in their watchdogs and progress
+    // callbacks so far (what a benchmark compares with the transfer's).
+    static double EngineCpuMs();
+
     // The account window of a paid document: its result (1000 buy, 1001 recharge, 2 closed).
     std::function<int(const SAccountInfo&)> m_accountWindow;
 

@@ -28,19 +28,22 @@ std::wstring Lower(std::wstring s) {
     return s;
 }
 
-// The text between a marker and the end marker after it, trimmed; false when either is missing.
-bool Between(const std::wstring& page, const std::wstring& start, const std::wstring& end, std::wstring& out) {
+// The text between a marker and the end marker after it (UTF-8 bytes of the page), decoded
+// and trimmed; false when either is missing.
+bool Between(const std::string& page, const std::string& start, const std::string& end, std::wstring& out) {
     const size_t a = page.find(start);
-    if (a == std::wstring::npos) return false;
+    if (a == std::string::npos) return false;
     const size_t from = a + start.size();
     const size_t b = page.find(end, from);
-    if (b == std::wstring::npos) return false;
-    out = page.substr(from, b - from);
+    if (b == std::string::npos) return false;
+    out = vemo::text::Utf8ToWide(page.substr(from, b - from));
     const wchar_t* blanks = L" \t\r\n";
     const size_t x = out.find_first_not_of(blanks);
     out = x == std::wstring::npos ? std::wstring() : out.substr(x, out.find_last_not_of(blanks) - x + 1);
     return true;
 }
+
+bool Holds(const std::string& page, const char* marker) { return page.find(marker) != std::string::npos; }
 
 // "scheme://host[:port]" of an address, lower case.
 std::string Origin(const std::string& url) {
@@ -90,8 +93,8 @@ int FileDownload::GetAccountInfoByFileContext(const std::wstring& page, SAccount
 }
 
 bool FileDownload::GetBill(SDownloadInfo& entry, SAccountInfo& info) {
-    const std::wstring page = vemo::text::Utf8ToWide(m_szErrorPage);
-    if (page.find(L"账户余额：") == std::wstring::npos) return false;
+    // The markers are looked for in the page's UTF-8 bytes; only a paid page is decoded.
+    if (!Holds(m_szErrorPage, "账户余额：")) return false;
     if (ReadAutoIgnoreDownload() != 0) {
         entry.nStatus = kFailed;
         entry.nExpand = 10;
@@ -101,8 +104,8 @@ bool FileDownload::GetBill(SDownloadInfo& entry, SAccountInfo& info) {
         m_bRetry = 0;
         return false;
     }
-    GetAccountInfoByFileContext(page, info);
-    if (page.find(L"帐户余额不足") != std::wstring::npos) {
+    GetAccountInfoByFileContext(vemo::text::Utf8ToWide(m_szErrorPage), info);
+    if (Holds(m_szErrorPage, "帐户余额不足")) {
         entry.sShowText = L"帐户余额不足";
         info.bEnough = 0;
         m_szErrorPage.clear();
@@ -186,31 +189,28 @@ int FileDownload::OnReponse(SDownloadInfo& entry, const std::wstring& accountUse
         return 1;
     }
     if (!m_szErrorPage.empty()) {
-        const std::wstring page = vemo::text::Utf8ToWide(m_szErrorPage);
+        const std::string& page = m_szErrorPage;
         std::wstring text;
-        if (page.find(L"alert('") != std::wstring::npos) {
-            if (Between(page, L"alert('", L"')", text)) entry.sShowText = text;
+        if (Holds(page, "alert('")) {
+            if (Between(page, "alert('", "')", text)) entry.sShowText = text;
             Usage(124, entry.sTitle);
             m_bPageError = 0;
-        } else if (m_nContentKind == 0 &&
-                   (page.find(L"HTML") != std::wstring::npos || page.find(L"html") != std::wstring::npos)) {
-            const std::wstring visit = L"<div class='title'>您的访问出错了</div>";
-            if (Between(page, L"<b> 异常详细信息: </b>", L"<br>", text)) {
+        } else if (m_nContentKind == 0 && (Holds(page, "HTML") || Holds(page, "html"))) {
+            if (Between(page, "<b> 异常详细信息: </b>", "<br>", text)) {
                 m_bPageError = 0;
                 entry.sShowText = text;
-            } else if (page.find(visit) != std::wstring::npos &&
-                       (page.find(L"<p class='note'>") == std::wstring::npos ||
-                        Between(page, L"<p class='note'>", L"<br />", text))) {
+            } else if (Holds(page, "<div class='title'>您的访问出错了</div>") &&
+                       (!Holds(page, "<p class='note'>") || Between(page, "<p class='note'>", "<br />", text))) {
                 m_bPageError = 0;
                 entry.sShowText = text.empty() ? L"可能由于下载过于频繁存在异常访问，服务器无法响应请求" : text;
-            } else if (Between(page, L"<h1>504 Gateway Time-out</h1>", L"</body>", text)) {
+            } else if (Between(page, "<h1>504 Gateway Time-out</h1>", "</body>", text)) {
                 entry.sShowText = text;
-            } else if (Between(page, L" <a id=\"ErrorLab\" class=\"ErrorLab\">", L"</a>", text)) {
+            } else if (Between(page, " <a id=\"ErrorLab\" class=\"ErrorLab\">", "</a>", text)) {
                 entry.sShowText = text;
                 m_bPageError = 0;
             } else {
                 // Unknown (or a known one without its end): kept for the error window, as data.
-                SaveAnswerPage(entry, page);
+                SaveAnswerPage(entry, vemo::text::Utf8ToWide(page));
             }
         }
     }

@@ -2,7 +2,10 @@
 // (FileDownload.h).
 #include <curl/curl.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cwctype>
@@ -88,7 +91,23 @@ std::string TrimA(std::string s) {
 
 ISwitchboard& Sb() { return ISwitchboard::Instance(); }
 
+std::atomic<int64_t> g_engineCpuNs{0};
+
+int64_t ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Adds the thread's processor time from construction to destruction to the engines' account.
+struct CpuAccount {
+    const int64_t start = ThreadCpuNs();
+    ~CpuAccount() { g_engineCpuNs += ThreadCpuNs() - start; }
+};
+
 }  // namespace
+
+double FileDownload::EngineCpuMs() { return static_cast<double>(g_engineCpuNs.load()) / 1e6; }
 
 std::function<std::wstring(bool)>& FileDownload::LoginOverride() {
     static std::function<std::wstring(bool)> login;
@@ -309,6 +328,7 @@ struct EngineCallbacks {
     }
 
     static int Progress(void* data, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+        const CpuAccount account;
         auto* self = static_cast<FileDownload*>(data);
         DownloadTask& task = *self->m_task;
         // A stop or an exit request ends the transfer here, even while no data comes.
@@ -496,6 +516,7 @@ void FileDownload::PostDownloading(const SDownloadInfo& entry) {
 }
 
 void FileDownload::OnTimer() {
+    const CpuAccount account;
     DownloadTask* task = m_task.get();
     if (!task) return;
     if (task->isRunning == 0) {

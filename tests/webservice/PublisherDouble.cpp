@@ -71,9 +71,12 @@ const std::string& PublisherDouble::SmallPdf() {
 }
 
 std::string PublisherDouble::GeneratedPdf(size_t bytes) {
+    // A header, then a 4 KB block of letters over and over.
+    std::string block;
+    for (size_t i = 0; i < 4096; ++i) block.push_back(static_cast<char>('a' + (i * 7 + i / 251) % 26));
     std::string out = "%PDF-1.4\n";
-    out.reserve(bytes);
-    for (size_t i = 0; out.size() < bytes; ++i) out.push_back(static_cast<char>('a' + (i * 7 + i / 251) % 26));
+    out.reserve(bytes + block.size());
+    while (out.size() < bytes) out += block;
     out.resize(bytes);
     return out;
 }
