@@ -5,11 +5,14 @@
 // and, without any, stays until its window is closed. docs/tools.md lists the flags and
 // commands. Exit 0 when every command ran, 3 when one failed, 2 on bad arguments.
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
+#include "Platform/Com/AtlCom.h"
 #include "Platform/Com/Picture.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Gdi/Gdi.h"
@@ -49,7 +52,7 @@ struct Options {
 const char kUsage[] =
     "usage: wordhost [FILE.docx] [--no-addins] [--addin PROGID] [--version TEXT] [--connect-mode N]\n"
     "                [--arch amd64|x86] [--task-pane PROGID TITLE] [--refuse NAME]... [--snap FILE.png]\n"
-    "                [--automation] [batch commands: --select START[:END] --type TEXT\n"
+    "                [--automation | -Embedding] [batch commands: --select START[:END] --type TEXT\n"
     "                --add-field CODE RESULT [DATA] --bookmark NAME START:END --press ID --call METHOD [ARG]\n"
     "                --save [OUT.docx] --dump --ribbon --close --quit]\n";
 
@@ -72,7 +75,9 @@ bool Parse(int argc, char** argv, Options* o, std::string* why) {
             }
             return true;
         };
-        if (a.rfind("--", 0) != 0) {
+        if (strcasecmp(a.c_str(), "-Embedding") == 0 || strcasecmp(a.c_str(), "/Embedding") == 0) {
+            o->automation = true;  // started by the activation of Word.Application
+        } else if (a.rfind("--", 0) != 0) {
             if (!o->file.empty()) {
                 *why = "more than one file: " + a;
                 return false;
@@ -397,6 +402,37 @@ void RegisterApplicationClass() {
     SetText(HKEY_CLASSES_ROOT, L"CLSID\\" + clsid + L"\\LocalServer32", nullptr, std::wstring(self) + L" --automation");
 }
 
+// The class object of Word.Application while the host serves: every client that creates the
+// class gets the one running application.
+class ApplicationFactory final : public IClassFactory {
+public:
+    explicit ApplicationFactory(IDispatch* app) : m_app(app) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) return E_NOINTERFACE;
+        *ppv = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        return outer ? CLASS_E_NOAGGREGATION : m_app->QueryInterface(riid, ppv);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+    IDispatch* m_app;  // lives longer than the registration
+};
+
 void ClosePicture(UINT type, void* handle) {
     if (type == PICTYPE_BITMAP) DeleteObject(static_cast<HGDIOBJ>(handle));
 }
@@ -495,6 +531,15 @@ int main(int argc, char** argv) {
     if (serving && FAILED(vemo::platform::com::PublishRunningObject(
                        {L"Word.Application", L"{000209FF-0000-0000-C000-000000000046}"}, host.app, &cookie)))
         std::fprintf(stderr, "wordhost: the application cannot be published for other programs\n");
+    DWORD classCookie = 0;
+    if (serving) {
+        auto* factory = new ApplicationFactory(host.app);
+        CLSID clsid{};
+        CLSIDFromString(L"{000209FF-0000-0000-C000-000000000046}", &clsid);
+        if (FAILED(CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &classCookie)))
+            classCookie = 0;  // another host of this root serves the class
+        factory->Release();
+    }
     if (serving && !host.app->quitRequested) {
         HANDLE calls = vemo::platform::com::RemoteCallEvent();
         bool running = true;
@@ -516,6 +561,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (classCookie) CoRevokeClassObject(classCookie);
     if (cookie) vemo::platform::com::RevokeRunningObject(cookie);
     if (IsWindow(host.window)) DestroyWindow(host.window);
     host.addIns->UnloadAll();

@@ -375,4 +375,35 @@ TEST(WordHost, OtherProgramsReachTheRunningApplicationAndTheAddInsObject) {
     EXPECT_EQ(vemo::platform::com::GetRunningObject(L"Word.Application", &gone), MK_E_UNAVAILABLE);
 }
 
+// Word.Application once registered by a host is started by its activation when none runs.
+TEST(WordHost, CreatingTheApplicationStartsAHost) {
+    int status = -1;
+    ProgramOutput("wordhost", {"--automation", "--quit"}, &status);  // registers the class and ends
+    ASSERT_EQ(status, 0);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"Word.Application", &clsid), S_OK);
+    IDispatch* app = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&app)), S_OK);
+    const DWORD host = vemo::platform::com::RemoteProcessId(app);
+    EXPECT_NE(host, 0u);
+    VARIANT v;
+    VariantInit(&v);
+    using vemo::platform::word::InvokeByName;
+    ASSERT_EQ(InvokeByName(app, L"Documents", DISPATCH_PROPERTYGET, {}, &v), S_OK);
+    VariantClear(&v);
+    // A second client gets the same application from the running host.
+    EXPECT_EQ(ProgramOutput("vemo-comcall", {"--pid", "Word.Application"}), "pid " + std::to_string(host) + "\n");
+    EXPECT_EQ(InvokeByName(app, L"Quit", DISPATCH_METHOD, {}, nullptr), S_OK);
+    app->Release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    IDispatch* gone = nullptr;
+    while (SUCCEEDED(vemo::platform::com::GetRunningObject(L"Word.Application", &gone)) &&
+           std::chrono::steady_clock::now() < deadline) {
+        gone->Release();
+        gone = nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the host has ended
+    }
+    EXPECT_EQ(vemo::platform::com::GetRunningObject(L"Word.Application", &gone), MK_E_UNAVAILABLE);
+}
+
 }  // namespace
