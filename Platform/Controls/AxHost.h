@@ -4,6 +4,13 @@
 // and hosts it: the control's window fills the host's client area and follows its size. A
 // control is an in-process object of ours that answers IAxHostedControl; a class that is not
 // registered, or an object without that interface, leaves the host empty (it still exists).
+// A windowless control (IOleObject, IOleInPlaceObjectWindowless and IViewObject, no
+// IAxHostedControl) gets the host's site (IOleInPlaceSiteWindowless below) as its client site
+// and DoVerb(OLEIVERB_INPLACEACTIVATE) with the host window as parent and its client area as
+// position; the host paints it through IViewObject::Draw over the system window colour, hands
+// it the mouse messages through OnWindowMessage, moves it by SetObjectRects on WM_SIZE and
+// deactivates it when the host goes. The host keeps the font WM_SETFONT gives it (WM_GETFONT),
+// which is also the site's ambient font.
 // CAxDialogImpl is the dialog base whose templates may hold such hosts.
 
 #include "Platform/Com/Dispatch.h"
@@ -19,6 +26,20 @@ struct IAxHostedControl : IUnknown {
     virtual HWND CreateControlWindow(HWND host, const RECT& rc) = 0;
     // The host goes: the control's window is destroyed with it, the control lets it go.
     virtual void HostDestroyed() = 0;
+};
+
+extern const IID IID_IOleInPlaceSiteWindowless;
+
+// The part of a windowless site that the layer's controls use: the window they draw into,
+// the mouse capture (GetCapture: S_OK while the object holds it, else S_FALSE), invalidation
+// of a rectangle of that window (null: the object's whole position), and the ambient font as
+// a font handle (S_FALSE and null when there is none).
+struct IOleInPlaceSiteWindowless : IUnknown {
+    virtual HRESULT GetWindow(HWND* phwnd) = 0;
+    virtual HRESULT GetCapture() = 0;
+    virtual HRESULT SetCapture(BOOL fCapture) = 0;
+    virtual HRESULT InvalidateRect(LPCRECT pRect, BOOL fErase) = 0;
+    virtual HRESULT GetAmbientFont(HFONT* font) = 0;
 };
 
 // Registers "AtlAxWin140" (also done when the controls library loads). TRUE.

@@ -1,0 +1,184 @@
+// The search box through its real boundaries: registered by vemo-regsvr into the test root's
+// registry, hosted windowless in "AtlAxWin140" by queryfield-host (another process) driven by
+// a UI script, its faces read back from the PNGs the script takes and its events from the
+// host's output; the same host shown under xvfb-run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The host: frame client 260 x 80, the box at 10,10 of 200 x 24 (button area x 190..210).
+constexpr int kW = 260, kH = 80, kBoxX = 10, kBoxY = 10, kBoxW = 200, kBoxH = 24;
+
+void Register() {
+    int status = -1;
+    ASSERT_EQ(vemo::test::ProgramOutput("vemo-regsvr", {(vemo::test::BinDir() / "libQueryField.so").string()}, &status),
+              "DllRegisterServer 0x00000000\n");
+    ASSERT_EQ(status, 0);
+}
+
+// Runs the host headless with a script; its standard output.
+std::string RunHost(const fs::path& dir, const std::string& script, const std::vector<std::string>& args,
+                    int* status = nullptr) {
+    fs::create_directories(dir);
+    vemo::test::WriteFile(dir / "script.txt", script);
+    setenv("VEMO_UI_SCRIPT", (dir / "script.txt").c_str(), 1);
+    setenv("VEMO_HEADLESS", "1", 1);
+    const std::string out = vemo::test::ProgramOutput("queryfield-host", args, status);
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_HEADLESS");
+    return out;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb At(const fs::path& png, int x, int y) {
+    const auto p = vemo::test::displayed::Rgb(png, x, y, 1, 1);
+    if (p.size() != 1) return {-1, -1, -1};
+    return {static_cast<int>(p[0] & 0xFF), static_cast<int>((p[0] >> 8) & 0xFF), static_cast<int>((p[0] >> 16) & 0xFF)};
+}
+bool Grey(Rgb c) { return c.r >= 0 && std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8 && c.r < 235; }
+bool SkyBlue(Rgb c) { return c.b - c.r > 25 && c.g - c.r > 15; }
+
+// How many pixels of a part match a test.
+template <class Test>
+int Count(const fs::path& png, int x, int y, int w, int h, Test test) {
+    int n = 0;
+    for (const uint32_t c : vemo::test::displayed::Rgb(png, x, y, w, h))
+        if (test(Rgb{static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)}))
+            ++n;
+    return n;
+}
+int PromptInk(const fs::path& png) {
+    return Count(png, kBoxX + 6, kBoxY + 4, 150, kBoxH - 8,
+                 [](Rgb c) { return std::abs(c.r - 129) < 40 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8; });
+}
+// The image at the right end: dark glass ink, grey disc, red disc.
+int GlassInk(const fs::path& png) {
+    return Count(png, kBoxX + kBoxW - 20, kBoxY + 4, 16, 16, [](Rgb c) { return Grey(c) && c.r < 140; });
+}
+int RedDisc(const fs::path& png) {
+    return Count(png, kBoxX + kBoxW - 20, kBoxY + 4, 16, 16, [](Rgb c) { return c.r > 180 && c.g < 90 && c.b < 90; });
+}
+int GreyDisc(const fs::path& png) {
+    return Count(png, kBoxX + kBoxW - 20, kBoxY + 4, 16, 16,
+                 [](Rgb c) { return Grey(c) && c.r > 140 && c.r < 180; });
+}
+
+TEST(QueryField, RegistrationWritesTheControlKeys) {
+    Register();
+    const std::string key = vemo::test::ProgramOutput("vemo-reg", {"query", "HKCR\\CLSID\\{70883968-8AF2-4483-9FDD-FEF820179722}", "/s"});
+    const std::string lib = (vemo::test::BinDir() / "libQueryField.so").string();
+    EXPECT_NE(key.find("\\MiscStatus\\1\n  (default)\tREG_SZ\t131473\n"), std::string::npos) << key;
+    EXPECT_NE(key.find("\\ToolboxBitmap32\n  (default)\tREG_SZ\t" + lib + ", 102\n"), std::string::npos) << key;
+    EXPECT_NE(key.find("\\Control\n"), std::string::npos) << key;
+    EXPECT_NE(key.find("  AppID\tREG_SZ\t{DF06A1D9-7586-4A38-A967-0454E14C0043}\n"), std::string::npos) << key;
+    const std::string appid = vemo::test::ProgramOutput("vemo-reg", {"query", "HKCR\\AppID\\QueryField.DLL"});
+    EXPECT_NE(appid.find("{DF06A1D9-7586-4A38-A967-0454E14C0043}"), std::string::npos) << appid;
+}
+
+// One walk through the states: idle, hover, editing, typed text, the clear button under the
+// mouse, cleared; each face checked by its pixels, the events in order.
+TEST(QueryField, ClickTypeAndClearDrawEachStateAndRaiseTheEvents) {
+    Register();
+    const fs::path d = vemo::test::Root() / "walk";
+    const int midY = kBoxY + kBoxH / 2, button = kBoxX + kBoxW - 12;
+    const std::string s = [&] {
+        auto p = [&](const char* n) { return (d / n).string(); };
+        return "snap " + p("idle.png") + "\n" + "move 100 " + std::to_string(midY) + "\nsnap " + p("hover.png") +
+               "\nmove 100 70\nsnap " + p("left.png") + "\nclick 100 " + std::to_string(midY) + "\nsnap " +
+               p("editing.png") + "\ntype ab\nsnap " + p("text.png") + "\nmove " + std::to_string(button) + " " +
+               std::to_string(midY) + "\nsnap " + p("red.png") + "\nclick " + std::to_string(button) + " " +
+               std::to_string(midY) + "\nsnap " + p("cleared.png") + "\nclose\n";
+    }();
+    int status = -1;
+    const std::string out = RunHost(d, s, {"--events", "--prompt", "搜索文献"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "OnEnChange a\nOnEnChange ab\nOnEnChange \nOnClear\ntext \n");
+
+    // Idle: silver frame (inner outline at x = 2 of the box), white inside, prompt, glass.
+    EXPECT_TRUE(Grey(At(d / "idle.png", kBoxX + 2, midY)));
+    const Rgb inside = At(d / "idle.png", kBoxX + 100, kBoxY + 3);
+    EXPECT_EQ(inside.r + inside.g + inside.b, 3 * 255);
+    EXPECT_GT(PromptInk(d / "idle.png"), 10);
+    EXPECT_GT(GlassInk(d / "idle.png"), 10);
+    // Hover turns the frame sky blue; leaving turns it back.
+    EXPECT_TRUE(SkyBlue(At(d / "hover.png", kBoxX + 2, midY)));
+    EXPECT_TRUE(Grey(At(d / "left.png", kBoxX + 2, midY)));
+    // Editing: the frame stays lit, no prompt, no image.
+    EXPECT_TRUE(SkyBlue(At(d / "editing.png", kBoxX + 2, midY)));
+    EXPECT_EQ(PromptInk(d / "editing.png"), 0);
+    EXPECT_EQ(GlassInk(d / "editing.png") + GreyDisc(d / "editing.png") + RedDisc(d / "editing.png"), 0);
+    // Text: the grey clear button; under the mouse a red one.
+    EXPECT_GT(GreyDisc(d / "text.png"), 20);
+    EXPECT_EQ(RedDisc(d / "text.png"), 0);
+    EXPECT_GT(RedDisc(d / "red.png"), 20);
+    // Cleared: the prompt and the glass again.
+    EXPECT_GT(PromptInk(d / "cleared.png"), 10);
+    EXPECT_GT(GlassInk(d / "cleared.png"), 10);
+    EXPECT_EQ(RedDisc(d / "cleared.png") + GreyDisc(d / "cleared.png"), 0);
+}
+
+TEST(QueryField, LimitsAndStyleHoldWhileTyping) {
+    Register();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string type, want;
+    };
+    const std::vector<Case> cases = {
+        {"limit3", {"--events", "--limit", "3"}, "abcdef", "OnEnChange a\nOnEnChange ab\nOnEnChange abc\ntext abc\n"},
+        {"chinese", {"--events"}, "检索", "OnEnChange 检\nOnEnChange 检索\ntext 检索\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path d = vemo::test::Root() / c.name;
+        const std::string out = RunHost(d, "click 100 22\ntype " + c.type + "\nclose\n", c.args);
+        EXPECT_EQ(out, c.want) << c.name;
+    }
+    // Without the glass an idle box shows no image.
+    const fs::path d = vemo::test::Root() / "noglass";
+    RunHost(d, "snap " + (d / "idle.png").string() + "\nclose\n", {"--no-glass"});
+    EXPECT_EQ(GlassInk(d / "idle.png"), 0);
+    EXPECT_TRUE(Grey(At(d / "idle.png", kBoxX + 2, kBoxY + kBoxH / 2)));
+}
+
+// Two boxes in one container window: both work, and when one goes the other still hears its
+// edit box (the container's procedure is replaced once and given back with the last).
+TEST(QueryField, TwoBoxesInOneContainerBothWork) {
+    Register();
+    const fs::path d = vemo::test::Root() / "twice";
+    int status = -1;
+    EXPECT_EQ(RunHost(d, "move 100 56\nclick 100 56\ntype x\nmove 100 22\nclick 100 22\ntype y\nclose\n", {"--events", "--twice"}, &status),
+              "OnEnChange y\ntext y\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunHost(d, "click 100 56\ntype xy\nclose\n", {"--events", "--drop-first"}, &status),
+              "OnEnChange x\nOnEnChange xy\ntext xy\n");
+    EXPECT_EQ(status, 0);
+}
+
+TEST(QueryField, TheBoxShowsTheSameOnADisplay) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    Register();
+    const fs::path headless = vemo::test::Root() / "headless", shown = vemo::test::Root() / "shown";
+    RunHost(headless, "snap " + (headless / "box.png").string() + "\nclose\n", {"--prompt", "搜索文献"});
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "queryfield-host", {"--prompt", "搜索文献"},
+                                                  "snap snap.png\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto drawn = vemo::test::displayed::Rgb(headless / "box.png", 0, 0, kW, kH);
+    ASSERT_EQ(drawn.size(), static_cast<size_t>(kW * kH));
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, kW, kH), drawn);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", 100, 100, kW, kH), drawn);
+}
+
+}  // namespace
