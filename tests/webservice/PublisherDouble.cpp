@@ -166,6 +166,43 @@ HttpResponse PublisherDouble::Answer(const HttpRequest& r, const std::string& fi
         return n <= 0 ? Attachment(SmallPdf(), "full.pdf") : Redirect(base + "/hop?file=" + file + "&n=" + std::to_string(n));
     }
     if (kind == "redirect-to") return Redirect(arg);
+    // Bad replies: a file under a given Content-Disposition value or Content-Length text, bytes
+    // without a status line, binary bytes or GBK text as an HTML page, a known page's marker
+    // without its end, and an HTML page of MB megabytes.
+    if (kind == "disposition" || kind == "length") {
+        HttpResponse raw;
+        raw.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n" +
+                  std::string(kind == "disposition" ? "Content-Disposition: " + arg + "\r\n"
+                                                    : "Content-Disposition: attachment; filename=\"full.pdf\"\r\n"
+                                                      "Content-Length: " + arg + "\r\n") +
+                  "Connection: close\r\n\r\n" + SmallPdf();
+        return raw;
+    }
+    if (kind == "no-status") {
+        HttpResponse raw;
+        raw.raw = "Content-Type: text/html\r\n\r\n<html>no status</html>";
+        return raw;
+    }
+    if (kind == "binary-html") {
+        std::string bytes;
+        for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<char>((i * 131) & 255));
+        return Html(bytes);
+    }
+    if (kind == "gbk-page") return Html("<html><body>\xCE\xC4\xCF\xD7\xB2\xBB\xB4\xE6\xD4\xDA</body></html>");
+    if (kind == "open-marker") return Html("<html> <a id=\"ErrorLab\" class=\"ErrorLab\">no end");
+    if (kind == "huge-page") {
+        const size_t size = static_cast<size_t>(std::atoll(arg.c_str())) << 20;
+        HttpResponse s;
+        s.stream = [size](const std::function<bool(const std::string&)>& send) {
+            if (!send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(size) +
+                      "\r\nConnection: close\r\n\r\n<html>"))
+                return;
+            const std::string block(1 << 16, 'x');
+            for (size_t at = 6; at < size; at += block.size())
+                if (!send(block.substr(0, std::min(block.size(), size - at)))) return;
+        };
+        return s;
+    }
     if (kind == "redirect-loop") return Redirect(base + "/hop?file=" + file + "&loop=1");
     if (kind == "redirect-error") return Redirect(base + "/hop?file=" + file + "&ErrorString=denied");
     (void)r;

@@ -16,7 +16,10 @@
 //   pdf), paid[:poor] (a redirect to the paid page, whose POST answers pdf; poor: a balance
 //   too low), redirect:N (N redirects, then pdf), redirect-to:URL (one redirect there), redirect-loop, redirect-error (a Location
 //   holding "ErrorString"), stall (the headers of a file, then nothing), trickle:BYTES (the
-//   file at BYTES a second) and reset (the connection closed unanswered);
+//   file at BYTES a second), reset (the connection closed unanswered), and bad replies:
+//   disposition:VALUE and length:TEXT (the file under that Content-Disposition value or
+//   Content-Length text), no-status (no status line), binary-html, gbk-page, open-marker (a known
+//   page's marker without its end) and huge-page:MB (an HTML page of that size);
 // - with `accounts` (or `ipAccount` set) the account services of AccountDouble (its OData login
 //   and public-address page; `fee` names non-personal accounts; `ipAccount` 1 makes the IP login
 //   answer a session, 0 refuse it) beside the routes CloudGate meets at start

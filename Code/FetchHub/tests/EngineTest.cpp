@@ -191,6 +191,56 @@ TEST_F(EngineTest, EveryAnswerOfThePublisherEndsInItsStoredState) {
     EXPECT_EQ(vemo::test::ReadFile(m_log).find("range:"), std::string::npos);
 }
 
+TEST_F(EngineTest, BadRepliesEndInAStoredFailureOrAFileInsideTheTaskFolder) {
+    const std::string longName(10000, 'n');
+    Start({{"b-empty", "disposition:attachment; filename="}, {"b-quotes", "disposition:attachment; filename=\"\""},
+           {"b-long", "disposition:attachment; filename=\"" + longName + ".pdf\""},
+           {"b-star", "disposition:attachment; filename*=UTF-8''%E6%96%87.PDF"},
+           {"b-up", "disposition:attachment; filename=\"../../../../x.pdf\""},
+           {"b-negative", "length:-5"}, {"b-text", "length:many"}, {"b-nostatus", "no-status"},
+           {"b-binary", "binary-html"}, {"b-gbk", "gbk-page"}, {"b-open", "open-marker"}, {"b-huge", "huge-page:50"}});
+    struct Case {
+        const char* file;
+        int status;
+        const char* stored;  // the file in the task folder, or none
+        int expand;          // for failures
+    } cases[] = {
+        {"b-empty", 1, "b-empty.dov", 0},   {"b-quotes", 1, "b-quotes.dov", 0}, {"b-long", 1, "b-long.pdf", 0},
+        {"b-star", 1, "b-star.pdf", 0},     {"b-up", 1, "b-up.pdf", 0},         {"b-negative", 2, "", 0},
+        {"b-text", 2, "", 0},     {"b-nostatus", 2, "", 0},           {"b-binary", 2, "", 11},
+        {"b-gbk", 2, "", 7},                {"b-open", 2, "", 7},               {"b-huge", 2, "", 7},
+    };
+    std::set<std::string> expected = FolderFiles();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto task = Task(Record(vemo::text::Utf8ToWide(c.file), c.file));
+        FileDownload engine;
+        Run(task, engine);
+        EXPECT_EQ(task->nStatus, c.status);
+        EXPECT_FALSE(task->sShowText.empty());
+        if (c.status == 2 && c.expand) EXPECT_EQ(task->nExpand, c.expand);
+        if (*c.stored) expected.insert(c.stored);
+        EXPECT_EQ(FolderFiles(), expected);
+    }
+    // Nothing was written above the task folder.
+    EXPECT_FALSE(fs::exists(fs::path(Native(m_folder)).parent_path() / "x.pdf"));
+}
+
+TEST(EngineTrace, TheVerboseTraceHidesCookiesAuthorisationAndTheUid) {
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"Cookie: session=abc\r\n", "Cookie: ***\r\n"},
+        {"set-cookie: a=b; path=/\r\n", "set-cookie: ***\r\n"},
+        {"Authorization: Basic eA==\r\n", "Authorization: ***\r\n"},
+        {"GET /vlp/logindigital.aspx?action=Single&Uid=U-123&p=x HTTP/1.1\r\n",
+         "GET /vlp/logindigital.aspx?action=Single&Uid=***&p=x HTTP/1.1\r\n"},
+        {"Referer: a\r\nCookie: x\r\nHost: h\r\n", "Referer: a\r\nCookie: ***\r\nHost: h\r\n"},
+        {"Content-Type: text/html\r\n", "Content-Type: text/html\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileDownload::Redacted(c.in), c.out);
+}
+
 TEST_F(EngineTest, PaidDocumentsAreBoughtOnlyWhenTheUserSaysSo) {
     Start({{"f-paid", "paid"}, {"f-poor", "paid:poor"}});
     const auto posts = [&] {
