@@ -55,6 +55,9 @@ public:
         m_cloudGate.reset();
     }
 
+    // For a test that runs a real CloudGate beside the server: its mutexes are let go.
+    void ReleaseCloudGateStandIn() { m_cloudGate.reset(); }
+
     ISwitchboard& sb() { return *m_sb; }
     ISwitchboard* get() { return m_sb; }
     ChildProcess& server() { return m_server; }

@@ -1,5 +1,5 @@
 // The transfer of full texts: the engine in this process over the real data server and the
-// publisher double on a real socket (the logins answered in this process), with every kind of answer
+// publisher double on a real socket, its logins through a real CloudGate (or answered here), with every kind of answer
 // the publisher gives; the pool of the task list with its stall recovery and order.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "Header/NetCourier/INetCourier.h"
 #include "Platform/System/Ini.h"
 #include "Platform/Text/Format.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "tests/webservice/PublisherDouble.h"
 
 namespace fetchhub_test {
@@ -44,18 +45,30 @@ std::vector<std::string> Lines(const std::string& path) {
 
 class EngineTest : public TaskListTest {
 protected:
-    void Start(const std::map<std::string, std::string>& answers) {
+    // The publisher double with these answers; with `realLogin` the logins go through a real
+    // CloudGate to the double's account services (IP access), else they are answered here.
+    void Start(const std::map<std::string, std::string>& answers, bool realLogin = false) {
         vemo::test::PublisherDouble::Options options;
         options.answers = answers;
+        if (realLogin) options.ipAccount = 1;
         options.logFile = (vemo::test::Root() / "publisher.log").string();
         m_log = options.logFile;
         m_publisher = std::make_unique<vemo::test::PublisherDouble>(options);
         m_publisher->Install();
-        // The logins of this process's engines: a uid for each, fresh ones counted.
-        FileDownload::LoginOverride() = [this](bool fresh) {
-            m_freshLogins += fresh ? 1 : 0;
-            return std::wstring(L"UID-1");
-        };
+        if (realLogin) {
+            m_vault.ReleaseCloudGateStandIn();
+            m_cloudGate = std::make_unique<cloudgate::test::CloudGateProgram>();
+            ASSERT_TRUE(m_cloudGate->Started());
+            ASSERT_TRUE(m_cloudGate->WaitReady());
+            INetCourier::Initialize();
+            m_courier = true;
+        } else {
+            // The logins of this process's engines: a uid for each, fresh ones counted.
+            FileDownload::LoginOverride() = [this](bool fresh) {
+                m_freshLogins += fresh ? 1 : 0;
+                return std::wstring(L"UID-1");
+            };
+        }
         const fs::path data = vemo::test::Root() / "data";
         WritePrivateProfileStringW(L"SyncroSet", L"SyncPath", vemo::text::Utf8ToWide(data.string() + "/").c_str(),
                                    SyncroSetIniPath().c_str());
@@ -66,6 +79,8 @@ protected:
     }
     void TearDown() override {
         FileDownload::LoginOverride() = nullptr;
+        if (m_courier) INetCourier::Uninitialize();
+        m_cloudGate.reset();
         m_publisher.reset();
         TaskListTest::TearDown();
     }
@@ -110,6 +125,8 @@ protected:
 
     std::unique_ptr<vemo::test::PublisherDouble> m_publisher;
     std::atomic<int> m_freshLogins{0};
+    std::unique_ptr<cloudgate::test::CloudGateProgram> m_cloudGate;
+    bool m_courier = false;
     std::string m_log;
     std::wstring m_unit, m_folder;
 };
@@ -121,7 +138,8 @@ TEST_F(EngineTest, EveryAnswerOfThePublisherEndsInItsStoredState) {
            {"f-hops", "redirect:3"}, {"f-loop", "redirect-loop"}, {"f-rerr", "redirect-error"}, {"f-reset", "reset"},
            {"f-login", "login-empty"}, {"f-exe", "pdf:run.exe"}, {"f-dots", "pdf:..\\..\\x.tar.PDF"},
            {"f-host", "redirect-to:http://no-such-host.invalid/x.pdf"}, {"f-file", "redirect-to:file:///etc/passwd"},
-           {"f-ftp", "redirect-to:ftp://127.0.0.1/x.pdf"}});
+           {"f-ftp", "redirect-to:ftp://127.0.0.1/x.pdf"}},
+          true);
     const std::string pdf = vemo::test::PublisherDouble::SmallPdf();
     const std::wstring size = vemo::text::FormatW(L"%.2fKB", pdf.size() / 1024.0);
     struct Case {
@@ -158,7 +176,7 @@ TEST_F(EngineTest, EveryAnswerOfThePublisherEndsInItsStoredState) {
     std::set<std::string> expected = FolderFiles();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const int loginsBefore = m_freshLogins;
+        const int loginsBefore = m_publisher->Accounts()->Logins("ip_login");
         const std::wstring literature = Record(c.title, c.file);
         auto task = Task(literature);
         FileDownload engine;
@@ -177,8 +195,14 @@ TEST_F(EngineTest, EveryAnswerOfThePublisherEndsInItsStoredState) {
         }
         // No partial file is ever left behind.
         EXPECT_EQ(FolderFiles(), expected);
-        // The empty login answer made the second attempt log in afresh.
-        if (std::string(c.file) == "f-login") EXPECT_EQ(m_freshLogins, loginsBefore + 1);
+        // The empty login answer was followed by a second attempt (whose fresh login CloudGate
+        // answers from a login younger than its age limit) that got the file.
+        if (std::string(c.file) == "f-login") {
+            int requests = 0;
+            for (const auto& line : Lines(m_log)) requests += line.find("filename%3df-login%26") != std::string::npos;
+            EXPECT_EQ(requests, 2);
+            EXPECT_GE(m_publisher->Accounts()->Logins("ip_login"), loginsBefore);
+        }
         if (c.expand == 7 && std::string(c.file) != "f-rerr") {
             // The unknown page, kept as UTF-16LE with its mark and named as the error address.
             const std::string saved = vemo::test::ReadFile(Native(task->sErrUrl));
