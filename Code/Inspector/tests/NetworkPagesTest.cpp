@@ -210,25 +210,21 @@ TEST_F(DownloadPage, StartsFromNothingStoredAndStoresTheChosenFolder) {
     EXPECT_TRUE(idle.notifies.empty()) << idle.out;
 }
 
-TEST_F(DownloadPage, TheOptionsAndTheAccountAreStoredForOtherProcesses) {
+// (The account, whose change CloudGate checks, is in ProxyOverCloudGateTest.cpp.)
+TEST_F(DownloadPage, TheOptionsAreStoredForOtherProcesses) {
     const SRun shown = RunHost({"download"}, "");
-    // No CloudGate answers the account check here: the account is stored all the same.
-    const std::string script = TypeInto(shown, 1006, "下载号") + TypeInto(shown, 1005, "dl-secret") +
-                               shown.Click(shown.page.at(1008)) + shown.Click(shown.page.at(1010)) +
+    const std::string script = shown.Click(shown.page.at(1008)) + shown.Click(shown.page.at(1010)) +
                                shown.Click(shown.page.at(1009)) + shown.Click(shown.page.at(1031)) +
                                shown.Click(shown.page.at(1011)) + shown.Click(shown.dialog.at(1003));
     const SRun applied = RunHost({"download"}, script);
     EXPECT_EQ(applied.notifies, std::vector<int>{3}) << applied.out;
-    EXPECT_EQ(Get("DownUserName"), "下载号");
-    EXPECT_EQ(Password("DownPassword", "dl-secret"), "match");
     EXPECT_EQ(Get("DownState"), "1");
     EXPECT_EQ(Get("UseIPAccount"), "0");
     EXPECT_EQ(Get("AutoDownload"), "1");
     EXPECT_EQ(Get("DownCloseSet"), "1");
     EXPECT_EQ(GetAutoIgnoreDownload(), 1);
-    // The options host hands the same values to its callers in a new process.
+    // A new process shows them again.
     const SRun again = RunHost({"download"}, "");
-    EXPECT_EQ(again.page.at(1006).text, "下载号");
     EXPECT_TRUE(again.page.at(1008).checked && again.page.at(1009).checked && again.page.at(1031).checked);
     EXPECT_FALSE(again.page.at(1010).checked);
     EXPECT_TRUE(again.page.at(1011).checked);
