@@ -311,6 +311,35 @@ protected:
 template <class T>
 class CAtlModuleT : public CAtlModule {};
 
+namespace vemo::platform::com::detail {
+
+// Registers (or removes) the type library of the module's file ("TYPELIB" 1), for the user when
+// per-user registration is on.
+inline HRESULT RegisterModuleTypeLibrary(CAtlModule& module, bool doRegister) {
+    wchar_t path[4096] = {};
+    GetModuleFileNameW(module.GetModuleInstance(), path, 4096);
+    ITypeLib* lib = nullptr;
+    HRESULT hr = LoadTypeLib(path, &lib);
+    if (FAILED(hr)) return hr;
+    bool perUser = false;
+    AtlGetPerUserRegistration(&perUser);
+    if (doRegister) {
+        hr = perUser ? RegisterTypeLibForUser(lib, path, nullptr) : RegisterTypeLib(lib, path, nullptr);
+    } else {
+        TLIBATTR* attr = nullptr;
+        hr = lib->GetLibAttr(&attr);
+        if (SUCCEEDED(hr)) {
+            hr = (perUser ? UnRegisterTypeLibForUser : UnRegisterTypeLib)(attr->guid, attr->wMajorVerNum,
+                                                                         attr->wMinorVerNum, attr->lcid, attr->syskind);
+            lib->ReleaseTLibAttr(attr);
+        }
+    }
+    lib->Release();
+    return hr;
+}
+
+}  // namespace vemo::platform::com::detail
+
 template <class T>
 class CAtlDllModuleT : public CAtlModuleT<T> {
 public:
@@ -364,28 +393,7 @@ private:
         return hr;
     }
 
-    HRESULT TypeLibrary(bool doRegister) {
-        wchar_t path[4096] = {};
-        GetModuleFileNameW(this->GetModuleInstance(), path, 4096);
-        ITypeLib* lib = nullptr;
-        HRESULT hr = LoadTypeLib(path, &lib);
-        if (FAILED(hr)) return hr;
-        bool perUser = false;
-        AtlGetPerUserRegistration(&perUser);
-        if (doRegister) {
-            hr = perUser ? RegisterTypeLibForUser(lib, path, nullptr) : RegisterTypeLib(lib, path, nullptr);
-        } else {
-            TLIBATTR* attr = nullptr;
-            hr = lib->GetLibAttr(&attr);
-            if (SUCCEEDED(hr)) {
-                hr = (perUser ? UnRegisterTypeLibForUser : UnRegisterTypeLib)(attr->guid, attr->wMajorVerNum,
-                                                                             attr->wMinorVerNum, attr->lcid, attr->syskind);
-                lib->ReleaseTLibAttr(attr);
-            }
-        }
-        lib->Release();
-        return hr;
-    }
+    HRESULT TypeLibrary(bool doRegister) { return vemo::platform::com::detail::RegisterModuleTypeLibrary(*this, doRegister); }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -177,33 +177,11 @@ private:
             hr = e->pfnUpdateRegistry(doRegister ? TRUE : FALSE);
         }
         if (SUCCEEDED(hr) && typeLib && FindResourceW(this->GetModuleInstance(), MAKEINTRESOURCEW(1), L"TYPELIB"))
-            hr = TypeLibrary(doRegister);
+            hr = vemo::platform::com::detail::RegisterModuleTypeLibrary(*this, doRegister);
         SetThreadLocale(locale);
         return hr;
     }
 
-    HRESULT TypeLibrary(bool doRegister) {
-        wchar_t path[4096] = {};
-        GetModuleFileNameW(this->GetModuleInstance(), path, 4096);
-        ITypeLib* lib = nullptr;
-        HRESULT hr = LoadTypeLib(path, &lib);
-        if (FAILED(hr)) return hr;
-        bool perUser = false;
-        AtlGetPerUserRegistration(&perUser);
-        if (doRegister) {
-            hr = perUser ? RegisterTypeLibForUser(lib, path, nullptr) : RegisterTypeLib(lib, path, nullptr);
-        } else {
-            TLIBATTR* attr = nullptr;
-            hr = lib->GetLibAttr(&attr);
-            if (SUCCEEDED(hr)) {
-                hr = (perUser ? UnRegisterTypeLibForUser : UnRegisterTypeLib)(attr->guid, attr->wMajorVerNum,
-                                                                             attr->wMinorVerNum, attr->lcid, attr->syskind);
-                lib->ReleaseTLibAttr(attr);
-            }
-        }
-        lib->Release();
-        return hr;
-    }
 
     static LRESULT CALLBACK CallWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == kServeMessage) {
