@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -405,6 +408,83 @@ TEST_F(LocalServerTest, ServersThatCannotServeFailWithNothingLeftRunning) {
         EXPECT_EQ(d, nullptr);
         EXPECT_TRUE(ServersOfRoot().empty());
     }
+}
+
+// A call in progress when its server dies answers RPC_E_DISCONNECTED at once.
+TEST_F(LocalServerTest, AServerEndedMidCallDisconnectsTheCall) {
+    IDispatch* demo = nullptr;
+    ASSERT_EQ(CoCreateInstance(kDemo, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&demo)), S_OK);
+    const pid_t server = static_cast<pid_t>(vemo::platform::com::RemoteProcessId(demo));
+    HRESULT hr = S_OK;
+    std::thread call([&] {
+        VARIANT ms = vemo::platform::com::IntVariant(60000);
+        DISPPARAMS params{&ms, nullptr, 1, 0};
+        hr = demo->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    });
+    // The call is running once the server's main thread sleeps in it.
+    for (int i = 0; i < 1000; ++i) {
+        const std::string wchan = vemo::test::ReadFile("/proc/" + std::to_string(server) + "/wchan");
+        if (wchan.find("nanosleep") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(server, SIGKILL);
+    call.join();
+    EXPECT_EQ(hr, RPC_E_DISCONNECTED);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(demo->Invoke(5, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), RPC_E_DISCONNECTED);
+    demo->Release();
+    EXPECT_TRUE(EndsWithin(server, 5000));
+}
+
+// Frames that break the format close their connection; the server goes on serving others
+// and ends as usual.
+TEST_F(LocalServerTest, MalformedFramesCloseOnlyTheirConnection) {
+    Client holder({"--pid", "--hold-ms", "60000", "Vemo.ComDemo"});
+    const pid_t server = PidLine(holder.Line());
+    ASSERT_GT(server, 0);
+    const std::string path = (Root() / "com" / "classes" / (std::string(kDemoId) + ".sock")).string();
+    auto frame = [](std::uint8_t version, std::uint8_t type, std::uint32_t length, const std::string& body) {
+        std::string f;
+        f += static_cast<char>(version);
+        f += static_cast<char>(type);
+        f.append(reinterpret_cast<const char*>(&length), 4);
+        return f + body;
+    };
+    const std::string open = frame(1, 5, 0, "");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"another version", frame(2, 5, 0, "")},
+        {"larger than 64 MB", frame(1, 5, (64u << 20) + 1, "")},
+        {"open with a body", frame(1, 5, 3, "abc")},
+        {"invoke before open", frame(1, 2, 4, std::string(4, '\0'))},
+        {"truncated invoke", open + frame(1, 2, 40, std::string(10, '\0'))},
+        {"invoke with a huge count", open + frame(1, 2, 14, std::string(10, '\0') + "\xff\xff\xff\x7f")},
+        {"names of an object not given", open + frame(1, 1, 8, std::string("\x07\0\0\0\0\0\0\0", 8))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+        shutdown(fd, SHUT_WR);
+        // Whatever answers came, the server closes the connection.
+        char buf[256];
+        ssize_t got;
+        while ((got = recv(fd, buf, sizeof buf, 0)) > 0) {
+        }
+        EXPECT_EQ(got, 0);
+        close(fd);
+        EXPECT_EQ(ProgramOutput("vemo-comcall", {"Vemo.ComDemo", "Echo(s:ok)"}), "Echo hr=0x00000000 ret=ok out=\n");
+    }
+    EXPECT_TRUE(Running(server));
+    kill(holder.pid, SIGKILL);
+    holder.Wait();
+    EXPECT_TRUE(EndsWithin(server, 2000));
 }
 
 }  // namespace
