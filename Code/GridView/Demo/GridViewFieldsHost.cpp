@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/GridView/Demo/FieldsHostEditList.h"
 #include "Code/GridView/XmlItemStore.h"
 #include "Common/Console/ResultOutput.h"
 #include "Platform/Text/Unicode.h"
@@ -149,5 +150,6 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string what = argv[1];
     if (what == "store") return Store(argc - 2, argv + 2);
+    if (what == "editlist") return gridview_fields::EditList(argc - 2, argv + 2);
     return Usage();
 }
