@@ -17,10 +17,11 @@
 //   WinMain, delivered as messages of a hidden window (so modal loops serve them as well).
 // - The lock count (objects and LockServer) is kept with CoAddRefServerProcess; when the last
 //   lock goes, a monitor thread waits m_dwTimeOut ms and, unless a new lock came meanwhile, posts
-//   WM_QUIT to that thread. PostMessageLoop revokes the class objects.
+//   WM_QUIT to that thread (a server that no client called in its first 5 s ends so as well). PostMessageLoop revokes the class objects.
 //
 // T may define `static HRESULT UpdateRegistryAppId(BOOL)` (DECLARE_REGISTRY_APPID_RESOURCEID).
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cwctype>
@@ -58,6 +59,7 @@ public:
         const LONG n = CAtlModule::Lock();
         std::lock_guard<std::mutex> g(m_monitorLock);
         m_generation++;
+        m_called = true;
         return n;
     }
     LONG Unlock() override {
@@ -204,6 +206,11 @@ private:
     }
 
     void StartMonitor() {
+        {
+            // A server that nobody calls ends as well (after a longer wait at first).
+            std::lock_guard<std::mutex> g(m_monitorLock);
+            if (this->GetLockCount() == 0) m_idleSince = ++m_generation;
+        }
         m_monitor = std::thread([this] {
             std::unique_lock<std::mutex> g(m_monitorLock);
             while (!m_stop) {
@@ -212,7 +219,8 @@ private:
                     continue;
                 }
                 const unsigned long long idle = m_idleSince;
-                if (m_wake.wait_for(g, std::chrono::milliseconds(m_dwTimeOut),
+                const DWORD wait = m_called ? m_dwTimeOut : std::max<DWORD>(m_dwTimeOut, kFirstWaitMs);
+                if (m_wake.wait_for(g, std::chrono::milliseconds(wait),
                                     [&] { return m_stop || m_generation != idle; }))
                     continue;
                 // Nothing took a lock while it waited: the server ends.
@@ -238,4 +246,6 @@ private:
     unsigned long long m_generation = 0;  // counts locks and releases
     unsigned long long m_idleSince = 0;   // the generation of the last release to 0 (0: none)
     bool m_stop = false;
+    bool m_called = false;  // a lock was taken since the start
+    static constexpr DWORD kFirstWaitMs = 5000;
 };

@@ -119,7 +119,9 @@ HRESULT CreateLocalInstance(REFCLSID clsid, REFIID riid, void** ppv) {
             if (hr != MK_E_UNAVAILABLE) break;
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
+                // It may have ended because another server of the class was quicker.
                 ended = true;
+                hr = OpenClassObject(clsid, &proxy);
                 break;
             }
             if (std::chrono::steady_clock::now() >= deadline) break;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +217,20 @@ TEST_F(LocalServerTest, ASecondClientTalksToTheSameServer) {
     kill(first.pid, SIGKILL);
     first.Wait();
     EXPECT_TRUE(EndsWithin(server, 2000));
+}
+
+// Clients that activate the class at the same moment share one server: a second program
+// started meanwhile finds the class taken and ends.
+TEST_F(LocalServerTest, ClientsStartingTogetherShareOneServer) {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.push_back(std::make_unique<Client>(std::vector<std::string>{"--pid", "--hold-ms", "300", "Vemo.ComDemo", "Pid()"}));
+    std::vector<pid_t> servers;
+    for (auto& c : clients) servers.push_back(PidLine(c->Line()));
+    for (pid_t pid : servers) EXPECT_EQ(pid, servers[0]);
+    for (auto& c : clients) EXPECT_EQ(c->Wait(), 0);
+    EXPECT_TRUE(EndsWithin(servers[0], 2000));
+    for (int i = 0; i < 600 && !ServersOfRoot().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 TEST_F(LocalServerTest, CallsAreServedInsideAModalBoxAndOneAtATime) {
