@@ -1,0 +1,254 @@
+// viewerplus-catalogue --entries FILE [--lie N] [--select-page N] [--dump]: a window
+// "目录" (300 x 400 client area at 100,100) holding the catalogue tree of ViewerPlus, filled
+// from a catalogue object whose entries are FILE's lines "LEVEL<TAB>PAGE<TAB>TITLE" (UTF-8);
+// with --lie the entry list claims N entries more than it has (asking for those fails).
+// Runs until WM_CLOSE or the end of its UI script. Prints on standard output:
+//   "error 0xHRESULT" when SetCatalog threw (the tree keeps what it holds);
+//   "page PAGE" for each call of the page callback, as it comes (after the dump's walk: none);
+//   with --select-page, SelectPage(N) once the tree is filled;
+//   with --dump, before the window shows, one line per tree item in tree order,
+//   "DEPTH<TAB>PAGE<TAB>TITLE" (DEPTH from 0; PAGE the one the callback reports when the item
+//   is selected, 0 for "空目录"), then "selected PAGE<TAB>TITLE" or "selected none".
+// Exit 0; 1 when the tree cannot be made, 2 on bad arguments.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Header/ViewerPlus/IViewerPlus.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace {
+
+struct Line {
+    LONG level = 0, page = 0;
+    std::wstring title;
+};
+
+// A dispatch object answering one interface besides IUnknown and IDispatch.
+template <class I>
+class Object : public I {
+public:
+    explicit Object(const IID& iid) : m_iid(iid) {}
+    virtual ~Object() = default;
+    HRESULT QueryInterface(REFIID iid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, m_iid))
+            return E_NOINTERFACE;
+        *ppv = static_cast<I*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    IID m_iid;
+    ULONG m_refs = 1;
+};
+
+class EntryObject final : public Object<ICatalogEntry> {
+public:
+    explicit EntryObject(Line line) : Object(IID_ICatalogEntry), m_line(std::move(line)) {}
+    HRESULT get_Page(LONG* page) override { return *page = m_line.page, S_OK; }
+    HRESULT get_Level(LONG* level) override { return *level = m_line.level, S_OK; }
+    HRESULT get_Title(BSTR* title) override {
+        *title = SysAllocStringLen(m_line.title.data(), static_cast<UINT>(m_line.title.size()));
+        return S_OK;
+    }
+
+private:
+    Line m_line;
+};
+
+class ListObject final : public Object<ICatalogEntryList> {
+public:
+    ListObject(const std::vector<Line>* lines, LONG lie) : Object(IID_ICatalogEntryList), m_lines(lines), m_lie(lie) {}
+    HRESULT get_Count(LONG* count) override { return *count = static_cast<LONG>(m_lines->size()) + m_lie, S_OK; }
+    HRESULT get_Item(LONG index, IUnknown** entry) override {
+        *entry = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= m_lines->size()) return E_INVALIDARG;
+        *entry = static_cast<ICatalogEntry*>(new EntryObject((*m_lines)[static_cast<size_t>(index)]));
+        return S_OK;
+    }
+
+private:
+    const std::vector<Line>* m_lines;
+    LONG m_lie;
+};
+
+class CatalogObject final : public Object<IDispatch> {
+public:
+    CatalogObject(const std::vector<Line>* lines, LONG lie) : Object(IID_ICatalogSource), m_lines(lines), m_lie(lie) {}
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (id != DISPID_CATALOG_ENTRIES || !result) return DISP_E_MEMBERNOTFOUND;
+        VariantInit(result);
+        result->vt = VT_UNKNOWN;
+        result->punkVal = static_cast<ICatalogEntryList*>(new ListObject(m_lines, m_lie));
+        return S_OK;
+    }
+
+private:
+    const std::vector<Line>* m_lines;
+    LONG m_lie;
+};
+
+std::vector<Line> ReadEntries(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<Line> lines;
+    std::string text;
+    while (std::getline(in, text)) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.empty()) continue;
+        const size_t a = text.find('\t'), b = a == std::string::npos ? a : text.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        Line l;
+        l.level = std::atol(text.substr(0, a).c_str());
+        l.page = std::atol(text.substr(a + 1, b - a - 1).c_str());
+        l.title = vemo::text::Utf8ToWide(text.substr(b + 1));
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+HTREEITEM Next(HWND tree, UINT how, HTREEITEM item) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+}
+std::string Text(HWND tree, HTREEITEM item) {
+    std::vector<wchar_t> buf(8192, L'\0');
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buf.data();
+    tv.cchTextMax = static_cast<int>(buf.size());
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    return vemo::text::WideToUtf8(buf.data());
+}
+
+LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SIZE) {
+        if (HWND dialog = GetWindow(h, GW_CHILD)) MoveWindow(dialog, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+        return 0;
+    }
+    if (msg == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* entries = nullptr;
+    LONG lie = 0;
+    bool dump = false, select = false;
+    int selectPage = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--entries") && i + 1 < argc) entries = argv[++i];
+        else if (!std::strcmp(argv[i], "--lie") && i + 1 < argc) lie = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--select-page") && i + 1 < argc) {
+            select = true;
+            selectPage = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--dump")) dump = true;
+        else entries = nullptr, i = argc;
+    }
+    if (!entries) {
+        std::fprintf(stderr, "usage: viewerplus-catalogue --entries FILE [--lie N] [--select-page N] [--dump]\n");
+        return 2;
+    }
+    const std::vector<Line> lines = ReadEntries(entries);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FrameProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = L"VemoCatalogHost";
+    RegisterClassExW(&wc);
+    HWND frame = CreateWindowExW(0, L"VemoCatalogHost", L"目录", WS_POPUP | WS_CLIPCHILDREN, 100, 100, 300, 400, nullptr,
+                                 nullptr, nullptr, nullptr);
+    if (!frame) return 1;
+    vemo::platform::window::SetUiScriptEndHandler([frame](bool) { PostMessageW(frame, WM_CLOSE, 0, 0); });
+    auto viewer = IViewerPlus::NewObj();
+    HWND dialog = reinterpret_cast<HWND>(viewer->Create(frame));
+    if (!dialog) return 1;
+    MoveWindow(dialog, 0, 0, 300, 400, TRUE);
+    HWND tree = GetDlgItem(dialog, 1);
+    unsigned int lastPage = 0;
+    bool quiet = false;
+    viewer->SetPageCallback([&](unsigned int page, ECatalogTreeCtrlNotify reason) {
+        lastPage = page;
+        if (!quiet) std::printf("page %u %d\n", page, static_cast<int>(reason));
+        std::fflush(stdout);
+        return 0;
+    });
+    auto* catalog = new CatalogObject(&lines, lie);
+    try {
+        viewer->SetCatalog(static_cast<IDispatch*>(catalog));
+    } catch (const _com_error& e) {
+        std::printf("error 0x%08X\n", static_cast<unsigned>(e.Error()));
+    }
+    catalog->Release();
+    if (select) viewer->SelectPage(selectPage);
+    if (dump) {
+        quiet = true;
+        const HTREEITEM selected = Next(tree, TVGN_CARET, nullptr);
+        std::string selectedLine = "selected none";
+        if (selected) {
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, 0);
+            lastPage = 0;
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(selected));
+            selectedLine = "selected " + std::to_string(lastPage) + "\t" + Text(tree, selected);
+        }
+        // Tree order: depth first, each item before its children.
+        std::vector<std::pair<HTREEITEM, int>> stack;
+        for (HTREEITEM r = Next(tree, TVGN_ROOT, nullptr); r; r = Next(tree, TVGN_NEXT, r)) stack.emplace_back(r, 0);
+        std::vector<std::pair<HTREEITEM, int>> order;
+        // (collect roots in order, then walk each)
+        std::vector<std::pair<HTREEITEM, int>> pending(stack.rbegin(), stack.rend());
+        while (!pending.empty()) {
+            auto [item, depth] = pending.back();
+            pending.pop_back();
+            order.emplace_back(item, depth);
+            std::vector<HTREEITEM> children;
+            for (HTREEITEM c = Next(tree, TVGN_CHILD, item); c; c = Next(tree, TVGN_NEXT, c)) children.push_back(c);
+            for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
+        }
+        for (const auto& [item, depth] : order) {
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, 0);
+            lastPage = 0;
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+            std::printf("%d\t%u\t%s\n", depth, lastPage, Text(tree, item).c_str());
+        }
+        std::printf("%s\n", selectedLine.c_str());
+        std::fflush(stdout);
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(selected));
+        quiet = false;
+    }
+    ShowWindow(frame, SW_SHOW);
+    UpdateWindow(frame);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    viewer.reset();
+    return 0;
+}
