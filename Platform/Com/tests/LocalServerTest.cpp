@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -23,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Com/AtlCom.h"
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Com/ErrorInfo.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/System/Registry.h"
+#include "Platform/System/Sync.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -500,6 +503,50 @@ TEST_F(LocalServerTest, MalformedFramesCloseOnlyTheirConnection) {
     kill(holder.pid, SIGKILL);
     holder.Wait();
     EXPECT_TRUE(EndsWithin(server, 2000));
+}
+
+// Class objects of this process, reached from another thread while this one serves the calls:
+// a suspended one is not there until resumed, a revoked one is gone, and a failing factory's
+// HRESULT comes back as it is.
+TEST(LocalServerClassObjects, SuspendedResumedRevokedAndFailing) {
+    struct Failing final : IClassFactory {
+        HRESULT QueryInterface(REFIID riid, void** ppv) override {
+            *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory) ? this : nullptr;
+            return *ppv ? S_OK : E_NOINTERFACE;
+        }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+        HRESULT CreateInstance(IUnknown*, REFIID, void** ppv) override {
+            *ppv = nullptr;
+            return static_cast<HRESULT>(0x80045678);
+        }
+        HRESULT LockServer(BOOL) override { return S_OK; }
+    } factory;
+    const CLSID clsid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x10}};
+    auto create = [&] {
+        std::atomic<HRESULT> hr{E_FAIL};
+        std::thread client([&] {
+            IDispatch* d = nullptr;
+            hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d));
+        });
+        HANDLE calls = vemo::platform::com::RemoteCallEvent();
+        while (true) {  // this thread is the server's UI thread meanwhile
+            if (WaitForSingleObject(calls, 10) == WAIT_OBJECT_0) vemo::platform::com::ServeRemoteCalls();
+            if (hr != E_FAIL) break;
+        }
+        client.join();
+        return hr.load();
+    };
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(clsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE | REGCLS_SUSPENDED, &cookie), S_OK);
+    EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(CoResumeClassObjects(), S_OK);
+    EXPECT_EQ(create(), static_cast<HRESULT>(0x80045678));
+    DWORD second = 0;
+    EXPECT_EQ(CoRegisterClassObject(clsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &second), CO_E_OBJISREG);
+    ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+    EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoRevokeClassObject(cookie), E_INVALIDARG);
 }
 
 }  // namespace
