@@ -54,14 +54,8 @@ TEST_F(DownloadProcess, TheServiceDownloadsWhatItIsSentAndStoresEachOutcome) {
     const std::wstring unit = AddUnit(L"单元");
     std::map<std::string, std::wstring> records;
     for (const char* file : {"p-ok", "p-404", "p-page"}) {
-        const std::wstring literature = AddRecord(unit, file == std::string("p-ok") ? L"a/b" : vemo::text::Utf8ToWide(file));
-        auto rec = std::make_shared<SLiteratureInfo>();
-        rec->sLiterGuid = literature;
-        rec->sVunGuid = unit;
-        rec->sLink = L"http://x/detail.aspx?filename=" + vemo::text::Utf8ToWide(file) + L"&dbname=CJFD2021";
-        rec->nMask = 0x400;
-        rec->nMask2 = 0;
-        ASSERT_EQ(sb().UpdateLiteratureInfo(rec, unit, kUser, m_folders[unit]), 0);
+        const std::wstring title = file == std::string("p-ok") ? L"a/b" : vemo::text::Utf8ToWide(file);
+        const std::wstring literature = AddLinkedRecord(unit, title, file);
         records[file] = literature;
     }
     std::set<std::wstring> guids;

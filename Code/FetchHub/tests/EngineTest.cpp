@@ -86,17 +86,7 @@ protected:
     }
 
     // A record with a title and a download link naming `file`.
-    std::wstring Record(const std::wstring& title, const std::string& file) {
-        const std::wstring literature = AddRecord(m_unit, title);
-        auto rec = std::make_shared<SLiteratureInfo>();
-        rec->sLiterGuid = literature;
-        rec->sVunGuid = m_unit;
-        rec->sLink = L"http://x/detail.aspx?filename=" + vemo::text::Utf8ToWide(file) + L"&dbname=CJFD2021";
-        rec->nMask = 0x400;
-        rec->nMask2 = 0;
-        EXPECT_EQ(sb().UpdateLiteratureInfo(rec, m_unit, kUser, m_folders[m_unit]), 0);
-        return literature;
-    }
+    std::wstring Record(const std::wstring& title, const std::string& file) { return AddLinkedRecord(m_unit, title, file); }
 
     std::shared_ptr<DownloadTask> Task(const std::wstring& literature) {
         auto t = std::make_shared<DownloadTask>();

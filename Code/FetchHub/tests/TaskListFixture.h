@@ -56,6 +56,19 @@ protected:
         return rec->sLiterGuid;
     }
 
+    // A record in the unit's folder whose download link names the publisher's file `file`.
+    std::wstring AddLinkedRecord(const std::wstring& unit, const std::wstring& title, const std::string& file) {
+        const std::wstring literature = AddRecord(unit, title);
+        auto rec = std::make_shared<SLiteratureInfo>();
+        rec->sLiterGuid = literature;
+        rec->sVunGuid = unit;
+        rec->sLink = L"http://x/detail.aspx?filename=" + vemo::text::Utf8ToWide(file) + L"&dbname=CJFD2021";
+        rec->nMask = 0x400;  // the link alone
+        rec->nMask2 = 0;
+        EXPECT_EQ(sb().UpdateLiteratureInfo(rec, unit, kUser, m_folders[unit]), 0);
+        return literature;
+    }
+
     // A file of the root for a title (made when `create`).
     fs::path FileOf(const std::wstring& title, bool create = true) {
         const fs::path p = vemo::test::Root() / "texts" / (vemo::text::WideToUtf8(title) + ".pdf");
