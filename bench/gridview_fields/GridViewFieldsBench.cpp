@@ -1,10 +1,11 @@
-// The attachment and remark store: reading a document of 1,000 entries, and a delete that
-// lowers a LastID of 2147483647 over a few entries (one pass over the entries, not one look-up
-// per lower number).
+// The record-field pieces: the attachment and remark store (reading a document of 1,000
+// entries; a delete that lowers a LastID of 2147483647 over a few entries, one pass over the
+// entries rather than one look-up per lower number) and the source database names.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "Code/GridView/SourceDatabases.h"
 #include "Code/GridView/XmlItemStore.h"
 
 namespace {
@@ -38,6 +39,14 @@ void BM_DeleteWithHugeLastId(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeleteWithHugeLastId)->Unit(benchmark::kMicrosecond);
+
+// A record's database code shown as its name (a code with a year suffix, in lower case).
+void BM_LookupSourceDatabase(benchmark::State& state) {
+    const std::wstring code = L"cdfd2019";
+    GridView::LookupSourceDatabase(code);  // the table is read on first use
+    for (auto _ : state) benchmark::DoNotOptimize(GridView::LookupSourceDatabase(code));
+}
+BENCHMARK(BM_LookupSourceDatabase)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

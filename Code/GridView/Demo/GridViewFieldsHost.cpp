@@ -3,6 +3,7 @@
 //   gridview-fields store parse|append|update|delete PREFIX FILE [--title T] [--text C]
 //                   [--type N] [--id N]
 //   gridview-fields store content TITLE TEXT
+//   gridview-fields dbname CODE|--all
 //   gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N]
 //                   [--lock-type] [--png FILE]
 //
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Code/GridView/Demo/FieldsHostEditList.h"
+#include "Code/GridView/SourceDatabases.h"
 #include "Code/GridView/XmlItemStore.h"
 #include "Common/Console/ResultOutput.h"
 #include "Platform/Text/Unicode.h"
@@ -36,6 +38,7 @@ int Usage() {
                  "usage: gridview-fields store parse|append|update|delete PREFIX FILE [--title T] [--text C] "
                  "[--type N] [--id N]\n"
                  "       gridview-fields store content TITLE TEXT\n"
+                 "       gridview-fields dbname CODE|--all\n"
                  "       gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N] "
                  "[--lock-type] [--png FILE]\n");
     return 2;
@@ -143,6 +146,21 @@ int Store(int argc, char** argv) {
     return 0;
 }
 
+void PrintDatabase(const GridView::SDatabaseInfo& d) {
+    std::fprintf(Out(), "%s\t%s\t%s\t%s\t%s\n", Field(d.code).c_str(), Field(d.englishName).c_str(),
+                 Field(d.chineseName).c_str(), Field(d.literatureType).c_str(), Field(d.lcid).c_str());
+}
+
+int DbName(int argc, char** argv) {
+    if (argc != 1) return Usage();
+    if (std::string(argv[0]) == "--all") {
+        for (const auto& [code, row] : GridView::SourceDatabaseTable()) PrintDatabase(row);
+        return GridView::SourceDatabaseTable().empty() ? 1 : 0;
+    }
+    PrintDatabase(GridView::LookupSourceDatabase(W(argv[0])));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +168,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string what = argv[1];
     if (what == "store") return Store(argc - 2, argv + 2);
+    if (what == "dbname") return DbName(argc - 2, argv + 2);
     if (what == "editlist") return gridview_fields::EditList(argc - 2, argv + 2);
     return Usage();
 }
