@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Header/QueryField/IQueryField.h"
 #include "Platform/Com/AtlControl.h"
@@ -19,6 +20,7 @@
 #include "Platform/Com/Stream.h"
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/Gdi/GdiText.h"
+#include "Platform/Text/Unicode.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr UINT kImageStrip = 201;
 constexpr DWORD kHover = 1, kEditing = 2;
 constexpr COLORREF kPromptColour = RGB(129, 129, 129);
 constexpr wchar_t kDefaultPrompt[] = L"查询编辑框";
+constexpr DWORD kStreamVersion = 0x0E00;
 
 class CQueryFieldModule : public CAtlDllModuleT<CQueryFieldModule> {
 public:
@@ -129,7 +132,8 @@ class CSearchEdit : public CComObjectRootEx<CComSingleThreadModel>,
                     public IQuickActivateImpl<CSearchEdit>,
                     public IDataObjectImpl<CSearchEdit>,
                     public IProvideClassInfo2Impl<&CLSID_QueryField, &DIID__ISearchEditEvents, &LIBID_QueryFieldLib>,
-                    public IConnectionPointContainer {
+                    public IConnectionPointContainer,
+                    public IPersistStreamInit {
 public:
     CSearchEdit() : m_events(static_cast<IQueryField*>(this), this, DIID__ISearchEditEvents) {
         Gdiplus::GdiplusStartupInput input;
@@ -160,6 +164,7 @@ public:
     COM_INTERFACE_ENTRY(IOleObject)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     COM_INTERFACE_ENTRY(IConnectionPointContainer)
+    COM_INTERFACE_ENTRY(IPersistStreamInit)
     COM_INTERFACE_ENTRY(IQuickActivate)
     COM_INTERFACE_ENTRY(IDataObject)
     COM_INTERFACE_ENTRY(IProvideClassInfo)
@@ -187,6 +192,70 @@ public:
         if (!IsEqualIID(riid, DIID__ISearchEditEvents)) return CONNECT_E_NOCONNECTION;
         m_events.AddRef();
         *pp = &m_events;
+        return S_OK;
+    }
+
+    // --- persistence
+    HRESULT GetClassID(CLSID* clsid) override {
+        if (!clsid) return E_POINTER;
+        *clsid = CLSID_QueryField;
+        return S_OK;
+    }
+    HRESULT IsDirty() override { return m_bDirty ? S_OK : S_FALSE; }
+    HRESULT InitNew() override { return S_OK; }
+    HRESULT GetSizeMax(ULARGE_INTEGER* size) override {
+        if (!size) return E_POINTER;
+        size->QuadPart = 4 + 8 + 4 + 2 + 4 + 2 * (vemo::text::Utf16Units(m_strPrompt) + 1);
+        return S_OK;
+    }
+    HRESULT Save(IStream* stream, BOOL clearDirty) override {
+        if (!stream) return E_POINTER;
+        std::string bytes;
+        auto put = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+        const DWORD version = kStreamVersion;
+        const ULONG cx = static_cast<ULONG>(m_sizeExtent.cx), cy = static_cast<ULONG>(m_sizeExtent.cy);
+        put(&version, 4);
+        put(&cx, 4);
+        put(&cy, 4);
+        const VARTYPE vbool = VT_BOOL, vbstr = VT_BSTR;
+        const VARIANT_BOOL enabled = m_bEnabled ? VARIANT_TRUE : VARIANT_FALSE;
+        put(&vbool, 2);
+        put(&enabled, 2);
+        put(&vbstr, 2);
+        std::vector<uint8_t> text(2 * vemo::text::Utf16Units(m_strPrompt) + 2, 0);
+        vemo::text::EncodeUtf16LE(m_strPrompt, text.data());
+        const ULONG cb = static_cast<ULONG>(text.size());
+        put(&cb, 4);
+        put(text.data(), text.size());
+        ULONG written = 0;
+        const HRESULT hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+        if (FAILED(hr)) return hr;
+        if (written != bytes.size()) return STG_E_MEDIUMFULL;
+        if (clearDirty) m_bDirty = false;
+        return S_OK;
+    }
+    HRESULT Load(IStream* stream) override {
+        if (!stream) return E_POINTER;
+        auto get = [stream](void* p, ULONG n) {
+            ULONG got = 0;
+            return SUCCEEDED(stream->Read(p, n, &got)) && got == n;
+        };
+        DWORD version = 0;
+        ULONG cx = 0, cy = 0;
+        if (!get(&version, 4) || version > kStreamVersion || !get(&cx, 4) || !get(&cy, 4)) return E_FAIL;
+        VARTYPE vt = 0;
+        VARIANT_BOOL enabled = VARIANT_TRUE;
+        if (!get(&vt, 2) || vt != VT_BOOL || !get(&enabled, 2)) return E_FAIL;
+        ULONG cb = 0;
+        if (!get(&vt, 2) || vt != VT_BSTR || !get(&cb, 4) || cb % 2 != 0 || cb > (1u << 24)) return E_FAIL;
+        std::vector<uint8_t> units(cb);
+        if (cb && !get(units.data(), cb)) return E_FAIL;
+        std::wstring prompt = vemo::text::DecodeUtf16LE(units.data(), cb / 2, true);
+        m_sizeExtent = SIZEL{static_cast<LONG>(cx), static_cast<LONG>(cy)};
+        m_bEnabled = enabled != VARIANT_FALSE;
+        m_strPrompt = std::move(prompt);
+        m_bDirty = false;
+        Invalidate(nullptr);
         return S_OK;
     }
 

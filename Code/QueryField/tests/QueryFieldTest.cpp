@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Header/QueryField/IQueryField.h"
+#include "Platform/Com/AtlControl.h"
+#include "Platform/Com/ComSupport.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -164,6 +168,93 @@ TEST(QueryField, TwoBoxesInOneContainerBothWork) {
     EXPECT_EQ(RunHost(d, "click 100 56\ntype xy\nclose\n", {"--events", "--drop-first"}, &status),
               "OnEnChange x\nOnEnChange xy\ntext xy\n");
     EXPECT_EQ(status, 0);
+}
+
+IUnknown* MakeBox() {
+    IUnknown* box = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_QueryField, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&box)),
+              S_OK);
+    return box;
+}
+template <class I>
+I* Face(IUnknown* box, REFIID iid) {
+    I* face = nullptr;
+    EXPECT_EQ(box->QueryInterface(iid, reinterpret_cast<void**>(&face)), S_OK);
+    return face;
+}
+
+// Saved into a stream and loaded into a new box: the same extent, Enabled and Prompt; a
+// stream cut short loads nothing. Calls before activation act on the stored state alone.
+TEST(QueryField, PersistenceRoundTripsThePropertiesAndCallsBeforeActivationKeepToTheState) {
+    Register();
+    IUnknown* first = MakeBox();
+    ASSERT_NE(first, nullptr);
+    auto* field = Face<IQueryField>(first, IID_IQueryField);
+    auto* object = Face<IOleObject>(first, IID_IOleObject);
+    auto* persist = Face<IPersistStreamInit>(first, IID_IPersistStreamInit);
+    BSTR prompt = SysAllocString(L"检索\"文献\" & 题名");
+    EXPECT_EQ(field->put_Prompt(prompt), S_OK);
+    EXPECT_EQ(field->put_Enabled(VARIANT_FALSE), S_OK);
+    SIZEL extent{7000, 635};
+    EXPECT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    // Before activation: EditText does nothing (the out value untouched), GetWnd gives 0.
+    BSTR untouched = reinterpret_cast<BSTR>(0x1);
+    EXPECT_EQ(field->get_EditText(&untouched), S_OK);
+    EXPECT_EQ(untouched, reinterpret_cast<BSTR>(0x1));
+    ULONG wnd = 7;
+    EXPECT_EQ(field->GetWnd(&wnd), S_OK);
+    EXPECT_EQ(wnd, 0u);
+    EXPECT_EQ(field->SetLimitText(0), S_OK);
+    EXPECT_EQ(field->get_Prompt(nullptr), S_FALSE);
+
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    EXPECT_EQ(persist->Save(stream, TRUE), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    HGLOBAL block = nullptr;
+    ASSERT_EQ(GetHGlobalFromStream(stream, &block), S_OK);
+    const size_t size = GlobalSize(block);
+
+    IUnknown* second = MakeBox();
+    auto* field2 = Face<IQueryField>(second, IID_IQueryField);
+    auto* object2 = Face<IOleObject>(second, IID_IOleObject);
+    auto* persist2 = Face<IPersistStreamInit>(second, IID_IPersistStreamInit);
+    // Cut short by one byte: refused, the new box keeps its defaults.
+    {
+        HGLOBAL cut = GlobalAlloc(GMEM_MOVEABLE, size - 1);
+        std::memcpy(GlobalLock(cut), GlobalLock(block), size - 1);
+        GlobalUnlock(cut);
+        GlobalUnlock(block);
+        IStream* short_ = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(cut, TRUE, &short_), S_OK);
+        EXPECT_EQ(persist2->Load(short_), E_FAIL);
+        short_->Release();
+        BSTR none = nullptr;
+        EXPECT_EQ(field2->get_Prompt(&none), S_OK);
+        EXPECT_EQ(SysStringLen(none), 0u);
+        SysFreeString(none);
+    }
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(persist2->Load(stream), S_OK);
+    BSTR back = nullptr;
+    EXPECT_EQ(field2->get_Prompt(&back), S_OK);
+    EXPECT_EQ(std::wstring(back, SysStringLen(back)), std::wstring(prompt, SysStringLen(prompt)));
+    VARIANT_BOOL enabled = VARIANT_TRUE;
+    EXPECT_EQ(field2->get_Enabled(&enabled), S_OK);
+    EXPECT_EQ(enabled, VARIANT_FALSE);
+    SIZEL got{};
+    EXPECT_EQ(object2->GetExtent(DVASPECT_CONTENT, &got), S_OK);
+    EXPECT_EQ(got.cx, 7000);
+    EXPECT_EQ(got.cy, 635);
+    SysFreeString(back);
+    SysFreeString(prompt);
+    stream->Release();
+    for (IUnknown* u : {static_cast<IUnknown*>(field), static_cast<IUnknown*>(object), static_cast<IUnknown*>(persist),
+                        first, static_cast<IUnknown*>(field2), static_cast<IUnknown*>(object2),
+                        static_cast<IUnknown*>(persist2), second})
+        u->Release();
 }
 
 TEST(QueryField, TheBoxShowsTheSameOnADisplay) {
