@@ -20,6 +20,7 @@
 #include "Platform/Com/Stream.h"
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/Gdi/GdiText.h"
+#include "Platform/Gdi/ImageResource.h"
 #include "Platform/Text/Unicode.h"
 
 namespace {
@@ -79,26 +80,6 @@ std::wstring WindowText(HWND h) {
     return text;
 }
 
-std::unique_ptr<Gdiplus::Image> LoadStrip(HMODULE module) {
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(kImageStrip), L"PNG");
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    const DWORD size = found ? SizeofResource(module, found) : 0;
-    if (!bytes || size == 0) return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
-    if (!block) return nullptr;
-    std::memcpy(GlobalLock(block), bytes, size);
-    GlobalUnlock(block);
-    IStream* stream = nullptr;
-    if (CreateStreamOnHGlobal(block, TRUE, &stream) != S_OK) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream));
-    stream->Release();
-    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetHeight() == 0)) image.reset();
-    return image;
-}
 
 // A rounded rectangle: four sides joined by quarter arcs of diameter 2r.
 void RoundRect(Gdiplus::GraphicsPath& path, int x, int y, int w, int h, int r) {
@@ -172,7 +153,7 @@ public:
     END_COM_MAP()
 
     HRESULT FinalConstruct() {
-        m_strip = LoadStrip(_AtlModule.GetModuleInstance());
+        m_strip = vemo::platform::gdi::LoadImageResource(_AtlModule.GetModuleInstance(), kImageStrip, L"PNG");
         return S_OK;
     }
     void FinalRelease() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Controls/Afx.h"
@@ -96,6 +97,17 @@ public:
                 tree->Invalidate();
             }
         } redraw{this};
+        // The items to show (the first and those of the first two levels), made visible in
+        // their order once inserted, so that the tree lays its rows out once per expansion
+        // and not once per item.
+        std::vector<HTREEITEM> shown;
+        struct Show {
+            CTreeCtrlEx* tree;
+            std::vector<HTREEITEM>* items;
+            ~Show() {
+                for (HTREEITEM item : *items) tree->SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+            }
+        } show{this, &shown};
         HTREEITEM reference = nullptr;
         for (LONG i = 0; i < count; ++i) {
             IUnknown* entryUnknown = nullptr;
@@ -128,7 +140,7 @@ public:
             if (!item) _com_issue_error(E_OUTOFMEMORY);
             m_items[item] = Entry{page, level};
             m_pages.insert(page);
-            if (!reference || level < 3) SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+            if (!reference || level < 3) shown.push_back(item);
             reference = item;
         }
     }

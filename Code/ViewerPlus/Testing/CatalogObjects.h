@@ -1,0 +1,101 @@
+#pragma once
+// Catalogue objects for the test host and the benchmark: a catalogue, its entry list and its
+// entries over a vector of lines (level, page, title), answering the three interfaces the
+// catalogue tree reads. The list may claim more entries than it has (asking for those fails
+// with E_INVALIDARG).
+
+#include <string>
+#include <vector>
+
+#include "Header/ViewerPlus/IViewerPlus.h"
+
+namespace viewerplus_testing {
+
+struct Line {
+    LONG level = 0, page = 0;
+    std::wstring title;
+};
+
+// A dispatch object answering one interface besides IUnknown and IDispatch.
+template <class I>
+class Object : public I {
+public:
+    explicit Object(const IID& iid) : m_iid(iid) {}
+    virtual ~Object() = default;
+    HRESULT QueryInterface(REFIID iid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, m_iid))
+            return E_NOINTERFACE;
+        *ppv = static_cast<I*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    IID m_iid;
+    ULONG m_refs = 1;
+};
+
+class EntryObject final : public Object<ICatalogEntry> {
+public:
+    explicit EntryObject(Line line) : Object(IID_ICatalogEntry), m_line(std::move(line)) {}
+    HRESULT get_Page(LONG* page) override { return *page = m_line.page, S_OK; }
+    HRESULT get_Level(LONG* level) override { return *level = m_line.level, S_OK; }
+    HRESULT get_Title(BSTR* title) override {
+        *title = SysAllocStringLen(m_line.title.data(), static_cast<UINT>(m_line.title.size()));
+        return S_OK;
+    }
+
+private:
+    Line m_line;
+};
+
+class ListObject final : public Object<ICatalogEntryList> {
+public:
+    ListObject(const std::vector<Line>* lines, LONG lie) : Object(IID_ICatalogEntryList), m_lines(lines), m_lie(lie) {}
+    HRESULT get_Count(LONG* count) override { return *count = static_cast<LONG>(m_lines->size()) + m_lie, S_OK; }
+    HRESULT get_Item(LONG index, IUnknown** entry) override {
+        *entry = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= m_lines->size()) return E_INVALIDARG;
+        *entry = static_cast<ICatalogEntry*>(new EntryObject((*m_lines)[static_cast<size_t>(index)]));
+        return S_OK;
+    }
+
+private:
+    const std::vector<Line>* m_lines;
+    LONG m_lie;
+};
+
+class CatalogObject final : public Object<IDispatch> {
+public:
+    CatalogObject(const std::vector<Line>* lines, LONG lie) : Object(IID_ICatalogSource), m_lines(lines), m_lie(lie) {}
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (id != DISPID_CATALOG_ENTRIES || !result) return DISP_E_MEMBERNOTFOUND;
+        VariantInit(result);
+        result->vt = VT_UNKNOWN;
+        result->punkVal = static_cast<ICatalogEntryList*>(new ListObject(m_lines, m_lie));
+        return S_OK;
+    }
+
+private:
+    const std::vector<Line>* m_lines;
+    LONG m_lie;
+};
+
+}  // namespace viewerplus_testing

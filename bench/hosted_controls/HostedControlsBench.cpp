@@ -1,0 +1,125 @@
+// The hosted controls in this process: the search box's drawing at 200 x 24 (target: at most
+// 1 ms), and the catalogue tree filled with 10,000 entries (at most 100 ms) and following a
+// page on that tree (at most 0.5 ms). Runs under a fresh VEMO_ROOT of its own (the search box
+// is registered there).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Code/ViewerPlus/Testing/CatalogObjects.h"
+#include "Header/QueryField/IQueryField.h"
+#include "Header/ViewerPlus/IViewerPlus.h"
+#include "Platform/Com/AtlControl.h"
+#include "bench/BenchInRoot.h"
+
+namespace {
+
+// A windowless site that gives the GUI font as the ambient font and does nothing else.
+class FontSite final : public IOleInPlaceSiteWindowless {
+public:
+    HRESULT QueryInterface(REFIID iid, void** ppv) override {
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOleInPlaceSiteWindowless)) return E_NOINTERFACE;
+        *ppv = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetWindow(HWND* h) override { return *h = nullptr, E_FAIL; }
+    HRESULT GetCapture() override { return S_FALSE; }
+    HRESULT SetCapture(BOOL) override { return S_OK; }
+    HRESULT InvalidateRect(LPCRECT, BOOL) override { return S_OK; }
+    HRESULT GetAmbientFont(HFONT* font) override {
+        *font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        return S_OK;
+    }
+};
+
+FontSite g_site;
+IUnknown* g_box = nullptr;
+IViewObject* g_view = nullptr;
+std::vector<viewerplus_testing::Line> g_lines;
+HWND g_parent = nullptr;
+
+bool Prepare(const std::string&) {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
+    dir = dir.substr(0, dir.rfind('/'));
+    const std::string path = dir + "/libQueryField.so";
+    HMODULE library = LoadLibraryW(std::wstring(path.begin(), path.end()).c_str());
+    auto reg = library ? reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")))
+                       : nullptr;
+    IOleObject* object = nullptr;
+    if (!reg || FAILED(reg()) ||
+        FAILED(CoCreateInstance(CLSID_QueryField, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&g_box))) ||
+        FAILED(g_box->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&g_view))) ||
+        FAILED(g_box->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
+        std::fprintf(stderr, "%s cannot be registered or its control made\n", path.c_str());
+        return false;
+    }
+    object->SetClientSite(&g_site);
+    object->Release();
+    // A book of 10,000 entries: chapters with sections and subsections, two pages apart.
+    for (int i = 0; i < 10000; ++i)
+        g_lines.push_back({i % 10 == 0 ? 1 : (i % 3 == 0 ? 3 : 2), 1 + 2 * i, L"第" + std::to_wstring(i) + L"节 目录项"});
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"VemoBenchParent";
+    RegisterClassExW(&wc);
+    g_parent = CreateWindowExW(0, L"VemoBenchParent", L"", WS_POPUP, 0, 0, 300, 600, nullptr, nullptr, nullptr, nullptr);
+    return g_parent != nullptr;
+}
+
+void BM_SearchBoxDraw200x24(benchmark::State& state) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 24);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECTL bounds{0, 0, 200, 24};
+    for (auto _ : state) {
+        if (g_view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0) != S_OK)
+            state.SkipWithError("not drawn");
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+BENCHMARK(BM_SearchBoxDraw200x24)->Unit(benchmark::kMicrosecond);
+
+void BM_SetCatalog10000(benchmark::State& state) {
+    auto viewer = IViewerPlus::NewObj();
+    if (!viewer->Create(g_parent)) state.SkipWithError("no tree");
+    auto* catalog = new viewerplus_testing::CatalogObject(&g_lines, 0);
+    for (auto _ : state) viewer->SetCatalog(static_cast<IDispatch*>(catalog));
+    catalog->Release();
+}
+BENCHMARK(BM_SetCatalog10000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectPageOn10000(benchmark::State& state) {
+    auto viewer = IViewerPlus::NewObj();
+    if (!viewer->Create(g_parent)) state.SkipWithError("no tree");
+    auto* catalog = new viewerplus_testing::CatalogObject(&g_lines, 0);
+    viewer->SetCatalog(static_cast<IDispatch*>(catalog));
+    catalog->Release();
+    int page = 0;
+    for (auto _ : state) {
+        page = (page + 7919) % 20000;  // odd and even pages: on an entry and between two
+        benchmark::DoNotOptimize(viewer->SelectPage(page));
+    }
+}
+BENCHMARK(BM_SelectPageOn10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarksInRoot(argc, argv, Prepare, [] {
+        if (g_view) g_view->Release();
+        if (g_box) g_box->Release();
+        if (g_parent) DestroyWindow(g_parent);
+    });
+}
