@@ -1,11 +1,14 @@
 // The record-field pieces: the attachment and remark store (reading a document of 1,000
 // entries; a delete that lowers a LastID of 2147483647 over a few entries, one pass over the
-// entries rather than one look-up per lower number) and the source database names.
+// entries rather than one look-up per lower number), the source database names and the paint
+// of a skinned header.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "Code/GridView/HeaderCtrlEx.h"
 #include "Code/GridView/SourceDatabases.h"
+#include "Platform/Windows.h"
 #include "Code/GridView/XmlItemStore.h"
 
 namespace {
@@ -47,6 +50,38 @@ void BM_LookupSourceDatabase(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(GridView::LookupSourceDatabase(code));
 }
 BENCHMARK(BM_LookupSourceDatabase)->Unit(benchmark::kNanosecond);
+
+// One paint of a skinned header of 30 columns (the program's skin beside the benchmark) into
+// a memory picture.
+void BM_HeaderPaint30Columns(benchmark::State& state) {
+    vemo::platform::controls::RegisterStandardControls();
+    HWND top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 3000, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 3000, 300, top, nullptr,
+                                nullptr, nullptr);
+    GridView::CHeaderCtrlEx header;
+    header.SubclassWindow(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)));
+    for (int i = 0; i < 30; ++i) {
+        const std::wstring caption = L"列 " + std::to_wstring(i);
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        c.fmt = i % 3 == 0 ? LVCFMT_LEFT : i % 3 == 1 ? LVCFMT_CENTER : LVCFMT_RIGHT;
+        c.cx = 90;
+        c.pszText = const_cast<LPWSTR>(caption.c_str());
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&c));
+    }
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 3000, 40);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (auto _ : state) header.Paint(dc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    header.UnsubclassWindow();
+    DestroyWindow(top);
+}
+BENCHMARK(BM_HeaderPaint30Columns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 //   gridview-fields dbname CODE|--all
 //   gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N]
 //                   [--lock-type] [--png FILE]
+//   gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none]
+//                   [--png FILE] [--draws]
 //
 // store runs one operation of the XML item store on the text of FILE (UTF-8) and prints the
 // new text, then "lastid N" (and "id N" after append); parse prints one line per entry (ID,
@@ -40,7 +42,9 @@ int Usage() {
                  "       gridview-fields store content TITLE TEXT\n"
                  "       gridview-fields dbname CODE|--all\n"
                  "       gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N] "
-                 "[--lock-type] [--png FILE]\n");
+                 "[--lock-type] [--png FILE]\n"
+                 "       gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none] "
+                 "[--png FILE] [--draws]\n");
     return 2;
 }
 
@@ -169,6 +173,7 @@ int main(int argc, char** argv) {
     const std::string what = argv[1];
     if (what == "store") return Store(argc - 2, argv + 2);
     if (what == "dbname") return DbName(argc - 2, argv + 2);
+    if (what == "header") return gridview_fields::Header(argc - 2, argv + 2);
     if (what == "editlist") return gridview_fields::EditList(argc - 2, argv + 2);
     return Usage();
 }
