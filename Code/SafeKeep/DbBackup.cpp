@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cwctype>
+#include <filesystem>
 #include <thread>
 
 #include "Common/Log/CxLog.h"
+#include "Platform/Base/Root.h"
 #include "Common/Settings/CommonSettings.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/Toolbox/ZipHelper.h"
@@ -269,6 +271,15 @@ bool CDbBackup::WaitForServerGone() const {
 
 int CDbBackup::MakeBackupZip() {
     FindFolders();
+    // No data folder: nothing to back up (and no empty archive). The line is written only while
+    // the machine's root is there: writing it would make the root again.
+    std::error_code ec;
+    if (!Exists(m_sDataDir)) {
+        if (std::filesystem::exists(vemo::platform::RootDir(), ec))
+            CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::MakeBackupZip", __LINE__, 0, L"%s不存在",
+                                      m_sDataDir.c_str());
+        return 0;
+    }
     LoadBackupZipFile();
     CheckLastBackup();
     if (!ShouldBackup()) return 0;
@@ -280,11 +291,9 @@ int CDbBackup::MakeBackupZip() {
                                       ServerWaitMilliseconds());
         return 0;
     }
-    if (!Exists(m_sDataDir)) {
-        CxLog::Instance().WriteFormat(L"DbBackup", L"CDbBackup::MakeBackupZip", __LINE__, 0, L"%s不存在",
-                                      m_sDataDir.c_str());
-        return 0;
-    }
+    // The data folder went while the data server ended (its machine removed): nothing is
+    // made, not even a log line, which would make the folders again.
+    if (!Exists(m_sDataDir)) return 0;
     // Nothing else makes the backups folder.
     if (!Exists(m_sBackupDir)) SHCreateDirectoryExW(nullptr, m_sBackupDir.c_str(), nullptr);
     PrepareTempDir();

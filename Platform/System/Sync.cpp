@@ -455,6 +455,15 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
             }
             ++st->handles;
         } else {
+            // A name somebody holds has its lock file; opening creates no folder (a removed
+            // root stays removed).
+            struct stat lockFile;
+            const std::string path = vemo::platform::RootDir() + "/mutex/" + vemo::text::WideToUtf8(ns) + "/" +
+                                     detail::EscapeObjectName(bare);
+            if (stat(path.c_str(), &lockFile) != 0) {
+                SetLastErrorValue(ERROR_FILE_NOT_FOUND);
+                return nullptr;
+            }
             st = std::make_shared<MutexState>();
             st->key = key;
             if (AttachHolder(*st, ns, bare, true) != Presence::Held) {

@@ -12,6 +12,9 @@
 // (see main); started as "Bulletin" it holds the mutex "Bulletin", and the Veerlift stand-in
 // the updater's "Global\MutexToProtect QRVVeerlift".
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -68,14 +71,18 @@ void ServeNotifyPort(SOCKET listening) {
     }
 }
 
-// Ends the process once the root folder no longer exists.
+// Ends the process once the root folder no longer exists, or is another folder of that name
+// (a program that ended late made it again after the test removed its root).
 void EndWithTheRoot() {
     const std::string root = vemo::platform::RootDir();
-    std::thread([root] {
+    struct stat first;
+    const bool known = stat(root.c_str(), &first) == 0;
+    std::thread([root, known, first] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::error_code ec;
-            if (!std::filesystem::exists(root, ec) && !ec) ExitProcess(0);
+            struct stat now;
+            if (stat(root.c_str(), &now) != 0 && errno == ENOENT) ExitProcess(0);
+            if (known && (now.st_ino != first.st_ino || now.st_dev != first.st_dev)) ExitProcess(0);
         }
     }).detach();
 }

@@ -11,6 +11,7 @@
 
 #include "Platform/Windows.h"
 #include "tests/support/DisplayedRun.h"
+#include "Code/VemoLumio/tests/OwnProgramFolder.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -142,13 +143,21 @@ struct ReadyCompanions {
 
 TEST_F(LoginWindowShownTest, ANewUserChoosesLocalUseAndTheNextStartGoesStraightToTheMainWindow) {
     ReadyCompanions ready;
+    // The program from a folder of its own, with stand-ins of the companions it starts at its
+    // end (the backup program and the submission windows' closer).
+    const fs::path bin = OwnProgramFolder({{"VemoLumio", "VemoLumio"},
+                                           {"vemo_standin_FetchHub", "FetchHub"},
+                                           {"Bulletin", "Bulletin"},
+                                           {"vemo_standin_SafeKeep", "SafeKeep"},
+                                           {"HandIn", "HandIn"},
+                                           {"QRVUIDes.xml", "QRVUIDes.xml"}});
     auto start = [&](const std::string& script) {
         vemo::test::WriteFile(work.path() / "script.txt", script);
         fs::remove(work.path() / "trace.txt");
         vemo::test::RunProgram("/bin/sh", {"-c", "cd '" + work.path().string() +
                                                      "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt "
-                                                     "VEMO_UI_TRACE=trace.txt '" +
-                                                     (vemo::test::BinDir() / "VemoLumio").string() + "' 2>stderr"});
+                                                     "VEMO_UI_TRACE=trace.txt '" + (bin / "VemoLumio").string() +
+                                                     "' 2>stderr"});
         return vemo::test::ReadFile(work.path() / "trace.txt");
     };
     // The start-up dialog passes at once; the login window follows; 单机使用, then the main
