@@ -257,6 +257,84 @@ TEST(QueryField, PersistenceRoundTripsThePropertiesAndCallsBeforeActivationKeepT
         u->Release();
 }
 
+// A site that gives the GUI font as the ambient font (or none) and nothing else.
+class FontSite final : public IOleInPlaceSiteWindowless {
+public:
+    explicit FontSite(bool font) : m_font(font) {}
+    HRESULT QueryInterface(REFIID iid, void** ppv) override {
+        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOleInPlaceSiteWindowless)) return E_NOINTERFACE;
+        *ppv = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetWindow(HWND* h) override { return *h = nullptr, E_FAIL; }
+    HRESULT GetCapture() override { return S_FALSE; }
+    HRESULT SetCapture(BOOL) override { return S_OK; }
+    HRESULT InvalidateRect(LPCRECT, BOOL) override { return S_OK; }
+    HRESULT GetAmbientFont(HFONT* font) override {
+        *font = m_font ? static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
+        return m_font ? S_OK : S_FALSE;
+    }
+
+private:
+    bool m_font;
+};
+
+// Before in-place activation (or with other verbs only) the box draws its design face: the
+// button-face ground, the frame and the default prompt; without an ambient font nothing at
+// all. Bad arguments to the activation are refused without a crash.
+TEST(QueryField, BeforeActivationTheDesignFaceIsDrawnAndBadArgumentsAreRefused) {
+    Register();
+    for (const bool withFont : {true, false}) {
+        IUnknown* box = MakeBox();
+        ASSERT_NE(box, nullptr);
+        auto* object = Face<IOleObject>(box, IID_IOleObject);
+        auto* view = Face<IViewObject>(box, IID_IViewObject);
+        auto* place = Face<IOleInPlaceObjectWindowless>(box, IID_IOleInPlaceObjectWindowless);
+        FontSite site(withFont);
+        object->SetClientSite(&site);
+        const RECT pos{0, 0, 200, 24}, inverted{200, 24, 0, 0};
+        EXPECT_EQ(object->DoVerb(OLEIVERB_SHOW, nullptr, &site, 0, nullptr, &pos), S_OK);
+        EXPECT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, reinterpret_cast<HWND>(0x5150), &pos),
+                  E_INVALIDARG);
+        EXPECT_EQ(place->SetObjectRects(&inverted, &inverted), S_OK);
+        EXPECT_EQ(place->SetObjectRects(nullptr, nullptr), E_POINTER);
+
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 24);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 200, 24};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        const RECTL bounds{0, 0, 200, 24}, empty{0, 0, 0, 24};
+        EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &empty, nullptr, nullptr, 0), S_OK);
+        const HRESULT drawn = view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0);
+        if (withFont) {
+            EXPECT_EQ(drawn, S_OK);
+            EXPECT_EQ(GetPixel(dc, 0, 0) & 0xFFFFFF, GetSysColor(COLOR_BTNFACE) & 0xFFFFFF) << std::hex << GetPixel(dc, 0, 0);
+            int prompt = 0;
+            for (int y = 4; y < 20; ++y)
+                for (int x = 6; x < 150; ++x) {
+                    const COLORREF c = GetPixel(dc, x, y);
+                    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+                    if (std::abs(r - 129) < 40 && r == g && g == b) ++prompt;
+                }
+            EXPECT_GT(prompt, 10) << "the default prompt is not drawn";
+        } else {
+            EXPECT_EQ(drawn, S_FALSE);
+            EXPECT_EQ(GetPixel(dc, 100, 12) & 0xFFFFFF, 0u) << "drawn without a font";
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        object->SetClientSite(nullptr);
+        for (IUnknown* u : {static_cast<IUnknown*>(object), static_cast<IUnknown*>(view), static_cast<IUnknown*>(place), box})
+            u->Release();
+    }
+}
+
 TEST(QueryField, TheBoxShowsTheSameOnADisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     Register();
