@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Code/QueryField/Testing/FontSite.h"
 #include "Code/ViewerPlus/Testing/CatalogObjects.h"
 #include "Header/QueryField/IQueryField.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
@@ -17,25 +18,7 @@
 
 namespace {
 
-// A windowless site that gives the GUI font as the ambient font and does nothing else.
-class FontSite final : public IOleInPlaceSiteWindowless {
-public:
-    HRESULT QueryInterface(REFIID iid, void** ppv) override {
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOleInPlaceSiteWindowless)) return E_NOINTERFACE;
-        *ppv = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetWindow(HWND* h) override { return *h = nullptr, E_FAIL; }
-    HRESULT GetCapture() override { return S_FALSE; }
-    HRESULT SetCapture(BOOL) override { return S_OK; }
-    HRESULT InvalidateRect(LPCRECT, BOOL) override { return S_OK; }
-    HRESULT GetAmbientFont(HFONT* font) override {
-        *font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        return S_OK;
-    }
-};
+using queryfield_testing::FontSite;
 
 FontSite g_site;
 IUnknown* g_box = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/QueryField/Testing/FontSite.h"
 #include "Header/QueryField/IQueryField.h"
 #include "Platform/Com/AtlControl.h"
 #include "Platform/Com/ComSupport.h"
@@ -257,29 +258,7 @@ TEST(QueryField, PersistenceRoundTripsThePropertiesAndCallsBeforeActivationKeepT
         u->Release();
 }
 
-// A site that gives the GUI font as the ambient font (or none) and nothing else.
-class FontSite final : public IOleInPlaceSiteWindowless {
-public:
-    explicit FontSite(bool font) : m_font(font) {}
-    HRESULT QueryInterface(REFIID iid, void** ppv) override {
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOleInPlaceSiteWindowless)) return E_NOINTERFACE;
-        *ppv = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetWindow(HWND* h) override { return *h = nullptr, E_FAIL; }
-    HRESULT GetCapture() override { return S_FALSE; }
-    HRESULT SetCapture(BOOL) override { return S_OK; }
-    HRESULT InvalidateRect(LPCRECT, BOOL) override { return S_OK; }
-    HRESULT GetAmbientFont(HFONT* font) override {
-        *font = m_font ? static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)) : nullptr;
-        return m_font ? S_OK : S_FALSE;
-    }
-
-private:
-    bool m_font;
-};
+using queryfield_testing::FontSite;
 
 // Before in-place activation (or with other verbs only) the box draws its design face: the
 // button-face ground, the frame and the default prompt; without an ambient font nothing at
