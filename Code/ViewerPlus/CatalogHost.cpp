@@ -1,7 +1,8 @@
-// viewerplus-catalogue --entries FILE [--lie N] [--select-page N] [--dump]: a window
+// viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--dump]: a window
 // "目录" (300 x 400 client area at 100,100) holding the catalogue tree of ViewerPlus, filled
 // from a catalogue object whose entries are FILE's lines "LEVEL<TAB>PAGE<TAB>TITLE" (UTF-8);
-// with --lie the entry list claims N entries more than it has (asking for those fails).
+// with --lie the entry list claims N entries more than it has (asking for those fails);
+// with --refill the tree is cleared (Clear) and filled again before anything else.
 // Runs until WM_CLOSE or the end of its UI script. Prints on standard output:
 //   "error 0xHRESULT" when SetCatalog threw (the tree keeps what it holds);
 //   "page PAGE" for each call of the page callback, as it comes (after the dump's walk: none);
@@ -77,7 +78,7 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 int main(int argc, char** argv) {
     const char* entries = nullptr;
     LONG lie = 0;
-    bool dump = false, select = false;
+    bool dump = false, select = false, refill = false;
     int selectPage = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--entries") && i + 1 < argc) entries = argv[++i];
@@ -86,10 +87,11 @@ int main(int argc, char** argv) {
             select = true;
             selectPage = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--dump")) dump = true;
+        else if (!std::strcmp(argv[i], "--refill")) refill = true;
         else entries = nullptr, i = argc;
     }
     if (!entries) {
-        std::fprintf(stderr, "usage: viewerplus-catalogue --entries FILE [--lie N] [--select-page N] [--dump]\n");
+        std::fprintf(stderr, "usage: viewerplus-catalogue --entries FILE [--lie N] [--refill] [--select-page N] [--dump]\n");
         return 2;
     }
     const std::vector<Line> lines = ReadEntries(entries);
@@ -117,10 +119,13 @@ int main(int argc, char** argv) {
         return 0;
     });
     auto* catalog = new CatalogObject(&lines, lie);
-    try {
-        viewer->SetCatalog(static_cast<IDispatch*>(catalog));
-    } catch (const _com_error& e) {
-        std::printf("error 0x%08X\n", static_cast<unsigned>(e.Error()));
+    for (int round = refill ? 2 : 1; round > 0; --round) {
+        if (round == 1 && refill) viewer->Clear();
+        try {
+            viewer->SetCatalog(static_cast<IDispatch*>(catalog));
+        } catch (const _com_error& e) {
+            std::printf("error 0x%08X\n", static_cast<unsigned>(e.Error()));
+        }
     }
     catalog->Release();
     if (select) viewer->SelectPage(selectPage);

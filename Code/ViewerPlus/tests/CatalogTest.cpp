@@ -95,6 +95,12 @@ TEST(Catalogue, SelectPageChoosesTheNearestEntryAndCallsBack) {
     }
 }
 
+// Clear and a second filling keep the page callback.
+TEST(Catalogue, ClearKeepsTheCallback) {
+    EXPECT_EQ(RunHost(vemo::test::Root() / "refill", kBook, {"--refill", "--select-page", "5", "--dump"}),
+              "page 5 1\n0\t2\t第一章\n1\t3\t1.1\n1\t5\t1.2\n2\t6\t1.2.1\n0\t10\t第二章\nselected 5\t1.2\n");
+}
+
 TEST(Catalogue, AListWhoseCountLiesKeepsTheEntriesBefore) {
     const std::string out = RunHost(vemo::test::Root() / "lie", {{1, 3, "a"}, {2, 4, "b"}}, {"--lie", "3", "--dump"});
     EXPECT_EQ(out, "error 0x80070057\n0\t3\ta\n1\t4\tb\nselected none\n");
