@@ -1,12 +1,16 @@
 // The record-field pieces: the attachment and remark store (reading a document of 1,000
 // entries; a delete that lowers a LastID of 2147483647 over a few entries, one pass over the
-// entries rather than one look-up per lower number), the source database names and the paint
-// of a skinned header.
+// entries rather than one look-up per lower number), the source database names, the paint
+// of a skinned header and the record sheet's rows shown again (refresh) or for another type
+// (rebuild).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Code/GridView/HeaderCtrlEx.h"
+#include "Code/GridView/RecordFields.h"
 #include "Code/GridView/SourceDatabases.h"
 #include "Platform/Windows.h"
 #include "Code/GridView/XmlItemStore.h"
@@ -82,6 +86,72 @@ void BM_HeaderPaint30Columns(benchmark::State& state) {
     DestroyWindow(top);
 }
 BENCHMARK(BM_HeaderPaint30Columns)->Unit(benchmark::kMicrosecond);
+
+// A sheet that keeps its rows in a vector, as the record sheet's list does.
+class CVectorSheet : public GridView::IRecordSheet {
+public:
+    struct SRow {
+        std::wstring label, value, hint;
+        int flags = 0;
+    };
+    int InsertRow(int index, const std::wstring& label, int, int) override {
+        if (index < 0 || index >= RowCount()) index = RowCount();
+        rows.insert(rows.begin() + index, SRow{label, {}, {}, 0});
+        return index;
+    }
+    int FindRow(const std::wstring& label) const override {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].label == label) return static_cast<int>(i);
+        return -1;
+    }
+    void DeleteRow(int row) override { rows.erase(rows.begin() + row); }
+    void DeleteAllRows() override { rows.clear(); }
+    void SetCell(int row, int column, const std::wstring& text, int flags) override {
+        if (row < 0) return;
+        (column == 0 ? rows[static_cast<size_t>(row)].label : rows[static_cast<size_t>(row)].value) = text;
+        rows[static_cast<size_t>(row)].flags = flags;
+    }
+    std::wstring GetCell(int row, int column) const override {
+        return column == 0 ? rows[static_cast<size_t>(row)].label : rows[static_cast<size_t>(row)].value;
+    }
+    void SetRowHint(int row, const std::wstring& hint) override { rows[static_cast<size_t>(row)].hint = hint; }
+    void SetFullSummary(const std::wstring& text) override { summary = text; }
+    int RowCount() const override { return static_cast<int>(rows.size()); }
+    std::vector<SRow> rows;
+    std::wstring summary;
+};
+
+std::shared_ptr<SLiteratureInfo> BenchRecord() {
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sTitle = L"一篇期刊论文的题名";
+    r->sAuthors = L"张三;李四;王五";
+    r->sMedia = L"某某学报";
+    r->sType = L"CJFD2020";
+    r->sSummary = std::wstring(400, L'摘') + L"\r\n\r\n" + std::wstring(200, L'要');
+    r->sLCID = L"2052";
+    return r;
+}
+
+// The same journal shown again: values and hints only.
+void BM_ShowRecordFieldsRefresh(benchmark::State& state) {
+    CVectorSheet sheet;
+    auto record = BenchRecord();
+    GridView::ShowRecordFields(L"YYYY-MM-DD", sheet, record, 5);
+    for (auto _ : state) GridView::ShowRecordFields(L"YYYY-MM-DD", sheet, record, 5);
+}
+BENCHMARK(BM_ShowRecordFieldsRefresh)->Unit(benchmark::kMicrosecond);
+
+// A journal and a book in turn: every showing rebuilds.
+void BM_ShowRecordFieldsRebuild(benchmark::State& state) {
+    CVectorSheet sheet;
+    auto record = BenchRecord();
+    int type = 5;
+    for (auto _ : state) {
+        GridView::ShowRecordFields(L"YYYY-MM-DD", sheet, record, type);
+        type = type == 5 ? 1 : 5;
+    }
+}
+BENCHMARK(BM_ShowRecordFieldsRebuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
