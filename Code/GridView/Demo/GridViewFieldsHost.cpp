@@ -4,6 +4,9 @@
 //                   [--type N] [--id N]
 //   gridview-fields store content TITLE TEXT
 //   gridview-fields dbname CODE|--all
+//   gridview-fields fields --record FILE.json --type N [--then FILE2.json --type2 M]
+//                   [--date-hint TEXT]
+//   gridview-fields type-name N | type-number NAME | languages
 //   gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N]
 //                   [--lock-type] [--png FILE]
 //   gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none]
@@ -41,6 +44,9 @@ int Usage() {
                  "[--type N] [--id N]\n"
                  "       gridview-fields store content TITLE TEXT\n"
                  "       gridview-fields dbname CODE|--all\n"
+                 "       gridview-fields fields --record FILE.json --type N [--then FILE2.json --type2 M] "
+                 "[--date-hint TEXT]\n"
+                 "       gridview-fields type-name N | type-number NAME | languages\n"
                  "       gridview-fields editlist [--rows FILE.tsv] [--editable 0|1] [--full-text-row N] "
                  "[--lock-type] [--png FILE]\n"
                  "       gridview-fields header --columns SPEC [--sort COL:up|down] [--height-string N|none] "
@@ -173,6 +179,9 @@ int main(int argc, char** argv) {
     const std::string what = argv[1];
     if (what == "store") return Store(argc - 2, argv + 2);
     if (what == "dbname") return DbName(argc - 2, argv + 2);
+    if (what == "fields") return gridview_fields::Fields(argc - 2, argv + 2);
+    if (what == "type-name" || what == "type-number" || what == "languages")
+        return gridview_fields::Lookups(what, argc - 2, argv + 2);
     if (what == "header") return gridview_fields::Header(argc - 2, argv + 2);
     if (what == "editlist") return gridview_fields::EditList(argc - 2, argv + 2);
     return Usage();

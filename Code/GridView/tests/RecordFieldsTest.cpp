@@ -2,20 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Code/GridView/RecordFields.h"
+#include "Code/GridView/tests/ListFixture.h"
+#include "tests/support/TestSupport.h"
 #include "Platform/Text/Unicode.h"
 
 using namespace GridView;
+using gridview_test::Fields;
+using gridview_test::Lines;
 
 namespace {
 
 constexpr wchar_t kDateHint[] = L"格式：YYYY-MM-DD，例如：2010-01-01";
 
-struct SRow {
+struct SSheetRow {
     std::wstring label, value, hint;
     int limit = -1, kind = 0, flags = 0;
 };
@@ -25,7 +30,7 @@ public:
     int InsertRow(int index, const std::wstring& label, int limit, int kind) override {
         ++inserts;
         if (index < 0 || index >= static_cast<int>(rows.size())) index = static_cast<int>(rows.size());
-        rows.insert(rows.begin() + index, SRow{label, L"", L"", limit, kind, 0});
+        rows.insert(rows.begin() + index, SSheetRow{label, L"", L"", limit, kind, 0});
         return index;
     }
     int FindRow(const std::wstring& label) const override {
@@ -60,13 +65,13 @@ public:
         for (const auto& r : rows) out.push_back(r.label);
         return out;
     }
-    const SRow& Row(const std::wstring& label) const {
-        static const SRow none{L"<none>"};
+    const SSheetRow& Row(const std::wstring& label) const {
+        static const SSheetRow none{L"<none>"};
         const int i = FindRow(label);
         return i < 0 ? none : rows[static_cast<size_t>(i)];
     }
 
-    std::vector<SRow> rows;
+    std::vector<SSheetRow> rows;
     std::wstring fullSummary;
     int inserts = 0;
 };
@@ -184,7 +189,7 @@ TEST(RecordFields, ValuesLimitsHintsAndFlagsOfAJournal) {
         {L"刊名英译", L"Journal", L"", 200, 0},
     };
     for (const Case& c : cases) {
-        const SRow& r = sheet.Row(c.label);
+        const SSheetRow& r = sheet.Row(c.label);
         EXPECT_EQ(r.value, c.value) << vemo::text::WideToUtf8(c.label);
         EXPECT_EQ(r.hint, c.hint) << vemo::text::WideToUtf8(c.label);
         EXPECT_EQ(r.limit, c.limit) << vemo::text::WideToUtf8(c.label);
@@ -284,4 +289,47 @@ TEST(RecordFields, TypeNamesLanguagesAndBlankLines) {
     EXPECT_EQ(GetLanguageName(L"abc"), L"");
     EXPECT_EQ(CollapseBlankLines(L"a\r\n\r\n\r\n\r\nb\n\n\nc\r\r\rd"), L"a\r\nb\nc\rd");
     EXPECT_EQ(CollapseBlankLines(L""), L"");
+}
+
+// Through gridview-fields fields: record files read, shown once or twice.
+TEST(RecordFieldsHost, RecordFilesAreShownAndRefreshedOrRebuilt) {
+    const auto dir = vemo::test::Root() / "fields";
+    std::filesystem::create_directories(dir);
+    vemo::test::WriteFile(dir / "journal.json",
+                          R"({"sTitle": "题名 <&>", "sMedia": "学报", "sType": "cdfd", "sLCID": "1033", "sSummary": "a\r\n\r\nb"})");
+    vemo::test::WriteFile(dir / "bad.json", R"({"sTitle": 5})");
+    vemo::test::WriteFile(dir / "broken.json", "{");
+    int status = -1;
+    const std::string once = vemo::test::ProgramOutput(
+        "gridview-fields", {"fields", "--record", (dir / "journal.json").string(), "--type", "5"}, &status);
+    ASSERT_EQ(status, 0);
+    const auto lines = Lines(once);
+    ASSERT_EQ(lines.size(), 29u);
+    EXPECT_EQ(lines[0], "文献类型\t期刊\t-1\t2\t\t0");
+    EXPECT_EQ(lines[1], "标题\t题名 <&>\t400\t4\t\t0");
+    EXPECT_EQ(lines[2], "作者\t\t200\t4\t\t1");
+    EXPECT_EQ(lines[7], "摘要\ta\\r\\nb\t2000\t4\t\t8");
+    EXPECT_EQ(lines[8], "来源数据库\t中国博士学位论文全文数据库\t200\t4\t\t0");
+    EXPECT_EQ(Fields(lines.back())[0], "语言");
+    EXPECT_EQ(Fields(lines.back())[3], "2");
+    for (const auto& [type2, rebuilt] : {std::pair<std::string, std::string>{"5", "rebuilt 0"}, {"1", "rebuilt 1"}}) {
+        const std::string twice = vemo::test::ProgramOutput(
+            "gridview-fields",
+            {"fields", "--record", (dir / "journal.json").string(), "--type", "5", "--then", (dir / "journal.json").string(),
+             "--type2", type2},
+            &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Lines(twice).back(), rebuilt);
+    }
+    for (const char* file : {"bad.json", "broken.json", "none.json"}) {
+        vemo::test::ProgramOutput("gridview-fields", {"fields", "--record", (dir / file).string(), "--type", "5"}, &status);
+        EXPECT_EQ(status, 3) << file;
+    }
+    const std::string name = vemo::test::ProgramOutput("gridview-fields", {"type-name", "13"}, &status);
+    EXPECT_EQ(name, "5\t期刊\n");
+    EXPECT_EQ(vemo::test::ProgramOutput("gridview-fields", {"type-number", "专利"}, &status), "11\n");
+    const auto languages = Lines(vemo::test::ProgramOutput("gridview-fields", {"languages"}, &status));
+    ASSERT_GE(languages.size(), 2u);
+    EXPECT_EQ(Fields(languages[0])[0], "2052");
+    EXPECT_EQ(Fields(languages[1])[0], "1033");
 }
