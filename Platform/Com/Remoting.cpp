@@ -126,8 +126,10 @@ bool SameUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
-sockaddr_un Address(const char* folder, const std::wstring& name, socklen_t* len) {
-    std::string dir = RootSubdir(folder);
+// The socket of a name; its folder is made for a publisher only (a caller looking for a
+// server that does not run leaves the root as it was).
+sockaddr_un Address(const char* folder, const std::wstring& name, socklen_t* len, bool publishing) {
+    std::string dir = publishing ? RootSubdir(folder) : RootDir() + "/" + folder;
     std::string n;
     for (wchar_t c : name) n += (c < 0x80 && c != L'/' && c != L'\\') ? static_cast<char>(c) : '_';
     std::string path = dir + "/" + n + ".sock";
@@ -721,7 +723,7 @@ HRESULT Publish(const char* folder, const std::vector<std::wstring>& names, IUnk
     pub->make = std::move(make);
     for (const std::wstring& name : names) {
         socklen_t len = 0;
-        sockaddr_un a = Address(folder, name, &len);
+        sockaddr_un a = Address(folder, name, &len, true);
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) continue;
         if (a.sun_path[0]) {
@@ -778,7 +780,7 @@ HRESULT Open(const char* folder, const std::wstring& name, IDispatch** proxy) {
     if (!proxy) return E_POINTER;
     *proxy = nullptr;
     socklen_t len = 0;
-    sockaddr_un a = Address(folder, name, &len);
+    sockaddr_un a = Address(folder, name, &len, false);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return E_FAIL;
     struct ucred cred{};
