@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -673,6 +674,19 @@ bool IsProcessOfCurrentUser(DWORD processId) {
         return end != line.c_str() + 4 && uid == static_cast<unsigned long>(getuid());
     }
     return false;
+}
+
+bool IsProcessOfThisMachine(DWORD processId) {
+    const std::string environment = ReadSmallFile("/proc/" + std::to_string(processId) + "/environ");
+    if (environment.empty()) return false;  // gone, or not ours to read
+    std::string theirs;
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = std::min(environment.find('\0', at), environment.size());
+        if (environment.compare(at, 10, "VEMO_ROOT=") == 0) theirs = environment.substr(at + 10, end - at - 10);
+        at = end + 1;
+    }
+    const char* ours = std::getenv("VEMO_ROOT");
+    return theirs == (ours ? ours : "");
 }
 
 BOOL AskProcessToEnd(HANDLE process) {

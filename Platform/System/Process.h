@@ -182,6 +182,9 @@ std::vector<DWORD> FindProcessesByName(const std::wstring& name);
 
 // True when the process runs under the calling process's account (the same real user id).
 bool IsProcessOfCurrentUser(DWORD processId);
+// True when the process belongs to the calling process's machine: it runs with the same
+// VEMO_ROOT (both without one count as the same).
+bool IsProcessOfThisMachine(DWORD processId);
 
 // Asks the process to end as a system shut-down does: it receives CTRL_SHUTDOWN_EVENT (SIGTERM,
 // see Console.h) and, without a handler of its own, ends. Nothing waits here. FALSE when it

@@ -4,6 +4,7 @@
 #include "Code/Inspector/Options/GeneralPages.h"
 #include "Code/Inspector/Options/KnowledgeSetDlg.h"
 #include "Code/Inspector/Options/NetworkPages.h"
+#include "Code/Inspector/Options/SyncSetDlg.h"
 #include "Platform/System/SysInfo.h"
 
 namespace inspector {
@@ -42,11 +43,12 @@ std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
         case 40206: page = Make<CContentsSetDlg>(); break;
         case 40207: page = Make<CKnowledgeSetDlg>(); break;
         case 40208: page = Make<CDelFileSet>(); break;
+        case 40209: page = Make<CSyncSetDlg>(); break;
         case 40210: page = Make<CNoteSetDlg>(); break;
         case 40211: page = Make<CUISetDlg>(); break;
         case 40212: page = Make<CUpdateCitationDlg>(); break;
         case 40213: page = Make<CProxySettingDlg>(); break;
-        // The account, file association and sync path pages are not in this build.
+        // The account and file association pages are not in this build.
         default: return nullptr;
     }
     page->Create(parent);

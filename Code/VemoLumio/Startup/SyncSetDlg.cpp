@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <vector>
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -10,6 +9,7 @@
 #include "Code/VemoLumio/Startup/DialogObject.h"
 #include "Code/VemoLumio/Startup/SyncPath.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
+#include "Common/Settings/SyncPathMove.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/Controls/Dialogs.h"
@@ -70,27 +70,6 @@ bool CanWriteInto(const std::wstring& folder) {
 }
 
 }  // namespace
-
-bool CopyFolderInto(const std::wstring& source, const std::wstring& destination, std::wstring& error) {
-    std::wstring from = WithoutTrailingSeparators(source);
-    std::wstring to = WithoutTrailingSeparators(destination);
-    from.push_back(L'\0');
-    to.push_back(L'\0');
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_COPY;
-    op.pFrom = from.c_str();
-    op.pTo = to.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI | FOF_SILENT;
-    const int rc = SHFileOperationW(&op);
-    if (rc == 0) return true;
-    wchar_t text[1024] = {};
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                   static_cast<DWORD>(rc), 0, text, 1024, nullptr);
-    error = n ? vemo::text::FormatW(L"错误码 = 0x%08lX\n\n%s", static_cast<unsigned long>(rc), text)
-              : vemo::text::FormatW(L"错误码 = 0x%08lX", static_cast<unsigned long>(rc));
-    CXLOG_ERR(L"copying %s into %s failed: %s", source.c_str(), destination.c_str(), error.c_str());
-    return false;
-}
 
 CSyncSetDlg::CSyncSetDlg() : stopDataServer(StopProgramDataServer) {}
 
@@ -208,45 +187,30 @@ bool CSyncSetDlg::ApplySyncPathChange() {
         m_changed = 0;
         return false;
     };
-    auto take = [&](bool tellFirst) {
-        if (tellFirst) Box(m_hWnd, kRestart, kChangeCaption, MB_OK | MB_ICONINFORMATION);
-        WriteSyncPath(newPath);
-        if (!WriteServerIni(newPath)) {
-            WriteSyncPath(oldPath);
+    auto take = [&] {
+        if (!TakeSyncPath(oldPath, newPath)) {
             Box(m_hWnd, L"更换数据同步路径失败，数据服务配置文件无法写入，请重新选择路径。", kChangeCaption,
                 MB_OK | MB_ICONINFORMATION);
             return revert();
         }
         m_changed = 0;
-        if (!tellFirst) Box(m_hWnd, kRestart, kChangeCaption, MB_OK | MB_ICONINFORMATION);
+        Box(m_hWnd, kRestart, kChangeCaption, MB_OK | MB_ICONINFORMATION);
         return true;
     };
-    if (IsFolder(newPath + L"vunlibrary")) return take(false);
-    if (IsFolder(oldPath + L"vunlibrary")) {
-        std::wstring error;
-        // The database files are copied only once the data server no longer works on them.
-        if (!stopDataServer || !stopDataServer()) {
-            error = L"数据服务未能停止";
-            CXLOG_ERR(L"the data server did not stop; the sync path stays %s", oldPath.c_str());
-        } else if (CopyFolderInto(oldPath + L"vunlibrary\\", newPath, error)) {
-            std::set<std::wstring> users;
-            EnumSyncroUsers(users);
-            for (const std::wstring& user : users) {
-                const std::wstring folder = oldPath + user + L"\\";
-                if (!IsFolder(folder)) continue;
-                std::wstring userError;
-                if (!CopyFolderInto(folder, newPath, userError))
-                    Box(m_hWnd, L"拷贝全文失败。" + userError, kChangeCaption, MB_OK | MB_ICONINFORMATION);
-            }
-            return take(true);
-        }
+    if (!IsFolder(newPath + L"vunlibrary") && !IsFolder(oldPath + L"vunlibrary")) {
+        // No data below either: the user decides.
+        if (Box(m_hWnd,
+                L"由于原始数据同步路径已经不存在，更换路径后需要重新从云服务器上将数据同步下来，是否更换路径？\r\n是：更换为新路径，否：使用原始路径。",
+                kChangeCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+            return take();
+        return revert();
+    }
+    // The data server is stopped before its files are copied or another folder's are taken.
+    std::wstring error;
+    if (MoveSyncData(oldPath, newPath, stopDataServer, error) == ESyncMove::Failed) {
         Box(m_hWnd, vemo::text::FormatW(L"更换数据同步路径失败，%s，请重新选择路径。", error.c_str()), kChangeCaption,
             MB_OK | MB_ICONINFORMATION);
         return revert();
     }
-    if (Box(m_hWnd,
-            L"由于原始数据同步路径已经不存在，更换路径后需要重新从云服务器上将数据同步下来，是否更换路径？\r\n是：更换为新路径，否：使用原始路径。",
-            kChangeCaption, MB_YESNO | MB_ICONINFORMATION) == IDYES)
-        return take(false);
-    return revert();
+    return take();
 }

@@ -12,23 +12,18 @@
 // - "确定" and the close box create the path with its parents; a path that cannot be made
 //   (a file of that name, no right to create it) or whose data folder cannot be made is
 //   reported and the dialog stays.
-// - ApplySyncPathChange (only when the path changed): with data below the new path, the new
-//   path is taken as it is; with data below the old path only, the data server is stopped
-//   first (asked to end, then its mutex "Global\RecordVault.exe" must be gone) and the old
-//   "vunlibrary" and the users' folders are copied into the new path; a copy that fails (or a
-//   server that does not stop) keeps the old path, says so and answers false; without data
-//   below either, the user decides. Taking the new path writes SyncroSet.ini and "my.ini"
-//   (SyncPath.h); a "my.ini" that cannot be written is reported and the change fails.
-// - CopyFolderInto copies a folder with everything in it into another folder (the shell's
-//   copy, no questions); the error text on failure is "错误码 = 0x%08lX\n\n%s" with the
-//   platform's text for the code ("错误码 = 0x%08lX" without one).
+// - ApplySyncPathChange (only when the path changed) moves the data as MoveSyncData does
+//   (Common/Settings/SyncPathMove.h): the data server stopped first (asked to end, then its
+//   mutex "Global\RecordVault.exe" must be gone), data below the new path adopted, else the
+//   old "vunlibrary" and the users' folders copied; any copy that fails (or a server that does
+//   not stop, or a new path inside the old one) keeps the old path, says so and answers false;
+//   without data below either, the user decides. Taking the new path writes SyncroSet.ini and
+//   "my.ini" (TakeSyncPath); a "my.ini" that cannot be written is reported and the change fails.
 
 #include <functional>
 #include <string>
 
 #include "Platform/Windows.h"
-
-bool CopyFolderInto(const std::wstring& source, const std::wstring& destination, std::wstring& error);
 
 class CSyncSetDlg {
 public:
