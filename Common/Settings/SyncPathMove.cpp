@@ -10,7 +10,11 @@
 #include "Platform/System/Shell.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Locale.h"
-#include "Platform/Windows.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Handle.h"
+#include "Platform/System/Sync.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/System/Time.h"
 
 namespace {
 
