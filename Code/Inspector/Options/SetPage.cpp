@@ -43,7 +43,7 @@ std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
         case 40206: page = Make<CContentsSetDlg>(); break;
         case 40207: page = Make<CKnowledgeSetDlg>(); break;
         case 40208: page = Make<CDelFileSet>(); break;
-        case 40209: page = Make<CSyncSetDlg>(); break;
+        case 40209: page = Make<inspector::CSyncSetDlg>(); break;
         case 40210: page = Make<CNoteSetDlg>(); break;
         case 40211: page = Make<CUISetDlg>(); break;
         case 40212: page = Make<CUpdateCitationDlg>(); break;

@@ -25,6 +25,8 @@ bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
+namespace inspector {
+
 void CSyncSetDlg::LoadValues() {
     m_current = m_loaded = ReadSyncPath();
     ShowPath();
@@ -85,3 +87,5 @@ BOOL CSyncSetDlg::Apply() {
     Notify(SYSOPT_SYNC_PATH);
     return TRUE;
 }
+
+}  // namespace inspector

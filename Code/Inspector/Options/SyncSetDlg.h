@@ -12,6 +12,10 @@
 
 #include "Code/Inspector/Options/SetPage.h"
 
+// (In the library's namespace: the main program has a start-up dialog of the same name in the
+// same process.)
+namespace inspector {
+
 class CSyncSetDlg : public CSetPage<CSyncSetDlg> {
 public:
     enum { IDD = 104 };
@@ -37,3 +41,5 @@ private:
     std::wstring m_loaded;   // the stored path when the page was made
     HWND m_owner = nullptr;
 };
+
+}  // namespace inspector
