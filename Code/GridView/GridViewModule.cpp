@@ -18,6 +18,14 @@ HINSTANCE GridViewModule() {
     return module;
 }
 
+std::wstring ProgramFolder() {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder = exe;
+    const size_t cut = folder.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
+}
+
 HINSTANCE ResourceModule() { return t_resourceModule; }
 
 CGridViewModuleState::CGridViewModuleState() : m_previous(t_resourceModule) { t_resourceModule = GridViewModule(); }

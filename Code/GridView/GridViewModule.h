@@ -8,11 +8,15 @@
 // when scopes nest or an operation calls back into its host.
 
 #include <memory>
+#include <string>
 
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/Windows.h"
 
 namespace GridView {
+
+// The program's folder, with a trailing separator.
+std::wstring ProgramFolder();
 
 // The library's own module (the file this code is in).
 HINSTANCE GridViewModule();

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "Code/GridView/GridViewModule.h"
 #include "Common/Settings/UIFactoryHolder.h"
 
 namespace GridView {
@@ -13,13 +14,7 @@ constexpr COLORREF kBackground = RGB(252, 252, 252);
 
 // The program's skin beside the program (read when the factory is first made).
 const wchar_t* ProgramSkinPath() {
-    static const std::wstring path = [] {
-        wchar_t exe[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        std::wstring folder = exe;
-        const size_t cut = folder.find_last_of(L"\\/");
-        return (cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1)) + L"QRVUIDes.xml";
-    }();
+    static const std::wstring path = ProgramFolder() + L"QRVUIDes.xml";
     return path.c_str();
 }
 

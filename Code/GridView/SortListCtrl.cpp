@@ -87,14 +87,6 @@ std::wstring ColumnText(int id, int n, const SLiteratureListInfo& r) {
     }
 }
 
-std::wstring ProgramFolder() {
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring folder = exe;
-    const size_t cut = folder.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
-}
-
 // The library's own skin factory, made once with the program's skin. It is kept to the end
 // of the process and never destroyed: its skin objects hold drawing resources of the layer,
 // which may be gone when static objects are destroyed.

@@ -11,6 +11,7 @@
 
 #include "Code/GridView/HeaderCtrlEx.h"
 #include "Code/GridView/RecordFields.h"
+#include "Code/GridView/RecordingSheet.h"
 #include "Code/GridView/SourceDatabases.h"
 #include "Platform/Windows.h"
 #include "Code/GridView/XmlItemStore.h"
@@ -87,40 +88,6 @@ void BM_HeaderPaint30Columns(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaderPaint30Columns)->Unit(benchmark::kMicrosecond);
 
-// A sheet that keeps its rows in a vector, as the record sheet's list does.
-class CVectorSheet : public GridView::IRecordSheet {
-public:
-    struct SRow {
-        std::wstring label, value, hint;
-        int flags = 0;
-    };
-    int InsertRow(int index, const std::wstring& label, int, int) override {
-        if (index < 0 || index >= RowCount()) index = RowCount();
-        rows.insert(rows.begin() + index, SRow{label, {}, {}, 0});
-        return index;
-    }
-    int FindRow(const std::wstring& label) const override {
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].label == label) return static_cast<int>(i);
-        return -1;
-    }
-    void DeleteRow(int row) override { rows.erase(rows.begin() + row); }
-    void DeleteAllRows() override { rows.clear(); }
-    void SetCell(int row, int column, const std::wstring& text, int flags) override {
-        if (row < 0) return;
-        (column == 0 ? rows[static_cast<size_t>(row)].label : rows[static_cast<size_t>(row)].value) = text;
-        rows[static_cast<size_t>(row)].flags = flags;
-    }
-    std::wstring GetCell(int row, int column) const override {
-        return column == 0 ? rows[static_cast<size_t>(row)].label : rows[static_cast<size_t>(row)].value;
-    }
-    void SetRowHint(int row, const std::wstring& hint) override { rows[static_cast<size_t>(row)].hint = hint; }
-    void SetFullSummary(const std::wstring& text) override { summary = text; }
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    std::vector<SRow> rows;
-    std::wstring summary;
-};
-
 std::shared_ptr<SLiteratureInfo> BenchRecord() {
     auto r = std::make_shared<SLiteratureInfo>();
     r->sTitle = L"一篇期刊论文的题名";
@@ -134,7 +101,7 @@ std::shared_ptr<SLiteratureInfo> BenchRecord() {
 
 // The same journal shown again: values and hints only.
 void BM_ShowRecordFieldsRefresh(benchmark::State& state) {
-    CVectorSheet sheet;
+    GridView::CRecordingSheet sheet;
     auto record = BenchRecord();
     GridView::ShowRecordFields(L"YYYY-MM-DD", sheet, record, 5);
     for (auto _ : state) GridView::ShowRecordFields(L"YYYY-MM-DD", sheet, record, 5);
@@ -143,7 +110,7 @@ BENCHMARK(BM_ShowRecordFieldsRefresh)->Unit(benchmark::kMicrosecond);
 
 // A journal and a book in turn: every showing rebuilds.
 void BM_ShowRecordFieldsRebuild(benchmark::State& state) {
-    CVectorSheet sheet;
+    GridView::CRecordingSheet sheet;
     auto record = BenchRecord();
     int type = 5;
     for (auto _ : state) {

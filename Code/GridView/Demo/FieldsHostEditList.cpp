@@ -20,21 +20,6 @@ namespace gridview_fields {
 
 namespace {
 
-std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
-std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-FILE* Out() { return vemo::console::ResultOutput(); }
-
-std::string OneLine(const std::wstring& text) {
-    std::string out;
-    for (char c : U(text)) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
-    }
-    return out;
-}
-
 std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> out;
     std::string cur;
@@ -52,14 +37,14 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 class CHostEditList : public GridView::CEditListCtrl {
 protected:
     void OnTipShown(int row, int column, const std::wstring& text) override {
-        std::fprintf(Out(), "tip\t%d\t%d\t%s\n", row, column, OneLine(text).c_str());
+        std::fprintf(Out(), "tip\t%d\t%d\t%s\n", row, column, Field(text).c_str());
     }
 };
 
 LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     switch (m) {
         case GridView::kEditListTitleChanged:
-            std::fprintf(Out(), "1140\t%d\t%s\n", static_cast<int>(l), OneLine(reinterpret_cast<const wchar_t*>(w)).c_str());
+            std::fprintf(Out(), "1140\t%d\t%s\n", static_cast<int>(l), Field(reinterpret_cast<const wchar_t*>(w)).c_str());
             return 0;
         case GridView::kEndInPlaceEdit:
             std::fprintf(Out(), "1090\t%d\t%d\n", static_cast<int>(l), static_cast<int>(w));
@@ -248,9 +233,9 @@ int EditList(int argc, char** argv) {
     }
     const int count = static_cast<int>(SendMessageW(list.GetHwnd(), LVM_GETITEMCOUNT, 0, 0));
     for (int r = 0; r < count; ++r)
-        std::fprintf(Out(), "row\t%d\t%s\t%s\t%s\t%s\n", r, OneLine(list.GetCellText(r, 0)).c_str(),
-                     OneLine(list.GetCellText(r, 1)).c_str(), OneLine(list.GetCellTip(r, 0)).c_str(),
-                     OneLine(list.GetCellTip(r, 1)).c_str());
+        std::fprintf(Out(), "row\t%d\t%s\t%s\t%s\t%s\n", r, Field(list.GetCellText(r, 0)).c_str(),
+                     Field(list.GetCellText(r, 1)).c_str(), Field(list.GetCellTip(r, 0)).c_str(),
+                     Field(list.GetCellTip(r, 1)).c_str());
     int status = 0;
     if (!png.empty() && IsWindow(top) && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(png))) status = 3;
     std::fflush(Out());

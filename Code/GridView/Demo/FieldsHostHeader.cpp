@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Code/GridView/Demo/FieldsHostEditList.h"
+#include "Code/GridView/GridViewModule.h"
 #include "Code/GridView/HeaderCtrlEx.h"
 #include "Common/Console/ResultOutput.h"
 #include "Platform/Text/Unicode.h"
@@ -19,10 +20,6 @@
 namespace gridview_fields {
 
 namespace {
-
-std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
-std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-FILE* Out() { return vemo::console::ResultOutput(); }
 
 struct SColumn {
     std::wstring caption;
@@ -52,18 +49,10 @@ int Usage() {
     return 2;
 }
 
-std::wstring ProgramFolder() {
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring folder = exe;
-    const size_t cut = folder.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
-}
-
 // A copy of the program's skin whose string 40003 is `value` ("none": without it), in the
 // root; empty when it cannot be made.
 std::string SkinWithHeight(const std::string& value) {
-    std::ifstream in(U(ProgramFolder() + L"QRVUIDes.xml"), std::ios::binary);
+    std::ifstream in(U(GridView::ProgramFolder() + L"QRVUIDes.xml"), std::ios::binary);
     if (!in) return {};
     std::ostringstream text;
     text << in.rdbuf();

@@ -11,28 +11,13 @@
 
 #include "Code/GridView/Demo/FieldsHostEditList.h"
 #include "Code/GridView/RecordFields.h"
+#include "Code/GridView/RecordingSheet.h"
 #include "Common/Console/ResultOutput.h"
 #include "Platform/Text/Unicode.h"
 
 namespace gridview_fields {
 
 namespace {
-
-std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
-std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-FILE* Out() { return vemo::console::ResultOutput(); }
-
-std::string OneLine(const std::wstring& text) {
-    std::string out;
-    for (char c : U(text)) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
-    }
-    return out;
-}
 
 using I = SLiteratureInfo;
 struct SMember {
@@ -112,56 +97,11 @@ int ReadRecord(const std::string& path, SLiteratureInfo& record) {
     return 0;
 }
 
-class CPrintedSheet : public GridView::IRecordSheet {
-public:
-    struct SRow {
-        std::wstring label, value, hint;
-        int limit = -1, kind = 0, flags = 0;
-    };
-    int InsertRow(int index, const std::wstring& label, int limit, int kind) override {
-        ++inserts;
-        if (index < 0 || index >= RowCount()) index = RowCount();
-        rows.insert(rows.begin() + index, SRow{label, {}, {}, limit, kind, 0});
-        return index;
-    }
-    int FindRow(const std::wstring& label) const override {
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].label == label) return static_cast<int>(i);
-        return -1;
-    }
-    void DeleteRow(int row) override {
-        if (row >= 0 && row < RowCount()) rows.erase(rows.begin() + row);
-    }
-    void DeleteAllRows() override { rows.clear(); }
-    void SetCell(int row, int column, const std::wstring& text, int flags) override {
-        if (row < 0 || row >= RowCount()) return;
-        auto& r = rows[static_cast<size_t>(row)];
-        if (column == 0) r.label = text;
-        else {
-            r.value = text;
-            r.flags = flags;
-        }
-    }
-    std::wstring GetCell(int row, int column) const override {
-        if (row < 0 || row >= RowCount()) return {};
-        return column == 0 ? rows[static_cast<size_t>(row)].label : rows[static_cast<size_t>(row)].value;
-    }
-    void SetRowHint(int row, const std::wstring& hint) override {
-        if (row >= 0 && row < RowCount()) rows[static_cast<size_t>(row)].hint = hint;
-    }
-    void SetFullSummary(const std::wstring& text) override { fullSummary = text; }
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-
-    void Print() const {
-        for (const auto& r : rows)
-            std::fprintf(Out(), "%s\t%s\t%d\t%d\t%s\t%x\n", OneLine(r.label).c_str(), OneLine(r.value).c_str(), r.limit,
-                         r.kind, OneLine(r.hint).c_str(), static_cast<unsigned>(r.flags));
-    }
-
-    std::vector<SRow> rows;
-    std::wstring fullSummary;
-    int inserts = 0;
-};
+void Print(const GridView::CRecordingSheet& sheet) {
+    for (const auto& r : sheet.rows)
+        std::fprintf(Out(), "%s\t%s\t%d\t%d\t%s\t%x\n", Field(r.label).c_str(), Field(r.value).c_str(), r.limit, r.kind,
+                     Field(r.hint).c_str(), static_cast<unsigned>(r.flags));
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -207,15 +147,15 @@ int Fields(int argc, char** argv) {
         next = std::make_shared<SLiteratureInfo>();
         if (const int r = ReadRecord(second, *next); r) return r;
     }
-    CPrintedSheet sheet;
+    GridView::CRecordingSheet sheet;
     GridView::ShowRecordFields(W(hint), sheet, record, type);
     if (next) {
         const int before = sheet.inserts;
         GridView::ShowRecordFields(W(hint), sheet, next, type2);
-        sheet.Print();
+        Print(sheet);
         std::fprintf(Out(), "rebuilt %d\n", sheet.inserts != before ? 1 : 0);
     } else {
-        sheet.Print();
+        Print(sheet);
     }
     return 0;
 }
@@ -224,7 +164,7 @@ int Lookups(const std::string& what, int argc, char** argv) {
     if (what == "languages") {
         if (argc != 0) return Usage();
         for (int id : GridView::LoadLanguageList())
-            std::fprintf(Out(), "%d\t%s\n", id, OneLine(GridView::GetLanguageName(std::to_wstring(id))).c_str());
+            std::fprintf(Out(), "%d\t%s\n", id, Field(GridView::GetLanguageName(std::to_wstring(id))).c_str());
         return 0;
     }
     if (argc != 1) return Usage();

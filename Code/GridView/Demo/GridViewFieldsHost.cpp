@@ -34,9 +34,10 @@
 
 namespace {
 
-std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
-std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-FILE* Out() { return vemo::console::ResultOutput(); }
+using gridview_fields::Field;
+using gridview_fields::Out;
+using gridview_fields::U;
+using gridview_fields::W;
 
 int Usage() {
     std::fprintf(stderr,
@@ -62,19 +63,6 @@ bool ToInt(const std::string& s, int& v) {
     if (*end || errno || n < INT32_MIN || n > INT32_MAX) return false;
     v = static_cast<int>(n);
     return true;
-}
-
-// A text as one field of a line: tabs and line breaks as \t, \r, \n, backslashes doubled.
-std::string Field(const std::wstring& text) {
-    std::string out;
-    for (char c : U(text)) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
-    }
-    return out;
 }
 
 void PrintText(const std::wstring& text) {

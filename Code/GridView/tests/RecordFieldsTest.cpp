@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Code/GridView/RecordFields.h"
+#include "Code/GridView/RecordingSheet.h"
 #include "Code/GridView/tests/ListFixture.h"
 #include "tests/support/TestSupport.h"
 #include "Platform/Text/Unicode.h"
@@ -19,62 +20,6 @@ using gridview_test::Lines;
 namespace {
 
 constexpr wchar_t kDateHint[] = L"格式：YYYY-MM-DD，例如：2010-01-01";
-
-struct SSheetRow {
-    std::wstring label, value, hint;
-    int limit = -1, kind = 0, flags = 0;
-};
-
-class CRecordingSheet : public IRecordSheet {
-public:
-    int InsertRow(int index, const std::wstring& label, int limit, int kind) override {
-        ++inserts;
-        if (index < 0 || index >= static_cast<int>(rows.size())) index = static_cast<int>(rows.size());
-        rows.insert(rows.begin() + index, SSheetRow{label, L"", L"", limit, kind, 0});
-        return index;
-    }
-    int FindRow(const std::wstring& label) const override {
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].label == label) return static_cast<int>(i);
-        return -1;
-    }
-    void DeleteRow(int row) override {
-        if (row >= 0 && row < static_cast<int>(rows.size())) rows.erase(rows.begin() + row);
-    }
-    void DeleteAllRows() override { rows.clear(); }
-    void SetCell(int row, int column, const std::wstring& text, int flags) override {
-        if (row < 0 || row >= static_cast<int>(rows.size())) return;
-        if (column == 0) rows[static_cast<size_t>(row)].label = text;
-        else {
-            rows[static_cast<size_t>(row)].value = text;
-            rows[static_cast<size_t>(row)].flags = flags;
-        }
-    }
-    std::wstring GetCell(int row, int column) const override {
-        if (row < 0 || row >= static_cast<int>(rows.size())) return {};
-        return column == 0 ? rows[static_cast<size_t>(row)].label : rows[static_cast<size_t>(row)].value;
-    }
-    void SetRowHint(int row, const std::wstring& hint) override {
-        if (row >= 0 && row < static_cast<int>(rows.size())) rows[static_cast<size_t>(row)].hint = hint;
-    }
-    void SetFullSummary(const std::wstring& text) override { fullSummary = text; }
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-
-    std::vector<std::wstring> Labels() const {
-        std::vector<std::wstring> out;
-        for (const auto& r : rows) out.push_back(r.label);
-        return out;
-    }
-    const SSheetRow& Row(const std::wstring& label) const {
-        static const SSheetRow none{L"<none>"};
-        const int i = FindRow(label);
-        return i < 0 ? none : rows[static_cast<size_t>(i)];
-    }
-
-    std::vector<SSheetRow> rows;
-    std::wstring fullSummary;
-    int inserts = 0;
-};
 
 std::shared_ptr<SLiteratureInfo> Record() {
     auto r = std::make_shared<SLiteratureInfo>();
@@ -189,7 +134,7 @@ TEST(RecordFields, ValuesLimitsHintsAndFlagsOfAJournal) {
         {L"刊名英译", L"Journal", L"", 200, 0},
     };
     for (const Case& c : cases) {
-        const SSheetRow& r = sheet.Row(c.label);
+        const CRecordingSheet::SSheetRow& r = sheet.Row(c.label);
         EXPECT_EQ(r.value, c.value) << vemo::text::WideToUtf8(c.label);
         EXPECT_EQ(r.hint, c.hint) << vemo::text::WideToUtf8(c.label);
         EXPECT_EQ(r.limit, c.limit) << vemo::text::WideToUtf8(c.label);
