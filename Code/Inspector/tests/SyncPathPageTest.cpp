@@ -192,6 +192,12 @@ TEST_F(SyncPathPage, ThePictureShowsThePathAndTheButtons) {
             dark += GetRValue(p) < 90 && GetGValue(p) < 90 && GetBValue(p) < 90;
         }
     EXPECT_GT(dark, 15);
+
+    // For a local account the page is listed as the database path's.
+    SetSyncroName(L"locallumio");
+    const SRun local = RunHost({"dialog", "--page", "数据库路径设置"}, "");
+    EXPECT_EQ(local.group, "数据库路径设置") << local.out;
+    EXPECT_TRUE(local.page.count(1028));
 }
 
 }  // namespace
