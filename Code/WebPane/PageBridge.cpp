@@ -40,6 +40,9 @@ BridgeAnswer HandlePageQuery(const std::string& frameUrl, bool mainFrame, const 
     const size_t colon = request.find(':');
     const std::string module = colon == std::string::npos ? request : request.substr(0, colon);
     const std::string command = colon == std::string::npos ? request : request.substr(colon + 1);
+    // The responders need the data middle layer even before a page window built its handlers.
+    static const bool ready = (InitializeDataLayerForQueries(), true);
+    (void)ready;
     CMessageRespondFactory factory;
     std::unique_ptr<IMessageRespond> respond = factory.CreateRespond(frameUrl, module);
     if (!respond) return answer;
