@@ -527,6 +527,11 @@ void CxLog::SetOutputPrefix(const std::wstring& prefix) {
     m_impl->settings.folder = prefix;
 }
 
+void CxLog::SetModuleName(const std::wstring& name) {
+    std::lock_guard<std::mutex> g(m_impl->settingsLock);
+    m_impl->moduleName = name;
+}
+
 void CxLog::SetLevel(int lowest, bool functionNames) {
     {
         std::lock_guard<std::mutex> g(m_impl->settingsLock);

@@ -45,6 +45,9 @@ public:
     // and the period suffix are added; the lowest level and whether lines name the function.
     void SetOutputPrefix(const std::wstring& prefix);
     void SetLevel(int lowest, bool functionNames);
+    // The module name the file names carry, in place of the module file's own (a library
+    // "libX.so" that logs as "X", as its Windows build does).
+    void SetModuleName(const std::wstring& name);
 
     // Blocks until every entry queued so far is on disk (tests and orderly exits).
     void Flush();

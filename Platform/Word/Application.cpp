@@ -360,7 +360,12 @@ DocumentObj* ApplicationObj::OpenDocument(const std::string& path) {
     doc->path = path;
     doc->fullName = ToU16(path);
     m_documents.push_back(doc);
+    // While DocumentOpen runs the opened document is already the active one (handlers work
+    // on ActiveDocument); its window's activation follows the event.
+    DocumentObj* previous = m_active;
+    m_active = doc;
     Fire(4, {com::LentObjectVariant(doc)});
+    if (m_active == doc) m_active = previous;
     Activate(doc);
     return doc;
 }

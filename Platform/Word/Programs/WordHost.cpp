@@ -179,7 +179,10 @@ struct Host {
             std::fprintf(stderr, "wordhost: --%s: %s\n", c.name.c_str(), why.c_str());
             return code;
         };
-        if (!doc && c.name != "quit" && c.name != "ribbon" && c.name != "call") return fail("no document is open");
+        // An add-in's button is pressed without a document as well (the add-in decides); the
+        // host's own buttons need one.
+        if (!doc && c.name != "quit" && c.name != "ribbon" && c.name != "call" && c.name != "press")
+            return fail("no document is open");
         if (c.name == "select") {
             long a, b;
             if (!ParseSpan(c.args[0], &a, &b)) return fail("bad position " + c.args[0], 2);
@@ -236,6 +239,7 @@ struct Host {
                 why.clear();
             }
             if (why == "host") {
+                if (!doc) return fail("no document is open");
                 if (c.args[0] == "Cut") CutToClipboard(doc->story(), doc->selection.start, doc->selection.end);
                 else if (c.args[0] == "Paste") PasteAtoms(doc->story(), doc->selection.start, doc->selection.end, WordClipboard());
             }

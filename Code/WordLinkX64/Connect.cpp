@@ -1,0 +1,317 @@
+// The connection object: its life with the host (FinalConstruct to FinalRelease), the one
+// Invoke of its dispatch faces and the application events.
+
+#include "Code/WordLinkX64/Connect.h"
+
+#include <cwchar>
+
+#include "Code/WordLinkX64/AddInModule.h"
+#include "Code/WordLinkX64/ToolBridge.h"
+#include "Common/Log/CxLog.h"
+#include "Common/Settings/CommonSettings.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Com/ErrorInfo.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/Process.h"
+#include "Platform/System/Resource.h"
+#include "Platform/System/Shell.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace wordlink {
+
+namespace {
+
+using vemo::platform::word::InvokeByName;
+
+#define CONNECT_LOG(level, function, ...) \
+    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, (level), __VA_ARGS__)
+
+// The literature-type table: record type number to the string id of its type name.
+struct LiteratureType {
+    const wchar_t* key;
+    UINT stringId;
+};
+const LiteratureType kLiteratureTypes[] = {{L"1", 103}, {L"2", 105}, {L"3", 106},  {L"4", 118},
+                                           {L"5", 102}, {L"6", 110}, {L"7", 101},  {L"8", 109},
+                                           {L"9", 104}, {L"10", 107}, {L"11", 108}};
+
+}  // namespace
+
+_ATL_FUNC_INFO CConnect::kOneObject = {CC_STDCALL, VT_EMPTY, 1, {VT_DISPATCH}};
+_ATL_FUNC_INFO CConnect::kObjectAndFlag = {CC_STDCALL, VT_EMPTY, 2, {VT_DISPATCH, VT_BYREF | VT_BOOL}};
+_ATL_FUNC_INFO CConnect::kTwoObjects = {CC_STDCALL, VT_EMPTY, 2, {VT_DISPATCH, VT_DISPATCH}};
+
+std::wstring LoadText(UINT id) {
+    wchar_t buffer[1024] = {};
+    const int n = LoadStringW(_AtlModule.GetModuleInstance(), id, buffer, 1024);
+    return std::wstring(buffer, n > 0 ? n : 0);
+}
+
+std::wstring ModulePath() {
+    wchar_t path[4096] = {};
+    DWORD n = GetModuleFileNameW(vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&ModulePath)),
+                                 path, 4096);
+    if (n == 0) n = GetModuleFileNameW(nullptr, path, 4096);
+    return std::wstring(path, n);
+}
+
+std::wstring ModuleFolder() {
+    const std::wstring path = ModulePath();
+    const size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+void Trace(const std::wstring& text) { OutputDebugStringW((L"WordLinkX64::" + text).c_str()); }
+
+// First in the object map (this file is linked before the task-pane control's).
+OBJECT_ENTRY_AUTO(CLSID_Connect, CConnect)
+
+CConnect::CConnect() = default;
+
+CConnect::~CConnect() {
+    if (m_ribbonXml) SysFreeString(m_ribbonXml);
+}
+
+// The add-in's log files lie in "Log" beside its module and are named after it
+// (WordLinkX64_<period>.log); the other log settings are log.cfg's.
+static void PlaceLog() {
+    static const bool placed = [] {
+        const std::wstring folder = ModuleFolder();
+        ::CxLog::Instance().SetModuleName(L"WordLinkX64");
+        ::CxLog::Instance().SetOutputPrefix(folder.empty() ? L".\\Log\\" : folder + L"Log\\");
+        return true;
+    }();
+    (void)placed;
+}
+
+HRESULT CConnect::FinalConstruct() {
+    PlaceLog();
+    CONNECT_LOG(0, L"FinalConstruct", L"FinalConstruct");
+    SetProductKeyWords(L"Ostar", L"Vemo Lumio");
+    // The add-in's folder in the data folder of the sync path: <sync>vunlibrary\data\lumio\.
+    wchar_t dataFolder[4096];
+    std::swprintf(dataFolder, 4096, L"%ls%ls\\data", GetSyncPath().c_str(), L"vunlibrary");
+    wchar_t addInFolder[4096];
+    std::swprintf(addInFolder, 4096, L"%ls\\lumio\\", dataFolder);
+    if (!PathFileExistsW(addInFolder)) SHCreateDirectoryExW(nullptr, addInFolder, nullptr);
+    if (!PathFileExistsW(addInFolder)) {
+        m_dataNoticeAttached = 0;
+        const int answer = MessageBoxW(nullptr, L"数据同步路径不存在，请启动Vemo Lumio，设置同步路径，并同步数据!", L"提示",
+                                       MB_OKCANCEL | MB_TOPMOST | MB_TASKMODAL);
+        if (answer == IDOK) {
+            const std::wstring program = ModuleFolder() + L"Vemo Lumio.exe";
+            HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            CONNECT_LOG(0, L"FinalConstruct", L"打开路径:%ls，返回结果：%d", program.c_str(),
+                        static_cast<int>(reinterpret_cast<intptr_t>(result)));
+        }
+        return S_FALSE;
+    }
+    ISwitchboard::Initialize(2);
+    wchar_t host[4096] = {};
+    GetModuleFileNameW(nullptr, host, 4096);
+    if (ISwitchboard::Instance().RegistClient(2, host, L"", 0) != 0) {
+        m_dataNoticeAttached = 0;
+        const std::wstring error = ISwitchboard::Instance().GetLastErrorText();
+        CONNECT_LOG(3, L"FinalConstruct", L"%ls", error.c_str());
+        // The middle layer stays initialised: commands try the data server on their own, and
+        // FinalRelease leaves it.
+        m_middleLayerOnly = true;
+        return S_FALSE;
+    }
+    ISwitchboard::Instance().AttachDataNotice(this);
+    m_dataNoticeAttached = 1;
+    return S_OK;
+}
+
+void CConnect::FinalRelease() {
+    CONNECT_LOG(0, L"FinalRelease", L"FinalRelease");
+    if (m_dataNoticeAttached) {
+        ISwitchboard::Instance().DetachDataNotice(this);
+        ISwitchboard::Uninitialize();
+        m_dataNoticeAttached = 0;
+    } else if (m_middleLayerOnly) {
+        ISwitchboard::Uninitialize();
+        m_middleLayerOnly = false;
+    }
+    CloseAllSubmitWindows();
+    if (m_ctpFactory) {
+        m_ctpFactory->Release();
+        m_ctpFactory = nullptr;
+    }
+}
+
+void CConnect::CloseAllSubmitWindows() { StartHandIn(L"closeAll|111"); }
+
+HRESULT CConnect::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                         VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+    if (!CallbackFace::NoInterface(riid)) return E_INVALIDARG;
+    if (dispIdMember >= 51 && dispIdMember <= 56) {
+        const HRESULT hr =
+            CallbackDispatch::Invoke(dispIdMember, IID_NULL, lcid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+        if (hr != DISP_E_MEMBERNOTFOUND) return hr;
+    }
+    return EventSink::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+}
+
+HRESULT CConnect::InterfaceSupportsErrorInfo(REFIID riid) {
+    return IsEqualIID(riid, IID_ICallbackInterface) ? S_OK : S_FALSE;
+}
+
+HRESULT CConnect::OnConnection(IDispatch* application, int connectMode, IDispatch*, tagSAFEARRAY**) {
+    Trace(L"开始加载。\r\n");
+    m_connectMode = connectMode;
+    if (connectMode == 2 || connectMode == 3) {
+        Trace(L"加载命令不正确退出。\r\n");
+        return S_FALSE;
+    }
+    if (!application) return E_POINTER;
+    m_application = application;
+    m_application->AddRef();
+
+    // This add-in's entry in the host's COMAddIns: its Object is this object's ICallbackInterface
+    // face, which other programs call by name.
+    VARIANT addIns, entry;
+    VariantInit(&addIns);
+    VariantInit(&entry);
+    HRESULT hr = InvokeByName(m_application, L"COMAddIns", DISPATCH_PROPERTYGET, {}, &addIns);
+    if (FAILED(hr)) return hr;
+    VARIANT key = vemo::platform::com::TextVariant(kProgId);
+    hr = InvokeByName(addIns.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {key}, &entry);
+    VariantClear(&key);
+    VariantClear(&addIns);
+    if (SUCCEEDED(hr) && entry.vt == VT_DISPATCH && entry.pdispVal) {
+        m_addInInstance = entry.pdispVal;
+        m_addInInstance->AddRef();
+        VARIANT self = vemo::platform::com::LentObjectVariant(static_cast<ICallbackInterface*>(this));
+        hr = InvokeByName(m_addInInstance, L"Object", DISPATCH_PROPERTYPUT, {self}, nullptr);
+        if (FAILED(hr)) {
+            VariantClear(&entry);
+            return hr;
+        }
+    }
+    VariantClear(&entry);
+
+    for (const LiteratureType& t : kLiteratureTypes) m_literatureTypes[t.key] = LoadText(t.stringId);
+
+    VARIANT version;
+    VariantInit(&version);
+    hr = InvokeByName(m_application, L"Version", DISPATCH_PROPERTYGET, {}, &version);
+    if (FAILED(hr)) return hr;
+    const std::wstring versionText = version.vt == VT_BSTR && version.bstrVal ? version.bstrVal : L"";
+    VariantClear(&version);
+    Trace(L"加载版本" + versionText + L"。\r\n");
+    if (wcscasecmp(versionText.c_str(), L"12.0") < 0) {
+        VARIANT bars;
+        VariantInit(&bars);
+        if (FAILED(InvokeByName(m_application, L"CommandBars", DISPATCH_PROPERTYGET, {}, &bars)) ||
+            bars.vt != VT_DISPATCH || !bars.pdispVal) {
+            VariantClear(&bars);
+            Trace(L"获取所有工具条不正确退出。\r\n");
+            return S_FALSE;
+        }
+        VariantClear(&bars);
+        hr = BuildCommandBar();
+        if (FAILED(hr)) return hr;
+    }
+
+    hr = DispEventAdvise(m_application);
+    if (FAILED(hr)) return hr;
+    Trace(L"加载完毕。\r\n");
+    return S_OK;
+}
+
+HRESULT CConnect::OnDisconnection(int, tagSAFEARRAY**) {
+    TearDownCommandBar();
+    if (m_application && m_dwEventCookie != EventSink::kNotAdvised) DispEventUnadvise(m_application);
+    if (m_commandBar) {
+        m_commandBar->Release();
+        m_commandBar = nullptr;
+    }
+    if (m_addInInstance) {
+        m_addInInstance->Release();
+        m_addInInstance = nullptr;
+    }
+    if (m_application) {
+        m_application->Release();
+        m_application = nullptr;
+    }
+    if (m_ribbonUI) {
+        m_ribbonUI->Release();
+        m_ribbonUI = nullptr;
+    }
+    if (m_labelControl) {
+        m_labelControl->Release();
+        m_labelControl = nullptr;
+    }
+    return S_OK;
+}
+
+HRESULT CConnect::OnAddInsUpdate(tagSAFEARRAY**) { return S_OK; }
+HRESULT CConnect::OnStartupComplete(tagSAFEARRAY**) { return S_OK; }
+HRESULT CConnect::OnBeginShutdown(tagSAFEARRAY**) { return S_OK; }
+
+HRESULT CConnect::CTPFactoryAvailable(ICTPFactory* factory) {
+    if (m_ctpFactory) m_ctpFactory->Release();
+    m_ctpFactory = factory;
+    if (m_ctpFactory) m_ctpFactory->AddRef();
+    // Whether the host has a document open now (the pane itself is made by a command).
+    if (IDispatch* document = ActiveDocument()) document->Release();
+    return S_OK;
+}
+
+void CConnect::OnDocumentOpenRef(IDispatch*) {
+    m_styleName = kDefaultStyleName;
+    if (!ParseStyleFromField()) {
+        if (!LoadDefaultStyle(L"")) CONNECT_LOG(0, L"OnDocumentOpenRef", L"LoadDefaultStyle failed!");
+    } else if (m_style.IsInitialized()) {
+        m_styleName = StyleName(m_style);
+    }
+}
+
+void CConnect::OnDocumentBeforeClose(IDispatch* document, VARIANT_BOOL*) {
+    if (!document) return;
+    IUnknown* identity = nullptr;
+    if (FAILED(document->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) return;
+    auto it = m_taskPanes.find(identity);
+    if (it != m_taskPanes.end()) {
+        it->second->put_Visible(VARIANT_FALSE);
+        it->second->Delete();
+        it->second->Release();
+        m_taskPanes.erase(it);
+    }
+    identity->Release();
+}
+
+void CConnect::OnWindowActivate(IDispatch*, IDispatch*) {
+    if (m_style.IsInitialized() && m_ribbonUI) {
+        BSTR id = SysAllocString(kStyleLabelId);
+        m_ribbonUI->InvalidateControl(id);
+        SysFreeString(id);
+    }
+}
+
+int CConnect::DocumentCount() {
+    if (!m_application) return 0;
+    VARIANT count;
+    VariantInit(&count);
+    if (FAILED(vemo::platform::word::GetPropertyPath(m_application, L"Documents.Count", &count))) return 0;
+    const int n = count.vt == VT_I4 ? count.lVal : count.vt == VT_I2 ? count.iVal : 0;
+    VariantClear(&count);
+    return n;
+}
+
+IDispatch* CConnect::ActiveDocument() {
+    if (DocumentCount() <= 0) return nullptr;
+    VARIANT document;
+    VariantInit(&document);
+    if (FAILED(InvokeByName(m_application, L"ActiveDocument", DISPATCH_PROPERTYGET, {}, &document)) ||
+        document.vt != VT_DISPATCH) {
+        VariantClear(&document);
+        return nullptr;
+    }
+    return document.pdispVal;  // the variant's reference goes to the caller
+}
+
+}  // namespace wordlink

@@ -1,0 +1,197 @@
+#pragma once
+// CConnect: the object the word processor creates when it loads the add-in (one per process).
+// It is the host's add-in (_IDTExtensibility2), the ribbon's provider (IRibbonExtensibility),
+// the automation object the ribbon and other programs call by name (ICallbackInterface), the
+// task-pane factory's consumer, the sink of the application's events and an observer of the
+// data server's notices (which it ignores).
+//
+// Contract:
+// - Every call arrives on the host's UI thread, one at a time; nothing is locked.
+// - Order of life: FinalConstruct (data middle layer for client kind 2, or the sync-path box
+//   and S_FALSE), OnConnection (publishes the object as its COMAddIn's Object, fills the type
+//   table, builds the command bar below version "12.0", advises the application events),
+//   GetCustomUI / RibbonLoaded / OnGetLabel / OnGetImage, commands by OnButtonClicked or the
+//   command bar's clicks, then OnDisconnection and FinalRelease (data server left, submission
+//   windows closed by "closeAll|111", companions ended by the user's exit setting).
+// - One Invoke serves every dispatch face: a riid other than IID_NULL (or the platform's
+//   IID_IUnknown for it) is E_INVALIDARG, ids 51
+//   to 56 go to ICallbackInterface's type information, every other id to the application-event
+//   map (4 DocumentOpen, 6 DocumentBeforeClose, 10 WindowActivate; others S_OK).
+// - QueryInterface: IDispatch (the ICallbackInterface face), _IDTExtensibility2,
+//   IRibbonExtensibility, ICallbackInterface, ISupportErrorInfo, ICustomTaskPaneConsumer.
+// - Log entries go to the module's CxLog with the source file "Connect" and the function
+//   "CConnect::<method>"; the loading trace goes to the debugger output ("WordLinkX64::...").
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Code/WordLinkX64/WordLinkX64Lib.h"
+#include "Header/Switchboard/IZyDataNotice.h"
+#include "Platform/Com/AtlCom.h"
+#include "Platform/Com/DispEvent.h"
+#include "Platform/Word/Word.h"
+
+namespace wordlink {
+
+// Type libraries of the host's interfaces (their IDispatch is answered from them when they are
+// registered).
+inline const GUID LIBID_AddInDesignerObjects = {0xAC0714F2, 0x3D04, 0x11D1, {0xAE, 0x7D, 0x00, 0xA0, 0xC9, 0x0F, 0x26, 0xF4}};
+inline const GUID LIBID_Office = {0x2DF8D04C, 0x5BFA, 0x101B, {0xBD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0xDE, 0x52}};
+
+// The add-in's ProgID, under which it finds its own entry in the host's COMAddIns.
+inline constexpr const wchar_t* kProgId = L"VemoReferenceAddinX64.Connect";
+// The style name shown before any document was read.
+inline constexpr const wchar_t* kDefaultStyleName = L"国标7714-2005";
+inline constexpr const wchar_t* kStyleLabelId = L"CurrentStyle";
+
+// The module's string table entry (empty when missing).
+std::wstring LoadText(UINT id);
+// The module's own file (the host program's when it cannot be had), and its folder with a
+// closing separator.
+std::wstring ModulePath();
+std::wstring ModuleFolder();
+// A debugger-output line of the loading trace ("WordLinkX64::" is put in front).
+void Trace(const std::wstring& text);
+// Whether a field code is the style field's: "ADDIN VemoSM.UserStyle" without case, blanks
+// around it trimmed.
+bool IsStyleFieldCode(const std::wstring& code);
+// A style's name (common_info.name) as wide text.
+std::wstring StyleName(const literalstyle::Style& style);
+
+// The ICallbackInterface face's IDispatch, answered from the add-in's registered type library.
+// Callers of this platform's automation layer name "no interface" with IID_IUnknown where
+// COM uses IID_NULL; both are taken as IID_NULL, any other interface id is refused.
+class CallbackFace : public IDispatchImpl<ICallbackInterface, &IID_ICallbackInterface, &LIBID_VemoReferenceAddinX64Lib, 1, 0> {
+public:
+    using Base = IDispatchImpl<ICallbackInterface, &IID_ICallbackInterface, &LIBID_VemoReferenceAddinX64Lib, 1, 0>;
+    static bool NoInterface(REFIID riid) { return IsEqualIID(riid, IID_NULL) || IsEqualIID(riid, IID_IUnknown); }
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+        if (!NoInterface(riid)) return DISP_E_UNKNOWNINTERFACE;
+        return Base::GetIDsOfNames(IID_NULL, names, count, lcid, ids);
+    }
+};
+
+class CConnect : public CComObjectRootEx<CComSingleThreadModel>,
+                 public CComCoClass<CConnect, &CLSID_Connect>,
+                 public ISupportErrorInfo,
+                 public IDispatchImpl<_IDTExtensibility2, &IID__IDTExtensibility2, &LIBID_AddInDesignerObjects, 1, 0>,
+                 public IDispEventSimpleImpl<1, CConnect, &vemo::platform::word::DIID_ApplicationEvents2>,
+                 public IDispatchImpl<IRibbonExtensibility, &IID_IRibbonExtensibility, &LIBID_Office, 2, 4>,
+                 public CallbackFace,
+                 public IZyDataNotice,
+                 public IDispatchImpl<ICustomTaskPaneConsumer, &IID_ICustomTaskPaneConsumer, &LIBID_Office, 2, 4> {
+public:
+    using CallbackDispatch = CallbackFace::Base;
+    using EventSink = IDispEventSimpleImpl<1, CConnect, &vemo::platform::word::DIID_ApplicationEvents2>;
+
+    CConnect();
+    ~CConnect();
+
+    DECLARE_REGISTRY_RESOURCEID(101)
+    DECLARE_NOT_AGGREGATABLE(CConnect)
+
+    BEGIN_COM_MAP(CConnect)
+    COM_INTERFACE_ENTRY2(IDispatch, ICallbackInterface)
+    COM_INTERFACE_ENTRY(_IDTExtensibility2)
+    COM_INTERFACE_ENTRY(IRibbonExtensibility)
+    COM_INTERFACE_ENTRY(ICallbackInterface)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(ICustomTaskPaneConsumer)
+    END_COM_MAP()
+
+    BEGIN_SINK_MAP(CConnect)
+    SINK_ENTRY_INFO(1, vemo::platform::word::DIID_ApplicationEvents2, 4, &CConnect::OnDocumentOpenRef, &kOneObject)
+    SINK_ENTRY_INFO(1, vemo::platform::word::DIID_ApplicationEvents2, 6, &CConnect::OnDocumentBeforeClose, &kObjectAndFlag)
+    SINK_ENTRY_INFO(1, vemo::platform::word::DIID_ApplicationEvents2, 10, &CConnect::OnWindowActivate, &kTwoObjects)
+    END_SINK_MAP()
+
+    HRESULT FinalConstruct();
+    void FinalRelease();
+
+    // The one Invoke of every dispatch face (see the contract above).
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+
+    // ISupportErrorInfo: S_OK for ICallbackInterface only.
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    // _IDTExtensibility2.
+    HRESULT OnConnection(IDispatch* application, int connectMode, IDispatch* addInInst, tagSAFEARRAY** custom) override;
+    HRESULT OnDisconnection(int removeMode, tagSAFEARRAY** custom) override;
+    HRESULT OnAddInsUpdate(tagSAFEARRAY** custom) override;
+    HRESULT OnStartupComplete(tagSAFEARRAY** custom) override;
+    HRESULT OnBeginShutdown(tagSAFEARRAY** custom) override;
+
+    // IRibbonExtensibility (Ribbon.cpp).
+    HRESULT GetCustomUI(BSTR ribbonId, BSTR* ribbonXml) override;
+
+    // ICallbackInterface (Ribbon.cpp; the two automation methods belong to the style and
+    // insertion commands and answer E_NOTIMPL here).
+    HRESULT OnButtonClicked(IDispatch* pRibbonControl) override;
+    HRESULT OnGetImage(BSTR strValue, IDispatch** ppdispImage) override;
+    HRESULT OnGetLabel(IDispatch* pRibbonControl, BSTR* pbsLabel) override;
+    HRESULT RibbonLoaded(IDispatch* pRibbonControl) override;
+    HRESULT UpdateStyle(BSTR bsPath, VARIANT_BOOL* bRet) override;
+    HRESULT InsertReferences(BSTR bsRefsXML, VARIANT_BOOL* pRet) override;
+
+    // ICustomTaskPaneConsumer: keeps the factory.
+    HRESULT CTPFactoryAvailable(ICTPFactory* factory) override;
+
+    // Application events.
+    void OnDocumentOpenRef(IDispatch* document);
+    void OnDocumentBeforeClose(IDispatch* document, VARIANT_BOOL* cancel);
+    void OnWindowActivate(IDispatch* document, IDispatch* window);
+
+    // The document citation style (DocumentStyle.cpp): 1 done, 0 not.
+    int ParseStyleFromField();
+    int SaveStyleToWord(const literalstyle::Style& style);
+    int ParseFormFile(const std::wstring& path, literalstyle::Style& style);
+    int LoadDefaultStyle(const std::wstring& caption);
+    // Takes the style's name into m_styleName and asks the ribbon for the label again.
+    void PublishStyleName();
+
+    // The command guard: true when the host has an open document; otherwise the box of string
+    // 148 and false.
+    bool CommandGuard();
+    // Runs the command of the command table's position (1 to 12); false for another position.
+    bool RunCommand(int position);
+
+    // Closes every submission window the add-in opened ("closeAll|111" to HandIn).
+    void CloseAllSubmitWindows();
+
+    // The active document (an added reference), null without one.
+    IDispatch* ActiveDocument();
+    int DocumentCount();
+
+    // Members (see the data model of the connection object).
+    IDispatch* m_application = nullptr;
+    IRibbonUI* m_ribbonUI = nullptr;
+    IDispatch* m_addInInstance = nullptr;
+    IRibbonControl* m_labelControl = nullptr;
+    IDispatch* m_commandBar = nullptr;
+    std::vector<std::shared_ptr<class CBtnEvent>> m_buttonEvents;
+    BSTR m_ribbonXml = nullptr;
+    std::wstring m_styleName = kDefaultStyleName;
+    std::wstring m_labelControlId;
+    literalstyle::Style m_style;
+    std::map<std::wstring, std::wstring> m_literatureTypes;
+    int m_dataNoticeAttached = 0;
+    ICTPFactory* m_ctpFactory = nullptr;
+    std::map<IUnknown*, _CustomTaskPane*> m_taskPanes;
+    // The connect mode given at OnConnection (tests of the host's modes read nothing else).
+    int m_connectMode = -1;
+
+private:
+    HRESULT BuildCommandBar();
+    void TearDownCommandBar();
+    // The middle layer was initialised but the client not registered (left in FinalRelease).
+    bool m_middleLayerOnly = false;
+    static _ATL_FUNC_INFO kOneObject;
+    static _ATL_FUNC_INFO kObjectAndFlag;
+    static _ATL_FUNC_INFO kTwoObjects;
+};
+
+}  // namespace wordlink

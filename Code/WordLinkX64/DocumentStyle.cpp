@@ -1,0 +1,268 @@
+// The document's citation style: the style field "ADDIN VemoSM.UserStyle" read and written,
+// style files read, the default style applied and the style name published to the ribbon.
+//
+// The field's data is base64 of a zlib stream of the serialised style; both directions are
+// the style library's (strict base64, output room for any style, bounded inflation), so small
+// or incompressible styles are written and larger ones read, and damaged data reads as no
+// style. Field codes are compared with surrounding blanks trimmed and without case; what is
+// written is exactly the code.
+
+#include <cwchar>
+
+#include "Code/CiteForge/Style/StyleFile.h"
+#include "Code/CiteForge/Style/StyleText.h"
+#include "Code/WordLinkX64/Connect.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/System/Error.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace wordlink {
+
+namespace {
+
+using vemo::platform::com::IntVariant;
+using vemo::platform::com::TextVariant;
+using vemo::platform::word::InvokeByName;
+
+#define STYLE_LOG(function, ...) \
+    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0xA0 || c == 0x3000; }
+
+// Holds a VARIANT and clears it.
+struct Value {
+    VARIANT v;
+    Value() { VariantInit(&v); }
+    ~Value() { VariantClear(&v); }
+    Value(const Value&) = delete;
+    IDispatch* object() const { return v.vt == VT_DISPATCH ? v.pdispVal : nullptr; }
+    std::wstring text() const { return v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : L""; }
+    long number() const { return v.vt == VT_I4 ? v.lVal : v.vt == VT_I2 ? v.iVal : 0; }
+};
+
+// A property or method; the arguments are the caller's (they are not cleared).
+HRESULT Get(IDispatch* object, const wchar_t* name, Value& out, const std::vector<VARIANT>& args = {}) {
+    VariantClear(&out.v);
+    return object ? InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &out.v) : E_POINTER;
+}
+
+HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value) {
+    const HRESULT hr = object ? InvokeByName(object, name, DISPATCH_PROPERTYPUT, {value}, nullptr) : E_POINTER;
+    VariantClear(&value);
+    return hr;
+}
+
+}  // namespace
+
+bool IsStyleFieldCode(const std::wstring& code) {
+    size_t begin = 0, end = code.size();
+    while (begin < end && IsBlank(code[begin])) ++begin;
+    while (end > begin && IsBlank(code[end - 1])) --end;
+    const std::wstring trimmed = code.substr(begin, end - begin);
+    return wcscasecmp(trimmed.c_str(), citeforge::kStyleFieldCode) == 0;
+}
+
+std::wstring StyleName(const literalstyle::Style& style) {
+    return style.has_common_info() ? citeforge::StyleText(style.common_info().name()) : std::wstring();
+}
+
+// The first style field of the active document (an added reference), null when it has none.
+static IDispatch* FindStyleField(IDispatch* document) {
+    Value fields, count;
+    if (FAILED(Get(document, L"Fields", fields)) || FAILED(Get(fields.object(), L"Count", count))) return nullptr;
+    for (long i = 1; i <= count.number(); ++i) {
+        Value field, code, text;
+        if (FAILED(Get(fields.object(), L"Item", field, {IntVariant(i)})) || !field.object()) continue;
+        if (FAILED(Get(field.object(), L"Code", code)) || FAILED(Get(code.object(), L"Text", text))) continue;
+        const std::wstring codeText = text.text();
+        if (codeText.empty() || !IsStyleFieldCode(codeText)) continue;
+        IDispatch* found = field.object();
+        found->AddRef();
+        return found;
+    }
+    return nullptr;
+}
+
+int CConnect::ParseStyleFromField() {
+    IDispatch* document = ActiveDocument();
+    if (!document) return 0;
+    IDispatch* field = FindStyleField(document);
+    document->Release();
+    if (!field) {
+        STYLE_LOG(L"ParseStyleFromField", L"can't find spFieldStyle");
+        return 0;
+    }
+    Value data;
+    const HRESULT hr = Get(field, L"Data", data);
+    field->Release();
+    if (FAILED(hr)) {
+        STYLE_LOG(L"ParseStyleFromField", L"spFieldStyle 解析失败");
+        return 0;
+    }
+    const std::wstring text = data.text();
+    if (text.empty()) {
+        STYLE_LOG(L"ParseStyleFromField", L"bsTmp bytes length is 0");
+        return 0;
+    }
+    // Base64 is ASCII: any other character makes the data unreadable.
+    std::string ascii;
+    ascii.reserve(text.size());
+    for (wchar_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '\x01');
+    std::string bytes;
+    if (!citeforge::DecodeBase64(ascii, bytes)) {
+        STYLE_LOG(L"ParseStyleFromField", L"uncompress false");
+        return 0;
+    }
+    literalstyle::Style parsed;
+    std::string error;
+    if (!citeforge::InflateStyle(bytes, parsed, nullptr, &error)) {
+        // A stream that inflated but did not parse as a style, or one that did not inflate.
+        STYLE_LOG(L"ParseStyleFromField", error.find("does not hold a style") != std::string::npos
+                                              ? L"ParseFromArray false"
+                                              : L"uncompress false");
+        return 0;
+    }
+    m_style.Clear();
+    m_style.CopyFrom(parsed);
+    m_styleName = StyleName(m_style);
+    return 1;
+}
+
+int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
+    if (!style.IsInitialized()) {
+        STYLE_LOG(L"SaveStyleToWord", L"style Initialized false");
+        return 0;
+    }
+    IDispatch* document = ActiveDocument();
+    if (!document) return 0;
+    IDispatch* field = FindStyleField(document);
+    if (!field) {
+        // A new field at the very start of the main text, else at its end.
+        Value fields;
+        if (FAILED(Get(document, L"Fields", fields))) {
+            document->Release();
+            return 0;
+        }
+        for (int attempt = 0; attempt < 2 && !field; ++attempt) {
+            Value content, range;
+            if (FAILED(Get(document, L"Content", content)) || FAILED(Get(content.object(), L"Duplicate", range))) break;
+            if (attempt == 0) {
+                Put(range.object(), L"Start", IntVariant(0));
+                Put(range.object(), L"End", IntVariant(0));
+            } else {
+                Value end;
+                Get(range.object(), L"End", end);
+                Put(range.object(), L"Start", IntVariant(end.number()));
+            }
+            VARIANT omitted;
+            VariantInit(&omitted);
+            omitted.vt = VT_ERROR;
+            omitted.scode = DISP_E_PARAMNOTFOUND;
+            Value added;
+            if (SUCCEEDED(Get(fields.object(), L"Add", added,
+                              {vemo::platform::com::LentObjectVariant(range.object()), IntVariant(93), omitted, omitted})) &&
+                added.object()) {
+                field = added.object();
+                field->AddRef();
+            }
+        }
+        if (!field) {
+            document->Release();
+            return 0;
+        }
+        Value code, result;
+        Get(field, L"Code", code);
+        Put(code.object(), L"Text", TextVariant(citeforge::kStyleFieldCode));
+        Get(field, L"Result", result);
+        Put(result.object(), L"Text", TextVariant(L""));
+        Value updated;
+        Get(field, L"Update", updated);
+        VARIANT no;
+        VariantInit(&no);
+        no.vt = VT_BOOL;
+        no.boolVal = VARIANT_FALSE;
+        Put(field, L"ShowCodes", no);
+    }
+    document->Release();
+
+    std::string encoded;
+    if (!citeforge::EncodeStyleForDocument(style, encoded)) {
+        field->Release();
+        return 0;
+    }
+    Value type;
+    Get(field, L"Type", type);
+    if (type.number() != 81) {
+        Value deleted;
+        Get(field, L"Delete", deleted);
+        field->Release();
+        return 0;
+    }
+    std::wstring lastError;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const HRESULT hr = Put(field, L"Data", TextVariant(std::wstring(encoded.begin(), encoded.end())));
+        if (SUCCEEDED(hr)) {
+            field->Release();
+            return 1;
+        }
+        wchar_t message[1024] = {};
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr), 0,
+                       message, 1024, nullptr);
+        lastError = message;
+    }
+    field->Release();
+    wchar_t text[2048];
+    std::swprintf(text, 2048, L"参考样式编辑失败。\r\n%ls\r\n请确保Word是否激活或安装了其他插件引起兼容性问题。", lastError.c_str());
+    MessageBoxW(nullptr, text, L"CConnect::SaveStyleToWord", MB_OK | MB_TASKMODAL);
+    return 0;
+}
+
+int CConnect::ParseFormFile(const std::wstring& path, literalstyle::Style& style) {
+    if (path.empty() || !PathFileExistsW(path.c_str())) {
+        STYLE_LOG(L"ParseFormFile", L"file not exist");
+        return 0;
+    }
+    style.Clear();
+    if (!citeforge::ReadStyleFile(path, style)) {
+        STYLE_LOG(L"ParseFormFile", L"ParseFromIstream false");
+        return 0;
+    }
+    return 1;
+}
+
+int CConnect::LoadDefaultStyle(const std::wstring&) {
+    if (ParseStyleFromField()) return 1;
+    const std::wstring path = citeforge::DefaultStylePath(L"国标7714-2005.els");
+    if (path.empty()) return 0;
+    literalstyle::Style style;
+    bool stored = false;
+    if (ParseFormFile(path, style)) {
+        stored = SaveStyleToWord(style) != 0;
+        if (stored && ParseStyleFromField()) {
+            m_styleName = StyleName(m_style);
+            if (m_ribbonUI) {
+                BSTR id = SysAllocString(kStyleLabelId);
+                m_ribbonUI->InvalidateControl(id);
+                SysFreeString(id);
+            }
+            return 1;
+        }
+        if (!stored) STYLE_LOG(L"LoadDefaultStyle", L"LoadDefaultStyle::SaveStyleToWord false");
+    }
+    STYLE_LOG(L"LoadDefaultStyle", L"LoadDefaultStyle::ParseStyleFromField false");
+    return 0;
+}
+
+void CConnect::PublishStyleName() {
+    m_styleName = StyleName(m_style);
+    if (m_labelControlId.empty()) m_labelControlId = kStyleLabelId;
+    if (m_ribbonUI) {
+        BSTR id = SysAllocStringLen(m_labelControlId.data(), static_cast<UINT>(m_labelControlId.size()));
+        m_ribbonUI->InvalidateControl(id);
+        SysFreeString(id);
+    }
+}
+
+}  // namespace wordlink

@@ -1,0 +1,442 @@
+// The add-in library across its real boundaries: registered by vemo-regsvr into the test's
+// registry, loaded by wordhost against a running data server, its ribbon listed and drawn,
+// its style field written into and read from documents that another process opens, and its
+// automation object called from another process.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <sstream>
+#include <thread>
+
+#include "Code/CiteForge/Style/StyleFile.h"
+#include "Code/CiteForge/Style/StyleText.h"
+#include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Platform/Com/Remoting.h"
+#include "Platform/Gdi/AtlImage.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Word/Word.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/MessageBoxLog.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vemo::test::ProgramOutput;
+using vemo::test::ReadFile;
+using vemo::test::WriteFile;
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The add-in's own folder for one test: a link to the built library in a folder of the
+// root, so that its log and the tools it starts are the test's own.
+fs::path AddInFolder() { return vemo::test::Root() / "addin"; }
+fs::path AddInModule() { return AddInFolder() / "libWordLinkX64.so"; }
+
+// The sync folder of the root's ini file (the data folder the add-in needs lies below it).
+void SetSyncPath(const fs::path& sync) {
+    const fs::path docs = vemo::test::Root() / "Documents/Ostar/Vemo Lumio";
+    fs::create_directories(docs);
+    WriteFile(docs / "SyncroSet.ini", "[SyncroSet]\r\nSyncPath=" + sync.string() + "/\r\n");
+}
+
+// Registers the linked library with vemo-regsvr; its printed line.
+std::string Register(const fs::path& module, bool unregister = false) {
+    fs::create_directories(module.parent_path());
+    std::error_code ec;
+    if (!fs::exists(module, ec)) fs::create_symlink(vemo::test::BinDir() / "libWordLinkX64.so", module, ec);
+    std::vector<std::string> args;
+    if (unregister) args.push_back("/u");
+    args.push_back(module.string());
+    return ProgramOutput((vemo::test::BinDir() / "vemo-regsvr").string(), args);
+}
+
+struct HostRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// wordhost with those arguments (and a UI script when given), its output and errors.
+HostRun Host(const std::vector<std::string>& args, const std::string& script = "") {
+    const fs::path errFile = vemo::test::Root() / "host.err";
+    std::string command;
+    if (!script.empty()) {
+        WriteFile(vemo::test::Root() / "script.txt", script);
+        command += "VEMO_UI_SCRIPT=" + Quote((vemo::test::Root() / "script.txt").string()) + " ";
+    }
+    command += Quote((vemo::test::BinDir() / "wordhost").string());
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " 2>" + Quote(errFile.string());
+    HostRun r;
+    r.out = ProgramOutput("/bin/sh", {"-c", command}, &r.status);
+    r.err = ReadFile(errFile);
+    return r;
+}
+
+// The lines of the add-in's tab among wordhost's --ribbon lines.
+std::vector<std::string> TabLines(const std::string& out) {
+    std::vector<std::string> tab;
+    for (const std::string& line : Lines(out))
+        if (line.rfind("Vemo Lumio\t", 0) == 0) tab.push_back(line);
+    return tab;
+}
+
+std::string LabelOf(const std::string& out) {
+    for (const std::string& line : TabLines(out))
+        if (line.find("\tCurrentStyle\t") != std::string::npos) {
+            std::vector<std::string> cols;
+            std::istringstream in(line);
+            for (std::string c; std::getline(in, c, '\t');) cols.push_back(c);
+            return cols.size() > 5 ? cols[5] : "";
+        }
+    return "<none>";
+}
+
+std::string Today() {
+    std::time_t t = std::time(nullptr);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y%m%d", std::localtime(&t));
+    return buf;
+}
+
+std::string AddInLog() { return ReadFile(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log")); }
+
+fs::path NewDocument(const std::string& name, const std::string& text = "正文") {
+    const fs::path path = vemo::test::Root() / name;
+    EXPECT_TRUE(vemo::platform::word::WriteNewFile(path.wstring(), std::wstring(text.begin(), text.end()), nullptr));
+    return path;
+}
+
+std::string Value(const std::string& json, const std::string& key) {
+    const std::string k = "\"" + key + "\":";
+    size_t at = json.find(k);
+    if (at == std::string::npos) return "";
+    at += k.size();
+    if (json[at] == '"') {
+        std::string out;
+        for (size_t i = at + 1; i < json.size() && json[i] != '"'; ++i) out += json[i] == '\\' ? json[++i] : json[i];
+        return out;
+    }
+    return json.substr(at, json.find_first_of(",}", at) - at);
+}
+
+std::vector<std::string> FieldLines(const std::string& out) {
+    std::vector<std::string> fields;
+    for (const std::string& line : Lines(out))
+        if (line.rfind("{\"n\":", 0) == 0) fields.push_back(line);
+    return fields;
+}
+
+std::string StyleNameOf(const std::string& data) {
+    literalstyle::Style style;
+    std::wstring name;
+    if (!citeforge::DecodeStyleFromDocument(data, style, &name)) return "<undecodable>";
+    return vemo::text::WideToUtf8(name);
+}
+
+// Registration writes exactly the keys and values of the two scripts and the type library;
+// unregistration takes the add-in's own away and leaves the shared keys above them.
+TEST(WordLinkRegistration, RegistersTheClassesTheTypeLibraryAndTheWordAddInKey) {
+    const fs::path module = AddInModule();
+    ASSERT_EQ(Register(module), "DllRegisterServer 0x00000000\n");
+    const std::string m = module.string();
+    const std::string reg = (vemo::test::BinDir() / "vemo-reg").string();
+    const std::string connect = "{DCCF9437-21DF-4207-A467-8D8C1B5ADD83}", pane = "{EC25720A-C74B-41C7-AB8D-BCD21B5E6C7F}",
+                      lib = "{8DAE9B2A-33A6-416A-9521-2001B53812A2}";
+    struct Case {
+        std::string key, expected;
+    } cases[] = {
+        {"HKCR\\VemoReferenceAddinX64.Connect",
+         "HKCR\\VemoReferenceAddinX64.Connect\n  (default)\tREG_SZ\tConnect Class\nHKCR\\VemoReferenceAddinX64.Connect\\CLSID\n"
+         "  (default)\tREG_SZ\t" + connect + "\nHKCR\\VemoReferenceAddinX64.Connect\\CurVer\n"
+         "  (default)\tREG_SZ\tVemoReferenceAddinX64.Connect.1\n"},
+        {"HKCR\\VemoReferenceAddinX64.Connect.1",
+         "HKCR\\VemoReferenceAddinX64.Connect.1\n  (default)\tREG_SZ\tConnect Class\n"
+         "HKCR\\VemoReferenceAddinX64.Connect.1\\CLSID\n  (default)\tREG_SZ\t" + connect + "\n"},
+        {"HKCR\\CLSID\\" + connect,
+         "HKCR\\CLSID\\" + connect + "\n  (default)\tREG_SZ\tConnect Class\n"
+         "HKCR\\CLSID\\" + connect + "\\InprocServer32\n  (default)\tREG_SZ\t" + m + "\n  ThreadingModel\tREG_SZ\tApartment\n"
+         "HKCR\\CLSID\\" + connect + "\\ProgID\n  (default)\tREG_SZ\tVemoReferenceAddinX64.Connect.1\n"
+         "HKCR\\CLSID\\" + connect + "\\Programmable\n"
+         "HKCR\\CLSID\\" + connect + "\\TypeLib\n  (default)\tREG_SZ\t" + lib + "\n"
+         "HKCR\\CLSID\\" + connect + "\\VersionIndependentProgID\n  (default)\tREG_SZ\tVemoReferenceAddinX64.Connect\n"},
+        // The control's version-independent ProgID has CurVer and no CLSID.
+        {"HKCR\\WqTaskpaneControlX64",
+         "HKCR\\WqTaskpaneControlX64\n  (default)\tREG_SZ\tTaskpaneControlX64 Class\nHKCR\\WqTaskpaneControlX64\\CurVer\n"
+         "  (default)\tREG_SZ\tWqTaskpaneControlX64.1\n"},
+        {"HKCR\\WqTaskpaneControlX64.1",
+         "HKCR\\WqTaskpaneControlX64.1\n  (default)\tREG_SZ\tTaskpaneControlX64 Class\nHKCR\\WqTaskpaneControlX64.1\\CLSID\n"
+         "  (default)\tREG_SZ\t" + pane + "\n"},
+        {"HKCR\\CLSID\\" + pane,
+         "HKCR\\CLSID\\" + pane + "\n  (default)\tREG_SZ\tTaskpaneControlX64 Class\nHKCR\\CLSID\\" + pane + "\\Control\n"
+         "HKCR\\CLSID\\" + pane + "\\InprocServer32\n  (default)\tREG_SZ\t" + m + "\n  ThreadingModel\tREG_SZ\tApartment\n"
+         "HKCR\\CLSID\\" + pane + "\\MiscStatus\n  (default)\tREG_SZ\t0\nHKCR\\CLSID\\" + pane + "\\MiscStatus\\1\n"
+         "  (default)\tREG_SZ\t131473\nHKCR\\CLSID\\" + pane + "\\ProgID\n  (default)\tREG_SZ\tWqTaskpaneControlX64.1\n"
+         "HKCR\\CLSID\\" + pane + "\\Programmable\nHKCR\\CLSID\\" + pane + "\\ToolboxBitmap32\n  (default)\tREG_SZ\t" + m +
+         ", 179\nHKCR\\CLSID\\" + pane + "\\TypeLib\n  (default)\tREG_SZ\t" + lib + "\nHKCR\\CLSID\\" + pane +
+         "\\Version\n  (default)\tREG_SZ\t1.0\nHKCR\\CLSID\\" + pane +
+         "\\VersionIndependentProgID\n  (default)\tREG_SZ\tWqTaskpaneControlX64\n"},
+        {"HKCR\\TypeLib\\" + lib,
+         "HKCR\\TypeLib\\" + lib + "\nHKCR\\TypeLib\\" + lib + "\\1.0\n  (default)\tREG_SZ\tVemoReferenceAddinX64 1.0 Type Library\n"
+         "HKCR\\TypeLib\\" + lib + "\\1.0\\409\nHKCR\\TypeLib\\" + lib + "\\1.0\\409\\win64\n  (default)\tREG_SZ\t" + m +
+         "\nHKCR\\TypeLib\\" + lib + "\\1.0\\FLAGS\n  (default)\tREG_SZ\t0\nHKCR\\TypeLib\\" + lib + "\\1.0\\HELPDIR\n"
+         "  (default)\tREG_SZ\t" + AddInFolder().string() + "\n"},
+        {"HKCU\\Software\\Microsoft\\Office\\Word\\Addins\\VemoReferenceAddinX64.Connect",
+         "HKCU\\Software\\Microsoft\\Office\\Word\\Addins\\VemoReferenceAddinX64.Connect\n  Description\tREG_SZ\tVemo Lumio Addin\n"
+         "  FriendlyName\tREG_SZ\tVemo Lumio插件\n  LoadBehavior\tREG_DWORD\t0x3\n"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        EXPECT_EQ(ProgramOutput(reg, {"query", c.key, "/s"}, &status), c.expected) << c.key;
+        EXPECT_EQ(status, 0) << c.key;
+    }
+
+    ASSERT_EQ(Register(module, true), "DllUnregisterServer 0x00000000\n");
+    for (const Case& c : cases) {
+        int status = -1;
+        EXPECT_EQ(ProgramOutput(reg, {"query", c.key}, &status), "") << c.key;
+        EXPECT_EQ(status, 1) << c.key;
+    }
+    for (const char* shared : {"HKCR\\CLSID", "HKCU\\Software\\Microsoft\\Office\\Word\\Addins"}) {
+        int status = -1;
+        ProgramOutput(reg, {"query", shared}, &status);
+        EXPECT_EQ(status, 0) << shared;
+    }
+}
+
+class WordLinkHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSyncPath(vemo::test::Root() / "Sync");
+        ASSERT_EQ(Register(AddInModule()), "DllRegisterServer 0x00000000\n");
+        // The data server of the root runs first, so the add-in registers with it (and none is
+        // started on demand to outlive the test).
+        std::string why;
+        ASSERT_TRUE(m_vault.Start(vemo::test::Root().string(), &why)) << why;
+    }
+    recordvault_test::VaultWithSwitchboard m_vault;
+};
+
+const char* const kTab[] = {
+    "Vemo Lumio\t引文操作与管理\tStyle\tlabelControl\tnormal\t当前样式:\t-",
+    "Vemo Lumio\t引文操作与管理\tCurrentStyle\tlabelControl\tnormal\t国标7714-2005\t-",
+    "Vemo Lumio\t引文操作与管理\tInsertRef\tbutton\tlarge\t插入引文\t32x32",
+    "Vemo Lumio\t引文操作与管理\tEditRef\tbutton\tnormal\t编辑引文\t16x16",
+    "Vemo Lumio\t引文操作与管理\tUpdateRef\tbutton\tnormal\t更新引文\t16x16",
+    "Vemo Lumio\t引文操作与管理\tLocateRef\tbutton\tnormal\t定位引文\t16x16",
+    "Vemo Lumio\t引文操作与管理\tEditStyle\tbutton\tlarge\t编辑样式\t32x32",
+    "Vemo Lumio\t引文操作与管理\tChangeStyle\tbutton\tlarge\t更换引文样式\t32x32",
+    "Vemo Lumio\t引文操作与管理\tEditCommonFormat\tbutton\tlarge\t编辑著录格式及布局格式\t32x32",
+    "Vemo Lumio\t引文操作与管理\tRemoveFormat\tbutton\tlarge\t去除格式化\t32x32",
+    "Vemo Lumio\t投稿\tContribute\tbutton\tlarge\t投稿\t32x32",
+    "Vemo Lumio\t投稿\tWrite\tbutton\tnormal\t选择出版物撰写论文\t16x16",
+    "Vemo Lumio\t投稿\tContributionPlatform\tbutton\tnormal\tVemo投稿中心\t16x16",
+    "Vemo Lumio\t投稿\tManageMyLib\tbutton\tnormal\t管理我的投稿库\t16x16",
+};
+
+// Start-up against the running data server: the ribbon of the tab, the default style written
+// into the opened document at position 0, the log beside the module, and every button
+// reaching its command.
+TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
+    const fs::path doc = NewDocument("plain.docx");
+    std::vector<std::string> args = {doc.string(), "--ribbon", "--dump"};
+    for (const char* id : {"InsertRef", "EditRef", "UpdateRef", "LocateRef", "EditStyle", "ChangeStyle", "RemoveFormat",
+                           "EditCommonFormat", "Contribute", "Write", "ManageMyLib", "ContributionPlatform"}) {
+        args.push_back("--press");
+        args.push_back(id);
+    }
+    args.push_back("--quit");
+    HostRun r = Host(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TabLines(r.out), std::vector<std::string>(std::begin(kTab), std::end(kTab)));
+    const auto fields = FieldLines(r.out);
+    ASSERT_EQ(fields.size(), 1u) << r.out;
+    EXPECT_EQ(Value(fields[0], "type"), "81");
+    EXPECT_EQ(Value(fields[0], "code"), "ADDIN VemoSM.UserStyle");
+    EXPECT_EQ(Value(fields[0], "result"), "");
+    EXPECT_EQ(Value(fields[0], "begin"), "0");
+    EXPECT_EQ(StyleNameOf(Value(fields[0], "data")), "国标7714-2005");
+
+    const std::string log = AddInLog();
+    EXPECT_NE(log.find("Connect(CConnect::FinalConstruct, "), std::string::npos) << log;
+    EXPECT_NE(log.find("): FinalConstruct"), std::string::npos) << log;
+    EXPECT_NE(log.find("): FinalRelease"), std::string::npos) << log;
+    // The table's commands in the order pressed, each reached once.
+    std::string commands;
+    for (const std::string& line : Lines(log))
+        if (line.find("CConnect::RunCommand") != std::string::npos) commands += line.substr(line.find("): ") + 3) + "\n";
+    EXPECT_EQ(commands,
+              "command 1 InsertRef\ncommand 2 EditRef\ncommand 3 UpdateRef\ncommand 4 LocateRef\ncommand 5 EditStyle\n"
+              "command 6 ChangeStyle\ncommand 7 RemoveFormat\ncommand 8 EditCommonFormat\ncommand 9 Contribute\n"
+              "command 10 Write\ncommand 11 ManageMyLib\ncommand 12 ContributionPlatform\n");
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+}
+
+// Without an open document every button shows the guard's box and runs nothing.
+TEST_F(WordLinkHost, WithoutADocumentTheGuardStopsEveryCommand) {
+    HostRun r = Host({"--close", "--press", "InsertRef", "--press", "ManageMyLib", "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              std::vector<std::string>(2, "提示|没有可以操作的文档，请先打开文档再进行操作"));
+    EXPECT_EQ(AddInLog().find("RunCommand"), std::string::npos);
+}
+
+// The style field as other programs leave it: found in other letter case or padded with
+// blanks, the first of two used; data that is empty or damaged reads as no style (the label
+// keeps the default name, the field stays as it was).
+TEST_F(WordLinkHost, TheStyleFieldIsReadAsOtherProgramsLeaveIt) {
+    literalstyle::Style apa;
+    std::string apaData, defaultData;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"APA.els"), apa));
+    ASSERT_TRUE(citeforge::EncodeStyleForDocument(apa, apaData));
+    literalstyle::Style gb;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), gb));
+    ASSERT_TRUE(citeforge::EncodeStyleForDocument(gb, defaultData));
+    const std::string apaName = vemo::text::WideToUtf8(citeforge::StyleText(apa.common_info().name()));
+    const std::string notZlib = citeforge::EncodeBase64("not a zlib stream");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> fields;  // code, data
+        std::string label;
+        bool logText;
+        std::string log;
+    } cases[] = {
+        {"other letter case", {{"addin vemosm.userstyle", apaData}}, apaName, false, ""},
+        {"padded by another program", {{" ADDIN VemoSM.UserStyle ", apaData}}, apaName, false, ""},
+        {"the first of two", {{"ADDIN VemoSM.UserStyle", apaData}, {"ADDIN VemoSM.UserStyle", defaultData}}, apaName, false, ""},
+        {"more words", {{"ADDIN VemoSM.UserStyle x", apaData}}, "国标7714-2005", false, ""},
+        {"not base64", {{"ADDIN VemoSM.UserStyle", "@@@@"}}, "国标7714-2005", true, "uncompress false"},
+        {"base64 of no zlib stream", {{"ADDIN VemoSM.UserStyle", notZlib}}, "国标7714-2005", true, "uncompress false"},
+    };
+    for (const Case& c : cases) {
+        const fs::path doc = vemo::test::Root() / "case.docx";
+        // The document is made by wordhost without add-ins, as another program would.
+        std::vector<std::string> make = {"--no-addins", "--type", "正文"};
+        // Each field goes in at the start, so the last given comes first.
+        for (auto f = c.fields.rbegin(); f != c.fields.rend(); ++f)
+            make.insert(make.end(), {"--select", "0:0", "--add-field", f->first, "", f->second});
+        make.insert(make.end(), {"--save", doc.string(), "--quit"});
+        HostRun made = Host(make);
+        ASSERT_EQ(made.status, 0) << made.err;
+        fs::remove(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log"));
+        HostRun r = Host({doc.string(), "--ribbon", "--dump", "--quit"});
+        ASSERT_EQ(r.status, 0) << c.what << r.err;
+        EXPECT_EQ(LabelOf(r.out), c.label) << c.what;
+        if (c.logText) {
+            EXPECT_NE(AddInLog().find(c.log), std::string::npos) << c.what;
+        }
+    }
+}
+
+// The snap shows the tab's images, labels and the style name; the same window on a display.
+TEST_F(WordLinkHost, TheTabIsDrawnWithItsImagesAndTheStyleName) {
+    const fs::path doc = NewDocument("drawn.docx");
+    const fs::path png = vemo::test::Root() / "snap.png";
+    HostRun r = Host({doc.string(), "--snap", png.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    CImage image;
+    ASSERT_EQ(image.Load(png.wstring().c_str()), S_OK);
+    // The insert button's image (its colour) in the strip, and the open tab's dark text.
+    auto count = [&](int x0, int y0, int w, int h, auto pred) {
+        int n = 0;
+        for (uint32_t c : vemo::test::displayed::Rgb(png, x0, y0, w, h)) n += pred(c);
+        return n;
+    };
+    const int insert = count(0, 26, 300, 90, [](uint32_t c) { return c == RGB(200, 60, 40); });
+    EXPECT_GT(insert, 200);  // most of a 32x32 picture
+    const int teal = count(0, 26, 900, 90, [](uint32_t c) { return c == RGB(30, 140, 160); });
+    EXPECT_GT(teal, 200);    // the change-style button's
+    const int dark = count(0, 50, 110, 25, [](uint32_t c) { return GetRValue(c) < 90 && GetGValue(c) < 90; });
+    EXPECT_GT(dark, 20);     // "国标7714-2005" under "当前样式:"
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordhost", {doc.string()},
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", png, 300);
+    EXPECT_NE(at.first, -1) << ReadFile(shown / "stderr");
+}
+
+// Another process calls the published object by name; without add-ins there is none.
+TEST_F(WordLinkHost, OtherProgramsCallThePublishedObjectByName) {
+    const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+    {
+        vemo::test::ChildProcess host("wordhost", {"--automation"});
+        std::string out;
+        int status = -1;
+        for (int i = 0; i < 1500; ++i) {
+            out = ProgramOutput(wordctl, {"call", "VemoReferenceAddinX64.Connect", "OnGetImage", "CRYW"}, &status);
+            if (status == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the host has published itself
+        }
+        EXPECT_EQ(status, 0) << host.ErrorText();
+        EXPECT_EQ(out.rfind("call OnGetImage 0x00000000 ", 0), 0u) << out;
+        host.Kill();
+    }
+    {
+        vemo::test::ChildProcess host("wordhost", {"--automation", "--no-addins"});
+        int status = -1;
+        std::string out;
+        for (int i = 0; i < 1500; ++i) {
+            out = ProgramOutput(wordctl, {"get", "Documents.Count"}, &status);
+            if (status == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(status, 0);
+        ProgramOutput(wordctl, {"call", "VemoReferenceAddinX64.Connect", "OnGetImage", "CRYW"}, &status);
+        EXPECT_EQ(status, 1);
+        host.Kill();
+    }
+}
+
+// No sync folder: the box, "Vemo Lumio.exe" opened beside the module on OK, and the add-in
+// loads all the same.
+TEST_F(WordLinkHost, WithoutASyncFolderTheUserIsToldAndTheAddInStillLoads) {
+    const fs::path blocker = vemo::test::Root() / "not-a-folder";
+    WriteFile(blocker, "a file where the sync folder should be");
+    SetSyncPath(blocker / "Sync");
+    // The main program beside the module: a script that notes its start.
+    const fs::path started = vemo::test::Root() / "main-program.txt";
+    WriteFile(AddInFolder() / "Vemo Lumio", "#!/bin/sh\necho \"$0\" >> '" + started.string() + "'\n");
+    fs::permissions(AddInFolder() / "Vemo Lumio", fs::perms::owner_all);
+    // The box comes while the add-in loads, before the host plays a UI script: it takes OK.
+    HostRun r = Host({"--ribbon", "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TabLines(r.out).size(), 14u);
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              std::vector<std::string>{"提示|数据同步路径不存在，请启动Vemo Lumio，设置同步路径，并同步数据!"});
+    // The program runs on its own: its note comes once it has started.
+    for (int i = 0; i < 500 && ReadFile(started).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(started), (AddInFolder() / "Vemo Lumio").string() + "\n");
+    const std::string log = AddInLog();
+    EXPECT_NE(log.find("打开路径:" + (AddInFolder() / "Vemo Lumio.exe").string() + "，返回结果："), std::string::npos) << log;
+}
+
+// Loaded by automation (connect mode 2 or 3) the add-in stays inactive: nothing published.
+TEST_F(WordLinkHost, LoadedByAutomationItStaysInactive) {
+    for (const char* mode : {"2", "3"}) {
+        HostRun r = Host({"--connect-mode", mode, "--call", "OnGetLabel", "--quit"});
+        EXPECT_EQ(r.status, 3) << mode << r.out;
+    }
+}
+
+}  // namespace
