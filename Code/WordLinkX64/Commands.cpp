@@ -7,6 +7,7 @@
 
 #include "Code/WordLinkX64/AddInModule.h"
 #include "Code/WordLinkX64/Connect.h"
+#include "Code/WordLinkX64/ToolBridge.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Com/Picture.h"
 #include "Platform/Gdi/Gdi.h"
@@ -46,6 +47,7 @@ bool CConnect::RunCommand(int position) {
     // The commands themselves are methods of their own files; each starts here.
     ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::RunCommand", __LINE__, 0, L"command %d %ls", row->position,
                                     row->id);
+    ReportOperation(row->usageCode);
     return true;
 }
 

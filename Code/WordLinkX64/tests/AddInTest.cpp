@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <sstream>
@@ -343,6 +344,33 @@ TEST_F(WordLinkHost, TheStyleFieldIsReadAsOtherProgramsLeaveIt) {
         if (c.logText) {
             EXPECT_NE(AddInLog().find(c.log), std::string::npos) << c.what;
         }
+    }
+}
+
+// Commands send their usage reports to Restyler without waiting, and at the end the
+// submission windows are closed through HandIn; both are the test double beside the module.
+TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd) {
+    for (const char* tool : {"Restyler", "HandIn"})
+        fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", AddInFolder() / tool);
+    const fs::path doc = NewDocument("reported.docx");
+    HostRun r = Host({doc.string(), "--press", "InsertRef", "--press", "ManageMyLib", "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path log = vemo::test::Root() / "tooldouble.log";
+    // The tools run on their own; their lines come once all three have started.
+    for (int i = 0; i < 500 && Lines(ReadFile(log)).size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<std::string> lines = Lines(ReadFile(log));
+    std::sort(lines.begin(), lines.end());
+    ASSERT_EQ(lines.size(), 3u) << ReadFile(log);
+    EXPECT_EQ(lines[2], "closeAll|111");
+    std::string window;
+    for (int i = 0; i < 2; ++i) {
+        const std::string& line = lines[i];
+        ASSERT_EQ(line.rfind("SubmitOperation@", 0), 0u) << line;
+        const std::string w = line.substr(16, line.find('#') - 16);
+        EXPECT_GT(std::stoul(w), 0u);
+        if (i == 1) EXPECT_EQ(w, window);  // the one hidden window of the reports
+        window = w;
+        EXPECT_EQ(line.substr(line.find('#')), i == 0 ? "#WordAddin|100" : "#WordAddin|110");
     }
 }
 
