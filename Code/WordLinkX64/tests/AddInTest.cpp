@@ -78,7 +78,8 @@ struct HostRun {
 // wordhost with those arguments (and a UI script when given), its output and errors.
 HostRun Host(const std::vector<std::string>& args, const std::string& script = "") {
     const fs::path errFile = vemo::test::Root() / "host.err";
-    std::string command;
+    // The loading trace (debugger output) goes to standard error.
+    std::string command = "VEMO_DEBUG_OUTPUT=1 ";
     if (!script.empty()) {
         WriteFile(vemo::test::Root() / "script.txt", script);
         command += "VEMO_UI_SCRIPT=" + Quote((vemo::test::Root() / "script.txt").string()) + " ";
@@ -371,6 +372,30 @@ TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd)
         if (i == 1) EXPECT_EQ(w, window);  // the one hidden window of the reports
         window = w;
         EXPECT_EQ(line.substr(line.find('#')), i == 0 ? "#WordAddin|100" : "#WordAddin|110");
+    }
+}
+
+// Below version "12.0" the add-in keeps a command bar of its own: made at the first start,
+// found at the next (only its temporary buttons are added again); a click runs the command of
+// the button's position.
+TEST_F(WordLinkHost, OldVersionsGetTheCommandBar) {
+    const fs::path doc = NewDocument("old.docx");
+    HostRun first = Host({doc.string(), "--version", "11.0", "--press", "更换引文样式", "--press", "Vemo投稿中心", "--quit"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("WordLinkX64::工具条不存在新创建。"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("WordLinkX64::新添加按钮[插入引文]。"), std::string::npos) << first.err;
+    HostRun second = Host({doc.string(), "--version", "11.0", "--quit"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.err.find("工具条不存在新创建"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("WordLinkX64::新添加按钮[Vemo投稿中心]。"), std::string::npos) << second.err;
+    std::string commands;
+    for (const std::string& line : Lines(AddInLog()))
+        if (line.find("CConnect::RunCommand") != std::string::npos) commands += line.substr(line.find("): ") + 3) + "\n";
+    EXPECT_EQ(commands, "command 6 ChangeStyle\ncommand 12 ContributionPlatform\n");
+    // Version texts compare as text: "16.0" and "9.0" take the ribbon only.
+    for (const char* version : {"16.0", "9.0"}) {
+        HostRun r = Host({doc.string(), "--version", version, "--quit"});
+        EXPECT_EQ(r.err.find("工具条"), std::string::npos) << version;
     }
 }
 
