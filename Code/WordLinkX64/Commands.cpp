@@ -51,14 +51,6 @@ bool CConnect::RunCommand(int position) {
     return true;
 }
 
-// ---- The command bar -----------------------------------------------------------------------
-
-namespace {
-
-using vemo::platform::com::IntVariant;
-using vemo::platform::com::TextVariant;
-using vemo::platform::word::InvokeByName;
-
 VARIANT Omitted() {
     VARIANT v;
     VariantInit(&v);
@@ -74,6 +66,14 @@ VARIANT Flag(bool value) {
     v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
     return v;
 }
+
+// ---- The command bar -----------------------------------------------------------------------
+
+namespace {
+
+using vemo::platform::com::IntVariant;
+using vemo::platform::com::TextVariant;
+using vemo::platform::word::InvokeByName;
 
 // A member call whose arguments are cleared after it; the result (VT_EMPTY on failure).
 VARIANT Call(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT> args, HRESULT* hr) {

@@ -31,6 +31,10 @@ const CommandRow* CommandAt(int position);
 // resource (32-bit with its alpha; null when the resource is missing or does not decode).
 WORD RibbonImageId(const std::wstring& name);
 IDispatch* PictureOfPng(WORD id);
+// Arguments of calls on the host's objects: an omitted optional one, and a VARIANT_BOOL.
+VARIANT Omitted();
+VARIANT Flag(bool value);
+
 // The ribbon description as handed to the host (empty when the resource is missing).
 std::wstring RibbonXml();
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Header/CiteForge/LiteralStyle.h"
 #include "Code/WordLinkX64/WordLinkX64Lib.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Com/AtlCom.h"

@@ -9,8 +9,9 @@
 
 #include <cwchar>
 
-#include "Code/CiteForge/Style/StyleFile.h"
-#include "Code/CiteForge/Style/StyleText.h"
+#include "Header/CiteForge/StyleFile.h"
+#include "Header/CiteForge/StyleText.h"
+#include "Code/WordLinkX64/Commands.h"
 #include "Code/WordLinkX64/Connect.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Error.h"
@@ -156,13 +157,9 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
                 Get(range.object(), L"End", end);
                 Put(range.object(), L"Start", IntVariant(end.number()));
             }
-            VARIANT omitted;
-            VariantInit(&omitted);
-            omitted.vt = VT_ERROR;
-            omitted.scode = DISP_E_PARAMNOTFOUND;
             Value added;
             if (SUCCEEDED(Get(fields.object(), L"Add", added,
-                              {vemo::platform::com::LentObjectVariant(range.object()), IntVariant(93), omitted, omitted})) &&
+                              {vemo::platform::com::LentObjectVariant(range.object()), IntVariant(93), Omitted(), Omitted()})) &&
                 added.object()) {
                 field = added.object();
                 field->AddRef();
@@ -179,11 +176,7 @@ int CConnect::SaveStyleToWord(const literalstyle::Style& style) {
         Put(result.object(), L"Text", TextVariant(L""));
         Value updated;
         Get(field, L"Update", updated);
-        VARIANT no;
-        VariantInit(&no);
-        no.vt = VT_BOOL;
-        no.boolVal = VARIANT_FALSE;
-        Put(field, L"ShowCodes", no);
+        Put(field, L"ShowCodes", Flag(false));
     }
     document->Release();
 

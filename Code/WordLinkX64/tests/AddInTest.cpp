@@ -11,9 +11,9 @@
 #include <sstream>
 #include <thread>
 
-#include "Code/CiteForge/Style/StyleFile.h"
-#include "Code/CiteForge/Style/StyleText.h"
-#include "Code/CiteForge/Style/literalstyle.pb.h"
+#include "Header/CiteForge/StyleFile.h"
+#include "Header/CiteForge/StyleText.h"
+#include "Header/CiteForge/LiteralStyle.h"
 #include "Platform/Com/Remoting.h"
 #include "Platform/Gdi/AtlImage.h"
 #include "Platform/Text/Unicode.h"
