@@ -2,6 +2,9 @@
 // tests/sleepers (each writes how it was started to VEMO_ROOT/sleepers/<name>.<pid>).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -21,6 +24,23 @@ using namespace std::chrono_literals;
 using recordvault_test::WaitUntil;
 
 namespace {
+
+// Ends every process that runs under `root` (a data server or web-access program that a
+// service of that root started on demand would otherwise outlive the test and hold its output).
+struct EndProcessesOfRoot {
+    std::string root;
+    ~EndProcessesOfRoot() {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (pid == getpid()) continue;
+            const std::string env = vemo::test::ReadFile(e.path() / "environ");
+            if (env.find("VEMO_ROOT=" + root + '\0') != std::string::npos) kill(pid, SIGKILL);
+        }
+    }
+};
 
 struct Sleeper {
     HANDLE process = nullptr;
@@ -137,6 +157,7 @@ TEST(Companions, TheDownloadServiceIsAskedFirstWhenItsWindowIsThereElseEndedUnas
     // A service whose window this program cannot see (it runs under another root, with a data
     // server mutex of its own held by a sleeper there) is ended unasked.
     vemo::test::TempDir other("fetchhub-other");
+    EndProcessesOfRoot endOther{other.str()};
     fs::create_directories(other.path() / "sleepers");
     vemo::test::WriteFile(other.path() / "sleepers" / "Bulletin.hold", "Global\\DataSrvDBStart\n");
     const std::string ownRoot = vemo::test::Root().string();
