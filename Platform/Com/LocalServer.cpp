@@ -8,6 +8,7 @@
 // publishes the class, or that has not published it after 30 s (then it is killed), gives
 // CO_E_SERVER_EXEC_FAILURE.
 
+#include "Platform/System/SpawnAttributes.h"
 #include "Platform/Com/Activation.h"
 
 #include <fcntl.h>
@@ -76,16 +77,7 @@ pid_t Start(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    vemo::platform::InitChildSpawnAttributes(&attr);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

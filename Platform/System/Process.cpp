@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/System/SpawnAttributes.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/ShellText.h"
@@ -494,16 +495,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, cons
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    vemo::platform::InitChildSpawnAttributes(&attr);
     int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
