@@ -13,6 +13,7 @@
 
 #include "Code/DocReader/ReaderView.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Text/Unicode.h"
@@ -129,6 +130,78 @@ std::wstring IdOf(const VARIANT& v) {
     return id;
 }
 
+// The outline as the catalogue tree reads it: a list of entries (level, title; the engine
+// knows no entry's page, so each says 0), a snapshot of the document's outline.
+template <class I>
+class OutlineObject : public I {
+public:
+    explicit OutlineObject(const IID& iid) : m_iid(iid) {}
+    virtual ~OutlineObject() = default;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, m_iid))
+            return E_NOINTERFACE;
+        *ppv = static_cast<I*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG r = --m_refs;
+        if (!r) delete this;
+        return r;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    IID m_iid;
+    std::atomic<ULONG> m_refs{1};
+};
+
+class OutlineEntry final : public OutlineObject<ICatalogEntry> {
+public:
+    explicit OutlineEntry(vemo::platform::reader::OutlineItem item)
+        : OutlineObject(IID_ICatalogEntry), m_item(std::move(item)) {}
+    HRESULT get_Page(LONG* page) override { return page ? (*page = 0, S_OK) : E_POINTER; }
+    HRESULT get_Level(LONG* level) override { return level ? (*level = m_item.level, S_OK) : E_POINTER; }
+    HRESULT get_Title(BSTR* title) override {
+        if (!title) return E_POINTER;
+        *title = SysAllocStringLen(m_item.title.data(), static_cast<UINT>(m_item.title.size()));
+        return S_OK;
+    }
+
+private:
+    vemo::platform::reader::OutlineItem m_item;
+};
+
+class OutlineList final : public OutlineObject<ICatalogEntryList> {
+public:
+    explicit OutlineList(std::vector<vemo::platform::reader::OutlineItem> items)
+        : OutlineObject(IID_ICatalogEntryList), m_items(std::move(items)) {}
+    HRESULT get_Count(LONG* count) override {
+        return count ? (*count = static_cast<LONG>(m_items.size()), S_OK) : E_POINTER;
+    }
+    HRESULT get_Item(LONG index, IUnknown** entry) override {
+        if (!entry) return E_POINTER;
+        *entry = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= m_items.size()) return E_INVALIDARG;
+        *entry = static_cast<ICatalogEntry*>(new OutlineEntry(m_items[static_cast<size_t>(index)]));
+        return S_OK;
+    }
+
+private:
+    std::vector<vemo::platform::reader::OutlineItem> m_items;
+};
+
 class ReaderControl : public IDispatch, public IConnectionPointContainer, public IAxHostedControl {
 public:
     ReaderControl() : m_events(static_cast<IDispatch*>(this), this, DIID_IDocReaderEvents) {
@@ -136,6 +209,8 @@ public:
         m_view.onDisplayChanged = [this] { m_events.Fire(kReaderEventDisplayChanged, {}); };
         m_view.onScrolled = [this](int y) { m_events.Fire(kReaderEventScrolled, {Int(y)}); };
         m_view.onSelection = [this](int kind) { m_events.Fire(kReaderEventSelection, {Int(kind)}); };
+        m_view.onZoomPercent = [this](int percent) { m_events.Fire(kReaderEventZoomPercent, {Int(percent)}); };
+        m_view.onUserZoom = [this] { m_events.Fire(kReaderEventZoomChanged, {Int(0)}); };
         m_view.onAnnotation = [this](int kind, const docreader::Mark& m) {
             IDispatch* o = MakeAnnotation(m);
             m_events.Fire(kReaderEventAnnotation, {Int(kind), Object(o)});
@@ -286,6 +361,23 @@ public:
                 } else {
                     setInt(m_view.Layout());
                 }
+                return S_OK;
+            case kReaderSetLayout:
+                if (!need(1) || !ArgInt(arg(0), &a)) return DISP_E_TYPEMISMATCH;
+                m_view.SetLayout(a);
+                return S_OK;
+            case kReaderLayoutNow:
+                setInt(m_view.Layout());
+                return S_OK;
+            case kReaderOutline:
+                if (result) {
+                    result->vt = VT_UNKNOWN;
+                    result->punkVal = static_cast<ICatalogEntryList*>(new OutlineList(m_view.Outline()));
+                }
+                return S_OK;
+            case kReaderScrollTo:
+                if (!need(2) || !ArgInt(arg(0), &b) || !ArgInt(arg(1), &a)) return DISP_E_TYPEMISMATCH;
+                m_view.ScrollTo(b != 0, a);
                 return S_OK;
             case kReaderViewExtents: {
                 if (!need(4)) return DISP_E_BADPARAMCOUNT;

@@ -264,7 +264,12 @@ bool ReaderView::SetZoom(double zoom) {
                                    : p.rc.top + static_cast<int>(std::lround(within * (p.rc.bottom - p.rc.top)));
     ClampScroll();
     Changed();
+    if (onZoomPercent) onZoomPercent(static_cast<int>(std::floor(m_zoom * 100 + 1e-6)));
     return true;
+}
+
+std::vector<vemo::platform::reader::OutlineItem> ReaderView::Outline() const {
+    return m_doc ? m_doc->Outline() : std::vector<vemo::platform::reader::OutlineItem>{};
 }
 
 void ReaderView::SetLayout(int layout) {
@@ -724,6 +729,11 @@ LRESULT ReaderView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             SetFocus(m_hwnd);
             if (onMouse) onMouse(kReaderEventClick, x, y, msg == WM_LBUTTONDOWN ? 1 : 2);
             if (msg != WM_LBUTTONDOWN || !m_doc) return 0;
+            if (m_tool == kToolZoomIn || m_tool == kToolZoomOut) {
+                if (SetZoom(m_tool == kToolZoomIn ? m_zoom * kZoomToolStep : m_zoom / kZoomToolStep) && onUserZoom)
+                    onUserZoom();
+                return 0;
+            }
             const POINT at{x, y};
             const bool shapeTool =
                 m_tool == kToolLine || m_tool == kToolCurve || m_tool == kToolRectangle || m_tool == kToolEllipse;

@@ -23,7 +23,9 @@
 // on a page draws that mark (a drag under 3 pixels makes none); with any other tool a click
 // on a mark selects it (selection kind 3), elsewhere a drag selects text (kind 1; with
 // kToolImage or kToolRecognize a part of the page's picture, kind 2, framed) and a click ends a selection
-// (kind 0). Every change of the selection kind raises onSelection.
+// (kind 0); with kToolZoomIn or kToolZoomOut a click zooms in or out by kZoomToolStep and
+// raises onUserZoom. Every change of the selection kind raises onSelection, every change of
+// the zoom onZoomPercent.
 
 #include <functional>
 #include <map>
@@ -41,7 +43,12 @@ class ReaderView {
 public:
     static constexpr int kGap = 10;
     static constexpr COLORREF kGround = RGB(128, 128, 128);
-    static constexpr double kMinZoom = 0.1, kMaxZoom = 8.0;
+    // The zoom's bounds: below and above what a host allows, so that a host sees and mends
+    // a zoom out of its own range.
+    static constexpr double kMinZoom = 0.05, kMaxZoom = 8.0;
+    // A click with the zoom tools multiplies or divides the zoom by this.
+    static constexpr double kZoomToolStep = 1.25;
+    static constexpr int kToolZoomOut = 12, kToolZoomIn = 13;
     static constexpr int kToolText = 1, kToolImage = 2, kToolRecognize = 3, kToolLine = 5, kToolCurve = 6, kToolRectangle = 9,
                          kToolEllipse = 10;
     static constexpr COLORREF kSelectionTint = RGB(153, 201, 255);
@@ -58,6 +65,8 @@ public:
     bool Open(const std::wstring& path);
     void Close();
     int PageCount() const;
+    // The document's outline (empty without a document).
+    std::vector<vemo::platform::reader::OutlineItem> Outline() const;
     int CurrentPage() const { return m_doc ? m_current : 0; }
     // In 1/7200 inch (points × 100, rounded).
     bool PageSize(int page, int* width, int* height) const;
@@ -121,6 +130,10 @@ public:
     std::function<void(int kind)> onSelection;
     // A mark was made (0) by the user or by MarkSelection.
     std::function<void(int kind, const Mark& mark)> onAnnotation;
+    // The zoom changed (its integer percent).
+    std::function<void(int percent)> onZoomPercent;
+    // The user zoomed with a zoom tool.
+    std::function<void()> onUserZoom;
     // The user clicked a mark.
     std::function<void(const Mark& mark)> onAnnotationChosen;
 

@@ -31,12 +31,16 @@ enum EDocReaderDispId : DISPID {
     kReaderPageSize = 4,        // page, out w, out h (1/7200 inch) -> bool
     kReaderGoToPage = 5,        // page, 0 -> bool
     kReaderSetZoom = 6,         // mode, float: the factor (mode kReaderZoomFitWidth: the widest page fits)
+    kReaderSetLayout = 7,       // layout (1 continuous, 2 facing, 3 continuous facing, 4 single); others refused
     kReaderCurrentPage = 8,     // -> int
+    kReaderOutline = 10,        // -> the outline's entry list (IUnknown answering IID_ICatalogEntryList of
+                                //    Header/ViewerPlus/IViewerPlus.h; its entries' page is 0), empty without a document
     kReaderObjectAt = 11,       // x, y (the control's pixels), out page under the point (0 none) -> the annotation there or null
     kReaderTool = 13,           // property int
     kReaderPageWindow = 14,     // -> int: the layout (1 continuous, 2 facing, 3 continuous facing, 4 single); put sets it
     kReaderOpened = 17,         // property int
     kReaderViewExtents = 18,    // out left, top, right, bottom of the view in document pixels
+    kReaderScrollTo = 19,       // 1 (vertical) or 0 (horizontal), position: scrolls there, kept in range
     kReaderScrollPos = 20,      // 1 (vertical) or 0 (horizontal) -> int; put (which, position) scrolls there, kept in range
     kReaderPageRect = 21,       // page, out left, top, right, bottom in the control's pixels -> bool
     kReaderZoom = 22,           // property float
@@ -54,6 +58,7 @@ enum EDocReaderDispId : DISPID {
     kReaderAnnotationXml = 45,  // annotation -> its Item element, or null for one the document lacks
     kReaderMarkSelection = 46,  // 1 highlight or 2 underline, colour (COLORREF, -1 the default) -> the new annotation or null
     kReaderRemoveAnnotation = 47,  // id, integer -> bool
+    kReaderLayoutNow = 49,      // -> int: the layout in force (as kReaderPageWindow gives it)
     kReaderFocusFlag = 56,      // false
     kReaderSelectedAnnotation = 60,  // -> the selected annotation or null
     kReaderMarkCurrent = 69,    // annotation, -1, 0 -> bool: it becomes the selected one
@@ -85,8 +90,10 @@ enum EDocReaderEventId : DISPID {
     kReaderEventScrolled = 4,        // vertical position
     kReaderEventAnnotation = 5,      // kind (0 made), annotation
     kReaderEventSelection = 6,       // kind (0 none, 1 text, 2 picture, 3 annotation)
+    kReaderEventZoomChanged = 7,     // flag: 0 the user zoomed in the reader (its zoom tools 12 and 13)
     kReaderEventPageChanged = 8,     // page
     kReaderEventAnnotationChosen = 12,  // annotation (clicked)
+    kReaderEventZoomPercent = 15,    // percent: the zoom after any change, integer part of zoom x 100
     kReaderEventDisplayChanged = 18,
 };
 

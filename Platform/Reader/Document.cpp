@@ -14,6 +14,7 @@
 #include <poppler-global.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <poppler-toc.h>
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/ReaderInternal.h"
@@ -137,6 +138,25 @@ std::unique_ptr<PdfDocument> PdfDocument::Open(const std::wstring& path, OpenFai
 }
 
 int PdfDocument::PageCount() const { return static_cast<int>(m_impl->pages.size()); }
+
+std::vector<OutlineItem> PdfDocument::Outline() const {
+    std::vector<OutlineItem> out;
+    std::lock_guard<std::mutex> lock(detail::ReaderLock());
+    try {
+        std::unique_ptr<poppler::toc> toc(m_impl->doc->create_toc());
+        if (!toc || !toc->root()) return out;
+        auto walk = [&](auto& self, const poppler::toc_item* item, int level) -> void {
+            for (const poppler::toc_item* child : item->children()) {
+                out.push_back(OutlineItem{level, FromPoppler(child->title())});
+                self(self, child, level + 1);
+            }
+        };
+        walk(walk, toc->root(), 1);
+    } catch (const std::exception& e) {
+        LibraryFailed("Outline", 0, e);
+    }
+    return out;
+}
 
 bool PdfDocument::PageSize(int page, double* width, double* height) const {
     std::lock_guard<std::mutex> lock(detail::ReaderLock());

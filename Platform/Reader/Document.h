@@ -31,6 +31,13 @@ struct PageBox {
     double Height() const { return bottom - top; }
 };
 
+// An entry of the document's outline (its table of contents), in the outline's order: its
+// depth (1 the top level) and its title. Poppler's C++ interface gives no entry's target.
+struct OutlineItem {
+    int level = 1;
+    std::wstring title;
+};
+
 // The largest bitmap RenderPage makes, a side and in all.
 constexpr int kMaxRenderSide = 32767;
 constexpr long long kMaxRenderPixels = 64LL * 1024 * 1024;
@@ -44,6 +51,8 @@ public:
     PdfDocument& operator=(const PdfDocument&) = delete;
 
     int PageCount() const;
+    // The outline's entries, depth first; empty when the document has none.
+    std::vector<OutlineItem> Outline() const;
     // The page's shown size in points; false for a page outside the document.
     bool PageSize(int page, double* width, double* height) const;
     // The page drawn at `scale` pixels per point (96.0 / 72 is 100 % on the screen) on a

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
@@ -59,6 +60,7 @@ LONG IntProp(IDispatch* d, DISPID id) {
 class Sink : public IDispatch {
 public:
     std::vector<std::string> seen;
+    std::vector<std::string> zooms;  // the zoom events: "7 0", "15 150"
     std::wstring lastId;  // of the last annotation an event carried
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         *ppv = (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) ? static_cast<IDispatch*>(this) : nullptr;
@@ -70,6 +72,8 @@ public:
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+        if ((id == kReaderEventZoomChanged || id == kReaderEventZoomPercent) && p->cArgs == 1)
+            zooms.push_back(std::to_string(id) + " " + std::to_string(p->rgvarg[0].lVal));
         if (id != kReaderEventPageChanged && id != kReaderEventDisplayChanged && id != kReaderEventSelection &&
             id != kReaderEventAnnotation && id != kReaderEventAnnotationChosen)
             return S_OK;
@@ -290,6 +294,80 @@ TEST_F(ReaderControlTest, LayoutsPlaceOneTwoOrAllPages) {
     EXPECT_EQ(PageRect(2).top, PageRect(1).top);
     EXPECT_EQ(PageRect(3).top, PageRect(1).bottom + 10);
     EXPECT_EQ(PageRect(5).top, PageRect(3).bottom + 10);
+}
+
+// The layout by its call (7) and read back (49), the outline (10), scrolling to a position
+// (19), and the zoom events: every change reports its percent (15), a click with a zoom
+// tool also that the user zoomed (7 with 0).
+TEST_F(ReaderControlTest, LayoutOutlineScrollingAndZoomEvents) {
+    ASSERT_TRUE(pdf::WriteBookPdf(File("book.pdf"), {{595, 842}, {842, 595}, {595, 842}},
+                                  {{1, 1, "第一章"}, {2, 2, "1.1"}, {1, 3, "Chapter 2"}}));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("book.pdf"))}));
+    for (LONG layout : {2, 4, 3, 1}) {
+        EXPECT_EQ(Call(kReaderSetLayout, {Int(layout)}), S_OK);
+        EXPECT_EQ(Long(kReaderLayoutNow), layout);
+    }
+    EXPECT_EQ(Call(kReaderSetLayout, {Int(9)}), S_OK);  // refused: the layout stays
+    EXPECT_EQ(Long(kReaderLayoutNow), 1);
+
+    auto outline = [&] {
+        VARIANT r;
+        VariantInit(&r);
+        EXPECT_EQ(Call(kReaderOutline, {}, &r), S_OK);
+        std::vector<std::string> lines;
+        ICatalogEntryList* list = nullptr;
+        if (r.vt == VT_UNKNOWN && r.punkVal &&
+            SUCCEEDED(r.punkVal->QueryInterface(IID_ICatalogEntryList, reinterpret_cast<void**>(&list)))) {
+            LONG n = 0;
+            list->get_Count(&n);
+            for (LONG i = 0; i < n; ++i) {
+                IUnknown* unk = nullptr;
+                ICatalogEntry* e = nullptr;
+                if (FAILED(list->get_Item(i, &unk)) || FAILED(unk->QueryInterface(IID_ICatalogEntry, reinterpret_cast<void**>(&e))))
+                    break;
+                LONG level = 0, page = -1;
+                BSTR title = nullptr;
+                e->get_Level(&level);
+                e->get_Page(&page);
+                e->get_Title(&title);
+                lines.push_back(std::to_string(level) + " " + std::to_string(page) + " " + vemo::text::WideToUtf8(title));
+                SysFreeString(title);
+                e->Release();
+                unk->Release();
+            }
+            IUnknown* past = nullptr;
+            EXPECT_EQ(list->get_Item(n, &past), E_INVALIDARG);
+            list->Release();
+        }
+        VariantClear(&r);
+        return lines;
+    };
+    EXPECT_EQ(outline(), (std::vector<std::string>{"1 0 第一章", "2 0 1.1", "1 0 Chapter 2"}));
+
+    Call(kReaderZoom, {Float(1.0f)}, nullptr, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(Call(kReaderScrollTo, {Int(1), Int(700)}), S_OK);
+    EXPECT_EQ(Long(kReaderScrollPos), 700);
+    EXPECT_EQ(Call(kReaderScrollTo, {Int(1), Int(1000000)}), S_OK);  // kept in range
+    const LONG bottom = Long(kReaderScrollPos);
+    EXPECT_GT(bottom, 700);
+    EXPECT_LT(bottom, 1000000);
+    EXPECT_EQ(Call(kReaderScrollTo, {Int(1)}), DISP_E_TYPEMISMATCH);
+
+    sink.zooms.clear();
+    Call(kReaderZoom, {Float(1.5f)}, nullptr, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(sink.zooms, (std::vector<std::string>{"15 150"}));
+    sink.zooms.clear();
+    Call(kReaderTool, {Int(13)}, nullptr, DISPATCH_PROPERTYPUT);
+    HWND w = GetWindow(host, GW_CHILD);
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+    EXPECT_EQ(sink.zooms, (std::vector<std::string>{"15 187", "7 0"}));  // 1.5 x 1.25
+    Call(kReaderClose, {});
+    EXPECT_EQ(outline(), std::vector<std::string>{});
+    // A document without an outline gives an empty list.
+    ASSERT_TRUE(pdf::WriteTextPdf(File("plain.pdf"), 2, pdf::kA4Width, pdf::kA4Height));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("plain.pdf"))}));
+    EXPECT_EQ(outline(), std::vector<std::string>{});
 }
 
 TEST_F(ReaderControlTest, DrawsThePagesOnAGreyGround) {

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,40 +11,81 @@
 
 namespace vemo::platform::reader::testing {
 
-bool WriteTextPdf(const std::string& path, int pages, double width, double height, const std::string& body) {
+namespace {
+
+// The heading "Page N" and the body's lines, then the page is finished.
+void DrawTextPage(cairo_t* cr, int number, const std::string& body) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_font_size(cr, 28);
+    cairo_move_to(cr, 72, 100);
+    const std::string heading = "Page " + std::to_string(number);
+    cairo_show_text(cr, heading.c_str());
+    cairo_set_font_size(cr, 12);
+    double y = 160;
+    size_t start = 0;
+    while (start <= body.size() && !body.empty()) {
+        size_t end = body.find('\n', start);
+        const std::string line = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        cairo_move_to(cr, 72, y);
+        cairo_show_text(cr, line.c_str());
+        y += 16;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    cairo_show_page(cr);
+}
+
+cairo_surface_t* NewSurface(const std::string& path, double width, double height) {
     cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        return false;
+        return nullptr;
     }
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "vemo test pages");
-    cairo_t* cr = cairo_create(surface);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    for (int p = 1; p <= pages; ++p) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_font_size(cr, 28);
-        cairo_move_to(cr, 72, 100);
-        const std::string heading = "Page " + std::to_string(p);
-        cairo_show_text(cr, heading.c_str());
-        cairo_set_font_size(cr, 12);
-        double y = 160;
-        size_t start = 0;
-        while (start <= body.size() && !body.empty()) {
-            size_t end = body.find('\n', start);
-            const std::string line = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            cairo_move_to(cr, 72, y);
-            cairo_show_text(cr, line.c_str());
-            y += 16;
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        cairo_show_page(cr);
-    }
+    return surface;
+}
+
+bool Finish(cairo_surface_t* surface, cairo_t* cr) {
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
+}
+
+}  // namespace
+
+bool WriteTextPdf(const std::string& path, int pages, double width, double height, const std::string& body) {
+    cairo_surface_t* surface = NewSurface(path, width, height);
+    if (!surface) return false;
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    for (int p = 1; p <= pages; ++p) DrawTextPage(cr, p, body);
+    return Finish(surface, cr);
+}
+
+bool WriteBookPdf(const std::string& path, const std::vector<std::pair<double, double>>& sizes,
+                  const std::vector<OutlineEntry>& outline) {
+    if (sizes.empty()) return false;
+    cairo_surface_t* surface = NewSurface(path, sizes[0].first, sizes[0].second);
+    if (!surface) return false;
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    // The outline's parents by level (0 the root).
+    std::vector<int> parents{CAIRO_PDF_OUTLINE_ROOT};
+    for (const OutlineEntry& e : outline) {
+        const size_t level = static_cast<size_t>(std::max(1, e.level));
+        parents.resize(std::min(parents.size(), level));
+        while (parents.size() < level) parents.push_back(parents.back());
+        const std::string link = "page=" + std::to_string(e.page);
+        parents.push_back(cairo_pdf_surface_add_outline(surface, parents[level - 1], e.title.c_str(), link.c_str(),
+                                                        CAIRO_PDF_OUTLINE_FLAG_OPEN));
+    }
+    for (size_t p = 0; p < sizes.size(); ++p) {
+        cairo_pdf_surface_set_size(surface, sizes[p].first, sizes[p].second);
+        DrawTextPage(cr, static_cast<int>(p + 1), "");
+    }
+    return Finish(surface, cr);
 }
 
 bool WritePdfObjects(const std::string& path, const std::vector<std::string>& objects, const std::string& trailer) {

@@ -4,6 +4,7 @@
 // meet (cut short, locked with a password, not a PDF at all).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vemo::platform::reader::testing {
@@ -16,6 +17,19 @@ constexpr double kLetterWidth = 612, kLetterHeight = 792;
 // (points from the top-left corner) and, below it from 72, 160, the lines of `body` ("\n"
 // between lines) in 12-point type 16 points apart. False when the file cannot be written.
 bool WriteTextPdf(const std::string& path, int pages, double width, double height, const std::string& body = "");
+
+// An outline entry: its depth (1 the top), the page it leads to and its title (UTF-8).
+struct OutlineEntry {
+    int level = 1;
+    int page = 1;
+    std::string title;
+};
+
+// One text page per size (width, height in points), each with its "Page N" heading as
+// WriteTextPdf draws it, and the outline's entries in order (an entry of level n + 1 under
+// the last entry of level n before it).
+bool WriteBookPdf(const std::string& path, const std::vector<std::pair<double, double>>& sizes,
+                  const std::vector<OutlineEntry>& outline);
 
 // A PDF of the given objects (numbered from 1; object 1 the catalogue) with a correct
 // cross-reference table; `trailer` adds entries to the trailer dictionary.
