@@ -10,6 +10,7 @@
 #include "Code/RecordVault/Server/MysqlLocalSrv.h"
 #include "Code/RecordVault/Server/ProcessServices.h"
 #include "Code/RecordVault/Server/ServiceHooks.h"
+#include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/DbSettings.h"
 #include "Platform/Base/Root.h"
 #include "Platform/Net/WinSock2.h"
@@ -23,6 +24,10 @@
 const UINT WMU_DATASRV_START = RegisterWindowMessageW(L"WMU_DATASRV_START");
 
 namespace {
+
+// How long an ending data server waits for the operations in flight before it shuts the
+// database down (the platform ends a closing console process after 5 s).
+constexpr unsigned kDatabaseEndWaitMs = 2000;
 
 // Module paths: the platform's limit of 260 characters is too short for some Linux folders.
 constexpr DWORD kModulePathChars = 4096;
@@ -80,6 +85,11 @@ BOOL WINAPI ConsoleCtrlHandler(DWORD event) {
         // Its workers may be waiting for the web service: were the static objects destroyed
         // under them, a worker coming back would use what is gone.
         if (CMysqlLocalSrv* server = CMysqlLocalSrv::Instance()) server->SyncHelper().StopHelper();
+        // The database ends cleanly once nothing uses it (requests in flight are let finish, new
+        // ones find no connection): its folder then opens again without recovery, also where
+        // it has been moved or copied to, or restored from the backup made after this process.
+        // Still in use after the wait, it ends with the process and recovers at the next start.
+        DBClient::Instance()->EndEmbeddedServer(kDatabaseEndWaitMs);
         CxLog::Instance().Flush();
         std::fflush(nullptr);
         std::_Exit(128 + (event == CTRL_CLOSE_EVENT ? SIGHUP : SIGTERM));

@@ -7,6 +7,7 @@
 // connection for its whole run and gives it back on every path. Statements are Sql (Sql.h):
 // the program's literals and values the driver escaped for the operation's connection.
 
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <map>
@@ -204,6 +205,14 @@ public:
     int PoolSize();
     // Closes every free pooled connection (an orderly end of a tool that stops the server).
     void ClosePool();
+    // The end of the process's database: from now on no connection is handed out (operations
+    // answer DB_ERR_NO_CONNECTION); the connections in use are waited for up to `waitMs`; then
+    // every connection is closed and the embedded server shut down cleanly, its log checkpointed,
+    // so that the data folder opens again without recovery wherever it has been moved or copied
+    // to (the log names the table files by their absolute paths). False, with the server left as
+    // it is, when a connection was still in use at the end of the wait or no embedded server ran.
+    // For the last moments of the process: the database cannot be used again.
+    bool EndEmbeddedServer(unsigned waitMs);
 
     // --- statements ---------------------------------------------------------------------------
     // Runs one statement text; result sets stay on the connection for the caller.
@@ -750,6 +759,8 @@ private:
     std::list<SMysqlConnect> m_pool;
     int m_nOpened = 0;
     std::mutex m_poolLock;
+    bool m_closing = false;                   // EndEmbeddedServer has begun
+    std::condition_variable m_connectionFree;  // a connection went back to the pool
     SConnectParam m_param;
 
     typedef int (DBClient::*UpdateStep)();

@@ -495,6 +495,7 @@ MYSQL* DBClient::GetConnect() {
     MYSQL* conn = [this]() -> MYSQL* {
         {
             std::lock_guard<std::mutex> lock(m_poolLock);
+            if (m_closing) return nullptr;
             for (SMysqlConnect& e : m_pool) {
                 if (e.nInUse == 0) {
                     e.nInUse = 1;
@@ -511,6 +512,7 @@ MYSQL* DBClient::GetConnect() {
         std::lock_guard<std::mutex> lock(m_poolLock);
         if (rc != 0) {
             --m_nOpened;
+            m_connectionFree.notify_all();
             return nullptr;
         }
         SMysqlConnect entry;
@@ -545,6 +547,7 @@ void DBClient::ReleaseConnect(MYSQL* conn) {
                 break;
             }
         }
+        m_connectionFree.notify_all();
     }
     Gate().Leave();
 }
@@ -567,6 +570,34 @@ void DBClient::ClosePool() {
     }
     m_nOpened = static_cast<int>(m_pool.size());
     MysqlThreadEnd();
+}
+
+bool DBClient::EndEmbeddedServer(unsigned waitMs) {
+    MysqlThreadInit();
+    bool quiet;
+    {
+        std::unique_lock<std::mutex> lock(m_poolLock);
+        m_closing = true;
+        // Connections being made count as in use: m_nOpened counts them before they are listed.
+        auto idle = [this] {
+            if (m_nOpened != static_cast<int>(m_pool.size())) return false;
+            return std::none_of(m_pool.begin(), m_pool.end(), [](const SMysqlConnect& e) { return e.nInUse != 0; });
+        };
+        quiet = m_connectionFree.wait_for(lock, std::chrono::milliseconds(waitMs), idle);
+        if (quiet) {
+            for (SMysqlConnect& e : m_pool) mysql_close(e.pConn);
+            m_pool.clear();
+            m_nOpened = 0;
+        }
+    }
+    if (!quiet) {
+        CXLOG_ERR(L"the database is still in use after %u ms: it ends with the process", waitMs);
+        MysqlThreadEnd();
+        return false;
+    }
+    const bool ended = storage_detail::EndEmbeddedLibrary();
+    MysqlThreadEnd();
+    return ended;
 }
 
 int DBClient::PoolSize() {

@@ -17,11 +17,15 @@
 
 #include "Code/RecordVault/Storage/DBClient.h"
 #include "Code/RecordVault/Storage/PlatformCalls.h"
+#include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Code/RecordVault/Storage/StoragePaths.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Resource.h"
 #include "Platform/Text/Unicode.h"
+
+// The library's wait for the threads registered with it at its end (server/my_pthread.h).
+extern "C" unsigned int my_thread_end_wait_time;
 
 namespace {
 
@@ -211,4 +215,21 @@ int DBClient::DBInit() {
     g_serverStarted = true;
     CXLOG_MSG(L"mysql_server_init succeed");
     return 0;
+}
+
+bool storage_detail::EndEmbeddedLibrary() {
+    std::lock_guard<std::mutex> g(g_initLock);
+    if (!g_serverStarted) return false;
+    CXLOG_MSG(L"begin mysql_library_end");
+    // Threads of this process that once used the database stay registered with the library
+    // until they end; the library would wait 5 s for them at its end.
+    my_thread_end_wait_time = 0;
+    mysql_library_end();
+    g_serverStarted = false;
+    if (g_dataDirLock >= 0) {
+        close(g_dataDirLock);
+        g_dataDirLock = -1;
+    }
+    CXLOG_MSG(L"mysql_library_end done");
+    return true;
 }

@@ -137,6 +137,10 @@ std::recursive_mutex& VunOrderLock();
 // The MySQL error text as wide text.
 std::wstring MysqlError(MYSQL* conn);
 
+// Shuts the embedded server of this process down (mysql_library_end) and lets its data folder
+// go; false when none was started. No connection may be open.
+bool EndEmbeddedLibrary();
+
 // Runs a statement and stores its result set. Returns 0 and sets `res`; a failed statement
 // returns its code (logged by the caller's name); a result that cannot be stored returns -1
 // with the library's error number in `storeErrno` (0 when the library gave none).

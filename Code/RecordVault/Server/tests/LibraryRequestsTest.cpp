@@ -25,6 +25,7 @@
 #include "Code/RecordVault/Storage/Md5Helper.h"
 #include "Code/RecordVault/Storage/StorageInternal.h"
 #include "Header/Records/SharedRecords.h"
+#include "Platform/System/Ini.h"
 
 using namespace recordvault_test;
 
@@ -865,6 +866,43 @@ TEST_F(LibraryRequests, EveryAnsweredAddIsStoredWhenTheServerIsKilledAmongAdds) 
     for (size_t at = 0, nl; (nl = links.find('\n', at)) != std::string::npos; at = nl + 1)
         linkTasks.insert(links.substr(at, nl - at));
     for (const std::wstring& key : answered) EXPECT_TRUE(linkTasks.count(Utf8(key))) << Utf8(key) << " has no task";
+}
+
+// A library moved to another folder after the data server ended (SIGTERM as a stop asks it to,
+// SIGHUP as a closing console does) opens there with every record answered before the end, and
+// its old place is neither read nor made again: the database was shut down, not left to recover
+// through a log that names the table files by their old paths.
+TEST_F(LibraryRequests, MovedLibraryOpensWithEveryRecord) {
+    const std::wstring unit = AddUnit(L"搬家单元");
+    const std::wstring folder = AddFolder(unit, L"搬家", unit);
+    std::vector<std::wstring> keys = AddRecords(unit, folder, L"搬家记录", L"10.1000/moved", 20);
+    const std::wstring ini = Utf8ToWide(Root() + "/Documents/Ostar/Vemo Lumio/SyncroSet.ini");
+    std::filesystem::path place = std::filesystem::path(Root()) / "User/Documents/Vemo Lumio";
+    int moves = 0;
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+        main.Client().Close();
+        word.Client().Close();
+        server.Signal(sig);
+        ASSERT_NE(server.Wait(kDeadline), -1);
+        const std::filesystem::path moved = std::filesystem::path(Root()) / ("moved" + std::to_string(++moves)) / "Vemo Lumio";
+        std::filesystem::create_directories(moved.parent_path());
+        std::filesystem::rename(place, moved);
+        ASSERT_TRUE(WritePrivateProfileStringW(L"SyncroSet", L"SyncPath", (Utf8ToWide(moved.string()) + L"\\").c_str(),
+                                               ini.c_str()));
+        ASSERT_TRUE(StartReady(server));
+        ASSERT_TRUE(Connect(main.Client()));
+        std::set<std::wstring> listed;
+        for (const SLiteratureInfo& r :
+             Body(main.Call(10029, Args().Ws(unit).Ws(user).Ws(folder).I32(-1).I32(-1)).body).Recs<SLiteratureInfo>())
+            listed.insert(r.sLiterGuid);
+        EXPECT_EQ(listed, std::set<std::wstring>(keys.begin(), keys.end()));
+        EXPECT_FALSE(std::filesystem::exists(place)) << place;
+        for (const std::wstring& k : AddRecords(unit, folder, L"搬家后" + std::to_wstring(moves), L"10.1000/after" + std::to_wstring(moves) + L"-", 5))
+            keys.push_back(k);
+        ASSERT_TRUE(Connect(word.Client()));
+        place = moved;
+    }
 }
 
 // Several records in one request: each as 10030 reads it, in the order of the keys, a key
