@@ -17,6 +17,7 @@
 #include "Platform/System/Sync.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
+#include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
 
 namespace fetchhub {
@@ -75,6 +76,9 @@ DownloadWnd::DownloadWnd(bool startLoading, bool withPool) : m_startLoading(star
 DownloadWnd::~DownloadWnd() {
     EndLoading();
     EndPool();
+    for (auto& sender : m_senders)
+        if (sender.joinable()) sender.join();
+    m_errWnd.reset();
     Sb().DetachDataNotice(this);
     if (IsWindow()) ::DestroyWindow(m_hWnd);
     ISwitchboard::Uninitialize();
@@ -87,15 +91,37 @@ void DownloadWnd::EndLoading() {
 }
 
 LRESULT DownloadWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
+    m_bInitFinished = 0;
+    RECT client{};
+    GetClientRect(&client);
+    m_waitWnd.Create(m_hWnd, client, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_waitWnd.ShowWait(TRUE);
+    CreateListWindow();
     // VEMO_FETCHHUB_WORKER=0 (test infrastructure): a list that only records its requests.
     const char* worker = std::getenv("VEMO_FETCHHUB_WORKER");
     if (worker && std::strcmp(worker, "0") == 0) m_withPool = false;
     if (m_withPool && !m_pThreadPool) CreatePool();
-    if (m_startLoading) m_loading = std::thread([this] { InitTask(); });
+    if (m_startLoading) {
+        EndLoading();
+        InterlockedExchange(&m_bInitRunning, 1);
+        // A UI script goes on once the list is there.
+        vemo::platform::window::HoldUiScript();
+        m_holdingScript = true;
+        m_loading = std::thread([this] { InitTask(); });
+    }
+    return 0;
+}
+
+LRESULT DownloadWnd::OnReleaseScript(UINT, WPARAM, LPARAM, BOOL&) {
+    vemo::platform::window::ReleaseUiScript();
     return 0;
 }
 
 LRESULT DownloadWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+    if (m_holdingScript) {
+        m_holdingScript = false;
+        vemo::platform::window::ReleaseUiScript();
+    }
     EndLoading();
     ResetAllTasks();
     StopDownloadRun();
@@ -210,7 +236,16 @@ int DownloadWnd::InitTask() {
 
 LRESULT DownloadWnd::OnInitFinish(UINT, WPARAM wParam, LPARAM, BOOL&) {
     if (m_loading.joinable()) m_loading.join();
+    if (m_waitWnd.IsWindow()) m_waitWnd.ShowWait(FALSE);
     m_bInitFinished = 1;
+    LayoutChildren();
+    ResetButtonCheck();
+    ListTypeChanged(m_nTaskType);
+    if (m_holdingScript) {
+        m_holdingScript = false;
+        // After the rows' relayout, which ListTypeChanged has just asked for.
+        PostMessageW(m_hWnd, WMU_DOWNLOAD_RELEASE_SCRIPT, 0, 0);
+    }
     size_t listed = 0;
     {
         std::lock_guard<std::recursive_mutex> hold(m_csTasks);
@@ -315,6 +350,7 @@ void DownloadWnd::AddToUiList(const std::wstring& vunGuid, const std::wstring& u
     task->iUItemID = id;
     m_mapTasks.emplace(id, task);
     m_taskIndex.emplace(TaskKey(vunGuid, literGuid), id);
+    AddRow(id);
     ResetItem(id, entry);
     TraceState(*task);
     if (queue) AwakeThreadPool(id);
@@ -436,6 +472,8 @@ void DownloadWnd::RemoveTask(int id, bool deleteEntry, bool refresh) {
     }
     RemoveCachedDownInfo(task->sUser, task->sVunGuid, task->sLiterGuid);
     m_taskIndex.erase(TaskKey(task->sVunGuid, task->sLiterGuid));
+    m_records.erase(TaskKey(task->sVunGuid, task->sLiterGuid));
+    RemoveRow(id);
     m_mapTasks.erase(id);
     if (refresh) ListTypeChanged(m_nTaskType);
 }
@@ -473,6 +511,11 @@ void DownloadWnd::ResetAllTasks() {
 }
 
 void DownloadWnd::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> record) {
+    if (record) {
+        // The row reads the record's title and path again when it is next shown.
+        std::lock_guard<std::recursive_mutex> hold(m_csTasks);
+        m_records.erase(TaskKey(record->sVunGuid, record->sLiterGuid));
+    }
     // While loading runs the window ignores its events (the loading thread holds the list).
     if (!m_bInitFinished || !record || record->sLink.empty()) return;
     auto task = GetTaskPtr(record->sVunGuid, record->sLiterGuid);
@@ -605,6 +648,7 @@ LRESULT DownloadWnd::OnProgress(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     if (task && progress && task->isRunning == 1 && IsSameTaskType(task, m_nTaskType)) {
         task->dSpeedKB = progress->sDownSpeed;
         task->dCurrentKB = progress->sCurFileLen;
+        RefreshProgress(task->iUItemID);
     }
     return 0;
 }
@@ -645,7 +689,6 @@ LRESULT DownloadWnd::OnDownloadFinish(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return 0;
 }
 
-LRESULT DownloadWnd::OnFileName(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
 LRESULT DownloadWnd::OnDownloading(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
     std::unique_ptr<SDownloadInfo> posted(reinterpret_cast<SDownloadInfo*>(lParam));
@@ -687,12 +730,6 @@ LRESULT DownloadWnd::OnExitThread(UINT, WPARAM wParam, LPARAM, BOOL&) {
         if (t && waiting.count(t->sLiterGuid)) StartTask(id, true, true);
     }
     return 0;
-}
-
-void DownloadWnd::ResetItem(int id, const std::shared_ptr<SDownloadInfo>& entry) {
-    // A succeeded entry shows its task complete.
-    if (!entry || entry->nStatus != kSucceeded) return;
-    if (auto task = TaskLocked(id)) task->iPersent = 100;
 }
 
 void DownloadWnd::TraceState(const DownloadTask& task) {

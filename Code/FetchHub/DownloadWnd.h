@@ -43,6 +43,25 @@
 // UNIT LITERATURE STATE EXPAND PERCENT TEXT". Lookups by unit and literature use an index
 // (the literature compared without letter case), not a walk.
 //
+// The window (DownloadRows.cpp): the skinned window 90020 over the client area, the wait window
+// (WaitWnd.h) above it while the list loads (events of the skinned window are ignored until
+// then). One row (template 80012, id = the task's id) per task, appended in id order and
+// shown by its entry's state:
+//   1 succeeded: title 800007 (a click opens the literature), open 800014, status 800006 (the
+//     entry's text, or the file's size when it has none);
+//   0 waiting: title 800005, stop 800012 with 800016, status;
+//   5 while the task runs: title 800005, stop, progress 800009, size 800018, speed 800020;
+//   2, 3, 4, or 5 not running: title 800019, start 800013 with 800017, status; and the error
+//     page button 800015 when the entry's kind is 4 or 7.
+// The delete button 800011 is always there. The title and the file path of each task's record
+// are read once and kept (a data notice 10162 for the record reads them again). The filter
+// (ListTypeChanged: 0 all, 1 below 100 %, 2 at 100 %) shows the rows of its kind, numbered from
+// 1 in id order (800021). Trace lines (VEMO_FETCHHUB_TRACE): after each row change and, once
+// the window has laid the rows out, for each shown row after a filter change, "row ID SEQ
+// STATE" and each shown control "CONTROLID@l,t,r,b" (frame client coordinates) and
+// "text=STATUS"; after a filter change "list KIND rows N"; "open 9526 TEXT" or "open start
+// PROGRAM TEXT" for each opening of a literature.
+//
 // Threads: requests, operations and notices run on the window's thread; the loading thread is
 // the only writer while it runs (requests wait, notices are ignored). m_csTasks (re-entrant)
 // guards the map, the index, the cache and the task fields the window writes; it is held across
@@ -59,14 +78,83 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Code/FetchHub/DetailErrWnd.h"
 #include "Code/FetchHub/DownloadTask.h"
 #include "Code/FetchHub/UrlDownload.h"
+#include "Code/FetchHub/WaitWnd.h"
+#include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Window/WindowImpl.h"
 
 namespace fetchhub {
 
 constexpr UINT WMU_DOWNLOAD_INIT_FINISH = WM_USER + 1124;
+// Posted after the skinned window's relayout request: the rows' places are known then.
+constexpr UINT WMU_DOWNLOAD_ROWS_LAID_OUT = WM_USER + 1125;
+// Lets a UI script go on once the loaded rows are laid out.
+constexpr UINT WMU_DOWNLOAD_RELEASE_SCRIPT = WM_USER + 1126;
+
+// The skin's ids of the task list.
+enum : int {
+    kListWindowId = 90020,
+    kRowWidgetId = 80012,
+    kListId = 900008,
+    kFilterBoxId = 900001,
+    kFilterAllId = 900011,
+    kFilterDownloadingId = 900012,
+    kFilterCompletedId = 900013,
+    kDownloadSettingId = 900014,
+    kClearListId = 900015,
+    kCloseId = 900016,
+    kStopAllId = 900017,
+    kStartAllId = 900018,
+    kProxySettingId = 900019,
+    kRowTitleId = 800005,
+    kRowStatusId = 800006,
+    kRowDoneTitleId = 800007,
+    kRowIconId = 800008,
+    kRowProgressId = 800009,
+    kRowDeleteId = 800011,
+    kRowStopId = 800012,
+    kRowStartId = 800013,
+    kRowOpenId = 800014,
+    kRowErrorId = 800015,
+    kRowStopLabelId = 800016,
+    kRowStartLabelId = 800017,
+    kRowSizeId = 800018,
+    kRowFailedTitleId = 800019,
+    kRowSpeedId = 800020,
+    kRowNumberId = 800021,
+};
+
+// The icons by file type.
+enum : int {
+    kIconDov = 50833,
+    kIconCompact = 50834,
+    kIconThesis = 50835,
+    kIconPdf = 50836,
+    kIconOther = 50837,
+    kIconEbook = 50845,
+};
+
+// The draw id of a file's type by its extension (from the last dot, without letter case):
+// ".pdf", ".dov", and the extensions of the icon table for the compact document (".vcd"), the
+// thesis document (".vtd") and the e-book (".epub");
+// any other 50837.
+int GetIconID(const std::wstring& path);
+// A file's size as the rows show it: below 1000 KB "%.2fKB"; from there whole kilobytes with a
+// comma between groups of three digits and ".%02dKB" (2,345,678 bytes: "2,290.70KB"). A file
+// that cannot be read (missing, a folder) counts 0: "0.00KB".
+std::wstring FormatFileSizeText(const std::wstring& path);
+std::wstring FormatSizeBytes(unsigned long long bytes);
+
+// The text the main program opens a literature from:
+// <OpenLiterInfo><VunGuid>G</VunGuid><UserName>u</UserName><LiterGuid>L</LiterGuid></OpenLiterInfo>,
+// written by the XML writer (reserved characters escaped); empty when it cannot be built.
+std::wstring ConstructOpenLiterXml(const std::wstring& literGuid, const std::wstring& vunGuid, const std::wstring& user);
+// Whether a process of that executable file name runs (letter case aside); true when the
+// processes cannot be listed.
+int ProcessIsOpen(const std::wstring& name);
 // The pause after each loaded row (VEMO_FETCHHUB_PACE_MS replaces it).
 constexpr DWORD kLoadPaceMs = 10;
 // The longest wait for each answer of the IP login check at loading.
@@ -98,7 +186,10 @@ public:
     BEGIN_MSG_MAP(DownloadWnd)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WMU_DOWNLOAD_INIT_FINISH, OnInitFinish)
+        MESSAGE_HANDLER(WMU_DOWNLOAD_ROWS_LAID_OUT, OnRowsLaidOut)
+        MESSAGE_HANDLER(WMU_DOWNLOAD_RELEASE_SCRIPT, OnReleaseScript)
         MESSAGE_HANDLER(WM_DOWNLOAD_PROGRESS, OnProgress)
         MESSAGE_HANDLER(WM_DOWNLOAD_START, OnDownloadStart)
         MESSAGE_HANDLER(WM_DOWNLOAD_FINISH, OnDownloadFinish)
@@ -142,6 +233,27 @@ public:
     std::vector<int> TaskIds();
     std::vector<int> Queued();
     bool InitFinished() const { return m_bInitFinished != 0; }
+    int ListKind() const { return m_nTaskType; }
+    HWND UIWindow() const { return m_hUIWnd; }
+    WaitWnd& Wait() { return m_waitWnd; }
+    CDetailErrWnd* ErrorWindow() { return m_errWnd.get(); }
+    // The row's control (empty when there is none).
+    std::shared_ptr<Oru::ICtrlUnit> RowCtrl(int id, int ctrlId);
+    // The number of rows in the list and how often records were read for rows.
+    int RowCount();
+    int RecordReads() const { return m_recordReads; }
+
+    // The window's parts, public for the benchmark and the tests.
+    int ResetItem(int id, const std::shared_ptr<SDownloadInfo>& entry);
+    int RefreshProgress(int id);
+    void ListTypeChanged(int kind);
+    void ResetButtonCheck();
+    int OnNotify(Oru::EVENTTYPE event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT wParam, LPARAM lParam);
+    // Opens the literature of a succeeded row in the main program (1; 0 for no task or a
+    // closed unit).
+    int OpenLiterature(int id);
+    // The error details window for the row's task.
+    void ShowErrorDetails(int id);
     const std::wstring& LoginUser() const { return m_sLoginUser; }
     // The time requests have spent in the data server's calls so far (what a benchmark takes
     // off the list's own time).
@@ -154,6 +266,9 @@ private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnInitFinish(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRowsLaidOut(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnReleaseScript(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnProgress(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDownloadStart(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDownloadFinish(UINT, WPARAM, LPARAM, BOOL&);
@@ -168,8 +283,24 @@ private:
     int Timed(const std::function<int()>& request);
     void HandleRequest(const std::set<std::wstring>& guids, const std::wstring& vunGuid, const std::wstring& user);
     void AwakeThreadPool(int id);
-    void ResetItem(int id, const std::shared_ptr<SDownloadInfo>& entry);
-    void ListTypeChanged(int kind) { (void)kind; }  // the drawn rows are the manager window's
+    // The row of a task and its controls, kept so that no row is looked for in the list.
+    struct RowView {
+        std::shared_ptr<Oru::ICtrlUnit> row;
+        std::vector<std::pair<int, std::shared_ptr<Oru::ICtrlUnit>>> ctrls;
+        int state = -1;  // the state last shown
+        std::shared_ptr<Oru::ICtrlUnit> Find(int ctrlId) const;
+    };
+    // The title and full-text path of a task's record, read once.
+    struct RecordView {
+        std::wstring title, path;
+    };
+    void CreateListWindow();
+    void LayoutChildren();
+    RowView* AddRow(int id);
+    void RemoveRow(int id);
+    const RecordView& Record(const DownloadTask& task);
+    void TraceRow(int id);
+    void OpenText(const std::wstring& text);
     void TraceState(const DownloadTask& task);
     void DeleteTempFile(const std::wstring& path);
     void EndLoading();
@@ -194,6 +325,18 @@ private:
     std::vector<int> m_queued;
     bool m_withPool;
     std::unique_ptr<DownloadPool> m_pThreadPool;
+
+    std::shared_ptr<Oru::IUIWindow> m_spUIWindow;
+    HWND m_hUIWnd = nullptr;
+    std::shared_ptr<Oru::ICtrlUnit> m_spList;
+    WaitWnd m_waitWnd;
+    int m_counters[3] = {0, 0, 0};
+    std::unique_ptr<CDetailErrWnd> m_errWnd;
+    std::unordered_map<int, RowView> m_rows;                 // under m_csTasks
+    std::unordered_map<std::wstring, RecordView> m_records;  // unit + literature; under m_csTasks
+    int m_recordReads = 0;
+    std::vector<std::thread> m_senders;
+    bool m_holdingScript = false;  // texts on their way to the main program
 };
 
 }  // namespace fetchhub

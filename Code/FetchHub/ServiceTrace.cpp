@@ -8,9 +8,20 @@
 
 namespace fetchhub {
 
-void Trace(std::initializer_list<std::wstring> fields) {
+namespace {
+const char* TracePath() {
     static const char* path = std::getenv("VEMO_FETCHHUB_TRACE");
-    if (!path || !*path) return;
+    return path && *path ? path : nullptr;
+}
+}  // namespace
+
+bool TraceOn() { return TracePath() != nullptr; }
+
+void Trace(std::initializer_list<std::wstring> fields) { TraceFields(std::vector<std::wstring>(fields)); }
+
+void TraceFields(const std::vector<std::wstring>& fields) {
+    const char* path = TracePath();
+    if (!path) return;
     std::string line;
     for (const auto& f : fields) {
         if (!line.empty()) line += '\t';

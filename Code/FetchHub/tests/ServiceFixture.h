@@ -39,6 +39,7 @@ inline fs::path ServiceFolder() {
     link("DownloadUIDes.xml");
     for (const char* picture : {"close", "maximize", "minimize", "restore", "logo"})
         link(fs::path("download") / (std::string(picture) + ".png"));
+    link(fs::path("download") / "wait.gif");
     return dir;
 }
 
