@@ -7,8 +7,10 @@
 #define WC_HEADERW L"SysHeader32"
 #define HDS_HORZ 0x0000
 #define HDS_BUTTONS 0x0002
+#define HDS_HOTTRACK 0x0004  // accepted; the header draws no hot item
 #define HDS_HIDDEN 0x0008
 #define HDS_FULLDRAG 0x0080
+#define HDS_FLAT 0x0200  // accepted; the header is drawn flat always
 #define HDI_WIDTH 0x0001
 #define HDI_HEIGHT HDI_WIDTH
 #define HDI_TEXT 0x0002

@@ -4,6 +4,7 @@
 #include "Platform/Window/ScrollBars.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/System/Error.h"
@@ -292,4 +293,31 @@ BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos) {
     if (lpMinPos) *lpMinPos = si.nMin;
     if (lpMaxPos) *lpMaxPos = si.nMax;
     return TRUE;
+}
+
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN, LPRECT prcUpdate,
+                   UINT flags) {
+    if (!IsWindow(hWnd)) {
+        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        return ERROR;
+    }
+    if ((flags & SW_SCROLLCHILDREN) && (dx || dy)) {
+        std::vector<HWND> children;
+        for (HWND c = GetWindow(hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+        for (HWND c : children) {
+            RECT r{};
+            GetWindowRect(c, &r);
+            POINT p{r.left, r.top};
+            ScreenToClient(hWnd, &p);
+            SetWindowPos(c, nullptr, p.x + dx, p.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    RECT area{};
+    GetClientRect(hWnd, &area);
+    if (prcScroll) IntersectRect(&area, &area, prcScroll);
+    if (prcClip) IntersectRect(&area, &area, prcClip);
+    if (prcUpdate) *prcUpdate = (dx || dy) ? area : RECT{};
+    if (!(dx || dy) || IsRectEmpty(&area)) return NULLREGION;
+    if (flags & SW_INVALIDATE) InvalidateRect(hWnd, &area, (flags & SW_ERASE) ? TRUE : FALSE);
+    return SIMPLEREGION;
 }

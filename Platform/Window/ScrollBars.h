@@ -68,3 +68,19 @@ int GetScrollPos(HWND hWnd, int nBar);
 BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
+
+// Scrolling a window's contents by (dx, dy). Every window here paints its client area whole,
+// so no pixels are moved: with SW_INVALIDATE the client area (or prcScroll, clipped to
+// prcClip) is invalidated, with SW_ERASE also erased at the next paint, and with
+// SW_SCROLLCHILDREN every child window is moved by (dx, dy) without resizing, activation or
+// z-order change. prcUpdate, when given, receives the invalidated rectangle; hrgnUpdate is not
+// filled. Answers SIMPLEREGION, NULLREGION when nothing was invalidated, ERROR for a window
+// that does not exist.
+struct HRGN__;
+typedef HRGN__* HRGN;
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATE 0x0002
+#define SW_ERASE 0x0004
+#define SW_SMOOTHSCROLL 0x0010
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags);
