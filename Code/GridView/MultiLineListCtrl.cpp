@@ -34,6 +34,11 @@ std::wstring_view Drawn(const std::wstring& text) {
 
 }  // namespace
 
+int MultiLineRowHeight(int lineHeight, int textHeight) {
+    const int lh = std::max(1, lineHeight);
+    return lh * (std::max(0, textHeight) / lh + 1);
+}
+
 CMultiLineListCtrl::CMultiLineListCtrl() {
     m_hSeparatorPen = CreatePen(PS_SOLID, 1, kSeparator);
     CUIFactoryHolder::GetUIFactory(m_factory);
@@ -222,7 +227,7 @@ int CMultiLineListCtrl::MeasureRow(HDC dc, SMultiLineRow& row, int h, int top, i
         ::DrawTextW(dc, drawn.data(), static_cast<int>(drawn.size()), &r,
                     DT_CALCRECT | DT_EDITCONTROL | DT_WORDBREAK | ColumnAlignment(column));
         t = r.bottom - r.top;
-        h = std::max(h, lh * (t / lh + 1));
+        h = std::max(h, MultiLineRowHeight(lh, t));
     }
     *textHeight = t;
     return h;

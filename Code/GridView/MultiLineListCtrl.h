@@ -61,6 +61,10 @@ struct SMultiLineRow {
     std::map<int, SMultiLineCell> cells;
 };
 
+// The height of a row whose value measures textHeight: one line more than the whole lines it
+// fills (45 and 38 both give 57 with lines of 19).
+int MultiLineRowHeight(int lineHeight, int textHeight);
+
 // Whether a label's check accepts a changed single value.
 bool MultiLineValueAccepted(const std::wstring& label, const std::wstring& text);
 bool IsAllDigits(const std::wstring& text);
