@@ -12,6 +12,7 @@
 #include "Common/Settings/SettingsStore.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Com/ErrorInfo.h"
+#include "Platform/System/EndPrograms.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/Resource.h"
@@ -136,6 +137,7 @@ void CConnect::FinalRelease() {
         m_middleLayerOnly = false;
     }
     CloseAllSubmitWindows();
+    EndCompanionsBySetting();
     if (m_ctpFactory) {
         m_ctpFactory->Release();
         m_ctpFactory = nullptr;
@@ -143,6 +145,41 @@ void CConnect::FinalRelease() {
 }
 
 void CConnect::CloseAllSubmitWindows() { StartHandIn(L"closeAll|111"); }
+
+namespace {
+
+// How long the companions get to end when asked (a data server closes its database first)
+// before they are terminated.
+constexpr DWORD kCompanionEndWaitMs = 5000;
+
+// True when a process of this account runs the program of that file name, from any folder,
+// and can be opened to be queried and ended.
+bool RunsForThisAccount(const wchar_t* fileName) {
+    for (DWORD pid : vemo::platform::FindProcessesByName(fileName)) {
+        if (pid == GetCurrentProcessId() || !vemo::platform::IsProcessOfCurrentUser(pid)) continue;
+        if (HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid)) {
+            CloseHandle(process);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CConnect::EndCompanionsBySetting() {
+    if (SettingDecimal(RegReadAppString(L"MainSetting", L"ExitProgramSet", L"0")) != 2) return;
+    if (RunsForThisAccount(L"Vemo Lumio.exe") || RunsForThisAccount(L"FetchHub.exe")) return;
+    // Only this account's companions of the add-in's own folder, each asked to end first, as
+    // the main program ends them.
+    const std::wstring folder = ModuleFolder();
+    for (const wchar_t* name : {L"Bulletin", L"CloudGate", L"RecordVault"}) {
+        vemo::platform::EndProgramOfThisAccount(folder + name, kCompanionEndWaitMs, [&](DWORD pid, bool terminated) {
+            CONNECT_LOG(0, L"FinalRelease", terminated ? L"terminated %ls.exe %u" : L"ending %ls.exe %u", name,
+                        static_cast<unsigned>(pid));
+        });
+    }
+}
 
 HRESULT CConnect::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                          VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {

@@ -161,6 +161,10 @@ public:
 
     // Closes every submission window the add-in opened ("closeAll|111" to HandIn).
     void CloseAllSubmitWindows();
+    // By the exit setting "ExitProgramSet" 2, with neither the main program nor the download
+    // service running for this account, ends Bulletin, CloudGate and RecordVault of the
+    // add-in's folder, in that order (each asked first; terminated after 5 s).
+    void EndCompanionsBySetting();
 
     // The active document (an added reference), null without one.
     IDispatch* ActiveDocument();
