@@ -75,7 +75,11 @@ int CMultiLineListView::InsertColumn(int index, const wchar_t* text, int format,
 }
 
 void CMultiLineListView::FillFields(const std::shared_ptr<SLiteratureInfo>& record, int type) {
+    // Rows built for another type are rebuilt, whatever row 0 shows: a type chosen in row 0
+    // is written there before the record of the new type arrives.
+    if (type != m_nRowsType) m_list.DeleteAllItems();
     ShowRecordFields(kMultiLineDateHint, *this, record, type);
+    m_nRowsType = type;
 }
 
 void CMultiLineListView::ShowRecord(const std::wstring*, std::shared_ptr<SLiteratureInfo>* record, int type) {

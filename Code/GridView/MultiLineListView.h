@@ -57,6 +57,7 @@ private:
     HWND m_hHeader = nullptr;
     CMultiLineListCtrl m_list;
     HFONT m_hHeaderFont = nullptr;
+    int m_nRowsType = -1;  // the type the rows were built for
 };
 
 }  // namespace GridView
