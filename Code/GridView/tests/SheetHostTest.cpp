@@ -1,0 +1,95 @@
+// gridview-sheet as a user drives it: values typed into the record sheet through VEMO_UI_SCRIPT
+// and checked by their rows, the events it reports, its rows dumped, and bad arguments and
+// record files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Code/GridView/tests/ListFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Rows 20 pixels high below a 20-pixel header: row i's middle lies at 30 + 20 i.
+int RowY(int row) { return 30 + 20 * row; }
+
+std::string Sheet(const std::vector<std::string>& args, int* status, const std::string& script = "") {
+    const auto file = vemo::test::Root() / "sheet-script.txt";
+    if (!script.empty()) {
+        vemo::test::WriteFile(file, script);
+        setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+        setenv("VEMO_FAKE_CLOCK", "1", 1);
+    }
+    const std::string out = vemo::test::ProgramOutput("gridview-sheet", args, status);
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_FAKE_CLOCK");
+    return out;
+}
+
+std::string RecordFile(const std::string& json) {
+    const auto file = vemo::test::Root() / "record.json";
+    vemo::test::WriteFile(file, json);
+    return file.string();
+}
+
+}  // namespace
+
+TEST(SheetHost, TypedValuesAreTakenOrRefusedByTheirRow) {
+    const std::string record = RecordFile(R"({"sTitle":"T","sYear":"2008","sPage":"1-2","sStyle":"1"})");
+    struct {
+        int row;
+        const char* label;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {4, "出版年", "10000", "2008"}, {4, "出版年", "2010", "2010"},    {14, "页码范围", "12-15", "12-15"},
+        {14, "页码范围", "12+15-18", "12+15-18"}, {14, "页码范围", "5", "5"}, {14, "页码范围", "12--15", "1-2"},
+        {14, "页码范围", "-12", "1-2"},   {14, "页码范围", "12-", "1-2"},  {14, "页码范围", "a1", "1-2"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = "click 200 " + std::to_string(RowY(c.row)) + "\nkey ctrl+a\ntype " + c.typed +
+                                   "\nclick 50 " + std::to_string(RowY(0)) + "\n";
+        int status = -1;
+        const auto lines = gridview_test::Lines(Sheet({"--record", record, "--events", "--dump"}, &status, script));
+        ASSERT_EQ(status, 0);
+        std::vector<std::string> events, row;
+        for (const auto& l : lines) {
+            const auto f = gridview_test::Fields(l);
+            if (f.size() == 3) events.push_back(l);
+            if (f.size() == 4 && f[0] == std::to_string(c.row)) row = f;
+        }
+        ASSERT_EQ(row.size(), 4u) << c.typed;
+        EXPECT_EQ(row[1], c.label);
+        EXPECT_EQ(row[2], c.stored) << c.typed;
+        if (std::string(c.stored) == c.typed) {
+            ASSERT_EQ(events.size(), 1u) << c.typed;
+            EXPECT_EQ(events[0], std::to_string(c.row) + "\t2\t" + c.typed);
+        } else {
+            EXPECT_TRUE(events.empty()) << c.typed;
+        }
+    }
+}
+
+TEST(SheetHost, BadArgumentsAndRecordFiles) {
+    int status = -1;
+    Sheet({}, &status);
+    EXPECT_EQ(status, 2);
+    Sheet({"--record", RecordFile("{}"), "--editable", "2"}, &status);
+    EXPECT_EQ(status, 2);
+    Sheet({"--record", RecordFile("{}"), "--page"}, &status);
+    EXPECT_EQ(status, 2);
+    Sheet({"--record", RecordFile("{\"sTitle\": ")}, &status);
+    EXPECT_EQ(status, 3);
+    Sheet({"--record", RecordFile(R"({"sTitle":"T","sColour":"red"})")}, &status);
+    EXPECT_EQ(status, 3);
+    Sheet({"--record", RecordFile(R"({"sTitle":7})")}, &status);
+    EXPECT_EQ(status, 3);
+    // No type, or an unknown one: a journal article.
+    for (const char* json : {R"({"sTitle":"T"})", R"({"sTitle":"T","sStyle":"42"})"}) {
+        const auto lines = gridview_test::Lines(Sheet({"--record", RecordFile(json), "--dump"}, &status));
+        ASSERT_EQ(status, 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "0\t文献类型\t期刊\t2");
+    }
+}
