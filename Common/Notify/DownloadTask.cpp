@@ -76,6 +76,10 @@ namespace {
 constexpr wchar_t kSource[] = L"DownloadTask";
 constexpr wchar_t kFunction[] = L"DownloadLiterature::AddDownloadTask";
 constexpr DWORD kServiceEndWaitMs = 3000;
+// How often a window that is still to come is looked for.
+constexpr DWORD kWindowPollMs = 50;
+
+void Log(const wchar_t* text) { CxLog::Instance().Write(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, text); }
 
 std::wstring ProgramFolder() {
     std::wstring folder = vemo::platform::ExecutableDir();
@@ -90,46 +94,79 @@ bool MutexExists() {
     return true;
 }
 
+// The service's window, looked for until it is there or `waitMs` have passed.
+HWND WaitForFrame(DWORD waitMs) {
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    for (;;) {
+        if (HWND frame = FindWindowW(L"CSimpleFrame", L"下载管理")) return frame;
+        if (GetTickCount64() >= deadline) return nullptr;
+        Sleep(kWindowPollMs);
+    }
+}
+
+// Each text on a connection of its own; false when one did not go.
+bool SendTexts(const std::vector<std::wstring>& texts) {
+    CNotifyClient client;
+    bool sent = true;
+    for (const auto& text : texts) sent = client.SendText(text) && sent;
+    return sent;
+}
+
 // The service's processes of this account started from the programs' folder: asked to end,
-// then, when still there after the wait, terminated.
+// then, when still there after the wait, terminated; it returns once they have gone, so that
+// a service started next does not meet their mutex.
 void EndService() {
     vemo::platform::EndProgramOfThisAccount(ProgramFolder() + L"FetchHub", kServiceEndWaitMs);
 }
 
-void StartService(const std::wstring& task) {
+bool StartService(const std::wstring& task) {
     const std::wstring program = ProgramFolder() + L"FetchHub";
     if (!PathFileExistsW(program.c_str())) {
         CxLog::Instance().WriteFormat(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, L"下载服务不存在：%s", program.c_str());
-        return;
+        return false;
     }
     std::wstring commandLine = task;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    const BOOL started =
+        CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    CxLog::Instance().WriteFormat(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, L"创建FetchHub.exe进程完成，返回值iRet: %d",
+                                  started ? 1 : 0);
+    if (!started) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
 }
 
 }  // namespace
 
 int AddDownloadTask(const std::wstring& vunGuid, const std::wstring& user, const std::set<std::wstring>& guids) {
+    Log(L"添加下载任务");
     std::set<std::wstring> checked;
     for (const auto& g : guids) {
         if (IsGuidForm(g)) checked.insert(g);
         else CxLog::Instance().Write(kSource, kFunction, 0, CXLOG_LEVEL_WARNING, (L"不是GUID：" + g).c_str());
     }
-    const bool runs = MutexExists();
-    if (runs && FindWindowW(L"CSimpleFrame", L"下载管理")) {
-        CNotifyClient client;
-        bool sent = true;
-        for (const auto& text : TaskTexts(vunGuid, user, checked)) sent = client.SendText(text) && sent;
-        if (sent) return 0;
-        CxLog::Instance().Write(kSource, kFunction, 0, CXLOG_LEVEL_MESSAGE, L"下载服务端口未响应，重新启动下载服务");
+    if (MutexExists()) {
+        // A service that is still starting gets the time to show its window.
+        if (WaitForFrame(kFrameWaitMs)) {
+            if (SendTexts(TaskTexts(vunGuid, user, checked))) return 0;
+            Log(L"下载服务端口未响应，重新启动下载服务");
+        } else {
+            Log(L"下载进程存在，但下载管理窗口未找到！");
+        }
+        EndService();
+        Log(L"退出该下载进程，再启动新的下载进程！");
     }
-    if (runs) EndService();
-    StartService(ConstructCmdTxt(vunGuid, user, checked));
+    // The command line takes a bounded part of the request; the rest follows on the port once
+    // the new service's window is up.
+    std::set<std::wstring> first, rest;
+    for (const auto& g : checked) (first.size() < kCommandLineGuids ? first : rest).insert(g);
+    if (!StartService(ConstructCmdTxt(vunGuid, user, first)) || rest.empty()) return 0;
+    if (!WaitForFrame(kStartedFrameWaitMs) || !SendTexts(TaskTexts(vunGuid, user, rest)))
+        CxLog::Instance().WriteFormat(kSource, kFunction, 0, CXLOG_LEVEL_WARNING,
+                                      L"下载服务未就绪，%d篇文献未能添加", static_cast<int>(rest.size()));
     return 0;
 }
 

@@ -10,6 +10,10 @@
 #include "Platform/System/SysInfo.h"
 #include "Platform/System/Time.h"
 
+namespace {
+constexpr DWORD kTerminatedWaitMs = 10000;
+}  // namespace
+
 void vemo::platform::EndProgramOfThisAccount(const std::wstring& program, DWORD waitMs,
                                              const std::function<void(DWORD, bool)>& report) {
     const size_t cut = program.find_last_of(L"\\/");
@@ -35,6 +39,9 @@ void vemo::platform::EndProgramOfThisAccount(const std::wstring& program, DWORD 
         if (WaitForSingleObject(process, now < deadline ? static_cast<DWORD>(deadline - now) : 0) != WAIT_OBJECT_0) {
             if (report) report(pid, true);
             TerminateProcess(process, 0);
+            // Gone for good before the caller goes on (a program started next must not meet
+            // what the ended one still holds).
+            WaitForSingleObject(process, kTerminatedWaitMs);
         }
         CloseHandle(process);
     }

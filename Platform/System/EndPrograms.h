@@ -6,7 +6,9 @@
 // ".exe"), the caller excepted, is first asked to end (AskProcessToEnd, so that it can close its
 // files); what is still running when waitMs have passed in all is terminated. `report` (when
 // given) hears each process id as it is asked, with false, and again, with true, when it had to
-// be terminated. A program of that name from another folder or another account is left alone.
+// be terminated. It returns once every process asked has ended (a terminated one is waited for
+// up to 10 s more). A program of that name from another folder or another account is left
+// alone.
 
 #include <functional>
 #include <string>

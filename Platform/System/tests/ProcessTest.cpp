@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/System/EndPrograms.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/Sync.h"
@@ -409,4 +411,26 @@ TEST(Process, TheStartersShowCommandReachesTheChildOnly) {
     ASSERT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", program.c_str(), params.c_str(), nullptr, SW_HIDE)), 32);
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(out).find('\n') != std::string::npos; }));
     EXPECT_EQ(ReadFile(out), "flags=1 show=0\n");
+}
+
+// A program that does not end when asked (stopped, here) is terminated, and the call returns
+// only once it has gone: a program started next does not meet what it held.
+TEST(Process, EndingAProgramReturnsOnceItHasGone) {
+    vemo::test::TempDir dir("vemo-end");
+    const fs::path program = dir.path() / "Stuck";
+    fs::copy_file(BinDir() / "vemo_helper_record_args", program);
+    const fs::path out = dir.path() / "out.txt";
+    Started s;
+    ASSERT_TRUE(Start(program.wstring(),
+                      vemo::platform::BuildCommandLine({program.wstring(), out.wstring(), L"0",
+                                                        (dir.path() / "never").wstring()}),
+                      nullptr, s));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }));
+    ASSERT_EQ(kill(static_cast<pid_t>(s.pi.dwProcessId), SIGSTOP), 0);
+    std::vector<std::pair<DWORD, bool>> reports;
+    vemo::platform::EndProgramOfThisAccount(program.wstring(), 100,
+                                            [&](DWORD pid, bool terminated) { reports.emplace_back(pid, terminated); });
+    EXPECT_EQ(WaitForSingleObject(s.pi.hProcess, 0), WAIT_OBJECT_0);
+    const std::vector<std::pair<DWORD, bool>> expected{{s.pi.dwProcessId, false}, {s.pi.dwProcessId, true}};
+    EXPECT_EQ(reports, expected);
 }

@@ -1,0 +1,146 @@
+// The download-task sender in a process of its own (fetchhub-sender-host, started from the
+// test's program folder beside the service) against the real FetchHub: texts of at most 30
+// GUIDs to a running service, one command line for a service it starts (a bounded part of a
+// large request, the rest on the port), and a service still starting that is waited for.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "Code/FetchHub/tests/ServiceFixture.h"
+#include "Platform/System/EndPrograms.h"
+#include "tests/support/DownloadServiceStandIn.h"
+
+namespace fetchhub_test {
+
+namespace {
+
+constexpr char kUnit[] = "{6F3C0A52-1111-4222-8333-944455556666}";
+
+std::string Guid(int n) {
+    char b[64];
+    std::snprintf(b, sizeof(b), "{00000000-0000-0000-0000-%012d}", n);
+    return b;
+}
+
+std::vector<std::string> GuidsOf(const std::string& list) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (size_t comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1)
+        out.push_back(list.substr(at, comma - at));
+    if (at < list.size()) out.push_back(list.substr(at));
+    return out;
+}
+
+}  // namespace
+
+class SenderProcess : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        setenv("VEMO_FETCHHUB_WORKER", "0", 1);
+        const fs::path bin = ServiceFolder();
+        if (!fs::exists(bin / "fetchhub-sender-host"))
+            fs::copy_file(vemo::test::BinDir() / "fetchhub-sender-host", bin / "fetchhub-sender-host");
+    }
+    void TearDown() override {
+        // A service the sender started is this test's too.
+        vemo::platform::EndProgramOfThisAccount((ServiceFolder() / "FetchHub").wstring(), 5000);
+        unsetenv("VEMO_FETCHHUB_WORKER");
+        ServiceTest::TearDown();
+    }
+    // Runs the sender to its end.
+    int Send(int count, const std::vector<std::string>& extra = {}) {
+        ChildProcess sender;
+        std::vector<std::string> args{kUnit, "reader", std::to_string(count)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (!sender.Start((ServiceFolder() / "fetchhub-sender-host").string(), args,
+                          (vemo::test::Root() / "sender-output.txt").string()))
+            return -1;
+        return sender.Wait(kDeadline);
+    }
+    // The GUID lists of the "task" lines, in order.
+    std::vector<std::vector<std::string>> Tasks() {
+        std::vector<std::vector<std::string>> out;
+        const std::string prefix = std::string("task\treader\t") + kUnit + "\t";
+        for (const auto& l : TraceLines())
+            if (l.rfind(prefix, 0) == 0) out.push_back(GuidsOf(l.substr(prefix.size())));
+        return out;
+    }
+};
+
+TEST_F(SenderProcess, ARunningServiceGetsTextsOfAtMostThirtyGuidsInSetOrder) {
+    ChildProcess& service = Start({});
+    ASSERT_TRUE(WaitLine("loaded\t0"));
+    ASSERT_EQ(Send(30), 0);
+    ASSERT_TRUE(WaitCount("task\t", 1));
+    // 31 GUIDs and two entries that are no GUIDs: 30 and 1, in set order.
+    ASSERT_EQ(Send(31, {"not a guid", "../../x"}), 0);
+    ASSERT_TRUE(WaitCount("task\t", 3));
+    const auto tasks = Tasks();
+    ASSERT_EQ(tasks.size(), 3u);
+    EXPECT_EQ(tasks[0].size(), 30u);
+    ASSERT_EQ(tasks[1].size(), 30u);
+    ASSERT_EQ(tasks[2].size(), 1u);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(tasks[1][static_cast<size_t>(i)], Guid(i + 1));
+    EXPECT_EQ(tasks[2][0], Guid(31));
+    // One connection per text.
+    EXPECT_EQ(Count("received\ttask\t"), 3);
+    ASSERT_TRUE(OrderExit());
+    EXPECT_EQ(service.Wait(kDeadline), 0);
+}
+
+TEST_F(SenderProcess, AServiceThatDoesNotRunIsStartedWithTheRequestAndLargeRequestsFollowOnItsPort) {
+    const struct {
+        int count;
+        size_t onCommandLine;
+    } cases[] = {{100, 100}, {2000, 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::error_code ec;
+        fs::remove(m_trace, ec);
+        ASSERT_EQ(Send(c.count), 0);
+        const size_t texts = 1 + (static_cast<size_t>(c.count) - c.onCommandLine + 29) / 30;
+        ASSERT_TRUE(WaitCount("task\t", static_cast<int>(texts))) << vemo::test::ReadFile(m_trace);
+        const auto tasks = Tasks();
+        ASSERT_EQ(tasks.size(), texts);
+        // The command line's task (handed over at the first idle moment) holds the first GUIDs.
+        std::set<std::string> all;
+        size_t largest = 0;
+        for (const auto& t : tasks) {
+            largest = std::max(largest, t.size());
+            all.insert(t.begin(), t.end());
+        }
+        EXPECT_EQ(largest, c.onCommandLine);
+        EXPECT_EQ(all.size(), static_cast<size_t>(c.count));
+        EXPECT_EQ(*all.begin(), Guid(1));
+        ASSERT_TRUE(OrderExit());
+        ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [] { return !FindWindowW(L"CSimpleFrame", L"下载管理"); }));
+        vemo::platform::EndProgramOfThisAccount((ServiceFolder() / "FetchHub").wstring(), 5000);
+    }
+}
+
+TEST_F(SenderProcess, AServiceStillStartingIsGivenTimeToShowItsWindow) {
+    // The service's mutex is there, its window not yet.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Global\\FetchHub.exe");
+    ASSERT_TRUE(mutex);
+    ChildProcess sender;
+    ASSERT_TRUE(sender.Start((ServiceFolder() / "fetchhub-sender-host").string(), {kUnit, "reader", "3"},
+                             (vemo::test::Root() / "sender-output.txt").string()));
+    // The window comes a moment later (the service's start-up takes that long here).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CDownloadServiceStandIn service;
+    ASSERT_TRUE(service.ok());
+    const auto texts = service.WaitTexts(1);
+    EXPECT_EQ(sender.Wait(kDeadline), 0);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("<LiterGuid>" + Guid(3) + "</LiterGuid>"), std::string::npos) << texts[0];
+    // No service was started in its place (one would have traced its start).
+    EXPECT_EQ(Count("start\t"), 0);
+    EXPECT_EQ(Count("already-running\t"), 0);
+    CloseHandle(mutex);
+}
+
+}  // namespace fetchhub_test
