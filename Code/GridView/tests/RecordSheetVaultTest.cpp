@@ -279,3 +279,17 @@ TEST_F(RecordSheetVault, ShowLiteratureRebuildsForAnotherTypeAndKeepsTheRowsForA
     ASSERT_EQ(after.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(after[i].value, rows[i].value);
 }
+
+TEST_F(RecordSheetVault, TheHostShowsTheRecordOnThePageWithItsLock) {
+    SetStoredLock(keys[0], 1);
+    int status = -1;
+    const std::string out = vemo::test::ProgramOutput(
+        "gridview-sheet",
+        {"--user", kUser, "--unit", vemo::text::WideToUtf8(unit), "--literature", vemo::text::WideToUtf8(keys[0]),
+         "--page", "--dump"},
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("0\t文献类型\t期刊\t2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\t刊名\t旧刊名\t4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("locked 1\n"), std::string::npos) << out;
+}
