@@ -267,6 +267,11 @@ bool CHtmlDocument::writeUtf8(const std::string& page) {
     return m_impl->output != nullptr;
 }
 
+CHtmlElement CHtmlDocument::documentElement() const {
+    if (!m_impl->output || !IsElement(m_impl->output->root)) return CHtmlElement();
+    return CHtmlElement(m_impl->output->root, this);
+}
+
 CHtmlElement CHtmlDocument::body() const {
     if (!m_impl->output) return CHtmlElement();
     const GumboNode* root = m_impl->output->root;

@@ -57,6 +57,8 @@ public:
     bool writeUtf8(const std::string& page);
     // The body element (invalid before write).
     CHtmlElement body() const;
+    // The root element, <html> (invalid before write).
+    CHtmlElement documentElement() const;
 
 private:
     friend class CHtmlElement;

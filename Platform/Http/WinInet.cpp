@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <string>
 
 #include "Platform/Http/HttpErrors.h"
+#include "Platform/System/Registry.h"
 #include "Platform/Text/Unicode.h"
 
 BOOL InternetCheckConnectionW(LPCWSTR url, DWORD flags, DWORD) {
@@ -29,5 +31,52 @@ BOOL InternetCheckConnectionW(LPCWSTR url, DWORD flags, DWORD) {
         SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
         return FALSE;
     }
+    return TRUE;
+}
+
+namespace {
+
+std::wstring ProxyServerSetting() {
+    const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    DWORD enabled = 0, size = sizeof(enabled);
+    if (RegGetValueW(HKEY_CURRENT_USER, key, L"ProxyEnable", RRF_RT_REG_DWORD, nullptr, &enabled, &size) !=
+            ERROR_SUCCESS ||
+        enabled == 0)
+        return L"";
+    size = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key, L"ProxyServer", RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+            ERROR_SUCCESS ||
+        size < sizeof(wchar_t))
+        return L"";
+    std::wstring server(size / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(HKEY_CURRENT_USER, key, L"ProxyServer", RRF_RT_REG_SZ, nullptr, server.data(), &size) !=
+        ERROR_SUCCESS)
+        return L"";
+    server.resize(wcsnlen(server.c_str(), server.size()));
+    return server;
+}
+
+}  // namespace
+
+BOOL InternetQueryOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, LPDWORD lpdwBufferLength) {
+    if (hInternet || dwOption != INTERNET_OPTION_PROXY || !lpdwBufferLength) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::wstring server = ProxyServerSetting();
+    const DWORD needed = static_cast<DWORD>(sizeof(INTERNET_PROXY_INFO) + (server.size() + 2) * sizeof(wchar_t));
+    if (!lpBuffer || *lpdwBufferLength < needed) {
+        *lpdwBufferLength = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* info = static_cast<INTERNET_PROXY_INFO*>(lpBuffer);
+    auto* texts = reinterpret_cast<wchar_t*>(static_cast<char*>(lpBuffer) + sizeof(INTERNET_PROXY_INFO));
+    std::memcpy(texts, server.c_str(), (server.size() + 1) * sizeof(wchar_t));
+    texts[server.size() + 1] = L'\0';
+    info->dwAccessType = server.empty() ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY;
+    info->lpszProxy = texts;
+    info->lpszProxyBypass = texts + server.size() + 1;
+    *lpdwBufferLength = needed;
     return TRUE;
 }

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "Code/CiteForge/Capture/HTMLDownloader.h"
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -12,6 +13,21 @@
 #include "Platform/Window/UiScript.h"
 
 namespace citeforge {
+
+// The page downloader as the progress task sees it.
+class CPageDownloader : public IHTMLDownloader {
+public:
+    int Download(const std::wstring& url, const std::wstring& folder, const std::wstring& name) override {
+        return m_downloader.DownloadPage(url, folder, name);
+    }
+    double PagePercent() const override { return m_downloader.PagePercent(); }
+    int32_t ResourcesTotal() const override { return m_downloader.ResourcesTotal(); }
+    int32_t ResourcesRemaining() const override { return m_downloader.ResourcesPending(); }
+
+private:
+    CHTMLDownloader m_downloader;
+};
+
 namespace {
 
 constexpr int kText = 1009, kBar = 1008;
@@ -44,10 +60,14 @@ void CentreOverParent(HWND h) {
 CProgressDlg::CProgressDlg(ISwitchboard& sb, std::wstring user)
     : m_task(std::make_shared<CProgressTask>(sb, std::move(user))) {}
 
+CProgressDlg::~CProgressDlg() { m_task->SetDownloader(nullptr); }
+
 void CProgressDlg::SetTask(const std::wstring& vunGuid, const std::wstring& folderGuid, int task,
                            const std::wstring& title, const std::wstring& link, const std::wstring& caption,
                            const CProgressTask::Records& records) {
     m_task->SetTask(vunGuid, folderGuid, task, title, link, caption, records);
+    if (task == eProgressSaveWebPage && !m_downloader) m_downloader = std::make_unique<CPageDownloader>();
+    m_task->SetDownloader(m_downloader.get());
 }
 
 INT_PTR CProgressDlg::DoModal(HWND owner) {

@@ -4,6 +4,8 @@
 // worker's percentage every 100 ms, the worker (CProgressTask::WordProc) on a thread of its
 // own, and the result messages. Enter and Esc do nothing: an import cannot be cancelled.
 //
+// A page save (task 0) owns the web-page downloader the worker saves the page with.
+//
 // Contract: DoModal returns 1, or 2 when an import stored no record. The worker shares the
 // task object with the window (it is released by whichever ends last), so a window that has
 // ended never leaves the worker with a dangling object; results reach the window only as
@@ -21,11 +23,14 @@ class ISwitchboard;
 
 namespace citeforge {
 
+class CPageDownloader;
+
 class CITEFORGE_DIALOG_API CProgressDlg {
 public:
     enum { IDD = 130 };
 
     CProgressDlg(ISwitchboard& sb, std::wstring user);
+    ~CProgressDlg();
     void SetTask(const std::wstring& vunGuid, const std::wstring& folderGuid, int task, const std::wstring& title,
                  const std::wstring& link, const std::wstring& caption, const CProgressTask::Records& records);
     void SetPace(std::chrono::milliseconds pace) { m_task->SetPace(pace); }
@@ -40,6 +45,9 @@ private:
     void End(int code);
 
     std::shared_ptr<CProgressTask> m_task;
+    // The web-page downloader of a page save, made on this (the window's) thread, whose
+    // hidden browser it keeps; the worker is done with it before it posts its result.
+    std::unique_ptr<CPageDownloader> m_downloader;
     HWND m_hWnd = nullptr;
     HWND m_bar = nullptr;
     bool m_holding = false;
