@@ -264,7 +264,9 @@ bool ReaderView::SetZoom(double zoom) {
                                    : p.rc.top + static_cast<int>(std::lround(within * (p.rc.bottom - p.rc.top)));
     ClampScroll();
     Changed();
-    if (onZoomPercent) onZoomPercent(static_cast<int>(std::floor(m_zoom * 100 + 1e-6)));
+    // The zoom is often a float's value (1.3 is 1.29999995): its percent is taken with a
+    // little allowance, so that the percent a host gave comes back unchanged.
+    if (onZoomPercent) onZoomPercent(static_cast<int>(std::floor(m_zoom * 100 + 1e-3)));
     return true;
 }
 

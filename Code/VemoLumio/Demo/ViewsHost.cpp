@@ -57,6 +57,13 @@
 // shown button) or hidden, float_bar=X,Y,ALPHA or hidden, loading=0|1 (the loading
 // animation), vscroll=MIN,MAX,PAGE,POS and hscroll=... (the view's scroll bars) or hidden,
 // and for the text box text_vscroll=... (its bar).
+// --reader-event "ID ARGS" delivers that reader event to the view as the reader raises it,
+// after the commands (repeatable; for event 7, "7 FLAG ZOOM" puts the reader's zoom to ZOOM
+// first). --leave, after the script, shows the unit's list in the view's place (the reading
+// state kept and the progress stored as a tab change does) and then the record again, which
+// --state then prints. --dump-commands prints, last, one line per command of the reading
+// view's table: its id, "enabled" or "disabled" and "checked" when checked, tab separated, as
+// the frame shows them after the view's WM_USER+1003 and WM_USER+1004.
 // --command sends the reading view that command (WM_COMMAND) after the open, in
 // order. --layout sets the page
 // layout (1 continuous, 2 facing, 3 continuous facing, 4 single). --dump-reader-menu sets the
@@ -86,6 +93,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -112,6 +120,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Header/WebPane/PageCommand.h"
 #include "Platform/Com/Bstr.h"
+#include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/Menus.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/Layered.h"
@@ -126,6 +135,9 @@ std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
 std::string g_frameLog;
 CWndContainer* g_container = nullptr;
+// What the frame shows of each command the views told it of: enabled (WM_USER+1004) and
+// checked (WM_USER+1003); a command never named is enabled and unchecked.
+std::map<WPARAM, std::pair<bool, bool>> g_commandStates;
 bool g_quitOnClose = false;
 
 std::string OneLine(std::wstring text) {
@@ -182,6 +194,8 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             Log(line.str());
             return 0;
         default:
+            if (m == WM_USER_FRAME_COMMAND) g_commandStates.try_emplace(w, true, false).first->second.first = l != 0;
+            if (m == WM_USER_CHECK_MENU) g_commandStates.try_emplace(w, true, false).first->second.second = l != 0;
             if (m >= WM_USER && m < WM_USER + 2000) {
                 line << '\t' << w << '\t' << l;
                 Log(line.str());
@@ -310,13 +324,87 @@ void DumpCitationRows(View::CViewCitationSearch& v) {
     std::fflush(vemo::console::ResultOutput());
 }
 
+// The reading view's command table, as the frame shows it: "ID<TAB>enabled|disabled[<TAB>checked]".
+void DumpReadingCommands() {
+    std::vector<int> ids{16, 17, 18, 20, 32785};
+    auto range = [&](int from, int to) {
+        for (int id = from; id <= to; ++id) ids.push_back(id);
+    };
+    range(32800, 32810);
+    range(32818, 32836);
+    ids.push_back(32838);
+    range(32841, 32849);
+    ids.push_back(32870);
+    range(32900, 32912);
+    for (int id : {32923, 32926, 32927}) ids.push_back(id);
+    range(32946, 32950);
+    for (int id : {32970, 32977, 32978, 32979}) ids.push_back(id);
+    range(32983, 32988);
+    ids.push_back(33005);
+    for (int id : ids) {
+        const auto it = g_commandStates.find(static_cast<WPARAM>(id));
+        const bool enabled = it == g_commandStates.end() || it->second.first;
+        const bool checked = it != g_commandStates.end() && it->second.second;
+        std::fprintf(vemo::console::ResultOutput(), "%d\t%s%s\n", id, enabled ? "enabled" : "disabled", checked ? "\tchecked" : "");
+    }
+    std::fflush(vemo::console::ResultOutput());
+}
+
+// One reader event "ID ARG..." delivered to the view's sink as the reader raises it (numbers
+// as integers, or as doubles when they have a point or are "nan"); for event 7 a second
+// number is the zoom the reader takes first, as its own zoom change leaves it.
+bool DeliverReaderEvent(View::CViewLiterature& v, const std::string& text) {
+    std::istringstream in(text);
+    long id = 0;
+    if (!(in >> id)) return false;
+    std::vector<VARIANT> args;
+    for (std::string word; in >> word;) {
+        VARIANT a;
+        VariantInit(&a);
+        char* end = nullptr;
+        if (word.find_first_of(".naNeE") == std::string::npos) {
+            a.vt = VT_I4;
+            a.lVal = std::strtol(word.c_str(), &end, 10);
+        } else {
+            a.vt = VT_R8;
+            a.dblVal = std::strtod(word.c_str(), &end);
+        }
+        if (!end || *end) return false;
+        args.push_back(a);
+    }
+    if (id == 7 && args.size() == 2) {
+        IUnknown* unk = nullptr;
+        IDispatch* reader = nullptr;
+        if (SUCCEEDED(AtlAxGetControl(v.ReaderHost(), &unk)) && unk) {
+            unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader));
+            unk->Release();
+        }
+        if (reader) {
+            VARIANT zoom;
+            VariantInit(&zoom);
+            zoom.vt = VT_R4;
+            zoom.fltVal = static_cast<float>(args[1].vt == VT_R8 ? args[1].dblVal : args[1].lVal);
+            DISPID named = DISPID_PROPERTYPUT;
+            DISPPARAMS p{&zoom, &named, 1, 1};
+            reader->Invoke(22, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr);
+            reader->Release();
+        }
+        args.pop_back();
+    }
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS p{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    v.ReaderEventSink()->Invoke(static_cast<DISPID>(id), IID_NULL, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr);
+    return true;
+}
+
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
     "usage: vemolumio-views [--user NAME] --unit GUID [--folder GUID|TempRead|BroswerImport] [--search TEXT]\n"
     "                       [--select ROWS|all] [--command ID]... [--snap FILE.png] [--dump-rows] [--dump-menu]\n"
     "                       [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]...\n"
-    "                       [--state] [--dump-reader-menu K] [--package-out FILE] [--snap FILE.png] [--frame-log FILE]\n"
+    "                       [--reader-event \"ID ARGS\"]... [--leave] [--state] [--dump-commands]\n"
+    "                       [--dump-reader-menu K] [--package-out FILE] [--snap FILE.png] [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2 [--state] [--snap FILE.png]\n"
     "                       [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --kind 0 | --kind 2 --unit GUID [--dump-rows] [--snap FILE.png]\n"
@@ -344,7 +432,8 @@ int main(int argc, char** argv) {
     std::string user = "test", unit, folder, search, select, snap, viewType, open, compare;
     int kind = -1, source = 3;
     std::string pageCommand;
-    bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false;
+    bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false, dumpCommands = false, leave = false;
+    std::vector<std::string> readerEvents;
     int zoomMode = 0, layout = 0, readerMenu = -1;
     std::vector<int> commands;
     std::string packageOut;
@@ -371,6 +460,9 @@ int main(int argc, char** argv) {
         else if (a == "--dump-reader-menu" && more) readerMenu = std::atoi(argv[++i]);
         else if (a == "--package-out" && more) packageOut = argv[++i];
         else if (a == "--state") state = true;
+        else if (a == "--dump-commands") dumpCommands = true;
+        else if (a == "--leave") leave = true;
+        else if (a == "--reader-event" && more) readerEvents.push_back(argv[++i]);
         else if (a == "--dump-rows") dumpRows = true;
         else if (a == "--dump-menu") dumpMenu = true;
         else return Usage();
@@ -542,11 +634,16 @@ int main(int argc, char** argv) {
         if (split && zoomMode) {
             View::CViewLiterature& v = split->Reading();
             if (zoomMode >= 1 && zoomMode <= 3) v.SetZoomMode(zoomMode);
-            else v.OnZoomRequest(static_cast<float>(zoomMode / 100.0));
+            else v.SetZoom(static_cast<float>(zoomMode / 100.0));
             RECT rc{};
             GetClientRect(v.GetHwnd(), &rc);
             v.Relayout(rc.right, rc.bottom);
         }
+        for (const std::string& e : readerEvents)
+            if (split && !DeliverReaderEvent(split->Reading(), e)) {
+                std::fprintf(stderr, "vemolumio-views: a reader event cannot be read: %s\n", e.c_str());
+                status = 1;
+            }
 
         if (!open.empty() && readerMenu >= 0) {
             if (!split) {
@@ -561,7 +658,7 @@ int main(int argc, char** argv) {
                 }
                 std::fflush(vemo::console::ResultOutput());
             }
-        } else if (!open.empty() && (state || !snap.empty())) {
+        } else if (!open.empty() && (state || !snap.empty() || dumpCommands || leave)) {
             if (!split) {
                 std::fputs("vemolumio-views: no reading view for this record\n", stderr);
                 status = 1;
@@ -569,11 +666,26 @@ int main(int argc, char** argv) {
                 g_quitOnClose = true;
                 if (std::getenv("VEMO_UI_SCRIPT")) loop.Run();
                 else demohost::PumpAndPaint(top);
+                if (leave) {
+                    // Another view takes the place, as a tab change would, and the record is
+                    // shown anew.
+                    auto other = std::make_shared<SItemData>();
+                    other->nType = eItemVunOpened;
+                    other->sVunGuid = other->sObjGuid = item->sVunGuid;
+                    container.ShowView(other.get(), nullptr);
+                    demohost::PumpAndPaint(top);
+                    container.ShowView(item.get(), nullptr);
+                    demohost::PumpAndPaint(top);
+                }
                 if (!snap.empty()) {
                     demohost::PumpAndPaint(top);
                     if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
                 }
                 if (state) PrintReadingState(split->Reading());
+                if (dumpCommands) {
+                    demohost::PumpAndPaint(top);
+                    DumpReadingCommands();
+                }
             }
         } else if (auto* root = dynamic_cast<View::CViewVunRoot*>(container.CurrentView().get())) {
             RunUnitPage(loop, top, snap, dumpRows, status, [&] {

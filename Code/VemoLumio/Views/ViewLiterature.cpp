@@ -13,6 +13,7 @@
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Toolbox/GifPlayer.h"
 #include "Header/Marginalia/IMarginalia.h"
+#include "Header/ViewerPlus/IViewerPlus.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -34,14 +35,16 @@ constexpr int kNoAdjunct = 0x20001F59;
 constexpr int kDownloadQueued = 0x20001F76;
 constexpr UINT_PTR kProgressTimer = 7;
 constexpr UINT kMsgReshow = WM_APP + 60;
-constexpr UINT kMsgKeepsKey = 895;  // to the focused child: 1 when it keeps the key
 // Pane commands by pane kind 1 to 4 (bit kind - 1 of the pane mask), and the page-note column.
 constexpr UINT kPaneCommands[4] = {32836, 32845, 32970, 32838};
 constexpr UINT kCmdPageNotes = 32848;
-constexpr int kButtonW = 88, kButtonH = 30, kButtonStep = 90;
+constexpr int kButtonW = 88, kButtonH = 30, kButtonGap = 22, kButtonsBelowText = 28;
+constexpr int kStateBoxW = 330, kStateBoxH = 200, kStateBoxShortH = 150;
 constexpr int kCmdDownloadFullText = 32870;
 constexpr wchar_t kAddFileHint[] = L"请从本地计算机上添加全文或从Vemo上下载全文。";
 constexpr wchar_t kCommFailed[] = L"通讯失败，尝试重新打开，或重启软件";
+constexpr wchar_t kTemporaryRefusal[] =
+    L"请先将该文献添加到学习单元后，再进行相应操作。\r\n添加方法：在临时阅读或浏览器导入的文献列表中，选中要添加的文献，右键复制后粘贴到某个学习单元的某个文献夹中";
 constexpr wchar_t kNoLocalText[] = L"本地不存在该文档，您可以直接在此进行编辑并保存生成新文档";
 constexpr int kSaveW = 80, kSaveH = 40;
 // Skin windows and resources.
@@ -125,13 +128,16 @@ std::wstring ReadStateKey(const std::wstring& literGuid, const std::wstring& vun
     return L"literId:" + literGuid + L"vunId:" + vunGuid;
 }
 
-std::wstring WrapTitle(const std::wstring& title) {
-    std::wstring out;
-    for (size_t i = 0; i < title.size(); i += 50) {
-        if (i) out += L"\r\n";
-        out += title.substr(i, 50);
+std::wstring WrapText(const std::wstring& text, int width) {
+    const size_t step = static_cast<size_t>(std::max(1, width));
+    const std::u16string units = vemo::text::WideToUtf16(text);
+    if (units.size() <= step) return text;
+    std::u16string out;
+    for (size_t i = 0; i < units.size(); i += step) {
+        if (i) out += u"\r\n";
+        out += units.substr(i, step);
     }
-    return out;
+    return vemo::text::Utf16ToWide(out);
 }
 
 int ReadingProgress(int page, int count) {
@@ -190,9 +196,18 @@ public:
 
 protected:
     HRESULT OnEvent(DISPID id, DISPPARAMS* p, VARIANT*) override {
+        // Values the reader cannot mean (a page outside the document, a zoom that is no
+        // positive number) change nothing.
         if (id == kReaderEventPageChanged && p && p->cArgs == 1) {
             LONG page = 0;
-            if (com::ArgInt(p->rgvarg[0], &page)) m_view->OnPageChanged(page);
+            if (com::ArgInt(p->rgvarg[0], &page) && page >= 1 && page <= m_view->m_nPageCount) m_view->OnPageChanged(page);
+        } else if (id == kReaderEventZoomChanged && p && p->cArgs == 1) {
+            LONG flag = 0;
+            if (com::ArgInt(p->rgvarg[0], &flag)) m_view->OnReaderZoomChanged(static_cast<short>(flag));
+        } else if (id == kReaderEventZoomPercent && p && p->cArgs == 1) {
+            double percent = 0;
+            if (com::ArgDouble(p->rgvarg[0], &percent) && std::isfinite(percent) && percent >= 1 && percent <= 100000)
+                m_view->OnZoomPercentEvent(static_cast<int>(percent));
         } else if (id == kReaderEventScrolled) {
             m_view->OnReaderScrolled();
         } else if (id == kReaderEventSelection && p && p->cArgs == 1) {
@@ -226,6 +241,8 @@ protected:
 private:
     CViewLiterature* m_view;
 };
+
+IDispatch* CViewLiterature::ReaderEventSink() const { return m_events.get(); }
 
 CViewLiterature::CViewLiterature() : m_events(std::make_unique<CReaderEvents>(this)) {
     ISwitchboard::Instance().AttachDataNotice(this);
@@ -469,7 +486,7 @@ void CViewLiterature::ConnectEvents(bool on) {
 HWND CViewLiterature::CreateToolBar(HWND parent) {
     m_toolbar.Create(parent);
     m_toolbar.SetPageCallback([this](int page, int code) { OnPageRequest(page, code); });
-    m_toolbar.SetZoomCallback([this](float f) { OnZoomRequest(f); });
+    m_toolbar.SetZoomCallback([this](float f) { SetZoom(f); });
     if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
     return m_toolbar.m_hWnd;
 }
@@ -545,26 +562,31 @@ std::vector<int> CViewLiterature::ShownButtons() const {
     return out;
 }
 
-// The shown buttons side by side, 90 pixels apart, centred under the state text.
+// The shown buttons of one size side by side, 22 pixels apart ("添加全文" left of "下载全文"),
+// centred 28 pixels below the state text's box.
 void CViewLiterature::PlaceStateButtons() {
     if (!m_hWnd) return;
     RECT rc{};
     GetClientRect(m_hWnd, &rc);
     std::vector<HWND> shown;
-    for (HWND b : m_hButtons)
-        if (b && (GetWindowLongW(b, GWL_STYLE) & WS_VISIBLE)) shown.push_back(b);
-    const int total = shown.empty() ? 0 : kButtonStep * static_cast<int>(shown.size() - 1) + kButtonW;
+    for (int i : {0, 2, 1})
+        if (HWND b = m_hButtons[i]; b && (GetWindowLongW(b, GWL_STYLE) & WS_VISIBLE)) shown.push_back(b);
+    if (shown.empty()) return;
+    HDC dc = GetDC(m_hWnd);
+    const RECT text = StateTextRect(dc);
+    ReleaseDC(m_hWnd, dc);
+    const int total = static_cast<int>(shown.size()) * kButtonW + static_cast<int>(shown.size() - 1) * kButtonGap;
     int x = (rc.right - total) / 2;
-    const int y = rc.bottom / 2 + 40;
+    const int y = text.bottom + kButtonsBelowText;
     for (HWND b : shown) {
         MoveWindow(b, x, y, kButtonW, kButtonH, TRUE);
-        x += kButtonStep;
+        x += kButtonW + kButtonGap;
     }
 }
 
 // Why the file at `path` cannot be shown, and the data server asked for it when it has it.
 void CViewLiterature::ExplainMissingFile(const std::wstring& path, bool hideAddButtons) {
-    const std::wstring title = WrapTitle(m_spLiterature ? m_spLiterature->sTitle : L"");
+    const std::wstring title = WrapText(m_spLiterature ? m_spLiterature->sTitle : L"", 50);
     auto missing = [&] {
         m_strState = L"文献“" + title + L"”的全文不存在或不能正常访问，" + kAddFileHint;
         CGlobalRes::Instance().NotifyFrameCommand(kCmdDownloadFullText, 1, false);
@@ -632,7 +654,7 @@ bool CViewLiterature::OpenFullText() {
         }
     }
     m_strState = L"文件正在打开...";
-    const std::wstring title = WrapTitle(m_spLiterature ? m_spLiterature->sTitle : L"");
+    const std::wstring title = WrapText(m_spLiterature ? m_spLiterature->sTitle : L"", 50);
     switch (m_nOpenState) {
         case eOpenNoFile:
             ExplainMissingFile(path, true);
@@ -691,8 +713,9 @@ int CViewLiterature::ShowItem(std::shared_ptr<SItemData> item, const std::wstrin
     };
     const auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
     if (it != g_mapReadState.end()) {
-        m_nLayoutMode = it->second.nLayoutMode;
-        m_mapLayoutZoom[m_nLayoutMode] = {it->second.nZoomMode, it->second.nZoom};
+        // A stored layout outside the four is the continuous one.
+        m_nLayoutMode = it->second.nLayoutMode >= 1 && it->second.nLayoutMode <= 4 ? it->second.nLayoutMode : 1;
+        m_mapLayoutZoom[m_nLayoutMode] = SLayoutZoom{it->second.nZoom, it->second.nZoomMode};
         m_nTool = it->second.nTool;
         m_nPaneMask = it->second.bCatalog | it->second.bLiteratureNote << 1 | it->second.bSearch << 2 |
                       it->second.bAnnotationSet << 3;
@@ -718,6 +741,10 @@ int CViewLiterature::ShowItem(std::shared_ptr<SItemData> item, const std::wstrin
     if (m_bWebPage) return finish(ShowWebPage());
     if (!OpenFullText()) {
         ShowAttachment(eShownState);
+        CheckLayoutMenu(m_nLayoutMode);
+        CheckZoomMenu(ZoomMode());
+        PostPaneChecks();
+        EnableReadingCommands(false);
         if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
         return finish(0);
     }
@@ -812,7 +839,7 @@ bool CViewLiterature::CheckWebPageFile() {
     ShowLoading(false);
     if (FileUsable(m_sFilePath)) return true;
     m_bWebPage = false;
-    const std::wstring title = WrapTitle(m_spLiterature ? m_spLiterature->sTitle : L"");
+    const std::wstring title = WrapText(m_spLiterature ? m_spLiterature->sTitle : L"", 50);
     std::shared_ptr<SAdjunctInfo> adjunct;
     const int rc = IsLocalUser() ? kNoAdjunct : ISwitchboard::Instance().GetAdjunctInfo(adjunct, m_sObjGuid, L"");
     if (rc == 0) {
@@ -856,9 +883,19 @@ std::shared_ptr<SLiteratureRelate> CViewLiterature::StampLastRead() {
 
 int CViewLiterature::FinishAttachmentShow() {
     StampLastRead();
-    SetLayoutMode(m_nLayoutMode);
-    SetZoomMode(ZoomMode());
+    CheckLayoutMenu(m_nLayoutMode);
+    CheckZoomMenu(ZoomMode());
+    PostPaneChecks();
+    EnableReadingCommands(false);
     return 1;
+}
+
+// The check marks of the page-note column and the side panes, from what is shown.
+void CViewLiterature::PostPaneChecks() {
+    SetCommandChecked(kCmdPageNotes, m_bNoteColumn);
+    SetCommandChecked(32845, (m_nPaneMask & 2) != 0);
+    SetCommandChecked(32836, (m_nPaneMask & 1) != 0);
+    SetCommandChecked(32838, (m_nPaneMask & 8) != 0);
 }
 
 // The text box's text into the text file, whose upload is then queued.
@@ -884,27 +921,40 @@ void CViewLiterature::AfterOpen() {
     m_nPageCount = IntCall(kReaderPageCount);
     const auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
     const bool remembered = it != g_mapReadState.end();
-    if (!remembered) m_nLayoutMode = m_nPageCount == 1 ? 4 : 1;
-    Call(kReaderPageWindow, {com::IntVariant(m_nLayoutMode)}, nullptr, DISPATCH_PROPERTYPUT);
-    SetLayoutMode(m_nLayoutMode);
-    if (!m_mapLayoutZoom.count(m_nLayoutMode)) m_mapLayoutZoom[m_nLayoutMode] = {2, 100};
-    SetZoomMode(m_mapLayoutZoom[m_nLayoutMode].first);
-    Call(kReaderTool, {com::IntVariant(m_nTool)}, nullptr, DISPATCH_PROPERTYPUT);
+    SetShowNoteMarks(1);
+    // The layout and zoom the document was left in, else a single page for a one-page
+    // document and the continuous layout for others, at fit width.
+    const SLayoutZoom zoom = remembered ? SLayoutZoom{it->second.nZoom, it->second.nZoomMode} : SLayoutZoom{100, 2};
+    RestoreLayoutMode(m_nPageCount == 1, remembered ? &it->second : nullptr);
+    m_mapLayoutZoom[m_nLayoutMode] = zoom;
+    CheckZoomMenu(zoom.kind);
+    EnableReadingCommands(true);
+    SetCommandEnabled(32849, m_nLayoutMode != 2 && m_nLayoutMode != 3);
+    // The text tool, or the tool the document was left with.
+    const int tool = remembered ? it->second.nTool : 1;
+    Call(kReaderTool, {com::IntVariant(tool)}, nullptr, DISPATCH_PROPERTYPUT);
+    m_nTool = tool;
+    UpdateToolChecks(ToolCommand(tool, remembered ? !it->second.bPenOff : false));
     // The page last read: the remembered one, else the stored one.
     int page = remembered ? it->second.nPage : 0;
     if (const auto fresh = StampLastRead(); fresh && !page) page = fresh->nLastReadPos;
     if (page >= 1 && page <= m_nPageCount) Call(kReaderGoToPage, {com::IntVariant(page), com::IntVariant(0)});
     m_nCurPage = std::max(1, IntCall(kReaderCurrentPage));
+    // Every page's size in screen pixels (4 added to the width). Pages of one width are
+    // fitted by the reader, others by the view from the current page; the facing layouts
+    // start from the widest page.
     m_mapPageSize.clear();
-    ReadPageSize(m_nCurPage);
-    // Pages of one width are fitted by the reader, others by the view from the current page.
     m_bUniformPageWidth = true;
-    for (int p = 1, first = -1; p <= m_nPageCount && m_bUniformPageWidth; ++p) {
+    m_nWidestPage = 1;
+    for (int p = 1, widest = -1; p <= m_nPageCount; ++p) {
         LONG w = 0, h = 0;
         Call(kReaderPageSize, {com::IntVariant(p), com::OutIntVariant(&w), com::OutIntVariant(&h)});
-        if (first < 0) first = w;
-        m_bUniformPageWidth = w == first;
+        const int pw = ScaleByDpi(w) + 4, ph = ScaleByDpi(h);
+        m_mapPageSize.emplace(p, std::make_pair(pw, ph));
+        if (p > 1 && pw != widest) m_bUniformPageWidth = false;
+        if (pw >= widest) widest = pw, m_nWidestPage = p;
     }
+    ReadPageSize(m_nCurPage);
     ShowAttachment(eShownReader);
     if (m_spMarginalia) m_spMarginalia->SetCurrentPage(m_nCurPage);
     if (m_toolbar.m_hWnd) {
@@ -912,12 +962,35 @@ void CViewLiterature::AfterOpen() {
         m_toolbar.SetPage(m_nCurPage);
     }
     Call(kReaderOpened, {com::IntVariant(0)}, nullptr, DISPATCH_PROPERTYPUT);
-    // The side panes the reading state remembers.
-    const int panes = m_nPaneMask;
+    // The side panes the reading state remembers; a document with a table of contents shown
+    // for the first time opens its catalogue.
+    int panes = m_nPaneMask;
+    if (!remembered && HasOutline()) panes |= 1;
     for (int k = 0; k < 4; ++k)
         if (panes & 1 << k) ShowSidePane(kPaneCommands[k], true);
+    PostPaneChecks();
     if (m_nPageCount == 1) StoreProgress();
     m_lastProgressWrite = std::chrono::steady_clock::now();
+}
+
+int CViewLiterature::ScaleByDpi(int value) {
+    const int dpi = std::max(1, CGlobalRes::Instance().GetScreenDpi());
+    return static_cast<int>(std::lround(value * static_cast<double>(dpi) / 7200));
+}
+
+bool CViewLiterature::HasOutline() {
+    VARIANT r;
+    VariantInit(&r);
+    Call(kReaderOutline, {}, &r);
+    LONG count = 0;
+    ICatalogEntryList* list = nullptr;
+    if (r.vt == VT_UNKNOWN && r.punkVal &&
+        SUCCEEDED(r.punkVal->QueryInterface(IID_ICatalogEntryList, reinterpret_cast<void**>(&list)))) {
+        list->get_Count(&count);
+        list->Release();
+    }
+    VariantClear(&r);
+    return count > 0;
 }
 
 // The page's size at 100 % in pixels of the screen (4 added to the width).
@@ -926,9 +999,8 @@ void CViewLiterature::ReadPageSize(int page) {
     if (it == m_mapPageSize.end()) {
         LONG w = 0, h = 0;
         Call(kReaderPageSize, {com::IntVariant(page), com::OutIntVariant(&w), com::OutIntVariant(&h)});
-        const int dpi = std::max(1, CGlobalRes::Instance().GetScreenDpi());
-        const int pw = static_cast<int>(std::lround(w * static_cast<double>(dpi) / 7200)) + 4;
-        const int ph = static_cast<int>(std::lround(h * static_cast<double>(dpi) / 7200));
+        const int pw = ScaleByDpi(w) + 4;
+        const int ph = ScaleByDpi(h);
         it = m_mapPageSize.emplace(page, std::make_pair(pw, ph)).first;
     }
     m_nPageW = it->second.first;
@@ -1032,65 +1104,6 @@ void CViewLiterature::SaveReadState(const std::wstring& literGuid, const std::ws
     m_nPaneMask = panes;
 }
 
-void CViewLiterature::SetLayoutMode(int mode) {
-    if (mode < 0 || mode > 5) return;
-    m_nLayoutMode = mode;
-    static const int kLayoutCmd[6] = {32830, 32829, 32831, 32832, 32830, 32831};
-    for (int c = 32829; c <= 32832; ++c) CGlobalRes::Instance().PostCheckMenu(c, c == kLayoutCmd[mode]);
-    CGlobalRes::Instance().NotifyFrameCommand(32848, mode == 0 || mode == 1 || mode == 4, false);
-    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
-    if (it != g_mapReadState.end()) it->second.nLayoutMode = mode;
-    PlaceNoteFloatBar();
-}
-
-void CViewLiterature::SetZoomMode(int mode) {
-    for (int c = 32833; c <= 32835; ++c)
-        CGlobalRes::Instance().PostCheckMenu(c, (mode == 1 && c == 32835) || (mode == 2 && c == 32834) ||
-                                                    (mode == 3 && c == 32833));
-    if (mode < 1 || mode > 3) return;
-    m_mapLayoutZoom[m_nLayoutMode].first = mode;
-    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
-    if (it != g_mapReadState.end()) it->second.nZoomMode = mode;
-}
-
-int CViewLiterature::ZoomMode() const {
-    auto it = m_mapLayoutZoom.find(m_nLayoutMode);
-    return it == m_mapLayoutZoom.end() ? 2 : it->second.first;
-}
-
-int CViewLiterature::ZoomPercent() const {
-    auto it = m_mapLayoutZoom.find(m_nLayoutMode);
-    return it == m_mapLayoutZoom.end() ? 100 : it->second.second;
-}
-
-void CViewLiterature::OnPageRequest(int page, int code) {
-    if (!m_bOpened || m_nPageCount < 1) return;
-    int target = m_nCurPage;
-    switch (code) {
-        case CLiteratureToolBar::kFirstPage: target = 1; break;
-        case CLiteratureToolBar::kPrevPage: target = m_nCurPage - 1; break;
-        case CLiteratureToolBar::kNextPage: target = m_nCurPage + 1; break;
-        case CLiteratureToolBar::kLastPage: target = m_nPageCount; break;
-        default: target = page; break;
-    }
-    target = std::clamp(target, 1, m_nPageCount);
-    Call(kReaderGoToPage, {com::IntVariant(target), com::IntVariant(0)});
-    OnPageChanged(std::max(1, IntCall(kReaderCurrentPage)));
-    SyncScrollPos();
-}
-
-void CViewLiterature::OnZoomRequest(float factor) {
-    if (!m_bOpened) return;
-    const int percent = std::clamp(static_cast<int>(std::lround(factor * 100)), CLiteratureToolBar::kMinZoom,
-                                   CLiteratureToolBar::kMaxZoom);
-    m_mapLayoutZoom[m_nLayoutMode] = {percent, percent};
-    auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
-    if (it != g_mapReadState.end()) it->second.nZoomMode = it->second.nZoom = percent;
-    RECT rc{};
-    GetClientRect(m_hWnd, &rc);
-    Relayout(rc.right, rc.bottom);
-}
-
 // The page-note pane's window right of the reader while the column is shown, with the zoom.
 void CViewLiterature::PlaceNoteColumn(int left, int width, int height, int percent) {
     if (m_hMarginalia) {
@@ -1102,6 +1115,7 @@ void CViewLiterature::PlaceNoteColumn(int left, int width, int height, int perce
 
 void CViewLiterature::ShowNoteColumn(bool show) {
     m_bNoteColumn = show;
+    SetCommandChecked(kCmdPageNotes, show);
     auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
     if (it != g_mapReadState.end()) it->second.bNoteColumn = show;
     RECT rc{};
@@ -1121,8 +1135,8 @@ void CViewLiterature::PlaceReader(int left, int width, int height, int percent) 
 // to the page-note column right of the reader; the reader redraws.
 void CViewLiterature::FinishPlacement(int left, int width, int height) {
     const int stored = static_cast<int>(std::lround(ReaderZoom() * 100));
-    auto& entry = m_mapLayoutZoom[m_nLayoutMode];
-    if (entry.first >= 1 && entry.first <= 3) entry.second = stored;
+    SLayoutZoom& entry = m_mapLayoutZoom[m_nLayoutMode];
+    if (entry.kind >= 1 && entry.kind <= 3) entry.percent = stored;
     auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
     if (it != g_mapReadState.end()) it->second.nZoom = stored;
     if (m_toolbar.m_hWnd) m_toolbar.SetZoom(stored);
@@ -1293,17 +1307,20 @@ void CViewLiterature::OnScroll(int bar, int code) {
     SetScrollPos(m_hWnd, bar, ReaderScrollPos(bar == SB_VERT), TRUE);
 }
 
-// Where the state text goes: centred lines whose last ends 30 pixels below the middle.
+// Where the state text goes: its lines measured in a box 330 pixels wide and 200 high (150
+// for open state 2), that box centred in the view.
 RECT CViewLiterature::StateTextRect(HDC dc) const {
     RECT rc{};
     GetClientRect(m_hWnd, &rc);
-    RECT text{rc.left + 40, rc.top, rc.right - 40, rc.bottom / 2 + 30};
-    RECT measure = text;
+    const int boxH = m_nOpenState == 2 ? kStateBoxShortH : kStateBoxH;
+    RECT measure{0, 0, kStateBoxW, boxH};
     HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
     DrawTextW(dc, m_strState.c_str(), -1, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
     if (old) SelectObject(dc, old);
-    text.top = std::max(rc.top + 10, text.bottom - (measure.bottom - measure.top));
-    return text;
+    const int w = std::min<int>(kStateBoxW, std::max<int>(measure.right - measure.left, 1));
+    const int h = std::min<int>(boxH, std::max<int>(measure.bottom - measure.top, 1));
+    const int left = (rc.right - w) / 2, top = (rc.bottom - h) / 2;
+    return RECT{left, top, left + w, top + h};
 }
 
 void CViewLiterature::OnPaint() {
@@ -1393,80 +1410,45 @@ void CViewLiterature::OnAnnotationEvent(int kind, IDispatch* annotation) {
     if (!PostMessageW(m_hWnd, kMsgRemoveAnnotation, reinterpret_cast<WPARAM>(text), integer)) SysFreeString(text);
 }
 
+bool CViewLiterature::IsTemporaryRecord() const { return m_sVunGuid == L"TempRead" || m_sVunGuid == L"BroswerImport"; }
+
+// The command table: the empty view's buttons (notification code 0 only), the layout and zoom
+// commands, the side panes and the page notes, the refusal of note commands on records of
+// the temporary units, the reader's commands.
+void CViewLiterature::OnCommand(UINT id, UINT code) {
+    static constexpr UINT kNoteCommands[] = {32950, 32978, 32841, 32842, 32843, 32844, 32906};
+    if (id >= kBtnOpenWith && id <= kBtnSaveText && code != 0) return;
+    if (IsTemporaryRecord() && std::find(std::begin(kNoteCommands), std::end(kNoteCommands), id) != std::end(kNoteCommands)) {
+        if (id == 32950 || id == 32978) HideFloatBar();
+        CGlobalRes::Instance().MessageBox(m_hWnd, kTemporaryRefusal, L"提示", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (id == 32926 && IsTemporaryRecord()) return;
+    static constexpr int kLayoutOf[4] = {1, 4, 2, 3};  // 32829 to 32832
+    static constexpr int kZoomOf[3] = {3, 2, 1};       // 32833 to 32835
+    if (id == kBtnOpenWith) {
+        OnOpenWithDefaultApp();
+    } else if (id == kBtnSaveText) {
+        SaveText();
+    } else if (id >= 32829 && id <= 32832) {
+        SetLayoutMode(kLayoutOf[id - 32829]);
+    } else if (id >= 32833 && id <= 32835) {
+        SetZoomMode(kZoomOf[id - 32833]);
+    } else if (id == kCmdPageNotes) {
+        if (m_bOpened) ShowNoteColumn(!m_bNoteColumn);
+    } else if (const auto at = std::find(std::begin(kPaneCommands), std::end(kPaneCommands), id);
+               at != std::end(kPaneCommands)) {
+        if (m_bOpened && m_spSidePanes && m_spSidePanes->GetHwnd())
+            ShowSidePane(*at, !(m_nPaneMask & 1 << (at - std::begin(kPaneCommands))));
+    } else {
+        OnReaderCommand(id);
+    }
+}
+
 void CViewLiterature::OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> liter) {
     if (!liter || !m_spLiterature || !m_hWnd || liter->sLiterGuid != m_sObjGuid) return;
     if (!(liter->nMask & (1 << 9)) || liter->sPath == m_spLiterature->sPath) return;
     PostMessageW(m_hWnd, kMsgReshow, 0, 0);
-}
-
-// Keys for the view, its children and its toolbar: the focused child may keep a key (it
-// answers 1 to message 895); Enter in the toolbar's boxes asks for their page or zoom; the
-// page keys page, Ctrl+C copies, Ctrl+0, Ctrl++ and Ctrl+- zoom, Delete deletes the current
-// annotation's note. Other keys (the arrows among them) go on to the reader.
-BOOL CViewLiterature::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN || !m_bOpened || !m_hWnd || !IsWindowVisible(m_hWnd)) return FALSE;
-    HWND bar = m_toolbar.m_hWnd;
-    const bool inBar = bar && (msg->hwnd == bar || IsChild(bar, msg->hwnd));
-    if (!inBar && msg->hwnd != m_hWnd && !IsChild(m_hWnd, msg->hwnd)) return FALSE;
-    if (HWND focus = GetFocus(); focus && focus != m_hWnd && (IsChild(m_hWnd, focus) || (bar && IsChild(bar, focus))))
-        if (SendMessageW(focus, kMsgKeepsKey, msg->wParam, msg->lParam) == 1) return FALSE;
-    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    if (inBar) {
-        if (msg->wParam != VK_RETURN) return FALSE;
-        const int id = GetDlgCtrlID(msg->hwnd);
-        if (id == CLiteratureToolBar::IDC_ZOOM) {
-            std::wstring text;
-            m_toolbar.GetZoomText(text);
-            if (text.empty()) text = L"100";
-            OnZoomRequest(static_cast<float>(std::wcstol(text.c_str(), nullptr, 10) / 100.0));
-            return TRUE;
-        }
-        if (id == CLiteratureToolBar::IDC_PAGE) {
-            int page = 0;
-            m_toolbar.GetPageNumber(page);
-            OnPageRequest(page, CLiteratureToolBar::kJumpToPage);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    auto zoomNow = [&] {
-        VARIANT z;
-        VariantInit(&z);
-        Call(kReaderZoom, {}, &z, DISPATCH_PROPERTYGET);
-        double factor = ZoomPercent() / 100.0;
-        com::ArgDouble(z, &factor);
-        VariantClear(&z);
-        return factor;
-    };
-    switch (msg->wParam) {
-        case VK_NEXT: OnPageRequest(0, CLiteratureToolBar::kNextPage); return TRUE;
-        case VK_PRIOR: OnPageRequest(0, CLiteratureToolBar::kPrevPage); return TRUE;
-        case VK_HOME: OnPageRequest(0, CLiteratureToolBar::kFirstPage); return TRUE;
-        case VK_END: OnPageRequest(0, CLiteratureToolBar::kLastPage); return TRUE;
-        case VK_DELETE:
-            if (m_spMarginalia && !m_sCurAnnotId.empty()) m_spMarginalia->DeleteNote(m_sCurAnnotId, FALSE, 1);
-            return TRUE;
-        case 'C':
-            if (!ctrl) return FALSE;
-            OnReaderCommand(32908);
-            return TRUE;
-        case '0':
-        case VK_NUMPAD0:
-            if (!ctrl) return FALSE;
-            OnZoomRequest(1.0f);
-            return TRUE;
-        case VK_OEM_PLUS:
-        case VK_ADD:
-            if (!ctrl) return FALSE;
-            OnZoomRequest(static_cast<float>(zoomNow() + 0.2));
-            return TRUE;
-        case VK_OEM_MINUS:
-        case VK_SUBTRACT:
-            if (!ctrl) return FALSE;
-            OnZoomRequest(static_cast<float>(zoomNow() - 0.2));
-            return TRUE;
-        default: return FALSE;
-    }
 }
 
 LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1502,18 +1484,7 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == kBtnOpenWith) {
-                OnOpenWithDefaultApp();
-            } else if (LOWORD(wParam) == kBtnSaveText) {
-                SaveText();
-            } else if (LOWORD(wParam) == kCmdPageNotes) {
-                if (m_bOpened) ShowNoteColumn(!m_bNoteColumn);
-            } else if (const auto at = std::find(std::begin(kPaneCommands), std::end(kPaneCommands), LOWORD(wParam));
-                       at != std::end(kPaneCommands)) {
-                if (m_bOpened) ShowSidePane(*at, !(m_nPaneMask & 1 << (at - std::begin(kPaneCommands))));
-            } else {
-                OnReaderCommand(LOWORD(wParam));
-            }
+            OnCommand(LOWORD(wParam), HIWORD(wParam));
             return 0;
         case kMsgRemoveAnnotation: {
             BSTR id = reinterpret_cast<BSTR>(wParam);

@@ -107,6 +107,13 @@ namespace View {
 
 enum EOpenState : int { eOpenOk = 0, eOpenNoFile = 1, eOpenUnsupported = 3, eOpenFailed = 4 };
 
+// The zoom a page layout keeps: its percent (the custom zoom; 100 when a command made the
+// entry) and its kind (0 custom, 1 actual size, 2 fit width, 3 fit page).
+struct SLayoutZoom {
+    int percent = 100;
+    int kind = 2;
+};
+
 struct SReadState {
     int bCatalog = 0, bLiteratureNote = 0, bSearch = 0, bAnnotationSet = 0, bNoteColumn = 0;
     int nTool = 1;
@@ -122,8 +129,10 @@ struct SReadState {
 extern std::map<std::wstring, SReadState> g_mapReadState;
 std::wstring ReadStateKey(const std::wstring& literGuid, const std::wstring& vunGuid);
 
-// The title with "\r\n" after every 50 characters (none at the end).
-std::wstring WrapTitle(const std::wstring& title);
+// The text with "\r\n" after every `width` characters (none at the end); a text of at most
+// `width` characters unchanged. Characters are UTF-16 code units, as the state texts count
+// them; a width below 1 counts as 1. The state texts wrap titles at 50.
+std::wstring WrapText(const std::wstring& text, int width);
 // The reading progress in percent: 100 for one page, else page x 100 / count (0 without pages).
 int ReadingProgress(int page, int count);
 // By the name's lower-case extension.
@@ -170,11 +179,32 @@ public:
     void SaveReadingProgress();
     void SaveReadState(const std::wstring& literGuid, const std::wstring& vunGuid);
     void CloseDocument();
+    // The layout commands (32829 continuous 1, 32830 single page 4, 32831 facing 2, 32832
+    // continuous facing 3): each layout keeps its own zoom, the one left keeps its entry,
+    // the page notes are marked on the pages in the single-column layouts only.
     void SetLayoutMode(int mode);
+    // The zoom commands: 3 fit page (32833), 2 fit width (32834), 1 actual size (32835).
     void SetZoomMode(int mode);
     // Reader page navigation: 0 first, 1 previous, 2 next, 3 last, 4 the page given.
     void OnPageRequest(int page, int code);
-    void OnZoomRequest(float factor);
+    // The zoom box and the zoom keys: the factor (1.0 = 100 %) held to 0.25 to 5.0; exactly
+    // 100 % is kept as actual size, any other as a custom zoom of its percent.
+    void SetZoom(float factor);
+    // Reader event 7: the reader changed its zoom itself (flag 0: the user). Outside 0.1 to
+    // 5.0 it is set back to 5.0 or 1.0; the layout's entry follows; an echo of a fit zoom
+    // while a layout is restored changes nothing.
+    void OnReaderZoomChanged(short flag);
+    // Reader event 15: the zoom's percent, kept for the single-column layouts while the
+    // page-note pane exists.
+    void OnZoomPercentEvent(int percent);
+    // The reader option "Page::ShowNote" (notes marked on the pages), then a redraw.
+    void SetShowNoteMarks(int value);
+    int ShowNoteMarks() const { return m_nShowNoteMarks; }
+    // The sink through which the reader's events reach the view (the reader's connection
+    // point holds it; test hosts deliver events through it as the reader would).
+    IDispatch* ReaderEventSink() const;
+    // The zoom entry of a layout (an entry of 100 % fit width when it has none).
+    SLayoutZoom LayoutZoom(int layout) const;
     void ModifySystemSet(int kind) { m_settings.ModifySystemSet(kind); }
     // The reader's events handed on to the page-note pane and the view.
     void OnAnnotationEvent(int kind, IDispatch* annotation);
@@ -200,6 +230,12 @@ public:
     HWND FloatBarWindow() const { return m_hFloatBar; }
     HWND LoadingWindow() const { return m_hLoading; }
     std::shared_ptr<Oru::IUIWindow> NoteToggle() const { return m_spNoteToggle; }
+
+    // A size in 1/7200 inch in pixels of the screen.
+    static int ScaleByDpi(int value);
+    // The tool command that carries the check mark of a reader tool (the rectangle's by its
+    // variant: 32948, or 32849 for the page-note pen); 0 for a tool without one.
+    static UINT ToolCommand(int tool, bool pen);
 
     // What the view shows, for its owner and the test host.
     int OpenState() const { return m_nOpenState; }
@@ -268,6 +304,8 @@ private:
     friend LRESULT CALLBACK ObjectWndProc<CViewLiterature>(HWND, UINT, WPARAM, LPARAM);
     class CReaderEvents;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnCommand(UINT id, UINT code);
+    bool IsTemporaryRecord() const;
     void OnCreate();
     void OnPaint();
     void PlaceStateButtons();
@@ -352,7 +390,17 @@ private:
     std::wstring m_strState;
     int m_nCurPage = 1, m_nPageCount = 0;
     int m_nLayoutMode = 1;
-    std::map<int, std::pair<int, int>> m_mapLayoutZoom;  // layout -> (zoom mode, percent)
+    std::map<int, SLayoutZoom> m_mapLayoutZoom;  // the zoom each layout keeps
+    bool m_bRestoring = false;                    // while a remembered layout is restored
+    int m_nShowNoteMarks = 0;
+    int m_nWidestPage = 1;
+    void CheckLayoutMenu(int layout);
+    void PostPaneChecks();
+    bool HasOutline();
+    void CheckZoomMenu(int kind);
+    void RestoreLayoutMode(bool singlePage, const SReadState* remembered);
+    void RelayoutClient();
+    bool ForwardKeyToReader(MSG* msg);
     std::map<int, std::pair<int, int>> m_mapPageSize;     // page -> pixels
     int m_nPageW = 0, m_nPageH = 0;
     bool m_bUniformPageWidth = true;  // every page of the document has the same width
@@ -369,6 +417,7 @@ private:
     void TakeCurrentAnnotation(IDispatch* annotation);
     void LoadNoteIntoReader(const SNoteInfo& note);
     void SetCommandEnabled(UINT id, bool enable);
+    void SetCommandChecked(UINT id, bool on);
     void StepPage(int page, int direction);
 
     bool m_bProgressPending = false;

@@ -158,6 +158,13 @@ void AppendWithBitmap(HMENU menu, UINT id, const wchar_t* text, Glyph g) {
 
 }  // namespace
 
+UINT CViewLiterature::ToolCommand(int tool, bool pen) {
+    if (tool == 9 && pen) return kCmdPenRectangle;
+    for (const ToolOf& t : kTools)
+        if (t.tool == tool) return t.command;
+    return 0;
+}
+
 void CViewLiterature::SetCommandEnabled(UINT id, bool enable) {
     if (enable) m_disabled.erase(id);
     else m_disabled.insert(id);

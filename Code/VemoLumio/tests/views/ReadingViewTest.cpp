@@ -314,7 +314,20 @@ TEST(ReadingViewFiles, TextAttachmentsByTheirMark) {
 TEST_F(ReadingView, LongTitlesWrapEveryFiftyCharacters) {
     std::wstring title;
     for (int i = 0; i < 120; ++i) title += static_cast<wchar_t>(L'a' + i % 26);
-    EXPECT_EQ(View::WrapTitle(title), title.substr(0, 50) + L"\r\n" + title.substr(50, 50) + L"\r\n" + title.substr(100));
+    const std::wstring fifty = title.substr(0, 50), astral = L"\U00020000";  // two UTF-16 units
+    struct Case {
+        std::wstring text;
+        int width;
+        std::wstring wrapped;
+    } cases[] = {
+        {title, 50, title.substr(0, 50) + L"\r\n" + title.substr(50, 50) + L"\r\n" + title.substr(100)},
+        {fifty, 50, fifty},
+        {fifty + fifty, 50, fifty + L"\r\n" + fifty},
+        {L"", 50, L""},
+        {L"abc", 0, L"a\r\nb\r\nc"},
+        {L"ab" + astral, 2, L"ab\r\n" + astral},
+    };
+    for (const Case& c : cases) EXPECT_EQ(View::WrapText(c.text, c.width), c.wrapped) << U(c.text) << " " << c.width;
     auto s = State(Record(title, File::None));
     EXPECT_EQ(s["state_text"], "文献“" + U(title.substr(0, 50)) + "\\r\\n" + U(title.substr(50, 50)) + "\\r\\n" +
                                    U(title.substr(100)) + "”的全文不存在或不能正常访问，请从本地计算机上添加全文或从Vemo上下载全文。");
@@ -337,9 +350,10 @@ TEST(ReadingViewFiles, KindsFollowTheLowerCaseExtension) {
 TEST_F(ReadingView, PagingMovesReaderAndToolbarAndTheServerKeepsTheProgress) {
     const auto g = Record(L"七页", File::Pdf, 7);
     const auto dir = vemo::test::Root();
-    // The toolbar's "下一页", then Page Down in the reader.
-    vemo::test::WriteFile(dir / "page.txt", "click 524 585\nclick 450 300\nkey next\nsnap " + (dir / "p3.png").string() +
-                                                "\nclose\n");
+    // The toolbar's "下一页" twice, then Page Down in the reader, which in the continuous
+    // layout scrolls by the view's height, within page 3 at this zoom.
+    vemo::test::WriteFile(dir / "page.txt", "click 524 585\nclick 524 585\nclick 450 300\nkey next\nsnap " +
+                                                (dir / "p3.png").string() + "\nclose\n");
     setenv("VEMO_UI_SCRIPT", (dir / "page.txt").c_str(), 1);
     auto s = State(g);
     unsetenv("VEMO_UI_SCRIPT");
@@ -561,40 +575,6 @@ TEST_F(ReadingView, ShownOnADisplayAsDrawnHeadless) {
         EXPECT_GT(white, 600 * 400);
     }
 }
-
-// The view host of this process over the data server, in a 900 x 600 window.
-class InProcess {
-public:
-    InProcess() {
-        _Module.Init(nullptr, nullptr);
-        _Module.AddMessageLoop(&m_loop);
-        INetCourier::Initialize();
-        vemo::lumio::InstallReaderEngine(vemo::test::BinDir().wstring());
-        top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~InProcess() {
-        DestroyWindow(top);
-        INetCourier::Uninitialize();
-        _Module.RemoveMessageLoop();
-    }
-    // The host made over the whole top window shows the item: its split reading view, or null.
-    View::CViewSplitLiterature* Show(CWndContainer& host, const std::shared_ptr<SItemData>& item) {
-        host.Create(top, RECT{0, 0, 900, 600});
-        host.ShowView(item.get(), nullptr);
-        return dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
-    }
-    std::shared_ptr<SItemData> Item(int type, const std::wstring& vun, const std::wstring& obj) {
-        auto item = std::make_shared<SItemData>();
-        item->nType = type;
-        item->sVunGuid = vun;
-        item->sObjGuid = obj;
-        return item;
-    }
-    HWND top = nullptr;
-
-private:
-    CMessageLoop m_loop;
-};
 
 // Records what the notify bus says.
 struct BusLog : IZyMoudleNotify {

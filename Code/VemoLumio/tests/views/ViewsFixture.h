@@ -12,6 +12,10 @@
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Panes/WndContainer.h"
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Views/ViewSplitLiterature.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -118,6 +122,40 @@ protected:
     rv::VaultWithSwitchboard vault;
     std::wstring unit, folderA, folderB;
     int m_seeded = 0;
+};
+
+// The view host of this process over the data server, in a 900 x 600 window.
+class InProcess {
+public:
+    InProcess() {
+        _Module.Init(nullptr, nullptr);
+        _Module.AddMessageLoop(&m_loop);
+        INetCourier::Initialize();
+        vemo::lumio::InstallReaderEngine(vemo::test::BinDir().wstring());
+        top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 900, 600, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~InProcess() {
+        DestroyWindow(top);
+        INetCourier::Uninitialize();
+        _Module.RemoveMessageLoop();
+    }
+    // The host made over the whole top window shows the item: its split reading view, or null.
+    View::CViewSplitLiterature* Show(CWndContainer& host, const std::shared_ptr<SItemData>& item) {
+        host.Create(top, RECT{0, 0, 900, 600});
+        host.ShowView(item.get(), nullptr);
+        return dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+    }
+    std::shared_ptr<SItemData> Item(int type, const std::wstring& vun, const std::wstring& obj) {
+        auto item = std::make_shared<SItemData>();
+        item->nType = type;
+        item->sVunGuid = vun;
+        item->sObjGuid = obj;
+        return item;
+    }
+    HWND top = nullptr;
+
+private:
+    CMessageLoop m_loop;
 };
 
 }  // namespace views_test

@@ -1,0 +1,332 @@
+// The reading view's commands, layouts, zoom, keys and reading state over the real data
+// server: a 12-page book (pages of two widths, with an outline) opened through the views host,
+// the progress it stores read by this process as a second client, the state kept on leaving
+// the view and restored on coming back, the zoom box and the reader's zoom events, the keys,
+// the command states the frame is told of, and the empty view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "Code/VemoLumio/Views/ViewLiterature.h"
+#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace views_test;
+namespace pdf = vemo::platform::reader::testing;
+
+namespace {
+
+using Kv = std::map<std::string, std::string>;
+
+// Twelve pages, A4 and a wider page in turn, with a two-level outline.
+bool WriteBook(const std::string& path) {
+    std::vector<std::pair<double, double>> sizes;
+    for (int p = 1; p <= 12; ++p) sizes.emplace_back(p % 2 ? pdf::kA4Width : 700.0, pdf::kA4Height);
+    return pdf::WriteBookPdf(path, sizes, {{1, 1, "第一章"}, {2, 3, "1.1"}, {1, 7, "第二章"}});
+}
+
+class ReadingCommands : public ViewsVault {
+protected:
+    // A record of folder A (or of the unit given) whose full text the server files, written
+    // there by `write` (none without it).
+    std::wstring Record(const std::wstring& title, const std::function<bool(const std::string&)>& write,
+                        const std::wstring& vun = L"", const std::wstring& folder = L"") {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        r->sAuthors = L"作者";
+        r->sYear = L"2022";
+        const std::wstring u = vun.empty() ? unit : vun;
+        if (write) {
+            const auto source = vemo::test::Root() / ("src" + std::to_string(++m_records) + ".pdf");
+            vemo::test::WriteFile(source, "x");
+            r->sPath = source.wstring();
+        }
+        const std::wstring guid = rv::SeedRecord(sb(), kUser, u, vun.empty() ? folderA : folder, r);
+        if (!write) return guid;
+        std::shared_ptr<SLiteratureInfo> stored;
+        EXPECT_EQ(sb().GetLiteratureInfo(stored, u, kUser, guid, 512, 0), 0);
+        std::string path = U(stored->sPath);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(write(path));
+        return guid;
+    }
+    std::wstring Book(const std::wstring& title = L"十二页") { return Record(title, WriteBook); }
+    std::wstring OnePage() {
+        return Record(L"一页", [](const std::string& p) { return pdf::WriteTextPdf(p, 1, pdf::kA4Width, pdf::kA4Height); });
+    }
+
+    // The host's --state (and --dump-commands) after the arguments, with a UI script when given.
+    Kv State(const std::wstring& guid, std::vector<std::string> more = {}, const std::string& script = "",
+             std::map<int, std::string>* commands = nullptr) {
+        std::vector<std::string> args{"--open", U(guid), "--state"};
+        args.insert(args.end(), more.begin(), more.end());
+        if (commands) args.push_back("--dump-commands");
+        const auto file = vemo::test::Root() / ("script" + std::to_string(++m_scripts) + ".txt");
+        if (!script.empty()) {
+            vemo::test::WriteFile(file, script + "close\n");
+            setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+        }
+        int status = -1;
+        const std::string out = Host(args, &status);
+        unsetenv("VEMO_UI_SCRIPT");
+        EXPECT_EQ(status, 0) << out;
+        Kv kv;
+        for (const std::string& l : Lines(out)) {
+            if (const size_t eq = l.find('='); eq != std::string::npos && l.find('\t') == std::string::npos)
+                kv[l.substr(0, eq)] = l.substr(eq + 1);
+            else if (commands && !l.empty() && std::isdigit(static_cast<unsigned char>(l[0])))
+                (*commands)[std::atoi(l.c_str())] = l.substr(l.find('\t') + 1);
+        }
+        return kv;
+    }
+    std::shared_ptr<SLiteratureRelate> Progress(const std::wstring& guid) {
+        std::shared_ptr<SLiteratureRelate> relate;
+        EXPECT_EQ(sb().GetLiteratureAppendix(relate, unit, kUser, guid, -1), 0);
+        return relate ? relate : std::make_shared<SLiteratureRelate>();
+    }
+    int m_records = 0, m_scripts = 0;
+};
+
+// The page box (its place on the page bar) and the reader's middle.
+constexpr char kTypePage[] = "click 319 585\nkey ctrl+a\ntype ";
+constexpr char kTypeZoom[] = "click 674 585\nkey ctrl+a\ntype ";
+
+TEST_F(ReadingCommands, TheProgressStoredOnLeavingIsReadByAnotherProcess) {
+    const auto g = Book();
+    // Page 9 of 12, then the view left for the unit's list and shown again.
+    auto s = State(g, {"--leave"}, std::string(kTypePage) + "9\nkey return\n");
+    EXPECT_EQ(s["pages"], "12");
+    EXPECT_EQ(s["page"], "9");  // restored when shown again
+    auto p = Progress(g);
+    EXPECT_EQ(p->nLastReadPos, 9);
+    EXPECT_EQ(p->nReadingProgress, 75);
+    EXPECT_EQ(p->nMaxReadProcess, 75);
+    // A fresh process opens at the page last read.
+    EXPECT_EQ(State(g)["page"], "9");
+    // Back to page 3: the progress falls, the highest stays.
+    State(g, {"--leave"}, std::string(kTypePage) + "3\nkey return\n");
+    p = Progress(g);
+    EXPECT_EQ(p->nLastReadPos, 3);
+    EXPECT_EQ(p->nReadingProgress, 25);
+    EXPECT_EQ(p->nMaxReadProcess, 75);
+    // A one-page document stores 100 as soon as it opens.
+    const auto one = OnePage();
+    EXPECT_EQ(State(one)["layout"], "4");
+    EXPECT_EQ(Progress(one)->nReadingProgress, 100);
+    EXPECT_EQ(Progress(one)->nMaxReadProcess, 100);
+}
+
+TEST_F(ReadingCommands, LeavingAndComingBackRestoresLayoutZoomPanesAndTool) {
+    const auto g = Book();
+    std::map<int, std::string> c;
+    // Facing at 150 %, the in-text search results pane and the hand tool.
+    auto s = State(g, {"--layout", "2", "--command", "32970", "--command", "32820", "--zoom-mode", "150", "--leave"}, "", &c);
+    EXPECT_EQ(s["layout"], "2");
+    EXPECT_EQ(s["zoom"], "150");
+    EXPECT_EQ(c[32831], "enabled\tchecked");   // "对开"
+    EXPECT_EQ(c[32829], "enabled");            // "连续"
+    EXPECT_EQ(c[32970], "enabled\tchecked");   // the search results pane
+    EXPECT_EQ(c[32820], "enabled\tchecked");   // "拖拽"
+    EXPECT_EQ(c[32822], "enabled");            // the text tool no longer
+    EXPECT_EQ(c[32849], "disabled");           // no picture notes in a facing layout
+    EXPECT_EQ(c[32834], "enabled");            // a custom zoom: no zoom kind checked
+    EXPECT_EQ(c[32835], "enabled");
+    // Without the leave, a fresh process shows the record as it opens the first time: the
+    // continuous layout at fit width with the text tool, and the catalogue of its outline.
+    c.clear();
+    s = State(g, {}, "", &c);
+    EXPECT_EQ(s["layout"], "1");
+    EXPECT_EQ(c[32829], "enabled\tchecked");
+    EXPECT_EQ(c[32834], "enabled\tchecked");
+    EXPECT_EQ(c[32822], "enabled\tchecked");
+    EXPECT_EQ(c[32836], "enabled\tchecked");
+    EXPECT_EQ(c[32849], "enabled");
+}
+
+// In this process: each layout keeps its own zoom, and each record its own remembered state.
+TEST_F(ReadingCommands, EachLayoutAndEachRecordKeepsItsOwnZoom) {
+    const auto a = Book(L"甲"), b = Book(L"乙");
+    InProcess p;
+    CWndContainer host;
+    const auto itemA = p.Item(eItemLiterature, unit, a), itemB = p.Item(eItemLiterature, unit, b);
+    auto* splitA = p.Show(host, itemA);
+    ASSERT_NE(splitA, nullptr);
+    View::CViewLiterature& va = splitA->Reading();
+    ASSERT_TRUE(va.IsOpened());
+    const int fitWidth = va.ZoomPercent();
+    SendMessageW(va.GetHwnd(), WM_COMMAND, 32831, 0);  // "对开": a first entry, fit width at 100
+    EXPECT_EQ(va.LayoutMode(), 2);
+    EXPECT_EQ(va.ZoomMode(), 2);
+    va.SetZoom(1.5f);
+    EXPECT_EQ(va.ZoomPercent(), 150);
+    EXPECT_EQ(va.ZoomMode(), 0);
+    SendMessageW(va.GetHwnd(), WM_COMMAND, 32829, 0);  // "连续" keeps its fit width
+    EXPECT_EQ(va.LayoutMode(), 1);
+    EXPECT_EQ(va.ZoomMode(), 2);
+    const int back = va.ZoomPercent();  // fitted to the current page, which may be the wider one
+    EXPECT_TRUE(back == fitWidth || back < fitWidth) << back;
+    SendMessageW(va.GetHwnd(), WM_COMMAND, 32829, 0);  // the same layout again: nothing changes
+    EXPECT_EQ(va.ZoomPercent(), back);
+    EXPECT_EQ(va.ZoomMode(), 2);
+    SendMessageW(va.GetHwnd(), WM_COMMAND, 32831, 0);
+    EXPECT_EQ(va.ZoomPercent(), 150);
+    EXPECT_EQ(va.LayoutZoom(1).kind, 2);
+    SendMessageW(va.GetHwnd(), WM_COMMAND, 32835, 0);  // "实际大小" in the facing layout
+    EXPECT_EQ(va.ZoomMode(), 1);
+    EXPECT_EQ(va.LayoutZoom(1).kind, 2);
+
+    host.ShowView(itemB.get(), nullptr);  // A left and kept; B opens as a first time
+    auto* splitB = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+    ASSERT_NE(splitB, nullptr);
+    ASSERT_NE(splitB, splitA);
+    EXPECT_EQ(splitB->Reading().LayoutMode(), 1);
+    EXPECT_EQ(splitB->Reading().ZoomMode(), 2);
+    host.ShowView(itemA.get(), nullptr);
+    EXPECT_TRUE(va.IsOpened());
+    EXPECT_EQ(va.LayoutMode(), 2);
+    EXPECT_EQ(va.ZoomMode(), 1);
+    EXPECT_EQ(View::g_mapReadState[View::ReadStateKey(b, unit)].nLayoutMode, 1);
+}
+
+// The zoom box and the reader's zoom events (7 with the reader's zoom, 15 with a percent),
+// bad values among them.
+TEST_F(ReadingCommands, ZoomBoxAndZoomEvents) {
+    const auto g = Book();
+    const std::string fitWidth = State(g)["zoom"];
+    struct Case {
+        std::string script;
+        std::vector<std::string> events;
+        std::string zoom;
+        bool actualSize;  // 32835 checked
+    } cases[] = {
+        {std::string(kTypeZoom) + "10\nkey return\n", {}, "25", false},
+        {std::string(kTypeZoom) + "25\nkey return\n", {}, "25", false},
+        {std::string(kTypeZoom) + "499\nkey return\n", {}, "499", false},
+        {std::string(kTypeZoom) + "500\nkey return\n", {}, "500", false},
+        {std::string(kTypeZoom) + "600\nkey return\n", {}, "500", false},
+        {std::string(kTypeZoom) + "100\nkey return\n", {}, "100", true},
+        {std::string(kTypeZoom) + "abc\nkey return\n", {}, fitWidth, false},
+        {"", {"7 0 6.0"}, "500", false},
+        {"", {"7 0 0.05"}, "100", false},
+        {"", {"7 0 1.5"}, "150", false},
+        {"", {"15 0", "15 nan", "15 -3", "99 1", "8 0", "8 13"}, fitWidth, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + (c.events.empty() ? "" : c.events.front()));
+        std::vector<std::string> args;
+        for (const std::string& e : c.events) args.insert(args.end(), {"--reader-event", e});
+        std::map<int, std::string> commands;
+        auto s = State(g, args, c.script, &commands);
+        EXPECT_EQ(s["zoom"], c.zoom);
+        EXPECT_EQ(s["page"], State(g)["page"]);
+        EXPECT_EQ(commands[32835], c.actualSize ? "enabled\tchecked" : "enabled");
+    }
+}
+
+// Keys in the document, and the same keys in the page bar's boxes, which keep them.
+TEST_F(ReadingCommands, KeysOfTheViewAndOfThePageBarsBoxes) {
+    const auto g = Book();
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;
+        std::string page;
+    } cases[] = {
+        {{}, "click 450 300\nkey end\n", "12"},
+        {{}, "click 450 300\nkey end\nkey home\n", "1"},
+        {{}, "click 319 585\nkey end\n", "1"},  // End in the page box moves its caret
+        {{}, "click 450 300\nkey end\nclick 319 585\nkey home\nkey delete\n", "12"},
+        {{}, "click 319 585\nkey ctrl+a\ntype 40\nkey return\n", "12"},  // beyond the end: the last
+        {{}, "click 319 585\nkey ctrl+a\ntype 0\nkey return\n", "1"},   // below 1: nothing
+        // Single page at fit page: a line step down turns to page 2, one up turns back.
+        {{"--layout", "4", "--zoom-mode", "3"}, "click 450 300\nkey down\n", "2"},
+        {{"--layout", "4", "--zoom-mode", "3"}, "click 450 300\nkey down\nkey down\nkey up\n", "2"},
+        // Continuous: the same step scrolls within page 1.
+        {{"--zoom-mode", "3"}, "click 450 300\nkey down\n", "1"},
+        // Single page at fit width (a page taller than the view): Page Down scrolls within it.
+        {{"--layout", "4"}, "click 450 300\nkey next\n", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto s = State(g, c.args, c.script);
+        EXPECT_EQ(s["page"], c.page);
+        // Each run leaves its page stored: the next starts on page 1.
+        auto r = std::make_shared<SLiteratureRelate>();
+        r->sLiterGuid = g;
+        r->nLastReadPos = 1;
+        r->nMask = 1 << 9;
+        ASSERT_EQ(sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1), 0);
+    }
+    // The line step in the continuous layout moved the reader by 32 pixels.
+    EXPECT_EQ(State(g, {"--zoom-mode", "3"}, "click 450 300\nkey down\n")["scroll"], "32");
+}
+
+// The command states the frame is told of: an open document, a record without its file, and a
+// record of the temporary reading unit, whose note commands are refused with their message.
+TEST_F(ReadingCommands, CommandStatesAndTheTemporaryUnitsRule) {
+    std::map<int, std::string> open, missing, temp;
+    State(Book(), {}, "", &open);
+    State(Record(L"无全文", nullptr), {}, "", &missing);
+    EXPECT_EQ(open.size(), missing.size());
+    for (int id : {32829, 32833, 32834, 32836, 32845, 32848, 32825, 32822}) {
+        EXPECT_EQ(open[id].substr(0, 7), "enabled") << id;
+        EXPECT_EQ(missing[id].substr(0, 8), "disabled") << id;
+    }
+    EXPECT_EQ(open[32870], "disabled");      // "下载全文": a full text is there
+    EXPECT_EQ(missing[32870], "enabled");
+    EXPECT_EQ(missing[32834], "disabled\tchecked");  // fit width, shown as the frame keeps it
+
+    const auto tempRecord = Record(L"临时", WriteBook, L"TempRead", L"TempRead");
+    const auto trace = vemo::test::Root() / "trace.txt";
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    auto s = State(tempRecord, {"--unit", "TempRead", "--command", "32950", "--command", "32831"}, "", &temp);
+    unsetenv("VEMO_UI_TRACE");
+    EXPECT_EQ(s["open_state"], "0");
+    EXPECT_EQ(s["layout"], "2");  // other commands work as for any record
+    const std::string shown = vemo::test::ReadFile(trace);
+    EXPECT_NE(shown.find("messagebox\t提示\t请先将该文献添加到学习单元后，再进行相应操作。\\r\\n添加方法："), std::string::npos)
+        << shown;
+}
+
+// The empty view: the ground, the state text in its box centred in the view (a long title
+// wrapped every 50 characters) and the buttons under it; the same on a display.
+TEST_F(ReadingCommands, TheEmptyViewIsDrawnWithItsStateTextAndButtons) {
+    std::wstring title;
+    for (int i = 0; i < 120; ++i) title += static_cast<wchar_t>(L'a' + i % 26);
+    const auto g = Record(title, nullptr);
+    const auto png = vemo::test::Root() / "empty.png";
+    auto s = State(g, {"--snap", png.string()});
+    EXPECT_EQ(s["buttons"], "17,18");
+    EXPECT_NE(s["state_text"].find(U(title.substr(0, 50)) + "\\r\\n" + U(title.substr(50, 50)) + "\\r\\n" + U(title.substr(100))),
+              std::string::npos);
+    const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 900 + x]; };
+    EXPECT_EQ(at(5, 5), RGB(251, 251, 251));
+    EXPECT_EQ(at(890, 560), RGB(251, 251, 251));
+    // Ink only within the 330-pixel box around the middle (285 to 615) and on the buttons.
+    int inside = 0, outside = 0, lowest = 0;
+    for (int y = 0; y < 570; ++y)
+        for (int x = 0; x < 900; ++x) {
+            if (at(x, y) == RGB(251, 251, 251)) continue;
+            (x >= 285 && x < 615 ? inside : outside)++;
+            lowest = std::max(lowest, y);
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+    EXPECT_LT(lowest, 570);
+
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto shownDir = vemo::test::Root() / "shown-empty";
+    std::filesystem::create_directories(shownDir);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shownDir, vemo::test::BinDir() / "vemolumio-views",
+                                                  {"--user", U(kUser), "--unit", U(unit), "--open", U(g)},
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(png, shownDir / "done.png", 900, 600), 0);
+}
+
+}  // namespace
