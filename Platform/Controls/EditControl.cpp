@@ -1,4 +1,4 @@
-// The "Edit" and "RichEdit20W" window classes: child windows hosting one text engine each.
+// The "Edit" and "RichEdit20W" (also "RICHEDIT50W") window classes: child windows hosting one text engine each.
 //
 // The window is the engine's host: its client area is the text area (with a two-pixel inset),
 // its caret is the thread's caret (which blinks by itself, so the engine's blink timer is
@@ -455,7 +455,8 @@ struct Registrar {
 void RegisterEditClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (auto [name, proc] : {std::pair<LPCWSTR, WNDPROC>{WC_EDITW, PlainEditProc}, {RICHEDIT_CLASSW, RichEditProc}}) {
+        for (auto [name, proc] : {std::pair<LPCWSTR, WNDPROC>{WC_EDITW, PlainEditProc}, {RICHEDIT_CLASSW, RichEditProc},
+                                  {MSFTEDIT_CLASS, RichEditProc}}) {
             WNDCLASSEXW wc{};
             wc.cbSize = sizeof wc;
             wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
@@ -471,7 +472,8 @@ void RegisterEditClasses() {
 std::vector<TextRun> TextRunsOfWindow(HWND hwnd) {
     WCHAR cls[32] = {};
     if (!IsWindow(hwnd) || !GetClassNameW(hwnd, cls, 32)) return {};
-    if (std::wcscmp(cls, WC_EDITW) != 0 && std::wcscmp(cls, RICHEDIT_CLASSW) != 0) return {};
+    if (std::wcscmp(cls, WC_EDITW) != 0 && std::wcscmp(cls, RICHEDIT_CLASSW) != 0 && std::wcscmp(cls, MSFTEDIT_CLASS) != 0)
+        return {};
     EditWindow* e = Of(hwnd);
     return e ? TextRunsOf(e->Services()) : std::vector<TextRun>{};
 }

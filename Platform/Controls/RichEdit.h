@@ -19,6 +19,8 @@
 // ---- Window classes ------------------------------------------------------------------------
 #define WC_EDITW L"Edit"
 #define RICHEDIT_CLASSW L"RichEdit20W"
+// The later rich edit's class name: the same control.
+#define MSFTEDIT_CLASS L"RICHEDIT50W"
 
 // ---- Messages the edit controls take beside EM_ ------------------------------------------
 #define WM_SETFONT 0x0030

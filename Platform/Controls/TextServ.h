@@ -213,7 +213,7 @@ struct TextRun {
     bool bold, underline;
 };
 std::vector<TextRun> TextRunsOf(ITextServices* services);
-// The same for an "Edit" or "RichEdit20W" window (empty for other windows).
+// The same for an "Edit", "RichEdit20W" or "RICHEDIT50W" window (empty for other windows).
 std::vector<TextRun> TextRunsOfWindow(HWND hwnd);
 
 }  // namespace vemo::platform::controls

@@ -155,6 +155,7 @@ struct UndoStep {
 struct Line {
     LONG start = 0, end = 0;
     bool paraEnd = false;  // the line ends its paragraph (a "\r" follows, or the text ends)
+    int para = 0;          // the paragraph's index
     int top = 0, height = 0, ascent = 0, width = 0;
     std::vector<int> xs;  // end - start + 1 entries
 };
@@ -613,7 +614,7 @@ private:
         // Paragraphs laid out before at this width are taken from the cache.
         const bool cached = avail == cacheWidth_;
         std::unordered_map<std::wstring, ParaLayout> used;
-        for (;;) {
+        for (int para = 0;; ++para) {
             LONG pe = ps;
             while (pe < Len() && text_[pe] != L'\r') ++pe;
             const LONG n = pe - ps;
@@ -628,6 +629,7 @@ private:
                     l.start += ps;
                     l.end += ps;
                     l.top += y;
+                    l.para = para;
                     lines.push_back(std::move(l));
                 }
                 widest = std::max(widest, hit->second.widest);
@@ -682,6 +684,7 @@ private:
             bool firstLine = true;
             do {
                 Line line;
+                line.para = para;
                 line.start = ps + ls;
                 line.xs.push_back(0);
                 int x = 0;
@@ -789,9 +792,40 @@ private:
         const int room = a.right - a.left - TwipsToPx(para_.startIndent) - TwipsToPx(para_.rightIndent);
         const int base = TwipsToPx(para_.startIndent);
         if (l.width >= room) return base;
-        if (para_.alignment == PFA_CENTER) return base + (room - l.width) / 2;
-        if (para_.alignment == PFA_RIGHT) return base + room - l.width;
+        const WORD alignment = AlignmentOf(l.para);
+        if (alignment == PFA_CENTER) return base + (room - l.width) / 2;
+        if (alignment == PFA_RIGHT) return base + room - l.width;
         return base;
+    }
+
+    // Paragraphs keep their own alignment (0: the control's); a new paragraph takes that of
+    // the one it was split from.
+    WORD AlignmentOf(int para) const {
+        return para >= 0 && static_cast<size_t>(para) < paraAlign_.size() && paraAlign_[para] ? paraAlign_[para]
+                                                                                               : para_.alignment;
+    }
+    int ParaIndexOf(LONG cp) const {
+        cp = std::clamp<LONG>(cp, 0, Len());
+        return static_cast<int>(std::count(text_.begin(), text_.begin() + cp, L'\r'));
+    }
+    void SetParaAlignment(WORD alignment) {
+        const size_t paras = static_cast<size_t>(std::count(text_.begin(), text_.end(), L'\r')) + 1;
+        paraAlign_.resize(paras, 0);
+        const int first = ParaIndexOf(SelMin()), last = ParaIndexOf(SelMax());
+        for (int i = first; i <= last; ++i) paraAlign_[static_cast<size_t>(i)] = alignment;
+    }
+    // Before text [from, to) becomes `ins`: the alignments follow their paragraphs.
+    void ShiftParaAlignments(LONG from, LONG to, const std::wstring& ins) {
+        if (paraAlign_.empty()) return;
+        const size_t p = static_cast<size_t>(ParaIndexOf(from));
+        const size_t removed = static_cast<size_t>(std::count(text_.begin() + from, text_.begin() + to, L'\r'));
+        const size_t added = static_cast<size_t>(std::count(ins.begin(), ins.end(), L'\r'));
+        const WORD keep = p < paraAlign_.size() ? paraAlign_[p] : 0;
+        if (p + 1 < paraAlign_.size())
+            paraAlign_.erase(paraAlign_.begin() + static_cast<std::ptrdiff_t>(p + 1),
+                             paraAlign_.begin() + static_cast<std::ptrdiff_t>(std::min(paraAlign_.size(), p + 1 + removed)));
+        if (p < paraAlign_.size())
+            paraAlign_.insert(paraAlign_.begin() + static_cast<std::ptrdiff_t>(p + 1), added, keep);
     }
 
     // Client coordinates of a position's top left.
@@ -1069,6 +1103,7 @@ private:
             undo_.clear();
             redo_.clear();
         }
+        ShiftParaAlignments(from, to, ins);
         text_.replace(from, to - from, ins);
         fmt_.erase(fmt_.begin() + from, fmt_.begin() + to);
         fmt_.insert(fmt_.begin() + from, newFmt.begin(), newFmt.end());
@@ -1164,6 +1199,7 @@ private:
         }
         text_ = std::move(t);
         fmt_.assign(text_.size(), 0);
+        paraAlign_.clear();
         fmts_.resize(1);
         fmtIndex_.clear();
         ClearResolved();
@@ -1602,7 +1638,7 @@ private:
         pf->dxStartIndent = para_.startIndent;
         pf->dxRightIndent = para_.rightIndent;
         pf->dxOffset = para_.offset;
-        pf->wAlignment = para_.alignment;
+        pf->wAlignment = AlignmentOf(ParaIndexOf(SelMin()));
         pf->cTabCount = static_cast<SHORT>(para_.tabs.size());
         std::fill(std::begin(pf->rgxTabs), std::end(pf->rgxTabs), 0);
         std::copy(para_.tabs.begin(), para_.tabs.end(), pf->rgxTabs);
@@ -2051,7 +2087,17 @@ private:
             case EM_SETPARAFORMAT: {
                 const PARAFORMAT* pf = reinterpret_cast<const PARAFORMAT*>(lp);
                 if (!pf || !ValidParaFormatSize(pf->cbSize)) return *r = FALSE, S_OK;
-                MergePara(&para_, *pf);
+                if ((pf->dwMask & PFM_ALIGNMENT) && Multiline()) {
+                    // The selected paragraphs' alignment; the rest of the format is the control's.
+                    SetParaAlignment((pf->wAlignment >= PFA_LEFT && pf->wAlignment <= PFA_JUSTIFY) ? pf->wAlignment
+                                                                                                  : PFA_LEFT);
+                    PARAFORMAT2 rest{};
+                    std::memcpy(&rest, pf, std::min<size_t>(pf->cbSize, sizeof rest));
+                    rest.dwMask &= ~static_cast<DWORD>(PFM_ALIGNMENT);
+                    MergePara(&para_, *reinterpret_cast<const PARAFORMAT*>(&rest));
+                } else {
+                    MergePara(&para_, *pf);
+                }
                 ForgetLayout();
                 layoutDirty_ = true;
                 Repaint();
@@ -2105,6 +2151,7 @@ private:
     std::vector<std::unique_ptr<Resolved>> resolved_;
     CharOverride defaultFmt_;
     ParaSettings para_;
+    std::vector<WORD> paraAlign_;  // per paragraph once one was aligned on its own
     uint16_t insertFmt_ = 0;
     bool insertFmtSet_ = false;
 

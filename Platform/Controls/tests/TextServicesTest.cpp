@@ -592,6 +592,49 @@ TEST(TextServices, AlignmentFromTheParagraphFormat) {
     EXPECT_GT(xs[2], 160);
 }
 
+TEST(TextServices, TheSelectedParagraphsTakeTheAlignmentAndNewOnesFollowTheirParagraph) {
+    FakeHost host;
+    host.bits |= TXTBIT_MULTILINE;
+    host.client = RECT{0, 0, 300, 200};
+    Engine e(host);
+    e->TxSetText(L"one\rtwo\r");
+    CHARRANGE end{8, 8};
+    e.Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+    PARAFORMAT2 right{};
+    right.cbSize = sizeof right;
+    right.dwMask = PFM_ALIGNMENT;
+    right.wAlignment = PFA_RIGHT;
+    EXPECT_EQ(e.Send(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&right)), TRUE);
+    e.Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"last\rmore"));
+    auto xAt = [&](LONG cp) {
+        POINT p{};
+        e.Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), cp);
+        return p.x;
+    };
+    auto alignmentAt = [&](LONG cp) {
+        CHARRANGE at{cp, cp};
+        e.Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&at));
+        PARAFORMAT2 got{};
+        got.cbSize = sizeof got;
+        e.Send(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&got));
+        return got.wAlignment;
+    };
+    // "one" and "two" stay at the left; "last" and the paragraph split from it at the right.
+    EXPECT_EQ(xAt(0), 0);
+    EXPECT_EQ(xAt(4), 0);
+    EXPECT_GT(xAt(8), 200);
+    EXPECT_GT(xAt(13), 200);
+    EXPECT_EQ(alignmentAt(0), PFA_LEFT);
+    EXPECT_EQ(alignmentAt(9), PFA_RIGHT);
+    // Taking the break before "last" away joins it to "two", which keeps its own alignment.
+    CHARRANGE brk{7, 8};
+    e.Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&brk));
+    e.Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+    EXPECT_EQ(xAt(4), 0);
+    EXPECT_EQ(alignmentAt(4), PFA_LEFT);
+    EXPECT_EQ(alignmentAt(13), PFA_RIGHT);
+}
+
 TEST(TextServices, LoneSurrogatesAndNulsAreKeptOrReplacedAndDrawn) {
     FakeHost host;
     Engine e(host);
