@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Code/CiteForge/Style/LiteralDataHanding.h"
+#include "Header/CiteForge/StyleFields.h"
 #include "Header/Records/LiteratureInfo.h"
 
 class ISwitchboard;
@@ -39,11 +40,6 @@ class Style;
 
 namespace citeforge {
 
-// The formatter's field map of a record (every key present, empty fields empty).
-void LiteratureToStyleFields(const SLiteratureInfo& record, LiteralFieldMap& fields);
-// The template group key of a reference type code ("1" book ... "11" patent; "general" for
-// any other).
-std::wstring StyleTypeKey(const std::wstring& typeCode);
 // "<common documents>\Ostar\<product>\", created when missing.
 std::wstring GetProductDocumentsFolder(const std::wstring& product);
 // The default citation style of the product folder.
