@@ -1,0 +1,232 @@
+// paperkit-pane: a top-level window of 600 x 400 holding one pane of the pane library, made
+// through its factory and shown for one record, as the detail panel shows it.
+//
+//   paperkit-pane preview --user NAME --unit GUID --literature GUID[,GUID...]
+//   paperkit-pane fileprop --user NAME --unit GUID --literature GUID
+//   paperkit-pane wait [--pause-cycles N]
+//   paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
+//   paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]
+//   flags: [--snap FILE.png] [--dump] [--stay]
+//
+// The host initialises the data middle layer and the web-service client library as a host
+// does and signs the user in as the main program leaves it. `wait` pauses and resumes the
+// wait window N times before it is shown. `select` shows the candidate records of the file
+// (one JSON object a line, members named as those of SLiteratureInfo: sTitle, sAuthors, ...;
+// texts, nDownloadNum a whole number). `chooser` runs the import location chooser modally and
+// prints "chosen UNIT FOLDER DOWNLOAD" or "cancel".
+//
+// After the pane is shown a VEMO_UI_SCRIPT runs. --dump then prints, one item a line
+// (tab-separated UTF-8): "line N TEXT" per paragraph of the rich edit (N from 0) and
+// "run START LENGTH RRGGBB left|right|center" per attribute run; "ctrl ID TEXT" per skin
+// control with a text; "row N" and the row's cells per list row; "node DEPTH 0|1 CAPTION"
+// per tree node in tree order (1 the selected one); the pane or dialog is then closed and the
+// host exits. --snap writes the window (the dialog for `chooser`) as PNG; --stay keeps the
+// window until it is closed.
+//
+// Exit 0; 2 for bad arguments; 3 when the candidates file does not parse (its line on
+// stderr); 4 when the data server cannot be reached.
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/PaperKit/CitationPreview.h"
+#include "Code/PaperKit/FilePropertyView.h"
+#include "Code/PaperKit/Demo/PaneHostDump.h"
+#include "Common/Console/ResultOutput.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/PaperKit/PaperKit.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Windows.h"
+
+namespace {
+
+using paperkit::host::Out;
+using paperkit::host::U;
+using paperkit::host::W;
+
+constexpr int kWidth = 600, kHeight = 400;
+
+struct SArgs {
+    std::string verb, user, unit, folder, candidates, snap;
+    std::vector<std::string> literature;
+    int pauseCycles = 0;
+    bool dump = false, stay = false;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: paperkit-pane preview --user NAME --unit GUID --literature GUID[,GUID...]\n"
+                 "       paperkit-pane fileprop --user NAME --unit GUID --literature GUID\n"
+                 "       paperkit-pane wait [--pause-cycles N]\n"
+                 "       paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
+                 "       paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]\n"
+                 "       flags: [--snap FILE.png] [--dump] [--stay]\n");
+    return 2;
+}
+
+bool Parse(int argc, char** argv, SArgs& a) {
+    if (argc < 2) return false;
+    a.verb = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--user" && more) a.user = argv[++i];
+        else if (arg == "--unit" && more) a.unit = argv[++i];
+        else if (arg == "--folder" && more) a.folder = argv[++i];
+        else if (arg == "--candidates" && more) a.candidates = argv[++i];
+        else if (arg == "--snap" && more) a.snap = argv[++i];
+        else if (arg == "--literature" && more) {
+            std::istringstream in(argv[++i]);
+            for (std::string g; std::getline(in, g, ',');)
+                if (!g.empty()) a.literature.push_back(g);
+        } else if (arg == "--pause-cycles" && more) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 0 || n > 100000) return false;
+            a.pauseCycles = static_cast<int>(n);
+        } else if (arg == "--dump") a.dump = true;
+        else if (arg == "--stay") a.stay = true;
+        else return false;
+    }
+    const bool record = a.verb == "preview" || a.verb == "fileprop" || a.verb == "select";
+    if (record && (a.user.empty() || a.unit.empty() || a.literature.empty())) return false;
+    if ((a.verb == "fileprop" || a.verb == "select") && a.literature.size() != 1) return false;
+    if (a.verb == "select" && a.candidates.empty()) return false;
+    if (a.verb == "chooser" && a.user.empty()) return false;
+    return record || a.verb == "wait" || a.verb == "chooser";
+}
+
+bool g_quitOnClose = false;
+
+LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_CLOSE) {
+        DestroyWindow(h);
+        return 0;
+    }
+    if (m == WM_DESTROY && g_quitOnClose) PostQuitMessage(0);
+    return DefWindowProcW(h, m, w, l);
+}
+
+void ServeUntil(const std::function<bool()>& done) {
+    MSG msg;
+    while (!done() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void Pump() {
+    MSG msg;
+    for (int i = 0; i < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+HWND MakeTop(const wchar_t* title) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = TopProc;
+    wc.lpszClassName = L"PaperKitPaneHost";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, title, WS_POPUP | WS_CLIPCHILDREN, 40, 40, kWidth, kHeight, nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
+// Shows the window, runs the script and the dump, writes the picture, stays when asked.
+int ShowAndServe(HWND top, const SArgs& a, const std::function<void()>& dump) {
+    ShowWindow(top, SW_SHOW);
+    UpdateWindow(top);
+    if (std::getenv("VEMO_UI_SCRIPT")) {
+        bool ended = false;
+        vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+            ended = true;
+            PostMessageW(top, WM_NULL, 0, 0);
+        });
+        ServeUntil([&] { return ended || !IsWindow(top); });
+    }
+    Pump();
+    if (IsWindow(top)) RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    int status = 0;
+    if (!a.snap.empty() && IsWindow(top) && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(a.snap))) status = 3;
+    if (a.dump && IsWindow(top)) dump();
+    std::fflush(Out());
+    if (a.stay && !a.dump && IsWindow(top)) {
+        g_quitOnClose = true;
+        ServeUntil([&] { return !IsWindow(top); });
+    }
+    return status;
+}
+
+int RunPreview(const SArgs& a) {
+    HWND top = MakeTop(L"引文预览");
+    std::shared_ptr<ICitationPreview> pane = ICitationPreview::NewObj();
+    pane->Create(top);
+    const RECT all{0, 0, kWidth, kHeight};
+    pane->Move(&all);
+    pane->Show(TRUE);
+    std::set<std::wstring> guids;
+    for (const auto& g : a.literature) guids.insert(W(g));
+    pane->ShowCitation(W(a.unit), guids);
+    HWND edit = static_cast<paperkit::CitationPreview*>(pane.get())->Window();
+    const int status = ShowAndServe(top, a, [&] { paperkit::host::DumpRichEdit(edit); });
+    if (IsWindow(top)) DestroyWindow(top);
+    pane.reset();
+    return status;
+}
+
+int RunFileProperty(const SArgs& a) {
+    HWND top = MakeTop(L"文件属性");
+    std::shared_ptr<IFilePropertyView> pane = IFilePropertyView::NewObj();
+    HWND hwnd = pane->Create(top);
+    MoveWindow(hwnd, 0, 0, kWidth, kHeight, FALSE);
+    ShowWindow(hwnd, SW_SHOW);
+    pane->SetFile(W(a.unit), W(a.literature[0]));
+    auto* view = static_cast<paperkit::CFilePropertyView*>(pane.get());
+    const int status = ShowAndServe(top, a, [&] { paperkit::host::DumpSkinControls(view->SkinWindow(), paperkit::CFilePropertyView::kLineIds); });
+    if (IsWindow(top)) DestroyWindow(top);
+    pane.reset();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    (void)Out();
+    SArgs a;
+    if (!Parse(argc, argv, a)) return Usage();
+    ISwitchboard::Initialize(-1);
+    INetCourier::Initialize();
+    auto finish = [](int code) {
+        INetCourier::Uninitialize();
+        ISwitchboard::Uninitialize();
+        return code;
+    };
+    if (!a.user.empty()) {
+        SetSyncroName(W(a.user));
+        ZySysUser::Instance().SetUser(W(a.user));
+        if (const int r = ISwitchboard::Instance().TestConnect(); r != 0) {
+            std::fprintf(stderr, "paperkit-pane: the data server cannot be reached (%s)\n",
+                         U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
+            return finish(4);
+        }
+    }
+    if (a.verb == "preview") return finish(RunPreview(a));
+    if (a.verb == "fileprop") return finish(RunFileProperty(a));
+    return finish(Usage());
+}

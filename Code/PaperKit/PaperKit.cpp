@@ -1,0 +1,20 @@
+// The library's factories. The panes that need the web services are not part of the library
+// yet: their factories give the empty pointer the host reads as "no pane".
+
+#include "Code/PaperKit/CitationPreview.h"
+#include "Code/PaperKit/FilePropertyView.h"
+#include "Header/PaperKit/PaperKit.h"
+
+std::shared_ptr<ITrelWnd> ITrelWnd::NewObj() { return nullptr; }
+
+std::shared_ptr<ICitationPreview> ICitationPreview::NewObj() { return std::make_shared<paperkit::CitationPreview>(); }
+
+std::shared_ptr<IFilePropertyView> IFilePropertyView::NewObj() {
+    return std::make_shared<paperkit::CFilePropertyView>();
+}
+
+std::shared_ptr<IReplyView> IReplyView::NewObj() { return nullptr; }
+
+std::shared_ptr<IAssemblyWnd> IAssemblyWnd::NewObj() { return nullptr; }
+
+std::shared_ptr<ILiterPushPropWnd> ILiterPushPropWnd::NewObj() { return nullptr; }

@@ -1,0 +1,40 @@
+#include "Code/PaperKit/UIFactoryHolder.h"
+
+#include <atomic>
+
+namespace paperkit {
+namespace {
+
+std::atomic<int> g_skinLoads{0};
+
+}  // namespace
+
+CUIFactoryHolder& CUIFactoryHolder::Instance() {
+    static CUIFactoryHolder holder;
+    return holder;
+}
+
+std::shared_ptr<Oru::IUIFactory> CUIFactoryHolder::GetUIFactory() {
+    if (!m_factory) {
+        m_factory = Oru::IUIFactory::NewUIFactory(0);
+        if (m_factory) {
+            m_factory->SetSkinFile(L"QRVUIDes.xml");
+            ++g_skinLoads;
+        }
+    }
+    return m_factory;
+}
+
+void CUIFactoryHolder::SetAssemblyIni(SAssemblyConfig config) {
+    std::lock_guard<std::mutex> lock(m_assemblyLock);
+    m_assembly = std::move(config);
+}
+
+CUIFactoryHolder::SAssemblyConfig CUIFactoryHolder::AssemblyConfig() {
+    std::lock_guard<std::mutex> lock(m_assemblyLock);
+    return m_assembly;
+}
+
+int CUIFactoryHolder::SkinLoadsForTests() { return g_skinLoads.load(); }
+
+}  // namespace paperkit
