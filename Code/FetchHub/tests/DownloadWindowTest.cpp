@@ -9,7 +9,10 @@
 #include "Code/FetchHub/DownloadWnd.h"
 #include "Code/FetchHub/tests/TaskListFixture.h"
 #include "Common/Notify/DownloadTask.h"
+#include "Platform/Base/Root.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/MessageBoxLog.h"
+#include "tests/support/TextListener.h"
 
 namespace fetchhub_test {
 
@@ -95,6 +98,13 @@ TEST(DownloadRowTexts, FileSizesAndIconsByTable) {
         {L"", fetchhub::kIconOther},            {L".pdf", fetchhub::kIconPdf},
     };
     for (const auto& i : icons) EXPECT_EQ(fetchhub::GetIconID(i.path), i.icon) << U8(i.path);
+
+    // The text the main program opens a literature from, reserved characters escaped.
+    EXPECT_EQ(U8(fetchhub::ConstructOpenLiterXml(L"L-1", L"G-1", L"u")),
+              "<OpenLiterInfo><VunGuid>G-1</VunGuid><UserName>u</UserName><LiterGuid>L-1</LiterGuid></OpenLiterInfo>");
+    EXPECT_EQ(U8(fetchhub::ConstructOpenLiterXml(L"L", L"G", L"a&b<c>\"d")),
+              "<OpenLiterInfo><VunGuid>G</VunGuid><UserName>a&amp;b&lt;c&gt;\"d</UserName><LiterGuid>L</LiterGuid>"
+              "</OpenLiterInfo>");
 }
 
 class DownloadWindowProcess : public TaskListTest {
@@ -240,6 +250,68 @@ TEST_F(DownloadWindowProcess, EachRowShowsWhatItsStateSaysAndTheFiltersNumberThe
         }
     }
     EndService(service);
+}
+
+TEST_F(DownloadWindowProcess, AClickOnAFinishedRowOpensItInTheMainProgramOrStartsItButNotForAClosedUnit) {
+    const std::wstring open = AddUnit(L"开着的"), closed = AddUnit(L"关了的");
+    const std::wstring first = AddRecord(open, L"甲"), second = AddRecord(closed, L"乙");
+    Seed(open, first, fetchhub::kSucceeded);
+    Seed(closed, second, fetchhub::kSucceeded);
+    auto unit = std::make_shared<SVunInfo>();
+    unit->sVunGuid = closed;
+    unit->nIsClosed = 1;
+    unit->nMask = 0x200;
+    ASSERT_EQ(sb().UpdateVun(unit, kUser), 0);
+    const std::string expected = "<OpenLiterInfo><VunGuid>" + U8(open) + "</VunGuid><UserName>reader</UserName><LiterGuid>" +
+                                 U8(first) + "</LiterGuid></OpenLiterInfo>";
+    // The main program's place in the service's folder: a program that records its whole command
+    // line (as the layer hands it over).
+    const fs::path opened = vemo::test::Root() / "opened.txt";
+    const fs::path recorder = ServiceFolder() / "VemoLumio";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s' \"$VEMO_RAW_COMMAND_LINE\" > '" << opened.string() << ".tmp' && mv '"
+                            << opened.string() << ".tmp' '" << opened.string() << "'\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    // "Completed", then the titles of both rows.
+    Script("click 246 55\nclick 150 90\nclick 150 142\n");
+    vemo::test::TakeMessageBoxes();
+
+    // The main program runs (a program of that name under this root): the text goes to its port.
+    {
+        const fs::path elsewhere = vemo::test::Root() / "running";
+        fs::create_directories(elsewhere);
+        fs::copy_file(vemo::test::BinDir() / "vemo_helper_record_args", elsewhere / "VemoLumio");
+        ChildProcess main;
+        const fs::path ready = vemo::test::Root() / "main-ready.txt";
+        ASSERT_TRUE(main.Start((elsewhere / "VemoLumio").string(), {ready.string(), "0", (elsewhere / "never").string()},
+                               (vemo::test::Root() / "main-output.txt").string()));
+        ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return fs::exists(ready); }));
+        TextListener listener(vemo::platform::LoopbackPort(9526));
+        ASSERT_TRUE(listener.ok());
+        ChildProcess& service = Start({});
+        const auto texts = listener.WaitTexts(1);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], expected);
+        ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return fs::exists(vemo::test::Root() / "messagebox.log"); }));
+        EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|该文献所在学习单元已被关闭或删除!"});
+        EXPECT_EQ(Count("open\t"), 1);
+        EXPECT_TRUE(HasLine("open\t9526\t" + expected));
+        EndService(service);
+        EXPECT_EQ(listener.Texts().size(), 1u);
+        EXPECT_FALSE(fs::exists(opened));
+        main.Kill();
+    }
+    // It does not run: it is started from the service's folder with the text as its command line.
+    {
+        std::error_code ec;
+        fs::remove(m_trace, ec);
+        ChildProcess& service = Start({});
+        ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return fs::exists(opened); }));
+        ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return fs::exists(vemo::test::Root() / "messagebox.log"); }));
+        EXPECT_EQ(vemo::test::ReadFile(opened), expected);
+        EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|该文献所在学习单元已被关闭或删除!"});
+        EXPECT_TRUE(HasLine("open\tstart\t" + recorder.string() + "\t" + expected)) << vemo::test::ReadFile(m_trace);
+        EndService(service);
+    }
 }
 
 }  // namespace fetchhub_test
