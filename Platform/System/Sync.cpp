@@ -90,6 +90,11 @@ struct OwnedMutexes {
     ~OwnedMutexes() { Abandon(); }
 };
 thread_local OwnedMutexes t_owned;
+// Set once t_owned is in use. A thread that never took a mutex does not touch t_owned at its
+// end: its first use registers its destructor, which takes the dynamic loader's lock, and a
+// thread ending while a library is being unloaded (a logger's writer stopped by the library's
+// destructors) would wait for that lock until its joiner gave up on it.
+thread_local bool t_ownedInUse = false;
 
 // Called with WaitLock() held by the thread that takes the mutex.
 void TakeOwnershipLocked(const std::shared_ptr<MutexState>& st) {
@@ -100,6 +105,7 @@ void TakeOwnershipLocked(const std::shared_ptr<MutexState>& st) {
     }
     st->owner = me;
     st->count = 1;
+    t_ownedInUse = true;
     t_owned.tid = me;
     t_owned.list.push_back(st);
 }
@@ -308,7 +314,9 @@ std::string EscapeObjectName(const std::wstring& bare) {
     return out;
 }
 
-void AbandonMutexesOfCurrentThread() { t_owned.Abandon(); }
+void AbandonMutexesOfCurrentThread() {
+    if (t_ownedInUse) t_owned.Abandon();
+}
 }  // namespace detail
 
 }  // namespace vemo::platform

@@ -10,7 +10,10 @@
 
 #include "Platform/System/Error.h"
 #include "Platform/System/Sync.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/Resource.h"
 #include "Platform/System/Thread.h"
+#include "tests/support/TestSupport.h"
 
 using namespace std::chrono_literals;
 
@@ -119,4 +122,16 @@ TEST(Thread, TerminateThreadMarksAndSignalsWhileTheThreadRunsOn) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     GetExitCodeThread(GetCurrentThread(), &code);
     EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+}
+
+// A module that stops a thread of its own while it is unloaded (a logger's writer ended by the
+// module's static destructors, with the dynamic loader's lock held) sees it end: the end of a
+// thread that never took a mutex needs nothing of the loader.
+TEST(Thread, AThreadJoinedWhileItsModuleUnloadsEnds) {
+    const std::wstring module = vemo::platform::WidePath((vemo::test::BinDir() / "libvemo_test_unload.so").string());
+    HMODULE lib = LoadLibraryW(module.c_str());
+    ASSERT_NE(lib, nullptr);
+    ASSERT_NE(GetProcAddress(lib, "VemoUnloadModuleLoaded"), nullptr);
+    ASSERT_TRUE(FreeLibrary(lib));
+    EXPECT_EQ(vemo::test::ReadFile(vemo::test::Root() / "unload-wait.txt"), "ended");
 }
