@@ -17,7 +17,8 @@
 //
 // After the pane is shown a VEMO_UI_SCRIPT runs. --dump then prints, one item a line
 // (tab-separated UTF-8): "line N TEXT" per paragraph of the rich edit (N from 0) and
-// "run START LENGTH RRGGBB left|right|center" per attribute run; "ctrl ID TEXT" per skin
+// "run START LENGTH RRGGBB left|right|center" per attribute run; for `wait` "picture LEFT TOP
+// RIGHT BOTTOM" and "text LEFT TOP RIGHT BOTTOM TEXT" (client coordinates); "ctrl ID TEXT" per skin
 // control with a text; "row N" and the row's cells per list row; "node DEPTH 0|1 CAPTION"
 // per tree node in tree order (1 the selected one); the pane or dialog is then closed and the
 // host exits. --snap writes the window (the dialog for `chooser`) as PNG; --stay keeps the
@@ -40,6 +41,8 @@
 
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
+#include "Code/PaperKit/UIFactoryHolder.h"
+#include "Code/PaperKit/WaitWnd.h"
 #include "Code/PaperKit/Demo/PaneHostDump.h"
 #include "Common/Console/ResultOutput.h"
 #include "Common/Settings/SettingsStore.h"
@@ -204,6 +207,28 @@ int RunFileProperty(const SArgs& a) {
     return status;
 }
 
+int RunWait(const SArgs& a) {
+    HWND top = MakeTop(L"等待");
+    auto wait = std::make_unique<paperkit::WaitWnd>();
+    const RECT all{0, 0, kWidth, kHeight};
+    wait->Create(top, all, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    wait->Layout(all);
+    for (int i = 0; i < a.pauseCycles; ++i) {
+        wait->PauseAnimation(TRUE);
+        wait->PauseAnimation(FALSE);
+    }
+    const int status = ShowAndServe(top, a, [&] {
+        const RECT t = wait->TextRect(), p = wait->PictureRect();
+        std::fprintf(Out(), "picture\t%ld\t%ld\t%ld\t%ld\n", static_cast<long>(p.left), static_cast<long>(p.top),
+                     static_cast<long>(p.right), static_cast<long>(p.bottom));
+        std::fprintf(Out(), "text\t%ld\t%ld\t%ld\t%ld\t%s\n", static_cast<long>(t.left), static_cast<long>(t.top),
+                     static_cast<long>(t.right), static_cast<long>(t.bottom), U(paperkit::kWaitText).c_str());
+    });
+    if (IsWindow(top)) DestroyWindow(top);
+    wait.reset();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +238,8 @@ int main(int argc, char** argv) {
     ISwitchboard::Initialize(-1);
     INetCourier::Initialize();
     auto finish = [](int code) {
+        // The skin goes while the drawing layer it holds handles of is still there.
+        if (auto factory = paperkit::CUIFactoryHolder::Instance().GetUIFactory()) factory->UnloadSkins();
         INetCourier::Uninitialize();
         ISwitchboard::Uninitialize();
         return code;
@@ -228,5 +255,6 @@ int main(int argc, char** argv) {
     }
     if (a.verb == "preview") return finish(RunPreview(a));
     if (a.verb == "fileprop") return finish(RunFileProperty(a));
+    if (a.verb == "wait") return finish(RunWait(a));
     return finish(Usage());
 }

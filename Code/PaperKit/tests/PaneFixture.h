@@ -62,12 +62,14 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms) {
 }
 
 // paperkit-pane with those arguments; with a script, that VEMO_UI_SCRIPT on a fake clock.
-inline std::string RunHost(const std::vector<std::string>& args, int* status, const std::string& script = "") {
+// (A real clock for the wait window, whose picture comes from a thread of its own.)
+inline std::string RunHost(const std::vector<std::string>& args, int* status, const std::string& script = "",
+                           bool fakeClock = true) {
     const auto file = vemo::test::Root() / "pane-script.txt";
     if (!script.empty()) {
         vemo::test::WriteFile(file, script);
         setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
-        setenv("VEMO_FAKE_CLOCK", "1", 1);
+        if (fakeClock) setenv("VEMO_FAKE_CLOCK", "1", 1);
     }
     const std::string out = vemo::test::ProgramOutput("paperkit-pane", args, status);
     unsetenv("VEMO_UI_SCRIPT");
