@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 
 #include "Code/VemoLumio/Entry/MainRun.h"
@@ -47,6 +48,8 @@ constexpr wchar_t kTemporaryRefusal[] =
     L"请先将该文献添加到学习单元后，再进行相应操作。\r\n添加方法：在临时阅读或浏览器导入的文献列表中，选中要添加的文献，右键复制后粘贴到某个学习单元的某个文献夹中";
 constexpr wchar_t kNoLocalText[] = L"本地不存在该文档，您可以直接在此进行编辑并保存生成新文档";
 constexpr int kSaveW = 80, kSaveH = 40;
+constexpr int kSourceStrip = 50, kSourceLinkX = 80, kSourceLinkY = 10;
+constexpr RECT kSourceLabelRect{10, 10, 80, 50};
 // Skin windows and resources.
 constexpr int kNoteToggleWindow = 90027, kSearchBarWindow = 900147, kFloatBarWindow = 900146;
 constexpr int kNotesShownButton = 900080, kNotesHiddenButton = 900081;
@@ -75,6 +78,20 @@ std::wstring ExtensionOf(const std::wstring& name) {
 }
 
 bool FileUsable(const std::wstring& path) { return IsReadableFile(path); }
+
+// Whether the path, its ".." and links resolved, lies inside the folder (never for an empty
+// folder).
+bool InsideFolder(const std::wstring& folder, const std::wstring& path) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return false;
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::path(vemo::platform::NativePath(folder)), ec);
+    if (ec) return false;
+    const fs::path full = fs::weakly_canonical(fs::path(vemo::platform::NativePath(path)), ec);
+    if (ec) return false;
+    const fs::path rel = full.lexically_relative(root);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
 
 // The window's client area in the view's ground colour.
 RECT PaintGround(HWND h, HDC dc) {
@@ -813,9 +830,20 @@ int CViewLiterature::ShowWebPage() {
     if (m_toolbar.m_hWnd) m_toolbar.EnableControls(false);
     std::wstring path = m_sFilePath;
     if (path.rfind(L"webpage", 0) == 0) {
+        // A page of the sync folder: its stored path comes with synced data and may not
+        // lead out of that folder.
         std::wstring root;
         ISwitchboard::Instance().GetSyncRootPath(root, L"", ZySysUser::Instance().GetUser());
-        path = root + path;
+        if (!SyncFolderPagePath(root, m_sFilePath, &path)) {
+            m_sFilePath.clear();
+            m_bWebPage = false;
+            m_nOpenState = eOpenNoFile;
+            m_strState = L"文献“" + WrapText(m_spLiterature ? m_spLiterature->sTitle : L"", 50) +
+                         L"”的全文不存在或不能正常访问，" + kAddFileHint;
+            ShowButtons(false, true, true);
+            ShowAttachment(eShownState);
+            return 0;
+        }
     } else if (path.find(L"webpage") == std::wstring::npos) {
         path.clear();
     }
@@ -1193,13 +1221,13 @@ void CViewLiterature::LayoutActualSize(int width, int height, double scale) {
     PlaceReader(left, std::min(readerW, width), readerH, static_cast<int>(std::lround(scale * 100)));
 }
 
-// The web window and the text box fill the view; the text box leaves a strip for its Save
-// button at the bottom right when it has one.
+// The web window and the text box fill the view below a strip of 50 pixels that shows where
+// their content comes from (and holds the text box's Save button at its right).
 void CViewLiterature::PlaceAttachmentWindows(int width, int height) {
-    if (m_wndWeb.m_hWnd) MoveWindow(m_wndWeb.m_hWnd, 0, 0, width, height, TRUE);
-    const int strip = m_bTextEditable ? kSaveH + 10 : 0;
-    if (m_hTextEdit) MoveWindow(m_hTextEdit, 0, 0, width, std::max(0, height - strip), TRUE);
-    if (m_hSaveButton) MoveWindow(m_hSaveButton, std::max(0, width - kSaveW - 10), std::max(0, height - kSaveH - 5), kSaveW, kSaveH, TRUE);
+    const int below = std::max(0, height - kSourceStrip);
+    if (m_wndWeb.m_hWnd) MoveWindow(m_wndWeb.m_hWnd, 0, kSourceStrip, width, below, TRUE);
+    if (m_hTextEdit) MoveWindow(m_hTextEdit, 10, kSourceStrip, std::max(0, width - 20), below, TRUE);
+    if (m_hSaveButton) MoveWindow(m_hSaveButton, std::max(0, width - 100), 5, kSaveW, kSaveH, TRUE);
 }
 
 void CViewLiterature::Relayout(int width, int height) {
@@ -1207,7 +1235,9 @@ void CViewLiterature::Relayout(int width, int height) {
     PlaceAttachmentWindows(width, height);
     if (m_bOpened && width > 0 && height > 0) {
         const int mode = ZoomMode();
-        if (mode == 3) LayoutFitPage(width, height);
+        // Pages without a size have nothing to fit: they are laid out at the floor zoom.
+        if ((mode == 2 || mode == 3) && (m_nPageW <= 4 || m_nPageH <= 0)) PlaceReader(0, width, height, 25);
+        else if (mode == 3) LayoutFitPage(width, height);
         else if (mode == 2 && m_bUniformPageWidth) LayoutFitWidth(width, height);
         else if (mode == 2) LayoutFitWidthSet(width, height);
         else if (mode == 1) LayoutActualSize(width, height, 1.0);
@@ -1300,7 +1330,12 @@ void CViewLiterature::OnScroll(int bar, int code) {
     const bool singlePage = m_nLayoutMode == 0 || m_nLayoutMode == 4;
     if (bar == SB_VERT && singlePage && target == si.nPos && code != SB_THUMBTRACK && code != SB_THUMBPOSITION) {
         if (down && m_nCurPage < m_nPageCount) OnPageRequest(0, CLiteratureToolBar::kNextPage);
-        else if (!down && m_nCurPage > 1) OnPageRequest(0, CLiteratureToolBar::kPrevPage);
+        else if (!down && m_nCurPage > 1) {
+            // Back to the previous page at its end (its top when it fits the view).
+            OnPageRequest(0, CLiteratureToolBar::kPrevPage);
+            Call(kReaderScrollTo, {com::IntVariant(1), com::IntVariant(1 << 30)});
+            SyncScrollPos();
+        }
         return;
     }
     Call(kReaderScrollPos, {com::IntVariant(bar == SB_VERT ? 1 : 0), com::IntVariant(target)}, nullptr, DISPATCH_PROPERTYPUT);
@@ -1327,7 +1362,18 @@ void CViewLiterature::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hWnd, &ps);
     PaintGround(m_hWnd, dc);
-    if (!m_bOpened) {
+    if (!m_bOpened && SourceShown()) {
+        // Above a web page: its address; above a picture or a text: its file.
+        SetBkMode(dc, TRANSPARENT);
+        HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
+        SetTextColor(dc, RGB(60, 60, 60));
+        RECT label = kSourceLabelRect;
+        DrawTextW(dc, m_bWebPage ? L"来源网址：" : L"来源地址：", -1, &label, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        RECT link = SourceLinkRect(dc);
+        SetTextColor(dc, m_bWebPage ? RGB(0, 102, 204) : RGB(60, 60, 60));
+        DrawTextW(dc, SourceText().c_str(), -1, &link, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        if (old) SelectObject(dc, old);
+    } else if (!m_bOpened) {
         // The text as it stands (titles come from outside: never a format).
         RECT text = StateTextRect(dc);
         SetBkMode(dc, TRANSPARENT);
@@ -1337,6 +1383,57 @@ void CViewLiterature::OnPaint() {
         if (old) SelectObject(dc, old);
     }
     EndPaint(m_hWnd, &ps);
+}
+
+bool CViewLiterature::SourceShown() const {
+    const EShown shown = Shown();
+    return m_spLiterature && ((m_bWebPage && shown == eShownWeb) || (m_bWebLink && shown == eShownWeb) ||
+                              (m_bTextDoc && shown == eShownText));
+}
+
+std::wstring CViewLiterature::SourceText() const {
+    return m_bWebPage ? (m_spLiterature ? m_spLiterature->sLink : L"") : m_sFilePath;
+}
+
+// The address's place: its text's size, 80 pixels in and 10 down, within the view's width.
+RECT CViewLiterature::SourceLinkRect(HDC dc) const {
+    RECT rc{0, 0, 10, 10};
+    HGDIOBJ old = m_hFont ? SelectObject(dc, m_hFont) : nullptr;
+    const std::wstring text = SourceText();
+    if (!text.empty()) DrawTextW(dc, text.c_str(), -1, &rc, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    if (old) SelectObject(dc, old);
+    OffsetRect(&rc, kSourceLinkX, kSourceLinkY);
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    rc.right = std::min(rc.right, client.right);
+    return rc;
+}
+
+// A click on a web page's address opens it in the browser: only an http or https address,
+// handed to the shell as the one thing to open.
+void CViewLiterature::OnSourceClick(POINT at) {
+    if (!m_bWebPage || !SourceShown()) return;
+    HDC dc = GetDC(m_hWnd);
+    const RECT link = SourceLinkRect(dc);
+    ReleaseDC(m_hWnd, dc);
+    if (!PtInRect(&link, at)) return;
+    const std::wstring address = SourceText();
+    if (!IsWebAddress(address)) return;
+    ShellExecuteW(m_hWnd, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+bool SyncFolderPagePath(const std::wstring& syncRoot, const std::wstring& stored, std::wstring* path) {
+    const std::wstring joined = syncRoot + stored;
+    if (!InsideFolder(syncRoot, joined)) return false;
+    if (path) *path = joined;
+    return true;
+}
+
+bool IsWebAddress(const std::wstring& text) {
+    const std::wstring lower = Lower(text.substr(0, 8));
+    const bool scheme = lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
+    return scheme && text.size() > (lower[4] == L's' ? 8u : 7u) &&
+           std::none_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
 UINT DragMessage() {
@@ -1464,6 +1561,11 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_MOUSEWHEEL:
+            // One line a message, whatever the wheel's delta.
+            HideFloatBar();
+            OnScroll(SB_VERT, static_cast<short>(HIWORD(wParam)) > 0 ? SB_LINEUP : SB_LINEDOWN);
+            return 0;
         case WM_VSCROLL:
         case WM_HSCROLL:
             OnScroll(msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
@@ -1476,6 +1578,16 @@ LRESULT CViewLiterature::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDOWN:
             SetFocus(m_hWnd);
+            OnSourceClick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            return 0;
+        case WM_MOUSEMOVE:
+            if (m_bWebPage && SourceShown()) {
+                HDC dc = GetDC(m_hWnd);
+                const RECT link = SourceLinkRect(dc);
+                ReleaseDC(m_hWnd, dc);
+                const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                SetCursor(LoadCursorW(nullptr, PtInRect(&link, at) ? IDC_HAND : IDC_ARROW));
+            }
             return 0;
         case kMsgReshow:
             if (m_spItem) {

@@ -138,6 +138,12 @@ int ReadingProgress(int page, int count);
 // By the name's lower-case extension.
 bool IsPictureFile(const std::wstring& name);
 bool IsTextFile(const std::wstring& name);
+// A saved web page's file in the sync folder: the folder joined with the stored "webpage..."
+// path, false (and *path unchanged) when that leads out of the folder, its ".." and links
+// resolved, or when there is no folder.
+bool SyncFolderPagePath(const std::wstring& syncRoot, const std::wstring& stored, std::wstring* path);
+// An http or https address with something after the scheme and no control characters.
+bool IsWebAddress(const std::wstring& text);
 // A text attachment's text: after the mark FF FE as UTF-16LE, after FE FF as UTF-16BE, else
 // UTF-8; at most 65535 bytes after the mark, up to the first null. False when the file does
 // not open.
@@ -339,6 +345,10 @@ private:
     int OnFloatBarCommand(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     int OnNoteToggleEvent(int event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl);
     RECT StateTextRect(HDC dc) const;
+    bool SourceShown() const;
+    std::wstring SourceText() const;
+    RECT SourceLinkRect(HDC dc) const;
+    void OnSourceClick(POINT at);
 
     void LayoutFitPage(int width, int height);
     void LayoutFitWidth(int width, int height);

@@ -190,6 +190,17 @@ TEST_F(ReadingCommands, EachLayoutAndEachRecordKeepsItsOwnZoom) {
     EXPECT_EQ(va.LayoutMode(), 2);
     EXPECT_EQ(va.ZoomMode(), 1);
     EXPECT_EQ(View::g_mapReadState[View::ReadStateKey(b, unit)].nLayoutMode, 1);
+
+    // A remembered state naming a layout outside the four opens in the continuous layout.
+    const auto c = Book(L"丙");
+    View::SReadState odd;
+    odd.nLayoutMode = 7;
+    View::g_mapReadState[View::ReadStateKey(c, unit)] = odd;
+    host.ShowView(p.Item(eItemLiterature, unit, c).get(), nullptr);
+    auto* splitC = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get());
+    ASSERT_NE(splitC, nullptr);
+    EXPECT_TRUE(splitC->Reading().IsOpened());
+    EXPECT_EQ(splitC->Reading().LayoutMode(), 1);
 }
 
 // The zoom box and the reader's zoom events (7 with the reader's zoom, 15 with a percent),
@@ -289,6 +300,91 @@ TEST_F(ReadingCommands, CommandStatesAndTheTemporaryUnitsRule) {
     const std::string shown = vemo::test::ReadFile(trace);
     EXPECT_NE(shown.find("messagebox\t提示\t请先将该文献添加到学习单元后，再进行相应操作。\\r\\n添加方法："), std::string::npos)
         << shown;
+}
+
+// A saved web page comes from the sync folder only; a click on its address opens only a web
+// address, handed to the shell as it is.
+TEST_F(ReadingCommands, SavedWebPagesStayInTheSyncFolderAndOnlyWebAddressesOpen) {
+    std::wstring root;
+    ASSERT_EQ(sb().GetSyncRootPath(root, L"", kUser), 0);
+    std::string native = U(root);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    std::filesystem::create_directories(std::filesystem::path(native) / "webpage");
+    vemo::test::WriteFile(std::filesystem::path(native) / "webpage" / "page.html", "<html><body><p>正文</p></body></html>");
+    vemo::test::WriteFile(std::filesystem::path(native).parent_path() / "secret.html", "<html><body>secret</body></html>");
+    auto webPage = [&](const std::wstring& title, const std::wstring& path, const std::wstring& link) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        r->sPath = path;
+        r->sLink = link;
+        const std::wstring g = rv::SeedRecord(sb(), kUser, unit, folderA, r);
+        auto relate = std::make_shared<SLiteratureRelate>();
+        relate->sLiterGuid = g;
+        relate->nFileType = 1;
+        relate->nMask = 0x800;
+        EXPECT_EQ(sb().UpdateLiteratureAppendix(relate, unit, kUser, L"", 1), 0);
+        return g;
+    };
+    struct Case {
+        std::wstring path, link;
+        std::string shown, opened;
+    } cases[] = {
+        {L"webpage\\page.html", L"https://example.org/论文?a=1&b=2", "web", "https://example.org/论文?a=1&b=2"},
+        {L"webpage/page.html", L"HTTP://example.org/x", "web", "HTTP://example.org/x"},
+        {L"webpage\\..\\..\\secret.html", L"https://example.org/", "state", ""},
+        {L"webpage/../../secret.html", L"https://example.org/", "state", ""},
+        {L"webpage/page.html", L"javascript:alert(1)", "web", ""},
+        {L"webpage/page.html", L"file:///etc/passwd", "web", ""},
+        {L"webpage/page.html", L"https://", "web", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U(c.path + L" " + c.link));
+        std::filesystem::remove(vemo::test::Root() / "shell.log");
+        const auto g = webPage(L"网页" + std::to_wstring(++n), c.path, c.link);
+        auto s = State(g, {}, "move 100 20\nclick 100 20\n");
+        EXPECT_EQ(s["shown"], c.shown);
+        if (c.shown == "state") {
+            EXPECT_NE(s["state_text"].find("的全文不存在或不能正常访问"), std::string::npos);
+            EXPECT_EQ(s["buttons"], "17,18");
+        }
+        const auto opened = ShellOpened();
+        if (c.opened.empty()) EXPECT_TRUE(opened.empty()) << opened.front();
+        else ASSERT_EQ(opened.size(), 1u) << c.opened;
+        if (!c.opened.empty()) EXPECT_NE(opened[0].find(c.opened), std::string::npos) << opened[0];
+    }
+}
+
+// The stored path of a saved web page, as synced data may bring it, joined with the sync
+// folder: refused when it leads out of it.
+TEST(ReadingCommandsFiles, AWebPagesStoredPathStaysInTheSyncFolder) {
+    vemo::test::TempDir dir("webpage-path");
+    const auto root = dir.path() / "sync";
+    std::filesystem::create_directories(root / "webpage");
+    std::filesystem::create_directories(dir.path() / "elsewhere");
+    std::filesystem::create_symlink(dir.path() / "elsewhere", root / "webpage" / "away");
+    const std::wstring r = W(root.string()) + L"/";
+    struct Case {
+        std::wstring root, stored;
+        bool kept;
+    } cases[] = {
+        {r, L"webpage/page.html", true},
+        {r, L"webpage\\sub\\page.html", true},
+        {r, L"webpage/../webpage/page.html", true},
+        {r, L"webpage/../../secret.html", false},
+        {r, L"webpage\\..\\..\\secret.html", false},
+        {r, L"webpage/away/page.html", false},  // a link out of the folder
+        {r, L"webpage/..", false},
+        {L"", L"webpage/page.html", false},
+    };
+    for (const Case& c : cases) {
+        std::wstring path = L"untouched";
+        EXPECT_EQ(View::SyncFolderPagePath(c.root, c.stored, &path), c.kept) << U(c.stored);
+        EXPECT_EQ(path, c.kept ? c.root + c.stored : L"untouched") << U(c.stored);
+    }
+    for (const wchar_t* bad : {L"javascript:alert(1)", L"file:///etc/passwd", L"https://", L"http://x\ny", L"ftp://x"})
+        EXPECT_FALSE(View::IsWebAddress(bad)) << U(bad);
+    for (const wchar_t* good : {L"http://example.org", L"HTTPS://example.org/a b"}) EXPECT_TRUE(View::IsWebAddress(good)) << U(good);
 }
 
 // The empty view: the ground, the state text in its box centred in the view (a long title

@@ -240,16 +240,18 @@ TEST_F(ReadingView, AttachmentsShownOutsideTheReader) {
         ASSERT_EQ(px.size(), 900u * 600u);
         auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 900 + x]; };
         if (std::string(c.name) == "scan.BMP") {
-            // The picture at its size at the page's top left, white around it.
-            EXPECT_EQ(at(10, 10), RGB(200, 30, 30));
-            EXPECT_EQ(at(66, 46), RGB(200, 30, 30));
-            EXPECT_EQ(at(100, 100), RGB(255, 255, 255));
+            // The picture at its size at the page's top left below the strip with its file,
+            // white around it.
+            EXPECT_EQ(at(10, 60), RGB(200, 30, 30));
+            EXPECT_EQ(at(66, 96), RGB(200, 30, 30));
+            EXPECT_EQ(at(100, 150), RGB(255, 255, 255));
+            EXPECT_EQ(at(5, 5), RGB(0xFB, 0xFB, 0xFB));
         } else if (std::string(c.name) == "notes.txt") {
             EXPECT_EQ(s["text_box"], "第一行");  // UTF-16BE with its mark
             EXPECT_EQ(s["save_button"], "0");
         } else if (c.webPage && c.file == File::Bytes) {
             int ink = 0;  // the page's title and text near the top left, on white
-            for (int y = 0; y < 60; ++y)
+            for (int y = 50; y < 110; ++y)
                 for (int x = 0; x < 200; ++x) ink += at(x, y) != RGB(255, 255, 255);
             EXPECT_GT(ink, 100);
             EXPECT_EQ(at(450, 300), RGB(255, 255, 255));
@@ -270,7 +272,7 @@ TEST_F(ReadingView, TheLocalAccountEditsAndSavesATextFile) {
     const std::string file = m_filed;
     const auto dir = vemo::test::Root();
     // Select the text, type over it and press " 保 存 " at the bottom right of the view.
-    vemo::test::WriteFile(dir / "save.txt", "click 40 20\nkey ctrl+a\ntype 新的\nclick 840 545\nclose\n");
+    vemo::test::WriteFile(dir / "save.txt", "click 40 70\nkey ctrl+a\ntype 新的\nclick 840 25\nclose\n");
     setenv("VEMO_UI_SCRIPT", (dir / "save.txt").c_str(), 1);
     auto s = State(g, {"--user", U(local), "--unit", U(vun)});
     unsetenv("VEMO_UI_SCRIPT");
@@ -538,7 +540,8 @@ TEST_F(ReadingView, TheScrollBarsFollowAndScrollTheirContent) {
     std::string lines;
     for (int i = 1; i <= 200; ++i) lines += "第" + std::to_string(i) + "行\r\n";
     const auto t = Record(L"长文本", File::Bytes, 1, "long.txt", lines);
-    vemo::test::WriteFile(dir / "scroll.txt", "click 891 561\nclose\n");
+    // (the box 10 pixels in from either side, below the strip with its file's name)
+    vemo::test::WriteFile(dir / "scroll.txt", "click 881 561\nclose\n");
     auto before = bar(State(t)["text_vscroll"]);
     ASSERT_EQ(before.size(), 4u);
     EXPECT_EQ(before[3], 0);
