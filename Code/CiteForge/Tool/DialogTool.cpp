@@ -12,6 +12,7 @@
 //                    [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]
 //                    [--title TEXT] [--group TEXT] [--new-folder N] [--dump]
 //   citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]
+//   citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
 // VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
@@ -32,6 +33,11 @@
 // DOWNLOAD" with what was written back (the GUIDs given, "-" for an empty one, and -1 when
 // nothing was). `savehtml` runs the web capture through ISaveHtml::NewObj for the process's
 // current user and prints "result N" (page) or "result true|false" (note), then "done".
+// `msgbox` shows the skinned message box (buttons: ok "确定" as 1; yesno "是" as 6 and "否"
+// as 0; okcancel "确定" as 1 and "取消" as 0) and prints "result N", the id of the button
+// that ended it (0 when it was closed); with --dump, when the script has ended, it prints
+// "box TITLE" and one "control ID X Y WIDTH HEIGHT VISIBLE TEXT" line for the message and
+// each button (client coordinates), with --png writes the box's window to FILE, and closes it.
 // Exit status 0, 1
 // for a usage error, 2 when the data server cannot be reached.
 
@@ -48,6 +54,7 @@
 #include "Code/CiteForge/Dialogs/ExportDlg.h"
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
+#include "Code/CiteForge/Dialogs/WndMessageBox.h"
 #include "Common/Console/ResultOutput.h"
 #include "Header/CiteForge/IBibliography.h"
 #include "Header/CiteForge/ISaveHtml.h"
@@ -74,7 +81,8 @@ const char kUsage[] =
     "       citeforge-dialog bibliography import|export|new|select-dir|duplicates|export-notes|export-logs\n"
     "                        [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]\n"
     "                        [--title TEXT] [--group TEXT] [--new-folder N] [--dump]\n"
-    "       citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]\n";
+    "       citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]\n"
+    "       citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]\n";
 
 [[noreturn]] void Usage() {
     std::fputs(kUsage, stderr);
@@ -176,7 +184,7 @@ void DumpAtScriptEnd() {
 
 struct SArgs {
     std::string command;
-    std::wstring user, unit, folder, file, title, group, url;
+    std::wstring user, unit, folder, file, title, group, url, caption, buttons = L"ok";
     int newFolder = 1;
     std::set<std::wstring> selected;
     int scope = 1;
@@ -206,6 +214,8 @@ SArgs Parse(int argc, char** argv) {
         else if (arg == "--title") a.title = Utf8ToWide(value());
         else if (arg == "--group") a.group = Utf8ToWide(value());
         else if (arg == "--url") a.url = Utf8ToWide(value());
+        else if (arg == "--caption") a.caption = Utf8ToWide(value());
+        else if (arg == "--buttons") a.buttons = Utf8ToWide(value());
         else if (arg == "--new-folder") a.newFolder = std::stoi(value());
         else if (arg == "--scope") a.scope = std::stoi(value());
         else if (arg == "--pace-ms") a.paceMs = std::stoi(value());
@@ -369,6 +379,50 @@ int RunSaveHtml(const SArgs& a) {
     return 0;
 }
 
+// The skinned message box with the captions of a button set.
+int RunMsgBox(const SArgs& a) {
+    if (a.positional.size() != 1) Usage();
+    std::wstring b6, b1, b0;
+    if (a.buttons == L"ok") b1 = L"确定";
+    else if (a.buttons == L"yesno") b6 = L"是", b0 = L"否";
+    else if (a.buttons == L"okcancel") b1 = L"确定", b0 = L"取消";
+    else Usage();
+    int result = 0;
+    {
+        citeforge::CWndMessageBox box;
+        if (a.dump || !a.png.empty()) {
+            vemo::platform::window::SetUiScriptEndHandler([&box, &a](bool) {
+                const auto& window = box.Window();
+                HWND h = window ? window->GetHWND() : nullptr;
+                if (!h) return;
+                FILE* out = vemo::console::ResultOutput();
+                if (a.dump) {
+                    std::fprintf(out, "box %s\n", WideToUtf8(TextOf(h)).c_str());
+                    for (int id : {static_cast<int>(citeforge::CWndMessageBox::kMessageId), 6, 1, 0}) {
+                        std::shared_ptr<Oru::ICtrlUnit> c;
+                        window->FindCtrl(c, id);
+                        if (!c) continue;
+                        RECT r{};
+                        c->GetRect(&r, 1);
+                        std::fprintf(out, "control %d %ld %ld %ld %ld %d %s\n", id, static_cast<long>(r.left),
+                                     static_cast<long>(r.top), static_cast<long>(r.right - r.left),
+                                     static_cast<long>(r.bottom - r.top), c->IsVisible() ? 1 : 0,
+                                     WideToUtf8(c->GetText()).c_str());
+                    }
+                    std::fflush(out);
+                }
+                if (!a.png.empty()) vemo::platform::gdi::SaveWindowSurfacePng(h, a.png);
+                PostMessageW(h, WM_CLOSE, 0, 0);
+            });
+        }
+        result = box.Show(nullptr, a.caption, a.positional[0], b6, b1, b0);
+    }
+    std::fprintf(vemo::console::ResultOutput(), "result %d\n", result);
+    // The loaded skins go while the drawing layer they hold contexts of is still there.
+    if (auto factory = Oru::IUIFactory::NewUIFactory(0)) factory->UnloadSkins();
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
@@ -379,6 +433,7 @@ int main(int argc, char** argv) {
     const SArgs a = Parse(argc, argv);
     if (a.command == "bibliography") return RunBibliography(a);
     if (a.command == "savehtml") return RunSaveHtml(a);
+    if (a.command == "msgbox") return RunMsgBox(a);
     if (a.command == "codepage") return RunCodePage(a);
     if (a.command == "export-logs") {
         if (a.dump) DumpAtScriptEnd();
