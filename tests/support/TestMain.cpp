@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         setenv("VEMO_PORT_OFFSET", std::to_string(PickPortOffset()).c_str(), 1);
     }
     int rc = RUN_ALL_TESTS();
+    if (!g_ownRoot.empty()) vemo::test::EndProcessesOfRoot(g_ownRoot);
     if (vemo::test::QuickExitRequested()) {
         std::fflush(nullptr);
         RemoveOwnRoot();

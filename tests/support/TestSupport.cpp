@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,20 +90,51 @@ std::string ProgramOutput(const std::string& program, const std::vector<std::str
     }
     pid_t pid = StartProgram(program, args, fds[1], fds[0]);
     close(fds[1]);
+    // Read until the program has ended and its output is drained. A process it started (a data
+    // server started on demand) inherits the pipe and may hold it open long after: the program's
+    // end, not the pipe's, ends the reading.
     std::string out;
     char buf[4096];
+    int rc = -1;
+    bool ended = pid < 0;
     for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof(buf));
-        if (n > 0) {
-            out.append(buf, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, ended ? 0 : 50);
+        if (ready > 0) {
+            const ssize_t n = read(fds[0], buf, sizeof(buf));
+            if (n > 0) {
+                out.append(buf, static_cast<size_t>(n));
+                continue;
+            }
+            if (n == 0 || errno != EINTR) break;
+            continue;
+        }
+        if (ready < 0 && errno == EINTR) continue;
+        if (ended || ready < 0) break;
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid) {
+            ended = true;
+            rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         }
     }
     close(fds[0]);
-    int rc = WaitProgram(pid);
+    if (!ended) rc = WaitProgram(pid);
     if (status) *status = rc;
     return out;
+}
+
+void EndProcessesOfRoot(const std::filesystem::path& root) {
+    if (root.empty()) return;
+    const std::string mark = "VEMO_ROOT=" + root.string() + '\0';
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == getpid()) continue;
+        const std::string environment = '\0' + ReadFile(e.path() / "environ");
+        if (environment.find('\0' + mark) != std::string::npos) kill(pid, SIGKILL);
+    }
 }
 
 namespace {

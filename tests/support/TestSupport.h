@@ -41,9 +41,15 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 // its exit status (or -1). Output goes to the test's own output.
 int RunProgram(const std::string& program, const std::vector<std::string>& args);
 // The same, returning what the program wrote to standard output (standard error stays the
-// test's); its exit status goes to *status when given.
+// test's) until it ended; its exit status goes to *status when given.
 std::string ProgramOutput(const std::string& program, const std::vector<std::string>& args,
                           int* status = nullptr);
+
+// Ends (SIGKILL) every process but this one that runs under `root` (its VEMO_ROOT): the data
+// servers and web-access programs that programs of a test started on demand. The test main does
+// it for its own root when the tests have run, so that none of them outlives the test and holds
+// its output open.
+void EndProcessesOfRoot(const std::filesystem::path& root);
 
 // Ends the test process right after the tests, without running static destructors (for
 // processes that run an embedded server whose threads outlive main).

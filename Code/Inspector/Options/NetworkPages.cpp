@@ -29,13 +29,6 @@ namespace {
 
 constexpr const wchar_t* kProxyTypes[] = {L"HTTP代理", L"SOCKS5代理", L"SOCKS4代理"};
 
-std::wstring ItemText(HWND dialog, int id) {
-    HWND h = GetDlgItem(dialog, id);
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 void SetItemText(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
 
 int ProxyTypeOfText(const std::wstring& text) {
@@ -98,7 +91,7 @@ LRESULT CProxySettingDlg::OnTextChange(WORD, WORD id, HWND, BOOL& handled) {
         return 0;
     }
     // Filling the controls in LoadValues is no change of the user's.
-    if (ItemText(m_hWnd, id) != *stored) MarkChanged();
+    if (Text(id) != *stored) MarkChanged();
     return 0;
 }
 
@@ -129,7 +122,7 @@ BOOL CProxySettingDlg::Apply() {
                              {1006, &m_name, SetProxyUserName},
                              {1005, &m_password, SetProxyPassword}};
     for (const SField& f : fields) {
-        const std::wstring text = ItemText(m_hWnd, f.id);
+        const std::wstring text = Text(f.id);
         if (text == *f.stored) continue;
         *f.stored = text;
         f.setter(text, m_user);
@@ -176,7 +169,7 @@ void CLiteratureDownloadDlg::LoadValues() {
 }
 
 LRESULT CLiteratureDownloadDlg::OnTextChange(WORD, WORD id, HWND, BOOL& handled) {
-    const std::wstring text = ItemText(m_hWnd, id);
+    const std::wstring text = Text(id);
     switch (id) {
         case 1006:
             if (text != m_name) MarkChanged();
@@ -232,8 +225,8 @@ LRESULT CLiteratureDownloadDlg::OnClicked(WORD, WORD id, HWND, BOOL& handled) {
 
 BOOL CLiteratureDownloadDlg::Apply() {
     if (!m_dirty) return TRUE;
-    const std::wstring name = ItemText(m_hWnd, 1006);
-    const std::wstring password = ItemText(m_hWnd, 1005);
+    const std::wstring name = Text(1006);
+    const std::wstring password = Text(1005);
     if (name != m_name || password != m_password) {
         // CloudGate logs the account in and keeps its user information; its answer changes
         // nothing here.

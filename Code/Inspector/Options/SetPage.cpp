@@ -1,6 +1,7 @@
 // The page factory: the page object of a page id, its window made under the parent.
 #include "Code/Inspector/Options/SetPage.h"
 
+#include "Code/Inspector/Options/AccountSetDlg.h"
 #include "Code/Inspector/Options/GeneralPages.h"
 #include "Code/Inspector/Options/KnowledgeSetDlg.h"
 #include "Code/Inspector/Options/NetworkPages.h"
@@ -38,6 +39,7 @@ std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
     std::shared_ptr<ICommonSetPage> page;
     switch (pageId) {
         case 40201: page = Make<CStartupSetDlg>(); break;
+        case 40202: page = Make<CAccountSetDlg>(); break;
         case 40203: page = Make<CLiteratureDownloadDlg>(); break;
         case 40204: page = Make<CColorSetDlg>(); break;
         case 40206: page = Make<CContentsSetDlg>(); break;
@@ -48,7 +50,7 @@ std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
         case 40211: page = Make<CUISetDlg>(); break;
         case 40212: page = Make<CUpdateCitationDlg>(); break;
         case 40213: page = Make<CProxySettingDlg>(); break;
-        // The account and file association pages are not in this build.
+        // The file association page is not in this build.
         default: return nullptr;
     }
     page->Create(parent);

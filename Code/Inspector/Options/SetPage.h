@@ -103,6 +103,13 @@ protected:
     }
     bool Checked(int id) const { return IsDlgButtonChecked(this->m_hWnd, id) == BST_CHECKED; }
     void Check(int id, bool on) { CheckDlgButton(this->m_hWnd, id, on ? BST_CHECKED : BST_UNCHECKED); }
+    // The text of control `id`.
+    std::wstring Text(int id) const {
+        HWND h = ::GetDlgItem(this->m_hWnd, id);
+        std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
+        text.resize(static_cast<size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
     std::wstring SkinText(int id) const {
         const wchar_t* text = m_spUIFactory ? m_spUIFactory->GetStringText(id, 0) : nullptr;
         return text ? text : L"";

@@ -20,6 +20,7 @@
 #include "Common/Console/ResultOutput.h"
 #include "Header/Inspector/ISysOption.h"
 #include "Header/Leafscan/Pixmill.h"
+#include "Header/Switchboard/ZyMoudle.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/Text/Format.h"
@@ -232,6 +233,18 @@ void ArmScriptEnd() {
 
 // ---- the commands --------------------------------------------------------------------------
 
+// The storage sizes published on this process's notify bus (the account page's notice).
+struct SSizeObserver : IZyMoudleNotify {
+    SSizeObserver() { IZyMoudle::Instance().AttachNotice(this); }
+    ~SSizeObserver() { IZyMoudle::Instance().DetachNotice(this); }
+    void ZyMoudleNotifyFunc(ENotifyType type, std::shared_ptr<SNotifyData>& data) override {
+        auto sizes = std::dynamic_pointer_cast<SNotifyTotalSizeData>(data);
+        if (type != ENotify_TotalSize || !sizes) return;
+        std::fprintf(Out(), "bus %d %d %d\n", static_cast<int>(type), sizes->nUsedSize, sizes->nTotalSize);
+        std::fflush(Out());
+    }
+};
+
 // What the reader engine was told of the forced background in this process, when it was.
 void PrintReaderOption() {
     const int force = pixmill::Option("ForceBackground", -1);
@@ -398,6 +411,7 @@ int main(int argc, char** argv) {
     const SArgs a = Parse(argc, argv);
     g_dump = a.dump;
     g_png = a.png;
+    SSizeObserver sizes;
     if (a.command == "page") return RunPage(a);
     if (a.command == "colour-button") return RunColourButton(a);
     return RunOptions(a);

@@ -2,7 +2,6 @@
 // tests/sleepers (each writes how it was started to VEMO_ROOT/sleepers/<name>.<pid>).
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,21 +24,10 @@ using recordvault_test::WaitUntil;
 
 namespace {
 
-// Ends every process that runs under `root` (a data server or web-access program that a
-// service of that root started on demand would otherwise outlive the test and hold its output).
+// Ends every process that runs under `root` when the test ends.
 struct EndProcessesOfRoot {
     std::string root;
-    ~EndProcessesOfRoot() {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator("/proc", ec)) {
-            const std::string name = e.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const pid_t pid = static_cast<pid_t>(std::stol(name));
-            if (pid == getpid()) continue;
-            const std::string env = vemo::test::ReadFile(e.path() / "environ");
-            if (env.find("VEMO_ROOT=" + root + '\0') != std::string::npos) kill(pid, SIGKILL);
-        }
-    }
+    ~EndProcessesOfRoot() { vemo::test::EndProcessesOfRoot(root); }
 };
 
 struct Sleeper {
