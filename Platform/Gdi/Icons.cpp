@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <tuple>
 
 #include "Platform/Gdi/ImageCodec.h"
@@ -520,6 +522,39 @@ BOOL DestroyIcon(HICON icon) {
 }
 
 BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
+
+UINT ExtractIconExW(LPCWSTR file, int index, HICON* large, HICON* small, UINT count) {
+    if (!file) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 0;
+    std::vector<std::wstring> names;  // "#id" for numbered groups
+    EnumResourceNamesW(
+        module, RT_GROUP_ICON,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
+            auto* list = reinterpret_cast<std::vector<std::wstring>*>(param);
+            list->push_back(IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&names));
+    UINT made = 0;
+    if (index == -1 && !large && !small) {
+        made = static_cast<UINT>(names.size());
+    } else if (index >= 0) {
+        UINT madeLarge = 0, madeSmall = 0;
+        for (UINT i = 0; i < count && static_cast<size_t>(index) + i < names.size(); ++i) {
+            const std::wstring& n = names[static_cast<size_t>(index) + i];
+            LPCWSTR name = n[0] == L'#' ? MAKEINTRESOURCEW(std::wcstoul(n.c_str() + 1, nullptr, 10)) : n.c_str();
+            if (large && (large[i] = FromModule(module, name, true, 32, 32, 0))) ++madeLarge;
+            if (small && (small[i] = FromModule(module, name, true, 16, 16, 0))) ++madeSmall;
+        }
+        made = std::max(madeLarge, madeSmall);
+    }
+    FreeLibrary(module);
+    return made;
+}
 
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH flickerFree, UINT flags) {
     auto o = FindIcon(icon);

@@ -98,6 +98,13 @@ BOOL DestroyCursor(HCURSOR cursor);
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 
+// The icon groups of a module file (a program or library, opened for its resources only), in
+// the order EnumResourceNamesW lists them. With index -1 and no outputs: their number.
+// Otherwise up to `count` icons from the zero-based position `index`, 32x32 into `large` and
+// 16x16 into `small` (either may be null); the caller destroys them. Returns the number of
+// icons made (of the two sizes the larger count), 0 for a file without icons or no module.
+UINT ExtractIconExW(LPCWSTR file, int index, HICON* large, HICON* small, UINT count);
+
 namespace vemo::platform::gdi {
 
 // An icon's picture: 32-bit straight BGRA rows, top row first (masked pixels transparent),

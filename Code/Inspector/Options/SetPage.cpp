@@ -2,6 +2,7 @@
 #include "Code/Inspector/Options/SetPage.h"
 
 #include "Code/Inspector/Options/AccountSetDlg.h"
+#include "Code/Inspector/Options/FileAssociationDlg.h"
 #include "Code/Inspector/Options/GeneralPages.h"
 #include "Code/Inspector/Options/KnowledgeSetDlg.h"
 #include "Code/Inspector/Options/NetworkPages.h"
@@ -42,6 +43,7 @@ std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
         case 40202: page = Make<CAccountSetDlg>(); break;
         case 40203: page = Make<CLiteratureDownloadDlg>(); break;
         case 40204: page = Make<CColorSetDlg>(); break;
+        case 40205: page = Make<CFileAssociationDlg>(); break;
         case 40206: page = Make<CContentsSetDlg>(); break;
         case 40207: page = Make<CKnowledgeSetDlg>(); break;
         case 40208: page = Make<CDelFileSet>(); break;
@@ -50,7 +52,6 @@ std::shared_ptr<ICommonSetPage> CreateSetPage(HWND parent, int pageId) {
         case 40211: page = Make<CUISetDlg>(); break;
         case 40212: page = Make<CUpdateCitationDlg>(); break;
         case 40213: page = Make<CProxySettingDlg>(); break;
-        // The file association page is not in this build.
         default: return nullptr;
     }
     page->Create(parent);

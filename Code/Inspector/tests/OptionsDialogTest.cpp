@@ -16,7 +16,7 @@ namespace {
 
 using namespace inspector_test;
 
-const std::vector<std::string> kPagesOfThisBuild = {"启动设置 selected", "帐号信息", "下载设置", "阅读背景色", "删除设置", "数据同步路径",
+const std::vector<std::string> kPagesOfThisBuild = {"启动设置 selected", "帐号信息", "下载设置", "阅读背景色", "文件关联", "删除设置", "数据同步路径",
                                                      "笔记设置", "界面设置", "题录更新", "代理设置"};
 
 TEST(OptionsDialog, OpensOnTheStartPageAndApplyFollowsTheChanges) {
