@@ -221,9 +221,9 @@ class OptionsFromTheFrame : public frame_test::FrameVault {};
 
 TEST_F(OptionsFromTheFrame, TheSystemSettingsCommandOpensTheOptionsDialog) {
     const fs::path script = vemo::test::Root() / "options.txt", trace = vemo::test::Root() / "options-trace.txt";
-    // In the dialog's client area: the tree's seventh item (界面设置), the layout page's "隐藏标题栏"
+    // In the dialog's client area: the tree's eighth item (界面设置), the layout page's "隐藏标题栏"
     // (1003) and OK, where the dialog's template puts them.
-    vemo::test::WriteFile(script, "click 40 130\nclick 487 77\nclick 364 478\nwait 20\n");
+    vemo::test::WriteFile(script, "click 40 150\nclick 487 77\nclick 364 478\nwait 20\n");
     setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
     setenv("VEMO_UI_TRACE", trace.c_str(), 1);
     int status = -1;
