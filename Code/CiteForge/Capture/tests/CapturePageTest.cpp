@@ -259,6 +259,18 @@ TEST(CapturePage, HiddenBrowserTakesTheTopDocument) {
     EXPECT_NE(page.find("src=\"./b/inner.html\""), std::string::npos);
     EXPECT_EQ(s.total, 2);
     EXPECT_EQ(ReadFile(out.path() / "b" / "pic.png"), kPng);
+
+    // On a real X server, with the displayed browser control.
+    if (vemo::test::RunProgram("/bin/sh", {"-c", "command -v xvfb-run >/dev/null"}) != 0) return;
+    int status = -1;
+    const std::string shown = ProgramOutput(
+        "/bin/sh",
+        {"-c", "unset VEMO_HEADLESS; exec xvfb-run -a '" + (vemo::test::BinDir() / "citeforge-capture").string() +
+                   "' page '" + (kData / "browser/frames.html").string() + "' '" + out.str() + "/' shown --browser"},
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shown.find("result 1\nresources total 2 failed 0\n"), std::string::npos) << shown;
+    EXPECT_EQ(std::regex_replace(ReadFile(out.path() / "shown.html"), std::regex("\\./shown/"), "./b/"), page);
 }
 
 TEST(CapturePage, CharsetsOverTheWire) {
