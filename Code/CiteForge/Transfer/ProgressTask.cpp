@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
-#include <random>
 #include <thread>
 #include <vector>
 
+#include "Code/CiteForge/Capture/TextFunctions.h"
 #include "Code/CiteForge/Duplicate/VaultRecords.h"
 #include "Code/CiteForge/Exchange/Md5Helper.h"
 #include "Code/CiteForge/Transfer/DownloadTask.h"
@@ -86,14 +86,6 @@ std::wstring CleanWebPageName(const std::wstring& title) {
         if (std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) c = L'_';
     }
     return name;
-}
-
-std::wstring NewGuidText() {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    wchar_t text[33];
-    const uint64_t a = random(), b = random();
-    std::swprintf(text, 33, L"%016llX%016llX", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
-    return text;
 }
 
 CProgressTask::CProgressTask(ISwitchboard& sb, std::wstring user)
@@ -200,7 +192,7 @@ void CProgressTask::SaveWebPage(IProgressSink& sink) {
     HANDLE h = CreateFileW((folder + name + L".html").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) {
-        name = NewGuidText();
+        name = MakeGuidText();
     } else {
         CloseHandle(h);
     }

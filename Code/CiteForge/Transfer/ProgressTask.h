@@ -80,8 +80,6 @@ struct SProgressOutcome {
 
 // The web-page file name of a title: \ / : * ? " < > | become "_".
 std::wstring CleanWebPageName(const std::wstring& title);
-// A new GUID as 32 upper-case hexadecimal digits.
-std::wstring NewGuidText();
 
 class CProgressTask {
 public:

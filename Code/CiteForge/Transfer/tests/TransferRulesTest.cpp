@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "Code/CiteForge/Capture/TextFunctions.h"
 #include "Code/CiteForge/Exchange/ReferenceFile.h"
 #include "Code/CiteForge/Style/StyleFile.h"
 #include "Code/CiteForge/Style/literalstyle.pb.h"
@@ -139,10 +140,10 @@ TEST(WebPageNames, ForbiddenCharactersBecomeUnderscores) {
     EXPECT_EQ(CleanWebPageName(L"a/b?"), L"a_b_");
     EXPECT_EQ(CleanWebPageName(L"\\/:*?\"<>|"), L"_________");
     EXPECT_EQ(CleanWebPageName(L"页面 (1)"), L"页面 (1)");
-    const std::wstring g = NewGuidText();
+    const std::wstring g = MakeGuidText();
     EXPECT_EQ(g.size(), 32u);
     EXPECT_EQ(g.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos);
-    EXPECT_NE(NewGuidText(), g);
+    EXPECT_NE(MakeGuidText(), g);
 }
 
 TEST(DownloadTaskText, TheDocumentAndItsPortions) {
