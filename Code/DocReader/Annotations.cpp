@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <system_error>
 
@@ -191,6 +192,53 @@ void SetAttr(pugi::xml_node item, const char* name, const std::string& value) {
     a.set_value(value.c_str());
 }
 
+long Hundredths(double points) { return std::lround(points * 100); }
+
+// The geometry of RC (l, t, r, b) or PT (x, y) children in 1/7200 inch, as "a,b,c,d;..." in
+// points; "" without such children or with a value that is no number.
+std::string ChildGroups(pugi::xml_node item, const char* name, std::initializer_list<const char*> keys) {
+    std::string out;
+    for (pugi::xml_node c = item.child(name); c; c = c.next_sibling(name)) {
+        if (!out.empty()) out += ';';
+        bool first = true;
+        for (const char* k : keys) {
+            const char* text = c.attribute(k).as_string(nullptr);
+            char* stop = nullptr;
+            const double v = text ? std::strtod(text, &stop) : 0;
+            if (!text || !*text || !stop || *stop) return "";
+            if (!first) out += ',';
+            out += Number(v / 100);
+            first = false;
+        }
+    }
+    return out;
+}
+
+// The geometry again as RC (boxes) or PT (points) children in 1/7200 inch, for readers of an
+// item that take it from there; earlier ones are replaced.
+void WriteGeometryChildren(const Mark& m, pugi::xml_node item) {
+    for (pugi::xml_node c = item.first_child(); c;) {
+        pugi::xml_node next = c.next_sibling();
+        if (std::strcmp(c.name(), "RC") == 0 || std::strcmp(c.name(), "PT") == 0) item.remove_child(c);
+        c = next;
+    }
+    if (UsesBoxes(m.type)) {
+        for (const PageBox& b : m.boxes) {
+            pugi::xml_node rc = item.append_child("RC");
+            rc.append_attribute("l").set_value(std::to_string(Hundredths(b.left)).c_str());
+            rc.append_attribute("t").set_value(std::to_string(Hundredths(b.top)).c_str());
+            rc.append_attribute("r").set_value(std::to_string(Hundredths(b.right)).c_str());
+            rc.append_attribute("b").set_value(std::to_string(Hundredths(b.bottom)).c_str());
+        }
+    } else {
+        for (const PagePoint& q : m.points) {
+            pugi::xml_node pt = item.append_child("PT");
+            pt.append_attribute("x").set_value(std::to_string(Hundredths(q.x)).c_str());
+            pt.append_attribute("y").set_value(std::to_string(Hundredths(q.y)).c_str());
+        }
+    }
+}
+
 void WriteItem(const Mark& m, pugi::xml_node item) {
     SetAttr(item, "id", WideToUtf8(m.id));
     SetAttr(item, "Type", WideToUtf8(MarkTypeName(m.type)));
@@ -247,12 +295,16 @@ bool ReadItem(pugi::xml_node item, int pages, Mark* out) {
     if (m.page < 1 || m.page > pages) return false;
     std::vector<double> v;
     if (UsesBoxes(m.type)) {
-        if (!ReadGroups(item.attribute("Rects").as_string(nullptr), 4, &v)) return false;
+        const char* rects = item.attribute("Rects").as_string(nullptr);
+        const std::string fromChildren = rects ? "" : ChildGroups(item, "RC", {"l", "t", "r", "b"});
+        if (!ReadGroups(rects ? rects : fromChildren.c_str(), 4, &v)) return false;
         for (size_t i = 0; i + 3 < v.size(); i += 4)
             m.boxes.push_back(PageBox{std::min(v[i], v[i + 2]), std::min(v[i + 1], v[i + 3]), std::max(v[i], v[i + 2]),
                                       std::max(v[i + 1], v[i + 3])});
     } else {
-        if (!ReadGroups(item.attribute("Points").as_string(nullptr), 2, &v) || v.size() < 4) return false;
+        const char* points = item.attribute("Points").as_string(nullptr);
+        const std::string fromChildren = points ? "" : ChildGroups(item, "PT", {"x", "y"});
+        if (!ReadGroups(points ? points : fromChildren.c_str(), 2, &v) || v.size() < 4) return false;
         for (size_t i = 0; i + 1 < v.size(); i += 2) m.points.push_back(PagePoint{v[i], v[i + 1]});
     }
     m.text = Utf8ToWide(item.attribute("Text").as_string());
@@ -309,7 +361,9 @@ pugi::xml_node ItemNode(const Mark& m, pugi::xml_document& doc) {
 std::wstring MarkToItemXml(const Mark& m) {
     pugi::xml_document doc;
     std::ostringstream out;
-    ItemNode(m, doc).print(out, "", pugi::format_raw);
+    pugi::xml_node item = ItemNode(m, doc);
+    WriteGeometryChildren(m, item);
+    item.print(out, "", pugi::format_raw);
     return Utf8ToWide(out.str());
 }
 
@@ -433,6 +487,13 @@ const Mark& AnnotationStore::Add(Mark mark) {
     m_markIndex.emplace(Folded(mark.id), m_marks.size());
     m_marks.push_back(std::move(mark));
     return m_marks.back();
+}
+
+bool AnnotationStore::SetColor(const std::wstring& id, COLORREF color) {
+    const size_t i = IndexOf(id);
+    if (i == m_marks.size()) return false;
+    m_marks[i].color = color & 0xFFFFFF;
+    return true;
 }
 
 bool AnnotationStore::Remove(const std::wstring& id, int integer) {

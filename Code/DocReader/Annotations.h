@@ -13,7 +13,9 @@
 //              by ";", in points from the page's top-left corner as shown
 //   Points     line (its two ends), curve (two or more): "x,y" joined by ";", in points
 //   Text       the marked text (highlight, underline)
-// and whose child `Content` holds the comment text. Other attributes and children of an item
+// and whose child `Content` holds the comment text. MarkToItemXml also writes the geometry as
+// children in 1/7200 inch: `RC` (l, t, r, b) per box or `PT` (x, y) per point; an item read
+// without Rects (Points) takes its boxes (points) from those children. Other attributes and children of an item
 // read from a package are kept and written back unchanged, in their order.
 //
 // A note package is a file whose root `Note-Package` (its attributes, `FileID` among them)
@@ -113,6 +115,8 @@ public:
     // Adds a mark into the current list and answers it as kept.
     const Mark& Add(Mark mark);
     bool Remove(const std::wstring& id, int integer);
+    // The mark's colour (a COLORREF); false for an unknown id.
+    bool SetColor(const std::wstring& id, COLORREF color);
     // Every mark by page, then in the order they came.
     std::vector<const Mark*> All() const;
     std::vector<const Mark*> OnPage(int page) const;

@@ -13,6 +13,7 @@
 
 #include "Code/DocReader/ReaderView.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Header/Marginalia/PaneReader.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/Clipboard.h"
@@ -107,13 +108,117 @@ private:
     std::vector<IDispatch*> m_items;
 };
 
-IDispatch* MakeAnnotation(const docreader::Mark& m) {
-    auto* o = new ValueObject(&IID_IDocAnnotation);
-    o->SetInt(kAnnotationInteger, m.page);
-    o->SetInt(kAnnotationKind, m.Kind());
-    o->SetText(kAnnotationId, m.id);
-    return o;
-}
+static_assert(kReaderCurrentPage == pane_reader::kCurrentPage && kReaderShownPages == pane_reader::kShownPages &&
+              kReaderScrollPos == pane_reader::kScrollPos && kReaderAnnotations == pane_reader::kObjects &&
+              kReaderScrollToAnnotation == pane_reader::kScrollToObject && kReaderRedraw == pane_reader::kRedraw &&
+              kReaderNotePackage == pane_reader::kPackageTemplate && kReaderAnnotationXml == pane_reader::kItemXml &&
+              kReaderRemoveAnnotation == pane_reader::kRemoveObject && kReaderLayoutNow == pane_reader::kPageMode &&
+              kReaderMarkCurrent == pane_reader::kSelectObject && kReaderPageDocRect == pane_reader::kPageRect &&
+              kReaderAnnotationFromXml == pane_reader::kObjectFromXml,
+              "the reader's calls are those the page-note pane makes");
+static_assert(kListCount == pane_reader::kCollectionCount && kListItem == pane_reader::kCollectionItem &&
+              kAnnotationInteger == pane_reader::kObjectPage && kAnnotationKind == pane_reader::kObjectKind &&
+              kAnnotationId == pane_reader::kObjectId && kAnnotationColor == pane_reader::kObjectColor &&
+              kAnnotationScreenBounds == pane_reader::kShapeBounds && docreader::kKindNote == pane_reader::kNoteObjectKind,
+              "the annotation objects answer as the page-note pane asks");
+
+// 0x00BBGGRR and 0xRRGGBB, both ways.
+unsigned SwapRedBlue(unsigned c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+// An annotation object: page, kind and id as made; colour and box of the control's mark of
+// the id (it keeps the control, and with it the view, alive).
+class MarkObject : public IDispatch {
+public:
+    MarkObject(const docreader::Mark& m, IDispatch* control, docreader::ReaderView* view)
+        : m_page(m.page), m_kind(m.Kind()), m_id(m.id), m_shape(ShapeOf(m.type)), m_control(control), m_view(view) {
+        m_control->AddRef();
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IDocAnnotation) ||
+            IsEqualIID(riid, *m_shape)) {
+            *ppv = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG r = --m_refs;
+        if (!r) delete this;
+        return r;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (result) VariantInit(result);
+        const UINT n = p ? p->cArgs : 0;
+        switch (id) {
+            case kAnnotationInteger:
+                if (result) *result = ::Int(m_page);
+                return S_OK;
+            case kAnnotationKind:
+                if (result) *result = ::Int(m_kind);
+                return S_OK;
+            case kAnnotationId:
+                if (result) *result = vemo::platform::com::TextVariant(m_id);
+                return S_OK;
+            case kAnnotationColor: {
+                const docreader::Mark* m = m_view->Notes().Find(m_id);
+                if (!m) return E_FAIL;
+                if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+                    LONG c = 0;
+                    if (n < 1 || !ArgInt(p->rgvarg[0], &c)) return DISP_E_TYPEMISMATCH;
+                    return m_view->SetMarkColor(m_id, SwapRedBlue(static_cast<unsigned>(c) & 0xFFFFFF)) ? S_OK : E_FAIL;
+                }
+                if (result) *result = ::Int(static_cast<LONG>(SwapRedBlue(m->color & 0xFFFFFF)));
+                return S_OK;
+            }
+            case kAnnotationScreenBounds: {
+                if (n < 4) return DISP_E_BADPARAMCOUNT;
+                if (!m_view->Notes().Find(m_id)) return E_FAIL;
+                const RECT r = m_view->MarkScreenRect(m_id);
+                // Out arguments come last first: left is rgvarg[3].
+                SetOutInt(p->rgvarg[n - 1], r.left);
+                SetOutInt(p->rgvarg[n - 2], r.right);
+                SetOutInt(p->rgvarg[n - 3], r.top);
+                SetOutInt(p->rgvarg[n - 4], r.bottom);
+                return S_OK;
+            }
+            default:
+                return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    ~MarkObject() { m_control->Release(); }
+    static const IID* ShapeOf(docreader::MarkType type) {
+        switch (type) {
+            case docreader::MarkType::Highlight:
+            case docreader::MarkType::Underline:
+                return &IID_IDocTextShape;
+            case docreader::MarkType::Rectangle:
+            case docreader::MarkType::Ellipse:
+                return &IID_IDocAreaShape;
+            default:
+                return &IID_IDocLineShape;
+        }
+    }
+    std::atomic<ULONG> m_refs{1};
+    LONG m_page;
+    LONG m_kind;
+    std::wstring m_id;
+    const IID* m_shape;
+    IDispatch* m_control;
+    docreader::ReaderView* m_view;
+};
 
 // The id an argument names: an annotation object's, or a text.
 std::wstring IdOf(const VARIANT& v) {
@@ -399,6 +504,33 @@ public:
                 setBool(ok);
                 return S_OK;
             }
+            case kReaderPageDocRect: {
+                if (!need(5) || !ArgInt(arg(0), &a)) return DISP_E_TYPEMISMATCH;
+                RECT r{};
+                if (!m_view.PageDocRect(a, &r)) return E_INVALIDARG;
+                SetOutInt(arg(1), r.left);
+                SetOutInt(arg(2), r.right);
+                SetOutInt(arg(3), r.top);
+                SetOutInt(arg(4), r.bottom);
+                return S_OK;
+            }
+            case kReaderShownPages: {
+                if (!need(2)) return DISP_E_BADPARAMCOUNT;
+                int first = 0, last = 0;
+                if (!m_view.ShownPages(&first, &last)) return E_FAIL;
+                SetOutInt(arg(0), first);
+                SetOutInt(arg(1), last);
+                return S_OK;
+            }
+            case kReaderScrollToAnnotation:
+                if (!need(1)) return DISP_E_BADPARAMCOUNT;
+                return m_view.ScrollToMark(IdOf(arg(0))) ? S_OK : E_INVALIDARG;
+            case kReaderAnnotationFromXml: {
+                if (!need(1) || !ArgText(arg(0), &text)) return DISP_E_TYPEMISMATCH;
+                const docreader::Mark* m = m_view.AddMarkFromXml(text);
+                if (result) *result = Object(m ? MakeAnnotation(*m) : nullptr);
+                return S_OK;
+            }
             case kReaderScrollPos:
                 b = 1;
                 if (n >= 1) ArgInt(arg(0), &b);
@@ -447,7 +579,7 @@ public:
             }
             case kReaderAnnotations:
                 if (result) {
-                    auto* list = new ValueObject(nullptr, true);
+                    auto* list = new ValueObject(&IID_IDocAnnotationList, true);
                     for (const docreader::Mark* m : m_view.Notes().All()) list->Add(MakeAnnotation(*m));
                     *result = Object(list);
                 }
@@ -545,6 +677,10 @@ public:
 
 private:
     ~ReaderControl() { m_events.DropAll(); }
+
+    IDispatch* MakeAnnotation(const docreader::Mark& m) {
+        return new MarkObject(m, static_cast<IDispatch*>(this), &m_view);
+    }
 
     static bool CopyText(const std::wstring& text) {
         return CopyBlock(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));

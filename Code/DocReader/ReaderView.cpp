@@ -200,6 +200,30 @@ bool ReaderView::PageRect(int page, RECT* rc) const {
     return false;
 }
 
+bool ReaderView::PageDocRect(int page, RECT* rc) const {
+    for (const Placed& p : m_placed) {
+        if (p.page != page) continue;
+        if (rc) *rc = p.rc;
+        return true;
+    }
+    return false;
+}
+
+bool ReaderView::ShownPages(int* first, int* last) const {
+    if (!m_doc || m_placed.empty()) return false;
+    const RECT view = ViewExtents();
+    int lo = 0, hi = 0;
+    for (const Placed& p : m_placed) {
+        if (p.rc.bottom <= view.top || p.rc.top >= view.bottom) continue;
+        if (!lo || p.page < lo) lo = p.page;
+        hi = std::max(hi, p.page);
+    }
+    if (!lo) lo = hi = m_current;
+    *first = lo;
+    *last = hi;
+    return true;
+}
+
 void ReaderView::SetCurrent(int page) {
     if (page == m_current) return;
     m_current = page;
@@ -566,6 +590,48 @@ bool ReaderView::RemoveMark(const std::wstring& id, int integer) {
     if (selected) m_selectedMark.clear();
     if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
     return true;
+}
+
+bool ReaderView::SetMarkColor(const std::wstring& id, COLORREF color) {
+    if (!m_notes.SetColor(id, color)) return false;
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    return true;
+}
+
+RECT ReaderView::MarkScreenRect(const std::wstring& id) const {
+    const Mark* m = m_notes.Find(id);
+    const Placed* p = m ? PlacedOf(m->page) : nullptr;
+    if (!p || !m_hwnd) return RECT{0, 0, 0, 0};
+    RECT r = ToClient(*p, m->Bounds());
+    POINT a{r.left, r.top}, z{r.right, r.bottom};
+    ClientToScreen(m_hwnd, &a);
+    ClientToScreen(m_hwnd, &z);
+    return RECT{a.x, a.y, z.x, z.y};
+}
+
+bool ReaderView::ScrollToMark(const std::wstring& id) {
+    const Mark* m = m_notes.Find(id);
+    if (!m) return false;
+    const int page = m->page;
+    const PageBox box = m->Bounds();
+    if (!PlacedOf(page)) GoToPage(page);
+    const Placed* p = PlacedOf(page);
+    if (!p) return true;
+    RECT client{};
+    if (m_hwnd) GetClientRect(m_hwnd, &client);
+    const RECT r = ToClient(*p, box);
+    if (r.top < 0 || r.bottom > client.bottom) ScrollTo(true, m_scrollY + r.top - client.bottom / 3);
+    return true;
+}
+
+const Mark* ReaderView::AddMarkFromXml(const std::wstring& xml) {
+    Mark m;
+    if (!m_doc || !MarkFromItemXml(xml, PageCount(), &m)) return nullptr;
+    if (const Mark* known = m_notes.Find(m.id)) return known;
+    const std::wstring id = m.id;
+    m_notes.Add(std::move(m));
+    if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+    return m_notes.Find(id);
 }
 
 bool ReaderView::SelectMark(const std::wstring& id) {

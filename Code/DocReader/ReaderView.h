@@ -81,6 +81,10 @@ public:
     RECT ViewExtents() const;
     // The page's rectangle in the window's client pixels (false for a page not laid out now).
     bool PageRect(int page, RECT* rc) const;
+    // The page's rectangle in document pixels (false for a page not laid out now).
+    bool PageDocRect(int page, RECT* rc) const;
+    // The first and last page that the window shows now (false without a document).
+    bool ShownPages(int* first, int* last) const;
     int ScrollPos(bool vertical) const { return vertical ? m_scrollY : m_scrollX; }
     std::wstring SelectedText() const { return m_selection; }
     // The selected part of a page's picture as a packed DIB (CF_DIB: a BITMAPINFOHEADER and
@@ -113,6 +117,15 @@ public:
     // when CLR_INVALID); null without a text selection. Raises onAnnotation (0).
     const Mark* MarkSelection(MarkType type, COLORREF color);
     bool RemoveMark(const std::wstring& id, int integer);
+    // The mark's colour (a COLORREF), repainted; false for an unknown id.
+    bool SetMarkColor(const std::wstring& id, COLORREF color);
+    // The mark's box on the screen; empty while its page is not laid out.
+    RECT MarkScreenRect(const std::wstring& id) const;
+    // Turns to the mark's page and scrolls the mark into the window; false for an unknown id.
+    bool ScrollToMark(const std::wstring& id);
+    // The mark of one `Item` element (as MarkFromItemXml reads it), added unless the document
+    // has its id already (then that one is answered); null when it describes no mark here.
+    const Mark* AddMarkFromXml(const std::wstring& xml);
     // Makes the mark the selected one (kind 3, no event); false for an unknown id.
     bool SelectMark(const std::wstring& id);
     // The selected mark, or null.

@@ -22,6 +22,14 @@ inline constexpr IID DIID_IDocReaderEvents = {0xD5486D14, 0x87AC, 0x4733, {0xA0,
 inline constexpr GUID LIBID_DocReader = {0x0F293662, 0xB5FB, 0x4482, {0x8F, 0x9D, 0xD9, 0x9B, 0xF4, 0xF0, 0x23, 0x5E}};
 // {4DD175C4-81BB-49CC-B669-41854C43FE68}: annotation objects
 inline constexpr IID IID_IDocAnnotation = {0x4DD175C4, 0x81BB, 0x49CC, {0xB6, 0x69, 0x41, 0x85, 0x4C, 0x43, 0xFE, 0x68}};
+// {4D9ED452-F7AE-4762-A915-0CAC1C2E3E2A}: the list of every annotation (kReaderAnnotations)
+inline constexpr IID IID_IDocAnnotationList = {0x4D9ED452, 0xF7AE, 0x4762, {0xA9, 0x15, 0x0C, 0xAC, 0x1C, 0x2E, 0x3E, 0x2A}};
+// The shapes of annotations, each offering kAnnotationScreenBounds: text marks (highlight,
+// underline) {F5397024-A00B-4D10-A624-645359327691}, areas (rectangle, ellipse)
+// {02E61AF7-7776-4D4F-B80F-F3BCE4DC7690}, lines and curves {B517D499-649F-4730-BF07-1362F7EEE2D1}.
+inline constexpr IID IID_IDocTextShape = {0xF5397024, 0xA00B, 0x4D10, {0xA6, 0x24, 0x64, 0x53, 0x59, 0x32, 0x76, 0x91}};
+inline constexpr IID IID_IDocAreaShape = {0x02E61AF7, 0x7776, 0x4D4F, {0xB8, 0x0F, 0xF3, 0xBC, 0xE4, 0xDC, 0x76, 0x90}};
+inline constexpr IID IID_IDocLineShape = {0xB517D499, 0x649F, 0x4730, {0xBF, 0x07, 0x13, 0x62, 0xF7, 0xEE, 0x2D, 0x1D}};
 
 // Calls and properties.
 enum EDocReaderDispId : DISPID {
@@ -36,6 +44,7 @@ enum EDocReaderDispId : DISPID {
     kReaderOutline = 10,        // -> the outline's entry list (IUnknown answering IID_ICatalogEntryList of
                                 //    Header/ViewerPlus/IViewerPlus.h; its entries' page is 0), empty without a document
     kReaderObjectAt = 11,       // x, y (the control's pixels), out page under the point (0 none) -> the annotation there or null
+    kReaderShownPages = 12,     // out first, out last: the pages the window shows now
     kReaderTool = 13,           // property int
     kReaderPageWindow = 14,     // -> int: the layout (1 continuous, 2 facing, 3 continuous facing, 4 single); put sets it
     kReaderOpened = 17,         // property int
@@ -48,6 +57,7 @@ enum EDocReaderDispId : DISPID {
     kReaderCopy = 24,           // copies the selected text, or the selected picture (CF_DIB); fails without a selection
     kReaderPageText = 25,       // -> the text recognised in the selected picture, else in the current page
     kReaderAnnotations = 28,    // -> list of every annotation, by page
+    kReaderScrollToAnnotation = 32,  // annotation: turns to its page and scrolls it into the window
     kReaderOption = 34,         // name, value -> bool
     kReaderRedraw = 35,
     kReaderNoteLists = 37,      // -> list of the note lists (objects of kNoteList*)
@@ -55,7 +65,8 @@ enum EDocReaderDispId : DISPID {
     kReaderNotePackage = 39,    // (null, "0", "", 19) -> the annotations as a note package: Note-Package with
                                 //    the attributes read, each note list a NoteItems with its attributes and items
     kReaderLoadNotes = 44,      // package path, 1, null, 1, 1 -> bool (Code/DocReader/Annotations.h)
-    kReaderAnnotationXml = 45,  // annotation -> its Item element, or null for one the document lacks
+    kReaderAnnotationXml = 45,  // annotation -> its Item element (with RC or PT children in 1/7200 inch), or null
+                                //    for one the document lacks
     kReaderMarkSelection = 46,  // 1 highlight or 2 underline, colour (COLORREF, -1 the default) -> the new annotation or null
     kReaderRemoveAnnotation = 47,  // id, integer -> bool
     kReaderLayoutNow = 49,      // -> int: the layout in force (as kReaderPageWindow gives it)
@@ -65,16 +76,23 @@ enum EDocReaderDispId : DISPID {
     kReaderOwnMenu = 110,       // property bool
     kReaderPen = 134,           // property bool
     kReaderCache = 159,         // sizes, count, folder, ...
+    kReaderPageDocRect = 221,   // page, out left, right, top, bottom in document pixels (kReaderScrollPos's unit)
+    kReaderAnnotationFromXml = 246,  // Item element -> its annotation, added unless its id is there; null when it
+                                     //    describes none on a page of the document
 };
 
 // The zoom mode of kReaderSetZoom in which the control computes the zoom itself.
 inline constexpr int kReaderZoomFitWidth = 2;
 
 // Properties of the objects the calls give (property gets; the list item takes an index from 0).
+// An annotation object answers for the mark of its id as the control holds it now (colour,
+// box); page, kind and id are those it had when the object was made.
 enum EDocReaderObjectDispId : DISPID {
     kAnnotationInteger = 1,  // int: the annotation's page
     kAnnotationKind = 2,     // int: 1 highlight, 2 underline, 3 line, 4 rectangle, 5 curve, 6 ellipse, 19 note (any with a comment)
     kAnnotationId = 3,       // text
+    kAnnotationColor = 4,    // 0xRRGGBB; put sets it (the view repaints)
+    kAnnotationScreenBounds = 11,  // out left, right, top, bottom: the box on the screen (empty off the laid-out pages)
     kListCount = 1,          // int
     kListItem = 2,           // index -> object
     kNoteListGuid = 3,       // text: a note list's Guid (with kListCount and kListItem over its annotations)

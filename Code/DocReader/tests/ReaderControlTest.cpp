@@ -557,9 +557,11 @@ TEST_F(ReaderControlTest, AnnotationsGoThroughANotePackageFileIntoAnotherReader)
     ASSERT_TRUE(Bool(kReaderLoadNotes, {Text(package), Int(1), Int(0), Int(1), Int(1)}));
     EXPECT_EQ(AnnotationIds(), (std::vector<std::wstring>{underline, ellipse, L"x-2", L"x-1"}));
     // Read back as written; the stranger's attributes and content pass through in their order.
-    EXPECT_EQ(ItemXml(underline), vemo::text::Utf8ToWide(vemo::text::WideToUtf8(items.substr(0, items.find(L"/>") + 2))));
+    EXPECT_EQ(ItemXml(underline), items.substr(0, items.find(L"</Item>") + 7));
+    // (the geometry again as RC children, in 1/7200 inch)
     EXPECT_EQ(ItemXml(L"X-1"), L"<Item Extra=\"kept\" id=\"x-1\" Type=\"Rectangle\" Color=\"000000FF\" IsComment=\"1\" "
-                               L"Page=\"2\" Rects=\"100,100,200,150\"><Content>a comment</Content><Other a=\"1\"/></Item>");
+                               L"Page=\"2\" Rects=\"100,100,200,150\"><Content>a comment</Content><Other a=\"1\"/>"
+                               L"<RC l=\"10000\" t=\"10000\" r=\"20000\" b=\"15000\"/></Item>");
     LONG page = 0;
     IDispatch* old = ObjectOf(kReaderObjectAt, {Int(p.left + 150), Int(p.top + 410), Out(&page)});
     ASSERT_NE(old, nullptr);
