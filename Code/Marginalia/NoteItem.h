@@ -56,6 +56,10 @@ public:
     NoteStruct note;
     int pageReady = 0;
     int clipped = 0;
+    // Set by the page-note pane's layout: the page the note stands by and its anchor point in
+    // the pane's client coordinates.
+    int page = 0;
+    POINT anchor{0, 0};
     std::function<void(std::wstring&)> folderCallback;
 
     bool OnPageEvent(vemo::platform::html::PageView& view, vemo::platform::html::PageEvent& event) override;

@@ -1,44 +1,78 @@
 #pragma once
-// IMarginalia: the page-note pane beside the reader, as the reading view drives it. Every
-// call is made on the user-interface thread that owns the reading view and the pane's window.
+// IMarginalia: the page-note pane beside the document reader, as the reading view drives it.
+// Every call is made on the user-interface thread that owns the reading view and the pane's
+// window. The operations keep this order (the slot order hosts rely on).
 //
-// Until the page-note library is built, NewObject gives a recording stand-in: it makes no
-// window of its own (CreateMarginalia answers a hidden child of the parent), keeps the zoom,
-// the active flag and the current page, and appends one line per call to Calls() (the call's
-// name and its arguments, "SetZoom 150"; a reader annotation as its kind and id,
-// "AddNoteAtSelection 0 1 {GUID}", Header/DocReader/DocReaderIds.h), so that the reading
-// view's use of the pane can be checked.
+// The host, for each document it opens: NewObject, CreateMarginalia (its own window as the
+// parent), AttachReader (the reader control's object), SetNotifyCallback, LoadNotes (unit and
+// literature), then shows the pane's window; it forwards the reader's page change
+// (SetCurrentPage), layout change (SyncWithReader), zoom change (SetZoom, a whole percentage),
+// the picking of an object (OnReaderObjectSelected) and the adding, deleting or changing of
+// one (OnReaderObjectChanged: 0 added, 1 deleted, 2 changed). SetActive(0) before it drops
+// the pane. The pane answers through the callback:
+//   1 (eNoteNotifySelected)  a note or a reader object was picked: the note's position id (or
+//                            the object's id), and 1 for a note, 0 for another object
+//   2 (eNoteNotifyJump)      a note asks to be shown in the document: its position id, 0
+//   3 (eNoteNotifyOmit)      the collapse marker of a note was used: "", 0
+// The last argument is always 0; the pane ignores the callback's answer.
+//
+// Reader objects are the reader control's automation objects (Header/Marginalia/PaneReader.h).
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Header/Marginalia/MarginaliaExport.h"
 #include "Platform/Windows.h"
 
 struct IDispatch;
+struct SNoteInfo;
 
-enum ENoteSetsWndNotify : int {};
+enum ENoteNotify : int {
+    eNoteNotifySelected = 1,
+    eNoteNotifyJump = 2,
+    eNoteNotifyOmit = 3,
+};
 
-class IMarginalia {
+using NoteNotifyCallback = std::function<int(const std::wstring& posId, ENoteNotify event, unsigned int value, int extra)>;
+
+class MARGINALIA_API IMarginalia {
 public:
-    virtual ~IMarginalia() = default;
+    IMarginalia(const IMarginalia&) = default;
+    virtual ~IMarginalia();
+    // A new page-note pane, already following the data server's note notices.
     static std::shared_ptr<IMarginalia> NewObject();
 
-    virtual HWND CreateMarginalia(HWND parent) = 0;
-    virtual HRESULT AttachReader(IDispatch* reader) = 0;
-    virtual void SetNotifyCallback(std::function<int(std::wstring, int, ENoteSetsWndNotify)> callback) = 0;
-    virtual int SetActive(int active) = 0;
-    virtual void SyncCurrentPage() = 0;
+    // The pane's window as a child of `parent` (null when it cannot be made).
+    virtual HWND CreateMarginalia(HWND parent);
+    // Takes the reader's automation object (one that is no reader leaves the pane without one).
+    virtual HRESULT AttachReader(IDispatch*& reader) = 0;
+    virtual void LoadNotes(const std::wstring& unitKey, const std::wstring& literatureKey) = 0;
     virtual void SetCurrentPage(int page) = 0;
-    virtual int AddNoteAtSelection(short eventKind, IDispatch* annotation) = 0;
-    virtual void OnAnnotationSelected(IDispatch* annotation) = 0;
-    virtual void SelectAnnotation(IDispatch* annotation) = 0;
-    virtual int DeleteNote(const std::wstring& annotationId, BOOL flag, int how) = 0;
-    virtual void SetZoom(int percentage) = 0;
-    virtual int LocateNote(const std::wstring& annotationId, const std::wstring& unitGuid, int unused) = 0;
+    virtual long OnReaderObjectChanged(short action, IDispatch* object) = 0;
+    virtual void SyncWithReader() = 0;
+    virtual void OnReaderObjectSelected(IDispatch* object) = 0;
+    virtual void Reserved(int value) = 0;
+    virtual int BeginNoteSelection(int value) = 0;
+    // `labels` may be null.
+    virtual int AddNoteFromSelection(IDispatch* object, const std::wstring& kind,
+                                     const std::vector<std::wstring>* labels) = 0;
+    virtual void SelectReaderObject(IDispatch* object) = 0;
+    // An empty position id: the selected note (or the note of the last picked object).
+    virtual void DeleteNote(const std::wstring& posId, int erase, int deleteStored) = 0;
+    virtual void SetNotifyCallback(NoteNotifyCallback callback) = 0;
+    virtual void SelectNote(const wchar_t* posId, int bringIntoView) = 0;
+    virtual void SetZoom(int percent) = 0;
+    // The last picked object, with a reference the caller owns (null when there is none).
+    virtual void GetSelectedObject(IDispatch** out) = 0;
+    virtual int RestoreNote(const std::wstring& posId) = 0;
+    virtual int SetActive(int active) = 0;
     virtual void ReloadSettings() = 0;
+    virtual int AddEditedNote(std::shared_ptr<SNoteInfo> note, IDispatch* object, const std::wstring& kind,
+                              const std::vector<std::wstring>* labels) = 0;
 
-    // The stand-in's record of the calls made to it (empty for a real pane).
-    virtual std::vector<std::string> Calls() const { return {}; }
+protected:
+    IMarginalia() = default;
+    IMarginalia& operator=(const IMarginalia&) = default;
 };
