@@ -1,14 +1,21 @@
-// The recording stand-in of the page-note pane (Header/Marginalia/IMarginalia.h).
+// The page-note pane of the reading view and its recording stand-in
+// (Code/VemoLumio/Reading/RecordingMarginalia.h).
 
+#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
+
+#include <atomic>
 #include <mutex>
 
 #include "Header/DocReader/DocReaderIds.h"
-#include "Header/Marginalia/IMarginalia.h"
 #include "Platform/Text/Unicode.h"
+
+namespace View {
 
 namespace {
 
-// " KIND ID" of a reader annotation object, "" for none.
+std::atomic<bool> g_recording{false};
+
+// " KIND ID" of a reader annotation object, " none" for none.
 std::string Describe(IDispatch* annotation) {
     if (!annotation) return " none";
     VARIANT v;
@@ -21,6 +28,8 @@ std::string Describe(IDispatch* annotation) {
     return " " + std::to_string(kind) + " " + vemo::text::WideToUtf8(id);
 }
 
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
 class RecordingMarginalia : public IMarginalia {
 public:
     RecordingMarginalia() { Log("NewObject"); }
@@ -29,45 +38,68 @@ public:
         m_wnd = CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
         return m_wnd;
     }
-    HRESULT AttachReader(IDispatch* reader) override {
+    HRESULT AttachReader(IDispatch*& reader) override {
         Log(reader ? "AttachReader reader" : "AttachReader null");
         return S_OK;
     }
-    void SetNotifyCallback(std::function<int(std::wstring, int, ENoteSetsWndNotify)> callback) override {
+    void LoadNotes(const std::wstring& unit, const std::wstring& literature) override {
+        Log("LoadNotes " + U(unit) + " " + U(literature));
+    }
+    void SetCurrentPage(int page) override { Log("SetCurrentPage " + std::to_string(page)); }
+    long OnReaderObjectChanged(short action, IDispatch* object) override {
+        Log("OnReaderObjectChanged " + std::to_string(action) + Describe(object));
+        return 0;
+    }
+    void SyncWithReader() override {
+        m_active = 1;
+        Log("SyncWithReader");
+    }
+    void OnReaderObjectSelected(IDispatch* object) override { Log("OnReaderObjectSelected" + Describe(object)); }
+    void Reserved(int) override {}
+    int BeginNoteSelection(int value) override {
+        Log("BeginNoteSelection " + std::to_string(value));
+        return value;
+    }
+    int AddNoteFromSelection(IDispatch* object, const std::wstring& kind, const std::vector<std::wstring>*) override {
+        Log("AddNoteFromSelection" + Describe(object) + " " + U(kind));
+        return 0;
+    }
+    void SelectReaderObject(IDispatch* object) override { Log("SelectReaderObject" + Describe(object)); }
+    void DeleteNote(const std::wstring& id, int erase, int deleteStored) override {
+        Log("DeleteNote " + U(id) + " " + std::to_string(erase) + " " + std::to_string(deleteStored));
+    }
+    void SetNotifyCallback(NoteNotifyCallback callback) override {
         m_notify = std::move(callback);
         Log("SetNotifyCallback");
     }
-    int SetActive(int active) override {
-        m_active = active;
-        Log("SetActive " + std::to_string(active));
-        return active;
-    }
-    void SyncCurrentPage() override {
-        m_active = 1;
-        Log("SyncCurrentPage");
-    }
-    void SetCurrentPage(int page) override { Log("SetCurrentPage " + std::to_string(page)); }
-    int AddNoteAtSelection(short eventKind, IDispatch* annotation) override {
-        Log("AddNoteAtSelection " + std::to_string(eventKind) + Describe(annotation));
-        return 0;
-    }
-    void OnAnnotationSelected(IDispatch* annotation) override { Log("OnAnnotationSelected" + Describe(annotation)); }
-    void SelectAnnotation(IDispatch* annotation) override { Log("SelectAnnotation" + Describe(annotation)); }
-    int DeleteNote(const std::wstring& id, BOOL flag, int how) override {
-        Log("DeleteNote " + vemo::text::WideToUtf8(id) + " " + std::to_string(flag) + " " + std::to_string(how));
-        return 0;
+    void SelectNote(const wchar_t* id, int bringIntoView) override {
+        Log("SelectNote " + U(id ? id : L"") + " " + std::to_string(bringIntoView));
     }
     void SetZoom(int percentage) override {
         if (percentage == m_zoom) return;
         m_zoom = percentage;
         Log("SetZoom " + std::to_string(percentage));
     }
-    int LocateNote(const std::wstring& id, const std::wstring&, int) override {
-        Log("LocateNote " + vemo::text::WideToUtf8(id));
+    void GetSelectedObject(IDispatch** out) override {
+        if (out) *out = nullptr;
+    }
+    int RestoreNote(const std::wstring& id) override {
+        Log("RestoreNote " + U(id));
         return 0;
     }
+    int SetActive(int active) override {
+        m_active = active;
+        Log("SetActive " + std::to_string(active));
+        return active;
+    }
     void ReloadSettings() override { Log("ReloadSettings"); }
-    std::vector<std::string> Calls() const override {
+    int AddEditedNote(std::shared_ptr<SNoteInfo>, IDispatch* object, const std::wstring& kind,
+                      const std::vector<std::wstring>*) override {
+        Log("AddEditedNote" + Describe(object) + " " + U(kind));
+        return 0;
+    }
+
+    std::vector<std::string> Calls() const {
         std::lock_guard<std::mutex> g(m_lock);
         return m_calls;
     }
@@ -79,7 +111,7 @@ private:
     }
     mutable std::mutex m_lock;
     std::vector<std::string> m_calls;
-    std::function<int(std::wstring, int, ENoteSetsWndNotify)> m_notify;
+    NoteNotifyCallback m_notify;
     HWND m_wnd = nullptr;
     int m_active = 0;
     int m_zoom = 0;
@@ -87,7 +119,17 @@ private:
 
 }  // namespace
 
-std::shared_ptr<IMarginalia> IMarginalia::NewObject() {
-    auto pane = std::make_shared<RecordingMarginalia>();
-    return pane;
+std::shared_ptr<IMarginalia> NewRecordingMarginalia() { return std::make_shared<RecordingMarginalia>(); }
+
+std::shared_ptr<IMarginalia> NewReadingMarginalia() {
+    return g_recording ? NewRecordingMarginalia() : IMarginalia::NewObject();
 }
+
+void UseRecordingMarginalia(bool on) { g_recording = on; }
+
+std::vector<std::string> RecordedCalls(const IMarginalia* pane) {
+    const auto* recording = dynamic_cast<const RecordingMarginalia*>(pane);
+    return recording ? recording->Calls() : std::vector<std::string>();
+}
+
+}  // namespace View

@@ -14,6 +14,7 @@
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Toolbox/GifPlayer.h"
 #include "Header/Marginalia/IMarginalia.h"
+#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZyMoudle.h"
@@ -248,9 +249,9 @@ protected:
             m_view->OnAnnotationEvent(kind, a.vt == VT_DISPATCH ? a.pdispVal : nullptr);
         } else if (id == kReaderEventAnnotationChosen && p && p->cArgs == 1) {
             const VARIANT& a = p->rgvarg[0];
-            if (m_view->m_spMarginalia) m_view->m_spMarginalia->OnAnnotationSelected(a.vt == VT_DISPATCH ? a.pdispVal : nullptr);
+            if (m_view->m_spMarginalia) m_view->m_spMarginalia->OnReaderObjectSelected(a.vt == VT_DISPATCH ? a.pdispVal : nullptr);
         } else if (id == kReaderEventDisplayChanged) {
-            if (m_view->m_spMarginalia) m_view->m_spMarginalia->SyncCurrentPage();
+            if (m_view->m_spMarginalia) m_view->m_spMarginalia->SyncWithReader();
         }
         return S_OK;
     }
@@ -483,12 +484,12 @@ void CViewLiterature::NewMarginalia() {
     if (m_spMarginalia) m_spMarginalia->SetActive(0);
     if (m_hMarginalia && IsWindow(m_hMarginalia)) DestroyWindow(m_hMarginalia);
     m_hMarginalia = nullptr;
-    m_spMarginalia = IMarginalia::NewObject();
+    m_spMarginalia = NewReadingMarginalia();
     m_settings.marginalia = m_spMarginalia;
     if (!m_spMarginalia) return;
     m_hMarginalia = m_spMarginalia->CreateMarginalia(m_hWnd);
     m_spMarginalia->AttachReader(m_spReader);
-    m_spMarginalia->SetNotifyCallback([](std::wstring, int, ENoteSetsWndNotify) { return 0; });
+    m_spMarginalia->SetNotifyCallback([](const std::wstring&, ENoteNotify, unsigned, int) { return 0; });
 }
 
 void CViewLiterature::ConnectEvents(bool on) {
@@ -983,6 +984,7 @@ void CViewLiterature::AfterOpen() {
         if (pw >= widest) widest = pw, m_nWidestPage = p;
     }
     ReadPageSize(m_nCurPage);
+    if (m_spMarginalia) m_spMarginalia->LoadNotes(m_sVunGuid, m_sObjGuid);
     ShowAttachment(eShownReader);
     if (m_spMarginalia) m_spMarginalia->SetCurrentPage(m_nCurPage);
     if (m_toolbar.m_hWnd) {
@@ -1494,7 +1496,7 @@ int CViewLiterature::ReaderScrollPos(bool vertical) {
 // A new or changed annotation goes to the page-note pane; the units of temporary reading keep none.
 void CViewLiterature::OnAnnotationEvent(int kind, IDispatch* annotation) {
     if (!m_spMarginalia || !annotation) return;
-    m_spMarginalia->AddNoteAtSelection(static_cast<short>(kind), annotation);
+    m_spMarginalia->OnReaderObjectChanged(static_cast<short>(kind), annotation);
     if (kind == 1 || (m_sVunGuid != L"TempRead" && m_sVunGuid != L"BroswerImport") || !m_hWnd) return;
     std::wstring id;
     LONG integer = 0;

@@ -219,7 +219,7 @@ void CViewLiterature::TakeCurrentAnnotation(IDispatch* annotation) {
     m_sCurAnnotId = AnnotationId(annotation);
     m_nCurAnnotInteger = AnnotationInteger(annotation);
     Call(kReaderMarkCurrent, {com::LentObjectVariant(annotation), com::IntVariant(-1), com::IntVariant(0)});
-    if (IMarginalia* pane = NotePane()) pane->SelectAnnotation(annotation);
+    if (IMarginalia* pane = NotePane()) pane->SelectReaderObject(annotation);
     SetCommandEnabled(kCmdDeleteNote,
                       m_nCurAnnotKind == kKindNote || IsCommentAnnotation(m_spReader, annotation));
 }

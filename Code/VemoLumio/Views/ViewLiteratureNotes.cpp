@@ -173,7 +173,7 @@ void CViewLiterature::OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, const std
     }
     VariantClear(&r);
     if (known) return;
-    if (IMarginalia* pane = NotePane()) pane->LocateNote(note->sPosID, vunGuid, 0);
+    if (IMarginalia* pane = NotePane()) pane->SelectNote(note->sPosID.c_str(), 0);
     LoadNoteIntoReader(*note);
     if (m_spSidePanes) m_spSidePanes->RefreshNoteSets(m_spReader);
 }

@@ -15,6 +15,7 @@
 #include "Code/VemoLumio/Reading/ReadingSettings.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Header/Marginalia/IMarginalia.h"
+#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/ProcessLog.h"
@@ -142,7 +143,7 @@ TEST(ReadingSettings, SystemSetChangesReachTheEngineTheReaderAndThePane) {
     int redraws = 0;
     s.documentOpen = [&] { return open; };
     s.redrawReader = [&] { ++redraws; };
-    s.marginalia = IMarginalia::NewObject();
+    s.marginalia = View::NewRecordingMarginalia();
     s.m_bLiteratureOptimize = true;
 
     // Nothing while no document is open, but kind 11.
@@ -166,7 +167,7 @@ TEST(ReadingSettings, SystemSetChangesReachTheEngineTheReaderAndThePane) {
     s.ModifySystemSet(10);
     EXPECT_EQ(s.m_nHighlightNoteSet, 0);
     EXPECT_EQ(s.m_strFloatbarNoteSet, L"0");
-    EXPECT_EQ(s.marginalia->Calls(), (std::vector<std::string>{"NewObject", "ReloadSettings"}));
+    EXPECT_EQ(View::RecordedCalls(s.marginalia.get()), (std::vector<std::string>{"NewObject", "ReloadSettings"}));
     for (int kind : {0, 5, 12}) s.ModifySystemSet(kind);
     EXPECT_EQ(redraws, 1);
 }

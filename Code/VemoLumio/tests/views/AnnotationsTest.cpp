@@ -21,6 +21,7 @@
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/IMarginalia.h"
+#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Controls/Menus.h"
@@ -32,6 +33,10 @@ namespace pdf = vemo::platform::reader::testing;
 namespace com = vemo::platform::com;
 
 namespace {
+
+// The reading view makes the recording stand-in of the page-note pane in this process.
+const bool g_recordingPane = (View::UseRecordingMarginalia(true), true);
+
 
 const wchar_t kHighlight[] =
     L"<Note-Package FileID=\"x\"><NoteItems Guid=\"G1\" Author=\"A\"><Item id=\"{A1}\" Type=\"highlight\" "
@@ -355,7 +360,7 @@ protected:
         return out;
     }
     static bool Logged(View::CViewLiterature& v, const std::string& line) {
-        const auto calls = v.NotePane()->Calls();
+        const auto calls = View::RecordedCalls(v.NotePane());
         return std::find(calls.begin(), calls.end(), line) != calls.end();
     }
 
@@ -387,20 +392,20 @@ TEST_F(AnnotationsInProcess, ANoteAddedByAnotherClientIsMarkedInTheOpenReader) {
     // been handled the first has been too.
     seed(other, L"{OTHER}");
     seed(g, L"{N1}");
-    ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "LocateNote {N1}"); })) << [&] {
+    ASSERT_TRUE(PumpUntil([&] { return Logged(*v, "SelectNote {N1} 0"); })) << [&] {
         std::string all;
-        for (const std::string& c : v->NotePane()->Calls()) all += c + "; ";
+        for (const std::string& c : View::RecordedCalls(v->NotePane())) all += c + "; ";
         return all;
     }();
-    EXPECT_FALSE(Logged(*v, "LocateNote {OTHER}"));
+    EXPECT_FALSE(Logged(*v, "SelectNote {OTHER} 0"));
     EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 1);
     // A note the reader already shows changes nothing.
-    const size_t calls = v->NotePane()->Calls().size();
+    const size_t calls = View::RecordedCalls(v->NotePane()).size();
     auto known = std::make_shared<SNoteInfo>();
     known->sLiterGuid = g;
     known->sPosID = L"{n1}";
     v->OnAddNoteNotice(known, {}, unit, kUser);
-    EXPECT_EQ(v->NotePane()->Calls().size(), calls);
+    EXPECT_EQ(View::RecordedCalls(v->NotePane()).size(), calls);
     EXPECT_EQ(ReaderInt(reader, kReaderAnnotations), 1);
 }
 
@@ -499,7 +504,7 @@ TEST_F(AnnotationsInProcess, AClickedAnnotationBecomesCurrentAndItsMenuDeletesIt
     bool left = false;
     EXPECT_EQ(MenuLines(v->BuildReaderMenu(0, point(200, 200), &left)), std::vector<std::string>{"32900 删除高亮"});
     EXPECT_TRUE(left) << "tracked with the left button";
-    EXPECT_TRUE(Logged(*v, "SelectAnnotation 1 {A1}"));
+    EXPECT_TRUE(Logged(*v, "SelectReaderObject 1 {A1}"));
     EXPECT_FALSE(v->IsCommandEnabled(32846));
     EXPECT_EQ(MenuLines(v->BuildReaderMenu(0, point(200, 410))), std::vector<std::string>{"32846 删除笔记"});
     EXPECT_TRUE(v->IsCommandEnabled(32846));

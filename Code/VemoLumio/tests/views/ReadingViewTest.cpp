@@ -14,6 +14,7 @@
 #include "Code/VemoLumio/Views/ViewLiterature.h"
 #include "Code/VemoLumio/Views/ViewSplitLiterature.h"
 #include "Header/Marginalia/IMarginalia.h"
+#include "Code/VemoLumio/Reading/RecordingMarginalia.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
@@ -24,6 +25,10 @@ using namespace views_test;
 namespace pdf = vemo::platform::reader::testing;
 
 namespace {
+
+// The reading view makes the recording stand-in of the page-note pane in this process.
+const bool g_recordingPane = (View::UseRecordingMarginalia(true), true);
+
 
 class ReadingView : public ViewsVault {
 protected:
@@ -613,10 +618,10 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
         EXPECT_TRUE(Has(bus.lines, "1 " + U(unit) + " " + U(kUser) + " [] " + U(g))) << bus.lines.size();
         IMarginalia* pane = v.Marginalia();
         ASSERT_NE(pane, nullptr);
-        EXPECT_TRUE(Has(pane->Calls(), "AttachReader reader"));
-        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 109"));
+        EXPECT_TRUE(Has(View::RecordedCalls(pane), "AttachReader reader"));
+        EXPECT_TRUE(Has(View::RecordedCalls(pane), "SetZoom 109"));
         v.OnPageRequest(3, CLiteratureToolBar::kJumpToPage);
-        EXPECT_TRUE(Has(pane->Calls(), "SetCurrentPage 3"));
+        EXPECT_TRUE(Has(View::RecordedCalls(pane), "SetCurrentPage 3"));
 
         // The column: fit width over three quarters of the 883 pixels left of the scroll bar, the
         // pane in the last quarter.
@@ -629,15 +634,15 @@ TEST_F(ReadingView, ThePageNotePaneFollowsTheReader) {
         EXPECT_EQ(column.right - column.left, 220);
         auto shown = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
         EXPECT_TRUE(shown(v.MarginaliaWindow()));
-        EXPECT_TRUE(Has(pane->Calls(), "SetZoom 81"));  // (662 - 20) / 793.7
+        EXPECT_TRUE(Has(View::RecordedCalls(pane), "SetZoom 81"));  // (662 - 20) / 793.7
         v.ModifySystemSet(10);
-        EXPECT_TRUE(Has(pane->Calls(), "ReloadSettings"));
+        EXPECT_TRUE(Has(View::RecordedCalls(pane), "ReloadSettings"));
         v.ShowNoteColumn(false);
         EXPECT_FALSE(shown(v.MarginaliaWindow()));
 
         v.CloseDocument();
         EXPECT_NE(v.Marginalia(), nullptr);
-        EXPECT_EQ(v.Marginalia()->Calls(), (std::vector<std::string>{"NewObject", "CreateMarginalia",
+        EXPECT_EQ(View::RecordedCalls(v.Marginalia()), (std::vector<std::string>{"NewObject", "CreateMarginalia",
                                                                         "AttachReader reader", "SetNotifyCallback"}));
     }
 }
