@@ -450,8 +450,9 @@ void CNotePane::OnItemSaved(const wchar_t* text, const wchar_t* posIdText, bool 
     if (sb.GetNoteInfo(note, m_unit, User(), posId, 1, -1) != 0 || !note) return;
     note->sModifyTime = FormatTimeText(COleDateTime::GetCurrentTime());
     if (isTitle) {
+        // Only the title and the time: a body saved by another client meanwhile stays.
         note->sTitle = TextOf(text);
-        note->nMask = kTitleBit | kContentBit | kModifyTimeBit;
+        note->nMask = kTitleBit | kModifyTimeBit;
     } else {
         note->sHtmlContent = TextOf(text);
         note->sTxtContent = NoteHtmlToText(note->sHtmlContent);

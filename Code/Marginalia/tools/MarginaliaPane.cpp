@@ -1,0 +1,424 @@
+// marginalia-pane: the page-note pane of one record beside the document reader, set up as the
+// reading view sets it up, over the running data server (docs/tools.md).
+//   marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]
+//                   [--select POSID] [--pick OBJID] [--remove POSID [--erase 0|1]] [--restore POSID]
+//                   [--snap FILE.png] [--dump] [--wait-notices MS]
+// One top-level window of 1100 x 800: the reader (left, 840 wide) showing the record's full
+// text with the objects of its notes, and the pane (right, 260 wide). The reader's page,
+// layout, scroll and pick events go to the pane. The steps run in the order of the options
+// above, each followed by the work it causes; a VEMO_UI_SCRIPT then replays, --wait-notices
+// serves the data server's notices that long. --dump writes, UTF-8:
+//   item POSID PAGE shown|hidden L,T,R,B clipped|full   each note window (in use, then spare)
+//   made N                                               note windows made
+//   marked ID RRGGBB                                     each reader object whose colour the
+//                                                        pane changed, as the reader reads it now
+//   notify POSID EVENT VALUE                             each callback, in order
+// Exit 0; 1 on bad arguments; 2 when the data server cannot be reached or the record has no
+// readable full text; 3 when the snapshot cannot be written.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Code/Marginalia/NotePane.h"
+#include "Common/Console/ResultOutput.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/DocReader/DocReaderIds.h"
+#include "Header/Marginalia/IMarginalia.h"
+#include "Header/Marginalia/NoteMessages.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Com/Dispatch.h"
+#include "Platform/Controls/AxHost.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/Window.h"
+
+namespace {
+
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+namespace com = vemo::platform::com;
+
+constexpr int kWidth = 1100, kHeight = 800, kPaneWidth = 260;
+constexpr UINT_PTR kWaitTimer = 7;
+
+struct Options {
+    std::map<std::string, std::string> values;
+    std::vector<int> pages;
+    bool dump = false;
+    std::string Get(const char* name) const {
+        auto it = values.find(name);
+        return it == values.end() ? "" : it->second;
+    }
+    bool Has(const char* name) const { return values.count(name) != 0; }
+};
+
+void Line(const std::string& text) { std::fprintf(vemo::console::ResultOutput(), "%s\n", text.c_str()); }
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "marginalia-pane: %s\n", why.c_str());
+    return 1;
+}
+
+bool Number(const std::string& text, int lo, int hi, int* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || v < lo || v > hi) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+HRESULT Call(IDispatch* d, DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr, WORD flags = DISPATCH_METHOD) {
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS p{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    DISPID put = DISPID_PROPERTYPUT;
+    if (flags & DISPATCH_PROPERTYPUT) {
+        p.rgdispidNamedArgs = &put;
+        p.cNamedArgs = 1;
+    }
+    VARIANT ignored;
+    VariantInit(&ignored);
+    const HRESULT hr = d->Invoke(id, IID_NULL, 0, flags, &p, result ? result : &ignored, nullptr, nullptr);
+    VariantClear(&ignored);
+    for (VARIANT& v : reversed)
+        if (v.vt == VT_BSTR) VariantClear(&v);
+    return hr;
+}
+
+// The reader's events, forwarded to the pane as the reading view forwards them.
+class ReaderEvents : public IDispatch {
+public:
+    IMarginalia* pane = nullptr;
+    IDispatch* reader = nullptr;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID_IDocReaderEvents)) {
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        if (n) *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+        if (!pane) return S_OK;
+        const UINT n = p ? p->cArgs : 0;
+        LONG v = 0;
+        if (id == kReaderEventPageChanged && n == 1 && com::ArgInt(p->rgvarg[0], &v)) {
+            pane->SetCurrentPage(static_cast<int>(v));
+        } else if (id == kReaderEventScrolled) {
+            VARIANT r;
+            VariantInit(&r);
+            Call(reader, kReaderCurrentPage, {}, &r);
+            if (com::ArgInt(r, &v)) pane->SetCurrentPage(static_cast<int>(v));
+            VariantClear(&r);
+        } else if (id == kReaderEventDisplayChanged) {
+            pane->SyncWithReader();
+        } else if (id == kReaderEventAnnotationChosen && n == 1) {
+            pane->OnReaderObjectSelected(com::ArgObject(p->rgvarg[0]));
+        } else if (id == kReaderEventAnnotation && n == 2 && com::ArgInt(p->rgvarg[1], &v)) {
+            pane->OnReaderObjectChanged(static_cast<short>(v), com::ArgObject(p->rgvarg[0]));
+        }
+        return S_OK;
+    }
+};
+
+void Pump() {
+    MSG msg;
+    for (int i = 0; i < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool g_waitOver = false;
+
+LRESULT CALLBACK TopProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER && wp == kWaitTimer) {
+        KillTimer(hwnd, kWaitTimer);
+        g_waitOver = true;
+        return 0;
+    }
+    if (msg == NoteMessages().jumpToSourceLiteral) {
+        delete[] reinterpret_cast<wchar_t*>(wp);  // the pane's copy of the position id
+        return 0;
+    }
+    if (msg == WM_CLOSE) {
+        g_waitOver = true;
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void Serve(const std::function<bool()>& done) {
+    MSG msg;
+    while (!done() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// The reader object of an id in the reader's collection (a reference the caller owns).
+IDispatch* ReaderObject(PaneReader& reader, const std::wstring& id) {
+    IDispatch* list = reader.Objects();
+    int count = 0;
+    IDispatch* found = nullptr;
+    if (list && reader.Count(list, &count))
+        for (int i = 0; i < count && !found; ++i) {
+            IDispatch* o = reader.Item(list, i);
+            std::wstring oid;
+            if (o && reader.ObjectId(o, &oid) && note_pane::SameNoCase(oid, id)) found = o;
+            else if (o) o->Release();
+        }
+    if (list) list->Release();
+    return found;
+}
+
+std::string Box(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+void Dump(CNotePane& pane, const std::vector<std::string>& notices) {
+    std::vector<CNoteItem*> all = pane.ItemsInUse();
+    all.insert(all.end(), pane.SpareItems().begin(), pane.SpareItems().end());
+    for (CNoteItem* item : all) {
+        HWND w = item->Window();
+        RECT r{};
+        if (w) {
+            GetWindowRect(w, &r);
+            POINT a{r.left, r.top}, z{r.right, r.bottom};
+            ScreenToClient(pane.Window(), &a);
+            ScreenToClient(pane.Window(), &z);
+            r = RECT{a.x, a.y, z.x, z.y};
+        }
+        Line("item " + WideToUtf8(item->note.sPosID) + " " + std::to_string(item->page) + " " +
+             (w && IsWindowVisible(w) ? "shown" : "hidden") + " " + Box(r) + " " + (item->clipped ? "clipped" : "full"));
+    }
+    Line("made " + std::to_string(pane.ItemsCreated()));
+    for (const auto& [id, colour] : pane.ColoursSet()) {
+        IDispatch* object = ReaderObject(pane.Reader(), id);
+        unsigned now = 0;
+        if (object && pane.Reader().ObjectColor(object, &now)) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%06X", now);
+            Line("marked " + WideToUtf8(id) + " " + hex);
+        }
+        if (object) object->Release();
+    }
+    for (const std::string& n : notices) Line(n);
+}
+
+int Run(const Options& o) {
+    vemo::console::ResultOutput();
+    const std::wstring user = Utf8ToWide(o.Get("user")), unit = Utf8ToWide(o.Get("unit")),
+                       literature = Utf8ToWide(o.Get("literature"));
+    ISwitchboard::Initialize(-1);
+    struct Ending {
+        ~Ending() { ISwitchboard::Uninitialize(); }
+    } ending;
+    ISwitchboard& sb = ISwitchboard::Instance();
+    if (sb.TestConnect() != 0) {
+        std::fprintf(stderr, "marginalia-pane: the data server cannot be reached\n");
+        return 2;
+    }
+    SetSyncroName(user);
+    ZySysUser::Instance().SetUser(user);
+    std::shared_ptr<SLiteratureInfo> record;
+    if (sb.GetLiteratureInfo(record, unit, user, literature, -1, -1) != 0 || !record || record->sPath.empty()) {
+        std::fprintf(stderr, "marginalia-pane: the record has no full text\n");
+        return 2;
+    }
+
+    docreader::RegisterReaderControl();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = TopProc;
+    wc.lpszClassName = L"MarginaliaPaneHost";
+    RegisterClassExW(&wc);
+    HWND top = CreateWindowExW(0, wc.lpszClassName, L"页面笔记", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
+                               nullptr, nullptr, nullptr, nullptr);
+    HWND host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                kWidth - kPaneWidth, kHeight, top, nullptr, nullptr, nullptr);
+    IUnknown* unk = nullptr;
+    IDispatch* reader = nullptr;
+    if (host && SUCCEEDED(AtlAxGetControl(host, &unk)) && unk) {
+        unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader));
+        unk->Release();
+    }
+    VARIANT opened;
+    VariantInit(&opened);
+    if (reader) Call(reader, kReaderOpen, {com::TextVariant(record->sPath)}, &opened);
+    if (!reader || opened.vt != VT_BOOL || opened.boolVal != VARIANT_TRUE) {
+        std::fprintf(stderr, "marginalia-pane: the full text cannot be read\n");
+        if (reader) reader->Release();
+        DestroyWindow(top);
+        return 2;
+    }
+    Call(reader, kReaderPageWindow, {com::IntVariant(1)}, nullptr, DISPATCH_PROPERTYPUT);
+    int zoom = 100;
+    if (o.Has("zoom")) Number(o.Get("zoom"), 0, 10000, &zoom);
+    if (zoom > 0) Call(reader, kReaderSetZoom, {com::IntVariant(0), com::FloatVariant(static_cast<float>(zoom / 100.0))});
+
+    // The objects of the record's notes, as the reading view gives them to the reader.
+    RecordList<SNoteInfo> notes;
+    if (sb.GetNoteInfoByLiterGuid(notes, unit, user, literature, -1) == 0) {
+        for (const auto& note : notes) {
+            IXMLDOMDocumentPtr doc = CreateDOMDocument();
+            if (!note || doc->loadXML(note->sComments) != VARIANT_TRUE) continue;
+            IXMLDOMNodeListPtr items = doc->getElementsByTagName(L"Item");
+            for (long i = 0; items && i < items->length(); ++i) {
+                VARIANT made;
+                VariantInit(&made);
+                Call(reader, kReaderAnnotationFromXml, {com::TextVariant(items->item(i)->xml())}, &made);
+                VariantClear(&made);
+            }
+        }
+    }
+    Call(reader, kReaderRedraw, {});
+
+    std::vector<std::string> notices;
+    std::shared_ptr<IMarginalia> pane = IMarginalia::NewObject();
+    auto* notePane = dynamic_cast<CNotePane*>(pane.get());
+    HWND paneWindow = pane->CreateMarginalia(top);
+    MoveWindow(paneWindow, kWidth - kPaneWidth, 0, kPaneWidth, kHeight, TRUE);
+    pane->AttachReader(reader);
+    pane->SetNotifyCallback([&](const std::wstring& id, ENoteNotify event, unsigned value, int) {
+        notices.push_back("notify " + WideToUtf8(id) + " " + std::to_string(event) + " " + std::to_string(value));
+        return 0;
+    });
+    pane->LoadNotes(unit, literature);
+    pane->SetActive(1);
+    ReaderEvents events;
+    events.pane = pane.get();
+    events.reader = reader;
+    DWORD cookie = 0;
+    AtlAdvise(reader, &events, DIID_IDocReaderEvents, &cookie);
+    pane->SetZoom(zoom);
+    ShowWindow(top, SW_SHOW);
+    UpdateWindow(top);
+    pane->SyncWithReader();
+    Pump();
+
+    for (int page : o.pages) {
+        Call(reader, kReaderGoToPage, {com::IntVariant(page), com::IntVariant(0)});
+        Pump();
+    }
+    int dy = 0;
+    if (o.Has("scroll") && Number(o.Get("scroll"), -100000, 100000, &dy)) {
+        VARIANT r;
+        VariantInit(&r);
+        Call(reader, kReaderScrollPos, {com::IntVariant(1)}, &r, DISPATCH_PROPERTYGET);
+        LONG y = 0;
+        com::ArgInt(r, &y);
+        Call(reader, kReaderScrollPos, {com::IntVariant(1), com::IntVariant(y + dy)}, nullptr, DISPATCH_PROPERTYPUT);
+        Pump();
+    }
+    if (o.Has("select")) {
+        pane->SelectNote(Utf8ToWide(o.Get("select")).c_str(), 1);
+        Pump();
+    }
+    if (o.Has("pick")) {
+        IDispatch* object = ReaderObject(notePane->Reader(), Utf8ToWide(o.Get("pick")));
+        if (object) {
+            // As the reader's event 12 reports a picked object.
+            VARIANT arg = com::LentObjectVariant(object);
+            DISPPARAMS p{&arg, nullptr, 1, 0};
+            events.Invoke(kReaderEventAnnotationChosen, IID_NULL, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr);
+            object->Release();
+        }
+        Pump();
+    }
+    if (o.Has("remove")) {
+        int erase = 0;
+        if (o.Has("erase")) Number(o.Get("erase"), 0, 1, &erase);
+        pane->DeleteNote(Utf8ToWide(o.Get("remove")), erase, 1);
+        Pump();
+    }
+    if (o.Has("restore")) {
+        // The note comes back from the note bin, and the pane is told as the reading view tells it.
+        const std::wstring posId = Utf8ToWide(o.Get("restore"));
+        std::shared_ptr<SNoteInfo> note;
+        if (sb.GetNoteInfo(note, unit, user, posId, 1, -1) == 0 && note && note->nIsRecycled)
+            sb.RestoreRecycleNoteInfo(note->sNoteGuid, unit, user);
+        pane->RestoreNote(posId);
+        Pump();
+    }
+    if (std::getenv("VEMO_UI_SCRIPT")) {
+        bool ended = false;
+        vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+            ended = true;
+            PostMessageW(top, WM_NULL, 0, 0);
+        });
+        Serve([&] { return ended || !IsWindow(top); });
+    }
+    int wait = 0;
+    if (o.Has("wait-notices") && Number(o.Get("wait-notices"), 0, 3600000, &wait) && IsWindow(top)) {
+        SetTimer(top, kWaitTimer, static_cast<UINT>(wait), nullptr);
+        Serve([&] { return g_waitOver || !IsWindow(top); });
+    } else if (!std::getenv("VEMO_UI_SCRIPT") && !o.dump && !o.Has("snap")) {
+        Serve([&] { return g_waitOver || !IsWindow(top); });
+    }
+    Pump();
+    int status = 0;
+    if (IsWindow(top)) {
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        if (o.dump && notePane) Dump(*notePane, notices);
+        if (o.Has("snap") && !vemo::platform::gdi::SaveWindowSurfacePng(top, Utf8ToWide(o.Get("snap")))) status = 3;
+    }
+    if (cookie) AtlUnadvise(reader, DIID_IDocReaderEvents, cookie);
+    pane->SetActive(0);
+    if (IsWindow(paneWindow)) DestroyWindow(paneWindow);
+    pane.reset();
+    if (IsWindow(top)) DestroyWindow(top);
+    reader->Release();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static const char* const kValued[] = {"user", "unit", "literature", "page", "scroll", "zoom", "select", "pick",
+                                          "remove", "erase", "restore", "snap", "wait-notices"};
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--dump") {
+            o.dump = true;
+            continue;
+        }
+        bool known = false;
+        for (const char* name : kValued)
+            if (a == std::string("--") + name) {
+                if (i + 1 >= argc) return Usage(a + " needs a value");
+                known = true;
+                if (a == "--page") {
+                    int page = 0;
+                    if (!Number(argv[i + 1], 1, 100000, &page)) return Usage("--page needs a page number");
+                    o.pages.push_back(page);
+                } else {
+                    o.values[name] = argv[i + 1];
+                }
+                ++i;
+            }
+        if (!known) return Usage("unknown argument " + a);
+    }
+    for (const char* need : {"user", "unit", "literature"})
+        if (!o.Has(need)) return Usage(std::string("--") + need + " is missing");
+    int zoom = 0;
+    if (o.Has("zoom") && !Number(o.Get("zoom"), 0, 10000, &zoom)) return Usage("--zoom needs a percentage");
+    return Run(o);
+}
