@@ -167,6 +167,7 @@ private:
     int m_highlight = 1;
     IDispatch* m_marked = nullptr;
     unsigned m_savedColour = 0;
+    std::map<std::wstring, unsigned> m_linkedColours;  // the marked note's further objects: their own colours
     IDispatch* m_last = nullptr;
     NoteNotifyCallback m_notify;
     int m_created = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 
 #include "Code/Marginalia/NotePane.h"
 #include "Code/Marginalia/NotePaneLayout.h"
@@ -29,6 +30,24 @@ std::vector<std::wstring> ItemIds(const std::wstring& xml) {
     IXMLDOMNodeListPtr items = doc->getElementsByTagName(L"Item");
     for (long i = 0; items && i < items->length(); ++i) ids.push_back(items->item(i)->getAttribute(L"id"));
     return ids;
+}
+
+// The colour (0xRRGGBB) each Item element of `xml` gives its object: "00" and the hexadecimal
+// blue, green and red; items without a readable one are left out.
+std::map<std::wstring, unsigned> ItemColours(const std::wstring& xml) {
+    std::map<std::wstring, unsigned> colours;
+    IXMLDOMDocumentPtr doc = CreateDOMDocument();
+    if (xml.empty() || doc->loadXML(xml) != VARIANT_TRUE) return colours;
+    IXMLDOMNodeListPtr items = doc->getElementsByTagName(L"Item");
+    for (long i = 0; items && i < items->length(); ++i) {
+        const std::wstring text = items->item(i)->getAttribute(L"Color");
+        if (text.size() != 8 || text.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos) continue;
+        const unsigned bgr = static_cast<unsigned>(std::wcstoul(text.c_str(), nullptr, 16)) & 0xFFFFFF;
+        unsigned rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+        if (rgb == kMarkColour) rgb = kMarkedAgainColour;
+        colours.emplace(items->item(i)->getAttribute(L"id"), rgb);
+    }
+    return colours;
 }
 
 // The first Item element of `doc` whose id is `id`.
@@ -76,6 +95,7 @@ void CNotePane::SetObjColor(IDispatch* object) {
     m_reader.ObjectId(object, &posId);
     ISwitchboard& sb = ISwitchboard::Instance();
     std::shared_ptr<SNoteInfo> note;
+    m_linkedColours.clear();
     const int rc = sb.GetNoteInfo(note, m_unit, User(), posId, 1, -1);
     if (rc != 0 || !note) {
         LogErrorText(L"NotePane", L"CNotePane::SetObjColor", 1798, sb.GetLastErrorText() + L" " + std::to_wstring(rc));
@@ -83,6 +103,8 @@ void CNotePane::SetObjColor(IDispatch* object) {
         m_reader.Redraw();
         return;
     }
+    // The further objects of the note get back the colour their item gives them.
+    m_linkedColours = ItemColours(note->sComments);
     for (const std::wstring& id : ItemIds(note->sComments))
         if (!id.empty() && id != posId)
             if (IDispatch* other = FindReaderObject(id)) SetColour(other, kMarkColour, id);
@@ -101,7 +123,10 @@ void CNotePane::ResetObjColor() {
         if (ISwitchboard::Instance().GetNoteInfo(note, m_unit, User(), posId, 1, kCommentsBit) == 0 && note) {
             for (const std::wstring& id : ItemIds(note->sComments))
                 if (!id.empty() && id != posId)
-                    if (IDispatch* other = FindReaderObject(id)) SetColour(other, m_savedColour, id);
+                    if (IDispatch* other = FindReaderObject(id)) {
+                        auto own = m_linkedColours.find(id);
+                        SetColour(other, own == m_linkedColours.end() ? m_savedColour : own->second, id);
+                    }
             SetColour(marked, m_savedColour, posId);
         }
     }

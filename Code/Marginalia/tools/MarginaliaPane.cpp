@@ -7,9 +7,10 @@
 // text with the objects of its notes, and the pane (right, 260 wide). The reader's page,
 // layout, scroll and pick events go to the pane. The steps run in the order of the options
 // above, each followed by the work it causes; a VEMO_UI_SCRIPT then replays, --wait-notices
-// serves the data server's notices that long. --dump writes, UTF-8:
+// serves the data server's notices that long (after a line "ready"). --dump writes, UTF-8:
 //   item POSID PAGE shown|hidden L,T,R,B clipped|full   each note window (in use, then spare)
 //   made N                                               note windows made
+//   band PAGE L,T,R,B                                    each page band (the shown part of a page)
 //   marked ID RRGGBB                                     each reader object whose colour the
 //                                                        pane changed, as the reader reads it now
 //   notify POSID EVENT VALUE                             each callback, in order
@@ -209,6 +210,7 @@ void Dump(CNotePane& pane, const std::vector<std::string>& notices) {
              (w && IsWindowVisible(w) ? "shown" : "hidden") + " " + Box(r) + " " + (item->clipped ? "clipped" : "full"));
     }
     Line("made " + std::to_string(pane.ItemsCreated()));
+    for (const auto& [page, band] : pane.PageBands()) Line("band " + std::to_string(page) + " " + Box(band));
     for (const auto& [id, colour] : pane.ColoursSet()) {
         IDispatch* object = ReaderObject(pane.Reader(), id);
         unsigned now = 0;
@@ -288,6 +290,15 @@ int Run(const Options& o) {
             }
         }
     }
+    // And the records of the plain highlights (each comment record one Item).
+    RecordList<SNoteInfo> comments;
+    if (sb.GetCommentsByLiterGuid(comments, unit, user, literature, -1) == 0)
+        for (const auto& c : comments) {
+            VARIANT made;
+            VariantInit(&made);
+            if (c) Call(reader, kReaderAnnotationFromXml, {com::TextVariant(c->sComments)}, &made);
+            VariantClear(&made);
+        }
     Call(reader, kReaderRedraw, {});
 
     std::vector<std::string> notices;
@@ -367,6 +378,7 @@ int Run(const Options& o) {
     }
     int wait = 0;
     if (o.Has("wait-notices") && Number(o.Get("wait-notices"), 0, 3600000, &wait) && IsWindow(top)) {
+        Line("ready");
         SetTimer(top, kWaitTimer, static_cast<UINT>(wait), nullptr);
         Serve([&] { return g_waitOver || !IsWindow(top); });
     } else if (!std::getenv("VEMO_UI_SCRIPT") && !o.dump && !o.Has("snap")) {
