@@ -36,6 +36,21 @@ std::wstring TextOf(const wchar_t* p) { return p ? std::wstring(p) : std::wstrin
 
 }  // namespace
 
+int ShowNoteObjects(PaneReader& reader, const std::vector<std::shared_ptr<SNoteInfo>>& notes) {
+    int made = 0;
+    for (const auto& note : notes) {
+        IXMLDOMDocumentPtr doc = CreateDOMDocument();
+        if (!note || note->sComments.empty() || doc->loadXML(note->sComments) != VARIANT_TRUE) continue;
+        IXMLDOMNodeListPtr items = doc->getElementsByTagName(L"Item");
+        for (long i = 0; items && i < items->length(); ++i)
+            if (IDispatch* object = reader.ObjectFromXml(items->item(i)->xml())) {
+                object->Release();
+                ++made;
+            }
+    }
+    return made;
+}
+
 IMarginalia::~IMarginalia() = default;
 HWND IMarginalia::CreateMarginalia(HWND) { return nullptr; }
 
@@ -514,12 +529,7 @@ void CNotePane::OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, Texts, Text uni
     m_entries.linked.insert(m_entries.linked.end(), added.linked.begin(), added.linked.end());
     // The reader shows the new note's objects too.
     if (m_reader) {
-        IXMLDOMDocumentPtr doc = CreateDOMDocument();
-        if (doc->loadXML(note->sComments) == VARIANT_TRUE) {
-            IXMLDOMNodeListPtr items = doc->getElementsByTagName(L"Item");
-            for (long i = 0; items && i < items->length(); ++i)
-                if (IDispatch* made = m_reader.ObjectFromXml(items->item(i)->xml())) made->Release();
-        }
+        ShowNoteObjects(m_reader, {note});
         m_reader.Redraw();
     }
     LayoutNotes();

@@ -45,6 +45,10 @@ inline bool SameNoCase(const std::wstring& a, const std::wstring& b) {
 }
 }  // namespace note_pane
 
+// Gives the reader the objects of the notes' items (every Item of a note's package, or the one
+// Item of a comment record), as the reading view gives them; how many the reader answered.
+MARGINALIA_API int ShowNoteObjects(PaneReader& reader, const std::vector<std::shared_ptr<SNoteInfo>>& notes);
+
 class MARGINALIA_API CNotePane final : public IMarginalia, public IZyDataNotice {
 public:
     CNotePane();

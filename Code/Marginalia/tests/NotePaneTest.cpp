@@ -1,19 +1,32 @@
 // The page-note pane beside the real reader over the real data server of this test's root:
 // `marginalia-pane` (another process) shows a record whose PDF full text and notes this test
 // stored, as a second client; what the pane placed, marked, removed, restored and stored is
-// read from its dump, its snapshot and back from the data server.
+// read from its dump, its snapshot and back from the data server. The last tests hold the pane
+// and a reader in this process, to follow the data server's notices and the pane's messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Code/Marginalia/NotePane.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/DocReader/DocReaderIds.h"
+#include "Header/Marginalia/NoteMessages.h"
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/IZyDataNotice.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Controls/AxHost.h"
+#include "Platform/Window/Window.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "Code/Marginalia/tests/helpers/ToolLines.h"
@@ -356,6 +369,269 @@ TEST_F(NotePane, ANoteTheDataServerDoesNotDeleteStays) {
     EXPECT_FALSE(InBin(L"{D1}"));
     // Its object is still in the reader: picking it marks it.
     EXPECT_EQ(kept.marked.count("{D1}"), 1u);
+}
+
+TEST_F(NotePane, ATitleTypedIntoANoteWindowIsStored) {
+    ThreeNotes();
+    const Item n1 = Pane({}).items.at("{N1}");
+    // A click into the title (16 pixels in, at the window's top) and three characters typed
+    // (the last one's key release saves).
+    std::ostringstream script;
+    script << "wait 200\nclick " << kPaneLeft + n1.rc.left + 40 << " " << n1.rc.top + 6 << "\ntype 新题a\nwait 100\n";
+    Pane({}, script.str());
+    EXPECT_NE(Read(L"{N1}")->sTitle.find(L"新题a"), std::wstring::npos) << WideToUtf8(Read(L"{N1}")->sTitle);
+    // Only the title: the body stays as this client stored it.
+    EXPECT_EQ(Read(L"{N1}")->sHtmlContent, L"<P>正文</P>");
+    EXPECT_EQ(Read(L"{N2}")->sTitle, L"标注{N2}");
+}
+
+TEST_F(NotePane, OnADisplayTheNotesStandBesideThePages) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    ThreeNotes();
+    const fs::path shown = vemo::test::Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-pane", Args({}),
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    namespace shot = vemo::test::displayed;
+    const auto at = shot::FindPicture(shown / "root.png", shown / "done.png", 60);
+    ASSERT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
+    // The screen shows the pane's band and a note frame beside the page.
+    const Dump d = Pane({});
+    const Item& n1 = d.items.at("{N1}");
+    EXPECT_EQ(shot::Rgb(shown / "root.png", at.first + kPaneLeft + 10, at.second + 40, 1, 1),
+              std::vector<uint32_t>{RGB(244, 244, 244)});
+    const auto frame = shot::Rgb(shown / "root.png", at.first + kPaneLeft + n1.rc.left - 2,
+                                 at.second + (n1.rc.top + n1.rc.bottom) / 2, 1, 1);
+    EXPECT_EQ(frame, std::vector<uint32_t>{RGB(255, 162, 162)});
+}
+
+// ---- The pane in this process, beside a reader of this process --------------------------------
+
+bool PumpUntil(const std::function<bool()>& done, DWORD limit = 20000) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!done()) {
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= limit) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - spent, QS_ALLINPUT);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+// The data server's note notices as this process sees them (after the pane, attached first).
+class NoticeLog : public IZyDataNotice {
+public:
+    void OnUpdateNoteNotice(std::shared_ptr<SNoteInfo> note) override { updated.push_back(note->sPosID); }
+    void OnAddNoteNotice(std::shared_ptr<SNoteInfo> note, Texts, Text, Text) override { added.push_back(note->sPosID); }
+    std::vector<std::wstring> updated, added;
+};
+
+std::vector<std::wstring> g_jumps;
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == NoteMessages().jumpToSourceLiteral) {
+        auto* text = reinterpret_cast<wchar_t*>(wp);
+        g_jumps.push_back(std::wstring(text) + L" " + std::to_wstring(lp));
+        delete[] text;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+class NotePaneInProcess : public NotePane {
+protected:
+    void Open() {
+        SetSyncroName(kUser);
+        ZySysUser::Instance().SetUser(kUser);
+        docreader::RegisterReaderControl();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = HostProc;
+        wc.lpszClassName = L"NotePaneTestHost";
+        RegisterClassExW(&wc);
+        top = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1100, 800, nullptr, nullptr,
+                              nullptr, nullptr);
+        HWND host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE, 0, 0, kPaneLeft, 800,
+                                    top, nullptr, nullptr, nullptr);
+        IUnknown* unk = nullptr;
+        ASSERT_TRUE(SUCCEEDED(AtlAxGetControl(host, &unk)) && unk);
+        unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader));
+        unk->Release();
+        std::shared_ptr<SLiteratureInfo> record;
+        ASSERT_EQ(sb().GetLiteratureInfo(record, unit, kUser, literature, -1, -1), 0);
+        ASSERT_TRUE(objects.Attach(reader));
+        VARIANT path = vemo::platform::com::TextVariant(record->sPath), ok;
+        DISPPARAMS p{&path, nullptr, 1, 0};
+        VariantInit(&ok);
+        reader->Invoke(kReaderOpen, IID_NULL, 0, DISPATCH_METHOD, &p, &ok, nullptr, nullptr);
+        VariantClear(&path);
+        ASSERT_EQ(ok.boolVal, VARIANT_TRUE);
+        RecordList<SNoteInfo> notes;
+        ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, literature, -1), 0);
+        ShowNoteObjects(objects, notes);
+        pane = std::make_shared<CNotePane>();
+        sb().AttachDataNotice(&notices);
+        HWND window = pane->CreateMarginalia(top);
+        MoveWindow(window, kPaneLeft, 0, 260, 800, TRUE);
+        pane->AttachReader(reader);
+        pane->SetNotifyCallback([this](const std::wstring& id, ENoteNotify e, unsigned v, int) {
+            notified.push_back(WideToUtf8(id) + " " + std::to_string(e) + " " + std::to_string(v));
+            return 0;
+        });
+        pane->LoadNotes(unit, literature);
+        pane->SetActive(1);
+        ShowWindow(top, SW_SHOW);
+        pane->SyncWithReader();
+    }
+    void TearDown() override {
+        if (pane) sb().DetachDataNotice(&notices);
+        pane.reset();
+        if (top) DestroyWindow(top);
+        objects.Reset();
+        if (reader) reader->Release();
+    }
+    CNoteItem* ItemOf(const std::wstring& posId) {
+        for (CNoteItem* item : pane->ItemsInUse())
+            if (item->note.sPosID == posId) return item;
+        return nullptr;
+    }
+    RECT PaneRect(CNoteItem* item) {
+        RECT rc{};
+        GetWindowRect(item->Window(), &rc);
+        POINT a{rc.left, rc.top}, z{rc.right, rc.bottom};
+        ScreenToClient(pane->Window(), &a);
+        ScreenToClient(pane->Window(), &z);
+        return RECT{a.x, a.y, z.x, z.y};
+    }
+
+    HWND top = nullptr;
+    IDispatch* reader = nullptr;
+    PaneReader objects;
+    std::shared_ptr<CNotePane> pane;
+    NoticeLog notices;
+    std::vector<std::string> notified;
+};
+
+TEST_F(NotePaneInProcess, OwnSavesAreNotShownAgainButOtherClientsChangesAre) {
+    ThreeNotes();
+    Open();
+    CNoteItem* n1 = ItemOf(L"{N1}");
+    CNoteItem* n2 = ItemOf(L"{N2}");
+    ASSERT_TRUE(n1 && n2);
+    // The pane stores N1's title as its window reports it; before that notice comes, another
+    // client's change of N2 arrives: it is shown (the mark of the own save is N1's alone).
+    SendMessageW(pane->Window(), WM_NOTE_SAVE_TITLE, reinterpret_cast<WPARAM>(L"自己的"),
+                 reinterpret_cast<LPARAM>(L"{N1}"));
+    auto other = std::make_shared<SNoteInfo>(*Read(L"{N2}"));
+    other->sTitle = L"别人的";
+    pane->OnUpdateNoteNotice(other);
+    EXPECT_EQ(n2->note.sTitle, L"别人的");
+    ASSERT_TRUE(PumpUntil([&] { return std::count(notices.updated.begin(), notices.updated.end(), L"{N1}") > 0; }));
+    EXPECT_EQ(Read(L"{N1}")->sTitle, L"自己的");
+    // The own notice replaced the entry's title but did not load it into the window again.
+    EXPECT_EQ(n1->note.sTitle, L"标注{N1}");
+    bool entryChanged = false;
+    for (const auto& [page, set] : pane->PageEntries())
+        for (const NoteStruct& e : set) entryChanged = entryChanged || (e.sPosID == L"{N1}" && e.sTitle == L"自己的");
+    EXPECT_TRUE(entryChanged);
+    // The next notice of N1, another client's, is shown.
+    auto later = std::make_shared<SNoteInfo>(*Read(L"{N1}"));
+    later->sTitle = L"后来的";
+    pane->OnUpdateNoteNotice(later);
+    EXPECT_EQ(n1->note.sTitle, L"后来的");
+}
+
+TEST_F(NotePaneInProcess, ANoteAnotherClientAddsAppearsAtItsPlace) {
+    ThreeNotes();
+    Open();
+    const int made = pane->ItemsCreated();
+    // Another process adds a note on page 1, as a client of the Word add-in's kind would.
+    const fs::path file = vemo::test::Root() / "added.xml";
+    vemo::test::WriteFile(file, WideToUtf8(Package(Highlight(L"{A1}", 1, 40, 200, 200, 212))));
+    int status = -1;
+    const std::string out = vemo::test::ProgramOutput(
+        "vemolumio-seed",
+        {"--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit), "--note", WideToUtf8(literature), "--annot-xml", file.string()},
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_TRUE(PumpUntil([&] { return ItemOf(L"{A1}") != nullptr; }));
+    EXPECT_EQ(pane->ItemsCreated(), made + 1);
+    EXPECT_EQ(PaneRect(ItemOf(L"{A1}")).top, PageY(1, 212, 96.0 / 72) - 15);
+    // It is the selected note now, and its object is marked in the reader.
+    EXPECT_EQ(pane->SelectedItem(), ItemOf(L"{A1}"));
+    EXPECT_EQ(pane->ColoursSet().count(L"{A1}"), 1u);
+}
+
+TEST_F(NotePaneInProcess, ZoomLabelsAndAHiddenPane) {
+    ThreeNotes();
+    Open();
+    // Zoom 125: the note bodies at "125%", insets 22 and 4.
+    pane->SetZoom(125);
+    for (CNoteItem* item : pane->ItemsInUse()) {
+        ASSERT_TRUE(item->View() && item->View()->Body());
+        EXPECT_EQ(item->View()->Body()->StyleProp(L"zoom"), L"125%");
+        EXPECT_EQ(PaneRect(item).left, 22);
+        EXPECT_EQ(PaneRect(item).right, 256);
+    }
+    // Two labels attached to a note, read back by the data server.
+    const std::vector<std::wstring> labels = {L"甲", L"", L"乙"};
+    EXPECT_EQ(pane->AddLabels(L"{N2}", &labels), 1);
+    EXPECT_EQ(pane->AddLabels(L"{N2}", nullptr), 0);
+    RecordList<SNoteInfo> notes;
+    NoteLabelMap byNote;
+    LiteratureTitleMap titles;
+    ASSERT_EQ(sb().GetNoteInfoByLiterGuidEx(notes, byNote, titles, unit, kUser, literature, -1), 0);
+    EXPECT_EQ(byNote[Read(L"{N2}")->sNoteGuid], (std::set<std::wstring>{L"甲", L"乙"}));
+    // A hidden pane changes nothing when the reader turns.
+    const RECT before = PaneRect(ItemOf(L"{N1}"));
+    const int made = pane->ItemsCreated();
+    ShowWindow(pane->Window(), SW_HIDE);
+    pane->SetCurrentPage(3);
+    pane->SetZoom(150);
+    EXPECT_EQ(pane->ItemsCreated(), made);
+    EXPECT_EQ(PaneRect(ItemOf(L"{N1}")).top, before.top);
+}
+
+TEST_F(NotePaneInProcess, MessagesCarryOnlyWhatThePaneOwns) {
+    ThreeNotes();
+    Open();
+    CNoteItem* n1 = ItemOf(L"{N1}");
+    ASSERT_TRUE(n1);
+    const NoteMessageIds& ids = NoteMessages();
+    // "DeleteNote" with an item that is none of the pane's windows, or from another thread: nothing.
+    int stranger = 0;
+    EXPECT_EQ(SendMessageW(pane->Window(), ids.deleteNote, reinterpret_cast<WPARAM>(&stranger), 0), 0);
+    int temp = -1;
+    std::atomic<bool> sent{false};
+    std::thread other([&] {
+        SendMessageW(pane->Window(), ids.deleteNote, reinterpret_cast<WPARAM>(n1), 0);
+        SendMessageW(pane->Window(), ids.literatureInTempReading, reinterpret_cast<WPARAM>(&temp), 0);
+        sent = true;
+        PostMessageW(top, WM_NULL, 0, 0);
+    });
+    // (the two sends are served while this thread waits for its messages)
+    const bool served = PumpUntil([&] { return sent.load(); });
+    other.join();
+    ASSERT_TRUE(served);
+    EXPECT_EQ(temp, -1);
+    EXPECT_TRUE(pane->DeletedNotes().empty());
+    EXPECT_FALSE(InBin(L"{N1}"));
+    SendMessageW(pane->Window(), ids.literatureInTempReading, reinterpret_cast<WPARAM>(&temp), 0);
+    EXPECT_EQ(temp, 0);
+    // A jump from the pane's own window: the callback, then the parent gets a copy of the id.
+    EXPECT_EQ(SendMessageW(pane->Window(), WM_NOTEITEM_JUMP, reinterpret_cast<WPARAM>(n1), 0), 0);
+    ASSERT_TRUE(PumpUntil([] { return !g_jumps.empty(); }));
+    EXPECT_EQ(g_jumps, std::vector<std::wstring>{L"{N1} 1"});
+    EXPECT_EQ(notified.back(), "{N1} 2 0");
+    // "DeleteNote" from the pane's thread with its own window: the note goes to the note bin.
+    SendMessageW(pane->Window(), ids.deleteNote, reinterpret_cast<WPARAM>(n1), 0);
+    EXPECT_TRUE(InBin(L"{N1}"));
+    EXPECT_EQ(pane->DeletedNotes().count(L"{N1}"), 1u);
 }
 
 }  // namespace

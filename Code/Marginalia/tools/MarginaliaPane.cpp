@@ -275,30 +275,12 @@ int Run(const Options& o) {
     if (o.Has("zoom")) Number(o.Get("zoom"), 0, 10000, &zoom);
     if (zoom > 0) Call(reader, kReaderSetZoom, {com::IntVariant(0), com::FloatVariant(static_cast<float>(zoom / 100.0))});
 
-    // The objects of the record's notes, as the reading view gives them to the reader.
-    RecordList<SNoteInfo> notes;
-    if (sb.GetNoteInfoByLiterGuid(notes, unit, user, literature, -1) == 0) {
-        for (const auto& note : notes) {
-            IXMLDOMDocumentPtr doc = CreateDOMDocument();
-            if (!note || doc->loadXML(note->sComments) != VARIANT_TRUE) continue;
-            IXMLDOMNodeListPtr items = doc->getElementsByTagName(L"Item");
-            for (long i = 0; items && i < items->length(); ++i) {
-                VARIANT made;
-                VariantInit(&made);
-                Call(reader, kReaderAnnotationFromXml, {com::TextVariant(items->item(i)->xml())}, &made);
-                VariantClear(&made);
-            }
-        }
-    }
-    // And the records of the plain highlights (each comment record one Item).
-    RecordList<SNoteInfo> comments;
-    if (sb.GetCommentsByLiterGuid(comments, unit, user, literature, -1) == 0)
-        for (const auto& c : comments) {
-            VARIANT made;
-            VariantInit(&made);
-            if (c) Call(reader, kReaderAnnotationFromXml, {com::TextVariant(c->sComments)}, &made);
-            VariantClear(&made);
-        }
+    // The objects of the record's notes and plain highlights, as the reading view gives them.
+    PaneReader objects;
+    objects.Attach(reader);
+    RecordList<SNoteInfo> notes, comments;
+    if (sb.GetNoteInfoByLiterGuid(notes, unit, user, literature, -1) == 0) ShowNoteObjects(objects, notes);
+    if (sb.GetCommentsByLiterGuid(comments, unit, user, literature, -1) == 0) ShowNoteObjects(objects, comments);
     Call(reader, kReaderRedraw, {});
 
     std::vector<std::string> notices;
