@@ -15,6 +15,7 @@
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/PaneReader.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
+#include "Platform/Com/DispatchObject.h"
 #include "Platform/Controls/AxHost.h"
 #include "Platform/Controls/Clipboard.h"
 #include "Platform/Text/Unicode.h"
@@ -39,36 +40,15 @@ VARIANT Object(IDispatch* d) {
 // The objects the control gives: properties by dispatch id (numbers and texts) and, for a
 // list, its count and its items by index from 0. Each is a snapshot: calls that take one
 // find their annotation again by its id.
-class ValueObject : public IDispatch {
+class ValueObject : public vemo::platform::com::DispatchObject<IDispatch> {
 public:
-    explicit ValueObject(const IID* own = nullptr, bool list = false) : m_own(own), m_list(list) {}
+    explicit ValueObject(const IID* own = nullptr, bool list = false)
+        : DispatchObject(own ? *own : IID_IDispatch), m_list(list) {}
     void SetInt(DISPID id, LONG v) { m_ints[id] = v; }
     void SetText(DISPID id, std::wstring v) { m_texts[id] = std::move(v); }
     // Takes over the caller's reference.
     void Add(IDispatch* item) { m_items.push_back(item); }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || (m_own && IsEqualIID(riid, *m_own))) {
-            *ppv = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override {
         if (result) VariantInit(result);
         if (m_list && id == kListCount) {
@@ -97,11 +77,9 @@ public:
     }
 
 private:
-    ~ValueObject() {
+    ~ValueObject() override {
         for (IDispatch* d : m_items) d->Release();
     }
-    std::atomic<ULONG> m_refs{1};
-    const IID* m_own;
     bool m_list;
     std::map<DISPID, LONG> m_ints;
     std::map<DISPID, std::wstring> m_texts;
@@ -238,44 +216,12 @@ std::wstring IdOf(const VARIANT& v) {
 // The outline as the catalogue tree reads it: a list of entries (level, title; the engine
 // knows no entry's page, so each says 0), a snapshot of the document's outline.
 template <class I>
-class OutlineObject : public I {
-public:
-    explicit OutlineObject(const IID& iid) : m_iid(iid) {}
-    virtual ~OutlineObject() = default;
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, m_iid))
-            return E_NOINTERFACE;
-        *ppv = static_cast<I*>(this);
-        this->AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-private:
-    IID m_iid;
-    std::atomic<ULONG> m_refs{1};
-};
+using OutlineObject = vemo::platform::com::DispatchObject<I>;
 
 class OutlineEntry final : public OutlineObject<ICatalogEntry> {
 public:
     explicit OutlineEntry(vemo::platform::reader::OutlineItem item)
-        : OutlineObject(IID_ICatalogEntry), m_item(std::move(item)) {}
+        : DispatchObject(IID_ICatalogEntry), m_item(std::move(item)) {}
     HRESULT get_Page(LONG* page) override { return page ? (*page = 0, S_OK) : E_POINTER; }
     HRESULT get_Level(LONG* level) override { return level ? (*level = m_item.level, S_OK) : E_POINTER; }
     HRESULT get_Title(BSTR* title) override {
@@ -291,7 +237,7 @@ private:
 class OutlineList final : public OutlineObject<ICatalogEntryList> {
 public:
     explicit OutlineList(std::vector<vemo::platform::reader::OutlineItem> items)
-        : OutlineObject(IID_ICatalogEntryList), m_items(std::move(items)) {}
+        : DispatchObject(IID_ICatalogEntryList), m_items(std::move(items)) {}
     HRESULT get_Count(LONG* count) override {
         return count ? (*count = static_cast<LONG>(m_items.size()), S_OK) : E_POINTER;
     }

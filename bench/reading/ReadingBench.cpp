@@ -28,6 +28,7 @@
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
 #include "bench/BenchOverVault.h"
+#include "bench/ReadingRecords.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 
 using namespace recordvault_test;
@@ -40,33 +41,12 @@ const std::wstring kUser = L"bench";
 std::wstring g_unit, g_record;
 
 bool Prepare(ISwitchboard& sb) {
-    auto unit = std::make_shared<SVunInfo>();
-    unit->sVunName = L"阅读";
-    if (sb.AddVun(unit, kUser, 0, 1) != 0) return false;
-    g_unit = unit->sVunGuid;
-    auto folder = std::make_shared<SLiteratureFolder>();
-    folder->sCategoryName = L"全文";
-    folder->sParentGuid = g_unit;
-    folder->sVunGuid = g_unit;
-    if (sb.AddCategory(folder, g_unit, kUser, 1) != 0) return false;
-    const std::string source = std::string(getenv("VEMO_ROOT")) + "/source.pdf";
-    if (!pdf::WriteTextPdf(source, kPages, pdf::kA4Width, pdf::kA4Height)) return false;
-    auto r = std::make_shared<SLiteratureInfo>();
-    r->sTitle = L"三百页的全文";
-    r->sPath = vemo::text::Utf8ToWide(source);
-    RecordList<SLiteratureInfo> records{r};
-    if (sb.AddMultiLiterature(records, g_unit, kUser, folder->sCategoryGuid, 0) != 0) return false;
-    RecordList<SLiteratureListInfo> rows;
-    if (sb.GetLiteratureListInfo(rows, g_unit, kUser, folder->sCategoryGuid) != 0 || rows.size() != 1) return false;
-    g_record = rows[0]->sLiterGuid;
-    // The server files the text under the unit's folder of the sync tree: put it there.
-    std::shared_ptr<SLiteratureInfo> stored;
-    if (sb.GetLiteratureInfo(stored, g_unit, kUser, g_record, 512, 0) != 0 || !stored) return false;
-    std::string filed = vemo::text::WideToUtf8(stored->sPath);
-    std::replace(filed.begin(), filed.end(), '\\', '/');
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(filed).parent_path(), ec);
-    return filed == source || std::filesystem::copy_file(source, filed, ec);
+    ReadingRecords records;
+    if (!records.Begin(sb, kUser)) return false;
+    g_unit = records.unit;
+    g_record = records.Add(sb, L"三百页的全文", std::string(getenv("VEMO_ROOT")) + "/source.pdf",
+                           [](const std::string& path) { return pdf::WriteTextPdf(path, kPages, pdf::kA4Width, pdf::kA4Height); });
+    return !g_record.empty();
 }
 
 // A split reading view in a shown top-level window.

@@ -8,6 +8,7 @@
 
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Settings/Browser.h"
 #include "Code/VemoLumio/Services/LateServices.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Header/DocReader/DocReaderIds.h"
@@ -1420,7 +1421,7 @@ void CViewLiterature::OnSourceClick(POINT at) {
     ReleaseDC(m_hWnd, dc);
     if (!PtInRect(&link, at)) return;
     const std::wstring address = SourceText();
-    if (!IsWebAddress(address)) return;
+    if (!::IsWebAddress(address)) return;
     ShellExecuteW(m_hWnd, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
@@ -1429,13 +1430,6 @@ bool SyncFolderPagePath(const std::wstring& syncRoot, const std::wstring& stored
     if (!InsideFolder(syncRoot, joined)) return false;
     if (path) *path = joined;
     return true;
-}
-
-bool IsWebAddress(const std::wstring& text) {
-    const std::wstring lower = Lower(text.substr(0, 8));
-    const bool scheme = lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
-    return scheme && text.size() > (lower[4] == L's' ? 8u : 7u) &&
-           std::none_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
 UINT DragMessage() {

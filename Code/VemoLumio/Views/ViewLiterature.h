@@ -142,8 +142,6 @@ bool IsTextFile(const std::wstring& name);
 // path, false (and *path unchanged) when that leads out of the folder, its ".." and links
 // resolved, or when there is no folder.
 bool SyncFolderPagePath(const std::wstring& syncRoot, const std::wstring& stored, std::wstring* path);
-// An http or https address with something after the scheme and no control characters.
-bool IsWebAddress(const std::wstring& text);
 // A text attachment's text: after the mark FF FE as UTF-16LE, after FE FF as UTF-16BE, else
 // UTF-8; at most 65535 bytes after the mark, up to the first null. False when the file does
 // not open.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Header/ViewerPlus/IViewerPlus.h"
+#include "Platform/Com/DispatchObject.h"
 
 namespace viewerplus_testing {
 
@@ -18,43 +19,11 @@ struct Line {
 
 // A dispatch object answering one interface besides IUnknown and IDispatch.
 template <class I>
-class Object : public I {
-public:
-    explicit Object(const IID& iid) : m_iid(iid) {}
-    virtual ~Object() = default;
-    HRESULT QueryInterface(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, m_iid))
-            return E_NOINTERFACE;
-        *ppv = static_cast<I*>(this);
-        this->AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-
-private:
-    IID m_iid;
-    ULONG m_refs = 1;
-};
+using Object = vemo::platform::com::DispatchObject<I>;
 
 class EntryObject final : public Object<ICatalogEntry> {
 public:
-    explicit EntryObject(Line line) : Object(IID_ICatalogEntry), m_line(std::move(line)) {}
+    explicit EntryObject(Line line) : DispatchObject(IID_ICatalogEntry), m_line(std::move(line)) {}
     HRESULT get_Page(LONG* page) override { return *page = m_line.page, S_OK; }
     HRESULT get_Level(LONG* level) override { return *level = m_line.level, S_OK; }
     HRESULT get_Title(BSTR* title) override {
@@ -68,7 +37,7 @@ private:
 
 class ListObject final : public Object<ICatalogEntryList> {
 public:
-    ListObject(const std::vector<Line>* lines, LONG lie) : Object(IID_ICatalogEntryList), m_lines(lines), m_lie(lie) {}
+    ListObject(const std::vector<Line>* lines, LONG lie) : DispatchObject(IID_ICatalogEntryList), m_lines(lines), m_lie(lie) {}
     HRESULT get_Count(LONG* count) override { return *count = static_cast<LONG>(m_lines->size()) + m_lie, S_OK; }
     HRESULT get_Item(LONG index, IUnknown** entry) override {
         *entry = nullptr;
@@ -84,7 +53,7 @@ private:
 
 class CatalogObject final : public Object<IDispatch> {
 public:
-    CatalogObject(const std::vector<Line>* lines, LONG lie) : Object(IID_ICatalogSource), m_lines(lines), m_lie(lie) {}
+    CatalogObject(const std::vector<Line>* lines, LONG lie) : DispatchObject(IID_ICatalogSource), m_lines(lines), m_lie(lie) {}
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override {
         if (id != DISPID_CATALOG_ENTRIES || !result) return DISP_E_MEMBERNOTFOUND;
         VariantInit(result);

@@ -382,9 +382,6 @@ TEST(ReadingCommandsFiles, AWebPagesStoredPathStaysInTheSyncFolder) {
         EXPECT_EQ(View::SyncFolderPagePath(c.root, c.stored, &path), c.kept) << U(c.stored);
         EXPECT_EQ(path, c.kept ? c.root + c.stored : L"untouched") << U(c.stored);
     }
-    for (const wchar_t* bad : {L"javascript:alert(1)", L"file:///etc/passwd", L"https://", L"http://x\ny", L"ftp://x"})
-        EXPECT_FALSE(View::IsWebAddress(bad)) << U(bad);
-    for (const wchar_t* good : {L"http://example.org", L"HTTPS://example.org/a b"}) EXPECT_TRUE(View::IsWebAddress(good)) << U(good);
 }
 
 // The empty view: the ground, the state text in its box centred in the view (a long title
