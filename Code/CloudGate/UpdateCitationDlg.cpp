@@ -7,6 +7,8 @@
 #include "Code/CloudGate/Services/LiteratureServer.h"
 #include "Code/CloudGate/WebServiceProcess.h"
 #include "Common/Log/CxLog.h"
+#include "Platform/Controls/AtlCtrls.h"
+#include "Platform/Controls/DialogItems.h"
 #include "Platform/SiteSettings/SiteSettings.h"
 #include "Platform/Text/Format.h"
 
@@ -18,6 +20,10 @@
 namespace {
 
 // Holds LiteratureServer's recursive lock for a scope.
+void CheckItem(HWND dialog, int id, bool checked) {
+    ::SendDlgItemMessageW(dialog, id, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 class CServerLock {
 public:
     explicit CServerLock(LiteratureServer* server) : m_server(server) {
@@ -133,9 +139,113 @@ int CUpdateCitationDlg::OnSearchFinish(const std::shared_ptr<LiteratureSearchTas
     return 0;
 }
 
+HWND CUpdateCitationDlg::MakeViewInPlaceOf(int id, const std::shared_ptr<IMultiLineListViewer>& view, int first,
+                                           int second) {
+    HWND placeholder = ::GetDlgItem(m_hWnd, id);
+    if (!placeholder || !view) return nullptr;
+    RECT rect{};
+    ::GetWindowRect(placeholder, &rect);
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rect));
+    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&rect) + 1);
+    RECT client{};
+    ::GetClientRect(placeholder, &client);
+    ::DestroyWindow(placeholder);
+    HWND made = view->Create(m_hWnd, &rect, id);
+    if (!made) return nullptr;
+    view->InsertColumn(0, L"字段", 0, first >= 0 ? first : client.right / 3);
+    view->InsertColumn(1, L"内容", 0, second >= 0 ? second : client.right * 2 / 3);
+    view->AddLinkToolTip();
+    view->SetEditable(1);
+    return made;
+}
+
+void CUpdateCitationDlg::MakeViews() {
+    if (!m_spMyRecordView) m_spMyRecordView = IMultiLineListViewer::NewObj();
+    if (!m_spCandidateView) m_spCandidateView = IMultiLineListViewer::NewObj();
+    m_hMyRecordView = MakeViewInPlaceOf(IDC_MY_RECORD, m_spMyRecordView, 100, 218);
+    m_hCandidateView = MakeViewInPlaceOf(IDC_CANDIDATE_RECORD, m_spCandidateView, -1, -1);
+    // The views report committed values with their row; the row's label names the field.
+    if (m_hMyRecordView)
+        m_spMyRecordView->SetNotifyCallback([this](unsigned row, EMulLineListCtrlNotify kind, std::wstring text) {
+            if (kind == MLN_VALUECHANGED)
+                OnMyRecordEdit(m_spMyRecordView->GetCellText(static_cast<int>(row), 0), text);
+            return 1;
+        });
+    if (m_hCandidateView)
+        m_spCandidateView->SetNotifyCallback([this](unsigned row, EMulLineListCtrlNotify kind, std::wstring text) {
+            if (kind == MLN_VALUECHANGED)
+                OnCandidateEdit(m_spCandidateView->GetCellText(static_cast<int>(row), 0), text);
+            return 1;
+        });
+}
+
+void CUpdateCitationDlg::ShowInView(IMultiLineListViewer* view, const std::shared_ptr<SLiteratureInfo>& record) {
+    if (!view || !record) return;
+    // The view writes its type into what it shows: it gets a copy, and edits come back by label.
+    auto shown = std::make_shared<SLiteratureInfo>(*record);
+    const int type = static_cast<int>(std::wcstol(record->sStyle.c_str(), nullptr, 10));
+    view->ShowRecord(nullptr, &shown, type);
+}
+
+void CUpdateCitationDlg::ShowCandidate(int index) {
+    if (index < 0 || index >= static_cast<int>(m_candidates.size())) return;
+    if (m_spCandidateView) m_spCandidateView->EndEdit(1, 1);
+    ShowInView(m_spCandidateView.get(), m_candidates[static_cast<size_t>(index)]);
+}
+
+void CUpdateCitationDlg::EndViewEdits(int commit) {
+    if (m_spMyRecordView) m_spMyRecordView->EndEdit(commit, commit);
+    if (m_spCandidateView) m_spCandidateView->EndEdit(commit, commit);
+}
+
+void CUpdateCitationDlg::FillControls() {
+    if (!m_hWnd) return;
+    ::SetDlgItemTextW(m_hWnd, IDC_TITLE_LINE, m_titleLine.c_str());
+    WTL::CListViewCtrl list(::GetDlgItem(m_hWnd, IDC_CANDIDATES));
+    list.DeleteAllItems();
+    int row = 0;
+    for (const auto& c : m_candidates) {
+        if (!c) continue;
+        const int at = list.InsertItem(row++, c->sTitle.c_str());
+        list.SetItemText(at, 1, c->sAuthors.c_str());
+        list.SetItemText(at, 2, c->sPubTime.c_str());
+        list.SetItemText(at, 3, c->sSource.c_str());
+    }
+    if (!m_candidates.empty()) {
+        list.SelectItem(0);
+        list.SendMessage(LVM_SETSELECTIONMARK, 0, 0);
+    }
+    ShowInView(m_spMyRecordView.get(), m_spStoredRecord);
+    ShowCandidate(0);
+    CheckItem(m_hWnd, IDC_UPDATE_ALL, m_bUpdateAllFields != 0);
+    CheckItem(m_hWnd, IDC_UPDATE_EMPTY, m_bUpdateAllFields == 0);
+    CheckItem(m_hWnd, IDC_NO_REMIND, m_bRemind == 0);
+}
+
 LRESULT CUpdateCitationDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_bUpdateAllFields = ReadUpdateAllFieldsSetting(0) == 1 ? 1 : 0;
     m_bRemind = ReadShowCompareDlgSetting(0) == 0 ? 1 : 0;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int w = client.right - client.left;
+    if (HWND candidates = ::GetDlgItem(m_hWnd, IDC_CANDIDATES)) {
+        WTL::CListViewCtrl list(candidates);
+        list.SetExtendedListViewStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+        list.InsertColumn(0, L"标题", LVCFMT_LEFT, w / 3);
+        list.InsertColumn(1, L"作者", LVCFMT_LEFT, w / 3);
+        list.InsertColumn(2, L"发表时间", LVCFMT_LEFT, w / 6);
+        list.InsertColumn(3, L"来源", LVCFMT_LEFT, w / 6);
+    }
+    MakeViews();
+    CheckItem(m_hWnd, IDC_UPDATE_ALL, m_bUpdateAllFields != 0);
+    CheckItem(m_hWnd, IDC_UPDATE_EMPTY, m_bUpdateAllFields == 0);
+    // In the middle of the full-screen area.
+    RECT frame{};
+    ::GetWindowRect(m_hWnd, &frame);
+    const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+    ::SetWindowPos(m_hWnd, nullptr, (GetSystemMetrics(SM_CXFULLSCREEN) - fw) / 2, (GetSystemMetrics(SM_CYFULLSCREEN) - fh) / 2,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(SW_HIDE);
     SetTimer(kReadyTimer, kReadyTimerMs);
     return TRUE;
@@ -217,6 +327,7 @@ int CUpdateCitationDlg::RefreshUi() {
     m_titleLine = FormatTitleLine(m_spStoredRecord->sTitle);
     m_candidates = m_spTask->vecResults;
     m_nSelection = m_candidates.empty() ? -1 : 0;
+    FillControls();
     return 1;
 }
 
@@ -227,7 +338,10 @@ LRESULT CUpdateCitationDlg::OnNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL& b
         return 0;
     }
     m_nClickedItem = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
-    if (m_nClickedItem >= 0 && m_nClickedItem < static_cast<int>(m_candidates.size())) m_nSelection = m_nClickedItem;
+    if (m_nClickedItem >= 0 && m_nClickedItem < static_cast<int>(m_candidates.size())) {
+        m_nSelection = m_nClickedItem;
+        ShowCandidate(m_nSelection);
+    }
     return 0;
 }
 
@@ -243,6 +357,8 @@ void CUpdateCitationDlg::WriteModeSettings(bool alsoRemind) {
 }
 
 LRESULT CUpdateCitationDlg::OnBnClickedOk(WORD, WORD, HWND, BOOL&) {
+    // An edit still open in a view is part of what is saved.
+    EndViewEdits(1);
     const int s = m_nSelection;
     if (m_spTask && s >= 0 && s < static_cast<int>(m_candidates.size())) {
         std::shared_ptr<LiteratureSearchTask> task = m_spTask;
@@ -266,6 +382,7 @@ LRESULT CUpdateCitationDlg::OnBnClickedOk(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CUpdateCitationDlg::OnBnClickedCancel(WORD, WORD, HWND, BOOL&) {
+    EndViewEdits(0);
     if (Server()) Server()->DeleteTask(m_spTask);
     WriteModeSettings(false);
     HideDialog();
@@ -274,6 +391,7 @@ LRESULT CUpdateCitationDlg::OnBnClickedCancel(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CUpdateCitationDlg::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
+    EndViewEdits(0);
     if (Server()) Server()->DeleteTask(m_spTask);
     HideDialog();
     ShowNextUpdateInfo();

@@ -9,6 +9,11 @@
 // not to be reminded (ShowCompareDlg); otherwise the dialog shows the candidates beside the
 // stored record and saves the one chosen (all fields, or only the empty ones). When no
 // update task is pending any more it shows the counts of updated and failed records.
+// Drawn from template 201: the candidate list 1007 (title, authors, time, source), the title
+// line 1014, the stored record and the chosen candidate in two multi-line views of the list
+// library made in place of 1009 and 1010 (values edited there go into the record they show),
+// the mode radios 1011/1012, the reminder box 1013 and the buttons. Record values are shown
+// as text only; only the stored record of the shown task is written.
 // Destroying it detaches it and stops the command server's pools.
 
 #include <map>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "Code/CloudGate/Resources/ServerNotify.h"
+#include "Header/GridView/IMultiLineListViewer.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Platform/Window/WindowImpl.h"
 
@@ -31,13 +37,15 @@ struct SFieldLabel {
 
 class CUpdateCitationDlg : public CDialogImpl<CUpdateCitationDlg>, public IServerNotify {
 public:
-    enum { IDD = 129 };
+    enum { IDD = 201 };
     static constexpr UINT_PTR kReadyTimer = 1;
     static constexpr UINT kReadyTimerMs = 50;
     static constexpr UINT WM_USER_UPDATEREPORT = WM_USER + 110;   // wParam succeeded, lParam failed
     static constexpr UINT WM_USER_SELECTCITATIN = WM_USER + 111;  // bring the dialog up
     enum {
         IDC_CANDIDATES = 1007,
+        IDC_MY_RECORD = 1009,
+        IDC_CANDIDATE_RECORD = 1010,
         IDC_UPDATE_ALL = 1011,
         IDC_UPDATE_EMPTY = 1012,
         IDC_NO_REMIND = 1013,
@@ -93,6 +101,11 @@ public:
     int OnMyRecordEdit(const std::wstring& label, const std::wstring& text);
     int OnCandidateEdit(const std::wstring& label, const std::wstring& text);
 
+    // The two record views (null before the window exists).
+    IMultiLineListViewer* MyRecordView() const { return m_spMyRecordView.get(); }
+    IMultiLineListViewer* CandidateView() const { return m_spCandidateView.get(); }
+    const std::vector<std::shared_ptr<SLiteratureInfo>>& Candidates() const { return m_candidates; }
+
     // The title line above the candidates (a title of more than 50 characters is cut).
     static std::wstring FormatTitleLine(const std::wstring& title);
 
@@ -111,6 +124,12 @@ private:
     LRESULT OnBnClickedUpdateEmpty(WORD code, WORD id, HWND control, BOOL& bHandled);
 
     LiteratureServer* Server();
+    void MakeViews();
+    HWND MakeViewInPlaceOf(int id, const std::shared_ptr<IMultiLineListViewer>& view, int first, int second);
+    void ShowInView(IMultiLineListViewer* view, const std::shared_ptr<SLiteratureInfo>& record);
+    void ShowCandidate(int index);
+    void FillControls();
+    void EndViewEdits(int commit);
     std::shared_ptr<SLiteratureInfo> ReadStored(const std::shared_ptr<LiteratureSearchTask>& task);
     // Writes a candidate into the stored record of the task; false when nothing was written.
     bool SaveCandidate(const std::shared_ptr<LiteratureSearchTask>& task,
@@ -137,4 +156,8 @@ private:
     int m_bUpdateAllFields = 0;
     int m_bUpdateModeChanged = 0;
     int m_bRemindChanged = 0;
+    std::shared_ptr<IMultiLineListViewer> m_spMyRecordView;
+    std::shared_ptr<IMultiLineListViewer> m_spCandidateView;
+    HWND m_hMyRecordView = nullptr;
+    HWND m_hCandidateView = nullptr;
 };

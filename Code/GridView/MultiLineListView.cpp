@@ -169,8 +169,11 @@ std::vector<SMultiLineRowDump> MultiLineViewRows(IMultiLineListViewer* view) {
     auto* v = dynamic_cast<GridView::CMultiLineListView*>(view);
     if (!v) return out;
     auto& list = v->List();
-    for (int r = 0; r < list.GetItemCount(); ++r)
-        out.push_back({list.GetItemText(r, 0), list.GetItemText(r, 1), list.GetCellFlags(r, 0)});
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        RECT cell{};
+        list.GetCellRect(r, 1, &cell);
+        out.push_back({list.GetItemText(r, 0), list.GetItemText(r, 1), list.GetCellFlags(r, 0), cell});
+    }
     return out;
 }
 

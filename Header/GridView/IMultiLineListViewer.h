@@ -54,11 +54,12 @@ public:
     virtual void ShowLiterature(const std::wstring& unitKey, const std::wstring& literatureKey) = 0;
 };
 
-// For test hosts: the view's rows as shown (label, value, flags of column 0) and its list
-// window (null before Create).
+// For test hosts: the view's rows as shown (label, value, flags of column 0, the value cell's
+// rectangle in the list window's client coordinates) and its list window (null before Create).
 struct SMultiLineRowDump {
     std::wstring label, value;
     int labelFlags = 0;
+    RECT valueCell{};
 };
 GRIDVIEW_API std::vector<SMultiLineRowDump> MultiLineViewRows(IMultiLineListViewer* view);
 GRIDVIEW_API HWND MultiLineViewListWindow(IMultiLineListViewer* view);

@@ -184,6 +184,13 @@ void LiteratureServer::GetLiteratureSearchResult(const std::wstring& unitGuid, c
     if (task) out = task->vecResults;
 }
 
+void LiteratureServer::HoldFinishedTask(const std::shared_ptr<LiteratureSearchTask>& task) {
+    if (!task) return;
+    CTaskLock lock(m_lock);
+    m_mapTasks[task->sVunGuid][task->sLiterGuid] = task;
+    if (!task->mapUpdateClients.empty() && task->nNoReport == 0) InterlockedIncrement(&m_nUpdateTotal);
+}
+
 std::shared_ptr<LiteratureSearchTask> LiteratureServer::GetTask(const std::wstring& vunGuid,
                                                                 const std::wstring& literGuid) {
     CTaskLock lock(m_lock);

@@ -68,6 +68,10 @@ public:
                                 const TextSet& literatureGuids, SOCKET requester, int type, int flag) override;
 
     std::shared_ptr<LiteratureSearchTask> GetTask(const std::wstring& vunGuid, const std::wstring& literGuid);
+    // Holds a task as a finished search leaves it (its keys, clients and candidates set), in
+    // place of any task of the same record, and counts it as an update when it has update
+    // clients; for hosts that replay one. Nothing is queued.
+    void HoldFinishedTask(const std::shared_ptr<LiteratureSearchTask>& task);
     // Removes the entry only when it is this very task (a stale task never erases a newer one).
     int DeleteTask(const std::shared_ptr<LiteratureSearchTask>& task);
     std::shared_ptr<LiteratureSearchTask> GetNextUpdateDBTask();

@@ -224,17 +224,17 @@ int main(int argc, char** argv) {
         }
         shown = view.get();
     }
-    ShowWindow(top, SW_SHOW);
-    UpdateWindow(top);
-
-    if (std::getenv("VEMO_UI_SCRIPT")) {
-        bool ended = false;
+    // The replay starts when the window first shows.
+    bool ended = false;
+    const bool scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
+    if (scripted)
         vemo::platform::window::SetUiScriptEndHandler([&](bool) {
             ended = true;
             PostMessageW(top, WM_NULL, 0, 0);
         });
-        ServeUntil([&] { return ended || !IsWindow(top); });
-    }
+    ShowWindow(top, SW_SHOW);
+    UpdateWindow(top);
+    if (scripted) ServeUntil([&] { return ended || !IsWindow(top); });
     Pump();
     if (IsWindow(top)) RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (dump) {
