@@ -13,10 +13,25 @@
 //   vemolumio-views [--user NAME] --kind 2 --unit GUID [--dump-rows] [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views [--user NAME] --kind 19|21|22|24 [--select ROWS] [--command ID]... [--snap FILE.png]
 //                   [--dump-rows] [--dump-menu] [--frame-log FILE]
-//   vemolumio-views [--user NAME] --kind 25 --source 0|2|3|4 [--search TEXT] [--search-timeout MS] [--dump-rows]
+//   vemolumio-views [--user NAME] --kind 25 --source 3|4 [--search TEXT] [--search-timeout MS] [--dump-rows]
 //                   [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views [--user NAME] --kind 31|32 [--page-command FILE] [--snap FILE.png] [--frame-log FILE]
+//   vemolumio-views [--user NAME] --kind 25 --tabs [--source KEY] [--search TEXT] [--dump-rows] [--snap FILE.png]
+//   vemolumio-views [--user NAME] --sequence FILE
 //   vemolumio-views --view-type N
+//
+// --kind 25 --tabs shows the search page with its tab strip (the search itself is refused
+// without the web-access program); --dump-rows then prints one line per tab: "tab", its
+// index, its source, its caption and 1 when it is selected (else 0), tab separated.
+// --sequence runs the host actions of FILE, one a line: "show KIND [UNIT [OBJ]]" (for kind 25
+// "show 25 KEY [TEXT]": the tab key and the search text), "close-reading LIT UNIT" ("-" for
+// an empty GUID), "notify TYPE [int N|text S]" (a bus notification with that payload, none
+// without). After each it prints "current=<view class or empty> views=N reading=<lit/unit,...>"
+// (N every view the host keeps; the reading views in key order), followed, when they apply,
+// by " remembered=<lit/unit>" (a reading view stored its position under that pair),
+// " searches=<n3>,<n4>" (the searches each search tab's view has started), " tab=KEY" (the
+// selected search tab while the strip shows), " set=<lit/unit:N,...>"
+// (reading views that applied changed settings) and " searched=<lit/unit:TEXT>".
 //
 // --kind 25 shows the scholar search page of the source with the search of TEXT (through the
 // web-access program) and, once the search has ended and a VEMO_UI_SCRIPT has run, prints with
@@ -88,6 +103,8 @@
 // GUIDs joined by ","). --view-type prints the class CreateView makes for type N,
 // or "empty", and exits.
 // Exit 2 with the reason on stderr when the data server cannot be reached, 1 on bad arguments.
+
+#include <cxxabi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -350,6 +367,149 @@ void DumpReadingCommands() {
     std::fflush(vemo::console::ResultOutput());
 }
 
+std::string ClassOf(View::IViewCommon* view) {
+    if (!view) return "empty";
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*view).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*view).name();
+    std::free(name);
+    return out;
+}
+
+std::string Guid(const std::string& text) { return text == "-" ? std::string() : text; }
+
+// One host action of a --sequence file; false for a line it does not know.
+bool RunHostAction(CWndContainer& host, const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "show") {
+        int kind = -1;
+        std::string a, b;
+        if (!(in >> kind)) return false;
+        in >> a;
+        std::getline(in >> std::ws, b);
+        auto item = std::make_shared<SItemData>();
+        item->nType = kind;
+        if (kind == eItemScholarSearch) {
+            item->nCount = a.empty() ? -1 : std::atoi(a.c_str());
+            item->sSearchText = W(b);
+        } else {
+            item->sVunGuid = W(Guid(a));
+            item->sObjGuid = W(Guid(b));
+        }
+        host.ShowView(item.get(), nullptr);
+        return true;
+    }
+    if (verb == "close-reading") {
+        std::string lit, unit;
+        if (!(in >> lit >> unit)) return false;
+        host.CloseReadingViews(W(Guid(lit)), W(Guid(unit)));
+        return true;
+    }
+    if (verb == "notify") {
+        int type = -1;
+        std::string payload, value;
+        if (!(in >> type)) return false;
+        in >> payload;
+        std::getline(in >> std::ws, value);
+        std::shared_ptr<SNotifyData> data;
+        if (payload == "int") {
+            auto d = std::make_shared<SNotifyIntData>();
+            d->nData = std::atoi(value.c_str());
+            data = d;
+        } else if (payload == "text") {
+            auto d = std::make_shared<SNotifyWStringData>();
+            d->sData = W(value);
+            data = d;
+        } else if (!payload.empty()) {
+            return false;
+        }
+        IZyMoudle::Instance().Notify(static_cast<ENotifyType>(type), data);
+        return true;
+    }
+    return false;
+}
+
+// Runs the host actions of the file, printing the host's state after each (see --sequence).
+int RunSequence(CWndContainer& host, const std::string& file) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "vemolumio-views: cannot read %s\n", file.c_str());
+        return 1;
+    }
+    struct SSeen {
+        size_t remembered = 0;
+        int set = -1;
+        std::wstring searched;
+    };
+    std::map<View::CViewSplitLiterature*, SSeen> seen;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (!RunHostAction(host, line)) {
+            std::fprintf(stderr, "vemolumio-views: bad action: %s\n", line.c_str());
+            return 1;
+        }
+        for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        std::string reading, remembered, set, searched;
+        auto note = [](std::string& list, const std::string& entry) { list += (list.empty() ? "" : ",") + entry; };
+        auto visit = [&](View::CViewSplitLiterature* split, const std::string& pair) {
+            SSeen& s = seen[split];
+            const auto& r = split->Remembered();
+            for (size_t i = s.remembered; i < r.size(); ++i) note(remembered, U(r[i].first) + "/" + U(r[i].second));
+            s.remembered = r.size();
+            if (split->LastSystemSet() != s.set) note(set, pair + ":" + std::to_string(split->LastSystemSet()));
+            s.set = split->LastSystemSet();
+            if (split->LastSearchText() != s.searched) note(searched, pair + ":" + U(split->LastSearchText()));
+            s.searched = split->LastSearchText();
+        };
+        for (const auto& [lit, units] : host.ReadingViews())
+            for (const auto& [unit, view] : units) {
+                const std::string pair = U(lit) + "/" + U(unit);
+                note(reading, pair);
+                if (auto* split = dynamic_cast<View::CViewSplitLiterature*>(view.get())) visit(split, pair);
+            }
+        // A dropped reading view that is still current.
+        if (auto* split = dynamic_cast<View::CViewSplitLiterature*>(host.CurrentView().get())) {
+            bool kept = false;
+            for (const auto& [lit, units] : host.ReadingViews())
+                for (const auto& [unit, view] : units) kept = kept || view.get() == split;
+            if (!kept) visit(split, "dropped");
+        }
+        std::string out = "current=" + ClassOf(host.CurrentView().get()) + " views=" + std::to_string(host.KeptViewCount()) +
+                          " reading=" + reading;
+        if (!remembered.empty()) out += " remembered=" + remembered;
+        auto* s3 = dynamic_cast<View::CViewCitationSearch*>(host.SearchView(3).get());
+        auto* s4 = dynamic_cast<View::CViewCitationSearch*>(host.SearchView(4).get());
+        if (s3 || s4)
+            out += " searches=" + std::to_string(s3 ? s3->SearchesStarted() : 0) + "," +
+                   std::to_string(s4 ? s4->SearchesStarted() : 0);
+        if (host.TabStrip().IsWindowVisible()) {
+            const auto* tab = host.TabStrip().GetItem(host.TabStrip().GetCurSel());
+            out += " tab=" + std::to_string(tab && tab->item ? tab->item->nCount : -1);
+        }
+        if (!set.empty()) out += " set=" + set;
+        if (!searched.empty()) out += " searched=" + searched;
+        vemo::console::ResultLine(out.c_str());
+    }
+    std::fflush(vemo::console::ResultOutput());
+    return 0;
+}
+
+// The search page's tabs (see --tabs).
+void DumpTabs(CWndContainer& host) {
+    auto& strip = host.TabStrip();
+    for (int i = 0; i < strip.GetItemCount(); ++i) {
+        const auto* tab = strip.GetItem(i);
+        std::fprintf(vemo::console::ResultOutput(), "tab\t%d\t%d\t%s\t%d\n", i, tab && tab->item ? tab->item->nCount : -1,
+                     tab ? U(tab->text).c_str() : "", strip.GetCurSel() == i ? 1 : 0);
+    }
+    std::fflush(vemo::console::ResultOutput());
+}
+
 // One reader event "ID ARG..." delivered to the view's sink as the reader raises it (numbers
 // as integers, or as doubles when they have a point or are "nan"); for event 7 a second
 // number is the zoom the reader takes first, as its own zoom change leaves it.
@@ -408,11 +568,14 @@ const char kUsage[] =
     "       vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2 [--state] [--snap FILE.png]\n"
     "                       [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --kind 0 | --kind 2 --unit GUID [--dump-rows] [--snap FILE.png]\n"
-    "       vemolumio-views [--user NAME] --kind 25 --source 0|2|3|4 [--search TEXT] [--search-timeout MS]\n"
+    "       vemolumio-views [--user NAME] --kind 25 --source 3|4 [--search TEXT] [--search-timeout MS]\n"
     "                       [--dump-rows] [--snap FILE.png]\n"
     "       vemolumio-views [--user NAME] --kind 31|32 [--page-command FILE] [--snap FILE.png]\n"
     "       vemolumio-views [--user NAME] --kind 19|21|22|24 [--unit GUID] [--select ROWS|all] [--dump-rows]\n"
     "                       [--dump-menu] [--command ID]... [--snap FILE.png] [--frame-log FILE]\n"
+    "       vemolumio-views [--user NAME] --kind 25 --tabs [--source KEY] [--search TEXT] [--dump-rows]\n"
+    "                       [--snap FILE.png]\n"
+    "       vemolumio-views [--user NAME] --sequence FILE\n"
     "       vemolumio-views --view-type N\n";
 
 int Usage() {
@@ -434,6 +597,8 @@ int main(int argc, char** argv) {
     std::string pageCommand;
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false, dumpCommands = false, leave = false;
     std::vector<std::string> readerEvents;
+    bool tabs = false;
+    std::string sequence;
     int zoomMode = 0, layout = 0, readerMenu = -1;
     std::vector<int> commands;
     std::string packageOut;
@@ -463,11 +628,14 @@ int main(int argc, char** argv) {
         else if (a == "--dump-commands") dumpCommands = true;
         else if (a == "--leave") leave = true;
         else if (a == "--reader-event" && more) readerEvents.push_back(argv[++i]);
+        else if (a == "--tabs") tabs = true;
+        else if (a == "--sequence" && more) sequence = argv[++i];
         else if (a == "--dump-rows") dumpRows = true;
         else if (a == "--dump-menu") dumpMenu = true;
         else return Usage();
     }
-    if (viewType.empty() && unit.empty() && kind < 0) return Usage();
+    if (viewType.empty() && unit.empty() && kind < 0 && sequence.empty()) return Usage();
+    if (tabs && kind != eItemScholarSearch) return Usage();
 
     _Module.Init(nullptr, nullptr);
     CMessageLoop loop;
@@ -566,9 +734,21 @@ int main(int argc, char** argv) {
     } else {
         // The retrieval page's browser starts as the program starts it.
         if (kind == 31 || kind == 32) webpane_dll::IWebPane::Instance()->CefInit(nullptr, SW_SHOW, nullptr);
-        CWndContainer container;
+        // Released before the data layer goes (its views detach from it).
+        auto held = std::make_unique<CWndContainer>();
+        CWndContainer& container = *held;
         g_container = &container;
         container.Create(top, RECT{0, 0, kWidth, kHeight});
+        if (!sequence.empty()) {
+            ShowWindow(top, SW_SHOW);
+            status = RunSequence(container, sequence);
+            DestroyWindow(top);
+            g_container = nullptr;
+            held.reset();
+            IZyMoudle::Instance().DetachNotice(&bus);
+            DestroyWindow(frame);
+            return finish(status);
+        }
 
         auto item = std::make_shared<SItemData>();
         item->sVunGuid = W(unit);
@@ -597,6 +777,22 @@ int main(int argc, char** argv) {
         ShowWindow(top, SW_SHOW);
         if (!packageOut.empty()) View::CViewLiterature::SetPackageCopyPath(W(packageOut));
         container.ShowView(item.get(), nullptr);
+        if (tabs) {
+            g_quitOnClose = true;
+            if (std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+            if (IsWindow(top) && !snap.empty()) {
+                demohost::PumpAndPaint(top);
+                if (!vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
+            }
+            if (dumpRows) DumpTabs(container);
+            if (!dumpRows && snap.empty() && !std::getenv("VEMO_UI_SCRIPT")) loop.Run();
+            if (IsWindow(top)) DestroyWindow(top);
+            g_container = nullptr;
+            held.reset();
+            IZyMoudle::Instance().DetachNotice(&bus);
+            DestroyWindow(frame);
+            return finish(status);
+        }
         auto* list = dynamic_cast<View::CViewLiteratureList*>(container.CurrentView().get());
         auto* bin = dynamic_cast<View::CViewRecycleList*>(container.CurrentView().get());
         auto* reports = dynamic_cast<View::CViewThesisProposalList*>(container.CurrentView().get());

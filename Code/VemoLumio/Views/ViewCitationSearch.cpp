@@ -230,6 +230,7 @@ int CViewCitationSearch::ShowItem(std::shared_ptr<SItemData> item, int flag) {
         if (auto edit = Ctrl(kKeywordEdit)) edit->SetText(item->sSearchText.c_str());
         SetSearching();
         m_sKeyword = item->sSearchText;
+        ++m_nSearches;
         m_nTotal = 0;
         UpdateCountText();
         m_mapResult.erase(m_nSource);

@@ -72,6 +72,8 @@ public:
 
     int Source() const { return m_nSource; }
     bool Searching() const { return m_bSearching; }
+    // The searches ShowItem started (items that brought a keyword).
+    int SearchesStarted() const { return m_nSearches; }
     const std::wstring& Keyword() const { return m_sKeyword; }
     int Total() const { return m_nTotal; }
     // The stored result of a source; null when none is held.
@@ -108,6 +110,7 @@ private:
     HWND m_hUIWnd = nullptr;
     std::shared_ptr<Oru::IUIWindow> m_spUIWindow;
     std::wstring m_sKeyword;
+    int m_nSearches = 0;
     int m_nTotal = 0;
     int m_nSource = 3;
     bool m_bSearching = false;

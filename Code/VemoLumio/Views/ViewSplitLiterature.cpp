@@ -4,6 +4,20 @@ namespace View {
 
 namespace {
 constexpr wchar_t kClassName[] = L"View::CViewSplitLiterature";
+
+std::function<int(CViewLiterature&, const std::wstring&)>& TextSearch() {
+    static std::function<int(CViewLiterature&, const std::wstring&)> search;
+    return search;
+}
+}  // namespace
+
+void CViewSplitLiterature::SetTextSearch(std::function<int(CViewLiterature&, const std::wstring&)> search) {
+    TextSearch() = std::move(search);
+}
+
+void CViewSplitLiterature::SearchText(const std::wstring& text) {
+    m_lastSearch = text;
+    if (TextSearch()) TextSearch()(m_view, text);
 }
 
 CViewSplitLiterature::~CViewSplitLiterature() {

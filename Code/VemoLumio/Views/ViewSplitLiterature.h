@@ -6,7 +6,11 @@
 // strip under the document that keeps its height when the view is resized. It forwards the
 // view interface and commands to the reading view and decides nothing about documents.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Code/VemoLumio/Views/ViewCommon.h"
 #include "Code/VemoLumio/Views/ViewLiterature.h"
@@ -29,7 +33,27 @@ public:
     void SaveReadState(const std::wstring& literGuid, const std::wstring& vunGuid) {
         m_view.SaveReadState(literGuid, vunGuid);
     }
-    void ModifySystemSet(int kind) { m_view.ModifySystemSet(kind); }
+    // Stores the open document's view state under the pair and closes the document (nothing
+    // is stored without one); the view host calls it when another view replaces this one.
+    void RememberReadingPosition(const std::wstring& literGuid, const std::wstring& vunGuid) {
+        m_remembered.emplace_back(literGuid, vunGuid);
+        m_view.SaveReadState(literGuid, vunGuid);
+    }
+    // The pairs handed to RememberReadingPosition, in order.
+    const std::vector<std::pair<std::wstring, std::wstring>>& Remembered() const { return m_remembered; }
+    // The reading settings changed (the option group of notify type 4).
+    void ModifySystemSet(int kind) {
+        m_lastSystemSet = kind;
+        m_view.ModifySystemSet(kind);
+    }
+    int LastSystemSet() const { return m_lastSystemSet; }
+    // The in-text search of the document for the text (notify type 5, the current view only):
+    // handed to the reading view's search handler when it has one.
+    void SearchText(const std::wstring& text);
+    const std::wstring& LastSearchText() const { return m_lastSearch; }
+    // The reading view's in-text search, installed by the reading side (none: the text is only
+    // kept).
+    static void SetTextSearch(std::function<int(CViewLiterature&, const std::wstring&)> search);
     int OnPaneCommand(unsigned command, int shown);
 
     CViewLiterature& Reading() { return m_view; }
@@ -43,6 +67,9 @@ private:
     HWND m_hSidePanes = nullptr, m_hReading = nullptr, m_hToolBar = nullptr;
     bool m_bSidePane = false;
     CViewLiterature m_view;
+    std::vector<std::pair<std::wstring, std::wstring>> m_remembered;
+    int m_lastSystemSet = -1;
+    std::wstring m_lastSearch;
 };
 
 }  // namespace View

@@ -28,10 +28,12 @@ namespace {
 
 using Article = vemo::test::ScholarQueryDouble::Article;
 
-// Where the page's controls are in the 900 x 600 window.
-constexpr int kSearchX = 590, kSearchY = 60, kSelectAllX = 55, kSelectAllY = 96, kImportX = 145, kImportY = 96,
-              kSiteX = 700, kSiteY = 60;
-constexpr int kRowTop = 122, kRowStep = 138;
+// Where the page's controls are in the 900 x 600 window: the page lies under the host's
+// 25-pixel search tab strip.
+constexpr int kStrip = 25;
+constexpr int kSearchX = 590, kSearchY = kStrip + 60, kSelectAllX = 55, kSelectAllY = kStrip + 96, kImportX = 145,
+              kImportY = kStrip + 96, kSiteX = 700, kSiteY = kStrip + 60;
+constexpr int kRowTop = kStrip + 122, kRowStep = 138;
 std::string RowImport(int n) { return "click 844 " + std::to_string(kRowTop + n * kRowStep + 16); }
 std::string RowCheck(int n) { return "click 32 " + std::to_string(kRowTop + n * kRowStep + 16); }
 
