@@ -19,6 +19,26 @@
 //     tip TEXT                                      the delete question; prints its result
 //     hold CODE                                     the progress window of operation CODE at
 //                                                   (40%, 2 items) until its cancel button
+//     progress OP --unit GUID [--folder GUID] [--kind K] [--items N] [--cancel-after K]
+//              [--fail I,...]                       operation OP of the progress window (1 the
+//                                                   folder's first N records into the bin, node
+//                                                   kind K; 2 and 4 the unit bin's first N
+//                                                   entries deleted or restored; 3 every unit's
+//                                                   bin restored; 12 the unit bin's first N
+//                                                   units deleted); --cancel-after presses the
+//                                                   cancel button once report K is shown,
+//                                                   --fail replaces the items at those indexes
+//                                                   (from 0) by keys the server does not hold.
+//                                                   Prints "progress PERCENT COUNT TEXT" per
+//                                                   report shown, "message TEXT" per message
+//                                                   box, "load GUID" per unit handed to the
+//                                                   frame (questions answered yes), then
+//                                                   "result N"; an unknown OP
+//                                                   prints "result -1" and shows nothing
+//     login                                         the re-login of the remembered account in
+//                                                   the progress window: "progress ..." lines,
+//                                                   then "flags=0xNN" and the result record
+//                                                   ("record SUCCESS CODE VALUE MESSAGE")
 // ITEM is "record:GUID" or "folder:GUID". Verbs joined by "+" run one after the other in this
 // process (the clipboard of a process without a display is its own). Output (UTF-8): one line per item, "ok ITEM" or
 // "fail ITEM <code> <text>", then "done <n> failed <m>". Exit 0 when all succeeded, 1 when some
@@ -27,8 +47,10 @@
 // --window runs the operation in the progress window (and shows its closing message), as the
 // program's commands do; without it the operation runs on this thread with no window.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -40,7 +62,9 @@
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Views/RecycleOperations.h"
+#include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Console/ResultOutput.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
@@ -67,6 +91,8 @@ const char kUsage[] =
     "  unit-bin restore|delete|empty [GUID...]\n"
     "  tip TEXT\n"
     "  hold CODE\n"
+    "  progress OP --unit GUID [--folder GUID] [--kind K] [--items N] [--cancel-after K] [--fail I,...]\n"
+    "  login\n"
     "ITEM: record:GUID, folder:GUID or a bin item's key\n";
 
 int Usage() {
@@ -140,6 +166,44 @@ public:
     }
 };
 
+// The progress window of the progress verb: the cancel button pressed once report K is shown.
+class CScriptedProgress : public CProgressDlg {
+public:
+    explicit CScriptedProgress(int cancelAfter) : m_cancelAfter(cancelAfter) {
+        if (cancelAfter > 0)
+            SetProgressObserver([this](HWND, int, int) {
+                if (++m_reports != m_cancelAfter) return false;
+                PostCancel();
+                return true;  // held until the button's press reaches the window
+            });
+    }
+    ~CScriptedProgress() override { SetProgressObserver({}); }
+
+private:
+    int m_cancelAfter;
+    std::atomic<int> m_reports{0};
+};
+
+std::string OneLine(const std::wstring& text) {
+    std::string out;
+    for (char c : U(text)) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+void PrintReports(const CProgressDlg& dlg) {
+    for (const auto& r : dlg.ShownReports())
+        std::fprintf(g_out, "progress %d %d %s\n", r.percent, r.count, OneLine(r.text).c_str());
+}
+
+// The stand-in main frame of the progress verb: units handed to it to be loaded.
+LRESULT CALLBACK LoadFrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m != WM_USER_LOAD_VUN_TEXT) return DefWindowProcW(h, m, w, l);
+    BSTR text = reinterpret_cast<BSTR>(w);
+    std::fprintf(g_out, "load %s\n", U(text ? text : L"").c_str());
+    SysFreeString(text);
+    return 0;
+}
+
 }  // namespace
 
 int RunVerb(const std::string& user, bool window, const std::vector<std::string>& args);
@@ -187,14 +251,19 @@ int main(int argc, char** argv) {
 
 int RunVerb(const std::string& user, bool window, const std::vector<std::string>& args) {
     const std::string verb = args[0];
-    std::string unit, folder, onClash;
+    std::string unit, folder, onClash, failAt;
     bool all = false, deleteFiles = false, asList = false;
+    int itemCount = -1, cancelAfter = 0, nodeKind = 3;  // a folder
     std::vector<std::string> rest;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--unit" && i + 1 < args.size()) unit = args[++i];
         else if (a == "--folder" && i + 1 < args.size()) folder = args[++i];
         else if (a == "--on-clash" && i + 1 < args.size()) onClash = args[++i];
+        else if (a == "--items" && i + 1 < args.size()) itemCount = std::atoi(args[++i].c_str());
+        else if (a == "--cancel-after" && i + 1 < args.size()) cancelAfter = std::atoi(args[++i].c_str());
+        else if (a == "--fail" && i + 1 < args.size()) failAt = args[++i];
+        else if (a == "--kind" && i + 1 < args.size()) nodeKind = std::atoi(args[++i].c_str());
         else if (a == "--all") all = true;
         else if (a == "--list") asList = true;
         else if (a == "--delete-files") deleteFiles = true;
@@ -208,8 +277,10 @@ int RunVerb(const std::string& user, bool window, const std::vector<std::string>
         CDelFileTip tip;
         tip.SetText(W(rest[0]));
         tip.CreateDelFileWindow();
-        std::fprintf(g_out, "result %d DelFileSet %d DelFileTip %d\n", tip.GetResult(), GetDeleteFileSetting(0),
-                     GetDeleteFileTip(0));
+        // What is stored after the answer, as another process reads it.
+        std::fprintf(g_out, "result %d DelFileSet %s DelFileTip %s\n", tip.GetResult(),
+                     U(RegReadAppString(kDeleteFileSection, L"DelFileSet", L"missing")).c_str(),
+                     U(RegReadAppString(kDeleteFileSection, L"DelFileTip", L"missing")).c_str());
         return finish(0);
     }
     if (verb == "hold") {
@@ -224,7 +295,96 @@ int RunVerb(const std::string& user, bool window, const std::vector<std::string>
         return finish(2);
     }
     const std::wstring wUser = W(user), wUnit = W(unit), wFolder = W(folder.empty() ? unit : folder);
+    if (verb == "login") {
+        // The remembered account is the one signed in again; the data server learns who it is.
+        INetCourier::Initialize();
+        CProgressDlg login;
+        SWebApiResult record;
+        const int flags = login.Login(eProgressLogin, nullptr, &record);
+        INetCourier::Uninitialize();
+        PrintReports(login);
+        std::fprintf(g_out, "flags=0x%02X\nrecord %d %d %d %s\n", static_cast<unsigned>(flags), record.nIsSuccess,
+                     record.nErrorCode, record.nResultValue, OneLine(record.sErrorMessage).c_str());
+        return finish(0);
+    }
     demohost::SignIn(wUser);
+    if (verb == "progress") {
+        if (rest.size() != 1) return finish(Usage());
+        const int op = std::atoi(rest[0].c_str());
+        std::set<size_t> failing;
+        for (size_t at = 0; !failAt.empty() && at != std::string::npos;) {
+            const size_t comma = failAt.find(',', at);
+            failing.insert(static_cast<size_t>(std::atoi(failAt.substr(at, comma - at).c_str())));
+            at = comma == std::string::npos ? comma : comma + 1;
+        }
+        // The items: keys the operation works on, in order, the failing ones replaced.
+        std::vector<std::wstring> keys;
+        if (op == eProgressDeleteToRecycleBin) {
+            RecordList<SLiteratureListInfo> rows;
+            sb.GetLiteratureListInfo(rows, wUnit, wUser, wFolder);
+            for (const auto& r : rows)
+                if (r) keys.push_back(r->sLiterGuid);
+        } else if (op == eProgressDeleteFromRecycleBin || op == eProgressRestoreLiterature) {
+            RecordList<STrash> bin;
+            sb.GetMultiRecycleInfo(bin, wUnit, wUser, -1);
+            for (const auto& t : bin)
+                if (t) keys.push_back(t->nType == 1 ? t->sCategoryLiteraGuid : t->sCategoryGuid);
+        } else if (op == eProgressDeleteRecycledVuns) {
+            keys = RecycledUnitGuids(sb, wUser);
+        }
+        if (itemCount >= 0 && keys.size() > static_cast<size_t>(itemCount)) keys.resize(static_cast<size_t>(itemCount));
+        for (size_t k : failing)
+            if (k < keys.size()) keys[k] = L"00000000000000000000000000000000";
+        GridKeyMap selection;
+        for (const auto& key : keys) selection[op == eProgressDeleteRecycledVuns ? L"" : wUnit].insert(key);
+        const int count = static_cast<int>(keys.size());
+        // Questions are answered yes.
+        vemo::platform::window::SetMessageBoxResponder([](HWND, const std::wstring& text, const std::wstring&, UINT type) {
+            std::fprintf(g_out, "message %s\n", OneLine(text).c_str());
+            return (type & 0xF) == MB_YESNO || (type & 0xF) == MB_YESNOCANCEL ? IDYES : IDOK;
+        });
+        WNDCLASSEXW fc{};
+        fc.cbSize = sizeof fc;
+        fc.lpfnWndProc = LoadFrameProc;
+        fc.lpszClassName = L"VemoLumioWorkspaceFrame";
+        RegisterClassExW(&fc);
+        HWND frame = CreateWindowExW(0, fc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        CGlobalRes::Instance().SetMainWnd(frame);
+        int result = -1;
+        {
+            CScriptedProgress run(cancelAfter);
+            switch (op) {
+                case eProgressDeleteToRecycleBin:
+                    result = run.DeleteToRecycleBin(op, selection, count, nodeKind, wFolder, nullptr);
+                    break;
+                case eProgressDeleteFromRecycleBin:
+                    result = run.DeleteFromRecycleBin(op, selection, count, nullptr);
+                    break;
+                case eProgressRestoreLiterature:
+                    result = run.RestoreLiterature(op, selection, count, nullptr);
+                    break;
+                case eProgressRestoreAllLiterature:
+                    result = run.RestoreAllLiterature(op, nullptr);
+                    break;
+                case eProgressDeleteRecycledVuns:
+                    result = run.DeleteRecycledVuns(op, selection, count, nullptr);
+                    break;
+                default:
+                    if (!CProgressDlg::KnownOperation(op)) result = -1;
+                    else return finish(Usage());
+                    break;
+            }
+            PrintReports(run);
+            // What is handed to the frame arrives before the result.
+            for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&m);
+            if (op == eProgressRestoreAllLiterature && !run.ReactivatedUnits().empty()) std::fprintf(g_out, "kept\n");
+        }
+        vemo::platform::window::SetMessageBoxResponder({});
+        CGlobalRes::Instance().SetMainWnd(nullptr);
+        DestroyWindow(frame);
+        std::fprintf(g_out, "result %d\n", result);
+        return finish(result < 0 ? 1 : 0);
+    }
     const SBatchContext ctx = SBatchContext::Current({}, nullptr);
     std::vector<SItem> items;
     for (const auto& r : rest) {

@@ -10,9 +10,9 @@ constexpr int kWindowId = 900135, kQuestionId = 900310, kFilesBoxId = 900311, kO
 
 }  // namespace
 
-// The two values are the settings store's (missing and empty read 0).
-int GetDeleteFileSetting(int) { return GetDelFileSet(); }
-int GetDeleteFileTip(int) { return GetDelFileTip(); }
+// Missing: the default; empty: 0; else the text's decimal value.
+int GetDeleteFileSetting(int defaultValue) { return ReadTypedSetting(L"DelFileSet", defaultValue); }
+int GetDeleteFileTip(int defaultValue) { return ReadTypedSetting(L"DelFileTip", defaultValue); }
 void SetDeleteFileSetting(int value) { SetDelFileSet(value); }
 void SetDeleteFileTip(int value) { SetDelFileTip(value); }
 

@@ -9,9 +9,16 @@
 namespace {
 
 constexpr int kWindowId = 90028, kBarId = 800009, kTextId = 800008, kCancelId = 900081;
-constexpr UINT kRelayProgress = WM_APP + 1;
+constexpr UINT kRelayProgress = WM_APP + 1;  // posted: show the latest report
 constexpr UINT kRelayHeld = WM_APP + 2;
 constexpr UINT kRelayClash = WM_APP + 3;
+constexpr UINT kRelayCancelButton = WM_APP + 4;  // wParam: show
+constexpr UINT kRelayFlush = WM_APP + 5;         // sent: show the latest report now
+constexpr UINT kRelayShrink = WM_APP + 6;        // posted: the window vanishes before it closes
+constexpr UINT kRelayCancel = WM_APP + 7;        // posted: the cancel button was pressed
+constexpr UINT_PTR kPaintTimer = 1;
+constexpr DWORD kPaintIntervalMs = 16;  // at most about 60 repaints a second
+constexpr int kTimerCap = 97;
 constexpr int kClashWindowId = 900110;
 constexpr wchar_t kRelayClass[] = L"CProgressDlgRelay";
 constexpr size_t kFailuresNamed = 10;
@@ -53,7 +60,17 @@ constexpr SOperationTexts kTexts[] = {
     {eProgressFileImport, L"已添加0资料，进度0%。", L"已添加%d项资料，进度%d%%。", false, L"", L""},
     // The export shows the exporter's own texts and no closing text (its caller reports).
     {eProgressExportVun, L"导出学习单元", L"", true, L"", L""},
+    // The search and the login show one fixed text and no closing message.
+    {eProgressSearch, L"正在搜索...", L"正在搜索...", true, L"", L""},
+    {eProgressLogin, L"登录中...", L"登录中...", true, L"", L""},
 };
+
+// The timer periods of the search and the login (tests shorten them).
+std::atomic<int> g_searchPeriod{600}, g_loginPeriod{30};
+
+uint64_t Pack(int percent, int count) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(percent)) << 32) | static_cast<uint32_t>(count);
+}
 
 // The built-in units delete for good: operation 1 leaves out "到回收站" for them.
 constexpr SOperationTexts kDeleteForGoodTexts = {eProgressDeleteToRecycleBin, L"已删除0项资料，进度0%。",
@@ -77,9 +94,15 @@ CProgressDlg::ProgressObserver& Observer() {
     return observer;
 }
 
+CProgressDlg::TimerObserverFn& TimerObserver() {
+    static CProgressDlg::TimerObserverFn observer;
+    return observer;
+}
+
 }  // namespace
 
 void CProgressDlg::SetProgressObserver(ProgressObserver observer) { Observer() = std::move(observer); }
+void CProgressDlg::SetTimerObserver(TimerObserverFn observer) { TimerObserver() = std::move(observer); }
 
 CProgressDlg::CProgressDlg() {
     m_resume = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -87,13 +110,22 @@ CProgressDlg::CProgressDlg() {
 }
 
 CProgressDlg::~CProgressDlg() {
+    StopTimer();
     if (m_worker) {
         WaitForSingleObject(m_worker, INFINITE);
         CloseHandle(m_worker);
     }
     if (m_relay) DestroyWindow(m_relay);
     if (m_resume) CloseHandle(m_resume);
+    if (m_found) m_found->Release();
 }
+
+void CProgressDlg::SetTimerPeriodsForTests(int searchMs, int loginMs) {
+    g_searchPeriod = searchMs > 0 ? searchMs : 600;
+    g_loginPeriod = loginMs > 0 ? loginMs : 30;
+}
+
+bool CProgressDlg::KnownOperation(int code) { return code >= eProgressEmptyLiteratureBin && code <= eProgressLogin; }
 
 void CProgressDlg::ReleaseScript() {
     if (!m_scriptHeld) return;
@@ -132,54 +164,136 @@ std::wstring CProgressDlg::FailureText(const SBatchOutcome& outcome) {
 }
 
 LRESULT CALLBACK CProgressDlg::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == kRelayProgress) {
-        auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self) {
-            if (wParam == static_cast<WPARAM>(-1)) self->ShowCancelButton(lParam != 0);
-            else self->ShowProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+    auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+        case kRelayProgress:
+        case kRelayFlush:
+            if (self) self->ShowLatest(msg == kRelayFlush);
+            return 0;
+        case kRelayCancel:
+            if (self) self->OnNotifyEvent(Oru::UIEVENT_LBUTTONUP, self->m_cancel, 0, 0);
+            return 0;
+        case kRelayCancelButton:
+            if (self) self->ShowCancelButton(wParam != 0);
+            return 0;
+        case kRelayShrink:
+            if (self && self->m_window && self->m_window->GetHWND()) {
+                self->Repaint(true);
+                SetWindowPos(self->m_window->GetHWND(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+            }
+            return 0;
+        case WM_TIMER:
+            if (self && wParam == kPaintTimer) {
+                KillTimer(hwnd, kPaintTimer);
+                self->m_paintWaiting = false;
+                self->Repaint(true);
+            }
+            return 0;
+        case kRelayClash: {
+            const auto* name = reinterpret_cast<const std::wstring*>(lParam);
+            return self && name ? self->ClashOnWindowThread(*name) : 0;
         }
-        return 0;
+        case kRelayHeld:
+            if (self) self->ReleaseScript();
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
-    if (msg == kRelayClash) {
-        auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        const auto* name = reinterpret_cast<const std::wstring*>(lParam);
-        return self && name ? self->ClashOnWindowThread(*name) : 0;
-    }
-    if (msg == kRelayHeld) {
-        auto* self = reinterpret_cast<CProgressDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self) self->ReleaseScript();
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-void CProgressDlg::ShowProgress(int percent, int count) {
-    if (m_bar) m_bar->SetPercent(percent);
-    const std::wstring text = m_code == eProgressExportVun ? m_stepText : ProgressText(m_code, m_itemKind, count, percent);
-    if (m_text) m_text->SetText(text.c_str());
-    if (m_window && m_window->GetHWND()) {
-        // The file import shows its last report (99) until it closes.
-        if (percent >= 98 && m_code != eProgressFileImport)
-            SetWindowPos(m_window->GetHWND(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
-        InvalidateRect(m_window->GetHWND(), nullptr, TRUE);
-        UpdateWindow(m_window->GetHWND());
+void CProgressDlg::ShowLatest(bool flush) {
+    if (!flush) m_reportPosted = false;
+    const uint64_t latest = m_latest.load();
+    // A flush is drawn at once: its observer looks at the window next.
+    ShowProgress(static_cast<int>(static_cast<uint32_t>(latest >> 32)), static_cast<int>(static_cast<uint32_t>(latest)),
+                 flush);
+}
+
+void CProgressDlg::Repaint(bool force) {
+    HWND w = m_window ? m_window->GetHWND() : nullptr;
+    if (!w) return;
+    const DWORD now = GetTickCount();
+    if (!force && now - m_lastPaint < kPaintIntervalMs) {
+        // Painted a moment ago: the last state is painted when the interval is over.
+        if (!m_paintWaiting && m_relay) m_paintWaiting = SetTimer(m_relay, kPaintTimer, kPaintIntervalMs, nullptr) != 0;
+        return;
     }
+    if (m_paintWaiting && m_relay) {
+        KillTimer(m_relay, kPaintTimer);
+        m_paintWaiting = false;
+    }
+    m_lastPaint = now;
+    ++m_repaints;
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+}
+
+void CProgressDlg::ShowProgress(int percent, int count, bool paintNow) {
+    if (m_bar) m_bar->SetPercent(percent);
+    std::wstring text;
+    if (m_code == eProgressExportVun) {
+        std::lock_guard<std::mutex> lock(m_stepLock);
+        text = m_stepText;
+    } else {
+        text = ProgressText(m_code, m_itemKind, count, percent);
+    }
+    if (m_text) m_text->SetText(text.c_str());
+    m_shownReports.push_back({percent, count, text});
+    // The window vanishes before the closing message (the file import shows its last report,
+    // 99, until it closes).
+    const bool last = percent >= 98 && m_code != eProgressFileImport;
+    Repaint(last || paintNow);
+    if (last && m_window && m_window->GetHWND())
+        SetWindowPos(m_window->GetHWND(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CProgressDlg::PostCancel() {
+    if (m_relay) PostMessageW(m_relay, kRelayCancel, 0, 0);
+}
+
+void CProgressDlg::PostShrink() {
+    if (m_relay) PostMessageW(m_relay, kRelayShrink, 0, 0);
+}
+
+void CProgressDlg::PostReport(int percent, int count) {
+    m_latest = Pack(percent, count);
+    if (m_relay && !m_reportPosted.exchange(true)) PostMessageW(m_relay, kRelayProgress, 0, 0);
 }
 
 int CProgressDlg::OnProgress(int percent, int count) {
     m_done = count;
     m_percent = percent;
-    if (m_relay) SendMessageW(m_relay, kRelayProgress, static_cast<WPARAM>(percent), static_cast<LPARAM>(count));
-    if (Observer() && Observer()(m_window ? m_window->GetHWND() : nullptr, m_code, percent) && m_resume) {
-        if (m_relay) SendMessageW(m_relay, kRelayHeld, 0, 0);
-        WaitForSingleObject(m_resume, INFINITE);
+    PostReport(percent, count);
+    if (Observer()) {
+        // The observer is told once the report is shown.
+        if (m_relay) SendMessageW(m_relay, kRelayFlush, 0, 0);
+        if (Observer()(m_window ? m_window->GetHWND() : nullptr, m_code, percent) && m_resume) {
+            if (m_relay) SendMessageW(m_relay, kRelayHeld, 0, 0);
+            WaitForSingleObject(m_resume, INFINITE);
+        }
     }
     return 0;
 }
 
+void CProgressDlg::OnTimer() {
+    int next = m_timerPercent.load();
+    if (next < kTimerCap) next = ++m_timerPercent;
+    if (next > kTimerCap) next = kTimerCap;
+    m_done = 1;
+    m_percent = next;
+    PostReport(next, 1);
+    if (TimerObserver()) TimerObserver()(m_code, next);
+}
+
+BOOL CProgressDlg::OnClose(int* result) {
+    (void)result;
+    // Not while the worker runs: it ends the window itself.
+    return m_workerDone ? TRUE : FALSE;
+}
+
 void CProgressDlg::ShowCancelButton(bool show) {
     if (m_relay && GetWindowThreadProcessId(m_relay, nullptr) != GetCurrentThreadId()) {
-        SendMessageW(m_relay, kRelayProgress, static_cast<WPARAM>(-1), show ? 1 : 0);
+        SendMessageW(m_relay, kRelayCancelButton, show ? 1 : 0, 0);
         return;
     }
     if (m_cancel) m_cancel->Show(show ? TRUE : FALSE, TRUE, TRUE);
@@ -217,11 +331,19 @@ void CProgressDlg::OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) {
     if (m_cancel) m_cancel->Show(TRUE, TRUE, TRUE);
     InterlockedExchange(&m_running, 1);
     m_cancelled = 0;
+    m_loginFlags = 0;
+    m_timerPercent = 0;
+    StopTimer();
+    if (m_code == eProgressSearch || m_code == eProgressLogin) {
+        if (m_cancel) m_cancel->Show(FALSE, TRUE, TRUE);
+        StartTimer(m_code == eProgressSearch ? g_searchPeriod.load() : g_loginPeriod.load());
+    }
     if ((m_code == eProgressExportVun || m_code == eProgressFileImport) && !m_scriptHeld) {
         vemo::platform::window::HoldUiScript();
         m_scriptHeld = true;
     }
     const std::wstring first = FirstText(m_code, m_itemKind);
+    m_workerDone = false;
     m_worker = CreateThread(
         nullptr, 0,
         [](LPVOID self) -> DWORD {
@@ -236,20 +358,25 @@ void CProgressDlg::OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) {
 int CProgressDlg::OnNotifyEvent(Oru::EVENTTYPE, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT, LPARAM) {
     if (ctrl && ctrl->GetID() == kCancelId) {
         InterlockedExchange(&m_running, 0);
+        StopTimer();
         m_cancelled = 1;
         if (m_resume) SetEvent(m_resume);
     }
-    if (m_code == eProgressRestoreAllLiterature) HandReactivatedUnits();
     return 0;
 }
 
 void CProgressDlg::Worker() {
     if (m_body) m_body();
+    m_workerDone = true;
     if (m_window && m_window->GetHWND()) PostMessageW(m_window->GetHWND(), WM_CLOSE, 0, 0);
 }
 
 int CProgressDlg::Run(HWND parent) {
+    // An operation outside the table: no window, no message.
+    if (!KnownOperation(m_code)) return -1;
     m_parent = parent;
+    m_shownReports.clear();
+    m_repaints = 0;
     m_outcome = SBatchOutcome{};
     static const bool registered = [] {
         WNDCLASSEXW wc{};
@@ -271,6 +398,7 @@ int CProgressDlg::Run(HWND parent) {
         Worker();
     }
     InterlockedExchange(&m_running, 0);
+    StopTimer();
     if (m_resume) SetEvent(m_resume);
     if (m_worker) {
         // A worker still at work reports to the relay window of this thread: what it sends is
@@ -288,7 +416,13 @@ int CProgressDlg::Run(HWND parent) {
         CloseHandle(m_worker);
         m_worker = nullptr;
     }
+    m_workerDone = true;
+    if (m_paintWaiting && m_relay) {
+        KillTimer(m_relay, kPaintTimer);
+        m_paintWaiting = false;
+    }
     ReleaseScript();
+    // The restored units still closed are loaded by the frame, once.
     if (m_code == eProgressRestoreAllLiterature) HandReactivatedUnits();
     const int percent = m_bar ? m_bar->GetPercent() : m_percent.load();
     std::wstring text = m_cancelled && m_done == 1 ? FinalText(m_code, m_itemKind, 1, 0)
@@ -306,6 +440,7 @@ int CProgressDlg::Run(HWND parent) {
 
 int CProgressDlg::DeleteToRecycleBin(int code, const GridKeyMap& selection, int count, int itemKind,
                                      const std::wstring& objGuid, HWND parent) {
+    if (SelectionEmpty(selection, count)) return 0;
     m_code = code;
     m_selection = selection;
     m_count = count;
@@ -389,7 +524,10 @@ uint32_t CProgressDlg::ExportVun(int code, const std::wstring& chosenPath, const
     m_exportReport = VunExportReport();
     SetBody([this] {
         const VunProgress progress = [this](int percent, int, const std::wstring& text) {
-            m_stepText = text;
+            {
+                std::lock_guard<std::mutex> lock(m_stepLock);
+                m_stepText = text;
+            }
             OnProgress(percent, 0);
             return m_running ? 0 : 1;  // stopped: the export ends at this step
         };

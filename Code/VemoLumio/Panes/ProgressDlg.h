@@ -4,9 +4,26 @@
 // line 800008, cancel button 900081) shows its progress, then reports the outcome in a message
 // box ("提示"). One object runs one operation; the caller makes it on its stack.
 //
-// The worker reports through OnProgress; the window's controls are changed on the window's
-// own thread (the report is sent to a helper window of that thread, which the modal loop
-// serves). Cancelling clears the running flag, which the operation reads before each item.
+// Threads: the worker (and, for 9 and 15, the timer thread of CTimer) never touch a window.
+// OnProgress keeps the latest report and posts one notice to a helper window of the window's
+// thread (at most one notice waits; later reports replace the values it will show), where the
+// bar and the text line are set and the window is repainted at most 60 times a second (the
+// last report is always painted). Cancelling clears the running flag, which the operation
+// reads before each item. The window refuses to close while its worker runs; after the modal
+// loop the worker is joined while the thread's sent messages are served. No thread is ended
+// from outside: the timer thread is told to stop and joined.
+//
+// Operation 9 (the reader's in-document search) calls method 30 of the reader's dispatch
+// interface with the keyword on the worker (the reader's search must allow that) and hands
+// back the object it returns; 15 (re-login of the remembered account) returns the outcome
+// flags (kLogin*). Both show a bar that creeps by one percent a timer turn (600 ms and 30 ms)
+// and stops at 97. The login sends the remembered password only when the web-access port is
+// served by a process of this account; otherwise it ends as without a network (0x02).
+//
+// An operation code outside the table (0 to 15) shows no window and answers -1; the
+// selection operations (1, 2, 4, 12) show none for an empty selection. The units of the
+// restore of the whole bin (3) that must be loaded again are handed to the frame once, after
+// the operation, and the set is emptied.
 //
 // Each operation method stores its parameters and the body its worker runs (SetBody), then
 // Run shows the window; the texts of every operation stand in one table (ProgressDlg.cpp).
@@ -18,15 +35,20 @@
 // workspace's batch import names the failed files itself.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Code/VemoLumio/UnitFile/VunExport.h"
+#include "Header/Records/SharedRecords.h"
+#include "Platform/Com/ComSupport.h"
 #include "Code/VemoLumio/Views/ListOperations.h"
 #include "Code/VemoLumio/Views/PasteOperations.h"
 #include "Code/VemoLumio/Views/RecycleOperations.h"
@@ -43,14 +65,72 @@ enum EProgressOperation : int {
     eProgressPasteToList = 6,
     eProgressPasteToTree = 7,
     eProgressDeleteLiterature = 8,
+    eProgressSearch = 9,
     eProgressRestoreAllVuns = 10,
     eProgressEmptyVunBin = 11,
     eProgressDeleteRecycledVuns = 12,
     eProgressFileImport = 13,
     eProgressExportVun = 14,
+    eProgressLogin = 15,
 };
 
-class CProgressDlg : public Oru::IUINotifyEventCallback {
+// The outcome flags of the re-login (15).
+inline constexpr int kLoginNoNetwork = 0x02, kLoginAccepted = 0x04, kLoginNoUser = 0x08, kLoginNotPersonal = 0x10,
+                     kLoginSignedIn = 0x20, kLoginInfoFailed = 0x40, kLoginRefused = 0x80;
+
+// A timer thread that calls T::OnTimer every period until stopped. StartTimer starts it (or
+// takes the new period at the next turn); StopTimer tells it to stop and waits for it (from
+// within OnTimer it only tells it, and the next StopTimer from elsewhere waits). The
+// destructor stops it; T stops it in its own destructor before its members go.
+template <class T>
+class CTimer {
+public:
+    CTimer() = default;
+    CTimer(const CTimer&) = delete;
+    CTimer& operator=(const CTimer&) = delete;
+    virtual ~CTimer() { StopTimer(); }
+
+    void StartTimer(int periodMs) {
+        std::lock_guard<std::mutex> lock(m_timerLock);
+        m_period = periodMs > 0 ? periodMs : 1;
+        if (m_timerThread.joinable()) return;
+        m_stopTimer = false;
+        m_timerThread = std::thread([this] { TimerLoop(); });
+    }
+    void StopTimer() {
+        std::thread ending;
+        {
+            std::lock_guard<std::mutex> lock(m_timerLock);
+            if (!m_timerThread.joinable()) return;
+            m_stopTimer = true;
+            if (m_timerThread.get_id() == std::this_thread::get_id()) return;  // ends after this turn
+            ending = std::move(m_timerThread);
+        }
+        m_timerWake.notify_all();
+        ending.join();
+    }
+    virtual void OnTimer() {}
+
+private:
+    void TimerLoop() {
+        std::unique_lock<std::mutex> lock(m_timerLock);
+        for (;;) {
+            if (m_timerWake.wait_for(lock, std::chrono::milliseconds(m_period), [this] { return m_stopTimer; })) break;
+            lock.unlock();
+            static_cast<T*>(this)->OnTimer();
+            lock.lock();
+            if (m_stopTimer) break;
+        }
+    }
+
+    std::mutex m_timerLock;
+    std::condition_variable m_timerWake;
+    std::thread m_timerThread;
+    int m_period = 1000;
+    bool m_stopTimer = false;
+};
+
+class CProgressDlg : public Oru::IUINotifyEventCallback, public CTimer<CProgressDlg> {
 public:
     CProgressDlg();
     ~CProgressDlg() override;
@@ -70,6 +150,14 @@ public:
     // skip). The clipboard keeps what is left.
     int PasteToTree(int code, const ClipBrdItems& items, const std::wstring& folderGuid, const std::wstring& vunGuid,
                     HWND parent);
+    // 9: the reader's search for the keyword (method 30 of `reader`); the object it found, or
+    // null, is handed to *result with a reference of its own. 0, or -1 for an unknown code.
+    int SearchInDocument(IUnknown** result, int code, IDispatch* reader, const std::wstring& keyword,
+                         const std::wstring& unused, HWND parent);
+    // 15: signs the remembered account in again; the outcome flags (kLogin*), the login result
+    // record copied to *result (untouched when the login stopped before asking).
+    int Login(int code, HWND parent, SWebApiResult* result);
+
     // What the last paste did.
     const SPasteResult& PasteOutcome() const { return m_paste; }
     // The name-clash window 900110 over `owner` for a folder of that name: its end value (6 new
@@ -109,6 +197,13 @@ public:
     // or is held, so that a script's next command sees the window at that point.
     using ProgressObserver = std::function<bool(HWND window, int code, int percent)>;
     static void SetProgressObserver(ProgressObserver observer);
+    // For tests: told on the timer thread after each turn of 9 and 15 (operation, percent).
+    using TimerObserverFn = std::function<void(int code, int percent)>;
+    static void SetTimerObserver(TimerObserverFn observer);
+    // For tests: the timer periods of 9 and 15 (0: 600 and 30 ms).
+    static void SetTimerPeriodsForTests(int searchMs, int loginMs);
+    // True (nothing to do) for a selection without keys or a count of 0.
+    static bool SelectionEmpty(const GridKeyMap& selection, int count);
 
     // The same bodies over given units (the frame's commands and tests choose them).
     int RestoreAllLiterature(int code, const std::vector<std::wstring>& units, HWND parent);
@@ -117,8 +212,8 @@ public:
     // What the last operation did (recycle-bin operations).
     const SBatchOutcome& Outcome() const { return m_outcome; }
     // The units whose items the restore of the whole bin brought back (3). Those still closed
-    // are handed to the frame to be loaded (CGlobalRes::SendTextToFrame, WM_USER+1031) on every
-    // control event of the window and once more when the operation has ended.
+    // are handed to the frame to be loaded (CGlobalRes::SendTextToFrame, WM_USER+1031) once,
+    // when the operation has ended; the set is emptied then.
     std::set<std::wstring> ReactivatedUnits();
     void CollectReactivatedVun(const std::wstring& vunGuid);
     void HandReactivatedUnits();
@@ -132,7 +227,21 @@ public:
     static std::wstring FailureText(const SBatchOutcome& outcome);
 
     int OnProgress(int percent, int count);
+    // The timer-driven percentage of 9 and 15 (one more per turn, at most 97).
+    void OnTimer() override;
     void ShowCancelButton(bool show);
+    BOOL OnClose(int* result) override;
+    // The reports the window showed, in order (its thread): percent, count and text line.
+    struct SShownReport {
+        int percent;
+        int count;
+        std::wstring text;
+    };
+    const std::vector<SShownReport>& ShownReports() const { return m_shownReports; }
+    // How many times the window was repainted for reports.
+    int Repaints() const { return m_repaints; }
+    // Whether the code is one of the table (0 to 15).
+    static bool KnownOperation(int code);
     void OnInitWindow(const std::shared_ptr<Oru::IUIWindow>& window) override;
     int OnNotifyEvent(Oru::EVENTTYPE event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT wParam,
                       LPARAM lParam) override;
@@ -143,11 +252,19 @@ protected:
     void SetCode(int code) { m_code = code; }
     int Run(HWND parent);
     SBatchContext Context();
+    // Presses the cancel button on the window's thread (as the user does), from any thread.
+    void PostCancel();
     HWND WindowHandle() const;
 
 private:
     void Worker();
-    void ShowProgress(int percent, int count);
+    void ShowProgress(int percent, int count, bool paintNow = false);
+    void ShowLatest(bool flush);
+    void Repaint(bool force);
+    void PostReport(int percent, int count);
+    void PostShrink();
+    void LoginWorker();
+    bool SearchWorker();
     void ReleaseScript();
     int ClashOnWindowThread(const std::wstring& folderName);
     static LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -160,6 +277,22 @@ private:
     bool m_scriptHeld = false;
     HWND m_relay = nullptr;
     volatile LONG m_running = 0;
+    std::atomic<bool> m_workerDone{true};
+    // The latest report and whether a notice of it waits (see OnProgress).
+    std::atomic<uint64_t> m_latest{0};  // percent << 32 | count
+    std::atomic<bool> m_reportPosted{false};
+    DWORD m_lastPaint = 0;
+    bool m_paintWaiting = false;
+    int m_repaints = 0;
+    std::vector<SShownReport> m_shownReports;
+    std::atomic<int> m_timerPercent{0};
+    std::mutex m_stepLock;  // m_stepText, written by the export's worker
+    // Operations 9 and 15.
+    IDispatch* m_reader = nullptr;
+    std::wstring m_keyword;
+    IUnknown* m_found = nullptr;
+    std::atomic<int> m_loginFlags{0};
+    SWebApiResult m_loginResult;
     std::atomic<int> m_cancelled{0};
     std::atomic<int> m_done{0};
     std::atomic<int> m_percent{0};

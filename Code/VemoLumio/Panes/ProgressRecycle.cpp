@@ -29,6 +29,7 @@ int CProgressDlg::EmptyLiteratureRecycleBin(int code, const std::vector<std::wst
 }
 
 int CProgressDlg::DeleteFromRecycleBin(int code, const GridKeyMap& selection, int count, HWND parent) {
+    if (SelectionEmpty(selection, count)) return 0;
     m_code = code;
     m_selection = selection;
     m_count = count;
@@ -57,6 +58,13 @@ int CProgressDlg::RestoreAllLiterature(int code, const std::vector<std::wstring>
     return Run(parent);
 }
 
+bool CProgressDlg::SelectionEmpty(const GridKeyMap& selection, int count) {
+    if (count <= 0) return true;
+    for (const auto& [key, keys] : selection)
+        if (!keys.empty()) return false;
+    return true;
+}
+
 void CProgressDlg::CollectReactivatedVun(const std::wstring& vunGuid) {
     std::lock_guard<std::mutex> lock(m_reactivatedLock);
     m_reactivated.insert(vunGuid);
@@ -64,8 +72,13 @@ void CProgressDlg::CollectReactivatedVun(const std::wstring& vunGuid) {
 
 void CProgressDlg::HandReactivatedUnits() {
     // Every unit still marked closed is loaded by the navigation tree (WM_USER+1031); one that
-    // is open (loaded already, or open all along) is left alone, so handing over again is safe.
-    for (const std::wstring& vun : ReactivatedUnits()) {
+    // is open (loaded already, or open all along) is left alone. The set is emptied.
+    std::set<std::wstring> units;
+    {
+        std::lock_guard<std::mutex> lock(m_reactivatedLock);
+        units.swap(m_reactivated);
+    }
+    for (const std::wstring& vun : units) {
         std::shared_ptr<SVunInfo> info;
         if (ISwitchboard::Instance().GetVun(info, vun, User(), -1, 0) == 0 && info && info->nIsClosed != 0)
             CGlobalRes::Instance().SendTextToFrame(vun, 1);
@@ -73,6 +86,7 @@ void CProgressDlg::HandReactivatedUnits() {
 }
 
 int CProgressDlg::RestoreLiterature(int code, const GridKeyMap& selection, int count, HWND parent) {
+    if (SelectionEmpty(selection, count)) return 0;
     m_code = code;
     m_selection = selection;
     m_count = count;
@@ -113,6 +127,7 @@ int CProgressDlg::EmptyVunRecycleBin(int code, HWND parent) {
 }
 
 int CProgressDlg::DeleteRecycledVuns(int code, const GridKeyMap& selection, int count, HWND parent) {
+    if (SelectionEmpty(selection, count)) return 0;
     m_code = code;
     m_selection = selection;
     m_count = count;

@@ -1,6 +1,8 @@
 #include "Code/VemoLumio/Settings/AppSettings.h"
 
 #include <cstring>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "Common/Settings/CommonSettings.h"
@@ -65,3 +67,34 @@ bool RegReadAppBinary(const wchar_t* section, const wchar_t* valueName, void* bu
     RegCloseKey(key);
     return ok;
 }
+
+const std::vector<STypedSetting>& TypedSettings() {
+    static const std::vector<STypedSetting> table = {
+        {L"DeleteFileSetting", L"DelFileSet", nullptr},  {L"DeleteFileSetting", L"DelFileTip", nullptr},
+        {L"MainSetting", L"UIFrameSet", L"1"},           {L"MainSetting", L"UIToolbarSet", L"1"},
+        {L"MainSetting", L"UIDetailShowSet", L"0"},      {L"MainSetting", L"UITabCtrlState", L"1"},
+        {L"MainSetting", L"ExitProgramSet", L"0"},       {L"MainSetting", L"FloatbarNoteSet", L"1"},
+        {L"MainSetting", L"HighlightNoteSet", nullptr},  {L"MainSetting", L"LiteratureOptimize", nullptr},
+        {L"BkClr", L"BkColor", L""},                     {L"BkClr", L"ForceBkColor", L"0"},
+    };
+    return table;
+}
+
+const STypedSetting* FindTypedSetting(const std::wstring& name) {
+    for (const STypedSetting& s : TypedSettings())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+int ReadTypedSetting(const STypedSetting& setting, int callerDefault) {
+    if (std::wcscmp(setting.name, L"BkColor") == 0) return static_cast<int>(GetBkColor());
+    const std::wstring text = RegReadAppString(
+        setting.section, setting.name, setting.fixedDefault ? std::wstring(setting.fixedDefault) : std::to_wstring(callerDefault));
+    return text.empty() ? 0 : SettingDecimal(text);
+}
+
+int ReadTypedSetting(const std::wstring& name, int callerDefault) {
+    const STypedSetting* setting = FindTypedSetting(name);
+    return setting ? ReadTypedSetting(*setting, callerDefault) : 0;
+}
+

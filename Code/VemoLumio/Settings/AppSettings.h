@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Common/Settings/SettingsStore.h"
 #include "Platform/System/Registry.h"
@@ -41,3 +42,27 @@ bool RegWriteAppBinary(const wchar_t* section, const wchar_t* valueName, const v
 // Reads the value's bytes into the buffer; false, with the buffer unchanged, when the value
 // is missing, the key cannot be opened or the value's size is not exactly bufferSize.
 bool RegReadAppBinary(const wchar_t* section, const wchar_t* valueName, void* buffer, size_t bufferSize);
+
+// The typed readers of the program's numeric settings, one table (AppSettings.cpp): each
+// reads its value through RegReadAppString with its default text (its own fixed one, or the
+// caller's default formatted "%d"), gives 0 for an empty text and otherwise the text's decimal
+// value (leading blanks skipped, an optional sign, up to the first non-digit; none gives 0).
+// "BkColor" differs: missing, empty or no number is white (0xFFFFFF), as GetBkColor reads it.
+//   DeleteFileSetting  DelFileSet, DelFileTip                     the caller's default
+//   MainSetting        UIFrameSet "1", UIToolbarSet "1", UIDetailShowSet "0",
+//                      UITabCtrlState "1", ExitProgramSet "0", FloatbarNoteSet "1",
+//                      HighlightNoteSet and LiteratureOptimize    the caller's default
+//   BkClr              BkColor (see above), ForceBkColor "0"
+struct STypedSetting {
+    const wchar_t* section;
+    const wchar_t* name;
+    const wchar_t* fixedDefault;  // null: the caller's default
+};
+// The table entry of a value name; null when the name is not a typed setting.
+const STypedSetting* FindTypedSetting(const std::wstring& name);
+int ReadTypedSetting(const STypedSetting& setting, int callerDefault);
+// The same by value name (0 for a name outside the table).
+int ReadTypedSetting(const std::wstring& name, int callerDefault);
+// Every typed setting, in table order.
+const std::vector<STypedSetting>& TypedSettings();
+

@@ -2,10 +2,13 @@
 // request:
 //   text SECTION NAME DEFAULT     the text value (RegReadAppString), UTF-8
 //   binary SECTION NAME SIZE      the bytes as lower-case hex, or "missing"
+//   typed NAME DEFAULT            the typed reader of the setting NAME (AppSettings.h) with the
+//                                 integer default, as a decimal number
 //   users                         the sub-keys of SyncroSet, one per line
 //   account                       the current account as Switchboard reads it
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -17,7 +20,8 @@
 
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
-    "usage: vemo_lumio_settings text SECTION NAME DEFAULT | binary SECTION NAME SIZE | users | account\n";
+    "usage: vemo_lumio_settings text SECTION NAME DEFAULT | binary SECTION NAME SIZE | typed NAME DEFAULT | users |\n"
+    "       account\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -43,6 +47,13 @@ int main(int argc, char** argv) {
         }
         for (unsigned char b : bytes) std::printf("%02x", b);
         std::printf("\n");
+    } else if (what == "typed" && argc == 4) {
+        const STypedSetting* setting = FindTypedSetting(Utf8ToWide(argv[2]));
+        if (!setting) {
+            std::fprintf(stderr, "vemo_lumio_settings: %s is not a typed setting\n", argv[2]);
+            return 2;
+        }
+        std::printf("%d\n", ReadTypedSetting(*setting, std::atoi(argv[3])));
     } else if (what == "users") {
         std::set<std::wstring> users;
         EnumSyncroUsers(users);

@@ -374,9 +374,10 @@ public:
 
 }  // namespace
 
-// Every control event of the restore's window hands the units whose items came back and that
-// are still closed to the frame; a unit loaded (or open all along) is not handed over again.
-TEST_F(RecycleBin, TheRestoreWindowHandsStillClosedUnitsToTheFrameOnEachControlEvent) {
+// The units whose items came back are handed to the frame once, when the restore has ended
+// (HandReactivatedUnits): only those still closed, and the set is emptied; control events of
+// the window hand nothing over.
+TEST_F(RecycleBin, TheRestoreWindowHandsStillClosedUnitsToTheFrameOnceAtTheEnd) {
     const std::wstring closed = rv::SeedUnit(sb(), kUser, L"关着的单元");
     rv::SetUnitClosed(sb(), kUser, closed, 1);
     WNDCLASSEXW fc{};
@@ -390,13 +391,14 @@ TEST_F(RecycleBin, TheRestoreWindowHandsStillClosedUnitsToTheFrameOnEachControlE
 
     RestoringWindow window;
     window.SetCode(eProgressRestoreAllLiterature);
-    window.OnNotifyEvent(Oru::UIEVENT_LBUTTONUP, nullptr, 0, 0);
-    EXPECT_TRUE(g_loads.empty());  // nothing restored yet
     window.CollectReactivatedVun(unit);  // open all along
     window.CollectReactivatedVun(closed);
     window.OnNotifyEvent(Oru::UIEVENT_LBUTTONUP, nullptr, 0, 0);
+    EXPECT_TRUE(g_loads.empty());
+    window.HandReactivatedUnits();
     EXPECT_EQ(g_loads, std::vector<std::wstring>{closed});
-    window.OnNotifyEvent(Oru::UIEVENT_LBUTTONUP, nullptr, 0, 0);
+    EXPECT_TRUE(window.ReactivatedUnits().empty());
+    window.HandReactivatedUnits();
     EXPECT_EQ(g_loads, std::vector<std::wstring>{closed});
     CGlobalRes::Instance().SetMainWnd(nullptr);
     DestroyWindow(frame);

@@ -1,0 +1,110 @@
+// The re-login in the progress window, run by the workspace host as its own process: the
+// remembered account goes through the real web-access program (CloudGate, a child of the
+// test on its port) to the account and web-API doubles, and the data server of the test's
+// root registers the user.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Login/RememberedLogin.h"
+#include "Code/VemoLumio/Settings/AppSettings.h"
+#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "tests/harness/CloudGateProcess.h"
+#include "tests/webservice/AccountDouble.h"
+#include "tests/webservice/CloudGateWebDouble.h"
+#include "tests/webservice/WebApiDouble.h"
+
+using namespace views_test;
+
+namespace {
+
+class ProgressLogin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        api = std::make_unique<vemo::test::WebApiDouble>();
+        accounts = std::make_unique<vemo::test::AccountDouble>();
+        web = std::make_unique<vemo::test::CloudGateWebDouble>();
+        accounts->AddAccount("alice", "pw-a", 7);
+        config = accounts->Configuration();
+        config["WebApiIp"] = api->BaseUrl();
+        web->Install(config);
+        // The web-access program first: the data server's harness holds its mutexes only while
+        // none runs.
+        program = std::make_unique<cloudgate::test::CloudGateProgram>();
+        ASSERT_TRUE(program->Started());
+        ASSERT_TRUE(program->WaitReady());
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        vemo::lumio::SaveLoginName(L"alice");
+        vemo::lumio::SaveLoginPassword(L"pw-a");
+    }
+    void TearDown() override {
+        vault.Stop();
+        program.reset();
+    }
+    std::vector<std::string> Login() {
+        int status = -1;
+        const auto out = Lines(vemo::test::ProgramOutput("vemolumio-workspace", {"--user", "alice", "login"}, &status));
+        EXPECT_EQ(status, 0);
+        return out;
+    }
+    static std::vector<std::string> Tail(const std::vector<std::string>& out) {
+        std::vector<std::string> tail;
+        for (const auto& l : out)
+            if (l.rfind("progress ", 0) != 0) tail.push_back(l);
+        return tail;
+    }
+    // The bar never passes 97 and shows the fixed text.
+    static void ExpectCreepingBar(const std::vector<std::string>& out) {
+        for (const auto& l : out) {
+            if (l.rfind("progress ", 0) != 0) continue;
+            std::istringstream in(l.substr(9));
+            int percent = -1, count = -1;
+            std::string text;
+            in >> percent >> count >> text;
+            EXPECT_GE(percent, 1) << l;
+            EXPECT_LE(percent, 97) << l;
+            EXPECT_EQ(text, "登录中...") << l;
+        }
+    }
+
+    std::unique_ptr<vemo::test::WebApiDouble> api;
+    std::unique_ptr<vemo::test::AccountDouble> accounts;
+    std::unique_ptr<vemo::test::CloudGateWebDouble> web;
+    std::map<std::string, std::string> config;
+    std::unique_ptr<cloudgate::test::CloudGateProgram> program;
+    recordvault_test::VaultWithSwitchboard vault;
+};
+
+}  // namespace
+
+TEST_F(ProgressLogin, TheRememberedAccountIsSignedInAndTheDataServerRegistersIt) {
+    const auto out = Login();
+    EXPECT_EQ(Tail(out), (std::vector<std::string>{"flags=0x24", "record 1 0 0 "}));
+    ExpectCreepingBar(out);
+    std::wstring time;
+    EXPECT_EQ(vault.sb().GetUserLoginTime(L"alice", time), 0);
+    EXPECT_FALSE(time.empty());
+}
+
+TEST_F(ProgressLogin, ARefusalWithItsSecondCodeOneIsFlaggedAndItsRecordComesBack) {
+    accounts->SetLoginStatus(500);
+    const auto out = Login();
+    EXPECT_EQ(Tail(out), (std::vector<std::string>{"flags=0x80", "record 0 500 1 网络连接失败"}));
+    ExpectCreepingBar(out);
+    std::wstring time;
+    EXPECT_NE(vault.sb().GetUserLoginTime(L"alice", time) == 0 && !time.empty(), true);
+}
+
+TEST_F(ProgressLogin, WithoutANetworkNothingIsSentAndTheRecordIsUntouched) {
+    vemo::test::WriteFile(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\r\nNeedCheckInternet=1\r\n");
+    config["WebApiIp"] = "http://no-such-host.invalid/api/";
+    web->Install(config);
+    const int requests = accounts->Logins("name_pass_login");
+    const auto out = Login();
+    EXPECT_EQ(Tail(out), (std::vector<std::string>{"flags=0x02", "record 1 0 0 "}));
+    EXPECT_EQ(accounts->Logins("name_pass_login"), requests);
+    std::remove((vemo::test::Root() / "SiteSettings.ini").c_str());
+}
