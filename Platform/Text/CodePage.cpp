@@ -44,6 +44,11 @@ std::string IconvName(UINT cp) {
     case 10000: return "MACINTOSH";
     case 20932: return "EUC-JP";
     case 51936: return "EUC-CN";
+    case 51949: return "EUC-KR";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 10007: return "MAC-CYRILLIC";
+    case 50220: return "ISO-2022-JP";
     case 65000: return "UTF-7";
     case 1200: case 1201: case 12000: case 12001: case 65001: return "";
     default:

@@ -35,6 +35,14 @@ UINT CodePageOfCharset(std::string_view charset) {
         return 932;
     if (n == "euc-kr" || n == "ks_c_5601-1987" || n == "cp949") return 949;
     if (n == "euc-jp") return 20932;
+    // The other names the universal charset detector gives.
+    if (n == "koi8-r") return 20866;
+    if (n == "koi8-u") return 21866;
+    if (n == "mac-cyrillic" || n == "x-mac-cyrillic") return 10007;
+    if (n == "iso-2022-jp") return 50220;
+    if (n == "ibm855") return 855;
+    if (n == "ibm866") return 866;
+    if (n == "tis-620") return 874;
     if (n == "us-ascii" || n == "ascii") return 20127;
     if (n == "latin1" || n == "iso-latin-1") return 28591;
     if (n == "utf-16" || n == "utf-16le" || n == "unicode") return 1200;

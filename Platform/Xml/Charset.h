@@ -10,7 +10,9 @@
 namespace vemo::xml {
 
 // The code page of a charset name (letter case ignored): 65001 for "utf-8", 936 for "gbk"
-// and "gb2312", 1200/1201 for UTF-16; 0 when unknown.
+// and "gb2312", 54936 for "gb18030", 1200/1201 for UTF-16, and those of the other names the
+// universal charset detector gives (Big5, the Japanese, Korean, Cyrillic, Greek, Hebrew and
+// Thai ones, windows-125x, iso-8859-x); 0 when unknown.
 UINT CodePageOfCharset(std::string_view charset);
 
 bool IsUtf8Charset(std::string_view charset);

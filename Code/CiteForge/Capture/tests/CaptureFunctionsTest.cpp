@@ -158,6 +158,37 @@ TEST_P(CaptureCharset, EdgePages) {
     EXPECT_EQ(ChineseToWide("\xD6\xD0\xCE\xC4"), L"中文");
 }
 
+TEST(CaptureCharsetNames, DetectorNamesDecode) {
+    // Names as uchardet spells them, with bytes of a word in each.
+    const struct {
+        const char* name;
+        std::string bytes;
+        const wchar_t* text;
+    } cases[] = {
+        {"GB18030", "\xD6\xD0\xCE\xC4", L"中文"},
+        {"Big5", "\xA4\xA4\xA4\xE5", L"中文"},
+        {"SHIFT_JIS", "\x93\xFA\x96\x7B", L"日本"},
+        {"EUC-JP", "\xC6\xFC\xCB\xDC", L"日本"},
+        {"EUC-KR", "\xC7\xD1\xB1\xB9", L"한국"},
+        {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", L"Привет"},
+        {"WINDOWS-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", L"Привет"},
+        {"IBM866", "\x8F\xE0\xA8\xA2\xA5\xE2", L"Привет"},
+        {"MAC-CYRILLIC", "\x8F\xF0\xE8\xE2\xE5\xF2", L"Привет"},
+        {"ISO-8859-7", "\xE1\xE2\xE3", L"αβγ"},
+        {"WINDOWS-1255", "\xF9\xEC\xE5\xED", L"שלום"},
+        {"TIS-620", "\xA1\xA2", L"กข"},
+        {"WINDOWS-1252", "caf\xE9", L"café"},
+        {"ISO-2022-JP", "\x1B$BF|K\\\x1B(B", L"日本"},
+    };
+    for (const auto& c : cases) {
+        std::wstring out;
+        EXPECT_TRUE(DecodeNamedCharset(c.bytes, c.name, out)) << c.name;
+        EXPECT_EQ(out, c.text) << c.name;
+    }
+    std::wstring none;
+    EXPECT_FALSE(DecodeNamedCharset("x", "x-no-such-charset", none));
+}
+
 INSTANTIATE_TEST_SUITE_P(AnsiCodePages, CaptureCharset, ::testing::Values("", "936", "1252"));
 
 TEST(CaptureRewrite, ResolveUrl) {

@@ -173,9 +173,16 @@ TEST(CapturePage, HundredImagesAndFailures) {
     EXPECT_TRUE(fs::exists(out.path() / "some.html"));
 }
 
-TEST(CapturePage, RefusedAndHangingPages) {
+TEST(CapturePage, BadPagesEndInTimeWithoutAFile) {
     TempDir site;
     WriteFile(site.path() / "ok.html", "<html><body>ok</body></html>");
+    WriteFile(site.path() / "empty.html", "");
+    std::string binary;
+    for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 7919) % 256);
+    WriteFile(site.path() / "binary.html", binary);
+    WriteFile(site.path() / "slow.html", std::string(4000, 'x'));
+    WriteFile(site.path() / "huge.html", "<html><body>" + std::string(21u << 20, 'h') + "</body></html>");
+    WriteFile(site.path() / "broken.html", "<html><head><title>x</title><body><img src=\"a.png\" <p> lz_src <img src=\"b.png");
     SiteDouble double_(site.path());
     SiteAnswer hang;
     hang.hang = true;
@@ -185,18 +192,55 @@ TEST(CapturePage, RefusedAndHangingPages) {
     refused.hasBody = true;
     refused.body = "<html><body>server error</body></html>";
     double_.Answer("/error.html", refused);
+    SiteAnswer drop;
+    drop.drop = true;
+    double_.Answer("/drop.html", drop);
+    SiteAnswer slow;
+    slow.bytesPerSecond = 500;
+    double_.Answer("/slow.html", slow);
+    SiteAnswer loopA, loopB;
+    loopA.status = loopB.status = 302;
+    loopA.location = "/loop-b.html";
+    loopB.location = "/loop-a.html";
+    double_.Answer("/loop-a.html", loopA);
+    double_.Answer("/loop-b.html", loopB);
     TempDir out;
     const struct {
         std::string path;
         int result;
-    } cases[] = {{"/missing.html", 0}, {"/error.html", 0}, {"/hang.html", 0}, {"/ok.html", 1}};
+    } cases[] = {{"/missing.html", 0}, {"/error.html", 0}, {"/hang.html", 0}, {"/drop.html", 0},
+                 {"/slow.html", 0},    {"/loop-a.html", 0}, {"/huge.html", 0}, {"/ok.html", 1},
+                 {"/empty.html", 1},   {"/binary.html", 1}, {"/broken.html", 1}};
     for (const auto& c : cases) {
         const std::string name = fs::path(c.path).stem().string();
-        const SSave s = Save(double_.Url(c.path), out.path(), name, {"--page-ms", "500", "--browser-ms", "500"});
+        const SSave s = Save(double_.Url(c.path), out.path(), name, {"--page-ms", "1000", "--browser-ms", "500"});
         EXPECT_EQ(s.result, c.result) << c.path << "\n" << s.output;
-        EXPECT_EQ(s.status, c.result ? 0 : 1);
+        EXPECT_EQ(s.status, c.result ? 0 : 1) << c.path;
         EXPECT_EQ(fs::exists(out.path() / (name + ".html")), c.result != 0) << c.path;
     }
+    // The broken page is saved as it came: a value whose tag never closes is no reference.
+    EXPECT_NE(ReadFile(out.path() / "broken.html").find("<img src=\"a.png\" <p> lz_src <img src=\"b.png"),
+              std::string::npos);
+}
+
+TEST(CapturePage, ReferencesWithBlanksQueriesAndNonAsciiNames) {
+    TempDir site;
+    WriteFile(site.path() / "img/a b.png", kPng + "1");
+    WriteFile(site.path() / "图片/中文.png", kPng + "2");
+    WriteFile(site.path() / "img/q.png", kPng + "3");
+    const std::string longQuery(10000, 'q');
+    WriteFile(site.path() / "page.html",
+              "<html><body><img src=\"img/a b.png\"><img src=\"图片/中文.png#top\"><img src=\"img/q.png?" + longQuery +
+                  "\"><img src=\"img/q.png?x=1&amp;y=2\"></body></html>");
+    SiteDouble double_(site.path());
+    TempDir out;
+    const SSave s = Save(double_.Url("/page.html"), out.path(), "p");
+    EXPECT_EQ(s.result, 1) << s.output;
+    EXPECT_EQ(s.total, 4);
+    EXPECT_EQ(ReadFile(out.path() / "p" / "a b.png"), kPng + "1");
+    EXPECT_EQ(ReadFile(out.path() / "p" / "中文.png"), kPng + "2");
+    EXPECT_EQ(ReadFile(out.path() / "p" / "q.png"), kPng + "3");
+    EXPECT_EQ(ReadFile(out.path() / "p" / "q(1).png"), kPng + "3");
 }
 
 TEST(CapturePage, SystemProxySeesEveryRequest) {
@@ -288,14 +332,20 @@ TEST(CapturePage, CharsetsOverTheWire) {
         {"utf8-bom.html", "utf-8", CP_UTF8},
         {"utf16le.html", "", CP_UTF8},
     };
-    for (const auto& c : cases) {
-        double_.SetPageCharset(c.headerCharset);
-        const std::string name = fs::path(c.file).stem().string();
-        const SSave s = Save(double_.Url("/" + c.file), out.path(), name);
-        EXPECT_EQ(s.result, 1) << c.file << s.output;
-        const std::wstring text = vemo::text::ConvertCodePage(ReadFile(out.path() / (name + ".html")), c.codePage);
-        EXPECT_NE(text.find(L"中文页面，这是一个测试。"), std::wstring::npos) << c.file;
+    // The same whatever the system's ANSI code page.
+    for (const char* ansi : {"", "936", "1252"}) {
+        if (*ansi) setenv("VEMO_ANSI_CODEPAGE", ansi, 1);
+        else unsetenv("VEMO_ANSI_CODEPAGE");
+        for (const auto& c : cases) {
+            double_.SetPageCharset(c.headerCharset);
+            const std::string name = fs::path(c.file).stem().string() + ansi;
+            const SSave s = Save(double_.Url("/" + c.file), out.path(), name);
+            EXPECT_EQ(s.result, 1) << c.file << s.output;
+            const std::wstring text = vemo::text::ConvertCodePage(ReadFile(out.path() / (name + ".html")), c.codePage);
+            EXPECT_NE(text.find(L"中文页面，这是一个测试。"), std::wstring::npos) << c.file << " " << ansi;
+        }
     }
+    unsetenv("VEMO_ANSI_CODEPAGE");
 }
 
 TEST(CapturePage, DebianDocumentationPage) {
