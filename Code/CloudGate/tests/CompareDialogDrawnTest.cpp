@@ -5,18 +5,24 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Code/CloudGate/Server/WebCommands.h"
 #include "Common/Settings/SettingsStore.h"
+#include "Common/Stream/CMsgBuffer.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
+#include "tests/harness/CloudGateProcess.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/TestSupport.h"
+#include "tests/webservice/CloudGateWebDouble.h"
+#include "tests/webservice/ScholarQueryDouble.h"
 
 namespace {
 
@@ -222,4 +228,48 @@ TEST_F(CompareDialogDrawn, SkippingWritesNothingAndNoCandidatesShowNothing) {
     vemo::test::WriteFile(empty, "{\"sTitle\": 1}\n");
     Host({"--candidates", empty}, &status);
     EXPECT_EQ(status, 3);
+}
+
+// The running program: an update of a record with two candidates brings the dialog up.
+TEST_F(CompareDialogDrawn, ARunningCloudGateShowsTheDialogForAnUpdateWithTwoCandidates) {
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->nMask = 0x02;
+    r->nMask2 = 0;
+    r->sLiterGuid = W(key);
+    r->sTitle = L"Graph Theory";
+    ASSERT_EQ(vault.sb().UpdateLiteratureInfo(r, W(unit), W(kUser), L""), 0);
+    cloudgate::test::UseLogFolder();
+    vemo::test::CloudGateWebDouble web;
+    vemo::test::ScholarQueryDouble scholar{web.Server(), "/QueryService"};
+    web.Install();
+    scholar.Answer("title", "Graph Theory",
+                   {{{"title", "Graph Theory"}, {"author", "王五"}}, {{"title", "Graph Theory"}, {"author", "赵六"}}});
+    const auto trace = vemo::test::Root() / "ui-trace.txt";
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    vault.ReleaseCloudGateStandIn();
+    cloudgate::test::CloudGateProgram program;
+    unsetenv("VEMO_UI_TRACE");
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitReady());
+    cloudgate::test::CommandClient client;
+    ASSERT_TRUE(client.Connect(cloudgate::test::CommandPort()));
+    CMsgBuffer args;
+    args.WriteString(W(unit));
+    args.WriteInt32(1);
+    args.WriteString(W(key));
+    args.WriteInt32(0).WriteString(W(kUser));
+    ASSERT_TRUE(client.SendRequest(3, WebCommandId(WebCommand::UpdateLiteratureTask), &args));
+    ASSERT_TRUE(client.ReadFrame());
+    // The dialog's window is shown with its caption.
+    EXPECT_TRUE(cloudgate::test::Eventually([&] {
+        const std::string t = vemo::test::ReadFile(trace);
+        for (const auto& line : Lines(t)) {
+            const auto f = Fields(line);
+            if (std::find(f.begin(), f.end(), "shown") != f.end() &&
+                std::find(f.begin(), f.end(), "更新题录") != f.end())
+                return true;
+        }
+        return false;
+    })) << vemo::test::ReadFile(trace);
+    program.Kill();
 }
