@@ -108,6 +108,8 @@ SHttpGot HttpGet(const SHttpGet& get) {
     }
     got.code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &got.status);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) got.finalUrl = effective;
     got.overLimit = context.overLimit || got.code == CURLE_FILESIZE_EXCEEDED;
     curl_easy_cleanup(curl);
     return got;

@@ -34,6 +34,7 @@ struct SHttpGot {
     int code = 0;        // libcurl's result (0 success, 28 time-out, ...)
     long status = 0;     // the final answer's status (0 for files)
     bool overLimit = false;
+    std::string finalUrl;  // where the redirects ended
     bool Success() const { return code == 0 && !overLimit && (status == 0 || (status >= 200 && status < 300)); }
 };
 

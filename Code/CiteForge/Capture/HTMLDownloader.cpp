@@ -7,6 +7,7 @@
 #include "Code/CiteForge/Capture/WebWnd.h"
 #include "Platform/System/Files.h"
 #include "Platform/System/Path.h"
+#include "Platform/Text/Unicode.h"
 
 namespace citeforge {
 namespace {
@@ -69,15 +70,17 @@ int CHTMLDownloader::DownloadPage(const std::wstring& url, const std::wstring& f
         m_used = CUsedNames();
     }
     m_localPage = IsLocalAddress(url);
+    // A local page by its full path, so that its own files are found from anywhere.
+    std::wstring base = m_localPage && LowerAscii(url.substr(0, 5)) != L"file:" ? vemo::platform::FullPath(url) : url;
     std::wstring text;
-    const Fetch fetched = m_forceBrowser ? Fetch::Failed : FetchPage(url, text);
+    const Fetch fetched = m_forceBrowser ? Fetch::Failed : FetchPage(url, text, base);
     if (fetched == Fetch::Refused) return 0;
     if (fetched == Fetch::Failed && !BrowserPage(url, text)) return 0;
     m_pagePercent = 100;
-    return SavePage(text, folder, name, url);
+    return SavePage(text, folder, name, base);
 }
 
-CHTMLDownloader::Fetch CHTMLDownloader::FetchPage(const std::wstring& url, std::wstring& text) {
+CHTMLDownloader::Fetch CHTMLDownloader::FetchPage(const std::wstring& url, std::wstring& text, std::wstring& base) {
     SHttpGet get;
     get.url = TransferAddress(url);
     get.allowFile = m_localPage;
@@ -109,6 +112,7 @@ CHTMLDownloader::Fetch CHTMLDownloader::FetchPage(const std::wstring& url, std::
         return Fetch::Refused;
     }
     m_pagePercent = 100;
+    if (!m_localPage && IsHttpUrl(vemo::text::Utf8ToWide(got.finalUrl))) base = vemo::text::Utf8ToWide(got.finalUrl);
     text = BytesToPageText(std::move(m_bytes));
     m_bytes.clear();
     return Fetch::Ok;

@@ -11,7 +11,8 @@
 //   2xx (at once, without the browser), could not be fetched and the hidden browser did not
 //   complete within the browser wait (or gave an empty page), is larger than the page limit,
 //   or its file could not be written. It blocks until every resource is done.
-// - The page is fetched directly (redirects followed up to 7 times, the system proxy); when
+// - The page is fetched directly (redirects followed up to 7 times, the system proxy; its
+//   relative references resolve against the address the redirects ended at); when
 //   that transfer fails, the hidden browser loads it (bounded wait). The browser belongs to
 //   the thread that made the downloader, which must run its message loop meanwhile.
 // - Resources are saved by at most kMaxThreads threads; a resource is a success only with a
@@ -82,7 +83,9 @@ public:
 
 private:
     enum class Fetch { Ok, Failed, Refused };
-    Fetch FetchPage(const std::wstring& url, std::wstring& text);
+    // The page's text, and in `base` the address its relative references resolve against
+    // (where the redirects ended).
+    Fetch FetchPage(const std::wstring& url, std::wstring& text, std::wstring& base);
     bool BrowserPage(const std::wstring& url, std::wstring& text);
     int SavePage(std::wstring& text, const std::wstring& folder, const std::wstring& name, const std::wstring& url);
     bool DownloadResources(const std::vector<SPageResource>& resources);

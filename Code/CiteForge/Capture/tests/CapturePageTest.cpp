@@ -357,6 +357,15 @@ TEST(CapturePage, DebianDocumentationPage) {
     EXPECT_EQ(s.failed, 3);  // the three pictures the package does not ship
     EXPECT_EQ(ReadFile(out.path() / "extra" / "redhat.gif"), ReadFile(kData / "debian/redhat.gif"));
     EXPECT_NE(ReadFile(out.path() / "extra.html").find("src=\"./extra/left.png\""), std::string::npos);
+    // Reached through a redirect, its references resolve where the page was found.
+    SiteAnswer moved;
+    moved.status = 301;
+    moved.location = "/html/libxslt-extra.html";
+    site.Answer("/latest", moved);
+    const SSave redirected = Save(site.Url("/latest"), out.path(), "latest");
+    EXPECT_EQ(redirected.result, 2) << redirected.output;
+    EXPECT_EQ(redirected.failed, 3);
+    EXPECT_EQ(ReadFile(out.path() / "latest" / "left.png"), ReadFile(kData / "debian/html/left.png"));
 }
 
 }  // namespace
