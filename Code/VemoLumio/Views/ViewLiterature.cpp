@@ -721,6 +721,10 @@ int CViewLiterature::ShowItem(std::shared_ptr<SItemData> item, const std::wstrin
     shown->sUserId = user;
     shown->sLiterGuid = m_sObjGuid;
     IZyMoudle::Instance().Notify(ENotify_LiteratureOpened, shown);
+    // The frame's note commands wait for a selection; "删除笔记素材" keeps its state.
+    SetCommandEnabled(32846, IsCommandEnabled(32846));
+    EnableNoteCommands(false, true);
+    SetCommandEnabled(32978, false);
     CGlobalRes::Instance().NotifyFrameCommand(kCmdDownloadFullText, 0, false);
 
     auto finish = [&](int result) {

@@ -257,8 +257,10 @@ TEST_F(ReadingCommands, KeysOfTheViewAndOfThePageBarsBoxes) {
         {{"--layout", "4", "--zoom-mode", "3"}, "click 450 300\nkey down\nkey down\nkey up\n", "2"},
         // Continuous: the same step scrolls within page 1.
         {{"--zoom-mode", "3"}, "click 450 300\nkey down\n", "1"},
-        // Single page at fit width (a page taller than the view): Page Down scrolls within it.
+        // Single page at fit width (a page taller than the view): Page Down scrolls within it,
+        // a line up at its top turns back to the previous page.
         {{"--layout", "4"}, "click 450 300\nkey next\n", "1"},
+        {{"--layout", "4", "--zoom-mode", "3"}, "click 450 300\nkey down\nkey down\n", "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -271,8 +273,21 @@ TEST_F(ReadingCommands, KeysOfTheViewAndOfThePageBarsBoxes) {
         r->nMask = 1 << 9;
         ASSERT_EQ(sb().UpdateLiteratureAppendix(r, unit, kUser, L"", 1), 0);
     }
-    // The line step in the continuous layout moved the reader by 32 pixels.
+    // The line step in the continuous layout moved the reader by 32 pixels; the wheel over
+    // the reader scrolls it (60 pixels a notch), and the view's bar follows either.
     EXPECT_EQ(State(g, {"--zoom-mode", "3"}, "click 450 300\nkey down\n")["scroll"], "32");
+    auto s = State(g, {"--zoom-mode", "3"}, "wheel 450 300 -240\n");
+    EXPECT_EQ(s["scroll"], "120");
+    EXPECT_EQ(s["vscroll"].substr(s["vscroll"].rfind(',') + 1), "120");
+    // At fit width in the single-page layout, a step back from the top of page 2 shows the
+    // end of page 1: the bar at its last position.
+    s = State(g, {"--layout", "4"}, std::string(kTypePage) + "2\nkey return\nclick 450 300\nkey up\n");
+    EXPECT_EQ(s["page"], "1");
+    int min = 0, max = 0, page = 0, pos = 0;
+    ASSERT_EQ(std::sscanf(s["vscroll"].c_str(), "%d,%d,%d,%d", &min, &max, &page, &pos), 4) << s["vscroll"];
+    EXPECT_GT(pos, 0);
+    EXPECT_EQ(pos, max - page + 1);
+    EXPECT_EQ(s["scroll"], std::to_string(pos));
 }
 
 // The command states the frame is told of: an open document, a record without its file, and a
