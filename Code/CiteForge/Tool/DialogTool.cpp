@@ -36,7 +36,7 @@
 // `msgbox` shows the skinned message box (buttons: ok "确定" as 1; yesno "是" as 6 and "否"
 // as 0; okcancel "确定" as 1 and "取消" as 0) and prints "result N", the id of the button
 // that ended it (0 when it was closed); with --dump, when the script has ended, it prints
-// "box TITLE" and one "control ID X Y WIDTH HEIGHT VISIBLE TEXT" line for the message and
+// "box X Y WIDTH HEIGHT TITLE" (the window on the screen) and one "control ID X Y WIDTH HEIGHT VISIBLE TEXT" line for the message and
 // each button (client coordinates), with --png writes the box's window to FILE, and closes it.
 // Exit status 0, 1
 // for a usage error, 2 when the data server cannot be reached.
@@ -397,7 +397,11 @@ int RunMsgBox(const SArgs& a) {
                 if (!h) return;
                 FILE* out = vemo::console::ResultOutput();
                 if (a.dump) {
-                    std::fprintf(out, "box %s\n", WideToUtf8(TextOf(h)).c_str());
+                    RECT at{};
+                    GetWindowRect(h, &at);
+                    std::fprintf(out, "box %ld %ld %ld %ld %s\n", static_cast<long>(at.left), static_cast<long>(at.top),
+                                 static_cast<long>(at.right - at.left), static_cast<long>(at.bottom - at.top),
+                                 WideToUtf8(TextOf(h)).c_str());
                     for (int id : {static_cast<int>(citeforge::CWndMessageBox::kMessageId), 6, 1, 0}) {
                         std::shared_ptr<Oru::ICtrlUnit> c;
                         window->FindCtrl(c, id);

@@ -22,6 +22,7 @@ struct SCtrl {
 };
 
 struct SBox {
+    int x = 0, y = 0, w = 0, h = 0;  // the window on the screen
     std::string title;
     std::map<int, SCtrl> controls;
     int result = -99;
@@ -43,6 +44,7 @@ SBox ShowBox(const std::vector<std::string>& args, const std::string& script, co
         std::string kind;
         w >> kind;
         if (kind == "box") {
+            w >> box.x >> box.y >> box.w >> box.h;
             std::getline(w >> std::ws, box.title);
         } else if (kind == "control") {
             int id = 0, visible = 0;
@@ -90,6 +92,9 @@ TEST(WndMessageBox, DrawsItsCaptionTextAndButtons) {
     EXPECT_GT(DarkPixels(png, text), 50u);
     EXPECT_GT(DarkPixels(png, yes), 10u);
     EXPECT_GT(DarkPixels(png, no), 10u);
+    // Centred on the work area (1920x1040 above the task bar) when it has no owner.
+    EXPECT_NEAR(box.x + box.w / 2, 960, 2);
+    EXPECT_NEAR(box.y + box.h / 2, 520, 15);  // its client area exactly, the caption above it
     // An empty caption keeps the skin's title.
     EXPECT_EQ(ShowBox({"x", "--dump"}, "", dir.path()).title, "提示");
 }
