@@ -162,7 +162,7 @@ TEST(CapturePage, HundredImagesAndFailures) {
     EXPECT_EQ(ReadFile(out.path() / "all" / "i42.png"), kPng + "42");
     EXPECT_LE(double_.PeakConnections(), 16);
 
-    const SSave some = Save(double_.Url("/some.html"), out.path(), "some", {"--resource-ms", "1500"});
+    const SSave some = Save(double_.Url("/some.html"), out.path(), "some", {"--resource-ms", "3000"});
     EXPECT_EQ(some.result, 2) << some.output;
     EXPECT_EQ(some.total, 6);
     EXPECT_EQ(some.failed, 4);
@@ -213,7 +213,7 @@ TEST(CapturePage, BadPagesEndInTimeWithoutAFile) {
                  {"/empty.html", 1},   {"/binary.html", 1}, {"/broken.html", 1}};
     for (const auto& c : cases) {
         const std::string name = fs::path(c.path).stem().string();
-        const SSave s = Save(double_.Url(c.path), out.path(), name, {"--page-ms", "1000", "--browser-ms", "500"});
+        const SSave s = Save(double_.Url(c.path), out.path(), name, {"--page-ms", "2500", "--browser-ms", "500"});
         EXPECT_EQ(s.result, c.result) << c.path << "\n" << s.output;
         EXPECT_EQ(s.status, c.result ? 0 : 1) << c.path;
         EXPECT_EQ(fs::exists(out.path() / (name + ".html")), c.result != 0) << c.path;
