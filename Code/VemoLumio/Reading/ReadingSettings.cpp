@@ -28,6 +28,10 @@ int ReadLiteratureOptimize(int defaultValue) {
     return Decimal(RegReadAppString(L"MainSetting", L"LiteratureOptimize", std::to_wstring(defaultValue)));
 }
 
+void SaveLiteratureOptimizeSetting(int value) {
+    RegWriteAppString(L"MainSetting", L"LiteratureOptimize", std::to_wstring(value).c_str());
+}
+
 void ClearReadingCache(const std::wstring& folder) {
     namespace fs = std::filesystem;
     if (folder.empty()) return;

@@ -18,6 +18,9 @@ int ReadForceBkColor();
 // "MainSetting" "HighlightNoteSet" / "LiteratureOptimize", the default used when missing.
 int ReadHighlightNoteSet(int defaultValue);
 int ReadLiteratureOptimize(int defaultValue);
+// Stores the reading optimisation as "MainSetting" "LiteratureOptimize", decimal text; a
+// failed write is ignored.
+void SaveLiteratureOptimizeSetting(int value);
 
 // Deletes the folder with everything in it: read-only files are made writable first; a
 // symbolic link inside is removed itself, never followed. Failures are ignored.

@@ -1533,6 +1533,16 @@ void CViewLiterature::OnCommand(UINT id, UINT code) {
         SetZoomMode(kZoomOf[id - 32833]);
     } else if (id == kCmdPageNotes) {
         if (m_bOpened) ShowNoteColumn(!m_bNoteColumn);
+    } else if (id == kPaneCommands[0] && code == 1) {
+        // The catalogue as the document's remembered state has it; flipped only for a
+        // document the state table does not hold while it holds others.
+        if (m_bOpened && m_spSidePanes && m_spSidePanes->GetHwnd()) {
+            const auto it = g_mapReadState.find(ReadStateKey(m_sObjGuid, m_sVunGuid));
+            bool show = (m_nPaneMask & 1) != 0;
+            if (it != g_mapReadState.end()) show = it->second.bCatalog != 0;
+            else if (!g_mapReadState.empty()) show = !show;
+            ShowSidePane(kPaneCommands[0], show);
+        }
     } else if (const auto at = std::find(std::begin(kPaneCommands), std::end(kPaneCommands), id);
                at != std::end(kPaneCommands)) {
         if (m_bOpened && m_spSidePanes && m_spSidePanes->GetHwnd())

@@ -127,6 +127,11 @@ TEST(ReadingSettings, ValuesAndTheirDefaults) {
     EXPECT_EQ(ReadLiteratureOptimize(0), 0);
     ASSERT_TRUE(RegWriteAppString(L"MainSetting", L"LiteratureOptimize", L"2"));
     EXPECT_EQ(ReadLiteratureOptimize(0), 2);
+    for (int value : {0, 1, -1}) {
+        SaveLiteratureOptimizeSetting(value);
+        EXPECT_EQ(RegReadAppString(L"MainSetting", L"LiteratureOptimize", L"x"), std::to_wstring(value));
+        EXPECT_EQ(ReadLiteratureOptimize(9), value);
+    }
 }
 
 TEST(ReadingSettings, SystemSetChangesReachTheEngineTheReaderAndThePane) {

@@ -203,6 +203,38 @@ TEST_F(ReadingCommands, EachLayoutAndEachRecordKeepsItsOwnZoom) {
     EXPECT_EQ(splitC->Reading().LayoutMode(), 1);
 }
 
+// The catalogue's command with notification code 1 follows the remembered state; with code 0
+// it flips the pane each time.
+TEST_F(ReadingCommands, TheCataloguesCommandByItsNotificationCode) {
+    const auto a = Book(L"甲"), b = Book(L"乙");
+    InProcess p;
+    CWndContainer host;
+    const auto itemA = p.Item(eItemLiterature, unit, a), itemB = p.Item(eItemLiterature, unit, b);
+    auto* split = p.Show(host, itemA);
+    ASSERT_NE(split, nullptr);
+    View::CViewLiterature& v = split->Reading();
+    ASSERT_TRUE(v.IsOpened());
+    auto shown = [&] { return v.SidePanes()->IsPaneShown(1); };
+    EXPECT_TRUE(shown());  // a first opening of a document with an outline
+    auto send = [&](int code) { SendMessageW(v.GetHwnd(), WM_COMMAND, MAKEWPARAM(32836, code), 0); };
+    send(1);
+    send(1);
+    EXPECT_TRUE(shown());
+    host.ShowView(itemB.get(), nullptr);  // A's state kept with its catalogue shown
+    host.ShowView(itemA.get(), nullptr);
+    EXPECT_TRUE(shown());
+    send(1);
+    send(1);
+    EXPECT_TRUE(shown());
+    send(0);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(View::g_mapReadState[View::ReadStateKey(a, unit)].bCatalog, 0);
+    send(1);
+    EXPECT_FALSE(shown());
+    send(0);
+    EXPECT_TRUE(shown());
+}
+
 // The zoom box and the reader's zoom events (7 with the reader's zoom, 15 with a percent),
 // bad values among them.
 TEST_F(ReadingCommands, ZoomBoxAndZoomEvents) {
