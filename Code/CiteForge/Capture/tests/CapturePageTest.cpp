@@ -132,7 +132,8 @@ TEST(CapturePage, HundredImagesAndFailures) {
     // One missing, one hanging, one cut short, one redirected three times, one looping.
     WriteFile(site.path() / "some.html",
               "<html><body><img src=\"img/i1.png\"><img src=\"img/gone.png\"><img src=\"img/hang.png\">"
-              "<img src=\"img/cut.png\"><img src=\"r/one.png\"><img src=\"loop/a.png\"></body></html>");
+              "<img src=\"img/cut.png\"><img src=\"r/one.png\"><img src=\"loop/a.png\">"
+              "<img src=\"seven/0.png\"><img src=\"eight/0.png\"></body></html>");
     WriteFile(site.path() / "img/cut.png", std::string(4000, 'c'));
     SiteDouble double_(site.path());
     SiteAnswer hang;
@@ -152,6 +153,11 @@ TEST(CapturePage, HundredImagesAndFailures) {
     redirect("/r/three.png", "/img/i7.png");
     redirect("/loop/a.png", "/loop/b.png");
     redirect("/loop/b.png", "/loop/a.png");
+    // Seven redirects are followed, an eighth is not.
+    for (int i = 0; i < 6; ++i) redirect("/seven/" + std::to_string(i) + ".png", "/seven/" + std::to_string(i + 1) + ".png");
+    redirect("/seven/6.png", "/img/i9.png");
+    for (int i = 0; i < 7; ++i) redirect("/eight/" + std::to_string(i) + ".png", "/eight/" + std::to_string(i + 1) + ".png");
+    redirect("/eight/7.png", "/img/i9.png");
 
     TempDir out;
     const SSave all = Save(double_.Url("/all.html"), out.path(), "all");
@@ -164,9 +170,11 @@ TEST(CapturePage, HundredImagesAndFailures) {
 
     const SSave some = Save(double_.Url("/some.html"), out.path(), "some", {"--resource-ms", "3000"});
     EXPECT_EQ(some.result, 2) << some.output;
-    EXPECT_EQ(some.total, 6);
-    EXPECT_EQ(some.failed, 4);
+    EXPECT_EQ(some.total, 8);
+    EXPECT_EQ(some.failed, 5);
     EXPECT_EQ(ReadFile(out.path() / "some" / "one.png"), kPng + "7");
+    EXPECT_EQ(ReadFile(out.path() / "some" / "0.png"), kPng + "9");
+    EXPECT_FALSE(fs::exists(out.path() / "some" / "0(1).png"));
     // A failed resource leaves no empty or partial file.
     for (const char* f : {"gone.png", "hang.png", "cut.png", "a.png"})
         EXPECT_FALSE(fs::exists(out.path() / "some" / f)) << f;
