@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Code/CiteForge/Capture/CaptureFiles.h"
 #include "Code/CiteForge/Capture/CaptureHttp.h"
 #include "Code/CiteForge/Capture/PageCharset.h"
 #include "Code/CiteForge/Capture/WebWnd.h"
@@ -25,22 +26,6 @@ std::string TransferAddress(const std::wstring& url) {
     std::replace(path.begin(), path.end(), L'\\', L'/');
     if (path.empty() || path[0] != L'/') path = L"/" + path;
     return "file://" + UrlForTransfer(path);
-}
-
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE || !h) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-        ok = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
-        done += written;
-    }
-    CloseHandle(h);
-    return ok;
 }
 
 }  // namespace

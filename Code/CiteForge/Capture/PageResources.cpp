@@ -5,6 +5,7 @@
 #include <map>
 #include <thread>
 
+#include "Code/CiteForge/Capture/CaptureFiles.h"
 #include "Code/CiteForge/Capture/CaptureHttp.h"
 #include "Code/CiteForge/Capture/HTMLDownloader.h"
 #include "Code/CiteForge/Capture/StyleSheet.h"
@@ -21,26 +22,10 @@ struct CHTMLDownloader::SJob {
 
 namespace {
 
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    std::ifstream in(vemo::platform::NativePath(path), std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    std::ofstream out(vemo::platform::NativePath(path), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
-}
-
 bool IsStyleSheet(const std::wstring& source) { return EqualsNoCase(GetUrlExtension(source), L".css"); }
 
-}  // namespace
-
-// DownLoadFile: the resource into `target`; a failure leaves no file.
-static bool DownLoadFile(const std::wstring& url, const std::wstring& target, const SCaptureLimits& limits) {
+// The resource into `target`; a failure leaves no file.
+bool DownLoadFile(const std::wstring& url, const std::wstring& target, const SCaptureLimits& limits) {
     std::ofstream out(vemo::platform::NativePath(target), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     SHttpGet get;
@@ -58,6 +43,8 @@ static bool DownLoadFile(const std::wstring& url, const std::wstring& target, co
     if (!ok) DeleteFileW(target.c_str());
     return ok;
 }
+
+}  // namespace
 
 bool CHTMLDownloader::SaveResource(SJob& job, const std::wstring& source, const std::wstring& target, int depth) {
     bool ok;
@@ -115,7 +102,7 @@ bool CHTMLDownloader::ProcessStyleSheet(SJob& job, const std::wstring& sheetSour
         values.back() = local;
         if (!SaveResource(job, s, folder + local, depth + 1)) ok = false;
     }
-    if (!WriteBytes(sheetPath, EncodeStyleSheet(ReplaceReferences(text, refs, values), encoding))) ok = false;
+    if (!WriteWholeFile(sheetPath, EncodeStyleSheet(ReplaceReferences(text, refs, values), encoding))) ok = false;
     return ok;
 }
 

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "Code/CiteForge/Capture/CaptureFiles.h"
 #include "Code/CiteForge/Capture/HTMLDownloader.h"
 #include "Code/CiteForge/Capture/PageCharset.h"
 #include "Code/CiteForge/Capture/PageRewrite.h"
@@ -60,13 +61,6 @@ const char kUsage[] =
 [[noreturn]] void Usage() {
     std::fputs(kUsage, stderr);
     std::exit(2);
-}
-
-bool ReadFile(const char* path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 void Print(const std::string& line) {
@@ -123,7 +117,7 @@ int RunPage(const std::vector<std::string>& args) {
 int RunParse(const std::vector<std::string>& args) {
     if (args.size() != 3) Usage();
     std::string bytes;
-    if (!ReadFile(args[0].c_str(), bytes)) return 1;
+    if (!citeforge::ReadWholeFile(Utf8ToWide(args[0]), bytes)) return 1;
     std::wstring text = citeforge::BytesToPageText(bytes);
     std::vector<citeforge::SPageResource> resources;
     citeforge::CUsedNames used;
@@ -137,14 +131,11 @@ int RunParse(const std::vector<std::string>& args) {
 int RunWritePage(const std::vector<std::string>& args) {
     if (args.size() != 3) Usage();
     std::string bytes;
-    if (!ReadFile(args[0].c_str(), bytes)) return 1;
+    if (!citeforge::ReadWholeFile(Utf8ToWide(args[0]), bytes)) return 1;
     std::wstring text = citeforge::Utf8Decode(bytes);
     const std::wstring charset = args[1] == "-" ? L"" : Utf8ToWide(args[1]);
     const std::string out = citeforge::Change2OwnEncode(text, charset);
-    std::ofstream file(args[2], std::ios::binary | std::ios::trunc);
-    if (!file) return 1;
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!file.flush()) return 1;
+    if (!citeforge::WriteWholeFile(Utf8ToWide(args[2]), out)) return 1;
     Print("charset " + WideToUtf8(charset.empty() ? citeforge::GetDeclaredCharset(text) : charset));
     return 0;
 }
@@ -166,7 +157,7 @@ int main(int argc, char** argv) {
     if (command == "detect" || command == "page-text") {
         if (args.size() != 1) Usage();
         std::string bytes;
-        if (!ReadFile(args[0].c_str(), bytes)) return 1;
+        if (!citeforge::ReadWholeFile(Utf8ToWide(args[0]), bytes)) return 1;
         if (command == "detect") {
             CCharDetector detector;
             Print(detector.DetectEncode(bytes.data(), static_cast<int>(bytes.size())));
