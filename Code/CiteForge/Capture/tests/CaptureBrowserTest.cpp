@@ -9,6 +9,7 @@
 
 #include "Code/CiteForge/Capture/WebWnd.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/InputInjection.h"
 #include "Platform/Windows.h"
 #include "tests/support/TestSupport.h"
 
@@ -64,6 +65,16 @@ TEST(CaptureBrowser, WorkerAsksWindowThreadServes) {
     EXPECT_TRUE(completed);
     EXPECT_EQ(html.rfind(L"<html>", 0), 0u) << vemo::text::WideToUtf8(html);
     EXPECT_NE(html.find(L"<p>top page</p>"), std::wstring::npos);
+
+    // Shown for once, a right click in the page opens no menu: the document is refused it.
+    SetWindowPos(web.m_hWnd, nullptr, 100, 100, 320, 240, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const POINT at{260, 220};
+    vemo::platform::window::InjectMouseButton(at, vemo::platform::window::MouseButton::Right, true);
+    vemo::platform::window::InjectMouseButton(at, vemo::platform::window::MouseButton::Right, false);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(web.ContextMenusRefused(), 1);
+    ShowWindow(web.m_hWnd, SW_HIDE);
 
     // A frame's completion is not the page's; a new address clears what was captured.
     web.ShowNewUrl(L"");
