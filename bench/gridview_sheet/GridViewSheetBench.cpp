@@ -54,7 +54,7 @@ struct SSheetWindow {
 
 void BM_ShowAndLayOutRecord(benchmark::State& state) {
     SSheetWindow w;
-    auto record = FullRecord(40);
+    auto record = FullRecord(static_cast<size_t>(state.range(1)));
     int rows = 0;
     for (auto _ : state) {
         w.view.List().DeleteAllItems();
@@ -64,7 +64,8 @@ void BM_ShowAndLayOutRecord(benchmark::State& state) {
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_ShowAndLayOutRecord)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+// Type and the length of every value (a megabyte each: measured as far as they are drawn).
+BENCHMARK(BM_ShowAndLayOutRecord)->Args({1, 40})->Args({3, 40})->Args({1, 1000000})->Unit(benchmark::kMillisecond);
 
 void BM_RelayoutAfterOneRowChanged(benchmark::State& state) {
     SSheetWindow w;

@@ -293,3 +293,21 @@ TEST_F(RecordSheetVault, TheHostShowsTheRecordOnThePageWithItsLock) {
     EXPECT_NE(out.find("\t刊名\t旧刊名\t4\n"), std::string::npos) << out;
     EXPECT_NE(out.find("locked 1\n"), std::string::npos) << out;
 }
+
+TEST_F(RecordSheetVault, ARefusedWriteShowsTheErrorReloadsTheRowAndKeepsTheLock) {
+    SetStoredLock(keys[0], 1);
+    Open(keys[0]);
+    const int row = Row(L"卷");
+    ASSERT_GE(row, 0);
+    const std::wstring before = List().GetItemText(row, 1);
+    // A value far longer than the field's column: the data server refuses it.
+    const std::wstring huge(200000, L'9');
+    List().SetItemText(row, 1, huge.c_str(), 0);
+    page->CommitFieldEdit(huge, static_cast<unsigned>(row));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0], L"|");  // the data server's error text
+    EXPECT_EQ(List().GetItemText(row, 1), before);
+    EXPECT_EQ(Stored(keys[0])->sVolume, before);
+    EXPECT_EQ(StoredLock(keys[0]), 1);
+    EXPECT_TRUE(page->LockChecked());
+}
