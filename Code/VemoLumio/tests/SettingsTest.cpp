@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,83 @@ struct ShellCall {
     std::wstring verb, file, parameters;
     int show;
 };
+
+namespace {
+
+// A value stored as raw bytes of a type, as another writer may have left it.
+void StoreRaw(const wchar_t* section, const wchar_t* name, DWORD type, const void* bytes, size_t size) {
+    HKEY key = RegOpenAppSubKey(section);
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(bytes), static_cast<DWORD>(size)), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void StoreChars(const wchar_t* section, const wchar_t* name, const std::wstring& chars, size_t extraBytes = 0,
+                DWORD type = REG_SZ) {
+    std::vector<BYTE> bytes(chars.size() * sizeof(wchar_t) + extraBytes, 0x37);
+    std::memcpy(bytes.data(), chars.data(), chars.size() * sizeof(wchar_t));
+    StoreRaw(section, name, type, bytes.data(), bytes.size());
+}
+
+struct SEdgeCase {
+    const char* name;
+    std::function<void()> store;   // nothing: the value is missing
+    std::vector<std::string> read;  // the reader's arguments
+    std::string expected;
+};
+
+}  // namespace
+
+// Stored here, read by the second process: every case of the reader's rule.
+TEST(AppSettings, TheReaderTakesWhatIsStoredUpToItsFirstZeroAndTheTypedReadersItsNumber) {
+    const std::vector<SEdgeCase> cases = {
+        {"missing: exactly the default", {}, {"text", "MainSetting", "HighlightNoteSet", "默认"}, "默认\n"},
+        {"missing, typed: the caller's default", {}, {"typed", "HighlightNoteSet", "7"}, "7\n"},
+        {"missing, typed with a fixed default", {}, {"typed", "UIFrameSet", "0"}, "1\n"},
+        {"empty: empty, not the default",
+         [] { RegWriteAppString(L"MainSetting", L"UIToolbarSet", L""); }, {"text", "MainSetting", "UIToolbarSet", "1"}, "\n"},
+        {"empty, typed: 0 whatever the default", {}, {"typed", "UIToolbarSet", "5"}, "0\n"},
+        {"no terminator: all its characters",
+         [] { StoreChars(L"MainSetting", L"VersionSkip", L"3.3.1"); }, {"text", "MainSetting", "VersionSkip", "0.0"},
+         "3.3.1\n"},
+        {"a byte count that is no whole character: the whole characters",
+         [] { StoreChars(L"MainSetting", L"ExitProgramSet", L"12", 3); }, {"typed", "ExitProgramSet", "0"}, "12\n"},
+        {"fewer bytes than one character: empty",
+         [] { StoreChars(L"MainSetting", L"UITabCtrlState", L"", 2); }, {"typed", "UITabCtrlState", "9"}, "0\n"},
+        {"an embedded zero ends the text",
+         [] { StoreChars(L"MainSetting", L"FloatbarNoteSet", std::wstring(L"4\0" L"5", 3)); },
+         {"text", "MainSetting", "FloatbarNoteSet", "1"}, "4\n"},
+        {"another type: its bytes as text (a DWORD 0 reads empty)",
+         [] {
+             const DWORD zero = 0;
+             StoreRaw(L"MainSetting", L"UIDetailShowSet", REG_DWORD, &zero, sizeof zero);
+         },
+         {"typed", "UIDetailShowSet", "3"}, "0\n"},
+        {"\"abc\" reads 0", [] { RegWriteAppString(L"MainSetting", L"LiteratureOptimize", L"abc"); },
+         {"typed", "LiteratureOptimize", "4"}, "0\n"},
+        {"\" 12\" reads 12", [] { RegWriteAppString(L"DeleteFileSetting", L"DelFileTip", L" 12"); },
+         {"typed", "DelFileTip", "0"}, "12\n"},
+        {"a sign and digits up to the first other character",
+         [] { RegWriteAppString(L"DeleteFileSetting", L"DelFileSet", L"-7x9"); }, {"typed", "DelFileSet", "0"},
+         "-7\n"},
+        {"a nested section", [] { RegWriteAppString(L"SyncroSet\\张三", L"ExitState", L"<Tree/>"); },
+         {"text", "SyncroSet\\张三", "ExitState", ""}, "<Tree/>\n"},
+        {"an empty colour is white", [] { RegWriteAppString(L"BkClr", L"BkColor", L""); }, {"typed", "BkColor", "0"},
+         "16777215\n"},
+    };
+    for (const SEdgeCase& c : cases) {
+        if (c.store) c.store();
+        EXPECT_EQ(Reader(c.read), c.expected) << c.name;
+    }
+    // Reading a section that is not there makes it, empty, and gives the default.
+    EXPECT_FALSE(KeyExists(L"software\\Ostar\\Vemo Lumio\\NoSuch\\Deeper"));
+    EXPECT_EQ(Reader({"text", "NoSuch\\Deeper", "Value", "缺省"}), "缺省\n");
+    EXPECT_TRUE(KeyExists(L"software\\Ostar\\Vemo Lumio\\NoSuch\\Deeper"));
+    // A name outside the typed table is refused.
+    int status = -1;
+    vemo::test::ProgramOutput("vemo_lumio_settings", {"typed", "NoSuchSetting", "0"}, &status);
+    EXPECT_EQ(status, 2);
+}
 
 TEST(OpenUrlInBrowser, OnlyWebAddressesAndTheFallbackOnNotFoundOrDenied) {
     struct Case {

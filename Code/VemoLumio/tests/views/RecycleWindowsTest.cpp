@@ -94,6 +94,40 @@ TEST(DeleteTipWindow, DrawnWithTheStoredChoicesAndOkStoresBothBoxes) {
               "result 1 DelFileSet 0 DelFileTip 1\n");
 }
 
+// What each answer leaves stored, read by a third process through the typed readers: nothing
+// stored before the first OK (the defaults), OK stores both boxes, cancel and the close box
+// keep what was stored.
+TEST(DeleteTipWindow, EachAnswerLeavesTheStoredChoicesAnotherProcessReads) {
+    auto typed = [](const char* name, const char* defaultValue) {
+        int status = -1;
+        const std::string out = vemo::test::ProgramOutput("vemo_lumio_settings", {"typed", name, defaultValue}, &status);
+        EXPECT_EQ(status, 0);
+        return out;
+    };
+    struct SAnswer {
+        const char* name;
+        const char* script;
+        const char* printed;
+        const char* set;  // DelFileSet read with default 5
+        const char* tip;  // DelFileTip read with default 5
+    };
+    const SAnswer answers[] = {
+        {"cancel before anything is stored", "click 30 71\nclick 292 129\n", "result 0 DelFileSet missing DelFileTip missing\n",
+         "5\n", "5\n"},
+        {"the close box", "click 30 97\nclose\n", "result 0 DelFileSet missing DelFileTip missing\n", "5\n", "5\n"},
+        {"OK with the files box", "click 30 71\nclick 220 129\n", "result 1 DelFileSet 1 DelFileTip 0\n", "1\n", "0\n"},
+        {"cancel after changing both", "click 30 71\nclick 30 97\nclick 292 129\n",
+         "result 0 DelFileSet 1 DelFileTip 0\n", "1\n", "0\n"},
+        {"OK with both changed", "click 30 71\nclick 30 97\nclick 220 129\n", "result 1 DelFileSet 0 DelFileTip 1\n",
+         "0\n", "1\n"},
+    };
+    for (const SAnswer& a : answers) {
+        EXPECT_EQ(RunScripted({"tip", kQuestion}, a.script), a.printed) << a.name;
+        EXPECT_EQ(typed("DelFileSet", "5"), a.set) << a.name;
+        EXPECT_EQ(typed("DelFileTip", "5"), a.tip) << a.name;
+    }
+}
+
 TEST(DeleteTipWindow, ShownOnADisplayAsDrawnHeadless) {
     if (!shown::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const auto dir = vemo::test::Root();
