@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kWindowId = 90028, kBarId = 800009, kTextId = 800008, kCancelId = 900081;
-constexpr UINT kRelayProgress = WM_APP + 1;  // posted: show the latest report
+constexpr UINT kRelayProgress = WM_APP + 1;  // posted: show the worker's last report
 constexpr UINT kRelayHeld = WM_APP + 2;
 constexpr UINT kRelayClash = WM_APP + 3;
 constexpr UINT kRelayCancelButton = WM_APP + 4;  // wParam: show
@@ -17,6 +17,7 @@ constexpr UINT kRelayFlush = WM_APP + 5;         // sent: show the latest report
 constexpr UINT kRelayShrink = WM_APP + 6;        // posted: the window vanishes before it closes
 constexpr UINT kRelayCancel = WM_APP + 7;        // posted: the cancel button was pressed
 constexpr UINT_PTR kPaintTimer = 1;
+constexpr UINT_PTR kPollTimer = 2;  // the latest report, while the worker runs
 constexpr DWORD kPaintIntervalMs = 16;  // at most about 60 repaints a second
 constexpr int kTimerCap = 97;
 constexpr int kClashWindowId = 900110;
@@ -168,7 +169,7 @@ LRESULT CALLBACK CProgressDlg::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
     switch (msg) {
         case kRelayProgress:
         case kRelayFlush:
-            if (self) self->ShowLatest(msg == kRelayFlush);
+            if (self) self->ShowLatest();
             return 0;
         case kRelayCancel:
             if (self) self->OnNotifyEvent(Oru::UIEVENT_LBUTTONUP, self->m_cancel, 0, 0);
@@ -187,6 +188,10 @@ LRESULT CALLBACK CProgressDlg::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
                 KillTimer(hwnd, kPaintTimer);
                 self->m_paintWaiting = false;
                 self->Repaint(true);
+            } else if (self && wParam == kPollTimer && self->m_reportUnshown.exchange(false)) {
+                const uint64_t latest = self->m_latest.load();
+                self->ShowProgress(static_cast<int>(static_cast<uint32_t>(latest >> 32)),
+                                   static_cast<int>(static_cast<uint32_t>(latest)));
             }
             return 0;
         case kRelayClash: {
@@ -201,12 +206,12 @@ LRESULT CALLBACK CProgressDlg::RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
     }
 }
 
-void CProgressDlg::ShowLatest(bool flush) {
-    if (!flush) m_reportPosted = false;
+void CProgressDlg::ShowLatest() {
+    m_reportUnshown = false;
     const uint64_t latest = m_latest.load();
-    // A flush is drawn at once: its observer looks at the window next.
+    // Drawn at once: the window closes next, or an observer looks at it.
     ShowProgress(static_cast<int>(static_cast<uint32_t>(latest >> 32)), static_cast<int>(static_cast<uint32_t>(latest)),
-                 flush);
+                 true);
 }
 
 void CProgressDlg::Repaint(bool force) {
@@ -256,8 +261,16 @@ void CProgressDlg::PostShrink() {
 }
 
 void CProgressDlg::PostReport(int percent, int count) {
+    // The window's poll (every repaint interval) shows the latest report, and the worker's end
+    // shows its last: the worker pays two stores per report and never wakes the window.
     m_latest = Pack(percent, count);
-    if (m_relay && !m_reportPosted.exchange(true)) PostMessageW(m_relay, kRelayProgress, 0, 0);
+    m_reportUnshown = true;
+}
+
+void CProgressDlg::PostUnshownReport() {
+    if (m_relay && m_reportUnshown.exchange(false)) {
+        PostMessageW(m_relay, kRelayProgress, 0, 0);
+    }
 }
 
 int CProgressDlg::OnProgress(int percent, int count) {
@@ -367,6 +380,8 @@ int CProgressDlg::OnNotifyEvent(Oru::EVENTTYPE, const std::shared_ptr<Oru::ICtrl
 
 void CProgressDlg::Worker() {
     if (m_body) m_body();
+    // The last report is shown before the window closes.
+    PostUnshownReport();
     m_workerDone = true;
     if (m_window && m_window->GetHWND()) PostMessageW(m_window->GetHWND(), WM_CLOSE, 0, 0);
 }
@@ -389,6 +404,7 @@ int CProgressDlg::Run(HWND parent) {
         m_relay = CreateWindowExW(0, kRelayClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         if (m_relay) SetWindowLongPtrW(m_relay, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
+    if (m_relay) SetTimer(m_relay, kPollTimer, kPaintIntervalMs, nullptr);
     if (m_window) {
         RECT rect{0, 0, 300, 70};
         m_window->DoModal(parent, WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, WS_EX_TOPMOST, &rect);
@@ -417,6 +433,7 @@ int CProgressDlg::Run(HWND parent) {
         m_worker = nullptr;
     }
     m_workerDone = true;
+    if (m_relay) KillTimer(m_relay, kPollTimer);
     if (m_paintWaiting && m_relay) {
         KillTimer(m_relay, kPaintTimer);
         m_paintWaiting = false;

@@ -5,10 +5,10 @@
 // box ("提示"). One object runs one operation; the caller makes it on its stack.
 //
 // Threads: the worker (and, for 9 and 15, the timer thread of CTimer) never touch a window.
-// OnProgress keeps the latest report and posts one notice to a helper window of the window's
-// thread (at most one notice waits; later reports replace the values it will show), where the
-// bar and the text line are set and the window is repainted at most 60 times a second (the
-// last report is always painted). Cancelling clears the running flag, which the operation
+// OnProgress keeps the latest report, which a helper window of the window's thread polls
+// every 16 ms; there the bar and the text line are set and the window is repainted at most 60
+// times a second. The worker's last report is posted to it when the worker ends, so it is
+// shown and painted before the window closes. Cancelling clears the running flag, which the operation
 // reads before each item. The window refuses to close while its worker runs; after the modal
 // loop the worker is joined while the thread's sent messages are served. No thread is ended
 // from outside: the timer thread is told to stop and joined.
@@ -259,10 +259,11 @@ protected:
 private:
     void Worker();
     void ShowProgress(int percent, int count, bool paintNow = false);
-    void ShowLatest(bool flush);
+    void ShowLatest();
     void Repaint(bool force);
     void PostReport(int percent, int count);
     void PostShrink();
+    void PostUnshownReport();
     void LoginWorker();
     bool SearchWorker();
     void ReleaseScript();
@@ -280,7 +281,7 @@ private:
     std::atomic<bool> m_workerDone{true};
     // The latest report and whether a notice of it waits (see OnProgress).
     std::atomic<uint64_t> m_latest{0};  // percent << 32 | count
-    std::atomic<bool> m_reportPosted{false};
+    std::atomic<bool> m_reportUnshown{false};
     DWORD m_lastPaint = 0;
     bool m_paintWaiting = false;
     int m_repaints = 0;
