@@ -81,6 +81,7 @@ LRESULT CNoteItem::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (m_view) SetFocus(m_view);
             return 0;
         case WM_TIMER:
+            m_measuredHeight = m_toldHeight = -1;
             KillTimer(m_hwnd, wp);
             if (wp == 1) SaveTitle();
             else SaveContent();
@@ -112,6 +113,7 @@ std::wstring CNoteItem::PrepareContent(std::wstring content, bool toDisplay) {
 }
 
 void CNoteItem::LoadNote() {
+    m_measuredHeight = m_toldHeight = -1;
     PageView* view = View();
     if (!PageHasFunction(view, L"LoadNoteEx")) return;
     Call(view, L"LoadNoteEx",
@@ -124,6 +126,7 @@ void CNoteItem::LoadNote() {
 }
 
 void CNoteItem::ChangeItem(int isTitle, const std::wstring& text) {
+    m_measuredHeight = m_toldHeight = -1;
     PageView* view = View();
     if (!PageHasFunction(view, L"ChangeItem")) return;
     if (isTitle) note.sTitle = text;
@@ -145,22 +148,33 @@ int CNoteItem::GetContentHeight() {
     PageView* view = View();
     PageNode* body = view ? view->ById(L"content") : nullptr;
     if (!body) return 0;
+    // Measured again only when the page or the width changed since.
+    RECT rc{};
+    if (m_hwnd) GetClientRect(m_hwnd, &rc);
+    if (m_measuredHeight >= 0 && m_measuredWidth == rc.right) return m_measuredHeight;
     const std::wstring height = body->StyleProp(L"height");
     body->SetStyleProp(L"height", L"auto");
     view->Changed();
     const RECT box = view->BoxOf(body);
     body->SetStyleProp(L"height", height);
     view->Changed();
-    return (box.bottom - box.top) + box.top;
+    m_measuredWidth = rc.right;
+    m_measuredHeight = (box.bottom - box.top) + box.top;
+    return m_measuredHeight;
 }
 
 void CNoteItem::AdjustContent(int height) {
     PageView* view = View();
     if (!view) return;
+    // The same height and clip again change nothing.
+    if (height == m_toldHeight && clipped == m_toldClipped) return;
+    m_toldHeight = height;
+    m_toldClipped = clipped;
     Call(view, L"adjustcontent", {clipped, std::to_wstring(height) + L"px"});
 }
 
 void CNoteItem::SetZoom(int percent) {
+    m_measuredHeight = m_toldHeight = -1;
     PageView* view = View();
     if (!view || !view->Body()) return;
     view->Body()->SetStyleProp(L"zoom", std::to_wstring(percent) + L"%");
@@ -168,6 +182,7 @@ void CNoteItem::SetZoom(int percent) {
 }
 
 void CNoteItem::ReportSize() {
+    m_measuredHeight = m_toldHeight = -1;
     const int height = GetContentHeight();
     if (height == m_lastHeight) return;
     m_lastHeight = height;
@@ -193,6 +208,7 @@ void CNoteItem::SaveContent() {
 }
 
 bool CNoteItem::OnPageEvent(PageView& view, PageEvent& e) {
+    m_measuredHeight = m_toldHeight = -1;  // what the event does may change the page
     const NoteMessageIds& ids = NoteMessages();
     PageNode* title = view.ById(L"etitle");
     PageNode* body = view.ById(L"content");

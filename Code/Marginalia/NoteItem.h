@@ -79,4 +79,7 @@ private:
     HWND m_hwnd = nullptr;
     HWND m_view = nullptr;
     int m_lastHeight = -1;
+    // The last measure (-1: none since the page changed) and the window width it was made at.
+    int m_measuredHeight = -1, m_measuredWidth = -1;
+    int m_toldHeight = -1, m_toldClipped = -1;
 };

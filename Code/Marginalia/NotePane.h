@@ -118,7 +118,13 @@ private:
 
     // Layout (NotePaneLayout.cpp).
     CNoteItem* TakeItem(const std::wstring& posId);
-    void ArrangePageItems(const std::vector<CNoteItem*>& items, const RECT& band);
+    // A note window of one page band as the layout placed it (hidden: its object is not on screen).
+    struct PlacedItem {
+        CNoteItem* item;
+        RECT rect;
+        bool hidden;
+    };
+    void ArrangePageItems(const std::vector<PlacedItem>& items, const RECT& band);
 
     // Marks and note queries (NotePaneMarks.cpp).
     bool IsNoteObject(IDispatch* object);

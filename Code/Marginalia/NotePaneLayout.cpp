@@ -177,7 +177,7 @@ void CNotePane::LayoutNotes() {
         if (set == m_entries.pages.end()) continue;
         const RECT* previous = nullptr;
         RECT last{};
-        std::vector<CNoteItem*> items;
+        std::vector<PlacedItem> items;
         for (const NoteStruct& entry : set->second) {
             if (entry.bRecycled) continue;
             IDispatch* object = FindReaderObject(entry.sPosID);
@@ -186,7 +186,6 @@ void CNotePane::LayoutNotes() {
             CNoteItem* item = TakeItem(entry.sPosID);
             m_inUse.push_back(item);
             m_byId[entry.sPosID] = item;
-            items.push_back(item);
             const bool hidden = Empty(shape);
             int itemTop = band.top;
             if (!hidden) {
@@ -223,11 +222,10 @@ void CNotePane::LayoutNotes() {
                     itemBottom = band.bottom;
                 }
             }
-            if (HWND w = item->Window())
-                SetWindowPos(w, nullptr, band.left, itemTop, band.right - band.left, itemBottom - itemTop,
-                             SWP_NOZORDER | SWP_NOACTIVATE | (hidden ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
+            // Where the window stands now: the band fits it in and moves it once.
             last = RECT{band.left, itemTop, band.right, itemBottom};
             previous = &last;
+            items.push_back(PlacedItem{item, last, hidden});
             if (entry.sPosID == m_selectedPos) m_selected = item;
         }
         if (!items.empty()) ArrangePageItems(items, band);
@@ -238,47 +236,69 @@ void CNotePane::LayoutNotes() {
     m_inLayout = 0;
 }
 
-void CNotePane::ArrangePageItems(const std::vector<CNoteItem*>& items, const RECT& band) {
+void CNotePane::ArrangePageItems(const std::vector<PlacedItem>& items, const RECT& band) {
     std::vector<BandBox> boxes(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        CNoteItem* item = items[i];
+        CNoteItem* item = items[i].item;
         boxes[i].pageReady = item->pageReady != 0;
         boxes[i].contentHeight = item->pageReady ? item->GetContentHeight() : 0;
-        boxes[i].rect = item->Window() ? ClientRectOf(item->Window(), m_hWnd) : RECT{band.left, band.top, band.right, band.top};
+        boxes[i].rect = items[i].rect;
     }
     ArrangeBand(boxes, band, m_zoom);
     for (size_t i = 0; i < items.size(); ++i) {
-        CNoteItem* item = items[i];
+        CNoteItem* item = items[i].item;
         item->clipped = boxes[i].clipped ? 1 : 0;
         HWND w = item->Window();
         if (!w) continue;
-        const bool anchored = IsWindowVisible(w) != FALSE;
         const RECT& r = boxes[i].rect;
         item->AdjustContent(boxes[i].toldHeight);
+        const bool show = boxes[i].shown && !items[i].hidden;
+        const RECT now = ClientRectOf(w, m_hWnd);
+        if (now.left == r.left && now.top == r.top && now.right == r.right && now.bottom == r.bottom &&
+            (IsWindowVisible(w) != FALSE) == show)
+            continue;
         SetWindowPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | (boxes[i].shown && anchored ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+                     SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     }
 }
 
 void CNotePane::DoPaint(HDC dc) {
     RECT client{};
     GetClientRect(m_hWnd, &client);
+    // The ground, then the bands of the shown pages over it. Bands run the pane's width, so the
+    // ground is filled only in the rows no band covers.
+    std::vector<RECT> bands;
+    if (m_reader)
+        for (int p = m_firstPage; p <= m_lastPage && p > 0; ++p)
+            if (auto it = m_bands.find(p); it != m_bands.end() && !Empty(it->second)) bands.push_back(it->second);
+    std::sort(bands.begin(), bands.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
     HBRUSH ground = CreateSolidBrush(RGB(204, 200, 184));
-    FillRect(dc, &client, ground);
+    int y = client.top;
+    for (const RECT& b : bands) {
+        if (b.top > y) {
+            const RECT gap{client.left, y, client.right, std::min<LONG>(b.top, client.bottom)};
+            if (!Empty(gap)) FillRect(dc, &gap, ground);
+        }
+        y = std::max<int>(y, b.bottom);
+    }
+    if (y < client.bottom) {
+        const RECT rest{client.left, y, client.right, client.bottom};
+        FillRect(dc, &rest, ground);
+    }
     DeleteObject(ground);
     if (!m_reader) return;
     HBRUSH bandBrush = CreateSolidBrush(RGB(244, 244, 244));
-    for (int p = m_firstPage; p <= m_lastPage && p > 0; ++p) {
-        auto it = m_bands.find(p);
-        if (it != m_bands.end()) FillRect(dc, &it->second, bandBrush);
-    }
+    for (const RECT& b : bands) FillRect(dc, &b, bandBrush);
     DeleteObject(bandBrush);
     if (m_inUse.empty()) return;
     HPEN frame = CreatePen(PS_SOLID, 1, RGB(255, 162, 162));
     HPEN connector = CreatePen(PS_DOT, 1, RGB(255, 0, 0));
     HPEN selected = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
     HGDIOBJ oldPen = SelectObject(dc, frame);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    // The frame's inside is white; the note window covers all of it but the margin of 1 or 2
+    // pixels around the window, which is filled alone.
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     for (CNoteItem* item : m_inUse) {
         HWND w = item->Window();
         if (!w || !IsWindowVisible(w)) break;
@@ -289,6 +309,13 @@ void CNotePane::DoPaint(HDC dc) {
         r.bottom += 2;
         r.left -= out;
         r.top -= out;
+        const RECT inside = ClientRectOf(w, m_hWnd);
+        const RECT margins[4] = {{r.left, r.top, r.right, inside.top},
+                                 {r.left, inside.bottom, r.right, r.bottom},
+                                 {r.left, inside.top, inside.left, inside.bottom},
+                                 {inside.right, inside.top, r.right, inside.bottom}};
+        for (const RECT& m : margins)
+            if (!Empty(m)) FillRect(dc, &m, white);
         SelectObject(dc, isSelected ? selected : frame);
         RoundRect(dc, r.left, r.top, r.right, r.bottom, 6, 6);
         SelectObject(dc, isSelected ? selected : connector);
