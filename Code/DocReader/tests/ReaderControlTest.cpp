@@ -665,3 +665,86 @@ TEST_F(ReaderControlTest, BookmarksMarkTheirPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calls a page-note pane makes beside the reader: the shown pages, a page's rectangle in
+// document pixels, an annotation made from its item XML (with RC children), its live colour
+// (0xRRGGBB) and its box on the screen through its shape interface, scrolling to it.
+TEST_F(ReaderControlTest, ThePaneCallsSeeTheAnnotationsAsTheyAreNow) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("pane.pdf"), 4, 360, 270, "x"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("pane.pdf"))}));
+    Call(kReaderPageWindow, {Int(1)}, nullptr, DISPATCH_PROPERTYPUT);
+    LONG first = 0, last = 0;
+    ASSERT_EQ(Call(kReaderShownPages, {Out(&first), Out(&last)}), S_OK);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);  // 500 pixels show page 1 (10-370) and the top of page 2
+    EXPECT_EQ(Long(kReaderLayoutNow), 1);
+    LONG l = 0, r = 0, t = 0, b = 0;
+    ASSERT_EQ(Call(kReaderPageDocRect, {Int(2), Out(&l), Out(&r), Out(&t), Out(&b)}), S_OK);
+    EXPECT_EQ(t, 380);
+    EXPECT_EQ(b, 740);
+    EXPECT_EQ(r - l, 480);
+    EXPECT_NE(Call(kReaderPageDocRect, {Int(9), Out(&l), Out(&r), Out(&t), Out(&b)}), S_OK);
+
+    // An item with the geometry only as RC children (1/7200 inch), and one of a missing page.
+    IDispatch* made = ObjectOf(kReaderAnnotationFromXml,
+                               {Text("<Item id=\"{P1}\" Type=\"Highlight\" Color=\"000000FF\" IsComment=\"1\" Page=\"2\">"
+                                     "<RC l=\"3000\" t=\"6000\" r=\"12000\" b=\"7200\"/></Item>")});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ObjectOf(kReaderAnnotationFromXml, {Text("<Item id=\"{P9}\" Type=\"Highlight\" Page=\"9\" Rects=\"1,1,2,2\"/>")}),
+              nullptr);
+    EXPECT_EQ(IntProp(made, kAnnotationKind), 19);
+    EXPECT_EQ(IntProp(made, kAnnotationInteger), 2);
+    // Made again from the same item: the same annotation, not a second one.
+    IDispatch* again = ObjectOf(kReaderAnnotationFromXml, {Text("<Item id=\"{p1}\" Type=\"Highlight\" Page=\"2\" Rects=\"1,1,2,2\"/>")});
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(AnnotationIds(), std::vector<std::wstring>{L"{P1}"});
+    EXPECT_NE(ItemXml(L"{P1}").find(L"<RC l=\"3000\" t=\"6000\" r=\"12000\" b=\"7200\"/>"), std::wstring::npos) << ItemXml(L"{P1}");
+    // Colours as 0xRRGGBB, read live: a colour set through one object is read through another.
+    EXPECT_EQ(IntProp(made, kAnnotationColor), 0xFF0000);
+    VARIANT colour = Int(0x81c3ff);
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS p{&colour, &put, 1, 1};
+    ASSERT_EQ(made->Invoke(kAnnotationColor, IID_NULL, 0, DISPATCH_PROPERTYPUT, &p, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(IntProp(again, kAnnotationColor), 0x81c3ff);
+    EXPECT_NE(ItemXml(L"{P1}").find(L"Color=\"00FFC381\""), std::wstring::npos);
+
+    // The box on the screen through the text-mark shape; empty while page 2 is not laid out.
+    IDispatch* shape = nullptr;
+    ASSERT_EQ(made->QueryInterface(IID_IDocTextShape, reinterpret_cast<void**>(&shape)), S_OK);
+    IDispatch* none = nullptr;
+    EXPECT_NE(made->QueryInterface(IID_IDocLineShape, reinterpret_cast<void**>(&none)), S_OK);
+    auto bounds = [&] {
+        LONG bl = 0, br = 0, bt = 0, bb = 0;
+        VARIANT outs[4] = {Out(&bb), Out(&bt), Out(&br), Out(&bl)};
+        DISPPARAMS bp{outs, nullptr, 4, 0};
+        EXPECT_EQ(shape->Invoke(kAnnotationScreenBounds, IID_NULL, 0, DISPATCH_METHOD, &bp, nullptr, nullptr, nullptr), S_OK);
+        return RECT{bl, bt, br, bb};
+    };
+    POINT origin{0, 0};
+    ClientToScreen(View(), &origin);
+    const RECT box = bounds();
+    EXPECT_EQ(box.top - origin.y, 380 + 80);     // 60 points down page 2
+    EXPECT_EQ(box.bottom - origin.y, 380 + 96);  // to 72 points
+    Call(kReaderPageWindow, {Int(4)}, nullptr, DISPATCH_PROPERTYPUT);  // single: page 1 alone
+    EXPECT_EQ(Long(kReaderLayoutNow), 4);
+    const RECT off = bounds();
+    EXPECT_TRUE(off.left == off.right && off.top == off.bottom);
+    // Scrolling to it turns to its page.
+    made->AddRef();  // (Call clears its arguments)
+    EXPECT_EQ(Call(kReaderScrollToAnnotation, {vemo::platform::com::LentObjectVariant(made)}), S_OK);
+    EXPECT_EQ(Long(kReaderCurrentPage), 2);
+    EXPECT_NE(bounds().bottom, bounds().top);
+    // Removed: its objects refuse what needs the annotation.
+    ASSERT_TRUE(Bool(kReaderRemoveAnnotation, {Text("{P1}"), Int(2)}));
+    VARIANT gone;
+    VariantInit(&gone);
+    DISPPARAMS np{nullptr, nullptr, 0, 0};
+    EXPECT_NE(again->Invoke(kAnnotationColor, IID_NULL, 0, DISPATCH_PROPERTYGET, &np, &gone, nullptr, nullptr), S_OK);
+    shape->Release();
+    again->Release();
+    made->Release();
+}
+
+}  // namespace
