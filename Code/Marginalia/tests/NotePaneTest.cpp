@@ -371,6 +371,50 @@ TEST_F(NotePane, ANoteTheDataServerDoesNotDeleteStays) {
     EXPECT_EQ(kept.marked.count("{D1}"), 1u);
 }
 
+TEST_F(NotePane, WhatCannotBePlacedIsSkippedAndTheRestShown) {
+    ThreeNotes();
+    // Comments that do not parse, an item on a page the document lacks, an item of an id no
+    // note names, and an XPath-looking id: none of them disturbs the others.
+    AddNote(L"{BAD}", L"");
+    auto broken = std::make_shared<SNoteInfo>();
+    broken->sVunGuid = unit;
+    broken->sLiterGuid = literature;
+    broken->sUserId = kUser;
+    broken->sPosID = L"{BROKEN}";
+    broken->sComments = L"<Comments><Item id=";
+    broken->nTypeId = 1;
+    ASSERT_EQ(sb().AddNote(broken, {}, unit, kUser, 0), 0);
+    AddNote(L"{FAR}", Highlight(L"{FAR}", 99, 40, 50, 200, 62), 99);
+    AddNote(L"a' or @id!='", Highlight(L"a' or @id!='", 1, 40, 250, 200, 262));
+    for (const char* zoom : {"100", "0", "10000"}) {
+        const Dump d = Pane({"--zoom", zoom, "--select", "{FAR}", "--pick", "{BAD}", "--remove", "{BROKEN}"});
+        EXPECT_EQ(d.items.count("{N1}"), 1u) << zoom << "\n" << d.text;
+        EXPECT_EQ(d.items.count("{FAR}"), 0u) << zoom;
+        EXPECT_EQ(d.items.count("{BROKEN}"), 0u) << zoom;
+        EXPECT_TRUE(d.notices.empty()) << zoom;
+    }
+    EXPECT_FALSE(InBin(L"{BROKEN}"));
+    // The odd id is a note like any other: placed, and removed by its own id only.
+    const Dump odd = Pane({"--remove", "a' or @id!='"});
+    EXPECT_TRUE(InBin(L"a' or @id!='"));
+    EXPECT_FALSE(InBin(L"{N1}"));
+    EXPECT_TRUE(odd.items.at("{N1}").shown);
+}
+
+TEST_F(NotePane, WithoutAFullTextTheHostEndsWithTwo) {
+    // A record without a readable full text.
+    auto record = std::make_shared<SLiteratureInfo>();
+    record->sTitle = L"无全文";
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"另一个");
+    const std::wstring none = rv::SeedRecord(sb(), kUser, unit, folder, record);
+    vemo::test::ChildProcess noText("marginalia-pane", {"--user", WideToUtf8(kUser), "--unit", WideToUtf8(unit),
+                                                        "--literature", WideToUtf8(none), "--dump"});
+    noText.RemainingLines();
+    EXPECT_EQ(noText.Wait(), 2);
+    vemo::test::ChildProcess bad("marginalia-pane", {"--user", WideToUtf8(kUser), "--zoom", "x"});
+    EXPECT_EQ(bad.Wait(), 1);
+}
+
 TEST_F(NotePane, ATitleTypedIntoANoteWindowIsStored) {
     ThreeNotes();
     const Item n1 = Pane({}).items.at("{N1}");
