@@ -105,36 +105,23 @@ unsigned SwapRedBlue(unsigned c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((
 
 // An annotation object: page, kind and id as made; colour and box of the control's mark of
 // the id (it keeps the control, and with it the view, alive).
-class MarkObject : public IDispatch {
+class MarkObject : public vemo::platform::com::DispatchObject<IDispatch> {
 public:
     MarkObject(const docreader::Mark& m, IDispatch* control, docreader::ReaderView* view)
-        : m_page(m.page), m_kind(m.Kind()), m_id(m.id), m_shape(ShapeOf(m.type)), m_control(control), m_view(view) {
+        : DispatchObject(IID_IDocAnnotation), m_page(m.page), m_kind(m.Kind()), m_id(m.id), m_shape(ShapeOf(m.type)),
+          m_control(control), m_view(view) {
         m_control->AddRef();
     }
 
+    // Its shape's interface besides the annotation's.
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IDocAnnotation) ||
-            IsEqualIID(riid, *m_shape)) {
+        if (ppv && IsEqualIID(riid, *m_shape)) {
             *ppv = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
         }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return DispatchObject::QueryInterface(riid, ppv);
     }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-    HRESULT GetTypeInfoCount(UINT* n) override {
-        if (n) *n = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override {
         if (result) VariantInit(result);
         const UINT n = p ? p->cArgs : 0;
@@ -176,7 +163,7 @@ public:
     }
 
 private:
-    ~MarkObject() { m_control->Release(); }
+    ~MarkObject() override { m_control->Release(); }
     static const IID* ShapeOf(docreader::MarkType type) {
         switch (type) {
             case docreader::MarkType::Highlight:
@@ -189,7 +176,6 @@ private:
                 return &IID_IDocLineShape;
         }
     }
-    std::atomic<ULONG> m_refs{1};
     LONG m_page;
     LONG m_kind;
     std::wstring m_id;

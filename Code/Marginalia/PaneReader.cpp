@@ -2,7 +2,9 @@
 
 #include "Header/Marginalia/PaneReader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Header/Marginalia/NoteMessages.h"
@@ -79,6 +81,11 @@ bool PaneReader::Call(IDispatch* target, DISPID id, WORD flags, std::initializer
                      L"the reader refused " + vemo::text::Utf8ToWide(name) + L": " + vemo::text::Utf8ToWide(status));
     }
     return false;
+}
+
+bool PaneReader::CallReader(DISPID id, WORD flags, std::initializer_list<VARIANT> args, VARIANT* result) {
+    const std::string name = "host call " + std::to_string(id);
+    return Call(m_reader, id, flags, args, result, name.c_str());
 }
 
 bool PaneReader::CurrentPage(int* page) {

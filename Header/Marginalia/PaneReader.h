@@ -113,6 +113,9 @@ public:
     // The box through the first shape interface the object offers; false when it offers none.
     bool ScreenBounds(IDispatch* object, RECT* rc);
 
+    // Any other call on the reader, for its host (a refusal logged once as "host call N").
+    bool CallReader(DISPID id, WORD flags, std::initializer_list<VARIANT> args, VARIANT* result = nullptr);
+
     // Calls that were refused, by kind (for tests and the benchmark).
     const std::set<std::string>& Refused() const { return m_refused; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Code/Marginalia/NotePane.h"
+#include "Code/Marginalia/tools/PaneSide.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -33,48 +34,13 @@ const std::wstring kUser = L"读者";
 std::wstring g_unit, g_many, g_none, g_marked, g_frames;
 
 // A reader beside a pane, both in one top-level window, showing one record.
-struct Side {
-    HWND top = nullptr;
-    IDispatch* reader = nullptr;
-    PaneReader objects;
-    std::shared_ptr<CNotePane> pane;
-
+struct Side : PaneSide {
     bool Open(const std::wstring& literature, int height = 800) {
-        top = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1100, height, nullptr, nullptr, nullptr,
-                              nullptr);
-        HWND host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE, 0, 0, 840, height, top,
-                                    nullptr, nullptr, nullptr);
-        IUnknown* unk = nullptr;
-        if (FAILED(AtlAxGetControl(host, &unk)) || !unk) return false;
-        unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader));
-        unk->Release();
-        std::shared_ptr<SLiteratureInfo> record;
-        ISwitchboard& sb = ISwitchboard::Instance();
-        if (!reader || sb.GetLiteratureInfo(record, g_unit, kUser, literature, -1, -1) != 0) return false;
-        VARIANT path = vemo::platform::com::TextVariant(record->sPath), ok;
-        DISPPARAMS p{&path, nullptr, 1, 0};
-        VariantInit(&ok);
-        reader->Invoke(kReaderOpen, IID_NULL, 0, DISPATCH_METHOD, &p, &ok, nullptr, nullptr);
-        VariantClear(&path);
-        if (ok.boolVal != VARIANT_TRUE) return false;
-        objects.Attach(reader);
-        RecordList<SNoteInfo> notes;
-        sb.GetNoteInfoByLiterGuid(notes, g_unit, kUser, literature, -1);
-        ShowNoteObjects(objects, notes);
-        pane = std::make_shared<CNotePane>();
-        MoveWindow(pane->CreateMarginalia(top), 840, 0, 260, height, TRUE);
-        IDispatch* r = reader;
-        pane->AttachReader(r);
-        pane->LoadNotes(g_unit, literature);
+        std::string why;
+        if (!PaneSide::Open(g_unit, literature, kUser, 1100, height, 260, nullptr, &why)) return false;
         ShowWindow(top, SW_SHOW);
         pane->SyncWithReader();
         return true;
-    }
-    ~Side() {
-        pane.reset();
-        objects.Reset();
-        if (top) DestroyWindow(top);
-        if (reader) reader->Release();
     }
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Code/Marginalia/NotePane.h"
+#include "Code/Marginalia/tools/PaneSide.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/NoteMessages.h"
@@ -492,52 +493,26 @@ protected:
     void Open() {
         SetSyncroName(kUser);
         ZySysUser::Instance().SetUser(kUser);
-        docreader::RegisterReaderControl();
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = HostProc;
         wc.lpszClassName = L"NotePaneTestHost";
         RegisterClassExW(&wc);
-        top = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1100, 800, nullptr, nullptr,
-                              nullptr, nullptr);
-        HWND host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE, 0, 0, kPaneLeft, 800,
-                                    top, nullptr, nullptr, nullptr);
-        IUnknown* unk = nullptr;
-        ASSERT_TRUE(SUCCEEDED(AtlAxGetControl(host, &unk)) && unk);
-        unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader));
-        unk->Release();
-        std::shared_ptr<SLiteratureInfo> record;
-        ASSERT_EQ(sb().GetLiteratureInfo(record, unit, kUser, literature, -1, -1), 0);
-        ASSERT_TRUE(objects.Attach(reader));
-        VARIANT path = vemo::platform::com::TextVariant(record->sPath), ok;
-        DISPPARAMS p{&path, nullptr, 1, 0};
-        VariantInit(&ok);
-        reader->Invoke(kReaderOpen, IID_NULL, 0, DISPATCH_METHOD, &p, &ok, nullptr, nullptr);
-        VariantClear(&path);
-        ASSERT_EQ(ok.boolVal, VARIANT_TRUE);
-        RecordList<SNoteInfo> notes;
-        ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, literature, -1), 0);
-        ShowNoteObjects(objects, notes);
-        pane = std::make_shared<CNotePane>();
+        std::string why;
+        ASSERT_TRUE(side.Open(unit, literature, kUser, 1100, 800, 260, wc.lpszClassName, &why)) << why;
+        top = side.top;
+        pane = side.pane;
         sb().AttachDataNotice(&notices);
-        HWND window = pane->CreateMarginalia(top);
-        MoveWindow(window, kPaneLeft, 0, 260, 800, TRUE);
-        pane->AttachReader(reader);
         pane->SetNotifyCallback([this](const std::wstring& id, ENoteNotify e, unsigned v, int) {
             notified.push_back(WideToUtf8(id) + " " + std::to_string(e) + " " + std::to_string(v));
             return 0;
         });
-        pane->LoadNotes(unit, literature);
-        pane->SetActive(1);
         ShowWindow(top, SW_SHOW);
         pane->SyncWithReader();
     }
     void TearDown() override {
         if (pane) sb().DetachDataNotice(&notices);
         pane.reset();
-        if (top) DestroyWindow(top);
-        objects.Reset();
-        if (reader) reader->Release();
     }
     CNoteItem* ItemOf(const std::wstring& posId) {
         for (CNoteItem* item : pane->ItemsInUse())
@@ -553,12 +528,11 @@ protected:
         return RECT{a.x, a.y, z.x, z.y};
     }
 
+    std::vector<std::string> notified;
+    PaneSide side;
     HWND top = nullptr;
-    IDispatch* reader = nullptr;
-    PaneReader objects;
     std::shared_ptr<CNotePane> pane;
     NoticeLog notices;
-    std::vector<std::string> notified;
 };
 
 TEST_F(NotePaneInProcess, OwnSavesAreNotShownAgainButOtherClientsChangesAre) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Code/Marginalia/NotePane.h"
+#include "Code/Marginalia/tools/PaneSide.h"
 #include "Common/Console/ResultOutput.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/DocReader/DocReaderIds.h"
@@ -74,28 +75,11 @@ bool Number(const std::string& text, int lo, int hi, int* out) {
     return true;
 }
 
-HRESULT Call(IDispatch* d, DISPID id, std::vector<VARIANT> args, VARIANT* result = nullptr, WORD flags = DISPATCH_METHOD) {
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPPARAMS p{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    DISPID put = DISPID_PROPERTYPUT;
-    if (flags & DISPATCH_PROPERTYPUT) {
-        p.rgdispidNamedArgs = &put;
-        p.cNamedArgs = 1;
-    }
-    VARIANT ignored;
-    VariantInit(&ignored);
-    const HRESULT hr = d->Invoke(id, IID_NULL, 0, flags, &p, result ? result : &ignored, nullptr, nullptr);
-    VariantClear(&ignored);
-    for (VARIANT& v : reversed)
-        if (v.vt == VT_BSTR) VariantClear(&v);
-    return hr;
-}
-
 // The reader's events, forwarded to the pane as the reading view forwards them.
 class ReaderEvents : public IDispatch {
 public:
     IMarginalia* pane = nullptr;
-    IDispatch* reader = nullptr;
+    PaneReader* reader = nullptr;
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, DIID_IDocReaderEvents)) {
@@ -120,11 +104,8 @@ public:
         if (id == kReaderEventPageChanged && n == 1 && com::ArgInt(p->rgvarg[0], &v)) {
             pane->SetCurrentPage(static_cast<int>(v));
         } else if (id == kReaderEventScrolled) {
-            VARIANT r;
-            VariantInit(&r);
-            Call(reader, kReaderCurrentPage, {}, &r);
-            if (com::ArgInt(r, &v)) pane->SetCurrentPage(static_cast<int>(v));
-            VariantClear(&r);
+            int page = 0;
+            if (reader->CurrentPage(&page)) pane->SetCurrentPage(page);
         } else if (id == kReaderEventDisplayChanged) {
             pane->SyncWithReader();
         } else if (id == kReaderEventAnnotationChosen && n == 1) {
@@ -239,65 +220,36 @@ int Run(const Options& o) {
     }
     SetSyncroName(user);
     ZySysUser::Instance().SetUser(user);
-    std::shared_ptr<SLiteratureInfo> record;
-    if (sb.GetLiteratureInfo(record, unit, user, literature, -1, -1) != 0 || !record || record->sPath.empty()) {
-        std::fprintf(stderr, "marginalia-pane: the record has no full text\n");
-        return 2;
-    }
 
-    docreader::RegisterReaderControl();
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = TopProc;
     wc.lpszClassName = L"MarginaliaPaneHost";
     RegisterClassExW(&wc);
-    HWND top = CreateWindowExW(0, wc.lpszClassName, L"页面笔记", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
-                               nullptr, nullptr, nullptr, nullptr);
-    HWND host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                kWidth - kPaneWidth, kHeight, top, nullptr, nullptr, nullptr);
-    IUnknown* unk = nullptr;
-    IDispatch* reader = nullptr;
-    if (host && SUCCEEDED(AtlAxGetControl(host, &unk)) && unk) {
-        unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader));
-        unk->Release();
-    }
-    VARIANT opened;
-    VariantInit(&opened);
-    if (reader) Call(reader, kReaderOpen, {com::TextVariant(record->sPath)}, &opened);
-    if (!reader || opened.vt != VT_BOOL || opened.boolVal != VARIANT_TRUE) {
-        std::fprintf(stderr, "marginalia-pane: the full text cannot be read\n");
-        if (reader) reader->Release();
-        DestroyWindow(top);
+    std::vector<std::string> notices;  // (the pane's callback fills it until the pane goes)
+    PaneSide side;
+    std::string why;
+    if (!side.Open(unit, literature, user, kWidth, kHeight, kPaneWidth, wc.lpszClassName, &why)) {
+        std::fprintf(stderr, "marginalia-pane: %s\n", why.c_str());
         return 2;
     }
-    Call(reader, kReaderPageWindow, {com::IntVariant(1)}, nullptr, DISPATCH_PROPERTYPUT);
+    HWND top = side.top;
+    IDispatch* reader = side.reader.Get();
     int zoom = 100;
     if (o.Has("zoom")) Number(o.Get("zoom"), 0, 10000, &zoom);
-    if (zoom > 0) Call(reader, kReaderSetZoom, {com::IntVariant(0), com::FloatVariant(static_cast<float>(zoom / 100.0))});
-
-    // The objects of the record's notes and plain highlights, as the reading view gives them.
-    PaneReader objects;
-    objects.Attach(reader);
-    RecordList<SNoteInfo> notes, comments;
-    if (sb.GetNoteInfoByLiterGuid(notes, unit, user, literature, -1) == 0) ShowNoteObjects(objects, notes);
-    if (sb.GetCommentsByLiterGuid(comments, unit, user, literature, -1) == 0) ShowNoteObjects(objects, comments);
-    Call(reader, kReaderRedraw, {});
-
-    std::vector<std::string> notices;
-    std::shared_ptr<IMarginalia> pane = IMarginalia::NewObject();
-    auto* notePane = dynamic_cast<CNotePane*>(pane.get());
-    HWND paneWindow = pane->CreateMarginalia(top);
-    MoveWindow(paneWindow, kWidth - kPaneWidth, 0, kPaneWidth, kHeight, TRUE);
-    pane->AttachReader(reader);
+    if (zoom > 0)
+        side.reader.CallReader(kReaderSetZoom, DISPATCH_METHOD,
+                               {com::IntVariant(0), com::FloatVariant(static_cast<float>(zoom / 100.0))});
+    CNotePane* notePane = side.pane.get();
+    IMarginalia* pane = notePane;
+    HWND paneWindow = notePane->Window();
     pane->SetNotifyCallback([&](const std::wstring& id, ENoteNotify event, unsigned value, int) {
         notices.push_back("notify " + WideToUtf8(id) + " " + std::to_string(event) + " " + std::to_string(value));
         return 0;
     });
-    pane->LoadNotes(unit, literature);
-    pane->SetActive(1);
     ReaderEvents events;
-    events.pane = pane.get();
-    events.reader = reader;
+    events.pane = pane;
+    events.reader = &side.reader;
     DWORD cookie = 0;
     AtlAdvise(reader, &events, DIID_IDocReaderEvents, &cookie);
     pane->SetZoom(zoom);
@@ -307,17 +259,14 @@ int Run(const Options& o) {
     Pump();
 
     for (int page : o.pages) {
-        Call(reader, kReaderGoToPage, {com::IntVariant(page), com::IntVariant(0)});
+        side.reader.CallReader(kReaderGoToPage, DISPATCH_METHOD, {com::IntVariant(page), com::IntVariant(0)});
         Pump();
     }
     int dy = 0;
     if (o.Has("scroll") && Number(o.Get("scroll"), -100000, 100000, &dy)) {
-        VARIANT r;
-        VariantInit(&r);
-        Call(reader, kReaderScrollPos, {com::IntVariant(1)}, &r, DISPATCH_PROPERTYGET);
-        LONG y = 0;
-        com::ArgInt(r, &y);
-        Call(reader, kReaderScrollPos, {com::IntVariant(1), com::IntVariant(y + dy)}, nullptr, DISPATCH_PROPERTYPUT);
+        int y = 0;
+        side.reader.ScrollPos(&y);
+        side.reader.CallReader(kReaderScrollPos, DISPATCH_PROPERTYPUT, {com::IntVariant(1), com::IntVariant(y + dy)});
         Pump();
     }
     if (o.Has("select")) {
@@ -376,9 +325,6 @@ int Run(const Options& o) {
     if (cookie) AtlUnadvise(reader, DIID_IDocReaderEvents, cookie);
     pane->SetActive(0);
     if (IsWindow(paneWindow)) DestroyWindow(paneWindow);
-    pane.reset();
-    if (IsWindow(top)) DestroyWindow(top);
-    reader->Release();
     return status;
 }
 
