@@ -572,3 +572,48 @@ TEST_F(Annotations, TheTextMenuShownOnADisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page bar's box of that id below the window (null when it has none).
+HWND PageBarBox(HWND under, int id) {
+    for (HWND child = GetWindow(under, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[32] = {};
+        GetClassNameW(child, name, 32);
+        if (GetDlgCtrlID(child) == id && std::wstring(name) == L"Edit") return child;
+        if (HWND box = PageBarBox(child, id)) return box;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Delete deletes the note of the selected annotation when the document has the key, and
+// nothing while the page bar's page or zoom box has it (the box deletes a character).
+TEST_F(AnnotationsInProcess, DeleteInThePageBarsBoxesLeavesTheSelectedNote) {
+    const auto g = PdfRecord(L"删除键");
+    AddNote(g, kHighlight, L"{A1}");
+    View::CViewLiterature* v = Show(g);
+    ASSERT_TRUE(v && v->IsOpened());
+    IDispatch* reader = Reader(*v);
+    const LPARAM at = PagePoint(reader, 200, 200);
+    ASSERT_EQ(MenuLines(v->BuildReaderMenu(0, POINT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))})),
+              std::vector<std::string>{"32900 删除高亮"});
+    v->SetSelectionKind(3);
+    HWND split = m_top;
+    HWND readerWindow = GetWindow(v->ReaderHost(), GW_CHILD);
+    for (int id : {CLiteratureToolBar::IDC_PAGE, CLiteratureToolBar::IDC_ZOOM}) {
+        HWND box = PageBarBox(split, id);
+        ASSERT_NE(box, nullptr) << id;
+        MSG msg{box, WM_KEYDOWN, VK_DELETE, 0, 0, {}};
+        EXPECT_FALSE(v->PreTranslateMessage(&msg)) << id;
+        for (WPARAM key : {static_cast<WPARAM>(VK_HOME), static_cast<WPARAM>(VK_END)}) {
+            MSG other{box, WM_KEYDOWN, key, 0, 0, {}};
+            EXPECT_FALSE(v->PreTranslateMessage(&other)) << id;
+        }
+    }
+    EXPECT_FALSE(Logged(*v, "DeleteNote {A1} 0 1"));
+    MSG msg{readerWindow, WM_KEYDOWN, VK_DELETE, 0, 0, {}};
+    EXPECT_TRUE(v->PreTranslateMessage(&msg));
+    EXPECT_TRUE(Logged(*v, "DeleteNote {A1} 0 1"));
+}
