@@ -146,6 +146,17 @@ HBITMAP CResImage::GetBitmap() {
 HICON CResImage::GetIcon() {
     if (m_icon) return m_icon;
     if (!EnsureLoaded()) return nullptr;
+    if (!m_icon && m_bitmap) {
+        // A picture's icon: its colours with their alpha (the mask plays no part then), made
+        // once and kept with the picture.
+        HBITMAP mask = CreateBitmap(m_width, m_height, 1, 1, nullptr);
+        ICONINFO info{};
+        info.fIcon = TRUE;
+        info.hbmMask = mask;
+        info.hbmColor = m_bitmap;
+        m_icon = CreateIconIndirect(&info);
+        if (mask) DeleteObject(mask);
+    }
     return m_icon;
 }
 
@@ -271,7 +282,8 @@ void CResImage::Reset() {
         DeleteObject(m_bitmap);
         m_bitmap = nullptr;
     }
-    // System icons are shared: only forgotten.
+    // System icons are shared: only forgotten; a picture's own icon goes with it.
+    if (m_icon && !m_systemIcon) DestroyIcon(m_icon);
     m_icon = nullptr;
     m_systemIcon = false;
 }

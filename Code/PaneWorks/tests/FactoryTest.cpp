@@ -217,7 +217,8 @@ TEST(PaneWorksSkinDump, GettersAndValues) {
                       &rc),
               "\"文献\\r\\n管理\"\nnull\n0xFF3399FF 0xFF9933\n"
               "frames=3 waits=50,20,100\nframes=0 waits=500\n0x0 bpp=0 icon=1\n"
-              "400x100 bpp=32 icon=0\npart 0 0,0,100,100\npart 1 100,0,200,100\npart 2 200,0,300,100\n"
+              // A picture gives an icon made from it too (GetImageIcon).
+              "400x100 bpp=32 icon=1\npart 0 0,0,100,100\npart 1 100,0,200,100\npart 2 200,0,300,100\n"
               "part 3 300,0,400,100\n");
     // Whether a font handle comes with the record is the platform's matter.
     EXPECT_EQ(RunDump({"C:\\PaneWorks\\full.xml", "--font", "1"}, &rc).rfind(

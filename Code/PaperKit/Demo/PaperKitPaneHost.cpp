@@ -20,7 +20,8 @@
 // "run START LENGTH RRGGBB left|right|center" per attribute run; for `wait` "picture LEFT TOP
 // RIGHT BOTTOM" and "text LEFT TOP RIGHT BOTTOM TEXT" (client coordinates); "ctrl ID TEXT" per skin
 // control with a text; "row N" and the row's cells per list row; "node DEPTH 0|1 CAPTION"
-// per tree node in tree order (1 the selected one); the pane or dialog is then closed and the
+// per tree node in tree order (1 the selected one), for `chooser` after "button ID 0|1 TEXT"
+// per import and cancel button (1 when enabled); the pane or dialog is then closed and the
 // host exits. --snap writes the window (the dialog for `chooser`) as PNG; --stay keeps the
 // window until it is closed.
 //
@@ -41,6 +42,7 @@
 
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
+#include "Code/PaperKit/SelectPathDlg.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
 #include "Code/PaperKit/WaitWnd.h"
 #include "Code/PaperKit/Demo/PaneHostDump.h"
@@ -229,6 +231,54 @@ int RunWait(const SArgs& a) {
     return status;
 }
 
+// The chooser's dump: its three buttons ("button ID 0|1 TEXT", 1 when enabled) and its tree.
+void DumpChooser(HWND dialog) {
+    for (int id : {228, 1032, 230}) {
+        wchar_t text[256] = {};
+        GetWindowTextW(GetDlgItem(dialog, id), text, 256);
+        std::fprintf(Out(), "button\t%d\t%d\t%s\n", id, IsWindowEnabled(GetDlgItem(dialog, id)) ? 1 : 0, U(text).c_str());
+    }
+    paperkit::host::DumpTree(GetDlgItem(dialog, 233));
+}
+
+const SArgs* g_args = nullptr;
+
+// At the script's end the dialog is drawn, written, dumped and cancelled.
+void SnapDumpAndCancel() {
+    HWND dialog = GetActiveWindow();
+    if (!dialog || !g_args) return;
+    if (!g_args->snap.empty()) vemo::platform::gdi::SaveWindowSurfacePng(dialog, W(g_args->snap));
+    if (g_args->dump) DumpChooser(dialog);
+    std::fflush(Out());
+    if (g_args->dump) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+int RunChooser(const SArgs& a) {
+    HWND owner = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_args = &a;
+    std::string ownScript;
+    if (a.dump || !a.snap.empty()) {
+        // Without a script of the caller's, one that only lets the dialog come up and be drawn.
+        if (!std::getenv("VEMO_UI_SCRIPT")) {
+            wchar_t temp[MAX_PATH] = {};
+            GetTempPathW(MAX_PATH, temp);
+            ownScript = U(temp) + "/paperkit-pane-" + std::to_string(GetCurrentProcessId()) + ".txt";
+            std::ofstream(ownScript) << "wait 1\n";
+            setenv("VEMO_UI_SCRIPT", ownScript.c_str(), 1);
+        }
+        vemo::platform::window::SetUiScriptEndHandler([](bool) { SnapDumpAndCancel(); });
+    }
+    std::wstring unit = W(a.unit), folder = W(a.folder);
+    int download = -1;
+    const int result = paperkit::ShowImportLocationChooser(unit, folder, &download, owner, L"", L"", L"");
+    if (result == IDOK) std::fprintf(Out(), "chosen\t%s\t%s\t%d\n", U(unit).c_str(), U(folder).c_str(), download);
+    else std::fprintf(Out(), "cancel\n");
+    std::fflush(Out());
+    DestroyWindow(owner);
+    if (!ownScript.empty()) std::remove(ownScript.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,5 +306,6 @@ int main(int argc, char** argv) {
     if (a.verb == "preview") return finish(RunPreview(a));
     if (a.verb == "fileprop") return finish(RunFileProperty(a));
     if (a.verb == "wait") return finish(RunWait(a));
+    if (a.verb == "chooser") return finish(RunChooser(a));
     return finish(Usage());
 }
