@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/CloudGateProcess.h"
 #include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 #include "tests/webservice/CloudGateWebDouble.h"
 #include "tests/webservice/ScholarQueryDouble.h"
@@ -272,4 +274,20 @@ TEST_F(CompareDialogDrawn, ARunningCloudGateShowsTheDialogForAnUpdateWithTwoCand
         return false;
     })) << vemo::test::ReadFile(trace);
     program.Kill();
+}
+
+TEST_F(CompareDialogDrawn, OnADisplayTheDialogShowsAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto shown = vemo::test::Root() / "shown";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  shown, vemo::test::BinDir() / "cloudgate-compare",
+                  {"--user", kUser, "--unit", unit, "--literature", key, "--candidates", candidates, "--setting-show",
+                   "0", "--stay"},
+                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const std::string trace = vemo::test::ReadFile(shown / "trace.txt");
+    EXPECT_NE(trace.find("更新题录"), std::string::npos) << trace;
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 120);
+    EXPECT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
 }

@@ -496,3 +496,25 @@ TEST_F(MultiLineList, TheDrawnRowsShowStripesSeparatorsHintsAndTheSelection) {
     EXPECT_EQ(dark, 0);
     ReleaseDC(list, dc);
 }
+
+TEST_F(MultiLineList, TheLinkTooltipCoversRowEightAndFollowsTheScroll) {
+    Make(Book(), 1);
+    viewer->AddLinkToolTip();
+    List().Relayout();
+    RECT row8{};
+    List().GetRowRect(8, &row8);
+    ASSERT_FALSE(IsRectEmpty(&row8));
+    RECT tip = List().GetToolTipRect();
+    EXPECT_TRUE(EqualRect(&tip, &row8));
+    SendMessageW(List().m_hWnd, WM_VSCROLL, SB_LINEDOWN, 0);
+    ASSERT_GT(List().GetScrollY(), 0);
+    List().GetRowRect(8, &row8);
+    tip = List().GetToolTipRect();
+    EXPECT_TRUE(EqualRect(&tip, &row8));
+    EXPECT_EQ(tip.top, row8.top);
+    // Fewer than nine rows: no area.
+    while (List().GetItemCount() > 8) List().DeleteItem(List().GetItemCount() - 1);
+    List().Relayout();
+    tip = List().GetToolTipRect();
+    EXPECT_TRUE(IsRectEmpty(&tip));
+}

@@ -311,3 +311,46 @@ TEST_F(RecordSheetVault, ARefusedWriteShowsTheErrorReloadsTheRowAndKeepsTheLock)
     EXPECT_EQ(StoredLock(keys[0]), 1);
     EXPECT_TRUE(page->LockChecked());
 }
+
+TEST_F(RecordSheetVault, ALinkEditDeletesTheRecordsPushRows) {
+    RecordList<SPushLiterature> pushes;
+    auto p = std::make_shared<SPushLiterature>();
+    p->sTitle = L"参考文献一";
+    pushes.push_back(p);
+    ASSERT_EQ(vault.sb().SavePushInfo(unit, W(kUser), 1, keys[0], pushes), 0);
+    RecordList<SPushLiterature> before;
+    ASSERT_EQ(vault.sb().GetPushInfo(before, unit, W(kUser), 1, keys[0]), 0);
+    ASSERT_EQ(before.size(), 1u);
+    Open(keys[0]);
+    Edit(L"获取和访问路径", L"http://example.org/a");
+    EXPECT_EQ(Stored(keys[0])->sLink, L"http://example.org/a");
+    RecordList<SPushLiterature> after;
+    ASSERT_EQ(vault.sb().GetPushInfo(after, unit, W(kUser), 1, keys[0]), 0);
+    EXPECT_TRUE(after.empty());
+    // Another field's edit leaves them.
+    ASSERT_EQ(vault.sb().SavePushInfo(unit, W(kUser), 1, keys[0], pushes), 0);
+    Edit(L"刊名", L"别的刊名");
+    RecordList<SPushLiterature> kept;
+    ASSERT_EQ(vault.sb().GetPushInfo(kept, unit, W(kUser), 1, keys[0]), 0);
+    EXPECT_EQ(kept.size(), 1u);
+}
+
+TEST_F(RecordSheetVault, ThePageGivesTheContentColumnTheRestOfItsWidth) {
+    Open(keys[0]);
+    HWND header = page->View().GetHeaderHwnd();
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, 1, reinterpret_cast<LPARAM>(&item)));
+    RECT client{};
+    GetClientRect(page->m_hWnd, &client);
+    EXPECT_EQ(item.cxy, client.right - 100 - 25);
+    RECT view{};
+    GetWindowRect(page->View().m_hWnd, &view);
+    MapWindowPoints(nullptr, page->m_hWnd, reinterpret_cast<POINT*>(&view), 2);
+    RECT box{};
+    GetWindowRect(GetDlgItem(page->m_hWnd, GridView::CPreviewDlg::IDC_LOCK), &box);
+    MapWindowPoints(nullptr, page->m_hWnd, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(view.left, 5);
+    EXPECT_EQ(view.top, box.bottom + 5);
+    EXPECT_EQ(view.bottom, client.bottom);
+}

@@ -3,10 +3,12 @@
 // record files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Code/GridView/tests/ListFixture.h"
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -92,4 +94,28 @@ TEST(SheetHost, BadArgumentsAndRecordFiles) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], "0\t文献类型\t期刊\t2");
     }
+}
+
+TEST(SheetHost, OnADisplayTheSheetShowsAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const std::string record = RecordFile(
+        R"({"sTitle":"一本关于文献管理与引文格式的很长很长的书名，它需要在记录表中折成好几行才能显示完整的标题文字",)"
+        R"("sAuthors":"张三;李四;王五;赵六","sStyle":"1"})");
+    const auto shown = vemo::test::Root() / "shown";
+    std::filesystem::create_directories(shown);
+    // The authors' row selected, then the window's own picture and the screen.
+    const std::string script = "click 50 " + std::to_string(RowY(3) + 10) + "\nwait 300\nsnap done.png\nwait 600000\n";
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "gridview-sheet",
+                                                  {"--record", record, "--type", "1", "--stay"}, script),
+              0);
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 200);
+    EXPECT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
+    // The same rows as headless: the selected authors' fill and a separator.
+    int status = -1;
+    const auto headless = (vemo::test::Root() / "headless.png").string();
+    Sheet({"--record", record, "--type", "1", "--snap", headless}, &status, "click 50 " + std::to_string(RowY(3) + 10) + "\n");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(shown / "done.png", headless, 420, 560), 0);
+    EXPECT_EQ(vemo::test::displayed::Rgb(shown / "done.png", 380, RowY(3) + 20, 1, 1),
+              std::vector<uint32_t>{RGB(191, 219, 255)});
 }
