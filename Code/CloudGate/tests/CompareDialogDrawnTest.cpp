@@ -291,3 +291,16 @@ TEST_F(CompareDialogDrawn, OnADisplayTheDialogShowsAsDrawnHeadless) {
     const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 120);
     EXPECT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
 }
+
+TEST_F(CompareDialogDrawn, NotRemindedASingleCandidateOfTheSameTitleIsWrittenUnshown) {
+    const auto one = (vemo::test::Root() / "one.jsonl").string();
+    vemo::test::WriteFile(one, "{\"sTitle\":\"图论基础\",\"sYear\":\"1999\",\"sStyle\":\"5\"}\n");
+    int status = -1;
+    const std::string out = Host({"--candidates", one, "--setting-show", "1", "--setting-all", "0", "--dump"}, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(out.find("saved " + key), std::string::npos) << out;
+    ASSERT_FALSE(Of(out, "shown").empty());
+    EXPECT_EQ(Of(out, "shown")[0][1], "0");
+    EXPECT_EQ(Stored()->sYear, L"1999");
+    EXPECT_EQ(Stored()->sAuthors, L"张三");
+}

@@ -354,3 +354,26 @@ TEST_F(RecordSheetVault, ThePageGivesTheContentColumnTheRestOfItsWidth) {
     EXPECT_EQ(view.top, box.bottom + 5);
     EXPECT_EQ(view.bottom, client.bottom);
 }
+
+TEST_F(RecordSheetVault, AChangeFromElsewhereDuringAnEditRevertsTheEditorToTheStoredValue) {
+    SetStoredLock(keys[0], 1);
+    Open(keys[0]);
+    const int row = Row(L"刊名");
+    Click(row, 1);
+    ASSERT_TRUE(List().IsEditing());
+    SetWindowTextW(List().GetEditorHwnd(), L"正在输入");
+    Write(keys[0], [](SLiteratureInfo& r) {
+        r.sMedia = r.sSource = L"别处改的刊名";
+        r.nMask = 0x08 | 0x2000000;
+    });
+    // The notice refreshes the rows in place; the open editor takes the stored value.
+    ASSERT_TRUE(PumpUntil([&] { return List().GetItemText(row, 1) == L"别处改的刊名"; }));
+    ASSERT_TRUE(List().IsEditing());
+    std::vector<wchar_t> text(100);
+    GetWindowTextW(List().GetEditorHwnd(), text.data(), 100);
+    EXPECT_EQ(std::wstring(text.data()), L"别处改的刊名");
+    // Committed unchanged, it writes nothing and the lock stays.
+    Click(0, 0);
+    EXPECT_EQ(Stored(keys[0])->sMedia, L"别处改的刊名");
+    EXPECT_EQ(StoredLock(keys[0]), 1);
+}
