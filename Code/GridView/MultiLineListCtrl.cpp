@@ -348,6 +348,8 @@ BOOL CMultiLineListCtrl::AddLinkToolTip() {
     static wchar_t text[] = L"双击左列打开链接";
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof ti;
+    // The tooltip watches the list's mouse itself, also in hosts whose loop relays nothing.
+    ti.uFlags = TTF_SUBCLASS;
     ti.hwnd = m_hWnd;
     ti.uId = 1;
     ti.rect = RECT{0, 0, 100, 100};

@@ -119,3 +119,18 @@ TEST(SheetHost, OnADisplayTheSheetShowsAsDrawnHeadless) {
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "done.png", 380, RowY(3) + 20, 1, 1),
               std::vector<uint32_t>{RGB(191, 219, 255)});
 }
+
+TEST(SheetHost, TheLinkTipShowsOverRowEightOnly) {
+    const std::string record = RecordFile(R"({"sTitle":"T","sStyle":"1"})");
+    for (const int row : {8, 2}) {
+        const auto trace = vemo::test::Root() / ("trace-" + std::to_string(row) + ".txt");
+        setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+        int status = -1;
+        Sheet({"--record", record}, &status, "move 200 " + std::to_string(RowY(row)) + "\nwait 1500\n");
+        unsetenv("VEMO_UI_TRACE");
+        ASSERT_EQ(status, 0);
+        const bool tip = vemo::test::ReadFile(trace).find("shown\t") != std::string::npos &&
+                         vemo::test::ReadFile(trace).find("tooltips_class32\t双击左列打开链接") != std::string::npos;
+        EXPECT_EQ(tip, row == 8) << row << "\n" << vemo::test::ReadFile(trace);
+    }
+}
