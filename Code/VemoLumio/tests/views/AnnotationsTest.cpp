@@ -110,6 +110,23 @@ protected:
     int m_records = 0;
 };
 
+// vemolumio-views holds the real page-note pane: with the note column on, the stored note of
+// page 1 stands in the column in its frame, on its page's band.
+TEST_F(Annotations, TheNoteColumnShowsTheNotesBesideThePages) {
+    const auto g = PdfRecord(L"笔记栏");
+    AddNote(g, kHighlight, L"{A1}");
+    const auto png = vemo::test::Root() / "column.png";
+    auto s = Open(g, {"--command", "32848", "--snap", png.string()});
+    EXPECT_EQ(s["open_state"], "0");
+    // The right quarter of the 900-pixel host holds the column.
+    const auto column = vemo::test::displayed::Rgb(png, 680, 0, 220, 600);
+    ASSERT_EQ(column.size(), 220u * 600u);
+    EXPECT_GT(Near(column, RGB(244, 244, 244)), 5000);  // the page's band
+    EXPECT_GT(Near(column, RGB(255, 162, 162)), 40);    // the note's frame
+    const auto reader = vemo::test::displayed::Rgb(png, 0, 0, 600, 600);
+    EXPECT_EQ(Near(reader, RGB(255, 162, 162)), 0);
+}
+
 TEST_F(Annotations, StoredHighlightIsDrawnOnItsPageFromAPrivatePackage) {
     const auto g = PdfRecord(L"七页");
     AddNote(g, kHighlight, L"{A1}");
