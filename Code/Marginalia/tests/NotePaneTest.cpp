@@ -562,6 +562,16 @@ TEST_F(NotePaneInProcess, OwnSavesAreNotShownAgainButOtherClientsChangesAre) {
     later->sTitle = L"后来的";
     pane->OnUpdateNoteNotice(later);
     EXPECT_EQ(n1->note.sTitle, L"后来的");
+    // A save the data server refuses (a title longer than it keeps) leaves no mark behind: the
+    // next change of N1 from elsewhere is shown.
+    const std::wstring huge(70000, L'长');
+    SendMessageW(pane->Window(), WM_NOTE_SAVE_TITLE, reinterpret_cast<WPARAM>(huge.c_str()),
+                 reinterpret_cast<LPARAM>(L"{N1}"));
+    EXPECT_EQ(Read(L"{N1}")->sTitle, L"自己的");
+    auto after = std::make_shared<SNoteInfo>(*Read(L"{N1}"));
+    after->sTitle = L"之后的";
+    pane->OnUpdateNoteNotice(after);
+    EXPECT_EQ(n1->note.sTitle, L"之后的");
 }
 
 TEST_F(NotePaneInProcess, ANoteAnotherClientAddsAppearsAtItsPlace) {
@@ -650,6 +660,34 @@ TEST_F(NotePaneInProcess, MessagesCarryOnlyWhatThePaneOwns) {
     SendMessageW(pane->Window(), ids.deleteNote, reinterpret_cast<WPARAM>(n1), 0);
     EXPECT_TRUE(InBin(L"{N1}"));
     EXPECT_EQ(pane->DeletedNotes().count(L"{N1}"), 1u);
+}
+
+TEST_F(NotePane, ANoteXmlIsStoredAndItsStoreResultAnswered) {
+    SetSyncroName(kUser);
+    ZySysUser::Instance().SetUser(kUser);
+    std::wstring xml;
+    BuildNoteXml(xml, L"question", L"2024-01-02 03:04:05", L"2024-01-02 03:04:06", literature, L"{X1}");
+    const std::wstring title = L"<Title>它's 题</Title>";
+    xml.replace(xml.find(L"<Title/>"), 8, title);
+    CNotePane pane;
+    pane.LoadNotes(unit, literature);
+    EXPECT_EQ(pane.SaveNoteXml(xml), 1);
+    const auto stored = Read(L"{X1}");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->sTitle, L"它's 题");
+    EXPECT_EQ(stored->nTypeId, 3);
+    EXPECT_EQ(stored->sLiterGuid, literature);
+    EXPECT_EQ(pane.SaveNoteXml(L"<NotANote/>"), 0);
+    EXPECT_EQ(pane.SaveNoteXml(L"<Note"), 0);
+    // A position id longer than the data server keeps: the note is not stored and the answer
+    // says so.
+    std::wstring other = xml;
+    const std::wstring longId(5000, L'x');
+    other.replace(other.find(L"{X1}"), 4, longId);
+    EXPECT_EQ(pane.SaveNoteXml(other), 0);
+    RecordList<SNoteInfo> notes;
+    ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, literature, -1), 0);
+    EXPECT_EQ(notes.size(), 1u);
 }
 
 }  // namespace
