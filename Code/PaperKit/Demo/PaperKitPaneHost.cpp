@@ -6,7 +6,7 @@
 //   paperkit-pane wait [--pause-cycles N]
 //   paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
 //   paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]
-//   flags: [--snap FILE.png] [--dump] [--stay]
+//   flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]
 //
 // The host initialises the data middle layer and the web-service client library as a host
 // does and signs the user in as the main program leaves it. `wait` pauses and resumes the
@@ -19,11 +19,12 @@
 // (tab-separated UTF-8): "line N TEXT" per paragraph of the rich edit (N from 0) and
 // "run START LENGTH RRGGBB left|right|center" per attribute run; for `wait` "picture LEFT TOP
 // RIGHT BOTTOM" and "text LEFT TOP RIGHT BOTTOM TEXT" (client coordinates); "ctrl ID TEXT" per skin
-// control with a text; "row N" and the row's cells per list row; "node DEPTH 0|1 CAPTION"
+// control with a text; "row N" and the row's cells per list row, then "marked N" (the list's
+// chosen row, -1 for none); "node DEPTH 0|1 CAPTION"
 // per tree node in tree order (1 the selected one), for `chooser` after "button ID 0|1 TEXT"
 // per import and cancel button (1 when enabled); the pane or dialog is then closed and the
 // host exits. --snap writes the window (the dialog for `chooser`) as PNG; --stay keeps the
-// window until it is closed.
+// window until it is closed; --size makes the window another size than 600 x 400.
 //
 // Exit 0; 2 for bad arguments; 3 when the candidates file does not parse (its line on
 // stderr); 4 when the data server cannot be reached.
@@ -42,6 +43,8 @@
 
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
+#include "Code/PaperKit/LiteratureMerge.h"
+#include "Code/PaperKit/SelectLiteratureWnd.h"
 #include "Code/PaperKit/SelectPathDlg.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
 #include "Code/PaperKit/WaitWnd.h"
@@ -62,7 +65,7 @@ using paperkit::host::Out;
 using paperkit::host::U;
 using paperkit::host::W;
 
-constexpr int kWidth = 600, kHeight = 400;
+int kWidth = 600, kHeight = 400;  // --size
 
 struct SArgs {
     std::string verb, user, unit, folder, candidates, snap;
@@ -78,7 +81,7 @@ int Usage() {
                  "       paperkit-pane wait [--pause-cycles N]\n"
                  "       paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
                  "       paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]\n"
-                 "       flags: [--snap FILE.png] [--dump] [--stay]\n");
+                 "       flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]\n");
     return 2;
 }
 
@@ -102,6 +105,10 @@ bool Parse(int argc, char** argv, SArgs& a) {
             const long n = std::strtol(argv[++i], &end, 10);
             if (!end || *end || n < 0 || n > 100000) return false;
             a.pauseCycles = static_cast<int>(n);
+        } else if (arg == "--size" && more) {
+            int w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 100 || h < 100 || w > 4000 || h > 4000) return false;
+            kWidth = w, kHeight = h;
         } else if (arg == "--dump") a.dump = true;
         else if (arg == "--stay") a.stay = true;
         else return false;
@@ -231,6 +238,67 @@ int RunWait(const SArgs& a) {
     return status;
 }
 
+// The candidates of the file; false with the reason naming the line.
+bool ReadCandidates(const std::string& path, std::vector<std::shared_ptr<SLiteratureInfo>>& out, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + path;
+        return false;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        Json::Value value;
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        if (!reader->parse(line.data(), line.data() + line.size(), &value, &errors) || !value.isObject()) {
+            why = "line " + std::to_string(number) + ": not a JSON object";
+            return false;
+        }
+        auto record = std::make_shared<SLiteratureInfo>();
+        for (const std::string& name : value.getMemberNames()) {
+            const paperkit::SRecordField* field = paperkit::FindRecordField(name);
+            const Json::Value& v = value[name];
+            if (!field) {
+                why = "line " + std::to_string(number) + ": unknown field " + name;
+                return false;
+            }
+            if (field->text && v.isString()) (*record).*field->text = W(v.asString());
+            else if (field->number && v.isInt()) (*record).*field->number = v.asInt();
+            else {
+                why = "line " + std::to_string(number) + ": " + name + " is not a " + (field->text ? "text" : "whole number");
+                return false;
+            }
+        }
+        out.push_back(record);
+    }
+    return true;
+}
+
+int RunSelect(const SArgs& a) {
+    std::vector<std::shared_ptr<SLiteratureInfo>> candidates;
+    std::string why;
+    if (!ReadCandidates(a.candidates, candidates, why)) {
+        std::fprintf(stderr, "paperkit-pane: %s: %s\n", a.candidates.c_str(), why.c_str());
+        return 3;
+    }
+    HWND top = MakeTop(L"选择文献");
+    auto select = std::make_unique<paperkit::SelectLiteratureWnd>();
+    const RECT all{0, 0, kWidth, kHeight};
+    select->Create(top, all, WS_CHILD | WS_VISIBLE);
+    select->SetCandidates(W(a.unit), W(a.literature[0]), candidates);
+    const int status = ShowAndServe(top, a, [&] {
+        paperkit::host::DumpListRows(select->List());
+        std::fprintf(Out(), "marked\t%d\n", select->ChosenRow());
+    });
+    if (IsWindow(top)) DestroyWindow(top);
+    select.reset();
+    return status;
+}
+
 // The chooser's dump: its three buttons ("button ID 0|1 TEXT", 1 when enabled) and its tree.
 void DumpChooser(HWND dialog) {
     for (int id : {228, 1032, 230}) {
@@ -307,5 +375,6 @@ int main(int argc, char** argv) {
     if (a.verb == "fileprop") return finish(RunFileProperty(a));
     if (a.verb == "wait") return finish(RunWait(a));
     if (a.verb == "chooser") return finish(RunChooser(a));
+    if (a.verb == "select") return finish(RunSelect(a));
     return finish(Usage());
 }
