@@ -168,6 +168,12 @@ std::shared_ptr<Oru::ICtrlUnit> DownloadWnd::RowCtrl(int id, int ctrlId) {
     return it == m_rows.end() ? nullptr : (ctrlId == 0 ? it->second.row : it->second.Find(ctrlId));
 }
 
+std::shared_ptr<Oru::ICtrlUnit> DownloadWnd::SkinCtrl(int ctrlId) {
+    std::shared_ptr<Oru::ICtrlUnit> c;
+    if (m_spUIWindow) m_spUIWindow->FindCtrl(c, ctrlId);
+    return c;
+}
+
 const DownloadWnd::RecordView& DownloadWnd::Record(const DownloadTask& task) {
     const std::wstring key = RecordKey(task.sVunGuid, task.sLiterGuid);
     auto it = m_records.find(key);

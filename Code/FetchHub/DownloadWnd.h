@@ -237,6 +237,8 @@ public:
     HWND UIWindow() const { return m_hUIWnd; }
     WaitWnd& Wait() { return m_waitWnd; }
     CDetailErrWnd* ErrorWindow() { return m_errWnd.get(); }
+    // A control of the skinned window (empty when there is none).
+    std::shared_ptr<Oru::ICtrlUnit> SkinCtrl(int ctrlId);
     // The row's control (empty when there is none).
     std::shared_ptr<Oru::ICtrlUnit> RowCtrl(int id, int ctrlId);
     // The number of rows in the list and how often records were read for rows.

@@ -1,0 +1,184 @@
+// The task list's window in this process over the real data server: clicks on a row's
+// buttons change the task and its row (delete also the stored entry), clicks while the list
+// loads do nothing and the wait window is drawn, a running row shows its progress texts, and
+// the engine's file name becomes the row's title.
+#include <gtest/gtest.h>
+
+#include "Code/FetchHub/DownloadWnd.h"
+#include "Code/FetchHub/FileDownload.h"
+#include "Code/FetchHub/tests/TaskListFixture.h"
+#include "Platform/Window/InputInjection.h"
+#include "tests/support/DisplayedRun.h"
+
+namespace fetchhub_test {
+
+namespace {
+
+using fetchhub::DownloadWnd;
+using vemo::test::displayed::Rgb;
+
+std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+}  // namespace
+
+class RowsInProcess : public TaskListTest {
+protected:
+    void TearDown() override {
+        m_list.reset();
+        TaskListTest::TearDown();
+    }
+    // The list as a window of this thread; loaded when asked.
+    void Make(bool load) {
+        m_list = std::make_unique<DownloadWnd>(false, false);
+        RECT r{0, 0, 588, 448};
+        ASSERT_TRUE(m_list->Create(nullptr, r, L"", WS_POPUP | WS_VISIBLE));
+        if (!load) return;
+        m_list->InitTask();
+        ASSERT_TRUE(PumpUntil([&] { return m_list->InitFinished(); }));
+        Pump();
+    }
+    void Pump() {
+        for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&m);
+    }
+    // A left click on the middle of a control of the skinned window.
+    void Click(const std::shared_ptr<Oru::ICtrlUnit>& ctrl) {
+        ASSERT_TRUE(ctrl);
+        RECT r{};
+        ctrl->GetRect(&r, 1);
+        ASSERT_LT(r.left, r.right);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(m_list->UIWindow(), &p);
+        using vemo::platform::window::MouseButton;
+        vemo::platform::window::InjectMouseMove(p);
+        vemo::platform::window::InjectMouseButton(p, MouseButton::Left, true);
+        vemo::platform::window::InjectMouseButton(p, MouseButton::Left, false);
+    }
+    bool Shown(int row, int ctrl) {
+        auto c = m_list->RowCtrl(row, ctrl);
+        return c && c->IsVisible();
+    }
+    std::unique_ptr<DownloadWnd> m_list;
+};
+
+TEST_F(RowsInProcess, RowButtonsStopStartAndDeleteAndTheRowFollows) {
+    const std::wstring unit = AddUnit(L"单元");
+    const std::wstring stopped = AddRecord(unit, L"停止的"), fresh = AddRecord(unit, L"新的");
+    Seed(unit, stopped, fetchhub::kStopped);
+    Make(true);
+    m_list->AddDownloadTask({fresh}, unit, kUser);
+    Pump();
+    const int stoppedId = m_list->GetTaskPtr(unit, stopped)->iUItemID, freshId = m_list->GetTaskPtr(unit, fresh)->iUItemID;
+    // The waiting row: stop.
+    ASSERT_TRUE(Shown(freshId, fetchhub::kRowStopId));
+    Click(m_list->RowCtrl(freshId, fetchhub::kRowStopId));
+    ASSERT_TRUE(PumpUntil([&] { return m_list->TaskById(freshId)->nStatus == fetchhub::kStopped; }));
+    Pump();
+    EXPECT_TRUE(Shown(freshId, fetchhub::kRowStartId));
+    EXPECT_FALSE(Shown(freshId, fetchhub::kRowStopId));
+    EXPECT_EQ(U8(m_list->RowCtrl(freshId, fetchhub::kRowStatusId)->GetText()), "已停止");
+    // The stopped row: start.
+    Click(m_list->RowCtrl(stoppedId, fetchhub::kRowStartId));
+    ASSERT_TRUE(PumpUntil([&] { return m_list->TaskById(stoppedId)->nStatus == fetchhub::kWaiting; }));
+    Pump();
+    EXPECT_TRUE(Shown(stoppedId, fetchhub::kRowStopId));
+    EXPECT_EQ(U8(m_list->RowCtrl(stoppedId, fetchhub::kRowStatusId)->GetText()), "等待下载");
+    // Delete: the row, the task and the stored entry go; the other row is numbered 1 now.
+    ASSERT_TRUE(Stored(unit, stopped));
+    Click(m_list->RowCtrl(stoppedId, fetchhub::kRowDeleteId));
+    ASSERT_TRUE(PumpUntil([&] { return !m_list->TaskById(stoppedId); }));
+    Pump();
+    EXPECT_FALSE(Stored(unit, stopped));
+    EXPECT_TRUE(Stored(unit, fresh));
+    EXPECT_EQ(m_list->RowCount(), 1);
+    EXPECT_EQ(U8(m_list->RowCtrl(freshId, fetchhub::kRowNumberId)->GetText()), "1");
+    // Records were read once per task, not at every change of its row.
+    EXPECT_EQ(m_list->RecordReads(), 2);
+}
+
+TEST_F(RowsInProcess, ARunningRowShowsItsProgressAndTheFileNameBecomesItsTitle) {
+    const std::wstring unit = AddUnit(L"单元");
+    const std::wstring literature = AddRecord(unit, L"正在下载的");
+    Make(true);
+    m_list->AddDownloadTask({literature}, unit, kUser);
+    Pump();
+    auto task = m_list->GetTaskPtr(unit, literature);
+    ASSERT_TRUE(task);
+    const int id = task->iUItemID;
+    auto running = fetchhub::MakeEntry(unit, literature, fetchhub::kDownloading);
+    const struct {
+        double total, current, speed;
+        const char* size;
+        const char* rate;
+    } cases[] = {
+        {500, 250, 100, "250.00KB / 500.00KB", "100.00KB/S"},
+        {1024, 512, 1024, "512.00KB / 1024.00KB", "1024.00KB/S"},
+        {2048, 1024, 2048, "1.00MB / 2.00MB", "2.00MB/S"},
+    };
+    InterlockedExchange(&task->isRunning, 1);
+    task->nStatus = fetchhub::kDownloading;
+    for (const auto& c : cases) {
+        task->dTotalKB = c.total;
+        task->dCurrentKB = c.current;
+        task->dSpeedKB = c.speed;
+        task->iPersent = 50;
+        ASSERT_EQ(m_list->ResetItem(id, running), 1);
+        EXPECT_EQ(U8(m_list->RowCtrl(id, fetchhub::kRowSizeId)->GetText()), c.size);
+        EXPECT_EQ(U8(m_list->RowCtrl(id, fetchhub::kRowSpeedId)->GetText()), c.rate);
+        for (int shown : {fetchhub::kRowProgressId, fetchhub::kRowSizeId, fetchhub::kRowSpeedId, fetchhub::kRowStopId})
+            EXPECT_TRUE(Shown(id, shown)) << shown;
+        EXPECT_FALSE(Shown(id, fetchhub::kRowStatusId));
+        auto* bar = dynamic_cast<Oru::ICtrlProcessBar*>(m_list->RowCtrl(id, fetchhub::kRowProgressId).get());
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->GetPercent(), 50);
+    }
+    task->szTempFileName = L"C:\\texts\\正在写的文件.pdf";
+    SendMessageW(m_list->m_hWnd, fetchhub::WM_DOWNLOAD_FILENAME, static_cast<WPARAM>(id), 0);
+    EXPECT_EQ(U8(m_list->RowCtrl(id, fetchhub::kRowTitleId)->GetText()), "正在写的文件.pdf");
+    // Out of range or not running: nothing shown.
+    task->iPersent = 101;
+    EXPECT_EQ(m_list->RefreshProgress(id), 0);
+    InterlockedExchange(&task->isRunning, 0);
+    task->iPersent = 0;
+    EXPECT_EQ(m_list->RefreshProgress(id), 0);
+    EXPECT_EQ(m_list->RefreshProgress(12345), 0);
+}
+
+TEST_F(RowsInProcess, WhileTheListLoadsTheWaitWindowIsDrawnAndClicksDoNothing) {
+    Make(false);
+    Pump();
+    ASSERT_FALSE(m_list->InitFinished());
+    EXPECT_TRUE(m_list->Wait().IsWindowVisible());
+    // A click where the "all" filter will be, and the event of that filter itself.
+    const int kind = m_list->ListKind();
+    POINT p{50, 19};
+    ClientToScreen(m_list->m_hWnd, &p);
+    vemo::platform::window::InjectMouseButton(p, vemo::platform::window::MouseButton::Left, true);
+    vemo::platform::window::InjectMouseButton(p, vemo::platform::window::MouseButton::Left, false);
+    Pump();
+    EXPECT_EQ(m_list->ListKind(), kind);
+    EXPECT_EQ(m_list->OnNotify(Oru::UIEVENT_LBUTTONUP, m_list->SkinCtrl(fetchhub::kFilterAllId), 0, 0), 0);
+    EXPECT_EQ(m_list->ListKind(), kind);
+
+    // The animation turns at its place left of the first text; both texts are drawn.
+    const RECT gif = m_list->Wait().AnimationRect(), first = m_list->Wait().FirstTextRect(),
+               second = m_list->Wait().SecondTextRect();
+    EXPECT_EQ(gif.right - gif.left, 32);
+    EXPECT_EQ(first.left, gif.right + 5);
+    EXPECT_EQ(second.top, gif.bottom + 10);
+    EXPECT_EQ(gif.top, 448 / 2 - 36);
+    const fs::path png = vemo::test::Root() / "wait.png";
+    auto drawn = [&](const RECT& r) {
+        int n = 0;
+        for (auto c : Rgb(png, r.left, r.top, r.right - r.left, r.bottom - r.top)) n += c != RGB(255, 255, 255);
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        RedrawWindow(m_list->Wait().m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return vemo::platform::gdi::SaveWindowSurfacePng(m_list->m_hWnd, png.wstring()) && drawn(gif) > 50;
+    }));
+    EXPECT_GT(drawn(first), 100);
+    EXPECT_GT(drawn(second), 100);
+    EXPECT_TRUE(m_list->Wait().Playing());
+}
+
+}  // namespace fetchhub_test
