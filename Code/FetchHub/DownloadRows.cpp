@@ -181,15 +181,14 @@ const DownloadWnd::RecordView& DownloadWnd::Record(const DownloadTask& task) {
     ++m_recordReads;
     auto record = std::make_shared<SLiteratureInfo>();
     RecordView view;
-    if (int rc = Sb().GetLiteratureInfo(record, task.sVunGuid, task.sUser, task.sLiterGuid, -1, -1); rc != 0 || !record) {
-        // Shown from an empty record; read again the next time.
+    if (int rc = Sb().GetLiteratureInfo(record, task.sVunGuid, task.sUser, task.sLiterGuid, -1, -1); rc == 0 && record) {
+        view.title = record->sTitle;
+        view.path = record->sPath;
+    } else {
+        // Shown from an empty record (an empty title, the icon of other files) until a notice
+        // for the record has it read again.
         CXLOG_MSG(L"the record %s of row %d cannot be read: %d", task.sLiterGuid.c_str(), task.iUItemID, rc);
-        static RecordView s_empty;
-        s_empty = RecordView{};
-        return s_empty;
     }
-    view.title = record->sTitle;
-    view.path = record->sPath;
     return m_records[key] = std::move(view);
 }
 
@@ -287,7 +286,11 @@ int DownloadWnd::RefreshProgress(int id) {
             RECT r{};
             if (part && part->GetRect(&r, 1)) ::InvalidateRect(m_hUIWnd, &r, FALSE);
         }
-        if (GetCurrentThreadId() == GetWindowThreadProcessId(m_hUIWnd, nullptr)) ::UpdateWindow(m_hUIWnd);
+        // At once, unless more messages wait (a burst of progress reports is painted once,
+        // when the queue has been served).
+        if (GetCurrentThreadId() == GetWindowThreadProcessId(m_hUIWnd, nullptr) &&
+            !(HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE))
+            ::UpdateWindow(m_hUIWnd);
     }
     TraceRow(id);
     return 1;

@@ -322,8 +322,19 @@ void CCtrlContainer::DrawContent(HDC hdc, RECT, int drawState) {
     const int dx = m_hBar ? m_hBar->GetPos() : 0, dy = m_vBar ? m_vBar->GetPos() : 0;
     POINT old{};
     OffsetViewportOrgEx(hdc, -dx, -dy, &old);
-    for (const auto& child : m_children)
-        if (!child->IsHidden()) child->Paint(hdc, drawState);
+    // Children outside the clip are not painted at all (a long list repaints one row, not
+    // every row's clipping).
+    RECT clip{};
+    const int clipKind = GetClipBox(hdc, &clip);
+    for (const auto& child : m_children) {
+        if (child->IsHidden()) continue;
+        RECT r{}, common{};
+        if (clipKind != ERROR && (clipKind == NULLREGION || !IntersectRect(&common, child->GetRect(&r, 0), &clip))) {
+            child->SkipPaint();
+            continue;
+        }
+        child->Paint(hdc, drawState);
+    }
     SetViewportOrgEx(hdc, old.x, old.y, nullptr);
     if (m_hBar) m_hBar->Paint(hdc, drawState);
     if (m_vBar) m_vBar->Paint(hdc, drawState);

@@ -260,7 +260,9 @@ RECT CCtrlUnit::Layout(RECT parent, RECT previous, RECT bounds) {
     if (SameRect(parent, m_lastParent) && SameRect(previous, m_lastPrevious) && !m_layoutDirty) return m_rect;
     m_lastParent = parent;
     m_lastPrevious = previous;
-    const RECT content = GetContentSize();
+    // The content is measured only when the position needs it (measuring texts, or laying out
+    // a container's children, costs most of a layout).
+    const RECT content = (!m_pos || m_pos->NeedsContentSize()) ? GetContentSize() : m_content;
     const RECT r = m_pos ? m_pos->CalcRect(parent, previous, content, bounds) : m_rect;
     if (SameRect(r, m_rect)) return m_rect;
     RECT old = m_rect;

@@ -116,6 +116,8 @@ public:
     std::shared_ptr<ICtrlUnit> CloneCtrl() override;
 
     void Paint(HDC hdc, int parentDrawState);
+    // A paint that does not reach the control (outside the clip): nothing of it was painted.
+    void SkipPaint() { m_visible = {0, 0, 0, 0}; }
     void Invalidate(BOOL onlyIfStateDependent);
     BOOL MarkLayoutDirty(BOOL dirty);
     BOOL IsLayoutDirty() const { return m_layoutDirty; }

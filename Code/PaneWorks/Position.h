@@ -69,6 +69,12 @@ public:
     RECT CalcRect(RECT parent, RECT sibling, RECT content, RECT siblingsUnion) const;
     void SetHeight(int height);
     BOOL UsesContentSize() const { return m_usesContent; }
+    // Whether CalcRect reads the content size: a position that names it, or an expression that
+    // leaves an extent open (its default is the content's), or any position in the older form.
+    BOOL NeedsContentSize() const {
+        if (!m_expMode || m_usesContent) return TRUE;
+        return (!m_exp[kRight] && !m_exp[kWidth]) || (!m_exp[kBottom] && !m_exp[kHeight]);
+    }
     int GetAlign() const { return m_align; }
     BOOL IsExpression() const { return m_expMode; }
     void PoolReset();
