@@ -10,6 +10,7 @@
 #include "Code/FetchHub/SimpleFrame.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Notify/CNotifyClient.h"
+#include "Header/HostBook/IHostBook.h"
 #include "Header/Inspector/ISysOption.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Files.h"
@@ -30,13 +31,40 @@ constexpr int kRowCtrls[] = {kRowNumberId,  kRowIconId,        kRowTitleId,     
                              kRowStopLabelId, kRowStartId,     kRowStartLabelId, kRowOpenId,        kRowErrorId,
                              kRowDeleteId};
 
-// The icon table: extensions (lower case, with the dot) and their draws.
-const struct {
-    const wchar_t* extension;
+// The icon table: ".pdf" and ".dov", and the maker's further formats, whose extensions are
+// configuration values (HostBook, ";" separated), by default those the engine downloads.
+struct IconRow {
+    std::vector<std::wstring> extensions;
     int draw;
-} kIcons[] = {
-    {L".pdf", kIconPdf}, {L".dov", kIconDov}, {L".vcd", kIconCompact}, {L".vtd", kIconThesis}, {L".epub", kIconEbook},
 };
+
+std::vector<std::wstring> Extensions(const wchar_t* key, const wchar_t* fallback) {
+    std::wstring list = IHostBook::NewObj()->GetValue(key);
+    if (list.empty()) list = fallback;
+    std::vector<std::wstring> out;
+    size_t at = 0;
+    for (size_t end; at <= list.size(); at = end + 1) {
+        end = list.find(L';', at);
+        if (end == std::wstring::npos) end = list.size();
+        std::wstring one = list.substr(at, end - at);
+        for (auto& c : one) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        if (!one.empty()) out.push_back(one[0] == L'.' ? one : L"." + one);
+    }
+    return out;
+}
+
+const std::vector<IconRow>& IconTable() {
+    static const std::vector<IconRow> table = [] {
+        return std::vector<IconRow>{
+            {{L".pdf"}, kIconPdf},
+            {{L".dov"}, kIconDov},
+            {Extensions(L"CompactDocumentExtensions", L".caj;.kdh"), kIconCompact},
+            {Extensions(L"ThesisDocumentExtensions", L".nh"), kIconThesis},
+            {Extensions(L"EbookExtensions", L".teb;.epub"), kIconEbook},
+        };
+    }();
+    return table;
+}
 
 constexpr wchar_t kClosedUnitText[] = L"该文献所在学习单元已被关闭或删除!";
 // The main program, in this program's folder.
@@ -73,8 +101,9 @@ int GetIconID(const std::wstring& path) {
     const size_t dot = name.rfind(L'.');
     if (dot == std::wstring::npos) return kIconOther;
     const std::wstring extension = LowerText(name.substr(dot));
-    for (const auto& icon : kIcons)
-        if (extension == icon.extension) return icon.draw;
+    for (const auto& row : IconTable())
+        for (const auto& e : row.extensions)
+            if (extension == e) return row.draw;
     return kIconOther;
 }
 

@@ -138,8 +138,8 @@ enum : int {
 };
 
 // The draw id of a file's type by its extension (from the last dot, without letter case):
-// ".pdf", ".dov", and the extensions of the icon table for the compact document (".vcd"), the
-// thesis document (".vtd") and the e-book (".epub");
+// ".pdf", ".dov", and the extensions the HostBook values "CompactDocumentExtensions" (".caj;.kdh"
+// by default), "ThesisDocumentExtensions" (".nh") and "EbookExtensions" (".teb;.epub") name;
 // any other 50837.
 int GetIconID(const std::wstring& path);
 // A file's size as the rows show it: below 1000 KB "%.2fKB"; from there whole kilobytes with a

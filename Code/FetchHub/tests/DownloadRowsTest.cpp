@@ -7,6 +7,7 @@
 #include "Code/FetchHub/DownloadWnd.h"
 #include "Code/FetchHub/FileDownload.h"
 #include "Code/FetchHub/tests/TaskListFixture.h"
+#include "Platform/System/Path.h"
 #include "Platform/Window/InputInjection.h"
 #include "tests/support/DisplayedRun.h"
 
@@ -93,6 +94,76 @@ TEST_F(RowsInProcess, RowButtonsStopStartAndDeleteAndTheRowFollows) {
     EXPECT_EQ(U8(m_list->RowCtrl(freshId, fetchhub::kRowNumberId)->GetText()), "1");
     // Records were read once per task, not at every change of its row.
     EXPECT_EQ(m_list->RecordReads(), 2);
+}
+
+TEST_F(RowsInProcess, ClearTheListRemovesExactlyTheKindShown) {
+    const std::wstring unit = AddUnit(L"单元");
+    const std::wstring done1 = AddRecord(unit, L"完成一"), done2 = AddRecord(unit, L"完成二"),
+                       failed = AddRecord(unit, L"失败"), stopped = AddRecord(unit, L"停止");
+    Seed(unit, done1, fetchhub::kSucceeded);
+    Seed(unit, done2, fetchhub::kSucceeded);
+    Seed(unit, failed, fetchhub::kFailed, 2);
+    Seed(unit, stopped, fetchhub::kStopped);
+    Make(true);
+    ASSERT_EQ(m_list->RowCount(), 4);
+    Click(m_list->SkinCtrl(fetchhub::kFilterCompletedId));
+    ASSERT_TRUE(PumpUntil([&] { return m_list->ListKind() == fetchhub::kCompletedTasks; }));
+    Pump();
+    Click(m_list->SkinCtrl(fetchhub::kClearListId));
+    ASSERT_TRUE(PumpUntil([&] { return m_list->RowCount() == 2; }));
+    Pump();
+    EXPECT_FALSE(Stored(unit, done1));
+    EXPECT_FALSE(Stored(unit, done2));
+    EXPECT_TRUE(Stored(unit, failed));
+    EXPECT_TRUE(Stored(unit, stopped));
+    EXPECT_FALSE(m_list->GetTaskPtr(unit, done1));
+    EXPECT_TRUE(m_list->GetTaskPtr(unit, stopped));
+}
+
+TEST_F(RowsInProcess, OddTitlesAndFilesThatAreNoFilesAreDrawn) {
+    const std::wstring unit = AddUnit(L"单元");
+    const std::wstring titles[] = {L"", std::wstring(10000, L'题'), L"<b>标记</b>&amp;", L"a\\b/c.d", L"第一行\r\n第二行"};
+    std::vector<std::wstring> literature;
+    for (const auto& t : titles) {
+        literature.push_back(AddRecord(unit, t));
+        Seed(unit, literature.back(), fetchhub::kFailed, 7);
+    }
+    // Succeeded without a stored text: a file that went missing, and a folder, are 0.00KB.
+    const std::wstring missing = AddRecord(unit, L"文件不见了"), folder = AddRecord(unit, L"文件夹");
+    const std::wstring empty;
+    SetFile(unit, missing, FileOf(L"文件不见了"));
+    std::shared_ptr<SLiteratureInfo> stored;
+    ASSERT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, missing, -1, -1), 0);
+    fs::remove(vemo::platform::NativePath(stored->sPath));
+    // The other's path names a folder.
+    const fs::path asFolder = vemo::platform::NativePath(SetFile(unit, folder, FileOf(L"文件夹")));
+    fs::remove(asFolder);
+    fs::create_directories(asFolder);
+    Seed(unit, missing, fetchhub::kSucceeded, 0, &empty);
+    Seed(unit, folder, fetchhub::kSucceeded, 0, &empty);
+    Make(true);
+    m_list->ListTypeChanged(fetchhub::kAllTasks);
+    Pump();
+    ASSERT_EQ(m_list->RowCount(), 7);
+    for (size_t i = 0; i < literature.size(); ++i) {
+        const int id = m_list->GetTaskPtr(unit, literature[i])->iUItemID;
+        EXPECT_EQ(m_list->RowCtrl(id, fetchhub::kRowFailedTitleId)->GetText(), titles[i]);
+        EXPECT_TRUE(Shown(id, fetchhub::kRowErrorId));
+    }
+    for (const auto& l : {missing, folder})
+        EXPECT_EQ(U8(m_list->RowCtrl(m_list->GetTaskPtr(unit, l)->iUItemID, fetchhub::kRowStatusId)->GetText()), "0.00KB");
+    RedrawWindow(m_list->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    const fs::path png = vemo::test::Root() / "odd.png";
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(m_list->m_hWnd, png.wstring()));
+    // Seven rows of 52 pixels fit the list: every title line but the empty one is drawn.
+    int titled = 0;
+    for (int i = 0; i < 7; ++i) {
+        int drawn = 0;
+        for (auto c : Rgb(png, 85, 45 + 52 * i, 200, 18)) drawn += c != RGB(255, 255, 255);
+        titled += drawn > 20;
+    }
+    EXPECT_EQ(titled, 6);
 }
 
 TEST_F(RowsInProcess, ARunningRowShowsItsProgressAndTheFileNameBecomesItsTitle) {

@@ -91,8 +91,8 @@ TEST(DownloadRowTexts, FileSizesAndIconsByTable) {
         int icon;
     } icons[] = {
         {L"a.pdf", fetchhub::kIconPdf},         {L"C:\\x\\A.PDF", fetchhub::kIconPdf},
-        {L"b.Dov", fetchhub::kIconDov},         {L"c.VCD", fetchhub::kIconCompact},
-        {L"d.vtd", fetchhub::kIconThesis},      {L"e.EPUB", fetchhub::kIconEbook},
+        {L"b.Dov", fetchhub::kIconDov},         {L"c.CAJ", fetchhub::kIconCompact},
+        {L"d.nh", fetchhub::kIconThesis},      {L"e.EPUB", fetchhub::kIconEbook},       {L"g.kdh", fetchhub::kIconCompact},
         {L"f.pdf.txt", fetchhub::kIconOther},   {L"folder.pdf\\file", fetchhub::kIconOther},
         {L"dir.pdf/file", fetchhub::kIconOther}, {L"noext", fetchhub::kIconOther},
         {L"", fetchhub::kIconOther},            {L".pdf", fetchhub::kIconPdf},
