@@ -22,14 +22,6 @@ using vemo::test::displayed::Rgb;
 
 std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> f;
-    size_t at = 0;
-    for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) f.push_back(line.substr(at, tab - at));
-    f.push_back(line.substr(at));
-    return f;
-}
-
 // A row as the trace shows it: sequence, state, the shown controls with their rectangles, the
 // status text.
 struct TracedRow {
@@ -128,7 +120,7 @@ protected:
         std::map<int, TracedRow> rows, last;
         int seen = 0;
         for (const auto& l : TraceLines()) {
-            const auto f = Split(l);
+            const auto f = TabFields(l);
             if (f[0] == "row" && f.size() >= 5) rows[std::stoi(f[1])] = ParseRow(f);
             if (f[0] == "list" && f[1] == kind && ++seen == n) return rows;
             if (f[0] == "list") rows.clear();

@@ -21,14 +21,6 @@ using vemo::test::displayed::Rgb;
 
 std::string U8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-std::vector<std::string> Split(const std::string& line) {
-    std::vector<std::string> f;
-    size_t at = 0;
-    for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) f.push_back(line.substr(at, tab - at));
-    f.push_back(line.substr(at));
-    return f;
-}
-
 }  // namespace
 
 class ErrorWindow : public TaskListTest {
@@ -79,7 +71,7 @@ protected:
         while (fgets(line, sizeof(line), p)) {
             std::string l(line);
             if (!l.empty() && l.back() == '\n') l.pop_back();
-            if (l.rfind("item\t", 0) == 0) d.items.push_back(Split(l));
+            if (l.rfind("item\t", 0) == 0) d.items.push_back(TabFields(l));
             else if (l.rfind("page ", 0) == 0) d.page = l.substr(5);
         }
         EXPECT_EQ(pclose(p), 0);

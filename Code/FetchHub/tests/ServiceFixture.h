@@ -102,6 +102,15 @@ protected:
     std::vector<ChildProcess*> m_started;
 };
 
+// The tab-separated fields of a trace or dump line.
+inline std::vector<std::string> TabFields(const std::string& line) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) f.push_back(line.substr(at, tab - at));
+    f.push_back(line.substr(at));
+    return f;
+}
+
 inline bool WinsockReady() {
     static const bool started = [] {
         WSADATA data;
