@@ -34,6 +34,8 @@ void INetCourier::Initialize() {
 
 INetCourier& INetCourier::Instance() { return *g_instance.load(); }
 
+INetCourier* INetCourier::Running() { return g_instance.load(); }
+
 void INetCourier::Uninitialize() {
     std::shared_ptr<INetCourier> last;
     {

@@ -44,6 +44,8 @@ public:
     static void Initialize();
     // The client; valid between Initialize and the matching Uninitialize.
     static INetCourier& Instance();
+    // The client while one exists, else null (for objects that may live without it).
+    static INetCourier* Running();
     static void Uninitialize();
 
     // Slot 0. Reply time-out of every later command, in milliseconds: 0 sends without

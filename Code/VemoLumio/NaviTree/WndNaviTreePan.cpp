@@ -6,6 +6,7 @@
 
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Common/Log/CxLog.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/Reflection.h"
 #include "Platform/SiteSettings/SiteSettings.h"
@@ -50,14 +51,19 @@ CWndNaviTreePan::CWndNaviTreePan(ISwitchboard* sb) : m_sb(sb) {
     m_ctx.sb = sb;
     for (int id : kCaptionIds) m_ctx.captions[id] = Caption(id);
     if (m_sb) m_sb->AttachDataNotice(this);
+    // The web-service client's notices, when the process runs one.
+    m_courier = INetCourier::Running();
+    if (m_courier) m_courier->AttachNotify(this);
     // One worker thread: requests run one at a time in queueing order. A pool that does not
     // start leaves the pane without workers.
     m_poolRunning = SUCCEEDED(m_pool.Initialize(&m_ctx, 1));
 }
 
 CWndNaviTreePan::~CWndNaviTreePan() {
-    Shutdown();
+    // No notice reaches the pane while it is torn down.
     if (m_sb) m_sb->DetachDataNotice(this);
+    if (m_courier && m_courier == INetCourier::Running()) m_courier->DetachNotify(this);
+    Shutdown();
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
 }
 

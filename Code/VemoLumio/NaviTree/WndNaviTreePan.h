@@ -16,6 +16,13 @@
 // an answer never blocks it; no thread is terminated. Messages handled after the cancel free
 // their records and change nothing.
 //
+// Lifetime: the constructor attaches the pane's two notice sinks (the data layer's
+// IZyDataNotice and, when the process runs one, the web-service client's IWebServiceNotify),
+// sets the tree's event sink and
+// starts the pool; the destructor detaches both sinks first, then shuts the pool down (waiting
+// up to the pool's 36,000 ms for the worker) and destroys the window. Requests may be queued
+// before the window exists; their results reach it only as messages to the handle they carry.
+//
 // The pane observes data notices (IZyDataNotice, attached while it lives) and keeps the tree in
 // step with them (TreeNotices.cpp): captions and counts directly, lists re-read by the worker.
 // A changed count repaints only its node's row, and nothing while the node is not shown; unit
@@ -38,6 +45,8 @@
 #include <vector>
 
 #include "Code/VemoLumio/NaviTree/ItemData.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/NetCourier/IWebServiceNotify.h"
 #include "Code/VemoLumio/NaviTree/TreeMessages.h"
 #include "Code/VemoLumio/NaviTree/UIRefreshHelper.h"
 #include "Code/VemoLumio/OwerDrawControl/CtrlNaviTree.h"
@@ -46,7 +55,7 @@
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/System/ThreadPool.h"
 
-class CWndNaviTreePan : public IZyDataNotice, public OwerDrawControl::INaviTreeEvent {
+class CWndNaviTreePan : public IZyDataNotice, public OwerDrawControl::INaviTreeEvent, public IWebServiceNotify {
 public:
     // The data middle layer the pane and its worker read through (null: no data, the tree
     // keeps its fixed nodes); the skin from CGlobalRes.
@@ -222,6 +231,7 @@ private:
 
     SRefreshContext m_ctx;
     ATL::CThreadPool<CRefreshWorker> m_pool;
+    INetCourier* m_courier = nullptr;  // the client the pane's web notices are attached to
     bool m_poolRunning = false;
     int m_pending = 0;
 };

@@ -6,6 +6,7 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/ReportList.h"
 #include "Common/Log/CxLog.h"
+#include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/FileDialog.h"
 #include "Platform/Controls/Menus.h"
@@ -70,9 +71,13 @@ std::wstring& CViewThesisProposalList::LastExportFolder() {
     return folder;
 }
 
-CViewThesisProposalList::CViewThesisProposalList() { m_spUIFactory = CGlobalRes::Instance().GetUIFactory(); }
+CViewThesisProposalList::CViewThesisProposalList() {
+    m_spUIFactory = CGlobalRes::Instance().GetUIFactory();
+    ISwitchboard::Instance().AttachDataNotice(this);
+}
 
 CViewThesisProposalList::~CViewThesisProposalList() {
+    ISwitchboard::Instance().DetachDataNotice(this);
     m_spGridView.reset();
     if (m_hWnd && IsWindow(m_hWnd)) {
         SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
