@@ -172,12 +172,12 @@ void CSelectPathDlg::OnInitDialog() {
     SetForegroundWindow(m_hWnd);
     FillTree();
     if (!m_preselected) EnableWindow(GetDlgItem(m_hWnd, kImportOnly), FALSE);
-    // Centred on the desktop.
-    RECT d{}, own{};
-    GetWindowRect(GetDesktopWindow(), &d);
+    // Centred on the desktop's work area.
+    RECT work{}, own{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     GetWindowRect(m_hWnd, &own);
-    SetWindowPos(m_hWnd, nullptr, d.left + (d.right - d.left - (own.right - own.left)) / 2,
-                 d.top + (d.bottom - d.top - (own.bottom - own.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_hWnd, nullptr, work.left + (work.right - work.left - (own.right - own.left)) / 2,
+                 work.top + (work.bottom - work.top - (own.bottom - own.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CSelectPathDlg::FillTree() {
