@@ -36,6 +36,20 @@ inline bool ForEachInParallel(int count, const std::function<bool(int)>& work, i
     return ok;
 }
 
+// What a shell command wrote to its standard output; its wait status in *status (0: ended with 0).
+inline std::string CommandOutput(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        *status = -1;
+        return out;
+    }
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    *status = pclose(p);
+    return out;
+}
+
 inline int RunBenchmarksOverVault(const std::string& name, int argc, char** argv,
                                   const std::function<bool(recordvault_test::VaultWithSwitchboard&)>& prepare,
                                   const std::function<void()>& finish = {},

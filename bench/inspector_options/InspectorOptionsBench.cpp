@@ -1,7 +1,7 @@
 // The options dialog, headless: opening it with all its pages (about 60 store reads) until its
 // first paint (target at most 100 ms), with an empty modal dialog's open as the floor; Apply
 // with every page changed (at most 20 ms); one paint of the colour picker's pop-up (at most
-// 2 ms). Runs under a fresh VEMO_ROOT of its own.
+// 2 ms). Runs under a fresh VEMO_ROOT of its own with the data server and CloudGate.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,40 +14,15 @@
 #include "Header/Inspector/ISysOption.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Dialogs.h"
-#include "bench/BenchInRoot.h"
+#include "bench/BenchOverVault.h"
+#include "bench/CloudGateBeside.h"
+#include "bench/ModalDialog.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs `inside` once the modal dialog shown by `show` is up, with the dialog's window: a message
-// posted before the dialog is made is the first its loop serves.
-std::function<void(HWND)> g_inside;
-
-HWND Messenger() {
-    static HWND h = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (m != WM_APP) return DefWindowProcW(w, m, wp, lp);
-            HWND dialog = GetActiveWindow();
-            g_inside(dialog);
-            SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-            return 0;
-        };
-        wc.lpszClassName = L"InspectorBenchMessenger";
-        RegisterClassExW(&wc);
-        return CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    }();
-    return h;
-}
-
-template <class Show>
-void WithModal(Show show, std::function<void(HWND)> inside) {
-    g_inside = std::move(inside);
-    PostMessageW(Messenger(), WM_APP, 0, 0);
-    show();
-}
+using bench_modal::WithModal;
 
 // The time from the call to the dialog's first paint.
 void BM_OpenOptionsDialog(benchmark::State& state) {
@@ -137,12 +112,19 @@ void BM_ColourPopupPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourPopupPaint)->Unit(benchmark::kMicrosecond);
 
+// The dialog opens for a web account, whose account page asks the data server and CloudGate as
+// it opens: both run, as beside the main program.
+CloudGateBeside g_cloudGate;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("VEMO_HEADLESS", "1", 1);
-    return RunBenchmarksInRoot(argc, argv, [](const std::string&) {
-        SetSyncroName(L"alice");
-        return true;
-    });
+    return RunBenchmarksOverVault(
+        "inspector_options", argc, argv,
+        [](recordvault_test::VaultWithSwitchboard& vault) {
+            SetSyncroName(L"alice");
+            return g_cloudGate.Start(vault, std::getenv("VEMO_ROOT"));
+        },
+        [] { g_cloudGate.Stop(); });
 }

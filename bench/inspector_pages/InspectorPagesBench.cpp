@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <json/json.h>
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +25,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Text/Unicode.h"
 #include "bench/BenchOverVault.h"
-#include "tests/webservice/CloudGateWebDouble.h"
+#include "bench/CloudGateBeside.h"
 
 namespace {
 
@@ -34,8 +33,7 @@ namespace fs = std::filesystem;
 using vemo::text::Utf8ToWide;
 
 fs::path g_root;
-std::unique_ptr<vemo::test::CloudGateWebDouble> g_web;
-std::unique_ptr<recordvault_test::ChildProcess> g_cloudGate;
+CloudGateBeside g_cloudGate;
 
 void BM_AccountPageOpen(benchmark::State& state) {
     HWND owner = CreateWindowExW(0, L"Static", L"owner", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
@@ -125,11 +123,9 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     SetSyncroName(L"bencher");
     SetProxyUse(0, L"bencher");  // a user of this machine: the move copies its folder
     // The used size: one record of bencher with 786432 KB of attachments.
-    FILE* p = popen(("'" + (Bin() / "vemolumio-seed").string() + "' --user bencher --records 1 2>/dev/null").c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (size_t n; p && (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    if (!p || pclose(p) != 0) return std::fprintf(stderr, "seeding failed\n"), false;
+    int status = -1;
+    const std::string out = CommandOutput("'" + (Bin() / "vemolumio-seed").string() + "' --user bencher --records 1 2>/dev/null", &status);
+    if (status != 0) return std::fprintf(stderr, "seeding failed\n"), false;
     Json::Value seed;
     std::istringstream in(out);
     if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, nullptr)) return std::fprintf(stderr, "no seed\n"), false;
@@ -141,13 +137,7 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     if (vault.sb().AddAdjunctInfo(adjunct, L"bencher") != 0) return std::fprintf(stderr, "no attachment\n"), false;
 
     // CloudGate with the web service's total of 1048576 KB.
-    vault.ReleaseCloudGateStandIn();
-    g_web = std::make_unique<vemo::test::CloudGateWebDouble>();
-    g_web->Install({{"TotalSize", "1048576"}});
-    g_cloudGate = std::make_unique<recordvault_test::ChildProcess>();
-    if (!g_cloudGate->Start(recordvault_test::Program("CloudGate"), {}, (g_root / "cloudgate-output.txt").string()) ||
-        !recordvault_test::WaitForMutex(L"Global\\WebServerStart", recordvault_test::kStartDeadline, g_cloudGate.get()))
-        return std::fprintf(stderr, "CloudGate did not start\n"), false;
+    if (!g_cloudGate.Start(vault, g_root.string(), {{"TotalSize", "1048576"}})) return false;
 
     // The tree the move copies: "vunlibrary" and the user's folder, 500 MB in all.
     std::mt19937 rng(11);
@@ -157,15 +147,6 @@ bool Prepare(recordvault_test::VaultWithSwitchboard& vault) {
     return true;
 }
 
-void Finish() {
-    if (g_cloudGate) {
-        g_cloudGate->Signal(SIGTERM);
-        if (g_cloudGate->Wait(recordvault_test::kDeadline) == -1) g_cloudGate->Kill();
-    }
-    g_cloudGate.reset();
-    g_web.reset();
-}
-
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksOverVault("inspector_pages", argc, argv, Prepare, Finish); }
+int main(int argc, char** argv) { return RunBenchmarksOverVault("inspector_pages", argc, argv, Prepare, [] { g_cloudGate.Stop(); }); }

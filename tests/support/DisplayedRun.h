@@ -53,6 +53,23 @@ inline std::vector<uint32_t> Rgb(const std::filesystem::path& file, int x, int y
     return out;
 }
 
+// How many pixels of a picture's part (cut to the picture) are dark (each channel below 90): the
+// ink of text and lines on the light faces of windows; -1 when the file is not a picture.
+inline int DarkPixels(const std::filesystem::path& file, int left, int top, int right, int bottom) {
+    CImage png;
+    if (FAILED(png.Load(file.wstring().c_str()))) return -1;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, png.GetWidth());
+    bottom = std::min(bottom, png.GetHeight());
+    if (right <= left || bottom <= top) return 0;
+    int dark = 0;
+    for (uint32_t c : Rgb(file, left, top, right - left, bottom - top))
+        dark += GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90;
+    return dark;
+}
+inline int DarkPixels(const std::filesystem::path& file) { return DarkPixels(file, 0, 0, 1 << 15, 1 << 15); }
+
 // How many pixels of the top-left width x height part differ between two pictures; -1 when
 // either is not a picture that holds the part.
 inline int DifferingPixels(const std::filesystem::path& a, const std::filesystem::path& b, int width, int height) {

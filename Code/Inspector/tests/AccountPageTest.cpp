@@ -46,19 +46,8 @@ TEST(AccountPage, WithoutARememberedLoginOnlyTheLoginButtonAndTheResourceTexts) 
     for (int id : {1024, 1006, 1021, 1025, 1005}) EXPECT_FALSE(shown.page.at(id).visible) << id;
     EXPECT_EQ(shown.page.at(1032).text, "您当前使用了   XX/XX");
     EXPECT_EQ(shown.page.at(1034).text, "10%");
-    CImage image;
-    ASSERT_EQ(image.Load(png.wstring().c_str()), S_OK);
-    auto dark = [&](const SControl& c) {
-        int n = 0;
-        for (int y = c.top; y < c.bottom; ++y)
-            for (int x = c.left; x < c.right; ++x) {
-                const COLORREF p = image.GetPixel(x, y);
-                n += GetRValue(p) < 90 && GetGValue(p) < 90 && GetBValue(p) < 90;
-            }
-        return n;
-    };
-    EXPECT_GT(dark(shown.page.at(1023)), 15);
-    EXPECT_GT(dark(shown.page.at(1032)), 15);
+    EXPECT_GT(DarkPixels(png, shown.page.at(1023)), 15);
+    EXPECT_GT(DarkPixels(png, shown.page.at(1032)), 15);
 
     // "登录" closes the dialog and reports the account without storing anything.
     const SRun inDialog = RunHost({"dialog", "--page", "40202"}, "");

@@ -168,18 +168,7 @@ TEST(AssociationPage, ThePictureShowsTheBoxesAndButtonsAtTheTemplatesPlaces) {
     EXPECT_GT(shown.page.at(1016).top, shown.page.at(1020).bottom - 1);
     EXPECT_GT(shown.page.at(1015).top, shown.page.at(1016).bottom - 1);
     EXPECT_GT(shown.page.at(1021).top, shown.page.at(1015).bottom - 1);
-    CImage image;
-    ASSERT_EQ(image.Load(png.wstring().c_str()), S_OK);
-    for (int id : {1020, 1015, 1021, 1022, 1023}) {
-        const SControl& c = shown.page.at(id);
-        int dark = 0;
-        for (int y = c.top; y < c.bottom; ++y)
-            for (int x = c.left; x < c.right; ++x) {
-                const COLORREF p = image.GetPixel(x, y);
-                dark += GetRValue(p) < 90 && GetGValue(p) < 90 && GetBValue(p) < 90;
-            }
-        EXPECT_GT(dark, 15) << id;
-    }
+    for (int id : {1020, 1015, 1021, 1022, 1023}) EXPECT_GT(DarkPixels(png, shown.page.at(id)), 15) << id;
 }
 
 }  // namespace

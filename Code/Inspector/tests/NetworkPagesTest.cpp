@@ -138,17 +138,7 @@ TEST_F(ProxyPage, ThePictureShowsTheControlsAtTheTemplatesPlaces) {
     EXPECT_LT(label.bottom, ip.top);
     EXPECT_LT(ip.bottom, pw.top);
     EXPECT_LT(pw.bottom, use.top);
-    CImage image;
-    ASSERT_EQ(image.Load(png.wstring().c_str()), S_OK);
-    auto dark = [&](const SControl& c) {
-        int n = 0;
-        for (int y = c.top; y < c.bottom; ++y)
-            for (int x = c.left; x < c.right; ++x) {
-                const COLORREF p = image.GetPixel(x, y);
-                n += GetRValue(p) < 90 && GetGValue(p) < 90 && GetBValue(p) < 90;
-            }
-        return n;
-    };
+    auto dark = [&](const SControl& c) { return DarkPixels(png, c); };
     for (const SControl* c : {&label, &box, &ip, &use}) EXPECT_GT(dark(*c), 15) << c->text;
     EXPECT_GT(dark(pw), 5) << "the password's stars";
     EXPECT_EQ(dark(port), 0) << "an empty port edit";

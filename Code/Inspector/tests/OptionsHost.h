@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace inspector_test {
 
 struct SControl {
     int left = 0, top = 0, right = 0, bottom = 0;
-    bool visible = false, enabled = false, checked = false;
+    bool visible = false, enabled = false, checked = false, readOnly = false;
     std::string text;
     int cx() const { return (left + right) / 2; }
     int cy() const { return (top + bottom) / 2; }
@@ -124,6 +125,7 @@ inline SRun ParseRun(std::string out, int status) {
             c.visible = visible != 0;
             c.enabled = enabled != 0;
             c.checked = checked != 0;
+            c.readOnly = readOnly != 0;
             c.text = rest();
             if (cls == "#32770") {
                 inPage = true;
@@ -148,6 +150,11 @@ inline SRun RunHost(std::vector<std::string> args, const std::string& script, co
     int status = -1;
     std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", command}, &status);
     return ParseRun(std::move(out), status);
+}
+
+// The dark pixels (text, lines) of a control's place in a picture of the dialog.
+inline int DarkPixels(const std::filesystem::path& png, const SControl& c) {
+    return vemo::test::displayed::DarkPixels(png, c.left, c.top, c.right, c.bottom);
 }
 
 // One stored value as another process reads it (empty with "missing" when it is not there).

@@ -183,15 +183,7 @@ TEST_F(SyncPathPage, ThePictureShowsThePathAndTheButtons) {
     EXPECT_LT(path.bottom, choose.top);
     EXPECT_LT(choose.right, open.left);
     EXPECT_EQ(choose.top, open.top);
-    CImage image;
-    ASSERT_EQ(image.Load(png.wstring().c_str()), S_OK);
-    int dark = 0;
-    for (int y = choose.top; y < choose.bottom; ++y)
-        for (int x = choose.left; x < choose.right; ++x) {
-            const COLORREF p = image.GetPixel(x, y);
-            dark += GetRValue(p) < 90 && GetGValue(p) < 90 && GetBValue(p) < 90;
-        }
-    EXPECT_GT(dark, 15);
+    EXPECT_GT(DarkPixels(png, choose), 15);
 
     // For a local account the page is listed as the database path's.
     SetSyncroName(L"locallumio");

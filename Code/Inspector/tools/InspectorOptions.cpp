@@ -6,6 +6,8 @@
 //   inspector-options download|proxy [--dump] [--png FILE]
 //   inspector-options page ID [--dump] [--png FILE]
 //   inspector-options colour-button [--colour RRGGBB] [--dump] [--png FILE]
+//   inspector-options property unit --unit GUID | record --unit GUID --literature GUID
+//                     [--folder-path] | file PATH [--dump] [--png FILE]
 //
 // Exit 0; 2 on bad arguments.
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "Code/Inspector/Options/SetPage.h"
 #include "Code/Inspector/UIFactoryHolder.h"
 #include "Common/Console/ResultOutput.h"
+#include "Header/Inspector/IProperty.h"
 #include "Header/Inspector/ISysOption.h"
 #include "Header/Leafscan/Pixmill.h"
 #include "Header/Switchboard/ZyMoudle.h"
@@ -37,7 +40,9 @@ constexpr char kUsage[] =
     "usage: inspector-options dialog [--page NAME|ID] [--dump] [--png FILE]\n"
     "       inspector-options download|proxy [--dump] [--png FILE]\n"
     "       inspector-options page ID [--dump] [--png FILE]\n"
-    "       inspector-options colour-button [--colour RRGGBB] [--dump] [--png FILE]\n";
+    "       inspector-options colour-button [--colour RRGGBB] [--dump] [--png FILE]\n"
+    "       inspector-options property unit --unit GUID | record --unit GUID --literature GUID [--folder-path]\n"
+    "                         | file PATH [--dump] [--png FILE]\n";
 
 [[noreturn]] void Usage(const std::string& reason) {
     std::fprintf(stderr, "inspector-options: %s\n%s", reason.c_str(), kUsage);
@@ -51,6 +56,9 @@ struct SArgs {
     COLORREF colour = CColorButton::kAutomatic;
     bool dump = false;
     std::wstring png;
+    std::string kind;  // property: unit, record or file
+    std::wstring unit, literature, path;
+    bool folderPath = false;
 };
 
 bool ParseNumber(const std::string& text, int* value) {
@@ -64,12 +72,21 @@ SArgs Parse(int argc, char** argv) {
     SArgs a;
     a.command = argv[1];
     if (a.command != "dialog" && a.command != "download" && a.command != "proxy" && a.command != "page" &&
-        a.command != "colour-button")
+        a.command != "colour-button" && a.command != "property")
         Usage("unknown command " + a.command);
     int i = 2;
     if (a.command == "page") {
         if (i >= argc || !ParseNumber(argv[i], &a.pageId)) Usage("page needs a page id");
         ++i;
+    }
+    if (a.command == "property") {
+        if (i >= argc) Usage("property needs unit, record or file");
+        a.kind = argv[i++];
+        if (a.kind != "unit" && a.kind != "record" && a.kind != "file") Usage("unknown property kind " + a.kind);
+        if (a.kind == "file") {
+            if (i >= argc) Usage("property file needs a path");
+            a.path = Utf8ToWide(argv[i++]);
+        }
     }
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -86,6 +103,12 @@ SArgs Parse(int argc, char** argv) {
             int id = 0;
             if (ParseNumber(v, &id)) a.pageId = id;
             else a.page = Utf8ToWide(v);
+        } else if (arg == "--unit" && a.command == "property" && a.kind != "file") {
+            a.unit = Utf8ToWide(value());
+        } else if (arg == "--literature" && a.kind == "record") {
+            a.literature = Utf8ToWide(value());
+        } else if (arg == "--folder-path" && a.kind == "record") {
+            a.folderPath = true;
         } else if (arg == "--colour" && a.command == "colour-button") {
             const std::string v = value();
             if (v.size() != 6 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -96,6 +119,8 @@ SArgs Parse(int argc, char** argv) {
             Usage("unknown argument " + arg);
         }
     }
+    if (a.command == "property" && a.kind != "file" && a.unit.empty()) Usage("property " + a.kind + " needs --unit");
+    if (a.kind == "record" && a.literature.empty()) Usage("property record needs --literature");
     return a;
 }
 
@@ -193,9 +218,12 @@ std::wstring g_png;
 bool g_dump = false;
 HWND g_dialog = nullptr;  // the dialog the dump and the picture are of (else the active window)
 
+bool g_caption = false;  // the dump begins with the dialog's caption
+
 void AtScriptEnd(HWND popupShown) {
     HWND dialog = g_dialog ? g_dialog : GetActiveWindow();
     if (!dialog || !IsWindow(dialog)) return;
+    if (g_dump && g_caption) std::fprintf(Out(), "caption %s\n", WideToUtf8(TextOf(dialog)).c_str());
     if (g_dump) DumpDialog(dialog);
     if (!g_png.empty()) {
         HWND picture = popupShown ? popupShown : dialog;
@@ -281,6 +309,19 @@ int RunOptions(const SArgs& a) {
     }
     PrintReaderOption();
     std::fprintf(Out(), "result %d\n", result);
+    DestroyWindow(owner);
+    return 0;
+}
+
+// The property dialog of a unit, a record or a file over a small owner window.
+int RunProperty(const SArgs& a) {
+    g_caption = true;
+    ArmScriptEnd();
+    HWND owner = CreateWindowExW(0, L"Static", L"inspector-options", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(owner, SW_SHOWNA);
+    std::shared_ptr<IProperty> property = IProperty::NewObj();
+    if (a.kind == "file") property->ShowFileProperty(owner, a.path);
+    else property->ShowVunProperty(owner, a.unit, a.kind == "unit" ? 1 : 4, a.literature, a.folderPath ? 1 : 0);
     DestroyWindow(owner);
     return 0;
 }
@@ -414,5 +455,6 @@ int main(int argc, char** argv) {
     SSizeObserver sizes;
     if (a.command == "page") return RunPage(a);
     if (a.command == "colour-button") return RunColourButton(a);
+    if (a.command == "property") return RunProperty(a);
     return RunOptions(a);
 }

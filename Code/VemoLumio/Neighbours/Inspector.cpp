@@ -1,12 +1,5 @@
 #include "Code/VemoLumio/Neighbours/Inspector.h"
 
-#include "Common/Log/CxLog.h"
-
-std::shared_ptr<IProperty> IProperty::NewObj() {
-    CXLOG_MSG(L"the property dialogs are not in this program");
-    return nullptr;
-}
-
 namespace {
 std::function<std::shared_ptr<ISysOption>()>& SysOptionMaker() {
     static std::function<std::shared_ptr<ISysOption>()> maker;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "Code/VemoLumio/Neighbours/Inspector.h"
 #include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Views/LiteratureClipboard.h"
 #include "Code/VemoLumio/Views/ViewLiteratureList.h"
@@ -396,8 +397,16 @@ void CViewLiteratureList::CheckDuplicates(bool acrossUnits) {
 }
 
 void CViewLiteratureList::ShowProperties() {
-    // The property dialogs (library Inspector) are not in the program yet: IProperty
-    // answers no object, so the command does nothing.
+    // One record selected: its properties, with the folder that holds it unless the list is
+    // that folder's own.
+    GridKeyMap keys;
+    if (SelectedCount(&keys) != 1) return;
+    for (const auto& [vun, set] : keys) {
+        if (set.empty()) continue;
+        if (auto property = IProperty::NewObj())
+            property->ShowVunProperty(m_hWnd, vun, eItemLiterature, *set.begin(), m_nItemType == eItemFolder ? 0 : 1);
+        return;
+    }
 }
 
 void CViewLiteratureList::DeleteSelected() {

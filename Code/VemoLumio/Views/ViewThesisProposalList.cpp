@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "Code/VemoLumio/Neighbours/Inspector.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/Workspace/ReportList.h"
 #include "Common/Log/CxLog.h"
@@ -350,7 +351,14 @@ void CViewThesisProposalList::ExportSelected() {
 }
 
 void CViewThesisProposalList::ShowProperties() {
-    // The property pages of a file are not in this program yet: the command does nothing.
+    // One report selected: the properties of its file.
+    GridKeyMap keys;
+    if (SelectedCount(&keys) != 1) return;
+    for (const auto& [second, set] : keys) {
+        if (set.empty()) continue;
+        if (auto property = IProperty::NewObj()) property->ShowFileProperty(m_hWnd, PathOfKey(*set.begin()));
+        return;
+    }
 }
 
 LRESULT CViewThesisProposalList::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -74,6 +74,9 @@ public:
         m_log.Add("ShowVunProperty " + m_log.Owner(owner) + " " + N(vun) + " " + std::to_string(kind) + " " + N(obj) +
                   " " + std::to_string(reserved));
     }
+    void ShowFileProperty(HWND owner, const std::wstring& path) override {
+        m_log.Add("ShowFileProperty " + m_log.Owner(owner) + " " + N(path));
+    }
 
 private:
     SNodeCallLog& m_log;
