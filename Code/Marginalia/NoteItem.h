@@ -1,7 +1,8 @@
 #pragma once
 // CNoteItem: the note item window, one note of the page-note pane shown as the library's note
 // item page (NoteItemPageUrl) in a page view. The pane (its parent) assigns `note` and the
-// folder callback, creates the window, measures it (GetContentHeight), tells it its height
+// folder callback, creates the window, measures it (GetContentHeight: measured again only
+// after the page changed, through an event or a call below, or the width did), tells it its height
 // and whether the body is clipped (clipped, AdjustContent) and gives it changes made elsewhere
 // (ChangeItem). The window reports what the user does to its parent with SendMessage, `this`
 // in wParam unless said otherwise:

@@ -454,7 +454,7 @@ void CNotePane::UpdateEntryText(const std::wstring& posId, const std::wstring& t
 }
 
 void CNotePane::OnItemContentEdited(const std::wstring& posId, const std::wstring& content) {
-    UpdateEntryText(posId, ConvertImagePaths(content, false), false);
+    UpdateEntryText(posId, ConvertImagePaths(content, false, posId), false);
 }
 
 void CNotePane::OnItemSaved(const wchar_t* text, const wchar_t* posIdText, bool isTitle) {
@@ -490,11 +490,10 @@ void CNotePane::OnNoteOmit(WPARAM wp, LPARAM lp) {
     if (HWND parent = GetParent(m_hWnd)) SendMessageW(parent, NoteMessages().noteOmit, wp, lp);
 }
 
-std::wstring CNotePane::ConvertImagePaths(std::wstring content, bool toAbsolute) {
+std::wstring CNotePane::ConvertImagePaths(std::wstring content, bool toAbsolute, const std::wstring& key) {
     std::wstring root;
     GetNoteRootPath(root);
-    // The pictures of a note lie in the folder of its position id.
-    const std::wstring key = m_selected ? m_selected->note.sPosID : m_selectedPos;
+    // The pictures of a note lie in the folder of its position id (`key`).
     ImagePathsForStorage(content, key);
     if (toAbsolute) ImagePathsForDisplay(content, root, key);
     return content;

@@ -150,7 +150,7 @@ private:
     void OnNoteOmit(WPARAM wp, LPARAM lp);
     void OnDestroy();
     void ReplaceEntryTexts(const std::wstring& posId, const std::wstring& title, const std::wstring& content);
-    std::wstring ConvertImagePaths(std::wstring content, bool toAbsolute);
+    std::wstring ConvertImagePaths(std::wstring content, bool toAbsolute, const std::wstring& key);
     void Unselect(CNoteItem* item);
     void SetLastObject(IDispatch* object);
     std::wstring User() const;
