@@ -302,14 +302,10 @@ void CNotePane::DoPaint(HDC dc) {
     for (CNoteItem* item : m_inUse) {
         HWND w = item->Window();
         if (!w || !IsWindowVisible(w)) break;
-        RECT r = ClientRectOf(w, m_hWnd);
+        const RECT inside = ClientRectOf(w, m_hWnd);
         const bool isSelected = item == m_selected;
         const int out = isSelected ? 1 : 2;
-        r.right += 2;
-        r.bottom += 2;
-        r.left -= out;
-        r.top -= out;
-        const RECT inside = ClientRectOf(w, m_hWnd);
+        const RECT r{inside.left - out, inside.top - out, inside.right + 2, inside.bottom + 2};
         const RECT margins[4] = {{r.left, r.top, r.right, inside.top},
                                  {r.left, inside.bottom, r.right, r.bottom},
                                  {r.left, inside.top, inside.left, inside.bottom},

@@ -690,4 +690,28 @@ TEST_F(NotePane, ANoteXmlIsStoredAndItsStoreResultAnswered) {
     EXPECT_EQ(notes.size(), 1u);
 }
 
+TEST_F(NotePaneInProcess, AReaderRefusalIsLoggedOncePerKindAndSkipped) {
+    ThreeNotes();
+    Open();
+    RECT rc{};
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(side.reader.PageRect(99, &rc));
+    EXPECT_EQ(side.reader.Refused(), std::set<std::string>{"page rectangle"});
+    // The pane goes on: a note without an object selects nothing, the layout places the others.
+    pane->SelectNote(L"{NONE}", 1);
+    EXPECT_EQ(pane->SelectedItem(), nullptr);
+    pane->SetCurrentPage(1);
+    EXPECT_NE(ItemOf(L"{N1}"), nullptr);
+    const auto folder = vemo::test::Root() / "User" / "AppData" / "Roaming" / "Ostar" / "Vemo Lumio" / "Log";
+    std::string found;
+    const bool logged = recordvault_test::WaitUntil(std::chrono::milliseconds(20000), [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec)) {
+            found = vemo::test::ReadFile(e.path());
+            if (found.find("the reader refused page rectangle") != std::string::npos) return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(logged) << folder;
+}
+
 }  // namespace
