@@ -146,17 +146,8 @@ TEST_F(ProxyPage, ThePictureShowsTheControlsAtTheTemplatesPlaces) {
 
 TEST_F(ProxyPage, OnADisplayTheDialogShowsTheProxyPage) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
-    const fs::path headless = vemo::test::Root() / "headless.png";
-    RunHost({"dialog", "--page", "40213", "--png", headless.string()}, "");
-    const fs::path shown = vemo::test::Root() / "shown";
-    fs::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "inspector-options", {"dialog", "--page", "40213"},
-                                                  "wait 500\nsnap done.png\nwait 600000\n"),
-              0);
-    CImage picture;
-    ASSERT_EQ(picture.Load(headless.wstring().c_str()), S_OK);
-    EXPECT_EQ(vemo::test::displayed::DifferingPixels(shown / "done.png", headless, picture.GetWidth(), picture.GetHeight()), 0);
-    EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 60).first, -1);
+    std::string why;
+    EXPECT_TRUE(ShownAsDrawn({"dialog", "--page", "40213"}, "proxy", &why)) << why;
 }
 
 class DownloadPage : public ::testing::Test {

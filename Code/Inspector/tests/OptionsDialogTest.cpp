@@ -142,6 +142,17 @@ TEST(OptionsDialog, OnADisplayTheScreenShowsTheSameDialog) {
     EXPECT_NE(at.first, -1) << "the dialog is not on the screen";
 }
 
+// The account page (no login remembered: its login button) and the file association page as
+// the dialog shows them on a display.
+TEST(OptionsDialog, OnADisplayTheAccountAndAssociationPagesShowAsDrawn) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    SetSyncroName(L"");
+    for (const char* page : {"40202", "40205"}) {
+        std::string why;
+        EXPECT_TRUE(ShownAsDrawn({"dialog", "--page", page}, std::string("page") + page, &why)) << page << ": " << why;
+    }
+}
+
 // The start page's Run entry: the running program's own quoted path under the name of skin
 // string 40090, written and deleted from the check box on every Apply.
 std::wstring RunEntry() {

@@ -157,6 +157,40 @@ inline int DarkPixels(const std::filesystem::path& png, const SControl& c) {
     return vemo::test::displayed::DarkPixels(png, c.left, c.top, c.right, c.bottom);
 }
 
+// inspector-options with `args` drawn headless and shown on a display (Xvfb): the screen holds
+// exactly what the headless run drew. False with the reason when they differ or the shown run
+// failed; the caller skips when displayed runs cannot be made here.
+inline bool ShownAsDrawn(const std::vector<std::string>& args, const std::string& name, std::string* why) {
+    namespace displayed = vemo::test::displayed;
+    const std::filesystem::path headless = vemo::test::Root() / (name + "-headless.png");
+    std::vector<std::string> drawn = args;
+    drawn.insert(drawn.end(), {"--png", headless.string()});
+    RunHost(drawn, "", name);
+    const std::filesystem::path shown = vemo::test::Root() / (name + "-shown");
+    std::filesystem::create_directories(shown);
+    if (displayed::RunDisplayed(shown, vemo::test::BinDir() / "inspector-options", args,
+                                "wait 500\nsnap done.png\nwait 600000\n") != 0) {
+        *why = "the shown run failed: " + vemo::test::ReadFile(shown / "stderr");
+        return false;
+    }
+    const auto size = displayed::Rgb(headless, 0, 0, 1, 1);
+    CImage picture;
+    if (size.empty() || FAILED(picture.Load(headless.wstring().c_str()))) {
+        *why = "no headless picture";
+        return false;
+    }
+    const int differing = displayed::DifferingPixels(shown / "done.png", headless, picture.GetWidth(), picture.GetHeight());
+    if (differing != 0) {
+        *why = std::to_string(differing) + " pixels differ";
+        return false;
+    }
+    if (displayed::FindPicture(shown / "root.png", shown / "done.png", 60).first == -1) {
+        *why = "the window is not on the screen";
+        return false;
+    }
+    return true;
+}
+
 // One stored value as another process reads it (empty with "missing" when it is not there).
 inline std::string Stored(const std::string& section, const std::string& value) {
     int status = -1;

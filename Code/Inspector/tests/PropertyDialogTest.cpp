@@ -207,6 +207,38 @@ TEST_F(PropertyDialog, ASavedWebPageIsCompletedUnderTheUsersFolderOnlyWhileItSta
     EXPECT_EQ(out.at(214).text.rfind(WideToUtf8(folder), 0), 0u) << out.at(214).text;
 }
 
+TEST_F(PropertyDialog, ARecordWithoutAUsableFullTextShowsWhatItHas) {
+    const std::string guid = records[2]["guid"].asString();
+    SetRelate(guid, 0, L"2026-05-06 07:08:09");
+    const fs::path folder = root / "a-folder.pdf";
+    fs::create_directories(folder);
+    struct SCase {
+        const char* name;
+        std::wstring path;
+        const char *shownName, *type, *size;
+    };
+    const SCase cases[] = {
+        {"no full text", L"", "记录1-1-3", "", "0.00KB"},
+        {"missing on disk", Utf8ToWide((root / "gone.pdf").string()), "gone", "", "0.00KB"},
+        {"a folder", Utf8ToWide(folder.string()), "a-folder", "", "0.00KB"},
+        {"past 260 characters", Utf8ToWide((root / (std::string(300, 'x') + ".pdf")).string()), "", "", "0.00KB"},
+    };
+    for (const SCase& c : cases) {
+        SetPath(guid, c.path);
+        const SDialog d = Property({"record", "--unit", unit, "--literature", guid});
+        ASSERT_TRUE(d.run.dialog.count(211)) << c.name << d.run.out;
+        if (*c.shownName) EXPECT_EQ(d.at(211).text, c.shownName) << c.name;
+        EXPECT_EQ(d.at(218).text, c.size) << c.name;
+        EXPECT_EQ(d.at(212).text, "") << c.name;
+        EXPECT_EQ(d.at(213).text, "") << c.name;
+        EXPECT_EQ(d.at(216).text, "2026-05-06 07:08:09") << c.name;
+        if (c.path.empty()) {
+            EXPECT_EQ(d.at(217).text, "") << c.name;
+            EXPECT_EQ(d.at(214).text, "") << c.name;
+        }
+    }
+}
+
 TEST_F(PropertyDialog, ARecordOrUnitTheServerDoesNotKnowShowsNoDialog) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"record", "--unit", unit, "--literature", "{00000000-0000-0000-0000-000000000000}"},

@@ -9,7 +9,6 @@
 
 #include "Code/Inspector/Property/VunProperty.h"
 #include "Code/Inspector/tests/OptionsHost.h"
-#include "Platform/Gdi/AtlImage.h"
 #include "Platform/System/Time.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/support/DisplayedRun.h"
@@ -83,18 +82,8 @@ TEST(PropertyDialogShown, OnADisplayTheFilesDialogIsDrawnAsHeadless) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const std::filesystem::path file = vemo::test::Root() / "report.pdf";
     vemo::test::WriteFile(file, std::string(1234567, 'r'));
-    const std::filesystem::path headless = vemo::test::Root() / "headless.png";
-    const inspector_test::SRun drawn = inspector_test::RunHost({"property", "file", file.string(), "--png", headless.string()}, "");
-    ASSERT_NE(drawn.out.find("caption 文档属性"), std::string::npos) << drawn.out;
-    const std::filesystem::path shown = vemo::test::Root() / "shown";
-    std::filesystem::create_directories(shown);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "inspector-options",
-                                                  {"property", "file", file.string()}, "wait 500\nsnap done.png\nwait 600000\n"),
-              0);
-    CImage picture;
-    ASSERT_EQ(picture.Load(headless.wstring().c_str()), S_OK);
-    EXPECT_EQ(vemo::test::displayed::DifferingPixels(shown / "done.png", headless, picture.GetWidth(), picture.GetHeight()), 0);
-    EXPECT_NE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 60).first, -1);
+    std::string why;
+    EXPECT_TRUE(inspector_test::ShownAsDrawn({"property", "file", file.string()}, "property", &why)) << why;
 }
 
 }  // namespace
