@@ -414,6 +414,9 @@ TEST_F(NotePane, WithoutAFullTextTheHostEndsWithTwo) {
     EXPECT_EQ(noText.Wait(), 2);
     vemo::test::ChildProcess bad("marginalia-pane", {"--user", WideToUtf8(kUser), "--zoom", "x"});
     EXPECT_EQ(bad.Wait(), 1);
+    int status = -1;
+    EXPECT_EQ(vemo::test::ProgramOutput("marginalia-pane", {"--help"}, &status).rfind("usage: marginalia-pane ", 0), 0u);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(NotePane, ATitleTypedIntoANoteWindowIsStored) {

@@ -330,7 +330,16 @@ int Run(const Options& o) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]\n"
+    "                       [--select POSID] [--pick OBJID] [--remove POSID [--erase 0|1]] [--restore POSID]\n"
+    "                       [--snap FILE.png] [--dump] [--wait-notices MS]\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     static const char* const kValued[] = {"user", "unit", "literature", "page", "scroll", "zoom", "select", "pick",
                                           "remove", "erase", "restore", "snap", "wait-notices"};
     Options o;
