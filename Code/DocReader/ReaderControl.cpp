@@ -367,6 +367,7 @@ public:
                 if (!need(2) || !ArgDouble(arg(1), &f)) return DISP_E_TYPEMISMATCH;
                 // Mode 2 fits the widest page into the window; any other mode takes the factor.
                 if (ArgInt(arg(0), &a) && a == kReaderZoomFitWidth) f = m_view.FitWidthZoom();
+                else if (a == kReaderZoomFitPage) f = m_view.FitPageZoom();
                 setBool(m_view.SetZoom(f));
                 return S_OK;
             case kReaderZoom:

@@ -317,8 +317,21 @@ double ReaderView::FitWidthZoom() const {
     GetClientRect(m_hwnd, &client);
     LONG widest = 1;
     for (const SIZE& s : m_pointsX100) widest = std::max(widest, s.cx);
-    const double pixels = std::max(1, static_cast<int>(client.right) - 2 * kGap);
-    return std::clamp(pixels / (PixelsPerPoint(1.0) * widest / 100.0), kMinZoom, kMaxZoom);
+    // A spread is two pages and a gap wide.
+    const bool facing = m_layout == 2 || m_layout == 3;
+    const double pixels = std::max(1, static_cast<int>(client.right) - (facing ? 3 : 2) * kGap);
+    const double across = PixelsPerPoint(1.0) * widest / 100.0 * (facing ? 2 : 1);
+    return std::clamp(pixels / across, kMinZoom, kMaxZoom);
+}
+
+double ReaderView::FitPageZoom() const {
+    if (!m_doc || !m_hwnd) return 1.0;
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    LONG tallest = 1;
+    for (const SIZE& s : m_pointsX100) tallest = std::max(tallest, s.cy);
+    const double pixels = std::max(1, static_cast<int>(client.bottom) - 2 * kGap);
+    return std::clamp(std::min(FitWidthZoom(), pixels / (PixelsPerPoint(1.0) * tallest / 100.0)), kMinZoom, kMaxZoom);
 }
 
 bool ReaderView::ScrollBy(int dy) {

@@ -98,8 +98,11 @@ public:
     std::wstring FirstLine(int page) const;
     // Drops the drawn pages (the paper may have changed) and repaints.
     void Redraw();
-    // The zoom at which the widest page fills the window's width between the gaps.
+    // The zoom at which the widest page (in the facing layouts two of them) fills the
+    // window's width between the gaps.
     double FitWidthZoom() const;
+    // The zoom at which the tallest page also fits the window's height between the gaps.
+    double FitPageZoom() const;
     // Scrolls by pixels (clamped); true when the position moved.
     bool ScrollBy(int dy);
     // Scrolls to the position of that direction (clamped); true when it moved.

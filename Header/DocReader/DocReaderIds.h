@@ -38,7 +38,8 @@ enum EDocReaderDispId : DISPID {
     kReaderPageCount = 3,       // -> int
     kReaderPageSize = 4,        // page, out w, out h (1/7200 inch) -> bool
     kReaderGoToPage = 5,        // page, 0 -> bool
-    kReaderSetZoom = 6,         // mode, float: the factor (mode kReaderZoomFitWidth: the widest page fits)
+    kReaderSetZoom = 6,         // mode, float: the factor (mode kReaderZoomFitWidth: the widest page, or
+                                //    spread, fits across; kReaderZoomFitPage: and the tallest page fits down)
     kReaderSetLayout = 7,       // layout (1 continuous, 2 facing, 3 continuous facing, 4 single); others refused
     kReaderCurrentPage = 8,     // -> int
     kReaderOutline = 10,        // -> the outline's entry list (IUnknown answering IID_ICatalogEntryList of
@@ -81,8 +82,8 @@ enum EDocReaderDispId : DISPID {
                                      //    describes none on a page of the document
 };
 
-// The zoom mode of kReaderSetZoom in which the control computes the zoom itself.
-inline constexpr int kReaderZoomFitWidth = 2;
+// The zoom modes of kReaderSetZoom in which the control computes the zoom itself.
+inline constexpr int kReaderZoomFitWidth = 2, kReaderZoomFitPage = 3;
 
 // Properties of the objects the calls give (property gets; the list item takes an index from 0).
 // An annotation object answers for the mark of its id as the control holds it now (colour,

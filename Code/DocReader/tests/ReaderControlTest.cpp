@@ -310,6 +310,33 @@ TEST_F(ReaderControlTest, LayoutOutlineScrollingAndZoomEvents) {
     EXPECT_EQ(Call(kReaderSetLayout, {Int(9)}), S_OK);  // refused: the layout stays
     EXPECT_EQ(Long(kReaderLayoutNow), 1);
 
+    // The fit zooms: the widest page (842 points) across, a spread of two in the facing
+    // layouts, and with fit page the tallest (842 points) also down.
+    RECT client{};
+    GetClientRect(GetWindow(host, GW_CHILD), &client);
+    const double point = 96.0 / 72;
+    auto zoomNow = [&] {
+        VARIANT z;
+        VariantInit(&z);
+        Call(kReaderZoom, {}, &z, DISPATCH_PROPERTYGET);
+        return static_cast<double>(z.fltVal);
+    };
+    const struct {
+        LONG layout, kind;
+        double zoom;
+    } fits[] = {
+        {1, kReaderZoomFitWidth, (client.right - 20) / (842 * point)},
+        {2, kReaderZoomFitWidth, (client.right - 30) / (2 * 842 * point)},
+        {1, kReaderZoomFitPage, std::min((client.right - 20) / (842 * point), (client.bottom - 20) / (842 * point))},
+        {3, kReaderZoomFitPage, std::min((client.right - 30) / (2 * 842 * point), (client.bottom - 20) / (842 * point))},
+    };
+    for (const auto& f : fits) {
+        Call(kReaderSetLayout, {Int(f.layout)});
+        EXPECT_TRUE(Bool(kReaderSetZoom, {Int(f.kind), Float(0.0f)}));
+        EXPECT_NEAR(zoomNow(), f.zoom, 0.002) << f.layout << " " << f.kind;
+    }
+    Call(kReaderSetLayout, {Int(1)});
+
     auto outline = [&] {
         VARIANT r;
         VariantInit(&r);

@@ -1200,6 +1200,21 @@ void CViewLiterature::LayoutFitWidth(int width, int height) {
     PlaceReader(0, static_cast<int>(2 * m + std::max(1, m_nPageW) * 0.25), height, 25);
 }
 
+// The facing layouts: the reader takes the whole view and lays its spreads out itself, fitting
+// them for the fit kinds (not below 25 %); no page-note column.
+void CViewLiterature::LayoutFacing(int width, int height, int kind) {
+    if (m_hReaderHost) MoveWindow(m_hReaderHost, 0, 0, width, height, TRUE);
+    if (kind == 2 || kind == 3) {
+        Call(kReaderSetZoom, {com::IntVariant(kind), com::FloatVariant(0.0f)});
+        if (ReaderZoom() < 0.25) Call(kReaderSetZoom, {com::IntVariant(0), com::FloatVariant(0.25f)});
+    } else {
+        const float factor = kind == 1 ? 1.0f : static_cast<float>(ZoomPercent() / 100.0);
+        Call(kReaderSetZoom, {com::IntVariant(0), com::FloatVariant(factor)});
+    }
+    FinishPlacement(0, width, height);
+    if (m_hMarginalia) ShowWindow(m_hMarginalia, SW_HIDE);
+}
+
 void CViewLiterature::LayoutFitPage(int width, int height) {
     const int m = m_nPageCount < 2 ? 0 : 10;
     const double usable = m_bNoteColumn ? width * 0.75 : width;
@@ -1244,6 +1259,7 @@ void CViewLiterature::Relayout(int width, int height) {
         const int mode = ZoomMode();
         // Pages without a size have nothing to fit: they are laid out at the floor zoom.
         if ((mode == 2 || mode == 3) && (m_nPageW <= 4 || m_nPageH <= 0)) PlaceReader(0, width, height, 25);
+        else if (m_nLayoutMode == 2 || m_nLayoutMode == 3 || m_nLayoutMode == 5) LayoutFacing(width, height, mode);
         else if (mode == 3) LayoutFitPage(width, height);
         else if (mode == 2 && m_bUniformPageWidth) LayoutFitWidth(width, height);
         else if (mode == 2) LayoutFitWidthSet(width, height);

@@ -348,6 +348,7 @@ private:
     RECT SourceLinkRect(HDC dc) const;
     void OnSourceClick(POINT at);
 
+    void LayoutFacing(int width, int height, int kind);
     void LayoutFitPage(int width, int height);
     void LayoutFitWidth(int width, int height);
     void LayoutFitWidthSet(int width, int height);

@@ -161,6 +161,9 @@ TEST_F(ReadingCommands, EachLayoutAndEachRecordKeepsItsOwnZoom) {
     SendMessageW(va.GetHwnd(), WM_COMMAND, 32831, 0);  // "对开": a first entry, fit width at 100
     EXPECT_EQ(va.LayoutMode(), 2);
     EXPECT_EQ(va.ZoomMode(), 2);
+    // The spread of two pages fits the view's width: about half the single page's zoom.
+    EXPECT_GT(va.ZoomPercent(), fitWidth * 4 / 10);
+    EXPECT_LT(va.ZoomPercent(), fitWidth * 6 / 10);
     va.SetZoom(1.5f);
     EXPECT_EQ(va.ZoomPercent(), 150);
     EXPECT_EQ(va.ZoomMode(), 0);
