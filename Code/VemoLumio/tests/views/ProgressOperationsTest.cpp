@@ -243,3 +243,60 @@ TEST(ProgressTimer, TheTimerThreadStopsAtOnceAndIsJoined) {
     timer.StopTimer();  // again: nothing
     EXPECT_EQ(timer.turns.load(), after);
 }
+
+namespace {
+
+// An operation of 50 items whose window is asked to close after the first item, and once
+// more when it has answered: a window that agreed never sees the second request (it comes
+// behind the end of its loop), so the second request's arrival shows that the first was
+// refused.
+class CCloseDuringRun : public CProgressDlg {
+public:
+    std::mutex lock;
+    std::condition_variable closeAsked;
+    int asked = 0;
+    bool secondSeen = false;
+    std::atomic<int> done{0};
+    BOOL OnClose(int* result) override {
+        const BOOL agree = CProgressDlg::OnClose(result);
+        std::lock_guard<std::mutex> g(lock);
+        ++asked;
+        closeAsked.notify_all();
+        return agree;
+    }
+    void RunFifty() {
+        SetCode(eProgressDeleteFromRecycleBin);
+        SetBody([this] {
+            const SBatchContext ctx = Context();
+            for (int i = 0; i < 50 && ctx.Running(); ++i) {
+                ++done;
+                ctx.progress((i + 1) * 99 / 50, i + 1);
+                if (i != 0) continue;
+                HWND w = WindowHandle();
+                PostMessageW(w, WM_CLOSE, 0, 0);
+                std::unique_lock<std::mutex> g(lock);
+                closeAsked.wait(g, [this] { return asked >= 1; });
+                // Behind the end of the loop, had the first been agreed to.
+                PostMessageW(w, WM_CLOSE, 0, 0);
+                secondSeen = closeAsked.wait_for(g, std::chrono::seconds(20), [this] { return asked >= 2; });
+            }
+        });
+        Run(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(ProgressClose, TheWindowRefusesToCloseWhileItsWorkerRuns) {
+    std::vector<std::wstring> boxes;
+    vemo::platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    CCloseDuringRun run;
+    run.RunFifty();
+    vemo::platform::window::SetMessageBoxResponder({});
+    EXPECT_TRUE(run.secondSeen);
+    EXPECT_EQ(run.done.load(), 50);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"已删除50项资料。"});
+}
