@@ -1,5 +1,9 @@
 #include "Code/PaperKit/SelectPathDlg.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "Code/PaperKit/PaneText.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
 #include "Header/NetCourier/INetCourier.h"
@@ -21,6 +25,7 @@ constexpr wchar_t kHint[] = L"提示";
 constexpr wchar_t kCaption[] = L"导入题录";
 constexpr size_t kMaxName = 50;
 constexpr int kMaxDepth = 64;
+constexpr size_t kReaders = 8;
 
 HINSTANCE Module() {
     static const HINSTANCE module = vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&Module));
@@ -111,6 +116,12 @@ INT_PTR CALLBACK CSelectPathDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) 
         case WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const NMHDR*>(l);
             if (!hdr || hdr->idFrom != kTree) return FALSE;
+            if (hdr->code == TVN_ITEMEXPANDINGW) {
+                const auto* tv = reinterpret_cast<const NMTREEVIEWW*>(l);
+                if (tv->action & TVE_EXPAND) self->LoadChildren(tv->itemNew.hItem);
+                SetWindowLongPtrW(h, DWLP_MSGRESULT, FALSE);
+                return TRUE;
+            }
             if (hdr->code == TVN_SELCHANGEDW) {
                 self->OnSelChanged(reinterpret_cast<const NMTREEVIEWW*>(l)->itemNew.hItem);
                 return TRUE;
@@ -182,22 +193,59 @@ void CSelectPathDlg::OnInitDialog() {
 
 void CSelectPathDlg::FillTree() {
     std::vector<std::shared_ptr<SVunInfo>> units;
-    if (ISwitchboard::Instance().GetAllVun(units, CurrentUser(), -1) != 0) return;
+    const std::wstring user = CurrentUser();
+    if (ISwitchboard::Instance().GetAllVun(units, user, -1) != 0) return;
     m_units = units;
-    for (const auto& unit : m_units)
-        if (unit) AddUnitNode(*unit, TVI_LAST);
+    FindPreselectedPath();
+    // The units' top folders are asked for side by side (the data middle layer serves callers
+    // of several threads from its pool of connections); the tree is built here from them.
+    std::vector<std::vector<std::shared_ptr<SLiteratureFolder>>> tops(m_units.size());
+    std::vector<int> results(m_units.size(), -1);
+    std::atomic<size_t> next{0};
+    auto read = [&] {
+        for (size_t i; (i = next++) < m_units.size();)
+            if (m_units[i])
+                results[i] = ISwitchboard::Instance().GetLiteratureFolder(tops[i], m_units[i]->sVunGuid, user,
+                                                                          m_units[i]->sVunGuid, -1);
+    };
+    std::vector<std::thread> readers;
+    for (size_t t = 1; t < std::min<size_t>(kReaders, m_units.size()); ++t) readers.emplace_back(read);
+    read();
+    for (auto& r : readers) r.join();
+    for (size_t i = 0; i < m_units.size(); ++i)
+        if (m_units[i]) AddUnitNode(*m_units[i], TVI_LAST, results[i] == 0 ? &tops[i] : nullptr);
+}
+
+void CSelectPathDlg::FindPreselectedPath() {
+    m_preselectPath.clear();
+    if (m_folderGuid.empty() || m_vunGuid.empty()) return;
+    ISwitchboard& sb = ISwitchboard::Instance();
+    const std::wstring user = CurrentUser();
+    std::vector<std::wstring> path{m_folderGuid};
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        std::shared_ptr<SLiteratureFolder> folder;
+        if (sb.GetCategoryInfo(folder, m_vunGuid, user, path.back(), -1) != 0 || !folder) return;
+        if (!folder->sVunGuid.empty() && !EqualsNoCase(folder->sVunGuid, m_vunGuid)) return;
+        if (folder->sParentGuid.empty() || EqualsNoCase(folder->sParentGuid, m_vunGuid)) {
+            m_preselectPath.assign(path.rbegin(), path.rend());
+            return;
+        }
+        path.push_back(folder->sParentGuid);
+    }
 }
 
 HTREEITEM CSelectPathDlg::InsertNode(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image,
                                      SPathNode node) {
+    const bool folder = node.kind == 3;
     m_nodes.push_back(std::make_unique<SPathNode>(std::move(node)));
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent;
     insert.hInsertAfter = after;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | (folder ? TVIF_CHILDREN : 0);
     insert.item.pszText = const_cast<LPWSTR>(text.c_str());
     insert.item.iImage = insert.item.iSelectedImage = image;
     insert.item.lParam = reinterpret_cast<LPARAM>(m_nodes.back().get());
+    insert.item.cChildren = I_CHILDRENCALLBACK;  // a folder's sub-folders come when it opens
     return reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
@@ -208,31 +256,69 @@ void CSelectPathDlg::Preselect(HTREEITEM item) {
     m_preselected = true;
 }
 
-HTREEITEM CSelectPathDlg::AddUnitNode(const SVunInfo& unit, HTREEITEM after) {
+HTREEITEM CSelectPathDlg::AddUnitNode(const SVunInfo& unit, HTREEITEM after, const FolderList* folders) {
     HTREEITEM item = InsertNode(TVI_ROOT, after, unit.sVunName, 1, {1, unit.sVunGuid, unit.sVunGuid});
     if (!item) return nullptr;
     const bool preselect = unit.sVunGuid == m_vunGuid && m_folderGuid.empty();
     if (preselect) Preselect(item);
-    AddFolderNodes(item, unit.sVunGuid, unit.sVunGuid, 0);
+    LoadChildren(item, folders);
     if (preselect) SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+    // A preselected folder below the top: its ancestors opened down to it.
+    if (!m_preselectPath.empty() && EqualsNoCase(unit.sVunGuid, m_vunGuid)) {
+        HTREEITEM at = item;
+        for (size_t i = 0; at && i < m_preselectPath.size(); ++i) {
+            at = FindChild(at, m_preselectPath[i]);
+            if (!at) break;
+            if (i + 1 == m_preselectPath.size()) {
+                SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND,
+                             SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(at)));
+                Preselect(at);
+            } else {
+                LoadChildren(at);
+            }
+        }
+    }
     return item;
 }
 
-void CSelectPathDlg::AddFolderNodes(HTREEITEM item, const std::wstring& parentGuid, const std::wstring& vunGuid,
-                                    int depth) {
-    if (depth > kMaxDepth) return;
-    std::vector<std::shared_ptr<SLiteratureFolder>> folders;
-    if (ISwitchboard::Instance().GetLiteratureFolder(folders, vunGuid, CurrentUser(), parentGuid, -1) != 0) return;
-    for (const auto& folder : folders) {
-        if (!folder) continue;
-        HTREEITEM child = InsertNode(item, TVI_LAST, folder->sCategoryName, 0, {3, folder->sCategoryGuid, vunGuid});
-        if (!child) continue;
-        if (EqualsNoCase(m_vunGuid, vunGuid) && EqualsNoCase(m_folderGuid, folder->sCategoryGuid)) {
-            SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-            Preselect(child);
-        }
-        AddFolderNodes(child, folder->sCategoryGuid, vunGuid, depth + 1);
+HTREEITEM CSelectPathDlg::FindChild(HTREEITEM parent, const std::wstring& guid) const {
+    for (auto at = reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+         at; at = reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(at)))) {
+        const SPathNode* node = NodeOf(at);
+        if (node && EqualsNoCase(node->guid, guid)) return at;
     }
+    return nullptr;
+}
+
+bool CSelectPathDlg::LoadChildren(HTREEITEM item, const FolderList* given) {
+    auto* node = const_cast<SPathNode*>(NodeOf(item));
+    if (!node || node->loaded) return true;
+    node->loaded = true;
+    FolderList read;
+    const std::wstring vunGuid = node->vunGuid;
+    int added = 0;
+    if (given || ISwitchboard::Instance().GetLiteratureFolder(read, vunGuid, CurrentUser(), node->guid, -1) == 0) {
+        const FolderList& folders = given ? *given : read;
+        for (const auto& folder : folders) {
+            if (!folder) continue;
+            HTREEITEM child = InsertNode(item, TVI_LAST, folder->sCategoryName, 0, {3, folder->sCategoryGuid, vunGuid});
+            if (!child) continue;
+            ++added;
+            if (m_preselectPath.empty() && EqualsNoCase(m_vunGuid, vunGuid) && EqualsNoCase(m_folderGuid, folder->sCategoryGuid)) {
+                SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+                Preselect(child);
+            }
+        }
+    }
+    if (!added) {
+        // No button for a folder without sub-folders.
+        TVITEMW tv{};
+        tv.mask = TVIF_CHILDREN | TVIF_HANDLE;
+        tv.hItem = item;
+        tv.cChildren = 0;
+        SendMessageW(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    }
+    return added > 0;
 }
 
 const SPathNode* CSelectPathDlg::NodeOf(HTREEITEM item) const {
@@ -451,7 +537,20 @@ void CSelectPathDlg::OnAddCategoryNotice(std::shared_ptr<SLiteratureFolder> fold
     HTREEITEM under = m_pendingParent;
     m_pendingParent = nullptr;
     m_pendingFolder.clear();
-    HTREEITEM item = InsertNode(under, TVI_LAST, folder->sCategoryName, 0, {3, folder->sCategoryGuid, parent->vunGuid});
+    // A node whose sub-folders were not read yet reads them now, the new one with them.
+    HTREEITEM item = nullptr;
+    if (!parent->loaded) {
+        LoadChildren(under);
+        item = FindChild(under, folder->sCategoryGuid);
+    } else {
+        item = InsertNode(under, TVI_LAST, folder->sCategoryName, 0, {3, folder->sCategoryGuid, parent->vunGuid});
+        // The node it went under has a sub-folder now.
+        TVITEMW tv{};
+        tv.mask = TVIF_CHILDREN | TVIF_HANDLE;
+        tv.hItem = under;
+        tv.cChildren = 1;
+        SendMessageW(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    }
     if (!item) {
         NoticeCame();
         return;

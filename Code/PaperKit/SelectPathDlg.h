@@ -3,7 +3,10 @@
 // imported records go into, and whether their full texts are to be downloaded.
 //
 // Contract:
-// - The tree holds every learning unit of the current user with its folder tree. The unit
+// - The tree holds every learning unit of the current user with its folder tree, a folder's
+//   sub-folders read when it is first expanded (one request per folder opened, not per folder
+//   of the user; a folder not opened yet shows its button; the units' top folders are read
+//   side by side). The unit
 //   given is preselected when no folder is given (its GUID compared exactly), the folder given
 //   when it lies in the unit given (both compared without case). Without a preselection
 //   "仅导入题录" is disabled; a unit node disables both import buttons, a folder node enables
@@ -40,6 +43,7 @@ struct SPathNode {
     int kind = 1;
     std::wstring guid;
     std::wstring vunGuid;
+    bool loaded = false;  // its sub-folders are in the tree
 };
 
 // Why a new name is refused (empty: accepted), as the dialog tells it; `kind` 1 a unit, 3 a
@@ -74,9 +78,16 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
     void OnInitDialog();
     void FillTree();
-    HTREEITEM AddUnitNode(const SVunInfo& unit, HTREEITEM after);
-    void AddFolderNodes(HTREEITEM item, const std::wstring& parentGuid, const std::wstring& vunGuid, int depth);
+    using FolderList = std::vector<std::shared_ptr<SLiteratureFolder>>;
+    // A unit's node with its top folders (read here unless given).
+    HTREEITEM AddUnitNode(const SVunInfo& unit, HTREEITEM after, const FolderList* folders = nullptr);
+    // The item's sub-folders, once; false when it has none.
+    bool LoadChildren(HTREEITEM item, const FolderList* given = nullptr);
+    HTREEITEM FindChild(HTREEITEM parent, const std::wstring& guid) const;
     HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image, SPathNode node);
+    // The folders from the preselected folder's top-level ancestor down to it (empty when it is
+    // not one of the preselected unit's).
+    void FindPreselectedPath();
     void Preselect(HTREEITEM item);
     void OnSelChanged(HTREEITEM item);
     BOOL OnEndLabelEdit(const NMTVDISPINFOW& info);
@@ -100,6 +111,7 @@ private:
     std::shared_ptr<Oru::IUIFactory> m_factory;
     std::shared_ptr<Oru::IUIWindow> m_newUnit, m_newFolder;
     std::vector<std::shared_ptr<SVunInfo>> m_units;
+    std::vector<std::wstring> m_preselectPath;
     int m_kind = 1;
     bool m_preselected = false;
     // The folder this dialog asked for and the node it goes under, until its notice.

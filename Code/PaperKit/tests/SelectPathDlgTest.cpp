@@ -99,6 +99,27 @@ TEST_F(ChooserVault, TheTreeOfEveryUnitAndThePreselectionByUnitByFolderInAnyCase
     }
 }
 
+TEST_F(ChooserVault, AFolderTwoLevelsDownIsPreselectedWithItsAncestorsOpened) {
+    int status = -1;
+    std::string middle = Seeder({"--add-folder", Unit(0), Folder(0, 1), "中间"}, &status);
+    while (!middle.empty() && middle.back() == '\n') middle.pop_back();
+    std::string deep = Seeder({"--add-folder", Unit(0), middle, "最深"}, &status);
+    while (!deep.empty() && deep.back() == '\n') deep.pop_back();
+    ASSERT_EQ(status, 0);
+    const std::string out = Chooser({"--unit", Unit(0), "--folder", Lower(deep), "--dump"}, &status);
+    const auto nodes = Nodes(out);
+    EXPECT_EQ(SelectedCaption(out), "最深") << out;
+    bool found = false;
+    for (const auto& n : nodes)
+        if (n.caption == "最深") found = n.depth == 3 && n.selected;
+    EXPECT_TRUE(found) << out;
+    EXPECT_TRUE(Buttons(out)[228]);
+    // Not preselected, the other unit's folders' sub-folders are not read until opened: the
+    // tree shows the two levels below the units only.
+    const std::string closed = Chooser({"--dump"}, &status);
+    EXPECT_EQ(Nodes(closed).size(), 8u) << closed;
+}
+
 TEST_F(ChooserVault, TheImportButtonsLeaveWithTheFolderAndTheirDownloadFlagAndWarnWithoutOne) {
     int status = -1;
     const std::vector<std::string> onFolder{"--unit", Unit(0), "--folder", Folder(0, 1)};
