@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "Code/Marginalia/NotePaneLayout.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteMessages.h"
@@ -431,7 +432,7 @@ LRESULT CNotePane::OnItemResized(CNoteItem* item) {
 }
 
 void CNotePane::OnItemLoaded(CNoteItem* item) {
-    item->SetZoom(m_zoom);
+    item->SetZoom(note_pane::UsableZoom(m_zoom));
     if (m_reloading || std::find(m_inUse.begin(), m_inUse.end(), item) == m_inUse.end()) return;
     auto it = std::find(m_pending.begin(), m_pending.end(), item);
     if (it == m_pending.end()) return;

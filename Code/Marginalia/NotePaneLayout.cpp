@@ -13,10 +13,9 @@
 
 namespace note_pane {
 
-namespace {
-
-// Zooms outside what a reader shows are taken at its nearest end.
 int UsableZoom(int zoom) { return std::clamp(zoom, 10, 800); }
+
+namespace {
 
 int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -156,7 +155,7 @@ void CNotePane::LayoutNotes() {
     if (!m_reader || !m_hWnd || !IsWindowVisible(m_hWnd) || m_inLayout) return;
     m_inLayout = 1;
     const Insets in = InsetsFor(m_zoom);
-    const float s = static_cast<float>(std::clamp(m_zoom, 10, 800)) / 100.0f;
+    const float s = static_cast<float>(UsableZoom(m_zoom)) / 100.0f;
     m_byId.clear();
     if (m_selected) m_selectedPos = m_selected->note.sPosID;
     m_selected = nullptr;

@@ -27,6 +27,9 @@ namespace note_pane {
 inline constexpr int kLeftInset = 20, kRightInset = 4, kTopInset = 20, kBottomInset = 3, kAnchorLift = 15,
                      kCollapsedHeight = 32, kGap = 5, kMinAverageHeight = 48, kHeightStep = 16;
 
+// Zooms outside what a reader shows are taken at its nearest end (10 and 800 per cent).
+MARGINALIA_API int UsableZoom(int zoom);
+
 struct Insets {
     int left = 0, right = 0, top = 0, lift = 0, collapsed = 0;
 };

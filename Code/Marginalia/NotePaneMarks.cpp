@@ -319,7 +319,7 @@ void CNotePane::ApplyZoom() {
         POINT a{rc.left, rc.top}, z{rc.right, rc.bottom};
         ScreenToClient(m_hWnd, &a);
         ScreenToClient(m_hWnd, &z);
-        item->SetZoom(m_zoom);
+        item->SetZoom(note_pane::UsableZoom(m_zoom));
         MoveWindow(w, left, a.y, right - left, z.y - a.y, TRUE);
     }
     LayoutNotes();
