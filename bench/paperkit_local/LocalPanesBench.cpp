@@ -25,7 +25,6 @@
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "bench/BenchOverVault.h"
-#include "tests/support/GifBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -128,13 +127,13 @@ void BM_ChooserTree50Units200Folders(benchmark::State& state) {
 }
 BENCHMARK(BM_ChooserTree50Units200Folders)->Unit(benchmark::kMillisecond);
 
-// A two-frame GIF whose frames each ask for 655.35 s.
+// A two-frame GIF of one pixel whose frames each ask for 655.35 s.
 HGLOBAL LongDelayGif() {
-    vemo::test::gif::Layout layout;
-    layout.width = layout.height = 32;
-    layout.palette = {0xFF0000, 0x0000FF};
-    layout.frames = {vemo::test::gif::Solid(32, 32, 0, 65535), vemo::test::gif::Solid(32, 32, 1, 65535)};
-    const std::string bytes = vemo::test::gif::Encode(layout);
+    static const unsigned char kFrame[] = {0x21, 0xF9, 4, 0, 0xFF, 0xFF, 0, 0,             // delay 65535
+                                           0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
+    std::string bytes = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string("\xFF\x00\x00\x00\x00\xFF", 6);
+    for (int i = 0; i < 2; ++i) bytes.append(reinterpret_cast<const char*>(kFrame), sizeof kFrame);
+    bytes += '\x3B';
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
     GlobalUnlock(block);
