@@ -297,19 +297,28 @@ bool CZipHelper::ZipFile() {
 }
 
 bool CZipHelper::UnZip() {
+    m_walked = false;
+    m_failed.clear();
     Reader r(m_strZipPath);
     if (!r.Open()) return false;
     std::vector<char> buf(kChunk);
     bool all = true;
-    bool walked = r.ForEach([&](uint64_t, const std::wstring& name) {
-        if (!ExtractCurrent(r, name, m_strBaseDir, buf)) all = false;
+    m_walked = r.ForEach([&](uint64_t, const std::wstring& name) {
+        if (!ExtractCurrent(r, name, m_strBaseDir, buf)) {
+            all = false;
+            m_failed.push_back(ToAnsi(name));
+        }
     });
-    return walked && all;
+    return m_walked && all;
 }
 
 bool CZipHelper::UnZip(int index) {
+    m_walked = false;
+    m_failed.clear();
     Reader r(m_strZipPath);
-    if (!r.Open() || index < 0 || static_cast<uint64_t>(index) >= r.Count()) return false;
+    if (!r.Open()) return false;
+    m_walked = true;  // opened: an index out of range is no damaged archive
+    if (index < 0 || static_cast<uint64_t>(index) >= r.Count()) return false;
     if (unzGoToFirstFile(r.Handle()) != UNZ_OK) return false;
     for (int i = 0; i < index; ++i) {
         if (unzGoToNextFile(r.Handle()) != UNZ_OK) return false;
@@ -317,10 +326,14 @@ bool CZipHelper::UnZip(int index) {
     std::wstring name;
     if (!r.CurrentName(name)) return false;
     std::vector<char> buf(kChunk);
-    return ExtractCurrent(r, name, m_strBaseDir, buf);
+    if (ExtractCurrent(r, name, m_strBaseDir, buf)) return true;
+    m_failed.push_back(ToAnsi(name));
+    return false;
 }
 
 bool CZipHelper::UnZip(const std::set<std::string>& names) {
+    m_walked = false;
+    m_failed.clear();
     Reader r(m_strZipPath);
     if (!r.Open()) return false;
     std::set<std::wstring> wanted;
@@ -332,8 +345,12 @@ bool CZipHelper::UnZip(const std::set<std::string>& names) {
         bool isDir = false;
         bool selected = wanted.count(UnifySeparators(name)) > 0;
         if (!selected && SafeRelative(name, rel, isDir)) selected = wanted.count(TargetText(m_strBaseDir, rel)) > 0;
-        if (selected && !ExtractCurrent(r, name, m_strBaseDir, buf)) all = false;
+        if (selected && !ExtractCurrent(r, name, m_strBaseDir, buf)) {
+            all = false;
+            m_failed.push_back(ToAnsi(name));
+        }
     });
+    m_walked = walked;
     return walked && all;
 }
 

@@ -59,8 +59,16 @@ public:
     // matching checksum; the archive is closed again at once.
     bool CheckZipFileValidate(std::string zipPath);
 
+    // After an UnZip: whether the archive opened (and, but for the index form, all its items
+    // were walked), and the names (as stored in the archive) of the items that were refused or
+    // failed.
+    bool LastArchiveWalked() const { return m_walked; }
+    const std::vector<std::string>& LastFailedItems() const { return m_failed; }
+
 private:
     std::vector<std::string> m_vecFiles;
     std::string m_strBaseDir;
     std::string m_strZipPath;
+    bool m_walked = false;
+    std::vector<std::string> m_failed;
 };

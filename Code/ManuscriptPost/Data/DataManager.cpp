@@ -17,89 +17,8 @@
 namespace {
 
 constexpr DWORD kShutdownWaitMs = 36000;
-constexpr size_t kChunkBytes = 256 * 1024;
-
-std::string NativeOf(const std::string& ansiPath) { return vemo::platform::NativePath(vemo::text::AnsiToWide(ansiPath)); }
 
 }  // namespace
-
-// ---- copy task ----
-
-CCopyFileTask::CCopyFileTask() = default;
-CCopyFileTask::~CCopyFileTask() = default;
-
-void CCopyFileTask::SetContent(const std::string& source, const std::string& target, TaskProgressCallback progress,
-                               const std::string& key, DWORD user, TaskFinishCallback finish) {
-    m_source = source;
-    m_target = target;
-    m_progress = std::move(progress);
-    m_key = key;
-    m_user = user;
-    m_finish = std::move(finish);
-}
-
-void CCopyFileTask::DoTask(void*, OVERLAPPED*) {
-    const std::string from = NativeOf(m_source), to = NativeOf(m_target);
-    const std::string temp = to + ".part";
-    bool ok = false;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(to).parent_path(), ec);
-    FILE* in = std::fopen(from.c_str(), "rbe");
-    FILE* out = in ? std::fopen(temp.c_str(), "wbe") : nullptr;
-    if (in && out) {
-        std::vector<char> buf(kChunkBytes);
-        DWORD done = 0;
-        ok = true;
-        if (m_progress) m_progress(TASK_STATE_START, 0, 0, m_key, m_user);
-        while (!StopRequested()) {
-            size_t n = std::fread(buf.data(), 1, buf.size(), in);
-            if (n == 0) break;
-            if (std::fwrite(buf.data(), 1, n, out) != n) {
-                ok = false;
-                break;
-            }
-            done += static_cast<DWORD>(n);
-            if (m_progress) m_progress(TASK_STATE_PROGRESS, done, 0, m_key, m_user);
-        }
-        if (std::ferror(in) || StopRequested()) ok = false;
-    }
-    if (out && std::fclose(out) != 0) ok = false;
-    if (in) std::fclose(in);
-    if (ok) {
-        std::filesystem::rename(temp, to, ec);
-        ok = !ec;
-    }
-    if (!ok) std::filesystem::remove(temp, ec);
-    if (m_progress) m_progress(ok ? TASK_STATE_FINISH : TASK_STATE_FAILED, 0, 0, m_key, m_user);
-    // The finish callback may drop the last owner of this task: nothing of it is used after.
-    TaskFinishCallback finish = std::move(m_finish);
-    std::string key = m_key;
-    if (finish) finish(ok ? 1 : 0, key, this);
-}
-
-// ---- download task ----
-
-CDownLoadFileTask::CDownLoadFileTask() = default;
-CDownLoadFileTask::~CDownLoadFileTask() = default;
-
-void CDownLoadFileTask::SetContent(const std::string& url, const std::string& file, const std::string& unzipFolder,
-                                   TaskProgressCallback progress, const std::string& key, DWORD user,
-                                   TaskFinishCallback finish) {
-    m_url = url;
-    m_file = file;
-    m_unzip = unzipFolder;
-    m_progress = std::move(progress);
-    m_key = key;
-    m_user = user;
-    m_finish = std::move(finish);
-}
-
-void CDownLoadFileTask::DoTask(void*, OVERLAPPED*) {
-    if (m_progress) m_progress(TASK_STATE_FAILED, 0, 0, m_key, m_user);
-    TaskFinishCallback finish = std::move(m_finish);
-    std::string key = m_key;
-    if (finish) finish(0, key, this);
-}
 
 // ---- manager ----
 

@@ -12,8 +12,8 @@
 //    chunks), then waits for the pool; no thread is ever killed.
 //  - Callbacks run on the pool thread of their task; the copy-finish callback is the dialogs'
 //    way back to their own window.
-//  - Start queues the start-up load; the journal-data update task and the transfer of a
-//    download are not part of this library yet (a download reports failure at once).
+//  - Start queues the start-up load; the journal-data update task is not part of this library
+//    yet. The copy and download tasks are those of Code/ManuscriptPost/Data/FileTasks.h.
 
 #include <atomic>
 #include <condition_variable>
@@ -23,28 +23,12 @@
 #include <mutex>
 #include <string>
 
+#include "Code/ManuscriptPost/Data/FileTasks.h"
 #include "Platform/System/ThreadPool.h"
 #include "Platform/Window/WindowImpl.h"
 
 class CDBTableData;
 class CHtmlTableDataTool;
-
-enum ETaskState { TASK_STATE_START = 0, TASK_STATE_PROGRESS = 1, TASK_STATE_FINISH = 2, TASK_STATE_FAILED = 3 };
-
-using TaskProgressCallback = std::function<void(ETaskState, DWORD done, DWORD total, const std::string& key, DWORD user)>;
-using TaskFinishCallback = std::function<void(int success, const std::string& key, void* task)>;
-
-class ITask : public std::enable_shared_from_this<ITask> {
-public:
-    virtual ~ITask() = default;
-    virtual void DoTask(void* workerParam, OVERLAPPED* overlapped) = 0;
-    // Asks a running job to end at its next check.
-    void RequestStop() { m_stop.store(true); }
-    bool StopRequested() const { return m_stop.load(); }
-
-private:
-    std::atomic<bool> m_stop{false};
-};
 
 // The pool's worker: the request is the task, passed as the completion key.
 class CDoWork {
@@ -55,42 +39,6 @@ public:
         if (task) task->DoTask(workerParam, overlapped);
     }
     void Terminate(void*) {}
-};
-
-// A file copy in chunks: written to a temporary name beside the target and renamed into place,
-// so a stopped or failed copy leaves the target as it was.
-class CCopyFileTask : public ITask {
-public:
-    CCopyFileTask();
-    ~CCopyFileTask() override;
-    void SetContent(const std::string& source, const std::string& target, TaskProgressCallback progress,
-                    const std::string& key, DWORD user, TaskFinishCallback finish);
-    void DoTask(void* workerParam, OVERLAPPED* overlapped) override;
-    const std::string& Source() const { return m_source; }
-    const std::string& Target() const { return m_target; }
-
-private:
-    std::string m_source, m_target, m_key;
-    DWORD m_user = 0;
-    TaskProgressCallback m_progress;
-    TaskFinishCallback m_finish;
-};
-
-// A download request. The transfer itself is not part of this library yet: the task reports
-// its end as failed at once.
-class CDownLoadFileTask : public ITask {
-public:
-    CDownLoadFileTask();
-    ~CDownLoadFileTask() override;
-    void SetContent(const std::string& url, const std::string& file, const std::string& unzipFolder,
-                    TaskProgressCallback progress, const std::string& key, DWORD user, TaskFinishCallback finish);
-    void DoTask(void* workerParam, OVERLAPPED* overlapped) override;
-
-private:
-    std::string m_url, m_file, m_unzip, m_key;
-    DWORD m_user = 0;
-    TaskProgressCallback m_progress;
-    TaskFinishCallback m_finish;
 };
 
 class CDataManager : public ITask, public CWindowImpl<CDataManager> {

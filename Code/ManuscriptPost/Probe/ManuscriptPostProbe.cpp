@@ -12,6 +12,7 @@
 #include "Code/ManuscriptPost/Data/GlobalConfig.h"
 #include "Code/ManuscriptPost/Data/StartupUpdate.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Code/ManuscriptPost/Probe/TaskVerbs.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Files.h"
 #include "Platform/Text/CodePage.h"
@@ -26,7 +27,9 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: manuscriptpost-probe config | update | tables | view ID [--sort COLUMN [--desc]] |\n"
                  "       subjects CODE | edit ID SCRIPT |\n"
-                 "       row write ID KEY FILE | row read FILE\n");
+                 "       row write ID KEY FILE | row read FILE |\n"
+                 "       copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
+                 "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N]\n");
     return 2;
 }
 
@@ -251,6 +254,7 @@ int View(const std::string& id, const std::string& sort, bool descending) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string verb = argv[1];
+    if (const int task = RunTaskVerb(argc, argv); task >= 0) return task;
     if (verb == "config" && argc == 2) return Config();
     if (verb == "update" && argc == 2) return Update();
     if (verb == "tables" && argc == 2) return Tables();

@@ -1,0 +1,59 @@
+#include "Code/ManuscriptPost/Data/ZipFile.h"
+
+#include <filesystem>
+
+#include "Common/Log/CxLog.h"
+#include "Header/Toolbox/ZipHelper.h"
+#include "Platform/System/Path.h"
+#include "Platform/Text/CodePage.h"
+
+namespace {
+
+#define ZIP_LOG(level, text) \
+    CxLog::Instance().WriteFormat(L"DownLoadFileWrapper", L"CZipFile::UnZip", __LINE__, level, L"%s", (text).c_str())
+
+bool Exists(const std::string& ansiPath) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(vemo::platform::NativePath(vemo::text::AnsiToWide(ansiPath)), ec);
+}
+
+}  // namespace
+
+void CZipFile::SetPaths(const std::string& archive, const std::string& folder) {
+    m_archive = archive;
+    m_folder = folder;
+}
+
+void CZipFile::AddFile(const std::string& path) {
+    if (Exists(path)) m_files.push_back(path);
+}
+
+int CZipFile::Zip() {
+    CZipHelper zip;
+    zip.SetZipFilePath(m_archive, m_folder);
+    for (const std::string& f : m_files) zip.AddZipFile(f);
+    return zip.ZipFile() ? 1 : 0;
+}
+
+int CZipFile::Unpack(bool logged, int index) {
+    if (!Exists(m_archive)) {
+        if (logged) ZIP_LOG(CXLOG_LEVEL_ERROR, L"解压文件不存在| " + vemo::text::AnsiToWide(m_archive));
+        return 0;
+    }
+    CZipHelper zip;
+    zip.SetZipFilePath(m_archive, m_folder);
+    const bool all = index < 0 ? zip.UnZip() : zip.UnZip(index);
+    if (!zip.LastArchiveWalked()) {
+        if (logged) ZIP_LOG(CXLOG_LEVEL_ERROR, L"不是正确的解压文件| " + vemo::text::AnsiToWide(m_archive));
+        return 0;
+    }
+    for (const std::string& name : zip.LastFailedItems())
+        ZIP_LOG(CXLOG_LEVEL_ERROR, L"解压条目失败或被拒绝| " + vemo::text::AnsiToWide(name));
+    return index < 0 || all ? 1 : 0;
+}
+
+int CZipFile::UnZip() { return Unpack(true, -1); }
+
+int CZipFile::UnZip(int index) { return index < 0 ? 0 : Unpack(true, index); }
+
+int CZipFile::UnZip(const std::set<std::string>&) { return Unpack(false, -1); }
