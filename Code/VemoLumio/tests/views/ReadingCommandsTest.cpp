@@ -91,6 +91,18 @@ protected:
     int m_records = 0, m_scripts = 0;
 };
 
+// Two records in this process's view host, the first of them shown.
+struct TwoBooks {
+    InProcess p;
+    CWndContainer host;
+    std::shared_ptr<SItemData> a, b;
+    View::CViewSplitLiterature* split = nullptr;
+    TwoBooks(const std::wstring& unit, const std::wstring& first, const std::wstring& second)
+        : a(p.Item(eItemLiterature, unit, first)), b(p.Item(eItemLiterature, unit, second)) {
+        split = p.Show(host, a);
+    }
+};
+
 // The page box (its place on the page bar) and the reader's middle.
 constexpr char kTypePage[] = "click 319 585\nkey ctrl+a\ntype ";
 constexpr char kTypeZoom[] = "click 674 585\nkey ctrl+a\ntype ";
@@ -150,10 +162,11 @@ TEST_F(ReadingCommands, LeavingAndComingBackRestoresLayoutZoomPanesAndTool) {
 // In this process: each layout keeps its own zoom, and each record its own remembered state.
 TEST_F(ReadingCommands, EachLayoutAndEachRecordKeepsItsOwnZoom) {
     const auto a = Book(L"甲"), b = Book(L"乙");
-    InProcess p;
-    CWndContainer host;
-    const auto itemA = p.Item(eItemLiterature, unit, a), itemB = p.Item(eItemLiterature, unit, b);
-    auto* splitA = p.Show(host, itemA);
+    TwoBooks t(unit, a, b);
+    InProcess& p = t.p;
+    CWndContainer& host = t.host;
+    const auto &itemA = t.a, &itemB = t.b;
+    auto* splitA = t.split;
     ASSERT_NE(splitA, nullptr);
     View::CViewLiterature& va = splitA->Reading();
     ASSERT_TRUE(va.IsOpened());
@@ -210,13 +223,12 @@ TEST_F(ReadingCommands, EachLayoutAndEachRecordKeepsItsOwnZoom) {
 // it flips the pane each time.
 TEST_F(ReadingCommands, TheCataloguesCommandByItsNotificationCode) {
     const auto a = Book(L"甲"), b = Book(L"乙");
-    InProcess p;
-    CWndContainer host;
-    const auto itemA = p.Item(eItemLiterature, unit, a), itemB = p.Item(eItemLiterature, unit, b);
-    auto* split = p.Show(host, itemA);
-    ASSERT_NE(split, nullptr);
-    View::CViewLiterature& v = split->Reading();
+    TwoBooks t(unit, a, b);
+    ASSERT_NE(t.split, nullptr);
+    View::CViewLiterature& v = t.split->Reading();
     ASSERT_TRUE(v.IsOpened());
+    CWndContainer& host = t.host;
+    const auto &itemA = t.a, &itemB = t.b;
     auto shown = [&] { return v.SidePanes()->IsPaneShown(1); };
     EXPECT_TRUE(shown());  // a first opening of a document with an outline
     auto send = [&](int code) { SendMessageW(v.GetHwnd(), WM_COMMAND, MAKEWPARAM(32836, code), 0); };
