@@ -4,6 +4,7 @@
 
 #include "Code/PaperKit/PaneText.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
+#include "Common/Files/FileInfo.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Gdi/FileIcons.h"
 #include "Platform/Text/Format.h"
@@ -13,24 +14,6 @@
 namespace paperkit {
 namespace {
 
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text) c = vemo::text::ToLowerChar(c);
-    return text;
-}
-
-// The path's file name without its extension, and its extension with the dot.
-void SplitPath(const std::wstring& path, std::wstring& stem, std::wstring& extension) {
-    const size_t slash = path.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind(L'.');
-    stem = dot == std::wstring::npos ? name : name.substr(0, dot);
-    extension = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
-}
-
-bool IsWebPageFile(const std::wstring& lowerExtension) {
-    return lowerExtension.find(L"htm") != std::wstring::npos || lowerExtension.find(L"mht") != std::wstring::npos;
-}
-
 std::wstring LocalTimeText(const FILETIME& utc) {
     FILETIME local{};
     SYSTEMTIME st{};
@@ -38,29 +21,9 @@ std::wstring LocalTimeText(const FILETIME& utc) {
     return FileTimeText(st);
 }
 
-uint64_t FileSize(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-}
-
 }  // namespace
 
-std::wstring FileSizeText(uint64_t bytes) {
-    const double k = static_cast<double>(bytes) / 1024.0;
-    if (k < 1000) return vemo::text::FormatW(L"%.2fKB", k);
-    // Whole kilobytes grouped by three; the two decimals truncated, in whole numbers (no
-    // product of the size can overflow).
-    uint64_t whole = bytes / 1024;
-    const unsigned hundredths = static_cast<unsigned>((bytes % 1024) * 100 / 1024);
-    std::wstring groups;
-    while (whole >= 1000) {
-        groups = vemo::text::FormatW(L",%03u", static_cast<unsigned>(whole % 1000)) + groups;
-        whole /= 1000;
-    }
-    return vemo::text::FormatW(L"%u", static_cast<unsigned>(whole)) + groups +
-           vemo::text::FormatW(L".%02uKB", hundredths);
-}
+std::wstring FileSizeText(uint64_t bytes) { return CFileInfo::SizeText(bytes); }
 
 std::wstring FileTimeText(const SYSTEMTIME& t) {
     return vemo::text::FormatW(L"%d-%d-%d %d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
@@ -100,22 +63,21 @@ void CFilePropertyView::SetFile(const std::wstring& vunGuid, const std::wstring&
     std::shared_ptr<SLiteratureRelate> relate;
     if (sb.GetLiteratureAppendix(relate, vunGuid, user, literGuid, -1) != 0 || !relate) return;
 
-    std::wstring path = record->sPath, stem, extension;
-    SplitPath(path, stem, extension);
-    extension = Lower(extension);
-    if (relate->nFileType > 0 && IsWebPageFile(extension) && path.compare(0, 7, L"webpage") == 0) {
+    std::wstring path = record->sPath;
+    CFileInfo parts(path);
+    if (relate->nFileType > 0 && parts.IsWebPage() && path.compare(0, 7, L"webpage") == 0) {
         std::wstring root;
         if (sb.GetSyncRootPath(root, vunGuid, user) == 0) {
             path = vemo::text::FormatW(L"%s%s", root.c_str(), path.c_str());
-            SplitPath(path, stem, extension);
-            extension = Lower(extension);
+            parts.SetPath(path);
         }
     }
+    const std::wstring extension = path.empty() ? std::wstring() : parts.GetExtension();
     std::wstring lines[7];
-    lines[0] = L"名称：" + (record->sPath.empty() ? record->sTitle : stem);
+    lines[0] = L"名称：" + (record->sPath.empty() ? record->sTitle : parts.GetFileTitle());
     const std::wstring type = FileTypeDescription(extension);
     lines[1] = L"类型：" + (type.empty() ? extension : vemo::text::FormatW(L"%s (%s)", type.c_str(), extension.c_str()));
-    lines[2] = L"大小：" + FileSizeText(FileSize(path));
+    lines[2] = L"大小：" + (path.empty() ? FileSizeText(0) : parts.GetSizeText());
     lines[3] = L"创建时间：";
     lines[4] = L"修改时间：";
     lines[5] = L"上次学习时间：";
