@@ -96,6 +96,32 @@ TEST_F(RowsInProcess, RowButtonsStopStartAndDeleteAndTheRowFollows) {
     EXPECT_EQ(m_list->RecordReads(), 2);
 }
 
+TEST_F(RowsInProcess, ARecordChangedNoticeHasTheRowReadItsTitleAgain) {
+    const std::wstring unit = AddUnit(L"单元");
+    const std::wstring literature = AddRecord(unit, L"旧标题");
+    Seed(unit, literature, fetchhub::kStopped);
+    Make(true);
+    const int id = m_list->GetTaskPtr(unit, literature)->iUItemID;
+    EXPECT_EQ(U8(m_list->RowCtrl(id, fetchhub::kRowFailedTitleId)->GetText()), "旧标题");
+    const int reads = m_list->RecordReads();
+    // Shown again without a change: the kept title, no request.
+    m_list->ResetItem(id, nullptr);
+    EXPECT_EQ(m_list->RecordReads(), reads);
+    auto rec = std::make_shared<SLiteratureInfo>();
+    rec->sLiterGuid = literature;
+    rec->sVunGuid = unit;
+    rec->sTitle = L"新标题";
+    rec->nMask = 0x2;  // the title alone
+    rec->nMask2 = 0;
+    ASSERT_EQ(sb().UpdateLiteratureInfo(rec, unit, kUser, m_folders[unit]), 0);
+    // The notice comes from the data server; the next showing reads the record again.
+    ASSERT_TRUE(PumpUntil([&] {
+        m_list->ResetItem(id, nullptr);
+        return U8(m_list->RowCtrl(id, fetchhub::kRowFailedTitleId)->GetText()) == "新标题";
+    }));
+    EXPECT_GT(m_list->RecordReads(), reads);
+}
+
 TEST_F(RowsInProcess, ClearTheListRemovesExactlyTheKindShown) {
     const std::wstring unit = AddUnit(L"单元");
     const std::wstring done1 = AddRecord(unit, L"完成一"), done2 = AddRecord(unit, L"完成二"),
