@@ -210,7 +210,8 @@ const DownloadWnd::RecordView& DownloadWnd::Record(const DownloadTask& task) {
     ++m_recordReads;
     auto record = std::make_shared<SLiteratureInfo>();
     RecordView view;
-    if (int rc = Sb().GetLiteratureInfo(record, task.sVunGuid, task.sUser, task.sLiterGuid, -1, -1); rc == 0 && record) {
+    if (int rc = Timed([&] { return Sb().GetLiteratureInfo(record, task.sVunGuid, task.sUser, task.sLiterGuid, -1, -1); });
+        rc == 0 && record) {
         view.title = record->sTitle;
         view.path = record->sPath;
     } else {

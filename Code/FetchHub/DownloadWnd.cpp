@@ -314,6 +314,8 @@ void DownloadWnd::HandleRequest(const std::set<std::wstring>& guids, const std::
         }
         if (!valid) continue;
         added.push_back(MakeEntry(vunGuid, g, kWaiting, now));
+        // The row shows the record just read.
+        m_records[TaskKey(vunGuid, g)] = RecordView{record->sTitle, record->sPath};
     }
     if (added.empty()) {
         AwakeThreadPool(-1);
