@@ -92,8 +92,9 @@ TEST_F(RowsInProcess, RowButtonsStopStartAndDeleteAndTheRowFollows) {
     EXPECT_TRUE(Stored(unit, fresh));
     EXPECT_EQ(m_list->RowCount(), 1);
     EXPECT_EQ(U8(m_list->RowCtrl(freshId, fetchhub::kRowNumberId)->GetText()), "1");
-    // Records were read once per task, not at every change of its row.
-    EXPECT_EQ(m_list->RecordReads(), 2);
+    // Records were read once per task, not at every change of its row: the loaded one by its
+    // row, the requested one by the request itself.
+    EXPECT_EQ(m_list->RecordReads(), 1);
 }
 
 TEST_F(RowsInProcess, ARecordChangedNoticeHasTheRowReadItsTitleAgain) {
