@@ -43,6 +43,7 @@ void CDataManager::Queue(ITask* task) { m_pool.QueueRequest(task); }
 void CDataManager::Start() {
     m_loaded.store(0);
     CDbManager::Instance();
+    if (CGlobalConfig::Instance().GetCheckState() == 1) Queue(&m_update);
     Queue(this);
 }
 

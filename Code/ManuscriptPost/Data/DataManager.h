@@ -12,8 +12,9 @@
 //    chunks), then waits for the pool; no thread is ever killed.
 //  - Callbacks run on the pool thread of their task; the copy-finish callback is the dialogs'
 //    way back to their own window.
-//  - Start queues the start-up load; the journal-data update task is not part of this library
-//    yet. The copy and download tasks are those of Code/ManuscriptPost/Data/FileTasks.h.
+//  - Start queues the journal-data update (CUpdateInfo) when the configuration's update check
+//    state is 1, then the start-up load; the two may run at once. The copy and download tasks
+//    are those of Code/ManuscriptPost/Data/FileTasks.h.
 
 #include <atomic>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "Code/ManuscriptPost/Data/FileTasks.h"
+#include "Code/ManuscriptPost/Data/UpdateInfo.h"
 #include "Platform/System/ThreadPool.h"
 #include "Platform/Window/WindowImpl.h"
 
@@ -85,6 +87,7 @@ private:
 
     std::map<std::string, std::shared_ptr<CHtmlTableDataTool>> m_tableTools;
     std::map<std::string, std::shared_ptr<ITask>> m_running;
+    CUpdateInfo m_update;
     ATL::CThreadPool<CDoWork> m_pool;
     std::atomic<int> m_loaded{0};
     std::mutex m_startLock;

@@ -196,4 +196,10 @@ int CGlobalConfig::GetCheckState() const {
 void CGlobalConfig::SetCheckState(int state) {
     std::lock_guard<std::recursive_mutex> g(m_checkLock);
     m_checkState = state;
+    if (m_checkListener) m_checkListener(state);
+}
+
+void CGlobalConfig::SetCheckStateListener(std::function<void(int)> listener) {
+    std::lock_guard<std::recursive_mutex> g(m_checkLock);
+    m_checkListener = std::move(listener);
 }

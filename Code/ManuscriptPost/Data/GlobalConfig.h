@@ -66,6 +66,8 @@ public:
     bool GetShowFunctionName() const;
     int GetCheckState() const;
     void SetCheckState(int state);
+    // Hears every state set from now on, under the state's lock (the probe prints them).
+    void SetCheckStateListener(std::function<void(int)> listener);
     const std::wstring& ProductFolder() const { return m_product; }
 
     // 1: the submission dialog shows its notice before a writing template opens.
@@ -88,5 +90,6 @@ private:
     bool m_showFuncName = true;
     mutable std::recursive_mutex m_lock;
     mutable std::recursive_mutex m_checkLock;
+    std::function<void(int)> m_checkListener;
     CMarkup m_doc;
 };

@@ -29,7 +29,7 @@ int Usage() {
                  "       subjects CODE | edit ID SCRIPT |\n"
                  "       row write ID KEY FILE | row read FILE |\n"
                  "       copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
-                 "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N]\n");
+                 "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N] | update-data\n");
     return 2;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Code/ManuscriptPost/Data/FileTasks.h"
+#include "Code/ManuscriptPost/Data/GlobalConfig.h"
+#include "Code/ManuscriptPost/Data/UpdateInfo.h"
 #include "Code/ManuscriptPost/Data/ZipFile.h"
 #include "Common/Log/CxLog.h"
 
@@ -15,7 +17,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: manuscriptpost-probe copy SRC DST [--key K] | download URL FILE [--unzip DIR] [--key K] |\n"
-                 "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N]\n");
+                 "       zip OUT.zip BASE FILE... | unzip ARCHIVE DIR [--index N] | update-data\n");
     return 2;
 }
 
@@ -96,6 +98,15 @@ int RunTaskVerb(int argc, char** argv) {
         std::printf("unzip %d\n", r);
         CxLog::Instance().Flush();
         return r ? 0 : 1;
+    }
+    if (verb == "update-data") {
+        if (argc != 2) return Usage();
+        CGlobalConfig::Instance().SetCheckStateListener([](int state) { std::printf("checkstate %d\n", state); });
+        CUpdateInfo update;
+        RunOnThread(update);
+        CGlobalConfig::Instance().SetCheckStateListener(nullptr);
+        CxLog::Instance().Flush();
+        return 0;
     }
     return -1;
 }
