@@ -8,6 +8,8 @@
 
 #include "Code/PaperKit/LiteratureMerge.h"
 #include "Code/PaperKit/SelectLiteratureWnd.h"
+#include "Code/PaperKit/UIFactoryHolder.h"
+#include "Platform/Controls/ListControls.h"
 #include "Code/PaperKit/tests/PaneFixture.h"
 #include "tests/support/DisplayedRun.h"
 
@@ -193,4 +195,39 @@ TEST_F(SelectVault, WithoutACandidateConfirmDoesNothingAndAFileThatDoesNotParseN
     vemo::test::WriteFile(dir / "unknown.jsonl", "{\"sNoSuchField\":\"a\"}\n");
     Select({}, &status, "", "unknown.jsonl");
     EXPECT_EQ(status, 3);
+}
+
+TEST(SelectLiteratureLayout, ThreeRowsInALowWindowFitTheirRowsAfterFillingAndEndAboveTheButtonsAfterAResize) {
+    ISwitchboard::Initialize(-1);
+    HWND host = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 150, nullptr, nullptr, nullptr, nullptr);
+    {
+        paperkit::SelectLiteratureWnd select;
+        ASSERT_TRUE(select.Create(host, RECT{0, 0, 600, 150}, WS_CHILD | WS_VISIBLE));
+        std::vector<std::shared_ptr<SLiteratureInfo>> three;
+        for (int i = 0; i < 3; ++i) three.push_back(std::make_shared<SLiteratureInfo>());
+        select.SetCandidates(L"U", L"L", three);
+        auto listRect = [&] {
+            RECT r{};
+            GetWindowRect(select.List(), &r);
+            MapWindowPoints(nullptr, select.GetHWND(), reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        // (3 + 1) x 25 = 100 is more than 150 - 52, yet up to four rows the list fits its rows.
+        RECT r = listRect();
+        EXPECT_EQ(r.bottom - r.top, 102);
+        EXPECT_NE(r.bottom, 150 - 35);
+        // A resize takes it to 35 pixels above the bottom.
+        MoveWindow(select.GetHWND(), 0, 0, 600, 151, TRUE);
+        MoveWindow(select.GetHWND(), 0, 0, 600, 150, TRUE);
+        r = listRect();
+        EXPECT_EQ(r.bottom, 150 - 35);
+        // The title column follows the width from 751 pixels on.
+        MoveWindow(select.GetHWND(), 0, 0, 800, 150, TRUE);
+        EXPECT_EQ(SendMessageW(select.List(), LVM_GETCOLUMNWIDTH, 1, 0), 300);
+        MoveWindow(select.GetHWND(), 0, 0, 750, 150, TRUE);
+        EXPECT_EQ(SendMessageW(select.List(), LVM_GETCOLUMNWIDTH, 1, 0), 250);
+    }
+    DestroyWindow(host);
+    if (auto factory = paperkit::CUIFactoryHolder::Instance().GetUIFactory()) factory->UnloadSkins();
+    ISwitchboard::Uninitialize();
 }
