@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <json/json.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,9 +86,12 @@ void WriteBytes(const fs::path& file, size_t size, std::mt19937& rng) {
 fs::path Source() { return g_root / "old"; }
 fs::path Target() { return g_root / "new"; }
 
+// An empty target, with the writes of the copy before on disk (so that neither copy pays for
+// the other's write-back).
 void Empty(const fs::path& folder) {
     fs::remove_all(folder);
     fs::create_directories(folder);
+    sync();
 }
 
 void BM_MoveCopies500MB(benchmark::State& state) {
