@@ -2,9 +2,12 @@
 
 #include "Header/CiteForge/ISaveHtml.h"
 
+#include "Code/CiteForge/Capture/HtmlText.h"
+#include "Code/CiteForge/Capture/TextFunctions.h"
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/ProgressDlg.h"
 #include "Code/CiteForge/Dialogs/SaveHtmlDlg.h"
+#include "Code/CiteForge/Dialogs/WndSaveToNote.h"
 #include "Code/CiteForge/Exchange/Md5Helper.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -17,9 +20,11 @@ namespace citeforge {
 namespace {
 
 constexpr int kCollectPage = 617, kCollectAddress = 618;
+constexpr size_t kNoteTitleLength = 20;
 
-// The usage statistics of the web-access program (its answer does not matter).
-void Collect(int code, const std::wstring& text) { INetCourier::Instance().OperationCollect(code, text); }
+void Hint(const std::wstring& text) {
+    MessageBoxW(GetActiveWindow(), text.c_str(), L"提示", MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);
+}
 
 class CSaveHtmlProcess final : public ISaveHtml {
 public:
@@ -41,20 +46,35 @@ public:
             progress.SetTask(dlg.VunGuid(), dlg.FolderGuid(), eProgressSaveWebPage, dlg.Title(), url,
                              L"保存网页资料--Vemo Lumio...", {});
             progress.DoModal(GetActiveWindow());
-            Collect(kCollectPage, dlg.Title());
+            CollectTextOperation(kCollectPage, dlg.Title());
             return IDOK;
         }
         SaveAddress(sb, user, dlg.VunGuid(), dlg.FolderGuid(), dlg.Title(), url);
         return IDOK;
     }
 
-    bool SaveHtmlToNote(HWND, const std::wstring&, const std::wstring&, const std::wstring& url) override {
-        static const UINT html = RegisterClipboardFormatW(L"HTML Format");
-        // The save-to-note window is not in this library yet: a selection is not offered
-        // as a note either.
-        if (url.empty() && IsClipboardFormatAvailable(html)) return false;
-        MessageBoxW(GetActiveWindow(), L"请先选择需要添加的笔记内容", L"提示", MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);
-        return false;
+    bool SaveHtmlToNote(HWND, const std::wstring& vunGuid, const std::wstring&, const std::wstring& url) override {
+        std::wstring body, source;
+        if (!url.empty() || !ReadClipboardHtml(body, &source)) {
+            Hint(L"请先选择需要添加的笔记内容");
+            return false;
+        }
+        ISwitchboard& sb = ISwitchboard::Instance();
+        const std::wstring user = UserOfUnit(sb, vunGuid);
+        auto note = std::make_shared<SNoteInfo>();
+        note->sVunGuid = vunGuid;
+        note->sPosID = MakeGuidText();
+        note->sCreateTime = note->sModifyTime = GetLocalTimeText();
+        note->sNoteSource = source;
+        note->sNoteGuid.clear();
+        note->sHtmlContent = body;
+        note->sTxtContent = HtmlToText(body);
+        note->sTitle = note->sTxtContent.substr(0, kNoteTitleLength);
+        note->nMask2 = -1;
+        std::vector<std::wstring> labels;
+        CWndSaveToNote window(sb, user);
+        window.DoModal(GetActiveWindow(), note, &labels);
+        return true;
     }
 
 private:
@@ -73,12 +93,19 @@ private:
             GetSystemTime(&now);
             const std::wstring key = vemo::text::FormatW(L"%s%d%d%d%d%d%d", title.c_str(), now.wYear, now.wMonth, now.wDay,
                                                          now.wHour, now.wMinute, now.wSecond);
-            if (!CMd5Helper().TextMd5(key, record->sDOI)) return;
+            if (!CMd5Helper().TextMd5(key, record->sDOI)) {
+                Hint(L"保存网页资料失败");
+                return;
+            }
             rc = sb.AddLiterature(record, vunGuid, user, folderGuid, 1, 1);
         }
-        if (rc != 0) return;
-        MessageBoxW(GetActiveWindow(), L"保存网页资料成功", L"提示", MB_OK | MB_TASKMODAL | MB_ICONINFORMATION);
-        Collect(kCollectAddress, record->sLink);
+        if (rc != 0) {
+            // The caller still gets 1; the user learns that nothing was stored and why.
+            Hint(L"保存网页资料失败：" + sb.GetLastErrorText());
+            return;
+        }
+        Hint(L"保存网页资料成功");
+        CollectTextOperation(kCollectAddress, record->sLink);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
 
+#include "Code/CiteForge/Exchange/Md5Helper.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -10,6 +12,13 @@ std::wstring UserOfUnit(ISwitchboard& sb, const std::wstring& vunGuid) {
     std::wstring user;
     if (vunGuid.empty() || sb.GetVunUserId(user, vunGuid) != 0 || user.empty()) user = ZySysUser::Instance().GetUser();
     return user;
+}
+
+void CollectTextOperation(int code, const std::wstring& text) {
+    std::wstring digest;
+    std::wstring record = std::to_wstring(text.size());
+    if (CMd5Helper().TextMd5(text, digest)) record += L" " + digest;
+    INetCourier::Instance().OperationCollect(code, record);
 }
 
 std::wstring WindowText(HWND h) {

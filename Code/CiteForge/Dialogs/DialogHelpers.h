@@ -13,6 +13,10 @@ namespace citeforge {
 // The user whose learning unit it is; the process's current user when the unit is unknown.
 std::wstring UserOfUnit(ISwitchboard& sb, const std::wstring& vunGuid);
 
+// A usage record of the web-access program that counts an operation on a text without
+// sending the text: "LENGTH MD5" (characters, digest of its UTF-8 bytes; "0" for none).
+void CollectTextOperation(int code, const std::wstring& text);
+
 std::wstring WindowText(HWND h);
 std::wstring DlgItemText(HWND dialog, int id);
 // A cell of a report list view (at most 4095 characters), and setting one.

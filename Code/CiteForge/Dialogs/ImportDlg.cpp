@@ -117,7 +117,7 @@ bool CImportDlg::OnEndLabelEdit(NMTVDISPINFOW& info) {
         MessageBoxW(m_hWnd, L"获取文献夹父节点失败", kHint, MB_OK | MB_TASKMODAL);
         return false;
     }
-    if (m_tree.RenameFolder(*item, parentItem->guid, text) != 0) {
+    if (m_tree.RenameFolder(*item, text) != 0) {
         MessageBoxW(m_hWnd, m_sb.GetLastErrorText().c_str(), kHint, MB_OK);
         return refuse();
     }

@@ -168,14 +168,14 @@ int CUnitFolderTree::RenameUnit(const std::wstring& vunGuid, const std::wstring&
     return m_sb.UpdateVun(vun, m_user);
 }
 
-int CUnitFolderTree::RenameFolder(const SImportTreeItem& folder, const std::wstring& parentGuid,
-                                  const std::wstring& name) {
-    auto record = std::make_shared<SLiteratureFolder>();
-    record->nMask = 1;
+int CUnitFolderTree::RenameFolder(const SImportTreeItem& folder, const std::wstring& name) {
+    // The stored record is read first and written back whole with the new name: a record
+    // made here would carry nothing but the name and wipe the folder's parent and unit.
+    std::shared_ptr<SLiteratureFolder> record;
+    if (const int rc = m_sb.GetCategoryInfo(record, folder.vunGuid, m_user, folder.guid, -1)) return rc;
+    if (!record) return -1;
     record->sCategoryName = name;
-    record->sCategoryGuid = folder.guid;
-    record->sParentGuid = parentGuid;
-    record->sVunGuid = folder.vunGuid;
+    record->nMask = -1;
     return m_sb.UpdateCategory(record, folder.vunGuid, m_user);
 }
 
@@ -205,7 +205,7 @@ bool CUnitFolderTree::RenameFolderNode(HTREEITEM node, const std::wstring& text)
     }
     const std::wstring old = Text(node);
     if (text == old) return true;  // nothing to store
-    if (RenameFolder(*item, parentItem->guid, text) == 0) return true;
+    if (RenameFolder(*item, text) == 0) return true;
     MessageBoxW(nullptr, (L"文献夹重命名失败：" + m_sb.GetLastErrorText()).c_str(), nullptr, MB_OK | MB_TASKMODAL);
     SetText(node, old);
     EditLabel(node);

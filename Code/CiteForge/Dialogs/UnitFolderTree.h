@@ -77,8 +77,9 @@ public:
 
     // The unit's name stored (the unit read first; -1 when it cannot be read).
     int RenameUnit(const std::wstring& vunGuid, const std::wstring& name);
-    // The folder's name stored with presence mask 1 under the parent.
-    int RenameFolder(const SImportTreeItem& folder, const std::wstring& parentGuid, const std::wstring& name);
+    // The folder's stored record read and written back with the new name; 0 or the error
+    // code of the read (nothing written then) or of the write.
+    int RenameFolder(const SImportTreeItem& folder, const std::wstring& name);
     // A new learning unit with its default name ("新建学习单元N"), checked by the unit-name rule
     // and stored (the rule's refusal or the data layer's error shown in a box without owner),
     // then kept in Units(); null when it was not stored.

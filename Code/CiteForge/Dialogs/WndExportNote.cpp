@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "Code/CiteForge/Capture/HtmlText.h"
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Common/Log/CxLog.h"
@@ -93,52 +94,6 @@ bool WriteBytes(const std::wstring& path, const void* bytes, size_t size) {
 }
 
 }  // namespace
-
-std::wstring HtmlToText(const std::wstring& html) {
-    std::wstring text = html, lower = Lower(html);
-    struct SBlock {
-        const wchar_t* open;
-        const wchar_t* close;
-    };
-    static const SBlock kBlocks[] = {{L"<script", L"</script>"}, {L"<noscript", L"</noscript>"}, {L"<style", L"</style>"}};
-    for (size_t at = 0;;) {
-        const size_t open = lower.find(L'<', at);
-        if (open == std::wstring::npos) break;
-        const size_t close = lower.find(L'>', open);
-        if (close == std::wstring::npos) break;
-        if (close == open + 1) {  // "<>"
-            at = open + 2;
-            continue;
-        }
-        size_t end = close + 1;
-        const std::wstring tag = lower.substr(open, close - open + 1);
-        for (const auto& b : kBlocks) {
-            if (tag.find(b.open) == std::wstring::npos) continue;
-            const size_t stop = lower.find(b.close, close);
-            if (stop != std::wstring::npos) end = stop + std::wcslen(b.close);
-            break;
-        }
-        text.erase(open, end - open);
-        lower.erase(open, end - open);
-        at = open;
-    }
-    static const std::pair<const wchar_t*, const wchar_t*> kEntities[] = {
-        {L"&nbsp;", L" "}, {L"&#160;", L" "}, {L"&quot;", L"\""}, {L"&#34;", L"\""}, {L"&amp;", L"&"}, {L"&#38;", L"&"},
-        {L"&lt;", L"<"},   {L"&#60;", L"<"},  {L"&gt;", L">"},    {L"&#62;", L">"}, {L"&#12288;", L"  "}};
-    for (const auto& [from, to] : kEntities) ReplaceAll(text, from, to);
-    std::wstring out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t lf = text.find(L'\n', start);
-        const std::wstring line = text.substr(start, lf == std::wstring::npos ? std::wstring::npos : lf - start + 1);
-        const size_t first = line.find_first_not_of(L" \t");
-        const std::wstring trimmed = first == std::wstring::npos ? L"" : line.substr(first);
-        if (trimmed != L"\n" && trimmed != L"\r" && trimmed != L"\r\n") out += line;
-        if (lf == std::wstring::npos) break;
-        start = lf + 1;
-    }
-    return out;
-}
 
 void CWndExportNote::ExportNotes(HWND parent, const std::wstring& vunGuid, const std::vector<std::wstring>& noteIds,
                                  BOOL wordAvailable, BOOL mhtAvailable) {

@@ -27,10 +27,6 @@ class ISwitchboard;
 
 namespace citeforge {
 
-// Plain text of an HTML text: tags removed (scripts, no-scripts and style sheets with their
-// content), the usual entities replaced, lines that are only a line break dropped.
-CITEFORGE_DIALOG_API std::wstring HtmlToText(const std::wstring& html);
-
 class CITEFORGE_DIALOG_API CWndExportNote {
 public:
     enum { IDD = 116 };

@@ -12,6 +12,9 @@
 //                    [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]
 //                    [--title TEXT] [--group TEXT] [--new-folder N] [--dump]
 //   citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]
+//                    [--clip-html FILE | --clip-raw HEX] [--png FILE] [--end N]
+//   citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]
+//                    [--dump] [--png FILE] [--end N]
 //   citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
@@ -32,7 +35,21 @@
 // `new` and `select-dir` print "result N" before it, `select-dir` then "chosen UNIT FOLDER
 // DOWNLOAD" with what was written back (the GUIDs given, "-" for an empty one, and -1 when
 // nothing was). `savehtml` runs the web capture through ISaveHtml::NewObj for the process's
-// current user and prints "result N" (page) or "result true|false" (note), then "done".
+// current user and prints "result N" (page) or "result true|false" (note), then "done";
+// `savehtml note` first puts FILE's bytes (--clip-html) or the bytes given in hexadecimal
+// (--clip-raw) on the clipboard as "HTML Format", and after the result prints each note it
+// stored ("note GUID UNIT TITLE") with its labels ("label TEXT") as the data server has them.
+// `labels add` shows the add-label popup at (200, 200) for the note (without --note a note
+// not stored yet, whose labels are --pending), `labels list` the label list with the
+// --hidden labels ("result N" the list's answer); when they close both print what changed
+// ("attach TEXT", "detach TEXT"; read back from the data server for a stored note) and, for
+// a note not stored yet, "pending A,B". For `savehtml note` and `labels`, --dump prints the
+// active skinned window when the script has ended ("window ID X Y WIDTH HEIGHT" on the
+// screen, "control ID X Y WIDTH HEIGHT VISIBLE TEXT" in its client coordinates, the label
+// row's items as "label", the popup's buttons as "check0"/"check1", the list's lines as
+// "line", "selected 900107 INDEX" and "hidden TEXT" for labels the row has no room for),
+// --png writes that window, and --end N ends it with result N as its button of that id
+// does (else it is closed).
 // `msgbox` shows the skinned message box (buttons: ok "确定" as 1; yesno "是" as 6 and "否"
 // as 0; okcancel "确定" as 1 and "取消" as 0) and prints "result N", the id of the button
 // that ended it (0 when it was closed); with --dump, when the script has ended, it prints
@@ -55,6 +72,7 @@
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
 #include "Code/CiteForge/Dialogs/WndMessageBox.h"
+#include "Code/CiteForge/Tool/NoteTool.h"
 #include "Common/Console/ResultOutput.h"
 #include "Header/CiteForge/IBibliography.h"
 #include "Header/CiteForge/ISaveHtml.h"
@@ -82,6 +100,9 @@ const char kUsage[] =
     "                        [--unit GUID] [--folder GUID] [--file PATH] [--select GUID,...] [--scope N]\n"
     "                        [--title TEXT] [--group TEXT] [--new-folder N] [--dump]\n"
     "       citeforge-dialog savehtml page|note [--unit GUID] [--folder GUID] [--title TEXT] [--url URL] [--dump]\n"
+    "                        [--clip-html FILE | --clip-raw HEX] [--png FILE] [--end N]\n"
+    "       citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]\n"
+    "                        [--dump] [--png FILE] [--end N]\n"
     "       citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]\n";
 
 [[noreturn]] void Usage() {
@@ -194,7 +215,19 @@ struct SArgs {
     uint32_t ansi = 0;
     std::wstring png;
     bool dump = false;
+    SNoteToolArgs note;
 };
+
+std::vector<std::wstring> CommaList(const std::wstring& list) {
+    std::vector<std::wstring> items;
+    size_t at = 0;
+    while (at <= list.size()) {
+        const size_t comma = std::min(list.find(L',', at), list.size());
+        if (comma > at) items.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return items;
+}
 
 SArgs Parse(int argc, char** argv) {
     if (argc < 2) Usage();
@@ -231,6 +264,12 @@ SArgs Parse(int argc, char** argv) {
         else if (arg == "--select" && a.command == "codepage") a.selects.push_back(static_cast<uint32_t>(std::stoul(value())));
         else if (arg == "--ansi") a.ansi = static_cast<uint32_t>(std::stoul(value()));
         else if (arg == "--png") a.png = Utf8ToWide(value());
+        else if (arg == "--clip-html") a.note.clipFile = Utf8ToWide(value());
+        else if (arg == "--clip-raw") a.note.clipHex = Utf8ToWide(value());
+        else if (arg == "--note") a.note.note = Utf8ToWide(value());
+        else if (arg == "--pending") a.note.pending = CommaList(Utf8ToWide(value()));
+        else if (arg == "--hidden") a.note.hidden = CommaList(Utf8ToWide(value()));
+        else if (arg == "--end") a.note.end = std::stoi(value());
         else if (arg.rfind("--", 0) == 0) Usage();
         else a.positional.push_back(Utf8ToWide(arg));
     }
@@ -321,7 +360,6 @@ int RunCodePage(const SArgs& a) {
 
 }  // namespace
 
-// The data middle layer connected to the data server; false (said on stderr) when it is not.
 bool ConnectToDataServer() {
     ISwitchboard::Initialize(-1);
     if (int rc = ISwitchboard::Instance().TestConnect()) {
@@ -362,9 +400,20 @@ int RunBibliography(const SArgs& a) {
     return 0;
 }
 
+SNoteToolArgs NoteArgs(const SArgs& a) {
+    SNoteToolArgs n = a.note;
+    n.unit = a.unit;
+    n.title = a.title;
+    n.url = a.url;
+    n.png = a.png;
+    n.dump = a.dump;
+    return n;
+}
+
 // One ISaveHtml operation, as the main program and the clipper's helper call it.
 int RunSaveHtml(const SArgs& a) {
     if (a.positional.size() != 1 || (a.positional[0] != L"page" && a.positional[0] != L"note")) Usage();
+    if (a.positional[0] == L"note") return RunSaveNote(NoteArgs(a));
     if (!ConnectToDataServer()) return 2;
     if (a.dump) DumpAtScriptEnd();
     {
@@ -438,6 +487,12 @@ int main(int argc, char** argv) {
     if (a.command == "bibliography") return RunBibliography(a);
     if (a.command == "savehtml") return RunSaveHtml(a);
     if (a.command == "msgbox") return RunMsgBox(a);
+    if (a.command == "labels") {
+        if (a.positional.size() != 1 || a.unit.empty()) Usage();
+        const int rc = RunLabels(a.positional[0], NoteArgs(a));
+        if (rc == 1) Usage();
+        return rc;
+    }
     if (a.command == "codepage") return RunCodePage(a);
     if (a.command == "export-logs") {
         if (a.dump) DumpAtScriptEnd();

@@ -1,0 +1,277 @@
+// The note capture and the label popups of citeforge-dialog against the real data server:
+// a page selection put on the clipboard, the save-to-note window and the popups driven by UI
+// scripts headless (their controls read back from --dump, their pixels from --png), the
+// stored note and its labels read back from the data server, and each window once on Xvfb.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "Common/Settings/SettingsStore.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Text/Unicode.h"
+#include "tests/harness/VaultSeed.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+namespace rv = recordvault_test;
+
+namespace {
+
+const std::wstring kUser = L"notes";
+
+std::string T(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+
+std::string Clip(const std::string& name) { return (fs::path(CAPTURE_TEST_DATA) / "clipboard" / name).string(); }
+
+struct SCtrl {
+    std::string kind;
+    int id = 0, x = 0, y = 0, w = 0, h = 0;
+    bool visible = false;
+    std::string text;
+    int cx() const { return x + w / 2; }
+    int cy() const { return y + h / 2; }
+};
+
+// What --dump and the command printed.
+struct SOut {
+    int window = 0;
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    std::map<int, SCtrl> controls;
+    std::vector<SCtrl> items;  // label row items, popup check buttons, list lines, in order
+    std::vector<std::string> hidden, events, labels;
+    int selected = -1;
+    std::string result, pending;
+    bool hasPending = false;
+    struct SNote {
+        std::string guid, unit, title;
+    };
+    std::vector<SNote> notes;
+    const SCtrl* Item(const std::string& text) const {
+        for (const auto& c : items)
+            if (c.text == text) return &c;
+        return nullptr;
+    }
+};
+
+SOut Parse(const std::string& out) {
+    SOut o;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::string kind;
+        w >> kind;
+        if (kind == "window") {
+            w >> o.window >> o.wx >> o.wy >> o.ww >> o.wh;
+        } else if (kind == "control" || (kind == "label" && std::regex_match(line, std::regex("label -?[0-9]+ .*"))) ||
+                   kind.rfind("check", 0) == 0 || kind == "line") {
+            SCtrl c;
+            c.kind = kind;
+            int visible = 0;
+            w >> c.id >> c.x >> c.y >> c.w >> c.h >> visible;
+            c.visible = visible != 0;
+            std::getline(w >> std::ws, c.text);
+            if (kind == "control") o.controls[c.id] = c;
+            else o.items.push_back(c);
+        } else if (kind == "label") {
+            std::string text;
+            std::getline(w >> std::ws, text);
+            o.labels.push_back(text);
+        } else if (kind == "hidden") {
+            std::string text;
+            std::getline(w >> std::ws, text);
+            o.hidden.push_back(text);
+        } else if (kind == "selected") {
+            int id = 0;
+            w >> id >> o.selected;
+        } else if (kind == "result") {
+            w >> o.result;
+        } else if (kind == "attach" || kind == "detach") {
+            o.events.push_back(line);
+        } else if (kind == "pending") {
+            o.hasPending = true;
+            std::getline(w >> std::ws, o.pending);
+        } else if (kind == "note") {
+            SOut::SNote n;
+            w >> n.guid >> n.unit;
+            std::getline(w >> std::ws, n.title);
+            o.notes.push_back(n);
+        }
+    }
+    return o;
+}
+
+std::string Click(const SCtrl& c) { return "click " + std::to_string(c.cx()) + " " + std::to_string(c.cy()) + "\n"; }
+
+// Dark (text) pixels in a part of a picture.
+size_t DarkPixels(const fs::path& png, const SCtrl& c) {
+    size_t dark = 0;
+    for (uint32_t rgb : vemo::test::displayed::Rgb(png, c.x, c.y, c.w, c.h))
+        dark += (GetRValue(rgb) + GetGValue(rgb) + GetBValue(rgb)) < 3 * 110;
+    return dark;
+}
+
+class NoteWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        sb = vault.get();
+        SetSyncroName(kUser);  // the current user of the processes the test starts
+        unitA = rv::SeedUnit(*sb, kUser, L"甲单元");
+        unitB = rv::SeedUnit(*sb, kUser, L"乙单元");
+    }
+    void TearDown() override {
+        sb = nullptr;
+        vault.Stop();
+        if (HasFailure()) std::cerr << vemo::test::ReadFile(vault.OutputFile());
+    }
+
+    std::string Run(const std::vector<std::string>& args, const std::string& script, int* status = nullptr) {
+        const fs::path dir = work.path();
+        vemo::test::WriteFile(dir / "script.txt", script);
+        std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 '" +
+                          (vemo::test::BinDir() / "citeforge-dialog").string() + "'";
+        for (const auto& a : args) cmd += " '" + a + "'";
+        cmd += " 2>stderr";
+        int rc = -1;
+        std::string out = vemo::test::ProgramOutput("/bin/sh", {"-c", cmd}, &rc);
+        if (status) *status = rc;
+        return out;
+    }
+    std::string Stderr() { return vemo::test::ReadFile(work.path() / "stderr"); }
+    std::string MessageBoxes() { return vemo::test::ReadFile(vemo::test::Root() / "messagebox.log"); }
+
+
+    std::vector<std::string> NoteArgs(const std::wstring& unit, const std::string& clip, std::vector<std::string> more = {}) {
+        std::vector<std::string> a{"savehtml", "note"};
+        if (!unit.empty()) a.insert(a.end(), {"--unit", T(unit)});
+        a.insert(a.end(), {"--clip-html", Clip(clip)});
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+    std::shared_ptr<SNoteInfo> Stored(const SOut& o) {
+        if (o.notes.size() != 1) return nullptr;
+        std::shared_ptr<SNoteInfo> n;
+        EXPECT_EQ(sb->GetNoteInfo(n, W(o.notes[0].unit), kUser, W(o.notes[0].guid), 0, -1), 0);
+        return n;
+    }
+    // The script that opens the add-label popup and adds each label through its edit, then
+    // closes it (the popup's layout from a first run that stops there).
+    std::string AddLabels(const SOut& window, const std::vector<std::string>& labels) {
+        const SOut popup = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--dump"}), Click(window.controls.at(9000081))));
+        std::string script = Click(window.controls.at(9000081));
+        for (const auto& l : labels) script += Click(popup.controls.at(9000020)) + "type " + l + "\n" + Click(popup.controls.at(900021));
+        return script + "key Escape\n";
+    }
+
+    rv::VaultWithSwitchboard vault;
+    ISwitchboard* sb = nullptr;
+    vemo::test::TempDir work{"note-run"};
+    std::wstring unitA, unitB;
+};
+
+// The window opens on the selection's text and source and the caller's unit; typed title,
+// a label added through the popup and confirming store one note there with them, and the
+// success box; untouched, the title is the text's first 20 characters.
+TEST_F(NoteWindowsTest, NoteCaptureStoresTheSelectionWithItsLabels) {
+    const fs::path png = work.path() / "open.png";
+    const SOut open = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--dump", "--png", png.string()}), ""));
+    ASSERT_EQ(open.window, 900130) << Stderr();
+    EXPECT_EQ(open.result, "true");
+    EXPECT_TRUE(open.notes.empty());  // closed without confirming: nothing stored
+    const std::string title20 = "网页笔记：深度学习的基本原理与应用<综述";
+    EXPECT_EQ(open.controls.at(900131).text, title20);
+    EXPECT_EQ(open.controls.at(900132).text, "http://example.org/论文?id=1&q=a b");
+    EXPECT_EQ(open.controls.at(900107).text, "乙单元");
+    EXPECT_FALSE(open.controls.at(800009).visible);
+    EXPECT_TRUE(open.items.empty());
+    for (int id : {900131, 900132, 900107, 1, 2}) EXPECT_GT(DarkPixels(png, open.controls.at(id)), 20u) << id;
+
+    const std::string script = Click(open.controls.at(900131)) + "key ctrl+a\ntype 我的笔记\n" + AddLabels(open, {"阅读"});
+    const SOut row = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--dump"}), script));
+    ASSERT_EQ(row.items.size(), 1u) << Stderr();
+    EXPECT_EQ(row.items[0].text, "阅读");
+    EXPECT_TRUE(row.items[0].visible);
+    int status = -1;
+    const SOut saved = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--end", "1"}), script, &status));
+    EXPECT_EQ(status, 0) << Stderr();
+    ASSERT_EQ(saved.notes.size(), 1u) << Stderr() << MessageBoxes();
+    EXPECT_EQ(saved.notes[0].unit, T(unitB));
+    EXPECT_EQ(saved.notes[0].title, "我的笔记");
+    EXPECT_EQ(saved.labels, std::vector<std::string>{"阅读"});
+    EXPECT_NE(MessageBoxes().find("添加笔记到学习单元成功"), std::string::npos) << MessageBoxes();
+    const auto note = Stored(saved);
+    ASSERT_TRUE(note);
+    const std::wstring fragment =
+        L"\r\n<!--StartFragment--><p>网页笔记：深度学习的<b>基本原理</b>与应用&amp;lt;综述&amp;gt;</p><script>alert(1)</script>"
+        L"<p>第二段</p><!--EndFragment-->\r\n";
+    EXPECT_EQ(note->sHtmlContent, fragment);
+    EXPECT_EQ(note->sTxtContent, L"网页笔记：深度学习的基本原理与应用<综述>第二段\r");
+    EXPECT_EQ(note->sNoteSource, L"http://example.org/论文?id=1&q=a b");
+    EXPECT_EQ(note->sPosID.size(), 32u);
+
+    // Untouched and confirmed with Enter on the title: the text's first 20 characters.
+    const SOut plain = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--end", "1"}), ""));
+    ASSERT_EQ(plain.notes.size(), 1u) << Stderr();
+    EXPECT_EQ(plain.notes[0].title, title20);
+    EXPECT_TRUE(plain.labels.empty());
+    const auto second = Stored(plain);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->sPosID, note->sPosID);
+}
+
+// Without a unit (as the clipper's helper calls it) the first unit is chosen and the note
+// goes there, never to no unit; choosing the other one in the list sends it there.
+TEST_F(NoteWindowsTest, TheNoteGoesToTheChosenUnit) {
+    const SOut open = Parse(Run(NoteArgs(L"", "sample.txt", {"--dump"}), ""));
+    ASSERT_EQ(open.window, 900130) << Stderr();
+    EXPECT_EQ(open.selected, 0);
+    const std::string first = open.controls.at(900107).text;
+    const std::wstring firstUnit = first == "甲单元" ? unitA : unitB, otherUnit = first == "甲单元" ? unitB : unitA;
+    EXPECT_EQ(open.controls.at(900132).text, "");  // the sample names no source
+    const SOut saved = Parse(Run(NoteArgs(L"", "sample.txt", {"--end", "1"}), ""));
+    ASSERT_EQ(saved.notes.size(), 1u) << Stderr();
+    EXPECT_EQ(saved.notes[0].unit, T(firstUnit));
+    EXPECT_EQ(saved.notes[0].title, "The Fragment");
+    const SCtrl& units = open.controls.at(900107);
+    // The list's second row (rows of 20 pixels just below it).
+    const std::string choose = Click(units) + "click " + std::to_string(units.cx()) + " " +
+                               std::to_string(units.y + units.h - 1 + 30) + "\n";
+    EXPECT_EQ(Parse(Run(NoteArgs(L"", "sample.txt", {"--dump"}), choose)).selected, 1) << Stderr();
+    const SOut moved = Parse(Run(NoteArgs(L"", "sample.txt", {"--end", "1"}), choose));
+    ASSERT_EQ(moved.notes.size(), 1u) << Stderr();
+    EXPECT_EQ(moved.notes[0].unit, T(otherUnit));
+}
+
+// No selection to offer: an address argument, an empty clipboard, data the reader refuses.
+TEST_F(NoteWindowsTest, WithoutAUsableSelectionOnlyTheHintAppears) {
+    const struct {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"savehtml", "note", "--unit", T(unitA), "--url", "http://example.org/a", "--clip-html", Clip("sample.txt")}},
+        {{"savehtml", "note", "--unit", T(unitA)}},
+        {{"savehtml", "note", "--unit", T(unitA), "--clip-raw", "3c703e6e6f20626f64793c2f703e"}},  // "<p>no body</p>"
+        {{"savehtml", "note", "--unit", T(unitA), "--clip-raw",
+          "537461727448544d4c3a3530300d0a456e6448544d4c3a3930300d0a3c626f64793e783c2f626f64793e"}},  // offsets out of range
+    };
+    for (const auto& c : cases) {
+        const std::string before = MessageBoxes();
+        int status = -1;
+        const SOut o = Parse(Run(c.args, "", &status));
+        EXPECT_EQ(status, 0) << Stderr();
+        EXPECT_EQ(o.result, "false") << c.args.back();
+        EXPECT_TRUE(o.notes.empty());
+        const std::string shown = MessageBoxes().substr(before.size());
+        EXPECT_NE(shown.find("请先选择需要添加的笔记内容"), std::string::npos) << shown;
+    }
+}
+
+}  // namespace
