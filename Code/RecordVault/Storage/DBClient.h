@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Code/RecordVault/Storage/Sql.h"
+#include "Common/Markup/HtmlText.h"
 
 // The driver's handles, declared as the driver declares them: its header stays in the
 // storage sources.
@@ -108,9 +109,7 @@ std::wstring NewGuidString();
 std::wstring& DoubleApostrophes(std::wstring& text);
 std::wstring& DoubleSingleQuotes(std::wstring& text);
 
-// The plain text of a note's HTML body: tags taken out, the common entities decoded (only
-// when the text is HTML). One pass over the text per step.
-std::wstring HtmlToPlainText(std::wstring html);
+// HtmlToPlainText: the plain text of a note's HTML body (Common/Markup/HtmlText.h).
 
 // The DOI a document file carries (the document reader's metadata), or empty.
 std::wstring GetDocumentDoi(const std::wstring& path);

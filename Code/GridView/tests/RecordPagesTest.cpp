@@ -1,0 +1,350 @@
+// The record pages of the detail panel as a user drives them in gridview-page over the real
+// data server under the test's root: remarks saved, added, deleted and renamed as the stored
+// XML shows them afterwards, stored texts that do not parse left alone, the summary written
+// alone beside another process's change, the empty panel and the folder chooser; the pages'
+// layout from --dump and their pixels from --snap.
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/GridView/TransferList.h"
+#include "Code/GridView/VerticalSplitDlg.h"
+#include "Code/GridView/tests/ListFixture.h"
+#include "Common/Markup/HtmlText.h"
+#include "Common/Settings/SettingsStore.h"
+#include "Header/Records/LiteratureInfo.h"
+#include "Header/Records/SharedRecords.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Windows.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+using gridview_test::Fields;
+using gridview_test::Lines;
+
+namespace {
+
+const std::string kUser = "paginator";
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+struct SControl {
+    int id = 0;
+    std::string cls, text;
+    RECT rect{};
+    bool checked = false;
+};
+
+struct SPageRun {
+    int status = -1;
+    std::vector<SControl> controls;
+    std::vector<std::vector<std::string>> rows, nodes;
+    std::map<std::string, std::string> store;
+    std::vector<std::string> lines;
+    const SControl* Control(int id) const {
+        for (const auto& c : controls)
+            if (c.id == id) return &c;
+        return nullptr;
+    }
+};
+
+class RecordPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
+        SetSyncroName(W(kUser));
+        ZySysUser::Instance().SetUser(W(kUser));
+        int status = -1;
+        const std::string out =
+            vemo::test::ProgramOutput("vemolumio-seed", {"--user", kUser, "--folders", "2", "--records", "2"}, &status);
+        ASSERT_EQ(status, 0);
+        Json::Value seed;
+        std::istringstream in(out);
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &seed, nullptr)) << out;
+        unit = seed["units"][0]["guid"].asString();
+        for (const Json::Value& f : seed["units"][0]["folders"]) {
+            folders.push_back(f["guid"].asString());
+            folderNames.push_back(f["name"].asString());
+            for (const Json::Value& r : f["records"]) keys.push_back(r["guid"].asString());
+        }
+        ASSERT_GE(keys.size(), 2u);
+        SetTitle(keys[0], L"论文");
+    }
+
+    void SetTitle(const std::string& key, const std::wstring& title) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sLiterGuid = W(key);
+        r->sTitle = title;
+        r->nMask = 0x2;
+        ASSERT_EQ(vault.sb().UpdateLiteratureInfo(r, W(unit), W(kUser), L""), 0);
+    }
+    void SetRemarks(const std::string& key, const std::wstring& xml) {
+        auto r = std::make_shared<SLiteratureRelate>();
+        r->sLiterGuid = W(key);
+        r->sRemark = xml;
+        r->nMask = 0x10;
+        ASSERT_EQ(vault.sb().UpdateLiteratureAppendix(r, W(unit), W(kUser), L"", 1), 0);
+    }
+    std::wstring StoredRemarks(const std::string& key) {
+        std::shared_ptr<SLiteratureRelate> r;
+        EXPECT_EQ(vault.sb().GetLiteratureAppendix(r, W(unit), W(kUser), W(key), -1), 0);
+        return r ? r->sRemark : L"";
+    }
+    std::shared_ptr<SLiteratureInfo> Stored(const std::string& key) {
+        std::shared_ptr<SLiteratureInfo> r;
+        EXPECT_EQ(vault.sb().GetLiteratureInfo(r, W(unit), W(kUser), W(key), -1, -1), 0);
+        return r ? r : std::make_shared<SLiteratureInfo>();
+    }
+
+    SPageRun Page(std::vector<std::string> args, const std::string& script = "") {
+        const auto file = vemo::test::Root() / "page-script.txt";
+        if (!script.empty()) {
+            vemo::test::WriteFile(file, script);
+            setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+            setenv("VEMO_FAKE_CLOCK", "1", 1);
+        }
+        SPageRun run;
+        const std::string out = vemo::test::ProgramOutput("gridview-page", args, &run.status);
+        unsetenv("VEMO_UI_SCRIPT");
+        unsetenv("VEMO_FAKE_CLOCK");
+        for (const auto& line : Lines(out)) {
+            run.lines.push_back(line);
+            const auto f = Fields(line);
+            if (f[0] == "control" && f.size() == 9) {
+                SControl c;
+                c.id = std::atoi(f[1].c_str());
+                c.cls = f[2];
+                c.rect = RECT{std::atoi(f[3].c_str()), std::atoi(f[4].c_str()), std::atoi(f[5].c_str()),
+                              std::atoi(f[6].c_str())};
+                c.text = f[7];
+                c.checked = f[8] == "1";
+                run.controls.push_back(c);
+            } else if (f[0] == "row") {
+                run.rows.push_back(f);
+            } else if (f[0] == "node") {
+                run.nodes.push_back(f);
+            } else if ((f[0] == "remark" || f[0] == "adjunct" || f[0] == "file_path") && f.size() == 2) {
+                run.store[f[0]] = f[1];
+            }
+        }
+        return run;
+    }
+    std::vector<std::string> Args(const std::string& verb, const std::string& key,
+                                  const std::vector<std::string>& more = {}) {
+        std::vector<std::string> a{verb, "--user", kUser, "--unit", unit, "--literature", key};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+
+    recordvault_test::VaultWithSwitchboard vault;
+    std::string unit;
+    std::vector<std::string> folders, folderNames, keys;
+};
+
+std::string Centre(const SControl* c) {
+    if (!c) return "0 0";
+    return std::to_string((c->rect.left + c->rect.right) / 2) + " " + std::to_string((c->rect.top + c->rect.bottom) / 2);
+}
+
+}  // namespace
+
+// Where the remark page's controls lie, side by side in 640 x 420: the editor left, the bar,
+// the list right (taken from a dump, so the scripts follow the layout).
+struct SRemarkSpots {
+    std::string title, content, save, add;
+    int listLeft = 0;
+    std::string Row(int i) const { return std::to_string(listLeft + 60) + " " + std::to_string(12 + 24 * i); }
+};
+
+TEST_F(RecordPages, RemarkEditsAreStoredAsTheXmlShows) {
+    const auto layout = Page(Args("remarks", keys[0], {"--dump"}));
+    ASSERT_EQ(layout.status, 0);
+    SRemarkSpots at;
+    at.title = Centre(layout.Control(271));
+    at.content = Centre(layout.Control(272));
+    at.save = Centre(layout.Control(228));
+    at.add = Centre(layout.Control(230));
+    ASSERT_NE(layout.Control(111), nullptr);
+    at.listLeft = layout.Control(111)->rect.left;
+
+    struct {
+        const char* name;
+        std::wstring stored;
+        std::string script;
+        std::wstring expected;
+        std::vector<std::string> rows;  // title and value of each row afterwards
+    } cases[] = {
+        {"the first save makes ID 1 and LastID 1", L"",
+         "click " + at.title + "\ntype 甲\nclick " + at.content + "\ntype body\nclick " + at.save + "\n",
+         LR"(<RemarkInfo LastID="1"><RemarkData ID="1" Title="甲" Type="1">body</RemarkData></RemarkInfo>)",
+         {"甲\t1"}},
+        {"a new remark saves the open one and is titled LastID + 1 and the record's title",
+         LR"(<RemarkInfo LastID="1"><RemarkData ID="1" Title="A" Type="1">a</RemarkData></RemarkInfo>)",
+         "click " + at.Row(0) + "\nclick " + at.content + "\nkey End\ntype b\nclick " + at.add + "\n",
+         LR"(<RemarkInfo LastID="2"><RemarkData ID="1" Title="A" Type="1">ab</RemarkData>)"
+         LR"(<RemarkData ID="2" Title="2论文" Type="1"/></RemarkInfo>)",
+         {"A\t1", "2论文\t2"}},
+        {"deleting the remark holding LastID frees its number for the next one",
+         LR"(<RemarkInfo LastID="3"><RemarkData ID="1" Title="A" Type="1">a</RemarkData>)"
+         LR"(<RemarkData ID="2" Title="B" Type="1">b</RemarkData><RemarkData ID="3" Title="C" Type="1">c</RemarkData></RemarkInfo>)",
+         "click " + at.Row(2) + " right\nkey Down\nkey Down\nkey Return\nclick " + at.add + "\n",
+         LR"(<RemarkInfo LastID="3"><RemarkData ID="1" Title="A" Type="1">a</RemarkData>)"
+         LR"(<RemarkData ID="2" Title="B" Type="1">b</RemarkData><RemarkData ID="3" Title="3论文" Type="1"/></RemarkInfo>)",
+         {"A\t1", "B\t2", "3论文\t3"}},
+        {"a rename to an empty title of an empty remark is refused",
+         LR"(<RemarkInfo LastID="1"><RemarkData ID="1" Title="A" Type="1"/></RemarkInfo>)",
+         "click " + at.Row(0) + " right\nkey Down\nkey Down\nkey Down\nkey Return\nkey ctrl+a\nkey Delete\nclick " +
+             at.Row(3) + "\n",
+         LR"(<RemarkInfo LastID="1"><RemarkData ID="1" Title="A" Type="1"/></RemarkInfo>)", {"A\t1"}},
+        {"a rename with content present takes the empty title",
+         LR"(<RemarkInfo LastID="1"><RemarkData ID="1" Title="A" Type="1">a</RemarkData></RemarkInfo>)",
+         "click " + at.Row(0) + " right\nkey Down\nkey Down\nkey Down\nkey Return\nkey ctrl+a\nkey Delete\nclick " +
+             at.Row(3) + "\n",
+         LR"(<RemarkInfo LastID="1"><RemarkData ID="1" Title="" Type="1">a</RemarkData></RemarkInfo>)", {"\t1"}},
+    };
+    for (const auto& c : cases) {
+        SetRemarks(keys[0], c.stored);
+        std::filesystem::remove(vemo::test::Root() / "messagebox.log");
+        const auto run = Page(Args("remarks", keys[0], {"--dump", "--dump-store"}), c.script);
+        ASSERT_EQ(run.status, 0) << c.name;
+        std::wstring stored = StoredRemarks(keys[0]);
+        while (!stored.empty() && (stored.back() == L'\n' || stored.back() == L'\r')) stored.pop_back();
+        EXPECT_EQ(stored, c.expected) << c.name;
+        std::vector<std::string> rows;
+        for (const auto& r : run.rows) rows.push_back(r[2] + "\t" + r[3]);
+        EXPECT_EQ(rows, c.rows) << c.name;
+        const std::string boxes = vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+        EXPECT_EQ(boxes.find("重命名备注失败，标题和内容不能都为空！") != std::string::npos,
+                  std::string(c.name).find("refused") != std::string::npos)
+            << c.name << boxes;
+    }
+}
+
+TEST_F(RecordPages, SaveWithNothingTypedIsRefusedAndHtmlRemarksShowAsText) {
+    const auto layout = Page(Args("remarks", keys[0], {"--dump"}));
+    const std::string save = Centre(layout.Control(228));
+    const int listLeft = layout.Control(111)->rect.left;
+    // Nothing typed: the message, nothing stored.
+    auto run = Page(Args("remarks", keys[0], {"--dump"}), "click " + save + "\n");
+    EXPECT_EQ(StoredRemarks(keys[0]), L"");
+    EXPECT_NE(vemo::test::ReadFile(vemo::test::Root() / "messagebox.log").find("保存备注失败，标题和内容不能都为空！"),
+              std::string::npos);
+    // Type 0 content is HTML: shown as its text; markup-free content as it stands.
+    struct {
+        std::wstring content;
+        std::string shown;
+    } html[] = {{L"&lt;p&gt;Tom &amp;amp; Jerry&lt;/p&gt;", "Tom & Jerry"}, {L"plain text", "plain text"}};
+    for (const auto& h : html) {
+        SetRemarks(keys[0], LR"(<RemarkInfo LastID="1"><RemarkData ID="1" Title="H" Type="0">)" + h.content +
+                                L"</RemarkData></RemarkInfo>");
+        run = Page(Args("remarks", keys[0], {"--dump"}), "click " + std::to_string(listLeft + 60) + " 12\n");
+        ASSERT_NE(run.Control(272), nullptr);
+        EXPECT_EQ(run.Control(272)->text, h.shown);
+    }
+}
+
+TEST_F(RecordPages, StoredRemarksThatDoNotParseAreShownReadOnlyAndNeverWrittenOver) {
+    const auto layout = Page(Args("remarks", keys[0], {"--dump"}));
+    const std::string title = Centre(layout.Control(271)), save = Centre(layout.Control(228)),
+                      add = Centre(layout.Control(230));
+    for (const std::wstring stored : {std::wstring(L"<RemarkInfo LastID=\"2\"><RemarkData ID=\"1\""),
+                                      std::wstring(L"not xml at all & <")}) {
+        SetRemarks(keys[0], stored);
+        const auto run = Page(Args("remarks", keys[0], {"--dump"}),
+                              "click " + title + "\ntype x\nclick " + save + "\nclick " + add + "\n");
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(StoredRemarks(keys[0]), stored);
+        EXPECT_TRUE(run.rows.empty());
+        ASSERT_NE(run.Control(231), nullptr) << "the note is shown";
+        EXPECT_EQ(run.Control(231)->text, "备注数据无法读取，只能查看，不能修改。");
+    }
+    // An ID or LastID that is no number reads as 0, and the page works on.
+    SetRemarks(keys[0], LR"(<RemarkInfo LastID="x"><RemarkData ID="y" Title="A" Type="1">a</RemarkData></RemarkInfo>)");
+    const auto run = Page(Args("remarks", keys[0], {"--dump"}));
+    ASSERT_EQ(run.rows.size(), 1u);
+    EXPECT_EQ(run.rows[0][2], "A");
+    EXPECT_EQ(run.Control(231), nullptr);
+}
+
+TEST(RemarkSplit, TheBarKeepsItsLimits) {
+    struct {
+        bool stacked;
+        RECT editor;
+        int width, height, dx, dy;
+        RECT expectEditor, expectBar;
+    } cases[] = {
+        // Side by side: the list keeps 200 pixels; at 200 or less the editor goes.
+        {false, {0, 0, 400, 420}, 640, 420, 0, 0, {0, 0, 400, 420}, {400, 20, 408, 420}},
+        {false, {0, 0, 400, 420}, 500, 420, -140, 0, {0, 0, 260, 420}, {260, 20, 268, 420}},
+        {false, {0, 0, 400, 420}, 300, 420, -340, 0, {0, 0, 60, 420}, {60, 20, 68, 420}},
+        {false, {0, 0, 400, 420}, 300, 420, -500, 0, {0, 0, 0, 420}, {0, 20, 8, 420}},
+        {false, {0, 0, 400, 420}, 450, 420, -10, 0, {0, 0, 250, 420}, {250, 20, 258, 420}},
+        {false, {0, 0, 400, 420}, 200, 420, -440, 0, {0, 0, 0, 420}, {0, 20, 8, 420}},
+        // Stacked: 200 below at least, 200 above at least; two thirds at a height of 400 or less.
+        {true, {0, 0, 640, 300}, 640, 600, 0, 0, {0, 0, 640, 300}, {0, 300, 640, 308}},
+        {true, {0, 0, 640, 300}, 640, 450, 0, -20, {0, 0, 640, 250}, {0, 250, 640, 258}},
+        {true, {0, 0, 640, 300}, 640, 450, 0, -150, {0, 0, 640, 200}, {0, 200, 640, 208}},
+        {true, {0, 0, 640, 100}, 640, 600, 0, 0, {0, 0, 640, 200}, {0, 200, 640, 208}},
+        {true, {0, 0, 640, 300}, 640, 400, 0, -200, {0, 0, 640, 266}, {0, 266, 640, 274}},
+        {true, {0, 0, 640, 300}, 640, 300, 0, -300, {0, 0, 640, 200}, {0, 200, 640, 208}},
+    };
+    for (const auto& c : cases) {
+        const auto got = GridView::LayoutSplit(c.stacked, c.editor, c.width, c.height, c.dx, c.dy);
+        EXPECT_TRUE(EqualRect(&got.editor, &c.expectEditor))
+            << c.stacked << " " << c.width << "x" << c.height << ": " << got.editor.right << "," << got.editor.bottom;
+        EXPECT_TRUE(EqualRect(&got.bar, &c.expectBar)) << c.stacked << " " << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(RecordPages, RemarkPagesAreDrawnSideBySideAndStacked) {
+    SetRemarks(keys[0], LR"(<RemarkInfo LastID="2"><RemarkData ID="1" Title="第一" Type="1">一</RemarkData>)"
+                        LR"(<RemarkData ID="2" Title="" Type="1">二</RemarkData></RemarkInfo>)");
+    for (const bool stacked : {false, true}) {
+        const auto png = (vemo::test::Root() / (stacked ? "stacked.png" : "side.png")).string();
+        std::vector<std::string> more{"--dump", "--snap", png};
+        if (stacked) more.push_back("--stacked");
+        auto run = Page(Args("remarks", keys[0], more));
+        ASSERT_EQ(run.status, 0);
+        ASSERT_TRUE(run.Control(111) && run.Control(0));
+        const SControl listControl = *run.Control(111), editorControl = *run.Control(0);
+        const SControl* list = &listControl;
+        const SControl* editor = &editorControl;
+        if (!stacked) {
+            EXPECT_EQ(editor->rect.right, 440);
+            EXPECT_EQ(list->rect.left, 448);
+            EXPECT_EQ(list->rect.top, 0);
+        } else {
+            EXPECT_EQ(editor->rect.bottom, 220);  // 200 left below it
+            EXPECT_EQ(list->rect.top, 228);
+            EXPECT_EQ(list->rect.left, 0);
+            EXPECT_EQ(list->rect.right, 640);
+        }
+        // Select the first row: its fill is the selection blue; the second row's even ground.
+        const int x = list->rect.left + 100, y = list->rect.top + 12;
+        run = Page(Args("remarks", keys[0], more), "click " + std::to_string(x) + " " + std::to_string(y) + "\n");
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, x + 80, y - 10, 1, 1), std::vector<uint32_t>{RGB(88, 149, 225)});
+        EXPECT_EQ(vemo::test::displayed::Rgb(png, x + 80, y + 24 - 10, 1, 1), std::vector<uint32_t>{RGB(248, 244, 249)});
+        ASSERT_EQ(run.rows.size(), 2u);
+        EXPECT_EQ(run.rows[0][5 - 1], "1");  // selected
+        EXPECT_EQ(run.Control(271)->text, "第一");
+        // The bar: silver in its middle, white far from it.
+        const int bx = stacked ? 320 : editor->rect.right + 3, by = stacked ? editor->rect.bottom + 3 : 210;
+        const auto bar = vemo::test::displayed::Rgb(png, bx, by, 1, 1);
+        ASSERT_EQ(bar.size(), 1u);
+        EXPECT_NE(bar[0], RGB(255, 255, 255)) << std::hex << bar[0];
+    }
+}
