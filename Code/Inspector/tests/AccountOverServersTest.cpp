@@ -2,7 +2,8 @@
 // user and CloudGate's total space shown as text, percentage and bar and published on the
 // process's notify bus; a total CloudGate does not answer still publishes the notice and keeps
 // the resource texts; a new account applied is checked once by CloudGate and is the account
-// every other process reads afterwards.
+// every other process reads afterwards (the settings reader, CloudGate taking its proxy, the
+// data server's browser plug-in filing records for it).
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -20,6 +21,7 @@
 #include "Code/Inspector/Options/SetPage.h"
 #include "Code/Inspector/tests/OptionsHost.h"
 #include "Common/Settings/SettingsStore.h"
+#include "Common/Stream/Base64.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ZyMoudle.h"
 #include "Platform/Base/Root.h"
@@ -241,6 +243,29 @@ TEST_F(AccountOverServers, ANewAccountIsCheckedOnceStoredProtectedAndReadByTheOt
     EXPECT_EQ(INetCourier::Instance().GetOdataUserInfo(info, L"", L"", result, -1), 0);
     INetCourier::Uninitialize();
     EXPECT_FALSE(accounts.Proxy().Requests().empty()) << "CloudGate did not take the new account's proxy";
+
+    // The data server's browser plug-in files what a browser hands it for the new account.
+    const std::string json = R"([{"uuid":"ABCD0000ABCD1111ABCD2222ABCD3333","sTitle":"李四的题录"}])";
+    std::string refs;
+    for (char c : Base64Encode(reinterpret_cast<const BYTE*>(json.data()), json.size()))
+        refs += c == '+' ? "%2B" : c == '/' ? "%2F" : c == '=' ? "%3D" : std::string(1, c);
+    const auto body = vemo::test::Root() / "refs.txt";
+    vemo::test::WriteFile(body, "Refs=" + refs);
+    const std::string answer = vemo::test::ProgramOutput(
+        "/usr/bin/curl", {"-s", "--max-time", "60", "-H", "Expect:", "--data-binary", "@" + body.string(),
+                          "http://127.0.0.1:" + std::to_string(vemo::platform::LoopbackPort(7998)) + "/SaveRefs"},
+        &status);
+    EXPECT_NE(answer.find("\"ok\""), std::string::npos) << answer;
+    std::shared_ptr<SLiteratureInfo> filed;
+    EXPECT_EQ(vault.sb().GetLiteratureInfo(filed, L"BroswerImport", L"李四", L"ABCD0000ABCD1111ABCD2222ABCD3333", -1, -1), 0);
+    ASSERT_TRUE(filed);
+    EXPECT_EQ(filed->sTitle, L"李四的题录");
+    // Filed for 李四, not for the former account.
+    for (const auto& [user, count] : {std::pair{L"李四", 1u}, {L"张三", 0u}}) {
+        RecordList<SLiteratureInfo> imported;
+        vault.sb().GetLiteratureOfCategory(imported, L"BroswerImport", user, L"BroswerImport", -1, -1);
+        EXPECT_EQ(imported.size(), count) << WideToUtf8(user);
+    }
 
     const std::string logs = cloudgate::test::ReadLogs();
     EXPECT_EQ(logs.find("ls-pw-1"), std::string::npos);
