@@ -6,7 +6,15 @@
 //   paperkit-pane wait [--pause-cycles N]
 //   paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
 //   paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]
+//   paperkit-pane parse-link LINK
+//   paperkit-pane push-line KIND FILE.json
 //   flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]
+//
+// `parse-link` prints the detail link's keys as "DATABASE FILENAME" (tab-separated) or "none".
+// `push-line` prints the lines of one push record (a JSON object, members named as those of
+// SPushLiterature: sTitle, sAuthor, ...; nDownTimes and nCiteTimes whole numbers or texts,
+// anything else counting 0) with escapes resolved: "line TEXT" as the search-platform pane
+// draws it at position 0 for push kind KIND, "citation TEXT" as the pushed-literature pane does.
 //
 // The host initialises the data middle layer and the web-service client library as a host
 // does and signs the user in as the main program leaves it. `wait` pauses and resumes the
@@ -44,6 +52,7 @@
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
 #include "Code/PaperKit/LiteratureMerge.h"
+#include "Code/PaperKit/PushFormat.h"
 #include "Code/PaperKit/SelectLiteratureWnd.h"
 #include "Code/PaperKit/SelectPathDlg.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
@@ -81,6 +90,8 @@ int Usage() {
                  "       paperkit-pane wait [--pause-cycles N]\n"
                  "       paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
                  "       paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]\n"
+                 "       paperkit-pane parse-link LINK\n"
+                 "       paperkit-pane push-line KIND FILE.json\n"
                  "       flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]\n");
     return 2;
 }
@@ -347,10 +358,61 @@ int RunChooser(const SArgs& a) {
     return 0;
 }
 
+int RunParseLink(const std::string& link) {
+    const paperkit::SDetailKeys keys = paperkit::ParseDetailLink(W(link), true, false);
+    if (keys.Identified()) std::fprintf(Out(), "%s\t%s\n", U(keys.dbCode).c_str(), U(keys.fileName).c_str());
+    else std::fprintf(Out(), "none\n");
+    return 0;
+}
+
+// A whole number from a JSON number or text; 0 for anything else.
+int32_t JsonCount(const Json::Value& v) {
+    if (v.isInt()) return v.asInt();
+    if (!v.isString()) return 0;
+    const std::string s = v.asString();
+    char* end = nullptr;
+    const long n = std::strtol(s.c_str(), &end, 10);
+    return end && *end == 0 && !s.empty() && n >= INT32_MIN && n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
+}
+
+int RunPushLine(const std::string& kindText, const std::string& path) {
+    char* end = nullptr;
+    const long kind = std::strtol(kindText.c_str(), &end, 10);
+    if (!end || *end || kindText.empty()) return Usage();
+    std::ifstream in(path, std::ios::binary);
+    Json::Value v;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!in || !Json::parseFromStream(builder, in, &v, &errors) || !v.isObject()) {
+        std::fprintf(stderr, "paperkit-pane: %s: not a JSON object\n", path.c_str());
+        return 3;
+    }
+    SPushLiterature r;
+    const struct {
+        const char* name;
+        std::wstring SPushLiterature::*text;
+    } texts[] = {{"sPushInfoGuid", &SPushLiterature::sPushInfoGuid}, {"sTitle", &SPushLiterature::sTitle},
+                 {"sAuthor", &SPushLiterature::sAuthor}, {"sMedia", &SPushLiterature::sMedia},
+                 {"sPubYear", &SPushLiterature::sPubYear}, {"sPeriod", &SPushLiterature::sPeriod},
+                 {"sDoi", &SPushLiterature::sDoi}, {"sDataType", &SPushLiterature::sDataType},
+                 {"sSrcDatabase", &SPushLiterature::sSrcDatabase}, {"sFileName", &SPushLiterature::sFileName},
+                 {"sVolume", &SPushLiterature::sVolume}, {"sOdataCode", &SPushLiterature::sOdataCode}};
+    for (const auto& t : texts)
+        if (v[t.name].isString()) r.*t.text = W(v[t.name].asString());
+    r.nDownTimes = JsonCount(v["nDownTimes"]);
+    r.nCiteTimes = JsonCount(v["nCiteTimes"]);
+    std::fprintf(Out(), "line\t%s\n",
+                 U(paperkit::ResolveSkinEscapes(paperkit::FormatPushLine(r, static_cast<int>(kind), 0))).c_str());
+    std::fprintf(Out(), "citation\t%s\n", U(paperkit::ResolveSkinEscapes(paperkit::FormatPushCitation(r))).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     (void)Out();
+    if (argc == 3 && std::string(argv[1]) == "parse-link") return RunParseLink(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "push-line") return RunPushLine(argv[2], argv[3]);
     SArgs a;
     if (!Parse(argc, argv, a)) return Usage();
     ISwitchboard::Initialize(-1);
