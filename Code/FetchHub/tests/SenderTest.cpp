@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "Code/FetchHub/tests/ServiceFixture.h"
+#include "Code/FetchHub/tests/TaskListFixture.h"
 #include "Platform/System/EndPrograms.h"
 #include "tests/support/DownloadServiceStandIn.h"
 
@@ -141,6 +141,45 @@ TEST_F(SenderProcess, AServiceStillStartingIsGivenTimeToShowItsWindow) {
     EXPECT_EQ(Count("start\t"), 0);
     EXPECT_EQ(Count("already-running\t"), 0);
     CloseHandle(mutex);
+}
+
+// The reference exchange's import with its downloads: the imported records reach the running
+// service as texts of at most 30 GUIDs from a program in the service's folder, and the
+// service lists each of them.
+class ExchangeSender : public TaskListTest {};
+
+TEST_F(ExchangeSender, ImportedRecordsReachTheRunningServiceAndAreListed) {
+    setenv("VEMO_FETCHHUB_WORKER", "0", 1);
+    std::wstring folder;
+    const std::wstring unit = AddUnit(L"导入", &folder);
+    const fs::path bin = ServiceFolder();
+    if (!fs::exists(bin / "citeforge-exchange"))
+        fs::copy_file(vemo::test::BinDir() / "citeforge-exchange", bin / "citeforge-exchange");
+    std::string ris;
+    for (int i = 1; i <= 35; ++i)
+        ris += "TY  - JOUR\r\nTI  - Record " + std::to_string(i) + "\r\nAU  - Author, A\r\nPY  - 2020\r\nER  - \r\n";
+    const fs::path file = vemo::test::Root() / "records.ris";
+    std::ofstream(file, std::ios::binary) << ris;
+    ChildProcess& service = Start({});
+    ASSERT_TRUE(WaitLine("loaded\t0"));
+    ChildProcess import;
+    ASSERT_TRUE(import.Start((bin / "citeforge-exchange").string(),
+                             {"import", file.string(), "--user", "reader", "--unit", vemo::text::WideToUtf8(unit),
+                              "--folder", vemo::text::WideToUtf8(folder), "--download", "--pace-ms", "0"},
+                             (vemo::test::Root() / "import-output.txt").string()));
+    EXPECT_EQ(import.Wait(kDeadline), 0) << vemo::test::ReadFile(vemo::test::Root() / "import-output.txt");
+    ASSERT_TRUE(WaitCount("task-state\t", 35)) << vemo::test::ReadFile(m_trace);
+    EXPECT_EQ(Count("received\ttask\t"), 2);
+    std::set<std::string> listed;
+    for (const auto& l : TraceLines()) {
+        const auto f = TabFields(l);
+        if (f[0] == "task") EXPECT_LE(GuidsOf(f[3]).size(), 30u);
+        if (f[0] == "task-state") listed.insert(f[3]);
+    }
+    EXPECT_EQ(listed.size(), 35u);
+    ASSERT_TRUE(OrderExit());
+    EXPECT_EQ(service.Wait(kDeadline), 0);
+    unsetenv("VEMO_FETCHHUB_WORKER");
 }
 
 }  // namespace fetchhub_test
