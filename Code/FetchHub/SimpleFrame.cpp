@@ -102,10 +102,11 @@ void CSimpleFrame::MeasureButtons() {
 }
 
 LRESULT CSimpleFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
-    MeasureButtons();
+    // The port first: senders find the window and send at once, before the skin is loaded.
     m_notify = std::make_unique<CNotifySrv>(m_hWnd);
     m_notify->Start();
     m_serverStopped = false;
+    MeasureButtons();
     if (CMessageLoop* loop = _Module.GetMessageLoop()) {
         loop->AddMessageFilter(this);
         loop->AddIdleHandler(this);

@@ -104,12 +104,18 @@ HWND WaitForFrame(DWORD waitMs) {
     }
 }
 
-// Each text on a connection of its own; false when one did not go.
-bool SendTexts(const std::vector<std::wstring>& texts) {
+// Each text on a connection of its own, in order; a text the port refuses is tried again
+// until `waitMs` have passed (a service whose window is up may not listen yet). False when
+// one did not go.
+bool SendTexts(const std::vector<std::wstring>& texts, DWORD waitMs) {
     CNotifyClient client;
-    bool sent = true;
-    for (const auto& text : texts) sent = client.SendText(text) && sent;
-    return sent;
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    for (const auto& text : texts)
+        while (!client.SendText(text)) {
+            if (GetTickCount64() >= deadline) return false;
+            Sleep(kWindowPollMs);
+        }
+    return true;
 }
 
 // The service's processes of this account started from the programs' folder: asked to end,
@@ -151,7 +157,7 @@ int AddDownloadTask(const std::wstring& vunGuid, const std::wstring& user, const
     if (MutexExists()) {
         // A service that is still starting gets the time to show its window.
         if (WaitForFrame(kFrameWaitMs)) {
-            if (SendTexts(TaskTexts(vunGuid, user, checked))) return 0;
+            if (SendTexts(TaskTexts(vunGuid, user, checked), kFrameWaitMs)) return 0;
             Log(L"下载服务端口未响应，重新启动下载服务");
         } else {
             Log(L"下载进程存在，但下载管理窗口未找到！");
@@ -164,7 +170,7 @@ int AddDownloadTask(const std::wstring& vunGuid, const std::wstring& user, const
     std::set<std::wstring> first, rest;
     for (const auto& g : checked) (first.size() < kCommandLineGuids ? first : rest).insert(g);
     if (!StartService(ConstructCmdTxt(vunGuid, user, first)) || rest.empty()) return 0;
-    if (!WaitForFrame(kStartedFrameWaitMs) || !SendTexts(TaskTexts(vunGuid, user, rest)))
+    if (!WaitForFrame(kStartedFrameWaitMs) || !SendTexts(TaskTexts(vunGuid, user, rest), kFrameWaitMs))
         CxLog::Instance().WriteFormat(kSource, kFunction, 0, CXLOG_LEVEL_WARNING,
                                       L"下载服务未就绪，%d篇文献未能添加", static_cast<int>(rest.size()));
     return 0;

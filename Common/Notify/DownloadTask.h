@@ -13,6 +13,7 @@
 //   "CSimpleFrame", title "下载管理", looked for up to kFrameWaitMs while the service may still
 //   be starting): the task goes to its notify port 9530, one text of all GUIDs, or with more
 //   than 30 GUIDs one text per 30 in set order (one text must fit one receive of the service);
+//   a text the port refuses is tried again for kFrameWaitMs (the port may not listen yet);
 // - the service runs without its window after that wait, or its port refuses a text: the
 //   service's processes of this account in the programs' folder are ended, and once they have
 //   gone (terminated ones included) it is started again;

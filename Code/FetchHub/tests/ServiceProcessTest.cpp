@@ -194,7 +194,9 @@ TEST_F(ServiceTest, EachTextOnThePortIsActedOnWholeAndOnce) {
     int bad = 0, tasks = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expect.substr(0, 60));
-        ASSERT_TRUE(SendPieces(c.text, c.pieces, c.pauseMs));
+        // The frame can be found a moment before its port listens: a refused connection is
+        // tried again (it sent nothing).
+        ASSERT_TRUE(recordvault_test::WaitUntil(kDeadline, [&] { return SendPieces(c.text, c.pieces, c.pauseMs); }));
         bad += c.expect.rfind("received\tbad", 0) == 0;
         tasks += c.expect.rfind("task", 0) == 0;
         EXPECT_TRUE(WaitLine(c.expect));
