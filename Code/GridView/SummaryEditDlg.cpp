@@ -15,9 +15,12 @@ constexpr COLORREF kReadOnlyGround = RGB(245, 245, 245);
 constexpr COLORREF kEditGround = RGB(251, 251, 251);
 }  // namespace
 
-CSummaryEditDlg::CSummaryEditDlg() : CDialog(IDD) {}
+CSummaryEditDlg::CSummaryEditDlg()
+    : CDialog(IDD), m_hReadOnlyBrush(::CreateSolidBrush(kReadOnlyGround)), m_hEditBrush(::CreateSolidBrush(kEditGround)) {}
 
 CSummaryEditDlg::~CSummaryEditDlg() {
+    ::DeleteObject(m_hReadOnlyBrush);
+    ::DeleteObject(m_hEditBrush);
     if (m_attached) ISwitchboard::Instance().DetachDataNotice(this);
     if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
 }
@@ -50,8 +53,9 @@ void CSummaryEditDlg::SetEditing(bool on) {
     ::SendDlgItemMessageW(m_hWnd, IDC_READONLY, BM_SETCHECK, on ? BST_UNCHECKED : BST_CHECKED, 0);
     ::SendDlgItemMessageW(m_hWnd, IDC_TEXT, EM_SETREADONLY, on ? FALSE : TRUE, 0);
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_SAVE), on ? SW_SHOW : SW_HIDE);
-    ::SendDlgItemMessageW(m_hWnd, IDC_TEXT, EM_SETBKGNDCOLOR, 0, on ? kEditGround : kReadOnlyGround);
     m_bEditing = on ? 1 : 0;
+    ::SendDlgItemMessageW(m_hWnd, IDC_TEXT, EM_SETBKGNDCOLOR, 0, on ? kEditGround : kReadOnlyGround);
+    ::InvalidateRect(::GetDlgItem(m_hWnd, IDC_TEXT), nullptr, TRUE);
 }
 
 void CSummaryEditDlg::SetLiterature(const std::wstring& unitKey, const std::wstring& literatureKey) {
@@ -159,11 +163,19 @@ LRESULT CSummaryEditDlg::WindowProc(UINT m, WPARAM w, LPARAM l) {
                 return 0;
             }
             break;
+        case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORDLG:
-            CDialog::WindowProc(m, w, l);
+        case WM_CTLCOLORDLG: {
+            const LRESULT r = CDialog::WindowProc(m, w, l);
+            // The text keeps the ground it was given (read-only grey or the editing one).
+            if (reinterpret_cast<HWND>(l) == ::GetDlgItem(m_hWnd, IDC_TEXT)) {
+                ::SetBkColor(reinterpret_cast<HDC>(w), m_bEditing ? kEditGround : kReadOnlyGround);
+                return reinterpret_cast<LRESULT>(m_bEditing ? m_hEditBrush : m_hReadOnlyBrush);
+            }
+            (void)r;
             return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        }
         default:
             break;
     }

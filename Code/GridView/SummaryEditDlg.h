@@ -54,6 +54,8 @@ private:
     int m_nClientWidth = 0;
     int m_nClientHeight = 0;
     bool m_attached = false;
+    HBRUSH m_hReadOnlyBrush = nullptr;
+    HBRUSH m_hEditBrush = nullptr;
 };
 
 }  // namespace GridView

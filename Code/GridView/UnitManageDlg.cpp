@@ -131,7 +131,8 @@ void UnitManageDlg::FillTree() {
     ins.item.lParam = 0;
     auto root = reinterpret_cast<HTREEITEM>(::SendMessageW(m_hTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
     if (!root) return;
-    AddFolders(root, L"", 0);
+    // The data server files a unit's top folders under the unit's own key.
+    AddFolders(root, m_sVunGuid, 0);
     ::SendMessageW(m_hTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
 }
 

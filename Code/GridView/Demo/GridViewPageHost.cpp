@@ -12,7 +12,8 @@
 // of a tree ("node", depth, text, selected 0|1); --dump-store the record's stored remark and
 // attachment texts and its full-text path, one a line ("remark", "adjunct", "file_path", a tab,
 // the text with tabs, breaks and backslashes escaped). folder runs the chooser modally (the
-// unit given, else the user's first) and prints "chosen UNIT FOLDER" or "cancel". Exit 0, 2 for
+// unit given, else the user's first) and prints "chosen UNIT FOLDER" or "cancel" (with --dump,
+// the tree's nodes when the script has ended, and the chooser is cancelled). Exit 0, 2 for
 // bad arguments, 3 when the picture cannot be written, 4 when the data server or the page
 // cannot be reached.
 

@@ -7,6 +7,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/GridView/SummaryEditDlg.h"
 #include "Code/GridView/TransferList.h"
 #include "Code/GridView/VerticalSplitDlg.h"
 #include "Code/GridView/tests/ListFixture.h"
@@ -346,5 +348,212 @@ TEST_F(RecordPages, RemarkPagesAreDrawnSideBySideAndStacked) {
         const auto bar = vemo::test::displayed::Rgb(png, bx, by, 1, 1);
         ASSERT_EQ(bar.size(), 1u);
         EXPECT_NE(bar[0], RGB(255, 255, 255)) << std::hex << bar[0];
+    }
+}
+
+namespace {
+
+HWND MakeHost() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"RecordPagesTestHost";
+    RegisterClassExW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 640, 420, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(host, SW_SHOW);
+    return host;
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+}  // namespace
+
+TEST_F(RecordPages, TheSummaryIsWrittenAloneOverOtherChangesMadeMeanwhile) {
+    HWND host = MakeHost();
+    vemo::platform::window::SetMessageBoxResponder([](HWND, const std::wstring&, const std::wstring&, UINT) { return IDOK; });
+    {
+        GridView::CSummaryEditDlg page;
+        ASSERT_TRUE(page.CreatePage(host));
+        MoveWindow(page.m_hWnd, 0, 0, 640, 420, TRUE);
+        ShowWindow(page.m_hWnd, SW_SHOW);
+        page.SetLiterature(W(unit), W(keys[0]));
+        EXPECT_FALSE(page.Editing());
+        // Untick "只读", type, and meanwhile the full-text path and the title change elsewhere.
+        SendMessageW(GetDlgItem(page.m_hWnd, 2006), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(2006, BN_CLICKED), 0);
+        ASSERT_TRUE(page.Editing());
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page.m_hWnd, 2008)));
+        auto other = std::make_shared<SLiteratureInfo>();
+        other->sLiterGuid = W(keys[0]);
+        other->sPath = L"/elsewhere/full.pdf";
+        other->sTitle = L"别处改的标题";
+        other->nMask = 0x200 | 0x2;
+        ASSERT_EQ(vault.sb().UpdateLiteratureInfo(other, W(unit), W(kUser), L""), 0);
+        Pump();
+        const std::wstring path = Stored(keys[0])->sPath;
+        ASSERT_NE(path.find(L"full.pdf"), std::wstring::npos);
+        SetDlgItemTextW(page.m_hWnd, 2007, L"新的摘要");
+        // Ticked again: the summary is written, the other fields stay as written elsewhere.
+        SendMessageW(GetDlgItem(page.m_hWnd, 2006), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(2006, BN_CLICKED), 0);
+        EXPECT_FALSE(page.Editing());
+        auto stored = Stored(keys[0]);
+        EXPECT_EQ(stored->sSummary, L"新的摘要");
+        EXPECT_EQ(stored->sPath, path);
+        EXPECT_EQ(stored->sTitle, L"别处改的标题");
+
+        // Editing, then another record: the text goes to the record that was shown.
+        SendMessageW(GetDlgItem(page.m_hWnd, 2006), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(2006, BN_CLICKED), 0);
+        SetDlgItemTextW(page.m_hWnd, 2007, L"第二版");
+        page.SetLiterature(W(unit), W(keys[1]));
+        EXPECT_FALSE(page.Editing());
+        EXPECT_EQ(Stored(keys[0])->sSummary, L"第二版");
+        EXPECT_EQ(page.Text(), Stored(keys[1])->sSummary);
+
+        // A record that cannot be read: the editor is emptied and a later save writes nothing.
+        const std::wstring before = Stored(keys[1])->sSummary;
+        page.SetLiterature(W(unit), L"0123456789ABCDEF0123456789ABCDEF");
+        EXPECT_EQ(page.Text(), L"");
+        SendMessageW(GetDlgItem(page.m_hWnd, 2006), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(2006, BN_CLICKED), 0);
+        SetDlgItemTextW(page.m_hWnd, 2007, L"不该写入");
+        SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(2008, BN_CLICKED), 0);
+        EXPECT_EQ(Stored(keys[1])->sSummary, before);
+        EXPECT_EQ(Stored(keys[0])->sSummary, L"第二版");
+    }
+    vemo::platform::window::SetMessageBoxResponder(nullptr);
+    DestroyWindow(host);
+}
+
+TEST_F(RecordPages, SummaryAndEmptyPanelAreDrawn) {
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sLiterGuid = W(keys[0]);
+    r->sSummary = L"这是一段摘要。";
+    r->nMask = 0x100;
+    ASSERT_EQ(vault.sb().UpdateLiteratureInfo(r, W(unit), W(kUser), L""), 0);
+    const auto png = (vemo::test::Root() / "summary.png").string();
+    auto run = Page(Args("summary", keys[0], {"--dump", "--snap", png}));
+    ASSERT_EQ(run.status, 0);
+    ASSERT_TRUE(run.Control(2006) && run.Control(2007));
+    EXPECT_TRUE(run.Control(2006)->checked);
+    EXPECT_EQ(run.Control(2006)->text, "只读");
+    EXPECT_EQ(run.Control(2008), nullptr) << "save is hidden while read-only";
+    EXPECT_EQ(run.Control(2007)->text, "这是一段摘要。");
+    const RECT text = run.Control(2007)->rect;
+    EXPECT_EQ(text.left, 1);
+    EXPECT_EQ(text.top, 28);
+    EXPECT_EQ(text.right, 639);
+    EXPECT_EQ(text.bottom, 419);
+    // The grey frame above the text, the white page around it.
+    EXPECT_EQ(vemo::test::displayed::Rgb(png, 600, 10, 1, 1), std::vector<uint32_t>{RGB(255, 255, 255)});
+    EXPECT_EQ(vemo::test::displayed::Rgb(png, 320, 27, 1, 1), std::vector<uint32_t>{RGB(160, 160, 160)});
+    // Unticked: editable, "保存" shown beside the box, the lighter ground.
+    const RECT box = run.Control(2006)->rect;
+    run = Page(Args("summary", keys[0], {"--dump", "--snap", png}),
+               "click " + std::to_string((box.left + box.right) / 2) + " " + std::to_string((box.top + box.bottom) / 2) + "\n");
+    ASSERT_NE(run.Control(2008), nullptr);
+    EXPECT_EQ(run.Control(2008)->rect.left, box.right + 20);
+    EXPECT_EQ(run.Control(2008)->rect.right - run.Control(2008)->rect.left, 80);
+    EXPECT_FALSE(run.Control(2006)->checked);
+
+    const auto empty = (vemo::test::Root() / "empty.png").string();
+    run = Page(Args("empty", keys[0], {"--dump", "--snap", empty}));
+    ASSERT_EQ(run.status, 0);
+    bool text16 = false, icon = false;
+    for (const auto& c : run.controls) {
+        if (c.text == "没有选中文献" && c.rect.left == 29 && c.rect.top == 8) text16 = true;
+        if (c.text == "Image" && c.rect.left == 8 && c.rect.top == 8 && c.rect.right == 24) icon = true;
+    }
+    EXPECT_TRUE(text16);
+    EXPECT_TRUE(icon);
+    // The icon's pixels differ from the white ground; the ground right of the text is white.
+    const auto iconPixels = vemo::test::displayed::Rgb(empty, 8, 8, 16, 16);
+    int coloured = 0;
+    for (uint32_t p : iconPixels) coloured += p != RGB(255, 255, 255);
+    EXPECT_GT(coloured, 20);
+}
+
+TEST_F(RecordPages, TheFolderChooserShowsTheUnitsFoldersAndReturnsTheChosenOne) {
+    int status = -1;
+    // The tree: the unit, then its folders below it; the preselected one selected.
+    const auto file = vemo::test::Root() / "folder-script.txt";
+    vemo::test::WriteFile(file, "wait 10\n");
+    setenv("VEMO_UI_SCRIPT", file.c_str(), 1);
+    std::string out = vemo::test::ProgramOutput("gridview-page", {"folder", "--user", kUser, "--unit", unit, "--folder",
+                                                                  folders[1], "--dump"}, &status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> nodes;
+    for (const auto& l : Lines(out))
+        if (l.rfind("node\t", 0) == 0) nodes.push_back(l.substr(5));
+    ASSERT_EQ(nodes.size(), 1 + folders.size()) << out;
+    EXPECT_EQ(nodes[0].substr(0, 2), "0\t");
+    // Each folder below the unit (in the data server's order), the preselected one selected.
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const std::string want = "1\t" + folderNames[i] + "\t" + (i == 1 ? "1" : "0");
+        EXPECT_NE(std::find(nodes.begin() + 1, nodes.end(), want), nodes.end()) << out;
+    }
+    EXPECT_NE(out.find("cancel"), std::string::npos);
+    // Enter confirms the preselected folder; without a folder the warning, and Escape cancels.
+    struct {
+        std::vector<std::string> args;
+        const char* script;
+        std::string expected;
+        bool warned;
+    } cases[] = {
+        {{"--unit", unit, "--folder", folders[1]}, "key Return\n", "chosen " + unit + " " + folders[1], false},
+        {{"--unit", unit}, "key Return\nkey Escape\n", "cancel", true},
+        {{}, "key Escape\n", "cancel", false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(vemo::test::Root() / "messagebox.log");
+        vemo::test::WriteFile(file, c.script);
+        std::vector<std::string> args{"folder", "--user", kUser};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        out = vemo::test::ProgramOutput("gridview-page", args, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Lines(out).empty() ? "" : Lines(out).back(), c.expected) << c.script;
+        EXPECT_EQ(vemo::test::ReadFile(vemo::test::Root() / "messagebox.log").find("请选择一个有效的文献夹") != std::string::npos,
+                  c.warned);
+    }
+    unsetenv("VEMO_UI_SCRIPT");
+}
+
+TEST(RecordPagesHost, BadArguments) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"nothing", "--user", "u"}, {"remarks", "--user", "u"},
+          {"remarks", "--user", "u", "--unit", "x"}, {"folder"}, {"folder", "--user", "u", "--literature", "k"},
+          {"summary", "--user", "u", "--unit", "x", "--literature", "k", "--bogus"}}) {
+        int status = -1;
+        vemo::test::ProgramOutput("gridview-page", args, &status);
+        EXPECT_EQ(status, 2);
+    }
+}
+
+TEST_F(RecordPages, OnADisplayThePagesShowAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    SetRemarks(keys[0], LR"(<RemarkInfo LastID="2"><RemarkData ID="1" Title="第一" Type="1">一</RemarkData>)"
+                        LR"(<RemarkData ID="2" Title="第二" Type="1">二</RemarkData></RemarkInfo>)");
+    auto r = std::make_shared<SLiteratureInfo>();
+    r->sLiterGuid = W(keys[0]);
+    r->sSummary = L"屏幕上的摘要";
+    r->nMask = 0x100;
+    ASSERT_EQ(vault.sb().UpdateLiteratureInfo(r, W(unit), W(kUser), L""), 0);
+    for (const std::string verb : {"remarks", "summary", "empty"}) {
+        const auto shown = vemo::test::Root() / ("shown-" + verb);
+        std::filesystem::create_directories(shown);
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "gridview-page",
+                                                      Args(verb, keys[0], {"--stay"}), "wait 300\nsnap done.png\nwait 600000\n"),
+                  0);
+        const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 200);
+        EXPECT_NE(at.first, -1) << verb << ": " << vemo::test::ReadFile(shown / "stderr");
+        // The same page headless: the parts that hold no caret are the same pixels.
+        const auto headless = (vemo::test::Root() / ("headless-" + verb + ".png")).string();
+        const auto run = Page(Args(verb, keys[0], {"--snap", headless}), "wait 300\n");
+        ASSERT_EQ(run.status, 0);
+        EXPECT_LT(vemo::test::displayed::DifferingPixels(shown / "done.png", headless, 640, 420), 640 * 420 / 50) << verb;
     }
 }
