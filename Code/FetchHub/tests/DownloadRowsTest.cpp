@@ -229,6 +229,27 @@ TEST_F(RowsInProcess, ARunningRowShowsItsProgressAndTheFileNameBecomesItsTitle) 
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->GetPercent(), 50);
     }
+    // Drawn: the bar filled to its half in the progress colour, the size and speed texts.
+    m_list->ListTypeChanged(fetchhub::kDownloadingTasks);
+    Pump();
+    RedrawWindow(m_list->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump();
+    const fs::path png = vemo::test::Root() / "running.png";
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(m_list->m_hWnd, png.wstring()));
+    RECT bar{}, size{};
+    m_list->RowCtrl(id, fetchhub::kRowProgressId)->GetRect(&bar, 1);
+    m_list->RowCtrl(id, fetchhub::kRowSizeId)->GetRect(&size, 1);
+    const int mid = (bar.top + bar.bottom) / 2, half = (bar.right - bar.left) / 2;
+    auto filled = [&](int x0, int x1) {
+        int n = 0;
+        for (auto c : Rgb(png, x0, mid, x1 - x0, 1)) n += c == RGB(60, 170, 90);
+        return n;
+    };
+    EXPECT_GT(filled(bar.left + 2, bar.left + half - 2), half / 2);
+    EXPECT_EQ(filled(bar.left + half + 2, bar.right - 2), 0);
+    int text = 0;
+    for (auto c : Rgb(png, size.left, size.top, size.right - size.left, size.bottom - size.top)) text += c != RGB(255, 255, 255);
+    EXPECT_GT(text, 30);
     task->szTempFileName = L"C:\\texts\\正在写的文件.pdf";
     SendMessageW(m_list->m_hWnd, fetchhub::WM_DOWNLOAD_FILENAME, static_cast<WPARAM>(id), 0);
     EXPECT_EQ(U8(m_list->RowCtrl(id, fetchhub::kRowTitleId)->GetText()), "正在写的文件.pdf");
