@@ -1,0 +1,110 @@
+// The page factory and what the pages share: the font-name cache, the reference list of a
+// language, the tab body brush and the style's text conversion.
+
+#include <map>
+#include <mutex>
+
+#include "Code/ShapeCraft/Pages.h"
+#include "Header/CiteForge/StyleText.h"
+#include "Platform/Gdi/GdiText.h"
+
+namespace shapecraft {
+
+std::wstring Wide(const std::string& ansi) { return citeforge::StyleText(ansi); }
+std::string Ansi(const std::wstring& text) { return citeforge::ToStyleText(text); }
+
+literalstyle::ReferenceList* IPropInterface::FindRefList(const std::string& language) {
+    if (!m_style) return nullptr;
+    for (auto& list : *m_style->mutable_reference_list())
+        if (list.language() == language) return &list;
+    return nullptr;
+}
+
+namespace {
+
+// A page whose editing is not offered yet: an empty child dialog that validates and keeps the
+// style as it is.
+class CEmptyPage : public CPropPage<CDialog> {
+public:
+    using CPropPage::CPropPage;
+};
+
+template <class P>
+std::shared_ptr<IPropInterface> Make(UINT templateId) {
+    return std::make_shared<P>(templateId);
+}
+
+struct FactoryEntry {
+    const char* name;
+    std::shared_ptr<IPropInterface> (*make)();
+};
+
+// In the order the names are compared.
+const FactoryEntry kFactory[] = {
+    {"CDlgGeneral", [] { return MakeGeneralPage(); }},
+    {"CDlgLostItem", [] { return MakeLostItemPage(); }},
+    {"CDlgQuotationCommon", [] { return Make<CEmptyPage>(132); }},
+    {"CTemplateDlg", [] { return Make<CEmptyPage>(141); }},
+    {"CDlgQuotationAuthorFormat", [] { return Make<CEmptyPage>(133); }},
+    {"CDlgQuotationAuthorPinYinFormat", [] { return Make<CEmptyPage>(136); }},
+    {"CDlgReferenceDateFormat", [] { return Make<CEmptyPage>(147); }},
+    {"CDlgReferenceNumberFormat", [] { return Make<CEmptyPage>(149); }},
+    {"CDlgReferencesAuthorFormat", [] { return Make<CEmptyPage>(139); }},
+    {"CDlgReferencesEnJournalFormat", [] { return Make<CEmptyPage>(143); }},
+    {"CDlgReferencesFormat", [] { return Make<CEmptyPage>(138); }},
+    {"CDlgReferenceSortFormat", [] { return Make<CEmptyPage>(148); }},
+    {"CDlgReferencesPageFormat", [] { return Make<CEmptyPage>(146); }},
+    {"CDlgReferenceVersionFormat", [] { return Make<CEmptyPage>(150); }},
+    {"CReviewDlg", [] { return Make<CEmptyPage>(201); }},
+    {"CDlgQuotation", [] { return Make<CEmptyPage>(152); }},
+};
+
+struct FontCollect {
+    unsigned kinds;
+    std::set<std::wstring>* names;
+};
+
+int CALLBACK OnFont(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) {
+    auto* c = reinterpret_cast<FontCollect*>(param);
+    const std::wstring face = font->lfFaceName;
+    if (face.empty() || face[0] == L'@') return 1;
+    const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
+    if ((c->kinds & kChineseFonts) && ((trueType && font->lfCharSet == GB2312_CHARSET) || font->lfCharSet == CHINESEBIG5_CHARSET))
+        c->names->insert(face);
+    if ((c->kinds & kWesternFonts) && trueType && font->lfCharSet == ANSI_CHARSET) c->names->insert(face);
+    return 1;
+}
+
+}  // namespace
+
+std::shared_ptr<IPropInterface> CreatePropPage(const std::string& className, literalstyle::Style* style) {
+    for (const auto& entry : kFactory) {
+        if (className != entry.name) continue;
+        auto page = entry.make();
+        page->m_style = style;
+        return page;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<std::set<std::wstring>> GetFontNames(unsigned kinds) {
+    static std::mutex lock;
+    static std::map<unsigned, std::shared_ptr<std::set<std::wstring>>> cache;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& set = cache[kinds];
+    if (!set) set = std::make_shared<std::set<std::wstring>>();
+    if (set->empty()) {
+        HWND desktop = GetDesktopWindow();
+        HDC dc = GetDC(desktop);
+        LOGFONTW want{};
+        want.lfCharSet = DEFAULT_CHARSET;
+        FontCollect collect{kinds, set.get()};
+        EnumFontFamiliesExW(dc, &want, OnFont, reinterpret_cast<LPARAM>(&collect), 0);
+        ReleaseDC(desktop, dc);
+    }
+    return set;
+}
+
+HBRUSH GetTabBodyBrush(HWND) { return GetSysColorBrush(COLOR_BTNFACE); }
+
+}  // namespace shapecraft

@@ -1,0 +1,375 @@
+// The style editor through its real boundaries: the library registered by vemo-regsvr into the
+// test root's registry and made by ProgID in shapecraft-edit (another process that does not
+// link it), driven by UI scripts; style fixtures made and read back by citeforge-cite; the
+// windows read back from the host's dump and PNGs, and shown under xvfb-run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using vemo::test::ProgramOutput;
+using vemo::test::ReadFile;
+using vemo::test::Root;
+using vemo::test::WriteFile;
+
+namespace {
+
+// Dialog units of the editor's font to pixels (base units 7 x 14), as the templates convert.
+int Px(int du) { return (du * 7 + 2) / 4; }
+// The page place (control 202 at 129,6) in the frame's client area.
+const int kPageX = Px(129), kPageY = Px(6);
+// The frame's buttons' middles.
+const int kButtonY = Px(301 + 7);
+const int kSaveAsX = Px(140 + 25), kConfirmX = Px(265 + 23), kCloseX = Px(318 + 25);
+
+std::string Click(int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+// A control of a page, by its template rectangle's middle.
+std::string ClickPage(int x, int y, int w, int h) { return Click(kPageX + Px(x + w / 2), kPageY + Px(y + h / 2)); }
+// The general page's name box: the whole text replaced.
+std::string TypeName(const std::string& name) {
+    return ClickPage(66, 20, 180, 14) + "key End\nkey shift+Home\ntype " + name + "\n";
+}
+
+std::string Cite(const std::vector<std::string>& args, int* status = nullptr) {
+    return ProgramOutput("citeforge-cite", args, status);
+}
+
+class StyleEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = -1;
+        ASSERT_EQ(ProgramOutput("vemo-regsvr", {(vemo::test::BinDir() / "libShapeCraft.so").string()}, &status),
+                  "DllRegisterServer 0x00000000\n");
+        ASSERT_EQ(status, 0);
+        dir = Root() / "styles";
+        fs::create_directories(dir);
+        std::string shipped = Cite({"default-style"});
+        while (!shipped.empty() && shipped.back() == '\n') shipped.pop_back();
+        numeric = dir / "numeric.els";
+        fs::copy_file(shipped, numeric);
+        numericText = Cite({"style-text", numeric.string()});
+        ASSERT_NE(numericText.find("RS_NUMERIC_REFERENCES_METHOD"), std::string::npos);
+        authorYear = Make("author-year.els", Replace(numericText, "RS_NUMERIC_REFERENCES_METHOD", "RS_AUTHORS_PUBLISHING_YEAR"));
+    }
+
+    static std::string Replace(std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+
+    fs::path Make(const std::string& name, const std::string& text, bool partial = false) {
+        const fs::path source = dir / (name + ".txt"), out = dir / name;
+        WriteFile(source, text);
+        std::vector<std::string> args{"style-make"};
+        if (partial) args.push_back("--partial");
+        args.push_back(source.string());
+        args.push_back(out.string());
+        int status = -1;
+        Cite(args, &status);
+        EXPECT_EQ(status, 0) << name;
+        return out;
+    }
+
+    // The host, headless, with a UI script (none when empty); its standard output. A run that
+    // does not end within a minute is ended (and fails the comparison of its output).
+    std::string Edit(const fs::path& file, const std::vector<std::string>& args, const std::string& script = "",
+                     int* status = nullptr) {
+        const fs::path run = Root() / ("run" + std::to_string(++runs));
+        fs::create_directories(run);
+        trace = run / "trace.txt";
+        if (!script.empty()) {
+            WriteFile(run / "script.txt", script);
+            setenv("VEMO_UI_SCRIPT", (run / "script.txt").c_str(), 1);
+        }
+        setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+        setenv("VEMO_HEADLESS", "1", 1);
+        std::vector<std::string> all{"60", (vemo::test::BinDir() / "shapecraft-edit").string(), file.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        const std::string out = ProgramOutput("/usr/bin/timeout", all, status);
+        unsetenv("VEMO_UI_SCRIPT");
+        unsetenv("VEMO_UI_TRACE");
+        unsetenv("VEMO_HEADLESS");
+        return out;
+    }
+
+    // The lines of a dump that start with `kind`.
+    static std::vector<std::string> Lines(const std::string& out, const std::string& kind) {
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < out.size()) {
+            size_t end = out.find('\n', at);
+            if (end == std::string::npos) end = out.size();
+            const std::string line = out.substr(at, end - at);
+            if (line.rfind(kind + "\t", 0) == 0) lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    }
+    static std::string Control(const std::string& out, int id) {
+        for (const auto& line : Lines(out, "control"))
+            if (line.rfind("control\t" + std::to_string(id) + "\t", 0) == 0) return line;
+        return "";
+    }
+
+    std::string MessageBoxes() const { return ReadFile(Root() / "messagebox.log"); }
+
+    fs::path dir, numeric, authorYear, trace;
+    std::string numericText;
+    int runs = 0;
+};
+
+TEST_F(StyleEditor, FilesThatAreNoStyleAreRefusedWithoutAWindow) {
+    WriteFile(dir / "empty.els", "");
+    const std::string bytes = ReadFile(numeric);
+    WriteFile(dir / "truncated.els", bytes.substr(0, bytes.size() / 2));
+    std::string incomplete = numericText;
+    const size_t at = incomplete.find("  description:");
+    incomplete.erase(at, incomplete.find('\n', at) - at + 1);
+    const fs::path partial = Make("incomplete.els", incomplete, true);
+
+    struct Case {
+        fs::path file;
+        std::string out;
+    } cases[] = {
+        {dir / "missing.els", "error 0x80020009 文件不存在\n"},
+        {dir, "error 0x80020009 文件不存在\n"},
+        {dir / "empty.els", "error 0x80020009 不是正确的样式文件!\n"},
+        {dir / "truncated.els", "error 0x80020009 不是正确的样式文件!\n"},
+        {partial, "error 0x80020009 不是正确的样式文件!\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> before;
+        for (const auto& e : fs::directory_iterator(dir)) before.push_back(e.path().string() + ":" + ReadFile(e.path()));
+        int status = -1;
+        EXPECT_EQ(Edit(c.file, {"--ex"}, "", &status), c.out) << c.file;
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ReadFile(trace).find("样式编辑器"), std::string::npos) << "a window for " << c.file;
+        std::vector<std::string> after;
+        for (const auto& e : fs::directory_iterator(dir)) after.push_back(e.path().string() + ":" + ReadFile(e.path()));
+        EXPECT_EQ(after, before) << "written for " << c.file;
+    }
+}
+
+TEST_F(StyleEditor, TheTreeFollowsTheReferenceSystem) {
+    const std::vector<std::string> references{"参考文献格式设置", "作者显示设置", "作者姓名汉语拼音格式 ", "英文期刊格式设置",
+                                              "日期格式",         "页码格式",     "排序方式",               "参考文献编号设置",
+                                              "版本设置",         "模板",         "预览"};
+    auto tree = [&](bool authorYearSystem) {
+        std::vector<std::string> lines{"tree\t0\t常规\t*", "tree\t0\t缺失项设置\t"};
+        if (authorYearSystem) {
+            lines.push_back("tree\t0\t文中引文\t");
+            for (const char* label : {"共有设置", "作者格式设置", "作者姓名汉语拼音格式"})
+                lines.push_back(std::string("tree\t1\t") + label + "\t");
+        } else {
+            lines.push_back("tree\t0\t文中引文设置\t");
+        }
+        lines.push_back("tree\t0\t文后参考文献\t");
+        for (const auto& label : references)
+            if (authorYearSystem || label != "排序方式") lines.push_back("tree\t1\t" + label + "\t");
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string script;
+        bool authorYearSystem;
+    } cases[] = {
+        {"numeric", numeric, "", false},
+        {"author-year", authorYear, "", true},
+        // A click on the other system rebuilds the tree at once; the page stays.
+        {"numeric switched", numeric, ClickPage(66, 83, 70, 10) + ClickPage(14, 154, 50, 8), true},
+        {"author-year switched", authorYear, ClickPage(146, 83, 70, 10), false},
+    };
+    for (const auto& c : cases) {
+        const std::string out = Edit(c.file, {"--dump"}, c.script);
+        auto want = tree(c.authorYearSystem);
+        if (!c.script.empty()) want[0] = "tree\t0\t常规\t";  // after a rebuild no item is selected
+        EXPECT_EQ(Lines(out, "tree"), want) << c.what;
+        EXPECT_NE(Control(out, 218).find("国标7714-2005"), std::string::npos) << c.what << ": the general page is gone";
+    }
+    // A parent item shows no page.
+    const std::string out = Edit(authorYear, {"--page", "文后参考文献", "--dump"});
+    EXPECT_TRUE(Lines(out, "control").empty()) << out;
+    EXPECT_NE(out.find("tree\t0\t文后参考文献\t*"), std::string::npos) << out;
+}
+
+TEST_F(StyleEditor, SaveUnderANewName) {
+    const std::string source = ReadFile(numeric);
+    const fs::path target = dir / "新的.els";
+
+    // The sinks asked in order, the later seeing what the earlier left; the new file holds the
+    // new name and every other field as the source.
+    EXPECT_EQ(Edit(numeric, {"--sink", "accept", "--sink", "accept"},
+                   TypeName("新样式") + Click(kSaveAsX, kButtonY) + "answer " + target.string() + "\n"),
+              "event IsNewFileNameValid 新样式 in=1\nevent IsNewFileNameValid 新样式 in=1\nresult " + target.string() +
+                  "|新样式\n");
+    EXPECT_EQ(Cite({"style-text", target.string()}), Replace(numericText, "name: \"国标7714-2005\"", "name: \"新样式\""));
+    EXPECT_EQ(ReadFile(numeric), source);
+    fs::remove(target);
+
+    // A refusing sink stops the save silently; the next sink sees the refusal.
+    EXPECT_EQ(Edit(numeric, {"--sink", "refuse", "--sink", "accept"},
+                   TypeName("新样式") + Click(kSaveAsX, kButtonY) + "answer " + target.string() + "\nkey Escape\n"),
+              "event IsNewFileNameValid 新样式 in=1\nevent IsNewFileNameValid 新样式 in=0\nresult \n");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(ReadFile(trace).find("filedialog"), std::string::npos);
+    EXPECT_EQ(MessageBoxes(), "");
+
+    // A forbidden character: the box before any file dialog.
+    EXPECT_EQ(Edit(numeric, {}, TypeName("a/b") + Click(kSaveAsX, kButtonY) + "key Escape\n"), "result \n");
+    EXPECT_EQ(ReadFile(trace).find("filedialog"), std::string::npos);
+    EXPECT_NE(MessageBoxes().find("\t提示\t名称不能包含 <>/\\\\\":*?| ！\t"), std::string::npos) << MessageBoxes();
+
+    // A cancelled dialog and a write that fails change nothing.
+    EXPECT_EQ(Edit(numeric, {}, TypeName("新样式") + Click(kSaveAsX, kButtonY) + "answer IDCANCEL\nkey Escape\n"), "result \n");
+    EXPECT_EQ(Edit(numeric, {}, TypeName("新样式") + Click(kSaveAsX, kButtonY) + "answer " + (dir / "no" / "x.els").string() +
+                                  "\nkey Escape\n"),
+              "result \n");
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    EXPECT_EQ(ReadFile(numeric), source);
+
+    // With display parameter 1 the editor stays open: two saves give the second; "确定" then
+    // writes the opened file too.
+    const fs::path first = dir / "一.els", second = dir / "二.els";
+    EXPECT_EQ(Edit(numeric, {"--show-param", "1"},
+                   TypeName("一") + Click(kSaveAsX, kButtonY) + "answer " + first.string() + "\n" + TypeName("二") +
+                       Click(kSaveAsX, kButtonY) + "answer " + second.string() + "\n" + Click(kConfirmX, kButtonY)),
+              "result " + second.string() + "|二\n");
+    EXPECT_NE(Cite({"style-text", first.string()}).find("name: \"一\""), std::string::npos);
+    EXPECT_NE(Cite({"style-text", second.string()}).find("name: \"二\""), std::string::npos);
+    EXPECT_EQ(Cite({"style-text", numeric.string()}), Replace(numericText, "name: \"国标7714-2005\"", "name: \"二\""));
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().string().find("saving~"), std::string::npos) << "left behind: " << e.path();
+}
+
+TEST_F(StyleEditor, ConfirmWritesInPlaceAndEveryOtherWayOutDiscards) {
+    const std::string source = ReadFile(numeric);
+    // "取消" (the default button, also Enter), Escape and the close box discard the edit.
+    for (const std::string& out : {Click(kCloseX, kButtonY), std::string("key Return\n"), std::string("key Escape\n"),
+                                   std::string("close\n")}) {
+        EXPECT_EQ(Edit(numeric, {}, TypeName("改过") + ClickPage(14, 154, 50, 8) + out), "result \n") << out;
+        EXPECT_EQ(ReadFile(numeric), source) << out;
+    }
+    // "确定" writes the opened file; the result stays empty.
+    EXPECT_EQ(Edit(numeric, {}, TypeName("改过") + Click(kConfirmX, kButtonY)), "result \n");
+    EXPECT_EQ(Cite({"style-text", numeric.string()}), Replace(numericText, "name: \"国标7714-2005\"", "name: \"改过\""));
+
+    // A write that fails is shown (caption "样式编辑器") and keeps the editor and the file.
+    const std::string written = ReadFile(numeric);
+    fs::create_directories(numeric.string() + ".saving~");
+    EXPECT_EQ(Edit(numeric, {}, TypeName("再改") + Click(kConfirmX, kButtonY) + "key Escape\n"), "result \n");
+    EXPECT_EQ(ReadFile(numeric), written);
+    EXPECT_NE(MessageBoxes().find("\t样式编辑器\t样式文件未能保存"), std::string::npos) << MessageBoxes();
+    fs::remove(numeric.string() + ".saving~");
+}
+
+// Every fixture loads, and "确定" without an edit gives a file that decodes to the same message,
+// with our reader and with the stock protobuf compiler on the project's schema.
+TEST_F(StyleEditor, WholeStylesSurviveASaveWithoutEdits) {
+    const fs::path proto = fs::path(VEMO_SOURCE_DIR) / "Code/CiteForge/Style/literalstyle.proto";
+    for (const fs::path& file : {numeric, authorYear}) {
+        const std::string before = Cite({"style-text", file.string()});
+        EXPECT_EQ(Edit(file, {}, "key Tab\n" + Click(kConfirmX, kButtonY)), "result \n") << file;
+        EXPECT_EQ(Cite({"style-text", file.string()}), before) << file;
+        if (!vemo::test::displayed::OnPath("protoc")) continue;
+        int status = -1;
+        const std::string decoded = ProgramOutput(
+            "/bin/sh",
+            {"-c", "protoc --proto_path='" + proto.parent_path().string() + "' --decode=literalstyle.Style '" + proto.string() +
+                       "' < '" + file.string() + "'"},
+            &status);
+        EXPECT_EQ(status, 0) << file;
+        EXPECT_NE(decoded.find("RS_"), std::string::npos) << decoded;
+    }
+}
+
+TEST_F(StyleEditor, MissingItemsLoadAndStorePerLanguage) {
+    // The English list's publisher has a replacement of another kind and the author is
+    // replaced: the English tab shows both as "用"; leaving the author's on "省略" keeps its
+    // text, and the publisher is stored back as a replacement text. The Chinese list stays.
+    std::string text = numericText;
+    const size_t en = text.find("language: \"en\"", text.find("reference_list"));
+    ASSERT_NE(en, std::string::npos);
+    auto set = [&](const std::string& field, const std::string& type, const std::string& value) {
+        const size_t at = text.find(field, en);
+        const size_t t = text.find("type:", at);
+        text.replace(t, text.find('\n', t) - t, "type: " + type);
+        const size_t v = text.find("value:", at);
+        text.replace(v, text.find('\n', v) - v, "value: \"" + value + "\"");
+    };
+    set("ref_List_publisher", "MIT_FULL_TITLE_REPLACE", "EN-PUBLISHER");
+    set("ref_List_author", "MIT_REPLACE_TEXT", "Anon.");
+    const fs::path file = Make("missing.els", text);
+    const std::string english = ClickPage(30, 6, 20, 8);
+    const std::string out = Edit(file, {"--page", "缺失项设置", "--dump"}, english);
+    EXPECT_NE(Control(out, 212).find("\t1\t1\t1\t用"), std::string::npos) << out;
+    EXPECT_NE(Control(out, 223).find("\t1\t1\t0\tEN-PUBLISHER"), std::string::npos) << out;
+    EXPECT_NE(Control(out, 221).find("\t1\t1\t0\tAnon."), std::string::npos) << out;
+
+    const std::string zh = Cite({"style-text", file.string()}).substr(0, en);
+    EXPECT_EQ(Edit(file, {"--page", "缺失项设置"}, english + ClickPage(24, 42, 40, 10) + Click(kConfirmX, kButtonY)), "result \n");
+    const std::string after = Cite({"style-text", file.string()});
+    EXPECT_EQ(after.substr(0, en), zh);
+    set("ref_List_publisher", "MIT_REPLACE_TEXT", "EN-PUBLISHER");
+    set("ref_List_author", "MIT_OMIT", "Anon.");
+    EXPECT_EQ(after, Cite({"style-text", Make("want.els", text).string()}));
+}
+
+TEST_F(StyleEditor, PagesAreDrawnAtTheirTemplatePositions) {
+    const fs::path general = Root() / "general.png", missing = Root() / "missing.png";
+    const std::string g = Edit(numeric, {"--page", "常规", "--snap", general.string(), "--dump"});
+    const std::string m = Edit(numeric, {"--page", "缺失项设置", "--snap", missing.string(), "--dump"});
+    // Template rectangles in dialog units, converted with the dialog font.
+    auto rect = [](int x, int y, int w, int h) {
+        return std::to_string(Px(x)) + "," + std::to_string(Px(y)) + "," + std::to_string(Px(x) + Px(w)) + "," +
+               std::to_string(Px(y) + Px(h));
+    };
+    EXPECT_NE(Control(g, 218).find("\tEdit\t" + rect(66, 20, 180, 14) + "\t1\t1\t"), std::string::npos) << g;
+    EXPECT_NE(Control(g, 208).find("\tButton\t" + rect(146, 83, 70, 10) + "\t1\t1\t1\t顺序编码制"), std::string::npos) << g;
+    EXPECT_NE(Control(g, 214).find("\t0\t"), std::string::npos) << "the bilingual check is shown";
+    EXPECT_NE(Control(m, 221).find("\tEdit\t" + rect(50, 54, 150, 14)), std::string::npos) << m;
+
+    using vemo::test::displayed::Rgb;
+    auto at = [](const fs::path& png, int x, int y) {
+        const auto p = Rgb(png, x, y, 1, 1);
+        return p.empty() ? 0xFFFFFFFFu : (p[0] & 0xFFFFFF);
+    };
+    for (const fs::path& png : {general, missing}) {
+        const uint32_t face = at(png, kPageX + Px(255), kPageY + Px(291));  // outside the page's group boxes
+        EXPECT_NE(face, 0xFFFFFFu) << png;
+        // The tree's white body holds the dark text of its labels; the buttons are drawn.
+        EXPECT_EQ(at(png, Px(5) + 3, Px(7 + 290)), 0xFFFFFFu) << png;
+        EXPECT_GT(vemo::test::displayed::DarkPixels(png, Px(5), Px(20), Px(60), Px(60)), 20) << png;
+        EXPECT_GT(vemo::test::displayed::DarkPixels(png, Px(140), Px(301), Px(190), Px(315)), 20) << png;
+        EXPECT_GT(vemo::test::displayed::DarkPixels(png, Px(318), Px(301), Px(368), Px(315)), 20) << png;
+    }
+    // The general page: its name box white with the name drawn in it, on the face colour.
+    EXPECT_EQ(at(general, kPageX + Px(240), kPageY + Px(27)), 0xFFFFFFu);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(general, kPageX + Px(66), kPageY + Px(20), kPageX + Px(246), kPageY + Px(34)), 20);
+    // The missing-item page: its tabs' labels drawn at the top of the tab control.
+    EXPECT_GT(vemo::test::displayed::DarkPixels(missing, kPageX + Px(4), kPageY + Px(4), kPageX + Px(90), kPageY + Px(16)), 10);
+}
+
+TEST_F(StyleEditor, TheEditorShowsOnADisplay) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path shown = Root() / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "shapecraft-edit",
+                                                  {numeric.string(), "--page", "缺失项设置"},
+                                                  "snap " + (shown / "done.png").string() + "\nwait 600000\n"),
+              0);
+    ASSERT_TRUE(fs::exists(shown / "root.png")) << ReadFile(shown / "stderr");
+    EXPECT_NE(ReadFile(shown / "trace.txt").find("样式编辑器"), std::string::npos);
+    // The editor's client area is on the screen as it drew it.
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 40);
+    EXPECT_GE(at.first, 0) << "the editor is not on the screen";
+}
+
+}  // namespace
