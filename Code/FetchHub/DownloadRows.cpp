@@ -141,6 +141,8 @@ void DownloadWnd::CreateListWindow() {
     RECT client{};
     GetClientRect(&client);
     m_hUIWnd = m_spUIWindow->Create(m_hWnd, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, &client);
+    // Hidden while the loading thread fills its list: neither painted nor clicked meanwhile.
+    if (m_hUIWnd && !m_bInitFinished) ::ShowWindow(m_hUIWnd, SW_HIDE);
     m_spUIWindow->FindCtrl(m_spList, kListId);
     m_spUIWindow->SetEventHandler(
         [this](Oru::EVENTTYPE event, const std::shared_ptr<Oru::ICtrlUnit>& ctrl, UINT wParam, LPARAM lParam) {
@@ -153,8 +155,10 @@ void DownloadWnd::LayoutChildren() {
     RECT client{};
     GetClientRect(&client);
     if (m_waitWnd.IsWindow()) m_waitWnd.Layout(client);
-    if (m_bInitFinished)
+    if (m_bInitFinished) {
         ::MoveWindow(m_hUIWnd, client.left, client.top, client.right - client.left, client.bottom - client.top, TRUE);
+        if (!::IsWindowVisible(m_hUIWnd)) ::ShowWindow(m_hUIWnd, SW_SHOW);
+    }
 }
 
 LRESULT DownloadWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&) {

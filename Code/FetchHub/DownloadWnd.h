@@ -44,8 +44,9 @@
 // (the literature compared without letter case), not a walk.
 //
 // The window (DownloadRows.cpp): the skinned window 90020 over the client area, the wait window
-// (WaitWnd.h) above it while the list loads (events of the skinned window are ignored until
-// then). One row (template 80012, id = the task's id) per task, appended in id order and
+// (WaitWnd.h) in its place while the list loads (the skinned window is hidden then, so that the
+// loading thread fills its list with nothing painting or clicking it; its events are ignored
+// until then). One row (template 80012, id = the task's id) per task, appended in id order and
 // shown by its entry's state:
 //   1 succeeded: title 800007 (a click opens the literature), open 800014, status 800006 (the
 //     entry's text, or the file's size when it has none);
