@@ -726,8 +726,10 @@ HDC CreateSurfaceDC(const SurfacePtr& surface, POINT origin, const std::vector<R
 }
 
 HDC CreateScreenDC() {
-    static const SurfacePtr screen = CreateSurface(1, 1);
-    HDC dc = CreateSurfaceDC(screen, POINT{0, 0}, {RECT{0, 0, 1, 1}});
+    // Never destroyed: screen contexts are made and freed until the very end of the process
+    // (a control pooled by a static object measures the screen while it is reset at exit).
+    static const SurfacePtr* screen = new SurfacePtr(CreateSurface(1, 1));
+    HDC dc = CreateSurfaceDC(*screen, POINT{0, 0}, {RECT{0, 0, 1, 1}});
     std::lock_guard<std::mutex> g(TableLock());
     if (auto d = FindDcLocked(dc)) d->screen = true;
     return dc;

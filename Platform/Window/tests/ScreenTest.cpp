@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Window/Window.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -98,4 +99,10 @@ TEST(Screen, MonitorsOfAListByPoint) {
     setenv("VEMO_SCREEN", "1920x1080+0+0,banana", 1);
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
     unsetenv("VEMO_SCREEN");
+}
+
+// The screen can be measured until the very end of the process: a static object made before
+// the first measurement measures it again while it is destroyed at exit.
+TEST(Screen, MeasuredByAStaticObjectAtExit) {
+    EXPECT_EQ(vemo::test::RunProgram((vemo::test::BinDir() / "vemo_helper_screen_at_exit").string(), {}), 0);
 }
