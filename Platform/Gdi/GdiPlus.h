@@ -15,6 +15,7 @@
 
 #include "Platform/Base/WinTypes.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Com/ClassTable.h"
 #include "Platform/Com/Stream.h"
 
 struct HICON__;
@@ -33,6 +34,26 @@ typedef ULONG PROPID;
 namespace Gdiplus {
 
 typedef uint32_t UINT32;
+
+// The image encoders: BMP, JPEG, GIF and PNG, each with its class id, MIME type ("image/bmp",
+// "image/jpeg", "image/gif", "image/png") and extensions. GetImageEncoders fills the array
+// (the texts point into the facility's own storage, valid for the process).
+struct ImageCodecInfo {
+    CLSID Clsid;
+    GUID FormatID;
+    const WCHAR* CodecName;
+    const WCHAR* DllName;
+    const WCHAR* FormatDescription;
+    const WCHAR* FilenameExtension;
+    const WCHAR* MimeType;
+    DWORD Flags;
+    DWORD Version;
+    DWORD SigCount;
+    DWORD SigSize;
+    const BYTE* SigPattern;
+    const BYTE* SigMask;
+};
+struct EncoderParameters;
 
 enum Status {
     Ok = 0,
@@ -85,6 +106,11 @@ struct GdiplusStartupOutput {
 // is required and receives hook functions (they do nothing here). Images can be made while at
 // least one token is alive.
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
+
+// The number of image encoders and the bytes GetImageEncoders needs for them.
+Status GetImageEncodersSize(UINT* numEncoders, UINT* size);
+// InvalidParameter unless `numEncoders` and `size` are what GetImageEncodersSize answered.
+Status GetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders);
 // An unknown token is ignored.
 void GdiplusShutdown(ULONG_PTR token);
 
@@ -340,6 +366,13 @@ public:
     static Image* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     static Image* FromFile(const WCHAR* path, BOOL useEmbeddedColorManagement = FALSE);
 
+    // Writes the picture to the file with the encoder of that class id (GetImageEncoders).
+    // Only the BMP encoder of a Bitmap writes here: a 24-bit bottom-up BMP (file and info
+    // headers, rows padded to four bytes) of the picture's colours (alpha dropped), written
+    // beside and renamed into place; the other encoders answer UnknownImageFormat, a picture
+    // that is no Bitmap NotImplemented, a file that cannot be written Win32Error.
+    Status Save(const WCHAR* path, const CLSID* encoder, const EncoderParameters* params = nullptr);
+
     Status GetLastStatus() const;
     UINT GetWidth();
     UINT GetHeight();
@@ -382,6 +415,9 @@ struct BitmapData {
 // A picture whose pixels can be read, written and drawn into.
 class Bitmap : public Image {
 public:
+    // An opaque copy of a GDI bitmap's pixels (the palette is not used); a failed copy has its
+    // status in GetLastStatus (InvalidParameter for a handle that is no bitmap).
+    static Bitmap* FromHBITMAP(HBITMAP bitmap, HPALETTE palette);
     explicit Bitmap(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     explicit Bitmap(const WCHAR* path, BOOL useEmbeddedColorManagement = FALSE);
     // A transparent picture of that size (any format is kept as 32-bit ARGB).
