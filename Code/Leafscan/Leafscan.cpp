@@ -1,8 +1,9 @@
 // Leafscan, the reader engine library: documents opened and closed by handle, their metadata
 // as XML, and the display settings it hands to its image codec, all by ordinal
-// (Header/Leafscan/LeafscanEntries.h).
+// (Header/Leafscan/LeafscanEntries.h), areas of pages drawn into device contexts and pages' sizes.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,15 @@ LeafscanHandle OpenPath(const std::wstring& path) {
     std::lock_guard<std::mutex> g(g_lock);
     Handles().insert(o);
     return o;
+}
+
+// Runs `use` on the handle's document under the lock (false for a handle the engine does not know).
+template <typename F>
+bool WithDocument(LeafscanHandle h, F use) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = Handles().find(static_cast<Open*>(h));
+    if (it == Handles().end()) return false;
+    return use(*(*it)->doc);
 }
 
 // The handle's path, empty for a handle the engine does not know.
@@ -109,4 +119,40 @@ VEMO_ORDINAL_EXPORT(21)(DWORD colour)->void { pixmill::SetBackground(colour); }
 
 VEMO_ORDINAL_EXPORT(81)(const char* name, int value)->void {
     if (name) pixmill::SetOption(name, value);
+}
+
+VEMO_ORDINAL_EXPORT(33)(LeafscanHandle h, int page, HDC dc, int, int zoom, int x, int y, int width, int height, int, int,
+                        int)->int {
+    if (!dc || zoom <= 0 || width <= 0 || height <= 0) return 0;
+    return WithDocument(h, [&](const vemo::platform::reader::PdfDocument& doc) {
+        HBITMAP bmp = pixmill::DrawPage(doc, page, zoom / 100.0);
+        if (!bmp) return false;
+        BITMAP info{};
+        GetObjectW(bmp, sizeof info, &info);
+        // Only the part of the area that lies on the page.
+        const int left = std::max(0, x), top = std::max(0, y);
+        const int right = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, info.bmWidth));
+        const int bottom = static_cast<int>(std::min<long long>(static_cast<long long>(y) + height, info.bmHeight));
+        bool drawn = right > left && bottom > top;
+        if (drawn) {
+            HDC src = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(src, bmp);
+            drawn = BitBlt(dc, left, top, right - left, bottom - top, src, left, top, SRCCOPY) != 0;
+            SelectObject(src, old);
+            DeleteDC(src);
+        }
+        DeleteObject(bmp);
+        return drawn;
+    }) ? 1 : 0;
+}
+
+VEMO_ORDINAL_EXPORT(34)(LeafscanHandle h, int page, int* width, int* height)->int {
+    if (!width || !height) return 0;
+    return WithDocument(h, [&](const vemo::platform::reader::PdfDocument& doc) {
+        double w = 0, ht = 0;
+        if (!doc.PageSize(page, &w, &ht)) return false;
+        *width = static_cast<int>(std::lround(w * 96.0 / 72.0));
+        *height = static_cast<int>(std::lround(ht * 96.0 / 72.0));
+        return true;
+    }) ? 1 : 0;
 }

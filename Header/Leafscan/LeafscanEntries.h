@@ -10,6 +10,9 @@
 
 #include "Platform/Base/WinTypes.h"
 
+struct HDC__;
+typedef HDC__* HDC;
+
 inline constexpr WORD kLeafscanOpenAnsi = 4;         // const char* path (ANSI code page) -> handle
 inline constexpr WORD kLeafscanOpenWide = 0x8f;      // const wchar_t* path -> handle
 inline constexpr WORD kLeafscanClose = 7;            // handle
@@ -17,6 +20,14 @@ inline constexpr WORD kLeafscanMetadataLength = 0x18;  // handle -> bytes of the
 inline constexpr WORD kLeafscanMetadata = 0x19;      // handle, buffer, size -> bytes copied
 inline constexpr WORD kLeafscanBackground = 0x15;    // COLORREF page background
 inline constexpr WORD kLeafscanOption = 0x51;        // const char* name, int value
+// handle, page, device context, 0, zoom (per cent), x, y, width, height, 0, 0, 1 -> 1 drawn,
+// 0 refused: the area (x, y, width, height) of the page at the zoom, in pixels of the page so
+// drawn, drawn with BitBlt at (x, y) of the device context (a viewport origin of (-x, -y)
+// puts it at the context's origin); the part of the area outside the page is left as it was.
+inline constexpr WORD kLeafscanDrawArea = 0x21;
+// handle, page, out width, out height -> 1, or 0 for an unknown handle or a page outside the
+// document: the page's size in pixels at 100 per cent (96 pixels an inch), rounded.
+inline constexpr WORD kLeafscanPageSize = 0x22;
 
 typedef void* LeafscanHandle;
 typedef LeafscanHandle (*PFN_LeafscanOpenAnsi)(const char* path);
@@ -26,3 +37,6 @@ typedef int (*PFN_LeafscanMetadataLength)(LeafscanHandle handle);
 typedef int (*PFN_LeafscanMetadata)(LeafscanHandle handle, char* buffer, int size);
 typedef void (*PFN_LeafscanBackground)(DWORD colour);
 typedef void (*PFN_LeafscanOption)(const char* name, int value);
+typedef int (*PFN_LeafscanDrawArea)(LeafscanHandle handle, int page, HDC dc, int reserved, int zoom, int x, int y,
+                                    int width, int height, int reserved2, int reserved3, int flags);
+typedef int (*PFN_LeafscanPageSize)(LeafscanHandle handle, int page, int* width, int* height);
