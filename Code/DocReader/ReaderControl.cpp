@@ -97,6 +97,7 @@ static_assert(kReaderCurrentPage == pane_reader::kCurrentPage && kReaderShownPag
 static_assert(kListCount == pane_reader::kCollectionCount && kListItem == pane_reader::kCollectionItem &&
               kAnnotationInteger == pane_reader::kObjectPage && kAnnotationKind == pane_reader::kObjectKind &&
               kAnnotationId == pane_reader::kObjectId && kAnnotationColor == pane_reader::kObjectColor &&
+              kAnnotationText == pane_reader::kObjectText &&
               kAnnotationScreenBounds == pane_reader::kShapeBounds && docreader::kKindNote == pane_reader::kNoteObjectKind,
               "the annotation objects answer as the page-note pane asks");
 
@@ -135,6 +136,11 @@ public:
             case kAnnotationId:
                 if (result) *result = vemo::platform::com::TextVariant(m_id);
                 return S_OK;
+            case kAnnotationText: {
+                const docreader::Mark* m = m_view->Notes().Find(m_id);
+                if (result) *result = vemo::platform::com::TextVariant(m ? m->text : std::wstring());
+                return S_OK;
+            }
             case kAnnotationColor: {
                 const docreader::Mark* m = m_view->Notes().Find(m_id);
                 if (!m) return E_FAIL;

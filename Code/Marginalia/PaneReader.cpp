@@ -253,6 +253,20 @@ bool PaneReader::SetObjectColor(IDispatch* object, unsigned color) {
                 "set object colour");
 }
 
+bool PaneReader::ObjectText(IDispatch* object, std::wstring* text) {
+    VARIANT r;
+    const bool ok = Call(object, kObjectText, DISPATCH_PROPERTYGET, {}, &r, "object text") && ArgText(r, text);
+    VariantClear(&r);
+    return ok;
+}
+
+bool PaneReader::IsArea(IDispatch* object) {
+    IDispatch* shape = nullptr;
+    if (!object || FAILED(object->QueryInterface(kShapeIids[1], reinterpret_cast<void**>(&shape))) || !shape) return false;
+    shape->Release();
+    return true;
+}
+
 bool PaneReader::ScreenBounds(IDispatch* object, RECT* rc) {
     for (const IID& iid : kShapeIids) {
         IDispatch* shape = nullptr;

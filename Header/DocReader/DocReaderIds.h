@@ -93,6 +93,7 @@ enum EDocReaderObjectDispId : DISPID {
     kAnnotationKind = 2,     // int: 1 highlight, 2 underline, 3 line, 4 rectangle, 5 curve, 6 ellipse, 19 note (any with a comment)
     kAnnotationId = 3,       // text
     kAnnotationColor = 4,    // 0xRRGGBB; put sets it (the view repaints)
+    kAnnotationText = 5,     // text: the marked text (highlight, underline), else empty
     kAnnotationScreenBounds = 11,  // out left, right, top, bottom: the box on the screen (empty off the laid-out pages)
     kListCount = 1,          // int
     kListItem = 2,           // index -> object

@@ -65,10 +65,14 @@ enum EObjectCall : DISPID {
     kObjectKind = 2,       // -> int: 19 a note object
     kObjectId = 3,         // -> text: the position id of the note the object belongs to
     kObjectColor = 4,      // -> 0xRRGGBB; put sets it
+    kObjectText = 5,       // -> text: the text the object marks (empty for areas and drawings)
     kShapeBounds = 11,     // out left, out right, out top, out bottom: screen pixels (empty: not shown)
 };
 
 inline constexpr int kNoteObjectKind = 19;
+// Kinds of the objects the reader reports as it makes them: a piece of a selection made for a
+// note (one on each page the selection covers) is a note object (19); a knowledge point is 9.
+inline constexpr int kKnowledgePointKind = 9;
 
 }  // namespace pane_reader
 
@@ -110,6 +114,9 @@ public:
     bool ObjectId(IDispatch* object, std::wstring* id);
     bool ObjectColor(IDispatch* object, unsigned* color);
     bool SetObjectColor(IDispatch* object, unsigned color);
+    bool ObjectText(IDispatch* object, std::wstring* text);
+    // Whether the object is an area (it offers the second shape interface).
+    static bool IsArea(IDispatch* object);
     // The box through the first shape interface the object offers; false when it offers none.
     bool ScreenBounds(IDispatch* object, RECT* rc);
 
