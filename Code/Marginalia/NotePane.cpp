@@ -264,16 +264,10 @@ void CNotePane::Reserved(int) {}
 int CNotePane::BeginNoteSelection(int value) {
     m_pendingSelection = 1;
     m_storeContent = value;
+    m_pieces.clear();
+    m_pieceTexts.clear();
+    m_pieceItems.clear();
     return value;
-}
-
-// Making notes from reader objects and selections is not done by this pane yet: the entry
-// points answer 0 and change nothing.
-long CNotePane::OnReaderObjectChanged(short, IDispatch*) { return 0; }
-int CNotePane::AddNoteFromSelection(IDispatch*, const std::wstring&, const std::vector<std::wstring>*) { return 0; }
-int CNotePane::AddEditedNote(std::shared_ptr<SNoteInfo>, IDispatch*, const std::wstring&,
-                             const std::vector<std::wstring>*) {
-    return 0;
 }
 
 void CNotePane::SelectReaderObject(IDispatch* object) { OnReaderObjectSelected(object); }

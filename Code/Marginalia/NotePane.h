@@ -43,6 +43,22 @@ inline bool SameNoCase(const std::wstring& a, const std::wstring& b) {
         if (std::towlower(a[i]) != std::towlower(b[i])) return false;
     return true;
 }
+
+// Every Item's Color of the reader's "00BBGGRR" form (exactly eight hexadecimal digits
+// beginning with "00") becomes "FF", red, green, blue; other values stay. The text becomes the
+// serialised root element (no declaration); empty or unparsable text is left as it is.
+MARGINALIA_API void ConvertItemColours(std::wstring& xml);
+
+// Whether a reader object's id may name a folder: letters, digits, '-', '_', '{' and '}' only.
+MARGINALIA_API bool IsPlainObjectId(const std::wstring& id);
+
+// A piece of the pending selection: one reader object on one page.
+struct PendingPiece {
+    RECT rc{0, 0, 0, 0};  // screen pixels of the page at 100 %
+    std::wstring id;
+    int page = 0;
+};
+
 }  // namespace note_pane
 
 // Gives the reader the objects of the notes' items (every Item of a note's package, or the one
@@ -93,6 +109,9 @@ public:
     int ParseNoteXml(std::shared_ptr<SNoteInfo>& note, const std::wstring& noteXml);
     std::wstring NextLocationNumber();
     void GetNoteRootPath(std::wstring& out);
+    // The pending selection (position id -> piece, text, item XML).
+    const std::map<std::wstring, note_pane::PendingPiece>& PendingPieces() const { return m_pieces; }
+    const std::map<std::wstring, std::wstring>& PendingTexts() const { return m_pieceTexts; }
     // The reader object of a position id (cached), with no reference added; null when none.
     IDispatch* FindReaderObject(const std::wstring& posId);
 
@@ -137,6 +156,13 @@ private:
     int RestoreNoteEntry(const std::wstring& posId);
     void ReleaseIf(const std::wstring& id, const std::wstring& lastId, const std::wstring& markedId);
 
+    // Notes from the reader's objects and selections (NotePaneAdd.cpp).
+    int AddNoteSteps(IDispatch* object, const std::wstring& kind, const SNoteInfo* prepared, std::wstring* posId);
+    void DiscardPending(const std::wstring& lastId, const std::wstring& markedId);
+    void ShowNotice(const wchar_t* text);
+    long KeepCommentRecords(const IXMLDOMDocumentPtr& doc);
+    std::wstring CapturePicture(const std::wstring& posId, int page, const RECT& area);
+
     // Note windows' reports (NotePane.cpp).
     void OnItemJump(CNoteItem* item);
     void OnItemSelected(CNoteItem* item);
@@ -174,6 +200,8 @@ private:
     std::set<std::wstring> m_ownSaves;  // position ids whose update notice is our own save's
     int m_tempReading = 0;
     int m_pendingSelection = 0, m_storeContent = 1, m_storeText = 1;
+    std::map<std::wstring, note_pane::PendingPiece> m_pieces;
+    std::map<std::wstring, std::wstring> m_pieceTexts, m_pieceItems;
     int m_highlight = 1;
     IDispatch* m_marked = nullptr;
     unsigned m_savedColour = 0;

@@ -11,10 +11,14 @@
 //                         [--snap FILE.png] [--dump] [--wait-notices MS]
 //   marginalia-notes item --user USER --unit GUID --literature GUID --pos POSID [--width W]
 //                         [--max-height H] [--zoom PCT] [--snap FILE.png] [--dump]
+//   marginalia-notes snapshot DOC.pdf OUT.bmp --page N --x X --y Y --w W --h H
+//   marginalia-notes guid
 // Files are UTF-8 and so is the output. Exit 0; 1 when a request failed; 2 on bad arguments
 // (the reason on one line of standard error).
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,6 +36,7 @@
 #include "Header/Marginalia/NoteHtml.h"
 #include "Header/Marginalia/NoteRecord.h"
 #include "Header/Marginalia/NoteText.h"
+#include "Header/Marginalia/PageSnapshot.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Header/Switchboard/ZySysUser.h"
@@ -76,7 +81,8 @@ struct Arguments {
 Arguments Parse(int argc, char** argv) {
     static const char* const kValued[] = {"folder", "key", "user",    "unit",   "literature", "dpi",
                                           "mark-pos", "type", "created", "modified", "position", "size",
-                                          "locate", "snap", "wait-notices", "clipboard", "pos", "width", "max-height", "zoom"};
+                                          "locate", "snap", "wait-notices", "clipboard", "pos", "width", "max-height", "zoom",
+                                          "page", "x", "y", "w", "h"};
     if (argc < 2) throw BadArguments{"no command"};
     Arguments a;
     a.command = argv[1];
@@ -621,6 +627,20 @@ int Run(const Arguments& a) {
         BuildNoteXml(xml, a.Need("type"), a.Need("created"), a.Need("modified"), a.Need("literature"),
                      a.Need("position"));
         Print(xml);
+    } else if (a.command == "snapshot") {
+        if (a.words.size() != 2) throw BadArguments{"snapshot needs a document and a picture file"};
+        const auto number = [&](const char* name) {
+            const std::wstring v = a.Need(name);
+            wchar_t* end = nullptr;
+            const long n = std::wcstol(v.c_str(), &end, 10);
+            if (v.empty() || !end || *end || n < INT32_MIN || n > INT32_MAX) throw BadArguments{std::string("--") + name + " needs a number"};
+            return static_cast<int>(n);
+        };
+        const int result = RenderPageAreaToBmp(Utf8ToWide(a.words[0]), Utf8ToWide(a.words[1]), number("page"), number("x"),
+                                               number("y"), number("w"), number("h"));
+        Line(L"result " + std::to_wstring(result));
+    } else if (a.command == "guid") {
+        Line(NewGuidText());
     } else if (a.command == "time") {
         if (a.words.size() != 1) throw BadArguments{"time needs one text"};
         COleDateTime t;
