@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "Common/Settings/SettingsStore.h"
@@ -137,7 +138,7 @@ protected:
     std::string Run(const std::vector<std::string>& args, const std::string& script, int* status = nullptr) {
         const fs::path dir = work.path();
         vemo::test::WriteFile(dir / "script.txt", script);
-        std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 '" +
+        std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt timeout 120 " + std::string(getenv("DBG") ? "gdb -batch -ex run -ex bt --args " : "") + "'" +
                           (vemo::test::BinDir() / "citeforge-dialog").string() + "'";
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " 2>stderr";
@@ -162,6 +163,13 @@ protected:
         std::shared_ptr<SNoteInfo> n;
         EXPECT_EQ(sb->GetNoteInfo(n, W(o.notes[0].unit), kUser, W(o.notes[0].guid), 0, -1), 0);
         return n;
+    }
+    // The GUID the data server gave a note added here (found by its position id).
+    void ReadGuid(SNoteInfo& note) {
+        std::shared_ptr<SNoteInfo> stored;
+        ASSERT_EQ(sb->GetNoteInfo(stored, note.sVunGuid, kUser, note.sPosID, 1, -1), 0);
+        note.sNoteGuid = stored->sNoteGuid;
+        ASSERT_FALSE(note.sNoteGuid.empty());
     }
     // The script that opens the add-label popup and adds each label through its edit, then
     // closes it (the popup's layout from a first run that stops there).
@@ -272,6 +280,142 @@ TEST_F(NoteWindowsTest, WithoutAUsableSelectionOnlyTheHintAppears) {
         const std::string shown = MessageBoxes().substr(before.size());
         EXPECT_NE(shown.find("请先选择需要添加的笔记内容"), std::string::npos) << shown;
     }
+}
+
+
+// A note not stored yet: the popup shows the system, unit and pending labels in rows by
+// their widths, the pending ones ticked; a new label is trimmed and cut to 10 characters,
+// an empty one adds nothing, a known one is only ticked; unticking detaches. Nothing is
+// written to the data server.
+TEST_F(NoteWindowsTest, AddLabelPopupEditsThePendingLabels) {
+    rv::SeedUnit(*sb, kUser, L"丙单元");
+    std::shared_ptr<SNoteInfo> other = std::make_shared<SNoteInfo>();
+    other->sVunGuid = unitA;
+    other->sTitle = L"x";
+    other->sPosID = L"pos-other";
+    ASSERT_EQ(sb->AddNote(other, {L"单元标签", L"Case"}, unitA, kUser, 0), 0);
+    const std::vector<std::string> args{"labels", "add", "--unit", T(unitA), "--pending", "阅读,背景及意义,case", "--dump"};
+    const fs::path png = work.path() / "add.png";
+    std::vector<std::string> withPng = args;
+    withPng.insert(withPng.end(), {"--png", png.string()});
+    const SOut open = Parse(Run(withPng, ""));
+    ASSERT_EQ(open.window, 90003) << Stderr();
+    std::vector<std::string> texts;
+    for (const auto& c : open.items) texts.push_back(c.text);
+    // Labels differing in letter case are two.
+    EXPECT_EQ(texts, (std::vector<std::string>{"背景及意义", "国内发展现状", "国外发展现状", "Case", "单元标签", "case", "阅读"}));
+    for (const auto& c : open.items) {
+        EXPECT_EQ(c.kind, c.text == "阅读" || c.text == "背景及意义" || c.text == "case" ? "check1" : "check0") << c.text;
+        EXPECT_GT(DarkPixels(png, c), 20u) << c.text;
+    }
+    // Rows: each button after the first of its row starts 4 pixels after the one before;
+    // a button that would pass the container's width less 16 starts the next row.
+    const SCtrl& box = open.controls.at(900022);
+    for (size_t i = 1; i < open.items.size(); ++i) {
+        const SCtrl &prev = open.items[i - 1], &c = open.items[i];
+        if (c.y == prev.y) {
+            EXPECT_EQ(c.x, prev.x + prev.w + 4) << c.text;
+        } else {
+            EXPECT_EQ(c.x, box.x) << c.text;
+            EXPECT_EQ(c.y, prev.y + prev.h + 4) << c.text;
+        }
+        EXPECT_LE(c.x + c.w, box.x + box.w) << c.text;
+    }
+    EXPECT_GT(open.items.back().y, open.items.front().y);  // more than one row
+
+    const SCtrl &edit = open.controls.at(9000020), &add = open.controls.at(900021);
+    auto typed = [&](const std::string& text) { return Click(edit) + "type " + text + "\n" + Click(add); };
+    const std::string script = typed("  一二三四五六七八九十十一十二  ") + Click(add) + typed("国内发展现状") + typed("阅读") +
+                               Click(*open.Item("背景及意义"));
+    const SOut done = Parse(Run(args, script));
+    EXPECT_EQ(done.events, (std::vector<std::string>{"attach 一二三四五六七八九十", "attach 国内发展现状", "detach 背景及意义"}))
+        << Stderr();
+    EXPECT_TRUE(done.hasPending);
+    EXPECT_EQ(done.pending, "case,一二三四五六七八九十,国内发展现状,阅读");
+    const SCtrl* cut = done.Item("一二三四五六七八九十");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->kind, "check1");
+    RecordList<SLabelInfo> stored;
+    ASSERT_EQ(sb->GetAllLabelInfo(stored, unitA, kUser, -1), 0);
+    EXPECT_EQ(stored.size(), 2u);  // only the other note's
+}
+
+// A stored note: ticking, unticking and adding attach and detach at once on the data server.
+TEST_F(NoteWindowsTest, AddLabelPopupChangesAStoredNotesLabels) {
+    auto note = std::make_shared<SNoteInfo>();
+    note->sVunGuid = unitA;
+    note->sTitle = L"stored";
+    note->sPosID = L"pos-stored";
+    ASSERT_EQ(sb->AddNote(note, {L"case"}, unitA, kUser, 0), 0);
+    ReadGuid(*note);
+    const std::vector<std::string> args{"labels", "add", "--unit", T(unitA), "--note", T(note->sNoteGuid), "--dump"};
+    const SOut open = Parse(Run(args, ""));
+    ASSERT_EQ(open.window, 90003) << Stderr();
+    ASSERT_TRUE(open.Item("case"));
+    EXPECT_EQ(open.Item("case")->kind, "check1");
+    const std::string script = Click(*open.Item("国外发展现状")) + Click(*open.Item("case")) + Click(open.controls.at(9000020)) +
+                               "type 新标签\n" + Click(open.controls.at(900021));
+    const SOut done = Parse(Run(args, script));
+    EXPECT_EQ(done.events, (std::vector<std::string>{"attach 国外发展现状", "attach 新标签", "detach case"})) << Stderr();
+    RecordList<SLabelInfo> labels;
+    ASSERT_EQ(sb->GetLabelInfoByNote(labels, unitA, kUser, note->sNoteGuid, -1), 0);
+    std::set<std::wstring> texts;
+    for (const auto& l : labels) texts.insert(l->sLabelText);
+    EXPECT_EQ(texts, (std::set<std::wstring>{L"新标签", L"国外发展现状"}));
+    // A note that cannot be read: the popup does not open.
+    const SOut missing = Parse(Run({"labels", "add", "--unit", T(unitA), "--note", "NOSUCHNOTE", "--dump"}, ""));
+    EXPECT_EQ(missing.window, 0);
+}
+
+// One line per label; the popup fits its lines and shrinks as they go; removing the last
+// closes it by itself. For a note being written removals go to the owner; for a stored one
+// to the data server.
+TEST_F(NoteWindowsTest, LabelListRemovesLabelsAndClosesWhenEmpty) {
+    const std::vector<std::string> args{"labels", "list", "--unit", T(unitA), "--hidden", "甲,乙乙,丙丙丙", "--dump"};
+    const fs::path png = work.path() / "list.png";
+    std::vector<std::string> withPng = args;
+    withPng.insert(withPng.end(), {"--png", png.string()});
+    const SOut open = Parse(Run(withPng, ""));
+    ASSERT_EQ(open.window, 90010) << Stderr();
+    ASSERT_EQ(open.items.size(), 3u);
+    int widest = 0;
+    for (const auto& c : open.items) {
+        widest = std::max(widest, c.w);
+        EXPECT_GT(DarkPixels(png, c), 5u) << c.text;
+    }
+    EXPECT_EQ(open.ww, widest + 24);
+    EXPECT_EQ(open.wh, 3 * (open.items[0].h + 5) + 5);
+    auto remove = [](const SCtrl& line) {  // the line's remove button at its right end
+        return "click " + std::to_string(line.x + line.w - 10) + " " + std::to_string(line.cy()) + "\n";
+    };
+    const SOut one = Parse(Run(args, remove(open.items[1])));
+    EXPECT_EQ(one.events, std::vector<std::string>{"detach 乙乙"}) << Stderr();
+    EXPECT_EQ(one.wh, open.wh - open.items[0].h);
+    EXPECT_EQ(one.items.size(), 2u);
+    // The last line removed: closed without the script's help (no dump, as it is gone).
+    int status = -1;
+    // Each line moves up to the first place when the one above it goes.
+    std::string script;
+    for (const auto& line : open.items) {
+        SCtrl first = line;
+        first.y = open.items[0].y;
+        script += remove(first);
+    }
+    const SOut all = Parse(Run({"labels", "list", "--unit", T(unitA), "--hidden", "甲,乙乙,丙丙丙"}, script, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(all.result, "1");
+    EXPECT_EQ(all.events.size(), 3u);
+    EXPECT_EQ(all.pending, "");
+
+    auto note = std::make_shared<SNoteInfo>();
+    note->sVunGuid = unitA;
+    note->sTitle = L"stored";
+    note->sPosID = L"pos-list";
+    ASSERT_EQ(sb->AddNote(note, {L"甲", L"乙"}, unitA, kUser, 0), 0);
+    ReadGuid(*note);
+    const SOut stored = Parse(Run({"labels", "list", "--unit", T(unitA), "--note", T(note->sNoteGuid), "--hidden", "甲,乙", "--dump"},
+                                  remove(open.items[0])));
+    EXPECT_EQ(stored.events, std::vector<std::string>{"detach 甲"}) << Stderr();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Code/CiteForge/Dialogs/WndSaveToNote.h"
 #include "Common/Console/ResultOutput.h"
 #include "Header/CiteForge/ISaveHtml.h"
+#include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Controls/Clipboard.h"
@@ -244,6 +245,7 @@ int RunLabels(const std::wstring& what, const SNoteToolArgs& a) {
     ISwitchboard& sb = ISwitchboard::Instance();
     const std::wstring user = UserOf(sb, a.unit);
     const std::set<std::wstring> before = NoteLabels(sb, user, a.unit, a.note);
+    INetCourier::Initialize();  // as the host of the popups has it
     std::vector<std::string> events;
     std::set<std::wstring> pending(a.pending.begin(), a.pending.end());
     {
@@ -277,6 +279,7 @@ int RunLabels(const std::wstring& what, const SNoteToolArgs& a) {
         for (const auto& l : before)
             if (!after.count(l)) events.push_back("detach " + Shown(l));
     }
+    INetCourier::Uninitialize();
     for (const auto& e : events) std::fprintf(Out(), "%s\n", e.c_str());
     if (a.note.empty()) {
         std::string joined;
