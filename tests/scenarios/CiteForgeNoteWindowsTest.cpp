@@ -418,4 +418,100 @@ TEST_F(NoteWindowsTest, LabelListRemovesLabelsAndClosesWhenEmpty) {
     EXPECT_EQ(stored.events, std::vector<std::string>{"detach 甲"}) << Stderr();
 }
 
+
+// More labels than the row has room for: the row stops where their widths reach its width
+// less 2 per label and 50, the more-labels control appears and lists exactly the hidden ones;
+// removing labels until all fit hides it again. A label removed from a note being written
+// (it has a unit) is not stored with it.
+TEST_F(NoteWindowsTest, TheLabelRowOverflowsIntoTheMoreLabelsList) {
+    const SOut open = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--dump"}), ""));
+    ASSERT_EQ(open.window, 900130) << Stderr();
+    const std::vector<std::string> labels{"第一个标签文字", "第二个标签文字", "第三个标签文字", "第四个标签文字"};
+    const std::string added = AddLabels(open, labels);
+    const fs::path png = work.path() / "row.png";
+    const SOut full = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--dump", "--png", png.string()}), added));
+    ASSERT_EQ(full.items.size(), 4u) << Stderr();
+    const SCtrl& row = full.controls.at(9000082);
+    int sum = 0;
+    std::vector<std::string> hidden;
+    for (const auto& item : full.items) {
+        sum += item.w;
+        const bool fits = sum < row.w - 2 * 4 - 50;
+        EXPECT_EQ(item.visible, fits) << item.text;
+        if (!fits) hidden.push_back(item.text);
+        if (fits) EXPECT_GT(DarkPixels(png, item), 20u) << item.text;
+    }
+    ASSERT_FALSE(hidden.empty());
+    EXPECT_EQ(full.hidden, hidden);
+    EXPECT_TRUE(full.controls.at(800009).visible);
+    EXPECT_GT(DarkPixels(png, full.controls.at(800009)), 3u);
+    // The more-labels list holds the hidden ones.
+    const SOut list = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--dump"}), added + Click(full.controls.at(800009))));
+    ASSERT_EQ(list.window, 90010) << Stderr();
+    std::vector<std::string> listed;
+    for (const auto& line : list.items) listed.push_back(line.text);
+    EXPECT_EQ(listed, hidden);
+    // Removing the first two from the row: all fit, the control goes.
+    auto remove = [](const SCtrl& item) {
+        return "click " + std::to_string(item.x + item.w - 10) + " " + std::to_string(item.cy()) + "\n";
+    };
+    SCtrl second = full.items[1];
+    second.x = full.items[0].x;  // moved into the first place
+    // (A click on the window's empty part between them, so that the two are no double click.)
+    const std::string fewer = added + remove(full.items[0]) + "click 10 200\n" + remove(second);
+    const SOut fit = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--dump"}), fewer));
+    ASSERT_EQ(fit.items.size(), 2u) << Stderr();
+    EXPECT_TRUE(fit.items[0].visible && fit.items[1].visible);
+    EXPECT_TRUE(fit.hidden.empty());
+    EXPECT_FALSE(fit.controls.at(800009).visible);
+    // Confirmed: the removed labels are not stored with the note.
+    const SOut saved = Parse(Run(NoteArgs(unitB, "chinese.txt", {"--end", "1"}), fewer));
+    ASSERT_EQ(saved.notes.size(), 1u) << Stderr();
+    EXPECT_EQ(saved.labels, (std::vector<std::string>{"第三个标签文字", "第四个标签文字"}));
+}
+
+// A store the data server refuses (a title longer than it keeps) shows the failure with its
+// reason, and nothing is stored.
+TEST_F(NoteWindowsTest, ARefusedStoreIsShown) {
+    const SOut open = Parse(Run(NoteArgs(unitA, "sample.txt", {"--dump"}), ""));
+    ASSERT_EQ(open.window, 900130) << Stderr();
+    const std::string script = Click(open.controls.at(900131)) + "key ctrl+a\ntype " + std::string(600, 'x') + "\n";
+    const SOut saved = Parse(Run(NoteArgs(unitA, "sample.txt", {"--end", "1"}), script));
+    EXPECT_EQ(saved.result, "true");
+    EXPECT_TRUE(saved.notes.empty());
+    EXPECT_NE(MessageBoxes().find("添加笔记到学习单元失败："), std::string::npos) << MessageBoxes();
+    EXPECT_EQ(MessageBoxes().find("添加笔记到学习单元成功"), std::string::npos);
+}
+
+// Each window on an X display (Xvfb) draws what it draws headless, and the screen shows it.
+TEST_F(NoteWindowsTest, WindowsShownUnderXvfbLikeHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const struct {
+        std::vector<std::string> args;
+    } cases[] = {
+        {NoteArgs(unitA, "chinese.txt")},
+        {{"labels", "add", "--unit", T(unitA), "--pending", "阅读"}},
+        {{"labels", "list", "--unit", T(unitA), "--hidden", "甲,乙乙"}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const fs::path headless = work.path() / "headless.png";
+        std::vector<std::string> headlessArgs = c.args;
+        headlessArgs.insert(headlessArgs.end(), {"--png", headless.string()});
+        Run(headlessArgs, "");
+        const fs::path shown = work.path() / ("shown-" + std::to_string(index++));
+        fs::create_directories(shown);
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "citeforge-dialog", c.args,
+                                                      "snap snap.png\nsnap done.png\nwait 600000\n", "true"),
+                  0);
+        CImage drawn;
+        ASSERT_TRUE(SUCCEEDED(drawn.Load(headless.wstring().c_str()))) << Stderr();
+        EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "snap.png", drawn.GetWidth(), drawn.GetHeight()), 0)
+            << vemo::test::ReadFile(shown / "stderr");
+        const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "snap.png", 60);
+        EXPECT_GE(at.first, 0) << "not on the screen";
+    }
+}
+
 }  // namespace
