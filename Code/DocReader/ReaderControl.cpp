@@ -8,10 +8,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Code/DocReader/ReaderView.h"
+#include "Code/DocReader/TextSearch.h"
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/Marginalia/PaneReader.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
@@ -245,6 +247,31 @@ private:
     std::vector<vemo::platform::reader::OutlineItem> m_items;
 };
 
+// The hits of one search, shared with the control (which shows hit i on its page).
+using SearchHits = std::shared_ptr<const std::vector<docreader::TextHit>>;
+
+class SearchResult final : public vemo::platform::com::DispatchObject<IDispatch> {
+public:
+    explicit SearchResult(SearchHits hits) : DispatchObject(IID_IDocSearchResult), m_hits(std::move(hits)) {}
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override {
+        if (result) VariantInit(result);
+        if (id == kSearchHitCount) {
+            if (result) *result = ::Int(static_cast<LONG>(m_hits->size()));
+            return S_OK;
+        }
+        if (id != kSearchHitPage && id != kSearchHitText) return DISP_E_MEMBERNOTFOUND;
+        LONG index = -1;
+        if (!p || p->cArgs < 1 || !ArgInt(p->rgvarg[p->cArgs - 1], &index)) return DISP_E_BADPARAMCOUNT;
+        if (index < 0 || static_cast<size_t>(index) >= m_hits->size()) return DISP_E_BADINDEX;
+        const docreader::TextHit& hit = (*m_hits)[static_cast<size_t>(index)];
+        if (result) *result = id == kSearchHitPage ? ::Int(hit.page) : vemo::platform::com::TextVariant(hit.text);
+        return S_OK;
+    }
+
+private:
+    SearchHits m_hits;
+};
+
 class ReaderControl : public IDispatch, public IConnectionPointContainer, public IAxHostedControl {
 public:
     ReaderControl() : m_events(static_cast<IDispatch*>(this), this, DIID_IDocReaderEvents) {
@@ -343,13 +370,53 @@ public:
         std::wstring text;
 
         switch (id) {
-            case kReaderOpen:
+            case kReaderOpen: {
                 if (!need(1) || !ArgText(arg(0), &text)) return DISP_E_TYPEMISMATCH;
-                setBool(m_view.Open(text));
+                const bool opened = m_view.Open(text);
+                std::lock_guard<std::mutex> lock(m_searchMutex);
+                m_path = opened ? text : std::wstring();
+                m_hits.reset();
+                setBool(opened);
                 return S_OK;
-            case kReaderClose:
+            }
+            case kReaderClose: {
                 m_view.Close();
+                std::lock_guard<std::mutex> lock(m_searchMutex);
+                m_path.clear();
+                m_hits.reset();
                 return S_OK;
+            }
+            case kReaderSearchText: {
+                // Runs on the caller's thread (a worker while the window draws): only the path
+                // and the hits are shared, under the mutex.
+                if (!need(1) || !ArgText(arg(0), &text)) return DISP_E_TYPEMISMATCH;
+                const volatile LONG* running = nullptr;
+                if (n >= 2 && arg(1).vt == (VT_BYREF | VT_I4)) running = arg(1).plVal;
+                std::wstring path;
+                {
+                    std::lock_guard<std::mutex> lock(m_searchMutex);
+                    path = m_path;
+                }
+                SearchHits hits = std::make_shared<const std::vector<docreader::TextHit>>(
+                    path.empty() ? std::vector<docreader::TextHit>{} : docreader::SearchText(path, text, running));
+                {
+                    std::lock_guard<std::mutex> lock(m_searchMutex);
+                    if (m_path == path) m_hits = hits;
+                }
+                if (result) *result = Object(new SearchResult(std::move(hits)));
+                return S_OK;
+            }
+            case kReaderShowSearchHit: {
+                if (!need(1) || !ArgInt(arg(0), &a)) return DISP_E_TYPEMISMATCH;
+                SearchHits hits;
+                {
+                    std::lock_guard<std::mutex> lock(m_searchMutex);
+                    hits = m_hits;
+                }
+                const bool known = hits && a >= 0 && static_cast<size_t>(a) < hits->size();
+                setBool(known && m_view.GoToPage((*hits)[static_cast<size_t>(a)].page));
+                return S_OK;
+            }
             case kReaderPageCount:
                 setInt(m_view.PageCount());
                 return S_OK;
@@ -647,6 +714,9 @@ private:
     vemo::platform::com::ConnectionPoint m_events;
     docreader::ReaderView m_view;
     std::map<DISPID, LONG> m_props;
+    std::mutex m_searchMutex;
+    std::wstring m_path;  // of the open document, for searches on other threads
+    SearchHits m_hits;    // of the last search of it
 };
 
 IUnknown* MakeReader() { return static_cast<IDispatch*>(new ReaderControl); }

@@ -24,6 +24,8 @@ inline constexpr GUID LIBID_DocReader = {0x0F293662, 0xB5FB, 0x4482, {0x8F, 0x9D
 inline constexpr IID IID_IDocAnnotation = {0x4DD175C4, 0x81BB, 0x49CC, {0xB6, 0x69, 0x41, 0x85, 0x4C, 0x43, 0xFE, 0x68}};
 // {4D9ED452-F7AE-4762-A915-0CAC1C2E3E2A}: the list of every annotation (kReaderAnnotations)
 inline constexpr IID IID_IDocAnnotationList = {0x4D9ED452, 0xF7AE, 0x4762, {0xA9, 0x15, 0x0C, 0xAC, 0x1C, 0x2E, 0x3E, 0x2A}};
+// {E705C69B-AFC3-48F5-BABD-BCB836C24A04}: the result of kReaderSearchText
+inline constexpr IID IID_IDocSearchResult = {0xE705C69B, 0xAFC3, 0x48F5, {0xBA, 0xBD, 0xBC, 0xB8, 0x36, 0xC2, 0x4A, 0x04}};
 // The shapes of annotations, each offering kAnnotationScreenBounds: text marks (highlight,
 // underline) {F5397024-A00B-4D10-A624-645359327691}, areas (rectangle, ellipse)
 // {02E61AF7-7776-4D4F-B80F-F3BCE4DC7690}, lines and curves {B517D499-649F-4730-BF07-1362F7EEE2D1}.
@@ -58,6 +60,10 @@ enum EDocReaderDispId : DISPID {
     kReaderCopy = 24,           // copies the selected text, or the selected picture (CF_DIB); fails without a selection
     kReaderPageText = 25,       // -> the text recognised in the selected picture, else in the current page
     kReaderAnnotations = 28,    // -> list of every annotation, by page
+    kReaderSearchText = 30,     // keyword[, VT_BYREF|VT_I4 running flag] -> the search's result object
+                                //    (IID_IDocSearchResult; no hits without a document). Any thread: it reads
+                                //    the file on its own and stops at the next page once the flag reads 0.
+    kReaderShowSearchHit = 31,  // index (from 0) of the last search's hits -> bool: turns to its page
     kReaderScrollToAnnotation = 32,  // annotation: turns to its page and scrolls it into the window
     kReaderOption = 34,         // name, value -> bool
     kReaderRedraw = 35,
@@ -100,6 +106,9 @@ enum EDocReaderObjectDispId : DISPID {
     kNoteListGuid = 3,       // text: a note list's Guid (with kListCount and kListItem over its annotations)
     kBookmarkPage = 1,       // int
     kBookmarkTitle = 2,      // text: the page's first line of text
+    kSearchHitCount = 1,     // int: the hits of a search result
+    kSearchHitPage = 2,      // index -> int: the hit's page
+    kSearchHitText = 3,      // index -> text: the hit's surroundings, the word between "<H>" and "</H>"
 };
 
 // Events.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -775,3 +776,99 @@ TEST_F(ReaderControlTest, ThePaneCallsSeeTheAnnotationsAsTheyAreNow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The result object's hits as "page|text" lines.
+std::vector<std::wstring> Hits(IDispatch* result) {
+    std::vector<std::wstring> out;
+    const LONG n = IntProp(result, kSearchHitCount);
+    for (LONG i = 0; i < n; ++i) {
+        VARIANT arg = Int(i);
+        DISPPARAMS p{&arg, nullptr, 1, 0};
+        VARIANT page, text;
+        VariantInit(&page);
+        VariantInit(&text);
+        result->Invoke(kSearchHitPage, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &p, &page, nullptr, nullptr);
+        result->Invoke(kSearchHitText, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &p, &text, nullptr, nullptr);
+        LONG pg = 0;
+        std::wstring t;
+        vemo::platform::com::ArgInt(page, &pg);
+        vemo::platform::com::ArgText(text, &t);
+        VariantClear(&page);
+        VariantClear(&text);
+        out.push_back(std::to_wstring(pg) + L"|" + t);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The search runs on a worker thread on its own instance of the file while the window draws
+// the document on this one; the hits mark the word, a cleared running flag stops it before a
+// page, and hit i turns the window to its page.
+TEST_F(ReaderControlTest, TextSearchRunsOffTheWindowThreadAndShowsAHit) {
+    ASSERT_TRUE(pdf::WriteTextPdf(File("search.pdf"), 6, 360, 270, "the Neural network\nno match here\nneural"));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("search.pdf"))}));
+    IDispatch* found = nullptr;
+    std::thread worker([&] {
+        VARIANT r;
+        VariantInit(&r);
+        EXPECT_EQ(Call(kReaderSearchText, {Text("neural")}, &r), S_OK);
+        found = vemo::platform::com::ArgObject(r);
+        if (found) found->AddRef();
+        VariantClear(&r);
+    });
+    // The window keeps drawing pages meanwhile.
+    for (int i = 0; i < 20; ++i) {
+        Bool(kReaderGoToPage, {Int(1 + i % 6), Int(0)});
+        InvalidateRect(View(), nullptr, FALSE);
+        UpdateWindow(View());
+    }
+    worker.join();
+    ASSERT_NE(found, nullptr);
+    IDispatch* typed = nullptr;
+    ASSERT_EQ(found->QueryInterface(IID_IDocSearchResult, reinterpret_cast<void**>(&typed)), S_OK);
+    typed->Release();
+    const std::vector<std::wstring> hits = Hits(found);
+    ASSERT_EQ(hits.size(), 12u);
+    EXPECT_EQ(hits[0], L"1|Page 1  the <H>Neural</H> network no match he");
+    EXPECT_EQ(hits[11].substr(0, 2), L"6|");
+    EXPECT_NE(hits[11].find(L"<H>neural</H>"), std::wstring::npos);
+    found->Release();
+
+    EXPECT_TRUE(Bool(kReaderShowSearchHit, {Int(9)}));
+    EXPECT_EQ(Long(kReaderCurrentPage), 5);
+    EXPECT_FALSE(Bool(kReaderShowSearchHit, {Int(12)}));
+
+    // Stopped before its first page; an empty keyword; a word of 10,000 letters.
+    LONG running = 0;
+    VARIANT flag;
+    VariantInit(&flag);
+    flag.vt = VT_BYREF | VT_I4;
+    flag.plVal = &running;
+    for (auto [keyword, withFlag] : {std::pair<std::string, bool>{"neural", true}, {"", false},
+                                     {std::string(10000, 'n'), false}}) {
+        IDispatch* none = ObjectOf(kReaderSearchText, withFlag ? std::vector<VARIANT>{Text(keyword), flag}
+                                                                 : std::vector<VARIANT>{Text(keyword)});
+        ASSERT_NE(none, nullptr);
+        EXPECT_EQ(IntProp(none, kSearchHitCount), 0) << keyword.size();
+        none->Release();
+    }
+}
+
+// Without a document, and in a document without text, a search finds nothing.
+TEST_F(ReaderControlTest, TextSearchWithoutDocumentOrTextFindsNothing) {
+    IDispatch* none = ObjectOf(kReaderSearchText, {Text("Page")});
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(IntProp(none, kSearchHitCount), 0);
+    none->Release();
+    ASSERT_TRUE(pdf::WritePdfObjects(File("blank.pdf"), {"<< /Type /Catalog /Pages 2 0 R >>",
+                                                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}));
+    ASSERT_TRUE(Bool(kReaderOpen, {Text(File("blank.pdf"))}));
+    none = ObjectOf(kReaderSearchText, {Text("Page")});
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(IntProp(none, kSearchHitCount), 0);
+    none->Release();
+}
