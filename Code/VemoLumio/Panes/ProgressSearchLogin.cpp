@@ -89,15 +89,20 @@ int CProgressDlg::SearchInDocument(IUnknown** result, int code, IDispatch* reade
 
 bool CProgressDlg::SearchWorker() {
     if (!m_reader) return false;
-    VARIANT arg;
-    VariantInit(&arg);
-    arg.vt = VT_BSTR;
-    arg.bstrVal = SysAllocString(m_keyword.c_str());
-    DISPPARAMS params{&arg, nullptr, 1, 0};
+    // The keyword and the running flag, which the cancel button clears: the reader stops at
+    // its next page (arguments last first).
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    args[0].vt = VT_BYREF | VT_I4;
+    args[0].plVal = const_cast<LONG*>(&m_running);
+    VariantInit(&args[1]);
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = SysAllocStringLen(m_keyword.data(), static_cast<UINT>(m_keyword.size()));
+    DISPPARAMS params{args, nullptr, 2, 0};
     VARIANT out;
     VariantInit(&out);
     const HRESULT hr = m_reader->Invoke(kReaderSearch, IID_NULL, 0, DISPATCH_METHOD, &params, &out, nullptr, nullptr);
-    VariantClear(&arg);
+    VariantClear(&args[1]);
     bool found = false;
     if (SUCCEEDED(hr) && (out.vt == VT_UNKNOWN || out.vt == VT_DISPATCH) && out.punkVal) {
         m_found = out.punkVal;

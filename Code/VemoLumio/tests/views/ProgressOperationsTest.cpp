@@ -158,10 +158,12 @@ public:
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, VARIANT* result, EXCEPINFO*, UINT*) override {
-        if (id != 30 || !(flags & DISPATCH_METHOD) || !p || p->cArgs != 1 || p->rgvarg[0].vt != VT_BSTR)
+        // The keyword and the window's running flag (last first).
+        if (id != 30 || !(flags & DISPATCH_METHOD) || !p || p->cArgs != 2 || p->rgvarg[1].vt != VT_BSTR ||
+            p->rgvarg[0].vt != (VT_BYREF | VT_I4) || *p->rgvarg[0].plVal != 1)
             return DISP_E_MEMBERNOTFOUND;
         thread = GetCurrentThreadId();
-        keyword = p->rgvarg[0].bstrVal;
+        keyword = p->rgvarg[1].bstrVal;
         std::unique_lock<std::mutex> held(lock);
         wake.wait(held, [this] { return answer; });
         if (result && found) {
