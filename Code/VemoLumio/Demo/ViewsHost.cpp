@@ -115,6 +115,7 @@
 #include <string>
 
 #include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Demo/ViewsPanes.h"
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Panes/WndContainer.h"
 #include "Code/VemoLumio/Settings/AppSettings.h"
@@ -565,6 +566,7 @@ const char kUsage[] =
     "       vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]...\n"
     "                       [--reader-event \"ID ARGS\"]... [--leave] [--state] [--dump-commands]\n"
     "                       [--dump-reader-menu K] [--package-out FILE] [--snap FILE.png] [--frame-log FILE]\n"
+    "                       [--pane K]... [--close-pane K]... [--search-text WORD]... [--pick N]... [--dump-panes]\n"
     "       vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2 [--state] [--snap FILE.png]\n"
     "                       [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --kind 0 | --kind 2 --unit GUID [--dump-rows] [--snap FILE.png]\n"
@@ -597,6 +599,9 @@ int main(int argc, char** argv) {
     std::string pageCommand;
     bool dumpRows = false, dumpMenu = false, haveSearch = false, state = false, dumpCommands = false, leave = false;
     std::vector<std::string> readerEvents;
+    demohost::PaneSteps paneSteps;
+    bool dumpPanes = false;
+    int picked = -1;
     bool tabs = false;
     std::string sequence;
     int zoomMode = 0, layout = 0, readerMenu = -1;
@@ -628,6 +633,9 @@ int main(int argc, char** argv) {
         else if (a == "--dump-commands") dumpCommands = true;
         else if (a == "--leave") leave = true;
         else if (a == "--reader-event" && more) readerEvents.push_back(argv[++i]);
+        else if ((a == "--pane" || a == "--close-pane" || a == "--search-text" || a == "--pick") && more)
+            paneSteps.emplace_back(a.substr(2), argv[++i]);
+        else if (a == "--dump-panes") dumpPanes = true;
         else if (a == "--tabs") tabs = true;
         else if (a == "--sequence" && more) sequence = argv[++i];
         else if (a == "--dump-rows") dumpRows = true;
@@ -841,6 +849,11 @@ int main(int argc, char** argv) {
                 status = 1;
             }
 
+        if (split && !paneSteps.empty()) {
+            demohost::PumpAndPaint(top);
+            if (!demohost::RunPaneSteps(*split, top, paneSteps, &picked)) status = 1;
+        }
+
         if (!open.empty() && readerMenu >= 0) {
             if (!split) {
                 std::fputs("vemolumio-views: no reading view for this record\n", stderr);
@@ -854,7 +867,7 @@ int main(int argc, char** argv) {
                 }
                 std::fflush(vemo::console::ResultOutput());
             }
-        } else if (!open.empty() && (state || !snap.empty() || dumpCommands || leave)) {
+        } else if (!open.empty() && (state || !snap.empty() || dumpCommands || leave || dumpPanes)) {
             if (!split) {
                 std::fputs("vemolumio-views: no reading view for this record\n", stderr);
                 status = 1;
@@ -882,6 +895,7 @@ int main(int argc, char** argv) {
                     demohost::PumpAndPaint(top);
                     DumpReadingCommands();
                 }
+                if (dumpPanes) demohost::DumpPanes(*split, vemo::console::ResultOutput(), picked);
             }
         } else if (auto* root = dynamic_cast<View::CViewVunRoot*>(container.CurrentView().get())) {
             RunUnitPage(loop, top, snap, dumpRows, status, [&] {

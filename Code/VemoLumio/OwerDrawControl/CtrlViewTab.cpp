@@ -296,8 +296,14 @@ void CCtrlViewTab::SettingsPass() {
     const int bits = GetDeviceCaps(dc, BITSPIXEL);
     ::ReleaseDC(m_hWnd, dc);
     m_colours = P::SettingsColours(bits);
+    if (m_background != CLR_INVALID && !(bits > 0 && bits <= 8)) m_colours.background = m_background;
     m_in.metrics = L::Metrics{};
     UpdateLayout();
+}
+
+void CCtrlViewTab::SetBackground(COLORREF background) {
+    m_background = background;
+    if (m_hWnd) SettingsPass();
 }
 
 LRESULT CCtrlViewTab::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {

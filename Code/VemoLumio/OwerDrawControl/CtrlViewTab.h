@@ -146,6 +146,9 @@ public:
     HWND ToolTipWindow() const { return m_tip; }
     // The colours of the last settings pass.
     const ViewTabPaint::Colours& Colours() const { return m_colours; }
+    // The strip's ground on displays of more than 8 bits per pixel, from the next settings
+    // pass on (CLR_INVALID: the kit's own).
+    void SetBackground(COLORREF background);
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -190,6 +193,7 @@ private:
     ViewTabPaint::Colours m_colours;
     int m_offset = 0;
     HFONT m_font = nullptr;  // given with WM_SETFONT; else the normal font
+    COLORREF m_background = CLR_INVALID;
     HIMAGELIST m_images = nullptr;
     HWND m_tip = nullptr;
     int m_toolCount = 0;

@@ -1,39 +1,99 @@
 #pragma once
-// CWndCatalogContainer: the side-pane container left of a reading view. It holds the
-// catalogue (kind 1), literature-note (2), in-text search (3) and annotation-set (4) panes;
-// their contents come with their own windows, so for now the container is a plain child
-// window that keeps which panes are shown. ShowPane shows or hides one kind, ClearPanes hides
-// every pane and forgets their contents. Everything runs on the window's thread.
+// CWndCatalogContainer: the side-pane container left of a reading view. It owns the four
+// panes from its creation to its end: 1 the catalogue ("目录"), 2 the literature notes
+// ("文献笔记"), 3 the in-text search results ("文内搜索结果"), 4 the annotation set ("标注集"),
+// and shows one of them under a pane tab strip (CCtrlPaneTab, id 111) with one tab per opened
+// pane, in the order they were opened.
+//
+// Contract:
+//   - ShowPane(kind, true) hides every pane, adds the kind's tab when it has none (selected),
+//     and shows the kind's pane; a shown kind is only selected again. ShowPane(kind, false)
+//     and HidePane remove the kind's tab; when it was the selected one its successor (the
+//     next tab, or the previous for the last) is selected and its pane shown. The pane of a
+//     removed tab stays (its window hidden when another pane shows). Kinds outside 1 to 4
+//     only hide every pane.
+//   - Only the close button of a tab tells the owner: the kind's callback with its closing
+//     arguments (1: 0, 1; 2: none; 3: 0, 0; 4: "", 0, 1), after the tab is gone.
+//   - ClearPanes empties every pane, in kind order, and keeps the tabs.
+//   - The strip is 25 pixels high when made and 22 after every size change; the panes take
+//     the rest of the client area under it.
+//   - A callback setter keeps the callback and hands a copy to its pane; the kind-specific
+//     calls do nothing when the pane is missing.
+// Everything runs on the window's thread.
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "Code/VemoLumio/OwerDrawControl/CtrlPaneTab.h"
+#include "Code/VemoLumio/Panes/PaneHosts.h"
+#include "Code/VemoLumio/Panes/WndLiteratureSearch.h"
+#include "Code/VemoLumio/Panes/WndNoteSets.h"
 #include "Platform/Windows.h"
 
 class CWndCatalogContainer {
 public:
+    static constexpr UINT kTabId = 111;
+
     CWndCatalogContainer() = default;
-    ~CWndCatalogContainer();
+    virtual ~CWndCatalogContainer();
     CWndCatalogContainer(const CWndCatalogContainer&) = delete;
     CWndCatalogContainer& operator=(const CWndCatalogContainer&) = delete;
 
-    HWND Create(HWND parent);
+    virtual HWND Create(HWND parent);
     HWND GetHwnd() const { return m_hWnd; }
+    // The reader's catalogue for the catalogue pane: its answer, 0 without the pane.
+    virtual int SetCatalog(IUnknown* catalog);
+    virtual void GetLiteratureNote(std::shared_ptr<ILiteratureNote>& note);
+    virtual void ShowSearchResults(const std::wstring& keyword, const std::vector<std::shared_ptr<SSearchHit>>& hits);
+    virtual void HidePane(int kind);
+    virtual void SetSearchCallback(std::function<int(int event, int value)> callback);
+    virtual void SetCatalogCallback(std::function<int(int value, int event)> callback);
+    virtual void SetNoteCallback(std::function<int()> callback);
+    virtual void SetNoteSetsCallback(std::function<int(const std::wstring& id, int comment, int event)> callback);
+    virtual void LoadNoteSets(IDispatch* reader);
+    virtual void OnNoteSetChanged(IDispatch* reader, int action, IUnknown* annotation);
+    virtual void ClearPanes();
     void ShowPane(int kind, bool show);
-    bool IsPaneShown(int kind) const { return kind >= 1 && kind <= 4 && (m_nShown & (1 << (kind - 1))); }
-    bool AnyPaneShown() const { return m_nShown != 0; }
-    void ClearPanes();
-    // What the catalogue pane reports to the reading view: kind 1 the pane was closed, kind 2
-    // an entry was chosen (value: its page). The callback's answer is returned (0 without one).
-    void SetCatalogCallback(std::function<int(int value, int kind)> callback) { m_fnCatalog = std::move(callback); }
-    int NotifyCatalog(int value, int kind) { return m_fnCatalog ? m_fnCatalog(value, kind) : 0; }
-    // The annotation-set pane lists the reader's annotations again (its list comes with the
-    // pane: until then the requests are counted).
-    void RefreshNoteSets(struct IDispatch* reader) { m_nNoteSetsRefreshes += reader != nullptr; }
-    int NoteSetsRefreshes() const { return m_nNoteSetsRefreshes; }
+    HWND GetNotePaneWnd();
+
+    // The kind has a tab.
+    bool IsPaneShown(int kind) { return m_tab.m_hWnd && m_tab.FindKind(kind) >= 0; }
+    bool AnyPaneShown() { return m_tab.m_hWnd && m_tab.GetItemCount() > 0; }
+    // The annotation-set pane lists the reader's annotations again.
+    void RefreshNoteSets(IDispatch* reader) { LoadNoteSets(reader); }
+    // Runs the catalogue owner's callback as the pane does (value, event): its answer, 0
+    // without one.
+    int NotifyCatalog(int value, int event) { return m_fnCatalog ? m_fnCatalog(value, event) : 0; }
+    // The close button of the kind's tab pressed (what the strip's notice does).
+    void CloseTab(int kind);
+
+    static const wchar_t* PaneTitle(int kind);
+    View::IPaneCommon* Pane(int kind) const;
+    template <class T>
+    T* PaneAs(int kind) const {
+        return dynamic_cast<T*>(Pane(kind));
+    }
+    OwerDrawControl::CCtrlPaneTab& Tabs() { return m_tab; }
+    // The kind of the pane shown now (0 none).
+    int CurrentKind() const;
 
 private:
+    friend LRESULT CALLBACK View::ObjectWndProc<CWndCatalogContainer>(HWND, UINT, WPARAM, LPARAM);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    std::shared_ptr<View::IPaneCommon> CreatePane(int kind);
+    void Layout();
+    void OnTabClosed(int pos);
+
     HWND m_hWnd = nullptr;
-    int m_nNoteSetsRefreshes = 0;
-    int m_nShown = 0;  // bit kind-1 per shown pane
+    OwerDrawControl::CCtrlPaneTab m_tab;
+    std::map<int, std::shared_ptr<View::IPaneCommon>> m_panes;
+    std::shared_ptr<View::IPaneCommon> m_spCurrent;
+    int m_nTabHeight = OwerDrawControl::CCtrlPaneTab::kCreatedHeight;
     std::function<int(int, int)> m_fnCatalog;
+    std::function<int()> m_fnNote;
+    std::function<int(int, int)> m_fnSearch;
+    std::function<int(const std::wstring&, int, int)> m_fnNoteSets;
 };

@@ -168,13 +168,18 @@ std::wstring WritePrivateTempFile(const std::string& bytes) {
     return name;
 }
 
-bool IsCommentAnnotation(IDispatch* reader, IDispatch* annotation) {
-    if (!reader || !annotation) return false;
+std::wstring AnnotationItemXml(IDispatch* reader, IDispatch* annotation) {
+    if (!reader || !annotation) return L"";
     VARIANT r;
     VariantInit(&r);
     std::wstring xml;
     if (Invoke(reader, kReaderAnnotationXml, {com::LentObjectVariant(annotation)}, &r)) com::ArgText(r, &xml);
     VariantClear(&r);
+    return xml;
+}
+
+bool ItemXmlIsComment(const std::wstring& xml) {
+    // The DOM over pugixml reads no DTD and resolves no external entity.
     IXMLDOMDocumentPtr doc = CreateDOMDocument();
     if (xml.empty() || doc->loadXML(xml) != VARIANT_TRUE) return false;
     IXMLDOMNodePtr root = doc->documentElement();
@@ -183,6 +188,10 @@ bool IsCommentAnnotation(IDispatch* reader, IDispatch* annotation) {
     wchar_t* end = nullptr;
     const double v = std::wcstod(flag.c_str(), &end);
     return !flag.empty() && end && *end == L'\0' && v == 1.0;
+}
+
+bool IsCommentAnnotation(IDispatch* reader, IDispatch* annotation) {
+    return ItemXmlIsComment(AnnotationItemXml(reader, annotation));
 }
 
 std::wstring AnnotationId(IDispatch* annotation) {

@@ -61,6 +61,10 @@ std::wstring WritePrivateTempFile(const std::string& bytes);
 // Whether the reader's XML of the annotation (call 45) has a root `Item` whose IsComment
 // reads as the number 1.
 bool IsCommentAnnotation(IDispatch* reader, IDispatch* annotation);
+// The two steps of it: the item XML (call 45; "" when the reader gives none) and the test of
+// a text (false for one that does not parse).
+std::wstring AnnotationItemXml(IDispatch* reader, IDispatch* annotation);
+bool ItemXmlIsComment(const std::wstring& xml);
 
 // The annotation's id and kind as the reader's annotation object gives them.
 std::wstring AnnotationId(IDispatch* annotation);

@@ -63,12 +63,14 @@ public:
     virtual void SaveState() {}
 };
 
+// A side pane of the reading view: its window, the tree's current item with an extra text,
+// its creation under the side-pane container and its emptying when the document changes.
 class IPaneCommon {
 public:
     virtual ~IPaneCommon() = default;
     virtual HWND GetHwnd() { return nullptr; }
-    virtual int SetItem(std::shared_ptr<SItemData> item, int flag) {
-        (void)item, (void)flag;
+    virtual int SetItem(std::shared_ptr<SItemData> item, const std::wstring& extra) {
+        (void)item, (void)extra;
         return 0;
     }
     virtual HWND Create(HWND parent) {

@@ -281,6 +281,10 @@ CViewLiterature::~CViewLiterature() {
         m_spReader->Release();
         m_spReader = nullptr;
     }
+    if (m_spSearchResult) {
+        m_spSearchResult->Release();
+        m_spSearchResult = nullptr;
+    }
     m_spSidePanes.reset();
     if (m_toolbar.m_hWnd && IsWindow(m_toolbar.m_hWnd)) m_toolbar.DestroyWindow();
     if (m_hWnd && IsWindow(m_hWnd)) {
@@ -512,8 +516,16 @@ HWND CViewLiterature::CreateToolBar(HWND parent) {
 
 HWND CViewLiterature::AttachCatalogContainer(HWND parent) {
     m_spSidePanes = std::make_unique<CWndCatalogContainer>();
+    HWND hwnd = m_spSidePanes->Create(parent);
+    m_spSidePanes->SetSearchCallback([this](int event, int value) { return OnSearchResultNotify(event, value); });
     m_spSidePanes->SetCatalogCallback([this](int value, int kind) { return OnCatalogNotify(value, kind); });
-    return m_spSidePanes->Create(parent);
+    m_spSidePanes->SetNoteCallback([this] {
+        OnSidePaneClosed(2);
+        return 1;
+    });
+    m_spSidePanes->SetNoteSetsCallback(
+        [this](const std::wstring& id, int comment, int event) { return OnNoteSetsNotify(id, comment, event); });
+    return hwnd;
 }
 
 namespace {
@@ -990,6 +1002,11 @@ void CViewLiterature::AfterOpen() {
     }
     ReadPageSize(m_nCurPage);
     if (m_spMarginalia) m_spMarginalia->LoadNotes(m_sVunGuid, m_sObjGuid);
+    if (m_spSidePanes) {
+        // The reader is the catalogue source of the tree; the annotation set lists its marks.
+        m_spSidePanes->SetCatalog(m_spReader);
+        m_spSidePanes->LoadNoteSets(m_spReader);
+    }
     ShowAttachment(eShownReader);
     if (m_spMarginalia) m_spMarginalia->SetCurrentPage(m_nCurPage);
     if (m_toolbar.m_hWnd) {
@@ -1511,6 +1528,7 @@ int CViewLiterature::ReaderScrollPos(bool vertical) {
 void CViewLiterature::OnAnnotationEvent(int kind, IDispatch* annotation) {
     if (!m_spMarginalia || !annotation) return;
     m_spMarginalia->OnReaderObjectChanged(static_cast<short>(kind), annotation);
+    if (m_spSidePanes) m_spSidePanes->OnNoteSetChanged(m_spReader, kind, annotation);
     if (kind == 1 || (m_sVunGuid != L"TempRead" && m_sVunGuid != L"BroswerImport") || !m_hWnd) return;
     std::wstring id;
     LONG integer = 0;

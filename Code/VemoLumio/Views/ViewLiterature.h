@@ -176,6 +176,24 @@ public:
     // The catalogue pane's reports (see CWndCatalogContainer::NotifyCatalog); 1.
     int OnCatalogNotify(int value, int kind);
     CWndCatalogContainer* SidePanes() const { return m_spSidePanes.get(); }
+    // The reader control's dispatch interface (null before the window).
+    IDispatch* Reader() const { return m_spReader; }
+    // In-text search of the open document (the search bar's button and the view host): the
+    // reader's search under the progress window (operation 9), the first 1000 hits without
+    // their "<H>" marks into the search pane, which is shown. Without a document "当前全文没有
+    // 打开，无法进行文内搜索。" (0); with an empty keyword "请输入检索词再进行文内搜索。" (1); a
+    // search the reader answers without a result object "已完成对文献的搜索。未找到搜索项。"
+    // and an empty pane (1). A hit whose page or text cannot be read is left out.
+    int SearchInText(const std::wstring& keyword);
+    static constexpr int kMaxSearchHits = 1000;
+    // The search pane's reports: 1 hit `value` picked (the reader shows it), 0 the pane closed.
+    int OnSearchResultNotify(int event, int value);
+    // The annotation set's reports (id, comment mark, event): 2 go to the annotation, 3 delete
+    // it, 1 the pane closed.
+    int OnNoteSetsNotify(const std::wstring& id, int comment, int event);
+    // The last report of the annotation set ("" before any): "id,comment,event".
+    const std::wstring& LastNoteSetsNotify() const { return m_lastNoteSetsNotify; }
+    const std::wstring& LastSearchKeyword() const { return m_sSearchKeyword; }
     void SetPaneStateCallback(std::function<void(unsigned, int)> fn) { m_fnPaneState = std::move(fn); }
 
     int ShowItem(std::shared_ptr<SItemData> item, const std::wstring& extra);
@@ -416,6 +434,11 @@ private:
     int m_nTool = 1;
     int m_nPaneMask = 0;
     bool m_bNoteColumn = false;
+    IUnknown* m_spSearchResult = nullptr;  // the reader's result object of the last search
+    std::wstring m_sSearchKeyword;
+    std::wstring m_lastNoteSetsNotify;
+    IDispatch* FindAnnotation(const std::wstring& id);
+    void OnSidePaneClosed(int kind);
 
     // Stored marks and reading commands.
     int m_nSelKind = 0;

@@ -18,6 +18,7 @@ void CViewSplitLiterature::SetTextSearch(std::function<int(CViewLiterature&, con
 void CViewSplitLiterature::SearchText(const std::wstring& text) {
     m_lastSearch = text;
     if (TextSearch()) TextSearch()(m_view, text);
+    else m_view.SearchInText(text);
 }
 
 CViewSplitLiterature::~CViewSplitLiterature() {
@@ -74,10 +75,12 @@ void CViewSplitLiterature::Layout() {
             left += kBarWidth;
         }
     }
+    // The document down to client height - 30, a 1-pixel bar, the page bar in the rest.
     const int docH = std::max<int>(0, rc.bottom - kToolBarHeight);
     if (m_hReading) MoveWindow(m_hReading, left, 0, std::max<int>(0, rc.right - left), docH, TRUE);
     if (m_hToolBar) {
-        MoveWindow(m_hToolBar, left, docH, std::max<int>(0, rc.right - left), rc.bottom - docH, TRUE);
+        const int barTop = std::min<int>(rc.bottom, docH + kToolBarGap);
+        MoveWindow(m_hToolBar, left, barTop, std::max<int>(0, rc.right - left), rc.bottom - barTop, TRUE);
         ShowWindow(m_hToolBar, SW_SHOWNA);
     }
 }

@@ -2,8 +2,9 @@
 // View::CViewSplitLiterature: the content view of a literature item (view type 0), one per
 // literature and unit. It owns the reading view and lays out its three windows: the
 // side-pane container on the left (200 pixels and a 4-pixel bar, only while a pane is
-// shown), the reading view's window right of it, and the page and zoom bar in a 30-pixel
-// strip under the document that keeps its height when the view is resized. It forwards the
+// shown), the reading view's window right of it, and the page and zoom bar (29 pixels under a
+// 1-pixel bar) in the 30 pixels under the document, which keep their height when the view is
+// resized. It forwards the
 // view interface and commands to the reading view and decides nothing about documents.
 
 #include <functional>
@@ -19,7 +20,7 @@ namespace View {
 
 class CViewSplitLiterature : public IViewCommon {
 public:
-    static constexpr int kSidePaneWidth = 200, kBarWidth = 4, kToolBarHeight = 30;
+    static constexpr int kSidePaneWidth = 200, kBarWidth = 4, kToolBarHeight = 30, kToolBarGap = 1;
 
     CViewSplitLiterature() = default;
     ~CViewSplitLiterature() override;
@@ -51,12 +52,14 @@ public:
     // handed to the reading view's search handler when it has one.
     void SearchText(const std::wstring& text);
     const std::wstring& LastSearchText() const { return m_lastSearch; }
-    // The reading view's in-text search, installed by the reading side (none: the text is only
-    // kept).
+    // Replaces the reading view's in-text search (CViewLiterature::SearchInText when none is
+    // set).
     static void SetTextSearch(std::function<int(CViewLiterature&, const std::wstring&)> search);
     int OnPaneCommand(unsigned command, int shown);
 
     CViewLiterature& Reading() { return m_view; }
+    HWND SidePaneWindow() const { return m_hSidePanes; }
+    HWND ToolBarWindow() const { return m_hToolBar; }
 
 private:
     friend LRESULT CALLBACK ObjectWndProc<CViewSplitLiterature>(HWND, UINT, WPARAM, LPARAM);

@@ -1,0 +1,260 @@
+// The reading view's side panes over the real data server and the real reader: the pane tabs
+// opened and closed through the views host, the in-text search from the keyword to a picked
+// hit, and the annotation set over the reader's marks in this process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "Code/VemoLumio/Panes/WndCatalogContainer.h"
+#include "Code/VemoLumio/Reading/ReaderEngine.h"
+#include "Code/VemoLumio/Views/ViewLiterature.h"
+#include "Code/VemoLumio/tests/views/ViewsFixture.h"
+#include "Header/DocReader/DocReaderIds.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace views_test;
+namespace pdf = vemo::platform::reader::testing;
+
+namespace {
+
+// `count` pages whose body holds the word "the" five times.
+bool WriteTheBook(const std::string& path, int pages) {
+    return pdf::WriteTextPdf(path, pages, pdf::kA4Width, pdf::kA4Height, "the cat saw the dog\nthe end of the day, the night");
+}
+
+class ReadingPanes : public ViewsVault {
+protected:
+    // A record of folder A with its full text written by `write`.
+    std::wstring Record(const std::wstring& title, const std::function<bool(const std::string&)>& write) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sTitle = title;
+        const auto source = vemo::test::Root() / ("src" + std::to_string(++m_records) + ".pdf");
+        vemo::test::WriteFile(source, "x");
+        r->sPath = source.wstring();
+        const std::wstring guid = rv::SeedRecord(sb(), kUser, unit, folderA, r);
+        std::shared_ptr<SLiteratureInfo> stored;
+        EXPECT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, guid, 512, 0), 0);
+        std::string path = U(stored->sPath);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(write(path));
+        return guid;
+    }
+    // The host's --dump-panes lines after the steps.
+    std::vector<std::string> Panes(const std::wstring& guid, std::vector<std::string> steps, int* status = nullptr) {
+        std::vector<std::string> args{"--open", U(guid)};
+        args.insert(args.end(), steps.begin(), steps.end());
+        args.push_back("--dump-panes");
+        int st = -1;
+        const std::string out = Host(args, &st);
+        if (status) *status = st;
+        else EXPECT_EQ(st, 0) << out;
+        return Lines(out);
+    }
+    static std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& head) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind(head, 0) == 0) out.push_back(l);
+        return out;
+    }
+    static std::string Value(const std::vector<std::string>& lines, const std::string& key) {
+        for (const std::string& l : lines)
+            if (l.rfind(key + "=", 0) == 0) return l.substr(key.size() + 1);
+        return "";
+    }
+    std::string Boxes() { return vemo::test::ReadFile(vemo::test::Root() / "messagebox.log"); }
+    int m_records = 0;
+};
+
+// Showing and closing panes: the tabs in the order shown with their captions, a shown kind
+// selected again, the successor of a closed selected tab, and the layout around them.
+TEST_F(ReadingPanes, TabsFollowTheShownAndClosedPanes) {
+    const auto g = Record(L"书", [](const std::string& p) { return WriteTheBook(p, 3); });
+    struct Case {
+        std::vector<std::string> steps;
+        std::vector<std::string> tabs;  // "kind caption selected"
+        int shownPane;                  // 0: none
+    };
+    const Case cases[] = {
+        {{"--pane", "2", "--pane", "4"}, {"2 文献笔记 0", "4 标注集 1"}, 4},
+        {{"--pane", "3", "--pane", "1", "--pane", "3"}, {"3 文内搜索结果 1", "1 目录 0"}, 3},
+        {{"--pane", "1", "--pane", "2", "--pane", "4", "--pane", "2", "--close-pane", "2"}, {"1 目录 0", "4 标注集 1"}, 4},
+        {{"--pane", "1", "--pane", "4", "--close-pane", "4"}, {"1 目录 1"}, 1},
+        {{"--pane", "1", "--pane", "4", "--pane", "1", "--close-pane", "4"}, {"1 目录 1"}, 1},
+        {{"--pane", "3", "--close-pane", "3"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const auto& s : c.steps) name += s + " ";
+        const auto lines = Panes(g, c.steps);
+        std::vector<std::string> tabs;
+        for (const std::string& l : Starting(lines, "tab\t")) {
+            const auto f = Fields(l);
+            ASSERT_EQ(f.size(), 5u) << l;
+            tabs.push_back(f[2] + " " + f[3] + " " + f[4]);
+        }
+        EXPECT_EQ(tabs, c.tabs) << name;
+        for (int kind = 1; kind <= 4; ++kind) {
+            const std::string want = "pane " + std::to_string(kind) + (kind == c.shownPane ? " shown" : " hidden");
+            EXPECT_EQ(Starting(lines, "pane " + std::to_string(kind)), std::vector<std::string>{want}) << name;
+        }
+        const auto layout = Starting(lines, "layout ");
+        ASSERT_EQ(layout.size(), 1u);
+        std::map<std::string, int> kv;
+        std::istringstream words(layout[0]);
+        for (std::string w; words >> w;)
+            if (const size_t eq = w.find('='); eq != std::string::npos) kv[w.substr(0, eq)] = std::atoi(w.c_str() + eq + 1);
+        EXPECT_EQ(kv["side_width"], c.tabs.empty() ? 0 : 200) << name;
+        EXPECT_EQ(kv["bar_top"], kv["client_height"] - 29) << name;
+        EXPECT_EQ(kv["bar_height"], 29) << name;
+        EXPECT_EQ(kv["tab_height"], 22) << name;
+    }
+}
+
+// Closing a tab with its close button tells the reading view, which clears the pane
+// command's check mark; showing through the command sets it.
+TEST_F(ReadingPanes, TheCloseButtonClearsThePaneCommandsCheckMark) {
+    const auto g = Record(L"书", [](const std::string& p) { return WriteTheBook(p, 2); });
+    auto checked = [&](std::vector<std::string> steps) {
+        steps.push_back("--dump-commands");
+        std::map<int, bool> out;
+        for (const std::string& l : Panes(g, steps))
+            if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0])))
+                out[std::atoi(l.c_str())] = l.find("\tchecked") != std::string::npos;
+        return out;
+    };
+    auto shown = checked({"--pane", "3", "--pane", "4"});
+    EXPECT_TRUE(shown[32970]);
+    EXPECT_TRUE(shown[32838]);
+    auto closed = checked({"--pane", "3", "--pane", "4", "--close-pane", "3"});
+    EXPECT_FALSE(closed[32970]);
+    EXPECT_TRUE(closed[32838]);
+}
+
+// A word of 2,500 places lists its first 1,000 hits without marks; picking entry 7 turns the
+// reader to its page; a word of none shows an empty pane without a message; an empty keyword
+// and a record without a document give their messages.
+TEST_F(ReadingPanes, InTextSearchListsTheFirstThousandHitsAndShowsAPickedOne) {
+    const auto g = Record(L"五百页", [](const std::string& p) { return WriteTheBook(p, 500); });
+    const auto lines = Panes(g, {"--search-text", "the", "--pick", "7"});
+    const auto hits = Starting(lines, "hit\t");
+    ASSERT_EQ(hits.size(), 1000u);
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const auto f = Fields(hits[i]);
+        ASSERT_EQ(f.size(), 4u) << hits[i];
+        EXPECT_EQ(f[1], std::to_string(i));
+        EXPECT_EQ(f[2], "第" + std::to_string(i / 5 + 1) + "页") << i;
+        EXPECT_EQ(f[3].find("<H>"), std::string::npos) << f[3];
+        EXPECT_NE(f[3].find("the"), std::string::npos) << f[3];
+    }
+    EXPECT_EQ(Value(lines, "counter"), "第8/1000条结果");
+    EXPECT_EQ(Value(lines, "reader_page"), "2");
+    EXPECT_EQ(Starting(lines, "pane 3"), std::vector<std::string>{"pane 3 shown"});
+    EXPECT_EQ(Boxes().find("未找到"), std::string::npos);
+
+    const auto none = Panes(g, {"--search-text", "zebra"});
+    EXPECT_TRUE(Starting(none, "hit\t").empty());
+    EXPECT_EQ(Value(none, "counter"), "第0/0条结果");
+    EXPECT_EQ(Starting(none, "pane 3"), std::vector<std::string>{"pane 3 shown"});
+    EXPECT_EQ(Boxes(), "");
+
+    Panes(g, {"--search-text", ""});
+    EXPECT_NE(Boxes().find("请输入检索词再进行文内搜索。"), std::string::npos) << Boxes();
+    const auto empty = Seed(folderA, L"无全文");
+    Panes(empty, {"--search-text", "the"});
+    EXPECT_NE(Boxes().find("当前全文没有打开，无法进行文内搜索。"), std::string::npos) << Boxes();
+}
+
+// Hit texts are shown as they stand: markup and format characters of the document stay text.
+TEST_F(ReadingPanes, HitTextsAreShownAsText) {
+    const auto g = Record(L"符号", [](const std::string& p) {
+        return pdf::WriteTextPdf(p, 1, pdf::kA4Width, pdf::kA4Height, "%s %n <b>word</b> {\\rtf1 word}");
+    });
+    const auto hits = Starting(Panes(g, {"--search-text", "word"}), "hit\t");
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_NE(Fields(hits[0])[3].find("%s %n <b>word</b>"), std::string::npos) << hits[0];
+}
+
+// The annotation set in this process: the rows of a highlight, an underline, a commented
+// rectangle and a note; keys restarting after Clear; a mark made in the reader added at the
+// end, a deleted one removed; a row's selection and its delete reported to the view.
+TEST_F(ReadingPanes, TheAnnotationSetListsTheReadersMarks) {
+    const auto g = Record(L"标注", [](const std::string& p) { return WriteTheBook(p, 4); });
+    InProcess p;
+    CWndContainer host;
+    View::CViewSplitLiterature* split = p.Show(host, p.Item(eItemLiterature, unit, g));
+    ASSERT_NE(split, nullptr);
+    View::CViewLiterature& v = split->Reading();
+    IDispatch* reader = v.Reader();
+    ASSERT_NE(reader, nullptr);
+    auto made = [&](const std::string& xml) {
+        VARIANT r;
+        VariantInit(&r);
+        CallReader(reader, kReaderAnnotationFromXml, {vemo::platform::com::TextVariant(W(xml))}, &r);
+        IDispatch* a = vemo::platform::com::ArgObject(r);
+        if (a) a->AddRef();
+        VariantClear(&r);
+        return a;
+    };
+    const char* items[] = {
+        "<Item id=\"{H1}\" Type=\"Highlight\" Page=\"1\" Rects=\"72,160,200,172\"/>",
+        "<Item id=\"{U1}\" Type=\"Underline\" Page=\"2\" Rects=\"72,160,200,172\"/>",
+        "<Item id=\"{R1}\" Type=\"Rectangle\" IsComment=\"1\" Page=\"3\" Rects=\"72,160,200,260\"/>",
+        "<Item id=\"{N1}\" Type=\"NotationText\" Page=\"4\" Rects=\"72,160,200,172\"/>",
+    };
+    for (const char* x : items) {
+        IDispatch* a = made(x);
+        ASSERT_NE(a, nullptr) << x;
+        a->Release();
+    }
+    CWndCatalogContainer* panes = v.SidePanes();
+    ASSERT_NE(panes, nullptr);
+    v.ShowSidePane(32838, true);
+    panes->LoadNoteSets(reader);
+    auto* sets = panes->PaneAs<CWndNoteSets>(4);
+    ASSERT_NE(sets, nullptr);
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : sets->Rows())
+            out.push_back(std::to_string(r.key) + " " + U(r.page) + " " + U(r.kind) + " " +
+                          (r.data ? std::to_string(r.data->nComment) + " " + U(r.data->sIcon) : "-"));
+        return out;
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1 第1页 高亮 0 @50462", "2 第2页 下划线 0 @50469",
+                                                 "3 第3页 笔记 1 @50464", "4 第4页 笔记 1 @50464"}));
+    // Loading again keeps counting; Clear restarts.
+    panes->LoadNoteSets(reader);
+    EXPECT_EQ(sets->Rows().front().key, 5);
+    panes->ClearPanes();
+    EXPECT_TRUE(sets->Rows().empty());
+    panes->LoadNoteSets(reader);
+    EXPECT_EQ(sets->Rows().front().key, 1);
+
+    // A mark the reader reports made goes to the end.
+    IDispatch* line = made("<Item id=\"{L1}\" Type=\"Line\" Page=\"2\" Points=\"72,160;200,300\"/>");
+    ASSERT_NE(line, nullptr);
+    v.OnAnnotationEvent(0, line);
+    ASSERT_EQ(sets->Rows().size(), 5u);
+    EXPECT_EQ(rows().back(), "5 第2页 直线 0 @50465");
+
+    // Selecting a row reports (id, mark, 2); 删除 reports (id, mark, 3) and the reader's delete
+    // of the current annotation takes the row away.
+    ASSERT_TRUE(sets->SelectRow(2));
+    EXPECT_EQ(U(v.LastNoteSetsNotify()), "{R1},1,2");
+    sets->DeleteSelected();
+    EXPECT_EQ(U(v.LastNoteSetsNotify()), "{R1},1,3");
+    // A deleted annotation's row goes.
+    panes->OnNoteSetChanged(reader, 1, line);
+    EXPECT_EQ(rows().back().substr(2), "第4页 笔记 1 @50464");
+    line->Release();
+
+    // Drawn: the list's rows over the pane, the strip above them.
+    vemo::platform::gdi::SaveWindowSurfacePng(p.top, (vemo::test::Root() / "sets.png").wstring());
+}
+
+}  // namespace
