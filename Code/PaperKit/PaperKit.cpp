@@ -3,6 +3,7 @@
 
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
+#include "Code/PaperKit/LiterPushProp.h"
 #include "Header/PaperKit/PaperKit.h"
 
 std::shared_ptr<ITrelWnd> ITrelWnd::NewObj() { return nullptr; }
@@ -17,4 +18,4 @@ std::shared_ptr<IReplyView> IReplyView::NewObj() { return nullptr; }
 
 std::shared_ptr<IAssemblyWnd> IAssemblyWnd::NewObj() { return nullptr; }
 
-std::shared_ptr<ILiterPushPropWnd> ILiterPushPropWnd::NewObj() { return nullptr; }
+std::shared_ptr<ILiterPushPropWnd> ILiterPushPropWnd::NewObj() { return std::make_shared<paperkit::CWndLiterPushProp>(); }

@@ -6,10 +6,19 @@
 //   paperkit-pane wait [--pause-cycles N]
 //   paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
 //   paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]
+//   paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]
+//                 [--check POS[,POS...]] [--import POS|checked]
 //   paperkit-pane parse-link LINK
 //   paperkit-pane push-line KIND FILE.json
 //   flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]
 //
+// `push` shows the pushed-literature pane; --wait-push waits up to MS for the pushes the pane
+// asked for (notification 64) before the dump; --check ticks the rows at those list
+// positions, --import then imports one position or the checked rows (the location chooser
+// answered by the VEMO_UI_SCRIPT). Its --dump: "state wait|selection|list|empty", "mask N"
+// (the push types the pane asked for, 0 none), "header KIND COUNT-TEXT" per list header,
+// "item POSITION ID CHECKED LINE" per row (the citation line with escapes resolved; an empty
+// list's row with its text) and, for the candidates, "row N" lines.
 // `parse-link` prints the detail link's keys as "DATABASE FILENAME" (tab-separated) or "none".
 // `push-line` prints the lines of one push record (a JSON object, members named as those of
 // SPushLiterature: sTitle, sAuthor, ...; nDownTimes and nCiteTimes whole numbers or texts,
@@ -51,6 +60,7 @@
 
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
+#include "Code/PaperKit/LiterPushProp.h"
 #include "Code/PaperKit/LiteratureMerge.h"
 #include "Code/PaperKit/PushFormat.h"
 #include "Code/PaperKit/SelectLiteratureWnd.h"
@@ -79,7 +89,9 @@ int kWidth = 600, kHeight = 400;  // --size
 struct SArgs {
     std::string verb, user, unit, folder, candidates, snap;
     std::vector<std::string> literature;
-    int pauseCycles = 0;
+    int pauseCycles = 0, waitPush = 0;
+    std::vector<int> check;
+    std::string import;
     bool dump = false, stay = false;
 };
 
@@ -90,6 +102,8 @@ int Usage() {
                  "       paperkit-pane wait [--pause-cycles N]\n"
                  "       paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
                  "       paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]\n"
+                 "       paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]\n"
+                 "                     [--check POS[,POS...]] [--import POS|checked]\n"
                  "       paperkit-pane parse-link LINK\n"
                  "       paperkit-pane push-line KIND FILE.json\n"
                  "       flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]\n");
@@ -116,6 +130,22 @@ bool Parse(int argc, char** argv, SArgs& a) {
             const long n = std::strtol(argv[++i], &end, 10);
             if (!end || *end || n < 0 || n > 100000) return false;
             a.pauseCycles = static_cast<int>(n);
+        } else if (arg == "--wait-push" && more) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 0 || n > 600000) return false;
+            a.waitPush = static_cast<int>(n);
+        } else if (arg == "--check" && more) {
+            std::istringstream in(argv[++i]);
+            for (std::string p; std::getline(in, p, ',');) {
+                char* end = nullptr;
+                const long n = std::strtol(p.c_str(), &end, 10);
+                if (p.empty() || !end || *end || n < 0 || n > 1000000) return false;
+                a.check.push_back(static_cast<int>(n));
+            }
+        } else if (arg == "--import" && more) {
+            a.import = argv[++i];
+            if (a.import != "checked" && a.import.find_first_not_of("0123456789") != std::string::npos) return false;
         } else if (arg == "--size" && more) {
             int w = 0, h = 0;
             if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 100 || h < 100 || w > 4000 || h > 4000) return false;
@@ -124,19 +154,27 @@ bool Parse(int argc, char** argv, SArgs& a) {
         else if (arg == "--stay") a.stay = true;
         else return false;
     }
-    const bool record = a.verb == "preview" || a.verb == "fileprop" || a.verb == "select";
+    const bool record = a.verb == "preview" || a.verb == "fileprop" || a.verb == "select" || a.verb == "push";
     if (record && (a.user.empty() || a.unit.empty() || a.literature.empty())) return false;
-    if ((a.verb == "fileprop" || a.verb == "select") && a.literature.size() != 1) return false;
+    if ((a.verb == "fileprop" || a.verb == "select" || a.verb == "push") && a.literature.size() != 1) return false;
     if (a.verb == "select" && a.candidates.empty()) return false;
     if (a.verb == "chooser" && a.user.empty()) return false;
     return record || a.verb == "wait" || a.verb == "chooser";
 }
 
 bool g_quitOnClose = false;
+constexpr UINT kRunAction = WM_APP + 1;
+std::function<void()> g_action;  // run from the window's loop once it is shown
 
 LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_CLOSE) {
         DestroyWindow(h);
+        return 0;
+    }
+    if (m == kRunAction && g_action) {
+        auto action = std::move(g_action);
+        g_action = nullptr;
+        action();
         return 0;
     }
     if (m == WM_DESTROY && g_quitOnClose) PostQuitMessage(0);
@@ -310,6 +348,71 @@ int RunSelect(const SArgs& a) {
     return status;
 }
 
+void DumpPushPane(paperkit::CWndLiterPushProp& pane) {
+    using Face = paperkit::CWndLiterPushProp::EFace;
+    const Face face = pane.Face();
+    const char* state = face == Face::kWait ? "wait" : face == Face::kCandidates ? "selection" : face == Face::kLists ? "list" : "empty";
+    std::fprintf(Out(), "state\t%s\n", state);
+    std::fprintf(Out(), "mask\t%d\n", pane.LastRequestMask());
+    if (face == Face::kCandidates) paperkit::host::DumpListRows(pane.CandidateList());
+    if (face != Face::kLists) return;
+    auto child = [](const std::shared_ptr<Oru::ICtrlUnit>& row, int id) {
+        std::shared_ptr<Oru::ICtrlUnit> c;
+        if (auto* box = dynamic_cast<Oru::ICtrlContainer*>(row.get())) box->FindChild(c, id, TRUE);
+        return c;
+    };
+    for (int p = 0;; ++p) {
+        auto row = pane.Row(p);
+        if (!row) break;
+        bool header = false;
+        for (int k = 0; k < 4; ++k) {
+            if (auto count = child(row, 800413 + 10 * k)) {
+                std::fprintf(Out(), "header\t%d\t%s\n", paperkit::kPushTypes[k], U(count->GetText()).c_str());
+                header = true;
+            }
+        }
+        if (header) continue;
+        auto text = child(row, 80114);
+        if (!text) text = child(row, 800451);
+        auto* check = dynamic_cast<Oru::ICtrlCheckItem*>(child(row, 800112).get());
+        std::fprintf(Out(), "item\t%d\t%d\t%d\t%s\n", p, row->GetID(), check && check->GetCheck() ? 1 : 0,
+                     paperkit::host::OneLine(paperkit::ResolveSkinEscapes(text ? text->GetText() : L"")).c_str());
+    }
+}
+
+int RunPush(const SArgs& a) {
+    HWND top = MakeTop(L"推送文献");
+    std::shared_ptr<ILiterPushPropWnd> pane = ILiterPushPropWnd::NewObj();
+    auto* push = static_cast<paperkit::CWndLiterPushProp*>(pane.get());
+    pane->Create(top);
+    const RECT all{0, 0, kWidth, kHeight};
+    pane->MoveTo(&all);
+    pane->SetLiterature(W(a.unit), W(a.literature[0]));
+    if (a.waitPush > 0 && push->Face() == paperkit::CWndLiterPushProp::EFace::kWait) {
+        const DWORD end = GetTickCount() + static_cast<DWORD>(a.waitPush);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, nullptr);
+        ServeUntil([&] {
+            return push->Face() != paperkit::CWndLiterPushProp::EFace::kWait || static_cast<int>(end - GetTickCount()) <= 0;
+        });
+        KillTimer(nullptr, timer);
+    }
+    for (int p : a.check) {
+        std::shared_ptr<Oru::ICtrlUnit> c;
+        if (auto row = push->Row(p))
+            if (auto* box = dynamic_cast<Oru::ICtrlContainer*>(row.get())) box->FindChild(c, 800112, TRUE);
+        if (auto* check = dynamic_cast<Oru::ICtrlCheckItem*>(c.get())) check->SetCheck(1);
+    }
+    if (!a.import.empty()) {
+        const int position = a.import == "checked" ? -1 : std::atoi(a.import.c_str());
+        g_action = [push, position] { push->Import(position); };
+        PostMessageW(top, kRunAction, 0, 0);
+    }
+    const int status = ShowAndServe(top, a, [&] { DumpPushPane(*push); });
+    if (IsWindow(top)) DestroyWindow(top);
+    pane.reset();
+    return status;
+}
+
 // The chooser's dump: its three buttons ("button ID 0|1 TEXT", 1 when enabled) and its tree.
 void DumpChooser(HWND dialog) {
     for (int id : {228, 1032, 230}) {
@@ -438,5 +541,6 @@ int main(int argc, char** argv) {
     if (a.verb == "wait") return finish(RunWait(a));
     if (a.verb == "chooser") return finish(RunChooser(a));
     if (a.verb == "select") return finish(RunSelect(a));
+    if (a.verb == "push") return finish(RunPush(a));
     return finish(Usage());
 }

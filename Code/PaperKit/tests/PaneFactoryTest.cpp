@@ -1,5 +1,5 @@
 // The library's factories: independent panes over one skin factory that is handed the skin
-// description once, the web panes' factories giving no pane yet, and panes dropped without
+// description once, the web panes not built giving no pane, and panes dropped without
 // ever having made a window.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "Header/PaperKit/PaperKit.h"
 #include "Header/Switchboard/ISwitchboard.h"
 
-TEST(PaneFactories, IndependentPanesShareOneSkinFactoryAndTheWebPanesAreNotMadeYet) {
+TEST(PaneFactories, IndependentPanesShareOneSkinFactoryAndTheUnbuiltWebPanesAreNotMade) {
     ISwitchboard::Initialize(-1);
     {
         auto a = ICitationPreview::NewObj(), b = ICitationPreview::NewObj();
@@ -22,7 +22,10 @@ TEST(PaneFactories, IndependentPanesShareOneSkinFactoryAndTheWebPanesAreNotMadeY
         EXPECT_FALSE(ITrelWnd::NewObj());
         EXPECT_FALSE(IReplyView::NewObj());
         EXPECT_FALSE(IAssemblyWnd::NewObj());
-        EXPECT_FALSE(ILiterPushPropWnd::NewObj());
+        auto p = ILiterPushPropWnd::NewObj(), q = ILiterPushPropWnd::NewObj();
+        ASSERT_TRUE(p && q);
+        EXPECT_NE(p.get(), q.get());
+        EXPECT_FALSE(p->Show(TRUE));
         // Dropped without Create: no window is touched (the preview's slots on no window do
         // nothing either).
         EXPECT_FALSE(a->Show(TRUE));

@@ -1,0 +1,191 @@
+// The pushed-literature pane over the real data server, shown by the test host: its four lists
+// and their positions, the import of one position into the chosen folder, the staleness of push
+// update times and the position table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Code/PaperKit/LiterPushProp.h"
+#include "Code/PaperKit/tests/PaneFixture.h"
+#include "tests/support/DisplayedRun.h"
+
+using namespace paperkit_test;
+
+namespace {
+
+std::shared_ptr<SPushLiterature> Push(const std::string& title, const std::string& db, const std::string& file,
+                                      const std::string& type = "", int position = 0) {
+    auto p = std::make_shared<SPushLiterature>();
+    p->nPosition = position;  // the web service's order
+    p->sTitle = W(title);
+    p->sAuthor = L"王一;李二";
+    p->sMedia = L"情报学报";
+    p->sPubYear = L"2021";
+    p->sPeriod = L"4";
+    p->sDataType = W(type);
+    p->sSrcDatabase = W(db);
+    p->sFileName = W(file);
+    p->nCiteTimes = 3;
+    p->nDownTimes = 12;
+    return p;
+}
+
+class PushPane : public PaneVault {
+protected:
+    void SetUp() override {
+        Seed(1, 2, 2);
+        if (HasFatalFailure()) return;
+        unit = Unit();
+        liter = Record(0, 0, 0);
+        std::shared_ptr<SLiteratureInfo> record;
+        ASSERT_EQ(sb().GetLiteratureInfo(record, W(unit), W(kUser), W(liter), -1, -1), 0);
+        record->nMask = 1 << 10;  // the link alone
+        record->nMask2 = 0;
+        record->sLink = L"http://search.vemolumio.example/vexta/detail/detail.aspx?dbname=CJFD2021&filename=QBXB202104001";
+        ASSERT_EQ(sb().UpdateLiteratureInfo(record, W(unit), W(kUser), L""), 0);
+    }
+    // Three references, no citing literature, two similar items, one recommendation.
+    void SavePushes() {
+        ASSERT_EQ(sb().SavePushInfo(W(unit), W(kUser), 1, W(liter),
+                                    {Push("参考一 [b]粗[/b]", "CJFD", "R1"), Push("参考二", "CMFD", "R2", "", 1),
+                                     Push("参考三", "", "R3", "1", 2)}),
+                  0);
+        ASSERT_EQ(sb().SavePushInfo(W(unit), W(kUser), 2, W(liter), {}), 0);
+        ASSERT_EQ(sb().SavePushInfo(W(unit), W(kUser), 4, W(liter), {Push("相似一", "CCND", "S1"), Push("相似二", "XXXX", "S2", "", 1)}),
+                  0);
+        ASSERT_EQ(sb().SavePushInfo(W(unit), W(kUser), 8, W(liter), {Push("推荐一", "CJFQ", "T1", "5")}), 0);
+    }
+    std::vector<std::string> Args(std::vector<std::string> more = {}) {
+        std::vector<std::string> a{"push", "--user", kUser, "--unit", unit, "--literature", liter};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+    std::string unit, liter;
+};
+
+}  // namespace
+
+TEST_F(PushPane, FreshListsShowAtOnceWithTheirHeadersRowsAndPositions) {
+    SavePushes();
+    int status = -1;
+    const std::string out = RunHost(Args({"--dump"}), &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(Items(out, "state")[0][1], "list");
+    EXPECT_EQ(Items(out, "mask")[0][1], "0");  // every type fresh: nothing asked of the web
+    const auto headers = Items(out, "header");
+    ASSERT_EQ(headers.size(), 4u);
+    const char* counts[4][2] = {{"1", "共3条"}, {"2", "共0条"}, {"4", "共2条"}, {"8", "共1条"}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(headers[k][1], counts[k][0]);
+        EXPECT_EQ(headers[k][2], counts[k][1]);
+    }
+    std::map<int, std::string> lines;
+    for (const auto& f : Items(out, "item")) {
+        EXPECT_EQ(f[1], f[2]);  // position and id agree
+        lines[std::stoi(f[1])] = f[4];
+    }
+    const std::vector<int> positions{1, 2, 3, 5, 7, 8, 10};
+    ASSERT_EQ(lines.size(), positions.size()) << out;
+    for (int p : positions) EXPECT_TRUE(lines.count(p)) << p;
+    EXPECT_EQ(lines[1], "王一,李二.  参考一 [b]粗[/b][J].情报学报,2021(4)  被引：3  下载：12  ");
+    EXPECT_EQ(lines[2], "王一,李二,  参考二[D].情报学报 2021  被引：3  下载：12  ");
+    EXPECT_EQ(lines[3], "王一,李二,  参考三[M].情报学报 2021  被引：3  下载：12  ");
+    EXPECT_EQ(lines[5], "没有相符的推送文献");
+    EXPECT_EQ(lines[7], "王一,李二.  相似一[N].情报学报,2021(4)  被引：3  下载：12  ");
+    EXPECT_EQ(lines[8], "王一,李二.  相似二[Z].情报学报.2021  被引：3  下载：12  ");
+    EXPECT_EQ(lines[10], "王一,李二.  推荐一[J].情报学报,2021(4)  被引：3  下载：12  ");
+}
+
+TEST_F(PushPane, ImportingPositionTenStoresTheRecommendationInTheChosenFolder) {
+    SavePushes();
+    int status = -1;
+    // The chooser opens on the record's folder; "import only".
+    const std::string out = RunHost(Args({"--import", "10", "--dump"}), &status, "wait 200\nclick 141 376\nwait 100\n");
+    ASSERT_EQ(status, 0) << out;
+    RecordList<SLiteratureInfo> records;
+    ASSERT_EQ(sb().GetLiteratureOfCategory(records, W(unit), W(kUser), W(Folder(0, 0)), -1, -1), 0);
+    int found = 0;
+    for (const auto& r : records)
+        if (r->sTitle == L"推荐一") {
+            ++found;
+            EXPECT_EQ(r->sStyle, L"5");
+            EXPECT_NE(r->sLink.find(L"filename=T1"), std::wstring::npos);
+        }
+    EXPECT_EQ(found, 1);
+    const std::string boxes = vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    EXPECT_NE(boxes.find("导入题录成功。"), std::string::npos) << boxes;
+}
+
+TEST_F(PushPane, ImportWithNothingCheckedWarnsAndOpensNoChooser) {
+    SavePushes();
+    int status = -1;
+    const std::string traceFile = (vemo::test::Root() / "trace.txt").string();
+    setenv("VEMO_UI_TRACE", traceFile.c_str(), 1);
+    const std::string out = RunHost(Args({"--import", "checked", "--dump"}), &status);
+    unsetenv("VEMO_UI_TRACE");
+    ASSERT_EQ(status, 0) << out;
+    const std::string boxes = vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    EXPECT_NE(boxes.find("当前未选中文献。"), std::string::npos) << boxes;
+    EXPECT_EQ(vemo::test::ReadFile(traceFile).find("导入题录"), std::string::npos);  // no chooser came up
+}
+
+TEST(PushPaneRules, PositionsMapToTheirListAndRecord) {
+    const struct {
+        std::array<int, 4> sizes;
+        int position, list, index;  // list -1: no record there
+    } cases[] = {
+        {{3, 0, 2, 1}, 0, -1, 0},  {{3, 0, 2, 1}, 1, 0, 0},  {{3, 0, 2, 1}, 3, 0, 2},  {{3, 0, 2, 1}, 4, -1, 0},
+        {{3, 0, 2, 1}, 5, -1, 0},  {{3, 0, 2, 1}, 6, -1, 0}, {{3, 0, 2, 1}, 7, 2, 0},  {{3, 0, 2, 1}, 8, 2, 1},
+        {{3, 0, 2, 1}, 9, -1, 0},  {{3, 0, 2, 1}, 10, 3, 0}, {{3, 0, 2, 1}, 11, -1, 0}, {{0, 1, 0, 0}, 3, 1, 0},
+        {{0, 0, 0, 0}, 1, -1, 0},  {{0, 0, 0, 2}, 8, 3, 1},  {{1, 1, 1, 1}, -1, -1, 0},
+    };
+    for (const auto& c : cases) {
+        int list = -1, index = 0;
+        const bool hit = paperkit::PushPositionRecord(c.sizes, c.position, &list, &index);
+        EXPECT_EQ(hit, c.list >= 0) << c.position;
+        if (hit) {
+            EXPECT_EQ(list, c.list) << c.position;
+            EXPECT_EQ(index, c.index) << c.position;
+        }
+    }
+}
+
+TEST(PushPaneRules, AnUpdateTimeIsStaleFromTwentyFourWholeHours) {
+    SYSTEMTIME now{};
+    now.wYear = 2026, now.wMonth = 3, now.wDay = 1, now.wHour = 12, now.wMinute = 0, now.wSecond = 0;
+    const struct {
+        const wchar_t* time;
+        bool stale;
+    } cases[] = {
+        {L"", true},
+        {L"not a time", true},
+        {L"2026-2-28 12:00:01", false},  // 23:59:59 ago (no leap day in 2026)
+        {L"2026-2-28 12:00:00", true},
+        {L"2026-02-28 11:00:00", true},
+        {L"2026-3-1 11:59:59", false},
+        {L"2026-3-2 12:00:00", false},  // in the future
+        {L"2025-3-1 12:00:00", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(paperkit::IsStalePushTime(c.time, now), c.stale) << U(c.time);
+}
+
+TEST_F(PushPane, DrawnHeadlessAsOnTheDisplay) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    SavePushes();
+    const auto dir = vemo::test::Root() / "drawn";
+    std::filesystem::create_directories(dir / "shown");
+    int status = -1;
+    RunHost(Args({"--snap", (dir / "headless.png").string()}), &status);
+    ASSERT_EQ(status, 0);
+    // Headers are tinted, rows white with dark text: the picture holds both.
+    const auto px = vemo::test::displayed::Rgb(dir / "headless.png", 0, 0, 600, 400);
+    ASSERT_EQ(px.size(), 600u * 400u);
+    int dark = 0;
+    for (COLORREF c : px) dark += GetRValue(c) < 100 && GetGValue(c) < 100;
+    EXPECT_GT(dark, 500);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::BinDir() / "paperkit-pane", Args(),
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 600, 400), 0);
+    EXPECT_NE(vemo::test::displayed::FindPicture(dir / "shown" / "root.png", dir / "headless.png", 60).first, -1);
+}
