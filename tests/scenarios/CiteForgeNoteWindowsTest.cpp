@@ -439,7 +439,9 @@ TEST_F(NoteWindowsTest, TheLabelRowOverflowsIntoTheMoreLabelsList) {
         const bool fits = sum < row.w - 2 * 4 - 50;
         EXPECT_EQ(item.visible, fits) << item.text;
         if (!fits) hidden.push_back(item.text);
-        if (fits) EXPECT_GT(DarkPixels(png, item), 20u) << item.text;
+        if (fits) {
+            EXPECT_GT(DarkPixels(png, item), 20u) << item.text;
+        }
     }
     ASSERT_FALSE(hidden.empty());
     EXPECT_EQ(full.hidden, hidden);

@@ -3,6 +3,7 @@
 #include "Code/CiteForge/Dialogs/UnitFolderTree.h"
 
 #include "Code/CiteForge/Transfer/ImportNames.h"
+#include "Common/Settings/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Gdi/FileIcons.h"
 #include "Platform/Gdi/Icons.h"
@@ -31,9 +32,15 @@ void CUnitFolderTree::Attach(HWND tree, bool editLabels) {
     m_tree = tree;
     SetEditLabels(editLabels);
     m_images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 4);
-    for (HICON icon : {SmallIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY), SmallIcon(L"unit.db", FILE_ATTRIBUTE_NORMAL)}) {
-        ImageList_AddIcon(m_images, icon);
-        if (icon) DestroyIcon(icon);
+    // The skin's folder (20008) and unit (20043) pictures; the shell's when the skin has none.
+    std::shared_ptr<Oru::IUIFactory> factory;
+    CUIFactoryHolder::Instance().GetUIFactory(factory);
+    const std::pair<int, HICON> kinds[] = {{20008, SmallIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY)},
+                                           {20043, SmallIcon(L"unit.db", FILE_ATTRIBUTE_NORMAL)}};
+    for (const auto& [id, shell] : kinds) {
+        HICON skin = factory ? factory->GetImageIcon(id, 0) : nullptr;  // the skin's to keep
+        ImageList_AddIcon(m_images, skin ? skin : shell);
+        if (shell) DestroyIcon(shell);
     }
     SendMessageW(m_tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_images));
 }

@@ -22,7 +22,8 @@
 // printed one a line ("control ID CLASS X Y WIDTH HEIGHT ENABLED CHECKED TEXT", client
 // coordinates of the dialog) with the rows of each list view after it ("row LIST INDEX
 // SELECTED TOP HEIGHT CELL|CELL|...", TOP in the dialog's client coordinates) and the
-// selected node of each tree view after it ("selected ID TEXT"), and the
+// selected node of each tree view after it ("selected ID TEXT") followed by all its nodes
+// depth first ("node ID DEPTH TEXT", depth 0 for a unit), and the
 // dialog is closed. `compare` finds each record in the user's
 // learning units. `codepage` applies each --select as a chosen command, prints the menu
 // ("item DEPTH ID CHECKED TEXT", "separator", "popup DEPTH TEXT") and "current CP NAME", then
@@ -154,6 +155,23 @@ void DumpRows(HWND dialog, HWND list, int id) {
     }
 }
 
+// Every node of a tree view depth first: "node ID DEPTH TEXT".
+void DumpNodes(HWND tree, int id, HTREEITEM first, int depth) {
+    for (HTREEITEM at = first; at;
+         at = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(at)))) {
+        wchar_t buf[1024] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT | TVIF_HANDLE;
+        item.hItem = at;
+        item.pszText = buf;
+        item.cchTextMax = 1024;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        std::fprintf(vemo::console::ResultOutput(), "node %d %d %s\n", id, depth, Escaped(buf).c_str());
+        DumpNodes(tree, id, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(at))),
+                  depth + 1);
+    }
+}
+
 struct SDumpTarget {
     HWND dialog;
 };
@@ -183,6 +201,7 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
         item.cchTextMax = 1024;
         if (item.hItem) SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
         std::fprintf(vemo::console::ResultOutput(), "selected %d %s\n", id, Escaped(buf).c_str());
+        DumpNodes(h, id, reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
     }
     return TRUE;
 }
