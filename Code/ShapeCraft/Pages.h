@@ -7,5 +7,9 @@ namespace shapecraft {
 
 std::shared_ptr<IPropInterface> MakeGeneralPage();
 std::shared_ptr<IPropInterface> MakeLostItemPage();
+std::shared_ptr<IPropInterface> MakeQuotationPage();
+std::shared_ptr<IPropInterface> MakeQuotationCommonPage();
+std::shared_ptr<IPropInterface> MakeQuotationAuthorPage();
+std::shared_ptr<IPropInterface> MakePinyinNamePage();
 
 }  // namespace shapecraft

@@ -43,10 +43,10 @@ struct FactoryEntry {
 const FactoryEntry kFactory[] = {
     {"CDlgGeneral", [] { return MakeGeneralPage(); }},
     {"CDlgLostItem", [] { return MakeLostItemPage(); }},
-    {"CDlgQuotationCommon", [] { return Make<CEmptyPage>(132); }},
+    {"CDlgQuotationCommon", [] { return MakeQuotationCommonPage(); }},
     {"CTemplateDlg", [] { return Make<CEmptyPage>(141); }},
-    {"CDlgQuotationAuthorFormat", [] { return Make<CEmptyPage>(133); }},
-    {"CDlgQuotationAuthorPinYinFormat", [] { return Make<CEmptyPage>(136); }},
+    {"CDlgQuotationAuthorFormat", [] { return MakeQuotationAuthorPage(); }},
+    {"CDlgQuotationAuthorPinYinFormat", [] { return MakePinyinNamePage(); }},
     {"CDlgReferenceDateFormat", [] { return Make<CEmptyPage>(147); }},
     {"CDlgReferenceNumberFormat", [] { return Make<CEmptyPage>(149); }},
     {"CDlgReferencesAuthorFormat", [] { return Make<CEmptyPage>(139); }},
@@ -56,7 +56,7 @@ const FactoryEntry kFactory[] = {
     {"CDlgReferencesPageFormat", [] { return Make<CEmptyPage>(146); }},
     {"CDlgReferenceVersionFormat", [] { return Make<CEmptyPage>(150); }},
     {"CReviewDlg", [] { return Make<CEmptyPage>(201); }},
-    {"CDlgQuotation", [] { return Make<CEmptyPage>(152); }},
+    {"CDlgQuotation", [] { return MakeQuotationPage(); }},
 };
 
 struct FontCollect {

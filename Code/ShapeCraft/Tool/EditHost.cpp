@@ -8,8 +8,8 @@
 //   "error 0xXXXXXXXX DESCRIPTION" (the error object's description);
 //   with --dump, once the UI script has ended (at once without one), the tree ("tree", depth,
 //   label, "*" for the selected item) and the current page's controls ("control", id, class,
-//   client rectangle in the page, visible, enabled, checked, text), tab separated; the editor
-//   is then cancelled.
+//   client rectangle in the page, visible, enabled, checked, text; the controls of a panel
+//   the page holds follow the panel's line), tab separated; the editor is then cancelled.
 // --page selects that tree item once the editor shows, as a click would; --snap writes the
 // editor's client area to PNG once that page has painted. The UI script waits for both.
 // Exit 0 when the call returned S_OK or an error, 2 for bad arguments, 3 when the object could
@@ -130,27 +130,31 @@ HWND CurrentPage(HWND editor) {
     return nullptr;
 }
 
+// The controls of `parent` (and of the panels it holds) with rectangles in `page`'s client area.
+void DumpControls(HWND parent, HWND page) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[64] = {};
+        GetClassNameW(c, cls, 64);
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+        std::string text = WideToUtf8(Text(c));
+        for (auto& ch : text)
+            if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
+        std::printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\t%d\t%d\t%d\t%s\n", GetDlgCtrlID(c), WideToUtf8(cls).c_str(), r.left,
+                    r.top, r.right, r.bottom, IsWindowVisible(c) ? 1 : 0, IsWindowEnabled(c) ? 1 : 0,
+                    static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)), text.c_str());
+        if (std::wcscmp(cls, L"#32770") == 0) DumpControls(c, page);
+    }
+}
+
 void Dump(HWND editor) {
     HWND tree = GetDlgItem(editor, kTreeId);
     HTREEITEM selected = Next(tree, TVGN_CARET, nullptr);
     Walk(tree, Next(tree, TVGN_ROOT, nullptr), 0, [&](HTREEITEM item, int depth) {
         std::printf("tree\t%d\t%s\t%s\n", depth, WideToUtf8(ItemText(tree, item)).c_str(), item == selected ? "*" : "");
     });
-    if (HWND page = CurrentPage(editor)) {
-        for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            wchar_t cls[64] = {};
-            GetClassNameW(c, cls, 64);
-            RECT r{};
-            GetWindowRect(c, &r);
-            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-            std::string text = WideToUtf8(Text(c));
-            for (auto& ch : text)
-                if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
-            std::printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\t%d\t%d\t%d\t%s\n", GetDlgCtrlID(c), WideToUtf8(cls).c_str(), r.left,
-                        r.top, r.right, r.bottom, IsWindowVisible(c) ? 1 : 0, IsWindowEnabled(c) ? 1 : 0,
-                        static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)), text.c_str());
-        }
-    }
+    if (HWND page = CurrentPage(editor)) DumpControls(page, page);
     std::fflush(stdout);
 }
 

@@ -40,6 +40,39 @@ std::string Cite(const std::vector<std::string>& args, int* status = nullptr) {
     return ProgramOutput("citeforge-cite", args, status);
 }
 
+
+// The value of `field` in the first block `block` (a line of the text form such as
+// "  Reflist_pinyin_rule {") at or after `from`: its line's text after "field: ".
+std::string FieldIn(const std::string& text, const std::string& block, const std::string& field) {
+    const size_t at = text.find(block);
+    if (at == std::string::npos) return "<no " + block + ">";
+    const size_t f = text.find(" " + field + ":", at);
+    if (f == std::string::npos) return "<no " + field + ">";
+    const size_t v = f + field.size() + 3;
+    return text.substr(v, text.find('\n', v) - v);
+}
+std::string SetIn(std::string text, const std::string& block, const std::string& field, const std::string& value) {
+    const size_t at = text.find(block);
+    const size_t f = at == std::string::npos ? at : text.find(" " + field + ":", at);
+    if (f == std::string::npos) return text;
+    const size_t v = f + field.size() + 3;
+    text.replace(v, text.find('\n', v) - v, value);
+    return text;
+}
+// The fields of a dump's control line: visible, checked and text.
+std::vector<std::string> Shown(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t at = 0;
+    while (at <= line.size()) {
+        size_t end = line.find('\t', at);
+        if (end == std::string::npos) end = line.size();
+        fields.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    if (fields.size() < 8) return {"<no control>"};
+    return {fields[4], fields[6], fields[7]};
+}
+
 class StyleEditor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +80,7 @@ protected:
         ASSERT_EQ(ProgramOutput("vemo-regsvr", {(vemo::test::BinDir() / "libShapeCraft.so").string()}, &status),
                   "DllRegisterServer 0x00000000\n");
         ASSERT_EQ(status, 0);
-        dir = Root() / "styles";
+        dir = Root() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(dir);
         std::string shipped = Cite({"default-style"});
         while (!shipped.empty() && shipped.back() == '\n') shipped.pop_back();
@@ -81,7 +114,7 @@ protected:
     // does not end within a minute is ended (and fails the comparison of its output).
     std::string Edit(const fs::path& file, const std::vector<std::string>& args, const std::string& script = "",
                      int* status = nullptr) {
-        const fs::path run = Root() / ("run" + std::to_string(++runs));
+        const fs::path run = dir.string() + "-run" + std::to_string(++runs);
         fs::create_directories(run);
         trace = run / "trace.txt";
         if (!script.empty()) {
@@ -320,6 +353,122 @@ TEST_F(StyleEditor, MissingItemsLoadAndStorePerLanguage) {
     set("ref_List_publisher", "MIT_REPLACE_TEXT", "EN-PUBLISHER");
     set("ref_List_author", "MIT_OMIT", "Anon.");
     EXPECT_EQ(after, Cite({"style-text", Make("want.els", text).string()}));
+}
+
+// The name-format panel and the pinyin separator: what each stored rule shows (which controls,
+// which choice) and what a save without a change (or with one) writes back. The in-text rule
+// keeps its separator, whose controls that page does not show.
+TEST_F(StyleEditor, NameFormatAndSeparatorRules) {
+    const std::string ay = Cite({"style-text", authorYear.string()});
+    const std::string ref = "  Reflist_pinyin_rule {", cit = "  Citation_pinyin_rule {";
+    const std::string refPage = "作者姓名汉语拼音格式 ", citPage = "作者姓名汉语拼音格式";
+    struct Field {
+        std::string block, field, value;
+    };
+    struct Shows {
+        int id;
+        std::vector<std::string> visibleCheckedText;
+    };
+    struct Case {
+        const char* what;
+        std::string page;
+        std::vector<Field> stored;
+        std::string script;
+        std::vector<Shows> shows;
+        std::vector<Field> written;
+    } cases[] = {
+        {"western: only the family name wins", refPage,
+         {{ref, "only_family_name", "true"}, {ref, "family_name_first", "true"}}, "",
+         {{204, {"1", "0", "仅有姓氏"}}, {206, {"1", "0", "不缩写"}}, {207, {"1", "1", "无分隔符"}}},
+         {{ref, "only_family_name", "true"}, {ref, "family_name_first", "false"}, {ref, "separator_exist_rule", "false"}}},
+        {"western: a case outside the list shows unchanged", refPage,
+         {{ref, "lastname_format", "WSF_ALL_LETTER_LOWCASE"}, {ref, "firstname_format", "FNSF_CAP_POINT"}}, "",
+         {{205, {"1", "0", "大小写不变"}}, {206, {"1", "0", "缩写为首字母大写和\".\""}}},
+         {{ref, "lastname_format", "WSF_KEEPOLD"}, {ref, "firstname_format", "FNSF_CAP_POINT"}}},
+        {"separator on, empty: 用 with -", refPage,
+         {{ref, "separator_exist_rule", "true"}, {ref, "separate_string", "\"\""}}, "",
+         {{209, {"1", "1", "用"}}, {203, {"1", "0", "-"}}},
+         {{ref, "separator_exist_rule", "true"}, {ref, "separate_string", "\"-\""}}},
+        {"separator a space", refPage,
+         {{ref, "separator_exist_rule", "true"}, {ref, "separate_string", "\" \""}}, "",
+         {{208, {"1", "1", "空格分隔符"}}},
+         {{ref, "separator_exist_rule", "true"}, {ref, "separate_string", "\" \""}}},
+        {"pinyin: a pair outside the list shows unchanged; the separator stays", citPage,
+         {{cit, "lastname_format", "WSF_SENTENCE_FIRST_LETTER_CAP"}, {cit, "firstname_format", "FNSF_CAP_ALL"},
+          {cit, "separator_exist_rule", "true"}, {cit, "separate_string", "\"~\""}},
+         "",
+         {{205, {"1", "0", "大小写不变"}}, {206, {"0", "0", ""}}, {207, {"0", "1", "无分隔符"}}, {203, {"0", "0", "-"}}},
+         {{cit, "lastname_format", "WSF_KEEPOLD"}, {cit, "firstname_format", "FNSF_KEEPOLD"},
+          {cit, "separator_exist_rule", "true"}, {cit, "separate_string", "\"~\""}, {ref, "separate_string", "\"\""}}},
+        {"pinyin: the next case chosen sets both formats", citPage,
+         {{cit, "lastname_format", "WSF_KEEPOLD"}, {cit, "firstname_format", "FNSF_KEEPOLD"}},
+         Click(kPageX + 274, kPageY + 81) + "key Down\nkey Return\n",
+         {{205, {"1", "0", "大小写不变"}}},
+         {{cit, "lastname_format", "WSF_SENTENCE_FIRST_LETTER_CAP"}, {cit, "firstname_format", "FNSF_FIRST_CAP"}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string text = ay;
+        for (const auto& f : c.stored) text = SetIn(text, f.block, f.field, f.value);
+        const fs::path file = Make("names" + std::to_string(++n) + ".els", text);
+        const std::string out = Edit(file, {"--page", c.page, "--dump"});
+        for (const auto& shows : c.shows) EXPECT_EQ(Shown(Control(out, shows.id)), shows.visibleCheckedText) << c.what << ": " << shows.id;
+        EXPECT_EQ(Edit(file, {"--page", c.page}, c.script + Click(kConfirmX, kButtonY)), "result \n") << c.what;
+        const std::string after = Cite({"style-text", file.string()});
+        for (const auto& f : c.written) EXPECT_EQ(FieldIn(after, f.block, f.field), f.value) << c.what << ": " << f.field;
+        // Nothing else changed.
+        std::string want = text;
+        for (const auto& f : c.written) want = SetIn(want, f.block, f.field, f.value);
+        EXPECT_EQ(after, want) << c.what;
+    }
+}
+
+TEST_F(StyleEditor, InTextPagesLoadAndStore) {
+    // Numeric: a range limit of 5 shows ticked and is stored as 2.
+    const fs::path file = Make("limit.els", SetIn(numericText, "citation_format {", "format_num_limit", "5"));
+    EXPECT_EQ(Shown(Control(Edit(file, {"--page", "文中引文设置", "--dump"}), 215)),
+              (std::vector<std::string>{"1", "1", "有连续序号，标注起讫号“-\""}));
+    EXPECT_EQ(Edit(file, {"--page", "文中引文设置"}, Click(kConfirmX, kButtonY)), "result \n");
+    EXPECT_EQ(Cite({"style-text", file.string()}), SetIn(numericText, "citation_format {", "format_num_limit", "2"));
+
+    // Author-year: the in-text author page's English tab holds the name panel, the Chinese tab
+    // does not; its values are the tab's entry's.
+    const std::string chinese = Edit(authorYear, {"--page", "作者格式设置", "--dump"});
+    EXPECT_EQ(Shown(Control(chinese, 206)), (std::vector<std::string>{"1", "0", "2"}));
+    EXPECT_EQ(Lines(chinese, "control").back().find("\t#32770\t"), std::string::npos);
+    bool panelShown = false;
+    for (const auto& line : Lines(chinese, "control"))
+        if (line.find("\t#32770\t") != std::string::npos) panelShown = Shown(line)[0] == "1";
+    EXPECT_FALSE(panelShown) << chinese;
+    const std::string english = Edit(authorYear, {"--page", "作者格式设置", "--dump"}, ClickPage(30, 6, 20, 8));
+    for (const auto& line : Lines(english, "control"))
+        if (line.find("\t#32770\t") != std::string::npos) panelShown = Shown(line)[0] == "1";
+    EXPECT_TRUE(panelShown) << english;
+}
+
+// A page whose input does not validate keeps the user on it with the framework's range
+// message; the frame's buttons do not get past it.
+TEST_F(StyleEditor, ABadValueKeepsThePage) {
+    const std::string typeLimit = ClickPage(36, 110, 26, 14) + "key End\nkey shift+Home\ntype 11\n";
+    struct Case {
+        const char* what;
+        std::string leave;
+    } cases[] = {
+        {"another page", Click(Px(5) + 30, Px(7) + 10)},
+        {"确定", Click(kConfirmX, kButtonY)},
+        {"保存为文件", Click(kSaveAsX, kButtonY)},
+    };
+    const std::string source = ReadFile(authorYear);
+    for (const auto& c : cases) {
+        fs::remove(Root() / "messagebox.log");
+        const std::string out = Edit(authorYear, {"--page", "作者格式设置", "--dump"}, typeLimit + c.leave);
+        EXPECT_NE(out.find("tree\t1\t作者格式设置\t*"), std::string::npos) << c.what << "\n" << out;
+        EXPECT_EQ(Shown(Control(out, 206)), (std::vector<std::string>{"1", "0", "11"})) << c.what;
+        EXPECT_NE(MessageBoxes().find("\t样式编辑器\t请输入一个介于 0 和 10 之间的整数。\t"), std::string::npos)
+            << c.what << ": " << MessageBoxes();
+        EXPECT_EQ(ReadFile(trace).find("filedialog"), std::string::npos) << c.what;
+        EXPECT_EQ(ReadFile(authorYear), source) << c.what;
+    }
 }
 
 TEST_F(StyleEditor, PagesAreDrawnAtTheirTemplatePositions) {
