@@ -35,6 +35,7 @@
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/MessageBoxLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace rv = recordvault_test;
@@ -452,6 +453,51 @@ TEST_F(NotePane, OnADisplayTheNotesStandBesideThePages) {
     const auto frame = shot::Rgb(shown / "root.png", at.first + kPaneLeft + n1.rc.left - 2,
                                  at.second + (n1.rc.top + n1.rc.bottom) / 2, 1, 1);
     EXPECT_EQ(frame, std::vector<uint32_t>{RGB(255, 162, 162)});
+}
+
+TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndADrawnRectangleACommentRecord) {
+    // Two pieces, on pages 3 and 4, each reported to the pane; the note anchored on page 4.
+    const std::vector<std::string> select{"--page", "4", "--select-text", "3:0,0,360,270;4:0,0,360,270", "--add-note", "KnowledgePoint",
+                                          "--label", "甲", "--label", "乙"};
+    Dump d = Pane(select);
+    std::string posId;
+    int reports = 0;
+    for (const std::string& line : marginalia_test::Lines(d.text)) {
+        if (line == "object 0 0") ++reports;
+        if (line.rfind("add-note 1 ", 0) == 0) posId = line.substr(11);
+    }
+    EXPECT_EQ(reports, 2) << d.text;
+    ASSERT_FALSE(posId.empty()) << d.text;
+    auto note = Read(Utf8ToWide(posId));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->nTypeId, 1);
+    size_t items = 0;
+    for (size_t at = note->sComments.find(L"<Item "); at != std::wstring::npos; at = note->sComments.find(L"<Item ", at + 1))
+        ++items;
+    EXPECT_EQ(items, 2u) << WideToUtf8(note->sComments);
+    EXPECT_NE(note->sTxtContent.find(L"a line of the page"), std::wstring::npos) << WideToUtf8(note->sTxtContent);
+    EXPECT_EQ(note->sTxtContent.find(L"\r\n"), std::wstring::npos);
+    EXPECT_NE(d.items.count(posId), 0u) << d.text;
+
+    // The same selection again: refused, as the message box says.
+    vemo::test::TakeMessageBoxes();
+    Dump again = Pane(select);
+    EXPECT_NE(again.text.find("add-note 0 -"), std::string::npos) << again.text;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(),
+              std::vector<std::string>{"提示|选中的位置已经添加了笔记或者笔记回收站中已存在相同位置的笔记。"});
+    RecordList<SNoteInfo> notes;
+    ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, literature, -1), 0);
+    EXPECT_EQ(notes.size(), 1u);
+
+    // A rectangle drawn with the reader's tool is a plain object: a comment record of it.
+    Dump marked = Pane({"--mark-area", "1 72 72 200 100"});
+    EXPECT_NE(marked.text.find("object 0 0"), std::string::npos) << marked.text;
+    RecordList<SNoteInfo> comments;
+    ASSERT_EQ(sb().GetCommentsByLiterGuid(comments, unit, kUser, literature, -1), 0);
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_EQ(comments.front()->nTypeId, kNoteTypeCommentRecord);
+    EXPECT_NE(comments.front()->sComments.find(L"Type=\"Rectangle\""), std::wstring::npos)
+        << WideToUtf8(comments.front()->sComments);
 }
 
 // ---- The pane in this process, beside a reader of this process --------------------------------

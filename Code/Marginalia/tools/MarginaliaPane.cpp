@@ -2,7 +2,8 @@
 // reading view sets it up, over the running data server (docs/tools.md).
 //   marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]
 //                   [--select POSID] [--pick OBJID] [--remove POSID [--erase 0|1]] [--restore POSID]
-//                   [--snap FILE.png] [--dump] [--wait-notices MS]
+//                   [--select-text PAGE:L,T,R,B[;PAGE:L,T,R,B]...] [--add-note TYPE [--label TEXT]...]
+//                   [--mark-area PAGE X Y W H] [--snap FILE.png] [--dump] [--wait-notices MS]
 // One top-level window of 1100 x 800: the reader (left, 840 wide) showing the record's full
 // text with the objects of its notes, and the pane (right, 260 wide). The reader's page,
 // layout, scroll and pick events go to the pane. The steps run in the order of the options
@@ -14,13 +15,25 @@
 //   marked ID RRGGBB                                     each reader object whose colour the
 //                                                        pane changed, as the reader reads it now
 //   notify POSID EVENT VALUE                             each callback, in order
+// and, as they happen (before the dump):
+//   object ACTION RESULT                                 each object report of the reader the
+//                                                        pane answered (OnReaderObjectChanged)
+//   add-note RESULT POSID                                the add of --add-note (POSID "-" when
+//                                                        nothing was added)
+// --select-text makes the reader's note pieces of a selection over those boxes (page points)
+// and reports them as the reader reports a selection made for a note; --add-note then adds the
+// note (AddNoteFromSelection) with the labels given. --mark-area draws a rectangle with the
+// reader's rectangle tool, dragged over that area (pixels of the page at 100 %) as a user drags.
 // Exit 0; 1 on bad arguments; 2 when the data server cannot be reached or the record has no
 // readable full text; 3 when the snapshot cannot be written.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cwchar>
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +49,7 @@
 #include "Header/Switchboard/ZySysUser.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Controls/AxHost.h"
+#include "Platform/Reader/Document.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Window/UiScript.h"
 #include "Platform/Window/Window.h"
@@ -52,6 +66,7 @@ constexpr UINT_PTR kWaitTimer = 7;
 struct Options {
     std::map<std::string, std::string> values;
     std::vector<int> pages;
+    std::vector<std::string> labels;
     bool dump = false;
     std::string Get(const char* name) const {
         auto it = values.find(name);
@@ -111,11 +126,57 @@ public:
         } else if (id == kReaderEventAnnotationChosen && n == 1) {
             pane->OnReaderObjectSelected(com::ArgObject(p->rgvarg[0]));
         } else if (id == kReaderEventAnnotation && n == 2 && com::ArgInt(p->rgvarg[1], &v)) {
-            pane->OnReaderObjectChanged(static_cast<short>(v), com::ArgObject(p->rgvarg[0]));
+            const long result = pane->OnReaderObjectChanged(static_cast<short>(v), com::ArgObject(p->rgvarg[0]));
+            std::fprintf(vemo::console::ResultOutput(), "object %ld %ld\n", static_cast<long>(v), result);
         }
         return S_OK;
     }
 };
+
+// Reports an object as the reader's event 5 reports one it made.
+void ReportMade(ReaderEvents& events, IDispatch* object) {
+    VARIANT args[2] = {com::LentObjectVariant(object), com::IntVariant(0)};
+    DISPPARAMS p{args, nullptr, 2, 0};
+    events.Invoke(kReaderEventAnnotation, IID_NULL, 0, DISPATCH_METHOD, &p, nullptr, nullptr, nullptr);
+}
+
+std::wstring XmlText(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        switch (c) {
+            case L'<': out += L"&lt;"; break;
+            case L'>': out += L"&gt;"; break;
+            case L'&': out += L"&amp;"; break;
+            case L'"': out += L"&quot;"; break;
+            case L'\r': out += L"&#13;"; break;
+            case L'\n': out += L"&#10;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+struct TextBox {
+    int page = 0;
+    double l = 0, t = 0, r = 0, b = 0;
+};
+
+// "PAGE:L,T,R,B[;PAGE:L,T,R,B]..."; false when a part is no such box.
+bool ParseBoxes(const std::string& text, std::vector<TextBox>* out) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        const std::string part = text.substr(start, end - start);
+        TextBox box;
+        char tail = 0;
+        if (std::sscanf(part.c_str(), "%d:%lf,%lf,%lf,%lf%c", &box.page, &box.l, &box.t, &box.r, &box.b, &tail) != 5 ||
+            box.page < 1 || box.r <= box.l || box.b <= box.t)
+            return false;
+        out->push_back(box);
+        start = end + 1;
+    }
+    return !out->empty();
+}
 
 void Pump() {
     MSG msg;
@@ -299,6 +360,73 @@ int Run(const Options& o) {
         pane->RestoreNote(posId);
         Pump();
     }
+    if (o.Has("select-text")) {
+        std::vector<TextBox> boxes;
+        ParseBoxes(o.Get("select-text"), &boxes);
+        std::shared_ptr<SLiteratureInfo> record;
+        std::unique_ptr<vemo::platform::reader::PdfDocument> doc;
+        if (sb.GetLiteratureInfo(record, unit, user, literature, -1, -1) == 0 && record)
+            doc = vemo::platform::reader::PdfDocument::Open(record->sPath);
+        pane->BeginNoteSelection(1);
+        const std::wstring time = FormatTimeText(COleDateTime::GetCurrentTime());
+        for (const TextBox& box : boxes) {
+            const std::wstring text = doc ? doc->TextInRect(box.page, {box.l, box.t, box.r, box.b}) : L"";
+            GUID g{};
+            CoCreateGuid(&g);
+            OLECHAR id[40] = {};
+            StringFromGUID2(g, id, 40);
+            const auto n = [](double v) { return std::to_wstring(static_cast<long long>(v * 100)); };
+            wchar_t rects[128];
+            std::swprintf(rects, 128, L"%g,%g,%g,%g", box.l, box.t, box.r, box.b);
+            // A piece of a selection made for a note: a commented mark of the selected text.
+            const std::wstring xml = L"<Item id=\"" + std::wstring(id) + L"\" Type=\"Highlight\" Color=\"0000FFFF\" "
+                                     L"IsComment=\"1\" Page=\"" + std::to_wstring(box.page) + L"\" Time=\"" + time +
+                                     L"\" Rects=\"" + rects + L"\" Text=\"" + XmlText(text) + L"\"><RC l=\"" + n(box.l) +
+                                     L"\" t=\"" + n(box.t) + L"\" r=\"" + n(box.r) + L"\" b=\"" + n(box.b) + L"\"/></Item>";
+            if (IDispatch* object = side.reader.ObjectFromXml(xml)) {
+                ReportMade(events, object);
+                object->Release();
+            }
+        }
+        side.reader.Redraw();
+        Pump();
+    }
+    if (o.Has("add-note")) {
+        // The anchor the pane will choose: the piece on the greatest page, the first in id order there.
+        const auto& pieces = notePane->PendingPieces();
+        std::wstring anchor;
+        int page = 0;
+        for (const auto& [id, piece] : pieces)
+            if (anchor.empty() || piece.page > page) anchor = id, page = piece.page;
+        std::vector<std::wstring> labels;
+        for (const std::string& label : o.labels) labels.push_back(Utf8ToWide(label));
+        IDispatch* object = anchor.empty() ? nullptr : notePane->FindReaderObject(anchor);
+        const int result = pane->AddNoteFromSelection(object, Utf8ToWide(o.Get("add-note")), o.labels.empty() ? nullptr : &labels);
+        Line("add-note " + std::to_string(result) + " " + (result ? WideToUtf8(anchor) : std::string("-")));
+        Pump();
+    }
+    if (o.Has("mark-area")) {
+        int page = 0, x = 0, y = 0, w = 0, h = 0;
+        char tail = 0;
+        LONG l = 0, t = 0, r = 0, b = 0;
+        HWND host = FindWindowExW(top, nullptr, L"AtlAxWin140", nullptr);
+        HWND view = host ? GetWindow(host, GW_CHILD) : nullptr;
+        if (std::sscanf(o.Get("mark-area").c_str(), "%d %d %d %d %d%c", &page, &x, &y, &w, &h, &tail) == 5 && view &&
+            side.reader.CallReader(kReaderPageRect, DISPATCH_METHOD,
+                                   {com::IntVariant(page), com::OutIntVariant(&l), com::OutIntVariant(&t),
+                                    com::OutIntVariant(&r), com::OutIntVariant(&b)})) {
+            side.reader.CallReader(kReaderTool, DISPATCH_PROPERTYPUT, {com::IntVariant(9)});
+            const auto at = [&](int px, int py) { return MAKELPARAM(l + px, t + py); };
+            SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at(x, y));
+            SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(x + w / 2, y + h / 2));
+            SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(x + w, y + h));
+            SendMessageW(view, WM_LBUTTONUP, 0, at(x + w, y + h));
+            side.reader.CallReader(kReaderTool, DISPATCH_PROPERTYPUT, {com::IntVariant(0)});
+        } else {
+            std::fprintf(stderr, "marginalia-pane: --mark-area names no area of a page\n");
+        }
+        Pump();
+    }
     if (std::getenv("VEMO_UI_SCRIPT")) {
         bool ended = false;
         vemo::platform::window::SetUiScriptEndHandler([&](bool) {
@@ -333,7 +461,8 @@ int Run(const Options& o) {
 const char kUsage[] =
     "usage: marginalia-pane --user NAME --unit GUID --literature GUID [--page N]... [--scroll DY] [--zoom PCT]\n"
     "                       [--select POSID] [--pick OBJID] [--remove POSID [--erase 0|1]] [--restore POSID]\n"
-    "                       [--snap FILE.png] [--dump] [--wait-notices MS]\n";
+    "                       [--select-text PAGE:L,T,R,B[;PAGE:L,T,R,B]...] [--add-note TYPE [--label TEXT]...]\n"
+    "                       [--mark-area PAGE X Y W H] [--snap FILE.png] [--dump] [--wait-notices MS]\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -341,7 +470,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     static const char* const kValued[] = {"user", "unit", "literature", "page", "scroll", "zoom", "select", "pick",
-                                          "remove", "erase", "restore", "snap", "wait-notices"};
+                                          "remove", "erase", "restore", "snap", "wait-notices", "select-text",
+                                          "add-note", "label", "mark-area"};
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -354,7 +484,9 @@ int main(int argc, char** argv) {
             if (a == std::string("--") + name) {
                 if (i + 1 >= argc) return Usage(a + " needs a value");
                 known = true;
-                if (a == "--page") {
+                if (a == "--label") {
+                    o.labels.push_back(argv[i + 1]);
+                } else if (a == "--page") {
                     int page = 0;
                     if (!Number(argv[i + 1], 1, 100000, &page)) return Usage("--page needs a page number");
                     o.pages.push_back(page);
@@ -369,5 +501,8 @@ int main(int argc, char** argv) {
         if (!o.Has(need)) return Usage(std::string("--") + need + " is missing");
     int zoom = 0;
     if (o.Has("zoom") && !Number(o.Get("zoom"), 0, 10000, &zoom)) return Usage("--zoom needs a percentage");
+    std::vector<TextBox> boxes;
+    if (o.Has("select-text") && !ParseBoxes(o.Get("select-text"), &boxes))
+        return Usage("--select-text needs PAGE:L,T,R,B boxes separated by ;");
     return Run(o);
 }
