@@ -2,6 +2,8 @@
 
 #include "Code/CiteForge/Dialogs/UnitFolderTree.h"
 
+#include <unordered_map>
+
 #include "Code/CiteForge/Transfer/ImportNames.h"
 #include "Common/Settings/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
@@ -118,7 +120,18 @@ void CUnitFolderTree::Fill() {
 HTREEITEM CUnitFolderTree::InsertUnit(HTREEITEM after, const SVunInfo& unit) {
     HTREEITEM node = InsertNode(TVI_ROOT, after, unit.sVunName, 1, {1, unit.sVunGuid, unit.sVunGuid});
     const HTREEITEM folderBefore = m_presetFolderNode;
-    AddFolders(node, unit.sVunGuid, unit.sVunGuid, 0);
+    // The whole tree of the unit in one request, else level by level (a data server without
+    // that request).
+    RecordList<SLiteratureFolder> all;
+    std::vector<int> counts;
+    if (m_sb.GetVunCategoryTree(all, counts, unit.sVunGuid, m_user) == 0) {
+        std::unordered_map<std::wstring, std::vector<const SLiteratureFolder*>> children;
+        for (const auto& f : all)
+            if (f) children[f->sParentGuid].push_back(f.get());
+        AddFoldersFrom(children, node, unit.sVunGuid, unit.sVunGuid, 0);
+    } else {
+        AddFolders(node, unit.sVunGuid, unit.sVunGuid, 0);
+    }
     // Selected once its folders are there, so that it opens on them; the preset folder, when
     // it was among them, keeps the selection.
     const bool byRule = m_unitRule == eUnitWithoutFolder ? m_presetFolder.empty()
@@ -138,15 +151,33 @@ bool CUnitFolderTree::AddFolders(HTREEITEM parent, const std::wstring& vunGuid, 
     if (m_sb.GetLiteratureFolder(folders, vunGuid, m_user, parentGuid, -1) != 0) return false;
     for (const auto& f : folders) {
         if (!f) continue;
-        HTREEITEM node = InsertNode(parent, TVI_LAST, f->sCategoryName, 0, {3, f->sCategoryGuid, vunGuid});
-        if (vunGuid == m_presetVun && f->sCategoryGuid == m_presetFolder) {
-            Select(node, parent);
-            m_preselected = true;
-            m_presetFolderNode = node;
-        }
+        HTREEITEM node = nullptr;
+        InsertFolderNode(parent, *f, vunGuid, &node);
         if (!AddFolders(node, vunGuid, f->sCategoryGuid, depth + 1)) break;
     }
     return true;
+}
+
+void CUnitFolderTree::InsertFolderNode(HTREEITEM parent, const SLiteratureFolder& f, const std::wstring& vunGuid,
+                                HTREEITEM* node) {
+    *node = InsertNode(parent, TVI_LAST, f.sCategoryName, 0, {3, f.sCategoryGuid, vunGuid});
+    if (vunGuid == m_presetVun && f.sCategoryGuid == m_presetFolder) {
+        Select(*node, parent);
+        m_preselected = true;
+        m_presetFolderNode = *node;
+    }
+}
+
+void CUnitFolderTree::AddFoldersFrom(const FolderChildren& children, HTREEITEM parent, const std::wstring& vunGuid,
+                                     const std::wstring& parentGuid, int depth) {
+    if (depth > kMaxDepth) return;
+    const auto found = children.find(parentGuid);
+    if (found == children.end()) return;
+    for (const SLiteratureFolder* f : found->second) {
+        HTREEITEM node = nullptr;
+        InsertFolderNode(parent, *f, vunGuid, &node);
+        AddFoldersFrom(children, node, vunGuid, f->sCategoryGuid, depth + 1);
+    }
 }
 
 std::wstring CUnitFolderTree::Path(HTREEITEM node) const {

@@ -7,7 +7,8 @@
 //   {3, folder GUID, unit GUID} for a folder (image 0). The tree owns the items until it is
 //   destroyed, also those of nodes that were deleted.
 // - Fill inserts every learning unit of the user, in the data server's order, each with its
-//   folders depth first in creation order (a failed request for a level stops that level).
+//   folders depth first in creation order: the unit's whole tree in one request, or, from a
+//   data server without it, level by level (a failed request for a level stops that level).
 //   The node of the preset folder, and by the unit rule the node of the preset unit, takes
 //   the focus and is expanded and selected; Preselected() tells whether one was.
 // - Rename* store a new name through the data middle layer and return 0 or its error code;
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Code/CiteForge/Dialogs/DialogsExport.h"
@@ -99,6 +101,10 @@ public:
     int AddFolder(const SImportTreeItem& under, const std::wstring& fallback, std::shared_ptr<SLiteratureFolder>& out);
 
 private:
+    using FolderChildren = std::unordered_map<std::wstring, std::vector<const SLiteratureFolder*>>;
+    void InsertFolderNode(HTREEITEM parent, const SLiteratureFolder& folder, const std::wstring& vunGuid, HTREEITEM* node);
+    void AddFoldersFrom(const FolderChildren& children, HTREEITEM parent, const std::wstring& vunGuid,
+                        const std::wstring& parentGuid, int depth);
     bool AddFolders(HTREEITEM parent, const std::wstring& vunGuid, const std::wstring& parentGuid, int depth);
     HTREEITEM FindBelow(HTREEITEM first, const std::wstring& guid, const std::wstring& vunGuid) const;
 
