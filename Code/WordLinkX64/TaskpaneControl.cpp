@@ -1,9 +1,13 @@
 // The task-pane control TaskpaneControlX64: creatable and registered with the connection
-// class; it has no methods of its own, and what it shows is the pane's commands' business.
+// class; it has no methods of its own and shows its name.
+
+#include <iterator>
 
 #include "Code/WordLinkX64/AddInModule.h"
 #include "Code/WordLinkX64/WordLinkX64Lib.h"
 #include "Platform/Com/AtlControl.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/GdiText.h"
 
 namespace wordlink {
 namespace {
@@ -55,7 +59,23 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override {
         return IsEqualIID(riid, IID_ITaskpaneControlX64) ? S_OK : S_FALSE;
     }
-    HRESULT OnDraw(ATL_DRAWINFO&) override { return S_OK; }
+    // The control's name, centred on the middle of its bounds with its baseline there, clipped
+    // to the bounds.
+    HRESULT OnDraw(ATL_DRAWINFO& di) override {
+        if (!di.prcBounds || !di.hdcDraw) return S_FALSE;
+        const RECT bounds{static_cast<LONG>(di.prcBounds->left), static_cast<LONG>(di.prcBounds->top),
+                          static_cast<LONG>(di.prcBounds->right), static_cast<LONG>(di.prcBounds->bottom)};
+        HRGN clip = CreateRectRgnIndirect(&bounds);
+        SelectClipRgn(di.hdcDraw, clip);
+        const UINT align = SetTextAlign(di.hdcDraw, TA_CENTER | TA_BASELINE);
+        static const wchar_t kText[] = L"TaskpaneControlX64";
+        TextOutW(di.hdcDraw, (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2, kText,
+                 static_cast<int>(std::size(kText) - 1));
+        SetTextAlign(di.hdcDraw, align);
+        SelectClipRgn(di.hdcDraw, nullptr);
+        DeleteObject(clip);
+        return S_OK;
+    }
 };
 
 // The connection class comes first in the object map (Connect.cpp is linked before this file).

@@ -226,6 +226,49 @@ TEST(WordLinkRegistration, RegistersTheClassesTheTypeLibraryAndTheWordAddInKey) 
     }
 }
 
+// The task-pane control, made by its ProgID in an ActiveX host of another process, shows its
+// name centred on the middle of its bounds with the baseline there; the display shows the
+// same picture.
+TEST(WordLinkTaskpane, HostedByItsProgIdItShowsItsNameCentred) {
+    ASSERT_EQ(Register(AddInModule()), "DllRegisterServer 0x00000000\n");
+    const fs::path dir = vemo::test::Root() / "pane";
+    fs::create_directories(dir);
+    const fs::path host = vemo::test::BinDir() / "wordlink-taskpane-host";
+    WriteFile(dir / "script.txt", "snap headless.png\n");
+    int status = -1;
+    ProgramOutput("/bin/sh", {"-c", "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt '" +
+                                        host.string() + "'"},
+                  &status);
+    ASSERT_EQ(status, 0);
+    const fs::path headless = dir / "headless.png";
+    const std::vector<uint32_t> rgb = vemo::test::displayed::Rgb(headless, 0, 0, 300, 120);
+    ASSERT_EQ(rgb.size(), 300u * 120u);
+    int left = 300, right = -1, top = 120, bottom = -1;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const uint32_t c = rgb[static_cast<size_t>(y * 300 + x)];
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 3 * 110) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "nothing drawn";
+    EXPECT_NEAR((left + right) / 2.0, 150, 3);
+    // Capitals stand on the middle line; "p" hangs below it.
+    EXPECT_LT(top, 60);
+    EXPECT_GT(top, 40);
+    EXPECT_GT(bottom, 60);
+    EXPECT_LT(bottom, 66);
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "no xvfb-run";
+    const fs::path shown = dir / "shown";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, host, {}, "snap snap.png\nsnap done.png\nwait 600000\n"), 0);
+    EXPECT_GE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "snap.png", 60).first, 0)
+        << ReadFile(shown / "stderr");
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "snap.png", 300, 120), 0);
+}
+
 class WordLinkHost : public ::testing::Test {
 protected:
     void SetUp() override {
