@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Code/PaperKit/LiterPushProp.h"
+#include "Code/PaperKit/UIFactoryHolder.h"
 #include "Code/PaperKit/tests/PaneFixture.h"
 #include "tests/support/DisplayedRun.h"
 
@@ -188,4 +189,86 @@ TEST_F(PushPane, DrawnHeadlessAsOnTheDisplay) {
               0);
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 600, 400), 0);
     EXPECT_NE(vemo::test::displayed::FindPicture(dir / "shown" / "root.png", dir / "headless.png", 60).first, -1);
+}
+
+namespace {
+
+// Counts the data server's change notices of one record.
+struct SChangeCounter : IZyDataNotice {
+    std::wstring liter;
+    int changes = 0;
+    std::wstring lastTitle;
+    void OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> record) override {
+        if (record && record->sLiterGuid == liter) ++changes, lastTitle = record->sTitle;
+    }
+};
+
+}  // namespace
+
+TEST_F(PushPane, ASingleCandidateIsMergedOnceAndOnlyWhenItsLinkIdentifiesIt) {
+    using Face = paperkit::CWndLiterPushProp::EFace;
+    // The record loses its link: the pane searches (no web-access client in this process, so
+    // the answers come as the notifications below).
+    std::shared_ptr<SLiteratureInfo> record;
+    ASSERT_EQ(sb().GetLiteratureInfo(record, W(unit), W(kUser), W(liter), -1, -1), 0);
+    record->nMask = 1 << 10;
+    record->nMask2 = 0;
+    record->sLink.clear();
+    ASSERT_EQ(sb().UpdateLiteratureInfo(record, W(unit), W(kUser), L""), 0);
+    SChangeCounter counter;
+    counter.liter = W(liter);
+    sb().AttachDataNotice(&counter);
+    ASSERT_TRUE(PumpUntil([&] { return counter.changes == 1; }, 10000));
+    counter.changes = 0;
+
+    HWND top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    auto pane = std::make_shared<paperkit::CWndLiterPushProp>();
+    pane->Create(top);
+    pane->SetLiterature(W(unit), W(liter));
+    EXPECT_EQ(pane->Face(), Face::kWait);
+
+    // Notices of another record change nothing.
+    auto other = std::make_shared<SLiteratureInfo>();
+    other->sTitle = L"别的候选";
+    other->sLink = L"http://s/detail.aspx?dbname=CJFD&filename=OTHER1";
+    std::vector<std::shared_ptr<SLiteratureInfo>> found{other};
+    pane->OnSearchLiteratureNotify(W(unit), W(Record(0, 0, 1)), found);
+    EXPECT_EQ(pane->Face(), Face::kWait);
+
+    // A candidate without a link would leave the record unidentified: offered, not written.
+    auto unlinked = std::make_shared<SLiteratureInfo>();
+    unlinked->sTitle = L"无链接候选";
+    found = {unlinked};
+    pane->OnSearchLiteratureNotify(W(unit), W(liter), found);
+    EXPECT_EQ(pane->Face(), Face::kCandidates);
+
+    // One that identifies it is merged; the change notice reloads the pane, which now waits
+    // for the pushes of the identified record. The same answer again writes nothing.
+    auto linked = std::make_shared<SLiteratureInfo>();
+    linked->sTitle = L"有链接候选";
+    linked->sLink = L"http://s/detail.aspx?dbname=CJFD2020&filename=MATCH01";
+    found = {linked};
+    pane->OnSearchLiteratureNotify(W(unit), W(liter), found);
+    ASSERT_TRUE(PumpUntil([&] { return counter.changes == 1 && pane->Face() == Face::kWait; }, 10000));
+    EXPECT_EQ(pane->LastRequestMask(), 15);  // nothing stored yet: every type is asked for
+    ASSERT_EQ(sb().GetLiteratureInfo(record, W(unit), W(kUser), W(liter), -1, -1), 0);
+    EXPECT_EQ(record->sLink, linked->sLink);
+    found = {linked};
+    pane->OnSearchLiteratureNotify(W(unit), W(liter), found);
+    EXPECT_EQ(pane->Face(), Face::kLists);
+
+    // Another record's write, as a marker: every notice before it has been delivered.
+    std::shared_ptr<SLiteratureInfo> mark;
+    ASSERT_EQ(sb().GetLiteratureInfo(mark, W(unit), W(kUser), W(liter), -1, -1), 0);
+    mark->nMask = 1 << 1;
+    mark->nMask2 = 0;
+    mark->sTitle = L"标记";
+    ASSERT_EQ(sb().UpdateLiteratureInfo(mark, W(unit), W(kUser), L""), 0);
+    ASSERT_TRUE(PumpUntil([&] { return counter.lastTitle == L"标记"; }, 10000));
+    EXPECT_EQ(counter.changes, 2);  // the merge and the marker
+
+    sb().DetachDataNotice(&counter);
+    pane.reset();
+    DestroyWindow(top);
+    if (auto factory = paperkit::CUIFactoryHolder::Instance().GetUIFactory()) factory->UnloadSkins();
 }
