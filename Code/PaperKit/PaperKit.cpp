@@ -1,12 +1,13 @@
-// The library's factories. The panes that need the web services are not part of the library
-// yet: their factories give the empty pointer the host reads as "no pane".
+// The library's factories. The comment and assembly panes are not part of the library yet:
+// their factories give the empty pointer the host reads as "no pane".
 
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
 #include "Code/PaperKit/LiterPushProp.h"
+#include "Code/PaperKit/TrelWnd.h"
 #include "Header/PaperKit/PaperKit.h"
 
-std::shared_ptr<ITrelWnd> ITrelWnd::NewObj() { return nullptr; }
+std::shared_ptr<ITrelWnd> ITrelWnd::NewObj() { return std::make_shared<paperkit::TrelWndImpl>(); }
 
 std::shared_ptr<ICitationPreview> ICitationPreview::NewObj() { return std::make_shared<paperkit::CitationPreview>(); }
 

@@ -2,7 +2,7 @@
 // The record panes of the pane library PaperKit: child windows that each show one aspect of
 // the literature record the host has selected. Each interface has a factory NewObj that makes
 // an independent pane owned by the returned pointer; an empty pointer means "no pane" (the
-// panes that need the web services are not part of this library yet).
+// comment and assembly panes are not part of this library yet).
 //
 // Contract:
 // - Everything runs on the host's user-interface thread. The host has initialised
@@ -103,7 +103,8 @@ public:
     virtual BOOL Show(BOOL show) = 0;
 };
 
-// The literature pushed for a record (references, citing and similar literature).
+// The literature pushed for a record (references, citing and similar literature, reader
+// recommendations).
 class PAPERKIT_API ILiterPushPropWnd {
 public:
     ILiterPushPropWnd() = default;

@@ -8,6 +8,8 @@
 //   paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]
 //   paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]
 //                 [--check POS[,POS...]] [--import POS|checked]
+//   paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N [--check ROW[,ROW...]]
+//                 [--import ROW|checked]
 //   paperkit-pane parse-link LINK
 //   paperkit-pane push-line KIND FILE.json
 //   flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]
@@ -19,6 +21,10 @@
 // (the push types the pane asked for, 0 none), "header KIND COUNT-TEXT" per list header,
 // "item POSITION ID CHECKED LINE" per row (the citation line with escapes resolved; an empty
 // list's row with its text) and, for the candidates, "row N" lines.
+// `trel` shows the search-platform pane for push kind N; --check and --import as for `push`
+// with rows counted from 0. Its --dump: "state wait|selection|list|empty", "item ROW ID
+// CHECKED LINE" per line of the list, "ctrl 900082 TEXT" for the empty state and, for the
+// candidates, "row N" lines.
 // `parse-link` prints the detail link's keys as "DATABASE FILENAME" (tab-separated) or "none".
 // `push-line` prints the lines of one push record (a JSON object, members named as those of
 // SPushLiterature: sTitle, sAuthor, ...; nDownTimes and nCiteTimes whole numbers or texts,
@@ -65,6 +71,7 @@
 #include "Code/PaperKit/PushFormat.h"
 #include "Code/PaperKit/SelectLiteratureWnd.h"
 #include "Code/PaperKit/SelectPathDlg.h"
+#include "Code/PaperKit/TrelWnd.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
 #include "Code/PaperKit/WaitWnd.h"
 #include "Code/PaperKit/Demo/PaneHostDump.h"
@@ -89,7 +96,7 @@ int kWidth = 600, kHeight = 400;  // --size
 struct SArgs {
     std::string verb, user, unit, folder, candidates, snap;
     std::vector<std::string> literature;
-    int pauseCycles = 0, waitPush = 0;
+    int pauseCycles = 0, waitPush = 0, kind = -1;
     std::vector<int> check;
     std::string import;
     bool dump = false, stay = false;
@@ -104,6 +111,8 @@ int Usage() {
                  "       paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]\n"
                  "       paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]\n"
                  "                     [--check POS[,POS...]] [--import POS|checked]\n"
+                 "       paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N\n"
+                 "                     [--check ROW[,ROW...]] [--import ROW|checked]\n"
                  "       paperkit-pane parse-link LINK\n"
                  "       paperkit-pane push-line KIND FILE.json\n"
                  "       flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]\n");
@@ -135,6 +144,11 @@ bool Parse(int argc, char** argv, SArgs& a) {
             const long n = std::strtol(argv[++i], &end, 10);
             if (!end || *end || n < 0 || n > 600000) return false;
             a.waitPush = static_cast<int>(n);
+        } else if (arg == "--kind" && more) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 0 || n > 1000) return false;
+            a.kind = static_cast<int>(n);
         } else if (arg == "--check" && more) {
             std::istringstream in(argv[++i]);
             for (std::string p; std::getline(in, p, ',');) {
@@ -154,9 +168,10 @@ bool Parse(int argc, char** argv, SArgs& a) {
         else if (arg == "--stay") a.stay = true;
         else return false;
     }
-    const bool record = a.verb == "preview" || a.verb == "fileprop" || a.verb == "select" || a.verb == "push";
+    const bool record = a.verb == "preview" || a.verb == "fileprop" || a.verb == "select" || a.verb == "push" || a.verb == "trel";
     if (record && (a.user.empty() || a.unit.empty() || a.literature.empty())) return false;
-    if ((a.verb == "fileprop" || a.verb == "select" || a.verb == "push") && a.literature.size() != 1) return false;
+    if ((a.verb == "fileprop" || a.verb == "select" || a.verb == "push" || a.verb == "trel") && a.literature.size() != 1) return false;
+    if (a.verb == "trel" && a.kind < 0) return false;
     if (a.verb == "select" && a.candidates.empty()) return false;
     if (a.verb == "chooser" && a.user.empty()) return false;
     return record || a.verb == "wait" || a.verb == "chooser";
@@ -413,6 +428,56 @@ int RunPush(const SArgs& a) {
     return status;
 }
 
+int RunTrel(const SArgs& a) {
+    HWND top = MakeTop(L"相关文献");
+    std::shared_ptr<ITrelWnd> pane = ITrelWnd::NewObj();
+    auto* trel = static_cast<paperkit::TrelWndImpl*>(pane.get());
+    const RECT all{0, 0, kWidth, kHeight};
+    pane->Create(top, &all);
+    pane->Move(&all);
+    pane->SetLiterature(W(a.unit), W(a.literature[0]), a.kind);
+    for (int r : a.check)
+        if (auto item = trel->Item(r)) {
+            std::shared_ptr<Oru::ICtrlUnit> c;
+            if (auto* box = dynamic_cast<Oru::ICtrlContainer*>(item.get())) box->FindChild(c, 800112, TRUE);
+            if (auto* check = dynamic_cast<Oru::ICtrlCheckItem*>(c.get())) check->SetCheck(1);
+        }
+    if (!a.import.empty()) {
+        const int row = a.import == "checked" ? -1 : std::atoi(a.import.c_str());
+        g_action = [trel, row] { trel->ImportRecords(row); };
+        PostMessageW(top, kRunAction, 0, 0);
+    }
+    const int status = ShowAndServe(top, a, [&] {
+        using Face = paperkit::TrelWndImpl::EFace;
+        const Face face = trel->Face();
+        const char* state = face == Face::kWait ? "wait" : face == Face::kCandidates ? "selection"
+                            : face == Face::kList ? "list" : "empty";
+        std::fprintf(Out(), "state\t%s\n", state);
+        if (face == Face::kCandidates) paperkit::host::DumpListRows(trel->CandidateList());
+        if (face == Face::kEmpty) {
+            static constexpr int kText[] = {900082};
+            paperkit::host::DumpSkinControls(trel->EmptyWindow(), kText);
+        }
+        if (face != Face::kList) return;
+        for (int r = 0;; ++r) {
+            auto item = trel->Item(r);
+            if (!item) break;
+            std::shared_ptr<Oru::ICtrlUnit> text, c;
+            if (auto* box = dynamic_cast<Oru::ICtrlContainer*>(item.get())) {
+                box->FindChild(text, 80114, TRUE);
+                box->FindChild(c, 800112, TRUE);
+            }
+            auto* check = dynamic_cast<Oru::ICtrlCheckItem*>(c.get());
+            std::fprintf(Out(), "item\t%d\t%d\t%d\t%s\n", r, item->GetID(), check && check->GetCheck() ? 1 : 0,
+                         paperkit::host::OneLine(paperkit::ResolveSkinEscapes(text ? text->GetText() : L"")).c_str());
+        }
+    });
+    pane->Close();
+    if (IsWindow(top)) DestroyWindow(top);
+    pane.reset();
+    return status;
+}
+
 // The chooser's dump: its three buttons ("button ID 0|1 TEXT", 1 when enabled) and its tree.
 void DumpChooser(HWND dialog) {
     for (int id : {228, 1032, 230}) {
@@ -542,5 +607,6 @@ int main(int argc, char** argv) {
     if (a.verb == "chooser") return finish(RunChooser(a));
     if (a.verb == "select") return finish(RunSelect(a));
     if (a.verb == "push") return finish(RunPush(a));
+    if (a.verb == "trel") return finish(RunTrel(a));
     return finish(Usage());
 }

@@ -19,7 +19,7 @@ TEST(PaneFactories, IndependentPanesShareOneSkinFactoryAndTheUnbuiltWebPanesAreN
         EXPECT_EQ(paperkit::CUIFactoryHolder::Instance().GetUIFactory(),
                   paperkit::CUIFactoryHolder::Instance().GetUIFactory());
         EXPECT_EQ(paperkit::CUIFactoryHolder::SkinLoadsForTests(), 1);
-        EXPECT_FALSE(ITrelWnd::NewObj());
+        EXPECT_TRUE(ITrelWnd::NewObj());
         EXPECT_FALSE(IReplyView::NewObj());
         EXPECT_FALSE(IAssemblyWnd::NewObj());
         auto p = ILiterPushPropWnd::NewObj(), q = ILiterPushPropWnd::NewObj();

@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include "Code/PaperKit/LiterPushProp.h"
+#include "Code/PaperKit/TrelWnd.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
 #include "Code/PaperKit/tests/PaneFixture.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/DownloadServiceStandIn.h"
 
 using namespace paperkit_test;
 
@@ -271,4 +273,103 @@ TEST_F(PushPane, ASingleCandidateIsMergedOnceAndOnlyWhenItsLinkIdentifiesIt) {
     pane.reset();
     DestroyWindow(top);
     if (auto factory = paperkit::CUIFactoryHolder::Instance().GetUIFactory()) factory->UnloadSkins();
+}
+
+namespace {
+
+class TrelPane : public PushPane {
+protected:
+    std::vector<std::string> Trel(int kind, std::vector<std::string> more = {}) {
+        std::vector<std::string> a{"trel", "--user", kUser, "--unit", unit, "--literature", liter, "--kind",
+                                   std::to_string(kind)};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+    void LinkElsewhere() {
+        std::shared_ptr<SLiteratureInfo> record;
+        ASSERT_EQ(sb().GetLiteratureInfo(record, W(unit), W(kUser), W(liter), -1, -1), 0);
+        record->nMask = 1 << 10;
+        record->nMask2 = 0;
+        record->sLink = L"http://elsewhere.example/paper?id=7";
+        ASSERT_EQ(sb().UpdateLiteratureInfo(record, W(unit), W(kUser), L""), 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(TrelPane, LinesOfAKindNumberedExceptReferencesAndTheEmptyStateByKind) {
+    SavePushes();
+    int status = -1;
+    struct {
+        int kind;
+        bool elsewhere;
+        std::string state;
+        std::vector<std::string> lines;  // the list's lines, or the empty state's text
+    } cases[] = {
+        {1, false, "list",
+         {"王一,李二.  参考一 [b]粗[/b][J].情报学报,2021(4)  被引：3  下载：12  ",
+          "王一,李二,  参考二[D].情报学报 2021  被引：3  下载：12  ", ""}},  // no database: no line
+        {4, false, "list", {"[1]王一,李二.  相似一[N].情报学报,2021(4)  被引：3  下载：12  ", "[2]"}},
+        {2, false, "wait", {}},  // a platform record without pushes waits for them
+        {2, true, "empty", {"暂无引证文献"}},
+        {16, true, "empty", {"暂无相关文献"}},
+        {8, true, "list", {"[1]王一,李二.  推荐一[J].情报学报,2021(4)  被引：3  下载：12  "}},
+    };
+    for (const auto& c : cases) {
+        if (c.elsewhere) LinkElsewhere();
+        const std::string out = RunHost(Trel(c.kind, {"--dump"}), &status);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_EQ(Items(out, "state")[0][1], c.state) << c.kind;
+        std::vector<std::string> lines;
+        for (const auto& f : Items(out, c.state == "empty" ? "ctrl" : "item")) lines.push_back(f.back());
+        if (c.state == "list")
+            for (size_t i = 0; i < Items(out, "item").size(); ++i)
+                EXPECT_EQ(Items(out, "item")[i][2], std::to_string(paperkit::kTrelFirstItemId + static_cast<int>(i)));
+        EXPECT_EQ(lines, c.lines) << c.kind << "\n" << out;
+    }
+}
+
+TEST_F(TrelPane, ImportAndDownloadAddsTheCheckedRowsAndSendsOneTaskWithTheirGuids) {
+    SavePushes();
+    CDownloadServiceStandIn downloads;
+    ASSERT_TRUE(downloads.ok());
+    int status = -1;
+    // Rows 0 and 1 checked; the chooser's "import and download".
+    const std::string out =
+        RunHost(Trel(1, {"--check", "0,1", "--import", "checked", "--dump"}), &status, "wait 200\nclick 256 376\nwait 100\n");
+    ASSERT_EQ(status, 0) << out;
+    RecordList<SLiteratureInfo> records;
+    ASSERT_EQ(sb().GetLiteratureOfCategory(records, W(unit), W(kUser), W(Folder(0, 0)), -1, -1), 0);
+    std::vector<std::string> added;
+    for (const auto& r : records)
+        if (r->sTitle == L"参考一 [b]粗[/b]" || r->sTitle == L"参考二") added.push_back(U(r->sLiterGuid));
+    ASSERT_EQ(added.size(), 2u);
+    const auto texts = downloads.WaitTexts(1);
+    ASSERT_EQ(texts.size(), 1u);
+    for (const auto& guid : added) EXPECT_NE(texts[0].find(guid), std::string::npos) << texts[0];
+    EXPECT_NE(vemo::test::ReadFile(vemo::test::Root() / "messagebox.log").find("导入题录成功，并添加到下载列表。"),
+              std::string::npos);
+}
+
+TEST_F(TrelPane, DrawnHeadlessAsOnTheDisplayWithItsListAndItsEmptyState) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    SavePushes();
+    for (int kind : {1, 16}) {
+        const auto dir = vemo::test::Root() / ("trel" + std::to_string(kind));
+        std::filesystem::create_directories(dir / "shown");
+        int status = -1;
+        RunHost(Trel(kind, {"--snap", (dir / "headless.png").string()}), &status);
+        ASSERT_EQ(status, 0);
+        const auto px = vemo::test::displayed::Rgb(dir / "headless.png", 0, 0, 600, 400);
+        ASSERT_EQ(px.size(), 600u * 400u);
+        int dark = 0;
+        for (COLORREF c : px) dark += GetRValue(c) < 100 && GetGValue(c) < 100;
+        EXPECT_GT(dark, kind == 1 ? 500 : 50) << kind;
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::BinDir() / "paperkit-pane", Trel(kind),
+                                                      "wait 300\nsnap done.png\nwait 600000\n"),
+                  0);
+        EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 600, 400), 0);
+        EXPECT_NE(vemo::test::displayed::FindPicture(dir / "shown" / "root.png", dir / "headless.png", 60).first, -1);
+        if (kind == 1) LinkElsewhere();  // kind 16 then shows the empty state
+    }
 }
