@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Code/Marginalia/NotePane.h"
+#include "Code/Marginalia/tests/helpers/PaneRecord.h"
 #include "Code/Marginalia/tests/helpers/ScriptedReader.h"
 #include "Code/Marginalia/tests/helpers/ToolLines.h"
 #include "Common/Settings/SettingsStore.h"
@@ -45,7 +46,6 @@ using vemo::text::WideToUtf8;
 namespace {
 
 const std::wstring kUser = L"读者";
-constexpr double kPageWidth = 360, kPageHeight = 270;
 constexpr int kSelection = pane_reader::kNoteObjectKind;
 const char kSame[] = "提示|选中的位置已经添加了笔记。";
 const char kSameInBin[] = "提示|笔记回收站中已存在相同位置的笔记。";
@@ -75,21 +75,11 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
-        unit = rv::SeedUnit(sb(), kUser, L"单元");
-        const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
-        auto record = std::make_shared<SLiteratureInfo>();
-        record->sTitle = L"页面";
-        record->sDOI = L"10.1000/pane";
-        const fs::path source = vemo::test::Root() / "src.pdf";
-        vemo::test::WriteFile(source, "x");
-        record->sPath = source.wstring();
-        literature = rv::SeedRecord(sb(), kUser, unit, folder, record);
-        ASSERT_FALSE(literature.empty());
-        std::shared_ptr<SLiteratureInfo> stored;
-        ASSERT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, literature, 512, 0), 0);
-        pdfPath = vemo::platform::NativePath(stored->sPath);
-        fs::create_directories(fs::path(pdfPath).parent_path());
-        ASSERT_TRUE(pdf::WriteTextPdf(pdfPath, 4, kPageWidth, kPageHeight, "a line of the page"));
+        marginalia_test::PaneRecord record;
+        ASSERT_TRUE(marginalia_test::SeedPaneRecord(sb(), kUser, &record));
+        unit = record.unit;
+        literature = record.literature;
+        pdfPath = record.pdf;
         // The reader engine, where the installer puts it.
         const fs::path engine = vemo::test::Root() / "Program Files" / "Common Files" / "Ostar" / "Bin";
         fs::create_directories(engine);

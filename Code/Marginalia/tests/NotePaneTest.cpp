@@ -30,6 +30,7 @@
 #include "Platform/Window/Window.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "Platform/Text/Unicode.h"
+#include "Code/Marginalia/tests/helpers/PaneRecord.h"
 #include "Code/Marginalia/tests/helpers/ToolLines.h"
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
@@ -49,7 +50,7 @@ namespace {
 const std::wstring kUser = L"读者";
 // Pages of 360 x 270 points: 480 x 360 pixels at zoom 100 (96 pixels an inch), laid out from
 // 10 pixels below the reader's top with 10 between them.
-constexpr double kPageWidth = 360, kPageHeight = 270;
+constexpr double kPageWidth = marginalia_test::kPanePageWidth, kPageHeight = marginalia_test::kPanePageHeight;
 constexpr int kPaneLeft = 840;  // the pane's left edge in the host window
 
 struct Item {
@@ -126,22 +127,10 @@ protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(vault.Start(vemo::test::Root().string(), &why)) << why;
-        unit = rv::SeedUnit(sb(), kUser, L"单元");
-        const std::wstring folder = rv::SeedFolder(sb(), kUser, unit, unit, L"文献夹");
-        auto record = std::make_shared<SLiteratureInfo>();
-        record->sTitle = L"页面";
-        record->sDOI = L"10.1000/pane";
-        const fs::path source = vemo::test::Root() / "src.pdf";
-        vemo::test::WriteFile(source, "x");
-        record->sPath = source.wstring();
-        literature = rv::SeedRecord(sb(), kUser, unit, folder, record);
-        ASSERT_FALSE(literature.empty());
-        std::shared_ptr<SLiteratureInfo> stored;
-        ASSERT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, literature, 512, 0), 0);
-        std::string path = WideToUtf8(stored->sPath);
-        std::replace(path.begin(), path.end(), '\\', '/');
-        fs::create_directories(fs::path(path).parent_path());
-        ASSERT_TRUE(pdf::WriteTextPdf(path, 4, kPageWidth, kPageHeight, "a line of the page"));
+        marginalia_test::PaneRecord record;
+        ASSERT_TRUE(marginalia_test::SeedPaneRecord(sb(), kUser, &record));
+        unit = record.unit;
+        literature = record.literature;
     }
     ISwitchboard& sb() { return vault.sb(); }
 
