@@ -65,6 +65,18 @@ void DumpPanes(View::CViewSplitLiterature& split, std::FILE* out, int picked) {
     for (int i = 0; i < tabs.GetItemCount(); ++i)
         std::fprintf(out, "tab\t%d\t%d\t%s\t%d\n", i, tabs.KindAt(i), U(tabs.GetItem(i)->text).c_str(),
                      tabs.GetCurSel() == i ? 1 : 0);
+    // Where the strip's tabs and close boxes are in the top window's client area.
+    HWND top = split.GetHwnd();
+    while (GetParent(top)) top = GetParent(top);
+    for (int i = 0; i < tabs.GetItemCount(); ++i) {
+        RECT tab = tabs.ItemRect(i), close = tabs.CloseRect(i);
+        MapWindowPoints(tabs.m_hWnd, top, reinterpret_cast<POINT*>(&tab), 2);
+        MapWindowPoints(tabs.m_hWnd, top, reinterpret_cast<POINT*>(&close), 2);
+        std::fprintf(out, "tab_rect\t%d\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\n", i, static_cast<long>(tab.left),
+                     static_cast<long>(tab.top), static_cast<long>(tab.right), static_cast<long>(tab.bottom),
+                     static_cast<long>(close.left), static_cast<long>(close.top), static_cast<long>(close.right),
+                     static_cast<long>(close.bottom));
+    }
     for (int kind = 1; kind <= 4; ++kind) {
         View::IPaneCommon* pane = panes->Pane(kind);
         const bool shown = pane && pane->GetHwnd() && IsWindowVisible(pane->GetHwnd());
@@ -78,8 +90,11 @@ void DumpPanes(View::CViewSplitLiterature& split, std::FILE* out, int picked) {
         GetWindowRect(split.ToolBarWindow(), &bar);
         MapWindowPoints(nullptr, split.GetHwnd(), reinterpret_cast<POINT*>(&bar), 2);
     }
-    std::fprintf(out, "layout client_height=%ld side_width=%ld bar_top=%ld bar_height=%ld tab_height=%ld\n",
+    POINT origin{side.left, side.top};
+    ScreenToClient(top, &origin);
+    std::fprintf(out, "layout client_height=%ld side_width=%ld side_x=%ld side_y=%ld bar_top=%ld bar_height=%ld tab_height=%ld\n",
                  static_cast<long>(client.bottom), static_cast<long>(sideShown ? side.right - side.left : 0),
+                 static_cast<long>(sideShown ? origin.x : 0), static_cast<long>(sideShown ? origin.y : 0),
                  static_cast<long>(bar.top), static_cast<long>(bar.bottom - bar.top),
                  static_cast<long>([&] {
                      RECT t{};

@@ -140,6 +140,15 @@ void CWndCatalogContainer::ShowPane(int kind, bool show) {
     if (HWND w = pane ? pane->GetHwnd() : nullptr) {
         Layout();
         ShowWindow(w, SW_SHOWNA);
+        // The pane and every window in it paint again over what the pane before it left.
+        InvalidateRect(w, nullptr, TRUE);
+        EnumChildWindows(
+            w,
+            [](HWND child, LPARAM) -> BOOL {
+                InvalidateRect(child, nullptr, TRUE);
+                return TRUE;
+            },
+            0);
     }
     if (pos >= 0 && m_tab.GetCurSel() != pos) m_tab.SetCurSel(pos, false);
 }

@@ -8,11 +8,13 @@
 #include <map>
 #include <sstream>
 
+#include "Code/VemoLumio/Panes/ProgressDlg.h"
 #include "Code/VemoLumio/Panes/WndCatalogContainer.h"
 #include "Code/VemoLumio/Reading/ReaderEngine.h"
 #include "Code/VemoLumio/Views/ViewLiterature.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Header/DocReader/DocReaderIds.h"
+#include "Platform/Controls/AxHost.h"
 #include "Platform/Gdi/Gdi.h"
 #include "Platform/Reader/Testing/TestPdf.h"
 #include "tests/support/DisplayedRun.h"
@@ -258,3 +260,138 @@ TEST_F(ReadingPanes, TheAnnotationSetListsTheReadersMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+struct STabBox {
+    RECT tab{}, close{};
+};
+
+std::vector<STabBox> TabBoxes(const std::vector<std::string>& lines) {
+    std::vector<STabBox> out;
+    for (const std::string& l : lines) {
+        if (l.rfind("tab_rect\t", 0) != 0) continue;
+        const auto f = Fields(l);
+        if (f.size() != 10) continue;
+        auto n = [&](size_t i) { return static_cast<LONG>(std::atol(f[i].c_str())); };
+        out.push_back({RECT{n(2), n(3), n(4), n(5)}, RECT{n(6), n(7), n(8), n(9)}});
+    }
+    return out;
+}
+
+}  // namespace
+
+// Drawn: the strip on its ground with the selected tab filled, a cross in every close box, the
+// selected pane's entries under it with the keyword in red; the same on a display.
+TEST_F(ReadingPanes, TheStripAndThePaneAreDrawn) {
+    const auto g = Record(L"书", [](const std::string& p) { return WriteTheBook(p, 3); });
+    const auto png = vemo::test::Root() / "panes.png";
+    const auto lines = Panes(g, {"--search-text", "the", "--pane", "4", "--pane", "3", "--snap", png.string()});
+    const auto boxes = TabBoxes(lines);
+    ASSERT_EQ(boxes.size(), 2u);
+    const auto px = vemo::test::displayed::Rgb(png, 0, 0, 900, 600);
+    ASSERT_EQ(px.size(), 900u * 600u);
+    auto at = [&](LONG x, LONG y) { return px[static_cast<size_t>(y) * 900 + static_cast<size_t>(x)]; };
+    const RECT first = boxes[0].tab, second = boxes[1].tab;
+    const LONG mid = (first.top + first.bottom) / 2;
+    // The ground left of the first tab, the selected first tab's fill, the other tab unfilled.
+    EXPECT_EQ(at(first.left - 3, mid), RGB(238, 244, 249));
+    EXPECT_EQ(at(first.left + 4, mid), RGB(186, 221, 253));
+    EXPECT_NE(at(second.left + 4, mid), RGB(186, 221, 253));
+    for (const STabBox& b : boxes) {
+        int ink = 0;
+        for (LONG y = b.close.top; y < b.close.bottom; ++y)
+            for (LONG x = b.close.left; x < b.close.right; ++x) ink += at(x, y) != at(b.close.left, b.close.top);
+        EXPECT_GE(ink, 12) << "a close cross";
+    }
+    // The entries below the strip: text ink and the keyword's red.
+    int red = 0, dark = 0;
+    for (LONG y = first.bottom + 4; y < 560; ++y)
+        for (LONG x = 0; x < 200; ++x) {
+            const COLORREF c = at(x, y);
+            red += GetRValue(c) > 180 && GetGValue(c) < 90 && GetBValue(c) < 90;
+            dark += GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90;
+        }
+    EXPECT_GT(red, 30);
+    EXPECT_GT(dark, 100);
+
+    // "--pane 3 --pane 4": the annotation set selected over its list, shown on a display as drawn.
+    const auto sets = vemo::test::Root() / "sets.png";
+    const auto setLines = Panes(g, {"--pane", "3", "--pane", "4", "--snap", sets.string()});
+    const auto setBoxes = TabBoxes(setLines);
+    ASSERT_EQ(setBoxes.size(), 2u);
+    const auto spx = vemo::test::displayed::Rgb(sets, 0, 0, 900, 600);
+    ASSERT_EQ(spx.size(), 900u * 600u);
+    const RECT sel = setBoxes[1].tab;
+    EXPECT_EQ(spx[static_cast<size_t>((sel.top + sel.bottom) / 2) * 900 + static_cast<size_t>(sel.left + 4)],
+              RGB(186, 221, 253));
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const auto shownDir = vemo::test::Root() / "shown-panes";
+    std::filesystem::create_directories(shownDir);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(
+                  shownDir, vemo::test::BinDir() / "vemolumio-views",
+                  {"--user", U(kUser), "--unit", U(unit), "--open", U(g), "--pane", "3", "--pane", "4"},
+                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::displayed::DifferingPixels(sets, shownDir / "done.png", 900, 600), 0);
+}
+
+namespace {
+
+// The progress window with its cancel button pressed from the timer's thread.
+class CCancellingProgress : public CProgressDlg {
+public:
+    using CProgressDlg::PostCancel;
+};
+
+}  // namespace
+
+// The search runs in the real reader on the progress window's worker while this thread serves
+// the window; the cancel button ends it at the reader's next page with the hits found so far.
+TEST(ReadingPanesSearch, TheCancelButtonEndsTheReadersSearch) {
+    const auto file = vemo::test::Root() / "long.pdf";
+    ASSERT_TRUE(WriteTheBook(file.string(), 300));
+    docreader::RegisterReaderControl();
+    HWND host = CreateWindowExW(0, L"AtlAxWin140", kDocReaderClsidText, WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr,
+                                nullptr, nullptr, nullptr);
+    IUnknown* unk = nullptr;
+    ASSERT_EQ(AtlAxGetControl(host, &unk), S_OK);
+    IDispatch* reader = nullptr;
+    ASSERT_EQ(unk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&reader)), S_OK);
+    unk->Release();
+    ASSERT_EQ(CallReader(reader, kReaderOpen, {vemo::platform::com::TextVariant(file.wstring())}), S_OK);
+
+    auto count = [](IUnknown* result) {
+        LONG n = -1;
+        IDispatch* d = nullptr;
+        if (result && SUCCEEDED(result->QueryInterface(IID_IDocSearchResult, reinterpret_cast<void**>(&d)))) {
+            VARIANT v;
+            if (vemo::platform::com::GetProperty(d, kSearchHitCount, &v)) vemo::platform::com::ArgInt(v, &n);
+            VariantClear(&v);
+            d->Release();
+        }
+        return n;
+    };
+    CProgressDlg::SetTimerPeriodsForTests(1, 0);
+    for (const bool cancel : {false, true}) {
+        CCancellingProgress dlg;
+        std::atomic<bool> pressed{false};
+        CProgressDlg::SetTimerObserver([&](int, int) {
+            if (cancel && !pressed.exchange(true)) dlg.PostCancel();
+        });
+        IUnknown* result = nullptr;
+        EXPECT_EQ(dlg.SearchInDocument(&result, eProgressSearch, reader, L"the", L"", nullptr), 0);
+        CProgressDlg::SetTimerObserver({});
+        ASSERT_NE(result, nullptr);
+        if (cancel) {
+            EXPECT_LT(count(result), 1500) << "stopped before the last page";
+        } else {
+            EXPECT_EQ(count(result), 1500);
+        }
+        EXPECT_FALSE(dlg.ShownReports().empty()) << "the window was drawn while the search ran";
+        result->Release();
+    }
+    CProgressDlg::SetTimerPeriodsForTests(0, 0);
+    reader->Release();
+    DestroyWindow(host);
+}
