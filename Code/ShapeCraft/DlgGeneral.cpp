@@ -56,8 +56,8 @@ public:
 
     BOOL LoadFromStyle() override {
         const auto& info = m_style->common_info();
-        m_name = Wide(info.name());
-        m_description = Wide(info.description());
+        m_name = m_loadedName = Wide(info.name());
+        m_description = m_loadedDescription = Wide(info.description());
         if (static_cast<int>(info.reference_type()) != m_system) {
             m_system = static_cast<int>(info.reference_type());
             ::SendMessageW(m_frame, WMU_BUILD_TREE, static_cast<WPARAM>(m_system), 0);
@@ -73,8 +73,12 @@ public:
     BOOL SaveToStyle() override {
         if (!UpdateData(TRUE)) return FALSE;
         auto* info = m_style->mutable_common_info();
-        info->set_name(Ansi(m_name));
-        info->set_description(Ansi(m_description));
+        // A text left as shown keeps its stored bytes (bytes the code page cannot show come
+        // back as replacement characters and would otherwise be written over).
+        if (m_name != m_loadedName) info->set_name(Ansi(m_name));
+        if (m_description != m_loadedDescription) info->set_description(Ansi(m_description));
+        m_loadedName = m_name;
+        m_loadedDescription = m_description;
         if (literalstyle::RefSystem_IsValid(m_system)) info->set_reference_type(static_cast<literalstyle::RefSystem>(m_system));
         if (literalstyle::StyleType_IsValid(m_type)) info->set_style_type(static_cast<literalstyle::StyleType>(m_type));
         m_style->mutable_common_rule()->set_bilingual(m_bilingual != 0);
@@ -140,6 +144,7 @@ private:
 
     std::shared_ptr<IKnowledgeList> m_subjects;
     CString m_name, m_description, m_example;
+    std::wstring m_loadedName, m_loadedDescription;
     int m_type = 0;
     int m_system = -1;
     int m_bilingual = 0;

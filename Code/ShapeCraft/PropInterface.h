@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "Code/ShapeCraft/FontNames.h"
 #include "Header/CiteForge/LiteralStyle.h"
 #include "Platform/Controls/Afx.h"
 
@@ -87,11 +88,6 @@ protected:
 // A page of the factory: an object of that class, holding the style, no window yet; null for
 // a name outside the table (compared exactly).
 std::shared_ptr<IPropInterface> CreatePropPage(const std::string& className, literalstyle::Style* style);
-
-// Font families by kind: bit 1 Chinese, bit 2 Western (both: one set). The sets are made on
-// first use and shared; an empty set is enumerated again on the next call.
-enum : unsigned { kChineseFonts = 1, kWesternFonts = 2 };
-std::shared_ptr<std::set<std::wstring>> GetFontNames(unsigned kinds);
 
 // The brush static texts on a tab control's body are drawn with (here without visual styles:
 // the button-face system brush, never deleted).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/ShapeCraft/FontNames.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -469,6 +470,50 @@ TEST_F(StyleEditor, ABadValueKeepsThePage) {
         EXPECT_EQ(ReadFile(trace).find("filedialog"), std::string::npos) << c.what;
         EXPECT_EQ(ReadFile(authorYear), source) << c.what;
     }
+}
+
+// The subject chooser from the general page: more than five fields are refused with its
+// warning and the chooser stays; the chosen list is stored at once and shown in the statics.
+TEST_F(StyleEditor, SubjectsAreChosenAndShown) {
+    auto field = [](int k) { return Click(Px(14 + 100 * (k / 7) + 20), Px(24 + 14 * (k % 7) + 5)); };
+    std::string script = Click(kPageX + Px(226), kPageY + Px(67));
+    for (int k = 0; k < 6; ++k) script += field(k);
+    const std::string ok = Click(Px(131), Px(135));
+    script += ok + field(0) + ok;
+    const std::string out = Edit(numeric, {"--dump"}, script);
+    EXPECT_NE(MessageBoxes().find("\t关注的学科领域\t选择关注的学科领域不能超过五个，请考虑后重选。\t"), std::string::npos)
+        << MessageBoxes();
+    const char* const chosen[] = {"经济学", "法学", "教育学", "文学", "历史学"};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(Shown(Control(out, 230 + k)), (std::vector<std::string>{"1", "0", chosen[k]})) << out;
+    EXPECT_EQ(Edit(numeric, {}, script + Click(kConfirmX, kButtonY)), "result \n");
+    EXPECT_EQ(FieldIn(Cite({"style-text", numeric.string()}), "common_info {", "subject"),
+              R"("<subject val=\"经济学\"></subject><subject val=\"法学\"></subject><subject val=\"教育学\"></subject>)"
+              R"(<subject val=\"文学\"></subject><subject val=\"历史学\"></subject>")");
+}
+
+// Texts that are not valid in the code page are shown with replacement characters; "确定"
+// without an edit writes the file back byte for byte (the texts not turned into their
+// replacements).
+TEST_F(StyleEditor, BadTextsAreShownSafely) {
+    const fs::path file = Make("bad.els", SetIn(numericText, "common_info {", "name", "\"ab\\377\\376cd\""));
+    const std::string before = ReadFile(file);
+    const std::string out = Edit(file, {"--dump"});
+    EXPECT_NE(Control(out, 218).find("\tab"), std::string::npos) << out;
+    EXPECT_NE(Control(out, 218).find("cd"), std::string::npos) << out;
+    EXPECT_EQ(Edit(file, {}, Click(kConfirmX, kButtonY)), "result \n");
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+TEST(StyleEditorFonts, FontNamesByKind) {
+    const auto chinese = shapecraft::GetFontNames(shapecraft::kChineseFonts);
+    const auto western = shapecraft::GetFontNames(shapecraft::kWesternFonts);
+    const auto both = shapecraft::GetFontNames(shapecraft::kChineseFonts | shapecraft::kWesternFonts);
+    EXPECT_FALSE(western->empty());
+    std::set<std::wstring> joined(chinese->begin(), chinese->end());
+    joined.insert(western->begin(), western->end());
+    EXPECT_EQ(*both, joined);
+    for (const auto& name : *both) EXPECT_NE(name.front(), L'@');
+    EXPECT_EQ(shapecraft::GetFontNames(shapecraft::kWesternFonts), western) << "the set is made again";
 }
 
 TEST_F(StyleEditor, PagesAreDrawnAtTheirTemplatePositions) {

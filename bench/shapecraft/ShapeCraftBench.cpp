@@ -1,0 +1,117 @@
+// The style editor in this process, headless: opening it on the shipped style until its first
+// page has painted (target: at most 300 ms), a page switch with the left page's save and the
+// new page's load (at most 20 ms: between "常规" and "缺失项设置", both filled once, then a
+// save and a show per switch), and the font-name cache's first call (at most 300 ms) and its
+// later ones (at most 1 ms). The library is registered in a fresh VEMO_ROOT and made by ProgID.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "Code/ShapeCraft/FontNames.h"
+#include "Header/CiteForge/StyleFile.h"
+#include "Header/ShapeCraft/IStyleEditObj.h"
+#include "Platform/Com/ClassTable.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "bench/BenchInRoot.h"
+#include "bench/ModalDialog.h"
+
+namespace {
+
+IStyleEditObj* g_editor = nullptr;
+BSTR g_path = nullptr;
+
+bool Prepare(const std::string&) {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
+    dir = dir.substr(0, dir.rfind('/'));
+    HMODULE library = LoadLibraryW(std::wstring(dir.begin(), dir.end()).append(L"/libShapeCraft.so").c_str());
+    auto registerServer = library ? reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")))
+                                  : nullptr;
+    CLSID clsid{};
+    if (!registerServer || FAILED(registerServer()) || FAILED(CLSIDFromProgID(kStyleEditObjProgId, &clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IStyleEditObj, reinterpret_cast<void**>(&g_editor)))) {
+        std::fprintf(stderr, "the style editor cannot be registered or made\n");
+        return false;
+    }
+    const std::wstring style = citeforge::DefaultStylePath(L"国标7714-2005.els");
+    if (style.empty()) {
+        std::fprintf(stderr, "the shipped style is not built\n");
+        return false;
+    }
+    g_path = SysAllocString(style.c_str());
+    return true;
+}
+
+void Open(std::function<void(HWND)> inside) {
+    bench_modal::WithModal(
+        [] {
+            BSTR result = nullptr;
+            g_editor->ShowEditDlg(&result, g_path, 0);
+            SysFreeString(result);
+        },
+        std::move(inside));
+}
+
+void BM_OpenToFirstPaintedPage(benchmark::State& state) {
+    for (auto _ : state) {
+        Open([](HWND editor) { UpdateWindow(editor); });
+    }
+}
+BENCHMARK(BM_OpenToFirstPaintedPage)->Unit(benchmark::kMillisecond);
+
+HTREEITEM Item(HWND tree, const std::wstring& label) {
+    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        wchar_t text[64] = {};
+        TVITEMW tv{};
+        tv.mask = TVIF_TEXT | TVIF_HANDLE;
+        tv.hItem = item;
+        tv.pszText = text;
+        tv.cchTextMax = 64;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        if (label == text) return item;
+    }
+    return nullptr;
+}
+
+void BM_PageSwitch(benchmark::State& state) {
+    Open([&state](HWND editor) {
+        HWND tree = GetDlgItem(editor, 201);
+        HTREEITEM pages[2] = {Item(tree, L"缺失项设置"), Item(tree, L"常规")};
+        if (!pages[0] || !pages[1]) {
+            state.SkipWithError("no tree items");
+            return;
+        }
+        for (HTREEITEM p : pages) SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(p));
+        int i = 0;
+        for (auto _ : state) {
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(pages[i++ & 1]));
+            UpdateWindow(editor);
+        }
+    });
+}
+BENCHMARK(BM_PageSwitch)->Unit(benchmark::kMillisecond);
+
+// The process's first call: the font families are listed once, so only one iteration counts.
+void BM_FontNamesFirstCall(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(shapecraft::GetFontNames(shapecraft::kChineseFonts | shapecraft::kWesternFonts));
+}
+BENCHMARK(BM_FontNamesFirstCall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FontNamesCached(benchmark::State& state) {
+    shapecraft::GetFontNames(shapecraft::kChineseFonts | shapecraft::kWesternFonts);
+    for (auto _ : state) benchmark::DoNotOptimize(shapecraft::GetFontNames(shapecraft::kChineseFonts | shapecraft::kWesternFonts));
+}
+BENCHMARK(BM_FontNamesCached)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("VEMO_HEADLESS", "1", 1);
+    return RunBenchmarksInRoot(argc, argv, Prepare);
+}
