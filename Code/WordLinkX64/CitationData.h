@@ -109,6 +109,11 @@ CitationReadResult ParseCitationKeys(const std::wstring& text, CitationKeys& key
 // The ids of the Literal elements (no look-ups), for the literal search.
 bool CitationDataHasId(const std::wstring& text, const std::wstring& id);
 
+// The field map of a reference-list entry: every record element by its name but Type,
+// KeyWord, PageCount and the three entry elements; "Type" the type name given, "Language" the
+// record's language code.
+std::map<std::wstring, std::wstring> ReferenceFieldMap(const SLiteratureInfo& record, const std::wstring& typeName);
+
 // The entry bookmark's name: "_Vemo" + upper-case MD5 of the key's UTF-8 bytes and a NUL.
 std::wstring BookmarkNameOf(const std::wstring& key);
 

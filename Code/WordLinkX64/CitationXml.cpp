@@ -303,6 +303,18 @@ bool CitationDataHasId(const std::wstring& text, const std::wstring& id) {
     return false;
 }
 
+std::map<std::wstring, std::wstring> ReferenceFieldMap(const SLiteratureInfo& record, const std::wstring& typeName) {
+    std::map<std::wstring, std::wstring> out;
+    for (const auto& e : kElements) {
+        const std::string name = e.name;
+        if (name == "Type" || name == "KeyWord" || name == "PageCount") continue;
+        out[Wide(e.name)] = record.*e.member;
+    }
+    out[L"Type"] = typeName;
+    out[L"Language"] = LanguageCodeOfRecord(record.sLCID);
+    return out;
+}
+
 std::wstring BookmarkNameOf(const std::wstring& key) {
     std::string bytes = Utf8(key);
     bytes.push_back('\0');

@@ -47,6 +47,11 @@ bool CConnect::RunCommand(int position) {
     // The commands themselves are methods of their own files; each starts here.
     ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::RunCommand", __LINE__, 0, L"command %d %ls", row->position,
                                     row->id);
+    // The insert command reports its use itself, only when it inserted.
+    if (position == 1) {
+        InsertRef();
+        return true;
+    }
     ReportOperation(row->usageCode);
     return true;
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Header/CiteForge/LiteralStyle.h"
+#include "Code/WordLinkX64/CitationData.h"
 #include "Code/WordLinkX64/WordLinkX64Lib.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Com/AtlCom.h"
@@ -166,6 +167,56 @@ public:
     // add-in's folder, in that order (each asked first; terminated after 5 s).
     void EndCompanionsBySetting();
 
+    // ---- Citations (Citations.cpp, CitationFields.cpp, ReferenceList.cpp) ----------------
+    // The insert command: chosen records into the citation field at the cursor, then every
+    // mark renumbered and the reference list rebuilt.
+    void InsertRef();
+    bool GetInsertPosition(IDispatch** field, IDispatch** range);
+    bool GatherChosenCitations(IDispatch* field, std::wstring& xml, CitationEntries& added);
+    bool WriteCitationField(IDispatch** field, const std::wstring& xml, IDispatch* range, int& cut, unsigned& kept);
+    std::wstring MakeChooserAnswerPath();
+
+    // Whether the field is an ADDIN field whose code contains `text`.
+    bool IsDefinedField(IDispatch* field, const std::wstring& text);
+    // Reads the field's citation data into the map (repaired in memory when cut).
+    bool ReadCitationField(IDispatch* field, CitationKeys& keys, CitationEntries& entries);
+    bool ReadCitationKeys(IDispatch* field, CitationKeys& keys);
+    bool FindCachedRecordByDoi(const std::wstring& doi, std::wstring& literGuid, std::wstring& unit);
+
+    // The numbering pass over every citation field of the active document: 1 done, 0 failed.
+    int SummarizingAllCitationData(CitationKeys& order, CitationEntries& data, const CitationEntries& overrides,
+                                   int refresh);
+    void MergeFieldCitations(const CitationKeys& fieldKeys, CitationKeys& order, CitationEntries& fieldMap,
+                             CitationEntries& data, const CitationEntries& overrides, int refresh);
+    std::wstring FormatNumericMark(const CitationKeys& fieldKeys, const CitationKeys& order, int& superscript);
+    bool IsNumericStyle();
+    void ApplyMarkFonts(IDispatch* field);
+    int SetScreenUpdating(int mode);
+
+    // The reference list: 1 written (or removed for an empty order), 0 otherwise; the document
+    // is left as it was when the build fails.
+    int CreateReferenceList(CitationKeys& order, CitationEntries& data);
+    int CreateReferenceListAndRemember(CitationKeys& order, CitationEntries& data);
+    void SortReferenceOrder(CitationKeys& order, const CitationEntries& data);
+    void BuildFieldMap(const SLiteratureInfo& record, std::map<std::wstring, std::wstring>& fields);
+    std::wstring FormatReferenceIndex(int number);
+    bool AddEntryBookmark(const std::wstring& name, IDispatch* range);
+    IDispatch* FindReferenceListField();
+    void ClearListBookmarks();
+
+    // Lookups (owned references, null for none).
+    bool IsFieldhasLiteral(IDispatch* field, const std::wstring& key);
+    std::vector<IDispatch*> GetFieldsCitingLiteral(const std::wstring& key);
+    IDispatch* FindFirstFieldCitingLiteral(const std::wstring& key);
+    IDispatch* GetSelectedField(IDispatch* selection);
+    IDispatch* FindFieldAroundRange(IDispatch* range);
+    IDispatch* FindCitationFieldNextTo(IDispatch* range);
+    void ScanLiteralBookmarks();
+    bool HasOpenDocument();
+    int CountFieldsInRange(IDispatch* range);
+    bool RangeHasFields(IDispatch* range) { return CountFieldsInRange(range) != 0; }
+    IDispatch* FindBookmark(const std::wstring& name);
+
     // The active document (an added reference), null without one.
     IDispatch* ActiveDocument();
     int DocumentCount();
@@ -183,6 +234,11 @@ public:
     literalstyle::Style m_style;
     std::map<std::wstring, std::wstring> m_literatureTypes;
     int m_dataNoticeAttached = 0;
+    CitationKeys m_citationOrder;
+    CitationEntries m_citationData;
+    std::vector<std::shared_ptr<SLiteratureInfo>> m_libraryRecords;
+    std::map<std::wstring, std::wstring> m_literalBookmarks;
+    int m_bLiteralBookmarksKnown = 0;
     ICTPFactory* m_ctpFactory = nullptr;
     std::map<IUnknown*, _CustomTaskPane*> m_taskPanes;
     // The connect mode given at OnConnection (tests of the host's modes read nothing else).

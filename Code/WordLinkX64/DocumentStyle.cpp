@@ -13,6 +13,7 @@
 #include "Header/CiteForge/StyleText.h"
 #include "Code/WordLinkX64/Commands.h"
 #include "Code/WordLinkX64/Connect.h"
+#include "Code/WordLinkX64/WordCalls.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/System/Error.h"
 #include "Platform/System/Path.h"
@@ -31,29 +32,6 @@ using vemo::platform::word::InvokeByName;
     ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == 0xA0 || c == 0x3000; }
-
-// Holds a VARIANT and clears it.
-struct Value {
-    VARIANT v;
-    Value() { VariantInit(&v); }
-    ~Value() { VariantClear(&v); }
-    Value(const Value&) = delete;
-    IDispatch* object() const { return v.vt == VT_DISPATCH ? v.pdispVal : nullptr; }
-    std::wstring text() const { return v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : L""; }
-    long number() const { return v.vt == VT_I4 ? v.lVal : v.vt == VT_I2 ? v.iVal : 0; }
-};
-
-// A property or method; the arguments are the caller's (they are not cleared).
-HRESULT Get(IDispatch* object, const wchar_t* name, Value& out, const std::vector<VARIANT>& args = {}) {
-    VariantClear(&out.v);
-    return object ? InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &out.v) : E_POINTER;
-}
-
-HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value) {
-    const HRESULT hr = object ? InvokeByName(object, name, DISPATCH_PROPERTYPUT, {value}, nullptr) : E_POINTER;
-    VariantClear(&value);
-    return hr;
-}
 
 }  // namespace
 

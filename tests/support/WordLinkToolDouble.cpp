@@ -2,7 +2,8 @@
 // "Restyler" and "HandIn" into the add-in's folder. It appends its whole command line as one
 // line to VEMO_ROOT/tooldouble.log, then answers as the peer would:
 //   "插入引文@HWND#PATH|N"    writes the answer file from VEMO_TEST_CHOICE ("UNIT:LIT,UNIT:LIT";
-//                            nothing when unset), then posts WM_CLOSE to HWND;
+//                            nothing when unset), or the bytes of VEMO_TEST_ANSWER_BYTES
+//                            ("\xHH" escapes) when set, then posts WM_CLOSE to HWND;
 //   "编辑样式@HWND#PATH|0"    posts WM_CLOSE (the style file is left as it is);
 //   "SubmitOperation@HWND#WordAddin|CODE"  posts WM_CLOSE;
 //   "show|NAME@HWND#WORD"    from a hidden window of its own: posts "InitPaperSubmitWnd"
@@ -52,7 +53,27 @@ void PutText(std::string& out, const std::string& utf8) {
     out.append(2, '\0');
 }
 
-void WriteAnswer(const std::string& path) {
+void WriteAnswer(std::string path) {
+    // The add-in names the file in its own form ("\" separators).
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (const char* bytes = std::getenv("VEMO_TEST_ANSWER_BYTES")) {
+        // A given byte string instead ("\xHH" escapes), for answers that are not sound.
+        std::string raw;
+        for (const char* p = bytes; *p; ++p) {
+            if (p[0] == '\\' && p[1] == 'x' && p[2] && p[3]) {
+                raw.push_back(static_cast<char>(std::strtoul(std::string(p + 2, 2).c_str(), nullptr, 16)));
+                p += 3;
+            } else {
+                raw.push_back(*p);
+            }
+        }
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(raw.data(), 1, raw.size(), f);
+            std::fclose(f);
+        }
+        return;
+    }
     const std::string choice = Env("VEMO_TEST_CHOICE");
     if (choice.empty()) return;
     std::string body;

@@ -25,136 +25,11 @@
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/MessageBoxLog.h"
 #include "tests/support/TestSupport.h"
+#include "Code/WordLinkX64/tests/HostSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using vemo::test::ProgramOutput;
-using vemo::test::ReadFile;
-using vemo::test::WriteFile;
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-// The add-in's own folder for one test: a link to the built library in a folder of the
-// root, so that its log and the tools it starts are the test's own.
-fs::path AddInFolder() { return vemo::test::Root() / "addin"; }
-fs::path AddInModule() { return AddInFolder() / "libWordLinkX64.so"; }
-
-// The sync folder of the root's ini file (the data folder the add-in needs lies below it).
-void SetSyncPath(const fs::path& sync) {
-    const fs::path docs = vemo::test::Root() / "Documents/Ostar/Vemo Lumio";
-    fs::create_directories(docs);
-    WriteFile(docs / "SyncroSet.ini", "[SyncroSet]\r\nSyncPath=" + sync.string() + "/\r\n");
-}
-
-// Registers the linked library with vemo-regsvr; its printed line.
-std::string Register(const fs::path& module, bool unregister = false) {
-    fs::create_directories(module.parent_path());
-    std::error_code ec;
-    if (!fs::exists(module, ec)) fs::create_symlink(vemo::test::BinDir() / "libWordLinkX64.so", module, ec);
-    std::vector<std::string> args;
-    if (unregister) args.push_back("/u");
-    args.push_back(module.string());
-    return ProgramOutput((vemo::test::BinDir() / "vemo-regsvr").string(), args);
-}
-
-struct HostRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// wordhost with those arguments (and a UI script when given), its output and errors.
-HostRun Host(const std::vector<std::string>& args, const std::string& script = "") {
-    const fs::path errFile = vemo::test::Root() / "host.err";
-    // The loading trace (debugger output) goes to standard error.
-    std::string command = "VEMO_DEBUG_OUTPUT=1 ";
-    if (!script.empty()) {
-        WriteFile(vemo::test::Root() / "script.txt", script);
-        command += "VEMO_UI_SCRIPT=" + Quote((vemo::test::Root() / "script.txt").string()) + " ";
-    }
-    command += Quote((vemo::test::BinDir() / "wordhost").string());
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " 2>" + Quote(errFile.string());
-    HostRun r;
-    r.out = ProgramOutput("/bin/sh", {"-c", command}, &r.status);
-    r.err = ReadFile(errFile);
-    return r;
-}
-
-// The lines of the add-in's tab among wordhost's --ribbon lines.
-std::vector<std::string> TabLines(const std::string& out) {
-    std::vector<std::string> tab;
-    for (const std::string& line : Lines(out))
-        if (line.rfind("Vemo Lumio\t", 0) == 0) tab.push_back(line);
-    return tab;
-}
-
-std::string LabelOf(const std::string& out) {
-    for (const std::string& line : TabLines(out))
-        if (line.find("\tCurrentStyle\t") != std::string::npos) {
-            std::vector<std::string> cols;
-            std::istringstream in(line);
-            for (std::string c; std::getline(in, c, '\t');) cols.push_back(c);
-            return cols.size() > 5 ? cols[5] : "";
-        }
-    return "<none>";
-}
-
-std::string Today() {
-    std::time_t t = std::time(nullptr);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y%m%d", std::localtime(&t));
-    return buf;
-}
-
-std::string AddInLog() { return ReadFile(AddInFolder() / "Log" / ("WordLinkX64_" + Today() + ".log")); }
-
-fs::path NewDocument(const std::string& name, const std::string& text = "正文") {
-    const fs::path path = vemo::test::Root() / name;
-    EXPECT_TRUE(vemo::platform::word::WriteNewFile(path.wstring(), std::wstring(text.begin(), text.end()), nullptr));
-    return path;
-}
-
-std::string Value(const std::string& json, const std::string& key) {
-    const std::string k = "\"" + key + "\":";
-    size_t at = json.find(k);
-    if (at == std::string::npos) return "";
-    at += k.size();
-    if (json[at] == '"') {
-        std::string out;
-        for (size_t i = at + 1; i < json.size() && json[i] != '"'; ++i) out += json[i] == '\\' ? json[++i] : json[i];
-        return out;
-    }
-    return json.substr(at, json.find_first_of(",}", at) - at);
-}
-
-std::vector<std::string> FieldLines(const std::string& out) {
-    std::vector<std::string> fields;
-    for (const std::string& line : Lines(out))
-        if (line.rfind("{\"n\":", 0) == 0) fields.push_back(line);
-    return fields;
-}
-
-std::string StyleNameOf(const std::string& data) {
-    literalstyle::Style style;
-    std::wstring name;
-    if (!citeforge::DecodeStyleFromDocument(data, style, &name)) return "<undecodable>";
-    return vemo::text::WideToUtf8(name);
-}
+using namespace wordlink_test;
 
 // Registration writes exactly the keys and values of the two scripts and the type library;
 // unregistration takes the add-in's own away and leaves the shared keys above them.
@@ -269,18 +144,6 @@ TEST(WordLinkTaskpane, HostedByItsProgIdItShowsItsNameCentred) {
     EXPECT_EQ(vemo::test::displayed::DifferingPixels(headless, shown / "snap.png", 300, 120), 0);
 }
 
-class WordLinkHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetSyncPath(vemo::test::Root() / "Sync");
-        ASSERT_EQ(Register(AddInModule()), "DllRegisterServer 0x00000000\n");
-        // The data server of the root runs first, so the add-in registers with it (and none is
-        // started on demand to outlive the test).
-        std::string why;
-        ASSERT_TRUE(m_vault.Start(vemo::test::Root().string(), &why)) << why;
-    }
-    recordvault_test::VaultWithSwitchboard m_vault;
-};
 
 const char* const kTab[] = {
     "Vemo Lumio\t引文操作与管理\tStyle\tlabelControl\tnormal\t当前样式:\t-",
@@ -399,7 +262,7 @@ TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd)
     for (const char* tool : {"Restyler", "HandIn"})
         fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", AddInFolder() / tool);
     const fs::path doc = NewDocument("reported.docx");
-    HostRun r = Host({doc.string(), "--press", "InsertRef", "--press", "ManageMyLib", "--quit"});
+    HostRun r = Host({doc.string(), "--press", "EditRef", "--press", "ManageMyLib", "--quit"});
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path log = vemo::test::Root() / "tooldouble.log";
     // The tools run on their own; their lines come once all three have started.
@@ -416,7 +279,7 @@ TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd)
         EXPECT_GT(std::stoul(w), 0u);
         if (i == 1) EXPECT_EQ(w, window);  // the one hidden window of the reports
         window = w;
-        EXPECT_EQ(line.substr(line.find('#')), i == 0 ? "#WordAddin|100" : "#WordAddin|110");
+        EXPECT_EQ(line.substr(line.find('#')), i == 0 ? "#WordAddin|101" : "#WordAddin|110");
     }
 }
 

@@ -1,0 +1,370 @@
+// Citation fields in the active document: telling them apart, reading their data, the
+// numbering pass that writes every mark, and the look-ups of fields around the cursor.
+
+#include <algorithm>
+#include <cwchar>
+#include <set>
+
+#include "Header/CiteForge/LiteralDataHanding.h"
+#include "Header/CiteForge/StyleText.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Code/WordLinkX64/Connect.h"
+#include "Code/WordLinkX64/WordCalls.h"
+#include "Common/Log/CxLog.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace wordlink {
+
+VARIANT Omitted();
+VARIANT Flag(bool value);
+
+namespace {
+
+using vemo::platform::com::IntVariant;
+using vemo::platform::com::TextVariant;
+
+#define CITE_LOG(function, ...) \
+    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
+
+std::wstring CodeText(IDispatch* field) {
+    Value code, text;
+    if (FAILED(Get(field, L"Code", code)) || FAILED(Get(code.object(), L"Text", text))) return L"";
+    return text.text();
+}
+
+long RangeNumber(IDispatch* object, const wchar_t* rangeName, const wchar_t* what) {
+    Value range, n;
+    if (FAILED(Get(object, rangeName, range)) || FAILED(Get(range.object(), what, n))) return -1;
+    return n.number();
+}
+
+std::wstring SystemText(HRESULT hr) {
+    wchar_t message[1024] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr), 0, message,
+                   1024, nullptr);
+    return message;
+}
+
+}  // namespace
+
+bool CConnect::IsDefinedField(IDispatch* field, const std::wstring& text) {
+    Value type;
+    if (!field || FAILED(Get(field, L"Type", type)) || type.number() != 81) return false;
+    return CodeText(field).find(text) != std::wstring::npos;
+}
+
+bool CConnect::FindCachedRecordByDoi(const std::wstring& doi, std::wstring& literGuid, std::wstring& unit) {
+    for (const auto& r : m_libraryRecords) {
+        if (r && r->sDOI == doi) {
+            literGuid = r->sLiterGuid;
+            unit = r->sVunGuid;
+            return true;
+        }
+    }
+    return false;
+}
+
+static CitationLookups LookupsOf(CConnect* self) {
+    CitationLookups l;
+    l.byServer = [](const std::wstring& unit, const std::wstring& doi, std::wstring* guid) {
+        std::shared_ptr<SLiteratureInfo> record;
+        if (ISwitchboard::Instance().GetLiteratureInfoByDOI(record, unit, ZySysUser::Instance().GetUser(), doi, 0, 65536) !=
+                0 ||
+            !record)
+            return false;
+        *guid = record->sLiterGuid;
+        return true;
+    };
+    l.byLibrary = [self](const std::wstring& doi, std::wstring* guid, std::wstring* unit) {
+        return self->FindCachedRecordByDoi(doi, *guid, *unit);
+    };
+    return l;
+}
+
+bool CConnect::ReadCitationField(IDispatch* field, CitationKeys& keys, CitationEntries& entries) {
+    Value data;
+    if (FAILED(Get(field, L"Data", data))) return false;
+    // A cut field is read in its repaired form; the field keeps its data until a command
+    // rewrites it, so nothing is lost by merely reading.
+    return ParseCitationXml(data.text(), keys, entries, LookupsOf(this)).ok;
+}
+
+bool CConnect::ReadCitationKeys(IDispatch* field, CitationKeys& keys) {
+    Value data;
+    if (FAILED(Get(field, L"Data", data))) return false;
+    return ParseCitationKeys(data.text(), keys, LookupsOf(this)).ok;
+}
+
+bool CConnect::IsNumericStyle() {
+    return m_style.has_common_info() && m_style.common_info().reference_type() == literalstyle::RS_NUMERIC_REFERENCES_METHOD;
+}
+
+std::wstring CConnect::FormatNumericMark(const CitationKeys& fieldKeys, const CitationKeys& order, int& superscript) {
+    const bool has = m_style.has_citation_format();
+    const bool bracket = has && m_style.citation_format().format_bracket();
+    superscript = has && m_style.citation_format().foramt_super_script() ? 1 : 0;
+    const int limit = has ? m_style.citation_format().format_num_limit() : 0;
+    std::map<std::wstring, int> numbers;
+    for (size_t i = 0; i < order.size(); ++i) numbers.emplace(order[i], static_cast<int>(i + 1));
+    std::set<int> cited;
+    for (const auto& k : fieldKeys) {
+        const auto it = numbers.find(k);
+        if (it != numbers.end()) cited.insert(it->second);
+    }
+    std::wstring text;
+    auto add = [&](const std::wstring& part) {
+        if (!text.empty()) text += L",";
+        text += part;
+    };
+    if (limit > 0) {
+        for (auto it = cited.begin(); it != cited.end();) {
+            const int first = *it;
+            int last = first;
+            for (++it; it != cited.end() && *it == last + 1; ++it) last = *it;
+            add(first == last ? std::to_wstring(first) : std::to_wstring(first) + L"-" + std::to_wstring(last));
+        }
+    } else {
+        for (int n : cited) add(std::to_wstring(n));
+    }
+    return bracket ? L"[" + text + L"]" : text;
+}
+
+void CConnect::ApplyMarkFonts(IDispatch* field) {
+    if (!m_style.has_citation_format()) return;
+    Value result, font;
+    if (FAILED(Get(field, L"Result", result)) || FAILED(Get(result.object(), L"Font", font))) return;
+    const std::wstring west = citeforge::StyleText(m_style.citation_format().west_font());
+    const std::wstring chinese = citeforge::StyleText(m_style.citation_format().chinese_font());
+    if (!west.empty()) Put(font.object(), L"Name", TextVariant(west));
+    if (!chinese.empty()) Put(font.object(), L"NameFarEast", TextVariant(chinese));
+}
+
+int CConnect::SetScreenUpdating(int mode) {
+    if (mode == 0 || !m_application) return 0;
+    Value on;
+    Get(m_application, L"ScreenUpdating", on);
+    const bool was = on.number() != 0 || on.v.vt == VT_EMPTY;
+    Put(m_application, L"ScreenUpdating", Flag(mode > 0));
+    return was ? 1 : -1;
+}
+
+void CConnect::MergeFieldCitations(const CitationKeys& fieldKeys, CitationKeys& order, CitationEntries& fieldMap,
+                                   CitationEntries& data, const CitationEntries& overrides, int refresh) {
+    for (const auto& key : fieldKeys) {
+        auto own = fieldMap.find(key);
+        if (own == fieldMap.end()) continue;
+        auto known = data.find(key);
+        if (known != data.end()) {
+            CopyCitationEntry(known->second, own->second);
+            continue;
+        }
+        const auto over = overrides.find(key);
+        if (over != overrides.end()) {
+            CopyCitationEntry(over->second, data[key]);
+            order.push_back(key);
+            CopyCitationEntry(data[key], own->second);
+            continue;
+        }
+        CopyCitationEntry(own->second, data[key]);
+        order.push_back(key);
+        (void)refresh;  // the library refresh belongs to the update command
+    }
+}
+
+int CConnect::SummarizingAllCitationData(CitationKeys& order, CitationEntries& data, const CitationEntries& overrides,
+                                         int refresh) {
+    IDispatch* document = ActiveDocument();
+    if (!document) return 0;
+    Object doc(document);
+    Object fields = Member(document, L"Fields");
+    Value count;
+    HRESULT hr = Get(fields.get(), L"Count", count);
+    const bool numeric = IsNumericStyle();
+    for (long i = 1; SUCCEEDED(hr) && i <= count.number(); ++i) {
+        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
+        if (!field) {
+            hr = E_FAIL;
+            break;
+        }
+        if (!IsDefinedField(field.get(), kCitationCodeMark)) continue;
+        CitationKeys fieldKeys;
+        CitationEntries fieldMap;
+        if (!ReadCitationField(field.get(), fieldKeys, fieldMap)) continue;
+        MergeFieldCitations(fieldKeys, order, fieldMap, data, overrides, refresh);
+        if (refresh) {
+            const std::wstring xml = CreateXML(fieldMap, fieldKeys);
+            if (xml.size() > 25000) CITE_LOG(L"SummarizingAllCitationData", L"bsdata leghth %d > 25000", int(xml.size()));
+            if (FAILED(hr = Put(field.get(), L"Data", TextVariant(xml)))) break;
+        }
+        int superscript = 0;
+        std::wstring mark;
+        if (numeric) {
+            mark = FormatNumericMark(fieldKeys, order, superscript);
+        } else {
+            citeforge::LiteralFieldMap authors, years, titles, languages;
+            for (const auto& k : fieldKeys) {
+                const auto it = fieldMap.find(k);
+                if (it == fieldMap.end()) continue;
+                authors[k] = it->second.record->sAuthors;
+                years[k] = it->second.record->sYear;
+                titles[k] = it->second.record->sTitle;
+                languages[k] = LanguageCodeOfRecord(it->second.record->sLCID);
+            }
+            citeforge::CLiteralDataHanding formatter(&m_style);
+            formatter.InitCitationNameRules();
+            formatter.FormatAuthorYearCitation(authors, years, titles, languages, mark);
+        }
+        Object result = Member(field.get(), L"Result");
+        if (!result || FAILED(hr = Put(result.get(), L"Text", TextVariant(mark)))) break;
+        ApplyMarkFonts(field.get());
+        Object font = Member(result.get(), L"Font");
+        if (FAILED(hr = Put(font.get(), L"Superscript", Flag(superscript != 0)))) break;
+    }
+    if (FAILED(hr)) {
+        wchar_t text[2048];
+        std::swprintf(text, 2048, L"更新域中题录信息失败，可能该域中引文数量过多引起。%ls\r\n请确保Word是否激活。",
+                      SystemText(hr).c_str());
+        MessageBoxW(nullptr, text, L"CConnect::SaveStyleToWord", MB_OK | MB_TASKMODAL);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- Look-ups ------------------------------------------------------------------------------
+
+bool CConnect::HasOpenDocument() { return m_application && DocumentCount() != 0; }
+
+int CConnect::CountFieldsInRange(IDispatch* range) {
+    Object fields = Member(range, L"Fields");
+    Value count;
+    Get(fields.get(), L"Count", count);
+    return static_cast<int>(count.number());
+}
+
+bool CConnect::IsFieldhasLiteral(IDispatch* field, const std::wstring& key) {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Value data;
+        if (SUCCEEDED(Get(field, L"Data", data))) return CitationDataHasId(data.text(), key);
+        CITE_LOG(L"IsFieldhasLiteral", L"第%d次GetData失败！", attempt);
+    }
+    return false;
+}
+
+std::vector<IDispatch*> CConnect::GetFieldsCitingLiteral(const std::wstring& key) {
+    std::vector<IDispatch*> out;
+    Object doc(ActiveDocument());
+    Object fields = Member(doc.get(), L"Fields");
+    Value count;
+    Get(fields.get(), L"Count", count);
+    for (long i = 1; i <= count.number(); ++i) {
+        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
+        if (IsDefinedField(field.get(), kCitationCodeMark) && IsFieldhasLiteral(field.get(), key)) {
+            field.get()->AddRef();
+            out.push_back(field.get());
+        }
+    }
+    return out;
+}
+
+IDispatch* CConnect::FindFirstFieldCitingLiteral(const std::wstring& key) {
+    Object doc(ActiveDocument());
+    Object fields = Member(doc.get(), L"Fields");
+    Value count;
+    Get(fields.get(), L"Count", count);
+    for (long i = 1; i <= count.number(); ++i) {
+        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
+        if (IsDefinedField(field.get(), kCitationCodeMark) && IsFieldhasLiteral(field.get(), key)) {
+            field.get()->AddRef();
+            return field.get();
+        }
+    }
+    return nullptr;
+}
+
+IDispatch* CConnect::FindFieldAroundRange(IDispatch* range) {
+    Value s, e;
+    if (FAILED(Get(range, L"Start", s)) || FAILED(Get(range, L"End", e))) return nullptr;
+    Object doc(ActiveDocument());
+    Object fields = Member(doc.get(), L"Fields");
+    Value count;
+    Get(fields.get(), L"Count", count);
+    for (long i = 1; i <= count.number(); ++i) {
+        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
+        if (!field) continue;
+        if (RangeNumber(field.get(), L"Code", L"Start") <= s.number() &&
+            RangeNumber(field.get(), L"Result", L"End") >= e.number()) {
+            field.get()->AddRef();
+            return field.get();
+        }
+    }
+    return nullptr;
+}
+
+IDispatch* CConnect::FindCitationFieldNextTo(IDispatch* range) {
+    Value s, e;
+    if (FAILED(Get(range, L"Start", s)) || FAILED(Get(range, L"End", e))) return nullptr;
+    Object doc(ActiveDocument());
+    Object fields = Member(doc.get(), L"Fields");
+    Value count;
+    Get(fields.get(), L"Count", count);
+    IDispatch* after = nullptr;
+    for (long i = 1; i <= count.number(); ++i) {
+        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
+        if (!field || !IsDefinedField(field.get(), kCitationCodeMark)) continue;
+        if (RangeNumber(field.get(), L"Result", L"End") + 1 == s.number()) {
+            if (after) after->Release();
+            field.get()->AddRef();
+            return field.get();
+        }
+        if (!after && RangeNumber(field.get(), L"Code", L"Start") == e.number() + 1) {
+            field.get()->AddRef();
+            after = field.get();
+        }
+    }
+    return after;
+}
+
+IDispatch* CConnect::GetSelectedField(IDispatch* selection) {
+    Value type;
+    if (FAILED(Get(selection, L"Type", type)) || (type.number() != 1 && type.number() != 2)) return nullptr;
+    Object range = Member(selection, L"Range");
+    if (IDispatch* f = FindFieldAroundRange(range.get())) return f;
+    if (type.number() == 2 && CountFieldsInRange(range.get()) == 1) {
+        Object fields = Member(range.get(), L"Fields");
+        Value item;
+        Get(fields.get(), L"Item", item, {IntVariant(1)});
+        return item.release();
+    }
+    Object dup = Member(range.get(), L"Duplicate");
+    return FindCitationFieldNextTo(dup.get());
+}
+
+void CConnect::ScanLiteralBookmarks() {
+    Object doc(ActiveDocument());
+    Object fields = Member(doc.get(), L"Fields");
+    Value count;
+    Get(fields.get(), L"Count", count);
+    for (long i = 1; i <= count.number(); ++i) {
+        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
+        if (!IsDefinedField(field.get(), kCitationCodeMark)) continue;
+        CitationKeys keys;
+        ReadCitationKeys(field.get(), keys);
+        for (const auto& k : keys) {
+            const std::wstring name = BookmarkNameOf(k);
+            if (!name.empty()) m_literalBookmarks[k] = name;
+        }
+    }
+}
+
+IDispatch* CConnect::FindBookmark(const std::wstring& name) {
+    Object doc(ActiveDocument());
+    Object marks = Member(doc.get(), L"Bookmarks");
+    Value exists, item, arg;
+    arg.v = TextVariant(name);
+    if (FAILED(Get(marks.get(), L"Exists", exists, {arg.v})) || exists.number() == 0) return nullptr;
+    Get(marks.get(), L"Item", item, {arg.v});
+    return item.release();
+}
+
+}  // namespace wordlink

@@ -1,0 +1,329 @@
+// The insert command: the position at the cursor, the records chosen through the record
+// chooser's answer file, the citation field written, then every mark renumbered and the
+// reference list rebuilt.
+
+#include <cwctype>
+#include <fstream>
+
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Header/Switchboard/ZySysUser.h"
+#include "Code/WordLinkX64/Connect.h"
+#include "Code/WordLinkX64/ToolBridge.h"
+#include "Code/WordLinkX64/WordCalls.h"
+#include "Common/Log/CxLog.h"
+#include "Common/Stream/CMsgBuffer.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace wordlink {
+
+VARIANT Omitted();
+VARIANT Flag(bool value);
+
+namespace {
+
+using vemo::platform::com::IntVariant;
+using vemo::platform::com::LentObjectVariant;
+using vemo::platform::com::TextVariant;
+
+#define INSERT_LOG(function, ...) \
+    ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::" function, __LINE__, 0, __VA_ARGS__)
+
+constexpr int kRoom = 20;
+// An answer file holds at most kRoom pairs of two GUIDs; anything much larger is not one.
+constexpr uintmax_t kMaxAnswerBytes = 1 << 20;
+
+std::wstring SystemText(HRESULT hr) {
+    wchar_t message[1024] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr), 0, message,
+                   1024, nullptr);
+    return message;
+}
+
+bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
+
+// The position of the last key equal to `key` without case (0 when none).
+size_t PositionOf(const CitationKeys& order, const std::wstring& key) {
+    size_t at = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (EqualNoCase(order[i], key)) at = i + 1;
+    return at;
+}
+
+}  // namespace
+
+std::wstring CConnect::MakeChooserAnswerPath() {
+    wchar_t docs[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, 0, docs);
+    const std::wstring folder = std::wstring(docs) + L"\\Ostar\\Vemo Lumio";
+    std::error_code ec;
+    std::filesystem::create_directories(vemo::platform::NativePath(folder), ec);
+    return folder + L"\\" + NewHexGuid() + L".tmp";
+}
+
+bool CConnect::GetInsertPosition(IDispatch** fieldOut, IDispatch** rangeOut) {
+    *fieldOut = nullptr;
+    *rangeOut = nullptr;
+    Object selection = Member(m_application, L"Selection");
+    if (!selection) {
+        INSERT_LOG(L"GetInsertPosition", L"no select");
+        return false;
+    }
+    Value type;
+    Get(selection.get(), L"Type", type);
+    if (type.number() != 1 && type.number() != 2) {
+        INSERT_LOG(L"GetInsertPosition", L"wdSelectionIP != nType && wdSelectionNormal !=nType");
+        return false;
+    }
+    Object range = Member(selection.get(), L"Range");
+    if (!range) return false;
+    IDispatch* field = FindFieldAroundRange(range.get());
+    if (field) {
+        if (!IsDefinedField(field, kCitationCodeMark)) {
+            INSERT_LOG(L"GetInsertPosition", L"!IsDefinedField");
+            field->Release();
+            return false;
+        }
+        INSERT_LOG(L"GetInsertPosition", L"IsDefinedField");
+    } else if (type.number() == 2 && RangeHasFields(range.get())) {
+        return false;
+    } else {
+        field = FindCitationFieldNextTo(range.get());
+    }
+    *fieldOut = field;
+    range.get()->AddRef();
+    *rangeOut = range.get();
+    return true;
+}
+
+// Reads the answer file: false when it cannot be opened or does not hold what its count says.
+static bool ReadAnswerFile(const std::wstring& path, std::vector<std::pair<std::wstring, std::wstring>>& pairs,
+                           bool& nothing) {
+    namespace fs = std::filesystem;
+    const fs::path file = vemo::platform::NativePath(path);
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(file, ec);
+    nothing = ec || size == 0;
+    if (nothing) {
+        fs::remove(file, ec);
+        return true;
+    }
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in || size > kMaxAnswerBytes) {
+            in.close();
+            fs::remove(file, ec);
+            return false;
+        }
+        bytes.resize(size);
+        in.read(bytes.data(), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
+    fs::remove(file, ec);
+    CMsgBuffer buffer(static_cast<DWORD>(bytes.size() + 16));
+    buffer.WriteBytes(bytes.data(), static_cast<DWORD>(bytes.size()));
+    buffer.SetCursor(0);
+    try {
+        const uint32_t count = static_cast<uint32_t>(buffer.ReadInt32());
+        for (uint32_t i = 0; i < count; ++i) {
+            std::wstring unit, literature;
+            buffer.ReadString(unit).ReadString(literature);
+            pairs.emplace_back(unit, literature);
+        }
+    } catch (const CMsgBufferError&) {
+        // A count that the file does not hold: an unreadable answer, nothing is inserted.
+        pairs.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CConnect::GatherChosenCitations(IDispatch* field, std::wstring& xml, CitationEntries& added) {
+    CitationKeys keys;
+    CitationEntries working;
+    if (field && !ReadCitationField(field, keys, working)) return false;
+    const int room = kRoom - static_cast<int>(keys.size());
+    if (room <= 0) return false;
+
+    const std::wstring path = MakeChooserAnswerPath();
+    {
+        CHideDialog dialog;
+        dialog.SetCommand(L"插入引文", path, room);
+        dialog.DoModal(::GetActiveWindow());
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    bool nothing = false;
+    if (!ReadAnswerFile(path, pairs, nothing)) return false;
+    if (nothing) return true;
+
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    for (const auto& [unit, literature] : pairs) {
+        SCitationEntry found;
+        bool inDocument = false;
+        if (IDispatch* citing = FindFirstFieldCitingLiteral(literature)) {
+            CitationKeys k;
+            CitationEntries m;
+            if (ReadCitationField(citing, k, m)) {
+                const auto it = m.find(literature);
+                if (it != m.end()) {
+                    found = it->second;
+                    inDocument = true;
+                }
+            }
+            citing->Release();
+        }
+        std::shared_ptr<SLiteratureInfo> record;
+        if (!inDocument) {
+            if (!IsGuidText(unit) || !IsGuidText(literature)) continue;
+            if (ISwitchboard::Instance().GetLiteratureInfo(record, unit, user, literature, -1, -1) != 0 || !record) continue;
+            record->sAuthors = NormalizeAuthorList(record->sAuthors, L";");
+            record->sEAuthor = NormalizeAuthorList(record->sEAuthor, L";");
+        }
+        const std::wstring key = inDocument ? CitationKeyOf(*found.record) : CitationKeyOf(*record);
+        if (!working.count(key)) keys.push_back(key);
+        if (inDocument) {
+            CopyCitationEntry(found, working[key]);
+            CopyCitationEntry(found, added[key]);
+        } else {
+            CopyLiteratureInfo(*record, *working[key].record);
+            CopyLiteratureInfo(*record, *added[key].record);
+        }
+    }
+    xml = CreateXML(working, keys);
+    return true;
+}
+
+bool CConnect::WriteCitationField(IDispatch** field, const std::wstring& xmlIn, IDispatch* range, int& cut,
+                                  unsigned& kept) {
+    cut = 0;
+    kept = 0;
+    std::wstring xml = xmlIn;
+    if (!*field) {
+        Object doc(ActiveDocument());
+        Object fields = Member(doc.get(), L"Fields");
+        Value collapsed;
+        Get(range, L"Collapse", collapsed, {IntVariant(0)});
+        Value added;
+        if (SUCCEEDED(Get(fields.get(), L"Add", added, {LentObjectVariant(range), IntVariant(93), Omitted(), Omitted()})))
+            *field = added.release();
+    }
+    if (!*field) return false;
+    Object code = Member(*field, L"Code");
+    Put(code.get(), L"Text", TextVariant(NewCitationFieldCode()));
+    Value updated, type;
+    Get(*field, L"Update", updated);
+    Get(*field, L"Type", type);
+    if (type.number() != 81) {
+        Value deleted;
+        Get(*field, L"Delete", deleted);
+        (*field)->Release();
+        *field = nullptr;
+        return false;
+    }
+    if (xml.size() > kMaxCitationData) {
+        xml = RepairCitationXml(xml.substr(0, kMaxCitationData));
+        cut = 1;
+        const int n = CountCitationLiterals(xml);
+        if (n < 0) return false;
+        kept = static_cast<unsigned>(n);
+    }
+    const HRESULT hr = Put(*field, L"Data", TextVariant(xml));
+    if (FAILED(hr)) {
+        wchar_t text[2048];
+        std::swprintf(text, 2048, L"引文域信息设置失败。\r\n%ls\r\n请确保Word是否激活。", SystemText(hr).c_str());
+        MessageBoxW(nullptr, text, L"CConnect::SaveStyleToWord", MB_OK | MB_TASKMODAL);
+        return false;
+    }
+    Object result = Member(*field, L"Result");
+    Put(result.get(), L"Text", TextVariant(L""));
+    ApplyMarkFonts(*field);
+    Put(*field, L"ShowCodes", Flag(false));
+    return true;
+}
+
+void CConnect::InsertRef() {
+    const std::wstring caption = LoadText(150);
+    auto box = [&](const std::wstring& text, const wchar_t* title, UINT flags) {
+        if (m_application) Put(m_application, L"Visible", Flag(true));
+        MessageBoxW(nullptr, text.c_str(), title, flags);
+    };
+    auto say = [&](UINT id) { box(LoadText(id), caption.c_str(), MB_OK | MB_TOPMOST | MB_TASKMODAL); };
+
+    if (DocumentCount() == 0) return say(151);
+    if (!ParseStyleFromField()) {
+        INSERT_LOG(L"InsertRef", L"style is not Initialized");
+        if (!LoadDefaultStyle(caption)) {
+            INSERT_LOG(L"InsertRef", L"LoadDefaultStyle false");
+            return say(152);
+        }
+    }
+    IDispatch* fieldPtr = nullptr;
+    IDispatch* rangePtr = nullptr;
+    if (!GetInsertPosition(&fieldPtr, &rangePtr)) return say(154);
+    Object range(rangePtr);
+    std::wstring xml;
+    CitationEntries added;
+    if (!GatherChosenCitations(fieldPtr, xml, added)) {
+        if (fieldPtr) fieldPtr->Release();
+        return say(155);
+    }
+    if (added.empty()) {
+        if (fieldPtr) fieldPtr->Release();
+        return;
+    }
+    const int screen = SetScreenUpdating(-1);
+    int cut = 0;
+    unsigned kept = 0;
+    if (!WriteCitationField(&fieldPtr, xml, range.get(), cut, kept)) {
+        if (fieldPtr) fieldPtr->Release();
+        SetScreenUpdating(screen);
+        return say(156);
+    }
+    Object field(fieldPtr);
+
+    const CitationKeys before = m_citationOrder;
+    m_citationOrder.clear();
+    m_citationData.clear();
+    // A failed pass leaves marks that do not match the list, whether or not the document was
+    // numbered before: the new field goes again and the user is told.
+    if (!SummarizingAllCitationData(m_citationOrder, m_citationData, added, 0)) {
+        Value deleted;
+        Get(field.get(), L"Delete", deleted);
+        SetScreenUpdating(screen);
+        m_citationOrder.clear();
+        m_citationData.clear();
+        return say(157);
+    }
+    bool same = !before.empty() && before.size() == m_citationOrder.size();
+    for (auto it = added.begin(); same && it != added.end(); ++it)
+        same = PositionOf(before, it->first) == PositionOf(m_citationOrder, it->first);
+    if (!same) CreateReferenceListAndRemember(m_citationOrder, m_citationData);
+    SetScreenUpdating(screen);
+
+    Value selected;
+    HRESULT hr = Get(field.get(), L"Select", selected);
+    if (SUCCEEDED(hr)) {
+        Object selection = Member(m_application, L"Selection");
+        Value moved;
+        hr = Get(selection.get(), L"MoveRight", moved);
+    }
+    if (FAILED(hr)) box(SystemText(hr), nullptr, MB_OK | MB_TOPMOST | MB_TASKMODAL);
+    if (cut) {
+        wchar_t text[512];
+        std::swprintf(text, 512,
+                      L"由于当前域要插入的引文信息过长，因此在该域只能插入%d条引文。\r\n若想继续插入，请更换引文插入位置后重试。",
+                      static_cast<int>(kept));
+        MessageBoxW(nullptr, text, caption.c_str(), MB_OK | MB_TASKMODAL);
+    }
+    ReportOperation(100);
+}
+
+}  // namespace wordlink

@@ -1,0 +1,303 @@
+// The reference list: one field "ADDIN VemoSM.Bib" after the text whose result holds the
+// title paragraph and one entry per cited record, each entry inside its hidden bookmark.
+//
+// The new list is written whole into a new field's result beside the old list (no clipboard),
+// its runs formatted and its entries bookmarked by ranges; only then are the old list fields
+// deleted. When any step fails the new field goes again and the old list stays as it was.
+
+#include <algorithm>
+#include <cwchar>
+
+#include "Header/CiteForge/LiteralDataHanding.h"
+#include "Header/CiteForge/StyleText.h"
+#include "Code/WordLinkX64/Connect.h"
+#include "Code/WordLinkX64/WordCalls.h"
+#include "Common/Log/CxLog.h"
+
+namespace wordlink {
+
+VARIANT Omitted();
+VARIANT Flag(bool value);
+
+namespace {
+
+using vemo::platform::com::IntVariant;
+using vemo::platform::com::LentObjectVariant;
+using vemo::platform::com::TextVariant;
+
+// One stretch of the list's text with its font.
+struct Run {
+    int start = 0, end = 0;
+    const literalstyle::Font* font = nullptr;       // typeface, size and flags
+    const literalstyle::Font* farEast = nullptr;    // typeface of East Asian text
+    const literalstyle::Font* flags = nullptr;      // bold, italic, underline over `font`'s
+};
+
+struct Entry {
+    std::wstring key;
+    int start = 0, end = 0;
+};
+
+std::wstring CodeText(IDispatch* field) {
+    Value code, text;
+    if (FAILED(Get(field, L"Code", code)) || FAILED(Get(code.object(), L"Text", text))) return L"";
+    return text.text();
+}
+
+bool IsListCode(const std::wstring& code) { return wcscasecmp(code.c_str(), kReferenceListCodeMark) == 0; }
+
+long CodeStart(IDispatch* field) {
+    Value code, start;
+    Get(field, L"Code", code);
+    Get(code.object(), L"Start", start);
+    return start.number();
+}
+
+}  // namespace
+
+std::wstring CConnect::FormatReferenceIndex(int number) {
+    const auto& layout = m_style.ref_list_layout();
+    return citeforge::StyleText(layout.reference_index_prefix()) + std::to_wstring(number) +
+           citeforge::StyleText(layout.reference_index_suffix()) + L" ";
+}
+
+void CConnect::BuildFieldMap(const SLiteratureInfo& record, std::map<std::wstring, std::wstring>& fields) {
+    const auto type = m_literatureTypes.find(record.sStyle);
+    const std::wstring typeName = type != m_literatureTypes.end() ? type->second : LoadText(101);
+    for (auto& [k, v] : ReferenceFieldMap(record, typeName)) fields[k] = v;
+}
+
+void CConnect::SortReferenceOrder(CitationKeys& order, const CitationEntries& data) {
+    if (!m_style.has_common_rule() || m_style.common_rule().sort_list_size() != 3) return;
+    struct Item {
+        std::wstring key, v[3];
+    };
+    std::vector<Item> items;
+    for (const auto& key : order) {
+        const auto it = data.find(key);
+        if (it == data.end()) continue;
+        const SLiteratureInfo& r = *it->second.record;
+        Item item{CitationKeyOf(r), {}};
+        for (int i = 0; i < 3; ++i) {
+            const std::wstring what = citeforge::StyleText(m_style.common_rule().sort_list(i));
+            item.v[i] = what == L"作者" ? r.sAuthors : what == L"年份" ? r.sYear : what == L"标题" ? r.sTitle : L"";
+        }
+        items.push_back(item);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.key == b.key) return false;
+        for (int i = 0; i < 3; ++i) {
+            const int c = a.v[i].compare(b.v[i]);
+            if (c != 0) return c < 0;
+        }
+        return false;
+    });
+    order.clear();
+    for (const auto& item : items) order.push_back(item.key);
+}
+
+IDispatch* CConnect::FindReferenceListField() {
+    Object doc(ActiveDocument());
+    Object fields = Member(doc.get(), L"Fields");
+    Value count;
+    Get(fields.get(), L"Count", count);
+    for (long i = count.number(); i >= 1; --i) {
+        Value field;
+        Get(fields.get(), L"Item", field, {IntVariant(i)});
+        if (field.object() && IsListCode(CodeText(field.object()))) return field.release();
+    }
+    return nullptr;
+}
+
+void CConnect::ClearListBookmarks() {
+    if (IDispatch* list = FindReferenceListField()) {
+        Object field(list);
+        Object result = Member(list, L"Result");
+        Object marks = Member(result.get(), L"Bookmarks");
+        Put(marks.get(), L"ShowHidden", Flag(true));
+        for (int guard = 0; guard < 100000; ++guard) {
+            Value count;
+            if (FAILED(Get(marks.get(), L"Count", count)) || count.number() == 0) break;
+            Object first = Member(marks.get(), L"Item", {IntVariant(1)});
+            Value deleted;
+            if (!first || FAILED(Get(first.get(), L"Delete", deleted))) break;
+        }
+    }
+    m_literalBookmarks.clear();
+}
+
+bool CConnect::AddEntryBookmark(const std::wstring& name, IDispatch* range) {
+    Object doc(ActiveDocument());
+    Object marks = Member(doc.get(), L"Bookmarks");
+    if (!marks) return false;
+    Value arg;
+    arg.v = TextVariant(name);
+    // A bookmark of that name elsewhere (a shared or stale one) goes first, so the name ends
+    // on this entry.
+    Value exists;
+    if (SUCCEEDED(Get(marks.get(), L"Exists", exists, {arg.v})) && exists.number() != 0) {
+        Object old = Member(marks.get(), L"Item", {arg.v});
+        Value deleted;
+        Get(old.get(), L"Delete", deleted);
+    }
+    Value added;
+    if (FAILED(Get(marks.get(), L"Add", added, {arg.v, LentObjectVariant(range)}))) return false;
+    Put(marks.get(), L"DefaultSorting", IntVariant(0));
+    Put(marks.get(), L"ShowHidden", Flag(false));
+    Get(marks.get(), L"Exists", exists, {arg.v});
+    return exists.number() != 0;
+}
+
+int CConnect::CreateReferenceListAndRemember(CitationKeys& order, CitationEntries& data) {
+    const int done = CreateReferenceList(order, data);
+    if (done == 1) m_bLiteralBookmarksKnown = 1;
+    return done;
+}
+
+int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
+    if (!ParseStyleFromField()) return 0;
+    Object doc(ActiveDocument());
+    Object fields = Member(doc.get(), L"Fields");
+    if (!doc || !fields) return 0;
+
+    // The old lists, last first.
+    Value count;
+    Get(fields.get(), L"Count", count);
+    std::vector<long> oldStarts;
+    long anchor = -1;
+    for (long i = count.number(); i >= 1; --i) {
+        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
+        if (!field || !IsListCode(CodeText(field.get()))) continue;
+        if (order.empty()) {
+            Value deleted;
+            Get(field.get(), L"Delete", deleted);
+            return 1;
+        }
+        anchor = CodeStart(field.get()) - 1;  // the old list's begin mark
+        oldStarts.push_back(anchor);
+    }
+
+    // The list's text and its runs, made before the document is touched.
+    const bool numeric = IsNumericStyle();
+    if (!numeric) SortReferenceOrder(order, data);
+    const auto& title = m_style.ref_title_layout();
+    const auto& layout = m_style.ref_list_layout();
+    std::wstring text = citeforge::StyleText(title.name());
+    std::vector<Run> runs{{0, static_cast<int>(text.size()), &title.font(), nullptr, nullptr}};
+    std::vector<Entry> entries;
+    const int system = numeric ? literalstyle::RS_NUMERIC_REFERENCES_METHOD : literalstyle::RS_AUTHORS_PUBLISHING_YEAR;
+    int n = 0;
+    for (const auto& key : order) {
+        ++n;
+        text += L"\r";
+        Entry entry{key, static_cast<int>(text.size()), 0};
+        SCitationEntry& cited = data[key];
+        if (!cited.record) cited.record = std::make_shared<SLiteratureInfo>();
+        std::map<std::wstring, std::wstring> fieldMap;
+        BuildFieldMap(*cited.record, fieldMap);
+        citeforge::LiteralFieldMap record(fieldMap.begin(), fieldMap.end()), formatted;
+        citeforge::CLiteralDataHanding formatter(&m_style);
+        formatter.InitRefListNameRules();
+        formatter.FormatReferenceFields(record, formatted);
+        auto type = record.find(L"Type");
+        const literalstyle::EditGroup* group =
+            formatter.FindTemplateGroup(system, type != record.end() ? type->second : LoadText(101));
+        auto typeRun = [&](const std::wstring& part, const literalstyle::Font* flags) {
+            if (part.empty()) return;
+            const int a = static_cast<int>(text.size());
+            text += part;
+            runs.push_back({a, static_cast<int>(text.size()), &layout.english_font(), &layout.chinese_font(), flags});
+        };
+        if (numeric) typeRun(FormatReferenceIndex(n), &layout.english_font());
+        if (group) {
+            const std::vector<int> shown = formatter.SelectTemplateMembers(group, formatted);
+            for (int m = 0; m < group->member_size(); ++m) {
+                if (m >= static_cast<int>(shown.size()) || !shown[m]) continue;
+                const auto& member = group->member(m);
+                const std::wstring context = citeforge::StyleText(member.context());
+                std::wstring part = context;
+                if (citeforge::StyleText(member.type()) == L"Field") {
+                    const auto it = formatted.find(context);
+                    part = it != formatted.end() ? it->second : L"";
+                }
+                typeRun(part, &member.font());
+            }
+        }
+        entry.end = static_cast<int>(text.size());
+        entries.push_back(entry);
+    }
+
+    // A place for the new list: before the first old one, else a new last paragraph.
+    if (anchor < 0) {
+        Object paragraphs = Member(doc.get(), L"Paragraphs");
+        Value added;
+        if (FAILED(Get(paragraphs.get(), L"Add", added, {Omitted()}))) return 0;
+        Object content = Member(doc.get(), L"Content");
+        Value end;
+        Get(content.get(), L"End", end);
+        anchor = std::max<long>(0, end.number() - 1);
+    }
+    Object at = Member(doc.get(), L"Range", {IntVariant(anchor), IntVariant(anchor)});
+    Value addedField;
+    if (!at || FAILED(Get(fields.get(), L"Add", addedField, {LentObjectVariant(at.get()), IntVariant(93), Omitted(), Omitted()})) ||
+        !addedField.object())
+        return 0;
+    Object list(addedField.release());
+    auto undo = [&] {
+        Value deleted;
+        Get(list.get(), L"Delete", deleted);
+        return 0;
+    };
+    Object code = Member(list.get(), L"Code");
+    if (FAILED(Put(code.get(), L"Text", TextVariant(kReferenceListCodeMark)))) return undo();
+    Value updated;
+    Get(list.get(), L"Update", updated);
+    Object result = Member(list.get(), L"Result");
+    if (!result || FAILED(Put(result.get(), L"Text", TextVariant(text)))) return undo();
+    Value resultStart;
+    Get(result.get(), L"Start", resultStart);
+    const long base = resultStart.number();
+
+    // Fonts by runs (refused settings leave Word's own, as the style's font rule says).
+    for (const Run& run : runs) {
+        Object range = Member(doc.get(), L"Range", {IntVariant(base + run.start), IntVariant(base + run.end)});
+        Object font = Member(range.get(), L"Font");
+        if (!font) continue;
+        const std::wstring name = citeforge::StyleText(run.font->name());
+        if (!name.empty()) Put(font.get(), L"Name", TextVariant(name));
+        if (run.farEast) {
+            const std::wstring east = citeforge::StyleText(run.farEast->name());
+            if (!east.empty()) Put(font.get(), L"NameFarEast", TextVariant(east));
+        }
+        if (run.font->size() > 0) {
+            VARIANT size;
+            VariantInit(&size);
+            size.vt = VT_R4;
+            size.fltVal = run.font->size();
+            Put(font.get(), L"Size", size);
+        }
+        const literalstyle::Font* flags = run.flags ? run.flags : run.font;
+        Put(font.get(), L"Bold", Flag(flags->bold()));
+        Put(font.get(), L"Italic", Flag(flags->italic()));
+        Put(font.get(), L"Underline", IntVariant(flags->underline() ? 1 : 0));
+    }
+    Put(list.get(), L"ShowCodes", Flag(false));
+
+    // The old lists go now that the new one stands (they all follow it).
+    for (long i = count.number() + 1; i >= 1 && !oldStarts.empty(); --i) {
+        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
+        if (!field || !IsListCode(CodeText(field.get())) || CodeStart(field.get()) == CodeStart(list.get())) continue;
+        Value deleted;
+        Get(field.get(), L"Delete", deleted);
+    }
+    Get(result.get(), L"Start", resultStart);
+    const long entriesBase = resultStart.number();
+    for (const Entry& entry : entries) {
+        const std::wstring name = BookmarkNameOf(entry.key);
+        Object range = Member(doc.get(), L"Range", {IntVariant(entriesBase + entry.start), IntVariant(entriesBase + entry.end)});
+        if (!name.empty() && range && AddEntryBookmark(name, range.get())) m_literalBookmarks[entry.key] = name;
+    }
+    return 1;
+}
+
+}  // namespace wordlink

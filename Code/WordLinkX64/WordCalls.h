@@ -1,0 +1,70 @@
+#pragma once
+// Calls into the word processor's object model by member name, for the add-in's commands.
+// A Value holds one VARIANT result and clears it; Get serves properties and methods alike;
+// Put takes its value and clears it.
+
+#include <string>
+#include <vector>
+
+#include "Platform/Com/Dispatch.h"
+#include "Platform/Word/Word.h"
+
+namespace wordlink {
+
+struct Value {
+    VARIANT v;
+    Value() { VariantInit(&v); }
+    ~Value() { VariantClear(&v); }
+    Value(const Value&) = delete;
+    IDispatch* object() const { return v.vt == VT_DISPATCH ? v.pdispVal : nullptr; }
+    std::wstring text() const { return v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : L""; }
+    long number() const {
+        return v.vt == VT_I4 ? v.lVal : v.vt == VT_I2 ? v.iVal : v.vt == VT_BOOL ? (v.boolVal ? -1 : 0) : 0;
+    }
+    // Takes the object out (the caller owns the reference).
+    IDispatch* release() {
+        IDispatch* d = object();
+        if (d) d->AddRef();
+        VariantClear(&v);
+        return d;
+    }
+};
+
+// A property or method; the arguments are the caller's (they are not cleared).
+inline HRESULT Get(IDispatch* object, const wchar_t* name, Value& out, const std::vector<VARIANT>& args = {}) {
+    VariantClear(&out.v);
+    return object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &out.v)
+                  : E_POINTER;
+}
+
+inline HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value) {
+    const HRESULT hr =
+        object ? vemo::platform::word::InvokeByName(object, name, DISPATCH_PROPERTYPUT, {value}, nullptr) : E_POINTER;
+    VariantClear(&value);
+    return hr;
+}
+
+// Holds one object reference.
+struct Object {
+    IDispatch* p = nullptr;
+    Object() = default;
+    explicit Object(IDispatch* owned) : p(owned) {}
+    Object(const Object& o) : p(o.p) { if (p) p->AddRef(); }
+    Object& operator=(const Object& o) {
+        if (o.p) o.p->AddRef();
+        if (p) p->Release();
+        p = o.p;
+        return *this;
+    }
+    ~Object() { if (p) p->Release(); }
+    explicit operator bool() const { return p != nullptr; }
+    IDispatch* get() const { return p; }
+};
+
+inline Object Member(IDispatch* object, const wchar_t* name, const std::vector<VARIANT>& args = {}) {
+    Value v;
+    if (FAILED(Get(object, name, v, args))) return Object();
+    return Object(v.release());
+}
+
+}  // namespace wordlink
