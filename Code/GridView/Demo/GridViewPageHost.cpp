@@ -1,14 +1,15 @@
 // gridview-page: one page of the detail panel for one record, in a window of its own (see
 // docs/tools.md).
 //
-//   gridview-page remarks|summary|empty --user NAME --unit GUID --literature GUID
+//   gridview-page remarks|attachments|summary|empty --user NAME --unit GUID --literature GUID
 //                 [--stacked] [--snap FILE.png] [--dump] [--dump-store] [--stay]
 //   gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]
 //
 // The window is 640 x 420; the page fills it. --stacked writes MainSetting\UIDetailShowSet "1"
 // first (else "0"). Once a VEMO_UI_SCRIPT has ended: --dump prints the page's controls (one line
 // each: "control", id, class, left, top, right, bottom in the page's client coordinates, text,
-// checked 0|1), the rows of its list ("row", index, title, value, selected 0|1) and the nodes
+// checked 0|1), the rows of its list ("row", index, title, value, selected 0|1; attachments:
+// "row", index, title, type name, link, ID, selected 0|1) and the nodes
 // of a tree ("node", depth, text, selected 0|1); --dump-store the record's stored remark and
 // attachment texts and its full-text path, one a line ("remark", "adjunct", "file_path", a tab,
 // the text with tabs, breaks and backslashes escaped). folder runs the chooser modally (the
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Code/GridView/AdjunctDlg.h"
 #include "Code/GridView/PageText.h"
 #include "Code/GridView/RemarkEditDlg.h"
 #include "Code/GridView/SummaryEditDlg.h"
@@ -58,7 +60,7 @@ std::string Field(const std::wstring& text) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: gridview-page remarks|summary|empty --user NAME --unit GUID --literature GUID\n"
+                 "usage: gridview-page remarks|attachments|summary|empty --user NAME --unit GUID --literature GUID\n"
                  "                     [--stacked] [--snap FILE.png] [--dump] [--dump-store] [--stay]\n"
                  "       gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]\n");
     return 2;
@@ -144,7 +146,7 @@ int main(int argc, char** argv) {
     (void)Out();
     if (argc < 2) return Usage();
     const std::string verb = argv[1];
-    if (verb != "remarks" && verb != "summary" && verb != "empty" && verb != "folder") return Usage();
+    if (verb != "remarks" && verb != "attachments" && verb != "summary" && verb != "empty" && verb != "folder") return Usage();
     std::string user, unit, literature, folder, snap;
     bool stacked = false, dump = false, dumpStore = false, stay = false;
     for (int i = 2; i < argc; ++i) {
@@ -222,11 +224,15 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<GridView::CRemarkEditDlg> remarks;
     std::unique_ptr<GridView::CSummaryEditDlg> summary;
+    std::unique_ptr<GridView::CAdjunctDlg> attachments;
     std::unique_ptr<GridView::ErrorInfoDlg> empty;
     HWND page = nullptr;
     if (verb == "remarks") {
         remarks = std::make_unique<GridView::CRemarkEditDlg>();
         if (remarks->CreatePage(top)) page = remarks->m_hWnd;
+    } else if (verb == "attachments") {
+        attachments = std::make_unique<GridView::CAdjunctDlg>();
+        if (attachments->CreatePage(top)) page = attachments->m_hWnd;
     } else if (verb == "summary") {
         summary = std::make_unique<GridView::CSummaryEditDlg>();
         if (summary->CreatePage(top)) page = summary->m_hWnd;
@@ -242,6 +248,7 @@ int main(int argc, char** argv) {
     ShowWindow(page, SW_SHOW);
     if (remarks) remarks->SetLiterature(W(unit), W(literature));
     if (summary) summary->SetLiterature(W(unit), W(literature));
+    if (attachments) attachments->SetLiterature(W(literature), W(unit));
     if (empty) empty->SetText(L"没有选中文献");
 
     // The replay starts when the window first shows.
@@ -265,6 +272,21 @@ int main(int argc, char** argv) {
                 std::fprintf(Out(), "row\t%d\t%s\t%d\t%d\n", i, Field(list.GetItemTitle(i)).c_str(), list.GetItemValue(i),
                              list.GetSelected() == i ? 1 : 0);
         }
+        if (attachments) {
+            HWND list = attachments->List().GetHwnd();
+            const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) {
+                LVITEMW lv{};
+                lv.mask = LVIF_PARAM | LVIF_STATE;
+                lv.iItem = i;
+                lv.stateMask = LVIS_SELECTED;
+                SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+                std::fprintf(Out(), "row\t%d\t%s\t%s\t%s\t%d\t%d\n", i, Field(attachments->List().GetCellText(i, 0)).c_str(),
+                             Field(attachments->List().GetCellText(i, 1)).c_str(),
+                             Field(attachments->List().GetCellText(i, 2)).c_str(), static_cast<int>(lv.lParam),
+                             (lv.state & LVIS_SELECTED) ? 1 : 0);
+            }
+        }
     }
     int status = 0;
     if (!snap.empty() && IsWindow(top) && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 3;
@@ -276,6 +298,7 @@ int main(int argc, char** argv) {
     // The pages save what they hold as they go.
     remarks.reset();
     summary.reset();
+    attachments.reset();
     empty.reset();
     if (dumpStore) DumpStore(W(unit), W(literature));
     if (IsWindow(top)) DestroyWindow(top);

@@ -25,7 +25,10 @@
 #include "Header/Records/SharedRecords.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Code/GridView/AdjunctDlg.h"
 #include "Platform/Gdi/Gdi.h"
+#include "Platform/Reader/Testing/TestPdf.h"
+#include "Platform/System/Path.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 #include "tests/harness/VaultWithSwitchboard.h"
@@ -556,4 +559,248 @@ TEST_F(RecordPages, OnADisplayThePagesShowAsDrawnHeadless) {
         ASSERT_EQ(run.status, 0);
         EXPECT_LT(vemo::test::displayed::DifferingPixels(shown / "done.png", headless, 640, 420), 640 * 420 / 50) << verb;
     }
+}
+
+namespace {
+
+// A one-page PDF whose information dictionary holds these entries.
+std::string WriteInfoPdf(const std::filesystem::path& path, const std::string& info) {
+    namespace pdf = vemo::platform::reader::testing;
+    EXPECT_TRUE(pdf::WritePdfObjects(path.string(),
+                                     {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>", "<< " + info + " >>"},
+                                     "/Info 4 0 R"));
+    return path.string();
+}
+
+// The reader engine where the pages load it from, as the main program installs it.
+void InstallEngine() {
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, SHGFP_TYPE_CURRENT, common)));
+    const std::filesystem::path target = vemo::platform::NativePath(std::wstring(common) + L"\\Ostar\\Bin\\");
+    std::filesystem::create_directories(target);
+    for (const char* name : {"Pixmill.so", "Leafscan.so"}) {
+        std::error_code ec;
+        std::filesystem::remove(target / name, ec);
+        std::filesystem::create_symlink(vemo::test::BinDir() / name, target / name, ec);
+        ASSERT_FALSE(ec) << name;
+    }
+}
+
+std::wstring Unescaped(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 1 < field.size()) {
+            const char n = field[++i];
+            out += n == 't' ? '\t' : n == 'r' ? '\r' : n == 'n' ? '\n' : n;
+        } else {
+            out += field[i];
+        }
+    }
+    return W(out);
+}
+
+std::wstring TrimEnd(std::wstring s) {
+    while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+TEST_F(RecordPages, AttachmentRowsKeepTheFullTextInStepWithTheRecord) {
+    const std::string pdf = (vemo::test::Root() / "full.pdf").string();
+    vemo::test::WriteFile(pdf, "%PDF-1.4\n");
+    auto setPath = [&](const std::wstring& path) {
+        auto r = std::make_shared<SLiteratureInfo>();
+        r->sLiterGuid = W(keys[0]);
+        r->sPath = path;
+        r->nMask = 0x200;
+        ASSERT_EQ(vault.sb().UpdateLiteratureInfo(r, W(unit), W(kUser), L""), 0);
+    };
+    auto setStore = [&](const std::wstring& xml) {
+        auto r = std::make_shared<SLiteratureRelate>();
+        r->sLiterGuid = W(keys[0]);
+        r->sAdjunct = xml;
+        r->nMask = 0x8;
+        ASSERT_EQ(vault.sb().UpdateLiteratureAppendix(r, W(unit), W(kUser), L"", 1), 0);
+    };
+    setPath(W(pdf));
+    const std::wstring path = Stored(keys[0])->sPath;
+    ASSERT_FALSE(path.empty());
+    // A full-text path and an empty store: one "全文" row of ID 1; the store stays empty.
+    auto run = Page(Args("attachments", keys[0], {"--dump", "--dump-store"}));
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.rows.size(), 1u);
+    EXPECT_EQ(run.rows[0][2], "论文");
+    EXPECT_EQ(run.rows[0][3], "全文");
+    EXPECT_EQ(Unescaped(run.rows[0][4]), path);
+    EXPECT_EQ(run.rows[0][5], "1");
+    EXPECT_EQ(run.store["adjunct"], "");
+    // A full-text path without a type-1 item: it gains one at the end, stored at once.
+    setStore(LR"(<AdjunctInfo LastID="2"><AdjunctData ID="2" Title="a.txt" Type="0">/x/a.txt</AdjunctData></AdjunctInfo>)");
+    run = Page(Args("attachments", keys[0], {"--dump", "--dump-store"}));
+    ASSERT_EQ(run.rows.size(), 2u);
+    EXPECT_EQ(run.rows[0][3], "相关资料");
+    EXPECT_EQ(run.rows[1][3], "全文");
+    EXPECT_EQ(run.rows[1][5], "3");
+    EXPECT_NE(run.store["adjunct"].find("ID=\"3\" Title=\"论文\" Type=\"1\""), std::string::npos) << run.store["adjunct"];
+    // A type-1 item while the record has no full-text path: dropped and stored so.
+    setPath(L"");
+    setStore(LR"(<AdjunctInfo LastID="2"><AdjunctData ID="1" Title="T" Type="1">/gone.pdf</AdjunctData>)"
+             LR"(<AdjunctData ID="2" Title="a.txt" Type="0">/x/a.txt</AdjunctData></AdjunctInfo>)");
+    run = Page(Args("attachments", keys[0], {"--dump", "--dump-store"}));
+    ASSERT_EQ(run.rows.size(), 1u);
+    EXPECT_EQ(run.rows[0][2], "a.txt");
+    EXPECT_EQ(run.store["adjunct"].find("Type=\"1\""), std::string::npos) << run.store["adjunct"];
+    EXPECT_NE(run.store["adjunct"].find("a.txt"), std::string::npos);
+    // Types 4 to 7 are links named as their kinds; a code above 7 has no name.
+    setStore(LR"(<AdjunctInfo LastID="3"><AdjunctData ID="1" Title="L" Type="6">www.example.org/A</AdjunctData>)"
+             LR"(<AdjunctData ID="2" Title="M" Type="9">x</AdjunctData><AdjunctData ID="3" Title="N" Type="x">y</AdjunctData></AdjunctInfo>)");
+    run = Page(Args("attachments", keys[0], {"--dump"}));
+    ASSERT_EQ(run.rows.size(), 3u);
+    EXPECT_EQ(run.rows[0][3], "参考文献");
+    EXPECT_EQ(run.rows[1][3], "");
+    EXPECT_EQ(run.rows[2][3], "相关资料");
+}
+
+TEST_F(RecordPages, StoredAttachmentsThatDoNotParseAreNeverWrittenOver) {
+    const std::wstring broken = L"<AdjunctInfo LastID=\"1\"><AdjunctData ID=\"1\"";
+    auto r = std::make_shared<SLiteratureRelate>();
+    r->sLiterGuid = W(keys[0]);
+    r->sAdjunct = broken;
+    r->nMask = 0x8;
+    ASSERT_EQ(vault.sb().UpdateLiteratureAppendix(r, W(unit), W(kUser), L"", 1), 0);
+    const auto file = (vemo::test::Root() / "some.txt").string();
+    vemo::test::WriteFile(file, "x");
+    // The add command answered with a file: refused, the store as it was.
+    const auto run = Page(Args("attachments", keys[0], {"--dump", "--dump-store"}),
+                          "answer " + file + "\nclick 100 100 right\nkey Down\nkey Return\n");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.rows.empty());
+    EXPECT_EQ(Unescaped(run.store.at("adjunct")), broken);
+    ASSERT_NE(run.Control(235), nullptr);
+    EXPECT_EQ(run.Control(235)->text, "附件数据无法读取，只能查看，不能修改。");
+}
+
+TEST_F(RecordPages, AddingFilesMakesTheOneWithADoiTheFullTextAndDeletesTakeExactlyTheRows) {
+    InstallEngine();
+    const auto dir = vemo::test::Root() / "chosen";
+    std::filesystem::create_directories(dir);
+    const std::string first = (dir / "notes.txt").string(), third = (dir / "data.csv").string();
+    vemo::test::WriteFile(first, "notes");
+    vemo::test::WriteFile(third, "a,b");
+    const std::string second = WriteInfoPdf(dir / "paper.pdf", "/Title (Some paper) /doi (10.1000/xyz.42)");
+    ASSERT_EQ(GridView::ReadDocumentDoi(W(second)), L"10.1000/xyz.42");
+    ASSERT_EQ(GridView::ReadDocumentDoi(W(first)), L"");
+    // Three files in one add (the file dialog's answer), the menu's first command.
+    auto run = Page(Args("attachments", keys[0], {"--dump", "--dump-store"}),
+                    "answer " + first + "|" + second + "|" + third + "\nclick 100 100 right\nkey Down\nkey Return\n");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.rows.size(), 3u) << vemo::test::ReadFile(vemo::test::Root() / "messagebox.log");
+    EXPECT_EQ(run.rows[0][2], "notes.txt");
+    EXPECT_EQ(run.rows[0][3], "相关资料");
+    EXPECT_EQ(run.rows[1][2], "论文.pdf");
+    EXPECT_EQ(run.rows[1][3], "全文");
+    EXPECT_EQ(run.rows[2][3], "相关资料");
+    // The full text is the copy in the sync folder, which is the record's path now.
+    const std::wstring copied = Unescaped(run.rows[1][4]);
+    EXPECT_NE(copied, W(second));
+    EXPECT_NE(copied.find(L"Literature"), std::wstring::npos);
+    EXPECT_EQ(Stored(keys[0])->sPath, copied);
+    EXPECT_TRUE(std::filesystem::exists(vemo::platform::NativePath(copied)));
+    EXPECT_EQ(Unescaped(run.store["file_path"]), copied);
+
+    // Five rows; rows 0 and 2 deleted: exactly those go, the full text moves up; a second full
+    // text is refused; a missing file and links are opened as the page says.
+    const std::string fourth = (dir / "more.txt").string(), fifth = (dir / "last.txt").string();
+    vemo::test::WriteFile(fourth, "4");
+    vemo::test::WriteFile(fifth, "5");
+    run = Page(Args("attachments", keys[0], {"--dump"}),
+               "answer " + fourth + "|" + fifth + "\nclick 100 100 right\nkey Down\nkey Return\n");
+    ASSERT_EQ(run.rows.size(), 5u);
+    HWND host = MakeHost();
+    std::vector<std::wstring> boxes;
+    vemo::platform::window::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    {
+        GridView::CAdjunctDlg page;
+        ASSERT_TRUE(page.CreatePage(host));
+        MoveWindow(page.m_hWnd, 0, 0, 640, 420, TRUE);
+        page.SetLiterature(W(keys[0]), W(unit));
+        ASSERT_EQ(page.FullTextRow(), 1);
+        EXPECT_EQ(page.OnAdjunctTypeChanged(1, 3), 1) << "a second full text";
+        page.DeleteRows({0, 2});
+        EXPECT_EQ(page.FullTextRow(), 0);
+        std::vector<std::wstring> titles;
+        for (const auto& [id, item] : page.Items()) titles.push_back(item.Title);
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"论文.pdf", L"more.txt", L"last.txt"}));
+        // The file of row 1 goes missing: opening it says so.
+        std::filesystem::remove(fourth);
+        page.OnOpenAdjunct(1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], L"要打开的文件 － " + W(fourth) + L" 不存在。");
+    }
+    vemo::platform::window::SetMessageBoxResponder(nullptr);
+    DestroyWindow(host);
+    const std::wstring stored = [&] {
+        std::shared_ptr<SLiteratureRelate> r;
+        EXPECT_EQ(vault.sb().GetLiteratureAppendix(r, W(unit), W(kUser), W(keys[0]), -1), 0);
+        return r ? r->sAdjunct : L"";
+    }();
+    EXPECT_EQ(stored.find(L"notes.txt"), std::wstring::npos);
+    EXPECT_EQ(stored.find(L"data.csv"), std::wstring::npos);
+    EXPECT_NE(stored.find(L"more.txt"), std::wstring::npos);
+    EXPECT_NE(stored.find(L"Type=\"1\""), std::wstring::npos);
+    EXPECT_TRUE(std::filesystem::exists(third)) << "files stay on the disk";
+}
+
+TEST(AttachmentLinks, LinksKeepTheirCaseAndOnlyWebSchemesOpen) {
+    struct {
+        const wchar_t* link;
+        const wchar_t* opened;
+    } cases[] = {
+        {L"www.Example.org/Path", L"http://www.Example.org/Path"},
+        {L"HTTPS://Example.org/A?b=C", L"HTTPS://Example.org/A?b=C"},
+        {L"http://x.org/?next=http://y", L"http://x.org/?next=http://y"},
+        {L"example.org/?u=https://z", L"http://example.org/?u=https://z"},
+        {L"file:///etc/passwd", L""},
+        {L"javascript://alert(1)", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GridView::LinkToOpen(c.link), c.opened) << vemo::text::WideToUtf8(c.link);
+    EXPECT_EQ(GridView::GetAdjunctTypeName(3), L"引证文献");
+    EXPECT_EQ(GridView::GetAdjunctTypeName(8), L"");
+}
+
+TEST_F(RecordPages, NoticesOfOtherRecordsCostTheAttachmentsPageNothing) {
+    HWND host = MakeHost();
+    {
+        GridView::CAdjunctDlg page;
+        ASSERT_TRUE(page.CreatePage(host));
+        page.SetLiterature(W(keys[0]), W(unit));
+        for (int i = 0; i < 1000; ++i) {
+            auto other = std::make_shared<SLiteratureInfo>();
+            other->sLiterGuid = W(keys[1]);
+            other->sVunGuid = W(unit);
+            page.OnUpdateLiteratureInfoNotice(other);
+        }
+        EXPECT_EQ(page.NoticeReads(), 0);
+        // Its own record's new full-text path, written elsewhere, shows as the full-text row.
+        const std::string pdf = (vemo::test::Root() / "later.pdf").string();
+        vemo::test::WriteFile(pdf, "%PDF-1.4\n");
+        auto change = std::make_shared<SLiteratureInfo>();
+        change->sLiterGuid = W(keys[0]);
+        change->sPath = W(pdf);
+        change->nMask = 0x200;
+        ASSERT_EQ(vault.sb().UpdateLiteratureInfo(change, W(unit), W(kUser), L""), 0);
+        auto own = std::make_shared<SLiteratureInfo>();
+        own->sLiterGuid = W(keys[0]);
+        page.OnUpdateLiteratureInfoNotice(own);
+        EXPECT_EQ(page.NoticeReads(), 1);
+        EXPECT_EQ(page.FullTextRow(), 0);
+        ASSERT_EQ(page.Items().size(), 1u);
+        EXPECT_EQ(page.Items().begin()->second.Link, Stored(keys[0])->sPath);
+    }
+    DestroyWindow(host);
 }
