@@ -448,7 +448,10 @@ TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndADrawnRectangleACommentRecord
     // Two pieces, on pages 3 and 4, each reported to the pane; the note anchored on page 4.
     const std::vector<std::string> select{"--page", "4", "--select-text", "3:0,0,360,270;4:0,0,360,270", "--add-note", "KnowledgePoint",
                                           "--label", "甲", "--label", "乙"};
-    Dump d = Pane(select);
+    const fs::path snap = vemo::test::Root() / "added.png";
+    std::vector<std::string> snapped = select;
+    snapped.insert(snapped.end(), {"--snap", snap.string()});
+    Dump d = Pane(snapped);
     std::string posId;
     int reports = 0;
     for (const std::string& line : marginalia_test::Lines(d.text)) {
@@ -466,7 +469,12 @@ TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndADrawnRectangleACommentRecord
     EXPECT_EQ(items, 2u) << WideToUtf8(note->sComments);
     EXPECT_NE(note->sTxtContent.find(L"a line of the page"), std::wstring::npos) << WideToUtf8(note->sTxtContent);
     EXPECT_EQ(note->sTxtContent.find(L"\r\n"), std::wstring::npos);
-    EXPECT_NE(d.items.count(posId), 0u) << d.text;
+    // Shown and selected beside its anchor: the note window's frame is red.
+    ASSERT_NE(d.items.count(posId), 0u) << d.text;
+    const Item& added = d.items.at(posId);
+    EXPECT_TRUE(added.shown);
+    const auto frame = vemo::test::displayed::Rgb(snap, kPaneLeft + added.rc.left - 1, (added.rc.top + added.rc.bottom) / 2 - 5, 1, 10);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), RGB(255, 0, 0)), 10);
 
     // The same selection again: refused, as the message box says.
     vemo::test::TakeMessageBoxes();
@@ -487,6 +495,27 @@ TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndADrawnRectangleACommentRecord
     EXPECT_EQ(comments.front()->nTypeId, kNoteTypeCommentRecord);
     EXPECT_NE(comments.front()->sComments.find(L"Type=\"Rectangle\""), std::wstring::npos)
         << WideToUtf8(comments.front()->sComments);
+}
+
+TEST_F(NotePane, OnADisplayANoteAddedFromASelectionStandsSelectedBesideThePage) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const fs::path shown = vemo::test::Root() / "shown-add";
+    fs::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "marginalia-pane",
+                                                  Args({"--select-text", "1:0,0,360,270", "--add-note", "KnowledgePoint"}),
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    namespace shot = vemo::test::displayed;
+    const auto at = shot::FindPicture(shown / "root.png", shown / "done.png", 60);
+    ASSERT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
+    RecordList<SNoteInfo> notes;
+    ASSERT_EQ(sb().GetNoteInfoByLiterGuid(notes, unit, kUser, literature, -1), 0);
+    ASSERT_EQ(notes.size(), 1u);
+    const Dump d = Pane({"--select", WideToUtf8(notes.front()->sPosID)});
+    const Item& n = d.items.at(WideToUtf8(notes.front()->sPosID));
+    const auto frame = shot::Rgb(shown / "root.png", at.first + kPaneLeft + n.rc.left - 1,
+                                 at.second + (n.rc.top + n.rc.bottom) / 2, 1, 1);
+    EXPECT_EQ(frame, std::vector<uint32_t>{RGB(255, 0, 0)});
 }
 
 // ---- The pane in this process, beside a reader of this process --------------------------------
