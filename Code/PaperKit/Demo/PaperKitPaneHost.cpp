@@ -7,14 +7,15 @@
 //   paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl
 //   paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]
 //   paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]
-//                 [--check POS[,POS...]] [--import POS|checked]
+//                 [--check POS[,POS...]] [--import POS|checked] [--now "Y-M-D H:M:S"]
 //   paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N [--check ROW[,ROW...]]
 //                 [--import ROW|checked]
 //   paperkit-pane parse-link LINK
 //   paperkit-pane push-line KIND FILE.json
 //   flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]
 //
-// `push` shows the pushed-literature pane; --wait-push waits up to MS for the pushes the pane
+// `push` shows the pushed-literature pane (--now: the pane's present local time, for the age of
+// its pushes); --wait-push waits up to MS for the pushes the pane
 // asked for (notification 64) before the dump; --check ticks the rows at those list
 // positions, --import then imports one position or the checked rows (the location chooser
 // answered by the VEMO_UI_SCRIPT). Its --dump: "state wait|selection|list|empty", "mask N"
@@ -98,7 +99,7 @@ struct SArgs {
     std::vector<std::string> literature;
     int pauseCycles = 0, waitPush = 0, kind = -1;
     std::vector<int> check;
-    std::string import;
+    std::string import, now;
     bool dump = false, stay = false;
 };
 
@@ -110,7 +111,7 @@ int Usage() {
                  "       paperkit-pane select --user NAME --unit GUID --literature GUID --candidates FILE.jsonl\n"
                  "       paperkit-pane chooser --user NAME [--unit GUID] [--folder GUID]\n"
                  "       paperkit-pane push --user NAME --unit GUID --literature GUID [--wait-push MS]\n"
-                 "                     [--check POS[,POS...]] [--import POS|checked]\n"
+                 "                     [--check POS[,POS...]] [--import POS|checked] [--now \"Y-M-D H:M:S\"]\n"
                  "       paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N\n"
                  "                     [--check ROW[,ROW...]] [--import ROW|checked]\n"
                  "       paperkit-pane parse-link LINK\n"
@@ -157,6 +158,8 @@ bool Parse(int argc, char** argv, SArgs& a) {
                 if (p.empty() || !end || *end || n < 0 || n > 1000000) return false;
                 a.check.push_back(static_cast<int>(n));
             }
+        } else if (arg == "--now" && more) {
+            a.now = argv[++i];
         } else if (arg == "--import" && more) {
             a.import = argv[++i];
             if (a.import != "checked" && a.import.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -399,6 +402,14 @@ int RunPush(const SArgs& a) {
     HWND top = MakeTop(L"推送文献");
     std::shared_ptr<ILiterPushPropWnd> pane = ILiterPushPropWnd::NewObj();
     auto* push = static_cast<paperkit::CWndLiterPushProp*>(pane.get());
+    if (!a.now.empty()) {
+        SYSTEMTIME now{};
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+        if (std::sscanf(a.now.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec) != 6) return Usage();
+        now.wYear = static_cast<WORD>(y), now.wMonth = static_cast<WORD>(mo), now.wDay = static_cast<WORD>(d);
+        now.wHour = static_cast<WORD>(h), now.wMinute = static_cast<WORD>(mi), now.wSecond = static_cast<WORD>(sec);
+        paperkit::CWndLiterPushProp::SetClockForTests([now] { return now; });
+    }
     pane->Create(top);
     const RECT all{0, 0, kWidth, kHeight};
     pane->MoveTo(&all);

@@ -373,3 +373,40 @@ TEST_F(TrelPane, DrawnHeadlessAsOnTheDisplayWithItsListAndItsEmptyState) {
         if (kind == 1) LinkElsewhere();  // kind 16 then shows the empty state
     }
 }
+
+namespace {
+
+bool g_marked = false;
+LRESULT CALLBACK MarkerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_APP + 7) g_marked = true;
+    return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+TEST_F(PushPane, OnlyTheNotificationOfThisRecordEndsTheWait) {
+    using Face = paperkit::CWndLiterPushProp::EFace;
+    // Nothing stored: every type is asked for (no web-access client here) and the pane waits.
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = MarkerProc;
+    wc.lpszClassName = L"PushPaneMarker";
+    RegisterClassExW(&wc);
+    HWND top = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    auto pane = std::make_shared<paperkit::CWndLiterPushProp>();
+    pane->Create(top);
+    pane->SetLiterature(W(unit), W(liter));
+    EXPECT_EQ(pane->Face(), Face::kWait);
+    EXPECT_EQ(pane->LastRequestMask(), 15);
+    // Another record's notification, then a marker behind anything it could have posted.
+    pane->OnLoadPushDataNotify(W(unit), W(Record(0, 0, 1)), 15);
+    PostMessageW(top, WM_APP + 7, 0, 0);
+    ASSERT_TRUE(PumpUntil([] { return g_marked; }, 10000));
+    EXPECT_EQ(pane->Face(), Face::kWait);
+    pane->OnLoadPushDataNotify(W(unit), W(liter), 15);
+    ASSERT_TRUE(PumpUntil([&] { return pane->Face() == Face::kLists; }, 10000));
+    EXPECT_EQ(pane->ListCounts(), (std::array<int, 4>{0, 0, 0, 0}));
+    pane.reset();
+    DestroyWindow(top);
+    if (auto factory = paperkit::CUIFactoryHolder::Instance().GetUIFactory()) factory->UnloadSkins();
+}
