@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <regex>
 
 #include "Code/WordLinkX64/CitationData.h"
 #include "Code/WordLinkX64/tests/HostSupport.h"
 #include "Common/Settings/SettingsStore.h"
+#include "Header/CiteForge/StyleFile.h"
 #include "tests/harness/VaultSeed.h"
 #include "Platform/System/Path.h"
 #include "tests/support/MessageBoxLog.h"
@@ -87,6 +90,82 @@ protected:
     std::vector<std::wstring> records;
 };
 
+// A document without the add-in: the style field (the shipped style `styleFile`, changed by
+// `edit`) at 0, the text "正文 ", then one citation field per group of record indexes, a blank
+// after each. `raw` replaces a group's data when given.
+struct Fixture {
+    fs::path file;
+    std::vector<long> ends;  // each citation field's end mark
+};
+
+std::string Utf8(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+class CitationsWithFixture : public Citations {
+protected:
+    std::wstring DataOf(const std::vector<int>& group) {
+        wordlink::CitationKeys keys;
+        wordlink::CitationEntries entries;
+        for (int i : group) {
+            std::shared_ptr<SLiteratureInfo> record;
+            EXPECT_EQ(m_vault.get()->GetLiteratureInfo(record, unit, kUser, records[i], -1, -1), 0);
+            if (!record) continue;
+            keys.push_back(records[i]);
+            *entries[records[i]].record = *record;
+        }
+        return wordlink::CreateXML(entries, keys);
+    }
+
+    Fixture Make(const std::string& name, const std::vector<std::vector<int>>& groups,
+                 const std::function<void(literalstyle::Style&)>& edit = nullptr, const std::wstring& styleFile = L"国标7714-2005.els",
+                 const std::vector<std::wstring>& raw = {}) {
+        literalstyle::Style style;
+        EXPECT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(styleFile), style));
+        if (edit) edit(style);
+        std::string encoded;
+        EXPECT_TRUE(citeforge::EncodeStyleForDocument(style, encoded));
+        Fixture f;
+        f.file = vemo::test::Root() / name;
+        const fs::path blank = NewDocument(name + ".blank.docx", "");
+        // The style field: 1 + 22 + 1 + 0 + 1 positions; then "正文 ".
+        std::vector<std::string> args{blank.string(), "--no-addins", "--select", "0", "--add-field", "ADDIN VemoSM.UserStyle", "",
+                                      encoded, "--select", "25", "--type", "正文 "};
+        long at = 28;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const std::string code = Utf8(wordlink::NewCitationFieldCode());
+            const std::string mark = "[" + std::to_string(g + 1) + "]";
+            args.insert(args.end(), {"--select", std::to_string(at), "--add-field", code, mark,
+                                     Utf8(g < raw.size() && !raw[g].empty() ? raw[g] : DataOf(groups[g]))});
+            const long end = at + 1 + static_cast<long>(code.size()) + 1 + static_cast<long>(mark.size());
+            f.ends.push_back(end);
+            args.insert(args.end(), {"--select", std::to_string(end + 1), "--type", " "});
+            at = end + 2;
+        }
+        args.insert(args.end(), {"--save", f.file.string(), "--quit"});
+        HostRun r = Host(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return f;
+    }
+
+    // Inserts the chosen records at the selection into `in`, saved to `out`.
+    HostRun Insert(const fs::path& in, const std::string& select, std::initializer_list<int> chosen, const fs::path& out) {
+        Choose(chosen);
+        return Host({in.string(), "--select", select, "--press", "InsertRef", "--save", out.string(), "--quit"});
+    }
+};
+
+std::vector<std::string> Marks(const Dump& d) {
+    std::vector<std::string> out;
+    for (const auto& f : d.fields)
+        if (Value(f, "code").rfind("ADDIN VemoSM.Ref.", 0) == 0) out.push_back(Value(f, "result"));
+    return out;
+}
+
+std::string ListOf(const Dump& d) {
+    for (const auto& f : d.fields)
+        if (Value(f, "code") == "ADDIN VemoSM.Bib") return Value(f, "result");
+    return "<none>";
+}
+
 std::vector<std::string> ToolLines() { return Lines(ReadFile(vemo::test::Root() / "tooldouble.log")); }
 
 TEST_F(Citations, FirstInsertionWritesTheFieldItsMarkAndTheReferenceList) {
@@ -138,6 +217,112 @@ TEST_F(Citations, FirstInsertionWritesTheFieldItsMarkAndTheReferenceList) {
     EXPECT_EQ(chooser.substr(chooser.size() - 3), "|20");
     const std::string answer = chooser.substr(chooser.find('#') + 1, chooser.rfind('|') - chooser.find('#') - 1);
     EXPECT_FALSE(fs::exists(vemo::platform::NativePath(vemo::text::Utf8ToWide(answer))));
+}
+
+// Where the cursor stands decides the group: right after a field's end mark it joins that
+// field, two characters on it makes a new one; records are numbered by first citation.
+TEST_F(CitationsWithFixture, TheCursorDecidesTheGroupAndMarksAreNumberedByFirstCitation) {
+    const Fixture f = Make("groups.docx", {{0, 1}, {2}, {1}});
+    const fs::path joined = vemo::test::Root() / "joined.docx";
+    HostRun r = Insert(f.file, std::to_string(f.ends[2] + 1), {3}, joined);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Dump d = DumpOf(joined);
+    EXPECT_EQ(Marks(d), (std::vector<std::string>{"[1-2]", "[3]", "[2,4]"}));
+    const std::string list = ListOf(d);
+    size_t last = 0;
+    for (const char* title : {"[1] SMITH J. Alpha", "[2] DOE J. Beta", "[3] ROE R. Gamma", "[4] POE E. Delta"}) {
+        const size_t at = list.find(title);
+        EXPECT_NE(at, std::string::npos) << title << "\n" << list;
+        EXPECT_GE(at, last) << title;
+        last = at;
+    }
+    EXPECT_EQ(d.bookmarks.size(), 4u);
+
+    // Two characters after the end mark: a field of its own.
+    const fs::path apart = vemo::test::Root() / "apart.docx";
+    r = Insert(f.file, std::to_string(f.ends[2] + 2), {3}, apart);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Marks(DumpOf(apart)), (std::vector<std::string>{"[1-2]", "[3]", "[2]", "[4]"}));
+
+    // Reopened, a second insertion renumbers across the fields read back; data and bookmarks
+    // stay.
+    const fs::path again = vemo::test::Root() / "again.docx";
+    r = Insert(joined, "25", {2}, again);
+    ASSERT_EQ(r.status, 0) << r.err;
+    d = DumpOf(again);
+    EXPECT_EQ(Marks(d), (std::vector<std::string>{"[1]", "[2-3]", "[1]", "[3-4]"}));
+    EXPECT_EQ(d.bookmarks.size(), 4u);
+}
+
+TEST_F(CitationsWithFixture, TheStylesMarkRulesDecideTheMarkText) {
+    struct Case {
+        const char* what;
+        std::function<void(literalstyle::Style&)> edit;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {"runs", nullptr, {"[1-2]", "[1-3]"}},
+        {"no runs", [](literalstyle::Style& s) { s.mutable_citation_format()->set_format_num_limit(0); }, {"[1,2]", "[1,2,3]"}},
+        {"no brackets", [](literalstyle::Style& s) { s.mutable_citation_format()->set_format_bracket(false); }, {"1-2", "1-3"}},
+    };
+    for (const auto& c : cases) {
+        const Fixture f = Make(std::string(c.what) + ".docx", {{0, 1}}, c.edit);
+        const fs::path out = vemo::test::Root() / (std::string(c.what) + "-out.docx");
+        HostRun r = Insert(f.file, std::to_string(f.ends[0] + 2), {0, 1, 2}, out);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Marks(DumpOf(out)), c.marks) << c.what;
+    }
+}
+
+// Positions and answers that give no insertion: each shows its message and leaves the
+// document as it was.
+TEST_F(CitationsWithFixture, RefusalsLeaveTheDocumentAsItWas) {
+    std::vector<int> twenty(20, 0);
+    const Fixture full = Make("full.docx", {{0}}, nullptr, L"国标7714-2005.els", {[&] {
+        wordlink::CitationKeys keys;
+        wordlink::CitationEntries entries;
+        for (int i = 0; i < 20; ++i) {
+            const std::wstring k = L"10.1/" + std::to_wstring(i);
+            keys.push_back(k);
+            entries[k].record->sDOI = k;
+        }
+        return wordlink::CreateXML(entries, keys);
+    }()});
+    const Fixture unreadable = Make("unreadable.docx", {{0}}, nullptr, L"国标7714-2005.els", {L"<Other/>"});
+    const Fixture plain = Make("plain.docx", {{0}});
+    struct Case {
+        const char* what;
+        const Fixture* f;
+        std::string select;
+        const char* answerBytes;  // nullptr: records A and B chosen
+        std::string message;
+    } cases[] = {
+        {"inside the style field", &plain, "3", nullptr, "154"},
+        {"a selection holding a field", &plain, "26:" + std::to_string(plain.ends[0] + 1), nullptr, "154"},
+        {"a full field", &full, std::to_string(full.ends[0] - 1), nullptr, "155"},
+        {"an unreadable field", &unreadable, std::to_string(unreadable.ends[0] - 1), nullptr, "155"},
+        {"an answer shorter than its count", &plain, "26", "\\x05\\x00\\x00\\x00", "155"},
+        {"byte counts past the end", &plain, "26", "\\x01\\x00\\x00\\x00\\xff\\xff\\x00\\x00ab", "155"},
+        {"nothing chosen", &plain, "26", "", ""},
+    };
+    const std::map<std::string, std::string> texts{{"154", "未获得插入引文的位置，请重新选择插入位置。"},
+                                                   {"155", "未获得插入引文的题录信息，请重新尝试。"}};
+    for (const auto& c : cases) {
+        if (c.answerBytes) setenv("VEMO_TEST_ANSWER_BYTES", c.answerBytes, 1);
+        const fs::path out = vemo::test::Root() / "refused.docx";
+        HostRun r = Insert(c.f->file, c.select, {0, 1}, out);
+        unsetenv("VEMO_TEST_ANSWER_BYTES");
+        ASSERT_EQ(r.status, 0) << c.what << r.err;
+        const auto boxes = vemo::test::TakeMessageBoxes();
+        if (c.message.empty()) {
+            EXPECT_TRUE(boxes.empty()) << c.what;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_NE(boxes[0].find(texts.at(c.message)), std::string::npos) << c.what << ": " << boxes[0];
+        }
+        const Dump before = DumpOf(c.f->file), after = DumpOf(out);
+        EXPECT_EQ(after.fields, before.fields) << c.what;
+        EXPECT_EQ(after.bookmarks, before.bookmarks) << c.what;
+    }
 }
 
 }  // namespace
