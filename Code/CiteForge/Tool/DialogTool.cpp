@@ -155,20 +155,27 @@ void DumpRows(HWND dialog, HWND list, int id) {
     }
 }
 
+// A tree view node's text ("" for none).
+std::wstring NodeText(HWND tree, HTREEITEM node) {
+    wchar_t buf[1024] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = node;
+    item.pszText = buf;
+    item.cchTextMax = 1024;
+    if (node) SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return buf;
+}
+
+HTREEITEM NextNode(HWND tree, HTREEITEM node, UINT how) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(node)));
+}
+
 // Every node of a tree view depth first: "node ID DEPTH TEXT".
 void DumpNodes(HWND tree, int id, HTREEITEM first, int depth) {
-    for (HTREEITEM at = first; at;
-         at = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(at)))) {
-        wchar_t buf[1024] = {};
-        TVITEMW item{};
-        item.mask = TVIF_TEXT | TVIF_HANDLE;
-        item.hItem = at;
-        item.pszText = buf;
-        item.cchTextMax = 1024;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        std::fprintf(vemo::console::ResultOutput(), "node %d %d %s\n", id, depth, Escaped(buf).c_str());
-        DumpNodes(tree, id, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(at))),
-                  depth + 1);
+    for (HTREEITEM at = first; at; at = NextNode(tree, at, TVGN_NEXT)) {
+        std::fprintf(vemo::console::ResultOutput(), "node %d %d %s\n", id, depth, Escaped(NodeText(tree, at)).c_str());
+        DumpNodes(tree, id, NextNode(tree, at, TVGN_CHILD), depth + 1);
     }
 }
 
@@ -192,16 +199,10 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
                 Escaped(TextOf(h)).c_str());
     if (name == L"SysListView32") DumpRows(dialog, h, id);
     if (name == L"SysTreeView32") {
-        // The selected node's text.
-        wchar_t buf[1024] = {};
-        TVITEMW item{};
-        item.mask = TVIF_TEXT | TVIF_HANDLE;
-        item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_CARET, 0));
-        item.pszText = buf;
-        item.cchTextMax = 1024;
-        if (item.hItem) SendMessageW(h, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        std::fprintf(vemo::console::ResultOutput(), "selected %d %s\n", id, Escaped(buf).c_str());
-        DumpNodes(h, id, reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+        // The selected node's text, then every node.
+        std::fprintf(vemo::console::ResultOutput(), "selected %d %s\n", id,
+                     Escaped(NodeText(h, NextNode(h, nullptr, TVGN_CARET))).c_str());
+        DumpNodes(h, id, NextNode(h, nullptr, TVGN_ROOT), 0);
     }
     return TRUE;
 }
