@@ -3,11 +3,10 @@
 // replacement text ("用 ... 替代"). A radio click stores the choice at once.
 
 #include "Code/ShapeCraft/Pages.h"
+#include "Code/ShapeCraft/TabbedPage.h"
 
 namespace shapecraft {
 namespace {
-
-constexpr int kTab = 1014;
 
 struct MissingRow {
     int omit;  // the "省略" radio; "用" is omit + 1
@@ -20,22 +19,14 @@ const MissingRow kRows[] = {
     {211, 223, &literalstyle::ReferenceList::mutable_ref_list_publisher},
 };
 constexpr int kRowCount = 3;
-const char* const kLanguages[] = {"zh-CHS", "en"};
 
-class CDlgLostItem : public CPropPage<CDialog> {
+class CDlgLostItem : public CLanguageTabPage {
 public:
-    CDlgLostItem() : CPropPage(131) {}
+    CDlgLostItem() : CLanguageTabPage(131) {}
 
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
-        HWND tab = ::GetDlgItem(m_hWnd, kTab);
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<LPWSTR>(L"中文");
-        ::SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        item.pszText = const_cast<LPWSTR>(L"English");
-        ::SendMessageW(tab, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
-        ::SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+        AddLanguageTabs();
         for (int i = 0; i < kRowCount; ++i) ::SendDlgItemMessageW(m_hWnd, kRows[i].edit, EM_LIMITTEXT, 50, 0);
         return TRUE;
     }
@@ -48,13 +39,10 @@ public:
         }
     }
 
-    BOOL LoadFromStyle() override { return LoadTab(m_tab); }
-    BOOL SaveToStyle() override { return SaveTab(m_tab); }
-
     DECLARE_MESSAGE_MAP()
 
 private:
-    BOOL LoadTab(int tab) {
+    BOOL LoadTab(int tab) override {
         literalstyle::ReferenceList* list = FindRefList(kLanguages[tab]);
         if (!list) return FALSE;
         for (int i = 0; i < kRowCount; ++i) {
@@ -67,7 +55,7 @@ private:
         return TRUE;
     }
 
-    BOOL SaveTab(int tab) {
+    BOOL SaveTab(int tab) override {
         literalstyle::ReferenceList* list = FindRefList(kLanguages[tab]);
         if (!list) return TRUE;
         if (!UpdateData(TRUE)) return FALSE;
@@ -84,31 +72,12 @@ private:
         LoadTab(m_tab);
     }
 
-    void OnTabChange(NMHDR*, LRESULT* result) {
-        SaveTab(m_tab);
-        const int now = static_cast<int>(::SendDlgItemMessageW(m_hWnd, kTab, TCM_GETCURSEL, 0, 0));
-        m_tab = now == 1 ? 1 : 0;
-        LoadTab(m_tab);
-        *result = 0;
-    }
-
-    // Static texts over the tab body: transparent, on the body's brush.
-    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
-        if (kind != CTLCOLOR_STATIC || !control) return reinterpret_cast<HBRUSH>(Default());
-        // The body brush is solid here (no visual styles), so its origin does not matter.
-        ::SetBkMode(dc->m_hDC, TRANSPARENT);
-        return GetTabBodyBrush(::GetDlgItem(m_hWnd, kTab));
-    }
-
-    int m_tab = 0;
     int m_use[kRowCount] = {0, 0, 0};
     CString m_text[kRowCount];
 };
 
-BEGIN_MESSAGE_MAP(CDlgLostItem, CDialog)
+BEGIN_MESSAGE_MAP(CDlgLostItem, CLanguageTabPage)
 ON_COMMAND_RANGE(207, 212, &CDlgLostItem::OnRadio)
-ON_NOTIFY(TCN_SELCHANGE, kTab, &CDlgLostItem::OnTabChange)
-ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 }  // namespace

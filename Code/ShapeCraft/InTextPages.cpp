@@ -5,11 +5,10 @@
 
 #include "Code/ShapeCraft/NameFormatPanel.h"
 #include "Code/ShapeCraft/Pages.h"
+#include "Code/ShapeCraft/TabbedPage.h"
 
 namespace shapecraft {
 namespace {
-
-const char* const kLanguages[] = {"zh-CHS", "en"};
 
 // ---- The numeric page ------------------------------------------------------------------------
 
@@ -71,9 +70,9 @@ private:
 
 // ---- The in-text author page -----------------------------------------------------------------
 
-class CDlgQuotationAuthorFormat : public CPropPage<CDialog> {
+class CDlgQuotationAuthorFormat : public CLanguageTabPage {
 public:
-    CDlgQuotationAuthorFormat() : CPropPage(133) {}
+    CDlgQuotationAuthorFormat() : CLanguageTabPage(133) {}
 
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
@@ -81,13 +80,7 @@ public:
         m_panel.CreateIn(this, kNameBox);
         m_panel.SetBackground(tab);
         ::ShowWindow(::GetDlgItem(m_hWnd, kNameBox), SW_HIDE);
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<LPWSTR>(L"中文");
-        ::SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        item.pszText = const_cast<LPWSTR>(L"English");
-        ::SendMessageW(tab, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
-        ::SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+        AddLanguageTabs();
         ::SendDlgItemMessageW(m_hWnd, kLimitSpin, UDM_SETRANGE32, 0, 10);
         m_panel.SetTransparent(true);
         return TRUE;
@@ -102,13 +95,8 @@ public:
         DDX_Text(pDX, 207, m_replace);
     }
 
-    BOOL LoadFromStyle() override { return LoadTab(m_tab); }
-    BOOL SaveToStyle() override { return SaveTab(m_tab); }
-
-    DECLARE_MESSAGE_MAP()
-
 private:
-    enum : int { kTab = 1014, kLimit = 206, kLimitSpin = 224, kNameBox = 226 };
+    enum : int { kLimit = 206, kLimitSpin = 224, kNameBox = 226 };
 
     literalstyle::AuthorYearInText* Entry(int tab) {
         for (auto& e : *m_style->mutable_author_year_in_text())
@@ -116,7 +104,7 @@ private:
         return nullptr;
     }
 
-    BOOL LoadTab(int tab) {
+    BOOL LoadTab(int tab) override {
         literalstyle::AuthorYearInText* entry = Entry(tab);
         if (!entry) return FALSE;
         const bool english = tab == 1;
@@ -137,7 +125,7 @@ private:
 
     // A style without an entry for the tab stores nothing and lets the user go on: refusing
     // would keep every other page's edits from being written.
-    BOOL SaveTab(int tab) {
+    BOOL SaveTab(int tab) override {
         literalstyle::AuthorYearInText* entry = Entry(tab);
         if (!entry) return TRUE;
         if (!CheckLimit() || !UpdateData(TRUE)) return FALSE;
@@ -166,30 +154,10 @@ private:
         return false;
     }
 
-    void OnTabChange(NMHDR*, LRESULT* result) {
-        SaveTab(m_tab);
-        const int now = static_cast<int>(::SendDlgItemMessageW(m_hWnd, kTab, TCM_GETCURSEL, 0, 0));
-        m_tab = now == 1 ? 1 : 0;
-        LoadTab(m_tab);
-        *result = 0;
-    }
-
-    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
-        if (kind != CTLCOLOR_STATIC || !control) return reinterpret_cast<HBRUSH>(Default());
-        ::SetBkMode(dc->m_hDC, TRANSPARENT);
-        return GetTabBodyBrush(::GetDlgItem(m_hWnd, kTab));
-    }
-
     CDlgNameFormat m_panel;
-    int m_tab = 0;
     CString m_separator, m_yearSeparator, m_lastSeparator, m_replace;
     int m_limit = 0;
 };
-
-BEGIN_MESSAGE_MAP(CDlgQuotationAuthorFormat, CDialog)
-ON_NOTIFY(TCN_SELCHANGE, 1014, &CDlgQuotationAuthorFormat::OnTabChange)
-ON_WM_CTLCOLOR()
-END_MESSAGE_MAP()
 
 // ---- The pinyin name page --------------------------------------------------------------------
 

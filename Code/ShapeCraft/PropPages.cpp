@@ -2,6 +2,7 @@
 // brush and the style's text conversion.
 
 #include "Code/ShapeCraft/Pages.h"
+#include "Code/ShapeCraft/TabbedPage.h"
 #include "Header/CiteForge/StyleText.h"
 
 namespace shapecraft {
@@ -68,5 +69,36 @@ std::shared_ptr<IPropInterface> CreatePropPage(const std::string& className, lit
 }
 
 HBRUSH GetTabBodyBrush(HWND) { return GetSysColorBrush(COLOR_BTNFACE); }
+
+BEGIN_MESSAGE_MAP(CLanguageTabPage, CDialog)
+ON_NOTIFY(TCN_SELCHANGE, CLanguageTabPage::kTab, &CLanguageTabPage::OnTabChange)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+void CLanguageTabPage::AddLanguageTabs() {
+    HWND tab = ::GetDlgItem(m_hWnd, kTab);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(L"中文");
+    ::SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    item.pszText = const_cast<LPWSTR>(L"English");
+    ::SendMessageW(tab, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+    m_tab = 0;
+}
+
+void CLanguageTabPage::OnTabChange(NMHDR*, LRESULT* result) {
+    SaveTab(m_tab);
+    m_tab = ::SendDlgItemMessageW(m_hWnd, kTab, TCM_GETCURSEL, 0, 0) == 1 ? 1 : 0;
+    LoadTab(m_tab);
+    *result = 0;
+}
+
+// The body brush is solid here (no visual styles), so its origin does not matter.
+HBRUSH CLanguageTabPage::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
+    if (kind != CTLCOLOR_STATIC || !control) return reinterpret_cast<HBRUSH>(Default());
+    ::SetBkMode(dc->m_hDC, TRANSPARENT);
+    return GetTabBodyBrush(::GetDlgItem(m_hWnd, kTab));
+}
 
 }  // namespace shapecraft
