@@ -516,4 +516,29 @@ TEST_F(NoteWindowsTest, WindowsShownUnderXvfbLikeHeadless) {
     }
 }
 
+
+// A user with 500 units: the list holds them all and opens on the caller's; a selection of
+// 100 KB is stored whole or refused with the failure shown, never cut.
+TEST_F(NoteWindowsTest, ManyUnitsAndALargeSelection) {
+    std::wstring last;
+    for (int i = 0; i < 498; ++i) last = rv::SeedUnit(*sb, kUser, L"单元" + std::to_wstring(i));
+    const SOut open = Parse(Run(NoteArgs(last, "sample.txt", {"--dump"}), ""));
+    ASSERT_EQ(open.window, 900130) << Stderr();
+    EXPECT_EQ(open.controls.at(900107).text, "单元497");
+    EXPECT_GE(open.selected, 0);
+    const std::string big = "<html><body>" + std::string(100 * 1024, 'x') + "</body></html>";
+    vemo::test::WriteFile(work.path() / "big.txt", big);
+    const SOut saved = Parse(Run({"savehtml", "note", "--unit", T(unitA), "--clip-html", (work.path() / "big.txt").string(),
+                                  "--end", "1"},
+                                 ""));
+    EXPECT_EQ(saved.result, "true") << Stderr();
+    if (saved.notes.empty()) {
+        EXPECT_NE(MessageBoxes().find("添加笔记到学习单元失败"), std::string::npos) << MessageBoxes();
+    } else {
+        const auto note = Stored(saved);
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->sHtmlContent.size(), 100u * 1024u);
+    }
+}
+
 }  // namespace
