@@ -14,6 +14,7 @@
 #include "Header/DocReader/DocReaderIds.h"
 #include "Header/PaneWorks/UIFactory.h"
 #include "Header/Toolbox/GifPlayer.h"
+#include "Header/Marginalia/ILiteratureNote.h"
 #include "Header/Marginalia/IMarginalia.h"
 #include "Code/VemoLumio/Reading/RecordingMarginalia.h"
 #include "Header/ViewerPlus/IViewerPlus.h"
@@ -1006,6 +1007,9 @@ void CViewLiterature::AfterOpen() {
         // The reader is the catalogue source of the tree; the annotation set lists its marks.
         m_spSidePanes->SetCatalog(m_spReader);
         m_spSidePanes->LoadNoteSets(m_spReader);
+        std::shared_ptr<ILiteratureNote> notes;
+        m_spSidePanes->GetLiteratureNote(notes);
+        if (notes) notes->InsertNotes(m_sVunGuid, m_sObjGuid);
     }
     ShowAttachment(eShownReader);
     if (m_spMarginalia) m_spMarginalia->SetCurrentPage(m_nCurPage);

@@ -395,3 +395,44 @@ TEST(ReadingPanesSearch, TheCancelButtonEndsTheReadersSearch) {
     reader->Release();
     DestroyWindow(host);
 }
+
+// The reader's kinds onto the pane's types, and each type's text and icon, plain and
+// commented; kinds the pane does not list give no row.
+TEST(NoteSetKinds, TheReadersKindsShowAsTheTableSays) {
+    struct Case {
+        int readerKind;
+        bool commented;
+        const wchar_t* kind;
+        const wchar_t* icon;
+    };
+    const Case cases[] = {
+        {1, false, L"高亮", L"@50462"},    {1, true, L"高亮笔记", L"@50464"},  {2, false, L"下划线", L"@50469"},
+        {2, true, L"下划线笔记", L"@50464"}, {3, false, L"直线", L"@50465"},    {5, false, L"曲线", L"@50466"},
+        {4, false, L"矩形", L"@50467"},    {4, true, L"笔记", L"@50464"},      {6, false, L"椭圆", L"@50468"},
+        {6, true, L"椭圆笔记", L"@50464"},  {19, true, L"笔记", L"@50464"},     {7, false, L"", L""},
+        {0, false, L"", L""},              {-1, true, L"", L""},
+    };
+    for (const Case& c : cases) {
+        const SNoteSetLook look = NoteSetLook(NoteSetType(c.readerKind), c.commented);
+        EXPECT_EQ(look.kind, c.kind) << c.readerKind << " " << c.commented;
+        EXPECT_EQ(look.icon, c.icon) << c.readerKind << " " << c.commented;
+    }
+    // The bookmark type of the table, which the reader does not report as an annotation.
+    EXPECT_EQ(NoteSetLook(0, false).kind, L"书签");
+}
+
+// The comment test reads IsComment of the Item element only; a DTD and entities are not
+// resolved, and text that does not parse is uncommented.
+TEST(NoteSetKinds, TheCommentTestReadsTheItemOnly) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"<Item id=\"a\" IsComment=\"1\"/>", true},
+        {L"<Item id=\"a\" IsComment=\"0\"/>", false},
+        {L"<Item id=\"a\"/>", false},
+        {L"<Other IsComment=\"1\"/>", false},
+        {L"<Item IsComment=\"1\"", false},
+        {L"", false},
+        {L"<!DOCTYPE Item [<!ENTITY one \"1\">]><Item IsComment=\"&one;\"/>", false},
+        {L"<!DOCTYPE Item [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><Item IsComment=\"&x;\"/>", false},
+    };
+    for (const auto& [xml, commented] : cases) EXPECT_EQ(ItemXmlHasComment(xml), commented) << U(xml);
+}
