@@ -80,7 +80,11 @@ void CConnect::SortReferenceOrder(CitationKeys& order, const CitationEntries& da
         Item item{CitationKeyOf(r), {}};
         for (int i = 0; i < 3; ++i) {
             const std::wstring what = citeforge::StyleText(m_style.common_rule().sort_list(i));
-            item.v[i] = what == L"作者" ? r.sAuthors : what == L"年份" ? r.sYear : what == L"标题" ? r.sTitle : L"";
+            // The keys by their Chinese names, or by the field names the shipped styles use.
+            item.v[i] = what == L"作者" || what == L"Authors" ? r.sAuthors
+                        : what == L"年份" || what == L"Year"  ? r.sYear
+                        : what == L"标题" || what == L"Title" ? r.sTitle
+                                                               : L"";
         }
         items.push_back(item);
     }

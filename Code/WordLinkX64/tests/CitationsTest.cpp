@@ -273,6 +273,70 @@ TEST_F(CitationsWithFixture, TheStylesMarkRulesDecideTheMarkText) {
     }
 }
 
+// An author-year style: marks from the formatter without superscript, entries without numbers
+// in the order of the style's three sort keys when it names three.
+TEST_F(CitationsWithFixture, AuthorYearStylesMarkByTheFormatterAndSortTheList) {
+    const Fixture f = Make("apa.docx", {{2}}, nullptr, L"APA.els");
+    const fs::path out = vemo::test::Root() / "apa-out.docx";
+    HostRun r = Insert(f.file, std::to_string(f.ends[0] + 2), {1, 0}, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(out);
+    const auto marks = Marks(d);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NE(marks[0].find("Roe"), std::string::npos) << marks[0];
+    EXPECT_NE(marks[0].find("2003"), std::string::npos) << marks[0];
+    EXPECT_EQ(marks[1].front(), '(') << marks[1];
+    EXPECT_NE(marks[1].find("Doe"), std::string::npos) << marks[1];
+    EXPECT_NE(marks[1].find("Smith"), std::string::npos) << marks[1];
+    for (const auto& p : d.paragraphs)
+        if (p.find("ADDIN VemoSM.Ref.") != std::string::npos) {
+            EXPECT_NE(p.find("\"superscript\":false"), std::string::npos) << p;
+        }
+    const std::string list = ListOf(d);
+    EXPECT_EQ(list.find("[1]"), std::string::npos) << list;
+    literalstyle::Style apa;
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"APA.els"), apa));
+    if (apa.common_rule().sort_list_size() == 3) {
+        // Authors first: Doe, Roe, Smith.
+        EXPECT_LT(list.find("Doe"), list.find("Roe")) << list;
+        EXPECT_LT(list.find("Roe"), list.find("Smith")) << list;
+    }
+}
+
+// Records whose data would pass 32000 characters: the field keeps the whole records that fit
+// and the user is told how many.
+TEST_F(CitationsWithFixture, LongDataIsCutAtWholeRecords) {
+    ISwitchboard& sb = *m_vault.get();
+    std::vector<int> big;
+    for (int i = 0; i < 5; ++i) {
+        auto rec = std::make_shared<SLiteratureInfo>();
+        rec->sTitle = L"Long " + std::to_wstring(i) + L" " + std::wstring(8000, L'x');
+        rec->sAuthors = L"Long, Author";
+        rec->sYear = L"2010";
+        rec->sStyle = L"5";
+        records.push_back(rv::SeedRecord(sb, kUser, unit, folder, rec));
+        big.push_back(static_cast<int>(records.size() - 1));
+    }
+    const fs::path doc = NewDocument("long.docx", "");
+    const fs::path out = vemo::test::Root() / "long-out.docx";
+    std::string choice;
+    for (int i : big) choice += (choice.empty() ? "" : ",") + Utf8(unit) + ":" + Utf8(records[i]);
+    setenv("VEMO_TEST_CHOICE", choice.c_str(), 1);
+    HostRun r = Host({doc.string(), "--press", "InsertRef", "--save", out.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("因此在该域只能插入3条引文"), std::string::npos) << boxes[0];
+    const Dump d = DumpOf(out);
+    for (const auto& f : d.fields) {
+        if (Value(f, "code").rfind("ADDIN VemoSM.Ref.", 0) != 0) continue;
+        const std::wstring data = vemo::text::Utf8ToWide(Value(f, "data"));
+        EXPECT_LE(data.size(), 32000u);
+        EXPECT_EQ(wordlink::CountCitationLiterals(data), 3);
+        EXPECT_EQ(Value(f, "result"), "[1-3]");
+    }
+}
+
 // Positions and answers that give no insertion: each shows its message and leaves the
 // document as it was.
 TEST_F(CitationsWithFixture, RefusalsLeaveTheDocumentAsItWas) {
