@@ -5,7 +5,8 @@
 // points made into notes at once (Code/Marginalia/NotePane.h).
 //
 // A note is shown only once the data server stored it; a refused or failed add removes the
-// selection's objects from the reader and leaves no entry behind. Ids from documents are
+// selection's objects from the reader and leaves no entry behind; a successful one ends the
+// pending selection (its objects belong to the note). Ids from documents are
 // compared in code and become a folder name only when they are plain (IsPlainObjectId).
 
 #include <algorithm>
@@ -327,6 +328,10 @@ int CNotePane::AddNoteSteps(IDispatch* given, const std::wstring& kind, const SN
         else anchor->Release();
     }
     m_objects[posId] = anchor;
+    // The pieces are the note's objects now: a later add that fails must not remove them.
+    m_pieces.clear();
+    m_pieceTexts.clear();
+    m_pieceItems.clear();
     m_selected = nullptr;
     m_selectedPos = posId;
     LayoutNotes();

@@ -218,6 +218,11 @@ TEST_F(NoteAdd, ASelectionOverTwoPagesBecomesOneStoredNoteAnchoredOnTheLaterPage
     EXPECT_TRUE(reader->Has(L"{P4}"));
     EXPECT_EQ(pane->ColoursSet().at(L"{P4}"), 0x81c3ffu);
     EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    // A later add that fails does not take the note's objects out of the reader.
+    ScriptedObject* loose = reader->Make(L"{L1}", 1, kSelection, ItemXml(L"{L1}", 1, 1, 1, 9, 9));
+    EXPECT_EQ(pane->AddNoteFromSelection(loose, L"KnowledgePoint", nullptr), 0);
+    EXPECT_TRUE(reader->Has(L"{P3}"));
+    EXPECT_TRUE(reader->Has(L"{P4}"));
 }
 
 TEST_F(NoteAdd, ARepeatedPositionIsRefusedAndLeavesNothingBehind) {
