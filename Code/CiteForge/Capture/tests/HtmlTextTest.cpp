@@ -46,6 +46,7 @@ TEST(HtmlText, TagsEntitiesAndLines) {
 TEST(HtmlText, ClipboardData) {
     const std::string sample = Fixture("sample.txt");
     const std::string chinese = Fixture("chinese.txt");
+    const std::string noSource = Fixture("no-source.txt"), outside = Fixture("offsets-outside.txt");
     const std::string tail = "SourceURL:http://example.org/a%20b\n<body>x</body>";
     const struct {
         std::string name, data;
@@ -57,6 +58,8 @@ TEST(HtmlText, ClipboardData) {
          L"\r\n<!--StartFragment--><p>网页笔记：深度学习的<b>基本原理</b>与应用&amp;lt;综述&amp;gt;</p><script>alert(1)</script>"
          L"<p>第二段</p><!--EndFragment-->\r\n",
          L"http://example.org/论文?id=1&q=a b"},
+        {"no source", noSource, true, L"\r\n<!--StartFragment--><p>Plain selection</p><!--EndFragment-->\r\n", L""},
+        {"offsets outside the data", outside, false, L"", L""},
         {"no header", "<html><BODY class='x'>hi</BODY></html>", true, L"hi", L""},
         {"no end of body", "<body>to the end", true, L"to the end", L""},
         {"no body", "Version:0.9\r\n<p>x</p>", false, L"", L""},
