@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Code/ShapeCraft/FontNames.h"
+#include "Platform/System/Resource.h"
 #include "tests/support/DisplayedRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -291,6 +292,9 @@ TEST_F(StyleEditor, ConfirmWritesInPlaceAndEveryOtherWayOutDiscards) {
         EXPECT_EQ(Edit(numeric, {}, TypeName("改过") + ClickPage(14, 154, 50, 8) + out), "result \n") << out;
         EXPECT_EQ(ReadFile(numeric), source) << out;
     }
+    // The same with an owner window of the host's.
+    EXPECT_EQ(Edit(numeric, {"--ex"}, TypeName("改过") + "key Escape\n"), "result \n");
+    EXPECT_EQ(ReadFile(numeric), source);
     // "确定" writes the opened file; the result stays empty.
     EXPECT_EQ(Edit(numeric, {}, TypeName("改过") + Click(kConfirmX, kButtonY)), "result \n");
     EXPECT_EQ(Cite({"style-text", numeric.string()}), Replace(numericText, "name: \"国标7714-2005\"", "name: \"改过\""));
@@ -502,6 +506,43 @@ TEST_F(StyleEditor, BadTextsAreShownSafely) {
     EXPECT_NE(Control(out, 218).find("cd"), std::string::npos) << out;
     EXPECT_EQ(Edit(file, {}, Click(kConfirmX, kButtonY)), "result \n");
     EXPECT_EQ(ReadFile(file), before);
+}
+
+// Registration for the machine (vemo-regsvr) and, through DllInstall "user", for the user alone;
+// each removed again.
+TEST(StyleEditorRegistry, MachineAndUser) {
+    const std::string library = (vemo::test::BinDir() / "libShapeCraft.so").string();
+    auto query = [](const std::string& key, int* status = nullptr) {
+        return ProgramOutput("vemo-reg", {"query", key, "/s"}, status);
+    };
+    int status = -1;
+    ASSERT_EQ(ProgramOutput("vemo-regsvr", {library}, &status), "DllRegisterServer 0x00000000\n");
+    const std::string clsid = "{C2FB4DA1-3F44-45EB-B44E-1F7CCA6983AC}";
+    const std::string cls = query("HKEY_CLASSES_ROOT\\CLSID\\" + clsid);
+    for (const std::string& line : {std::string("ProgID\n  (default)\tREG_SZ\tShapeCraft.StyleEditObj.1"),
+                                     std::string("VersionIndependentProgID\n  (default)\tREG_SZ\tShapeCraft.StyleEditObj"),
+                                     std::string("ThreadingModel\tREG_SZ\tApartment"),
+                                     std::string("TypeLib\n  (default)\tREG_SZ\t{743333CE-AF10-46AF-9DF5-1E9CE1804DCF}"),
+                                     std::string("libShapeCraft.so")})
+        EXPECT_NE(cls.find(line), std::string::npos) << line << "\n" << cls;
+    EXPECT_NE(query("HKEY_CLASSES_ROOT\\ShapeCraft.StyleEditObj").find("CurVer\n  (default)\tREG_SZ\tShapeCraft.StyleEditObj.1"),
+              std::string::npos);
+    EXPECT_NE(query("HKEY_CLASSES_ROOT\\AppID\\ShapeCraft.DLL").find("AppID\tREG_SZ\t{D3D39F08-15E3-4498-B672-E21302BB0515}"),
+              std::string::npos);
+    ASSERT_EQ(ProgramOutput("vemo-regsvr", {"/u", library}, &status), "DllUnregisterServer 0x00000000\n");
+    query("HKEY_CLASSES_ROOT\\CLSID\\" + clsid, &status);
+    EXPECT_NE(status, 0) << "the class is still registered";
+
+    HMODULE module = LoadLibraryW(std::wstring(library.begin(), library.end()).c_str());
+    ASSERT_NE(module, nullptr);
+    auto install = reinterpret_cast<HRESULT (*)(BOOL, LPCWSTR)>(reinterpret_cast<void*>(GetProcAddress(module, "DllInstall")));
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install(TRUE, L"User"), S_OK);
+    EXPECT_NE(query("HKEY_CURRENT_USER\\Software\\Classes\\CLSID\\" + clsid).find("ThreadingModel\tREG_SZ\tApartment"),
+              std::string::npos);
+    EXPECT_EQ(install(FALSE, L"user"), S_OK);
+    query("HKEY_CURRENT_USER\\Software\\Classes\\CLSID\\" + clsid, &status);
+    EXPECT_NE(status, 0) << "the user's class is still registered";
 }
 
 TEST(StyleEditorFonts, FontNamesByKind) {
