@@ -6,10 +6,9 @@
 #include "Code/PaperKit/LiteratureMerge.h"
 #include "Code/PaperKit/PaneText.h"
 #include "Code/PaperKit/PushFormat.h"
-#include "Code/PaperKit/SelectPathDlg.h"
+#include "Code/PaperKit/PushImport.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
 #include "Common/Log/CxLog.h"
-#include "Common/Notify/DownloadTask.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 
@@ -431,34 +430,18 @@ void CWndLiterPushProp::Import(int position) {
         Message(L"当前未选中文献。", L"提示", MB_ICONWARNING);
         return;
     }
+    SImportTarget target;
+    if (!ChooseImportTarget(m_vunGuid, m_literGuid, m_importFolder, m_hWnd, L"导入题录", target)) return;
     ISwitchboard& sb = ISwitchboard::Instance();
-    const std::wstring user = CurrentUser();
-    std::vector<std::wstring> folders;
-    if (sb.GetVunAllContainedCategory(folders, m_vunGuid, user, m_literGuid, 0) == 0 && !folders.empty())
-        m_importFolder = folders[0];
-    // The chooser's unit and folder are this import's: the pane keeps showing its own unit.
-    std::wstring unit = m_vunGuid, folder = m_importFolder;
-    int download = 0;
-    if (ShowImportLocationChooser(unit, folder, &download, m_hWnd, L"", L"导入题录", L"") != 1 || folder.empty()) return;
-    if (unit == m_vunGuid) m_importFolder = folder;
     std::set<std::wstring> imported;
     for (int p : positions) {
         int list = 0, index = 0;
         if (!PushPositionRecord(m_counts, p, &list, &index) || index >= static_cast<int>(m_lists[list].size())) continue;
         std::shared_ptr<SLiteratureInfo> record = PushToLiteratureInfo(*m_lists[list][index]);
-        const int rc = sb.AddLiterature(record, unit, user, folder, 0, 1);
+        const int rc = sb.AddLiterature(record, target.unit, CurrentUser(), target.folder, 0, 1);
         if ((rc == 0 || rc == kAlreadyThere) && record && !record->sLiterGuid.empty()) imported.insert(record->sLiterGuid);
     }
-    if (imported.empty()) {
-        Message(L"成功导入0条题录。", L"导入题录", MB_ICONINFORMATION);
-        return;
-    }
-    if (download == 1) {
-        DownloadLiterature::AddDownloadTask(unit, user, imported);
-        Message(L"导入题录成功，并添加到下载列表。", L"导入题录", MB_ICONINFORMATION);
-    } else {
-        Message(L"导入题录成功。", L"导入题录", MB_ICONINFORMATION);
-    }
+    FinishImport(m_hWnd, target, imported);
 }
 
 int CWndLiterPushProp::Move(const RECT* rect) { return MoveTo(rect); }

@@ -5,10 +5,9 @@
 
 #include "Code/PaperKit/PaneText.h"
 #include "Code/PaperKit/PushFormat.h"
-#include "Code/PaperKit/SelectPathDlg.h"
+#include "Code/PaperKit/PushImport.h"
 #include "Code/PaperKit/UIFactoryHolder.h"
 #include "Common/Log/CxLog.h"
-#include "Common/Notify/DownloadTask.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 
@@ -285,34 +284,21 @@ void TrelWndImpl::ImportRecords(int row) {
         MessageBoxW(m_hWnd, L"当前未选中文献。", L"提示", MB_ICONWARNING);
         return;
     }
-    ISwitchboard& sb = ISwitchboard::Instance();
-    const std::wstring user = CurrentUser();
-    std::vector<std::wstring> folders;
-    if (sb.GetVunAllContainedCategory(folders, m_vunGuid, user, m_literGuid, 0) == 0 && !folders.empty())
-        m_folder = folders[0];
-    // The chooser's answer is this import's; the pane keeps showing its own unit.
-    std::wstring unit = m_vunGuid, folder = m_folder;
-    int download = 0;
-    if (ShowImportLocationChooser(unit, folder, &download, m_hWnd, L"", L"下载文献", L"") != 1 || folder.empty()) return;
-    if (unit == m_vunGuid) m_folder = folder;
+    SImportTarget target;
+    if (!ChooseImportTarget(m_vunGuid, m_literGuid, m_folder, m_hWnd, L"下载文献", target)) return;
     RecordList<SLiteratureInfo> records;
     for (int r : rows)
         if (r >= 0 && r < static_cast<int>(m_records.size())) records.push_back(PushToLiteratureInfo(*m_records[r]));
     if (records.empty()) return;
-    const int rc = sb.AddMultiLiterature(records, unit, user, folder, 0);
+    const int rc = ISwitchboard::Instance().AddMultiLiterature(records, target.unit, CurrentUser(), target.folder, 0);
     if (rc != 0) {
         CXLOG_WARN(L"adding %d pushed records failed (%d)", static_cast<int>(records.size()), rc);
         return;
     }
-    if (download == 1) {
-        std::set<std::wstring> guids;
-        for (const auto& r : records)
-            if (r && !r->sLiterGuid.empty()) guids.insert(r->sLiterGuid);
-        DownloadLiterature::AddDownloadTask(unit, user, guids);
-        MessageBoxW(m_hWnd, L"导入题录成功，并添加到下载列表。", L"导入题录", MB_ICONINFORMATION);
-    } else {
-        MessageBoxW(m_hWnd, L"导入题录成功。", L"导入题录", MB_ICONINFORMATION);
-    }
+    std::set<std::wstring> guids;
+    for (const auto& r : records)
+        if (r && !r->sLiterGuid.empty()) guids.insert(r->sLiterGuid);
+    FinishImport(m_hWnd, target, guids);
 }
 
 }  // namespace paperkit

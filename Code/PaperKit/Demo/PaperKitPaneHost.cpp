@@ -366,6 +366,13 @@ int RunSelect(const SArgs& a) {
     return status;
 }
 
+// Ticks the check box of a row of a push list.
+void CheckRow(const std::shared_ptr<Oru::ICtrlUnit>& row) {
+    std::shared_ptr<Oru::ICtrlUnit> c;
+    if (auto* box = dynamic_cast<Oru::ICtrlContainer*>(row.get())) box->FindChild(c, 800112, TRUE);
+    if (auto* check = dynamic_cast<Oru::ICtrlCheckItem*>(c.get())) check->SetCheck(1);
+}
+
 void DumpPushPane(paperkit::CWndLiterPushProp& pane) {
     using Face = paperkit::CWndLiterPushProp::EFace;
     const Face face = pane.Face();
@@ -422,12 +429,7 @@ int RunPush(const SArgs& a) {
         });
         KillTimer(nullptr, timer);
     }
-    for (int p : a.check) {
-        std::shared_ptr<Oru::ICtrlUnit> c;
-        if (auto row = push->Row(p))
-            if (auto* box = dynamic_cast<Oru::ICtrlContainer*>(row.get())) box->FindChild(c, 800112, TRUE);
-        if (auto* check = dynamic_cast<Oru::ICtrlCheckItem*>(c.get())) check->SetCheck(1);
-    }
+    for (int p : a.check) CheckRow(push->Row(p));
     if (!a.import.empty()) {
         const int position = a.import == "checked" ? -1 : std::atoi(a.import.c_str());
         g_action = [push, position] { push->Import(position); };
@@ -447,12 +449,7 @@ int RunTrel(const SArgs& a) {
     pane->Create(top, &all);
     pane->Move(&all);
     pane->SetLiterature(W(a.unit), W(a.literature[0]), a.kind);
-    for (int r : a.check)
-        if (auto item = trel->Item(r)) {
-            std::shared_ptr<Oru::ICtrlUnit> c;
-            if (auto* box = dynamic_cast<Oru::ICtrlContainer*>(item.get())) box->FindChild(c, 800112, TRUE);
-            if (auto* check = dynamic_cast<Oru::ICtrlCheckItem*>(c.get())) check->SetCheck(1);
-        }
+    for (int r : a.check) CheckRow(trel->Item(r));
     if (!a.import.empty()) {
         const int row = a.import == "checked" ? -1 : std::atoi(a.import.c_str());
         g_action = [trel, row] { trel->ImportRecords(row); };

@@ -58,6 +58,28 @@ protected:
                   0);
         ASSERT_EQ(sb().SavePushInfo(W(unit), W(kUser), 8, W(liter), {Push("推荐一", "CJFQ", "T1", "5")}), 0);
     }
+    // The host headless with --snap (some dark ink in it), then on the display: the shown window
+    // equals the headless picture and is found on the screen.
+    void ShowBoth(const std::vector<std::string>& args, const std::string& name, int minDark) {
+        const auto dir = vemo::test::Root() / name;
+        std::filesystem::create_directories(dir / "shown");
+        int status = -1;
+        std::vector<std::string> headless = args;
+        headless.push_back("--snap");
+        headless.push_back((dir / "headless.png").string());
+        RunHost(headless, &status);
+        ASSERT_EQ(status, 0);
+        const auto px = vemo::test::displayed::Rgb(dir / "headless.png", 0, 0, 600, 400);
+        ASSERT_EQ(px.size(), 600u * 400u);
+        int dark = 0;
+        for (COLORREF c : px) dark += GetRValue(c) < 100 && GetGValue(c) < 100;
+        EXPECT_GT(dark, minDark) << name;
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::BinDir() / "paperkit-pane", args,
+                                                      "wait 300\nsnap done.png\nwait 600000\n"),
+                  0);
+        EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 600, 400), 0);
+        EXPECT_NE(vemo::test::displayed::FindPicture(dir / "shown" / "root.png", dir / "headless.png", 60).first, -1);
+    }
     std::vector<std::string> Args(std::vector<std::string> more = {}) {
         std::vector<std::string> a{"push", "--user", kUser, "--unit", unit, "--literature", liter};
         a.insert(a.end(), more.begin(), more.end());
@@ -175,22 +197,8 @@ TEST(PushPaneRules, AnUpdateTimeIsStaleFromTwentyFourWholeHours) {
 TEST_F(PushPane, DrawnHeadlessAsOnTheDisplay) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     SavePushes();
-    const auto dir = vemo::test::Root() / "drawn";
-    std::filesystem::create_directories(dir / "shown");
-    int status = -1;
-    RunHost(Args({"--snap", (dir / "headless.png").string()}), &status);
-    ASSERT_EQ(status, 0);
-    // Headers are tinted, rows white with dark text: the picture holds both.
-    const auto px = vemo::test::displayed::Rgb(dir / "headless.png", 0, 0, 600, 400);
-    ASSERT_EQ(px.size(), 600u * 400u);
-    int dark = 0;
-    for (COLORREF c : px) dark += GetRValue(c) < 100 && GetGValue(c) < 100;
-    EXPECT_GT(dark, 500);
-    ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::BinDir() / "paperkit-pane", Args(),
-                                                  "wait 300\nsnap done.png\nwait 600000\n"),
-              0);
-    EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 600, 400), 0);
-    EXPECT_NE(vemo::test::displayed::FindPicture(dir / "shown" / "root.png", dir / "headless.png", 60).first, -1);
+    // Headers are tinted, rows white with dark text.
+    ShowBoth(Args(), "drawn", 500);
 }
 
 namespace {
@@ -355,21 +363,7 @@ TEST_F(TrelPane, DrawnHeadlessAsOnTheDisplayWithItsListAndItsEmptyState) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     SavePushes();
     for (int kind : {1, 16}) {
-        const auto dir = vemo::test::Root() / ("trel" + std::to_string(kind));
-        std::filesystem::create_directories(dir / "shown");
-        int status = -1;
-        RunHost(Trel(kind, {"--snap", (dir / "headless.png").string()}), &status);
-        ASSERT_EQ(status, 0);
-        const auto px = vemo::test::displayed::Rgb(dir / "headless.png", 0, 0, 600, 400);
-        ASSERT_EQ(px.size(), 600u * 400u);
-        int dark = 0;
-        for (COLORREF c : px) dark += GetRValue(c) < 100 && GetGValue(c) < 100;
-        EXPECT_GT(dark, kind == 1 ? 500 : 50) << kind;
-        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir / "shown", vemo::test::BinDir() / "paperkit-pane", Trel(kind),
-                                                      "wait 300\nsnap done.png\nwait 600000\n"),
-                  0);
-        EXPECT_EQ(vemo::test::displayed::DifferingPixels(dir / "headless.png", dir / "shown" / "done.png", 600, 400), 0);
-        EXPECT_NE(vemo::test::displayed::FindPicture(dir / "shown" / "root.png", dir / "headless.png", 60).first, -1);
+        ShowBoth(Trel(kind), "trel" + std::to_string(kind), kind == 1 ? 500 : 50);
         if (kind == 1) LinkElsewhere();  // kind 16 then shows the empty state
     }
 }
