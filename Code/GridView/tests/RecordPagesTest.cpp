@@ -545,7 +545,7 @@ TEST_F(RecordPages, OnADisplayThePagesShowAsDrawnHeadless) {
     r->sSummary = L"屏幕上的摘要";
     r->nMask = 0x100;
     ASSERT_EQ(vault.sb().UpdateLiteratureInfo(r, W(unit), W(kUser), L""), 0);
-    for (const std::string verb : {"remarks", "summary", "empty"}) {
+    for (const std::string verb : {"remarks", "attachments", "summary", "empty"}) {
         const auto shown = vemo::test::Root() / ("shown-" + verb);
         std::filesystem::create_directories(shown);
         ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "gridview-page",
@@ -636,6 +636,18 @@ TEST_F(RecordPages, AttachmentRowsKeepTheFullTextInStepWithTheRecord) {
     EXPECT_EQ(Unescaped(run.rows[0][4]), path);
     EXPECT_EQ(run.rows[0][5], "1");
     EXPECT_EQ(run.store["adjunct"], "");
+    // Drawn: the list over the whole page, its header and the row's title in dark text.
+    const auto png = (vemo::test::Root() / "attachments.png").string();
+    run = Page(Args("attachments", keys[0], {"--dump", "--snap", png}));
+    ASSERT_NE(run.Control(234), nullptr);
+    EXPECT_EQ(run.Control(234)->rect.left, 0);
+    EXPECT_EQ(run.Control(234)->rect.top, 0);
+    EXPECT_EQ(run.Control(234)->rect.right, 640);
+    EXPECT_EQ(run.Control(234)->rect.bottom, 420);
+    EXPECT_EQ(run.Control(235), nullptr) << "no note while the store reads";
+    int dark = 0;
+    for (uint32_t c : vemo::test::displayed::Rgb(png, 2, 22, 95, 20)) dark += GetRValue(c) < 100;
+    EXPECT_GT(dark, 10) << "the first row's title";
     // A full-text path without a type-1 item: it gains one at the end, stored at once.
     setStore(LR"(<AdjunctInfo LastID="2"><AdjunctData ID="2" Title="a.txt" Type="0">/x/a.txt</AdjunctData></AdjunctInfo>)");
     run = Page(Args("attachments", keys[0], {"--dump", "--dump-store"}));
