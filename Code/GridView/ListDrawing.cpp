@@ -77,4 +77,22 @@ void DrawGlassBar(Gdiplus::Graphics& graphics, ARGB c0, ARGB c1, ARGB c2, ARGB b
     graphics.SetSmoothingMode(saved);
 }
 
+void PaintBuffered(HWND hwnd, const std::function<void(HDC)>& draw) {
+    PAINTSTRUCT ps{};
+    HDC target = ::BeginPaint(hwnd, &ps);
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    if (client.right > 0 && client.bottom > 0) {
+        HDC dc = CreateCompatibleDC(target);
+        HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        draw(dc);
+        BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    ::EndPaint(hwnd, &ps);
+}
+
 }  // namespace GridView

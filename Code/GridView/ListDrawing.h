@@ -2,7 +2,10 @@
 // Drawing helpers of the library's lists, over GDI+. Failures stay in the GDI+ objects (their
 // last status); nothing is reported.
 
+#include <functional>
+
 #include "Platform/Gdi/GdiPlus.h"
+#include "Platform/Windows.h"
 
 namespace GridView {
 
@@ -15,5 +18,9 @@ void AddRoundRectPath(Gdiplus::GraphicsPath& path, int r, float x, float y, floa
 // lightened from 60 % to 20 % white, framed by the border colour and, inside it, white.
 void DrawGlassBar(Gdiplus::Graphics& graphics, Gdiplus::ARGB c0, Gdiplus::ARGB c1, Gdiplus::ARGB c2,
                   Gdiplus::ARGB border, const Gdiplus::RectF& rect);
+
+// WM_PAINT through a memory context of the client size: `draw` paints into it, then it is
+// copied to the window at once (nothing is drawn for an empty client area).
+void PaintBuffered(HWND hwnd, const std::function<void(HDC)>& draw);
 
 }  // namespace GridView

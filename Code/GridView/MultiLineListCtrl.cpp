@@ -6,6 +6,7 @@
 
 #include "Code/GridView/FieldTables.h"
 #include "Code/GridView/GridViewModule.h"
+#include "Code/GridView/ListDrawing.h"
 #include "Code/GridView/HeaderCtrlEx.h"
 #include "Code/GridView/RecordFields.h"
 #include "Header/Records/LiteratureInfo.h"
@@ -473,24 +474,15 @@ BOOL CMultiLineListCtrl::PreTranslateMessage(MSG* msg) {
 
 LRESULT CMultiLineListCtrl::WindowProc(UINT m, WPARAM w, LPARAM l) {
     switch (m) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps{};
-            HDC target = ::BeginPaint(m_hWnd, &ps);
-            RECT client{};
-            ::GetClientRect(m_hWnd, &client);
-            if (m_hHeader && client.right > 0 && client.bottom > 0) {
-                HDC dc = CreateCompatibleDC(target);
-                HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-                HGDIOBJ old = SelectObject(dc, bitmap);
-                PaintInto(dc);
-                BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-                SelectObject(dc, old);
-                DeleteObject(bitmap);
-                DeleteDC(dc);
+        case WM_PAINT:
+            if (m_hHeader) {
+                PaintBuffered(m_hWnd, [this](HDC dc) { PaintInto(dc); });
+            } else {
+                PAINTSTRUCT ps{};
+                ::BeginPaint(m_hWnd, &ps);
+                ::EndPaint(m_hWnd, &ps);
             }
-            ::EndPaint(m_hWnd, &ps);
             return 0;
-        }
         case WM_ERASEBKGND:
             return 1;
         case WM_VSCROLL:

@@ -414,24 +414,9 @@ void CMFCTransferList::OnHover(int x, int y) {
 LRESULT CMFCTransferList::WindowProc(UINT m, WPARAM w, LPARAM l) {
     const int x = static_cast<short>(LOWORD(l)), y = static_cast<short>(HIWORD(l));
     switch (m) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps{};
-            HDC target = ::BeginPaint(m_hWnd, &ps);
-            RECT client{};
-            ::GetClientRect(m_hWnd, &client);
-            if (client.right > 0 && client.bottom > 0) {
-                HDC dc = CreateCompatibleDC(target);
-                HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-                HGDIOBJ old = SelectObject(dc, bitmap);
-                Paint(dc);
-                BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-                SelectObject(dc, old);
-                DeleteObject(bitmap);
-                DeleteDC(dc);
-            }
-            ::EndPaint(m_hWnd, &ps);
+        case WM_PAINT:
+            PaintBuffered(m_hWnd, [this](HDC dc) { Paint(dc); });
             return 0;
-        }
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE: {

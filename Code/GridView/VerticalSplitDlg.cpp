@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Code/GridView/GridViewModule.h"
+#include "Code/GridView/ListDrawing.h"
 #include "Code/GridView/PageText.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Platform/Controls/BarControls.h"
@@ -211,22 +212,9 @@ bool CVerticalSplitDlg::OnSetCursor() {
 LRESULT CVerticalSplitDlg::WindowProc(UINT m, WPARAM w, LPARAM l) {
     const POINT p{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
     switch (m) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps{};
-            HDC target = ::BeginPaint(m_hWnd, &ps);
-            if (m_nLastWidth > 0 && m_nLastHeight > 0) {
-                HDC dc = CreateCompatibleDC(target);
-                HBITMAP bitmap = CreateCompatibleBitmap(target, m_nLastWidth, m_nLastHeight);
-                HGDIOBJ old = SelectObject(dc, bitmap);
-                DrawSplitter(dc);
-                BitBlt(target, 0, 0, m_nLastWidth, m_nLastHeight, dc, 0, 0, SRCCOPY);
-                SelectObject(dc, old);
-                DeleteObject(bitmap);
-                DeleteDC(dc);
-            }
-            ::EndPaint(m_hWnd, &ps);
+        case WM_PAINT:
+            PaintBuffered(m_hWnd, [this](HDC dc) { DrawSplitter(dc); });
             return 0;
-        }
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE: {

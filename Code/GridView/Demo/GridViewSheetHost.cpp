@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Code/GridView/PreviewDlg.h"
+#include "Code/GridView/Demo/HostSupport.h"
 #include "Common/Console/ResultOutput.h"
 #include "Common/Settings/SettingsStore.h"
 #include "Header/GridView/IMultiLineListViewer.h"
@@ -33,21 +34,15 @@
 
 namespace {
 
+using gridview_host::Field;
+using gridview_host::Pump;
+using gridview_host::ServeUntil;
+using gridview_host::TopProc;
+
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 FILE* Out() { return vemo::console::ResultOutput(); }
 
-std::string Field(const std::wstring& text) {
-    std::string out;
-    for (char c : U(text)) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
-    }
-    return out;
-}
 
 int Usage() {
     std::fprintf(stderr,
@@ -94,29 +89,6 @@ int ReadRecord(const std::string& path, SLiteratureInfo& record) {
     return 0;
 }
 
-bool g_quitOnClose = false;
-
-LRESULT CALLBACK TopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_DESTROY && g_quitOnClose) PostQuitMessage(0);
-    return DefWindowProcW(h, m, w, l);
-}
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-template <class Done>
-void ServeUntil(Done done) {
-    MSG msg;
-    while (!done() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 }  // namespace
 
@@ -248,7 +220,7 @@ int main(int argc, char** argv) {
     if (!snap.empty() && IsWindow(top) && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 3;
     std::fflush(Out());
     if (stay && IsWindow(top)) {
-        g_quitOnClose = true;
+        gridview_host::g_quitOnClose = true;
         ServeUntil([&] { return !IsWindow(top); });
     }
     view.reset();
