@@ -3,7 +3,8 @@
 // of one literature of one unit, each as a note item window (CNoteItem) level with its anchor
 // on the reader's visible pages, paints the page bands, frames and connectors, marks the
 // reader objects of the current note, removes notes to the note bin and back, stores title
-// and body edits, and follows the data server's note notices (IZyDataNotice).
+// and body edits, makes notes and comment records from the reader's selections and objects
+// (NotePaneAdd.cpp), and follows the data server's note notices (IZyDataNotice).
 //
 // Everything runs on the thread that created the pane's window; the data requests block it.
 // Reader calls go through PaneReader (Header/Marginalia/PaneReader.h); a refused call skips

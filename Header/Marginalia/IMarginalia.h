@@ -16,6 +16,18 @@
 //   3 (eNoteNotifyOmit)      the collapse marker of a note was used: "", 0
 // The last argument is always 0; the pane ignores the callback's answer.
 //
+// Notes from the reader: BeginNoteSelection(1) starts a selection for a note; the reader then
+// reports its note pieces (kind 19, one per page) as added objects, and AddNoteFromSelection
+// (or AddEditedNote, with the note editor's texts) makes the note, anchored on the first piece
+// of the last page. They answer 1 once the data server stored the note (and the labels were
+// attached); 0 for a refused place (a message box says why), a failed store or a selection the
+// pane does not hold, with the selection's objects removed from the reader again.
+// OnReaderObjectChanged answers 1 for no object, 2 in the built-in units "TempRead" and
+// "BroswerImport" (a message box unless the object was deleted), 4 for item XML that does not
+// parse, 5 for an item without id, 6 for a knowledge point whose note was refused, 7 for a note
+// piece without a selection, the data server's code for a deletion or change and for a comment
+// record it did not store, else 0.
+//
 // Reader objects are the reader control's automation objects (Header/Marginalia/PaneReader.h).
 
 #include <functional>
