@@ -41,7 +41,17 @@ public:
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         SendDlgItemMessage(kName, EM_LIMITTEXT, 50);
+        m_tips = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr, nullptr,
+                                   nullptr);
+        ::SendMessageW(m_tips, TTM_ACTIVATE, TRUE, 0);
         return TRUE;
+    }
+
+    // The subjects' tips see the statics' mouse messages (TTF_SUBCLASS), so nothing is relayed.
+    void OnDestroy() {
+        if (m_tips) ::DestroyWindow(m_tips);
+        m_tips = nullptr;
+        Default();
     }
 
     void DoDataExchange(CDataExchange* pDX) override {
@@ -139,10 +149,36 @@ private:
             const std::wstring text = k < n ? values[static_cast<size_t>(k)] : std::wstring();
             ::SetWindowTextW(item, text.c_str());
             ::ShowWindow(item, text.empty() ? SW_HIDE : SW_SHOW);
+            if (!text.empty()) Tip(item, text, w < TextWidth(text));
         }
     }
 
+    int TextWidth(const std::wstring& text) {
+        HDC dc = ::GetDC(m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(m_hWnd, dc);
+        return size.cx;
+    }
+
+    // The whole text as the static's tip when it does not fit, else no tip.
+    void Tip(HWND item, const std::wstring& text, bool needed) {
+        if (!m_tips) return;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = m_hWnd;
+        tool.uId = reinterpret_cast<UINT_PTR>(item);
+        ::SendMessageW(m_tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        if (!needed) return;
+        tool.lpszText = const_cast<LPWSTR>(text.c_str());
+        ::SendMessageW(m_tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+
     std::shared_ptr<IKnowledgeList> m_subjects;
+    HWND m_tips = nullptr;
     CString m_name, m_description, m_example;
     std::wstring m_loadedName, m_loadedDescription;
     int m_type = 0;
@@ -155,6 +191,7 @@ ON_BN_CLICKED(kAuthorYear, &CDlgGeneral::OnSystem)
 ON_BN_CLICKED(kNumeric, &CDlgGeneral::OnSystem)
 ON_NOTIFY(NM_CLICK, kSubjectLink, &CDlgGeneral::OnChooseSubjects)
 ON_MESSAGE(WMU_SET_FOCUS, &CDlgGeneral::OnSetFocus)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 }  // namespace

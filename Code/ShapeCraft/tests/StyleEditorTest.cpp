@@ -495,6 +495,39 @@ TEST_F(StyleEditor, SubjectsAreChosenAndShown) {
               R"(<subject val=\"文学\"></subject><subject val=\"历史学\"></subject>")");
 }
 
+// The stored subjects spread over the box 235 (its width divided by their number, each static
+// 5 narrower), at most five; the other statics hidden.
+TEST_F(StyleEditor, SubjectsSpreadOverTheirBox) {
+    auto withSubjects = [&](const std::vector<std::string>& values) {
+        std::string list;
+        for (const auto& v : values) list += "<subject val=\\\"" + v + "\\\"></subject>";
+        std::string text = numericText;
+        text.insert(text.find("\n}\n", text.find("common_info {")), "\n  subject: \"" + list + "\"");
+        return text;
+    };
+    const int x0 = Px(69), top = Px(62), height = Px(8), box = Px(150);
+    struct Case {
+        std::vector<std::string> values;
+        int shown;
+    } cases[] = {{{"理学"}, 1}, {{"理学", "工学", "农学", "医学", "军事学", "管理学", "艺术学"}, 5}, {{"一", "二", "三"}, 3}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string out = Edit(Make("subjects" + std::to_string(++n) + ".els", withSubjects(c.values)), {"--dump"});
+        const int w = box / c.shown;
+        for (int k = 0; k < 5; ++k) {
+            const std::string line = Control(out, 230 + k);
+            if (k < c.shown) {
+                const std::string rect = std::to_string(x0 + k * w) + "," + std::to_string(top) + "," +
+                                         std::to_string(x0 + k * w + w - 5) + "," + std::to_string(top + height);
+                EXPECT_NE(line.find("\tStatic\t" + rect + "\t1\t"), std::string::npos) << c.shown << ": " << line;
+                EXPECT_EQ(Shown(line)[2], c.values[static_cast<size_t>(k)]);
+            } else {
+                EXPECT_EQ(Shown(line)[0], "0") << line;
+            }
+        }
+    }
+}
+
 // Texts that are not valid in the code page are shown with replacement characters; "确定"
 // without an edit writes the file back byte for byte (the texts not turned into their
 // replacements).
