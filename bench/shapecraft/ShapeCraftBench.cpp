@@ -16,6 +16,7 @@
 #include "Header/ShapeCraft/IStyleEditObj.h"
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Controls/CommCtrl.h"
+#include "Platform/Window/WindowFunctions.h"
 #include "bench/BenchInRoot.h"
 #include "bench/ModalDialog.h"
 
@@ -93,6 +94,17 @@ void BM_PageSwitch(benchmark::State& state) {
             SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(pages[i++ & 1]));
             UpdateWindow(editor);
         }
+        // The page shown is the last one asked for (each switch really happened).
+        HWND shown = nullptr;
+        for (HWND c = GetWindow(editor, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t cls[16] = {};
+            GetClassNameW(c, cls, 16);
+            if (std::wstring(cls) == L"#32770" && IsWindowVisible(c)) shown = c;
+        }
+        wchar_t text[16] = {};
+        if (shown && GetDlgItem(shown, 218)) GetWindowTextW(GetDlgItem(shown, 218), text, 16);
+        const bool general = ((i - 1) & 1) == 1;
+        if (!shown || (text[0] != 0) != general) state.SkipWithError("the pages did not switch");
     });
 }
 BENCHMARK(BM_PageSwitch)->Unit(benchmark::kMillisecond);
