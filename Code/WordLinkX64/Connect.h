@@ -192,6 +192,11 @@ public:
     bool IsNumericStyle();
     void ApplyMarkFonts(IDispatch* field);
     int SetScreenUpdating(int mode);
+    // The style's font (typeface, size, flags; far-east typeface) and paragraph format on a
+    // Font or ParagraphFormat object (StyleFormat.cpp); a refused typeface, size, indent or
+    // line unit gets its old value back and the rest goes on. Other refusals are returned.
+    HRESULT ApplyFont(IDispatch* font, const literalstyle::Font* primary, const literalstyle::Font* farEast);
+    HRESULT ApplyParagraphFormat(IDispatch* format, const literalstyle::Paragraph* paragraph);
 
     // The reference list: 1 written (or removed for an empty order), 0 otherwise; the document
     // is left as it was when the build fails.

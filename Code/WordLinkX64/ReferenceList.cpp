@@ -262,28 +262,26 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
     Get(result.get(), L"Start", resultStart);
     const long base = resultStart.number();
 
-    // Fonts by runs (refused settings leave Word's own, as the style's font rule says).
+    // Fonts by runs, then the paragraph formats of the title and of the entries.
     for (const Run& run : runs) {
         Object range = Member(doc.get(), L"Range", {IntVariant(base + run.start), IntVariant(base + run.end)});
         Object font = Member(range.get(), L"Font");
-        if (!font) continue;
-        const std::wstring name = citeforge::StyleText(run.font->name());
-        if (!name.empty()) Put(font.get(), L"Name", TextVariant(name));
-        if (run.farEast) {
-            const std::wstring east = citeforge::StyleText(run.farEast->name());
-            if (!east.empty()) Put(font.get(), L"NameFarEast", TextVariant(east));
+        if (!font || FAILED(ApplyFont(font.get(), run.font, run.farEast))) return undo();
+        if (run.flags && run.flags != run.font) {
+            Put(font.get(), L"Bold", IntVariant(run.flags->bold() ? 1 : 0));
+            Put(font.get(), L"Italic", IntVariant(run.flags->italic() ? 1 : 0));
+            Put(font.get(), L"Underline", IntVariant(run.flags->underline() ? 6 : 0));
         }
-        if (run.font->size() > 0) {
-            VARIANT size;
-            VariantInit(&size);
-            size.vt = VT_R4;
-            size.fltVal = run.font->size();
-            Put(font.get(), L"Size", size);
-        }
-        const literalstyle::Font* flags = run.flags ? run.flags : run.font;
-        Put(font.get(), L"Bold", Flag(flags->bold()));
-        Put(font.get(), L"Italic", Flag(flags->italic()));
-        Put(font.get(), L"Underline", IntVariant(flags->underline() ? 1 : 0));
+    }
+    const int titleEnd = runs.front().end;
+    const std::pair<std::pair<long, long>, const literalstyle::Paragraph*> paragraphs[] = {
+        {{base, base + titleEnd}, &title.paragraph()},
+        {{base + titleEnd + 1, base + static_cast<long>(text.size())}, &layout.paragraph()}};
+    for (const auto& [span, format] : paragraphs) {
+        if (span.second < span.first || (format == &layout.paragraph() && entries.empty())) continue;
+        Object range = Member(doc.get(), L"Range", {IntVariant(span.first), IntVariant(span.second)});
+        Object paragraphFormat = Member(range.get(), L"ParagraphFormat");
+        if (!paragraphFormat || FAILED(ApplyParagraphFormat(paragraphFormat.get(), format))) return undo();
     }
     Put(list.get(), L"ShowCodes", Flag(false));
 

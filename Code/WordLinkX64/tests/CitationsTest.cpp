@@ -337,6 +337,43 @@ TEST_F(CitationsWithFixture, LongDataIsCutAtWholeRecords) {
     }
 }
 
+// The style's paragraph settings reach the list's paragraphs in the saved document; a typeface
+// the word processor refuses keeps the old one and the list is still written.
+TEST_F(CitationsWithFixture, ListParagraphsTakeTheStylesSettings) {
+    auto edit = [](literalstyle::Style& s) {
+        auto* p = s.mutable_ref_list_layout()->mutable_paragraph();
+        p->set_hanging_indent_type(0);
+        p->mutable_hanging_indent()->set_type(literalstyle::UT_CHAR);
+        p->mutable_hanging_indent()->set_char_value(2);
+        p->mutable_space_before()->set_type(literalstyle::UT_LINE);
+        p->mutable_space_before()->set_line_value(0.5f);
+        p->mutable_line_spacing()->set_type(literalstyle::LS_EXACTLY);
+        p->mutable_line_spacing()->set_value(20);
+    };
+    const Fixture f = Make("para.docx", {{0}}, edit);
+    const fs::path out = vemo::test::Root() / "para-out.docx";
+    HostRun r = Insert(f.file, std::to_string(f.ends[0] + 2), {1}, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string xml = ProgramOutput("/usr/bin/unzip", {"-p", out.string(), "word/document.xml"});
+    const size_t entry = xml.find("[2] ");
+    ASSERT_NE(entry, std::string::npos) << xml;
+    const size_t para = xml.rfind("<w:p>", entry) == std::string::npos ? xml.rfind("<w:p ", entry) : xml.rfind("<w:p>", entry);
+    const std::string props = xml.substr(para, entry - para);
+    EXPECT_NE(props.find("w:hangingChars=\"200\""), std::string::npos) << props;
+    EXPECT_NE(props.find("w:beforeLines=\"50\""), std::string::npos) << props;
+    EXPECT_NE(props.find("w:line=\"400\""), std::string::npos) << props;
+    EXPECT_NE(props.find("w:lineRule=\"exact\""), std::string::npos) << props;
+
+    const fs::path refused = vemo::test::Root() / "refused-font.docx";
+    Choose({1});
+    r = Host({f.file.string(), "--refuse", "Font.Name", "--select", std::to_string(f.ends[0] + 2), "--press", "InsertRef",
+              "--save", refused.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(refused);
+    EXPECT_NE(ListOf(d).find("[2] DOE J. Beta study"), std::string::npos) << ListOf(d);
+    EXPECT_EQ(d.bookmarks.size(), 2u);
+}
+
 // Positions and answers that give no insertion: each shows its message and leaves the
 // document as it was.
 TEST_F(CitationsWithFixture, RefusalsLeaveTheDocumentAsItWas) {
