@@ -816,3 +816,23 @@ TEST_F(RecordPages, NoticesOfOtherRecordsCostTheAttachmentsPageNothing) {
     }
     DestroyWindow(host);
 }
+
+TEST_F(RecordPages, DraggingTheBarStopsAtItsLimits) {
+    // Side by side in 640 x 420 the bar starts at 440; a drag moves its middle with the pointer
+    // while its left edge stays inside (200, 632).
+    struct {
+        const char* script;
+        int editorRight;
+    } cases[] = {
+        {"drag 444 210 150 210\n", 293},  // halfway taken, then refused below 200
+        {"drag 444 210 636 210\n", 536},  // halfway taken, then refused at 632
+        {"drag 444 210 344 210\n", 340},
+    };
+    for (const auto& c : cases) {
+        const auto run = Page(Args("remarks", keys[0], {"--dump"}), c.script);
+        ASSERT_EQ(run.status, 0);
+        ASSERT_TRUE(run.Control(0) && run.Control(111));
+        EXPECT_EQ(run.Control(0)->rect.right, c.editorRight) << c.script;
+        EXPECT_EQ(run.Control(111)->rect.left, c.editorRight + 8) << c.script;
+    }
+}
