@@ -64,16 +64,10 @@ protected:
         r->sTitle = title;
         r->sDOI = L"10.1000/annot";
         r->sImportant = importance;
-        const auto source = vemo::test::Root() / ("src" + std::to_string(++m_records) + ".pdf");
-        vemo::test::WriteFile(source, "x");
-        r->sPath = source.wstring();
-        const std::wstring guid = rv::SeedRecord(sb(), kUser, unit, folderA, r);
-        std::shared_ptr<SLiteratureInfo> stored;
-        EXPECT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, guid, 512, 0), 0);
-        std::string path = U(stored->sPath);
-        std::replace(path.begin(), path.end(), '\\', '/');
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        EXPECT_TRUE(pdf::WriteTextPdf(path, pages, pdf::kA4Width, pdf::kA4Height, body));
+        std::string path;
+        const std::wstring guid = SeedFullText(unit, folderA, r, [&](const std::string& p) {
+            return pdf::WriteTextPdf(p, pages, pdf::kA4Width, pdf::kA4Height, body);
+        }, &path);
         m_fullText[guid] = path;
         return guid;
     }
@@ -107,7 +101,6 @@ protected:
     bool TempFolderEmpty() { return std::filesystem::is_empty(TempFolder()); }
 
     std::map<std::wstring, std::string> m_fullText;
-    int m_records = 0;
 };
 
 // vemolumio-views holds the real page-note pane: with the note column on, the stored note of

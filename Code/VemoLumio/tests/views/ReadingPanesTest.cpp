@@ -35,17 +35,7 @@ protected:
     std::wstring Record(const std::wstring& title, const std::function<bool(const std::string&)>& write) {
         auto r = std::make_shared<SLiteratureInfo>();
         r->sTitle = title;
-        const auto source = vemo::test::Root() / ("src" + std::to_string(++m_records) + ".pdf");
-        vemo::test::WriteFile(source, "x");
-        r->sPath = source.wstring();
-        const std::wstring guid = rv::SeedRecord(sb(), kUser, unit, folderA, r);
-        std::shared_ptr<SLiteratureInfo> stored;
-        EXPECT_EQ(sb().GetLiteratureInfo(stored, unit, kUser, guid, 512, 0), 0);
-        std::string path = U(stored->sPath);
-        std::replace(path.begin(), path.end(), '\\', '/');
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        EXPECT_TRUE(write(path));
-        return guid;
+        return SeedFullText(unit, folderA, r, write);
     }
     // The host's --dump-panes lines after the steps.
     std::vector<std::string> Panes(const std::wstring& guid, std::vector<std::string> steps, int* status = nullptr) {
@@ -70,7 +60,6 @@ protected:
         return "";
     }
     std::string Boxes() { return vemo::test::ReadFile(vemo::test::Root() / "messagebox.log"); }
-    int m_records = 0;
 };
 
 // Showing and closing panes: the tabs in the order shown with their captions, a shown kind

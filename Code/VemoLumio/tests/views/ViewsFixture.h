@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -113,6 +114,23 @@ protected:
         }
         return guid;
     }
+    // The record stored in the unit's folder with a full text that `write` makes where the
+    // server files it; that path (with / separators) in *path.
+    std::wstring SeedFullText(const std::wstring& vun, const std::wstring& folder, std::shared_ptr<SLiteratureInfo> r,
+                              const std::function<bool(const std::string&)>& write, std::string* path = nullptr) {
+        const auto source = vemo::test::Root() / ("src" + std::to_string(++m_sources) + ".pdf");
+        vemo::test::WriteFile(source, "x");
+        r->sPath = source.wstring();
+        const std::wstring guid = rv::SeedRecord(sb(), kUser, vun, folder, r);
+        std::shared_ptr<SLiteratureInfo> stored;
+        EXPECT_EQ(sb().GetLiteratureInfo(stored, vun, kUser, guid, 512, 0), 0);
+        std::string filed = stored ? U(stored->sPath) : std::string();
+        std::replace(filed.begin(), filed.end(), '\\', '/');
+        std::filesystem::create_directories(std::filesystem::path(filed).parent_path());
+        EXPECT_TRUE(write(filed));
+        if (path) *path = filed;
+        return guid;
+    }
     std::string Host(const std::vector<std::string>& args, int* status) {
         std::vector<std::string> all{"--user", U(kUser), "--unit", U(unit)};
         all.insert(all.end(), args.begin(), args.end());
@@ -121,7 +139,7 @@ protected:
 
     rv::VaultWithSwitchboard vault;
     std::wstring unit, folderA, folderB;
-    int m_seeded = 0;
+    int m_seeded = 0, m_sources = 0;
 };
 
 // The view host of this process over the data server, in a 900 x 600 window.
