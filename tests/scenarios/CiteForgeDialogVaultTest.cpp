@@ -813,7 +813,7 @@ TEST_F(DialogVaultTest, SavePageDialogStoresTheAddressInTheChosenFolder) {
 
 // The note export with Word present: the window proposes the unit's document; the chosen
 // notes go into the template's body as a Word (HTML) document, by creation time, with their
-// details; a name with "#" is refused and an existing document replaced only when confirmed.
+// details and without their scripts; a name with "#" is refused and an existing document replaced only when confirmed.
 TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
     PretendWordIsInstalled();
     const fs::path templ = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "exportnote.html";
@@ -834,7 +834,11 @@ TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
         EXPECT_EQ(sb->AddNote(n, {L"甲"}, unitA, kUser, 0), 0);
         return n->sNoteGuid;
     };
-    const std::wstring first = note(L"First <note>", L"<p>Hello <b>world</b></p>", L"", L"2020-01-02 10:00:00");
+    // What a captured page may carry that would run in the document goes.
+    const std::wstring first = note(L"First <note>",
+                                    L"<p onclick=\"steal()\">Hello <b>world</b><script>alert(1)</script></p>"
+                                    L"<a href=\"javascript:go()\">l</a>",
+                                    L"", L"2020-01-02 10:00:00");
     const std::wstring second = note(L"Second", L"", L"plain & text", L"2020-01-01 10:00:00");
     ASSERT_FALSE(first.empty());
     const std::vector<std::string> args{"bibliography", "export-notes", "--unit", T(unitA), "--select",
@@ -869,12 +873,12 @@ TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
     const size_t body = html.find(L"<body><!--笔记开始--><h2>1.Second</h2>");
     EXPECT_NE(body, std::wstring::npos) << T(html);
     EXPECT_GT(html.find(L"<h2>2.First &#60;note&#62;</h2>"), body);
-    EXPECT_NE(html.find(L"<span class='bold'>字数：</span>11</div>"), std::wstring::npos);  // "Hello world"
+    EXPECT_NE(html.find(L"<span class='bold'>字数：</span>12</div>"), std::wstring::npos);  // "Hello world" and "l"
     EXPECT_NE(html.find(L"<span class='bold'>标签：</span> 甲</div>"), std::wstring::npos);
     EXPECT_NE(html.find(L"<span class='bold'>来源：</span>Deep Learning(Smith, John,Doe, Jane, 2001)</div>"),
               std::wstring::npos);
     EXPECT_NE(html.find(L"<div class='content'>plain &#38; text</div>"), std::wstring::npos);
-    EXPECT_NE(html.find(L"<div class='content'><p>Hello <b>world</b></p></div><!--笔记结束--></body></html>"),
+    EXPECT_NE(html.find(L"<div class='content'><p>Hello <b>world</b></p><a>l</a></div><!--笔记结束--></body></html>"),
               std::wstring::npos);
 
     // The document exists: "No" keeps it; a name with "#" is refused.

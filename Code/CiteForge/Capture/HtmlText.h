@@ -22,6 +22,14 @@
 // - ReadClipboardHtml: ParseClipboardHtml over the clipboard's "HTML Format" block (the
 //   format registered on the first call), the clipboard opened for the active window and
 //   closed again on every path; false when it cannot be opened or holds no such data.
+// - StripActiveHtml: the fragment with what a document reader would run taken out, all
+//   else kept character for character: "<script" elements with everything up to their
+//   "</script>" (to the end without one), stray "</script>" tags and comments (a comment
+//   without its "-->" to the end); in every other tag each attribute whose name starts with
+//   "on" and each whose value, its character references decoded and its blanks and control
+//   characters dropped, starts with "javascript:". A tag without its ">" goes with the rest
+//   of the text. Names are matched without regard to ASCII letter case; a "<" that opens no
+//   tag is text. Linear in the fragment's length.
 
 #include <cstddef>
 #include <string>
@@ -38,5 +46,6 @@ constexpr size_t kMaxClipboardBody = size_t{16} << 20;
 std::wstring HtmlToText(const std::wstring& html);
 bool ParseClipboardHtml(std::string_view data, std::wstring& body, std::wstring* sourceUrl);
 bool ReadClipboardHtml(std::wstring& body, std::wstring* sourceUrl);
+std::wstring StripActiveHtml(const std::wstring& html);
 
 }  // namespace citeforge

@@ -281,7 +281,9 @@ std::wstring CWndExportNote::CreateNoteHTML(int number, const SNoteInfo& note, u
     }
     html += L"</div>";
     std::wstring content = L"<div class='content'>Vemo</div><!--笔记结束-->";
-    ReplaceAll(content, L"Vemo", note.sHtmlContent.empty() ? Escape(note.sTxtContent) : note.sHtmlContent);
+    // The captured HTML goes into a document other programs open: nothing in it may run there.
+    ReplaceAll(content, L"Vemo",
+               note.sHtmlContent.empty() ? Escape(note.sTxtContent) : StripActiveHtml(note.sHtmlContent));
     html += content;
     ReplaceAll(html, L"<IMG src=\"./Note", L"<IMG src=\"" + TempFolder() + L"/Note");
     return html;

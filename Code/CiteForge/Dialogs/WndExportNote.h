@@ -6,7 +6,8 @@
 // - ExportNotes proposes "<documents>\Lumio\<unit name>" (or "\Lumio\导出笔记") with the
 //   format's extension, runs the window and, after "导出" with an accepted path, gathers the
 //   passed notes (or all of the unit's), renders them into the template "exportnote.html" of
-//   "<common documents>\Ostar\Vemo Lumio\" at its "<body></body>", writes the document and
+//   "<common documents>\Ostar\Vemo Lumio\" at its "<body></body>" (each note's HTML without
+//   its scripts, event attributes and javascript: links, StripActiveHtml), writes the document and
 //   tells the result ("导出笔记成功。" / "导出笔记失败。"). Cancelled, nothing is written.
 // - A format the machine cannot make is disabled and its hint shown; the caller runs the
 //   window only when one of the two can be made.

@@ -43,6 +43,44 @@ TEST(HtmlText, TagsEntitiesAndLines) {
     for (const auto& c : cases) EXPECT_EQ(HtmlToText(c.html), c.text) << WideToUtf8(c.html);
 }
 
+TEST(HtmlText, ActiveContentTakenOutOfFragments) {
+    const struct {
+        std::wstring html, kept;
+    } cases[] = {
+        // What a reader runs goes; the rest stays as it was written.
+        {L"<p class=a>x</p><script>alert(1)</script>y", L"<p class=a>x</p>y"},
+        {L"a<SCRIPT type='text/javascript'>if (a < b) x('</p>');</ScRipt >b", L"ab"},
+        {L"a<script src=x.js />b</script>c", L"ac"},
+        {L"a<script>never closed<p>x</p>", L"a"},
+        {L"a</script>b", L"ab"},
+        {L"<img src=\"./Note/a.png\" onclick=\"steal()\" width=3>", L"<img src=\"./Note/a.png\" width=3>"},
+        {L"<div ONMOUSEOVER='x()' id=d onload=y()>t</div>", L"<div id=d>t</div>"},
+        {L"<body/onload=x()>", L"<body>"},
+        {L"<a href=\"javascript:alert(1)\">l</a>", L"<a>l</a>"},
+        {L"<a href=' JaVa\tScRiPt:x'>l</a>", L"<a>l</a>"},
+        {L"<a href=\"&#106;avascript&#x3A;x\">l</a><a href=\"java&Tab;script&colon;x\">m</a>", L"<a>l</a><a>m</a>"},
+        {L"<iframe src=javascript:x></iframe>", L"<iframe></iframe>"},
+        {L"<a href=\"http://example.org/javascript:x\" title=\"on\">l</a>", L"<a href=\"http://example.org/javascript:x\" title=\"on\">l</a>"},
+        {L"a<!--[if gte mso 9]><script>x()</script><![endif]-->b", L"ab"},
+        {L"a<!-- never closed <script>x()</script>", L"a"},
+        // Broken tags: text where no tag opens, nothing of a tag the text cuts off.
+        {L"1 < 2 <3 <> <", L"1 < 2 <3 <> <"},
+        {L"x<img src='a.png' onerror='y()", L"x"},
+        {L"x<img src=a.png", L"x"},
+        {L"<p title=\"a > b\" onclick=z>中文</p>", L"<p title=\"a > b\">中文</p>"},
+        {L"<b>粗体</b>&lt;script&gt;", L"<b>粗体</b>&lt;script&gt;"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WideToUtf8(StripActiveHtml(c.html)), WideToUtf8(c.kept)) << WideToUtf8(c.html);
+    // Several megabytes of a pasted page: every repeat cleaned alike.
+    std::wstring big, cleaned;
+    for (int i = 0; i < 100000; ++i) {
+        big += L"<p onclick=x()>段</p><script>b()</script><a href='javascript:c'>";
+        cleaned += L"<p>段</p><a>";
+    }
+    EXPECT_TRUE(StripActiveHtml(big) == cleaned);
+}
+
 TEST(HtmlText, ClipboardData) {
     const std::string sample = Fixture("sample.txt");
     const std::string chinese = Fixture("chinese.txt");
