@@ -497,6 +497,39 @@ TEST_F(NotePane, ASelectionInTheHostBecomesANoteAndADrawnRectangleACommentRecord
         << WideToUtf8(comments.front()->sComments);
 }
 
+TEST_F(NotePane, InTheTemporaryReadingUnitADrawnRectangleIsRefused) {
+    // A record of the built-in unit of temporary reading, with a full text.
+    auto temp = std::make_shared<SVunInfo>();
+    temp->sVunGuid = L"TempRead";
+    temp->sVunName = L"临时阅读";
+    ASSERT_EQ(sb().AddVun(temp, kUser, 0, 1), 0);
+    const std::wstring folder = rv::SeedFolder(sb(), kUser, L"TempRead", L"TempRead", L"临时");
+    auto record = std::make_shared<SLiteratureInfo>();
+    record->sTitle = L"临时的";
+    const fs::path source = vemo::test::Root() / "temp.pdf";
+    vemo::test::WriteFile(source, "x");
+    record->sPath = source.wstring();
+    const std::wstring read = rv::SeedRecord(sb(), kUser, L"TempRead", folder, record);
+    ASSERT_FALSE(read.empty());
+    std::shared_ptr<SLiteratureInfo> stored;
+    ASSERT_EQ(sb().GetLiteratureInfo(stored, L"TempRead", kUser, read, 512, 0), 0);
+    std::string path = WideToUtf8(stored->sPath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(pdf::WriteTextPdf(path, 2, kPageWidth, kPageHeight, "a line of the page"));
+    vemo::test::TakeMessageBoxes();
+    vemo::test::ChildProcess tool("marginalia-pane", {"--user", WideToUtf8(kUser), "--unit", "TempRead", "--literature",
+                                                      WideToUtf8(read), "--mark-area", "1 72 72 200 100", "--dump"});
+    std::string out;
+    for (const std::string& line : tool.RemainingLines()) out += line + "\n";
+    ASSERT_EQ(tool.Wait(), 0) << tool.ErrorText();
+    EXPECT_NE(out.find("object 0 2"), std::string::npos) << out;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"提示|请先将该文献添加到学习单元后，再进行相应操作。"});
+    RecordList<SNoteInfo> comments;
+    sb().GetCommentsByLiterGuid(comments, L"TempRead", kUser, read, -1);
+    EXPECT_TRUE(comments.empty());
+}
+
 TEST_F(NotePane, OnADisplayANoteAddedFromASelectionStandsSelectedBesideThePage) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = vemo::test::Root() / "shown-add";
