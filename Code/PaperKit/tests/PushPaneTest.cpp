@@ -404,3 +404,16 @@ TEST_F(PushPane, OnlyTheNotificationOfThisRecordEndsTheWait) {
     DestroyWindow(top);
     if (auto factory = paperkit::CUIFactoryHolder::Instance().GetUIFactory()) factory->UnloadSkins();
 }
+
+TEST_F(TrelPane, ACancelledChooserAddsNothingAndSaysNothing) {
+    SavePushes();
+    RecordList<SLiteratureInfo> before, after;
+    ASSERT_EQ(sb().GetLiteratureOfCategory(before, W(unit), W(kUser), W(Folder(0, 0)), -1, -1), 0);
+    int status = -1;
+    const std::string out = RunHost(Trel(1, {"--import", "0", "--dump"}), &status, "wait 200\nkey Escape\nwait 100\n");
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_EQ(sb().GetLiteratureOfCategory(after, W(unit), W(kUser), W(Folder(0, 0)), -1, -1), 0);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_FALSE(std::filesystem::exists(vemo::test::Root() / "messagebox.log"));
+    EXPECT_EQ(Items(out, "state")[0][1], "list");  // the pane shows its record as before
+}
