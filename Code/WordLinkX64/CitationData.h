@@ -114,6 +114,9 @@ bool CitationDataHasId(const std::wstring& text, const std::wstring& id);
 // record's language code.
 std::map<std::wstring, std::wstring> ReferenceFieldMap(const SLiteratureInfo& record, const std::wstring& typeName);
 
+// The type name of a record's decimal type number ("general" for unknown numbers).
+std::wstring TypeNameFromNumber(const std::wstring& number);
+
 // The entry bookmark's name: "_Vemo" + upper-case MD5 of the key's UTF-8 bytes and a NUL.
 std::wstring BookmarkNameOf(const std::wstring& key);
 

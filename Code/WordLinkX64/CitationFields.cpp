@@ -168,8 +168,82 @@ void CConnect::MergeFieldCitations(const CitationKeys& fieldKeys, CitationKeys& 
         }
         CopyCitationEntry(own->second, data[key]);
         order.push_back(key);
-        (void)refresh;  // the library refresh belongs to the update command
+        if (refresh && own->second.nLocked == 0) {
+            RefreshFromLibrary(own->second, data[key]);
+            CopyCitationEntry(data[key], own->second);
+        }
     }
+}
+
+void CConnect::RefreshFromLibrary(SCitationEntry& fieldEntry, SCitationEntry& dataEntry) {
+    const SLiteratureInfo& rec = *fieldEntry.record;
+    if (!rec.sVunGuid.empty()) {
+        for (const auto& lib : m_libraryRecords) {
+            if (!lib || lib->sVunGuid != rec.sVunGuid || lib->sDOI != rec.sDOI) continue;
+            *dataEntry.record = *lib;
+            dataEntry.record->sAuthors = NormalizeAuthorList(lib->sAuthors, L";");
+            dataEntry.record->sEAuthor = NormalizeAuthorList(lib->sEAuthor, L";");
+            return;
+        }
+    }
+    int matched = 0;
+    MatchLibraryRecord(m_libraryRecords, fieldEntry, matched, dataEntry);
+}
+
+std::wstring CConnect::FormatCandidateText(const SLiteratureInfo& record) {
+    auto fields = ReferenceFieldMap(record, TypeNameFromNumber(record.sStyle));
+    fields[L"Language"] = record.sLCID;
+    citeforge::LiteralFieldMap map(fields.begin(), fields.end());
+    std::wstring text;
+    citeforge::CLiteralDataHanding formatter(&m_style);
+    formatter.InitRefListNameRules();
+    formatter.FormatReferenceText(map, text, 0);
+    return text;
+}
+
+int CConnect::MatchLibraryRecord(const std::vector<std::shared_ptr<SLiteratureInfo>>& library, SCitationEntry& fieldEntry,
+                                 int& matched, SCitationEntry& dataEntry) {
+    matched = 0;
+    if (library.empty()) return matched;
+    // The library's authors are normalised once per pass, into copies: normalising the stored
+    // texts again and again would change names with leading blanks and lose later matches.
+    if (m_libraryAuthors.size() != library.size()) {
+        m_libraryAuthors.clear();
+        for (const auto& lib : library) m_libraryAuthors.push_back(lib ? NormalizeAuthorList(lib->sAuthors, L";") : L"");
+    }
+    const SLiteratureInfo& rec = *fieldEntry.record;
+    std::vector<LibraryCandidate> candidates;
+    const std::wstring user = ZySysUser::Instance().GetUser();
+    for (size_t i = 0; i < library.size(); ++i) {
+        const auto& lib = library[i];
+        if (!lib || lib->sTitle != rec.sTitle || m_libraryAuthors[i] != rec.sAuthors || lib->sYear != rec.sYear ||
+            lib->sMedia != rec.sMedia)
+            continue;
+        LibraryCandidate c;
+        c.record = std::make_shared<SLiteratureInfo>(*lib);
+        c.record->sAuthors = m_libraryAuthors[i];
+        c.record->sEAuthor = NormalizeAuthorList(lib->sEAuthor, L";");
+        std::vector<std::wstring> folders;
+        if (IsGuidText(lib->sVunGuid) && IsGuidText(lib->sLiterGuid) &&
+            ISwitchboard::Instance().GetVunAllContainedCategory(folders, lib->sVunGuid, user, lib->sLiterGuid, 0) == 0 &&
+            !folders.empty())
+            ISwitchboard::Instance().GetCategoryFullPath(c.folderPath, lib->sVunGuid, user, folders.front(), 1, 1, 1);
+        c.referenceText = FormatCandidateText(*c.record);
+        candidates.push_back(std::move(c));
+    }
+    if (candidates.empty()) return matched;
+    matched = 1;
+    if (candidates.size() == 1) {
+        *dataEntry.record = *candidates.front().record;
+        return matched;
+    }
+    SetScreenUpdating(1);
+    const int chosen = m_chooseLibraryRecord ? m_chooseLibraryRecord(candidates) : -1;
+    SetScreenUpdating(-1);
+    if (chosen < 0) return matched;  // cancelled: the document's data stays
+    const size_t at = static_cast<size_t>(chosen) < candidates.size() ? static_cast<size_t>(chosen) : 0;
+    *dataEntry.record = *candidates[at].record;
+    return matched;
 }
 
 int CConnect::SummarizingAllCitationData(CitationKeys& order, CitationEntries& data, const CitationEntries& overrides,
@@ -177,6 +251,7 @@ int CConnect::SummarizingAllCitationData(CitationKeys& order, CitationEntries& d
     IDispatch* document = ActiveDocument();
     if (!document) return 0;
     Object doc(document);
+    if (refresh) m_libraryAuthors.clear();  // normalised again from the library of this pass
     Object fields = Member(document, L"Fields");
     Value count;
     HRESULT hr = Get(fields.get(), L"Count", count);

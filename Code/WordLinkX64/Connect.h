@@ -22,6 +22,7 @@
 // - Log entries go to the module's CxLog with the source file "Connect" and the function
 //   "CConnect::<method>"; the loading trace goes to the debugger output ("WordLinkX64::...").
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -188,6 +189,20 @@ public:
                                    int refresh);
     void MergeFieldCitations(const CitationKeys& fieldKeys, CitationKeys& order, CitationEntries& fieldMap,
                              CitationEntries& data, const CitationEntries& overrides, int refresh);
+    // The library refresh of one unlocked record (refresh passes): by unit and DOI, else by
+    // title, normalised authors, year and source among m_libraryRecords.
+    void RefreshFromLibrary(SCitationEntry& fieldEntry, SCitationEntry& dataEntry);
+    int MatchLibraryRecord(const std::vector<std::shared_ptr<SLiteratureInfo>>& library, SCitationEntry& fieldEntry,
+                           int& matched, SCitationEntry& dataEntry);
+    std::wstring FormatCandidateText(const SLiteratureInfo& record);
+    // One candidate of several, as the record chooser picks it: its index (one past the list
+    // takes the first), or -1 when the chooser was cancelled and the document's data stays.
+    // Set by the dialogs; without it the document's data stays.
+    struct LibraryCandidate {
+        std::shared_ptr<SLiteratureInfo> record;
+        std::wstring folderPath, referenceText;
+    };
+    std::function<int(const std::vector<LibraryCandidate>&)> m_chooseLibraryRecord;
     std::wstring FormatNumericMark(const CitationKeys& fieldKeys, const CitationKeys& order, int& superscript);
     bool IsNumericStyle();
     void ApplyMarkFonts(IDispatch* field);
@@ -242,6 +257,8 @@ public:
     CitationKeys m_citationOrder;
     CitationEntries m_citationData;
     std::vector<std::shared_ptr<SLiteratureInfo>> m_libraryRecords;
+    // The library's author lists normalised once per refresh pass (same order as the records).
+    std::vector<std::wstring> m_libraryAuthors;
     std::map<std::wstring, std::wstring> m_literalBookmarks;
     int m_bLiteralBookmarksKnown = 0;
     ICTPFactory* m_ctpFactory = nullptr;

@@ -242,6 +242,15 @@ TEST(CitationXml, HasIdComparesAttributesNotXPath) {
     EXPECT_FALSE(CitationDataHasId(L"garbage", L"{G}"));
 }
 
+TEST(RecordType, NamesByNumber) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"1", L"book"},     {L"2", L"collection"}, {L"3", L"degree"},   {L"4", L"conference"}, {L"5", L"journal"},
+        {L"6", L"eBulletin"}, {L"8", L"standard"},  {L"9", L"newspaper"}, {L"10", L"report"},   {L"11", L"patent"},
+        {L" 5x", L"journal"}, {L"0", L"general"},   {L"7", L"general"},   {L"12", L"general"},  {L"abc", L"general"},
+    };
+    for (const auto& [n, name] : cases) EXPECT_EQ(TypeNameFromNumber(n), name) << vemo::text::WideToUtf8(n);
+}
+
 TEST(EntryBookmark, NameIsTheMd5OfTheKeysUtf8AndNul) {
     EXPECT_EQ(BookmarkNameOf(L"10.1000/182"), L"_Vemo216F550FEE87EC29C51A23F8C0D6FA55");
     const std::wstring a = BookmarkNameOf(L"10.1/张三"), b = BookmarkNameOf(L"10.1/李四");
