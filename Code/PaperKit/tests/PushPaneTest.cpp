@@ -245,6 +245,12 @@ TEST_F(PushPane, ASingleCandidateIsMergedOnceAndOnlyWhenItsLinkIdentifiesIt) {
     pane->OnSearchLiteratureNotify(W(unit), W(Record(0, 0, 1)), found);
     EXPECT_EQ(pane->Face(), Face::kWait);
 
+    // Two candidates are offered for the user to choose.
+    auto second = std::make_shared<SLiteratureInfo>(*other);
+    found = {other, second};
+    pane->OnSearchLiteratureNotify(W(unit), W(liter), found);
+    EXPECT_EQ(pane->Face(), Face::kCandidates);
+
     // A candidate without a link would leave the record unidentified: offered, not written.
     auto unlinked = std::make_shared<SLiteratureInfo>();
     unlinked->sTitle = L"无链接候选";
