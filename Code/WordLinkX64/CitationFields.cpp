@@ -9,15 +9,13 @@
 #include "Header/CiteForge/StyleText.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Code/WordLinkX64/Commands.h"
 #include "Code/WordLinkX64/Connect.h"
 #include "Code/WordLinkX64/WordCalls.h"
 #include "Common/Log/CxLog.h"
 #include "Platform/Window/WindowFunctions.h"
 
 namespace wordlink {
-
-VARIANT Omitted();
-VARIANT Flag(bool value);
 
 namespace {
 
@@ -37,13 +35,6 @@ long RangeNumber(IDispatch* object, const wchar_t* rangeName, const wchar_t* wha
     Value range, n;
     if (FAILED(Get(object, rangeName, range)) || FAILED(Get(range.object(), what, n))) return -1;
     return n.number();
-}
-
-std::wstring SystemText(HRESULT hr) {
-    wchar_t message[1024] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr), 0, message,
-                   1024, nullptr);
-    return message;
 }
 
 }  // namespace
@@ -326,78 +317,55 @@ bool CConnect::IsFieldhasLiteral(IDispatch* field, const std::wstring& key) {
     return false;
 }
 
-std::vector<IDispatch*> CConnect::GetFieldsCitingLiteral(const std::wstring& key) {
+std::vector<IDispatch*> CConnect::GetFieldsCitingLiteral(const std::wstring& key, bool firstOnly) {
     std::vector<IDispatch*> out;
     Object doc(ActiveDocument());
-    Object fields = Member(doc.get(), L"Fields");
-    Value count;
-    Get(fields.get(), L"Count", count);
-    for (long i = 1; i <= count.number(); ++i) {
-        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
-        if (IsDefinedField(field.get(), kCitationCodeMark) && IsFieldhasLiteral(field.get(), key)) {
-            field.get()->AddRef();
-            out.push_back(field.get());
-        }
-    }
+    ForEachField(doc.get(), [&](Object& field, long) {
+        if (!IsDefinedField(field.get(), kCitationCodeMark) || !IsFieldhasLiteral(field.get(), key)) return false;
+        field.get()->AddRef();
+        out.push_back(field.get());
+        return firstOnly;
+    });
     return out;
 }
 
 IDispatch* CConnect::FindFirstFieldCitingLiteral(const std::wstring& key) {
-    Object doc(ActiveDocument());
-    Object fields = Member(doc.get(), L"Fields");
-    Value count;
-    Get(fields.get(), L"Count", count);
-    for (long i = 1; i <= count.number(); ++i) {
-        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
-        if (IsDefinedField(field.get(), kCitationCodeMark) && IsFieldhasLiteral(field.get(), key)) {
-            field.get()->AddRef();
-            return field.get();
-        }
-    }
-    return nullptr;
+    std::vector<IDispatch*> all = GetFieldsCitingLiteral(key, true);
+    return all.empty() ? nullptr : all.front();
 }
 
 IDispatch* CConnect::FindFieldAroundRange(IDispatch* range) {
     Value s, e;
     if (FAILED(Get(range, L"Start", s)) || FAILED(Get(range, L"End", e))) return nullptr;
     Object doc(ActiveDocument());
-    Object fields = Member(doc.get(), L"Fields");
-    Value count;
-    Get(fields.get(), L"Count", count);
-    for (long i = 1; i <= count.number(); ++i) {
-        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
-        if (!field) continue;
-        if (RangeNumber(field.get(), L"Code", L"Start") <= s.number() &&
-            RangeNumber(field.get(), L"Result", L"End") >= e.number()) {
-            field.get()->AddRef();
-            return field.get();
-        }
-    }
-    return nullptr;
+    IDispatch* found = nullptr;
+    ForEachField(doc.get(), [&](Object& field, long) {
+        if (RangeNumber(field.get(), L"Code", L"Start") > s.number() || RangeNumber(field.get(), L"Result", L"End") < e.number())
+            return false;
+        field.get()->AddRef();
+        found = field.get();
+        return true;
+    });
+    return found;
 }
 
 IDispatch* CConnect::FindCitationFieldNextTo(IDispatch* range) {
     Value s, e;
     if (FAILED(Get(range, L"Start", s)) || FAILED(Get(range, L"End", e))) return nullptr;
     Object doc(ActiveDocument());
-    Object fields = Member(doc.get(), L"Fields");
-    Value count;
-    Get(fields.get(), L"Count", count);
-    IDispatch* after = nullptr;
-    for (long i = 1; i <= count.number(); ++i) {
-        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
-        if (!field || !IsDefinedField(field.get(), kCitationCodeMark)) continue;
+    Object before, after;
+    ForEachField(doc.get(), [&](Object& field, long) {
+        if (!IsDefinedField(field.get(), kCitationCodeMark)) return false;
         if (RangeNumber(field.get(), L"Result", L"End") + 1 == s.number()) {
-            if (after) after->Release();
-            field.get()->AddRef();
-            return field.get();
+            before = field;
+            return true;
         }
-        if (!after && RangeNumber(field.get(), L"Code", L"Start") == e.number() + 1) {
-            field.get()->AddRef();
-            after = field.get();
-        }
-    }
-    return after;
+        if (!after && RangeNumber(field.get(), L"Code", L"Start") == e.number() + 1) after = field;
+        return false;
+    });
+    Object& found = before ? before : after;
+    if (found) found.get()->AddRef();
+    return found.get();
 }
 
 IDispatch* CConnect::GetSelectedField(IDispatch* selection) {
@@ -417,19 +385,16 @@ IDispatch* CConnect::GetSelectedField(IDispatch* selection) {
 
 void CConnect::ScanLiteralBookmarks() {
     Object doc(ActiveDocument());
-    Object fields = Member(doc.get(), L"Fields");
-    Value count;
-    Get(fields.get(), L"Count", count);
-    for (long i = 1; i <= count.number(); ++i) {
-        Object field = Member(fields.get(), L"Item", {IntVariant(i)});
-        if (!IsDefinedField(field.get(), kCitationCodeMark)) continue;
+    ForEachField(doc.get(), [&](Object& field, long) {
+        if (!IsDefinedField(field.get(), kCitationCodeMark)) return false;
         CitationKeys keys;
         ReadCitationKeys(field.get(), keys);
         for (const auto& k : keys) {
             const std::wstring name = BookmarkNameOf(k);
             if (!name.empty()) m_literalBookmarks[k] = name;
         }
-    }
+        return false;
+    });
 }
 
 IDispatch* CConnect::FindBookmark(const std::wstring& name) {

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <pugixml.hpp>
 
+#include "Header/CiteForge/StyleFields.h"
 #include "Code/WordLinkX64/CitationData.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Text/Utf8.h"
@@ -315,21 +316,7 @@ std::map<std::wstring, std::wstring> ReferenceFieldMap(const SLiteratureInfo& re
     return out;
 }
 
-std::wstring TypeNameFromNumber(const std::wstring& number) {
-    switch (std::wcstol(number.c_str(), nullptr, 10)) {
-        case 1: return L"book";
-        case 2: return L"collection";
-        case 3: return L"degree";
-        case 4: return L"conference";
-        case 5: return L"journal";
-        case 6: return L"eBulletin";
-        case 8: return L"standard";
-        case 9: return L"newspaper";
-        case 10: return L"report";
-        case 11: return L"patent";
-        default: return L"general";
-    }
-}
+std::wstring TypeNameFromNumber(const std::wstring& number) { return citeforge::StyleTypeKey(number); }
 
 std::wstring BookmarkNameOf(const std::wstring& key) {
     std::string bytes = Utf8(key);

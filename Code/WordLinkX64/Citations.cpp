@@ -7,6 +7,7 @@
 
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Header/Switchboard/ZySysUser.h"
+#include "Code/WordLinkX64/Commands.h"
 #include "Code/WordLinkX64/Connect.h"
 #include "Code/WordLinkX64/ToolBridge.h"
 #include "Code/WordLinkX64/WordCalls.h"
@@ -18,9 +19,6 @@
 #include "Platform/Window/WindowFunctions.h"
 
 namespace wordlink {
-
-VARIANT Omitted();
-VARIANT Flag(bool value);
 
 namespace {
 
@@ -34,13 +32,6 @@ using vemo::platform::com::TextVariant;
 constexpr int kRoom = 20;
 // An answer file holds at most kRoom pairs of two GUIDs; anything much larger is not one.
 constexpr uintmax_t kMaxAnswerBytes = 1 << 20;
-
-std::wstring SystemText(HRESULT hr) {
-    wchar_t message[1024] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr), 0, message,
-                   1024, nullptr);
-    return message;
-}
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;

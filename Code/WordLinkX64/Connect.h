@@ -226,7 +226,8 @@ public:
 
     // Lookups (owned references, null for none).
     bool IsFieldhasLiteral(IDispatch* field, const std::wstring& key);
-    std::vector<IDispatch*> GetFieldsCitingLiteral(const std::wstring& key);
+    // Every citation field citing the key in document order (the first only when asked).
+    std::vector<IDispatch*> GetFieldsCitingLiteral(const std::wstring& key, bool firstOnly = false);
     IDispatch* FindFirstFieldCitingLiteral(const std::wstring& key);
     IDispatch* GetSelectedField(IDispatch* selection);
     IDispatch* FindFieldAroundRange(IDispatch* range);

@@ -10,14 +10,12 @@
 
 #include "Header/CiteForge/LiteralDataHanding.h"
 #include "Header/CiteForge/StyleText.h"
+#include "Code/WordLinkX64/Commands.h"
 #include "Code/WordLinkX64/Connect.h"
 #include "Code/WordLinkX64/WordCalls.h"
 #include "Common/Log/CxLog.h"
 
 namespace wordlink {
-
-VARIANT Omitted();
-VARIANT Flag(bool value);
 
 namespace {
 

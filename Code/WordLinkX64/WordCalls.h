@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Com/Dispatch.h"
+#include "Platform/System/Error.h"
 #include "Platform/Word/Word.h"
 
 namespace wordlink {
@@ -65,6 +66,27 @@ inline Object Member(IDispatch* object, const wchar_t* name, const std::vector<V
     Value v;
     if (FAILED(Get(object, name, v, args))) return Object();
     return Object(v.release());
+}
+
+// Each field of the document's main text in document order (items 1 to Count): `visit`
+// (field, index) returns true to stop.
+template <class Visit>
+void ForEachField(IDispatch* document, Visit visit) {
+    Object fields = Member(document, L"Fields");
+    Value count;
+    Get(fields.get(), L"Count", count);
+    for (long i = 1; i <= count.number(); ++i) {
+        Object field = Member(fields.get(), L"Item", {vemo::platform::com::IntVariant(i)});
+        if (field && visit(field, i)) return;
+    }
+}
+
+// The system's text of an error code.
+inline std::wstring SystemText(HRESULT hr) {
+    wchar_t message[1024] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr), 0, message,
+                   1024, nullptr);
+    return message;
 }
 
 }  // namespace wordlink
