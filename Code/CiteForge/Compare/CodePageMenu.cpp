@@ -1,6 +1,6 @@
 // The text-encoding menu.
 
-#include "Code/CiteForge/Compare/CodePageMenu.h"
+#include "Header/CiteForge/CodePageMenu.h"
 
 #include "Platform/Text/CodePage.h"
 

@@ -1,4 +1,4 @@
-#include "Code/CiteForge/Exchange/ReferenceFile.h"
+#include "Header/CiteForge/ReferenceFile.h"
 
 #include <vector>
 

@@ -1,0 +1,53 @@
+#pragma once
+// Reference files on disk: loading a file as wide text in a code page, telling the code page
+// of a file, recognising the format of a text or a file, and reading a file's records.
+//
+// Files larger than kMaxReferenceFileBytes are refused before they are read: LoadTextFile
+// gives the empty text for them (so ReadReferenceFile reads nothing) and CheckReferenceFile
+// says why, for the message a caller shows.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Header/CiteForge/ReferenceParser.h"
+
+constexpr int64_t kMaxReferenceFileBytes = 10485760;
+
+enum class EReferenceFileState {
+    Readable,
+    Missing,    // cannot be opened for reading (missing, a folder, no permission)
+    TooLarge,   // above kMaxReferenceFileBytes
+};
+
+// Whether the file can be read by the readers; *size (when given) gets its size in bytes.
+EReferenceFileState CheckReferenceFile(const std::wstring& path, int64_t* size = nullptr);
+
+// The whole file as wide text: 1200 UTF-16LE, 1201 UTF-16BE, any other code page through
+// the platform's conversion (invalid bytes become U+FFFD). A byte-order mark is kept as
+// U+FEFF. A file that cannot be opened, or is too large, gives the empty text.
+std::wstring LoadTextFile(const std::wstring& path, unsigned codePage);
+
+// Byte-order marks first (EF BB BF 65001, FF FE 1200, FE FF 1201), then UTF-8 when the
+// whole file is UTF-8 with at least one byte above 7F; otherwise the ANSI code page (also
+// for a file that cannot be read, and an empty one).
+unsigned DetectFileCodePage(const std::wstring& path);
+
+// Well-formed UTF-8 sequences with at least one byte of 80 or more (pure ASCII is false).
+bool IsUtf8Text(const void* bytes, size_t length);
+
+// The format index of a text; tests in this order: the XML reference file (a "VEMONOTE"
+// element), RIS ("TY  - "), EndNote ("%0 " at a line start), NoteExpress, BibTeX; 0 when
+// none holds (which reads as one failed record).
+int DetectTextFormat(const std::wstring& text);
+
+// -1 when the file cannot be opened for reading; else the format of its text loaded in
+// the code page DetectFileCodePage gives.
+int DetectReferenceFormat(const std::wstring& path);
+
+// Reads the file's records in the given code page and format (0 to 4; other indexes read
+// nothing). Always 0.
+int ReadReferenceFile(const std::wstring& path, unsigned codePage, int format, SReferenceReadResult& result);
+
+// The records of a text in a format (what ReadReferenceFile does after loading).
+void ReadReferenceText(const std::wstring& text, int format, SReferenceReadResult& result);

@@ -1,0 +1,94 @@
+#pragma once
+// The reference-file reader framework: the base class of the readers with its eight virtual
+// operations, the generic record and line loops, and the clean-up every imported record
+// passes before it is accepted.
+//
+// Contract:
+// - A reader fills SLiteratureInfo records and nothing else (no GUID, unit or folder); it
+//   keeps no state between operations and is made on the stack for one operation.
+// - ReadRecords appends accepted records to SReferenceReadResult::vecLiterature in file order
+//   and counts each record it found but rejected in nFailed; the caller owns and zeroes the
+//   result. Any text, however damaged, is read in time linear in its length, without a
+//   crash, and what can be read is returned.
+// - `sStyle` holds the reference type as decimal text "1" (book) to "11" (patent), see
+//   GetTypeName; `sLCID` "2052" (Chinese) or "1033" (English). Authors and keywords gathered
+//   from several items are joined with ";" after each ("a;b;c;").
+//
+// Format indexes (combo items of the import and export dialogs carry them): 0 the XML
+// reference file, 1 EndNote, 2 NoteExpress, 3 RIS, 4 BibTeX, 5 citation text (written only).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Header/Records/LiteratureInfo.h"
+
+enum EReferenceFormat {
+    eRefFormatXml = 0,
+    eRefFormatEndNote = 1,
+    eRefFormatNoteExpress = 2,
+    eRefFormatRis = 3,
+    eRefFormatBibTex = 4,
+    eRefFormatCitationText = 5,
+};
+
+struct SReferenceReadResult {
+    std::vector<std::shared_ptr<SLiteratureInfo>> vecLiterature;
+    int32_t nFailed = 0;
+};
+
+class ReferenceParser {
+public:
+    virtual ~ReferenceParser();
+    // Whether the text is in this reader's format.
+    virtual bool IsMyFormat(const std::wstring& text);
+    // The generic record loop: FindNextRecord, a fresh record with an empty sLCID,
+    // ParseRecord, then FinishRecord decides (accepted or counted in nFailed); a record whose
+    // ParseRecord returns false is dropped without counting.
+    virtual void ReadRecords(const std::wstring& text, SReferenceReadResult& result);
+    // The name of a type code in vocabulary 1 (EndNote) or any other (NoteExpress).
+    virtual std::wstring GetTypeName(int code, int vocabulary);
+    // Start index of the next record at or after `start` (its text in `record`), or -1.
+    virtual long FindNextRecord(const std::wstring& text, long start, std::wstring& record);
+    // The generic line loop: SplitLine and SetField for each non-empty line; true.
+    virtual bool ParseRecord(const std::wstring& record, SLiteratureInfo& rec);
+    // Cuts a line into tag and value; the base leaves both untouched and answers false.
+    virtual bool SplitLine(const std::wstring& line, std::wstring& tag, std::wstring& value);
+    // Stores one tagged value; the base does nothing.
+    virtual void SetField(const std::wstring& tag, const std::wstring& value, SLiteratureInfo& rec);
+};
+
+// Start index of the next line at or after `start` (CR and LF skipped; the line runs to the
+// next CR or LF, other white space kept), or -1 when only line ends remain.
+long NextLine(const std::wstring& text, long start, std::wstring& line);
+
+// The acceptance step: false (nothing changed) for a record without title; otherwise the
+// derived fields are filled (date from the year, language, source and media, page count).
+bool FinishRecord(SLiteratureInfo& rec);
+
+// Reads year Y and publication date P (month names first, then `pattern`, "%d/%d/%d"): P
+// becomes "Y-MM-DD" (a missing month or day is 1) and Y the year alone. A text in which no
+// year can be read is left as it stands (a date derived from it stays empty).
+void NormalizeDate(std::wstring& year, std::wstring& pubTime, const wchar_t* pattern = L"%d/%d/%d");
+
+// An English month name anywhere in the text (names tried in alphabetical order): month,
+// the year that follows the name (0 when none), day 1; false when there is no name.
+bool ParseMonthName(const std::wstring& text, int& year, int& month, int& day);
+
+// The number of pages of a range "a-b" ("a" alone is one page); empty when it has no
+// positive first page or runs backwards.
+std::wstring PageCountFromRange(const std::wstring& page);
+
+// The type name of a code: vocabulary 1 the EndNote names, any other the NoteExpress ones;
+// "General" for codes without a name.
+std::wstring GetTypeName(int code, int vocabulary);
+
+// Chinese text: at least one character in U+4E00..U+9FA5.
+bool IsChineseText(std::wstring_view text);
+
+// Format names of the exchange tools ("xml", "endnote", "noteexpress", "ris", "bibtex"), and
+// back (-1 for an unknown name).
+const wchar_t* ReferenceFormatName(int index);
+int ReferenceFormatFromName(std::wstring_view name);
