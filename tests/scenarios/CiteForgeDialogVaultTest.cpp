@@ -3,12 +3,14 @@
 // pixels from snapshots) and once under Xvfb; deletions and edits checked on the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
 
 #include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/System/Path.h"
 #include "Platform/System/Registry.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
@@ -889,6 +891,126 @@ TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
     Run(args, "answer " + bad.string() + "\n" + Click(open.controls.at(422)) + "answer IDOK\n" + Click(open.controls.at(1)));
     EXPECT_NE(MessageBoxes().find("文件名不能包含"), std::string::npos) << MessageBoxes();
     EXPECT_FALSE(fs::exists(bad));
+}
+
+void PretendInternetExplorerIsInstalled() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"software\\Microsoft\\Internet Explorer", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring value = L"9.11.19041.0";
+    ASSERT_EQ(RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// Two notes with a picture of one name: each document shows each note its own picture, read
+// only from the note's folder; a reference out of that folder is left out. The web archive
+// parses (Python's email package) as the page followed by each picture once, every picture
+// reference of the page naming one of its parts. Nothing temporary is left beside the document.
+TEST_F(DialogVaultTest, NoteExportKeepsEachNotesPicturesApart) {
+    PretendWordIsInstalled();
+    PretendInternetExplorerIsInstalled();
+    const fs::path templ = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "exportnote.html";
+    fs::create_directories(templ.parent_path());
+    vemo::test::WriteFile(templ, "<html><head></head><body></body></html>");
+    std::wstring sync;
+    ASSERT_EQ(sb->GetSyncRootPath(sync, unitA, kUser), 0);
+    const fs::path notes = fs::path(vemo::platform::NativePath(sync)) / "Notes";
+    vemo::test::WriteFile(notes / "pos-A" / "Note" / "图 1.png", "picture of A");
+    vemo::test::WriteFile(notes / "pos-B" / "Note" / "图 1.png", "picture of B");
+    vemo::test::WriteFile(notes / "secret.png", "outside the note");
+    const std::wstring html = L"<p><IMG src=\"./Note/图 1.png\"><IMG src=\"./Note/../../secret.png\">"
+                              L"<IMG src=\"./Note/gone.png\"><IMG src=\"" + sync + L"Notes\\secret.png\"></p>";
+    std::vector<std::string> ids;
+    for (const wchar_t* key : {L"A", L"B"}) {
+        auto n = std::make_shared<SNoteInfo>();
+        n->sVunGuid = unitA;
+        n->sTitle = std::wstring(L"Note ") + key;
+        n->sHtmlContent = html + (key[0] == L'A' ? L"<IMG src=\"./Note/图 1.png\">" : L"");
+        n->sCreateTime = key[0] == L'A' ? L"2020-01-01 10:00:00" : L"2020-01-02 10:00:00";
+        n->sPosID = std::wstring(L"pos-") + key;
+        n->sNoteGuid = std::wstring(L"0000000000000000000000000000000") + key;
+        ASSERT_EQ(sb->AddNote(n, {}, unitA, kUser, 0), 0);
+        ids.push_back(T(n->sNoteGuid));
+    }
+    const fs::path out = work.path() / "out";
+    fs::create_directories(out);
+    const std::vector<std::string> args{"bibliography", "export-notes", "--unit", T(unitA), "--select", ids[0] + "," + ids[1],
+                                        "--dump"};
+    const SDump open = ParseDump(Run(args, ""));
+    ASSERT_EQ(open.controls.count(412), 1u) << Stderr();
+    ASSERT_TRUE(open.controls.at(412).enabled);
+    auto exportTo = [&](const fs::path& file, bool archive) {
+        Run(args, (archive ? Click(open.controls.at(412)) : "") + "answer " + file.string() + "\n" +
+                      Click(open.controls.at(422)) + "answer IDOK\n" + Click(open.controls.at(1)));
+        EXPECT_NE(MessageBoxes().find("导出笔记成功。"), std::string::npos) << MessageBoxes() << Stderr();
+    };
+    // The Word document: each note's reference names its own copy, the others are emptied.
+    const fs::path doc = out / "notes.doc";
+    exportTo(doc, false);
+    const std::string bytes = vemo::test::ReadFile(doc);
+    ASSERT_GT(bytes.size(), 2u) << Stderr();
+    const std::wstring page =
+        vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, (bytes.size() - 2) / 2);
+    std::vector<std::wstring> sources;
+    for (size_t at = page.find(L"src=\""); at != std::wstring::npos; at = page.find(L"src=\"", at + 5))
+        sources.push_back(page.substr(at + 5, page.find(L'"', at + 5) - at - 5));
+    ASSERT_EQ(sources.size(), 9u) << T(page);
+    const std::string expected[] = {"picture of A", "", "", "", "picture of A", "picture of B", "", "", ""};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (expected[i].empty()) EXPECT_EQ(sources[i], L"") << i;
+        else EXPECT_EQ(vemo::test::ReadFile(vemo::platform::NativePath(sources[i])), expected[i]) << i << " " << T(sources[i]);
+    }
+    EXPECT_NE(sources[0], sources[5]);
+
+    // The web archive, read by an independent parser.
+    const fs::path mht = out / "notes.mht";
+    exportTo(mht, true);
+    const fs::path check = work.path() / "mht.py";
+    vemo::test::WriteFile(check,
+                          "import email, email.policy, re, sys\n"
+                          "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)\n"
+                          "print('type', m.get_content_type())\n"
+                          "parts = list(m.iter_parts())\n"
+                          "print('first', parts[0].get_content_type())\n"
+                          "for p in parts[1:]:\n"
+                          "    print('part', p['Content-Location'], p.get_content().decode())\n"
+                          "for s in re.findall(r'src=\"([^\"]*)\"', parts[0].get_content()):\n"
+                          "    print('src', s)\n");
+    if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
+    int rc = -1;
+    const std::string parsed = vemo::test::ProgramOutput("/usr/bin/python3", {check.string(), mht.string()}, &rc);
+    ASSERT_EQ(rc, 0) << parsed;
+    std::istringstream lines(parsed);
+    std::map<std::string, std::string> parts;
+    std::vector<std::string> refs;
+    std::string line, type, first;
+    while (std::getline(lines, line)) {
+        const size_t space = line.find(' ');
+        const std::string kind = line.substr(0, space), rest = space == std::string::npos ? "" : line.substr(space + 1);
+        if (kind == "type") type = rest;
+        else if (kind == "first") first = rest;
+        else if (kind == "part") {
+            const size_t sep = rest.find(' ');
+            EXPECT_TRUE(parts.emplace(rest.substr(0, sep), rest.substr(sep + 1)).second) << rest;  // each once
+        } else if (kind == "src") refs.push_back(rest);
+    }
+    EXPECT_EQ(type, "multipart/related") << parsed;
+    EXPECT_EQ(first, "text/html");
+    EXPECT_EQ(parts.size(), 2u) << parsed;
+    ASSERT_EQ(refs.size(), 9u) << parsed;
+    for (size_t i = 0; i < refs.size(); ++i) {
+        if (expected[i].empty()) EXPECT_EQ(refs[i], "") << i;
+        else EXPECT_EQ(parts[refs[i]], expected[i]) << i << " " << refs[i];
+    }
+    EXPECT_EQ(refs[0], refs[4]);
+    // Only the two documents are in their folder.
+    std::vector<std::string> written;
+    for (const auto& f : fs::directory_iterator(out)) written.push_back(f.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"notes.doc", "notes.mht"}));
 }
 
 // Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cstring>
 #include <cwctype>
 
 #include "Code/CiteForge/Capture/HtmlText.h"
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Stream/Base64.h"
 #include "Header/NetCourier/INetCourier.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/DialogItems.h"
@@ -19,6 +21,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/System/Shell.h"
 #include "Platform/System/SysInfo.h"
+#include "Platform/System/Time.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"
 
@@ -82,7 +85,7 @@ std::wstring TempFolder() {
     return buf;
 }
 
-// The whole file's bytes; false when it cannot be read.
+// The bytes as the whole file; a file not written whole is removed again.
 bool WriteBytes(const std::wstring& path, const void* bytes, size_t size) {
     HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
@@ -91,6 +94,126 @@ bool WriteBytes(const std::wstring& path, const void* bytes, size_t size) {
     CloseHandle(f);
     if (!ok) DeleteFileW(path.c_str());
     return ok;
+}
+
+
+// A name that stays where it is put: not empty, no separator, no "..", no drive.
+bool SafeComponent(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+// A picture's name below the note's folder: relative, each part a plain name.
+bool SafeRelativeName(const std::wstring& name) {
+    if (name.empty() || name.size() > MAX_PATH) return false;
+    for (size_t at = 0; at <= name.size();) {
+        size_t end = name.find_first_of(L"\\/", at);
+        if (end == std::wstring::npos) end = name.size();
+        if (!SafeComponent(name.substr(at, end - at))) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// Each src="..." of the HTML (as notes store them, in double quotes): a reference into the
+// note's folder ("./Note/NAME" or "Note/NAME") becomes what `link` gives for NAME, an
+// absolute local path (a file: URL, a drive, a leading separator) becomes empty, anything
+// else (a web address) stays.
+template <class Link>
+std::wstring RewriteImageSources(const std::wstring& html, Link link) {
+    static const std::wstring kInside[] = {L"./Note/", L"./note/", L"Note/", L".\\Note\\", L"Note\\"};
+    const std::wstring lower = Lower(html);
+    std::wstring out;
+    out.reserve(html.size());
+    size_t copied = 0;
+    for (size_t at = lower.find(L"src=\""); at != std::wstring::npos; at = lower.find(L"src=\"", at)) {
+        const size_t value = at + 5;
+        const size_t end = html.find(L'"', value);
+        if (end == std::wstring::npos) break;
+        const std::wstring src = html.substr(value, end - value);
+        const std::wstring lowerSrc = lower.substr(value, end - value);
+        std::wstring replaced = src;
+        bool inside = false;
+        for (const auto& prefix : kInside) {
+            if (lowerSrc.compare(0, prefix.size(), Lower(prefix)) == 0) {
+                replaced = link(src.substr(prefix.size()));
+                inside = true;
+                break;
+            }
+        }
+        if (!inside && (lowerSrc.compare(0, 5, L"file:") == 0 || (src.size() > 1 && src[1] == L':') ||
+                        (!src.empty() && (src[0] == L'/' || src[0] == L'\\')) || lowerSrc.find(L"..") == 0))
+            replaced.clear();
+        out.append(html, copied, value - copied);
+        out += replaced;
+        copied = at = end;
+    }
+    out.append(html, copied, std::wstring::npos);
+    return out;
+}
+
+bool ReadBytes(const std::wstring& path, std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = GetFileSize(f, nullptr);
+    bytes.assign(size, '\0');
+    DWORD read = 0;
+    const bool ok = size != INVALID_FILE_SIZE && ReadFile(f, bytes.data(), size, &read, nullptr) && read == size;
+    CloseHandle(f);
+    return ok;
+}
+
+// A URL with every byte of its UTF-8 form outside the unreserved and path characters escaped.
+std::string UrlEncode(const std::wstring& url) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : vemo::text::WideToUtf8(url)) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("-._~/:", c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string ImageType(const std::wstring& name) {
+    static const std::pair<const wchar_t*, const char*> kTypes[] = {
+        {L".png", "image/png"}, {L".jpg", "image/jpeg"}, {L".jpeg", "image/jpeg"}, {L".gif", "image/gif"}, {L".bmp", "image/bmp"}};
+    const std::wstring ext = Lower(Split(name).ext);
+    for (const auto& [e, type] : kTypes)
+        if (ext == e) return type;
+    return "application/octet-stream";
+}
+
+// A MIME web archive: the page first, then each picture, every part in base64.
+template <class Parts>
+std::string WebArchive(const std::string& page, const Parts& images) {
+    constexpr char kBoundary[] = "----=_VemoLumioNotes";
+    std::string out = std::string("MIME-Version: 1.0\r\nContent-Type: multipart/related; type=\"text/html\"; boundary=\"") +
+                      kBoundary + "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n";
+    auto part = [&](const std::string& type, const std::string& location, const std::string& bytes) {
+        out += std::string("\r\n--") + kBoundary + "\r\nContent-Type: " + type +
+               "\r\nContent-Transfer-Encoding: base64\r\nContent-Location: " + location + "\r\n\r\n";
+        out += Base64Encode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+        out += "\r\n";
+    };
+    part("text/html; charset=\"utf-8\"", "file:///vemo-notes/notes.htm", page);
+    for (const auto& image : images) part(image.type, image.location, image.bytes);
+    out += std::string("\r\n--") + kBoundary + "--\r\n";
+    return out;
+}
+
+void RemoveTree(const std::wstring& folder) {
+    std::wstring from = folder;
+    while (!from.empty() && (from.back() == L'\\' || from.back() == L'/')) from.pop_back();
+    from += L'\0';
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationW(&op);
 }
 
 }  // namespace
@@ -284,8 +407,7 @@ std::wstring CWndExportNote::CreateNoteHTML(int number, const SNoteInfo& note, u
     // The captured HTML goes into a document other programs open: nothing in it may run there.
     ReplaceAll(content, L"Vemo",
                note.sHtmlContent.empty() ? Escape(note.sTxtContent) : StripActiveHtml(note.sHtmlContent));
-    html += content;
-    ReplaceAll(html, L"<IMG src=\"./Note", L"<IMG src=\"" + TempFolder() + L"/Note");
+    html += LinkNoteImages(content, note);
     return html;
 }
 
@@ -342,58 +464,88 @@ bool CWndExportNote::CreateHTML(const std::vector<std::shared_ptr<SNoteInfo>>& n
             else
                 notesHtml += L"<h1>非文献来源笔记</h1>";
         }
-        CopyNoteImages(note);
         notesHtml += CreateNoteHTML(++number, note, fields);
     }
     html = page.substr(0, body) + L"<body>" + notesHtml + L"</body>" + page.substr(body + 13);
     return true;
 }
 
-void CWndExportNote::CopyNoteImages(const SNoteInfo& note) {
+std::wstring CWndExportNote::NoteImageFolder(const SNoteInfo& note) {
     std::wstring root;
-    if (note.sPosID.empty() || m_sb.GetSyncRootPath(root, m_vunGuid, m_user) != 0) return;
-    const std::wstring from = root + L"Notes\\" + note.sPosID + L"\\Note";
-    if (!PathIsDirectoryW(from.c_str())) return;
-    std::wstring source = from + L'\0', target = TempFolder() + L'\0';
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_COPY;
-    op.pFrom = source.c_str();
-    op.pTo = target.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_SILENT | FOF_NOERRORUI;
-    SHFileOperationW(&op);
+    if (!SafeComponent(note.sPosID) || m_sb.GetSyncRootPath(root, m_vunGuid, m_user) != 0) return L"";
+    return root + L"Notes\\" + note.sPosID + L"\\Note\\";
+}
+
+std::wstring CWndExportNote::LinkNoteImages(const std::wstring& html, const SNoteInfo& note) {
+    if (html.find(L"src") == std::wstring::npos && html.find(L"SRC") == std::wstring::npos) return html;
+    const std::wstring from = NoteImageFolder(note);
+    // The note's own folder in this export: its id where that is a plain name, else its place.
+    ++m_notesLinked;
+    const std::wstring key = SafeComponent(note.sNoteGuid) ? note.sNoteGuid : L"note" + std::to_wstring(m_notesLinked);
+    std::vector<std::wstring> linked;  // the names of this note already copied or carried
+    return RewriteImageSources(html, [&](const std::wstring& name) -> std::wstring {
+        if (from.empty() || !SafeRelativeName(name)) {
+            Log(L"CWndExportNote::LinkNoteImages", L"图片引用超出笔记文件夹：" + name);
+            return L"";
+        }
+        std::wstring windowsName = name;
+        std::replace(windowsName.begin(), windowsName.end(), L'/', L'\\');
+        const std::wstring source = from + windowsName;
+        const std::wstring url = L"file:///vemo-notes/" + key + L"/Note/" + name;
+        const bool again = std::find(linked.begin(), linked.end(), name) != linked.end();
+        if (m_isWordFormat) {
+            const std::wstring target = m_imageRoot + key + L"\\Note\\" + windowsName;
+            if (!again) {
+                SHCreateDirectoryExW(nullptr, Split(target).folder.c_str(), nullptr);
+                if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) return L"";
+                linked.push_back(name);
+            }
+            return target;
+        }
+        if (!again) {
+            std::string bytes;
+            if (!ReadBytes(source, bytes)) return L"";
+            m_images.push_back({UrlEncode(url), ImageType(name), std::move(bytes)});
+            linked.push_back(name);
+        }
+        return vemo::text::Utf8ToWide(UrlEncode(url));
+    });
 }
 
 bool CWndExportNote::SaveNotesToFile(const std::vector<std::shared_ptr<SNoteInfo>>& notes) {
-    std::wstring html;
-    if (!CreateHTML(notes, html, m_fieldFlags, m_sortKind == 4 ? 2 : 1)) {
-        Log(L"CWndExportNote::SaveNotesToFile", L"CreateHTML False");
+    constexpr wchar_t kFunction[] = L"CWndExportNote::SaveNotesToFile";
+    m_images.clear();
+    m_notesLinked = 0;
+    m_imageRoot.clear();
+    if (m_isWordFormat)
+        m_imageRoot = TempFolder() + vemo::text::FormatW(L"VemoNoteExport_%u_%llu\\", static_cast<unsigned>(GetCurrentProcessId()),
+                                                         static_cast<unsigned long long>(GetTickCount64()));
+    auto fail = [&](const wchar_t* what) {
+        Log(kFunction, what);
+        if (!m_imageRoot.empty()) RemoveTree(m_imageRoot);
+        m_images.clear();
         return false;
-    }
+    };
+    std::wstring html;
+    if (!CreateHTML(notes, html, m_fieldFlags, m_sortKind == 4 ? 2 : 1)) return fail(L"CreateHTML False");
+    std::string bytes;
     if (m_isWordFormat) {
         // The Word document is the page itself in UTF-16 with its byte-order mark.
-        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        bytes.assign("\xFF\xFE", 2);
         bytes.resize(2 + vemo::text::Utf16Units(html) * 2);
-        vemo::text::EncodeUtf16LE(html, bytes.data() + 2);
-        wchar_t temp[MAX_PATH] = {};
-        if (!GetTempFileNameW(TempFolder().c_str(), L"NEW", 0, temp)) return false;
-        DeleteFileW(temp);
-        std::wstring htm = temp;
-        const size_t dot = htm.rfind(L'.');
-        htm = (dot == std::wstring::npos ? htm : htm.substr(0, dot)) + L".htm";
-        if (!WriteBytes(htm, bytes.data(), bytes.size())) {
-            Log(L"CWndExportNote::SaveNotesToFile", L"CreateTempHtmlFile False");
-            return false;
-        }
-        const bool copied = CopyFileW(htm.c_str(), m_exportPath.c_str(), FALSE) != FALSE;
-        DeleteFileW(htm.c_str());
-        return copied;
+        vemo::text::EncodeUtf16LE(html, reinterpret_cast<uint8_t*>(bytes.data()) + 2);
+    } else {
+        bytes = WebArchive(vemo::text::WideToUtf8(html), m_images);
+        m_images.clear();
     }
-    // The web archive: one MIME part holding the page.
-    const std::string archive = "MIME-Version: 1.0\r\nContent-Type: multipart/related; type=\"text/html\"; "
-                                "boundary=\"----=_VemoLumioNotes\"\r\n\r\n------=_VemoLumioNotes\r\n"
-                                "Content-Type: text/html; charset=\"utf-8\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-                                vemo::text::WideToUtf8(html) + "\r\n------=_VemoLumioNotes--\r\n";
-    return WriteBytes(m_exportPath, archive.data(), archive.size());
+    // Written beside the target and moved onto it whole.
+    const std::wstring part = m_exportPath + L".part";
+    if (!WriteBytes(part, bytes.data(), bytes.size())) return fail(L"CreateTempHtmlFile False");
+    if (!MoveFileExW(part.c_str(), m_exportPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(part.c_str());
+        return fail(L"MoveFile False");
+    }
+    return true;
 }
 
 INT_PTR CALLBACK CWndExportNote::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {

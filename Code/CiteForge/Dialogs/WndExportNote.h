@@ -9,6 +9,12 @@
 //   "<common documents>\Ostar\Vemo Lumio\" at its "<body></body>" (each note's HTML without
 //   its scripts, event attributes and javascript: links, StripActiveHtml), writes the document and
 //   tells the result ("导出笔记成功。" / "导出笔记失败。"). Cancelled, nothing is written.
+// - Pictures come only from each note's own folder of the sync tree, each note's kept apart
+//   from every other's (two notes may hold pictures of one name): ".doc" points at copies in a
+//   temporary folder per note (kept, the document shows them from there; removed when the
+//   export fails), ".mht" carries each referenced picture once per note as a part of its own.
+// - The document is written beside its target under a temporary name and moved onto it only
+//   when complete: a failed export leaves no partial document and no temporary file.
 // - A format the machine cannot make is disabled and its hint shown; the caller runs the
 //   window only when one of the two can be made.
 // - The path check refuses an empty path, a path without a name, a folder that cannot be
@@ -50,9 +56,13 @@ private:
     void OnFormat(bool word);
     void OnBrowse();
     bool CheckExportPath();
-    // The note's pictures (its "Note" folder) copied into the temporary folder the document
-    // points them to; a note without pictures has nothing to copy.
-    void CopyNoteImages(const SNoteInfo& note);
+    // The note's HTML with each picture reference of its own folder ("./Note/NAME") pointing
+    // at its copy: for ".doc" a file copied into this export's folder for the note, for ".mht"
+    // a part of the archive. A reference that leaves the note's folder (".." or an absolute
+    // local path) or names a picture that cannot be read is emptied.
+    std::wstring LinkNoteImages(const std::wstring& html, const SNoteInfo& note);
+    // The pictures' folder of one note in the sync tree; empty without one.
+    std::wstring NoteImageFolder(const SNoteInfo& note);
     std::vector<std::shared_ptr<SNoteInfo>> Gather();
     bool SaveNotesToFile(const std::vector<std::shared_ptr<SNoteInfo>>& notes);
 
@@ -68,6 +78,14 @@ private:
     int m_sortKind = 2;
     unsigned m_fieldFlags = 0;
     int m_confirmed = 2;
+    // Of the export being written: the temporary folder of the ".doc" pictures (one folder
+    // per note), the archive's picture parts, and the notes already given a folder.
+    struct SImagePart {
+        std::string location, type, bytes;
+    };
+    std::wstring m_imageRoot;
+    std::vector<SImagePart> m_images;
+    int m_notesLinked = 0;
 };
 
 }  // namespace citeforge
