@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include "Code/WordLinkX64/CitationData.h"
 #include "Code/WordLinkX64/tests/HostSupport.h"
@@ -207,8 +208,18 @@ TEST_F(Citations, FirstInsertionWritesTheFieldItsMarkAndTheReferenceList) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(names, want);
 
-    // The chooser was asked for 20 records, the use reported, the answer file is gone.
+    // The chooser was asked for 20 records, the use reported, the answer file is gone. The
+    // report's tool runs on its own; its line comes when it has started.
+    for (int i = 0; i < 500; ++i) {
+        const std::string log = ReadFile(vemo::test::Root() / "tooldouble.log");
+        if (log.find("SubmitOperation@") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     const auto tools = ToolLines();
+    bool reported = false;
+    for (const auto& l : tools)
+        reported |= l.rfind("SubmitOperation@", 0) == 0 && l.size() > 16 && l.substr(l.find('#')) == "#WordAddin|100";
+    EXPECT_TRUE(reported) << ReadFile(vemo::test::Root() / "tooldouble.log");
     ASSERT_GE(tools.size(), 1u);
     std::string chooser;
     for (const auto& l : tools)
@@ -237,6 +248,12 @@ TEST_F(CitationsWithFixture, TheCursorDecidesTheGroupAndMarksAreNumberedByFirstC
         last = at;
     }
     EXPECT_EQ(d.bookmarks.size(), 4u);
+
+    // Right before a field's begin mark: the records join that field.
+    const fs::path front = vemo::test::Root() / "front.docx";
+    r = Insert(f.file, std::to_string(f.ends[0] + 2), {3}, front);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Marks(DumpOf(front)), (std::vector<std::string>{"[1-2]", "[3-4]", "[2]"}));
 
     // Two characters after the end mark: a field of its own.
     const fs::path apart = vemo::test::Root() / "apart.docx";
