@@ -35,7 +35,7 @@ SLiteratureInfo Record(int i) {
     SLiteratureInfo r;
     r.sLiterGuid = L"{" + std::to_wstring(100000 + i) + L"-REC}";
     r.sVunGuid = L"{UNIT}";
-    r.sTitle = L"A study of citation number " + std::to_wstring(i) + L" " + std::wstring(i % 7 * 300, L't');
+    r.sTitle = L"A study of citation number " + std::to_wstring(i) + L" " + std::wstring(i % 7 * 900, L't');
     r.sAuthors = L"Smith, John;Doe, Jane;张三";
     r.sYear = std::to_wstring(1990 + i % 30);
     r.sMedia = L"Journal " + std::to_wstring(i % 20);
