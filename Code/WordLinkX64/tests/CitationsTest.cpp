@@ -391,6 +391,37 @@ TEST_F(CitationsWithFixture, ListParagraphsTakeTheStylesSettings) {
     EXPECT_EQ(d.bookmarks.size(), 2u);
 }
 
+// A bookmark of an entry's name that stands elsewhere (left by an older list or copied text)
+// ends on the new entry; the old list goes when the new one stands.
+TEST_F(CitationsWithFixture, EntryBookmarksEndOnTheirEntries) {
+    const Fixture f = Make("stale.docx", {{0}});
+    const fs::path stale = vemo::test::Root() / "stale-marked.docx";
+    const std::string name = Utf8(wordlink::BookmarkNameOf(records[0]));
+    HostRun r = Host({f.file.string(), "--no-addins", "--bookmark", name, "25:27", "--save", stale.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path once = vemo::test::Root() / "stale-once.docx";
+    r = Insert(stale, std::to_string(f.ends[0] + 2), {1}, once);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path twice = vemo::test::Root() / "stale-twice.docx";
+    r = Insert(once, std::to_string(f.ends[0] + 2), {2}, twice);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump d = DumpOf(twice);
+    int lists = 0;
+    long listBegin = -1, listEnd = -1;
+    for (const auto& field : d.fields)
+        if (Value(field, "code") == "ADDIN VemoSM.Bib") {
+            ++lists;
+            listBegin = std::stol(Value(field, "begin"));
+            listEnd = std::stol(Value(field, "end"));
+        }
+    EXPECT_EQ(lists, 1);
+    ASSERT_EQ(d.bookmarks.size(), 3u);
+    for (const auto& b : d.bookmarks) {
+        EXPECT_GT(std::stol(Value(b, "start")), listBegin) << b;
+        EXPECT_LE(std::stol(Value(b, "end")), listEnd) << b;
+    }
+}
+
 // Positions and answers that give no insertion: each shows its message and leaves the
 // document as it was.
 TEST_F(CitationsWithFixture, RefusalsLeaveTheDocumentAsItWas) {
