@@ -391,6 +391,28 @@ TEST_F(CitationsWithFixture, ListParagraphsTakeTheStylesSettings) {
     EXPECT_EQ(d.bookmarks.size(), 2u);
 }
 
+// A cursor inside the result of a field nested in a citation field's result finds the outer
+// field: the records join the citation.
+TEST_F(CitationsWithFixture, InsideANestedFieldTheOuterCitationFieldIsFound) {
+    const Fixture f = Make("nest.docx", {{0}});
+    const fs::path nested = vemo::test::Root() / "nested.docx";
+    // The outer result "[1]" ends at its end mark; the PAGE field goes in after "[".
+    const long at = f.ends[0] - 2;
+    HostRun r = Host({f.file.string(), "--no-addins", "--select", std::to_string(at), "--add-field", "PAGE", "1", "--save",
+                      nested.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump before = DumpOf(nested);
+    ASSERT_EQ(before.fields.size(), 3u);
+    EXPECT_EQ(Value(before.fields[2], "code"), "PAGE");
+    EXPECT_EQ(Value(before.fields[2], "nested"), "2");  // inside field 2, the citation field
+    const fs::path out = vemo::test::Root() / "nested-out.docx";
+    // Inside the PAGE field's result: its begin, "PAGE", its separator, then the result.
+    r = Insert(nested, std::to_string(at + 1 + 4 + 1), {1}, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    EXPECT_EQ(Marks(DumpOf(out)), (std::vector<std::string>{"[1-2]"}));
+}
+
 // A bookmark of an entry's name that stands elsewhere (left by an older list or copied text)
 // ends on the new entry; the old list goes when the new one stands.
 TEST_F(CitationsWithFixture, EntryBookmarksEndOnTheirEntries) {
