@@ -223,6 +223,7 @@ TEST_F(ReadingPanes, TheAnnotationSetListsTheReadersMarks) {
     EXPECT_EQ(sets->Rows().front().key, 5);
     panes->ClearPanes();
     EXPECT_TRUE(sets->Rows().empty());
+    EXPECT_TRUE(panes->IsPaneShown(4)) << "the tab stays";
     panes->LoadNoteSets(reader);
     EXPECT_EQ(sets->Rows().front().key, 1);
 
@@ -242,6 +243,11 @@ TEST_F(ReadingPanes, TheAnnotationSetListsTheReadersMarks) {
     // A deleted annotation's row goes.
     panes->OnNoteSetChanged(reader, 1, line);
     EXPECT_EQ(rows().back().substr(2), "第4页 笔记 1 @50464");
+    // An annotation the document no longer holds (no item XML) gets no row.
+    ASSERT_EQ(CallReader(reader, kReaderRemoveAnnotation, {vemo::platform::com::TextVariant(L"{L1}"), vemo::platform::com::IntVariant(2)}), S_OK);
+    const size_t before = sets->Rows().size();
+    panes->OnNoteSetChanged(reader, 0, line);
+    EXPECT_EQ(sets->Rows().size(), before);
     line->Release();
 
     // Drawn: the list's rows over the pane, the strip above them.
