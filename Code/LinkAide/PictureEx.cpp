@@ -268,19 +268,19 @@ void CPictureEx::ThreadAnimation() {
         DrawFrame(m_nCurrFrame);
         if (m_frameObserver) m_frameObserver(m_nCurrFrame);
         if (Wait(m_hExitEvent, FrameDelay(m_nCurrFrame)) != WAIT_TIMEOUT) break;
-        if (++m_nCurrFrame >= m_arrFrames.size()) {
-            m_nCurrFrame = 0;
-            EnterCriticalSection(&m_lock);
-            FillBackground(RECT{0, 0, m_PictureSize.cx, m_PictureSize.cy});
-            m_bRestore = false;
-            LeaveCriticalSection(&m_lock);
-        }
+        if (++m_nCurrFrame >= m_arrFrames.size()) m_nCurrFrame = 0;
     }
 }
 
 void CPictureEx::DrawFrame(size_t n) {
     const TFrame& frame = m_arrFrames[n];
     EnterCriticalSection(&m_lock);
+    // A new round starts on the background, cleared under the same lock as its first frame
+    // so that no paint shows the empty picture between the rounds.
+    if (n == 0) {
+        FillBackground(RECT{0, 0, m_PictureSize.cx, m_PictureSize.cy});
+        m_bRestore = false;
+    }
     if (m_bRestore) {
         BitBlt(m_hMemDC, m_rcRestore.left, m_rcRestore.top, m_rcRestore.right - m_rcRestore.left,
                m_rcRestore.bottom - m_rcRestore.top, m_hDispMemDC, 0, 0, SRCCOPY);

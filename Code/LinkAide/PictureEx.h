@@ -12,7 +12,8 @@
 // - Draw starts the animation thread of a GIF with several frames (false), or renders the
 //   still picture once (true when it rendered). The thread draws frame after frame into the
 //   off-screen surface, following each frame's disposal method; each frame stays its delay
-//   (d * 10 ms for d above 4, else 100 ms), and each round starts on the background colour.
+//   (d * 10 ms for d above 4, else 100 ms), and each round (the first included) starts on
+//   the background colour, cleared together with its first frame.
 // - WM_PAINT copies the off-screen surface; one lock is held while a frame is drawn and while
 //   it is copied, so the screen never shows half a frame.
 // - Stop ends the thread (at once, whatever its wait) and waits for it; it is harmless when

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -139,6 +140,7 @@ protected:
     }
 
     HWND m_frame = nullptr;
+    StepClock m_clock;  // outlives the picture's thread (TearDown stops it)
     CPictureEx m_picture;
 };
 
@@ -151,7 +153,7 @@ TEST_F(PictureExTest, TheWaitingAnimationPlaysItsTwelveFramesEvery50Ms) {
     EXPECT_EQ(m_picture.GetSize().cy, 32);
     EXPECT_EQ(ControlSize().cx, 32);
     EXPECT_EQ(ControlSize().cy, 32);
-    StepClock clock;
+    StepClock& clock = m_clock;
     m_picture.SetWaitForTests(clock.Function());
     std::mutex lock;
     std::vector<size_t> frames;
@@ -188,9 +190,9 @@ TEST_F(PictureExTest, DisposalMethodsAndTheRoundsBackground) {
     layout.frames = {At(0, 0, 4, 4, 0, 5, DISPOSE_DO_NOT), At(4, 4, 4, 4, 1, 7, DISPOSE_BACKGROUND),
                      At(0, 0, 2, 2, 2, 0, DISPOSE_PREVIOUS), At(6, 0, 2, 2, 3, -1, DISPOSE_DO_NOT)};
     ASSERT_TRUE(Load(gif::Encode(layout)));
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(Pixel(7, 7), GetSysColor(COLOR_BTNFACE));  // as loaded
     m_picture.SetBkColor(kWhite);
-    StepClock clock;
+    StepClock& clock = m_clock;
     m_picture.SetWaitForTests(clock.Function());
     m_picture.Draw();
     struct Step {
@@ -198,7 +200,7 @@ TEST_F(PictureExTest, DisposalMethodsAndTheRoundsBackground) {
         std::vector<std::pair<POINT, COLORREF>> pixels;
     };
     const Step steps[] = {
-        {50, {{{1, 1}, kRed}, {{7, 7}, face}}},
+        {50, {{{1, 1}, kRed}, {{7, 7}, kWhite}}},
         {70, {{{1, 1}, kRed}, {{5, 5}, kGreen}}},
         {100, {{{0, 0}, kBlue}, {{5, 5}, kWhite}, {{3, 3}, kRed}}},
         {100, {{{0, 0}, kRed}, {{7, 1}, kYellow}}},
@@ -212,6 +214,7 @@ TEST_F(PictureExTest, DisposalMethodsAndTheRoundsBackground) {
         for (const auto& [at, colour] : step.pixels) EXPECT_EQ(Pixel(at.x, at.y), colour) << at.x << "," << at.y;
         clock.Pass();
     }
+    m_picture.Stop();  // before the clock goes
 }
 
 TEST_F(PictureExTest, FrameDelays) {
@@ -279,6 +282,54 @@ TEST_F(PictureExTest, StillPicturesDrawWithoutAThread) {
         EXPECT_EQ(Pixel(0, 0), c.colour);
         EXPECT_EQ(Pixel(c.size.cx - 1, c.size.cy - 1), c.colour);
     }
+}
+
+// A JPEG made with ImageMagick: a still picture sized from its extent.
+TEST_F(PictureExTest, JpegIsAStillPicture) {
+    if (!vemo::test::displayed::OnPath("convert")) GTEST_SKIP() << "ImageMagick's convert missing";
+    TempDir dir;
+    const auto jpg = dir.path() / "blue.jpg";
+    ASSERT_EQ(vemo::test::RunProgram("/bin/sh", {"-c", "convert -size 9x6 'xc:#0000ff' '" + jpg.string() + "'"}), 0);
+    ASSERT_TRUE(Load(ReadFile(jpg)));
+    EXPECT_FALSE(m_picture.IsGIF());
+    EXPECT_EQ(m_picture.GetSize().cx, 9);
+    EXPECT_EQ(m_picture.GetSize().cy, 6);
+    EXPECT_TRUE(m_picture.Draw());
+    const COLORREF c = Pixel(4, 3);
+    EXPECT_LT(GetRValue(c), 16);
+    EXPECT_LT(GetGValue(c), 16);
+    EXPECT_GT(GetBValue(c), 239);
+}
+
+// The thread draws frame after frame without pause while the window paints: every paint shows
+// one whole frame, never the top of one over the bottom of another.
+TEST_F(PictureExTest, PaintsNeverShowHalfAFrame) {
+    gif::Layout layout{64, 64, kPalette, {gif::Solid(64, 64, 0, 5), gif::Solid(64, 64, 1, 5)}};
+    ASSERT_TRUE(Load(gif::Encode(layout)));
+    std::atomic<int> drawn{0};
+    HANDLE first = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_picture.SetWaitForTests([](HANDLE exit, DWORD) { return WaitForSingleObject(exit, 0); });
+    m_picture.SetFrameObserver([&](size_t) {
+        ++drawn;
+        SetEvent(first);
+    });
+    m_picture.Draw();
+    ASSERT_EQ(WaitForSingleObject(first, 20000), WAIT_OBJECT_0);
+    CloseHandle(first);
+    int red = 0, green = 0, paints = 0;
+    // At least 400 paints over at least 20 frames (a loaded machine draws fewer in a while).
+    for (int i = 0; (i < 400 || drawn.load() < 20) && i < 1000000; ++i, ++paints) {
+        RedrawWindow(m_picture.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC dc = GetDC(m_picture.m_hWnd);
+        const COLORREF top = GetPixel(dc, 10, 0), bottom = GetPixel(dc, 50, 63);
+        ReleaseDC(m_picture.m_hWnd, dc);
+        ASSERT_EQ(top, bottom) << "paint " << i;
+        red += top == kRed;
+        green += top == kGreen;
+    }
+    m_picture.Stop();
+    EXPECT_EQ(red + green, paints);
+    EXPECT_GE(drawn.load(), 20);
 }
 
 TEST_F(PictureExTest, StoppingAndUnloadingAreHarmlessAtAnyTime) {
