@@ -3,7 +3,8 @@
 //   1.5 s on one core;
 //   a search cancelled (its running flag cleared) 20 ms after it started answers within
 //   100 ms of the clearing (cancel_ms);
-//   1,000 hits built into the search pane (SetResults): at most 5 ms;
+//   1,000 hits built into the search pane (SetResults): at most 5 ms (measured over the
+//   last search's entries and into an empty pane);
 //   LoadAnnotations of 1,000 annotations into the annotation set: at most 50 ms.
 
 #include <benchmark/benchmark.h>
@@ -93,6 +94,26 @@ void BM_ThousandHitsIntoThePane(benchmark::State& state) {
     state.counters["entries"] = pane.HitCount();
 }
 BENCHMARK(BM_ThousandHitsIntoThePane)->Unit(benchmark::kMillisecond);
+
+// The same into a pane that holds no entries yet (the first search of a document): the
+// removal of the last search's entries left out.
+void BM_ThousandHitsIntoAnEmptyPane(benchmark::State& state) {
+    std::vector<std::shared_ptr<SSearchHit>> hits;
+    for (int i = 0; i < kHits; ++i)
+        hits.push_back(std::make_shared<SSearchHit>(SSearchHit{L"the cat saw the dog, the end of the day", i / 5 + 1, i}));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pane = std::make_unique<CWndLiteratureSearch>();
+        pane->Create(g_top);
+        MoveWindow(pane->GetHwnd(), 0, 0, 200, 560, TRUE);
+        state.ResumeTiming();
+        pane->SetResults(L"the", hits);
+        state.PauseTiming();
+        pane.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ThousandHitsIntoAnEmptyPane)->Unit(benchmark::kMillisecond);
 
 void BM_LoadThousandAnnotations(benchmark::State& state) {
     CWndNoteSets pane;
