@@ -174,6 +174,21 @@ protected:
         return out;
     }
     std::string Stderr() { return vemo::test::ReadFile(work.path() / "stderr"); }
+    std::string ShellLog() { return vemo::test::ReadFile(vemo::test::Root() / "shell.log"); }
+    // The buttons 6, 1 and 0 of the skinned message box, where its skin puts them.
+    std::map<int, SControl> SkinBoxButtons() {
+        std::map<int, SControl> buttons;
+        std::istringstream in(Run({"msgbox", "x", "--buttons", "okcancel", "--dump"}, ""));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            std::string kind;
+            int id = -1;
+            SControl c;
+            w >> kind >> id >> c.x >> c.y >> c.w >> c.h;
+            if (kind == "control" && id >= 0 && id <= 6) buttons[id] = c;
+        }
+        return buttons;
+    }
     std::string MessageBoxes() { return vemo::test::ReadFile(vemo::test::Root() / "messagebox.log"); }
 
     std::vector<std::string> DuplicateArgs() { return {"duplicate", "--user", T(kUser), "--dump"}; }
@@ -862,10 +877,16 @@ TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
         EXPECT_GT(DarkPixels(png, c.x, c.y, c.w, c.h), 10u) << id;
     }
 
+    // Exported; "打开" of the result box opens the document just written, and nothing else.
+    const auto box = SkinBoxButtons();
+    ASSERT_EQ(box.size(), 3u);
     int status = -1;
-    Run(args, "answer IDOK\n" + Click(open.controls.at(1)), &status);
+    Run(args, Click(open.controls.at(1)) + Click(box.at(6)), &status);
     EXPECT_EQ(status, 0) << Stderr();
-    EXPECT_NE(MessageBoxes().find("导出笔记成功。"), std::string::npos) << MessageBoxes();
+    const std::string opened = ShellLog();
+    const fs::path lumio = vemo::test::Root() / "User" / "Documents" / "Lumio";
+    EXPECT_NE(opened.find("\tOpen\t" + (lumio / "甲单元.doc").string() + "\t"), std::string::npos) << opened;
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
     const fs::path doc = vemo::test::Root() / "User" / "Documents" / "Lumio" / "甲单元.doc";
     const std::string bytes = vemo::test::ReadFile(doc);
     ASSERT_GT(bytes.size(), 2u) << Stderr();
@@ -891,6 +912,24 @@ TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
     Run(args, "answer " + bad.string() + "\n" + Click(open.controls.at(422)) + "answer IDOK\n" + Click(open.controls.at(1)));
     EXPECT_NE(MessageBoxes().find("文件名不能包含"), std::string::npos) << MessageBoxes();
     EXPECT_FALSE(fs::exists(bad));
+
+    // "打开所在文件夹" shows the document's folder; "关闭" opens nothing.
+    Run(args, "answer IDYES\n" + Click(open.controls.at(1)) + Click(box.at(1)));
+    EXPECT_NE(ShellLog().find("\topen\texplorer.exe\t" + lumio.string() + "/\t"), std::string::npos) << ShellLog();
+    const std::string before = ShellLog();
+    Run(args, "answer IDYES\n" + Click(open.controls.at(1)) + Click(box.at(0)));
+    EXPECT_EQ(ShellLog(), before);
+    // Without its template the export fails: its box has the one button "确定", and neither
+    // a document nor a temporary file is left under the chosen name.
+    fs::remove(templ);
+    const fs::path failed = work.path() / "failed.doc";
+    Run(args, "answer " + failed.string() + "\n" + Click(open.controls.at(422)) + Click(open.controls.at(1)) +
+                  Click(box.at(1)),
+        &status);
+    EXPECT_EQ(status, 0) << Stderr();
+    EXPECT_FALSE(fs::exists(failed));
+    EXPECT_FALSE(fs::exists(work.path() / "failed.doc.part"));
+    EXPECT_EQ(ShellLog(), before);
 }
 
 void PretendInternetExplorerIsInstalled() {
@@ -942,10 +981,11 @@ TEST_F(DialogVaultTest, NoteExportKeepsEachNotesPicturesApart) {
     const SDump open = ParseDump(Run(args, ""));
     ASSERT_EQ(open.controls.count(412), 1u) << Stderr();
     ASSERT_TRUE(open.controls.at(412).enabled);
+    const auto box = SkinBoxButtons();
+    ASSERT_EQ(box.size(), 3u);
     auto exportTo = [&](const fs::path& file, bool archive) {
         Run(args, (archive ? Click(open.controls.at(412)) : "") + "answer " + file.string() + "\n" +
-                      Click(open.controls.at(422)) + "answer IDOK\n" + Click(open.controls.at(1)));
-        EXPECT_NE(MessageBoxes().find("导出笔记成功。"), std::string::npos) << MessageBoxes() << Stderr();
+                      Click(open.controls.at(422)) + Click(open.controls.at(1)) + Click(box.at(0)));
     };
     // The Word document: each note's reference names its own copy, the others are emptied.
     const fs::path doc = out / "notes.doc";

@@ -10,6 +10,7 @@
 #include "Code/CiteForge/Capture/HtmlText.h"
 #include "Code/CiteForge/Dialogs/DialogHelpers.h"
 #include "Code/CiteForge/Dialogs/DialogModule.h"
+#include "Code/CiteForge/Dialogs/WndMessageBox.h"
 #include "Common/Log/CxLog.h"
 #include "Common/Stream/Base64.h"
 #include "Header/NetCourier/INetCourier.h"
@@ -239,8 +240,24 @@ void CWndExportNote::ExportNotes(HWND parent, const std::wstring& vunGuid, const
     INetCourier::Instance().OperationCollect(615, L"");
     INetCourier::Uninitialize();
     const bool saved = SaveNotesToFile(Gather());
-    MessageBoxW(m_parent, saved ? L"导出笔记成功。" : L"导出笔记失败。", kCaption,
-                MB_OK | MB_TASKMODAL | (saved ? MB_ICONINFORMATION : MB_ICONWARNING));
+    CWndMessageBox box;
+    if (!saved) {
+        box.Show(m_parent, kCaption, L"导出笔记失败。", L"", L"确定", L"");
+        return;
+    }
+    // Only what the user asks for, and only the document just written, is opened.
+    const int answer = box.Show(m_parent, kCaption, L"导出笔记成功。", L"打开", L"打开所在文件夹", L"关闭");
+    if (answer == 6) {
+        const INT_PTR rc = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"Open", m_exportPath.c_str(), nullptr, nullptr, SW_SHOWDEFAULT));
+        if (!m_isWordFormat && (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND || rc == ERROR_ACCESS_DENIED)) {
+            const std::wstring quoted = L"\"" + m_exportPath + L"\"";
+            ShellExecuteW(nullptr, L"Open", L"iexplore.exe", quoted.c_str(), nullptr, SW_SHOW);
+        }
+    } else if (answer == 1) {
+        const std::wstring folder = Split(m_exportPath).folder;
+        ShellExecuteW(nullptr, L"open", L"explorer.exe", folder.c_str(), nullptr, SW_SHOWNORMAL);
+    }
 }
 
 void CWndExportNote::OnInitDialog() {

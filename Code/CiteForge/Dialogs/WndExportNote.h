@@ -8,7 +8,10 @@
 //   passed notes (or all of the unit's), renders them into the template "exportnote.html" of
 //   "<common documents>\Ostar\Vemo Lumio\" at its "<body></body>" (each note's HTML without
 //   its scripts, event attributes and javascript: links, StripActiveHtml), writes the document and
-//   tells the result ("导出笔记成功。" / "导出笔记失败。"). Cancelled, nothing is written.
+//   tells the result in the skinned message box: "导出笔记成功。" with "打开" (the document
+//   itself; a web archive no program opens goes to "iexplore.exe"), "打开所在文件夹" (its
+//   folder in "explorer.exe") and "关闭", or "导出笔记失败。" with "确定". Cancelled, nothing
+//   is written.
 // - Pictures come only from each note's own folder of the sync tree, each note's kept apart
 //   from every other's (two notes may hold pictures of one name): ".doc" points at copies in a
 //   temporary folder per note (kept, the document shows them from there; removed when the
