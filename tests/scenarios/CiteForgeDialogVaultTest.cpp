@@ -1053,6 +1053,63 @@ TEST_F(DialogVaultTest, NoteExportKeepsEachNotesPicturesApart) {
     EXPECT_EQ(written, (std::vector<std::string>{"notes.doc", "notes.mht"}));
 }
 
+// The template: one of exactly 10,240 bytes is used; one byte more, a missing or empty one or
+// one without "<body></body>" fails the export, leaving no document.
+TEST_F(DialogVaultTest, NoteExportTemplateLimits) {
+    PretendWordIsInstalled();
+    const fs::path templ = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "exportnote.html";
+    fs::create_directories(templ.parent_path());
+    auto n = std::make_shared<SNoteInfo>();
+    n->sVunGuid = unitA;
+    n->sTitle = L"Only";
+    n->sTxtContent = L"text";
+    n->sCreateTime = L"2020-01-01 10:00:00";
+    n->sNoteGuid = L"0000000000000000000000000000000A";
+    ASSERT_EQ(sb->AddNote(n, {}, unitA, kUser, 0), 0);
+    const std::vector<std::string> args{"bibliography", "export-notes", "--unit", T(unitA), "--select", T(n->sNoteGuid),
+                                        "--dump"};
+    const SDump open = ParseDump(Run(args, ""));
+    ASSERT_EQ(open.controls.count(422), 1u) << Stderr();
+    const auto box = SkinBoxButtons();
+    ASSERT_EQ(box.size(), 3u);
+    auto sized = [](size_t size) {
+        const std::string head = "<html><head><title>", tail = "</title></head><body></body></html>";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    const struct {
+        const char* name;
+        bool present;
+        std::string bytes;
+        bool exported;
+    } cases[] = {
+        {"at-limit", true, sized(10240), true},
+        {"over-limit", true, sized(10241), false},
+        {"missing", false, "", false},
+        {"empty", true, "", false},
+        {"no-body", true, "<html><body>x</body></html>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(templ);
+        if (c.present) vemo::test::WriteFile(templ, c.bytes);
+        const fs::path doc = work.path() / (std::string(c.name) + ".doc");
+        // The result box's button 1 is "打开所在文件夹" after a success and "确定" after a failure.
+        const std::string before = ShellLog();
+        Run(args, "answer " + doc.string() + "\n" + Click(open.controls.at(422)) + Click(open.controls.at(1)) +
+                      Click(box.at(1)));
+        EXPECT_EQ(fs::exists(doc), c.exported) << Stderr();
+        EXPECT_FALSE(fs::exists(doc.string() + ".part"));
+        EXPECT_EQ(ShellLog() != before, c.exported) << ShellLog();
+        if (c.exported) {
+            const std::string bytes = vemo::test::ReadFile(doc);
+            const std::wstring page =
+                vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, (bytes.size() - 2) / 2);
+            EXPECT_EQ(page.find(L"<html><head><title>xxx"), 0u);
+            EXPECT_NE(page.find(L"<div class='content'>text</div>"), std::wstring::npos);
+        }
+    }
+}
+
 // Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows
 // it: the duplicate check after a search, the others as they open.
 TEST_F(DialogVaultTest, DialogsShownUnderXvfbLikeHeadless) {
