@@ -67,7 +67,7 @@ CPictureEx::CPictureEx() : m_clrBackground(GetSysColor(COLOR_BTNFACE)) {
 }
 
 CPictureEx::~CPictureEx() {
-    UnLoad();
+    Unload();
     CloseHandle(m_hExitEvent);
     CloseHandle(m_hRunEvent);
     DeleteCriticalSection(&m_lock);
@@ -92,7 +92,7 @@ BOOL CPictureEx::Load(UINT nResourceId) {
 }
 
 BOOL CPictureEx::Load(HGLOBAL hGlobal, DWORD dwSize) {
-    UnLoad();
+    Unload();
     if (!hGlobal || !dwSize || GlobalSize(hGlobal) < dwSize) return FALSE;
     const auto* data = static_cast<const unsigned char*>(GlobalLock(hGlobal));
     if (!data) return FALSE;
@@ -100,7 +100,7 @@ BOOL CPictureEx::Load(HGLOBAL hGlobal, DWORD dwSize) {
     m_bIsGIF = layout.isGif;
     if (m_bIsGIF && layout.graphics.empty()) {
         GlobalUnlock(hGlobal);
-        UnLoad();
+        Unload();
         return FALSE;
     }
     if (m_bIsGIF) m_PictureSize = SIZE{layout.width, layout.height};
@@ -123,7 +123,7 @@ BOOL CPictureEx::Load(HGLOBAL hGlobal, DWORD dwSize) {
         }
         GlobalUnlock(hGlobal);
         if (m_arrFrames.empty()) {
-            UnLoad();
+            Unload();
             return FALSE;
         }
     } else {
@@ -137,7 +137,7 @@ BOOL CPictureEx::Load(HGLOBAL hGlobal, DWORD dwSize) {
         }
         GlobalUnlock(hGlobal);
         if (!m_pPicture) {
-            UnLoad();
+            Unload();
             return FALSE;
         }
         if (!m_bIsGIF) {
@@ -153,7 +153,7 @@ BOOL CPictureEx::Load(HGLOBAL hGlobal, DWORD dwSize) {
         }
     }
     if (!PrepareDC(m_PictureSize.cx, m_PictureSize.cy)) {
-        UnLoad();
+        Unload();
         return FALSE;
     }
     return TRUE;
@@ -220,7 +220,7 @@ void CPictureEx::Stop() {
     InterlockedExchange(&m_bExitThread, 0);
 }
 
-void CPictureEx::UnLoad() {
+void CPictureEx::Unload() {
     Stop();
     if (m_pPicture) m_pPicture->Release();
     m_pPicture = nullptr;

@@ -38,7 +38,7 @@ public:
     BOOL Load(UINT nResourceId = 231);
     BOOL Draw();
     void Stop();
-    void UnLoad();
+    void Unload();
 
     void SetBkColor(COLORREF colour) { m_clrBackground = colour; }
     COLORREF GetBkColor() const { return m_clrBackground; }

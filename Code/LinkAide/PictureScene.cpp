@@ -134,7 +134,7 @@ int RunPictureScene(const PictureSceneOptions& options) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    s.picture.UnLoad();
+    s.picture.Unload();
     if (s.log) std::fclose(s.log);
     if (s.taken) CloseHandle(s.taken);
     g_scene = nullptr;

@@ -335,7 +335,7 @@ TEST_F(PictureExTest, PaintsNeverShowHalfAFrame) {
 TEST_F(PictureExTest, StoppingAndUnloadingAreHarmlessAtAnyTime) {
     m_picture.Stop();
     m_picture.Stop();
-    m_picture.UnLoad();
+    m_picture.Unload();
     EXPECT_FALSE(m_picture.Draw());  // nothing loaded
     ASSERT_TRUE(m_picture.Load());
     const size_t threads = ThreadCount();
@@ -352,7 +352,7 @@ TEST_F(PictureExTest, StoppingAndUnloadingAreHarmlessAtAnyTime) {
     DestroyWindow(m_frame);
     m_frame = nullptr;
     EXPECT_FALSE(m_picture.IsPlaying());
-    m_picture.UnLoad();
+    m_picture.Unload();
     EXPECT_EQ(m_picture.GetFrameCount(), 0u);
 }
 
