@@ -2,8 +2,10 @@
 // server: driven by UI scripts headless (their controls and rows read back from --dump, their
 // pixels from snapshots) and once under Xvfb; deletions and edits checked on the server.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -11,6 +13,8 @@
 
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/System/Path.h"
+#include "Platform/System/Time.h"
+#include "Platform/Text/CodePage.h"
 #include "Platform/System/Registry.h"
 #include "Platform/Text/Unicode.h"
 #include "tests/harness/VaultSeed.h"
@@ -161,10 +165,11 @@ protected:
     }
 
     // Runs citeforge-dialog headless with the script; returns what it printed.
-    std::string Run(const std::vector<std::string>& args, const std::string& script, int* status = nullptr) {
+    std::string Run(const std::vector<std::string>& args, const std::string& script, int* status = nullptr,
+                    const std::string& environment = "") {
         const fs::path dir = work.path();
         vemo::test::WriteFile(dir / "script.txt", script);
-        std::string cmd = "cd '" + dir.string() + "' && VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
+        std::string cmd = "cd '" + dir.string() + "' && " + environment + "VEMO_HEADLESS=1 VEMO_UI_SCRIPT=script.txt VEMO_UI_TRACE=trace.txt '" +
                           (vemo::test::BinDir() / "citeforge-dialog").string() + "'";
         for (const auto& a : args) cmd += " '" + a + "'";
         cmd += " 2>stderr";
@@ -1108,6 +1113,43 @@ TEST_F(DialogVaultTest, NoteExportTemplateLimits) {
             EXPECT_NE(page.find(L"<div class='content'>text</div>"), std::wstring::npos);
         }
     }
+}
+
+// The key of a new record: the MD5 of "title_<milliseconds since start>" in the ANSI code page
+// (GBK here) with its terminating zero, the milliseconds read while "保存" was handled.
+TEST_F(DialogVaultTest, NewRecordKeyIsTheAnsiTitleAndTicks) {
+    const std::vector<std::string> args{"bibliography", "new", "--unit", T(unitA), "--folder", T(folderA), "--dump"};
+    const SDump open = ParseDump(Run(args, ""));
+    ASSERT_EQ(open.lists.size(), 1u) << Stderr();
+    const auto& rows = open.lists[0];
+    const int titleRow = RowLabelled(rows, "标题");
+    ASSERT_GE(titleRow, 0);
+    const SControl& list = open.listControls.at(0);
+    const std::string cell =
+        "click " + std::to_string(list.x + 200) + " " + std::to_string(rows[titleRow].top + rows[titleRow].height / 2) + "\n";
+    const DWORD before = timeGetTime();
+    int status = -1;
+    Run(args, cell + "type 新题录\nkey Return\n" + Click(open.controls.at(228)), &status, "VEMO_ANSI_CODEPAGE=936 ");
+    const DWORD after = timeGetTime();
+    EXPECT_EQ(status, 0) << Stderr();
+    RecordList<SLiteratureInfo> records;
+    ASSERT_EQ(sb->GetLiteratureOfCategory(records, unitA, kUser, folderA, -1, -1), 0);
+    ASSERT_EQ(records.size(), 1u) << Stderr() << MessageBoxes();
+    EXPECT_EQ(records[0]->sTitle, L"新题录");
+    const std::string gbk = vemo::text::ConvertToCodePage(L"新题录_", 936);
+    ASSERT_EQ(gbk.size(), 7u);
+    bool found = false;
+    for (DWORD ms = before; ms <= after && !found; ++ms) {
+        std::string text = gbk + std::to_string(static_cast<int>(ms));
+        text.push_back('\0');
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        ASSERT_EQ(EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr), 1);
+        char hex[33] = {};
+        for (unsigned i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02X", digest[i]);
+        found = T(records[0]->sDOI) == hex;
+    }
+    EXPECT_TRUE(found) << T(records[0]->sDOI) << " not from " << before << ".." << after;
 }
 
 // Each dialog shown on an X display (Xvfb) draws what it draws headless, and the screen shows

@@ -12,6 +12,7 @@
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/Dialogs.h"
 #include "Platform/System/Time.h"
+#include "Platform/Text/CodePage.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/Unicode.h"
 
@@ -75,9 +76,9 @@ bool CNewLiteratureDlg::TitleGiven() {
 void CNewLiteratureDlg::OnSave() {
     if (!TitleGiven()) return;
     if (m_record->sDOI.empty()) {
-        // The key: the MD5 of "title_ticks" with its terminating zero.
+        // The key: the MD5 of "title_ticks" in the ANSI code page with its terminating zero.
         const std::string key =
-            vemo::text::WideToUtf8(vemo::text::FormatW(L"%s_%d", m_record->sTitle.c_str(), static_cast<int>(timeGetTime())));
+            vemo::text::WideToAnsi(vemo::text::FormatW(L"%s_%d", m_record->sTitle.c_str(), static_cast<int>(timeGetTime())));
         m_record->sDOI = CMd5Helper().Md5Hex(key.c_str(), key.size() + 1);
     }
     if (m_sb.AddLiterature(m_record, m_vunGuid, m_user, m_folderGuid, 0, 1) != 0) {

@@ -6,7 +6,7 @@
 // - The viewer's rows are edited in place; a new type lays out that type's rows, an edited
 //   row writes the record's field(s) of its label.
 // - "保存" ends a running edit, refuses a title of blanks ("标题不能为空"), gives a record
-//   without DOI the key MD5("title_ticks") and adds it to the unit and folder; a failure is
+//   without DOI the key MD5("title_ticks", in the ANSI code page with its terminating zero) and adds it to the unit and folder; a failure is
 //   shown ("新建题录失败。" and the data layer's text) and the dialog stays with what was typed;
 //   success ends it with IDOK.
 // - "另存为" checks the title the same way, lets the user choose a unit and folder
