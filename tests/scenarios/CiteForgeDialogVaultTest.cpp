@@ -833,9 +833,18 @@ TEST_F(DialogVaultTest, SavePageDialogStoresTheAddressInTheChosenFolder) {
     EXPECT_NE(MessageBoxes().find("请先选择需要添加的笔记内容"), std::string::npos) << MessageBoxes();
 }
 
+// The HTML of a Word document as the note export writes it (UTF-16LE after the byte-order mark
+// FF FE); empty for a file without that mark.
+std::wstring WordDocumentPage(const fs::path& doc) {
+    const std::string bytes = vemo::test::ReadFile(doc);
+    if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0) return L"";
+    return vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, (bytes.size() - 2) / 2);
+}
+
 // The note export with Word present: the window proposes the unit's document; the chosen
 // notes go into the template's body as a Word (HTML) document, by creation time, with their
-// details and without their scripts; a name with "#" is refused and an existing document replaced only when confirmed.
+// details and without their scripts; the result box opens only what the user asks for; a
+// name with "#" is refused and an existing document replaced only when confirmed.
 TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
     PretendWordIsInstalled();
     const fs::path templ = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "exportnote.html";
@@ -895,9 +904,7 @@ TEST_F(DialogVaultTest, NoteExportWritesTheChosenNotesIntoTheTemplate) {
     const fs::path doc = vemo::test::Root() / "User" / "Documents" / "Lumio" / "甲单元.doc";
     const std::string bytes = vemo::test::ReadFile(doc);
     ASSERT_GT(bytes.size(), 2u) << Stderr();
-    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
-    const std::wstring html =
-        vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, (bytes.size() - 2) / 2);
+    const std::wstring html = WordDocumentPage(doc);
     const size_t body = html.find(L"<body><!--笔记开始--><h2>1.Second</h2>");
     EXPECT_NE(body, std::wstring::npos) << T(html);
     EXPECT_GT(html.find(L"<h2>2.First &#60;note&#62;</h2>"), body);
@@ -995,10 +1002,8 @@ TEST_F(DialogVaultTest, NoteExportKeepsEachNotesPicturesApart) {
     // The Word document: each note's reference names its own copy, the others are emptied.
     const fs::path doc = out / "notes.doc";
     exportTo(doc, false);
-    const std::string bytes = vemo::test::ReadFile(doc);
-    ASSERT_GT(bytes.size(), 2u) << Stderr();
-    const std::wstring page =
-        vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, (bytes.size() - 2) / 2);
+    const std::wstring page = WordDocumentPage(doc);
+    ASSERT_FALSE(page.empty()) << Stderr();
     std::vector<std::wstring> sources;
     for (size_t at = page.find(L"src=\""); at != std::wstring::npos; at = page.find(L"src=\"", at + 5))
         sources.push_back(page.substr(at + 5, page.find(L'"', at + 5) - at - 5));
@@ -1106,9 +1111,7 @@ TEST_F(DialogVaultTest, NoteExportTemplateLimits) {
         EXPECT_FALSE(fs::exists(doc.string() + ".part"));
         EXPECT_EQ(ShellLog() != before, c.exported) << ShellLog();
         if (c.exported) {
-            const std::string bytes = vemo::test::ReadFile(doc);
-            const std::wstring page =
-                vemo::text::DecodeUtf16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, (bytes.size() - 2) / 2);
+            const std::wstring page = WordDocumentPage(doc);
             EXPECT_EQ(page.find(L"<html><head><title>xxx"), 0u);
             EXPECT_NE(page.find(L"<div class='content'>text</div>"), std::wstring::npos);
         }
