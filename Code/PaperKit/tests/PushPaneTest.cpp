@@ -208,8 +208,12 @@ struct SChangeCounter : IZyDataNotice {
     std::wstring liter;
     int changes = 0;
     std::wstring lastTitle;
+    bool linkCleared = false;  // a notice of the record without its link came
     void OnUpdateLiteratureInfoNotice(std::shared_ptr<SLiteratureInfo> record) override {
-        if (record && record->sLiterGuid == liter) ++changes, lastTitle = record->sTitle;
+        if (!record || record->sLiterGuid != liter) return;
+        ++changes;
+        lastTitle = record->sTitle;
+        if (record->sLink.empty()) linkCleared = true;
     }
 };
 
@@ -219,16 +223,18 @@ TEST_F(PushPane, ASingleCandidateIsMergedOnceAndOnlyWhenItsLinkIdentifiesIt) {
     using Face = paperkit::CWndLiterPushProp::EFace;
     // The record loses its link: the pane searches (no web-access client in this process, so
     // the answers come as the notifications below).
+    // Notices come in order: once the one of the cleared link is here, the set-up's link
+    // notice is too, and nothing of either is counted afterwards.
+    SChangeCounter counter;
+    counter.liter = W(liter);
+    sb().AttachDataNotice(&counter);
     std::shared_ptr<SLiteratureInfo> record;
     ASSERT_EQ(sb().GetLiteratureInfo(record, W(unit), W(kUser), W(liter), -1, -1), 0);
     record->nMask = 1 << 10;
     record->nMask2 = 0;
     record->sLink.clear();
     ASSERT_EQ(sb().UpdateLiteratureInfo(record, W(unit), W(kUser), L""), 0);
-    SChangeCounter counter;
-    counter.liter = W(liter);
-    sb().AttachDataNotice(&counter);
-    ASSERT_TRUE(PumpUntil([&] { return counter.changes == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return counter.linkCleared; }, 10000)) << "changes " << counter.changes;
     counter.changes = 0;
 
     HWND top = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
