@@ -342,7 +342,27 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, void*, UINT flags) {
     }
     if (flags & RDW_INVALIDATE) InvalidateTree(hWnd, lprcUpdate, (flags & RDW_ERASE) != 0);
     if (flags & RDW_VALIDATE) ValidateRect(hWnd, lprcUpdate);
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(hWnd);
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        UpdateWindow(hWnd);
+        // With the children, they are painted too before the call returns, parents first.
+        if (flags & RDW_ALLCHILDREN) {
+            std::vector<HWND> below;
+            {
+                std::shared_lock<std::shared_mutex> g(S().lock);
+                std::vector<HWND> stack{hWnd};
+                while (!stack.empty()) {
+                    auto w = FindLocked(stack.back());
+                    stack.pop_back();
+                    if (!w) continue;
+                    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+                        below.push_back(*it);
+                        stack.push_back(*it);
+                    }
+                }
+            }
+            for (HWND child : below) UpdateWindow(child);
+        }
+    }
     return TRUE;
 }
 

@@ -254,3 +254,30 @@ TEST(PaintRedraw, SetRedrawOffDropsInvalidations) {
     EXPECT_EQ(r.right, 50);
     DestroyWindow(h);
 }
+
+// RedrawWindow with RDW_UPDATENOW paints the window before it returns, and with RDW_ALLCHILDREN
+// its children and theirs as well; without it the children paint later, from the queue.
+TEST_F(PaintTest, RedrawWindowPaintsTheChildrenNowOnlyWhenAskedTo) {
+    HWND top = CreateWindowExW(0, L"PaintPlain", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, nullptr, nullptr, nullptr,
+                               nullptr);
+    HWND child = CreateWindowExW(0, L"PaintRed", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, nullptr, nullptr,
+                                 nullptr);
+    HWND grandchild = CreateWindowExW(0, L"PaintBlue", L"", WS_CHILD | WS_VISIBLE, 5, 5, 10, 10, child, nullptr,
+                                      nullptr, nullptr);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    const struct {
+        UINT flags;
+        bool children;
+    } cases[] = {{RDW_INVALIDATE | RDW_UPDATENOW, false}, {RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.children ? "all children" : "the window alone");
+        RECT update{};
+        RedrawWindow(top, nullptr, nullptr, c.flags);
+        EXPECT_FALSE(GetUpdateRect(top, &update, FALSE));
+        EXPECT_EQ(GetUpdateRect(child, &update, FALSE) == FALSE, c.children);
+        EXPECT_EQ(GetUpdateRect(grandchild, &update, FALSE) == FALSE, c.children);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    DestroyWindow(top);
+}
