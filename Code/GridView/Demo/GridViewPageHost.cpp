@@ -4,6 +4,7 @@
 //   gridview-page remarks|attachments|summary|empty --user NAME --unit GUID --literature GUID
 //                 [--stacked] [--snap FILE.png] [--dump] [--dump-store] [--stay]
 //   gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]
+//   gridview-page import --user NAME --unit GUID --folder GUID [--file PATH] [--snap FILE.png] [--dump]
 //
 // The window is 640 x 420; the page fills it. --stacked writes MainSetting\UIDetailShowSet "1"
 // first (else "0"). Once a VEMO_UI_SCRIPT has ended: --dump prints the page's controls (one line
@@ -14,9 +15,13 @@
 // attachment texts and its full-text path, one a line ("remark", "adjunct", "file_path", a tab,
 // the text with tabs, breaks and backslashes escaped). folder runs the chooser modally (the
 // unit given, else the user's first) and prints "chosen UNIT FOLDER" or "cancel" (with --dump,
-// the tree's nodes when the script has ended, and the chooser is cancelled). Exit 0, 2 for
-// bad arguments, 3 when the picture cannot be written, 4 when the data server or the page
-// cannot be reached.
+// the tree's nodes when the script has ended, and the chooser is cancelled).
+// import runs the reference import dialog modally (--file taken as the chosen file) and prints
+// "result N" (the dialog's result) and "closing", a tab, the text the import ended with. Once a
+// script has ended the dialog, when still open, is cancelled, after --dump printed its controls
+// and its preview rows ("row", index, the five columns) and --snap saved its picture.
+// Exit 0, 2 for bad arguments, 3 when the picture cannot be written, 4 when the data server or
+// the page cannot be reached.
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "Code/GridView/AdjunctDlg.h"
+#include "Code/GridView/ImportDlg.h"
 #include "Code/GridView/PageText.h"
 #include "Code/GridView/RemarkEditDlg.h"
 #include "Code/GridView/SummaryEditDlg.h"
@@ -57,7 +63,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: gridview-page remarks|attachments|summary|empty --user NAME --unit GUID --literature GUID\n"
                  "                     [--stacked] [--snap FILE.png] [--dump] [--dump-store] [--stay]\n"
-                 "       gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]\n");
+                 "       gridview-page folder --user NAME [--unit GUID] [--folder GUID] [--dump]\n"
+                 "       gridview-page import --user NAME --unit GUID --folder GUID [--file PATH] [--snap FILE.png] [--dump]\n");
     return 2;
 }
 
@@ -118,8 +125,10 @@ int main(int argc, char** argv) {
     (void)Out();
     if (argc < 2) return Usage();
     const std::string verb = argv[1];
-    if (verb != "remarks" && verb != "attachments" && verb != "summary" && verb != "empty" && verb != "folder") return Usage();
-    std::string user, unit, literature, folder, snap;
+    if (verb != "remarks" && verb != "attachments" && verb != "summary" && verb != "empty" && verb != "folder" &&
+        verb != "import")
+        return Usage();
+    std::string user, unit, literature, folder, snap, file;
     bool stacked = false, dump = false, dumpStore = false, stay = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -129,16 +138,20 @@ int main(int argc, char** argv) {
         else if (a == "--literature" && more) literature = argv[++i];
         else if (a == "--folder" && more) folder = argv[++i];
         else if (a == "--snap" && more) snap = argv[++i];
+        else if (a == "--file" && more && verb == "import") file = argv[++i];
         else if (a == "--stacked") stacked = true;
         else if (a == "--dump") dump = true;
         else if (a == "--dump-store") dumpStore = true;
         else if (a == "--stay") stay = true;
         else return Usage();
     }
-    const bool modal = verb == "folder";
+    const bool importing = verb == "import";
+    const bool modal = verb == "folder" || importing;
     if (user.empty()) return Usage();
     if (!modal && (unit.empty() || literature.empty() || !folder.empty())) return Usage();
-    if (modal && (!literature.empty() || stacked || dumpStore || !snap.empty() || stay)) return Usage();
+    if (modal && (!literature.empty() || stacked || dumpStore || stay)) return Usage();
+    if (importing && (unit.empty() || folder.empty())) return Usage();
+    if (verb == "folder" && !snap.empty()) return Usage();
 
     RegWriteAppString(L"MainSetting", L"UIDetailShowSet", stacked ? L"1" : L"0");
     ISwitchboard::Initialize(-1);
@@ -153,6 +166,41 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gridview-page: the data server cannot be reached (%s)\n",
                      U(ISwitchboard::Instance().GetErrorText(static_cast<uint32_t>(r))).c_str());
         return finish(4);
+    }
+
+    if (importing) {
+        GridView::CImportDlg dialog(W(unit), W(folder), nullptr);
+        if (!file.empty()) dialog.SetStartFile(W(file));
+        int status = 0;
+        if (std::getenv("VEMO_UI_SCRIPT"))
+            vemo::platform::window::SetUiScriptEndHandler([&](bool) {
+                if (!dialog.m_hWnd || !IsWindow(dialog.m_hWnd)) return;
+                RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                if (dump) {
+                    DumpControls(dialog.m_hWnd, dialog.m_hWnd);
+                    HWND list = GetDlgItem(dialog.m_hWnd, GridView::CImportDlg::IDC_LIST);
+                    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                    for (int i = 0; i < n; ++i) {
+                        std::string line = "row\t" + std::to_string(i);
+                        for (int c = 0; c < 5; ++c) {
+                            wchar_t text[1024] = {};
+                            LVITEMW lv{};
+                            lv.iSubItem = c;
+                            lv.pszText = text;
+                            lv.cchTextMax = 1023;
+                            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&lv));
+                            line += "\t" + Field(text);
+                        }
+                        std::fprintf(Out(), "%s\n", line.c_str());
+                    }
+                }
+                if (!snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(dialog.m_hWnd, W(snap))) status = 3;
+                PostMessageW(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+            });
+        const INT_PTR result = dialog.DoModal();
+        std::fprintf(Out(), "result %d\n", static_cast<int>(result));
+        std::fprintf(Out(), "closing\t%s\n", Field(dialog.ClosingText()).c_str());
+        return finish(result == -1 ? 4 : status);
     }
 
     if (modal) {
