@@ -1,5 +1,6 @@
 #include "Header/CiteForge/ReferenceFile.h"
 
+#include <cstring>
 #include <vector>
 
 #include "Code/CiteForge/Exchange/BibTexParser.h"
@@ -46,17 +47,27 @@ private:
 class CUtf8Check {
 public:
     void Feed(const unsigned char* p, size_t n) {
-        for (size_t i = 0; i < n && m_ok; ++i) {
-            unsigned char c = p[i];
+        size_t i = 0;
+        while (i < n && m_ok) {
             if (m_pending > 0) {
+                const unsigned char c = p[i++];
                 if (c < 0x80 || c > 0xBF) m_ok = false;
                 --m_pending;
                 continue;
             }
+            // Plain bytes eight at a time.
+            while (i + 8 <= n) {
+                uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ULL) break;
+                i += 8;
+            }
+            if (i >= n) break;
+            const unsigned char c = p[i++];
             if (c < 0x80) continue;
             m_high = true;
-            int count = 0;
-            for (unsigned char bit = 0x40; bit && (c & bit); bit >>= 1) ++count;
+            // The 1-bits after the highest one: 0xC0 to 0xDF 1, ..., 0xFF 7; 0x80 to 0xBF none.
+            const int count = __builtin_clz((static_cast<unsigned>(static_cast<unsigned char>(~c)) << 24) | 0x00FFFFFFu) - 1;
             if (count == 0) m_ok = false;
             m_pending = count;
         }

@@ -161,6 +161,14 @@ TEST(ReaderFramework, IsUtf8Text) {
         {"\xE4\xB8", false},              // cut short
         {"\x80 lone continuation", false},
         {"\xF0\x9F\x98\x80 emoji", true},
+        // Long plain runs (read eight bytes at a time) around the sequences.
+        {"sixteen plain by" "caf\xC3\xA9 and more plain text after it", true},
+        {"sixteen plain by" "\xC3", false},
+        {"sixteen plain bytes, then \xE4\xB8\xAD split over eight", true},
+        {"seven b\xE4\xB8\xAD" "eight by\x80" "tail text here", false},
+        {"twenty-four plain bytes!\xFF\x80\x80\x80\x80\x80\x80\x80", true},
+        {"\xC3\xA9" "then only plain bytes to the very end of it", true},
+        {"\xE4\xB8\xADplain" "\xD6\xD0 GBK after eight plain bytes", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsUtf8Text(c.bytes.data(), c.bytes.size()), c.utf8) << c.bytes;
 }
