@@ -71,6 +71,13 @@ INT_PTR CImportDlg::DoModal() {
 
 BOOL CImportDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The group boxes frame the controls laid into them and paint only around them.
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(c, cls, 15);
+        if (std::wstring(cls) == L"Button" && (::GetWindowLongW(c, GWL_STYLE) & 0x0F) == BS_GROUPBOX)
+            ::SetWindowLongW(c, GWL_EXSTYLE, ::GetWindowLongW(c, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+    }
     HWND combo = ::GetDlgItem(m_hWnd, IDC_FORMAT);
     for (int i = 0; i < 5; ++i)
         ::SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(kFormats[i]));

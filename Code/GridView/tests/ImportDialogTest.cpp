@@ -262,3 +262,25 @@ TEST_F(ImportDialog, TheDialogIsDrawnWithItsPreview) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImportDialog, OnADisplayTheDialogShowsAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const std::string file = Write("two.ris", kRis);
+    const std::vector<std::string> args{"import", "--user", kUser, "--unit", unit, "--folder", folders[1], "--file", file};
+    const auto shown = vemo::test::Root() / "shown-import";
+    std::filesystem::create_directories(shown);
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "gridview-page", args,
+                                                  "wait 300\nsnap done.png\nwait 600000\n"),
+              0);
+    const auto at = vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 30);  // above the caret
+    EXPECT_NE(at.first, -1) << vemo::test::ReadFile(shown / "stderr");
+    // The same dialog headless: the same pixels but for a few (the caret, the focus frame).
+    const auto headless = (vemo::test::Root() / "headless-import.png").string();
+    const auto run = Run(file, "wait 300\n", {"--snap", headless});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_LT(vemo::test::displayed::DifferingPixels(shown / "done.png", headless, 440, 500), 440 * 500 / 50);
+}
+
+}  // namespace
