@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Platform/Http/HttpErrors.h"
 #include "Platform/System/Registry.h"
@@ -79,4 +80,15 @@ BOOL InternetQueryOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, 
     info->lpszProxyBypass = texts + server.size() + 1;
     *lpdwBufferLength = needed;
     return TRUE;
+}
+
+std::wstring vemo::http::SystemProxyServer() {
+    DWORD size = 0;
+    InternetQueryOptionW(nullptr, INTERNET_OPTION_PROXY, nullptr, &size);
+    if (size < sizeof(INTERNET_PROXY_INFO)) return {};
+    std::vector<unsigned char> buffer(size);
+    if (!InternetQueryOptionW(nullptr, INTERNET_OPTION_PROXY, buffer.data(), &size)) return {};
+    const auto* info = reinterpret_cast<const INTERNET_PROXY_INFO*>(buffer.data());
+    if (info->dwAccessType != INTERNET_OPEN_TYPE_PROXY || !info->lpszProxy) return {};
+    return info->lpszProxy;
 }

@@ -6,6 +6,8 @@
 // again: TRUE when the connection was made within 5 s. Without the flag, or without a URL,
 // it answers FALSE with ERROR_NOT_SUPPORTED (there is no cached-server list to consult here).
 
+#include <string>
+
 #include "Platform/Base/WinTypes.h"
 
 #define FLAG_ICC_FORCE_CONNECTION 0x00000001
@@ -34,3 +36,11 @@ typedef struct {
 } INTERNET_PROXY_INFO;
 
 BOOL InternetQueryOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, LPDWORD lpdwBufferLength);
+
+namespace vemo::http {
+
+// The server of the user's proxy setting, as InternetQueryOptionW(INTERNET_OPTION_PROXY) gives
+// it ("host:port" as stored); empty when the connection is direct.
+std::wstring SystemProxyServer();
+
+}  // namespace vemo::http

@@ -12,14 +12,8 @@ namespace citeforge {
 
 bool GetSystemProxy(std::wstring& proxy) {
     proxy.clear();
-    DWORD size = 0;
-    InternetQueryOptionW(nullptr, INTERNET_OPTION_PROXY, nullptr, &size);
-    if (size < sizeof(INTERNET_PROXY_INFO)) return false;
-    std::vector<unsigned char> buffer(size);
-    if (!InternetQueryOptionW(nullptr, INTERNET_OPTION_PROXY, buffer.data(), &size)) return false;
-    const auto* info = reinterpret_cast<const INTERNET_PROXY_INFO*>(buffer.data());
-    if (info->dwAccessType != INTERNET_OPEN_TYPE_PROXY || !info->lpszProxy || !*info->lpszProxy) return false;
-    const std::wstring text = info->lpszProxy;
+    const std::wstring text = vemo::http::SystemProxyServer();
+    if (text.empty()) return false;
     const size_t colon = text.find(L':');
     const std::wstring host = colon == std::wstring::npos ? text : text.substr(0, colon);
     const long port = colon == std::wstring::npos ? 0 : std::wcstol(text.c_str() + colon + 1, nullptr, 10);

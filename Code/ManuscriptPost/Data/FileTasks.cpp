@@ -45,17 +45,6 @@ std::string TempBeside(const std::string& nativeTarget, const void* task) {
     return nativeTarget + suffix;
 }
 
-// The system proxy as libcurl takes it ("host:port"), empty for a direct connection.
-std::string SystemProxy() {
-    DWORD size = 0;
-    InternetQueryOptionW(nullptr, INTERNET_OPTION_PROXY, nullptr, &size);
-    if (size < sizeof(INTERNET_PROXY_INFO)) return {};
-    std::vector<unsigned char> buffer(size);
-    if (!InternetQueryOptionW(nullptr, INTERNET_OPTION_PROXY, buffer.data(), &size)) return {};
-    const auto* info = reinterpret_cast<const INTERNET_PROXY_INFO*>(buffer.data());
-    if (info->dwAccessType != INTERNET_OPEN_TYPE_PROXY || !info->lpszProxy || !*info->lpszProxy) return {};
-    return vemo::text::WideToUtf8(info->lpszProxy);
-}
 
 bool IsHtmlType(const char* type) {
     if (!type) return false;
@@ -250,7 +239,8 @@ int CDownLoadFileTask::DownLoadFile() {
     d.task = this;
     d.temp = TempBeside(target, this);
     const long timeoutMs = std::max(1, CGlobalConfig::Instance().GetDownloadTimeout());
-    const std::string proxy = SystemProxy();
+    // The user's proxy setting, as the connection is opened "preconfigured".
+    const std::string proxy = vemo::text::WideToUtf8(vemo::http::SystemProxyServer());
     curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Testing");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
