@@ -39,20 +39,6 @@ void FillVertical(Gdiplus::Graphics& g, const Gdiplus::RectF& fill, float top, f
 
 }  // namespace
 
-void AddRoundRectPath(Gdiplus::GraphicsPath& path, int r, float x, float y, float w, float h) {
-    const float d = 2.0f * static_cast<float>(r), rf = static_cast<float>(r);
-    path.StartFigure();
-    if (r > 0) path.AddArc(x, y, d, d, 180, 90);
-    path.AddLine(x + rf, y, x + w - rf, y);
-    if (r > 0) path.AddArc(x + w - d, y, d, d, 270, 90);
-    path.AddLine(x + w, y + rf, x + w, y + h - rf);
-    if (r > 0) path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
-    path.AddLine(x + w - rf, y + h, x + rf, y + h);
-    if (r > 0) path.AddArc(x, y + h - d, d, d, 90, 90);
-    path.AddLine(x, y + h - rf, x, y + rf);
-    path.CloseFigure();
-}
-
 void DrawGlassBar(Gdiplus::Graphics& graphics, ARGB c0, ARGB c1, ARGB c2, ARGB border, const Gdiplus::RectF& rect) {
     const Gdiplus::SmoothingMode saved = graphics.GetSmoothingMode();
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);

@@ -4,14 +4,11 @@
 
 #include <functional>
 
+#include "Header/GridView/RoundRectPath.h"
 #include "Platform/Gdi/GdiPlus.h"
 #include "Platform/Windows.h"
 
 namespace GridView {
-
-// Adds one closed figure to the path: the rectangle (x, y, w, h) with corners of radius r
-// (r = 0: a plain rectangle).
-void AddRoundRectPath(Gdiplus::GraphicsPath& path, int r, float x, float y, float w, float h);
 
 // A glossy bar in the rectangle: its inside (one pixel in) filled top to bottom with c0 at
 // the top, c1 halfway, c2 at 80 % and white at the bottom, the upper half of the inside

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "Code/GridView/InPlaceEditors.h"
-#include "Code/GridView/MFCScroll.h"
+#include "Header/GridView/MFCScroll.h"
 #include "Header/GridView/IMultiLineListViewer.h"
 #include "Header/PaneWorks/UIFactory.h"
 

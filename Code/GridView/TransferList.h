@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Code/GridView/InPlaceEditors.h"
-#include "Code/GridView/MFCScroll.h"
+#include "Header/GridView/MFCScroll.h"
 #include "Header/PaneWorks/UIFactory.h"
 
 namespace GridView {

@@ -1,28 +1,13 @@
 #include "Code/LinkAide/GlyphStrip.h"
 
+#include "Header/GridView/RoundRectPath.h"
+
 using namespace Gdiplus;
 
 namespace linkaide {
 namespace {
 
 constexpr int kSide = 18;
-
-// A closed rounded rectangle: four arcs of the radius joined by straight edges; top corners
-// only when `topOnly`.
-void AddRounded(GraphicsPath& path, const RectF& r, REAL radius, bool topOnly) {
-    const REAL d = radius * 2;
-    path.StartFigure();
-    path.AddArc(r.X, r.Y, d, d, 180, 90);
-    path.AddArc(r.X + r.Width - d, r.Y, d, d, 270, 90);
-    if (topOnly) {
-        path.AddLine(r.X + r.Width, r.Y + radius, r.X + r.Width, r.Y + r.Height);
-        path.AddLine(r.X + r.Width, r.Y + r.Height, r.X, r.Y + r.Height);
-    } else {
-        path.AddArc(r.X + r.Width - d, r.Y + r.Height - d, d, d, 0, 90);
-        path.AddArc(r.X, r.Y + r.Height - d, d, d, 90, 90);
-    }
-    path.CloseFigure();
-}
 
 void DrawArrow(Graphics& g, ARGB colour, REAL angle) {
     const PointF corners[] = {PointF(7, 5), PointF(12, 9.5f), PointF(7, 14)};
@@ -37,9 +22,9 @@ void DrawArrow(Graphics& g, ARGB colour, REAL angle) {
 void DrawCheckBox(Graphics& g) {
     const RectF r(1, 0, 14, 14), inner(2, 1, 12, 12), gloss(2, 1, 12, 6);
     GraphicsPath outerPath, innerPath, glossPath;
-    AddRounded(outerPath, r, 2, false);
-    AddRounded(innerPath, inner, 2, false);
-    AddRounded(glossPath, gloss, 2, true);
+    GridView::AddRoundRectPath(outerPath, 2, r.X, r.Y, r.Width, r.Height);
+    GridView::AddRoundRectPath(innerPath, 2, inner.X, inner.Y, inner.Width, inner.Height);
+    GridView::AddRoundRectPath(glossPath, 2, gloss.X, gloss.Y, gloss.Width, gloss.Height, false);
     SolidBrush white{Color(0xFFFFFFFF)};
     g.FillPath(&white, &outerPath);
     Pen border(Color(0xFF808080), 0.5f);

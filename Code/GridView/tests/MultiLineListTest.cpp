@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/GridView/MFCScroll.h"
+#include "Header/GridView/MFCScroll.h"
 #include "Code/GridView/MultiLineListCtrl.h"
 #include "Code/GridView/MultiLineListView.h"
 #include "Header/Records/LiteratureInfo.h"
