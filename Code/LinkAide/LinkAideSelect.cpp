@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Code/LinkAide/PictureScene.h"
+#include "Code/LinkAide/TreeListScene.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string scene;
     PictureSceneOptions picture;
+    TreeListSceneOptions treelist;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
         if (!std::strcmp(argv[i], "--scene") && more) {
@@ -30,7 +32,11 @@ int main(int argc, char** argv) {
                 picture.file = argv[++i];
             }
         } else if (!std::strcmp(argv[i], "--snap") && more) {
-            picture.snap = argv[++i];
+            picture.snap = treelist.snap = argv[++i];
+        } else if (!std::strcmp(argv[i], "--rows") && more) {
+            char* end = nullptr;
+            treelist.rows = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || treelist.rows < 0) return Usage();
         } else if (!std::strcmp(argv[i], "--frames-log") && more) {
             picture.framesLog = argv[++i];
         } else if (!std::strcmp(argv[i], "--frames") && more) {
@@ -41,6 +47,7 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    if (scene == "treelist") return RunTreeListScene(treelist);
     if (scene != "picture") return Usage();
     return RunPictureScene(picture);
 }

@@ -3,6 +3,11 @@
 // through TVN_SELCHANGINGW (a non-zero answer refuses) and TVN_SELCHANGEDW, label editing in
 // an "Edit" child, custom draw, drag starts, the keys and the wheel.
 //
+// TVS_CHECKBOXES: every item shows a check box (its state image, TVIS_STATEIMAGEMASK: 1
+// unchecked, 2 checked; new items start at 1) in a 16-pixel column between the indent and the
+// image, hit as TVHT_ONITEMSTATEICON; a press on it, or the space key on the selected item,
+// turns 1 into 2 and back.
+//
 // A press on an item's button expands or collapses it; on the item it selects it; its release
 // sends NM_CLICK (NM_RCLICK, then WM_CONTEXTMENU to the parent when that is not answered),
 // unless the mouse moved away first (TVN_BEGINDRAGW). A click on the label of the item that
@@ -288,6 +293,7 @@ private:
         if (src.mask & TVIF_SELECTEDIMAGE) item->selectedImage = src.iSelectedImage;
         if (src.mask & TVIF_PARAM) item->lParam = src.lParam;
         if (src.mask & TVIF_STATE) item->state = src.state & src.stateMask & ~(TVIS_SELECTED);
+        if ((Style() & TVS_CHECKBOXES) && !(item->state & TVIS_STATEIMAGEMASK)) item->state |= 0x1000;
         if (src.mask & TVIF_CHILDREN) {
             item->children = src.cChildren;
             item->childrenGiven = true;
@@ -641,6 +647,7 @@ private:
         ImageList_GetIconSize(images_[0], &cx, &cy);
         return cx + 3;
     }
+    int StateWidth() const { return (Style() & TVS_CHECKBOXES) ? 16 : 0; }
     int TextWidth(Item* i) {
         HDC dc = GetDC(h_);
         HGDIOBJ old = SelectObject(dc, Font());
@@ -653,7 +660,7 @@ private:
     }
     RECT LabelRect(Item* i, int row) {
         const RECT r = RowRect(row);
-        const int left = IndentOf(i) + ImageWidth();
+        const int left = IndentOf(i) + StateWidth() + ImageWidth();
         return RECT{left, r.top, left + TextWidth(i) + 4, r.bottom};
     }
     RECT ButtonRect(Item* i, int row) {
@@ -683,6 +690,7 @@ private:
             (Level(i) > 0 || (Style() & TVS_LINESATROOT)))
             hit->flags = TVHT_ONITEMBUTTON;
         else if (p.x < indent) hit->flags = TVHT_ONITEMINDENT;
+        else if (p.x < indent + StateWidth()) hit->flags = TVHT_ONITEMSTATEICON;
         else if (p.x < label.left) hit->flags = TVHT_ONITEMICON;
         else if (p.x < label.right) hit->flags = TVHT_ONITEMLABEL;
         else hit->flags = TVHT_ONITEMRIGHT;
@@ -707,6 +715,7 @@ private:
             Expand(hit.hItem, TVE_TOGGLE, TVC_BYMOUSE);
             return;
         }
+        if (!right && (hit.flags & TVHT_ONITEMSTATEICON)) ToggleCheck(hit.hItem);
         const bool onItem = (hit.flags & TVHT_ONITEM) || ((Style() & TVS_FULLROWSELECT) && (hit.flags & TVHT_ONITEMRIGHT));
         if (!right && onItem) Select(hit.hItem, TVC_BYMOUSE);
         if (right) {
@@ -714,6 +723,12 @@ private:
             rightTarget_ = hit.hItem;
             InvalidateRect(h_, nullptr, FALSE);
         }
+    }
+    void ToggleCheck(Item* i) {
+        if (!(Style() & TVS_CHECKBOXES)) return;
+        const UINT image = (i->state & TVIS_STATEIMAGEMASK) >> 12;
+        i->state = (i->state & ~TVIS_STATEIMAGEMASK) | ((image == 2 ? 1u : 2u) << 12);
+        InvalidateRect(h_, nullptr, FALSE);
     }
     void Release(bool right, POINT) {
         if (!pressing_ || right != pressRight_) return;
@@ -763,6 +778,9 @@ private:
                 break;
             case VK_F2:
                 if (at && (Style() & TVS_EDITLABELS)) BeginEdit(at);
+                break;
+            case VK_SPACE:
+                if (at) ToggleCheck(at);
                 break;
             default:
                 break;
@@ -898,12 +916,23 @@ private:
             Fill(dc, RECT{b.left + 2, mid, b.right - 2, mid + 1}, RGB(64, 64, 64));
             if (!(i->state & TVIS_EXPANDED)) Fill(dc, RECT{cx, b.top + 2, cx + 1, b.bottom - 2}, RGB(64, 64, 64));
         }
+        if (style & TVS_CHECKBOXES) {
+            const int top = r.top + (r.bottom - r.top - 13) / 2, left = IndentOf(i) + 1;
+            const RECT box{left, top, left + 13, top + 13};
+            Fill(dc, box, RGB(255, 255, 255));
+            Frame(dc, box, RGB(112, 112, 112));
+            if (((i->state & TVIS_STATEIMAGEMASK) >> 12) == 2) {
+                for (int k = 0; k < 3; ++k) Fill(dc, RECT{left + 3 + k, top + 5 + k, left + 4 + k, top + 8 + k}, RGB(0, 0, 0));
+                for (int k = 0; k < 5; ++k) Fill(dc, RECT{left + 6 + k, top + 6 - k, left + 7 + k, top + 9 - k}, RGB(0, 0, 0));
+            }
+        }
         if (images_[0]) {
             int cx = 0, cy = 0;
             ImageList_GetIconSize(images_[0], &cx, &cy);
             const int image = i == selected_ ? i->selectedImage : i->image;
             if (image >= 0)
-                ImageList_Draw(images_[0], image, dc, IndentOf(i), r.top + (r.bottom - r.top - cy) / 2, ILD_TRANSPARENT);
+                ImageList_Draw(images_[0], image, dc, IndentOf(i) + StateWidth(), r.top + (r.bottom - r.top - cy) / 2,
+                               ILD_TRANSPARENT);
         }
         if (editing_ == i) return;
         HFONT bold = nullptr;

@@ -1,0 +1,326 @@
+// The tree list on real windows (headless surfaces): its records, check propagation, sorting by
+// header clicks at every depth, and its painted rows read back pixel by pixel; and
+// linkaide-select's tree-list scene, headless and on Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Code/LinkAide/TreeList.h"
+#include "Platform/Gdi/Gdi.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using linkaide::CTreeList;
+using linkaide::CTreeListView;
+using vemo::test::BinDir;
+using vemo::test::TempDir;
+using vemo::test::WriteFile;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l);
+
+// The notices the parent window heard (codes), for the test of the moment.
+std::vector<UINT>* g_notices = nullptr;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_NOTIFY && g_notices) g_notices->push_back(reinterpret_cast<NMHDR*>(l)->code);
+    return DefWindowProcW(h, m, w, l);
+}
+
+class TreeListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = L"TreeListTestParent";
+        RegisterClassW(&wc);
+        m_parent = CreateWindowExW(0, L"TreeListTestParent", L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 720, 340,
+                                   nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(m_parent);
+        m_frame.Attach(m_parent);
+        ASSERT_TRUE(m_view.Create(&m_frame, RECT{0, 0, 700, 300}, 237));
+        const std::pair<const wchar_t*, int> columns[] = {
+            {L"分类/题名", 240}, {L"作者", 100}, {L"来源", 170}, {L"类型", 60}, {L"出版年", 80}};
+        int i = 0;
+        for (const auto& [text, width] : columns) m_view.AddColumn(i++, text, width);
+        // Three images of 16 x 16, as the chooser gives its views.
+        m_images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+        HDC screen = GetDC(nullptr);
+        for (COLORREF c : {RGB(230, 180, 40), RGB(40, 170, 60), RGB(150, 150, 150)}) {
+            HBITMAP bmp = CreateCompatibleBitmap(screen, 16, 16);
+            HDC dc = CreateCompatibleDC(screen);
+            HGDIOBJ old = SelectObject(dc, bmp);
+            RECT all{0, 0, 16, 16};
+            HBRUSH brush = CreateSolidBrush(c);
+            FillRect(dc, &all, brush);
+            DeleteObject(brush);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            ImageList_AddMasked(m_images, bmp, RGB(255, 255, 255));
+            DeleteObject(bmp);
+        }
+        ReleaseDC(nullptr, screen);
+        Tree().SetImageList(m_images);
+        g_notices = &m_notices;
+        ShowWindow(m_parent, SW_SHOW);
+    }
+    void TearDown() override {
+        g_notices = nullptr;
+        m_frame.Detach();
+        DestroyWindow(m_parent);
+        ImageList_Destroy(m_images);
+    }
+
+    CTreeList& Tree() { return m_view.Tree(); }
+    HTREEITEM Add(const wchar_t* text, HTREEITEM parent = TVI_ROOT, const wchar_t* author = L"") {
+        HTREEITEM item = Tree().InsertItem(text, 0, parent);
+        Tree().SetItemText(item, 1, author);
+        return item;
+    }
+    // The texts of column 0 of the item's children (the roots for null), in order.
+    std::vector<std::wstring> Children(HTREEITEM parent) {
+        std::vector<std::wstring> out;
+        for (HTREEITEM c = parent ? Tree().GetChild(parent) : Tree().GetRoot(); c; c = Tree().GetNextSibling(c))
+            out.push_back(Tree().GetItemText(c, 0));
+        return out;
+    }
+    COLORREF TreePixel(int x, int y) {
+        RedrawWindow(Tree().m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC dc = GetDC(Tree().m_hWnd);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(Tree().m_hWnd, dc);
+        return c;
+    }
+    // Clicks the tree at a client point as the mouse would.
+    void Click(int x, int y) {
+        SendMessageW(Tree().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(Tree().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    // The client point of an item's check box (its glyph frame's centre).
+    POINT CheckBoxOf(HTREEITEM item) {
+        RECT r{};
+        std::memcpy(&r, &item, sizeof item);
+        SendMessageW(Tree().m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+        const int origin = r.left - 3 * 18 + 20;
+        return POINT{origin + 8, r.top + 9};
+    }
+
+    HWND m_parent = nullptr;
+    HIMAGELIST m_images = nullptr;
+    CWnd m_frame;
+    CTreeListView m_view;
+    std::vector<UINT> m_notices;
+};
+
+TEST_F(TreeListTest, RecordsHoldOneTextPerColumnAndGoWithTheirItems) {
+    HTREEITEM unit = Add(L"单元");
+    HTREEITEM record = Add(L"题名", unit, L"作者甲");
+    EXPECT_EQ(Tree().GetItemText(record, 0), L"题名");
+    EXPECT_EQ(Tree().GetItemText(record, 1), L"作者甲");
+    EXPECT_FALSE(Tree().SetItemText(record, 5, L"past the columns"));
+    EXPECT_EQ(Tree().GetItemUser(record), 0);
+    int entry = 0;
+    EXPECT_TRUE(Tree().SetItemUser(record, &entry));
+    EXPECT_EQ(Tree().GetItemUser(record), reinterpret_cast<INT_PTR>(&entry));
+    EXPECT_EQ(Tree().GetItemUser(nullptr), -1);
+    Add(L"第二", unit);
+    EXPECT_EQ(Tree().RecordCount(), 3u);
+    // A single item deleted takes its record (and its children's) with it.
+    Tree().DeleteItem(record);
+    EXPECT_EQ(Tree().RecordCount(), 2u);
+    Tree().DeleteItem(unit);
+    EXPECT_EQ(Tree().RecordCount(), 0u);
+    Add(L"a");
+    Add(L"b");
+    Tree().DeleteAllItems();
+    EXPECT_EQ(Tree().RecordCount(), 0u);
+    EXPECT_EQ(Tree().GetRoot(), nullptr);
+    // The tree's notices reach the view's parent.
+    EXPECT_NE(std::count(m_notices.begin(), m_notices.end(), TVN_DELETEITEMW), 0);
+}
+
+TEST_F(TreeListTest, CheckBoxClicksPropagateDownAndClearOneParentLevel) {
+    HTREEITEM unit = Add(L"单元");
+    HTREEITEM folder = Add(L"文献夹", unit);
+    HTREEITEM sub = Add(L"子文献夹", folder);
+    HTREEITEM a = Add(L"A", sub), b = Add(L"B", sub), c = Add(L"C", folder);
+    Tree().Expand(unit, TVE_EXPAND);
+    Tree().Expand(folder, TVE_EXPAND);
+    Tree().Expand(sub, TVE_EXPAND);
+    const std::vector<HTREEITEM> all{unit, folder, sub, a, b, c};
+    auto checks = [&] {
+        std::string s;
+        for (HTREEITEM i : all) s += Tree().GetCheck(i) ? '1' : '0';
+        return s;
+    };
+    struct Step {
+        HTREEITEM item;
+        const char* after;  // unit folder sub a b c
+    };
+    const Step steps[] = {
+        {unit, "111111"},    // a unit checks everything under it
+        {a, "110011"},       // unchecking a record clears its folder, not the folder's parent
+        {sub, "111111"},     // checking the folder again checks its records
+        {folder, "000000"},  // unchecking a folder clears its descendants and its own parent
+        {b, "000010"},
+    };
+    for (const Step& s : steps) {
+        m_notices.clear();
+        const POINT p = CheckBoxOf(s.item);
+        Click(p.x, p.y);
+        EXPECT_EQ(checks(), s.after);
+        EXPECT_EQ(std::count(m_notices.begin(), m_notices.end(), linkaide::kTreeListCheckChanged), 1);
+    }
+    // A click on the text selects without checking.
+    RECT r{};
+    std::memcpy(&r, &c, sizeof c);
+    SendMessageW(Tree().m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+    Click(r.left + 4, r.top + 5);
+    EXPECT_EQ(Tree().GetCheck(c), FALSE);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(Tree().m_hWnd, TVM_GETNEXTITEM, TVGN_CARET, 0)), c);
+}
+
+TEST_F(TreeListTest, HeaderClicksSortEveryDepthDescendingThenAscending) {
+    HTREEITEM u1 = Add(L"单元b", TVI_ROOT, L"2");
+    HTREEITEM u2 = Add(L"单元a", TVI_ROOT, L"1");
+    HTREEITEM f1 = Add(L"f", u1);
+    HTREEITEM f2 = Add(L"g", u1);
+    for (const auto& [t, a] : std::vector<std::pair<const wchar_t*, const wchar_t*>>{{L"r2", L"乙"}, {L"r1", L"甲"}, {L"r3", L"丙"}})
+        Add(t, f1, a);
+    for (const auto& t : {L"s2", L"s3", L"s1"}) Add(t, f2);  // under a folder after one with children
+    Add(L"x", u2);
+    HWND header = m_view.Header();
+    auto arrow = [&](int column) {
+        HDITEMW hd{};
+        hd.mask = HDI_FORMAT;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&hd));
+        return hd.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+    };
+    using V = std::vector<std::wstring>;
+    m_view.ClickColumn(0);
+    EXPECT_EQ(Children(nullptr), (V{L"单元b", L"单元a"}));
+    EXPECT_EQ(Children(f1), (V{L"r3", L"r2", L"r1"}));
+    EXPECT_EQ(Children(f2), (V{L"s3", L"s2", L"s1"}));
+    EXPECT_EQ(arrow(0), HDF_SORTDOWN);
+    m_view.ClickColumn(0);
+    EXPECT_EQ(Children(f1), (V{L"r1", L"r2", L"r3"}));
+    EXPECT_EQ(Children(f2), (V{L"s1", L"s2", L"s3"}));
+    EXPECT_EQ(Children(u1), (V{L"f", L"g"}));
+    EXPECT_EQ(arrow(0), HDF_SORTUP);
+    m_view.ClickColumn(0);
+    EXPECT_EQ(Children(f1), (V{L"r3", L"r2", L"r1"}));
+    EXPECT_EQ(arrow(0), HDF_SORTDOWN);
+    // Another column: the arrow moves there; authors in pinyin order (丙 bing, 甲 jia, 乙 yi).
+    m_view.ClickColumn(1);
+    EXPECT_EQ(arrow(0), 0);
+    EXPECT_EQ(arrow(1), HDF_SORTDOWN);
+    EXPECT_EQ(Tree().SortedColumn(), 1);
+    EXPECT_EQ(Children(f1), (V{L"r2", L"r1", L"r3"}));
+    EXPECT_EQ(Children(nullptr), (V{L"单元b", L"单元a"}));
+    // The header's own click notice does the same.
+    NMHEADERW nm{};
+    nm.hdr = NMHDR{header, linkaide::kTreeListHeaderId, HDN_ITEMCLICKW};
+    nm.iItem = 1;
+    SendMessageW(m_view.m_hWnd, WM_NOTIFY, linkaide::kTreeListHeaderId, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(arrow(1), HDF_SORTUP);
+    EXPECT_EQ(Children(f1), (V{L"r3", L"r1", L"r2"}));
+}
+
+TEST_F(TreeListTest, RowsArePaintedWithGlyphsGridAndTheTintedSortedColumn) {
+    HTREEITEM unit = Add(L"单元");
+    HTREEITEM record = Add(L"A record with a title far too long to fit into the first column of the list", unit,
+                           L"作者");
+    Tree().Expand(unit, TVE_EXPAND);
+    const int row = Tree().RowHeight();
+    ASSERT_EQ(row, GetSystemMetrics(SM_CYMENU));
+    // The header sits over the tree, as high as a row.
+    RECT h{}, t{};
+    GetWindowRect(m_view.Header(), &h);
+    GetWindowRect(Tree().m_hWnd, &t);
+    EXPECT_EQ(h.bottom - h.top, row);
+    EXPECT_EQ(t.top, h.bottom);
+    const COLORREF white = RGB(255, 255, 255), grid = RGB(198, 198, 198), tint = RGB(245, 245, 245);
+    // Grid lines: below every row, and at each column's right edge minus one.
+    EXPECT_EQ(TreePixel(300, row - 1), grid);
+    EXPECT_EQ(TreePixel(300, 5 * row - 1), grid);
+    EXPECT_EQ(TreePixel(239, 3 * row + 5), grid);
+    EXPECT_EQ(TreePixel(339, 3 * row + 5), grid);
+    EXPECT_EQ(TreePixel(300, 3 * row + 5), white);
+    // The unit's expanded arrow (grey), the record has none; check boxes white inside.
+    RECT ur{};
+    std::memcpy(&ur, &unit, sizeof unit);
+    SendMessageW(Tree().m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&ur));
+    const int origin = ur.left - 54;
+    EXPECT_EQ(TreePixel(origin + 4 + 9, ur.top + 9), RGB(128, 128, 128));
+    RECT rr{};
+    std::memcpy(&rr, &record, sizeof record);
+    SendMessageW(Tree().m_hWnd, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rr));
+    EXPECT_EQ(TreePixel(rr.left - 54 + 4 + 9, rr.top + 9), white);
+    const POINT box = CheckBoxOf(record);
+    const COLORREF face = TreePixel(box.x, box.y + 1);
+    EXPECT_GE(GetBValue(face), 200);
+    Click(box.x, box.y);
+    const COLORREF mark = TreePixel(box.x, box.y + 4);  // on the mark's corner (8, 11) of the frame
+    EXPECT_GE(GetRValue(mark), 200);
+    EXPECT_LT(GetBValue(mark), 150);
+    // The long title ends before column 0's right edge (with its ellipsis), nothing past it.
+    auto dark = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = y0; y < y1; ++y)
+                if (GetRValue(TreePixel(x, y)) < 100) ++n;
+        return n;
+    };
+    const int y0 = rr.top + 3, y1 = rr.bottom - 3;
+    EXPECT_GT(dark(rr.left, 238, y0, y1), 0);
+    EXPECT_EQ(dark(238, 239, y0, y1), 0);
+    EXPECT_GT(dark(226, 238, y0, y1), 0);  // the dots reach the end of the column
+    // Sorting by "作者" tints that column's body.
+    EXPECT_EQ(TreePixel(300, 4 * row + 5), white);
+    m_view.ClickColumn(1);
+    EXPECT_EQ(TreePixel(300, 4 * row + 5), tint);
+    EXPECT_EQ(TreePixel(200, 4 * row + 5), white);
+    // The selected row is tinted ARGB FFFFF0C9 (the record was selected by its click).
+    EXPECT_EQ(TreePixel(500, rr.top + 5), RGB(255, 240, 201));
+}
+
+TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
+    TempDir dir("treelist");
+    const auto snap = dir.path() / "snap.png";
+    WriteFile(dir.path() / "script.txt", "wait 10\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
+    const int rc = vemo::test::RunProgram("linkaide-select", {"--scene", "treelist", "--snap", snap.string()});
+    unsetenv("VEMO_UI_SCRIPT");
+    ASSERT_EQ(rc, 0);
+    CImage png;
+    ASSERT_TRUE(SUCCEEDED(png.Load(snap.wstring().c_str())));
+    EXPECT_EQ(png.GetWidth(), 700);
+    EXPECT_EQ(png.GetHeight(), 300);
+    const int row = GetSystemMetrics(SM_CYMENU);
+    // Inside the view's one-pixel edge: the header row, then grid lines every row height and
+    // column edges at 239, 339, ...
+    EXPECT_EQ(png.GetPixel(300, 1 + row + row - 1), RGB(198, 198, 198));
+    EXPECT_EQ(png.GetPixel(300, 1 + row + 2 * row - 1), RGB(198, 198, 198));
+    EXPECT_EQ(png.GetPixel(1 + 339, 1 + 3 * row + 5), RGB(198, 198, 198));
+
+    namespace d = vemo::test::displayed;
+    if (!d::Available()) GTEST_SKIP() << "no xvfb-run or import here";
+    TempDir shown("treelist-x");
+    ASSERT_EQ(d::RunDisplayed(shown.path(), BinDir() / "linkaide-select", {"--scene", "treelist"},
+                              "wait 300\nsnap done.png\nwait 60000\n"),
+              0);
+    // The client area the program wrote shows the grid, and it is found on the screen.
+    const auto line = d::Rgb(shown.path() / "done.png", 300, 2 * row, 1, 1);
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0], RGB(198, 198, 198));
+    const auto at = d::FindPicture(shown.path() / "root.png", shown.path() / "done.png", 100);
+    EXPECT_GE(at.first, 0) << vemo::test::ReadFile(shown.path() / "stderr");
+}
+
+}  // namespace
