@@ -245,6 +245,19 @@ TEST_F(DialogVaultTest, DuplicateDialogOpensWithTitleTickedAndRefusesNoCondition
               DarkPixels(png, title.x + 2, title.y + 2, 9, title.h - 4));
     const SControl& list = open.controls.at(220);
     EXPECT_EQ(DarkPixels(png, list.x + 4, list.y + 40, list.w - 8, list.h - 48), 0u);
+    // The busy animation waits hidden, 32 x 32 in the middle of the dialog: its centre shows
+    // the empty list.
+    const std::string out = Run(DuplicateArgs(), "");
+    const size_t busy = out.find(" PICTUREEXWND ");
+    ASSERT_NE(busy, std::string::npos) << out;
+    std::istringstream at(out.substr(busy + 14));
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    at >> bx >> by >> bw >> bh;
+    EXPECT_EQ(bw, 32);
+    EXPECT_EQ(bh, 32);
+    const auto centre = vemo::test::displayed::Rgb(png, bx + 16, by + 16, 1, 1);
+    ASSERT_EQ(centre.size(), 1u);
+    EXPECT_EQ(centre[0], RGB(255, 255, 255));
 
     // Unticked, "查重" asks for a condition and starts nothing.
     const SDump none = ParseDump(Run(DuplicateArgs(), "answer IDOK\n" + Click(title) + Click(open.controls.at(1018))));

@@ -12,6 +12,7 @@
 #include "Code/CiteForge/Duplicate/DuplicateFinder.h"
 #include "Code/CiteForge/Duplicate/ReferenceTypes.h"
 #include "Code/CiteForge/Duplicate/VaultRecords.h"
+#include "Common/Settings/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/CommCtrl.h"
 #include "Platform/Controls/DialogItems.h"
@@ -40,6 +41,9 @@ struct SColumn {
 };
 constexpr SColumn kColumns[] = {{L"序号", 40}, {L"标题", 150}, {L"作者", 80},        {L"出版年", 80},
                                 {L"来源", 100}, {L"类型", 50},  {L"所属学习单元", 100}, {L"全文", 100}};
+
+constexpr int kBusyImage = 20024;  // the skin's busy animation
+constexpr int kBusySide = 32;
 
 constexpr COLORREF kLabelColour = RGB(148, 0, 0);
 constexpr COLORREF kUnitColour = RGB(0, 0, 254);
@@ -94,6 +98,7 @@ CDuplicateDlg::~CDuplicateDlg() {
     DuplicateStopFlag().store(1);
     JoinWorker();
     m_sb.DetachDataNotice(this);
+    m_busy.reset();
 }
 
 INT_PTR CDuplicateDlg::DoModal(HWND owner) {
@@ -103,6 +108,29 @@ INT_PTR CDuplicateDlg::DoModal(HWND owner) {
 
 void CDuplicateDlg::JoinWorker() {
     if (m_worker.joinable()) m_worker.join();
+}
+
+void CDuplicateDlg::CreateBusyAnimation() {
+    m_busy = IPictureEx::NewObj();
+    m_busyWnd = m_busy->Create(m_hWnd, RECT{10, 10, 150, 50});
+    std::shared_ptr<Oru::IUIFactory> factory;
+    if (m_busyWnd && CUIFactoryHolder::Instance().GetUIFactory(factory) && factory) {
+        if (HGLOBAL image = factory->GetImageData(kBusyImage, 0)) {
+            m_busy->Load(image, static_cast<DWORD>(GlobalSize(image)));
+            GlobalFree(image);
+        }
+    }
+    m_busy->SetBkColor(RGB(255, 255, 255));
+    m_busy->Draw();
+    if (!m_busyWnd) return;
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    SetWindowPos(m_busyWnd, HWND_TOP, (client.right - kBusySide) / 2, (client.bottom - kBusySide) / 2, kBusySide,
+                 kBusySide, SWP_NOACTIVATE);
+}
+
+void CDuplicateDlg::ShowBusy(bool show) {
+    if (m_busyWnd && IsWindow(m_busyWnd)) ShowWindow(m_busyWnd, show ? SW_SHOWNA : SW_HIDE);
 }
 
 void CDuplicateDlg::OnInitDialog() {
@@ -130,6 +158,7 @@ void CDuplicateDlg::OnInitDialog() {
     }
     SetDlgItemTextW(m_hWnd, kScope, scope.c_str());
     SetDlgItemTextW(m_hWnd, kHint, L"注：请设置查重条件后，点“查重”按钮开始。");
+    CreateBusyAnimation();
     CentreOnDesktop(m_hWnd);
 }
 
@@ -153,6 +182,7 @@ void CDuplicateDlg::OnSearch() {
     SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
     m_rows.clear();
     SetConditionsEnabled(false);
+    ShowBusy(true);
     SetDlgItemTextW(m_hWnd, kHint, L"正在检索...");
     EnableWindow(GetDlgItem(m_hWnd, kSearch), FALSE);
     SetDlgItemTextW(m_hWnd, kPreview, L"");
@@ -224,6 +254,7 @@ void CDuplicateDlg::OnDone(bool folders) {
         }
     }
     SetCountText();
+    ShowBusy(false);
     SetConditionsEnabled(true);
     EnableWindow(GetDlgItem(m_hWnd, kSearch), TRUE);
     if (m_holding) {

@@ -16,6 +16,8 @@
 //   records to the recycle bin: in folder mode the row's folder only, else every folder of
 //   the record's unit; failed requests show the middle layer's error and keep the row.
 // - A changed record (OnUpdateLiteratureInfoNotice) rewrites columns 1 to 5 of its rows.
+// - The busy animation (skin image 20024 in an IPictureEx window, 32 x 32 in the middle of the
+//   client area) plays from the start and shows only while a search runs.
 // - Closing sets the stop flag and joins the worker before the dialog ends, so nothing is
 //   posted to a window that is gone.
 
@@ -25,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "Header/CiteForge/IPictureEx.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Controls/CommCtrl.h"
@@ -77,6 +80,8 @@ private:
     std::vector<int> SelectedRows() const;
     void SetCountText();
     void JoinWorker();
+    void CreateBusyAnimation();
+    void ShowBusy(bool show);
 
     ISwitchboard& m_sb;
     std::wstring m_user;
@@ -88,6 +93,8 @@ private:
     int m_lostError = 0;
     std::map<int32_t, SDuplicateRow> m_rows;
     std::thread m_worker;
+    std::shared_ptr<IPictureEx> m_busy;
+    HWND m_busyWnd = nullptr;
     bool m_holding = false;  // the UI script waits for the search
 };
 

@@ -16,6 +16,7 @@
 //   citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]
 //                    [--dump] [--png FILE] [--end N]
 //   citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]
+//   citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]   (PictureTool.cpp)
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
 // VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
@@ -74,6 +75,7 @@
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
 #include "Code/CiteForge/Dialogs/WndMessageBox.h"
 #include "Code/CiteForge/Tool/NoteTool.h"
+#include "Code/CiteForge/Tool/PictureTool.h"
 #include "Common/Console/ResultOutput.h"
 #include "Header/CiteForge/IBibliography.h"
 #include "Header/CiteForge/ISaveHtml.h"
@@ -104,7 +106,8 @@ const char kUsage[] =
     "                        [--clip-html FILE | --clip-raw HEX] [--png FILE] [--end N]\n"
     "       citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]\n"
     "                        [--dump] [--png FILE] [--end N]\n"
-    "       citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]\n";
+    "       citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]\n"
+    "       citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]\n";
 
 [[noreturn]] void Usage() {
     std::fputs(kUsage, stderr);
@@ -503,6 +506,7 @@ int main(int argc, char** argv) {
     }
     // The libraries' start lines go to standard error from here on.
     vemo::console::ResultOutput();
+    if (argc >= 2 && std::strcmp(argv[1], "picture") == 0) return RunPicture(argc, argv);
     const SArgs a = Parse(argc, argv);
     if (a.command == "bibliography") return RunBibliography(a);
     if (a.command == "savehtml") return RunSaveHtml(a);
