@@ -718,8 +718,9 @@ TEST_F(DialogVaultTest, SelectDirectoryChoosesAFolderAndMakesNewOnes) {
     const SControl& tree = open.controls.at(233);
     const SControl& only = open.controls.at(228);
     const SControl& download = open.controls.at(1032);
-    const SControl& newUnit = open.controls.at(1010);
-    const SControl& newFolder = open.controls.at(231);
+    // The skin's new-unit and new-folder windows.
+    const SControl& newUnit = open.controls.at(900122);
+    const SControl& newFolder = open.controls.at(900123);
     EXPECT_TRUE(only.enabled);
     EXPECT_TRUE(download.enabled);
     EXPECT_TRUE(newFolder.enabled);
@@ -743,7 +744,7 @@ TEST_F(DialogVaultTest, SelectDirectoryChoosesAFolderAndMakesNewOnes) {
     EXPECT_EQ(onUnit.selected.at(233), "乙单元");
     EXPECT_FALSE(onUnit.controls.at(228).enabled);
     EXPECT_FALSE(onUnit.controls.at(1032).enabled);
-    EXPECT_TRUE(onUnit.controls.at(231).enabled);
+    EXPECT_TRUE(onUnit.controls.at(900123).enabled);
     const std::string unit = Run(onB1, "key Up\nkey Return\n");
     EXPECT_NE(unit.find("result 2\nchosen " + T(unitB) + " " + T(folderB) + " -1\n"), std::string::npos) << unit;
     // Only the unit preset: it is selected (no choice yet), Down reaches its folder and
@@ -759,7 +760,7 @@ TEST_F(DialogVaultTest, SelectDirectoryChoosesAFolderAndMakesNewOnes) {
     const SDump missing = ParseDump(Run(args(L"NOSUCHFOLDER"), ""));
     EXPECT_FALSE(missing.controls.at(228).enabled);
     EXPECT_FALSE(missing.controls.at(1032).enabled);
-    EXPECT_FALSE(missing.controls.at(231).enabled);
+    EXPECT_FALSE(missing.controls.at(900123).enabled);
 
     // A title names the window and the group.
     const SDump titled = ParseDump(Run(args(folderA, {"--title", "移动题录"}), ""));

@@ -6,6 +6,7 @@
 #include "Code/CiteForge/Dialogs/DialogModule.h"
 #include "Code/CiteForge/Transfer/ImportNames.h"
 #include "Common/Log/CxLog.h"
+#include "Common/Settings/SkinFactoryHolder.h"
 #include "Header/Switchboard/ISwitchboard.h"
 #include "Platform/Controls/DialogItems.h"
 #include "Platform/Controls/Dialogs.h"
@@ -14,8 +15,10 @@
 namespace citeforge {
 namespace {
 
-constexpr int kImportOnly = 228, kImportDownload = 1032, kCancel = 230, kGroup = 216, kNewUnit = 1010,
-              kNewFolder = 231;
+constexpr int kImportOnly = 228, kImportDownload = 1032, kCancel = 230, kGroup = 216;
+// The skin windows of the new-unit and new-folder buttons (they stand in for the template's
+// hidden buttons 1010 and 231), and the new-folder window's button.
+constexpr int kNewUnitWindow = 900122, kNewFolderWindow = 900123, kNewFolderButton = 900115;
 constexpr wchar_t kCaption[] = L"导入题录";
 constexpr wchar_t kHint[] = L"提示";
 
@@ -26,7 +29,12 @@ CSelectDirDlg::CSelectDirDlg(ISwitchboard& sb, std::wstring user)
     m_sb.AttachDataNotice(this);
 }
 
-CSelectDirDlg::~CSelectDirDlg() { m_sb.DetachDataNotice(this); }
+CSelectDirDlg::~CSelectDirDlg() {
+    m_sb.DetachDataNotice(this);
+    // The skin's windows are the factory's shared ones: they call this dialog no more.
+    for (const auto& w : {m_newUnitWnd, m_newFolderWnd})
+        if (w) w->SetEventHandler(nullptr);
+}
 
 INT_PTR CSelectDirDlg::DoModal(HWND owner) {
     return DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(IDD), owner, &CSelectDirDlg::DialogProc,
@@ -50,16 +58,17 @@ void CSelectDirDlg::OnInitDialog() {
     RECT r;
     GetWindowRect(tree, &r);
     MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-    SetWindowPos(GetDlgItem(m_hWnd, kNewUnit), nullptr, r.left, r.bottom + 11, 105, 25, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    m_newUnitWnd = CreateSkinButton(kNewUnitWindow, RECT{r.left, r.bottom + 11, r.left + 105, r.bottom + 36},
+                                    [this] { OnNewUnit(); });
     if (m_newFolder)
-        SetWindowPos(GetDlgItem(m_hWnd, kNewFolder), nullptr, r.right - 95, r.bottom + 11, 95, 25,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        m_newFolderWnd = CreateSkinButton(kNewFolderWindow, RECT{r.right - 95, r.bottom + 11, r.right, r.bottom + 36},
+                                          [this] { OnNewFolder(); });
     SetForegroundWindow(m_hWnd);
     m_tree.SetPreset(m_vunGuid, m_folderGuid, CUnitFolderTree::eUnitWithoutFolder);
     m_tree.Fill();
     if (!m_tree.Preselected()) {
         EnableChoice(false);
-        EnableWindow(GetDlgItem(m_hWnd, kNewFolder), FALSE);
+        EnableNewFolder(false);
     }
     CentreOnDesktop(m_hWnd);
 }
@@ -70,7 +79,34 @@ void CSelectDirDlg::OnSelChanged(HTREEITEM node) {
     const bool folder = item->kind == 3;
     EnableChoice(folder);
     m_tree.SetEditLabels(m_newFolder != 0);
-    EnableWindow(GetDlgItem(m_hWnd, kNewFolder), TRUE);
+    EnableNewFolder(true);
+}
+
+std::shared_ptr<Oru::IUIWindow> CSelectDirDlg::CreateSkinButton(int windowId, const RECT& rect,
+                                                                std::function<void()> onClick) {
+    std::shared_ptr<Oru::IUIFactory> factory;
+    if (!CUIFactoryHolder::Instance().GetUIFactory(factory) || !factory) return nullptr;
+    std::shared_ptr<Oru::IUIWindow> window = factory->CreateUIWindow(windowId, nullptr, FALSE);
+    if (!window) return nullptr;
+    window->SetEventHandler([onClick](Oru::EVENTTYPE type, const std::shared_ptr<Oru::ICtrlUnit>&, UINT, LPARAM) {
+        if (type == Oru::UIEVENT_COMMAND) onClick();
+        return 0;
+    });
+    HWND h = window->Create(m_hWnd, WS_CHILD | WS_VISIBLE, 0, &rect);
+    // The skin window's id is its control id in the dialog.
+    if (h) SetWindowLongPtrW(h, GWLP_ID, windowId);
+    return window;
+}
+
+void CSelectDirDlg::EnableNewFolder(bool on) {
+    if (!m_newFolderWnd) return;
+    std::shared_ptr<Oru::ICtrlUnit> button;
+    m_newFolderWnd->FindCtrl(button, kNewFolderButton);
+    if (button) button->Enable(on ? TRUE : FALSE);
+    if (HWND h = m_newFolderWnd->GetHWND()) {
+        EnableWindow(h, on ? TRUE : FALSE);
+        InvalidateRect(h, nullptr, TRUE);
+    }
 }
 
 bool CSelectDirDlg::OnEndLabelEdit(NMTVDISPINFOW& info) {
@@ -192,8 +228,6 @@ INT_PTR CALLBACK CSelectDirDlg::DialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 case kCancel: EndDialog(h, IDCANCEL); return TRUE;
                 case kImportOnly: self->Choose(0); return TRUE;
                 case kImportDownload: self->Choose(1); return TRUE;
-                case kNewUnit: self->OnNewUnit(); return TRUE;
-                case kNewFolder: self->OnNewFolder(); return TRUE;
                 default: return FALSE;
             }
         default:

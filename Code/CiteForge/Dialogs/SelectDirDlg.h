@@ -10,6 +10,8 @@
 //   "导入并下载" on a folder end the dialog with IDOK and the download flag 0 / 1; on a unit
 //   they are refused with "请选择一个有效的文献夹". Enter chooses as "仅导入题录" when that
 //   button is enabled, else cancels.
+// - "新建学习单元" and "新建文献夹" are the skin's windows 900122 and 900123 (their control ids in
+//   the dialog); the template's buttons 1010 and 231 stay hidden.
 // - "新建学习单元" stores a new unit, put first in the tree and selected; "新建文献夹" stores a
 //   folder under the selected node, which appears (selected, its label open) when the data
 //   server announces it. Labels rename folders at once; a unit's new name shows when the
@@ -17,10 +19,13 @@
 //   label editing nor a new-folder button. Units and folders made stay when it is cancelled.
 // - The caller reads VunGuid, FolderGuid and Download only after IDOK.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "Code/CiteForge/Dialogs/DialogsExport.h"
 #include "Code/CiteForge/Dialogs/UnitFolderTree.h"
+#include "Header/PaneWorks/UIFactory.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Windows.h"
 
@@ -67,6 +72,8 @@ private:
     void OnNewUnit();
     void OnNewFolder();
     void EnableChoice(bool on);
+    void EnableNewFolder(bool on);
+    std::shared_ptr<Oru::IUIWindow> CreateSkinButton(int windowId, const RECT& rect, std::function<void()> onClick);
 
     ISwitchboard& m_sb;
     std::wstring m_user;
@@ -77,6 +84,7 @@ private:
     int m_download = 0;
     int m_pending = 0;  // 1 a unit was made here, 2 a folder
     CUnitFolderTree m_tree;
+    std::shared_ptr<Oru::IUIWindow> m_newUnitWnd, m_newFolderWnd;  // skin windows 900122, 900123
     HWND m_hWnd = nullptr;
 };
 
