@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::uint8_t kVersion = 1;
 constexpr std::uint32_t kMaxFrame = 64u << 20;
-enum : std::uint8_t { kNames = 1, kInvoke = 2, kRelease = 3, kReply = 4, kOpen = 5 };
+enum : std::uint8_t { kNames = 1, kInvoke = 2, kRelease = 3, kReply = 4, kOpen = 5, kQuery = 6 };
 // What the object a connection opened offers besides IDispatch (the answer to kOpen).
 enum : std::uint8_t { kHasErrorInfo = 1, kHasConnectionPoints = 2 };
 
@@ -319,6 +319,17 @@ std::string Serve(Connection& c, std::uint8_t type, const std::string& payload) 
         o.U32(static_cast<std::uint32_t>(RPC_E_DISCONNECTED));
         return o.bytes;
     }
+    if (type == kQuery) {
+        IID iid{};
+        if (!in.Need(sizeof iid)) return {};
+        std::memcpy(&iid, payload.data() + in.at, sizeof iid);
+        void* p = nullptr;
+        HRESULT hr = target->QueryInterface(iid, &p);
+        if (SUCCEEDED(hr) && p) static_cast<IUnknown*>(p)->Release();
+        else if (SUCCEEDED(hr)) hr = E_NOINTERFACE;
+        o.U32(static_cast<std::uint32_t>(hr));
+        return o.bytes;
+    }
     if (type == kNames) {
         std::wstring name = in.Text();
         if (!in.ok) return {};
@@ -437,7 +448,7 @@ void ServeConnection(int fd, std::shared_ptr<Publication> pub) {
         if (!SendFrame(fd, kReply, o.bytes)) made = RPC_E_DISCONNECTED;
     }
     while (SUCCEEDED(made) && ReadFrame(fd, &type, &payload)) {
-        if (type != kNames && type != kInvoke && type != kRelease) break;
+        if (type != kNames && type != kInvoke && type != kRelease && type != kQuery) break;
         std::string reply;
         OnUiThread([&] { reply = Serve(*c, type, payload); });
         if (type == kRelease) continue;
@@ -490,6 +501,23 @@ struct Link {
         return true;
     }
 };
+
+// The client-side faces of dual interfaces (RegisterDualFace).
+struct DualFaces {
+    std::mutex m;
+    std::vector<std::pair<IID, std::function<IUnknown*(IDispatch*)>>> makers;
+};
+DualFaces& Faces() {
+    static DualFaces* faces = new DualFaces;
+    return *faces;
+}
+std::function<IUnknown*(IDispatch*)> FaceMaker(REFIID riid) {
+    DualFaces& f = Faces();
+    std::lock_guard<std::mutex> lock(f.m);
+    for (const auto& [iid, maker] : f.makers)
+        if (IsEqualGUID(iid, riid)) return maker;
+    return {};
+}
 
 const IID kProxyIdentity = {0x4f2b9c10, 0x7d3e, 0x4a55, {0x8e, 0x21, 0x93, 0x0c, 0x5a, 0x6b, 0x1f, 0x72}};
 
@@ -565,6 +593,7 @@ public:
             *ppv = static_cast<ISupportErrorInfo*>(this);
         else if (IsEqualIID(riid, IID_IConnectionPointContainer) && (m_offers & kHasConnectionPoints))
             *ppv = static_cast<IConnectionPointContainer*>(this);
+        else if (auto maker = FaceMaker(riid)) return QueryDualFace(riid, maker, ppv);
         if (!*ppv) return E_NOINTERFACE;
         AddRef();
         return S_OK;
@@ -578,6 +607,22 @@ public:
         return S_OK;
     }
     DWORD ServerProcess() const { return m_link->pid; }
+    // Asks the object whether it answers the interface; the face over this proxy when it does.
+    HRESULT QueryDualFace(REFIID riid, const std::function<IUnknown*(IDispatch*)>& maker, void** ppv) {
+        Out o;
+        o.U32(m_id);
+        o.bytes.append(reinterpret_cast<const char*>(&riid), sizeof(IID));
+        std::string reply;
+        if (!m_link->Call(kQuery, o.bytes, &reply)) return RPC_E_DISCONNECTED;
+        In in{reply};
+        HRESULT hr = static_cast<HRESULT>(in.U32());
+        if (!in.ok) return RPC_E_DISCONNECTED;
+        if (FAILED(hr)) return hr;
+        IUnknown* face = maker(static_cast<IDispatch*>(this));
+        if (!face) return E_NOINTERFACE;
+        *ppv = face;  // the maker's reference
+        return S_OK;
+    }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override {
         ULONG n = --m_refs;
@@ -857,6 +902,17 @@ DWORD RemoteProcessId(IUnknown* object) {
     DWORD pid = proxy->ServerProcess();
     proxy->Release();
     return pid;
+}
+
+void RegisterDualFace(REFIID iid, std::function<IUnknown*(IDispatch* proxy)> maker) {
+    DualFaces& f = Faces();
+    std::lock_guard<std::mutex> lock(f.m);
+    for (auto& entry : f.makers)
+        if (IsEqualGUID(entry.first, iid)) {
+            entry.second = std::move(maker);
+            return;
+        }
+    f.makers.emplace_back(iid, std::move(maker));
 }
 
 void SetRemoteCallNotifier(std::function<void()> notify) {

@@ -14,7 +14,8 @@
 //   and calls ServeRemoteCalls(). A call that comes while the UI thread is elsewhere (inside a
 //   modal loop, inside another call) waits until the loop runs again.
 // - Proxies answer IUnknown and IDispatch, and ISupportErrorInfo and IConnectionPointContainer
-//   when the object has them. Errors of DISP_E_EXCEPTION come back as EXCEPINFO and as the
+//   when the object has them, and the dual interfaces the caller gave faces of
+//   (RegisterDualFace) when the object answers them. Errors of DISP_E_EXCEPTION come back as EXCEPINFO and as the
 //   calling thread's error object. A connection point of a proxy accepts and keeps the sinks
 //   advised; the server never calls back into the client (no call crosses that way).
 // - Calls wait for the UI thread of the server: the thread serves them from RemoteCallEvent()
@@ -94,6 +95,11 @@ HRESULT GetRunningObject(const std::wstring& name, IDispatch** proxy);
 HRESULT OpenClassObject(REFCLSID clsid, IDispatch** proxy);
 // The id of the process serving a proxy, 0 for an object of this process.
 DWORD RemoteProcessId(IUnknown* object);
+// The face of a dual interface over a proxy: a proxy asked for that IID asks its object whether
+// it answers it (a round to the server) and, when it does, hands out maker(proxy), which holds
+// its own reference to the proxy and makes the interface's calls through its IDispatch (by the
+// interface's DISPIDs). Registered once per process; a later maker for the IID replaces it.
+void RegisterDualFace(REFIID iid, std::function<IUnknown*(IDispatch* proxy)> maker);
 // Called (from any thread) each time a call starts waiting for the UI thread; empty: none.
 void SetRemoteCallNotifier(std::function<void()> notify);
 
