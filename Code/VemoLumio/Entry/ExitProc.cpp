@@ -5,16 +5,15 @@
 
 #include "Code/VemoLumio/Settings/AppSettings.h"
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
-#include "Code/VemoLumio/Workspace/UrlEncode.h"
 #include "Common/Log/CxLog.h"
+#include "Common/WordJob/CommandProtocol.h"
 #include "Platform/System/Process.h"
-#include "Platform/Xml/Markup.h"
+#include "Platform/System/SysInfo.h"
 
 std::wstring RestartCommand() {
-    CMarkup xml;
-    xml.AddElem(L"DocBridge");
-    xml.SetAttrib(L"type", L"RestartLumio");
-    return vemo::text::Utf8ToWide(UrlEncodeA(vemo::text::WideToUtf8(xml.GetDoc())));
+    // The worker waits for this process (not for any instance's mutex) before it starts the
+    // program again.
+    return docbridge::EncodeCommand(docbridge::BuildBareCommandXml(L"RestartLumio", GetCurrentProcessId()));
 }
 
 CompanionControl ProcessCompanionControl() {

@@ -3,8 +3,9 @@
 //
 // - With the restart mark set (CGlobalRes::IsExitAllProcess): the download service is ended,
 //   then Bulletin, CloudGate and RecordVault, and "ProposalSmith" is started from the
-//   program's folder with the percent-encoded UTF-8 text of <DocBridge type="RestartLumio"/>
-//   as its whole command line; it starts the main program again. A failed start is logged.
+//   program's folder with the percent-encoded UTF-8 text of <DocBridge type="RestartLumio"
+//   pid="<this process>"/> as its whole command line; it waits for this process to end and
+//   starts the main program again. A failed start is logged.
 // - Otherwise MainSetting\ExitProgramSet read as a decimal number: 1 ends the download
 //   service; 2 ends it and then Bulletin, CloudGate and RecordVault in this order; anything
 //   else (0 by default, or a text that is no number) leaves every companion running.

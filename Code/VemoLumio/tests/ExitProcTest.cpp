@@ -1,5 +1,5 @@
 // The exit procedure: what each exit setting ends, and the restart through the restarter
-// (the ProposalSmith sleeper of tests/sleepers records its command line).
+// (the report worker, which logs the command it was started with).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,30 +50,32 @@ TEST(ExitProc, TheExitSettingDecidesWhichCompanionsEnd) {
 }
 
 TEST(ExitProc, TheRestarterGetsTheEncodedRestartCommand) {
-    ProcessCompanionControl().startRestarter(RestartCommand());
-    fs::path dir = vemo::test::Root() / "sleepers";
-    fs::path record;
-    ASSERT_TRUE(recordvault_test::WaitUntil(10s, [&] {
-        if (!fs::exists(dir)) return false;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            std::string n = e.path().filename().string();
-            if (n.rfind("ProposalSmith.", 0) == 0 && n.size() > 6 && n.compare(n.size() - 6, 6, ".ready") == 0) {
-                record = dir / n.substr(0, n.size() - 6);
-                return true;
-            }
-        }
-        return false;
-    }));
-    CGlobalRes::Instance().TerminateProcessByName(L"ProposalSmith.exe");
-    std::string text = vemo::test::ReadFile(record);
-    ASSERT_EQ(text.rfind("line ", 0), 0u) << text;
-    std::string line = text.substr(5, text.find('\n') - 5);
+    // The command names this process, which the restarter waits for.
+    const std::wstring command = RestartCommand();
+    EXPECT_EQ(command.find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"),
+              std::wstring::npos);
     CMarkup xml;
-    ASSERT_TRUE(xml.SetDoc(vemo::text::Utf8ToWide(PercentDecode(line)).c_str())) << line;
+    ASSERT_TRUE(xml.SetDoc(vemo::text::Utf8ToWide(PercentDecode(vemo::text::WideToUtf8(command))).c_str()));
     ASSERT_TRUE(xml.FindElem(L"DocBridge"));
     EXPECT_EQ(xml.GetAttrib(L"type"), L"RestartLumio");
-    EXPECT_EQ(line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"),
-              std::string::npos);
+    EXPECT_EQ(xml.GetAttrib(L"pid"), std::to_wstring(GetCurrentProcessId()));
+    // The real restarter logs what it was started with (its step lines on).
+    vemo::test::WriteFile(vemo::test::Root() / "SiteSettings.ini", "[SiteSettings]\nNeedWriteDetailLog=1\n");
+    ASSERT_TRUE(ProcessCompanionControl().startRestarter);
+    ProcessCompanionControl().startRestarter(command);
+    const std::string expected = "<DocBridge type=\"RestartLumio\" pid=\"" + std::to_string(GetCurrentProcessId()) + "\"/>";
+    std::string log;
+    const bool logged = recordvault_test::WaitUntil(8s, [&] {
+        log.clear();
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(vemo::test::Root(), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().filename().string().rfind("ProposalSmith", 0) == 0) log += vemo::test::ReadFile(it->path());
+        return log.find(expected) != std::string::npos && log.find("重启Lumio") != std::string::npos;
+    });
+    // The restarter waits for this process: it is ended before it could end this one.
+    vemo::test::EndProcessesOfRoot(vemo::test::Root());
+    EXPECT_TRUE(logged) << log;
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// The word-processor connection: the bitness test as the worker runs it against the word
+// processor stand-in in its own process, and the add-in lookup and calls from this process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "Code/ProposalSmith/WordAutomation.h"
+#include "Code/ProposalSmith/tests/WorkerSupport.h"
+#include "Platform/Com/Remoting.h"
+#include "tests/harness/RecordVaultProcess.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+#include "tests/support/MessageBoxLog.h"
+
+using namespace worker_test;
+using namespace proposalsmith;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A running word processor of this root (the stand-in as "WINWORD", serving automation).
+class RunningWord {
+public:
+    explicit RunningWord(const fs::path& program) : m_process(program.string(), {"--automation"}) {}
+    ~RunningWord() { Stop(); }
+    bool WaitReady() {
+        return recordvault_test::WaitUntil(30s, [] {
+            IUnknown* unk = nullptr;
+            if (FAILED(GetActiveObject(kWordClsid(), nullptr, &unk)) || !unk) return false;
+            unk->Release();
+            return true;
+        });
+    }
+    // Alive (not a zombie waiting to be reaped).
+    bool Running() {
+        const std::string stat = vemo::test::ReadFile("/proc/" + std::to_string(m_process.pid()) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    }
+    void Stop() {
+        if (!m_stopped) m_process.Kill();
+        m_stopped = true;
+    }
+    static const CLSID& kWordClsid() {
+        static CLSID clsid = [] {
+            CLSID c{};
+            CLSIDFromProgID(L"Word.Application", &c);
+            return c;
+        }();
+        return clsid;
+    }
+
+private:
+    vemo::test::ChildProcess m_process;
+    bool m_stopped = false;
+};
+
+std::vector<std::string> Progress(PipeServer& pipe) {
+    bool closed = false;
+    return pipe.Reads(&closed);
+}
+
+class WordBitness : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(m_vault.Start(vemo::test::Root().string(), &why)) << why;
+        m_word = InstallWord();
+    }
+    // The bitness test run as DocBridge runs it, with a pipe of the test's.
+    int Check(std::vector<std::string>* progress) {
+        PipeServer pipe("CheckWordBit");
+        if (!pipe.ready()) return -100;
+        std::wstring xml = L"<DocBridge type=\"CheckWordBit\"><PipeName>" + pipe.FullName() + L"</PipeName></DocBridge>";
+        int code = RunWorker(xml);
+        *progress = Progress(pipe);
+        return code;
+    }
+    recordvault_test::VaultWithSwitchboard m_vault;
+    fs::path m_word;
+};
+
+TEST_F(WordBitness, WithoutARunningWordOneIsStartedAskedAndQuit) {
+    const std::vector<std::string> steps = {"2\\n", "20\\n", "35\\n"};
+    for (bool listed32 : {false, true}) {
+        WriteText(vemo::test::Root() / "system" / "wow64", listed32 ? "winword\n" : "other\n");
+        std::vector<std::string> progress;
+        EXPECT_EQ(Check(&progress), listed32 ? 32 : 64);
+        // Each number in a write of its own (reads may join them).
+        std::string all;
+        for (const std::string& r : progress) all += r;
+        EXPECT_EQ(all, "2\\n20\\n35\\n");
+        // The word processor it started has quit.
+        IUnknown* unk = nullptr;
+        EXPECT_TRUE(recordvault_test::WaitUntil(10s, [&] {
+            HRESULT hr = GetActiveObject(RunningWord::kWordClsid(), nullptr, &unk);
+            if (unk) unk->Release();
+            return FAILED(hr);
+        }));
+    }
+    (void)steps;
+}
+
+TEST_F(WordBitness, ARunningWordIsUsedAndLeftRunning) {
+    RunningWord word(m_word);
+    ASSERT_TRUE(word.WaitReady());
+    WriteText(vemo::test::Root() / "system" / "wow64", "WINWORD.exe\n");
+    std::vector<std::string> progress;
+    EXPECT_EQ(Check(&progress), 32);
+    EXPECT_TRUE(word.Running());
+    IUnknown* unk = nullptr;
+    EXPECT_EQ(GetActiveObject(RunningWord::kWordClsid(), nullptr, &unk), S_OK);
+    if (unk) unk->Release();
+}
+
+TEST_F(WordBitness, A32BitSystemAndAMissingWordProcessor) {
+    WriteText(vemo::test::Root() / "system" / "arch", "x86\n");
+    std::vector<std::string> progress;
+    EXPECT_EQ(Check(&progress), 32);
+    EXPECT_TRUE(progress.empty());
+    fs::remove(vemo::test::Root() / "system" / "arch");
+    // Not installed: the message and a failed test.
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Word.Application");
+    vemo::test::TakeMessageBoxes();
+    EXPECT_EQ(Check(&progress), 2);
+    const auto boxes = vemo::test::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("启动Word|抱歉，您没有安装Microsoft Word", 0), 0u) << boxes[0];
+}
+
+TEST(WordVersion, ReadFromCurVer) {
+    SetText(HKEY_CLASSES_ROOT, L"Word.Application\\CurVer", nullptr, L"Word.Application.16");
+    EXPECT_EQ(GetWordVersion(L"Word.Application"), 16);
+    SetText(HKEY_CLASSES_ROOT, L"Other.Application\\CLSID", nullptr, L"{00000000-0000-0000-0000-000000000001}");
+    EXPECT_EQ(GetWordVersion(L"Other.Application"), 0);
+    EXPECT_EQ(GetWordVersion(L"Missing.Application"), 0);
+    SetText(HKEY_CLASSES_ROOT, L"Plain.Application\\CurVer", nullptr, L"12");
+    EXPECT_EQ(GetWordVersion(L"Plain.Application"), 12);
+}
+
+// The add-in as the worker reaches it: this process holds the word processor's application.
+class AddInLookup : public ::testing::Test {
+protected:
+    bool Connect(DWORD loadBehavior) {
+        RegisterTestAddIns(loadBehavior);
+        m_word = std::make_unique<RunningWord>(InstallWord());
+        if (!m_word->WaitReady()) return false;
+        IUnknown* unk = nullptr;
+        if (FAILED(GetActiveObject(RunningWord::kWordClsid(), nullptr, &unk)) || !unk) return false;
+        bool ok = m_app.Attach(unk);
+        unk->Release();
+        return ok;
+    }
+    void TearDown() override {
+        m_app.Release();
+        m_word.reset();
+    }
+    std::unique_ptr<RunningWord> m_word;
+    CDispatchDriver m_app;
+};
+
+TEST_F(AddInLookup, EachBuildFindsItsAddInAndItsInterface) {
+    ASSERT_TRUE(Connect(3));
+    struct Case {
+        WorkerBuild build;
+        bool found;
+        const char* logged;
+    } cases[] = {
+        {kBuild32, true, "VemoReferenceAddin.Connect InsertReferences <VunUuids/>"},
+        {kBuild64, true, "VemoReferenceAddinX64.Connect InsertReferences <VunUuids/>"},
+        // The 64-bit add-in does not answer the 32-bit interface id.
+        {{L"VemoReferenceAddinX64.Connect", kCallbackIid32}, false, nullptr},
+        {{L"Unregistered.Connect", kCallbackIid32}, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        fs::remove(vemo::test::Root() / "docbridge-addin.log");
+        ICallbackInterface* callback = FindCallback(m_app, c.build);
+        ASSERT_EQ(callback != nullptr, c.found) << vemo::text::WideToUtf8(c.build.addInProgId);
+        if (!callback) continue;
+        EXPECT_TRUE(CallInsertReferences(callback, L"<VunUuids/>"));
+        EXPECT_TRUE(CallUpdateStyle(callback, L"/styles/国标.els"));
+        callback->Release();
+        const std::string log = vemo::test::ReadFile(vemo::test::Root() / "docbridge-addin.log");
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find("UpdateStyle /styles/国标.els"), std::string::npos) << log;
+    }
+}
+
+TEST_F(AddInLookup, AnAddInThatIsNotLoadedGivesNothing) {
+    ASSERT_TRUE(Connect(0));
+    EXPECT_EQ(FindCallback(m_app, kBuild32), nullptr);
+    EXPECT_EQ(FindCallback(m_app, kBuild64), nullptr);
+}
+
+TEST_F(AddInLookup, FailingCallsGiveTheErrorTexts) {
+    ASSERT_TRUE(Connect(3));
+    ICallbackInterface* callback = FindCallback(m_app, kBuild64);
+    ASSERT_NE(callback, nullptr);
+    struct Case {
+        const char* failure;
+        const wchar_t* text;
+    } cases[] = {
+        {"80004005 插入引文域失败", L"ErrorCode:80004005。描述：插入引文域失败"},
+        {"80040205", L"ErrorCode:80040205。描述：IDispatch error #5"},
+        {"80001234", L"ErrorCode:80001234。描述：Unknown error 0x80001234"},
+    };
+    for (const auto& c : cases) {
+        vemo::test::WriteFile(vemo::test::Root() / "docbridge-addin.fail", c.failure);
+        std::wstring text;
+        try {
+            CallInsertReferences(callback, L"<VunUuids/>");
+        } catch (const _com_error& e) {
+            text = ComErrorText(e);
+        }
+        EXPECT_EQ(vemo::text::WideToUtf8(text), vemo::text::WideToUtf8(c.text)) << c.failure;
+    }
+    callback->Release();
+}
+
+}  // namespace
