@@ -75,7 +75,7 @@ SDump ParseDump(const std::string& out) {
             c.checked = ch != 0;
             std::getline(w >> std::ws, c.text);
             d.controls[id] = c;
-            if (c.cls == "SysListView32") {
+            if (c.cls == "SysListView32" || c.cls == "MultiList") {
                 d.lists.emplace_back();
                 d.listControls.push_back(c);
             }
@@ -658,14 +658,14 @@ TEST_F(DialogVaultTest, NewRecordDialogStoresTheTypedRecord) {
         return records;
     };
     // A title of blanks is refused and nothing is stored.
-    Run(args, cell(titleRow) + "key Space\nkey Space\nkey Return\nanswer IDOK\n" + Click(save));
+    Run(args, cell(titleRow) + "key Space\nkey Space\nanswer IDOK\n" + Click(save));
     EXPECT_NE(MessageBoxes().find("标题不能为空"), std::string::npos) << MessageBoxes();
     EXPECT_TRUE(filed(folderA).empty());
 
     // Typed and saved: in the folder, the source in both of its fields, a key of 32 digits.
     int status = -1;
     const std::string out =
-        Run(args, cell(titleRow) + "type A new record\nkey Return\n" + cell(sourceRow) + "type Nature\nkey Return\n" + Click(save),
+        Run(args, cell(titleRow) + "type A new record\n" + cell(sourceRow) + "type Nature\n" + Click(save),
             &status);
     EXPECT_EQ(status, 0) << Stderr();
     EXPECT_NE(out.find("result 1\n"), std::string::npos) << out;
@@ -679,23 +679,64 @@ TEST_F(DialogVaultTest, NewRecordDialogStoresTheTypedRecord) {
     EXPECT_EQ(stored[0]->sDOI.find_first_not_of(L"0123456789ABCDEF"), std::wstring::npos) << T(stored[0]->sDOI);
 
     // The same title again is another record (another key); cancelled, the result is 2.
-    Run(args, cell(titleRow) + "type A new record\nkey Return\n" + Click(save));
+    Run(args, cell(titleRow) + "type A new record\n" + Click(save));
     const auto twice = filed(folderA);
     ASSERT_EQ(twice.size(), 2u) << MessageBoxes();
     EXPECT_NE(twice[0]->sDOI, twice[1]->sDOI);
     EXPECT_NE(Run(args, Click(open.controls.at(2))).find("result 2\n"), std::string::npos);
 
+    // A unit the data server does not know: the failure is shown with its reason and the
+    // dialog stays with what was typed.
+    const std::vector<std::string> nowhere{"bibliography", "new", "--unit", "NOSUCHUNIT", "--folder", "NOSUCHFOLDER", "--dump"};
+    const SDump failed = ParseDump(Run(nowhere, cell(titleRow) + "type Kept\nanswer IDOK\n" + Click(save)));
+    EXPECT_NE(MessageBoxes().find("新建题录失败。"), std::string::npos) << MessageBoxes();
+    ASSERT_EQ(failed.lists.size(), 1u);
+    EXPECT_EQ(failed.lists[0][titleRow].cells[1], "Kept");
+    EXPECT_EQ(failed.title, "新建题录");
+
+    // The type row's drop list: each choice lays out that type's rows at once ("会议论文" one
+    // below "期刊", then "学位论文"). A thesis then stores type 3 and its school in the source
+    // fields.
+    // (The second click is elsewhere in the cell: the same point again would be a double click.)
+    const std::string toThesis = cell(0) + "key Down\n" + "click " + std::to_string(list.x + 260) + " " +
+                                 std::to_string(rows[0].top + rows[0].height / 2) + "\nkey Down\n";
+    const SDump thesis = ParseDump(Run(args, toThesis));
+    ASSERT_EQ(thesis.lists.size(), 1u) << Stderr();
+    const auto& thesisRows = thesis.lists[0];
+    ASSERT_FALSE(thesisRows.empty());
+    EXPECT_EQ(thesisRows[0].cells[1], "学位论文");
+    const int thesisTitle = RowLabelled(thesisRows, "标题"), school = RowLabelled(thesisRows, "学位授予单位");
+    ASSERT_GE(thesisTitle, 0);
+    ASSERT_GE(school, 0);
+    EXPECT_LT(RowLabelled(thesisRows, "刊名"), 0);
+    auto thesisCell = [&](int row) {
+        return "click " + std::to_string(list.x + 200) + " " +
+               std::to_string(thesisRows[row].top + thesisRows[row].height / 2) + "\n";
+    };
+    Run(args, toThesis + thesisCell(thesisTitle) + "type A thesis\n" + thesisCell(school) + "type Tsinghua\n" + Click(save));
+    const auto withThesis = filed(folderA);
+    ASSERT_EQ(withThesis.size(), 3u) << MessageBoxes() << Stderr();
+    bool sawThesis = false;
+    for (const auto& r : withThesis) {
+        if (r->sTitle != L"A thesis") continue;
+        sawThesis = true;
+        EXPECT_EQ(r->sStyle, L"3");
+        EXPECT_EQ(r->sSource, L"Tsinghua");
+        EXPECT_EQ(r->sMedia, L"Tsinghua");
+    }
+    EXPECT_TRUE(sawThesis);
+
     // "另存为" from a unit without a folder: the chooser opens on the unit (expanded), Down
     // selects its only folder, Enter chooses it.
     const std::vector<std::string> onUnitB{"bibliography", "new", "--unit", T(unitB), "--dump"};
-    const std::string chooser = Run(onUnitB, cell(titleRow) + "type Saved elsewhere\nkey Return\n" + Click(saveAs) +
+    const std::string chooser = Run(onUnitB, cell(titleRow) + "type Saved elsewhere\n" + Click(saveAs) +
                                                  "snap chooser.png\nkey Down\nkey Return\n");
     EXPECT_NE(chooser.find("result 1\n"), std::string::npos) << chooser << Stderr();
     RecordList<SLiteratureInfo> elsewhere;
     ASSERT_EQ(sb->GetLiteratureOfCategory(elsewhere, unitB, kUser, folderB, -1, -1), 0);
     ASSERT_EQ(elsewhere.size(), 1u) << MessageBoxes();
     EXPECT_EQ(elsewhere[0]->sTitle, L"Saved elsewhere");
-    EXPECT_EQ(filed(folderA).size(), 2u);
+    EXPECT_EQ(filed(folderA).size(), 3u);
     const std::string trace = vemo::test::ReadFile(work.path() / "trace.txt");
     EXPECT_NE(trace.find("\t新建题录\t"), std::string::npos) << trace;
     // The chooser was drawn: its tree shows the units and folders.
@@ -1146,7 +1187,7 @@ TEST_F(DialogVaultTest, NewRecordKeyIsTheAnsiTitleAndTicks) {
         "click " + std::to_string(list.x + 200) + " " + std::to_string(rows[titleRow].top + rows[titleRow].height / 2) + "\n";
     const DWORD before = timeGetTime();
     int status = -1;
-    Run(args, cell + "type 新题录\nkey Return\n" + Click(open.controls.at(228)), &status, "VEMO_ANSI_CODEPAGE=936 ");
+    Run(args, cell + "type 新题录\n" + Click(open.controls.at(228)), &status, "VEMO_ANSI_CODEPAGE=936 ");
     const DWORD after = timeGetTime();
     EXPECT_EQ(status, 0) << Stderr();
     RecordList<SLiteratureInfo> records;

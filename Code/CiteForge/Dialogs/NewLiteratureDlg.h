@@ -1,10 +1,13 @@
 #pragma once
-// CNewLiteratureDlg: a new literature record (dialog 227 "新建题录"), filled in a record viewer
-// laid out for journal articles and stored in a folder of a learning unit.
+// CNewLiteratureDlg: a new literature record (dialog 227 "新建题录"), filled in the list
+// library's record sheet (IMultiLineListViewer) laid out for journal articles and stored in a
+// folder of a learning unit.
 //
 // Contract:
-// - The viewer's rows are edited in place; a new type lays out that type's rows, an edited
-//   row writes the record's field(s) of its label.
+// - The sheet's rows are edited in place; a type chosen in the "文献类型" row is stored in
+//   `sStyle` and lays out that type's rows; an edited row writes the record's field(s) its
+//   caption names (FieldLabels.h: "刊名" and the other source captions write `sMedia` and
+//   `sSource`); a caption the table does not hold writes nothing and is logged.
 // - "保存" ends a running edit, refuses a title of blanks ("标题不能为空"), gives a record
 //   without DOI the key MD5("title_ticks", in the ANSI code page with its terminating zero) and adds it to the unit and folder; a failure is
 //   shown ("新建题录失败。" and the data layer's text) and the dialog stays with what was typed;
@@ -17,7 +20,7 @@
 #include <string>
 
 #include "Code/CiteForge/Dialogs/DialogsExport.h"
-#include "Code/CiteForge/Dialogs/RecordViewer.h"
+#include "Header/GridView/IMultiLineListViewer.h"
 #include "Header/Records/LiteratureInfo.h"
 #include "Platform/Windows.h"
 
@@ -36,11 +39,14 @@ public:
     }
     INT_PTR DoModal(HWND owner);
     const std::shared_ptr<SLiteratureInfo>& Record() const { return m_record; }
+    // The record sheet of the dialog on the screen (null when none is open), for test hosts.
+    static IMultiLineListViewer* ShownSheet();
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
     void OnInitDialog();
     void OnSize(int width, int height);
+    int OnListNotify(unsigned int row, EMulLineListCtrlNotify kind, const std::wstring& text);
     bool TitleGiven();
     void OnSave();
     void OnSaveAs();
@@ -49,8 +55,9 @@ private:
     std::wstring m_user;
     std::wstring m_vunGuid, m_folderGuid;
     std::shared_ptr<SLiteratureInfo> m_record;
-    CRecordViewer m_viewer;
-    SIZE m_margin{};  // of the viewer to the client's right and bottom edges
+    std::shared_ptr<IMultiLineListViewer> m_sheet;
+    HWND m_sheetWnd = nullptr;
+    SIZE m_margin{};  // of the sheet to the client's right and bottom edges
     HWND m_hWnd = nullptr;
 };
 

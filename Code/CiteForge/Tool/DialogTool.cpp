@@ -63,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@
 #include "Code/CiteForge/Dialogs/ExportDlg.h"
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
+#include "Code/CiteForge/Dialogs/NewLiteratureDlg.h"
 #include "Code/CiteForge/Dialogs/WndMessageBox.h"
 #include "Code/CiteForge/Tool/NoteTool.h"
 #include "Code/CiteForge/Tool/PictureTool.h"
@@ -158,6 +160,21 @@ void DumpRows(HWND dialog, HWND list, int id) {
     }
 }
 
+// The rows of the new-record dialog's record sheet as DumpRows prints a list view's (TOP and
+// HEIGHT those of the value cell).
+void DumpSheetRows(HWND dialog, int id) {
+    IMultiLineListViewer* sheet = citeforge::CNewLiteratureDlg::ShownSheet();
+    HWND list = sheet ? MultiLineViewListWindow(sheet) : nullptr;
+    if (!list) return;
+    int index = 0;
+    for (const SMultiLineRowDump& row : MultiLineViewRows(sheet)) {
+        RECT cell = row.valueCell;
+        MapWindowPoints(list, dialog, reinterpret_cast<POINT*>(&cell), 2);
+        std::fprintf(vemo::console::ResultOutput(), "row %d %d 0 %d %d %s|%s\n", id, index++, static_cast<int>(cell.top),
+                     static_cast<int>(cell.bottom - cell.top), Escaped(row.label).c_str(), Escaped(row.value).c_str());
+    }
+}
+
 // A tree view node's text ("" for none).
 std::wstring NodeText(HWND tree, HTREEITEM node) {
     wchar_t buf[1024] = {};
@@ -186,8 +203,19 @@ struct SDumpTarget {
     HWND dialog;
 };
 
+// Whether a window lies inside a record sheet (its rows are dumped with the sheet).
+bool InsideSheet(HWND h, HWND dialog) {
+    for (HWND p = GetParent(h); p && p != dialog; p = GetParent(p)) {
+        wchar_t cls[32] = {};
+        GetClassNameW(p, cls, 32);
+        if (std::wcscmp(cls, L"MultiList") == 0) return true;
+    }
+    return false;
+}
+
 BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
     HWND dialog = reinterpret_cast<SDumpTarget*>(l)->dialog;
+    if (InsideSheet(h, dialog)) return TRUE;
     wchar_t cls[128] = {};
     GetClassNameW(h, cls, 128);
     RECT r;
@@ -201,6 +229,7 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
                 IsWindowEnabled(h) ? 1 : 0, button && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0,
                 Escaped(TextOf(h)).c_str());
     if (name == L"SysListView32") DumpRows(dialog, h, id);
+    if (name == L"MultiList") DumpSheetRows(dialog, id);
     if (name == L"SysTreeView32") {
         // The selected node's text, then every node.
         std::fprintf(vemo::console::ResultOutput(), "selected %d %s\n", id,
