@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/LinkAide/LinkAideExport.h"
+#include "Header/LinkAide/LinkAideExport.h"
 
 namespace linkaide {
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "Code/LinkAide/LinkAideExport.h"
+#include "Header/LinkAide/LinkAideExport.h"
 #include "Platform/Gdi/GdiPlus.h"
 
 namespace linkaide {

@@ -22,7 +22,7 @@
 #include <functional>
 #include <vector>
 
-#include "Code/LinkAide/LinkAideExport.h"
+#include "Header/LinkAide/LinkAideExport.h"
 #include "Platform/Controls/Afx.h"
 #include "Platform/Gdi/OlePicture.h"
 #include "Platform/System/GlobalMemory.h"

@@ -82,6 +82,7 @@ STreeItemRecord* CTreeList::Record(HTREEITEM item) const {
     tv.hItem = item;
     if (!SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv))) return nullptr;
     auto* r = reinterpret_cast<STreeItemRecord*>(tv.lParam);
+    std::lock_guard<std::mutex> g(m_recordsLock);
     return m_records.count(r) ? r : nullptr;
 }
 
@@ -101,9 +102,16 @@ int CTreeList::ContentRightOfColumns() const {
 }
 
 HTREEITEM CTreeList::InsertItem(const wchar_t* text, int image, HTREEITEM parent) {
+    return InsertItem(text, image, parent, {}, nullptr);
+}
+
+HTREEITEM CTreeList::InsertItem(const wchar_t* text, int image, HTREEITEM parent,
+                                const std::vector<std::wstring>& columns, void* user) {
     auto* record = new STreeItemRecord();
-    record->texts.assign(static_cast<size_t>(std::max(1, ColumnCount())), CString());
+    record->texts.assign(static_cast<size_t>(std::max(1, m_nColumns)), CString());
     record->texts[0] = text ? text : L"";
+    for (size_t i = 0; i < columns.size() && i + 1 < record->texts.size(); ++i) record->texts[i + 1] = columns[i];
+    record->pUser = user;
     TVINSERTSTRUCTW ins{};
     ins.hParent = parent ? parent : TVI_ROOT;
     ins.hInsertAfter = TVI_LAST;
@@ -112,9 +120,13 @@ HTREEITEM CTreeList::InsertItem(const wchar_t* text, int image, HTREEITEM parent
     ins.item.iImage = image;
     ins.item.iSelectedImage = image;
     ins.item.lParam = reinterpret_cast<LPARAM>(record);
-    m_records.insert(record);
+    {
+        std::lock_guard<std::mutex> g(m_recordsLock);
+        m_records.insert(record);
+    }
     auto* item = reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
     if (!item) {
+        std::lock_guard<std::mutex> g(m_recordsLock);
         m_records.erase(record);
         delete record;
     }
@@ -152,14 +164,18 @@ BOOL CTreeList::DeleteItem(HTREEITEM item) {
 
 void CTreeList::ItemDeleted(LPARAM itemData) {
     auto* r = reinterpret_cast<STreeItemRecord*>(itemData);
+    std::lock_guard<std::mutex> g(m_recordsLock);
     if (m_records.erase(r)) delete r;
 }
 
 void CTreeList::DeleteAllItems() {
     SendMessage(WM_SETREDRAW, FALSE);
     SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-    for (STreeItemRecord* r : m_records) delete r;
-    m_records.clear();
+    {
+        std::lock_guard<std::mutex> g(m_recordsLock);
+        for (STreeItemRecord* r : m_records) delete r;
+        m_records.clear();
+    }
     SendMessage(WM_SETREDRAW, TRUE);
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
@@ -486,6 +502,7 @@ int CTreeListView::AddColumn(int index, const wchar_t* text, int width) {
     hd.fmt = HDF_LEFT | HDF_STRING;
     const int at = static_cast<int>(::SendMessageW(m_hHeader, HDM_INSERTITEMW, static_cast<WPARAM>(index),
                                                    reinterpret_cast<LPARAM>(&hd)));
+    m_tree.SetColumnCount(static_cast<int>(::SendMessageW(m_hHeader, HDM_GETITEMCOUNT, 0, 0)));
     RECT c{};
     ::GetClientRect(m_tree.m_hWnd, &c);
     m_tree.SetContentSize(m_tree.ContentRightOfColumns(), c.bottom);

@@ -25,11 +25,12 @@
 // User-interface thread only.
 
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
 #include "Code/LinkAide/GlyphStrip.h"
-#include "Code/LinkAide/LinkAideExport.h"
+#include "Header/LinkAide/LinkAideExport.h"
 #include "Header/GridView/MFCScroll.h"
 #include "Platform/Controls/Afx.h"
 
@@ -56,6 +57,12 @@ public:
     HWND Header() const { return m_hHeader; }
 
     HTREEITEM InsertItem(const wchar_t* text, int image, HTREEITEM parent = TVI_ROOT);
+    // The same with the texts of columns 1, 2, ... and the user pointer set at once (one message
+    // to the native tree: a worker thread fills a hidden tree with it).
+    HTREEITEM InsertItem(const wchar_t* text, int image, HTREEITEM parent, const std::vector<std::wstring>& columns,
+                         void* user);
+    // The number of header columns new records get texts for (the view keeps it).
+    void SetColumnCount(int columns) { m_nColumns = columns; }
     // Sets the text of the column when the item's record has that many texts.
     BOOL SetItemText(HTREEITEM item, int column, const wchar_t* text);
     CString GetItemText(HTREEITEM item, int column) const;
@@ -66,7 +73,10 @@ public:
     void DeleteAllItems();
     // Frees the record the native item carried (the view calls it on TVN_DELETEITEMW).
     void ItemDeleted(LPARAM itemData);
-    size_t RecordCount() const { return m_records.size(); }
+    size_t RecordCount() const {
+        std::lock_guard<std::mutex> g(m_recordsLock);
+        return m_records.size();
+    }
 
     BOOL GetCheck(HTREEITEM item) const;
     void SetCheck(HTREEITEM item, BOOL checked);
@@ -77,6 +87,7 @@ public:
     HTREEITEM GetParentItem(HTREEITEM item) const { return Next(item, TVGN_PARENT); }
     HTREEITEM GetRoot() const { return Next(nullptr, TVGN_ROOT); }
     BOOL Expand(HTREEITEM item, UINT code) { return static_cast<BOOL>(SendMessage(TVM_EXPAND, code, reinterpret_cast<LPARAM>(item))); }
+    BOOL EnsureVisible(HTREEITEM item) { return static_cast<BOOL>(SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item))); }
     BOOL SelectItem(HTREEITEM item) { return static_cast<BOOL>(SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item))); }
     void SetImageList(HIMAGELIST images) { SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images)); }
 
@@ -112,6 +123,8 @@ private:
     BOOL m_bGridLines = TRUE;
     HPEN m_hGridPen = nullptr;
     HWND m_hHeader = nullptr;
+    int m_nColumns = 0;
+    mutable std::mutex m_recordsLock;
     std::unordered_set<STreeItemRecord*> m_records;
     std::unique_ptr<GlyphStrip> m_glyphs;
     ULONG_PTR m_gdiplusToken = 0;
