@@ -20,6 +20,7 @@
 #include "tests/harness/VaultSeed.h"
 #include "tests/harness/VaultWithSwitchboard.h"
 #include "tests/support/DisplayedRun.h"
+#include "tests/support/ProcessLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -1120,6 +1121,101 @@ TEST_F(DialogVaultTest, NoteExportKeepsEachNotesPicturesApart) {
 
 // The template: one of exactly 10,240 bytes is used; one byte more, a missing or empty one or
 // one without "<body></body>" fails the export, leaving no document.
+// The note export window opened directly with a user's choices preset: the passed notes in
+// title order with two detail lines (a golden document body), grouped by literature in
+// creation order, or every note of the unit; a cancelled window writes nothing.
+TEST_F(DialogVaultTest, NoteExportPresetsChooseScopeSortAndDetails) {
+    const fs::path templ = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "exportnote.html";
+    fs::create_directories(templ.parent_path());
+    vemo::test::WriteFile(templ, "<html><head><title>t</title></head><body></body></html>");
+    const std::wstring deep = Add(unitA, folderA, L"Deep Learning", L"Smith, John");
+    const std::wstring graph = Add(unitA, folderA, L"Graph Theory", L"Doe, Jane");
+    auto note = [&](const std::wstring& title, const std::wstring& literature, const std::wstring& html,
+                    const std::wstring& text, const std::wstring& created) {
+        auto n = std::make_shared<SNoteInfo>();
+        n->sLiterGuid = literature;
+        n->sVunGuid = unitA;
+        n->sTitle = title;
+        n->sHtmlContent = html;
+        n->sTxtContent = text;
+        n->sCreateTime = created;
+        n->sNoteGuid = L"0000000000000000000000000000" + title.substr(0, 4);
+        EXPECT_EQ(sb->AddNote(n, {}, unitA, kUser, 0), 0);
+        std::shared_ptr<SNoteInfo> stored;
+        EXPECT_EQ(sb->GetNoteInfo(stored, unitA, kUser, n->sNoteGuid, 0, -1), 0);
+        return stored ? stored : n;
+    };
+    const auto beta = note(L"Beta", deep, L"<p>b</p>", L"", L"2020-01-03 10:00:00");
+    const auto alpha = note(L"Alph", graph, L"", L"a & b", L"2020-01-01 10:00:00");
+    const auto gamma = note(L"Gamm", deep, L"<p onclick=\"x()\">g<script>s()</script></p>", L"", L"2020-01-02 10:00:00");
+    note(L"Delt", L"", L"", L"not passed", L"2020-01-04 10:00:00");
+    const std::string passed = T(beta->sNoteGuid) + "," + T(alpha->sNoteGuid) + "," + T(gamma->sNoteGuid);
+    auto args = [&](const fs::path& doc, const std::string& scope, int sort, int details) {
+        return std::vector<std::string>{"note-export", "--user", T(kUser), "--unit", T(unitA), "--notes", passed,
+                                        "--mht", "0", "--format", "doc", "--path", doc.string(), "--scope", scope,
+                                        "--sort", std::to_string(sort), "--details", std::to_string(details)};
+    };
+    const fs::path layoutDoc = work.path() / "layout.doc";
+    std::vector<std::string> layoutArgs = args(layoutDoc, "passed", 0, 3);
+    layoutArgs.push_back("--dump");
+    const std::string layoutOut = Run(layoutArgs, "");
+    const SDump open = ParseDump(layoutOut);
+    ASSERT_EQ(open.controls.count(1), 1u) << Stderr();
+    EXPECT_EQ(open.controls.at(403).text, "（共3篇）");
+    EXPECT_EQ(open.controls.at(421).text, layoutDoc.string());  // the preset path
+    EXPECT_TRUE(open.controls.at(444).checked);                 // title order
+    EXPECT_TRUE(open.controls.at(431).checked);
+    EXPECT_TRUE(open.controls.at(432).checked);
+    EXPECT_FALSE(open.controls.at(433).checked);
+    EXPECT_NE(layoutOut.find("result -1\n"), std::string::npos) << layoutOut;  // closed: nothing written
+    EXPECT_FALSE(fs::exists(layoutDoc));
+    const auto box = SkinBoxButtons();
+    ASSERT_EQ(box.count(0), 1u);
+    const std::string confirm = Click(open.controls.at(1)) + Click(box.at(0));
+
+    // Title order, the title and creation lines only.
+    const fs::path byTitle = work.path() / "by-title.doc";
+    const std::string out = Run(args(byTitle, "passed", 0, 0x03), confirm);
+    EXPECT_NE(out.find("exported " + byTitle.string() + "\nresult 1\n"), std::string::npos) << out << Stderr();
+    auto fragment = [](int n, const std::shared_ptr<SNoteInfo>& note, const std::wstring& content) {
+        return L"<!--笔记开始--><h2>" + std::to_wstring(n) + L"." + note->sTitle +
+               L"</h2><div class='lists'><div><span class='bold'>创建时间：</span>" + note->sCreateTime +
+               L"</div></div><div class='content'>" + content + L"</div><!--笔记结束-->";
+    };
+    EXPECT_EQ(WordDocumentPage(byTitle), L"<html><head><title>t</title></head><body>" + fragment(1, alpha, L"a &#38; b") +
+                                             fragment(2, beta, L"<p>b</p>") + fragment(3, gamma, L"<p>g</p>") +
+                                             L"</body></html>");
+
+    // Grouped by literature: creation order, a heading whenever the literature changes.
+    const fs::path grouped = work.path() / "grouped.doc";
+    Run(args(grouped, "passed", 4, 0x01), confirm);
+    const std::wstring page = WordDocumentPage(grouped);
+    const size_t graphAt = page.find(L"<h1>《Graph Theory》</h1><!--笔记开始--><h2>1.Alph</h2>");
+    const size_t deepAt = page.find(L"<h1>《Deep Learning》</h1><!--笔记开始--><h2>1.Gamm</h2>");
+    ASSERT_NE(graphAt, std::wstring::npos) << T(page);
+    ASSERT_NE(deepAt, std::wstring::npos) << T(page);
+    EXPECT_LT(graphAt, deepAt);
+    EXPECT_GT(page.find(L"<h2>2.Beta</h2>"), deepAt);
+
+    // The whole unit: the note not passed too.
+    const fs::path unit = work.path() / "unit.doc";
+    Run(args(unit, "unit", 2, 0x01), confirm);
+    const std::wstring all = WordDocumentPage(unit);
+    size_t notes = 0;
+    for (size_t at = all.find(L"<!--笔记开始-->"); at != std::wstring::npos; at = all.find(L"<!--笔记开始-->", at + 1)) ++notes;
+    EXPECT_EQ(notes, 4u) << T(all);
+    EXPECT_NE(all.find(L"not passed"), std::wstring::npos);
+
+    // The template is read in the system's code page: a GBK one keeps its Chinese.
+    vemo::test::WriteFile(templ, vemo::text::ConvertToCodePage(L"<html><head><title>导出笔记</title></head><body></body></html>", 936));
+    const fs::path gbk = work.path() / "gbk.doc";
+    int status = -1;
+    Run(args(gbk, "passed", 0, 0x01), confirm, &status, "VEMO_ANSI_CODEPAGE=936 ");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(WordDocumentPage(gbk).find(L"<html><head><title>导出笔记</title></head><body><!--笔记开始-->"), 0u)
+        << T(WordDocumentPage(gbk));
+}
+
 TEST_F(DialogVaultTest, NoteExportTemplateLimits) {
     PretendWordIsInstalled();
     const fs::path templ = vemo::test::Root() / "Documents" / "Ostar" / "Vemo Lumio" / "exportnote.html";
@@ -1148,7 +1244,7 @@ TEST_F(DialogVaultTest, NoteExportTemplateLimits) {
         bool exported;
     } cases[] = {
         {"at-limit", true, sized(10240), true},
-        {"over-limit", true, sized(10241), false},
+        {"over-limit", true, sized(10241), false},  // logged with its size
         {"missing", false, "", false},
         {"empty", true, "", false},
         {"no-body", true, "<html><body>x</body></html>", false},
@@ -1171,6 +1267,7 @@ TEST_F(DialogVaultTest, NoteExportTemplateLimits) {
             EXPECT_NE(page.find(L"<div class='content'>text</div>"), std::wstring::npos);
         }
     }
+    EXPECT_NE(vemo::test::ProcessLogText().find("长度（10241）大于10240"), std::string::npos);
 }
 
 // The key of a new record: the MD5 of "title_<milliseconds since start>" in the ANSI code page

@@ -219,6 +219,21 @@ void RemoveTree(const std::wstring& folder) {
 
 }  // namespace
 
+namespace {
+
+CWndExportNote::SPresets& Presets() {
+    static CWndExportNote::SPresets presets;
+    return presets;
+}
+int g_lastResult = 2;
+std::wstring g_lastPath;
+
+}  // namespace
+
+void CWndExportNote::SetPresetsForTests(const SPresets& presets) { Presets() = presets; }
+int CWndExportNote::LastResult() { return g_lastResult; }
+std::wstring CWndExportNote::LastPath() { return g_lastPath; }
+
 void CWndExportNote::ExportNotes(HWND parent, const std::wstring& vunGuid, const std::vector<std::wstring>& noteIds,
                                  BOOL wordAvailable, BOOL mhtAvailable) {
     m_parent = parent;
@@ -235,11 +250,15 @@ void CWndExportNote::ExportNotes(HWND parent, const std::wstring& vunGuid, const
         m_exportPath = std::wstring(documents) + L"\\Lumio\\导出笔记";
     DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(IDD), parent, &CWndExportNote::DialogProc,
                     reinterpret_cast<LPARAM>(this));
+    g_lastResult = -1;
+    g_lastPath.clear();
     if (m_confirmed != 1) return;
     INetCourier::Initialize();
     INetCourier::Instance().OperationCollect(615, L"");
     INetCourier::Uninitialize();
     const bool saved = SaveNotesToFile(Gather());
+    g_lastResult = saved ? 1 : 0;
+    if (saved) g_lastPath = m_exportPath;
     CWndMessageBox box;
     if (!saved) {
         box.Show(m_parent, kCaption, L"导出笔记失败。", L"", L"确定", L"");
@@ -285,7 +304,31 @@ void CWndExportNote::OnInitDialog() {
         m_exportPath += m_isWordFormat ? L".doc" : L".mht";
         SetDlgItemTextW(m_hWnd, kPath, m_exportPath.c_str());
     }
+    ApplyPresets();
     CentreOnDesktop(m_hWnd);
+}
+
+void CWndExportNote::ApplyPresets() {
+    const SPresets& p = Presets();
+    if (p.format == 1 && m_wordAvailable) {
+        CheckRadioButton(m_hWnd, kWord, kMht, kWord);
+        OnFormat(true);
+    } else if (p.format == 0 && m_mhtAvailable) {
+        CheckRadioButton(m_hWnd, kWord, kMht, kMht);
+        OnFormat(false);
+    }
+    if (!p.path.empty()) SetDlgItemTextW(m_hWnd, kPath, p.path.c_str());
+    if (p.scope == 0 || p.scope == 1) {
+        m_scope = p.scope;
+        CheckRadioButton(m_hWnd, kSelected, kWholeUnit, m_scope ? kWholeUnit : kSelected);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (kSortKinds[i] != p.sort) continue;
+        m_sortKind = p.sort;
+        CheckRadioButton(m_hWnd, kFirstSort, kFirstSort + 3, kFirstSort + i);
+    }
+    if (p.details >= 0)
+        for (int i = 0; i < 6; ++i) CheckDlgButton(m_hWnd, kFirstField + i, (p.details >> i) & 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CWndExportNote::OnFormat(bool word) {

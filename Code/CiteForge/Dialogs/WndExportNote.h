@@ -47,6 +47,21 @@ public:
     void ExportNotes(HWND parent, const std::wstring& vunGuid, const std::vector<std::wstring>& noteIds,
                      BOOL wordAvailable, BOOL mhtAvailable);
 
+    // What a user sets in the window before "导出", applied as each window opens (test hosts):
+    // format 1 Word or 0 web archive (a format the machine cannot make stays off), the path,
+    // scope 0 the passed notes or 1 the whole unit, sort kind 0/1/2/4, the detail-line mask;
+    // -1 or an empty path keeps the window's own choice.
+    struct SPresets {
+        int format = -1;
+        std::wstring path;
+        int scope = -1, sort = -1, details = -1;
+    };
+    static void SetPresetsForTests(const SPresets& presets);
+    // The last export of this process: 1 written, 0 failed, -1 cancelled (2 before any), and the
+    // document's path when written.
+    static int LastResult();
+    static std::wstring LastPath();
+
     // The document of the notes (grouping 2: under the title of each run of one literature's
     // notes, numbered afresh in each); false without a usable template.
     bool CreateHTML(const std::vector<std::shared_ptr<SNoteInfo>>& notes, std::wstring& html, unsigned fields,
@@ -56,6 +71,7 @@ public:
 private:
     static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
     void OnInitDialog();
+    void ApplyPresets();
     void OnFormat(bool word);
     void OnBrowse();
     bool CheckExportPath();

@@ -17,6 +17,8 @@
 //                    [--dump] [--png FILE] [--end N]
 //   citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]
 //   citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]   (PictureTool.cpp)
+//   citeforge-dialog note-export --user USER --unit GUID [--notes GUID,...] [--word 0|1] [--mht 0|1]
+//                    [--format doc|mht] [--path PATH] [--scope passed|unit] [--sort 0|1|2|4] [--details MASK]
 //
 // The dialogs are driven by the window layer's test interface (VEMO_UI_SCRIPT, VEMO_UI_TRACE,
 // VEMO_HEADLESS). With --dump, when the script has ended, the active dialog's controls are
@@ -75,6 +77,7 @@
 #include "Code/CiteForge/Dialogs/ExportLogDlg.h"
 #include "Code/CiteForge/Dialogs/ImportDlg.h"
 #include "Code/CiteForge/Dialogs/NewLiteratureDlg.h"
+#include "Code/CiteForge/Dialogs/WndExportNote.h"
 #include "Code/CiteForge/Dialogs/WndMessageBox.h"
 #include "Code/CiteForge/Tool/NoteTool.h"
 #include "Code/CiteForge/Tool/PictureTool.h"
@@ -109,7 +112,9 @@ const char kUsage[] =
     "       citeforge-dialog labels add|list --unit GUID [--note GUID] [--pending A,B] [--hidden A,B]\n"
     "                        [--dump] [--png FILE] [--end N]\n"
     "       citeforge-dialog msgbox TEXT [--caption TEXT] [--buttons ok|yesno|okcancel] [--dump] [--png FILE]\n"
-    "       citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]\n";
+    "       citeforge-dialog picture FILE|--skin-image ID [--bk RRGGBB] [--size WxH]\n"
+    "       citeforge-dialog note-export --user USER --unit GUID [--notes GUID,...] [--word 0|1] [--mht 0|1]\n"
+    "                        [--format doc|mht] [--path PATH] [--scope passed|unit] [--sort 0|1|2|4] [--details MASK]\n";
 
 [[noreturn]] void Usage() {
     std::fputs(kUsage, stderr);
@@ -268,6 +273,10 @@ struct SArgs {
     std::wstring png;
     bool dump = false;
     SNoteToolArgs note;
+    // The note export's presets, and the formats the machine is said to make (note-export).
+    citeforge::CWndExportNote::SPresets exportPresets;
+    int word = 1, mht = 1;
+    std::vector<std::wstring> notes;
 };
 
 std::vector<std::wstring> CommaList(const std::wstring& list) {
@@ -302,7 +311,26 @@ SArgs Parse(int argc, char** argv) {
         else if (arg == "--caption") a.caption = Utf8ToWide(value());
         else if (arg == "--buttons") a.buttons = Utf8ToWide(value());
         else if (arg == "--new-folder") a.newFolder = std::stoi(value());
-        else if (arg == "--scope") a.scope = std::stoi(value());
+        else if (arg == "--scope") {
+            const std::string v = value();
+            if (v == "passed" || v == "unit") a.exportPresets.scope = v == "unit" ? 1 : 0;
+            else a.scope = std::stoi(v);
+        }
+        else if (arg == "--format") {
+            const std::string v = value();
+            if (v != "doc" && v != "mht") Usage();
+            a.exportPresets.format = v == "doc" ? 1 : 0;
+        }
+        else if (arg == "--path") a.exportPresets.path = Utf8ToWide(value());
+        else if (arg == "--sort") {
+            const int v = std::stoi(value());
+            if (v != 0 && v != 1 && v != 2 && v != 4) Usage();
+            a.exportPresets.sort = v;
+        }
+        else if (arg == "--details") a.exportPresets.details = static_cast<int>(std::stoul(value(), nullptr, 0) & 0x3F);
+        else if (arg == "--notes") a.notes = CommaList(Utf8ToWide(value()));
+        else if (arg == "--word") a.word = std::stoi(value());
+        else if (arg == "--mht") a.mht = std::stoi(value());
         else if (arg == "--pace-ms") a.paceMs = std::stoi(value());
         else if (arg == "--select" && a.command != "codepage") {
             const std::wstring list = Utf8ToWide(value());
@@ -423,6 +451,29 @@ bool ConnectToDataServer() {
     return true;
 }
 
+// What the last note export did: "exported PATH" when it wrote one, then "result N".
+void PrintExportResult() {
+    const int result = citeforge::CWndExportNote::LastResult();
+    if (result == 1)
+        std::fprintf(vemo::console::ResultOutput(), "exported %s\n", WideToUtf8(citeforge::CWndExportNote::LastPath()).c_str());
+    std::fprintf(vemo::console::ResultOutput(), "result %d\n", result);
+}
+
+// The note export window itself, as the library's gate opens it once it has found the formats.
+int RunNoteExport(const SArgs& a) {
+    if (a.user.empty() || a.unit.empty() || (!a.word && !a.mht)) Usage();
+    if (!ConnectToDataServer()) return 2;
+    if (a.dump) DumpAtScriptEnd();
+    citeforge::CWndExportNote::SetPresetsForTests(a.exportPresets);
+    {
+        citeforge::CWndExportNote exporter(ISwitchboard::Instance(), a.user);
+        exporter.ExportNotes(nullptr, a.unit, a.notes, a.word ? TRUE : FALSE, a.mht ? TRUE : FALSE);
+    }
+    PrintExportResult();
+    ISwitchboard::Uninitialize();
+    return 0;
+}
+
 // One IBibliography operation, as the main program calls it.
 int RunBibliography(const SArgs& a) {
     if (a.positional.size() != 1) Usage();
@@ -445,7 +496,11 @@ int RunBibliography(const SArgs& a) {
         auto shown = [](const std::wstring& guid) { return guid.empty() ? std::string("-") : WideToUtf8(guid); };
         std::fprintf(vemo::console::ResultOutput(), "chosen %s %s %d\n", shown(unit).c_str(), shown(folder).c_str(), download);
     }
-    else if (op == L"export-notes") bib->ExportNotes(nullptr, a.unit, {a.selected.begin(), a.selected.end()});
+    else if (op == L"export-notes") {
+        citeforge::CWndExportNote::SetPresetsForTests(a.exportPresets);
+        bib->ExportNotes(nullptr, a.unit, {a.selected.begin(), a.selected.end()});
+        PrintExportResult();
+    }
     else bib->ExportLogs(nullptr);
     std::fprintf(vemo::console::ResultOutput(), "done\n");
     if (needsServer) ISwitchboard::Uninitialize();
@@ -547,6 +602,7 @@ int main(int argc, char** argv) {
         return rc;
     }
     if (a.command == "codepage") return RunCodePage(a);
+    if (a.command == "note-export") return RunNoteExport(a);
     if (a.command == "export-logs") {
         if (a.dump) DumpAtScriptEnd();
         citeforge::CExportLogDlg dlg;
