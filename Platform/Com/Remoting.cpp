@@ -335,7 +335,7 @@ std::string Serve(Connection& c, std::uint8_t type, const std::string& payload) 
         if (!in.ok) return {};
         LPOLESTR names[1] = {name.data()};
         DISPID dispid = DISPID_UNKNOWN;
-        HRESULT hr = target->GetIDsOfNames(IID_IUnknown, names, 1, 0, &dispid);
+        HRESULT hr = target->GetIDsOfNames(IID_NULL, names, 1, 0, &dispid);
         o.U32(static_cast<std::uint32_t>(hr));
         o.U32(static_cast<std::uint32_t>(dispid));
         return o.bytes;
@@ -381,7 +381,7 @@ std::string Serve(Connection& c, std::uint8_t type, const std::string& payload) 
     VARIANT result;
     VariantInit(&result);
     EXCEPINFO excep{};
-    HRESULT hr = target->Invoke(dispid, IID_IUnknown, 0, flags, &params, &result, &excep, nullptr);
+    HRESULT hr = target->Invoke(dispid, IID_NULL, 0, flags, &params, &result, &excep, nullptr);
     auto toId = [&](IDispatch* d, bool* yours) {
         *yours = false;
         return Keep(c, d);

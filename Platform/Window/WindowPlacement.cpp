@@ -7,6 +7,7 @@
 
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/PopupWindows.h"
 
 namespace vemo::platform::window::detail {
 
@@ -299,6 +300,13 @@ BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 
 BOOL BringWindowToTop(HWND hWnd) {
     return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void SwitchToThisWindow(HWND hWnd, BOOL) {
+    if (!IsWindow(hWnd)) return;
+    if (IsIconic(hWnd)) ShowWindow(hWnd, SW_RESTORE);
+    BringWindowToTop(hWnd);
+    SetForegroundWindow(hWnd);
 }
 
 HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {

@@ -8,6 +8,7 @@
 
 #include "Platform/Window/Display.h"
 #include "Platform/Window/Internal.h"
+#include "Platform/Window/PopupWindows.h"
 #include "Platform/Window/Trace.h"
 
 namespace vemo::platform::window::detail {
@@ -441,6 +442,15 @@ HWND GetWindow(HWND hWnd, UINT uCmd) {
         return nullptr;
     }
     if (uCmd == GW_OWNER) return w ? w->owner : nullptr;
+    if (uCmd == GW_ENABLEDPOPUP) {
+        if (!w) return hWnd;
+        for (auto& p : TopLevelList(false)) {
+            if (p.hwnd == hWnd) continue;
+            auto o = FindWindowObject(p.hwnd);
+            if (o && o->owner == hWnd && IsWindowVisible(p.hwnd) && IsWindowEnabled(p.hwnd)) return p.hwnd;
+        }
+        return hWnd;
+    }
     if (uCmd == GW_CHILD) {
         if (!w) return nullptr;
         std::shared_lock<std::shared_mutex> g(S().lock);

@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -144,5 +146,44 @@ private:
     int m_status = -1;
     std::string m_buffer;
 };
+
+// True while the process runs (a zombie has ended).
+inline bool ProcessRunning(pid_t pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return false;
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// Waits (checking every 10 ms) until the process has ended; false when it still runs after ms.
+inline bool ProcessEndsWithin(pid_t pid, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (ProcessRunning(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The running processes of a program (by its executable's file name) under this test's root.
+inline std::vector<pid_t> ProgramsOfRoot(const std::string& program) {
+    std::vector<pid_t> found;
+    const std::string want = "VEMO_ROOT=" + Root().string();
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::atoi(name.c_str());
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path() / "exe", ec).filename() != program || !ProcessRunning(pid)) continue;
+        const std::string env = ReadFile(e.path() / "environ");
+        for (std::size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
+            if (env.compare(at, want.size() + 1, want + '\0') == 0 ||
+                (env.compare(at, want.size(), want) == 0 && at + want.size() == env.size()))
+                found.push_back(pid);
+            if (env.find('\0', at) == std::string::npos) break;
+        }
+    }
+    return found;
+}
 
 }  // namespace vemo::test

@@ -5,6 +5,9 @@
 
 #include "Code/ManuscriptPost/Data/DBTableData.h"
 #include "Code/ManuscriptPost/Data/RowOrder.h"
+#include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Platform/System/Files.h"
+#include "Platform/Text/CodePage.h"
 
 CHtmlTableDataTool::CHtmlTableDataTool(const std::string& name) : m_name(name) {}
 
@@ -91,3 +94,30 @@ void CHtmlTableDataTool::OnUpdated(const std::string& newKey, const std::string&
 }
 
 void CHtmlTableDataTool::OnCommitted(int) { m_nRefresh = 1; }
+
+// The journal's files by kind: writing template, submission guide, sample paper, cover letter,
+// copyright form and citation styles.
+const CHtmlTableDataTool::FileSlot CHtmlTableDataTool::kFileSlots[6] = {
+    {"p_template", "template\\"}, {"p_guide", "guide\\"},         {"p_sample", "sample\\"},
+    {"p_cover", "cover\\"},       {"p_copyright", "copyright\\"}, {"p_style", "style\\"},
+};
+
+bool CHtmlTableDataTool::GetRowFiles(const std::string& key, std::vector<std::string>& files, int slot,
+                                     bool* allExist) const {
+    files.clear();
+    if (allExist) *allExist = true;
+    if (slot < 0 || slot > 5 || !m_display || m_display->GetRowIndex(key) < 0) return false;
+    if (m_display->GetColumnIndex(kFileSlots[slot].column) < 0) return true;
+    const DBCell& cell = m_display->Data(key, kFileSlots[slot].column);
+    std::vector<std::string> names;
+    if (cell) SplitString(names, *cell, ";");
+    const std::string folder = GetProductDocumentsPathA() + kFileSlots[slot].folder;
+    for (const std::string& name : names) {
+        // A name is a file of the slot's folder, never a path out of it.
+        if (name.find("..") != std::string::npos || name.find_first_of("/\\:") != std::string::npos) continue;
+        files.push_back(folder + name);
+        if (allExist && GetFileAttributesW(vemo::text::AnsiToWide(files.back()).c_str()) == INVALID_FILE_ATTRIBUTES)
+            *allExist = false;
+    }
+    return true;
+}

@@ -42,6 +42,17 @@ public:
     void SetDefaultSort(std::string column) { m_defaultSort = std::move(column); }
     const std::string& DefaultSort() const { return m_defaultSort; }
 
+    // The files a journal row names in the cell of a file slot (0 to 5), each a name of the
+    // cell split at ";" (empty names skipped) behind the slot's folder under the product folder
+    // (kFileSlots); false with nothing for a slot above 5 or a key the display table lacks.
+    // *allExist tells whether every listed file is there. Slot 5 is the citation styles.
+    bool GetRowFiles(const std::string& key, std::vector<std::string>& files, int slot, bool* allExist = nullptr) const;
+    struct FileSlot {
+        const char* column;
+        const char* folder;
+    };
+    static const FileSlot kFileSlots[6];
+
     // Sorts the keys by a display-table column; false when the column is unknown.
     bool SortRows(const std::string& column, bool ascending);
 

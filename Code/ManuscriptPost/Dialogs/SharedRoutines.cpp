@@ -3,6 +3,10 @@
 #include "Code/ManuscriptPost/Data/StartupUpdate.h"
 #include "Code/ManuscriptPost/Data/Utilities.h"
 #include "Platform/Text/CodePage.h"
+#include "Platform/Window/PopupWindows.h"
+#include "Platform/Window/WindowFunctions.h"
+
+#include <cstdint>
 
 std::recursive_mutex& GetSharedCriticalSection() { return vemo::manuscript::SharedFolderLock(); }
 
@@ -20,8 +24,8 @@ std::shared_ptr<std::string> TextAfterLast(const std::string& text, const std::s
     return std::make_shared<std::string>(text.substr(at + separator.size()));
 }
 
-std::mutex& RunningWindows::Lock() {
-    static std::mutex lock;
+std::recursive_mutex& RunningWindows::Lock() {
+    static std::recursive_mutex lock;
     return lock;
 }
 
@@ -31,17 +35,72 @@ std::map<std::wstring, HWND>& RunningWindows::Map() {
 }
 
 void RunningWindows::Add(const std::wstring& entry, HWND window) {
-    std::lock_guard<std::mutex> g(Lock());
+    std::lock_guard<std::recursive_mutex> g(Lock());
     Map()[entry] = window;
 }
 
 void RunningWindows::Remove(const std::wstring& entry) {
-    std::lock_guard<std::mutex> g(Lock());
+    std::lock_guard<std::recursive_mutex> g(Lock());
     Map().erase(entry);
 }
 
 HWND RunningWindows::Find(const std::wstring& entry) {
-    std::lock_guard<std::mutex> g(Lock());
+    std::lock_guard<std::recursive_mutex> g(Lock());
     auto it = Map().find(entry);
     return it == Map().end() ? nullptr : it->second;
+}
+
+std::map<std::wstring, HWND> RunningWindows::Snapshot() {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    return Map();
+}
+
+size_t RunningWindows::CountContaining(const std::wstring& part) {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    size_t n = 0;
+    for (const auto& [entry, window] : Map()) n += entry.find(part) != std::wstring::npos;
+    return n;
+}
+
+namespace {
+
+// Decimal digits within 32 bits; false for anything else (an empty text included).
+bool ReadUnsigned(const std::wstring& text, unsigned long long* value) {
+    if (text.empty() || text.size() > 10) return false;
+    unsigned long long v = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        v = v * 10 + static_cast<unsigned>(c - L'0');
+    }
+    if (v > 0xFFFFFFFFull) return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+EntryText ParseEntryText(const std::wstring& entry) {
+    EntryText out;
+    const size_t at = entry.find(L'@');
+    out.id = entry.substr(0, at);
+    if (at == std::wstring::npos) return out;
+    const std::wstring rest = entry.substr(at + 1);
+    const size_t hash = rest.find(L'#');
+    unsigned long long window = 0, number = 0;
+    if (!ReadUnsigned(rest.substr(0, hash), &window)) return out;
+    if (hash != std::wstring::npos && !ReadUnsigned(rest.substr(hash + 1), &number)) return out;
+    out.caller = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+    out.number = static_cast<unsigned>(number);
+    return out;
+}
+
+void CloseRunningWindow(HWND window) {
+    if (!IsWindow(window)) return;
+    HWND popup = GetWindow(window, GW_ENABLEDPOPUP);
+    if (!popup || popup == window) {
+        SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
+    SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (IsWindow(window)) PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }

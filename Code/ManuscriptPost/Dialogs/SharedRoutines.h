@@ -19,14 +19,33 @@ int CreateDirectoryTree(const std::string& path);
 // The text after the last separator; empty when the separator does not occur.
 std::shared_ptr<std::string> TextAfterLast(const std::string& text, const std::string& separator);
 
-// Running windows by entry text ("id[@hwnd][#n]"), process-wide.
+// A window entry text "ID[@HWND][#N]" read strictly: the id is the text before the first "@"
+// (all of it without one); the caller's window and number count only when everything after
+// that "@" is decimal digits, optionally followed by "#" and decimal digits, each within 32
+// bits (anything else gives no caller window and number 0).
+struct EntryText {
+    std::wstring id;
+    HWND caller = nullptr;
+    unsigned number = 0;
+};
+EntryText ParseEntryText(const std::wstring& entry);
+
+// Closes a running window: SC_CLOSE (WM_SYSCOMMAND) sent to its enabled pop-up, a modal box or
+// sub-dialog of it, and then posted to the window itself; a window without pop-ups gets the
+// request once, sent.
+void CloseRunningWindow(HWND window);
+
+// Running windows by entry text, process-wide, under a re-entrant lock of their own.
 class RunningWindows {
 public:
     static void Add(const std::wstring& entry, HWND window);
     static void Remove(const std::wstring& entry);
     static HWND Find(const std::wstring& entry);
+    // The entries in key order as they stand now (a walk that closes windows uses the copy).
+    static std::map<std::wstring, HWND> Snapshot();
+    static size_t CountContaining(const std::wstring& part);
 
 private:
-    static std::mutex& Lock();
+    static std::recursive_mutex& Lock();
     static std::map<std::wstring, HWND>& Map();
 };

@@ -104,7 +104,7 @@ TEST(ConfigProbe, ShippedConfigurationLoads) {
     int status = -1;
     std::string out = ProgramOutput("manuscriptpost-probe", {"config"}, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(out.find("window\tJournalLibrary\tsearch\t投稿\\journallibrary.html\t1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("window\tJournalLibrary\tsearch\tjournallibrary.html\t1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("relation\tjournal\tfavourite\n"), std::string::npos) << out;
     EXPECT_EQ(ProgramOutput("manuscriptpost-probe", {"tables"}),
               "journal\t0\t11\t1000000001\nfavourite\t0\t2\t1000000001\nsubmission\t0\t4\t1000000001\n");

@@ -1,15 +1,21 @@
-// vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] CLSID|PROGID CALL...
+// vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] [--caller-window] CLSID|PROGID CALL...
 // Makes one object of the class (or, with --active, takes the running object GetActiveObject
 // gives) and runs the calls on it in order. A CALL is NAME(ARG,...) or #DISPID(ARG,...), an ARG
 // s:TEXT, i:N, b:0|1, d:X or out:s|i|b (an out parameter). Per call one line
 //   NAME hr=0xXXXXXXXX ret=VALUE out=VALUE,...
 // and, for DISP_E_EXCEPTION, "error source=… description=…". --pid prints "pid N" first (the
 // process serving the object); --hold-ms keeps the object that long before releasing it.
+// --caller-window makes a top-level window of this program first (not shown; its loop runs on a
+// thread of its own), puts its handle in decimal in place of every "{hwnd}" of the calls'
+// arguments and prints "message NAME WPARAM LPARAM" for each registered message it receives
+// (by the name it was registered under) while the calls run and the object is held.
 // Exit 0 unless the object could not be made (its HRESULT on standard error, exit 1); 2 on bad
 // arguments.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -20,6 +26,8 @@
 #include "Platform/Com/Remoting.h"
 #include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
+#include "Platform/Window/RegisteredNames.h"
+#include "Platform/Window/WindowFunctions.h"
 
 namespace {
 
@@ -28,8 +36,82 @@ using vemo::text::WideToUtf8;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] CLSID|PROGID CALL...\n");
+                 "usage: vemo-comcall [--context inproc|local|all] [--active] [--pid] [--hold-ms N] [--caller-window] "
+                 "CLSID|PROGID CALL...\n");
     return 2;
+}
+
+// Standard output is written by the calls and by the caller window's thread: whole lines.
+std::mutex g_out;
+
+void PrintLine(const std::string& line) {
+    std::lock_guard<std::mutex> g(g_out);
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// The caller's window: a hidden top-level window whose thread prints the registered messages
+// it gets.
+class CallerWindow {
+public:
+    bool Start() {
+        m_thread = std::thread([this] { Run(); });
+        std::unique_lock<std::mutex> g(m_lock);
+        m_changed.wait(g, [this] { return m_started; });
+        return m_window != nullptr;
+    }
+    HWND Window() const { return m_window; }
+    void Stop() {
+        if (!m_thread.joinable()) return;
+        if (m_window) PostMessageW(m_window, WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+    ~CallerWindow() { Stop(); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg >= 0xC000 && msg <= 0xFFFF) {
+            const std::wstring name = vemo::platform::window::RegisteredMessageName(msg);
+            if (!name.empty()) {
+                PrintLine("message " + WideToUtf8(name) + " " + std::to_string(static_cast<unsigned long long>(wp)) +
+                          " " + std::to_string(static_cast<long long>(lp)));
+                return 0;
+            }
+        }
+        if (msg == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    void Run() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.lpszClassName = L"VemoComCallCaller";
+        RegisterClassW(&wc);
+        HWND window = CreateWindowExW(0, wc.lpszClassName, L"vemo-comcall", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                      nullptr, nullptr, nullptr, nullptr);
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_window = window;
+            m_started = true;
+        }
+        m_changed.notify_all();
+        if (!window) return;
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    }
+
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    HWND m_window = nullptr;
+};
+
+std::string WithWindow(std::string text, HWND window) {
+    if (!window) return text;
+    const std::string handle = std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    for (size_t at = 0; (at = text.find("{hwnd}", at)) != std::string::npos; at += handle.size())
+        text.replace(at, 6, handle);
+    return text;
 }
 
 std::string Value(const VARIANT& v) {
@@ -127,13 +209,13 @@ bool RunCall(IDispatch* object, const std::string& call) {
         first = false;
         outText += Value(values[args.size() - 1 - k]);
     }
-    std::printf("%s hr=0x%08X ret=%s out=%s\n", name.c_str(), static_cast<unsigned>(hr), Value(result).c_str(),
-                outText.c_str());
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    PrintLine(name + " hr=" + code + " ret=" + Value(result) + " out=" + outText);
     if (hr == DISP_E_EXCEPTION) {
         auto text = [](BSTR b) { return b ? WideToUtf8(std::wstring(b, SysStringLen(b))) : std::string(); };
-        std::printf("error source=%s description=%s\n", text(excep.bstrSource).c_str(), text(excep.bstrDescription).c_str());
+        PrintLine("error source=" + text(excep.bstrSource) + " description=" + text(excep.bstrDescription));
     }
-    std::fflush(stdout);
     SysFreeString(excep.bstrSource);
     SysFreeString(excep.bstrDescription);
     SysFreeString(excep.bstrHelpFile);
@@ -149,7 +231,7 @@ bool RunCall(IDispatch* object, const std::string& call) {
 
 int main(int argc, char** argv) {
     DWORD context = CLSCTX_ALL;
-    bool active = false, showPid = false;
+    bool active = false, showPid = false, callerWindow = false;
     long holdMs = 0;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
@@ -162,6 +244,7 @@ int main(int argc, char** argv) {
             else return Usage();
         } else if (opt == "--active") active = true;
         else if (opt == "--pid") showPid = true;
+        else if (opt == "--caller-window") callerWindow = true;
         else if (opt == "--hold-ms" && i + 1 < argc) holdMs = std::strtol(argv[++i], nullptr, 10);
         else return Usage();
     }
@@ -188,17 +271,23 @@ int main(int argc, char** argv) {
     }
     if (showPid) {
         DWORD pid = vemo::platform::com::RemoteProcessId(object);
-        std::printf("pid %u\n", static_cast<unsigned>(pid ? pid : GetCurrentProcessId()));
-        std::fflush(stdout);
+        PrintLine("pid " + std::to_string(static_cast<unsigned>(pid ? pid : GetCurrentProcessId())));
+    }
+    CallerWindow caller;
+    if (callerWindow && !caller.Start()) {
+        std::fprintf(stderr, "vemo-comcall: the caller window cannot be made\n");
+        object->Release();
+        return 1;
     }
     int code = 0;
     for (; i < argc; ++i)
-        if (!RunCall(object, argv[i])) {
+        if (!RunCall(object, WithWindow(argv[i], caller.Window()))) {
             std::fprintf(stderr, "vemo-comcall: the call %s does not parse\n", argv[i]);
             code = 2;
             break;
         }
     if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
     object->Release();
+    caller.Stop();
     return code;
 }

@@ -31,6 +31,7 @@
 #include "Platform/Com/Remoting.h"
 #include "Platform/System/Registry.h"
 #include "Platform/System/Sync.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -92,43 +93,10 @@ struct Client {
     }
 };
 
-// True while the process runs (a zombie has ended).
-bool Running(pid_t pid) {
-    std::string stat = vemo::test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    if (stat.empty()) return false;
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-}
-
-bool EndsWithin(pid_t pid, int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (Running(pid)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
+bool Running(pid_t pid) { return vemo::test::ProcessRunning(pid); }
+bool EndsWithin(pid_t pid, int ms) { return vemo::test::ProcessEndsWithin(pid, ms); }
 // The demonstration servers that run for this test's root.
-std::vector<pid_t> ServersOfRoot() {
-    std::vector<pid_t> found;
-    const std::string want = "VEMO_ROOT=" + Root().string();
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = std::atoi(name.c_str());
-        std::error_code ec;
-        if (std::filesystem::read_symlink(e.path() / "exe", ec).filename() != "vemo-comdemo" || !Running(pid)) continue;
-        const std::string env = vemo::test::ReadFile(e.path() / "environ");
-        for (std::size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
-            if (env.compare(at, want.size() + 1, want + '\0') == 0 ||
-                (env.compare(at, want.size(), want) == 0 && at + want.size() == env.size()))
-                found.push_back(pid);
-            if (env.find('\0', at) == std::string::npos) break;
-        }
-    }
-    return found;
-}
+std::vector<pid_t> ServersOfRoot() { return vemo::test::ProgramsOfRoot("vemo-comdemo"); }
 
 pid_t PidLine(const std::string& line) {
     return line.rfind("pid ", 0) == 0 ? std::atoi(line.c_str() + 4) : -1;

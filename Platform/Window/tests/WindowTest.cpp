@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/System/Handle.h"
+#include "Platform/Window/PopupWindows.h"
 #include "Platform/Window/Window.h"
 #include "tests/support/TestSupport.h"
 
@@ -148,6 +149,14 @@ TEST_F(WindowTest, CloseOwnershipAndThreads) {
     EXPECT_EQ(GetParent(popup), owner);      // a pop-up's owner
     EXPECT_EQ(GetParent(overlapped), nullptr);
     EXPECT_EQ(GetWindow(overlapped, GW_OWNER), owner);
+    // The enabled pop-up: an owned window shown and enabled, else the window itself.
+    EXPECT_EQ(GetWindow(owner, GW_ENABLEDPOPUP), owner);
+    ShowWindow(popup, SW_SHOWNA);
+    EXPECT_EQ(GetWindow(owner, GW_ENABLEDPOPUP), popup);
+    EnableWindow(popup, FALSE);
+    EXPECT_EQ(GetWindow(owner, GW_ENABLEDPOPUP), owner);
+    EnableWindow(popup, TRUE);
+    EXPECT_EQ(GetWindow(popup, GW_ENABLEDPOPUP), popup);
 
     // Only the owning thread destroys a window.
     std::thread([owner] {

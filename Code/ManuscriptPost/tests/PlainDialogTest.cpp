@@ -1,0 +1,284 @@
+// The plain dialog every window definition shows, the entry texts it is opened under, the
+// running-window registry and the closing of running windows, the file lists of journal rows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Code/ManuscriptPost/Data/DBTableData.h"
+#include "Code/ManuscriptPost/Data/Utilities.h"
+#include "Code/ManuscriptPost/Dialogs/DlgHtmlOper.h"
+#include "Code/ManuscriptPost/Dialogs/HtmlTableDataTool.h"
+#include "Code/ManuscriptPost/Dialogs/SharedRoutines.h"
+#include "Code/ManuscriptPost/tests/ProductFolder.h"
+#include "Common/CipherDb/CipherDb.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Window/PopupWindows.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "tests/support/DisplayedRun.h"
+
+namespace vemo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(EntryTexts, ReadStrictly) {
+    struct {
+        const wchar_t* entry;
+        const wchar_t* id;
+        uintptr_t caller;
+        unsigned number;
+    } cases[] = {
+        {L"a", L"a", 0, 0},
+        {L"a@123", L"a", 123, 0},
+        {L"a@123#2", L"a", 123, 2},
+        {L"a#2", L"a#2", 0, 0},                    // no "@": all of it is the id
+        {L"a@", L"a", 0, 0},
+        {L"a@12x#2", L"a", 0, 0},                  // not digits: no caller at all
+        {L"a@@12", L"a", 0, 0},
+        {L"a@12@3", L"a", 0, 0},
+        {L"a@12#", L"a", 0, 0},
+        {L"a@12#3#4", L"a", 0, 0},
+        {L"a@12#-3", L"a", 0, 0},
+        {L"a@4294967295#4294967295", L"a", 4294967295u, 4294967295u},
+        {L"a@4294967296", L"a", 0, 0},             // beyond 32 bits
+        {L"a@1#99999999999", L"a", 0, 0},
+        {L"a@ 12", L"a", 0, 0},
+        {L"@7#1", L"", 7, 1},
+    };
+    for (const auto& c : cases) {
+        const EntryText e = ParseEntryText(c.entry);
+        EXPECT_EQ(e.id, c.id) << c.entry;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(e.caller), c.caller) << c.entry;
+        EXPECT_EQ(e.number, c.number) << c.entry;
+    }
+}
+
+// A window that counts the close requests it gets and otherwise stays.
+struct CloseCounter {
+    static inline int counts[2] = {0, 0};
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE) {
+            ++counts[GetWindowLongPtrW(hwnd, GWLP_USERDATA)];
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    static HWND Make(int slot, HWND owner) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Proc;
+        wc.lpszClassName = L"VemoCloseCounter";
+        RegisterClassW(&wc);
+        HWND w = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 50, 50, owner, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(w, GWLP_USERDATA, slot);
+        return w;
+    }
+};
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+TEST(RunningWindows, ClosingAsksTheWindowOnceAndItsPopUpFirst) {
+    HWND window = CloseCounter::Make(0, nullptr);
+    ShowWindow(window, SW_SHOWNA);
+    CloseRunningWindow(window);
+    Pump();
+    EXPECT_EQ(CloseCounter::counts[0], 1);  // sent once, not also posted
+    HWND popup = CloseCounter::Make(1, window);
+    ShowWindow(popup, SW_SHOWNA);
+    CloseRunningWindow(window);
+    Pump();
+    EXPECT_EQ(CloseCounter::counts[1], 1);
+    EXPECT_EQ(CloseCounter::counts[0], 2);
+    DestroyWindow(popup);
+    DestroyWindow(window);
+}
+
+constexpr char kPage[] = R"(<html><head><title>投稿页</title></head><body data-view="AllJournals">
+<h1>期刊</h1><p>选择一本期刊。</p>
+<table><tr id="row_1000000001"><td>一</td></tr><tr id="row_1000000002" class="odd selected"><td>二</td></tr></table>
+<span id="handon">classify:local:SDJ</span></body></html>)";
+
+// The caller of a dialog: it records the service's messages and answers the dialog with keys.
+struct Caller {
+    static inline std::vector<std::vector<LPARAM>> got;
+    static inline std::vector<WPARAM> keys;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == RegisterWindowMessageW(L"InitPaperSubmitWnd") || msg == RegisterWindowMessageW(L"ClosePaperSubmitWnd")) {
+            const HWND registered = RunningWindows::Find(L"t@" + std::to_wstring(reinterpret_cast<uintptr_t>(hwnd)) + L"#7");
+            got.push_back({static_cast<LPARAM>(msg), static_cast<LPARAM>(wp), lp, reinterpret_cast<LPARAM>(registered)});
+            if (msg == RegisterWindowMessageW(L"InitPaperSubmitWnd"))
+                for (WPARAM k : keys) PostMessageW(reinterpret_cast<HWND>(lp), WM_KEYDOWN, k, 0);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+};
+
+class PlainDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        page = ProductDir() / "投稿" / "t.html";
+        Put(ProductDir(), {{"投稿/t.html", kPage}});
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Caller::Proc;
+        wc.lpszClassName = L"VemoDialogCaller";
+        RegisterClassW(&wc);
+        caller = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        entry = L"t@" + std::to_wstring(reinterpret_cast<uintptr_t>(caller)) + L"#7";
+    }
+    void TearDown() override { DestroyWindow(caller); }
+    std::wstring PagePath() const { return GetProductDocumentsPathW() + L"投稿\\t.html"; }
+    fs::path page;
+    HWND caller = nullptr;
+    std::wstring entry;
+};
+
+TEST_F(PlainDialog, EndsAsItsCheckAllowsAndTellsItsCaller) {
+    struct {
+        std::vector<WPARAM> keys;
+        int refuseFirst;
+        INT_PTR result;
+        int checks;
+    } cases[] = {
+        {{VK_RETURN}, 0, IDOK, 1},
+        {{VK_ESCAPE}, 0, IDCANCEL, 1},
+        {{VK_RETURN, VK_ESCAPE}, 1, IDCANCEL, 2},  // OK refused: the dialog stays for the next key
+        {{VK_RETURN, VK_RETURN}, 1, IDOK, 2},
+    };
+    for (const auto& c : cases) {
+        Caller::got.clear();
+        Caller::keys = c.keys;
+        CDlgHtmlOper dialog(PagePath(), "search");
+        dialog.m_entry = entry;
+        dialog.m_nMode = 1;  // choosing a style: the check is asked
+        int checks = 0;
+        dialog.m_checkOperation = [&](CDlgHtmlOper* d, unsigned code) {
+            EXPECT_EQ(d, &dialog);
+            return ++checks == 1 && c.refuseFirst ? 0 : 1;
+            (void)code;
+        };
+        EXPECT_EQ(dialog.DoModal(nullptr), c.result);
+        Pump();
+        EXPECT_EQ(checks, c.checks);
+        ASSERT_EQ(Caller::got.size(), 2u);
+        EXPECT_EQ(Caller::got[0][0], static_cast<LPARAM>(RegisterWindowMessageW(L"InitPaperSubmitWnd")));
+        EXPECT_EQ(Caller::got[0][1], 7);
+        EXPECT_NE(Caller::got[0][2], 0);
+        EXPECT_EQ(Caller::got[0][3], Caller::got[0][2]);  // registered under its entry while open
+        EXPECT_EQ(Caller::got[1][0], static_cast<LPARAM>(RegisterWindowMessageW(L"ClosePaperSubmitWnd")));
+        EXPECT_EQ(Caller::got[1][1], 7);
+        EXPECT_EQ(Caller::got[1][3], 0);  // gone from the registry at its end
+        EXPECT_EQ(RunningWindows::Find(entry), nullptr);
+        EXPECT_EQ(dialog.HandOnText(), "classify:local:SDJ");
+        EXPECT_EQ(dialog.SelectedRowKey(), "1000000002");
+    }
+}
+
+TEST_F(PlainDialog, ACallerThatIsNoWindowGetsNothing) {
+    Caller::got.clear();
+    CDlgHtmlOper dialog(PagePath(), "search");
+    dialog.m_entry = L"t@" + std::to_wstring(reinterpret_cast<uintptr_t>(caller)) + L"x#7";
+    ASSERT_NE(dialog.ShowModeless(), nullptr);
+    EXPECT_EQ(RunningWindows::Find(dialog.m_entry), dialog.m_hWnd);
+    dialog.DestroyWindow();
+    Pump();
+    EXPECT_TRUE(Caller::got.empty());
+    EXPECT_EQ(RunningWindows::Find(dialog.m_entry), nullptr);
+}
+
+TEST_F(PlainDialog, IsDrawnWithItsPageAndButtons) {
+    CDlgHtmlOper dialog(PagePath(), "search");
+    dialog.m_incoming = "从上一窗口";
+    ASSERT_NE(dialog.ShowModeless(), nullptr);
+    RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    wchar_t title[64] = {};
+    GetWindowTextW(dialog.m_hWnd, title, 64);
+    EXPECT_STREQ(title, L"投稿页");
+    RECT client;
+    GetClientRect(dialog.m_hWnd, &client);
+    EXPECT_EQ(client.right, CDlgHtmlOper::kWidth);
+    EXPECT_EQ(client.bottom, CDlgHtmlOper::kHeight);
+    auto place = [&](int id) {
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog.m_hWnd, id), &r);
+        MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const RECT ok = place(IDOK), cancel = place(IDCANCEL), head = place(CDlgHtmlOper::kTitleId),
+               text = place(CDlgHtmlOper::kTextId), incoming = place(CDlgHtmlOper::kIncomingId);
+    // The buttons side by side at the bottom right, "确定" first; the texts above them.
+    EXPECT_EQ(ok.top, cancel.top);
+    EXPECT_LT(ok.right, cancel.left);
+    EXPECT_LE(cancel.right, client.right - 8);
+    EXPECT_GE(ok.top, client.bottom - 50);
+    EXPECT_LT(head.bottom, text.top + 1);
+    EXPECT_LT(text.bottom, incoming.top + 1);
+    EXPECT_LT(incoming.bottom, ok.top + 1);
+    auto textOf = [&](int id) {
+        wchar_t buf[512] = {};
+        GetWindowTextW(GetDlgItem(dialog.m_hWnd, id), buf, 512);
+        return std::wstring(buf);
+    };
+    EXPECT_NE(textOf(CDlgHtmlOper::kTextId).find(L"选择一本期刊。"), std::wstring::npos);
+    EXPECT_EQ(textOf(CDlgHtmlOper::kIncomingId), L"从上一窗口");
+    EXPECT_EQ(textOf(IDOK), L"确定");
+    // The pixels: ink in the caption line, the page's text and each button; the ground between.
+    const fs::path png = Root() / "plain.png";
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(dialog.m_hWnd, png.wstring()));
+    EXPECT_GT(displayed::DarkPixels(png, head.left, head.top, head.right, head.bottom), 20);
+    EXPECT_GT(displayed::DarkPixels(png, text.left, text.top, text.right, text.bottom), 40);
+    EXPECT_GT(displayed::DarkPixels(png, incoming.left, incoming.top, incoming.right, incoming.bottom), 20);
+    EXPECT_GT(displayed::DarkPixels(png, ok.left + 4, ok.top + 4, ok.right - 4, ok.bottom - 4), 10);
+    EXPECT_GT(displayed::DarkPixels(png, cancel.left + 4, cancel.top + 4, cancel.right - 4, cancel.bottom - 4), 10);
+    const auto ground = displayed::Rgb(png, 4, client.bottom - 4, 1, 1);
+    ASSERT_EQ(ground.size(), 1u);
+    EXPECT_EQ(ground[0], GetSysColor(COLOR_BTNFACE));
+}
+
+TEST(RowFiles, AreTheNamesOfTheSlotsCellUnderItsFolder) {
+    {
+        vemo::db::CipherDb db;
+        ASSERT_TRUE(db.Open((ProductDir() / "j.db").wstring(), ""));
+        ASSERT_TRUE(db.Exec("create table journal(p_id text, p_template text, p_style text);"
+                            "insert into journal values('1','w.doc','x.els;;y.els'),('2','','../up.els;z.els');"))
+            << db.Error();
+    }
+    Put(ProductDir(), {{"style/x.els", "x"}});
+    auto table = std::make_shared<CDBTableData>((ProductDir() / "j.db").string(), "journal");
+    ASSERT_TRUE(table->Load());
+    CHtmlTableDataTool view("v");
+    view.Init(table, table);
+    const std::string product = GetProductDocumentsPathA();
+    struct {
+        const char* key;
+        int slot;
+        bool result;
+        std::vector<std::string> files;
+        bool allExist;
+    } cases[] = {
+        {"1", 5, true, {product + "style\\x.els", product + "style\\y.els"}, false},
+        {"1", 0, true, {product + "template\\w.doc"}, false},
+        {"1", 1, true, {}, true},                      // a column the table lacks
+        {"2", 5, true, {product + "style\\z.els"}, false},  // a name leaving the folder is no file
+        {"1", 6, false, {}, true},
+        {"1", -1, false, {}, true},
+        {"9", 5, false, {}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> files = {"old"};
+        bool all = !c.allExist;
+        EXPECT_EQ(view.GetRowFiles(c.key, files, c.slot, &all), c.result) << c.key << " " << c.slot;
+        EXPECT_EQ(files, c.files) << c.key << " " << c.slot;
+        EXPECT_EQ(all, c.allExist) << c.key << " " << c.slot;
+    }
+    Put(ProductDir(), {{"style/y.els", "y"}});
+    std::vector<std::string> files;
+    bool all = false;
+    EXPECT_TRUE(view.GetRowFiles("1", files, 5, &all));
+    EXPECT_TRUE(all);
+}
+
+}  // namespace
+}  // namespace vemo::test
