@@ -61,8 +61,8 @@ HMENU BuildMenu(const std::vector<citeforge::SCodePageMenuItem>& items) {
 
 }  // namespace
 
-CImportDlg::CImportDlg(const std::wstring& unitKey, const std::wstring& folderKey, CWnd*)
-    : CDialog(IDD), m_sVunGuid(unitKey), m_sFolderGuid(folderKey) {}
+CImportDlg::CImportDlg(const std::wstring& unitKey, const std::wstring& folderKey, CWnd* parent)
+    : CDialog(IDD, parent), m_sVunGuid(unitKey), m_sFolderGuid(folderKey) {}
 
 INT_PTR CImportDlg::DoModal() {
     CGridViewModuleState module;

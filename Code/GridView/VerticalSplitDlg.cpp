@@ -46,12 +46,25 @@ SSplitLayout LayoutSplit(bool stacked, const RECT& editor, int width, int height
     return out;
 }
 
+std::wstring ReadDetailShowSetting() {
+    // The settings store reads the value with room for its terminator and gives the default
+    // for a key or value that is missing or not text.
+    return RegReadAppString(L"MainSetting", L"UIDetailShowSet", L"0");
+}
+
 CVerticalSplitDlg::CVerticalSplitDlg() : CDialog(IDD) {
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);
-    m_bStacked = static_cast<int>(std::wcstol(RegReadAppString(L"MainSetting", L"UIDetailShowSet", L"0").c_str(), nullptr, 10));
+    m_bStacked = static_cast<int>(std::wcstol(ReadDetailShowSetting().c_str(), nullptr, 10));
     CGridViewModuleState module;
     m_hBarCursor = ::LoadCursorW(ResourceModule(), MAKEINTRESOURCEW(m_bStacked ? 30981 : 30980));
+}
+
+void CVerticalSplitDlg::ReloadLayoutSetting() {
+    m_bStacked = static_cast<int>(std::wcstol(ReadDetailShowSetting().c_str(), nullptr, 10));
+    CGridViewModuleState module;
+    m_hBarCursor = ::LoadCursorW(ResourceModule(), MAKEINTRESOURCEW(m_bStacked ? 30981 : 30980));
+    if (m_hWnd && ::IsWindow(m_hWnd)) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 CVerticalSplitDlg::~CVerticalSplitDlg() {

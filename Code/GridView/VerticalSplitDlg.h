@@ -11,6 +11,8 @@
 // ellipse, blue while hot, silver otherwise; the list pane is outlined light blue.
 // User-interface thread only.
 
+#include <string>
+
 #include "Code/GridView/RemarkEditor.h"
 #include "Code/GridView/TransferList.h"
 #include "Platform/Controls/Afx.h"
@@ -26,6 +28,9 @@ struct SSplitLayout {
 // change (dx, dy) since the last layout.
 SSplitLayout LayoutSplit(bool stacked, const RECT& editor, int width, int height, int dx, int dy);
 
+// MainSetting\UIDetailShowSet as text; "0" when the key or the value is missing or unreadable.
+std::wstring ReadDetailShowSetting();
+
 class CVerticalSplitDlg : public CDialog {
 public:
     enum { IDD = 2019 };
@@ -35,6 +40,10 @@ public:
 
     BOOL CreatePage(HWND parent);
     bool Stacked() const { return m_bStacked != 0; }
+    // Reads the layout setting again (and the bar's cursor with it) and repaints; the panes
+    // follow at the next change of size.
+    void ReloadLayoutSetting();
+    HCURSOR BarCursor() const { return m_hBarCursor; }
     const RECT& BarRect() const { return m_rcBar; }
 
 protected:

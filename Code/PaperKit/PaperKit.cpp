@@ -1,9 +1,9 @@
-// The library's factories. The comment and assembly panes are not part of the library yet:
-// their factories give the empty pointer the host reads as "no pane".
+// The library's factories.
 
 #include "Code/PaperKit/CitationPreview.h"
 #include "Code/PaperKit/FilePropertyView.h"
 #include "Code/PaperKit/LiterPushProp.h"
+#include "Code/PaperKit/ReplyView.h"
 #include "Code/PaperKit/TrelWnd.h"
 #include "Header/PaperKit/PaperKit.h"
 
@@ -15,7 +15,7 @@ std::shared_ptr<IFilePropertyView> IFilePropertyView::NewObj() {
     return std::make_shared<paperkit::CFilePropertyView>();
 }
 
-std::shared_ptr<IReplyView> IReplyView::NewObj() { return nullptr; }
+std::shared_ptr<IReplyView> IReplyView::NewObj() { return std::make_shared<paperkit::CReplyView>(); }
 
 std::shared_ptr<IAssemblyWnd> IAssemblyWnd::NewObj() { return nullptr; }
 

@@ -1,5 +1,7 @@
 #include "Code/CloudGate/Services/HeadImageCache.h"
 
+#include "Common/Paths/UserImages.h"
+
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -13,8 +15,6 @@
 #include "Platform/Text/Unicode.h"
 
 namespace {
-
-const wchar_t kProductName[] = L"Lumio";
 
 struct SDownload {
     FILE* file = nullptr;
@@ -49,11 +49,7 @@ bool IsWebAddress(const std::wstring& url) {
 
 }  // namespace
 
-std::wstring GetUserImageFolder() {
-    wchar_t documents[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents);
-    return vemo::text::FormatW(L"%s\\%s\\Img\\", documents, kProductName);
-}
+std::wstring GetUserImageFolder() { return UserImageFolder(); }
 
 bool IsPlainUserName(const std::wstring& userName) {
     if (userName.empty() || userName == L"." || userName == L"..") return false;
@@ -106,10 +102,11 @@ bool DownloadImageFile(const std::wstring& url, const std::wstring& path, long t
 
 int FillHeadImageCache(const std::wstring& userName, SHeadImages& images) {
     if (!IsPlainUserName(userName)) return 0;
-    const std::wstring folder = GetUserImageFolder();
-    images.sLargeImagePath = vemo::text::FormatW(L"%s%s100.jpg", folder.c_str(), userName.c_str());
-    images.sMediumImagePath = vemo::text::FormatW(L"%s%s50.jpg", folder.c_str(), userName.c_str());
-    images.sSmallImagePath = vemo::text::FormatW(L"%s%s20.jpg", folder.c_str(), userName.c_str());
+    const std::wstring folder = UserImageFolder();
+    const SUserImagePaths paths = UserImagePaths(userName);
+    images.sLargeImagePath = paths.large;
+    images.sMediumImagePath = paths.medium;
+    images.sSmallImagePath = paths.small;
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     if (PathFileExistsW(images.sSmallImagePath.c_str())) return 0;
     int downloaded = 0;

@@ -7,7 +7,7 @@
 #include "Header/PaperKit/PaperKit.h"
 #include "Header/Switchboard/ISwitchboard.h"
 
-TEST(PaneFactories, IndependentPanesShareOneSkinFactoryAndTheUnbuiltWebPanesAreNotMade) {
+TEST(PaneFactories, IndependentPanesShareOneSkinFactoryAndTheCommentViewMakesNoWindow) {
     ISwitchboard::Initialize(-1);
     {
         auto a = ICitationPreview::NewObj(), b = ICitationPreview::NewObj();
@@ -20,7 +20,11 @@ TEST(PaneFactories, IndependentPanesShareOneSkinFactoryAndTheUnbuiltWebPanesAreN
                   paperkit::CUIFactoryHolder::Instance().GetUIFactory());
         EXPECT_EQ(paperkit::CUIFactoryHolder::SkinLoadsForTests(), 1);
         EXPECT_TRUE(ITrelWnd::NewObj());
-        EXPECT_FALSE(IReplyView::NewObj());
+        auto reply = IReplyView::NewObj();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Create(nullptr), nullptr);
+        const RECT none{0, 0, 10, 10};
+        EXPECT_EQ(reply->Move(&none), 0);
         EXPECT_FALSE(IAssemblyWnd::NewObj());
         auto p = ILiterPushPropWnd::NewObj(), q = ILiterPushPropWnd::NewObj();
         ASSERT_TRUE(p && q);
