@@ -35,6 +35,12 @@ inline constexpr size_t kMaxCitationData = 32000;
 // Every name found is appended to *names when given.
 std::wstring NormalizeAuthorList(const std::wstring& authors, const std::wstring& separator,
                                  std::vector<std::wstring>* names = nullptr);
+// The same list as the field grid's list cells store it: `names` (empty on entry) gets every
+// name found, in order.
+inline std::wstring SplitNameList(const std::wstring& text, const std::wstring& separator,
+                                  std::vector<std::wstring>& names) {
+    return NormalizeAuthorList(text, separator, &names);
+}
 void SplitHanziAuthorToken(const std::wstring& part, const std::wstring& separator, std::vector<std::wstring>& names,
                            std::wstring& result);
 void SplitHanziAuthorWords(const std::wstring& piece, const std::wstring& separator, std::vector<std::wstring>& names,

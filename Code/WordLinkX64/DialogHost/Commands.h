@@ -1,0 +1,10 @@
+#pragma once
+// The commands of wordlink-dialog, each given the arguments after its name; the exit code.
+
+namespace wordlink_dialog {
+
+int GridCommand(int argc, char** argv);
+int ListViewCommand(int argc, char** argv);
+int LanguagesCommand(int argc, char** argv);
+
+}  // namespace wordlink_dialog
