@@ -9,6 +9,7 @@
 
 #include "Platform/Controls/DisplayClipboard.h"
 #include "Platform/Controls/DragDrop.h"
+#include "Platform/Gdi/Gdi.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/ShellText.h"
 #include "Platform/Text/CodePage.h"
@@ -38,6 +39,12 @@ struct Board {
 Board& B() {
     static Board* b = new Board;  // outlives static destruction
     return *b;
+}
+
+// A format's block goes: CF_BITMAP holds a GDI bitmap, every other format a memory block.
+void FreeData(UINT format, HANDLE mem) {
+    if (format == CF_BITMAP) DeleteObject(reinterpret_cast<HGDIOBJ>(mem));
+    else GlobalFree(mem);
 }
 
 bool HeldByMe(Board& b) { return b.open && b.holder == std::this_thread::get_id(); }
@@ -106,7 +113,7 @@ HGLOBAL TextBlock(UINT format, const std::wstring& text) {
 }
 
 void Clear(Board& b) {
-    for (auto& e : b.data) GlobalFree(e.mem);
+    for (auto& e : b.data) FreeData(e.format, e.mem);
     b.data.clear();
 }
 
@@ -242,7 +249,7 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
                      b.data.end());
     }
     if (Entry* e = Find(b, uFormat)) {
-        if (e->mem != hMem) GlobalFree(e->mem);
+        if (e->mem != hMem) FreeData(e->format, e->mem);
         e->mem = hMem;
         e->made = false;
     } else {

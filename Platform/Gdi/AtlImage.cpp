@@ -420,8 +420,20 @@ HRESULT CImage::Save(LPCWSTR path) const {
             }
         }
     }
+    // By the file name's extension: ".jpg" or ".jpeg" (any case) is a JPEG, anything else a PNG.
+    std::wstring ext;
+    const std::wstring name(path);
+    const size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && name.find_first_of(L"\\/", dot) == std::wstring::npos)
+        for (wchar_t ch : name.substr(dot + 1)) ext += (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch + 32) : ch;
+    const bool jpeg = ext == L"jpg" || ext == L"jpeg";
     std::vector<unsigned char> png;
-    if (!EncodePngBgra(bgra.data(), m_width, m_height, static_cast<size_t>(m_width) * 4, png)) return E_FAIL;
+    const size_t stride = static_cast<size_t>(m_width) * 4;
+    if (!(jpeg ? EncodeJpegBgra(bgra.data(), m_width, m_height, stride, kJpegQuality, png)
+               : EncodePngBgra(bgra.data(), m_width, m_height, stride, png))) {
+        SetImageError("the encoder failed");
+        return E_FAIL;
+    }
     std::ofstream out(vemo::platform::NativePath(path), std::ios::binary | std::ios::trunc);
     if (!out || !out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
         SetImageError("cannot write the file");

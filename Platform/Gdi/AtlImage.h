@@ -34,7 +34,9 @@ public:
     // bpp 1, 8, 24 or 32; a negative height makes a top-down section. FALSE when it cannot be
     // made. createAlphaChannel (32 bits only) marks the picture as having alpha.
     BOOL Create(int width, int height, int bpp, DWORD flags = 0);
-    // Saves as PNG (the only format written).
+    // Saves by the path's extension: ".jpg" or ".jpeg" (any case) as a baseline JPEG of
+    // quality kJpegQuality (alpha dropped), anything else as a 32-bit PNG.
+    static constexpr int kJpegQuality = 75;
     HRESULT Save(LPCWSTR path) const;
     void Destroy();
     bool IsNull() const { return m_bitmap == nullptr; }

@@ -85,6 +85,10 @@ DecodeResult DecodeIconFile(const unsigned char* data, size_t size, std::vector<
 // 32-bit straight RGBA PNG of width * height pixels given as B, G, R, A rows (stride bytes
 // apart). False when the encoder fails.
 bool EncodePngBgra(const uint8_t* bgra, int width, int height, size_t stride, std::vector<unsigned char>& out);
+// A baseline colour JPEG of the same rows at the quality (1 to 100; the alpha bytes are not
+// encoded). False when the encoder fails.
+bool EncodeJpegBgra(const uint8_t* bgra, int width, int height, size_t stride, int quality,
+                    std::vector<unsigned char>& out);
 
 // The decoded image as 32-bit straight BGRA rows (width * 4 bytes each, top row first).
 std::vector<uint8_t> ToBgra(const DecodedImage& image);

@@ -1,11 +1,12 @@
-// JPEG decoding with libjpeg-turbo: baseline and progressive, colour (to 24 bits), greyscale
-// (8 bits with a grey colour table) and CMYK/YCCK (Adobe's inverted samples). EXIF
-// orientation is not applied.
+// JPEG with libjpeg-turbo. Decoding: baseline and progressive, colour (to 24 bits), greyscale
+// (8 bits with a grey colour table) and CMYK/YCCK (Adobe's inverted samples); EXIF
+// orientation is not applied. Encoding: baseline colour JPEG of BGRA rows.
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/Gdi/ImageCodec.h"
@@ -123,6 +124,46 @@ DecodeResult DecodeJpeg(const unsigned char* data, size_t size, DecodedImage& ou
     }
     jpeg_finish_decompress(&d.cinfo);
     return DecodeResult::Ok;
+}
+
+namespace {
+
+struct Compressor {
+    jpeg_compress_struct cinfo{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    ~Compressor() {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+    }
+};
+
+}  // namespace
+
+bool EncodeJpegBgra(const uint8_t* bgra, int width, int height, size_t stride, int quality,
+                    std::vector<unsigned char>& out) {
+    if (!bgra || width <= 0 || height <= 0) return false;
+    ErrorManager err;
+    Compressor c;
+    c.cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = OnError;
+    if (setjmp(err.jump)) return false;
+    jpeg_create_compress(&c.cinfo);
+    jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
+    c.cinfo.image_width = static_cast<JDIMENSION>(width);
+    c.cinfo.image_height = static_cast<JDIMENSION>(height);
+    c.cinfo.input_components = 4;
+    c.cinfo.in_color_space = JCS_EXT_BGRX;  // the alpha byte is not encoded
+    jpeg_set_defaults(&c.cinfo);
+    jpeg_set_quality(&c.cinfo, quality, TRUE);
+    jpeg_start_compress(&c.cinfo, TRUE);
+    while (c.cinfo.next_scanline < c.cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(bgra + stride * c.cinfo.next_scanline);
+        jpeg_write_scanlines(&c.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&c.cinfo);
+    out.assign(c.buffer, c.buffer + c.size);
+    return true;
 }
 
 }  // namespace vemo::platform::gdi::detail

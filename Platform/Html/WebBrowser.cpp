@@ -161,6 +161,7 @@ public:
     HRESULT get_tagName(BSTR* p) override { return GiveText(p, L"BODY"); }
     HRESULT get_innerHTML(BSTR* p) override;
     HRESULT get_innerText(BSTR* p) override;
+    HRESULT put_innerHTML(BSTR v) override;
     HRESULT get_style(IHTMLStyle** p) override;
 
 private:
@@ -210,12 +211,18 @@ public:
     }
     HRESULT execCommand(BSTR cmdID, VARIANT_BOOL, VARIANT value, VARIANT_BOOL* pfRet) override {
         const std::wstring command = cmdID ? cmdID : L"";
+        if (!m_web) return StandInCommand(command, value, pfRet);
         return Truth(L"document.execCommand(" + Js(command) + L", false, " + JsValue(command, value) + L")", pfRet);
     }
     HRESULT queryCommandState(BSTR cmdID, VARIANT_BOOL* pfRet) override {
         return Truth(L"document.queryCommandState(" + Js(cmdID ? cmdID : L"") + L")", pfRet);
     }
     HRESULT queryCommandEnabled(BSTR cmdID, VARIANT_BOOL* pfRet) override {
+        if (!m_web) {
+            if (!pfRet) return E_POINTER;
+            *pfRet = m_design && StandInInsertion(cmdID ? cmdID : L"", L"x", nullptr) ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
         return Truth(L"document.queryCommandEnabled(" + Js(cmdID ? cmdID : L"") + L")", pfRet);
     }
     HRESULT get_selection(IHTMLSelectionObject** p) override {
@@ -270,11 +277,27 @@ public:
     }
     // The browser shows another page, or goes: the live page is no longer this document's.
     void Detach() { m_web = nullptr; }
+    bool Live() const { return m_web != nullptr; }
     std::wstring m_wordWrap = L"normal";  // the stand-in's body style
 
     // The value of the page's script expression as text; false without a live page.
     bool Evaluate(const std::wstring& script, std::wstring* value) const {
         return m_web && m_web->Evaluate(script, value);
+    }
+    // The stand-in's caret stays at the end of the body: the markup goes there (in design mode
+    // only). False when the page has no body or is not being edited.
+    bool AppendToBody(const std::wstring& html) {
+        const CHtmlElement body = m_page.body();
+        if (!m_design || !body.IsValid()) return false;
+        return SetBodyMarkup(body.innerHTML() + html);
+    }
+    // The body's markup replaced (the stand-in keeps the title; the rest of the head goes).
+    bool SetBodyMarkup(const std::wstring& html) {
+        if (m_web) {
+            std::wstring done;
+            return Evaluate(L"document.body ? (document.body.innerHTML = " + Js(html) + L", true) : null", &done);
+        }
+        return m_page.write(L"<html><head></head><body>" + html + L"</body></html>");
     }
     std::wstring BodyMarkup(bool html) const {
         std::wstring value;
@@ -292,7 +315,38 @@ private:
     void* Other(REFIID riid) override {
         return IsEqualIID(riid, IID_IConnectionPointContainer) ? static_cast<IConnectionPointContainer*>(this) : nullptr;
     }
-    // A truth value of the live page; the stand-in has no editing: VARIANT_FALSE.
+    // The markup a stand-in insertion command puts at the caret ("" for other commands).
+    static bool StandInInsertion(const std::wstring& command, const std::wstring& value, std::wstring* html) {
+        std::wstring lower = command;
+        for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        std::wstring out;
+        if (lower == L"insertimage" && !value.empty()) {
+            out = L"<img src=\"";
+            for (wchar_t c : value) {
+                if (c == L'&') out += L"&amp;";
+                else if (c == L'"') out += L"&quot;";
+                else if (c == L'<') out += L"&lt;";
+                else out += c;
+            }
+            out += L"\">";
+        } else if (lower == L"inserthorizontalrule") {
+            out = L"<hr>";
+        } else {
+            return false;
+        }
+        if (html) *html = out;
+        return true;
+    }
+    // The stand-in's commands: the insertions above, at the caret; every other command
+    // answers VARIANT_FALSE.
+    HRESULT StandInCommand(const std::wstring& command, const VARIANT& value, VARIANT_BOOL* pfRet) {
+        if (!pfRet) return E_POINTER;
+        std::wstring text, html;
+        vemo::platform::com::ArgText(value, &text);
+        *pfRet = StandInInsertion(command, text, &html) && AppendToBody(html) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    // A truth value of the live page; without one VARIANT_FALSE.
     HRESULT Truth(const std::wstring& script, VARIANT_BOOL* pfRet) {
         if (!pfRet) return E_POINTER;
         std::wstring value;
@@ -328,6 +382,7 @@ HRESULT TxtRange::get_text(BSTR* p) {
 }
 
 HRESULT TxtRange::pasteHTML(BSTR html) {
+    if (!m_doc->Live()) return m_doc->AppendToBody(html ? html : L"") ? S_OK : E_FAIL;
     std::wstring done;
     if (!m_doc->Evaluate(L"document.execCommand('insertHTML', false, " + Js(html ? html : L"") + L")", &done)) return E_FAIL;
     return done == L"true" ? S_OK : E_FAIL;
@@ -354,6 +409,7 @@ Body::Body(Document* doc) : Object(IID_IHTMLElement), m_doc(doc) { m_doc->AddRef
 Body::~Body() { m_doc->Release(); }
 HRESULT Body::get_innerHTML(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(true)); }
 HRESULT Body::get_innerText(BSTR* p) { return GiveText(p, m_doc->BodyMarkup(false)); }
+HRESULT Body::put_innerHTML(BSTR v) { return m_doc->SetBodyMarkup(v ? v : L"") ? S_OK : E_FAIL; }
 HRESULT Body::get_style(IHTMLStyle** p) {
     if (!p) return E_POINTER;
     *p = new BodyStyle(m_doc);

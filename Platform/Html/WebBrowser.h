@@ -22,8 +22,11 @@
 //     back to the stand-in below.
 //   - everywhere else, the stand-in: the window shows the page's text (the title, then the
 //     body's text wrapped to the window, on white; a picture at its size at the top left).
-//     It has no editing engine: design mode is kept but commands answer VARIANT_FALSE, the
-//     selection is always empty ("None") and pasteHTML fails. Links are not clickable.
+//     Its editing is small: in design mode the caret stays at the end of the body, where
+//     pasteHTML and the commands "InsertImage" (the value as the picture's src) and
+//     "InsertHorizontalRule" put their markup (those two are the enabled commands); every
+//     other command answers VARIANT_FALSE, and the selection is always empty ("None").
+//     Outside design mode pasteHTML fails. Links are not clickable.
 // In both, a right click in the page raises oncontextmenu (1023) to the document's event
 // sinks and shows no menu of its own.
 
@@ -78,6 +81,8 @@ struct IHTMLElement : IDispatch {
     virtual HRESULT get_tagName(BSTR* p) = 0;
     virtual HRESULT get_innerHTML(BSTR* p) = 0;
     virtual HRESULT get_innerText(BSTR* p) = 0;
+    // Replaces the element's content by the markup.
+    virtual HRESULT put_innerHTML(BSTR v) = 0;
     virtual HRESULT get_style(IHTMLStyle** p) = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Gdi/AtlImage.h"
@@ -606,6 +607,38 @@ TEST(ImageDecode, AlphaPngDrawnOverWhiteBlendsOnce) {
     SelectObject(dc, old);
     DeleteObject(target);
     DeleteDC(dc);
+}
+
+// Saving by extension: a ".jpg" (any case) is a JPEG of the picture's size and colours, a
+// ".png" keeps every pixel exactly; the file read back decodes as that format.
+TEST(ImageDecode, SaveWritesJpegOrPngByExtension) {
+    CImage image;
+    ASSERT_TRUE(image.Create(64, 48, 32));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) image.SetPixel(x, y, x < 32 ? RGB(200, 30, 40) : RGB(20, 90, 220));
+    struct Case {
+        const char* name;
+        const char* format;
+        int tolerance;
+    };
+    for (const Case& c : {Case{"shot.jpg", "JPEG", 12}, Case{"SHOT.JPEG", "JPEG", 12}, Case{"shot.png", "PNG", 0}}) {
+        const std::string path = (vemo::test::Root() / c.name).string();
+        ASSERT_EQ(image.Save(vemo::platform::WidePath(path).c_str()), S_OK) << c.name;
+        const std::string bytes = vemo::test::ReadFile(path);
+        ASSERT_GT(bytes.size(), 4u) << c.name;
+        const bool jpeg = static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8;
+        EXPECT_EQ(jpeg, std::string(c.format) == "JPEG") << c.name;
+        CImage back;
+        ASSERT_EQ(back.Load(vemo::platform::WidePath(path).c_str()), S_OK) << c.name;
+        EXPECT_EQ(back.GetWidth(), 64);
+        EXPECT_EQ(back.GetHeight(), 48);
+        for (const auto& [x, y] : {std::pair{4, 4}, std::pair{60, 40}}) {
+            const COLORREF want = image.GetPixel(x, y), got = back.GetPixel(x, y);
+            EXPECT_NEAR(GetRValue(got), GetRValue(want), c.tolerance) << c.name << " " << x;
+            EXPECT_NEAR(GetGValue(got), GetGValue(want), c.tolerance) << c.name << " " << x;
+            EXPECT_NEAR(GetBValue(got), GetBValue(want), c.tolerance) << c.name << " " << x;
+        }
+    }
 }
 
 TEST(ImageDecode, GdiplusImagesOfEveryFormat) {
