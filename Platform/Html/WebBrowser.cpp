@@ -225,6 +225,14 @@ public:
         }
         return Truth(L"document.queryCommandEnabled(" + Js(cmdID ? cmdID : L"") + L")", pfRet);
     }
+    HRESULT queryCommandValue(BSTR cmdID, VARIANT* pcmdValue) override {
+        if (!pcmdValue) return E_POINTER;
+        VariantInit(pcmdValue);
+        std::wstring value;
+        if (!Evaluate(L"String(document.queryCommandValue(" + Js(cmdID ? cmdID : L"") + L"))", &value)) return E_FAIL;
+        *pcmdValue = vemo::platform::com::TextVariant(value);
+        return S_OK;
+    }
     HRESULT get_selection(IHTMLSelectionObject** p) override {
         if (!p) return E_POINTER;
         *p = new Selection(this);

@@ -117,6 +117,9 @@ struct IHTMLDocument2 : IDispatch {
     virtual HRESULT execCommand(BSTR cmdID, VARIANT_BOOL showUI, VARIANT value, VARIANT_BOOL* pfRet) = 0;
     virtual HRESULT queryCommandState(BSTR cmdID, VARIANT_BOOL* pfRet) = 0;
     virtual HRESULT queryCommandEnabled(BSTR cmdID, VARIANT_BOOL* pfRet) = 0;
+    // The command's value as a text (a font name, a font size "1" to "7"...): S_OK with the
+    // value, E_FAIL where there is none (the stand-in).
+    virtual HRESULT queryCommandValue(BSTR cmdID, VARIANT* pcmdValue) = 0;
     virtual HRESULT get_selection(IHTMLSelectionObject** p) = 0;
     // The body element; S_OK with null when the page has none.
     virtual HRESULT get_body(IHTMLElement** p) = 0;

@@ -229,6 +229,19 @@ bool CHtmlEditWnd::QueryCommandEnabled(const std::wstring& command) {
     return CommandAnswer(command, kEnabled, false, nullptr);
 }
 
+bool CHtmlEditWnd::QueryCommandValue(const std::wstring& command, std::wstring& value) {
+    IHTMLDocument2* doc = GetDocument();
+    if (!doc) return false;
+    BSTR name = SysAllocString(command.c_str());
+    VARIANT v;
+    VariantInit(&v);
+    const bool ok = SUCCEEDED(doc->queryCommandValue(name, &v)) && vemo::platform::com::ArgText(v, &value);
+    VariantClear(&v);
+    SysFreeString(name);
+    doc->Release();
+    return ok;
+}
+
 IHTMLTxtRange* CHtmlEditWnd::SelectionRange() {
     IHTMLDocument2* doc = GetDocument();
     if (!doc) return nullptr;

@@ -51,6 +51,8 @@ public:
     bool ExecCommandValue(const std::wstring& command, bool showUI, const VARIANT& value);
     bool QueryCommandState(const std::wstring& command);
     bool QueryCommandEnabled(const std::wstring& command);
+    // The command's value as text; false when the document gives none.
+    bool QueryCommandValue(const std::wstring& command, std::wstring& value);
     bool InsertHtml(const std::wstring& html);
     std::wstring GetSelectedText();
     std::wstring GetSelectedLinkHref();

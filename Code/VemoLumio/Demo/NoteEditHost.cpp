@@ -1,0 +1,475 @@
+// vemolumio-noteedit: the note editor window over the data server, driven by its arguments.
+//
+//   vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID | --conflict NOTEGUID)
+//                      [ACTION]... [--dump]
+//
+// --note opens the stored note as the note list does (EditNoteById: edited, then stored);
+// --new a new note on the literature (EditNote with its own label set; a saved one is then
+// added to the data server with those labels); --conflict the conflict form (ResolveConflict).
+// The actions run in order once the window is up, each after the last has settled:
+//   --width W            the window's width (the label strip lays itself out again)
+//   --set-title TEXT     the title's text;  --set-body HTML  the body's markup
+//   --exec NAME[=VALUE]  a command of the command table by its control id or command name (a
+//                        value goes to the editor with the command)
+//   --paste-bitmap WxH   a generated picture on the clipboard (CF_BITMAP), then Ctrl+V
+//   --paste-html FILE    FILE's bytes as the clipboard's "HTML Format", then Ctrl+V
+//   --insert-picture FILE  the picture file into the note (the file dialog's choice)
+//   --save               Ctrl+S in the editor (Save, also when nothing changed)
+//   --labels             opens the label list under the more button (it stays open for
+//                        --delete-label TEXT and --snap; the next other action closes it)
+//   --add-labels "a,b"   opens the add-label window and confirms each text typed into its
+//                        edit (open for --snap likewise)
+//   --wait-label +TEXT|-TEXT  waits (20 s at most) until the strip shows TEXT (or no more)
+//   --ready NAME         creates the mutex "Global\NAME" (the window is up and ready)
+//   --snap FILE.png      the editor window, or the open label pop-up
+//   --close yes|no|cancel  closes the window, answering the save question when it comes
+//   --answer yes|no|cancel the next message box (the conflict form's overwrite question)
+// Without --close the window is ended unsaved after the last action. --dump prints, after
+// the window: open= (1 when it was still open after the actions), result= (the window's
+// result), returned= (the editing operation's answer), labels= and hidden= (the strip's labels
+// in order and those behind the more button, "|"-separated, as the last action left them),
+// refused= (the last refusal shown),
+// and, from the data server after the window, title=, body=, text= (CR and LF as \r \n) and
+// saved= (1 when the note was stored); --new adds note=GUID. Exit 1 when the note cannot be
+// read (the reason on standard error) or an action fails, 2 without a data server.
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Code/VemoLumio/Demo/DemoSupport.h"
+#include "Code/VemoLumio/Entry/MainRun.h"
+#include "Code/VemoLumio/Panes/WndAddLabel.h"
+#include "Code/VemoLumio/Panes/WndLabelList.h"
+#include "Code/VemoLumio/Reading/WndNoteEdit.h"
+#include "Common/Console/ResultOutput.h"
+#include "Header/NetCourier/INetCourier.h"
+#include "Header/Switchboard/ISwitchboard.h"
+#include "Platform/Controls/Clipboard.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/System/Sync.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/InputInjection.h"
+#include "Platform/Windows.h"
+
+namespace {
+
+std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
+std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
+
+std::string OneLine(const std::wstring& text) {
+    std::string out;
+    for (char c : U(text)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string Joined(const std::vector<std::wstring>& items) {
+    std::string out;
+    for (const auto& i : items) out += (out.empty() ? "" : "|") + U(i);
+    return out;
+}
+
+const char kUsage[] =
+    "usage: vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID | --conflict NOTEGUID)\n"
+    "                          [--width W] [--set-title TEXT] [--set-body HTML] [--exec NAME[=VALUE]]\n"
+    "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save]\n"
+    "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--wait-label +TEXT|-TEXT]\n"
+    "                          [--ready NAME] [--snap FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
+    "                          [--dump]\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 1;
+}
+
+struct Action {
+    std::string kind, arg;
+};
+
+struct Run {
+    CWndNoteEdit* editor = nullptr;
+    std::deque<Action> actions;
+    bool busy = false;
+    bool failed = false;
+    int ticks = 0;  // of the current action (waits)
+    HWND popup = nullptr;  // the label pop-up open for --delete-label and --snap
+    bool popupKind = false;
+    bool strip = false;  // the strip's state recorded
+    std::string labels, hidden, refused;
+    bool stillOpen = false;
+    std::vector<HANDLE> mutexes;
+    std::deque<int> answers;  // for the next questions (Yes/No/Cancel boxes)
+};
+
+Run g_run;
+
+HWND EditorWindow() { return g_run.editor && g_run.editor->Window() ? g_run.editor->Window()->GetHWND() : nullptr; }
+
+void RecordStrip() {
+    if (!g_run.editor || !EditorWindow()) return;
+    g_run.labels = Joined(g_run.editor->StripLabels());
+    std::vector<std::wstring> hidden(g_run.editor->Overflow().begin(), g_run.editor->Overflow().end());
+    // The overflow set is ordered by text; the strip's order is what is printed.
+    std::vector<std::wstring> ordered;
+    for (const auto& l : g_run.editor->StripLabels())
+        if (g_run.editor->Overflow().count(l)) ordered.push_back(l);
+    g_run.hidden = Joined(ordered);
+    g_run.strip = true;
+}
+
+int AnswerId(const std::string& answer) {
+    return answer == "yes" ? IDYES : answer == "no" ? IDNO : answer == "ok" ? IDOK : IDCANCEL;
+}
+
+// The message boxes: a question takes the next queued answer (the default button without
+// one), a notice its OK.
+int Respond(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+    std::fprintf(stderr, "vemolumio-noteedit: box %s: %s\n", U(caption).c_str(), U(text).c_str());
+    if ((type & 0xF) == MB_OK) return IDOK;
+    if (g_run.answers.empty()) return vemo::platform::window::DefaultMessageBoxAnswer(type);
+    const int answer = g_run.answers.front();
+    g_run.answers.pop_front();
+    return answer;
+}
+
+void CtrlKey(UINT key) {
+    using namespace vemo::platform::window;
+    g_run.editor->Editor().FocusDocument();
+    InjectKey(VK_CONTROL, true);
+    InjectKey(key, true);
+    InjectKey(key, false);
+    InjectKey(VK_CONTROL, false);
+}
+
+bool PutBitmap(const std::string& size) {
+    int w = 0, h = 0;
+    if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2) return false;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    if (bitmap && w > 0 && h > 0) {
+        // Left half red, right half blue: what the saved picture must show.
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH red = CreateSolidBrush(RGB(220, 30, 30)), blue = CreateSolidBrush(RGB(30, 60, 220));
+        RECT left{0, 0, w / 2, h}, right{w / 2, 0, w, h};
+        FillRect(dc, &left, red);
+        FillRect(dc, &right, blue);
+        DeleteObject(red);
+        DeleteObject(blue);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    // A picture of no size is still offered (the editor must refuse it).
+    if (!bitmap) bitmap = CreateBitmap(0, 0, 1, 32, nullptr);
+    const bool ok = bitmap && SetClipboardData(CF_BITMAP, bitmap) != nullptr;
+    CloseClipboard();
+    return ok;
+}
+
+bool PutHtml(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return vemo::platform::controls::SetClipboardBytes(RegisterClipboardFormatW(L"HTML Format"), bytes);
+}
+
+bool SetBody(const std::wstring& html) {
+    IHTMLDocument2* doc = g_run.editor->Editor().GetDocument();
+    if (!doc) return false;
+    IHTMLElement* body = nullptr;
+    bool ok = false;
+    if (SUCCEEDED(doc->get_body(&body)) && body) {
+        BSTR markup = SysAllocString(html.c_str());
+        ok = SUCCEEDED(body->put_innerHTML(markup));
+        SysFreeString(markup);
+        body->Release();
+    }
+    doc->Release();
+    return ok;
+}
+
+bool Exec(const std::string& arg) {
+    const size_t eq = arg.find('=');
+    const std::wstring name = W(arg.substr(0, eq));
+    int id = std::atoi(U(name).c_str());
+    if (!g_run.editor->Commands().count(id)) {
+        id = 0;
+        for (const auto& [cid, cname] : g_run.editor->Commands())
+            if (cname == name) {
+                id = cid;
+                break;
+            }
+    }
+    if (!id) return false;
+    if (eq != std::string::npos) {
+        VARIANT value = vemo::platform::com::TextVariant(W(arg.substr(eq + 1)));
+        g_run.editor->Editor().ExecCommandValue(g_run.editor->Commands().at(id), false, value);
+        VariantClear(&value);
+        return true;
+    }
+    std::shared_ptr<Oru::ICtrlUnit> ctrl;
+    g_run.editor->Window()->FindCtrl(ctrl, id);
+    return g_run.editor->RunCommand(id, ctrl) != 0;
+}
+
+void ClosePopup() {
+    if (g_run.popup && IsWindow(g_run.popup)) PostMessageW(g_run.popup, WM_CLOSE, 0, 0);
+    g_run.popup = nullptr;
+}
+
+// One step of the current action; true when it is done.
+bool Step(const Action& a) {
+    CWndNoteEdit& e = *g_run.editor;
+    const bool popupAction = a.kind == "delete-label" || a.kind == "snap" || a.kind == "type-label";
+    if (g_run.popup && !popupAction) {
+        ClosePopup();
+        return false;  // the pop-up's loop ends first
+    }
+    if (a.kind == "width") {
+        RECT r{};
+        GetWindowRect(EditorWindow(), &r);
+        SetWindowPos(EditorWindow(), nullptr, 0, 0, std::atoi(a.arg.c_str()), r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        e.Window()->PostRelayout(1);
+    } else if (a.kind == "set-title") {
+        std::shared_ptr<Oru::ICtrlUnit> title;
+        e.Window()->FindCtrl(title, CWndNoteEdit::kTitle);
+        if (!title) return g_run.failed = true;
+        title->SetText(W(a.arg).c_str());
+    } else if (a.kind == "set-body") {
+        if (!SetBody(W(a.arg))) return g_run.failed = true;
+    } else if (a.kind == "exec") {
+        if (!Exec(a.arg)) g_run.failed = true;
+    } else if (a.kind == "paste-bitmap") {
+        if (!PutBitmap(a.arg)) return g_run.failed = true;
+        CtrlKey('V');
+    } else if (a.kind == "paste-html") {
+        if (!PutHtml(a.arg)) return g_run.failed = true;
+        CtrlKey('V');
+    } else if (a.kind == "insert-picture") {
+        e.InsertPictureFile(W(a.arg));
+    } else if (a.kind == "save") {
+        // Ctrl+S saves whether the Save button is enabled yet or not.
+        CtrlKey('S');
+    } else if (a.kind == "labels" || a.kind == "add-labels") {
+        RecordStrip();
+        // The pop-up's own loop runs the next actions; it is looked for at the next step.
+        g_run.actions.pop_front();
+        Action typed{"open-popup", a.kind};
+        g_run.actions.push_front(typed);
+        if (a.kind == "add-labels") {
+            std::stringstream list(a.arg);
+            std::vector<Action> texts;
+            for (std::string t; std::getline(list, t, ',');) texts.push_back({"type-label", t});
+            g_run.actions.insert(g_run.actions.begin() + 1, texts.begin(), texts.end());
+        }
+        g_run.busy = false;  // the pop-up's loop runs the next actions
+        if (a.kind == "labels") e.OpenLabelList();
+        else e.OpenAddLabel();
+        g_run.busy = true;
+        g_run.popup = nullptr;
+        return false;
+    } else if (a.kind == "open-popup") {
+        HWND h = a.arg == "labels" ? (e.LabelList().Window() ? e.LabelList().Window()->GetHWND() : nullptr)
+                                   : (e.AddLabel().Window() ? e.AddLabel().Window()->GetHWND() : nullptr);
+        if (!h || !IsWindow(h)) return ++g_run.ticks > 200 ? (g_run.failed = true) : false;
+        g_run.popup = h;
+        g_run.popupKind = a.arg == "labels";
+    } else if (a.kind == "delete-label") {
+        auto ctrl = e.LabelList().DeleteControlOf(W(a.arg));
+        if (!ctrl) return g_run.failed = true;
+        e.LabelList().OnNotifyEvent(Oru::UIEVENT_COMMAND, ctrl, CWndLabelList::kDelete, 0);
+    } else if (a.kind == "type-label") {
+        std::shared_ptr<Oru::ICtrlUnit> edit;
+        e.AddLabel().Window()->FindCtrl(edit, CWndAddLabel::kEdit);
+        if (!edit) return g_run.failed = true;
+        edit->SetText(W(a.arg).c_str());
+        e.AddLabel().ConfirmTyped();
+    } else if (a.kind == "wait-label") {
+        const bool want = !a.arg.empty() && a.arg[0] == '+';
+        const std::wstring label = W(a.arg.substr(1));
+        bool has = false;
+        for (const auto& l : e.StripLabels()) has = has || l == label;
+        if (has != want) return ++g_run.ticks > 2000 ? (g_run.failed = true) : false;
+    } else if (a.kind == "ready") {
+        g_run.mutexes.push_back(CreateMutexW(nullptr, FALSE, (L"Global\\" + W(a.arg)).c_str()));
+    } else if (a.kind == "snap") {
+        HWND target = g_run.popup && IsWindow(g_run.popup) ? g_run.popup : EditorWindow();
+        RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        if (!vemo::platform::gdi::SaveWindowSurfacePng(target, W(a.arg))) g_run.failed = true;
+    } else if (a.kind == "close") {
+        RecordStrip();
+        // The question, when one comes, is asked inside WM_CLOSE and takes this answer.
+        g_run.answers.push_back(AnswerId(a.arg));
+        PostMessageW(EditorWindow(), WM_CLOSE, 0, 0);
+    } else if (a.kind == "answer") {
+        g_run.answers.push_back(AnswerId(a.arg));
+    }
+    return true;
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_run.busy || !g_run.editor) return;
+    if (g_run.actions.empty()) {
+        // Nothing more to do: a window still open ends unsaved.
+        if (HWND h = EditorWindow(); h && IsWindow(h) && IsWindowVisible(h)) {
+            if (!g_run.strip) RecordStrip();
+            g_run.stillOpen = true;
+            g_run.editor->Window()->EndModal(0, 2, 0, nullptr);
+        }
+        return;
+    }
+    // Until the editor's page has loaded and its values are kept, nothing starts.
+    if ((!g_run.editor->Editor().m_bDocReady || !g_run.editor->Tracking()) && EditorWindow()) return;
+    g_run.busy = true;
+    const Action a = g_run.actions.front();
+    const bool done = Step(a);
+    g_run.busy = false;
+    if (g_run.failed) {
+        std::fprintf(stderr, "vemolumio-noteedit: --%s %s failed\n", a.kind.c_str(), a.arg.c_str());
+        g_run.actions.clear();
+        return;
+    }
+    if (done && !g_run.actions.empty() && g_run.actions.front().kind == a.kind && g_run.actions.front().arg == a.arg) {
+        g_run.actions.pop_front();
+        g_run.ticks = 0;
+    }
+}
+
+std::wstring NewGuidText() {
+    GUID g{};
+    CoCreateGuid(&g);
+    wchar_t out[40];
+    std::swprintf(out, 40, L"%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.Data1), g.Data2,
+                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    FILE* out = vemo::console::ResultOutput();
+    std::string user, unit, note, fresh, conflict;
+    bool dump = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--user" && more) user = argv[++i];
+        else if (a == "--unit" && more) unit = argv[++i];
+        else if (a == "--note" && more) note = argv[++i];
+        else if (a == "--new" && more) fresh = argv[++i];
+        else if (a == "--conflict" && more) conflict = argv[++i];
+        else if (a == "--dump") dump = true;
+        else if ((a == "--save" || a == "--labels")) g_run.actions.push_back({a.substr(2), ""});
+        else if ((a == "--width" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
+                  a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--add-labels" ||
+                  a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close" || a == "--answer") &&
+                 more)
+            g_run.actions.push_back({a.substr(2), argv[++i]});
+        else return Usage();
+    }
+    if (user.empty() || unit.empty() || (note.empty() + fresh.empty() + conflict.empty()) != 2) return Usage();
+
+    _Module.Init(nullptr, nullptr);
+    CMessageLoop loop;
+    _Module.AddMessageLoop(&loop);
+    ISwitchboard::Initialize(-1);
+    INetCourier::Initialize();
+    demohost::SignIn(W(user));
+    vemo::platform::window::SetMessageBoxResponder(&Respond);
+    ISwitchboard& sb = ISwitchboard::Instance();
+    auto finish = [&](int code) {
+        for (HANDLE m : g_run.mutexes)
+            if (m) CloseHandle(m);
+        INetCourier::Uninitialize();
+        ISwitchboard::Uninitialize();
+        _Module.RemoveMessageLoop();
+        return code;
+    };
+    if (const int r = sb.TestConnect(); r != 0) {
+        std::fprintf(stderr, "vemolumio-noteedit: the data server cannot be reached (%s)\n",
+                     U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+        return finish(2);
+    }
+    const std::wstring unitId = W(unit), userId = W(user);
+    if (!note.empty() || !conflict.empty()) {
+        std::shared_ptr<SNoteInfo> stored;
+        if (const int r = sb.GetNoteInfo(stored, unitId, userId, W(note.empty() ? conflict : note), 0, -1); r != 0) {
+            std::fprintf(stderr, "vemolumio-noteedit: the note cannot be read (%s)\n",
+                         U(sb.GetErrorText(static_cast<uint32_t>(r))).c_str());
+            return finish(1);
+        }
+    }
+
+    {
+        CWndNoteEdit editor(conflict.empty() ? CWndNoteEdit::kEditorWindow : CWndNoteEdit::kConflictWindow);
+        g_run.editor = &editor;
+        UINT_PTR timer = SetTimer(nullptr, 0, 20, &Tick);
+        int returned = 0;
+        std::shared_ptr<SNoteInfo> fresh_note;
+        std::set<std::wstring> freshLabels;
+        if (!note.empty()) {
+            returned = editor.EditNoteById(nullptr, W(note), unitId);
+        } else if (!conflict.empty()) {
+            returned = editor.ResolveConflict(nullptr, W(conflict), unitId);
+        } else {
+            fresh_note = std::make_shared<SNoteInfo>();
+            fresh_note->sVunGuid = unitId;
+            fresh_note->sLiterGuid = W(fresh);
+            fresh_note->sUserId = userId;
+            fresh_note->sPosID = NewGuidText();
+            returned = editor.EditNote(nullptr, fresh_note, 1, &freshLabels);
+        }
+        // What is left (the conflict form's overwrite question) is answered while it waits.
+        while (!g_run.actions.empty() && !g_run.failed) {
+            MSG msg;
+            if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        KillTimer(nullptr, timer);
+        bool saved = false;
+        std::wstring noteGuid = !note.empty() ? W(note) : W(conflict);
+        if (fresh_note && returned) {
+            fresh_note->sNoteGuid = NewGuidText();
+            noteGuid = fresh_note->sNoteGuid;
+            saved = sb.AddNote(fresh_note, std::vector<std::wstring>(freshLabels.begin(), freshLabels.end()), unitId, userId,
+                               0) == 0;
+        } else if (!note.empty()) {
+            saved = returned == 1 && editor.Result() == 6;
+        }
+        if (dump) {
+            std::fprintf(out, "open=%d\nresult=%d\nreturned=%d\n", g_run.stillOpen ? 1 : 0, editor.Result(), returned);
+            std::fprintf(out, "labels=%s\nhidden=%s\nrefused=%s\n", g_run.labels.c_str(), g_run.hidden.c_str(),
+                         OneLine(editor.LastRefusal()).c_str());
+            std::shared_ptr<SNoteInfo> stored;
+            if (sb.GetNoteInfo(stored, unitId, userId, noteGuid, 0, -1) == 0 && stored) {
+                std::fprintf(out, "title=%s\nbody=%s\ntext=%s\n", OneLine(stored->sTitle).c_str(),
+                             OneLine(stored->sHtmlContent).c_str(), OneLine(stored->sTxtContent).c_str());
+            }
+            std::fprintf(out, "saved=%d\n", saved ? 1 : 0);
+            if (fresh_note) {
+                std::fprintf(out, "note=%s\nnote_labels=%s\n", U(noteGuid).c_str(),
+                             Joined(std::vector<std::wstring>(freshLabels.begin(), freshLabels.end())).c_str());
+            }
+        }
+        std::fflush(out);
+        g_run.editor = nullptr;
+    }
+    return finish(g_run.failed ? 1 : 0);
+}
