@@ -1,4 +1,4 @@
-// Journal tables and views at the size of the shipped journal data: 30,000 rows of 40
+// (The tasks and the server: ServiceBench.cpp.) Journal tables and views at the size of the shipped journal data: 30,000 rows of 40
 // columns. Targets: load <= 1 s, key lookup <= 2 us, Insert/Update <= 5 ms alone and
 // <= 100 us inside a transaction, 1,000 deletes <= 2 s, subject views <= 200 ms, sorting
 // 30,000 keys <= 50 ms.
