@@ -286,6 +286,31 @@ TEST_F(Server, TheStyleChooserIsNeverRegistered) {
     EXPECT_EQ(chooser.Wait(), 0);
 }
 
+// A window asked for while the journal tables still load (their file is locked by this test)
+// waits for them; the calls of another client are answered meanwhile.
+TEST_F(Server, AShowWindowWaitsForTheTablesServingOtherCalls) {
+    vemo::db::CipherDb holder;
+    ASSERT_TRUE(holder.Open((ProductDir() / "j.db").wstring(), "", true));
+    ASSERT_TRUE(holder.Exec("begin exclusive transaction;"));
+    WriteFile(Root() / "script.txt", "key Escape\n");
+    fs::remove(Root() / "trace.txt");
+    ChildProcess waiting("vemo-comcall", {"--context", "local", "--pid", kProgId, "ShowWindow(s:a,b:1,out:b)"},
+                         {{{"VEMO_UI_SCRIPT", (Root() / "script.txt").string()},
+                           {"VEMO_UI_TRACE", (Root() / "trace.txt").string()}, {"VEMO_JOURNAL_BUSY_MS", "60000"}}});
+    std::string line;
+    ASSERT_TRUE(waiting.ReadLine(&line));
+    ASSERT_EQ(line.rfind("pid ", 0), 0u) << line;
+    setenv("VEMO_UI_SCRIPT", "", 1);
+    EXPECT_EQ(ProgramOutput("vemo-comcall", {kProgId, "GetNumContainID(s:,out:i)", "IsWindowExist(s:a,out:b)"}),
+              "GetNumContainID hr=0x00000000 ret= out=0\nIsWindowExist hr=0x00000000 ret= out=0\n");
+    EXPECT_TRUE(Shown().empty());  // still waiting for the tables
+    holder.Rollback();
+    ASSERT_TRUE(waiting.ReadLine(&line, std::chrono::seconds(60)));
+    EXPECT_EQ(line, "ShowWindow hr=0x00000000 ret= out=0");
+    EXPECT_EQ(waiting.Wait(), 0);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"窗口甲"});
+}
+
 TEST_F(Server, OnADisplayThePlainDialogShowsAsDrawnHeadless) {
     if (!displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
     const fs::path shown = Root() / "shown";
