@@ -7,8 +7,8 @@
 //   vemolumio-views [--user NAME] --unit GUID --open LITGUID [--zoom-mode N] [--layout N] [--command ID]... [--state]
 //                   [--snap FILE.png] [--dump-reader-menu K] [--package-out FILE]
 //   vemolumio-views [--user NAME] --unit GUID [--folder ...] --select GUID[,GUID...] --command ID...
-//   vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2[,...] [--state] [--snap FILE.png]
-//                   [--frame-log FILE]
+//   vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2[,...]|choose [--state]
+//                   [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views [--user NAME] --kind 0 [--dump-rows] [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views [--user NAME] --kind 2 --unit GUID [--dump-rows] [--snap FILE.png] [--frame-log FILE]
 //   vemolumio-views [--user NAME] --kind 19|21|22|24 [--select ROWS] [--command ID]... [--snap FILE.png]
@@ -49,7 +49,8 @@
 // separated; for a last-read record also its tooltip), after a VEMO_UI_SCRIPT when one is given.
 //
 // --compare shows the compare view for those records of the unit (the chooser's entries, in
-// order); --state prints, for the left and the right pane, its tab's text and tooltip, whether
+// order), or with "choose" for the records picked first in the literature chooser, as the
+// program's compare reading picks them; --state prints, for the left and the right pane, its tab's text and tooltip, whether
 // the reader shows the document and the pane's message (left_title=, left_tip=, left_opened=,
 // left_message=, then right_...) and the bar's position (bar=), once the panes are drawn or a
 // VEMO_UI_SCRIPT has ended.
@@ -567,7 +568,7 @@ const char kUsage[] =
     "                       [--reader-event \"ID ARGS\"]... [--leave] [--state] [--dump-commands]\n"
     "                       [--dump-reader-menu K] [--package-out FILE] [--snap FILE.png] [--frame-log FILE]\n"
     "                       [--pane K]... [--close-pane K]... [--search-text WORD]... [--pick N]... [--dump-panes]\n"
-    "       vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2 [--state] [--snap FILE.png]\n"
+    "       vemolumio-views [--user NAME] --unit GUID --compare LITGUID1,LITGUID2|choose [--state] [--snap FILE.png]\n"
     "                       [--frame-log FILE]\n"
     "       vemolumio-views [--user NAME] --kind 0 | --kind 2 --unit GUID [--dump-rows] [--snap FILE.png]\n"
     "       vemolumio-views [--user NAME] --kind 25 --source 3|4 [--search TEXT] [--search-timeout MS]\n"
@@ -703,16 +704,22 @@ int main(int argc, char** argv) {
     if (!compare.empty()) {
         if (GetFileAttributesW((ReaderEngineFolder() + L"Leafscan.so").c_str()) == INVALID_FILE_ATTRIBUTES)
             vemo::lumio::InstallReaderEngine();
-        std::vector<SSelectedLiterature> entries;
-        std::istringstream in(compare);
-        for (std::string guid; std::getline(in, guid, ',');) {
-            SSelectedLiterature entry;
-            entry.sVunGuid = W(unit);
-            if (sb.GetLiteratureInfo(entry.spLiterature, W(unit), W(user), W(guid), -1, -1) != 0 || !entry.spLiterature) {
-                entry.spLiterature = std::make_shared<SLiteratureInfo>();
-                entry.spLiterature->sLiterGuid = W(guid);
+        LiteratureStructList entries;
+        if (compare == "choose") {
+            // As the program's compare reading: the two records picked in the chooser.
+            View::CReadCompareSplit::ChooseLiterature(nullptr, entries);
+        } else {
+            std::istringstream in(compare);
+            for (std::string guid; std::getline(in, guid, ',');) {
+                auto entry = std::make_shared<SLiteratureStruct>();
+                entry->sVunGuid = W(unit);
+                if (sb.GetLiteratureInfo(entry->spLiterature, W(unit), W(user), W(guid), -1, -1) != 0 ||
+                    !entry->spLiterature) {
+                    entry->spLiterature = std::make_shared<SLiteratureInfo>();
+                    entry->spLiterature->sLiterGuid = W(guid);
+                }
+                entries.push_back(entry);
             }
-            entries.push_back(entry);
         }
         g_quitOnClose = true;
         ShowWindow(top, SW_SHOW);

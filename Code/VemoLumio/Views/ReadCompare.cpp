@@ -43,7 +43,7 @@ VARIANT Bool(bool value, VARIANT_BOOL truth = VARIANT_TRUE) {
     return v;
 }
 
-std::wstring LiteratureGuid(const SSelectedLiterature& e) { return e.spLiterature ? e.spLiterature->sLiterGuid : L""; }
+std::wstring LiteratureGuid(const SLiteratureStruct& e) { return e.spLiterature ? e.spLiterature->sLiterGuid : L""; }
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void CReadCompareLiterature::OnCreate() {
     if (m_hReaderHost) ShowWindow(m_hReaderHost, SW_HIDE);
 }
 
-void CReadCompareLiterature::OpenLiterature(const SSelectedLiterature& entry) {
+void CReadCompareLiterature::OpenLiterature(const SLiteratureStruct& entry) {
     m_bOpened = false;
     std::shared_ptr<SLiteratureInfo> record;
     const std::wstring literGuid = LiteratureGuid(entry);
@@ -246,16 +246,22 @@ HWND CReadCompareSplit::CreateWindowIn(HWND parent, const RECT& rect) {
     return m_hWnd;
 }
 
-void CReadCompareSplit::CompareLiterature(std::vector<SSelectedLiterature> entries) {
-    if (entries.empty()) return;
-    const SSelectedLiterature& first = entries[0];
-    const SSelectedLiterature& second = entries.size() > 1 ? entries[1] : entries[0];
+void CReadCompareSplit::CompareLiterature(const LiteratureStructList& entries) {
+    if (entries.empty() || !entries[0] || (entries.size() > 1 && !entries[1])) return;
+    const SLiteratureStruct& first = *entries[0];
+    const SLiteratureStruct& second = entries.size() > 1 ? *entries[1] : *entries[0];
     m_right.m_sOtherVunGuid = first.sVunGuid;
     m_right.m_sOtherLiteratureGuid = LiteratureGuid(first);
     m_left.OpenLiterature(first);
     m_left.m_sOtherVunGuid = second.sVunGuid;
     m_left.m_sOtherLiteratureGuid = LiteratureGuid(second);
     m_right.OpenLiterature(second);
+}
+
+bool CReadCompareSplit::ChooseLiterature(HWND owner, LiteratureStructList& chosen) {
+    chosen.clear();
+    std::shared_ptr<ILinkAide> aide = ILinkAide::NewObj();
+    return aide->SelectLiterature(chosen, owner, kChooserTitle, kChooserCount) == 1 && !chosen.empty();
 }
 
 void CReadCompareSplit::OnPaneClosed(const std::wstring& vunGuid, const std::wstring& literGuid) {

@@ -3,7 +3,8 @@
 // pane CReadCompareLiterature (a reader control under a one-tab strip naming the document).
 //
 // Contract:
-//   - CompareLiterature takes the chooser's entries: the left pane shows the first, the right
+//   - ChooseLiterature asks the literature chooser (LinkAide) for the two records;
+//     CompareLiterature takes the chooser's entries: the left pane shows the first, the right
 //     one the second (the first again when there is only one); later entries are ignored.
 //   - Each pane remembers the document of the *other* pane. Closing a pane's tab (the strip's
 //     -565) calls the pane's close callback with that document; the view then sends bus type 9
@@ -25,7 +26,7 @@
 
 #include "Code/VemoLumio/OwerDrawControl/CtrlViewTab.h"
 #include "Code/VemoLumio/Views/ViewCommon.h"
-#include "Header/LinkAide/SelectedLiterature.h"
+#include "Header/LinkAide/ILinkAide.h"
 #include "Platform/Com/Dispatch.h"
 #include "Platform/Windows.h"
 
@@ -45,7 +46,7 @@ public:
 
     HWND Create(HWND parent);
     HWND GetHwnd() const { return m_hWnd; }
-    void OpenLiterature(const SSelectedLiterature& entry);
+    void OpenLiterature(const SLiteratureStruct& entry);
     void SetCloseCallback(std::function<int(std::wstring, std::wstring)> fn) { m_fnOnClose = std::move(fn); }
 
     // The tab's text for a title: over 15 characters, the first 12 and " ...".
@@ -92,7 +93,12 @@ public:
     HWND GetHwnd() override { return m_hWnd; }
     // The window as a child of the main tab set's document area (class "CReadCompareSplit").
     HWND CreateWindowIn(HWND parent, const RECT& rect);
-    void CompareLiterature(std::vector<SSelectedLiterature> entries);
+    void CompareLiterature(const LiteratureStructList& entries);
+    // The two records of a compare reading, chosen in the literature chooser ("选择对比文献",
+    // at most 2) owned by `owner`; false when the user cancelled or chose nothing.
+    static constexpr wchar_t kChooserTitle[] = L"选择对比文献";
+    static constexpr int kChooserCount = 2;
+    static bool ChooseLiterature(HWND owner, LiteratureStructList& chosen);
     void OnPaneClosed(const std::wstring& vunGuid, const std::wstring& literGuid);
 
     CReadCompareLiterature& Left() { return m_left; }

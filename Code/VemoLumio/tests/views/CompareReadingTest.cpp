@@ -12,6 +12,7 @@
 #include "Code/VemoLumio/Workspace/GlobalRes.h"
 #include "Code/VemoLumio/tests/views/ViewsFixture.h"
 #include "Platform/Reader/Testing/TestPdf.h"
+#include "tests/support/ChooserLayout.h"
 #include "tests/support/DisplayedRun.h"
 
 using namespace views_test;
@@ -106,6 +107,32 @@ TEST_F(CompareReading, OneEntryFillsBothPanesAndAThirdIsIgnored) {
     auto three = State({a, b, c});
     EXPECT_EQ(three["left_title"], "甲");
     EXPECT_EQ(three["right_title"], "乙");
+}
+
+TEST_F(CompareReading, TheTwoRecordsArePickedInTheLiteratureChooser) {
+    const std::wstring a = Record(L"甲", File::Pdf), b = Record(L"乙", File::Pdf);
+    int status = -1;
+    ASSERT_EQ(vemo::test::ProgramOutput("vemo-regsvr", {(vemo::test::BinDir() / "libQueryField.so").string()}, &status),
+              "DllRegisterServer 0x00000000\n");
+    vemo::test::chooser::Layout layout;
+    ASSERT_TRUE(vemo::test::chooser::Measure(&layout));
+    // The unit checked (both records of its folder), OK; then the compare view closes.
+    const auto script = vemo::test::Root() / "choose.txt";
+    vemo::test::WriteFile(script, "wait 50\n" + layout.Click(layout.CheckBox(0, 0)) + layout.Click(layout.Ok()) +
+                                      "wait 300\nclose\n");
+    const auto trace = vemo::test::Root() / "choose-trace.txt";
+    setenv("VEMO_UI_SCRIPT", script.c_str(), 1);
+    setenv("VEMO_UI_TRACE", trace.c_str(), 1);
+    const std::string out = Host({"--compare", "choose", "--state"}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    unsetenv("VEMO_UI_TRACE");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(vemo::test::ReadFile(trace).find("选择对比文献"), std::string::npos);
+    // Left the first in the chooser's order (by literature id), right the second.
+    const bool aFirst = a < b;
+    EXPECT_NE(out.find(std::string("left_title=") + (aFirst ? "甲" : "乙") + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("right_title=") + (aFirst ? "乙" : "甲") + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("left_opened=1"), std::string::npos) << out;
 }
 
 TEST_F(CompareReading, APaneStatesWhyItCannotShowItsDocument) {
