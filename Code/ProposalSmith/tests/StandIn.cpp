@@ -5,9 +5,13 @@
 // At start it writes its command line to VEMO_ROOT/standin/<program name>.<pid> and then:
 // - with VEMO_TEST_HOLD_MUTEX=1 it holds "Global\MutexToProtect Vemo Lumio" and waits until it
 //   is ended;
+// - started with the bitness test ("CheckWordBit") it exits with VEMO_TEST_BITNESS (32
+//   without);
+// - with VEMO_TEST_WAIT_FILE=PATH it first waits until that file exists;
 // - with VEMO_TEST_PROGRESS="2,20,35" it opens the pipe named by the command's "PipeName"
 //   (decoded as the worker does), writes each number ended by "\n" with one write, and
-//   exits with VEMO_TEST_EXIT (0 without);
+//   exits with VEMO_TEST_EXIT (0 without), after waiting for VEMO_TEST_WAIT_AFTER_FILE to
+//   exist when that is set;
 // - otherwise it exits with VEMO_TEST_EXIT at once.
 
 #include <cstdio>
@@ -41,8 +45,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-// The pipe name of an encoded command.
-std::string PipeName(const std::string& line) {
+std::string Decoded(const std::string& line) {
     std::string text;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '%' && i + 2 < line.size() && HexDigit(line[i + 1]) >= 0 && HexDigit(line[i + 2]) >= 0) {
@@ -52,6 +55,12 @@ std::string PipeName(const std::string& line) {
             text.push_back(line[i]);
         }
     }
+    return text;
+}
+
+// The pipe name of an encoded command.
+std::string PipeName(const std::string& line) {
+    const std::string text = Decoded(line);
     const std::size_t open = text.find("<PipeName>"), close = text.find("</PipeName>");
     if (open == std::string::npos || close == std::string::npos) return "";
     return text.substr(open + 10, close - open - 10);
@@ -70,12 +79,19 @@ int main() {
         std::fclose(f);
         std::rename((record + ".part").c_str(), record.c_str());
     }
+    if (Decoded(line).find("type=\"CheckWordBit\"") != std::string::npos) {
+        const std::string bits = Env("VEMO_TEST_BITNESS");
+        return bits.empty() ? 32 : std::atoi(bits.c_str());
+    }
     const int code = std::atoi(Env("VEMO_TEST_EXIT").c_str());
     if (Env("VEMO_TEST_HOLD_MUTEX") == "1") {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Global\\MutexToProtect Vemo Lumio");
         (void)mutex;
         for (;;) Sleep(1000);
     }
+    const std::string waitFile = Env("VEMO_TEST_WAIT_FILE");
+    while (!waitFile.empty() && GetFileAttributesW(vemo::text::Utf8ToWide(waitFile).c_str()) == INVALID_FILE_ATTRIBUTES)
+        Sleep(20);
     const std::string progress = Env("VEMO_TEST_PROGRESS");
     if (!progress.empty()) {
         HANDLE pipe = CreateFileA(PipeName(line).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -89,6 +105,9 @@ int main() {
             WriteFile(pipe, number.data(), static_cast<DWORD>(number.size()), &written, nullptr);
             start = end + 1;
         }
+        const std::string after = Env("VEMO_TEST_WAIT_AFTER_FILE");
+        while (!after.empty() && GetFileAttributesW(vemo::text::Utf8ToWide(after).c_str()) == INVALID_FILE_ATTRIBUTES)
+            Sleep(20);
         CloseHandle(pipe);
     }
     return code;
