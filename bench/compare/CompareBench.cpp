@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kPages = 300;
 const std::wstring kUser = L"bench";
-std::vector<SSelectedLiterature> g_entries;
+LiteratureStructList g_entries;
 
 // Two records in one folder, each with its own 300-page PDF filed where the server keeps it.
 bool Prepare(ISwitchboard& sb) {
@@ -57,12 +57,12 @@ bool Prepare(ISwitchboard& sb) {
     if (sb.GetLiteratureListInfo(rows, unit->sVunGuid, kUser, folder->sCategoryGuid) != 0 || rows.size() != 2)
         return false;
     for (const auto& row : rows) {
-        SSelectedLiterature entry;
-        entry.sVunGuid = unit->sVunGuid;
-        if (sb.GetLiteratureInfo(entry.spLiterature, unit->sVunGuid, kUser, row->sLiterGuid, -1, -1) != 0 ||
-            !entry.spLiterature)
+        auto entry = std::make_shared<SLiteratureStruct>();
+        entry->sVunGuid = unit->sVunGuid;
+        if (sb.GetLiteratureInfo(entry->spLiterature, unit->sVunGuid, kUser, row->sLiterGuid, -1, -1) != 0 ||
+            !entry->spLiterature)
             return false;
-        std::string filed = vemo::text::WideToUtf8(entry.spLiterature->sPath);
+        std::string filed = vemo::text::WideToUtf8(entry->spLiterature->sPath);
         std::replace(filed.begin(), filed.end(), '\\', '/');
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(filed).parent_path(), ec);
