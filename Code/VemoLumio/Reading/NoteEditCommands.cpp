@@ -18,9 +18,10 @@
 
 namespace {
 
-// Pictures larger than this on a side are not taken from the clipboard (a 32-bit copy of
-// 16384 x 16384 is already 1 GB).
-constexpr int kMaxPictureSide = 16384;
+// The largest picture taken from the clipboard: the image decoders' limits, so that every
+// picture saved beside a note can be shown again.
+constexpr int kMaxPictureSide = 32767;
+constexpr long long kMaxPicturePixels = 1LL << 25;
 
 enum class ClipPicture { kNone, kSaved, kRefused };
 
@@ -47,7 +48,8 @@ ClipPicture SaveClipboardBitmap(const std::wstring& path, std::wstring* refusal)
         BITMAP info{};
         GetObjectW(bitmap, sizeof info, &info);
         const int w = info.bmWidth, h = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-        if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
+        if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+            static_cast<long long>(w) * h > kMaxPicturePixels) {
             *refusal = L"剪贴板中的图片大小无效（" + std::to_wstring(w) + L" × " + std::to_wstring(h) + L"），未粘贴";
             outcome = ClipPicture::kRefused;
         } else {
