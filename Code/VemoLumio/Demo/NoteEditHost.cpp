@@ -24,9 +24,11 @@
 //   --snap FILE.png      the editor window, or the open label pop-up
 //   --close yes|no|cancel  closes the window, answering the save question when it comes
 //   --answer yes|no|cancel the next message box (the conflict form's overwrite question)
+//   --stay               keeps the window (and an open pop-up) up until the program is ended
 // Without --close the window is ended unsaved after the last action. --dump prints, after
 // the window: open= (1 when it was still open after the actions), result= (the window's
-// result), returned= (the editing operation's answer), labels= and hidden= (the strip's labels
+// result), returned= (the editing operation's answer), size= (the window's client size),
+// labels= and hidden= (the strip's labels
 // in order and those behind the more button, "|"-separated, as the last action left them),
 // refused= (the last refusal shown),
 // and, from the data server after the window, title=, body=, text= (CR and LF as \r \n) and
@@ -84,6 +86,7 @@ const char kUsage[] =
     "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save]\n"
     "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--wait-label +TEXT|-TEXT]\n"
     "                          [--ready NAME] [--snap FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
+    "                          [--stay]\n"
     "                          [--dump]\n";
 
 int Usage() {
@@ -104,7 +107,7 @@ struct Run {
     HWND popup = nullptr;  // the label pop-up open for --delete-label and --snap
     bool popupKind = false;
     bool strip = false;  // the strip's state recorded
-    std::string labels, hidden, refused;
+    std::string labels, hidden, refused, size;
     bool stillOpen = false;
     std::vector<HANDLE> mutexes;
     std::deque<int> answers;  // for the next questions (Yes/No/Cancel boxes)
@@ -116,6 +119,9 @@ HWND EditorWindow() { return g_run.editor && g_run.editor->Window() ? g_run.edit
 
 void RecordStrip() {
     if (!g_run.editor || !EditorWindow()) return;
+    RECT client{};
+    GetClientRect(EditorWindow(), &client);
+    g_run.size = std::to_string(client.right) + "x" + std::to_string(client.bottom);
     g_run.labels = Joined(g_run.editor->StripLabels());
     std::vector<std::wstring> hidden(g_run.editor->Overflow().begin(), g_run.editor->Overflow().end());
     // The overflow set is ordered by text; the strip's order is what is printed.
@@ -232,7 +238,7 @@ void ClosePopup() {
 // One step of the current action; true when it is done.
 bool Step(const Action& a) {
     CWndNoteEdit& e = *g_run.editor;
-    const bool popupAction = a.kind == "delete-label" || a.kind == "snap" || a.kind == "type-label";
+    const bool popupAction = a.kind == "delete-label" || a.kind == "snap" || a.kind == "type-label" || a.kind == "stay";
     if (g_run.popup && !popupAction) {
         ClosePopup();
         return false;  // the pop-up's loop ends first
@@ -315,6 +321,8 @@ bool Step(const Action& a) {
         PostMessageW(EditorWindow(), WM_CLOSE, 0, 0);
     } else if (a.kind == "answer") {
         g_run.answers.push_back(AnswerId(a.arg));
+    } else if (a.kind == "stay") {
+        return false;  // until the program is ended
     }
     return true;
 }
@@ -375,7 +383,7 @@ int main(int argc, char** argv) {
         else if (a == "--new" && more) fresh = argv[++i];
         else if (a == "--conflict" && more) conflict = argv[++i];
         else if (a == "--dump") dump = true;
-        else if ((a == "--save" || a == "--labels")) g_run.actions.push_back({a.substr(2), ""});
+        else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
         else if ((a == "--width" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
                   a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--add-labels" ||
                   a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close" || a == "--answer") &&
@@ -455,8 +463,8 @@ int main(int argc, char** argv) {
         }
         if (dump) {
             std::fprintf(out, "open=%d\nresult=%d\nreturned=%d\n", g_run.stillOpen ? 1 : 0, editor.Result(), returned);
-            std::fprintf(out, "labels=%s\nhidden=%s\nrefused=%s\n", g_run.labels.c_str(), g_run.hidden.c_str(),
-                         OneLine(editor.LastRefusal()).c_str());
+            std::fprintf(out, "size=%s\nlabels=%s\nhidden=%s\nrefused=%s\n", g_run.size.c_str(), g_run.labels.c_str(),
+                         g_run.hidden.c_str(), OneLine(editor.LastRefusal()).c_str());
             std::shared_ptr<SNoteInfo> stored;
             if (sb.GetNoteInfo(stored, unitId, userId, noteGuid, 0, -1) == 0 && stored) {
                 std::fprintf(out, "title=%s\nbody=%s\ntext=%s\n", OneLine(stored->sTitle).c_str(),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ inline std::wstring NewHexId() {
     wchar_t out[40];
     std::swprintf(out, 40, L"%08X%08X%08X%08X", static_cast<unsigned>(::getpid()), 0xC0FFEEu, 0x5EEDu,
                   static_cast<unsigned>(++n));
+    return out;
+}
+
+inline std::set<std::string> Texts(const std::vector<std::wstring>& labels) {
+    std::set<std::string> out;
+    for (const auto& l : labels) out.insert(U(l));
     return out;
 }
 

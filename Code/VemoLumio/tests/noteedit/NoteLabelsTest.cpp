@@ -22,12 +22,6 @@ std::vector<std::string> Split(const std::string& joined) {
     return out;
 }
 
-std::set<std::string> Texts(const std::vector<std::wstring>& labels) {
-    std::set<std::string> out;
-    for (const auto& l : labels) out.insert(U(l));
-    return out;
-}
-
 TEST_F(NoteEditVault, TheStripFollowsLabelsAnotherProcessAddsAndRemoves) {
     const std::wstring note = SeedNote(L"标签", L"<p>x</p>", L"x", {L"甲", L"乙"});
     const std::wstring other = SeedNote(L"另一条", L"<p>y</p>", L"y");

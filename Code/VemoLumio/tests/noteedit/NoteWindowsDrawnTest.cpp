@@ -1,0 +1,154 @@
+// The note editor and its label pop-ups as drawn: the editor with its title, body, labels and
+// the more button, the label list with a row per hidden label, the add-label window with its
+// checked and unchecked labels, read back from the pictures the host writes.
+
+#include "Code/VemoLumio/tests/noteedit/NoteEditFixture.h"
+#include "Platform/Gdi/AtlImage.h"
+#include "Platform/System/Path.h"
+#include "tests/support/DisplayedRun.h"
+
+namespace noteedit_test {
+namespace {
+
+struct Picture {
+    CImage image;
+    bool Load(const std::string& path) { return SUCCEEDED(image.Load(vemo::platform::WidePath(path).c_str())); }
+    COLORREF At(int x, int y) const { return image.GetPixel(x, y); }
+    // Pixels of the colour in the rectangle.
+    int Count(const RECT& r, COLORREF colour, int tolerance = 6) const {
+        int n = 0;
+        for (int y = std::max<long>(0, r.top); y < std::min<long>(r.bottom, image.GetHeight()); ++y)
+            for (int x = std::max<long>(0, r.left); x < std::min<long>(r.right, image.GetWidth()); ++x) {
+                const COLORREF c = At(x, y);
+                if (std::abs(GetRValue(c) - GetRValue(colour)) <= tolerance &&
+                    std::abs(GetGValue(c) - GetGValue(colour)) <= tolerance &&
+                    std::abs(GetBValue(c) - GetBValue(colour)) <= tolerance)
+                    ++n;
+            }
+        return n;
+    }
+    // Pixels darker than mid grey (text).
+    int Dark(const RECT& r) const {
+        int n = 0;
+        for (int y = std::max<long>(0, r.top); y < std::min<long>(r.bottom, image.GetHeight()); ++y)
+            for (int x = std::max<long>(0, r.left); x < std::min<long>(r.right, image.GetWidth()); ++x) {
+                const COLORREF c = At(x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 110) ++n;
+            }
+        return n;
+    }
+    // The runs of rows holding the colour in a column band (one per drawn row of labels).
+    int RowRuns(int left, int right, COLORREF colour) const {
+        int runs = 0;
+        bool in = false;
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            const bool has = Count(RECT{left, y, right, y + 1}, colour) > 0;
+            if (has && !in) ++runs;
+            in = has;
+        }
+        return runs;
+    }
+};
+
+const COLORREF kLabelGround = RGB(228, 236, 248);  // a label item's ground
+const COLORREF kButtonGround = RGB(236, 240, 246);  // the more and add buttons
+
+TEST_F(NoteEditVault, TheEditorIsDrawnWithTitleBodyLabelsAndTheMoreButton) {
+    const std::wstring note = SeedNote(L"绘制的标题", L"<p>正文第一段</p><p>第二段文字</p>", L"正文",
+                                       {L"背景及意义", L"实验设计方法", L"国内发展现状", L"国外发展现状", L"结论"});
+    const std::string snap = (vemo::test::Root() / "editor.png").string();
+    auto d = Host({"--note", U(note), "--width", "520", "--snap", snap, "--close", "yes", "--dump"});
+    Picture p;
+    ASSERT_TRUE(p.Load(snap));
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(d["size"].c_str(), "%dx%d", &w, &h), 2) << d["size"];
+    EXPECT_EQ(p.image.GetWidth(), w);
+    EXPECT_EQ(p.image.GetHeight(), h);
+    const auto shown = d["labels"], hidden = d["hidden"];
+    ASSERT_FALSE(hidden.empty());
+    // The title's edit (left of the public choice) and the body hold text.
+    EXPECT_GT(p.Dark(RECT{60, 44, w - 140, 66}), 20);
+    EXPECT_GT(p.Dark(RECT{8, 80, w - 8, 200}), 40);
+    // The strip's row: label grounds left of the more button, which is drawn beside add.
+    const int row = h - 96;
+    EXPECT_GT(p.Count(RECT{56, row, w - 8 - 50, row + 28}, kLabelGround), 200);
+    EXPECT_GT(p.Count(RECT{w - 8 - 48, row + 3, w - 8 - 26, row + 25}, kButtonGround), 150);
+    EXPECT_GT(p.Count(RECT{w - 8 - 24, row + 3, w - 8 - 2, row + 25}, kButtonGround), 150);
+    // No label ground right of the last shown label where the hidden ones would be.
+    EXPECT_EQ(p.Count(RECT{w - 8 - 50 - 4, row, w - 8 - 50, row + 28}, kLabelGround), 0);
+
+    // Without overflow the more button is not drawn.
+    const std::wstring few = SeedNote(L"少", L"<p>x</p>", L"x", {L"一"});
+    const std::string snap2 = (vemo::test::Root() / "editor2.png").string();
+    d = Host({"--note", U(few), "--width", "520", "--snap", snap2, "--close", "yes", "--dump"});
+    Picture q;
+    ASSERT_TRUE(q.Load(snap2));
+    EXPECT_EQ(q.Count(RECT{w - 8 - 48, row + 3, w - 8 - 26, row + 25}, kButtonGround), 0);
+}
+
+TEST_F(NoteEditVault, TheLabelListShowsARowPerHiddenLabel) {
+    const std::wstring note = SeedNote(L"列表", L"<p>x</p>", L"x",
+                                       {L"背景及意义", L"实验设计方法", L"国内发展现状", L"国外发展现状", L"结论"});
+    const std::string snap = (vemo::test::Root() / "list.png").string();
+    auto d = Host({"--note", U(note), "--width", "420", "--labels", "--snap", snap, "--close", "yes", "--dump"});
+    std::stringstream hidden(d["hidden"]);
+    int rows = 0;
+    for (std::string l; std::getline(hidden, l, '|');) ++rows;
+    ASSERT_GT(rows, 0);
+    Picture p;
+    ASSERT_TRUE(p.Load(snap));
+    EXPECT_GT(p.image.GetWidth(), 40);
+    EXPECT_EQ(p.RowRuns(0, p.image.GetWidth(), kLabelGround), std::min(rows, 5));
+    EXPECT_GT(p.Dark(RECT{0, 0, p.image.GetWidth(), p.image.GetHeight()}), 20 * rows);
+}
+
+TEST_F(NoteEditVault, TheAddLabelWindowShowsCheckedAndUncheckedLabels) {
+    const std::wstring note = SeedNote(L"添加", L"<p>x</p>", L"x", {L"已选的"});
+    SeedNote(L"另一条", L"<p>y</p>", L"y", {L"单元里的"});
+    const std::string snap = (vemo::test::Root() / "add.png").string();
+    auto d = Host({"--note", U(note), "--add-labels", "新加的", "--snap", snap, "--close", "yes", "--dump"});
+    Picture p;
+    ASSERT_TRUE(p.Load(snap));
+    EXPECT_EQ(p.image.GetWidth(), 300);
+    EXPECT_EQ(p.image.GetHeight(), 180);
+    // Checked items have the label ground, unchecked ones only a frame: the note's two labels
+    // are checked, the three built-in ones and the unit's other label are not.
+    const int checked = p.Count(RECT{8, 8, 292, 140}, kLabelGround);
+    EXPECT_GT(checked, 300);
+    EXPECT_GT(p.Dark(RECT{8, 8, 292, 140}), 100);
+    // The add button below the items.
+    EXPECT_GT(p.Count(RECT{300 - 52, 180 - 32, 300 - 8, 180 - 8}, kButtonGround), 300);
+    EXPECT_EQ(Texts(LabelsOf(note)), (std::set<std::string>{"已选的", "新加的"}));
+}
+
+// On a display the editor and its label pop-ups show as they are drawn headless.
+TEST_F(NoteEditVault, ShownOnADisplayAsDrawn) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    const std::wstring note = SeedNote(L"显示的标题", L"<p>显示的正文</p>", L"显示的正文",
+                                       {L"背景及意义", L"实验设计方法", L"国内发展现状", L"国外发展现状", L"结论"});
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        int rows;  // compared from the top
+    } cases[] = {
+        {"editor", {"--width", "520"}, 40},
+        {"label-list", {"--width", "420", "--labels"}, 20},
+        {"add-label", {"--add-labels", "新的"}, 60},
+    };
+    for (const auto& c : cases) {
+        const auto dir = vemo::test::Root() / c.name;
+        std::filesystem::create_directories(dir);
+        std::vector<std::string> args = HostArgs({"--note", U(note)});
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        for (const std::string& a : {std::string("--snap"), (dir / "done.png").string(), std::string("--stay")}) args.push_back(a);
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(dir, vemo::test::BinDir() / "vemolumio-noteedit", args, "wait 600000\n"),
+                  0);
+        ASSERT_TRUE(std::filesystem::exists(dir / "done.png")) << c.name << vemo::test::ReadFile(dir / "stderr");
+        const auto at = vemo::test::displayed::FindPicture(dir / "root.png", dir / "done.png", c.rows);
+        EXPECT_GE(at.first, 0) << c.name;
+        EXPECT_GE(at.second, 0) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace noteedit_test
