@@ -53,6 +53,14 @@ TEST_F(BridgeRunner, TheWorkersExitCodeIsTheResult) {
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), "35");
     }
+    // A worker that never opens the pipe: the window still ends with it, and the next call's
+    // window shows its own worker's progress (no reader of the first call is left behind).
+    EXPECT_EQ(RunOp(9, {}), "1\n");
+    EXPECT_EQ(RunOp(9, {{"VEMO_TEST_PROGRESS", "80"}}), "1\n");
+    EXPECT_EQ(ProgressLog().back(), "80");
+    // A writer that floods the pipe: the numbers are capped, the last complete one counts.
+    EXPECT_EQ(RunOp(9, {{"VEMO_TEST_FLOOD", "3000000"}, {"VEMO_TEST_PROGRESS", "2,20,35"}}), "1\n");
+    EXPECT_EQ(ProgressLog().back(), "35");
     // No worker beside the program: nothing runs, the result is 0.
     const fs::path worker = RunFolder() / "ProposalSmith";
     fs::remove(worker);

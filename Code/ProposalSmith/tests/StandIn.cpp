@@ -12,6 +12,7 @@
 //   (decoded as the worker does), writes each number ended by "\n" with one write, and
 //   exits with VEMO_TEST_EXIT (0 without), after waiting for VEMO_TEST_WAIT_AFTER_FILE to
 //   exist when that is set;
+// - with VEMO_TEST_FLOOD=N it first writes N bytes of "9" without a line break into the pipe;
 // - otherwise it exits with VEMO_TEST_EXIT at once.
 
 #include <cstdio>
@@ -96,6 +97,12 @@ int main() {
     if (!progress.empty()) {
         HANDLE pipe = CreateFileA(PipeName(line).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (pipe == INVALID_HANDLE_VALUE) return 99;
+        const long flood = std::atol(Env("VEMO_TEST_FLOOD").c_str());
+        if (flood > 0) {
+            const std::string nines(static_cast<std::size_t>(flood), '9');
+            DWORD written = 0;
+            WriteFile(pipe, nines.data(), static_cast<DWORD>(nines.size()), &written, nullptr);
+        }
         std::size_t start = 0;
         while (start <= progress.size()) {
             std::size_t end = progress.find(',', start);

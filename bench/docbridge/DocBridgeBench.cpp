@@ -1,0 +1,181 @@
+// The word-processor jobs: the command protocol and the processes of one job.
+//   EncodeDecodeReport: the command of a 200-note report built, encoded as the command line,
+//     decoded and read as the worker reads it (target: 1 ms or less).
+//   ReportData2000: the report data of 2,000 notes written and read back (target: 20 ms or
+//     less).
+//   CheckWordBitProcess: the worker run with "CheckWordBit" to its end while the word processor
+//     stand-in runs, the data server up (target: 300 ms or less).
+//   ExecuteShowWord: docbridge-run --op 9 started and waited for, its worker a double that
+//     writes "2", "20", "35" into the pipe and ends (target: 1.5 s or less end to end).
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Common/WordJob/CommandProtocol.h"
+#include "Common/WordJob/ReportData.h"
+#include "Platform/Com/Remoting.h"
+#include "Platform/System/Process.h"
+#include "Platform/System/Registry.h"
+#include "Platform/System/Sync.h"
+#include "Platform/System/SysInfo.h"
+#include "Platform/Text/Unicode.h"
+#include "bench/BenchInRoot.h"
+#include "tests/harness/VaultWithSwitchboard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BinDir() {
+    wchar_t path[4096] = {};
+    DWORD n = GetModuleFileNameW(nullptr, path, 4096);
+    return fs::path(vemo::text::WideToUtf8(std::wstring(path, n))).parent_path();
+}
+
+std::wstring Guid(int i) {
+    wchar_t text[64];
+    swprintf(text, 64, L"{%08X-0000-4000-8000-%012X}", static_cast<unsigned>(i), static_cast<unsigned>(i * 7919));
+    return text;
+}
+
+docbridge::ReportSections Sections(int notes) {
+    docbridge::ReportSections sections;
+    const std::wstring unit = Guid(1);
+    for (int i = 0; i < notes; ++i) sections[docbridge::kReportLabels[i % 3]][unit].push_back(Guid(1000 + i));
+    return sections;
+}
+
+void EncodeDecodeReport(benchmark::State& state) {
+    const std::wstring data = docbridge::BuildReportDataXml(Sections(200));
+    for (auto _ : state) {
+        std::wstring xml;
+        docbridge::BuildOperationXml(L"ProposalSmith", L"\\\\.\\pipe\\ProposalSmith_1_1", data, L"", &xml);
+        const std::wstring line = docbridge::EncodeCommand(xml);
+        docbridge::WorkerCommand command;
+        docbridge::ParseCommand(docbridge::DecodeCommandLine(line), &command, nullptr);
+        benchmark::DoNotOptimize(command.data.size());
+        state.counters["chars"] = static_cast<double>(line.size());
+    }
+}
+BENCHMARK(EncodeDecodeReport)->Unit(benchmark::kMicrosecond);
+
+void ReportData2000(benchmark::State& state) {
+    const docbridge::ReportSections sections = Sections(2000);
+    for (auto _ : state) {
+        const std::wstring xml = docbridge::BuildReportDataXml(sections);
+        docbridge::ReportData data;
+        docbridge::ReadReportData(data, xml);
+        benchmark::DoNotOptimize(data.size());
+    }
+}
+BENCHMARK(ReportData2000)->Unit(benchmark::kMillisecond);
+
+DWORD RunToEnd(const fs::path& program, const std::wstring& commandLine) {
+    std::wstring line = commandLine;
+    line.push_back(L'\0');
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(vemo::text::Utf8ToWide(program.string()).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &si, &pi))
+        return 0xFFFFFFFFu;
+    CloseHandle(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+void SetText(const std::wstring& key, const std::wstring& value) {
+    HKEY k = nullptr;
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+}
+
+std::unique_ptr<recordvault_test::VaultWithSwitchboard> g_vault;
+HANDLE g_word = nullptr;
+
+void CheckWordBitProcess(benchmark::State& state) {
+    if (!g_word) {
+        state.SkipWithError("the word processor stand-in did not start");
+        return;
+    }
+    const std::wstring line = docbridge::EncodeCommand(docbridge::BuildBareCommandXml(L"CheckWordBit"));
+    for (auto _ : state) {
+        if (RunToEnd(BinDir() / "ProposalSmith", line) != 64) state.SkipWithError("the bitness test failed");
+    }
+}
+BENCHMARK(CheckWordBitProcess)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ExecuteShowWord(benchmark::State& state) {
+    const fs::path run = fs::path(getenv("VEMO_ROOT")) / "bin" / "docbridge-run";
+    const std::wstring line = L"docbridge-run --op 9 --caption \"进入Word撰写...\"";
+    for (auto _ : state) {
+        if (RunToEnd(run, line) != 0) state.SkipWithError("docbridge-run failed");
+    }
+}
+BENCHMARK(ExecuteShowWord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+bool Prepare(const std::string& root) {
+    setenv("VEMO_HEADLESS", "1", 1);
+    setenv("VEMO_TEST_PROGRESS", "2,20,35", 1);
+    g_vault = std::make_unique<recordvault_test::VaultWithSwitchboard>();
+    std::string why;
+    if (!g_vault->Start(root, &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return false;
+    }
+    // The worker double beside docbridge-run in a folder of the root.
+    const fs::path bin = fs::path(root) / "bin";
+    fs::create_directories(bin);
+    for (const auto& [from, to] : {std::pair{"docbridge-run", "docbridge-run"}, {"QRVUIDes.xml", "QRVUIDes.xml"},
+                                   {"log.cfg", "log.cfg"}, {"docbridge-standin", "ProposalSmith"}})
+        fs::create_hard_link(BinDir() / from, bin / to);
+    // The word processor stand-in as "WINWORD", serving automation.
+    const fs::path office = fs::path(root) / "Office";
+    fs::create_directories(office);
+    fs::create_hard_link(BinDir() / "wordhost", office / "WINWORD");
+    const std::wstring clsid = L"{000209FF-0000-0000-C000-000000000046}";
+    SetText(L"Word.Application\\CLSID", clsid);
+    SetText(L"CLSID\\" + clsid + L"\\LocalServer32", vemo::text::Utf8ToWide((office / "WINWORD").string()) + L" --automation");
+    std::wstring line = L"WINWORD --automation";
+    line.push_back(L'\0');
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(vemo::text::Utf8ToWide((office / "WINWORD").string()).c_str(), line.data(), nullptr, nullptr, FALSE,
+                       0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        CLSID word{};
+        CLSIDFromProgID(L"Word.Application", &word);
+        for (int i = 0; i < 300; ++i) {
+            IUnknown* unk = nullptr;
+            if (SUCCEEDED(GetActiveObject(word, nullptr, &unk)) && unk) {
+                unk->Release();
+                g_word = pi.hProcess;
+                break;
+            }
+            Sleep(100);
+        }
+    }
+    return true;
+}
+
+void Finish() {
+    if (g_word) {
+        TerminateProcess(g_word, 0);
+        WaitForSingleObject(g_word, 10000);
+        CloseHandle(g_word);
+    }
+    g_vault.reset();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksInRoot(argc, argv, Prepare, Finish); }
