@@ -48,15 +48,6 @@ void Notify(HWND window, int percent) {
     if (observer) observer(window, percent);
 }
 
-// The folder of the calling program, with its trailing separator.
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, n);
-    const std::size_t cut = folder.find_last_of(L"/\\");
-    return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
-}
-
 // Starts the worker program with the command line and waits for it: its exit code, or kNotRun.
 DWORD RunWorker(const std::wstring& program, const std::wstring& commandLine) {
     std::wstring line = commandLine;

@@ -1,8 +1,8 @@
 // The restart of the main program, which starts the worker with "RestartLumio" as it ends.
-#include <cwctype>
-
 #include "Code/ProposalSmith/ProposalSmithApp.h"
+#include "Code/ProposalSmith/WordAutomation.h"
 #include "Code/ProposalSmith/WorkerLog.h"
+#include "Common/WordJob/CommandProtocol.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Windows.h"
 
@@ -12,22 +12,6 @@ constexpr const wchar_t* kRestart = L"CProposalSmithApp::RestartLumio";
 constexpr wchar_t kProductName[] = L"Vemo Lumio";
 constexpr int kWaits = 100;  // of 100 ms each
 constexpr DWORD kWaitStepMs = 100;
-
-bool SameNameNoCase(const wchar_t* a, const std::wstring& b) {
-    std::size_t i = 0;
-    for (; a[i] && i < b.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return !a[i] && i == b.size();
-}
-
-// This program's folder with its trailing separator.
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, n);
-    const std::size_t cut = folder.find_last_of(L"/\\");
-    return cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
-}
 
 // Waits for the main program's process to end; ends it when it outlives the waits.
 void WaitForProcess(unsigned processId) {
@@ -63,7 +47,7 @@ void CProposalSmithApp::RestartLumio(unsigned processId) {
     PS_DETAIL(kRestart, L"重启Lumio");
     if (processId) WaitForProcess(processId);
     else WaitForMutex();
-    const std::wstring program = vemo::text::FormatW(L"%s%s.exe", ProgramFolder().c_str(), kProductName);
+    const std::wstring program = vemo::text::FormatW(L"%s%s.exe", docbridge::ProgramFolder().c_str(), kProductName);
     PS_DETAIL(kRestart, L"重启Lumio");
     std::wstring commandLine;
     commandLine.push_back(L'\0');
@@ -87,7 +71,7 @@ bool KillProcessByName(const std::wstring& exeName) {
     entry.dwSize = sizeof entry;
     const DWORD self = GetCurrentProcessId();
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID == self || !SameNameNoCase(entry.szExeFile, exeName)) continue;
+        if (entry.th32ProcessID == self || !proposalsmith::SameExeName(entry.szExeFile, exeName)) continue;
         // Only the user's own programs: another user's instance is not this restart's.
         if (!vemo::platform::IsProcessOfCurrentUser(entry.th32ProcessID)) continue;
         HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);

@@ -17,13 +17,6 @@ namespace {
 constexpr int kActiveAttempts = 5;
 constexpr DWORD kAttemptPauseMs = 1000;
 
-bool SameNameNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
-}
-
 HMODULE WorkerModule() {
     static const HMODULE module = vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&WorkerModule));
     return module;
@@ -201,6 +194,13 @@ int GetProcessIsWOW64(HANDLE process) {
     return wow64 ? 1 : 0;
 }
 
+bool SameExeName(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
+
 HANDLE FindProcessByName(const std::wstring& exeName) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
@@ -208,7 +208,7 @@ HANDLE FindProcessByName(const std::wstring& exeName) {
     entry.dwSize = sizeof entry;
     HANDLE found = nullptr;
     for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
-        if (!SameNameNoCase(entry.szExeFile, exeName)) continue;
+        if (!SameExeName(entry.szExeFile, exeName)) continue;
         found = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
     }
     CloseHandle(snapshot);
@@ -265,22 +265,26 @@ ICallbackInterface* FindCallback(CDispatchDriver& application, const WorkerBuild
     return static_cast<ICallbackInterface*>(callback);
 }
 
-bool CallUpdateStyle(ICallbackInterface* callback, const std::wstring& stylePath) {
+namespace {
+
+bool CallWithText(ICallbackInterface* callback, HRESULT (ICallbackInterface::*method)(BSTR, VARIANT_BOOL*),
+                  const std::wstring& text) {
     VARIANT_BOOL ok = VARIANT_FALSE;
-    BSTR text = SysAllocString(stylePath.c_str());
-    HRESULT hr = callback->UpdateStyle(text, &ok);
-    SysFreeString(text);
+    BSTR argument = SysAllocString(text.c_str());
+    HRESULT hr = (callback->*method)(argument, &ok);
+    SysFreeString(argument);
     if (FAILED(hr)) _com_issue_error(hr);
     return ok != VARIANT_FALSE;
 }
 
+}  // namespace
+
+bool CallUpdateStyle(ICallbackInterface* callback, const std::wstring& stylePath) {
+    return CallWithText(callback, &ICallbackInterface::UpdateStyle, stylePath);
+}
+
 bool CallInsertReferences(ICallbackInterface* callback, const std::wstring& referencesXml) {
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    BSTR text = SysAllocString(referencesXml.c_str());
-    HRESULT hr = callback->InsertReferences(text, &ok);
-    SysFreeString(text);
-    if (FAILED(hr)) _com_issue_error(hr);
-    return ok != VARIANT_FALSE;
+    return CallWithText(callback, &ICallbackInterface::InsertReferences, referencesXml);
 }
 
 std::wstring HResultMessage(HRESULT hr) {

@@ -54,6 +54,8 @@ HRESULT QuitWord(CDispatchDriver& application);
 int GetSystemBits();
 int GetProcessIsWOW64(HANDLE process);
 HANDLE FindProcessByName(const std::wstring& exeName);
+// Whether two program file names are the same, case ignored.
+bool SameExeName(const std::wstring& a, const std::wstring& b);
 int GetWordVersion(const std::wstring& progId);
 std::wstring GetDefaultPropertyText(CDispatchDriver& driver);
 

@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "Platform/System/SysInfo.h"
 #include "Platform/Text/Unicode.h"
 #include "Platform/Xml/XmlDom.h"
 
@@ -197,6 +198,14 @@ int ProgressValue(const char* bytes, std::size_t count) {
     std::size_t start = last == 0 ? std::string_view::npos : std::string_view(bytes, last).rfind('\n');
     start = start == std::string_view::npos ? 0 : start + 1;
     return LeadingNumber(bytes + start, bytes + last);
+}
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring file(path, n);
+    const std::size_t cut = file.find_last_of(L"/\\");
+    return cut == std::wstring::npos ? std::wstring() : file.substr(0, cut + 1);
 }
 
 std::wstring UniquePipeName(const wchar_t* pipeWord, std::uint32_t processId, std::uint32_t counter) {

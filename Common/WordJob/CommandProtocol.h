@@ -93,6 +93,10 @@ bool DeclaresDocumentType(const std::wstring& text);
 // The progress value of one read of the pipe (see the contract): 0 to 100.
 int ProgressValue(const char* bytes, std::size_t count);
 
+// The folder of this process's program file, with its trailing separator (where the bridge
+// finds the worker and the worker the main program).
+std::wstring ProgramFolder();
+
 // "\\.\pipe\" + pipe word + "_" + process id + "_" + counter: a name no earlier call used.
 std::wstring UniquePipeName(const wchar_t* pipeWord, std::uint32_t processId, std::uint32_t counter);
 
