@@ -146,6 +146,7 @@ private:
     void OpenEdit(int row, const RECT& cell);
     void SendToDialog(UINT message, WPARAM w, LPARAM l);
     void InvalidateRect(const RECT& r, BOOL erase);
+    void HideEditor(HWND editor);
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);

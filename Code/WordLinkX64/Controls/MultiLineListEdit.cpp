@@ -154,6 +154,15 @@ void CMultiLineListCtrl::PlaceEditors() {
 
 void CMultiLineListCtrl::InvalidateRect(const RECT& r, BOOL erase) { ::InvalidateRect(m_hWnd, &r, erase); }
 
+void CMultiLineListCtrl::HideEditor(HWND editor) {
+    // What the editor covered (it may reach beyond the cell) is painted again without it.
+    RECT covered{};
+    ::GetWindowRect(editor, &covered);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&covered), 2);
+    ::ShowWindow(editor, SW_HIDE);
+    InvalidateRect(covered, FALSE);
+}
+
 void CMultiLineListCtrl::OnCellEdit(int commit) {
     const int row = m_selected;
     auto repaintCell = [&] {
@@ -168,7 +177,7 @@ void CMultiLineListCtrl::OnCellEdit(int commit) {
                 SetCellText(row, 1, JoinLines(text).c_str(), MLC_LIST);
                 const std::wstring stored = GetCellText(row, 1);
                 SendToDialog(WMU_CELLEDIT, reinterpret_cast<WPARAM>(stored.c_str()), reinterpret_cast<LPARAM>(name.c_str()));
-                m_edit.ShowWindow(SW_HIDE);
+                HideEditor(m_edit.m_hWnd);
                 repaintCell();
                 return;
             }
@@ -177,7 +186,7 @@ void CMultiLineListCtrl::OnCellEdit(int commit) {
                 SendToDialog(WMU_CELLEDIT, reinterpret_cast<WPARAM>(text.c_str()), reinterpret_cast<LPARAM>(name.c_str()));
             }
         }
-        m_edit.ShowWindow(SW_HIDE);
+        HideEditor(m_edit.m_hWnd);
         repaintCell();
     }
     if (m_combo.m_hWnd && m_combo.IsWindowVisible()) {
@@ -191,7 +200,7 @@ void CMultiLineListCtrl::OnCellEdit(int commit) {
                 SendToDialog(WMU_CELLEDIT, reinterpret_cast<WPARAM>(id.c_str()), reinterpret_cast<LPARAM>(name.c_str()));
             }
         }
-        m_combo.ShowWindow(SW_HIDE);
+        HideEditor(m_combo.m_hWnd);
         repaintCell();
     }
 }
