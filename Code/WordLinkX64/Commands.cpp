@@ -47,10 +47,14 @@ bool CConnect::RunCommand(int position) {
     // The commands themselves are methods of their own files; each starts here.
     ::CxLog::Instance().WriteFormat(L"Connect", L"CConnect::RunCommand", __LINE__, 0, L"command %d %ls", row->position,
                                     row->id);
-    // The insert command reports its use itself, only when it inserted.
-    if (position == 1) {
-        InsertRef();
-        return true;
+    // The citation commands report their use themselves, only when they did their work.
+    switch (position) {
+        case 1: InsertRef(); return true;
+        case 2: EditRef(); return true;
+        case 3: UpdateRef(); return true;
+        case 4: LocateRef(); return true;
+        case 8: EditCommonFormat(); return true;
+        default: break;
     }
     ReportOperation(row->usageCode);
     return true;

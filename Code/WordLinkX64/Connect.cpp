@@ -44,28 +44,6 @@ _ATL_FUNC_INFO CConnect::kOneObject = {CC_STDCALL, VT_EMPTY, 1, {VT_DISPATCH}};
 _ATL_FUNC_INFO CConnect::kObjectAndFlag = {CC_STDCALL, VT_EMPTY, 2, {VT_DISPATCH, VT_BYREF | VT_BOOL}};
 _ATL_FUNC_INFO CConnect::kTwoObjects = {CC_STDCALL, VT_EMPTY, 2, {VT_DISPATCH, VT_DISPATCH}};
 
-std::wstring LoadText(UINT id) {
-    wchar_t buffer[1024] = {};
-    const int n = LoadStringW(_AtlModule.GetModuleInstance(), id, buffer, 1024);
-    return std::wstring(buffer, n > 0 ? n : 0);
-}
-
-std::wstring ModulePath() {
-    wchar_t path[4096] = {};
-    DWORD n = GetModuleFileNameW(vemo::platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&ModulePath)),
-                                 path, 4096);
-    if (n == 0) n = GetModuleFileNameW(nullptr, path, 4096);
-    return std::wstring(path, n);
-}
-
-std::wstring ModuleFolder() {
-    const std::wstring path = ModulePath();
-    const size_t cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
-
-void Trace(const std::wstring& text) { OutputDebugStringW((L"WordLinkX64::" + text).c_str()); }
-
 // First in the object map (this file is linked before the task-pane control's).
 OBJECT_ENTRY_AUTO(CLSID_Connect, CConnect)
 

@@ -30,6 +30,7 @@
 
 #include "Header/CiteForge/LiteralStyle.h"
 #include "Code/WordLinkX64/CitationData.h"
+#include "Code/WordLinkX64/ModuleText.h"
 #include "Code/WordLinkX64/WordLinkX64Lib.h"
 #include "Header/Switchboard/IZyDataNotice.h"
 #include "Platform/Com/AtlCom.h"
@@ -49,14 +50,6 @@ inline constexpr const wchar_t* kProgId = L"VemoReferenceAddinX64.Connect";
 inline constexpr const wchar_t* kDefaultStyleName = L"国标7714-2005";
 inline constexpr const wchar_t* kStyleLabelId = L"CurrentStyle";
 
-// The module's string table entry (empty when missing).
-std::wstring LoadText(UINT id);
-// The module's own file (the host program's when it cannot be had), and its folder with a
-// closing separator.
-std::wstring ModulePath();
-std::wstring ModuleFolder();
-// A debugger-output line of the loading trace ("WordLinkX64::" is put in front).
-void Trace(const std::wstring& text);
 // Whether a field code is the style field's: "ADDIN VemoSM.UserStyle" without case, blanks
 // around it trimmed.
 bool IsStyleFieldCode(const std::wstring& code);
@@ -223,6 +216,43 @@ public:
     bool AddEntryBookmark(const std::wstring& name, IDispatch* range);
     IDispatch* FindReferenceListField();
     void ClearListBookmarks();
+    // One stretch of a list entry's text with its fonts.
+    struct EntryRun {
+        int start = 0, end = 0;
+        const literalstyle::Font* font = nullptr;     // typeface, size and flags
+        const literalstyle::Font* farEast = nullptr;  // typeface of East Asian text
+        const literalstyle::Font* flags = nullptr;    // bold, italic, underline over `font`'s
+    };
+    // Appends one record's list entry to `text` as the list builder types it: in a numeric
+    // style the label of `number` (none for 0), then the template pieces of the record's type.
+    void ComposeReferenceEntry(const SLiteratureInfo& record, int number, std::wstring& text, std::vector<EntryRun>& runs);
+    HRESULT ApplyEntryRuns(IDispatch* document, long base, const std::vector<EntryRun>& runs);
+
+    // ---- Editing, refreshing and locating (EditCitations.cpp) ----------------------------
+    void EditRef();
+    void UpdateRef();
+    void EditCommonFormat();
+    void LocateRef();
+    // The refresh pass: with `library` every unlocked record is refreshed from the user's
+    // library first; then marks and list are rebuilt (the list removed when nothing is cited).
+    void RefreshCitations(bool library);
+    // The document style, else the default style stored into the document; false when neither.
+    bool EnsureDocumentStyle(const std::wstring& caption);
+    bool PrepareFormatDialog(class CStyleDlg& dialog, const literalstyle::Style& copy, std::wstring& error);
+    // The key the user picks among a citation's records in the location dialog (empty: none).
+    std::wstring ChooseCitedLiteral(const CitationKeys& keys, const CitationEntries& entries);
+    // Rewrites the list entry of one record in place, over its bookmark.
+    void RefreshReferenceEntries(const std::wstring& key, const CitationEntries& records);
+    void WriteReferenceEntry(int number, IDispatch* range, const std::wstring& key, const CitationEntries& records);
+    // Loads the user's library (every unit's records) into m_libraryRecords.
+    void LoadLibraryRecords();
+
+    // ---- Insertion by automation (InsertByAutomation.cpp) --------------------------------
+    // Unit GUID to its DOIs, in ordinal order of the GUID texts.
+    using UnitDois = std::map<std::wstring, std::vector<std::wstring>>;
+    bool GatherCitationsByDoi(IDispatch* field, const UnitDois& units, std::wstring& xml, CitationEntries& added);
+    HRESULT AutomationFailure(const std::wstring& description, VARIANT_BOOL* pRet);
+    void BringWordToFront();
 
     // Lookups (owned references, null for none).
     bool IsFieldhasLiteral(IDispatch* field, const std::wstring& key);

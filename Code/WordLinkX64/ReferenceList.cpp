@@ -23,13 +23,7 @@ using vemo::platform::com::IntVariant;
 using vemo::platform::com::LentObjectVariant;
 using vemo::platform::com::TextVariant;
 
-// One stretch of the list's text with its font.
-struct Run {
-    int start = 0, end = 0;
-    const literalstyle::Font* font = nullptr;       // typeface, size and flags
-    const literalstyle::Font* farEast = nullptr;    // typeface of East Asian text
-    const literalstyle::Font* flags = nullptr;      // bold, italic, underline over `font`'s
-};
+using Run = CConnect::EntryRun;
 
 struct Entry {
     std::wstring key;
@@ -150,6 +144,58 @@ bool CConnect::AddEntryBookmark(const std::wstring& name, IDispatch* range) {
     return exists.number() != 0;
 }
 
+void CConnect::ComposeReferenceEntry(const SLiteratureInfo& recordIn, int number, std::wstring& text,
+                                     std::vector<EntryRun>& runs) {
+    const auto& layout = m_style.ref_list_layout();
+    const bool numeric = IsNumericStyle();
+    const int system = numeric ? literalstyle::RS_NUMERIC_REFERENCES_METHOD : literalstyle::RS_AUTHORS_PUBLISHING_YEAR;
+    std::map<std::wstring, std::wstring> fieldMap;
+    BuildFieldMap(recordIn, fieldMap);
+    citeforge::LiteralFieldMap record(fieldMap.begin(), fieldMap.end()), formatted;
+    citeforge::CLiteralDataHanding formatter(&m_style);
+    formatter.InitRefListNameRules();
+    formatter.FormatReferenceFields(record, formatted);
+    auto type = record.find(L"Type");
+    const literalstyle::EditGroup* group =
+        formatter.FindTemplateGroup(system, type != record.end() ? type->second : LoadText(101));
+    auto typeRun = [&](const std::wstring& part, const literalstyle::Font* flags) {
+        if (part.empty()) return;
+        const int a = static_cast<int>(text.size());
+        text += part;
+        runs.push_back({a, static_cast<int>(text.size()), &layout.english_font(), &layout.chinese_font(), flags});
+    };
+    if (numeric && number > 0) typeRun(FormatReferenceIndex(number), &layout.english_font());
+    if (!group) return;
+    const std::vector<int> shown = formatter.SelectTemplateMembers(group, formatted);
+    for (int m = 0; m < group->member_size(); ++m) {
+        if (m >= static_cast<int>(shown.size()) || !shown[m]) continue;
+        const auto& member = group->member(m);
+        const std::wstring context = citeforge::StyleText(member.context());
+        std::wstring part = context;
+        if (citeforge::StyleText(member.type()) == L"Field") {
+            const auto it = formatted.find(context);
+            part = it != formatted.end() ? it->second : L"";
+        }
+        typeRun(part, &member.font());
+    }
+}
+
+HRESULT CConnect::ApplyEntryRuns(IDispatch* document, long base, const std::vector<EntryRun>& runs) {
+    for (const EntryRun& run : runs) {
+        Object range = Member(document, L"Range", {IntVariant(base + run.start), IntVariant(base + run.end)});
+        Object font = Member(range.get(), L"Font");
+        if (!font) return E_FAIL;
+        const HRESULT hr = ApplyFont(font.get(), run.font, run.farEast);
+        if (FAILED(hr)) return hr;
+        if (run.flags && run.flags != run.font) {
+            Put(font.get(), L"Bold", IntVariant(run.flags->bold() ? 1 : 0));
+            Put(font.get(), L"Italic", IntVariant(run.flags->italic() ? 1 : 0));
+            Put(font.get(), L"Underline", IntVariant(run.flags->underline() ? 6 : 0));
+        }
+    }
+    return S_OK;
+}
+
 int CConnect::CreateReferenceListAndRemember(CitationKeys& order, CitationEntries& data) {
     const int done = CreateReferenceList(order, data);
     if (done == 1) m_bLiteralBookmarksKnown = 1;
@@ -187,7 +233,6 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
     std::wstring text = citeforge::StyleText(title.name());
     std::vector<Run> runs{{0, static_cast<int>(text.size()), &title.font(), nullptr, nullptr}};
     std::vector<Entry> entries;
-    const int system = numeric ? literalstyle::RS_NUMERIC_REFERENCES_METHOD : literalstyle::RS_AUTHORS_PUBLISHING_YEAR;
     int n = 0;
     for (const auto& key : order) {
         ++n;
@@ -195,36 +240,7 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
         Entry entry{key, static_cast<int>(text.size()), 0};
         SCitationEntry& cited = data[key];
         if (!cited.record) cited.record = std::make_shared<SLiteratureInfo>();
-        std::map<std::wstring, std::wstring> fieldMap;
-        BuildFieldMap(*cited.record, fieldMap);
-        citeforge::LiteralFieldMap record(fieldMap.begin(), fieldMap.end()), formatted;
-        citeforge::CLiteralDataHanding formatter(&m_style);
-        formatter.InitRefListNameRules();
-        formatter.FormatReferenceFields(record, formatted);
-        auto type = record.find(L"Type");
-        const literalstyle::EditGroup* group =
-            formatter.FindTemplateGroup(system, type != record.end() ? type->second : LoadText(101));
-        auto typeRun = [&](const std::wstring& part, const literalstyle::Font* flags) {
-            if (part.empty()) return;
-            const int a = static_cast<int>(text.size());
-            text += part;
-            runs.push_back({a, static_cast<int>(text.size()), &layout.english_font(), &layout.chinese_font(), flags});
-        };
-        if (numeric) typeRun(FormatReferenceIndex(n), &layout.english_font());
-        if (group) {
-            const std::vector<int> shown = formatter.SelectTemplateMembers(group, formatted);
-            for (int m = 0; m < group->member_size(); ++m) {
-                if (m >= static_cast<int>(shown.size()) || !shown[m]) continue;
-                const auto& member = group->member(m);
-                const std::wstring context = citeforge::StyleText(member.context());
-                std::wstring part = context;
-                if (citeforge::StyleText(member.type()) == L"Field") {
-                    const auto it = formatted.find(context);
-                    part = it != formatted.end() ? it->second : L"";
-                }
-                typeRun(part, &member.font());
-            }
-        }
+        ComposeReferenceEntry(*cited.record, numeric ? n : 0, text, runs);
         entry.end = static_cast<int>(text.size());
         entries.push_back(entry);
     }
@@ -261,16 +277,7 @@ int CConnect::CreateReferenceList(CitationKeys& order, CitationEntries& data) {
     const long base = resultStart.number();
 
     // Fonts by runs, then the paragraph formats of the title and of the entries.
-    for (const Run& run : runs) {
-        Object range = Member(doc.get(), L"Range", {IntVariant(base + run.start), IntVariant(base + run.end)});
-        Object font = Member(range.get(), L"Font");
-        if (!font || FAILED(ApplyFont(font.get(), run.font, run.farEast))) return undo();
-        if (run.flags && run.flags != run.font) {
-            Put(font.get(), L"Bold", IntVariant(run.flags->bold() ? 1 : 0));
-            Put(font.get(), L"Italic", IntVariant(run.flags->italic() ? 1 : 0));
-            Put(font.get(), L"Underline", IntVariant(run.flags->underline() ? 6 : 0));
-        }
-    }
+    if (FAILED(ApplyEntryRuns(doc.get(), base, runs))) return undo();
     const int titleEnd = runs.front().end;
     const std::pair<std::pair<long, long>, const literalstyle::Paragraph*> paragraphs[] = {
         {{base, base + titleEnd}, &title.paragraph()},

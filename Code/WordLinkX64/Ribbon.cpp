@@ -195,11 +195,6 @@ HRESULT CConnect::UpdateStyle(BSTR, VARIANT_BOOL* bRet) {
     return E_NOTIMPL;
 }
 
-HRESULT CConnect::InsertReferences(BSTR, VARIANT_BOOL* pRet) {
-    if (pRet) *pRet = VARIANT_FALSE;
-    return E_NOTIMPL;
-}
-
 bool CConnect::CommandGuard() {
     if (m_application && DocumentCount() > 0) return true;
     const std::wstring text = LoadText(148), caption = LoadText(149);

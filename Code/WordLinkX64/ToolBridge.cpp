@@ -2,8 +2,7 @@
 
 #include "Code/WordLinkX64/ToolBridge.h"
 
-#include "Code/WordLinkX64/Connect.h"
-#include "Code/WordLinkX64/AddInModule.h"
+#include "Code/WordLinkX64/ModuleText.h"
 #include "Platform/System/Process.h"
 #include "Platform/Text/CodePage.h"
 #include "Platform/Text/Unicode.h"
@@ -51,7 +50,7 @@ bool StartHandIn(const std::wstring& commandLine) { return StartTool(GetHandInPa
 CHideDialog::CHideDialog()
     : m_uCloseMsg(RegisterWindowMessageW(L"ClosePaperSubmitWnd")), m_uInitMsg(RegisterWindowMessageW(L"InitPaperSubmitWnd")) {}
 
-HINSTANCE CHideDialog::GetResourceInstance() { return _AtlModule.GetModuleInstance(); }
+HINSTANCE CHideDialog::GetResourceInstance() { return ModuleInstance(); }
 
 void CHideDialog::SetCommand(const std::wstring& operation, const std::wstring& argument, int code) {
     m_bstrOperation = operation;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "Header/CiteForge/FontSizes.h"
+
 namespace citeforge {
 
 // Number of field positions of the label tables (keys "DOI" = 0 ... "AccessedDate" = 36).
@@ -57,12 +59,7 @@ struct FontSize {
 };
 constexpr int kFontSizeCount = 31;
 extern const FontSize g_FontSizes[kFontSizeCount];
-// The name of entry `index`, empty outside 0..30.
-std::wstring FontSizeName(int index);
-// The points of the first entry named exactly `name` (case-sensitive); 10 when none is.
-float FontSizeFromName(std::wstring_view name);
-// The name of the first entry of exactly `points`; "10" when none has them.
-std::wstring FontNameFromSize(float points);
+// FontSizeName, FontSizeFromName and FontNameFromSize: Header/CiteForge/FontSizes.h.
 
 // One of the 16 stop words, ignoring case (false for an empty word).
 bool IsStopWord(std::wstring_view word);

@@ -174,7 +174,8 @@ TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
         args.push_back(id);
     }
     args.push_back("--quit");
-    HostRun r = Host(args);
+    // The format dialog of "编辑著录格式及布局格式" is cancelled.
+    HostRun r = Host(args, "key Escape\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(TabLines(r.out), std::vector<std::string>(std::begin(kTab), std::end(kTab)));
     const auto fields = FieldLines(r.out);
@@ -197,7 +198,9 @@ TEST_F(WordLinkHost, LoadsAgainstTheDataServerWithItsTabAndTheDocumentsStyle) {
               "command 1 InsertRef\ncommand 2 EditRef\ncommand 3 UpdateRef\ncommand 4 LocateRef\ncommand 5 EditStyle\n"
               "command 6 ChangeStyle\ncommand 7 RemoveFormat\ncommand 8 EditCommonFormat\ncommand 9 Contribute\n"
               "command 10 Write\ncommand 11 ManageMyLib\ncommand 12 ContributionPlatform\n");
-    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+    // Without a field at the cursor, editing and locating say so.
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), (std::vector<std::string>{"编辑引文|请先选中要编辑的文中引文域",
+                                                                     "定位引文|请先选中要定位的文中引文域或文后参考文献域"}));
 }
 
 // Without an open document every button shows the guard's box and runs nothing.
@@ -262,7 +265,7 @@ TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd)
     for (const char* tool : {"Restyler", "HandIn"})
         fs::create_symlink(vemo::test::BinDir() / "wordlink-tooldouble", AddInFolder() / tool);
     const fs::path doc = NewDocument("reported.docx");
-    HostRun r = Host({doc.string(), "--press", "EditRef", "--press", "ManageMyLib", "--quit"});
+    HostRun r = Host({doc.string(), "--press", "UpdateRef", "--press", "ManageMyLib", "--quit"});
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path log = vemo::test::Root() / "tooldouble.log";
     // The tools run on their own; their lines come once all three have started.
@@ -279,7 +282,7 @@ TEST_F(WordLinkHost, CommandsReportTheirUseAndTheSubmissionWindowsCloseAtTheEnd)
         EXPECT_GT(std::stoul(w), 0u);
         if (i == 1) EXPECT_EQ(w, window);  // the one hidden window of the reports
         window = w;
-        EXPECT_EQ(line.substr(line.find('#')), i == 0 ? "#WordAddin|101" : "#WordAddin|110");
+        EXPECT_EQ(line.substr(line.find('#')), i == 0 ? "#WordAddin|102" : "#WordAddin|110");
     }
 }
 

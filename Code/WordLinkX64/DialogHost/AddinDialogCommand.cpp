@@ -1,0 +1,309 @@
+// wordlink-dialog changestyle|citations|location|candidates|format: one of the add-in's dialogs
+// run modally over a stand-in owner window, with the add-in's own templates and code.
+//
+//   wordlink-dialog changestyle [--current NAME]
+//   wordlink-dialog citations --docx FILE --field N
+//   wordlink-dialog location --docx FILE --field N
+//   wordlink-dialog candidates --docx FILE --field N
+//   wordlink-dialog format [--style FILE.els] [--out FILE.els] [--tab N]
+//   common: [--snap FILE.png] [--dump]
+//
+// The records of field N (1-based, the document's Fields order) of FILE feed the citation,
+// location and candidate dialogs. Once the dialog is shown and painted, --snap writes its
+// client area, --dump prints its controls (one tab-separated line each: "control", id, class,
+// client rectangle in the dialog, visible, enabled, checked, text; then "row" lines of list
+// views and list boxes), and only then does a VEMO_UI_SCRIPT play; without one the dialog is
+// cancelled. After the run: "result IDOK" or "result IDCANCEL", and after IDOK what the dialog
+// hands back: "path P" (changestyle), "change N" and one JSON line per record left
+// (citations), "key K" (location), "index N" (candidates), the edited style in protobuf text
+// form (format; also written to --out). Exit 0, 2 for bad arguments or unreadable inputs.
+
+#include <google/protobuf/text_format.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Code/WordLinkX64/CitationData.h"
+#include "Code/WordLinkX64/DialogHost/Commands.h"
+#include "Code/WordLinkX64/Dialogs/AddinDialogs.h"
+#include "Code/WordLinkX64/Dialogs/FormatDialog.h"
+#include "Header/CiteForge/StyleFile.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Text/Unicode.h"
+#include "Platform/Window/UiScript.h"
+#include "Platform/Window/WindowFunctions.h"
+#include "Platform/Word/Word.h"
+
+namespace {
+
+using vemo::text::Utf8ToWide;
+using vemo::text::WideToUtf8;
+using namespace wordlink;
+
+struct Options {
+    std::string kind;
+    std::wstring current, docx, style, out, snap;
+    int field = 0;
+    int tab = -1;
+    bool dump = false;
+};
+
+struct Shown {
+    Options* options = nullptr;
+    HWND owner = nullptr;
+    HWND dialog = nullptr;
+    CStyleDlg* format = nullptr;
+    bool done = false;
+    bool scripted = false;
+};
+Shown g_shown;
+
+std::string Clean(const std::wstring& text) {
+    std::string s = WideToUtf8(text);
+    for (char& c : s)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+std::wstring Text(HWND h) {
+    std::wstring s(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+std::string Json(const std::wstring& text) {
+    std::string out;
+    for (char c : WideToUtf8(text)) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+void DumpRows(HWND control, const wchar_t* cls) {
+    if (std::wcscmp(cls, L"SysListView32") == 0) {
+        HWND header = reinterpret_cast<HWND>(SendMessageW(control, LVM_GETHEADER, 0, 0));
+        const int columns = std::max(1, static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)));
+        const int count = static_cast<int>(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            RECT r{};
+            r.left = LVIR_BOUNDS;
+            SendMessageW(control, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+            const bool selected = SendMessageW(control, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0;
+            std::printf("row\t%d\t%d\t%ld,%ld,%ld,%ld\t%d", GetDlgCtrlID(control), i, r.left, r.top, r.right, r.bottom,
+                        selected ? 1 : 0);
+            for (int c = 0; c < columns; ++c) {
+                wchar_t buffer[4096] = {};
+                LVITEMW item{};
+                item.iSubItem = c;
+                item.pszText = buffer;
+                item.cchTextMax = 4096;
+                SendMessageW(control, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                std::printf("\t%s", Clean(buffer).c_str());
+            }
+            std::printf("\n");
+        }
+    } else if (std::wcscmp(cls, L"ListBox") == 0 || std::wcscmp(cls, L"ComboBox") == 0) {
+        const bool list = cls[0] == L'L';
+        const int count = static_cast<int>(SendMessageW(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+        const int selected = static_cast<int>(SendMessageW(control, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t buffer[1024] = {};
+            SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+            std::printf("row\t%d\t%d\t\t%d\t%s\n", GetDlgCtrlID(control), i, i == selected ? 1 : 0, Clean(buffer).c_str());
+        }
+        if (list)
+            std::printf("extent\t%d\t%d\n", GetDlgCtrlID(control),
+                        static_cast<int>(SendMessageW(control, LB_GETHORIZONTALEXTENT, 0, 0)));
+    }
+}
+
+void DumpControls(HWND parent, HWND dialog) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[64] = {};
+        GetClassNameW(c, cls, 64);
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        const bool button = std::wcscmp(cls, L"Button") == 0;
+        std::printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\t%d\t%d\t%d\t%s\n", GetDlgCtrlID(c), WideToUtf8(cls).c_str(), r.left,
+                    r.top, r.right, r.bottom, IsWindowVisible(c) ? 1 : 0, IsWindowEnabled(c) ? 1 : 0,
+                    button ? static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)) : 0, Clean(Text(c)).c_str());
+        if (std::wcscmp(cls, L"SysTabControl32") == 0) {
+            const int tabs = static_cast<int>(SendMessageW(c, TCM_GETITEMCOUNT, 0, 0));
+            for (int i = 0; i < tabs; ++i) {
+                wchar_t label[64] = {};
+                TCITEMW item{};
+                item.mask = TCIF_TEXT;
+                item.pszText = label;
+                item.cchTextMax = 64;
+                SendMessageW(c, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                std::printf("tab\t%d\t%s\t%d\n", i, Clean(label).c_str(), static_cast<int>(SendMessageW(c, TCM_GETCURSEL, 0, 0)) == i);
+            }
+        }
+        DumpRows(c, cls);
+        if (std::wcscmp(cls, L"#32770") == 0) DumpControls(c, dialog);
+    }
+    std::fflush(stdout);
+}
+
+void CALLBACK OnTick(HWND, UINT, UINT_PTR id, DWORD) {
+    Shown& s = g_shown;
+    if (s.done) return;
+    HWND active = GetActiveWindow();
+    if (!active || active == s.owner || !IsWindowVisible(active)) return;
+    s.dialog = active;
+    s.done = true;
+    KillTimer(nullptr, id);
+    if (s.format && s.options->tab >= 0) s.format->ShowTab(s.options->tab);
+    RedrawWindow(active, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (!s.options->snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(active, s.options->snap))
+        std::fprintf(stderr, "wordlink-dialog: cannot write %s\n", WideToUtf8(s.options->snap).c_str());
+    if (s.options->dump) DumpControls(active, active);
+    if (s.scripted) vemo::platform::window::ReleaseUiScript();
+    else PostMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+int Bad(const std::string& why) {
+    std::fprintf(stderr, "wordlink-dialog: %s\n", why.c_str());
+    return 2;
+}
+
+// The citation data of field N of the document.
+bool FieldRecords(const Options& o, CitationKeys& keys, CitationEntries& entries) {
+    using vemo::platform::word::InvokeByName;
+    IDispatch* app = vemo::platform::word::CreateApplication();
+    VARIANT docs, doc, fields, field, data;
+    for (VARIANT* v : {&docs, &doc, &fields, &field, &data}) VariantInit(v);
+    HRESULT hr = InvokeByName(app, L"Documents", DISPATCH_PROPERTYGET, {}, &docs);
+    if (SUCCEEDED(hr))
+        hr = InvokeByName(docs.pdispVal, L"Open", DISPATCH_METHOD, {vemo::platform::com::TextVariant(o.docx)}, &doc);
+    if (SUCCEEDED(hr)) hr = InvokeByName(doc.pdispVal, L"Fields", DISPATCH_PROPERTYGET, {}, &fields);
+    if (SUCCEEDED(hr))
+        hr = InvokeByName(fields.pdispVal, L"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                          {vemo::platform::com::IntVariant(o.field)}, &field);
+    if (SUCCEEDED(hr)) hr = InvokeByName(field.pdispVal, L"Data", DISPATCH_PROPERTYGET, {}, &data);
+    bool ok = SUCCEEDED(hr) && data.vt == VT_BSTR &&
+              ParseCitationXml(std::wstring(data.bstrVal, SysStringLen(data.bstrVal)), keys, entries).ok;
+    for (VARIANT* v : {&data, &field, &fields, &doc, &docs}) VariantClear(v);
+    app->Release();
+    return ok;
+}
+
+bool Parse(const std::string& kind, int argc, char** argv, Options& o, std::string& why) {
+    o.kind = kind;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::wstring& to) {
+            if (i + 1 >= argc) return false;
+            to = Utf8ToWide(argv[++i]);
+            return true;
+        };
+        std::wstring number;
+        if (a == "--current" ? value(o.current) : a == "--docx" ? value(o.docx) : a == "--style" ? value(o.style)
+            : a == "--out" ? value(o.out) : a == "--snap" ? value(o.snap) : false)
+            continue;
+        if (a == "--field" || a == "--tab") {
+            if (!value(number)) return why = a + " needs a number", false;
+            (a == "--field" ? o.field : o.tab) = static_cast<int>(std::wcstol(number.c_str(), nullptr, 10));
+            continue;
+        }
+        if (a == "--dump") {
+            o.dump = true;
+            continue;
+        }
+        return why = "unknown argument " + a, false;
+    }
+    const bool needsField = o.kind == "citations" || o.kind == "location" || o.kind == "candidates";
+    if (needsField && (o.docx.empty() || o.field < 1)) return why = o.kind + " needs --docx FILE --field N", false;
+    if (!needsField && o.kind != "changestyle" && o.kind != "format") return why = "unknown dialog " + o.kind, false;
+    return true;
+}
+
+}  // namespace
+
+namespace wordlink_dialog {
+
+int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
+    Options o;
+    std::string why;
+    if (!Parse(kind, argc, argv, o, why)) return Bad(why);
+    CitationKeys keys;
+    CitationEntries entries;
+    if (!o.docx.empty() && !FieldRecords(o, keys, entries)) return Bad("field " + std::to_string(o.field) + " holds no citation data");
+
+    HWND owner = CreateWindowExW(0, L"STATIC", L"wordlink-dialog", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
+                                 nullptr, nullptr);
+    g_shown.options = &o;
+    g_shown.owner = owner;
+    g_shown.scripted = std::getenv("VEMO_UI_SCRIPT") != nullptr;
+    if (g_shown.scripted) vemo::platform::window::HoldUiScript();
+    ShowWindow(owner, SW_SHOW);
+    SetTimer(nullptr, 1, 20, OnTick);
+
+    INT_PTR result = IDCANCEL;
+    std::vector<std::string> outputs;
+    if (o.kind == "changestyle") {
+        CChangeStyleDlg dialog;
+        dialog.m_strCurrentStyle = o.current;
+        result = dialog.DoModal(owner);
+        outputs.push_back("path " + WideToUtf8(dialog.m_strResult));
+    } else if (o.kind == "citations") {
+        int changes = 0;
+        CSelectCitationDlg dialog;
+        dialog.m_pRecords = &entries;
+        dialog.m_pCitationIds = &keys;
+        dialog.m_pChangeCount = &changes;
+        result = dialog.DoModal(owner);
+        outputs.push_back("change " + std::to_string(changes));
+        for (const std::wstring& key : keys) {
+            const auto it = entries.find(key);
+            if (it == entries.end()) continue;
+            const SLiteratureInfo& r = *it->second.record;
+            outputs.push_back("{\"key\":\"" + Json(key) + "\",\"locked\":" + std::to_string(it->second.nLocked) +
+                              ",\"modified\":" + std::to_string(it->second.nModified) + ",\"authors\":\"" + Json(r.sAuthors) +
+                              "\",\"year\":\"" + Json(r.sYear) + "\",\"title\":\"" + Json(r.sTitle) + "\"}");
+        }
+    } else if (o.kind == "location") {
+        std::map<std::wstring, std::wstring> titles;
+        for (const std::wstring& key : keys) titles[key] = entries[key].record->sTitle;
+        CLocationDlg dialog;
+        dialog.m_pEntries = &titles;
+        result = dialog.DoModal(owner);
+        outputs.push_back("key " + WideToUtf8(dialog.m_strResult));
+    } else if (o.kind == "candidates") {
+        CSelectLiterDlg dialog;
+        for (const std::wstring& key : keys) {
+            const SLiteratureInfo& r = *entries[key].record;
+            dialog.m_rows.push_back({L"单元 " + r.sVunGuid, r.sAuthors + L". " + r.sTitle + L"[J]. " + r.sMedia + L", " + r.sYear});
+        }
+        result = dialog.DoModal(owner);
+        outputs.push_back("index " + std::to_string(dialog.m_nSelected));
+    } else {
+        const std::wstring path = o.style.empty() ? citeforge::DefaultStylePath(L"国标7714-2005.els") : o.style;
+        literalstyle::Style style;
+        if (!citeforge::ReadStyleFile(path, style)) return Bad("cannot read the style " + WideToUtf8(path));
+        CStyleDlg dialog;
+        dialog.m_workStyle.CopyFrom(style);
+        g_shown.format = &dialog;
+        result = dialog.DoModal(owner);
+        if (result == IDOK) {
+            std::string text;
+            google::protobuf::TextFormat::PrintToString(dialog.m_workStyle, &text);
+            outputs.push_back(text);
+            if (!o.out.empty() && !citeforge::WriteStyleFile(o.out, dialog.m_workStyle))
+                return Bad("cannot write " + WideToUtf8(o.out));
+        }
+        g_shown.format = nullptr;
+    }
+    std::printf("result %s\n", result == IDOK ? "IDOK" : "IDCANCEL");
+    if (result == IDOK)
+        for (const std::string& line : outputs) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    DestroyWindow(owner);
+    return 0;
+}
+
+}  // namespace wordlink_dialog

@@ -1,0 +1,215 @@
+#pragma once
+// The add-in's modal dialogs on its own templates: the change-style dialog (148), the
+// citation dialog (117) with the record dialog (118), the location dialog (215) and the
+// candidate dialog (234).
+//
+// Contract:
+// - Each runs modally on the caller's stack over the active window (DoModal), reads the inputs
+//   the caller set and writes its outputs only as the table of each class says; WM_CLOSE and
+//   Escape end every one with IDCANCEL.
+// - The citation dialog edits the caller's key list, entry map and change word in place; the
+//   record dialog works on a copy of the record and hands it back only on IDOK, so a cancelled
+//   edit never reaches the caller's map.
+// - Message boxes are task-modal; their texts are the module's strings 112 to 115 or the fixed
+//   texts of the change-style dialog's checks.
+// - Templates and strings come from the module holding this code (ModuleInstance), so the
+//   add-in's library and a program linking these dialogs show the same templates.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Code/WordLinkX64/CitationData.h"
+#include "Code/WordLinkX64/ModuleText.h"
+#include "Platform/Controls/AxHost.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Controls/DialogItems.h"
+#include "Platform/Controls/MessageBoxes.h"
+#include "Platform/Controls/RichEdit.h"
+
+namespace wordlink {
+
+// Group boxes of a dialog paint only their frames, so the controls laid into them show.
+void FrameGroupBoxes(HWND dialog);
+// Centres a window over its owner (over the screen without one).
+void CenterOverOwner(HWND window);
+
+// The change-style dialog: the built-in style (mode 1), a style file (mode 2) or a journal's
+// style through the submission service (mode 3). m_strCurrentStyle in, m_strResult out.
+class CChangeStyleDlg : public CAxDialogImpl<CChangeStyleDlg> {
+public:
+    enum { IDD = 148 };
+    static HINSTANCE GetResourceInstance() { return ModuleInstance(); }
+
+    BEGIN_MSG_MAP(CChangeStyleDlg)
+    MESSAGE_RANGE_HANDLER(WM_MOUSEFIRST, 0x20D, OnMouse)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_ID_HANDLER(IDOK, OnOK)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    COMMAND_RANGE_HANDLER(256, 258, OnMode)
+    COMMAND_ID_HANDLER(260, OnBrowse)
+    COMMAND_ID_HANDLER(246, OnChooseJournal)
+    END_MSG_MAP()
+
+    HWND m_cbStyle = nullptr;
+    int m_nMode = 1;
+    std::wstring m_strStyleFile;
+    std::wstring m_strJournalStyle;
+    HWND m_wndToolTip = nullptr;
+    std::wstring m_strResult;
+    std::wstring m_strCurrentStyle;
+
+    // The file of the built-in style named by the list's text (DefaultStyle\...).
+    static std::wstring BuiltInStyleFile(const std::wstring& entry);
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouse(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnOK(WORD, WORD, HWND, BOOL&);
+    LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
+    LRESULT OnMode(WORD, WORD, HWND, BOOL&);
+    LRESULT OnBrowse(WORD, WORD, HWND, BOOL&);
+    LRESULT OnChooseJournal(WORD, WORD, HWND, BOOL&);
+    void EnableModeControls(int mode);
+    bool m_toolRegistered = false;
+};
+
+// The record dialog: one record's type and fields. SetLiterature takes a copy; GetLiterature
+// gives the copy back as edited. A double click (or Return) on a field row opens an edit box
+// over its value; Return or leaving the box stores it, Escape drops it.
+class CEditCitation : public CAxDialogImpl<CEditCitation> {
+public:
+    enum { IDD = 118 };
+    static HINSTANCE GetResourceInstance() { return ModuleInstance(); }
+
+    BEGIN_MSG_MAP(CEditCitation)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    NOTIFY_CODE_HANDLER(NM_DBLCLK, OnRowOpen)
+    NOTIFY_CODE_HANDLER(NM_RETURN, OnRowOpen)
+    COMMAND_HANDLER(251, CBN_SELCHANGE, OnTypeChange)
+    COMMAND_HANDLER(kEditorId, EN_KILLFOCUS, OnEditorLeft)
+    COMMAND_ID_HANDLER(IDOK, OnOK)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    END_MSG_MAP()
+
+    void SetLiterature(const SLiteratureInfo& record) { m_record = record; }
+    void GetLiterature(SLiteratureInfo& record) const { record = m_record; }
+
+    // The field rows: label and member.
+    struct FieldRow {
+        const wchar_t* label;
+        std::wstring SLiteratureInfo::*member;
+    };
+    static const std::vector<FieldRow>& Rows();
+    static constexpr int kEditorId = 0x7100;
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRowOpen(int, NMHDR*, BOOL&);
+    LRESULT OnTypeChange(WORD, WORD, HWND, BOOL&);
+    LRESULT OnEditorLeft(WORD, WORD, HWND, BOOL&);
+    LRESULT OnOK(WORD, WORD, HWND, BOOL&);
+    LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
+    void OpenEditor(int row);
+    void CloseEditor(bool store);
+    SLiteratureInfo m_record;
+    HWND m_editor = nullptr;
+    int m_editRow = -1;
+};
+
+// The citation dialog: the records of one citation field (author, year, title), "修改" opening
+// the record dialog for one selected row and "删除" removing the selected rows after asking.
+class CSelectCitationDlg : public CAxDialogImpl<CSelectCitationDlg> {
+public:
+    enum { IDD = 117 };
+    static HINSTANCE GetResourceInstance() { return ModuleInstance(); }
+
+    BEGIN_MSG_MAP(CSelectCitationDlg)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_HANDLER(3, BN_CLICKED, OnEdit)
+    COMMAND_HANDLER(4, BN_CLICKED, OnDelete)
+    COMMAND_ID_HANDLER(IDOK, OnEnd)
+    COMMAND_ID_HANDLER(IDCANCEL, OnEnd)
+    END_MSG_MAP()
+
+    CitationEntries* m_pRecords = nullptr;
+    CitationKeys* m_pCitationIds = nullptr;
+    int* m_pChangeCount = nullptr;
+    std::map<int, std::wstring> m_mapRows;
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEdit(WORD, WORD, HWND, BOOL&);
+    LRESULT OnDelete(WORD, WORD, HWND, BOOL&);
+    LRESULT OnEnd(WORD, WORD id, HWND, BOOL&);
+    void ShowRow(int item, const SLiteratureInfo& record);
+};
+
+// The location dialog: the display texts of m_pEntries in key order, the first selected; OK
+// or a double click gives the selected entry's key in m_strResult, Cancel empties it.
+class CLocationDlg : public CAxDialogImpl<CLocationDlg> {
+public:
+    enum { IDD = 215 };
+    static HINSTANCE GetResourceInstance() { return ModuleInstance(); }
+
+    BEGIN_MSG_MAP(CLocationDlg)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_HANDLER(233, LBN_DBLCLK, OnDblClk)
+    COMMAND_ID_HANDLER(IDOK, OnOK)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    END_MSG_MAP()
+
+    std::wstring m_strResult;
+    const std::map<std::wstring, std::wstring>* m_pEntries = nullptr;
+    HWND m_list = nullptr;
+    std::map<int, std::wstring> m_mapKeys;
+
+    // The list box's horizontal extent: the widest entry plus the font's average width.
+    void SetHorizontalExtent();
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDblClk(WORD, WORD, HWND, BOOL&);
+    LRESULT OnOK(WORD, WORD, HWND, BOOL&);
+    LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
+    void TakeSelection();
+};
+
+// One candidate of the candidate dialog.
+struct CandidateRow {
+    std::wstring path, preview;
+};
+
+// The candidate dialog: one owner-drawn row per candidate (folder path, reference text), all
+// rows as tall as the tallest text needs and at least 50 pixels; OK gives the selected index
+// in m_nSelected (-1 for none).
+class CSelectLiterDlg : public CAxDialogImpl<CSelectLiterDlg> {
+public:
+    enum { IDD = 234 };
+    static HINSTANCE GetResourceInstance() { return ModuleInstance(); }
+
+    BEGIN_MSG_MAP(CSelectLiterDlg)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_MEASUREITEM, OnMeasureItem)
+    MESSAGE_HANDLER(WM_DRAWITEM, OnDrawItem)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
+    COMMAND_ID_HANDLER(IDOK, OnOK)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    END_MSG_MAP()
+
+    std::vector<CandidateRow> m_rows;
+    int m_nSelected = -1;
+    int m_rowHeight = 50;
+
+    int MeasureRowHeight();
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMeasureItem(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDrawItem(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDoubleClick(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnOK(WORD, WORD, HWND, BOOL&);
+    LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
+};
+
+}  // namespace wordlink

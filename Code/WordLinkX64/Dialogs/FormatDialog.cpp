@@ -1,0 +1,412 @@
+// The format dialog and its three pages, and the font lists they offer.
+
+#include "Code/WordLinkX64/Dialogs/FormatDialog.h"
+
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+#include <map>
+#include <mutex>
+
+#include "Code/WordLinkX64/Dialogs/AddinDialogs.h"
+#include "Header/CiteForge/FontSizes.h"
+#include "Header/CiteForge/StyleText.h"
+#include "Platform/Controls/CommCtrl.h"
+#include "Platform/Gdi/Gdi.h"
+#include "Platform/Gdi/GdiText.h"
+#include "Platform/Text/Format.h"
+#include "Platform/Window/WindowFunctions.h"
+
+namespace wordlink {
+
+namespace {
+
+struct FontCollect {
+    int kind;
+    std::set<std::wstring>* names;
+};
+
+int CALLBACK OnFontFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) {
+    auto* c = reinterpret_cast<FontCollect*>(param);
+    const std::wstring face = font->lfFaceName;
+    if (face.empty() || face[0] == L'@') return 1;
+    const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
+    if ((c->kind & 1) && ((trueType && font->lfCharSet == GB2312_CHARSET) || font->lfCharSet == CHINESEBIG5_CHARSET))
+        c->names->insert(face);
+    if ((c->kind & 2) && trueType && font->lfCharSet == ANSI_CHARSET) c->names->insert(face);
+    return 1;
+}
+
+void Fill(HWND combo, const std::set<std::wstring>& names) {
+    for (const std::wstring& n : names) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
+}
+
+void FillSizes(HWND combo) {
+    for (int i = 0; i <= 30; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FontSizeName(i).c_str()));
+}
+
+std::wstring ComboText(HWND combo) {
+    const int at = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    if (at < 0) return L"";
+    std::wstring text(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+// Selects the first entry beginning with `name` without regard to case; a name no entry
+// begins with is added (the sorted list keeps it in its place) so that a store keeps it.
+void SelectFace(HWND combo, const std::wstring& name) {
+    if (name.empty()) return;
+    int at = static_cast<int>(SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str())));
+    if (at < 0) at = static_cast<int>(SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str())));
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+void SelectExact(HWND combo, const std::wstring& text) {
+    const int at =
+        static_cast<int>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+std::wstring ItemText(HWND page, int id) {
+    HWND h = GetDlgItem(page, id);
+    std::wstring s(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
+
+}  // namespace
+
+std::shared_ptr<const std::set<std::wstring>> GetFontFamilies(int kind) {
+    static std::mutex lock;
+    static std::map<int, std::shared_ptr<const std::set<std::wstring>>> sets;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& set = sets[kind];
+    if (!set) {
+        auto names = std::make_shared<std::set<std::wstring>>();
+        HWND desktop = GetDesktopWindow();
+        HDC dc = GetDC(desktop);
+        LOGFONTW want{};
+        want.lfCharSet = DEFAULT_CHARSET;
+        FontCollect collect{kind, names.get()};
+        EnumFontFamiliesExW(dc, &want, OnFontFace, reinterpret_cast<LPARAM>(&collect), 0);
+        ReleaseDC(desktop, dc);
+        set = names;
+    }
+    return set;
+}
+
+std::wstring FontSizeName(int index) { return index >= 0 && index <= 30 ? citeforge::FontSizeName(index) : L""; }
+
+// ---- Reference system -----------------------------------------------------------------------
+
+LRESULT CRefStyle::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    HWND list = Item(m_hWnd, 240);
+    SendMessageW(list, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(L"作者出版年制"));
+    SendMessageW(list, CB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(L"顺序编码制"));
+    Load();
+    return TRUE;
+}
+
+void CRefStyle::Load() {
+    const int system = m_style && m_style->has_common_info() ? m_style->common_info().reference_type() : 0;
+    SendMessageW(Item(m_hWnd, 240), CB_SETCURSEL, system == literalstyle::RS_NUMERIC_REFERENCES_METHOD ? 1 : 0, 0);
+}
+
+int CRefStyle::Store() {
+    if (!m_style) return 1;
+    const int at = static_cast<int>(SendMessageW(Item(m_hWnd, 240), CB_GETCURSEL, 0, 0));
+    m_style->mutable_common_info()->set_reference_type(at == 1 ? literalstyle::RS_NUMERIC_REFERENCES_METHOD
+                                                               : literalstyle::RS_AUTHORS_PUBLISHING_YEAR);
+    return 1;
+}
+
+// ---- Reference list and title ---------------------------------------------------------------
+
+bool CRefFormat::ParseNumber(const std::wstring& input, double low, double high, double* value) {
+    const std::wstring text = input.substr(0, 31);
+    size_t at = 0;
+    while (at < text.size() && (text[at] == L' ' || text[at] == L'\t')) ++at;
+    if (at == text.size()) return false;
+    wchar_t* end = nullptr;
+    const double v = std::wcstod(text.c_str() + at, &end);
+    if (end == text.c_str() + at || !std::isfinite(v)) return false;
+    if (v == 0 && text[at] != L'0') return false;
+    for (const wchar_t* p = end; *p; ++p)
+        if (*p != L' ' && *p != L'\t') return false;
+    if (v < low || v > high) return false;
+    *value = v;
+    return true;
+}
+
+void CRefFormat::ShowNumber(int id, double value) {
+    SetDlgItemTextW(m_hWnd, id, vemo::text::FormatW(L"%.*g", 6, value).c_str());
+}
+
+LRESULT CRefFormat::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    vemo::platform::window::ExecuteDialogInit(m_hWnd, ModuleInstance(), MAKEINTRESOURCEW(IDD));
+    const auto chinese = GetFontFamilies(1), western = GetFontFamilies(2), both = GetFontFamilies(-1);
+    Fill(Item(m_hWnd, 212), *both);
+    Fill(Item(m_hWnd, 204), *western);
+    Fill(Item(m_hWnd, 205), *chinese);
+    FillSizes(Item(m_hWnd, 223));
+    FillSizes(Item(m_hWnd, 206));
+    FrameGroupBoxes(m_hWnd);
+    Load();
+    return TRUE;
+}
+
+void CRefFormat::Load() {
+    if (!m_style) return;
+    const auto& title = m_style->ref_title_layout();
+    const auto& list = m_style->ref_list_layout();
+    SelectFace(Item(m_hWnd, 212), citeforge::StyleText(title.font().name()));
+    SelectExact(Item(m_hWnd, 223), citeforge::FontNameFromSize(title.font().size()));
+    SelectFace(Item(m_hWnd, 204), citeforge::StyleText(list.english_font().name()));
+    SelectFace(Item(m_hWnd, 205), citeforge::StyleText(list.chinese_font().name()));
+    SelectExact(Item(m_hWnd, 206), citeforge::FontNameFromSize(list.english_font().size()));
+    const auto& p = list.paragraph();
+    m_firstLine = p.first_line_indent().char_value();
+    m_hanging = p.hanging_indent().char_value();
+    int special = p.hanging_indent_type() == 0 ? 1 : 2;
+    if ((special == 1 ? m_hanging : m_firstLine) == 0) special = 0;
+    SendMessageW(Item(m_hWnd, 213), CB_SETCURSEL, static_cast<WPARAM>(special), 0);
+    ::EnableWindow(Item(m_hWnd, 207), special != 0);
+    ShowNumber(207, special == 1 ? m_hanging : special == 2 ? m_firstLine : 0);
+    const int kind = static_cast<int>(p.line_spacing().type());
+    SendMessageW(Item(m_hWnd, 210), CB_SETCURSEL, static_cast<WPARAM>(kind >= 0 && kind <= 5 ? kind : 0), 0);
+    ::ShowWindow(Item(m_hWnd, 236), kind == 3 || kind == 4 ? SW_SHOW : SW_HIDE);
+    ShowNumber(211, p.line_spacing().value());
+    ShowNumber(208, p.space_before().line_value());
+    ShowNumber(209, p.space_after().line_value());
+}
+
+int CRefFormat::Store() {
+    if (!m_style) return 1;
+    struct Check {
+        int id;
+        double low, high, value;
+    } checks[] = {{207, 0, 316.8, 0}, {211, 0, 132, 0}, {208, -0.2, 316.8, 0}, {209, -0.2, 316.8, 0}};
+    for (Check& c : checks) {
+        if (!ParseNumber(ItemText(m_hWnd, c.id), c.low, c.high, &c.value)) {
+            MessageBeep(static_cast<UINT>(-1));
+            SetFocus(Item(m_hWnd, c.id));
+            return 0;
+        }
+    }
+    auto* title = m_style->mutable_ref_title_layout();
+    auto* list = m_style->mutable_ref_list_layout();
+    const std::wstring titleFace = ComboText(Item(m_hWnd, 212));
+    if (!titleFace.empty()) title->mutable_font()->set_name(citeforge::ToStyleText(titleFace));
+    const std::wstring titleSize = ComboText(Item(m_hWnd, 223));
+    if (!titleSize.empty()) title->mutable_font()->set_size(citeforge::FontSizeFromName(titleSize));
+    const std::wstring west = ComboText(Item(m_hWnd, 204)), chinese = ComboText(Item(m_hWnd, 205));
+    if (!west.empty()) list->mutable_english_font()->set_name(citeforge::ToStyleText(west));
+    if (!chinese.empty()) list->mutable_chinese_font()->set_name(citeforge::ToStyleText(chinese));
+    const std::wstring size = ComboText(Item(m_hWnd, 206));
+    if (!size.empty()) {
+        list->mutable_english_font()->set_size(citeforge::FontSizeFromName(size));
+        list->mutable_chinese_font()->set_size(citeforge::FontSizeFromName(size));
+    }
+    auto* p = list->mutable_paragraph();
+    const int special = static_cast<int>(SendMessageW(Item(m_hWnd, 213), CB_GETCURSEL, 0, 0));
+    if (special == 1) m_hanging = checks[0].value;
+    if (special == 2) m_firstLine = checks[0].value;
+    p->mutable_first_line_indent()->set_type(literalstyle::UT_CHAR);
+    p->mutable_first_line_indent()->set_char_value(static_cast<float>(special == 2 ? m_firstLine : 0));
+    p->mutable_hanging_indent()->set_type(literalstyle::UT_CHAR);
+    p->mutable_hanging_indent()->set_char_value(static_cast<float>(special == 1 ? m_hanging : 0));
+    p->set_hanging_indent_type(special == 2 ? 1 : 0);
+    const int kind = static_cast<int>(SendMessageW(Item(m_hWnd, 210), CB_GETCURSEL, 0, 0));
+    p->mutable_line_spacing()->set_type(static_cast<literalstyle::LineSpacingType>(kind >= 0 && kind <= 5 ? kind : 0));
+    p->mutable_line_spacing()->set_value(static_cast<float>(checks[1].value));
+    p->mutable_space_before()->set_type(literalstyle::UT_LINE);
+    p->mutable_space_before()->set_line_value(static_cast<float>(checks[2].value));
+    p->mutable_space_after()->set_type(literalstyle::UT_LINE);
+    p->mutable_space_after()->set_line_value(static_cast<float>(checks[3].value));
+    return 1;
+}
+
+LRESULT CRefFormat::OnSpecialFormat(WORD, WORD, HWND, BOOL&) {
+    const int special = static_cast<int>(SendMessageW(Item(m_hWnd, 213), CB_GETCURSEL, 0, 0));
+    ::EnableWindow(Item(m_hWnd, 207), special != 0);
+    ShowNumber(207, special == 1 ? m_hanging : special == 2 ? m_firstLine : 0);
+    return 0;
+}
+
+LRESULT CRefFormat::OnLineSpacingKind(WORD, WORD, HWND, BOOL&) {
+    const int kind = static_cast<int>(SendMessageW(Item(m_hWnd, 210), CB_GETCURSEL, 0, 0));
+    ::ShowWindow(Item(m_hWnd, 236), kind == 3 || kind == 4 ? SW_SHOW : SW_HIDE);
+    return 0;
+}
+
+// A spin button steps its edit: spaces by 0.5 line (-0.2 at the least), the special indent by
+// 0.5 character, the line spacing by 0.25 (multiple) or 1 point; the value snaps to the step.
+LRESULT CRefFormat::OnDeltaPos(int id, NMHDR* header, BOOL&) {
+    auto* change = reinterpret_cast<NMUPDOWN*>(header);
+    int edit = 0, step = 50;
+    long low = 0;
+    if (id == 224 || id == 225) {
+        edit = id == 224 ? 208 : 209;
+        low = -20;
+    } else if (id == 228) {
+        const int special = static_cast<int>(SendMessageW(Item(m_hWnd, 213), CB_GETCURSEL, 0, 0));
+        if (special != 1 && special != 2) return 1;
+        edit = 207;
+    } else if (id == 227) {
+        HWND kinds = Item(m_hWnd, 210);
+        int kind = static_cast<int>(SendMessageW(kinds, CB_GETCURSEL, 0, 0));
+        if (kind >= 0 && kind <= 2) {
+            SendMessageW(kinds, CB_SETCURSEL, 5, 0);
+            kind = 5;
+        }
+        edit = 211;
+        step = kind == 5 ? 25 : 100;
+    } else {
+        return 0;
+    }
+    double value = 0;
+    ParseNumber(ItemText(m_hWnd, edit), -1e9, 1e9, &value);
+    long v = std::lround(value * 100);
+    v -= v % step;
+    v = change->iDelta < 0 ? v + step : v - step;
+    v = std::max(low, std::min(31680L, v));
+    const double result = v / 100.0;
+    ShowNumber(edit, result);
+    if (id == 228) {
+        const int special = static_cast<int>(SendMessageW(Item(m_hWnd, 213), CB_GETCURSEL, 0, 0));
+        (special == 1 ? m_hanging : m_firstLine) = result;
+    }
+    return 1;
+}
+
+// ---- In-text citations ----------------------------------------------------------------------
+
+LRESULT CContentRefFormat::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    Fill(Item(m_hWnd, 241), *GetFontFamilies(2));
+    Fill(Item(m_hWnd, 242), *GetFontFamilies(1));
+    FillSizes(Item(m_hWnd, 243));
+    Load();
+    ::ShowWindow(Item(m_hWnd, 243), SW_HIDE);
+    ::ShowWindow(Item(m_hWnd, 244), SW_HIDE);
+    return TRUE;
+}
+
+void CContentRefFormat::Load() {
+    if (!m_style) return;
+    const auto& format = m_style->citation_format();
+    const std::wstring west = citeforge::StyleText(format.west_font());
+    const std::wstring chinese = citeforge::StyleText(format.chinese_font());
+    SelectFace(Item(m_hWnd, 241), west.empty() ? L"Times New Roman" : west);
+    SelectFace(Item(m_hWnd, 242), chinese.empty() ? L"宋体" : chinese);
+    CheckDlgButton(m_hWnd, 244, format.using_font_size() ? BST_CHECKED : BST_UNCHECKED);
+    ::EnableWindow(Item(m_hWnd, 243), !format.using_font_size());
+    SelectExact(Item(m_hWnd, 243), citeforge::FontNameFromSize(static_cast<float>(format.font_size())));
+    const bool numeric = m_style->common_info().reference_type() != 0;
+    ::ShowWindow(Item(m_hWnd, 245), numeric ? SW_SHOW : SW_HIDE);
+    CheckDlgButton(m_hWnd, 245, format.foramt_super_script() ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int CContentRefFormat::Store() {
+    if (!m_style) return 1;
+    auto* format = m_style->mutable_citation_format();
+    format->set_west_font(citeforge::ToStyleText(ComboText(Item(m_hWnd, 241))));
+    format->set_chinese_font(citeforge::ToStyleText(ComboText(Item(m_hWnd, 242))));
+    const std::wstring size = ComboText(Item(m_hWnd, 243));
+    format->set_font_size(static_cast<int64_t>(size.empty() ? 10 : citeforge::FontSizeFromName(size)));
+    format->set_foramt_super_script(IsDlgButtonChecked(m_hWnd, 245) == BST_CHECKED);
+    return 1;
+}
+
+LRESULT CContentRefFormat::OnUseContextSize(WORD, WORD, HWND, BOOL&) {
+    const bool use = IsDlgButtonChecked(m_hWnd, 244) == BST_CHECKED;
+    ::EnableWindow(Item(m_hWnd, 243), !use);
+    if (m_style) m_style->mutable_citation_format()->set_using_font_size(use);
+    return 0;
+}
+
+// ---- The dialog -----------------------------------------------------------------------------
+
+HWND CStyleDlg::PageWindow(int index) {
+    return index == 0 ? m_refStyle.m_hWnd : index == 1 ? m_refFormat.m_hWnd : m_contentFormat.m_hWnd;
+}
+
+LRESULT CStyleDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    m_tab = GetDlgItem(m_hWnd, 239);
+    RECT area{};
+    ::GetWindowRect(m_tab, &area);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+    area.left += 1;
+    area.right -= 1;
+    area.bottom -= 1;
+    area.top += 25;
+    m_refStyle.m_style = m_refFormat.m_style = m_contentFormat.m_style = &m_workStyle;
+    const wchar_t* labels[] = {L"著录格式", L"文后参考文献", L"文中引文"};
+    for (int i = 0; i < 3; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(labels[i]);
+        SendMessageW(m_tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        if (i == 0) m_refStyle.Create(m_hWnd);
+        if (i == 1) m_refFormat.Create(m_hWnd);
+        if (i == 2) m_contentFormat.Create(m_hWnd);
+    }
+    for (int i = 0; i < 3; ++i) {
+        HWND page = PageWindow(i);
+        ::SetWindowPos(page, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOACTIVATE);
+        ::ShowWindow(page, i == 0 ? SW_SHOW : SW_HIDE);
+    }
+    SendMessageW(m_tab, TCM_SETCURSEL, 0, 0);
+    CenterOverOwner(m_hWnd);
+    return TRUE;
+}
+
+void CStyleDlg::ShowTab(int index) {
+    if (index < 0 || index > 2) return;
+    SendMessageW(m_tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    // The others are stored first, so the shown page sees their choices.
+    if (index != 0) m_refStyle.Store();
+    if (index != 1) m_refFormat.Store();
+    if (index != 2) m_contentFormat.Store();
+    if (index == 0) m_refStyle.Load();
+    if (index == 1) m_refFormat.Load();
+    if (index == 2) m_contentFormat.Load();
+    for (int i = 0; i < 3; ++i) ::ShowWindow(PageWindow(i), i == index ? SW_SHOW : SW_HIDE);
+}
+
+LRESULT CStyleDlg::OnTabChange(int id, NMHDR*, BOOL& handled) {
+    if (id != 239) {
+        handled = FALSE;
+        return 0;
+    }
+    ShowTab(static_cast<int>(SendMessageW(m_tab, TCM_GETCURSEL, 0, 0)));
+    return 0;
+}
+
+LRESULT CStyleDlg::OnOK(WORD, WORD, HWND, BOOL&) {
+    m_refStyle.Store();
+    if (!m_refFormat.Store()) {
+        SendMessageW(m_tab, TCM_SETCURSEL, 1, 0);
+        for (int i = 0; i < 3; ++i) ::ShowWindow(PageWindow(i), i == 1 ? SW_SHOW : SW_HIDE);
+        return 0;
+    }
+    if (!m_contentFormat.Store()) {
+        SendMessageW(m_tab, TCM_SETCURSEL, 2, 0);
+        for (int i = 0; i < 3; ++i) ::ShowWindow(PageWindow(i), i == 2 ? SW_SHOW : SW_HIDE);
+        return 0;
+    }
+    EndDialog(IDOK);
+    return 0;
+}
+
+LRESULT CStyleDlg::OnCancel(WORD, WORD, HWND, BOOL&) {
+    m_workStyle.Clear();
+    EndDialog(IDCANCEL);
+    return 0;
+}
+
+}  // namespace wordlink

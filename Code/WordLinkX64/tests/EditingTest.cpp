@@ -1,0 +1,281 @@
+// Editing, refreshing and locating citations, and inserting them by automation, through
+// wordhost against the real data server: the add-in's dialogs are driven by UI scripts, other
+// programs call the add-in through wordctl, and the saved documents are read back.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include "Code/WordLinkX64/tests/CitationFixture.h"
+#include "Platform/System/Sync.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MessageBoxLog.h"
+
+namespace {
+
+using namespace wordlink_test;
+
+using Rects = std::map<int, std::vector<int>>;
+
+// The dialog's controls and rows as wordlink-dialog dumps them: id → l,t,r,b (rows of a list
+// as -1000 - index).
+Rects DialogLayout(const std::vector<std::string>& args) {
+    HostRun r;
+    const fs::path err = vemo::test::Root() / "dialog.err";
+    std::string command = Quote((vemo::test::BinDir() / "wordlink-dialog").string());
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " --dump 2>" + Quote(err.string());
+    r.out = vemo::test::ProgramOutput("/bin/sh", {"-c", "unset VEMO_UI_SCRIPT; " + command}, &r.status);
+    Rects rects;
+    for (const std::string& line : Lines(r.out)) {
+        std::vector<std::string> f;
+        std::istringstream in(line);
+        for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
+        auto box = [](const std::string& t) {
+            std::vector<int> v;
+            std::istringstream in(t);
+            for (std::string x; std::getline(in, x, ',');) v.push_back(std::atoi(x.c_str()));
+            return v;
+        };
+        if (f.size() >= 4 && f[0] == "control") rects[std::atoi(f[1].c_str())] = box(f[3]);
+        if (f.size() >= 4 && f[0] == "row" && !f[3].empty()) rects[-1000 - std::atoi(f[2].c_str())] = box(f[3]);
+    }
+    return rects;
+}
+
+std::string Click(const std::vector<int>& r, const char* how = "") {
+    if (r.size() < 4) return "# no such control\n";
+    return "click " + std::to_string((r[0] + r[2]) / 2) + " " + std::to_string((r[1] + r[3]) / 2) +
+           (*how ? std::string(" ") + how : std::string()) + "\n";
+}
+
+// A list row's point in the dialog: the row's rectangle is the list's client area.
+std::string ClickRow(const Rects& l, int list, int row, const char* how = "") {
+    const auto& box = l.at(list);
+    const auto& r = l.at(-1000 - row);
+    return "click " + std::to_string(box[0] + 2 + (r[0] + r[2]) / 4) + " " + std::to_string(box[1] + 2 + (r[1] + r[3]) / 2) +
+           (*how ? std::string(" ") + how : std::string()) + "\n";
+}
+
+class Editing : public CitationsWithFixture {
+protected:
+    // Citation data of the saved document's citation fields, in document order.
+    std::vector<std::pair<wordlink::CitationKeys, wordlink::CitationEntries>> CitationsOf(const Dump& d) {
+        std::vector<std::pair<wordlink::CitationKeys, wordlink::CitationEntries>> out;
+        for (const auto& f : d.fields) {
+            if (Value(f, "code").rfind("ADDIN VemoSM.Ref.", 0) != 0) continue;
+            out.emplace_back();
+            EXPECT_TRUE(wordlink::ParseCitationXml(vemo::text::Utf8ToWide(Value(f, "data")), out.back().first,
+                                                   out.back().second)
+                            .ok);
+        }
+        return out;
+    }
+    std::string FieldDataWith(const std::wstring& title, int locked) {
+        wordlink::CitationKeys keys{records[1]};
+        wordlink::CitationEntries entries;
+        std::shared_ptr<SLiteratureInfo> record;
+        EXPECT_EQ(m_vault.get()->GetLiteratureInfo(record, unit, kUser, records[1], -1, -1), 0);
+        *entries[records[1]].record = *record;
+        entries[records[1]].record->sTitle = title;
+        entries[records[1]].nLocked = locked;
+        return Utf8(wordlink::CreateXML(entries, keys));
+    }
+};
+
+// Another program inserts by DOI into the running word processor: S_OK and true with both
+// records in the order of their DOIs and the list written; XML that does not parse gives S_OK
+// and false, XML without DOIs true and no change; a cursor in the list is refused with the box;
+// without a document the caller gets DISP_E_EXCEPTION with the description and source.
+TEST_F(Editing, OtherProgramsInsertCitationsByDoi) {
+    const Fixture f = Make("auto.docx", {});
+    const std::string wordctl = (vemo::test::BinDir() / "wordctl").string();
+    auto call = [&](const std::string& xml, std::string* err = nullptr) {
+        const fs::path errFile = vemo::test::Root() / "wordctl.err";
+        int status = -1;
+        std::string out = vemo::test::ProgramOutput(
+            "/bin/sh",
+            {"-c", Quote(wordctl) + " call VemoReferenceAddinX64.Connect InsertReferences " + Quote(xml) + " 2>" + Quote(errFile.string())},
+            &status);
+        if (err) *err = ReadFile(errFile);
+        return out;
+    };
+    const std::string u = Utf8(unit);
+    {
+        vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", "27", "--automation"});
+        std::string out;
+        for (int i = 0; i < 1500; ++i) {
+            out = call("<VunUuids/>");
+            if (out.rfind("call InsertReferences 0x00000000", 0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // until the host serves
+        }
+        EXPECT_EQ(out, "call InsertReferences 0x00000000 true\n") << ReadFile(vemo::test::Root() / "wordctl.err");
+        EXPECT_EQ(call("<VunUuids><VunUuid id=\"" + u + "\"><DOI>10.1000/184</DOI><DOI> 10.1000/182 </DOI>"
+                       "<DOI>10.9999/unknown</DOI><DOI></DOI></VunUuid></VunUuids>"),
+                  "call InsertReferences 0x00000000 true\n");
+        EXPECT_EQ(call("not xml <"), "call InsertReferences 0x00000000 false\n");
+        EXPECT_EQ(call("<VunUuid id=\"not-a-guid\"><DOI>10.1000/183</DOI></VunUuid>"), "call InsertReferences 0x00000000 true\n");
+        int status = -1;
+        vemo::test::ProgramOutput(wordctl, {"get", "ActiveDocument.Save"}, &status);
+        EXPECT_EQ(status, 0);
+        host.Kill();
+    }
+    const Dump d = DumpOf(f.file);
+    const auto cited = CitationsOf(d);
+    ASSERT_EQ(cited.size(), 1u) << AddInLog();
+    EXPECT_EQ(cited[0].first, (wordlink::CitationKeys{records[2], records[0]}));
+    EXPECT_EQ(Marks(d), std::vector<std::string>{"[1-2]"});
+    EXPECT_NE(ListOf(d).find("[1] "), std::string::npos) << ListOf(d);
+    EXPECT_NE(ListOf(d).find("Gamma study"), std::string::npos) << ListOf(d);
+    EXPECT_TRUE(vemo::test::TakeMessageBoxes().empty());
+
+    // A cursor inside the list: the box, S_OK and false; no document: the error object.
+    long inList = -1;
+    for (const auto& b : d.bookmarks) inList = std::max(inList, std::atol(Value(b, "start").c_str()) + 1);
+    ASSERT_GT(inList, 0);
+    {
+        vemo::test::ChildProcess host("wordhost", {f.file.string(), "--select", std::to_string(inList), "--automation"});
+        std::string out;
+        for (int i = 0; i < 1500; ++i) {
+            out = call("<VunUuids/>");
+            if (out.rfind("call InsertReferences 0x0", 0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(out, "call InsertReferences 0x00000000 false\n");
+        EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"插入引文|当前选中位置不能插入引文。"});
+        host.Kill();
+    }
+    {
+        vemo::test::ChildProcess host("wordhost", {"--close", "--automation"});
+        std::string out, err;
+        for (int i = 0; i < 1500; ++i) {
+            out = call("<VunUuids/>", &err);
+            if (out.rfind("call InsertReferences 0x8", 0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(out, "call InsertReferences 0x80020009 \n");
+        EXPECT_NE(err.find("文档不存在"), std::string::npos) << err;
+        host.Kill();
+    }
+}
+
+// UpdateRef takes the library's changes into every unlocked citation and keeps the locked one;
+// with the data server gone the stored data stays and the list is rebuilt; a document whose
+// citations were all deleted loses its list and the list's bookmarks.
+TEST_F(Editing, UpdateRefRefreshesUnlockedRecordsAndKeepsTheRestWithoutTheServer) {
+    // A, B (locked, with the user's title) / C.
+    const Fixture f = Make("update.docx", {{0}, {1}, {2}}, nullptr, L"国标7714-2005.els",
+                           {L"", vemo::text::Utf8ToWide(FieldDataWith(L"用户的标题", 1)), L""});
+    for (int i : {0, 1, 2}) {
+        std::shared_ptr<SLiteratureInfo> r;
+        ASSERT_EQ(m_vault.get()->GetLiteratureInfo(r, unit, kUser, records[i], -1, -1), 0);
+        r->sTitle += L" revised";
+        ASSERT_EQ(m_vault.get()->UpdateLiteratureInfo(r, unit, kUser, L""), 0);
+    }
+    const fs::path out = vemo::test::Root() / "update-out.docx";
+    HostRun r = Host({f.file.string(), "--select", "26", "--press", "UpdateRef", "--save", out.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Dump d = DumpOf(out);
+    auto cited = CitationsOf(d);
+    ASSERT_EQ(cited.size(), 3u);
+    EXPECT_EQ(cited[0].second[records[0]].record->sTitle, L"Alpha study revised");
+    EXPECT_EQ(cited[1].second[records[1]].record->sTitle, L"用户的标题");
+    EXPECT_EQ(cited[2].second[records[2]].record->sTitle, L"Gamma study revised");
+    EXPECT_NE(ListOf(d).find("Alpha study revised"), std::string::npos) << ListOf(d);
+    EXPECT_NE(ListOf(d).find("用户的标题"), std::string::npos) << ListOf(d);
+    EXPECT_EQ(d.bookmarks.size(), 3u);
+    EXPECT_NE(ReadFile(vemo::test::Root() / "tooldouble.log").find("SubmitOperation@"), std::string::npos);
+
+    // The data server gone (its readiness mark held, so none is started on demand): the stored
+    // data stays, the list is rebuilt.
+    m_vault.Stop();
+    HANDLE ready = CreateMutexW(nullptr, TRUE, L"Global\\DataSrvDBStart");
+    const fs::path gone = vemo::test::Root() / "update-gone.docx";
+    r = Host({f.file.string(), "--press", "UpdateRef", "--save", gone.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    d = DumpOf(gone);
+    cited = CitationsOf(d);
+    ASSERT_EQ(cited.size(), 3u);
+    EXPECT_EQ(cited[0].second[records[0]].record->sTitle, L"Alpha study");
+    EXPECT_NE(ListOf(d).find("[3] "), std::string::npos) << ListOf(d);
+
+    // Every citation deleted by hand: no list, no bookmarks.
+    const fs::path bare = vemo::test::Root() / "update-bare.docx";
+    const fs::path emptied = vemo::test::Root() / "update-emptied.docx";
+    std::vector<std::string> args{out.string(), "--no-addins"};
+    std::vector<std::pair<long, long>> spans;
+    for (const auto& field : DumpOf(out).fields)
+        if (Value(field, "code").rfind("ADDIN VemoSM.Ref.", 0) == 0)
+            spans.emplace_back(std::atol(Value(field, "begin").c_str()), std::atol(Value(field, "end").c_str()) + 1);
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it)
+        args.insert(args.end(), {"--select", std::to_string(it->first) + ":" + std::to_string(it->second), "--type", "x"});
+    args.insert(args.end(), {"--save", bare.string(), "--quit"});
+    ASSERT_EQ(Host(args).status, 0);
+    r = Host({bare.string(), "--press", "UpdateRef", "--save", emptied.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    d = DumpOf(emptied);
+    EXPECT_EQ(ListOf(d), "<none>");
+    EXPECT_TRUE(d.bookmarks.empty());
+    ReleaseMutex(ready);
+    CloseHandle(ready);
+}
+
+// EditRef on the middle field of A,B / C / B,D: removing C renumbers (D becomes 3) and the list
+// has three entries; removing every record of a field deletes it.
+TEST_F(Editing, EditRefRemovingRecordsRenumbersMarksAndList) {
+    const Fixture f = Make("edit.docx", {{0, 1}, {2}, {1, 3}});
+    // The layout of the citation dialog on this field.
+    const Rects l = DialogLayout({"citations", "--docx", f.file.string(), "--field", "3"});
+    ASSERT_TRUE(l.count(249) && l.count(4) && l.count(1) && l.count(-1000)) << "no layout";
+    const std::string script = ClickRow(l, 249, 0) + Click(l.at(4)) + "answer IDOK\n" + Click(l.at(1));
+    const fs::path out = vemo::test::Root() / "edit-out.docx";
+    const long inC = f.ends[1] - 1;
+    HostRun r = Host({f.file.string(), "--select", std::to_string(inC), "--press", "EditRef", "--save", out.string(), "--quit"},
+                     "# citation dialog\n" + script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"删除文中引文|您已选择了1条题录信息，确定要删除吗？"});
+    const Dump d = DumpOf(out);
+    EXPECT_EQ(Marks(d), (std::vector<std::string>{"[1-2]", "[2-3]"}));
+    const std::string list = ListOf(d);
+    EXPECT_NE(list.find("[3] "), std::string::npos) << list;
+    EXPECT_EQ(list.find("[4] "), std::string::npos) << list;
+    EXPECT_EQ(list.find("Gamma study"), std::string::npos) << list;
+    EXPECT_EQ(d.bookmarks.size(), 3u);
+    EXPECT_NE(ReadFile(vemo::test::Root() / "tooldouble.log").find("WordAddin|101"), std::string::npos);
+}
+
+// LocateRef from a one-record citation selects its entry; from the entry, the first citation
+// of that record; outside any field, text 177.
+TEST_F(Editing, LocateRefJumpsBetweenMarkAndEntry) {
+    const Fixture f = Make("locate.docx", {{0, 1}, {2}});
+    const fs::path numbered = vemo::test::Root() / "locate-numbered.docx";
+    ASSERT_EQ(Host({f.file.string(), "--press", "UpdateRef", "--save", numbered.string(), "--quit"}).status, 0);
+    const Dump d = DumpOf(numbered);
+    const std::string gamma = Utf8(wordlink::BookmarkNameOf(records[2]));
+    std::string entry;
+    for (const auto& b : d.bookmarks)
+        if (Value(b, "bookmark") == gamma) entry = Value(b, "start") + ":" + Value(b, "end");
+    ASSERT_FALSE(entry.empty());
+    // What the command selected is typed over and read back.
+    const fs::path typed = vemo::test::Root() / "locate-typed.docx";
+    HostRun r = Host({numbered.string(), "--select", std::to_string(f.ends[1] - 1), "--press", "LocateRef", "--type", "ZZZ",
+                      "--save", typed.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string list = ListOf(DumpOf(typed));
+    EXPECT_NE(list.find("ZZZ"), std::string::npos) << list;
+    EXPECT_EQ(list.find("Gamma study"), std::string::npos) << list;
+    EXPECT_NE(list.find("Alpha study"), std::string::npos) << list;
+    const long inEntry = std::atol(entry.c_str()) + 2;
+    r = Host({numbered.string(), "--select", std::to_string(inEntry), "--press", "LocateRef", "--type", "ZZZ", "--save",
+              typed.string(), "--quit"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump after = DumpOf(typed);
+    // The second citation field (the first citing C) was selected and replaced.
+    EXPECT_EQ(Marks(after), std::vector<std::string>{"[1-2]"});
+    vemo::test::TakeMessageBoxes();
+    r = Host({numbered.string(), "--select", "26", "--press", "LocateRef", "--quit"});
+    EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"定位引文|请先选中要定位的文中引文域或文后参考文献域"});
+}
+
+}  // namespace
