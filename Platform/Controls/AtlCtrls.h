@@ -36,6 +36,9 @@ namespace vemo::platform::controls {
 // CAppModule::Init).
 HWND CreateToolbarFromResource(HWND parent, HINSTANCE module, UINT resourceId, BOOL initialSeparator, DWORD style,
                                UINT controlId);
+// The resource's buttons and pictures in place of the bar's buttons; FALSE (the bar as it was)
+// when the resource or its pictures are missing or damaged.
+BOOL LoadToolbarResource(HWND bar, HINSTANCE module, UINT resourceId);
 }  // namespace vemo::platform::controls
 
 namespace WTL {

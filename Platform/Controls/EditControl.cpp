@@ -184,6 +184,16 @@ public:
                 const LRESULT line = Send(EM_EXLINEFROMCHAR, 0, cp);
                 return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(cp), static_cast<WORD>(line)));
             }
+            case EM_SETBKGNDCOLOR: {
+                // The rich edit's own background: the window fills it, in place of the
+                // parent's brush (wParam nonzero goes back to the window colour).
+                if (!rich_) break;
+                const LRESULT r = Send(m, w, l);
+                ownBackground_ = w == 0;
+                background_ = static_cast<COLORREF>(l);
+                InvalidateRect(hwnd_, nullptr, TRUE);
+                return r;
+            }
             case EM_SETREADONLY: {
                 const LRESULT r = Send(m, w, l);
                 SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(w ? (style_ | ES_READONLY) : (style_ & ~ES_READONLY)));
@@ -385,12 +395,14 @@ private:
         const bool greyed = !IsWindowEnabled(hwnd_) || (style_ & ES_READONLY);
         SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd_) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         SetBkColor(dc, GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW));
-        HBRUSH brush = nullptr;
-        if (HWND parent = GetParent(hwnd_))
+        HBRUSH brush = nullptr, own = nullptr;
+        if (ownBackground_) brush = own = CreateSolidBrush(background_);
+        else if (HWND parent = GetParent(hwnd_))
             brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, greyed ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
                                                           reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd_)));
         if (!brush) brush = GetSysColorBrush(greyed && !rich_ ? COLOR_BTNFACE : COLOR_WINDOW);
         FillRect(dc, &client, brush);
+        if (own) DeleteObject(own);
         textColor_ = GetTextColor(dc);
         if (!IsWindowEnabled(hwnd_)) textColor_ = GetSysColor(COLOR_GRAYTEXT);
         painting_ = true;
@@ -414,6 +426,8 @@ private:
 
     HWND hwnd_;
     bool rich_;
+    bool ownBackground_ = false;  // a rich edit's EM_SETBKGNDCOLOR colour
+    COLORREF background_ = 0;
     DWORD style_;
     ITextServices* ts_ = nullptr;
     CHARFORMAT2W cf_;
