@@ -9,9 +9,6 @@
 
 namespace shapecraft {
 
-// Invalidates the panel and its lists (erasing), for a page that shows it again.
-constexpr UINT WMU_REPAINT_BOXES = 1312;
-
 class CDlgNameFormat : public CDialog {
 public:
     CDlgNameFormat() : CDialog(151) {}

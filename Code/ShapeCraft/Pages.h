@@ -11,5 +11,7 @@ std::shared_ptr<IPropInterface> MakeQuotationPage();
 std::shared_ptr<IPropInterface> MakeQuotationCommonPage();
 std::shared_ptr<IPropInterface> MakeQuotationAuthorPage();
 std::shared_ptr<IPropInterface> MakePinyinNamePage();
+std::shared_ptr<IPropInterface> MakeTemplatePage();
+std::shared_ptr<IPropInterface> MakeReviewPage();
 
 }  // namespace shapecraft

@@ -21,6 +21,8 @@ namespace shapecraft {
 // gets the focus (the general page answers by focusing its name box).
 constexpr UINT WMU_BUILD_TREE = WM_USER + 110;
 constexpr UINT WMU_SET_FOCUS = WM_USER + 111;
+// To a panel or view that a page shows again: invalidate its boxes (erasing).
+constexpr UINT WMU_REPAINT_BOXES = 1312;
 
 // Positions a page is shown at: top level, under "文中引文", under "文后参考文献".
 constexpr int kTopLevel = -1;

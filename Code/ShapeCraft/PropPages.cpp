@@ -3,12 +3,8 @@
 
 #include "Code/ShapeCraft/Pages.h"
 #include "Code/ShapeCraft/TabbedPage.h"
-#include "Header/CiteForge/StyleText.h"
 
 namespace shapecraft {
-
-std::wstring Wide(const std::string& ansi) { return citeforge::StyleText(ansi); }
-std::string Ansi(const std::wstring& text) { return citeforge::ToStyleText(text); }
 
 literalstyle::ReferenceList* IPropInterface::FindRefList(const std::string& language) {
     if (!m_style) return nullptr;
@@ -41,7 +37,7 @@ const FactoryEntry kFactory[] = {
     {"CDlgGeneral", [] { return MakeGeneralPage(); }},
     {"CDlgLostItem", [] { return MakeLostItemPage(); }},
     {"CDlgQuotationCommon", [] { return MakeQuotationCommonPage(); }},
-    {"CTemplateDlg", [] { return Make<CEmptyPage>(141); }},
+    {"CTemplateDlg", [] { return MakeTemplatePage(); }},
     {"CDlgQuotationAuthorFormat", [] { return MakeQuotationAuthorPage(); }},
     {"CDlgQuotationAuthorPinYinFormat", [] { return MakePinyinNamePage(); }},
     {"CDlgReferenceDateFormat", [] { return Make<CEmptyPage>(147); }},
@@ -52,7 +48,7 @@ const FactoryEntry kFactory[] = {
     {"CDlgReferenceSortFormat", [] { return Make<CEmptyPage>(148); }},
     {"CDlgReferencesPageFormat", [] { return Make<CEmptyPage>(146); }},
     {"CDlgReferenceVersionFormat", [] { return Make<CEmptyPage>(150); }},
-    {"CReviewDlg", [] { return Make<CEmptyPage>(201); }},
+    {"CReviewDlg", [] { return MakeReviewPage(); }},
     {"CDlgQuotation", [] { return MakeQuotationPage(); }},
 };
 

@@ -1,5 +1,5 @@
 // shapecraft-edit FILE.els [--ex] [--show-param N] [--sink accept|refuse]... [--page LABEL]
-//                [--snap FILE.png] [--dump]
+//                [--snap FILE.png] [--dump] [--template-dump] [--preview-dump]
 // Makes "ShapeCraft.StyleEditObj" through CoCreateInstance (the library is not linked), advises
 // one event sink per --sink in order and calls ShowEditDlg(FILE, N), or with --ex
 // ShowEditDlgEx with a top-level window of its own as owner. Prints:
@@ -10,6 +10,9 @@
 //   label, "*" for the selected item) and the current page's controls ("control", id, class,
 //   client rectangle in the page, visible, enabled, checked, text; the controls of a panel
 //   the page holds follow the panel's line), tab separated; the editor is then cancelled.
+//   With --template-dump, at the same time, the template page's boxes of its current tab, one
+//   line a box: "TYPE: key[+b][+i][+u][!],..." ("!" for a required item); with
+//   --preview-dump the preview box's text with its runs ([b]...[/b], [i]...[/i], [u]...[/u]).
 // --page selects that tree item once the editor shows, as a click would; --snap writes the
 // editor's client area to PNG once that page has painted. The UI script waits for both.
 // Exit 0 when the call returned S_OK or an error, 2 for bad arguments, 3 when the object could
@@ -21,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "Code/ShapeCraft/EditFormView.h"
+#include "Code/ShapeCraft/Preview.h"
 #include "Header/ShapeCraft/IStyleEditObj.h"
 #include "Platform/Com/ClassTable.h"
 #include "Platform/Com/ComSupport.h"
@@ -48,6 +53,8 @@ struct Options {
     std::wstring page;
     std::wstring snap;
     bool dump = false;
+    bool templateDump = false;
+    bool previewDump = false;
 };
 
 class NameSink : public vemo::platform::com::EventSink {
@@ -141,7 +148,7 @@ void DumpControls(HWND parent, HWND page) {
         std::string text = WideToUtf8(Text(c));
         for (auto& ch : text)
             if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
-        std::printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\t%d\t%d\t%d\t%s\n", GetDlgCtrlID(c), WideToUtf8(cls).c_str(), r.left,
+        std::printf("control\t%d\t%s\t%d,%d,%d,%d\t%d\t%d\t%d\t%s\n", GetDlgCtrlID(c), WideToUtf8(cls).c_str(), r.left,
                     r.top, r.right, r.bottom, IsWindowVisible(c) ? 1 : 0, IsWindowEnabled(c) ? 1 : 0,
                     static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)), text.c_str());
         if (std::wcscmp(cls, L"#32770") == 0) DumpControls(c, page);
@@ -158,6 +165,45 @@ void Dump(HWND editor) {
     std::fflush(stdout);
 }
 
+// The template page's boxes, as their descriptions.
+void DumpTemplate(HWND page) {
+    HWND view = page ? GetDlgItem(page, 59649) : nullptr;
+    if (!view) return;
+    for (int i = 0; i < shapecraft::kBoxCount; ++i) {
+        HWND box = GetDlgItem(view, 201 + i);
+        if (!box) continue;
+        const auto n = static_cast<size_t>(SendMessageW(box, shapecraft::WMU_DESCRIBE_ITEMS, 0, 0));
+        std::wstring line(n + 1, L'\0');
+        SendMessageW(box, shapecraft::WMU_DESCRIBE_ITEMS, line.size(), reinterpret_cast<LPARAM>(line.data()));
+        line.resize(n);
+        std::printf("%s\n", WideToUtf8(line).c_str());
+    }
+}
+
+// The preview box's characters with their formats, one position at a time.
+void DumpPreview(HWND page) {
+    HWND box = page ? GetDlgItem(page, 221) : nullptr;
+    if (!box) return;
+    std::vector<shapecraft::PreviewRun> runs;
+    for (LONG p = 0;; ++p) {
+        wchar_t c[2] = {};
+        TEXTRANGEW tr{{p, p + 1}, c};
+        if (SendMessageW(box, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)) <= 0) break;
+        CHARRANGE r{p, p + 1};
+        SendMessageW(box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        SendMessageW(box, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+        shapecraft::PreviewRun run;
+        run.bold = (cf.dwEffects & CFE_BOLD) != 0;
+        run.italic = (cf.dwEffects & CFE_ITALIC) != 0;
+        run.underline = (cf.dwEffects & CFE_UNDERLINE) != 0;
+        run.text.assign(1, c[0] == L'\n' ? L'\r' : c[0]);
+        runs.push_back(run);
+    }
+    std::printf("%s\n", shapecraft::PreviewDump(runs).c_str());
+}
+
 bool Snap(HWND editor, const std::wstring& file) {
     RECT rc{};
     GetClientRect(editor, &rc);
@@ -171,9 +217,13 @@ bool Snap(HWND editor, const std::wstring& file) {
 
 void FinishIfDone() {
     Run& r = g_run;
-    if (r.step < 2 || !r.opt.dump || r.dumped || (r.hasScript && !r.scriptEnded) || !IsWindow(r.editor)) return;
+    const bool any = r.opt.dump || r.opt.templateDump || r.opt.previewDump;
+    if (r.step < 2 || !any || r.dumped || (r.hasScript && !r.scriptEnded) || !IsWindow(r.editor)) return;
     r.dumped = true;
-    Dump(r.editor);
+    if (r.opt.dump) Dump(r.editor);
+    if (r.opt.templateDump) DumpTemplate(CurrentPage(r.editor));
+    if (r.opt.previewDump) DumpPreview(CurrentPage(r.editor));
+    std::fflush(stdout);
     PostMessageW(r.editor, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
@@ -206,7 +256,7 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR id, DWORD) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: shapecraft-edit FILE.els [--ex] [--show-param N] [--sink accept|refuse]... [--page LABEL] "
-                 "[--snap FILE.png] [--dump]\n");
+                 "[--snap FILE.png] [--dump] [--template-dump] [--preview-dump]\n");
     return 2;
 }
 
@@ -224,6 +274,8 @@ int main(int argc, char** argv) {
         std::string v;
         if (a == "--ex") o.ex = true;
         else if (a == "--dump") o.dump = true;
+        else if (a == "--template-dump") o.templateDump = true;
+        else if (a == "--preview-dump") o.previewDump = true;
         else if (a == "--show-param" && value(&v)) o.showParam = std::strtol(v.c_str(), nullptr, 10);
         else if (a == "--sink" && value(&v) && (v == "accept" || v == "refuse")) o.sinks.push_back(v == "accept");
         else if (a == "--page" && value(&v)) o.page = Utf8ToWide(v);
