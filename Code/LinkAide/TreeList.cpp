@@ -47,7 +47,9 @@ int CALLBACK CompareRecords(LPARAM a, LPARAM b, LPARAM context) {
 // ---- CTreeList --------------------------------------------------------------------------------
 
 CTreeList::CTreeList() : m_nHeaderHeight(SystemRowHeight()) {
-    m_nOptions = 0x42;
+    // The helper scrolls horizontally only (0x40) and leaves the vertical bar alone (0x10): the
+    // vertical scrolling is the native tree's.
+    m_nOptions = 0x52;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);
 }
@@ -362,6 +364,17 @@ void CTreeList::Paint(HDC target, const RECT& update) {
     screen.Detach();
 }
 
+bool CTreeList::RowsOverflow() const {
+    HTREEITEM first = Next(nullptr, TVGN_FIRSTVISIBLE);
+    if (!first) return false;
+    if (first != GetRoot()) return true;
+    HTREEITEM last = Next(nullptr, TVGN_LASTVISIBLE);
+    RECT r = ItemRectQuery(last);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    return last && SendMessage(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r)) && r.bottom > client.bottom;
+}
+
 void CTreeList::LeftDown(POINT p, bool notify) {
     TVHITTESTINFO hit{};
     hit.pt = POINT{p.x + m_nPosX, p.y};
@@ -426,7 +439,9 @@ LRESULT CTreeList::WindowProc(UINT m, WPARAM w, LPARAM l) {
             LRESULT r = 0;
             if (m == WM_HSCROLL) {
                 OnScrollBar(SB_HORZ, LOWORD(w));
-            } else if (!OnScrollWheel(static_cast<short>(HIWORD(w)))) {
+            } else if (RowsOverflow() || !OnScrollWheel(static_cast<short>(HIWORD(w)))) {
+                // Rows past the client area: the wheel scrolls them, as over a tree with its
+                // vertical bar (the native tree here scrolls by wheel and keys, without a bar).
                 r = DefWindowProc(m, w, l);
             }
             ::InvalidateRect(m_hWnd, nullptr, FALSE);

@@ -19,8 +19,9 @@
 //   expands or collapses. The press is not passed to the native tree.
 // - A click on header column k sorts at every depth by the texts of column k (lstrcmpW):
 //   descending first, then alternating; the header shows HDF_SORTDOWN / HDF_SORTUP on k only.
-// - Horizontal scrolling is the scroll helper's (options 0x42: the helper scrolls horizontally,
-//   the native tree keeps its vertical scrolling); the header follows the position.
+// - Horizontal scrolling is the scroll helper's (options 0x52: the helper scrolls horizontally
+//   and leaves the vertical bar to the native tree); the header follows the position. The wheel
+//   scrolls the rows while they do not all fit, else the columns when they do not.
 // - The view passes every notice of the tree on to its own parent unchanged (TVN_SELCHANGEDW...).
 // User-interface thread only.
 
@@ -116,6 +117,8 @@ private:
     RECT ColumnRect(int column) const;
     void PaintRow(HDC dc, void* graphics, HTREEITEM item, const RECT& line, int clientWidth, HIMAGELIST images);
     void LeftDown(POINT p, bool notify);
+    // Whether rows lie above or below the client area.
+    bool RowsOverflow() const;
     void SortChildren(HTREEITEM parent, int column, bool ascending);
 
     int m_nHeaderHeight;

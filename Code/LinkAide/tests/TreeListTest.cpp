@@ -290,6 +290,27 @@ TEST_F(TreeListTest, RowsArePaintedWithGlyphsGridAndTheTintedSortedColumn) {
     EXPECT_EQ(TreePixel(500, rr.top + 5), RGB(255, 240, 201));
 }
 
+TEST_F(TreeListTest, TheWheelScrollsRowsThatDoNotFitElseColumnsThatDoNot) {
+    // Few rows, columns wider than the view: the wheel moves the columns, the header with them.
+    m_view.AddColumn(5, L"更多", 300);
+    Add(L"单元");
+    ASSERT_GT(Tree().GetContentWidth(), 700);
+    SendMessageW(Tree().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
+    EXPECT_GT(Tree().GetScrollX(), 0);
+    RECT header{};
+    GetWindowRect(m_view.Header(), &header);
+    POINT origin{header.left, header.top};
+    ScreenToClient(m_view.m_hWnd, &origin);
+    EXPECT_EQ(origin.x, -Tree().GetScrollX());
+    // Rows past the client area: the wheel moves the rows.
+    const int x = Tree().GetScrollX();
+    for (int i = 0; i < 40; ++i) Add((L"行" + std::to_wstring(i)).c_str());
+    HTREEITEM top = reinterpret_cast<HTREEITEM>(SendMessageW(Tree().m_hWnd, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    SendMessageW(Tree().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
+    EXPECT_NE(reinterpret_cast<HTREEITEM>(SendMessageW(Tree().m_hWnd, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)), top);
+    EXPECT_EQ(Tree().GetScrollX(), x);
+}
+
 TEST(TreeListScene, ShowsTheColumnsAndRowsHeadlessAndOnADisplay) {
     TempDir dir("treelist");
     const auto snap = dir.path() / "snap.png";
