@@ -341,34 +341,35 @@ LRESULT CMultiLineListCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CMultiLineListCtrl::OnHScroll(UINT m, WPARAM w, LPARAM l, BOOL& handled) {
-    Scroll::OnHScroll(m, w, l, handled);
-    MoveHeader();
+// After the scroll base has moved the offset: the header follows sideways, the editors
+// follow their cell, and the list is painted again.
+void CMultiLineListCtrl::Scrolled(bool moveHeader) {
+    if (moveHeader) MoveHeader();
     PlaceEditors();
     Invalidate();
+}
+
+LRESULT CMultiLineListCtrl::OnHScroll(UINT m, WPARAM w, LPARAM l, BOOL& handled) {
+    Scroll::OnHScroll(m, w, l, handled);
+    Scrolled(true);
     return 0;
 }
 
 LRESULT CMultiLineListCtrl::OnVScroll(UINT m, WPARAM w, LPARAM l, BOOL& handled) {
     Scroll::OnVScroll(m, w, l, handled);
-    PlaceEditors();
-    Invalidate();
+    Scrolled(false);
     return 0;
 }
 
 LRESULT CMultiLineListCtrl::OnMouseWheel(UINT m, WPARAM w, LPARAM l, BOOL& handled) {
     Scroll::OnMouseWheel(m, w, l, handled);
-    if (m_sizeAll.cx > 0) MoveHeader();
-    PlaceEditors();
-    Invalidate();
+    Scrolled(m_sizeAll.cx > 0);
     return 0;
 }
 
 LRESULT CMultiLineListCtrl::OnMouseHWheel(UINT m, WPARAM w, LPARAM l, BOOL& handled) {
     Scroll::OnMouseHWheel(m, w, l, handled);
-    MoveHeader();
-    PlaceEditors();
-    Invalidate();
+    Scrolled(true);
     return 0;
 }
 

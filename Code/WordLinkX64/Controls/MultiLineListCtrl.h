@@ -135,6 +135,7 @@ private:
     void MeasureRow(SMultiLineRow& row, HDC dc, const std::vector<Column>& columns) const;
     void UpdateExtent(const std::vector<Column>& columns);
     void MoveHeader();
+    void Scrolled(bool moveHeader);
     void Paint(HDC dc, const RECT& update);
     void PaintRows(HDC dc, const std::vector<Column>& columns, const RECT& client);
     void DrawHighlightedEntry(HDC dc, const std::wstring& entry, int x, int y, int k, int w, UINT align);

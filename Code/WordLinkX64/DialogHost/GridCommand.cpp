@@ -3,7 +3,6 @@
 #include <json/json.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,18 +30,8 @@ int GridUsage() {
 
 // 0 when the file holds a list of rows; 3 (with the reason on stderr) otherwise.
 int ReadRows(const std::string& path, std::vector<RowSpec>& rows) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "wordlink-dialog: %s cannot be read\n", path.c_str());
-        return 3;
-    }
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string why;
-    if (!Json::parseFromStream(builder, in, &root, &why) || !root.isArray()) {
-        std::fprintf(stderr, "wordlink-dialog: %s: no JSON list of rows (%s)\n", path.c_str(), why.c_str());
-        return 3;
-    }
+    if (!ReadJsonList(path, root)) return 3;
     auto fail = [&](Json::ArrayIndex i, const std::string& what) {
         std::fprintf(stderr, "wordlink-dialog: %s: row %u: %s\n", path.c_str(), static_cast<unsigned>(i), what.c_str());
         return 3;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 
 #include "Common/Console/ResultOutput.h"
 #include "Platform/Text/Unicode.h"
@@ -60,6 +61,21 @@ bool ToInt(const std::string& text, int& value) {
 }
 
 FILE* Out() { return vemo::console::ResultOutput(); }
+
+bool ReadJsonList(const std::string& path, Json::Value& root) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "wordlink-dialog: %s cannot be read\n", path.c_str());
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    std::string why;
+    if (!Json::parseFromStream(builder, in, &root, &why) || !root.isArray()) {
+        std::fprintf(stderr, "wordlink-dialog: %s: no JSON list of rows (%s)\n", path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
 
 HWND CreateTopWindow(int width, int height, MessageHandler handler) {
     Handler() = std::move(handler);

@@ -2,6 +2,8 @@
 // What the commands of wordlink-dialog share: output fields, the top-level window and the
 // message loop around a scripted run.
 
+#include <json/json.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -15,6 +17,10 @@ std::string Field(const std::wstring& text);
 std::wstring Wide(const std::string& text);
 bool ToInt(const std::string& text, int& value);
 FILE* Out();
+
+// Reads a JSON file that must hold a list; false (the reason on stderr) when it cannot be read
+// or holds something else.
+bool ReadJsonList(const std::string& path, Json::Value& root);
 
 // The top-level window "wordlink-dialog" (a pop-up at 100, 100 whose client area is
 // width x height); `handler` sees its messages first (true: handled, with *result).

@@ -4,7 +4,6 @@
 #include <json/json.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,8 @@ int ListUsage() {
 }
 
 int ReadItems(const std::string& path, std::vector<std::pair<std::wstring, std::wstring>>& items) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "wordlink-dialog: %s cannot be read\n", path.c_str());
-        return 3;
-    }
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string why;
-    if (!Json::parseFromStream(builder, in, &root, &why) || !root.isArray()) {
-        std::fprintf(stderr, "wordlink-dialog: %s: no JSON list of rows (%s)\n", path.c_str(), why.c_str());
-        return 3;
-    }
+    if (!ReadJsonList(path, root)) return 3;
     for (Json::ArrayIndex i = 0; i < root.size(); ++i) {
         const Json::Value& r = root[i];
         if (!r.isArray() || r.size() != 2 || !r[0].isString() || !r[1].isString()) {
