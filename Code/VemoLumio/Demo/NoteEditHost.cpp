@@ -9,8 +9,10 @@
 // The actions run in order once the window is up, each after the last has settled:
 //   --width W            the window's width (the label strip lays itself out again)
 //   --set-title TEXT     the title's text;  --set-body HTML  the body's markup
+//   --set-public 0|1     the public choice's item
 //   --exec NAME[=VALUE]  a command of the command table by its control id or command name (a
-//                        value goes to the editor with the command)
+//                        value goes to the editor with the command); not those that open a
+//                        dialog or pop-up (insert text, the colours, link, picture file)
 //   --paste-bitmap WxH   a generated picture on the clipboard (CF_BITMAP), then Ctrl+V
 //   --paste-html FILE    FILE's bytes as the clipboard's "HTML Format", then Ctrl+V
 //   --insert-picture FILE  the picture file into the note (the file dialog's choice)
@@ -82,7 +84,7 @@ std::string Joined(const std::vector<std::wstring>& items) {
 
 const char kUsage[] =
     "usage: vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID | --conflict NOTEGUID)\n"
-    "                          [--width W] [--set-title TEXT] [--set-body HTML] [--exec NAME[=VALUE]]\n"
+    "                          [--width W] [--set-title TEXT] [--set-body HTML] [--set-public 0|1] [--exec NAME[=VALUE]]\n"
     "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save]\n"
     "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--wait-label +TEXT|-TEXT]\n"
     "                          [--ready NAME] [--snap FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
@@ -218,7 +220,8 @@ bool Exec(const std::string& arg) {
                 break;
             }
     }
-    if (!id) return false;
+    // The commands that open a dialog or pop-up of their own are not run from here.
+    if (!id || id == 9000055 || id == 9000058 || id == 9000059 || id == 9000072 || id == 9000074) return false;
     if (eq != std::string::npos) {
         VARIANT value = vemo::platform::com::TextVariant(W(arg.substr(eq + 1)));
         g_run.editor->Editor().ExecCommandValue(g_run.editor->Commands().at(id), false, value);
@@ -255,6 +258,12 @@ bool Step(const Action& a) {
         title->SetText(W(a.arg).c_str());
     } else if (a.kind == "set-body") {
         if (!SetBody(W(a.arg))) return g_run.failed = true;
+    } else if (a.kind == "set-public") {
+        std::shared_ptr<Oru::ICtrlUnit> combo;
+        e.Window()->FindCtrl(combo, CWndNoteEdit::kPublic);
+        auto box = std::dynamic_pointer_cast<Oru::ICtrlComBox>(combo);
+        if (!box) return g_run.failed = true;
+        box->SetCurSel(std::atoi(a.arg.c_str()));
     } else if (a.kind == "exec") {
         if (!Exec(a.arg)) g_run.failed = true;
     } else if (a.kind == "paste-bitmap") {
@@ -384,7 +393,7 @@ int main(int argc, char** argv) {
         else if (a == "--conflict" && more) conflict = argv[++i];
         else if (a == "--dump") dump = true;
         else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
-        else if ((a == "--width" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
+        else if ((a == "--width" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
                   a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--add-labels" ||
                   a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close" || a == "--answer") &&
                  more)

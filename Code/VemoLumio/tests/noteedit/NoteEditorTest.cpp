@@ -16,6 +16,7 @@ TEST_F(NoteEditVault, SaveAndCloseDecideWhatIsStored) {
         const char* open;
         std::wstring body;  // as stored afterwards
         std::wstring title;
+        int isPublic = 3;
     } cases[] = {
         {"no change, no save", {"--close", "yes"}, "2", "0", before, L"原题"},
         {"save, then close unchanged", {"--save", "--close", "yes"}, "6", "0", before, L"原题"},
@@ -28,6 +29,9 @@ TEST_F(NoteEditVault, SaveAndCloseDecideWhatIsStored) {
         {"saved, changed again, no",
          {"--set-body", "<p>保存的</p>", "--save", "--set-body", "<p>丢弃的</p>", "--close", "no"}, "6", "0",
          L"<p>保存的</p>", L"原题"},
+        // The public choice alone is a change: asked about on closing.
+        {"public choice and yes", {"--set-public", "1", "--close", "yes"}, "6", "0", before, L"原题", 2},
+        {"public choice and no", {"--set-public", "1", "--close", "no"}, "7", "0", before, L"原题", 3},
     };
     for (const auto& c : cases) {
         const std::wstring note = SeedNote(L"原题", before, L"原来的内容");
@@ -41,6 +45,7 @@ TEST_F(NoteEditVault, SaveAndCloseDecideWhatIsStored) {
         ASSERT_TRUE(stored) << c.name;
         EXPECT_EQ(U(stored->sHtmlContent), U(c.body)) << c.name;
         EXPECT_EQ(U(stored->sTitle), U(c.title)) << c.name;
+        EXPECT_EQ(stored->nIsPublic, c.isPublic) << c.name;
     }
 }
 
