@@ -3,6 +3,8 @@
 // of its pictures (background, column and row lines, hints, the selection).
 #include "Code/WordLinkX64/Controls/tests/GridHost.h"
 
+#include "Code/WordLinkX64/Controls/MultiLineListView.h"
+
 #include "Platform/Text/Unicode.h"
 #include "Platform/Windows.h"
 
@@ -136,6 +138,60 @@ TEST(FieldGridLayout, SelectionAndHintsAreDrawn) {
     EXPECT_GT(Count(none, 102, 2 * kLine, 150, kLine - 1, ink), 20);
     EXPECT_EQ(Count(none, 102, 2 * kLine, 150, kLine - 1, dark), 0);
     EXPECT_GT(Count(none, 102, 3 * kLine, 150, kLine - 1, dark), 5);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace grid_test;
+
+// Highlighted list cells draw the matches of the highlight text in red, whatever their letter
+// case; with no highlight text, or the switch off, the entries are drawn plainly.
+TEST(FieldGridLayout, HighlightedEntriesShowTheirMatchesInRed) {
+    setenv("VEMO_HEADLESS", "1", 1);
+    HWND top = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    wordlink::CMultiLineListView view;
+    RECT r{0, 0, 400, 200};
+    ASSERT_TRUE(view.Create(top, r, nullptr, WS_CHILD | WS_VISIBLE, 0, 1U));
+    view.SetLineHeight(kLine);
+    view.InsertColumn(0, L"字段", HDF_LEFT, 100);
+    view.InsertColumn(1, L"内容", HDF_LEFT, 280);
+    for (int on : {1, 0}) {
+        const int row = view.InsertRow(-1, L"作者", -1, 0, MLC_EDIT);
+        view.SetCellText(row, 1, L"SMITH, John;Li, Wei;Goldsmith, Anna", MLC_LIST);
+        view.SetCellHighlight(row, 1, on);
+    }
+    view.RecalcLayout();
+    auto red = [](Rgb c) { return c.r > 180 && c.g < 110 && c.b < 110; };
+    auto dark = [](Rgb c) { return c.r < 90 && c.g < 90 && c.b < 90; };
+    struct Case {
+        const wchar_t* text;
+        bool redShown;
+    };
+    const Case cases[] = {{L"smith", true}, {L"", false}, {L"nobody", false}};
+    int i = 0;
+    for (const Case& c : cases) {
+        view.SetHighlightText(c.text);
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const fs::path png = vemo::test::Root() / ("highlight" + std::to_string(i++) + ".png");
+        ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(top, png.wstring()));
+        // The highlighted cell (rows of entries 0 and 2) against the same cell with the switch off.
+        const int first = kLine, second = kLine + 3 * kLine;
+        EXPECT_EQ(Count(png, 100, first, 280, kLine, red) > 10, c.redShown) << i;
+        EXPECT_EQ(Count(png, 100, first + 2 * kLine, 280, kLine, red) > 10, c.redShown) << i;
+        EXPECT_EQ(Count(png, 100, first + kLine, 280, kLine, red), 0) << i;  // "Li, Wei" has no match
+        EXPECT_EQ(Count(png, 100, second, 280, 3 * kLine, red), 0) << i;
+        EXPECT_GT(Count(png, 100, first + kLine, 280, kLine, dark), 10) << i;
+        if (!c.redShown) {
+            // Drawn plainly: the same pixels as the cell whose switch is off.
+            EXPECT_EQ(vemo::test::displayed::Rgb(png, 100, first, 280, 3 * kLine - 1),
+                      vemo::test::displayed::Rgb(png, 100, second, 280, 3 * kLine - 1)) << i;
+        }
+    }
+    view.DestroyWindow();
+    DestroyWindow(top);
 }
 
 }  // namespace
