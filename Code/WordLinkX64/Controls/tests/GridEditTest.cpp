@@ -164,17 +164,22 @@ TEST(FieldGridEdit, LanguageDropDownReportsTheLocale) {
     const std::string chinese = vemo::text::WideToUtf8(wordlink::GetLanguageName(0));
     const std::string english = vemo::text::WideToUtf8(wordlink::GetLanguageName(1));
     const std::string rows = R"([{"name": "出版地", "value": "北京", "flags": ["edit"]},
-                                 {"name": "语言", "value": ")" + chinese + R"(", "flags": ["combo"]}])";
+                                 {"name": "语言", "value": ")" + chinese + R"(", "flags": ["combo"]},
+                                 {"name": "类型", "value": "期刊", "flags": ["combo"]}])";
     // (The second click lands apart from the first, which would make it a double click.)
     const std::string script = Click(200, RowY(1)) + Snap("combo", "open.png") + "key Return\n" + Click(230, RowY(1)) +
-                               "key Down\n" + Snap("combo", "moved.png") + "key Return\n" + Snap("combo", "closed.png");
+                               "key Down\n" + Snap("combo", "moved.png") + "key Return\n" + Snap("combo", "closed.png") +
+                               // Another row's drop-down is empty: its commit stores "" and reports no item (-1).
+                               Click(200, RowY(2)) + "key Return\n";
     const HostRun run = Edit("combo", rows, script);
     ASSERT_EQ(run.status, 0);
     // Hidden, the drop-down leaves nothing of itself beside the cell.
     EXPECT_EQ(At(run.dir / "closed.png", 380, RowY(1)), kBackground);
-    ASSERT_EQ(run.rows.size(), 2u) << run.out;
+    ASSERT_EQ(run.rows.size(), 3u) << run.out;
     EXPECT_EQ(run.rows[1][5], english);
-    EXPECT_EQ(run.events, (std::vector<std::string>{"WMU_CELLSELCHANGE\t1\t1\t1033", "WMU_CELLEDIT\t1\t1\t1033"}));
+    EXPECT_EQ(run.rows[2][5], "");
+    EXPECT_EQ(run.events, (std::vector<std::string>{"WMU_CELLSELCHANGE\t1\t1\t1033", "WMU_CELLEDIT\t1\t1\t1033",
+                                                    "WMU_CELLEDIT\t2\t1\t-1"}));
     // The drop-down covers the cell from its left edge, at least 300 wide.
     EXPECT_GT(BoxHeight(run.dir / "open.png", 380), 0);
 }
