@@ -913,7 +913,16 @@ private:
         }
         to = std::clamp(to, 0, Count() - 1);
         if (to == from) return;
-        SelectOnly(to);
+        // Shift with a move extends the selection from the anchor in a multi-selection list.
+        if (GetKeyState(VK_SHIFT) < 0 && !(Style() & LVS_SINGLESEL) && Valid(mark_)) {
+            const int a = std::min(mark_, to), b = std::max(mark_, to);
+            for (int i = 0; i < Count(); ++i)
+                if ((i < a || i > b) && (rows_[static_cast<size_t>(i)].state & LVIS_SELECTED)) ChangeState(i, 0, LVIS_SELECTED);
+            for (int i = a; i <= b; ++i) ChangeState(i, LVIS_SELECTED, LVIS_SELECTED);
+            ChangeState(to, LVIS_FOCUSED, LVIS_FOCUSED);
+        } else {
+            SelectOnly(to);
+        }
         EnsureVisible(to);
     }
 

@@ -92,7 +92,7 @@ void DumpRows(HWND control, const wchar_t* cls) {
             r.left = LVIR_BOUNDS;
             SendMessageW(control, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
             const bool selected = SendMessageW(control, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0;
-            std::printf("row\t%d\t%d\t%ld,%ld,%ld,%ld\t%d", GetDlgCtrlID(control), i, r.left, r.top, r.right, r.bottom,
+            std::printf("row\t%d\t%d\t%d,%d,%d,%d\t%d", GetDlgCtrlID(control), i, r.left, r.top, r.right, r.bottom,
                         selected ? 1 : 0);
             for (int c = 0; c < columns; ++c) {
                 wchar_t buffer[4096] = {};
@@ -112,7 +112,13 @@ void DumpRows(HWND control, const wchar_t* cls) {
         for (int i = 0; i < count; ++i) {
             wchar_t buffer[1024] = {};
             SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
-            std::printf("row\t%d\t%d\t\t%d\t%s\n", GetDlgCtrlID(control), i, i == selected ? 1 : 0, Clean(buffer).c_str());
+            RECT r{};
+            if (list) SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+            const std::string box = list ? std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                                               "," + std::to_string(r.bottom)
+                                         : "";
+            std::printf("row\t%d\t%d\t%s\t%d\t%s\n", GetDlgCtrlID(control), i, box.c_str(), i == selected ? 1 : 0,
+                        Clean(buffer).c_str());
         }
         if (list)
             std::printf("extent\t%d\t%d\n", GetDlgCtrlID(control),
@@ -128,7 +134,7 @@ void DumpControls(HWND parent, HWND dialog) {
         GetWindowRect(c, &r);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
         const bool button = std::wcscmp(cls, L"Button") == 0;
-        std::printf("control\t%d\t%s\t%ld,%ld,%ld,%ld\t%d\t%d\t%d\t%s\n", GetDlgCtrlID(c), WideToUtf8(cls).c_str(), r.left,
+        std::printf("control\t%d\t%s\t%d,%d,%d,%d\t%d\t%d\t%d\t%s\n", GetDlgCtrlID(c), WideToUtf8(cls).c_str(), r.left,
                     r.top, r.right, r.bottom, IsWindowVisible(c) ? 1 : 0, IsWindowEnabled(c) ? 1 : 0,
                     button ? static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)) : 0, Clean(Text(c)).c_str());
         if (std::wcscmp(cls, L"SysTabControl32") == 0) {
@@ -140,7 +146,11 @@ void DumpControls(HWND parent, HWND dialog) {
                 item.pszText = label;
                 item.cchTextMax = 64;
                 SendMessageW(c, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-                std::printf("tab\t%d\t%s\t%d\n", i, Clean(label).c_str(), static_cast<int>(SendMessageW(c, TCM_GETCURSEL, 0, 0)) == i);
+                RECT t{};
+                SendMessageW(c, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&t));
+                MapWindowPoints(c, dialog, reinterpret_cast<POINT*>(&t), 2);
+                std::printf("tab\t%d\t%s\t%d\t%d,%d,%d,%d\n", i, Clean(label).c_str(),
+                            static_cast<int>(SendMessageW(c, TCM_GETCURSEL, 0, 0)) == i, t.left, t.top, t.right, t.bottom);
             }
         }
         DumpRows(c, cls);

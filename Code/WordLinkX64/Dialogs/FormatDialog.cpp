@@ -375,7 +375,13 @@ void CStyleDlg::ShowTab(int index) {
     if (index == 0) m_refStyle.Load();
     if (index == 1) m_refFormat.Load();
     if (index == 2) m_contentFormat.Load();
+    ShowPage(index);
+}
+
+void CStyleDlg::ShowPage(int index) {
     for (int i = 0; i < 3; ++i) ::ShowWindow(PageWindow(i), i == index ? SW_SHOW : SW_HIDE);
+    // The tab's panel lies under the page: the page paints again over it.
+    RedrawWindow(PageWindow(index), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 LRESULT CStyleDlg::OnTabChange(int id, NMHDR*, BOOL& handled) {
@@ -391,12 +397,12 @@ LRESULT CStyleDlg::OnOK(WORD, WORD, HWND, BOOL&) {
     m_refStyle.Store();
     if (!m_refFormat.Store()) {
         SendMessageW(m_tab, TCM_SETCURSEL, 1, 0);
-        for (int i = 0; i < 3; ++i) ::ShowWindow(PageWindow(i), i == 1 ? SW_SHOW : SW_HIDE);
+        ShowPage(1);
         return 0;
     }
     if (!m_contentFormat.Store()) {
         SendMessageW(m_tab, TCM_SETCURSEL, 2, 0);
-        for (int i = 0; i < 3; ++i) ::ShowWindow(PageWindow(i), i == 2 ? SW_SHOW : SW_HIDE);
+        ShowPage(2);
         return 0;
     }
     EndDialog(IDOK);

@@ -122,6 +122,7 @@ private:
     LRESULT OnOK(WORD, WORD, HWND, BOOL&);
     LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
     HWND PageWindow(int index);
+    void ShowPage(int index);
 };
 
 }  // namespace wordlink

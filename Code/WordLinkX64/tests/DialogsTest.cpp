@@ -1,0 +1,397 @@
+// The add-in's dialogs as wordlink-dialog runs them with the add-in's templates: drawn headless
+// (controls at their templates' places, their texts, pixels of the picture) and on an X
+// display, and driven by UI scripts (the checks of OK, the citation dialog's buttons, the
+// location and candidate choices, the format dialog's pages) with what they hand back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "Code/WordLinkX64/CitationData.h"
+#include "Code/WordLinkX64/tests/HostSupport.h"
+#include "Header/CiteForge/StyleFile.h"
+#include "tests/support/DisplayedRun.h"
+#include "tests/support/MessageBoxLog.h"
+
+namespace {
+
+using namespace wordlink_test;
+
+struct DialogRun {
+    int status = -1;
+    std::string out;
+    std::map<std::string, std::vector<int>> rects;  // "id" (first of that id), "tab N", "row ID N"
+    std::vector<std::vector<std::string>> lines;
+};
+
+std::vector<std::string> Split(const std::string& line, char by) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string x; std::getline(in, x, by);) f.push_back(x);
+    return f;
+}
+
+std::vector<int> Box(const std::string& text) {
+    std::vector<int> v;
+    for (const auto& x : Split(text, ',')) v.push_back(std::atoi(x.c_str()));
+    return v;
+}
+
+// wordlink-dialog with those arguments (and a script); with --dump its lines are parsed.
+DialogRun Dialog(std::vector<std::string> args, const std::string& script = "", const std::string& dir = "") {
+    const fs::path root = dir.empty() ? vemo::test::Root() : fs::path(dir);
+    const fs::path program = dir.empty() ? vemo::test::BinDir() / "wordlink-dialog" : fs::path(dir) / "wordlink-dialog";
+    std::string command;
+    if (!script.empty()) {
+        WriteFile(root / "dialog-script.txt", script);
+        command = "VEMO_UI_SCRIPT=" + Quote((root / "dialog-script.txt").string()) + " ";
+    } else {
+        command = "unset VEMO_UI_SCRIPT; ";
+    }
+    command += Quote(program.string());
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " 2>" + Quote((root / "dialog.err").string());
+    DialogRun r;
+    r.out = vemo::test::ProgramOutput("/bin/sh", {"-c", command}, &r.status);
+    for (const std::string& line : Lines(r.out)) {
+        const auto f = Split(line, '\t');
+        r.lines.push_back(f);
+        if (f.size() >= 4 && f[0] == "control" && !r.rects.count(f[1])) r.rects[f[1]] = Box(f[3]);
+        if (f.size() >= 5 && f[0] == "tab") r.rects["tab " + f[1]] = Box(f[4]);
+        if (f.size() >= 4 && f[0] == "row" && !f[3].empty()) r.rects["row " + f[1] + " " + f[2]] = Box(f[3]);
+    }
+    return r;
+}
+
+std::string At(const DialogRun& layout, const std::string& what, const char* how = "") {
+    const auto it = layout.rects.find(what);
+    if (it == layout.rects.end() || it->second.size() < 4) {
+        ADD_FAILURE() << "no " << what << " in the layout";
+        return "";
+    }
+    const auto& r = it->second;
+    return "click " + std::to_string((r[0] + r[2]) / 2) + " " + std::to_string((r[1] + r[3]) / 2) +
+           (*how ? std::string(" ") + how : "") + "\n";
+}
+
+// A row of list `id`: its rectangle is in the list's client area.
+std::string AtRow(const DialogRun& layout, const std::string& id, int row, const char* how = "") {
+    const auto& list = layout.rects.at(id);
+    const auto& r = layout.rects.at("row " + id + " " + std::to_string(row));
+    return "click " + std::to_string(list[0] + 2 + (r[0] + std::min(r[2], 200)) / 2) + " " +
+           std::to_string(list[1] + 2 + (r[1] + r[3]) / 2) + (*how ? std::string(" ") + how : "") + "\n";
+}
+
+bool HasLine(const DialogRun& r, const std::vector<std::string>& want) {
+    for (const auto& f : r.lines) {
+        bool same = f.size() >= want.size();
+        for (size_t i = 0; same && i < want.size(); ++i) same = want[i] == "*" || f[i] == want[i];
+        if (same) return true;
+    }
+    return false;
+}
+
+std::string Last(const DialogRun& r, const std::string& prefix) {
+    std::string found;
+    for (const std::string& line : Lines(r.out))
+        if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
+    return found;
+}
+
+class AddinDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A document with one citation field of three records (keys in another order than
+        // their titles), made without the add-in.
+        wordlink::CitationKeys keys;
+        wordlink::CitationEntries entries;
+        const wchar_t* rows[][5] = {{L"C0000000000000000000000000000003", L"Third title", L"Roe, Rich", L"2003", L"10.1/3"},
+                                    {L"A0000000000000000000000000000001", L"First title", L"Smith, John", L"2001", L"10.1/1"},
+                                    {L"B0000000000000000000000000000002", L"Second title", L"Doe, Jane", L"2002", L"10.1/2"}};
+        for (const auto& row : rows) {
+            keys.push_back(row[0]);
+            auto& r = *entries[row[0]].record;
+            r.sLiterGuid = row[0];
+            r.sTitle = row[1];
+            r.sAuthors = row[2];
+            r.sYear = row[3];
+            r.sDOI = row[4];
+            r.sVunGuid = L"D0000000000000000000000000000009";
+            r.sStyle = L"5";
+        }
+        doc = vemo::test::Root() / "three.docx";
+        const fs::path blank = NewDocument("three-blank.docx", "正文");
+        HostRun h = Host({blank.string(), "--no-addins", "--select", "2", "--add-field", "ADDIN VemoSM.Ref.{00000000000000000000000000000001}",
+                          "[1-3]", vemo::text::WideToUtf8(wordlink::CreateXML(entries, keys)), "--save", doc.string(), "--quit"});
+        ASSERT_EQ(h.status, 0) << h.err;
+    }
+    fs::path doc;
+};
+
+// Each dialog drawn: its controls at the template's places (dialog units of its font through
+// MapDialogRect, checked against the OK button's base units), its texts, rows and tabs, and
+// ink where the texts stand.
+TEST_F(AddinDialogs, EachDialogIsDrawnWithItsTemplate) {
+    struct Control {
+        const char* id;
+        int x, y, w, h;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        Control ok;  // the OK button of the template
+        std::vector<Control> controls;
+        std::vector<std::vector<std::string>> lines;  // dump lines that must be there
+    } cases[] = {
+        {{"changestyle", "--current", "APA"},
+         {"1", 67, 154, 50, 14},
+         {{"2", 158, 154, 50, 14}, {"256", 43, 44, 50, 10}, {"240", 94, 44, 110, 14}, {"259", 94, 75, 107, 14},
+          {"260", 202, 74, 23, 14}, {"246", 94, 101, 38, 16}, {"261", 97, 123, 114, 10}},
+         {{"control", "256", "Button", "*", "1", "1", "1", "引文样式："},
+          {"control", "257", "Button", "*", "1", "1", "0", "样式文件："},
+          {"control", "258", "Button", "*", "1", "1", "0", "期刊样式："},
+          {"control", "260", "Button", "*", "1", "0", "0", "浏览"},
+          {"control", "246", "Button", "*", "1", "0", "0", "选择期刊"},
+          {"control", "261", "Static", "*", "1", "0", "0", "未选择"},
+          {"row", "240", "2", "", "1", "APA"}}},
+        {{"citations", "--docx", doc.string(), "--field", "1"},
+         {"1", 165, 125, 37, 14},
+         {{"249", 7, 7, 243, 110}, {"3", 8, 125, 37, 14}, {"4", 56, 125, 37, 14}},
+         {{"control", "3", "Button", "*", "1", "1", "0", "修改"},
+          {"row", "249", "0", "*", "0", "Roe, Rich", "2003", "Third title"},
+          {"row", "249", "2", "*", "0", "Doe, Jane", "2002", "Second title"}}},
+        {{"location", "--docx", doc.string(), "--field", "1"},
+         {"1", 84, 127, 50, 14},
+         {{"233", 7, 7, 197, 110}, {"2", 148, 126, 50, 14}},
+         {{"row", "233", "0", "*", "1", "First title"}, {"row", "233", "1", "*", "0", "Second title"},
+          {"row", "233", "2", "*", "0", "Third title"}}},
+        {{"candidates", "--docx", doc.string(), "--field", "1"},
+         {"1", 76, 188, 50, 14},
+         {{"255", 7, 37, 283, 144}, {"2", 162, 188, 50, 14}},
+         {{"control", "-1", "Static", "*", "1", "1", "0", "以下学习单元路径下均包含该篇文献，请选择一篇进行引文更新："},
+          {"row", "255", "0", "*", "0", "单元 D0000000000000000000000000000009"}}},
+        {{"format", "--tab", "2"},
+         {"1", 189, 265, 50, 14},
+         {{"239", 7, 7, 300, 250}, {"2", 257, 265, 50, 14}},
+         {{"tab", "0", "著录格式", "0"}, {"tab", "1", "文后参考文献", "0"}, {"tab", "2", "文中引文", "1"},
+          {"control", "245", "Button", "*", "1", "1", "1", "序号采用上标"}, {"control", "244", "Button", "*", "0"},
+          {"control", "243", "ComboBox", "*", "0"}, {"control", "240", "ComboBox", "*", "0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const fs::path png = vemo::test::Root() / (c.args[0] + ".png");
+        auto args = c.args;
+        args.insert(args.end(), {"--snap", png.string(), "--dump"});
+        const DialogRun r = Dialog(args);
+        ASSERT_EQ(r.status, 0) << ReadFile(vemo::test::Root() / "dialog.err");
+        EXPECT_EQ(Last(r, "result "), "IDCANCEL");
+        for (const auto& want : c.lines) EXPECT_TRUE(HasLine(r, want)) << want[0] << " " << want[1] << "\n" << r.out;
+        // Base units from the OK button, then every control at its template place.
+        const auto& ok = r.rects.at(c.ok.id);
+        const double bx = std::round(ok[0] * 4.0 / c.ok.x), by = std::round(ok[1] * 8.0 / c.ok.y);
+        for (const Control& k : c.controls) {
+            SCOPED_TRACE(k.id);
+            const auto& got = r.rects.at(k.id);
+            if (std::string(k.id) == "240" || std::string(k.id) == "239") {
+                EXPECT_NEAR(got[0], k.x * bx / 4, 1.5);
+                EXPECT_NEAR(got[1], k.y * by / 8, 1.5);
+                continue;  // a drop-down list's height is its own
+            }
+            EXPECT_NEAR(got[0], k.x * bx / 4, 1);
+            EXPECT_NEAR(got[1], k.y * by / 8, 1);
+            EXPECT_NEAR(got[2], (k.x + k.w) * bx / 4, 1);
+            EXPECT_NEAR(got[3], (k.y + k.h) * by / 8, 1);
+        }
+        // Ink: the OK button's caption and, where there is one, the first row's text.
+        EXPECT_GT(vemo::test::displayed::DarkPixels(png, ok[0] + 4, ok[1] + 3, ok[2] - 4, ok[3] - 3), 10);
+        for (const char* list : {"249", "233", "255"}) {
+            if (!r.rects.count(list)) continue;
+            const auto& l = r.rects.at(list);
+            EXPECT_GT(vemo::test::displayed::DarkPixels(png, l[0] + 2, l[1] + 2, l[2] - 2, l[1] + 80), 30) << list;
+        }
+    }
+    // The candidate rows alternate their greys from the first row.
+    const DialogRun c = Dialog({"candidates", "--docx", doc.string(), "--field", "1", "--snap", (vemo::test::Root() / "c.png").string(),
+                          "--dump"});
+    const auto& list = c.rects.at("255");
+    const auto& row0 = c.rects.at("row 255 0");
+    const auto& row1 = c.rects.at("row 255 1");
+    EXPECT_GE(row0[3] - row0[1], 50);
+    EXPECT_EQ(row1[3] - row1[1], row0[3] - row0[1]);
+    const auto px = [&](const std::vector<int>& row) {
+        return vemo::test::displayed::Rgb(vemo::test::Root() / "c.png", list[0] + 2 + row[2] - 6, list[1] + 2 + row[1] + 2, 1, 1);
+    };
+    EXPECT_EQ(px(row0), std::vector<uint32_t>{RGB(245, 245, 245)});
+    EXPECT_EQ(px(row1), std::vector<uint32_t>{RGB(235, 235, 235)});
+}
+
+// The font lists hold no "@" faces and the size list the 31 names from "初号".
+TEST_F(AddinDialogs, FormatPagesListFontsAndSizes) {
+    const DialogRun r = Dialog({"format", "--tab", "1", "--dump"});
+    int west = 0, chinese = 0, sizes = 0;
+    std::string firstSize, lastSize;
+    for (const auto& f : r.lines) {
+        if (f.size() < 6 || f[0] != "row") continue;
+        EXPECT_NE(f[5].rfind("@", 0), 0u) << f[5];
+        if (f[1] == "204") ++west;
+        if (f[1] == "205") ++chinese;
+        if (f[1] == "206") {
+            if (!sizes) firstSize = f[5];
+            lastSize = f[5];
+            ++sizes;
+        }
+    }
+    EXPECT_GT(west, 0);
+    EXPECT_GT(chinese, 0);
+    EXPECT_EQ(sizes, 31);
+    EXPECT_EQ(firstSize, "初号");
+    EXPECT_EQ(lastSize, "72");
+    EXPECT_TRUE(HasLine(r, {"row", "204", "*", "", "*", "Times New Roman"}));
+    EXPECT_TRUE(HasLine(r, {"row", "205", "*", "", "*", "宋体"}));
+}
+
+// Scripted runs: what each dialog checks at OK and what it hands back.
+TEST_F(AddinDialogs, ScriptedChoicesAndChecks) {
+    const DialogRun style = Dialog({"changestyle", "--dump"});
+    const DialogRun cite = Dialog({"citations", "--docx", doc.string(), "--field", "1", "--dump"});
+    const DialogRun locate = Dialog({"location", "--docx", doc.string(), "--field", "1", "--dump"});
+    const DialogRun pick = Dialog({"candidates", "--docx", doc.string(), "--field", "1", "--dump"});
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string script;
+        std::vector<std::string> boxes;
+        std::vector<std::string> out;  // lines of the output after the dump
+    } cases[] = {
+        {"a missing style file keeps the dialog open",
+         {"changestyle"},
+         At(style, "257") + At(style, "259") + "type /no/such/file.els\n" + "answer IDOK\n" + At(style, "1") + "key Escape\n",
+         {"提示|样式文件不存在!"},
+         {"result IDCANCEL"}},
+        {"a journal style must be chosen",
+         {"changestyle"},
+         At(style, "258") + "answer IDOK\n" + At(style, "1") + "key Escape\n",
+         {"提示|请选择期刊!"},
+         {"result IDCANCEL"}},
+        {"the built-in style's file, whether it exists or not",
+         {"changestyle", "--current", "Vemo标准样式"},
+         At(style, "1"),
+         {},
+         {"result IDOK", "path " + (vemo::test::Root() / "Documents").string() + "\\Ostar\\Vemo Lumio\\DefaultStyle\\Vemo标准样式.els"}},
+        {"修改 without a selection",
+         {"citations", "--docx", doc.string(), "--field", "1"},
+         "answer IDOK\n" + At(cite, "3") + At(cite, "2"),
+         {"修改文中引文|请选择一条题录信息。"},
+         {"result IDCANCEL"}},
+        {"删除 of two records asks and takes them out",
+         {"citations", "--docx", doc.string(), "--field", "1"},
+         AtRow(cite, "249", 0) + "key shift+Down\n" + "answer IDOK\n" + At(cite, "4") + At(cite, "1"),
+         {"删除文中引文|您已选择了2条题录信息，确定要删除吗？"},
+         {"result IDOK", "change 2"}},
+        {"删除 answered with Cancel removes nothing but counts",
+         {"citations", "--docx", doc.string(), "--field", "1"},
+         AtRow(cite, "249", 1) + "answer IDCANCEL\n" + At(cite, "4") + At(cite, "1"),
+         {"删除文中引文|您已选择了1条题录信息，确定要删除吗？"},
+         {"result IDOK", "change 2"}},
+        {"a double click on a title gives its key",
+         {"location", "--docx", doc.string(), "--field", "1"},
+         AtRow(locate, "233", 1, "double"),
+         {},
+         {"result IDOK", "key B0000000000000000000000000000002"}},
+        {"Cancel gives no key",
+         {"location", "--docx", doc.string(), "--field", "1"},
+         At(locate, "2"),
+         {},
+         {"result IDCANCEL"}},
+        {"the chosen candidate's index",
+         {"candidates", "--docx", doc.string(), "--field", "1"},
+         AtRow(pick, "255", 2) + At(pick, "1"),
+         {},
+         {"result IDOK", "index 2"}},
+        {"OK without a candidate",
+         {"candidates", "--docx", doc.string(), "--field", "1"},
+         At(pick, "1"),
+         {},
+         {"result IDOK", "index -1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vemo::test::TakeMessageBoxes();
+        const DialogRun r = Dialog(c.args, c.script);
+        ASSERT_EQ(r.status, 0) << ReadFile(vemo::test::Root() / "dialog.err");
+        EXPECT_EQ(vemo::test::TakeMessageBoxes(), c.boxes) << c.script;
+        const auto lines = Lines(r.out);
+        for (size_t i = 0; i < c.out.size(); ++i) {
+            ASSERT_LT(i, lines.size()) << r.out;
+            EXPECT_EQ(lines[i], c.out[i]);
+        }
+    }
+    // The two deleted records are gone from the list handed back, the third is left.
+    const DialogRun deleted = Dialog({"citations", "--docx", doc.string(), "--field", "1"},
+                               AtRow(cite, "249", 0) + "key shift+Down\n" + "answer IDOK\n" + At(cite, "4") + At(cite, "1"));
+    const auto lines = Lines(deleted.out);
+    ASSERT_EQ(lines.size(), 3u) << deleted.out;
+    EXPECT_EQ(Value(lines[2], "title"), "Second title");
+}
+
+// The format dialog: a number out of its range keeps the dialog on its page; the reference
+// system, the list's line spacing and the in-text superscript flag are stored.
+TEST_F(AddinDialogs, FormatDialogStoresItsPagesAndRefusesNumbersOutOfRange) {
+    const DialogRun f = Dialog({"format", "--dump"});
+    const DialogRun f1 = Dialog({"format", "--tab", "1", "--dump"});
+    const DialogRun f2 = Dialog({"format", "--tab", "2", "--dump"});
+    ASSERT_TRUE(f.rects.count("tab 1") && f1.rects.count("211") && f2.rects.count("245"));
+    const fs::path out = vemo::test::Root() / "edited.els";
+    // 200 as the list's line spacing is refused and keeps the list's page; 12 is taken; the
+    // superscript flag of the in-text page is switched.
+    std::string script = At(f, "tab 1") + At(f1, "211") + "key ctrl+a\ntype 200\n" + At(f, "1") + "snap " +
+                         (vemo::test::Root() / "refused.png").string() + "\n";
+    script += At(f1, "211") + "key ctrl+a\ntype 12\n" + At(f, "tab 2") + At(f2, "245") + At(f, "1");
+    DialogRun r = Dialog({"format", "--out", out.string()}, script);
+    ASSERT_EQ(r.status, 0) << ReadFile(vemo::test::Root() / "dialog.err");
+    ASSERT_EQ(Last(r, "result "), "IDOK") << r.out;
+    literalstyle::Style saved, shipped;
+    ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+    ASSERT_TRUE(citeforge::ReadStyleFile(citeforge::DefaultStylePath(L"国标7714-2005.els"), shipped));
+    EXPECT_FLOAT_EQ(saved.ref_list_layout().paragraph().line_spacing().value(), 12);
+    EXPECT_NE(saved.citation_format().foramt_super_script(), shipped.citation_format().foramt_super_script());
+    EXPECT_EQ(saved.common_info().reference_type(), shipped.common_info().reference_type());
+    const auto& edit = f1.rects.at("211");
+    EXPECT_GT(vemo::test::displayed::DarkPixels(vemo::test::Root() / "refused.png", edit[0], edit[1], edit[2], edit[3]), 5);
+    EXPECT_GT(vemo::test::displayed::DarkPixels(vemo::test::Root() / "refused.png", 20, 250, 300, 300), 20);
+    // Author-year chosen on the first page is stored, and the in-text page then hides the
+    // superscript flag.
+    script = At(f, "240") + "key Up\nkey Return\n" + At(f, "tab 2") + "snap " + (vemo::test::Root() / "authoryear.png").string() +
+             "\n" + At(f, "1");
+    r = Dialog({"format", "--out", out.string()}, script);
+    ASSERT_EQ(Last(r, "result "), "IDOK") << r.out;
+    ASSERT_TRUE(citeforge::ReadStyleFile(out.wstring(), saved));
+    EXPECT_EQ(shipped.common_info().reference_type(), literalstyle::RS_NUMERIC_REFERENCES_METHOD);
+    EXPECT_EQ(saved.common_info().reference_type(), literalstyle::RS_AUTHORS_PUBLISHING_YEAR);
+    const auto& box = f2.rects.at("245");
+    EXPECT_EQ(vemo::test::displayed::DarkPixels(vemo::test::Root() / "authoryear.png", box[0], box[1], box[2], box[3]), 0);
+    // Cancel hands nothing back.
+    const DialogRun cancelled = Dialog({"format", "--out", (vemo::test::Root() / "none.els").string()}, At(f, "2"));
+    EXPECT_EQ(Last(cancelled, "result "), "IDCANCEL");
+    EXPECT_FALSE(fs::exists(vemo::test::Root() / "none.els"));
+}
+
+// On an X display the dialogs show what the headless pictures show.
+TEST_F(AddinDialogs, ShownOnADisplayAsDrawnHeadless) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    for (const std::string kind : {"changestyle", "format"}) {
+        SCOPED_TRACE(kind);
+        const fs::path png = vemo::test::Root() / (kind + "-headless.png");
+        ASSERT_EQ(Dialog({kind, "--snap", png.string()}).status, 0);
+        const fs::path shown = vemo::test::Root() / ("shown-" + kind);
+        fs::create_directories(shown);
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "wordlink-dialog", {kind},
+                                                      "wait 300\nsnap done.png\nwait 600000\n"),
+                  0);
+        const auto at = vemo::test::displayed::FindPicture(shown / "root.png", png, 200);
+        EXPECT_NE(at.first, -1) << ReadFile(shown / "stderr");
+    }
+}
+
+}  // namespace
