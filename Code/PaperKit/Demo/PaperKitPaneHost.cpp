@@ -10,6 +10,7 @@
 //                 [--check POS[,POS...]] [--import POS|checked] [--now "Y-M-D H:M:S"]
 //   paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N [--check ROW[,ROW...]]
 //                 [--import ROW|checked]
+//   paperkit-pane replies --user NAME --unit GUID --literature GUID
 //   paperkit-pane parse-link LINK
 //   paperkit-pane push-line KIND FILE.json
 //   flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]
@@ -26,6 +27,10 @@
 // with rows counted from 0. Its --dump: "state wait|selection|list|empty", "item ROW ID
 // CHECKED LINE" per line of the list, "ctrl 900082 TEXT" for the empty state and, for the
 // candidates, "row N" lines.
+// `replies` makes the comment view as the detail panel does (Create makes no window) and gives
+// it the record twice: it prints one "request NAME ARGS" per web request the view made
+// (GetCommentList KNOWLEDGE-ID 1 50 for a record with a knowledge id, nothing for a second call
+// with the same keys or for a record without one).
 // `parse-link` prints the detail link's keys as "DATABASE FILENAME" (tab-separated) or "none".
 // `push-line` prints the lines of one push record (a JSON object, members named as those of
 // SPushLiterature: sTitle, sAuthor, ...; nDownTimes and nCiteTimes whole numbers or texts,
@@ -70,6 +75,7 @@
 #include "Code/PaperKit/LiterPushProp.h"
 #include "Code/PaperKit/LiteratureMerge.h"
 #include "Code/PaperKit/PushFormat.h"
+#include "Code/PaperKit/ReplyView.h"
 #include "Code/PaperKit/SelectLiteratureWnd.h"
 #include "Code/PaperKit/SelectPathDlg.h"
 #include "Code/PaperKit/TrelWnd.h"
@@ -114,6 +120,7 @@ int Usage() {
                  "                     [--check POS[,POS...]] [--import POS|checked] [--now \"Y-M-D H:M:S\"]\n"
                  "       paperkit-pane trel --user NAME --unit GUID --literature GUID --kind N\n"
                  "                     [--check ROW[,ROW...]] [--import ROW|checked]\n"
+                 "       paperkit-pane replies --user NAME --unit GUID --literature GUID\n"
                  "       paperkit-pane parse-link LINK\n"
                  "       paperkit-pane push-line KIND FILE.json\n"
                  "       flags: [--snap FILE.png] [--dump] [--stay] [--size WxH]\n");
@@ -171,9 +178,12 @@ bool Parse(int argc, char** argv, SArgs& a) {
         else if (arg == "--stay") a.stay = true;
         else return false;
     }
-    const bool record = a.verb == "preview" || a.verb == "fileprop" || a.verb == "select" || a.verb == "push" || a.verb == "trel";
+    const bool record = a.verb == "preview" || a.verb == "fileprop" || a.verb == "select" || a.verb == "push" ||
+                        a.verb == "trel" || a.verb == "replies";
     if (record && (a.user.empty() || a.unit.empty() || a.literature.empty())) return false;
-    if ((a.verb == "fileprop" || a.verb == "select" || a.verb == "push" || a.verb == "trel") && a.literature.size() != 1) return false;
+    if ((a.verb == "fileprop" || a.verb == "select" || a.verb == "push" || a.verb == "trel" || a.verb == "replies") &&
+        a.literature.size() != 1)
+        return false;
     if (a.verb == "trel" && a.kind < 0) return false;
     if (a.verb == "select" && a.candidates.empty()) return false;
     if (a.verb == "chooser" && a.user.empty()) return false;
@@ -486,6 +496,23 @@ int RunTrel(const SArgs& a) {
     return status;
 }
 
+int RunReplies(const SArgs& a) {
+    HWND top = MakeTop(L"评论");
+    std::shared_ptr<IReplyView> pane = IReplyView::NewObj();
+    auto* view = static_cast<paperkit::CReplyView*>(pane.get());
+    view->SetRequestObserver([](const std::wstring& name, const std::wstring& args) {
+        std::fprintf(Out(), "request\t%s\t%s\n", U(name).c_str(), U(args).c_str());
+    });
+    const HWND window = pane->Create(top);
+    std::fprintf(Out(), "window\t%s\n", window ? "made" : "none");
+    pane->SetLiterature(W(a.unit), W(a.literature[0]));
+    pane->SetLiterature(W(a.unit), W(a.literature[0]));
+    const int status = ShowAndServe(top, a, [] {});
+    if (IsWindow(top)) DestroyWindow(top);
+    pane.reset();
+    return status;
+}
+
 // The chooser's dump: its three buttons ("button ID 0|1 TEXT", 1 when enabled) and its tree.
 void DumpChooser(HWND dialog) {
     for (int id : {228, 1032, 230}) {
@@ -616,5 +643,6 @@ int main(int argc, char** argv) {
     if (a.verb == "select") return finish(RunSelect(a));
     if (a.verb == "push") return finish(RunPush(a));
     if (a.verb == "trel") return finish(RunTrel(a));
+    if (a.verb == "replies") return finish(RunReplies(a));
     return finish(Usage());
 }
