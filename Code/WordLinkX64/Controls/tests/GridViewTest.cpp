@@ -196,8 +196,10 @@ TEST(FieldGridView, ShownOnADisplayAsHeadless) {
         {"name": "标题", "value": "A title long enough to wrap over two lines of the value column", "flags": ["edit"]},
         {"name": "作者", "entries": ["Smith, John", "张三"], "flags": ["edit"]},
         {"name": "出版年", "value": "", "hint": "四位数字", "flags": ["edit"]}])";
-    const HostRun headless = RunHost("headless", "grid", rows, GridArgs({"--snap", (vemo::test::Root() / "headless/grid.png").string()}));
+    const HostRun headless =
+        RunHost("headless", "grid", rows, GridArgs({"--dump", "--snap", (vemo::test::Root() / "headless/grid.png").string()}));
     ASSERT_EQ(headless.status, 0);
+    ASSERT_EQ(headless.rows.size(), 3u);
     const fs::path shown = vemo::test::Root() / "shown";
     fs::create_directories(shown);
     std::vector<std::string> args{"grid", "--rows", (headless.dir / "rows.json").string()};
@@ -210,6 +212,17 @@ TEST(FieldGridView, ShownOnADisplayAsHeadless) {
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "snap.png", 0, 0, 400, 300), drawn);
     EXPECT_EQ(vemo::test::displayed::Rgb(shown / "root.png", 100, 100, 400, 300), drawn);
     EXPECT_NE(vemo::test::ReadFile(shown / "trace.txt").find("wordlink-dialog"), std::string::npos);
+
+    // Edited there through the X server's input: the value is stored and reported.
+    const fs::path edited = vemo::test::Root() / "edited";
+    fs::create_directories(edited);
+    args.insert(args.end(), {"--editable", "--events", (edited / "events.txt").string()});
+    const int yearRow = kLine + std::stoi(headless.rows[2][1]) + kLine / 2;
+    ASSERT_EQ(vemo::test::displayed::RunDisplayed(edited, vemo::test::BinDir() / "wordlink-dialog", args,
+                                                  "click 200 " + std::to_string(yearRow) + "\ntype 2021\nclick 50 280\n"
+                                                  "snap done.png\nwait 600000\n"),
+              0);
+    EXPECT_EQ(vemo::test::ReadFile(edited / "events.txt"), "WMU_CELLEDIT\t2\t1\t2021\n");
 }
 
 }  // namespace
