@@ -22,6 +22,18 @@ inline void SignIn(const std::wstring& user) {
     RegWriteAppString(L"SyncroSet", L"SyncroName", vemo::switchboard::ShiftScramble(user).c_str());
 }
 
+// A text on one line of a host's output: UTF-8, a line feed as "\n" and a carriage return as
+// "\r" (two characters each).
+inline std::string OneLine(const std::wstring& text) {
+    std::string out;
+    for (char c : vemo::text::WideToUtf8(text)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
 // Handles what is queued (at most 1000 messages), then paints the window and its children
 // now and hands the picture to the display.
 inline void PumpAndPaint(HWND top) {

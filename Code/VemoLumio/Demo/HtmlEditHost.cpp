@@ -37,16 +37,6 @@ namespace {
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
 
-std::string OneLine(const std::wstring& text) {
-    std::string out;
-    for (char c : U(text)) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
 // What --help prints, and a usage error on standard error.
 const char kUsage[] =
     "usage: vemolumio-htmledit FILE.html [--design] [--print] [--out FILE] [--stay] [--body-html] [--text]\n"
@@ -125,9 +115,9 @@ int main(int argc, char** argv) {
         for (const auto& [action, arg] : actions) {
             std::wstring text;
             if (action == "--body-html") {
-                std::fprintf(out, "%s\n", editor.GetBodyHtml(text) ? OneLine(text).c_str() : "");
+                std::fprintf(out, "%s\n", editor.GetBodyHtml(text) ? demohost::OneLine(text).c_str() : "");
             } else if (action == "--text") {
-                std::fprintf(out, "%s\n", editor.GetBodyText(text) ? OneLine(text).c_str() : "");
+                std::fprintf(out, "%s\n", editor.GetBodyText(text) ? demohost::OneLine(text).c_str() : "");
             } else if (action == "--click-link") {
                 std::fprintf(out, "%s\t%d\n", arg.c_str(), editor.OpenLink(W(arg)) ? 1 : 0);
             } else if (action == "--exec") {
@@ -147,8 +137,8 @@ int main(int argc, char** argv) {
             } else if (action == "--insert") {
                 editor.InsertHtml(W(arg));
             } else if (action == "--selected") {
-                std::fprintf(out, "selected=%s\nhref=%s\n", OneLine(editor.GetSelectedText()).c_str(),
-                             OneLine(editor.GetSelectedLinkHref()).c_str());
+                std::fprintf(out, "selected=%s\nhref=%s\n", demohost::OneLine(editor.GetSelectedText()).c_str(),
+                             demohost::OneLine(editor.GetSelectedLinkHref()).c_str());
             }
         }
         if (!snap.empty() && !vemo::platform::gdi::SaveWindowSurfacePng(top, W(snap))) status = 1;
@@ -182,12 +172,12 @@ int main(int argc, char** argv) {
                 DispatchMessageW(&msg);
             }
             std::wstring html;
-            std::fprintf(out, "closed_html=%s\n", editor.GetBodyHtml(html) ? OneLine(html).c_str() : "");
+            std::fprintf(out, "closed_html=%s\n", editor.GetBodyHtml(html) ? demohost::OneLine(html).c_str() : "");
         }
         if (state) {
             editor.DestroyWindow();
             std::wstring kept;
-            std::fprintf(out, "after_destroy_html=%s\n", editor.GetBodyHtml(kept) ? OneLine(kept).c_str() : "(none)");
+            std::fprintf(out, "after_destroy_html=%s\n", editor.GetBodyHtml(kept) ? demohost::OneLine(kept).c_str() : "(none)");
         }
         std::fflush(out);
     }

@@ -50,6 +50,7 @@
 #include "Code/VemoLumio/Entry/MainRun.h"
 #include "Code/VemoLumio/Panes/WndAddLabel.h"
 #include "Code/VemoLumio/Panes/WndLabelList.h"
+#include "Code/VemoLumio/Reading/NoteEditText.h"
 #include "Code/VemoLumio/Reading/WndNoteEdit.h"
 #include "Common/Console/ResultOutput.h"
 #include "Header/NetCourier/INetCourier.h"
@@ -65,16 +66,6 @@ namespace {
 
 std::wstring W(const std::string& s) { return vemo::text::Utf8ToWide(s); }
 std::string U(const std::wstring& s) { return vemo::text::WideToUtf8(s); }
-
-std::string OneLine(const std::wstring& text) {
-    std::string out;
-    for (char c : U(text)) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
 
 std::string Joined(const std::vector<std::wstring>& items) {
     std::string out;
@@ -364,15 +355,6 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-std::wstring NewGuidText() {
-    GUID g{};
-    CoCreateGuid(&g);
-    wchar_t out[40];
-    std::swprintf(out, 40, L"%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.Data1), g.Data2,
-                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -449,7 +431,7 @@ int main(int argc, char** argv) {
             fresh_note->sVunGuid = unitId;
             fresh_note->sLiterGuid = W(fresh);
             fresh_note->sUserId = userId;
-            fresh_note->sPosID = NewGuidText();
+            fresh_note->sPosID = noteedit::NewGuidText();
             returned = editor.EditNote(nullptr, fresh_note, 1, &freshLabels);
         }
         // What is left (the conflict form's overwrite question) is answered while it waits.
@@ -463,7 +445,7 @@ int main(int argc, char** argv) {
         bool saved = false;
         std::wstring noteGuid = !note.empty() ? W(note) : W(conflict);
         if (fresh_note && returned) {
-            fresh_note->sNoteGuid = NewGuidText();
+            fresh_note->sNoteGuid = noteedit::NewGuidText();
             noteGuid = fresh_note->sNoteGuid;
             saved = sb.AddNote(fresh_note, std::vector<std::wstring>(freshLabels.begin(), freshLabels.end()), unitId, userId,
                                0) == 0;
@@ -473,11 +455,11 @@ int main(int argc, char** argv) {
         if (dump) {
             std::fprintf(out, "open=%d\nresult=%d\nreturned=%d\n", g_run.stillOpen ? 1 : 0, editor.Result(), returned);
             std::fprintf(out, "size=%s\nlabels=%s\nhidden=%s\nrefused=%s\n", g_run.size.c_str(), g_run.labels.c_str(),
-                         g_run.hidden.c_str(), OneLine(editor.LastRefusal()).c_str());
+                         g_run.hidden.c_str(), demohost::OneLine(editor.LastRefusal()).c_str());
             std::shared_ptr<SNoteInfo> stored;
             if (sb.GetNoteInfo(stored, unitId, userId, noteGuid, 0, -1) == 0 && stored) {
-                std::fprintf(out, "title=%s\nbody=%s\ntext=%s\n", OneLine(stored->sTitle).c_str(),
-                             OneLine(stored->sHtmlContent).c_str(), OneLine(stored->sTxtContent).c_str());
+                std::fprintf(out, "title=%s\nbody=%s\ntext=%s\n", demohost::OneLine(stored->sTitle).c_str(),
+                             demohost::OneLine(stored->sHtmlContent).c_str(), demohost::OneLine(stored->sTxtContent).c_str());
             }
             std::fprintf(out, "saved=%d\n", saved ? 1 : 0);
             if (fresh_note) {

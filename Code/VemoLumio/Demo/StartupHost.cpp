@@ -47,16 +47,6 @@ const char kUsage[] =
     std::exit(1);
 }
 
-std::string Escaped(const std::wstring& text) {
-    std::string out;
-    for (char c : vemo::text::WideToUtf8(text)) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
-    }
-    return out;
-}
-
 BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
     HWND dialog = reinterpret_cast<HWND>(l);
     wchar_t cls[64] = {};
@@ -68,7 +58,7 @@ BOOL CALLBACK DumpControl(HWND h, LPARAM l) {
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
     std::fprintf(vemo::console::ResultOutput(), "control %d %s %d %d %d %d %d %s\n", GetDlgCtrlID(h), vemo::text::WideToUtf8(cls).c_str(),
                 static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
-                static_cast<int>(r.bottom - r.top), IsWindowVisible(h) ? 1 : 0, Escaped(text).c_str());
+                static_cast<int>(r.bottom - r.top), IsWindowVisible(h) ? 1 : 0, demohost::OneLine(text).c_str());
     return TRUE;
 }
 

@@ -30,15 +30,6 @@ std::shared_ptr<T> As(const std::shared_ptr<Oru::ICtrlUnit>& c) {
     return std::dynamic_pointer_cast<T>(c);
 }
 
-std::wstring NewGuidText() {
-    GUID g{};
-    CoCreateGuid(&g);
-    wchar_t out[40];
-    std::swprintf(out, 40, L"%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.Data1), g.Data2,
-                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    return out;
-}
-
 // The clipboard's bitmap, copied into a 32-bit picture and saved as the path's format.
 ClipPicture SaveClipboardBitmap(const std::wstring& path, std::wstring* refusal) {
     if (!OpenClipboard(nullptr)) return ClipPicture::kNone;
@@ -98,7 +89,7 @@ bool CWndNoteEdit::PasteFromClipboard() {
     if (ClipboardHasBitmap()) {
         std::wstring folder;
         if (!PictureFolder(&folder)) return true;
-        const std::wstring name = NewGuidText() + L".jpg";
+        const std::wstring name = noteedit::NewGuidText() + L".jpg";
         std::wstring refusal;
         switch (SaveClipboardBitmap(folder + name, &refusal)) {
             case ClipPicture::kSaved: {

@@ -1,8 +1,10 @@
 #include "Code/VemoLumio/Reading/NoteEditText.h"
 
+#include <cwchar>
 #include <cwctype>
 
 #include "Common/Markup/ActiveHtml.h"
+#include "Platform/Com/Dispatch.h"
 #include "Platform/System/Files.h"
 #include "Platform/Text/Unicode.h"
 
@@ -135,6 +137,15 @@ std::wstring UniquePictureName(const std::wstring& folder, const std::wstring& f
         const std::wstring name = stem + L"(" + std::to_wstring(n) + L")" + ext;
         if (!taken(name)) return name;
     }
+}
+
+std::wstring NewGuidText() {
+    GUID g{};
+    CoCreateGuid(&g);
+    wchar_t out[40];
+    std::swprintf(out, 40, L"%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.Data1), g.Data2,
+                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return out;
 }
 
 std::wstring TrimBlank(const std::wstring& text) {

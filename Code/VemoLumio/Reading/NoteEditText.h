@@ -40,6 +40,9 @@ std::wstring PictureSource(const std::wstring& fileName);
 std::wstring UniquePictureName(const std::wstring& folder, const std::wstring& fileName);
 bool StoredBody(const std::wstring& keptHtml, const std::wstring& currentText, const std::wstring& storedContent,
                 std::wstring* content, std::wstring* text);
+// A new GUID as 32 upper-case hexadecimal digits ("%08X%04X%04X%02X..."), as picture files and
+// note ids are named.
+std::wstring NewGuidText();
 // Trims blanks, tabs, carriage returns and line feeds at both ends.
 std::wstring TrimBlank(const std::wstring& text);
 
