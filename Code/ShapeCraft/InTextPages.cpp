@@ -128,7 +128,7 @@ private:
     BOOL SaveTab(int tab) override {
         literalstyle::AuthorYearInText* entry = Entry(tab);
         if (!entry) return TRUE;
-        if (!CheckLimit() || !UpdateData(TRUE)) return FALSE;
+        if (!CheckIntRange(m_hWnd, kLimit, 0, 10) || !UpdateData(TRUE)) return FALSE;
         auto* names = entry->mutable_citation_name()->mutable_citation_name();
         names->set_separator_author(Ansi(m_separator));
         entry->mutable_citation_name()->set_separator_author_year(Ansi(m_yearSeparator));
@@ -137,21 +137,6 @@ private:
         names->set_author_replace(Ansi(m_replace));
         if (tab == 1) m_panel.Save();
         return TRUE;
-    }
-
-    // The range message of the author limit, as the dialog framework words it.
-    bool CheckLimit() {
-        wchar_t text[32] = {};
-        ::GetDlgItemTextW(m_hWnd, kLimit, text, 32);
-        wchar_t* end = nullptr;
-        const long value = std::wcstol(text, &end, 10);
-        while (end && *end == L' ') ++end;
-        if (text[0] && end && !*end && value >= 0 && value <= 10) return true;
-        AfxMessageBox(L"请输入一个介于 0 和 10 之间的整数。", MB_OK | MB_ICONEXCLAMATION);
-        HWND edit = ::GetDlgItem(m_hWnd, kLimit);
-        ::SetFocus(edit);
-        ::SendMessageW(edit, EM_SETSEL, 0, -1);
-        return false;
     }
 
     CDlgNameFormat m_panel;

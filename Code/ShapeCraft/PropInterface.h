@@ -95,6 +95,10 @@ std::shared_ptr<IPropInterface> CreatePropPage(const std::string& className, lit
 // the button-face system brush, never deleted).
 HBRUSH GetTabBodyBrush(HWND tab);
 
+// Whether edit `id` of the page holds a whole number from low to high; else the range message
+// as the dialog framework words it, with the edit's text selected for a new entry.
+bool CheckIntRange(HWND page, int id, int low, int high);
+
 // The style's texts as the pages show and store them.
 std::wstring Wide(const std::string& ansi);
 std::string Ansi(const std::wstring& text);

@@ -1,5 +1,7 @@
 // The page factory and what the pages share: the reference list of a language, the tab body
-// brush and the style's text conversion.
+// brush and the range check of whole numbers.
+
+#include <cwchar>
 
 #include "Code/ShapeCraft/Pages.h"
 #include "Code/ShapeCraft/TabbedPage.h"
@@ -15,18 +17,6 @@ literalstyle::ReferenceList* IPropInterface::FindRefList(const std::string& lang
 
 namespace {
 
-// A page whose editing is not offered yet: an empty child dialog that validates and keeps the
-// style as it is.
-class CEmptyPage : public CPropPage<CDialog> {
-public:
-    using CPropPage::CPropPage;
-};
-
-template <class P>
-std::shared_ptr<IPropInterface> Make(UINT templateId) {
-    return std::make_shared<P>(templateId);
-}
-
 struct FactoryEntry {
     const char* name;
     std::shared_ptr<IPropInterface> (*make)();
@@ -40,14 +30,14 @@ const FactoryEntry kFactory[] = {
     {"CTemplateDlg", [] { return MakeTemplatePage(); }},
     {"CDlgQuotationAuthorFormat", [] { return MakeQuotationAuthorPage(); }},
     {"CDlgQuotationAuthorPinYinFormat", [] { return MakePinyinNamePage(); }},
-    {"CDlgReferenceDateFormat", [] { return Make<CEmptyPage>(147); }},
-    {"CDlgReferenceNumberFormat", [] { return Make<CEmptyPage>(149); }},
-    {"CDlgReferencesAuthorFormat", [] { return Make<CEmptyPage>(139); }},
-    {"CDlgReferencesEnJournalFormat", [] { return Make<CEmptyPage>(143); }},
-    {"CDlgReferencesFormat", [] { return Make<CEmptyPage>(138); }},
-    {"CDlgReferenceSortFormat", [] { return Make<CEmptyPage>(148); }},
-    {"CDlgReferencesPageFormat", [] { return Make<CEmptyPage>(146); }},
-    {"CDlgReferenceVersionFormat", [] { return Make<CEmptyPage>(150); }},
+    {"CDlgReferenceDateFormat", [] { return MakeDatePage(); }},
+    {"CDlgReferenceNumberFormat", [] { return MakeNumberingPage(); }},
+    {"CDlgReferencesAuthorFormat", [] { return MakeReferencesAuthorPage(); }},
+    {"CDlgReferencesEnJournalFormat", [] { return MakeEnglishJournalPage(); }},
+    {"CDlgReferencesFormat", [] { return MakeReferencesFormatPage(); }},
+    {"CDlgReferenceSortFormat", [] { return MakeSortPage(); }},
+    {"CDlgReferencesPageFormat", [] { return MakePageNumberPage(); }},
+    {"CDlgReferenceVersionFormat", [] { return MakeEditionPage(); }},
     {"CReviewDlg", [] { return MakeReviewPage(); }},
     {"CDlgQuotation", [] { return MakeQuotationPage(); }},
 };
@@ -65,6 +55,21 @@ std::shared_ptr<IPropInterface> CreatePropPage(const std::string& className, lit
 }
 
 HBRUSH GetTabBodyBrush(HWND) { return GetSysColorBrush(COLOR_BTNFACE); }
+
+bool CheckIntRange(HWND page, int id, int low, int high) {
+    wchar_t text[32] = {};
+    ::GetDlgItemTextW(page, id, text, 32);
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text, &end, 10);
+    while (end && *end == L' ') ++end;
+    if (text[0] && end && !*end && value >= low && value <= high) return true;
+    const std::wstring message = L"请输入一个介于 " + std::to_wstring(low) + L" 和 " + std::to_wstring(high) + L" 之间的整数。";
+    AfxMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    HWND edit = ::GetDlgItem(page, id);
+    ::SetFocus(edit);
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    return false;
+}
 
 BEGIN_MESSAGE_MAP(CLanguageTabPage, CDialog)
 ON_NOTIFY(TCN_SELCHANGE, CLanguageTabPage::kTab, &CLanguageTabPage::OnTabChange)
