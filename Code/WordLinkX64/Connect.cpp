@@ -47,7 +47,9 @@ _ATL_FUNC_INFO CConnect::kTwoObjects = {CC_STDCALL, VT_EMPTY, 2, {VT_DISPATCH, V
 // First in the object map (this file is linked before the task-pane control's).
 OBJECT_ENTRY_AUTO(CLSID_Connect, CConnect)
 
-CConnect::CConnect() = default;
+CConnect::CConnect() {
+    m_chooseLibraryRecord = [](const std::vector<LibraryCandidate>& candidates) { return ChooseLibraryCandidate(candidates); };
+}
 
 CConnect::~CConnect() {
     if (m_ribbonXml) SysFreeString(m_ribbonXml);

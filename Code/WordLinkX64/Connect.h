@@ -196,6 +196,8 @@ public:
         std::wstring folderPath, referenceText;
     };
     std::function<int(const std::vector<LibraryCandidate>&)> m_chooseLibraryRecord;
+    // The candidate dialog over the candidates (EditCitations.cpp).
+    static int ChooseLibraryCandidate(const std::vector<LibraryCandidate>& candidates);
     std::wstring FormatNumericMark(const CitationKeys& fieldKeys, const CitationKeys& order, int& superscript);
     bool IsNumericStyle();
     void ApplyMarkFonts(IDispatch* field);

@@ -5,6 +5,7 @@
 //   wordlink-dialog citations --docx FILE --field N
 //   wordlink-dialog location --docx FILE --field N
 //   wordlink-dialog candidates --docx FILE --field N
+//   wordlink-dialog record --docx FILE --field N
 //   wordlink-dialog format [--style FILE.els] [--out FILE.els] [--tab N]
 //   common: [--snap FILE.png] [--dump]
 //
@@ -15,7 +16,7 @@
 // views and list boxes), and only then does a VEMO_UI_SCRIPT play; without one the dialog is
 // cancelled. After the run: "result IDOK" or "result IDCANCEL", and after IDOK what the dialog
 // hands back: "path P" (changestyle), "change N" and one JSON line per record left
-// (citations), "key K" (location), "index N" (candidates), the edited style in protobuf text
+// (citations), the edited first record of the field as a JSON line (record), "key K" (location), "index N" (candidates), the edited style in protobuf text
 // form (format; also written to --out). Exit 0, 2 for bad arguments or unreadable inputs.
 
 #include <google/protobuf/text_format.h>
@@ -226,7 +227,7 @@ bool Parse(const std::string& kind, int argc, char** argv, Options& o, std::stri
         }
         return why = "unknown argument " + a, false;
     }
-    const bool needsField = o.kind == "citations" || o.kind == "location" || o.kind == "candidates";
+    const bool needsField = o.kind == "citations" || o.kind == "location" || o.kind == "candidates" || o.kind == "record";
     if (needsField && (o.docx.empty() || o.field < 1)) return why = o.kind + " needs --docx FILE --field N", false;
     if (!needsField && o.kind != "changestyle" && o.kind != "format") return why = "unknown dialog " + o.kind, false;
     return true;
@@ -242,7 +243,7 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
     if (!Parse(kind, argc, argv, o, why)) return Bad(why);
     CitationKeys keys;
     CitationEntries entries;
-    if (!o.docx.empty() && !FieldRecords(o, keys, entries)) return Bad("field " + std::to_string(o.field) + " holds no citation data");
+    if (!o.docx.empty() && (!FieldRecords(o, keys, entries) || keys.empty())) return Bad("field " + std::to_string(o.field) + " holds no citation data");
 
     HWND owner = CreateWindowExW(0, L"STATIC", L"wordlink-dialog", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
                                  nullptr, nullptr);
@@ -276,6 +277,14 @@ int AddinDialogCommand(const std::string& kind, int argc, char** argv) {
                               ",\"modified\":" + std::to_string(it->second.nModified) + ",\"authors\":\"" + Json(r.sAuthors) +
                               "\",\"year\":\"" + Json(r.sYear) + "\",\"title\":\"" + Json(r.sTitle) + "\"}");
         }
+    } else if (o.kind == "record") {
+        CEditCitation dialog;
+        dialog.SetLiterature(*entries[keys.front()].record);
+        result = dialog.DoModal(owner);
+        SLiteratureInfo r;
+        dialog.GetLiterature(r);
+        outputs.push_back("{\"type\":\"" + Json(r.sStyle) + "\",\"authors\":\"" + Json(r.sAuthors) + "\",\"year\":\"" +
+                          Json(r.sYear) + "\",\"title\":\"" + Json(r.sTitle) + "\"}");
     } else if (o.kind == "location") {
         std::map<std::wstring, std::wstring> titles;
         for (const std::wstring& key : keys) titles[key] = entries[key].record->sTitle;

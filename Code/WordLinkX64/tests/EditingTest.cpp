@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <thread>
 
 #include "Code/WordLinkX64/tests/CitationFixture.h"
@@ -40,6 +41,7 @@ Rects DialogLayout(const std::vector<std::string>& args) {
         };
         if (f.size() >= 4 && f[0] == "control") rects[std::atoi(f[1].c_str())] = box(f[3]);
         if (f.size() >= 4 && f[0] == "row" && !f[3].empty()) rects[-1000 - std::atoi(f[2].c_str())] = box(f[3]);
+        if (f.size() >= 5 && f[0] == "tab") rects[-2000 - std::atoi(f[1].c_str())] = box(f[4]);
     }
     return rects;
 }
@@ -58,6 +60,14 @@ std::string ClickRow(const Rects& l, int list, int row, const char* how = "") {
            (*how ? std::string(" ") + how : std::string()) + "\n";
 }
 
+// A row of an owner-drawn list whose rows are `height` pixels high (the rows of the layout's
+// own texts may be taller): below the header, whose height the layout's first row gives.
+std::string ClickFixedRow(const Rects& l, int list, int row, int height) {
+    const auto& box = l.at(list);
+    const int header = l.at(-1000)[1];
+    return "click " + std::to_string(box[0] + 60) + " " + std::to_string(box[1] + 2 + header + row * height + height / 2) + "\n";
+}
+
 class Editing : public CitationsWithFixture {
 protected:
     // Citation data of the saved document's citation fields, in document order.
@@ -72,15 +82,29 @@ protected:
         }
         return out;
     }
-    std::string FieldDataWith(const std::wstring& title, int locked) {
-        wordlink::CitationKeys keys{records[1]};
+    // The data of a field citing record `i` as the document holds it.
+    std::string FieldDataWith(const std::wstring& title, int locked, int i = 1,
+                              const std::function<void(SLiteratureInfo&)>& edit = nullptr) {
+        wordlink::CitationKeys keys{records[i]};
         wordlink::CitationEntries entries;
         std::shared_ptr<SLiteratureInfo> record;
-        EXPECT_EQ(m_vault.get()->GetLiteratureInfo(record, unit, kUser, records[1], -1, -1), 0);
-        *entries[records[1]].record = *record;
-        entries[records[1]].record->sTitle = title;
-        entries[records[1]].nLocked = locked;
+        EXPECT_EQ(m_vault.get()->GetLiteratureInfo(record, unit, kUser, records[i], -1, -1), 0);
+        *entries[records[i]].record = *record;
+        if (!title.empty()) entries[records[i]].record->sTitle = title;
+        entries[records[i]].nLocked = locked;
+        if (edit) edit(*entries[records[i]].record);
         return Utf8(wordlink::CreateXML(entries, keys));
+    }
+    // The paragraphs of the reference list (its title first), as the saved document holds them.
+    std::vector<std::string> ListParagraphs(const Dump& d) {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const auto& p : d.paragraphs) {
+            const std::string text = Value(p, "text");
+            if (text.find("参考文献") != std::string::npos) in = true;
+            if (in) out.push_back(p);
+        }
+        return out;
     }
 };
 
@@ -276,6 +300,132 @@ TEST_F(Editing, LocateRefJumpsBetweenMarkAndEntry) {
     vemo::test::TakeMessageBoxes();
     r = Host({numbered.string(), "--select", "26", "--press", "LocateRef", "--quit"});
     EXPECT_EQ(vemo::test::TakeMessageBoxes(), std::vector<std::string>{"定位引文|请先选中要定位的文中引文域或文后参考文献域"});
+}
+
+// EditRef changing one record in a numeric style the add-in has numbered in this run: the
+// record is rewritten, locked, in both fields citing it, and only its list entry is typed
+// again, under its number in the citation order (the style's labels are not brackets) and
+// with its bookmark over the new text; every other entry stays as it was.
+TEST_F(Editing, EditRefInPlaceRewritesOnlyTheEditedRecordsEntry) {
+    const Fixture f = Make("inplace.docx", {{0, 1}, {2}, {1, 3}}, [](literalstyle::Style& s) {
+        s.mutable_ref_list_layout()->set_reference_index_prefix("No.");
+        s.mutable_ref_list_layout()->set_reference_index_suffix(":");
+    });
+    const Rects cite = DialogLayout({"citations", "--docx", f.file.string(), "--field", "2"});
+    const Rects record = DialogLayout({"record", "--docx", f.file.string(), "--field", "2"});
+    ASSERT_TRUE(cite.count(-1001) && cite.count(3) && record.count(-1001) && record.count(1));
+    const std::string script = ClickRow(cite, 249, 1) + Click(cite.at(3)) + ClickRow(record, 250, 1, "double") +
+                               "type New B title\n" + Click(record.at(1)) + Click(cite.at(1));
+    const fs::path numbered = vemo::test::Root() / "inplace-numbered.docx";
+    const fs::path out = vemo::test::Root() / "inplace-out.docx";
+    HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--save", numbered.string(), "--select",
+                      std::to_string(f.ends[0] - 1), "--press", "EditRef", "--save", out.string(), "--quit"},
+                     script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Dump before = DumpOf(numbered), after = DumpOf(out);
+    const auto cited = CitationsOf(after);
+    ASSERT_EQ(cited.size(), 3u);
+    for (int field : {0, 2}) {
+        const auto& entry = cited[static_cast<size_t>(field)].second.at(records[1]);
+        EXPECT_EQ(entry.record->sTitle, L"New B title") << field;
+        EXPECT_EQ(entry.nLocked, 1) << field;
+    }
+    EXPECT_EQ(cited[0].second.at(records[0]).record->sTitle, L"Alpha study");
+    EXPECT_EQ(Marks(after), Marks(before));
+    const auto was = ListParagraphs(before), is = ListParagraphs(after);
+    ASSERT_EQ(is.size(), 5u) << ListOf(after);
+    ASSERT_EQ(was.size(), is.size());
+    for (size_t i = 0; i < is.size(); ++i) {
+        if (i == 2) continue;
+        EXPECT_EQ(is[i], was[i]) << i;
+    }
+    const std::string entry = Value(is[2], "text");
+    EXPECT_EQ(entry.rfind("No.2: ", 0), 0u) << entry;
+    EXPECT_NE(entry.find("New B title"), std::string::npos) << entry;
+    const std::string name = Utf8(wordlink::BookmarkNameOf(records[1]));
+    int marks = 0;
+    for (const auto& b : after.bookmarks) {
+        if (Value(b, "bookmark") != name) continue;
+        ++marks;
+        EXPECT_EQ(std::atol(Value(b, "end").c_str()) - std::atol(Value(b, "start").c_str()),
+                  static_cast<long>(vemo::text::Utf8ToWide(entry).size()));
+    }
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(after.bookmarks.size(), 4u);
+}
+
+// EditCommonFormat: OK with another font for the list's Western text stores the style in the
+// document and rebuilds the list with it; Cancel changes nothing; both report 107.
+TEST_F(Editing, EditCommonFormatStoresTheStyleOrNothing) {
+    const Fixture f = Make("format.docx", {{0}, {1}});
+    const Rects page = DialogLayout({"format", "--tab", "1"});
+    ASSERT_TRUE(page.count(-2001) && page.count(204) && page.count(1) && page.count(2));
+    const fs::path out = vemo::test::Root() / "format-out.docx";
+    HostRun r = Host({f.file.string(), "--press", "EditCommonFormat", "--save", out.string(), "--quit"},
+                     Click(page.at(-2001)) + Click(page.at(204)) + "key Down\nkey Return\n" + Click(page.at(1)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto styleOf = [](const Dump& d) {
+        literalstyle::Style style;
+        for (const auto& field : d.fields)
+            if (Value(field, "code") == "ADDIN VemoSM.UserStyle") EXPECT_TRUE(citeforge::DecodeStyleFromDocument(Value(field, "data"), style));
+        return style;
+    };
+    const Dump was = DumpOf(f.file), is = DumpOf(out);
+    const std::string before = styleOf(was).ref_list_layout().english_font().name();
+    const std::string now = styleOf(is).ref_list_layout().english_font().name();
+    EXPECT_EQ(before, "Times New Roman");
+    EXPECT_NE(now, before);
+    EXPECT_FALSE(now.empty());
+    const auto list = ListParagraphs(is);
+    ASSERT_EQ(list.size(), 3u) << ListOf(is);
+    EXPECT_NE(list[1].find("\"font\":\"" + now + "\""), std::string::npos) << list[1];
+
+    const fs::path kept = vemo::test::Root() / "format-kept.docx";
+    r = Host({out.string(), "--press", "EditCommonFormat", "--save", kept.string(), "--quit"}, Click(page.at(2)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(DumpOf(kept).fields, is.fields);
+    const std::string tools = ReadFile(vemo::test::Root() / "tooldouble.log");
+    size_t reports = 0;
+    for (size_t at = tools.find("WordAddin|107"); at != std::string::npos; at = tools.find("WordAddin|107", at + 1)) ++reports;
+    EXPECT_EQ(reports, 2u) << tools;
+}
+
+// UpdateRef on a record that the library holds in two units: the candidate dialog asks, and the
+// row chosen gives the record its unit; Cancel keeps the document's data.
+TEST_F(Editing, UpdateRefAsksWhichCopyOfARecordInTwoUnits) {
+    ISwitchboard& sb = *m_vault.get();
+    const std::wstring second = rv::SeedUnit(sb, kUser, L"第二单元");
+    const std::wstring folder2 = rv::SeedFolder(sb, kUser, second, second, L"另一文献夹");
+    std::shared_ptr<SLiteratureInfo> copy;
+    ASSERT_EQ(sb.GetLiteratureInfo(copy, unit, kUser, records[0], -1, -1), 0);
+    copy->sLiterGuid.clear();
+    copy->sDOI = L"10.1000/999";
+    rv::SeedRecord(sb, kUser, second, folder2, copy);
+    // The document's copy names no unit and another DOI: only title, authors, year and source match.
+    const std::wstring data = vemo::text::Utf8ToWide(FieldDataWith(L"", 0, 0, [](SLiteratureInfo& r) {
+        r.sVunGuid.clear();
+        r.sDOI = L"10.1000/000";
+    }));
+    const Fixture f = Make("twice.docx", {{0}, {1, 2}}, nullptr, L"国标7714-2005.els", {data, L""});
+    const Rects pick = DialogLayout({"candidates", "--docx", f.file.string(), "--field", "3"});
+    ASSERT_TRUE(pick.count(-1001) && pick.count(1) && pick.count(2));
+    std::set<std::wstring> units;
+    for (int row : {0, 1}) {
+        const fs::path out = vemo::test::Root() / ("twice-" + std::to_string(row) + ".docx");
+        HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--save", out.string(), "--quit"},
+                         ClickFixedRow(pick, 255, row, 50) + Click(pick.at(1)));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto cited = CitationsOf(DumpOf(out));
+        ASSERT_EQ(cited.size(), 2u);
+        units.insert(cited[0].second.begin()->second.record->sVunGuid);
+    }
+    EXPECT_EQ(units, (std::set<std::wstring>{unit, second}));
+    const fs::path kept = vemo::test::Root() / "twice-kept.docx";
+    HostRun r = Host({f.file.string(), "--press", "UpdateRef", "--save", kept.string(), "--quit"}, Click(pick.at(2)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto cited = CitationsOf(DumpOf(kept));
+    ASSERT_EQ(cited.size(), 2u);
+    EXPECT_EQ(cited[0].second.begin()->second.record->sDOI, L"10.1000/000");
 }
 
 }  // namespace
