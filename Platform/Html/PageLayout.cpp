@@ -63,7 +63,7 @@ bool IsCjk(wchar_t c) {
 bool BlockByTag(const std::wstring& t) {
     static const wchar_t* const kBlocks[] = {L"body", L"div", L"p",  L"h1", L"h2", L"h3", L"h4", L"h5", L"h6",
                                              L"ul",   L"ol",  L"li", L"blockquote", L"pre", L"hr", L"table", L"tr",
-                                             L"form", L"center"};
+                                             L"form", L"center", L"tbody", L"thead", L"tfoot", L"td", L"th"};
     for (const wchar_t* b : kBlocks)
         if (t == b) return true;
     return false;
@@ -286,6 +286,8 @@ BoxStyle StyleSheet::Compute(const PageNode& node, const BoxStyle& parent) const
     return s;
 }
 
+constexpr int kCheckBoxSide = 13;
+
 struct PageLayout::Atom {
     std::wstring text;  // empty for a line break or an image
     bool lineBreak = false;
@@ -295,6 +297,7 @@ struct PageLayout::Atom {
     COLORREF color = 0;
     PageNode* owner = nullptr;  // the element whose text this is
     std::wstring image;
+    bool checkBox = false;
 };
 
 PageLayout::PageLayout() { m_dc = CreateCompatibleDC(nullptr); }
@@ -431,6 +434,15 @@ void PageLayout::InlineNode(PageNode& k, const BoxStyle& style, PageNode* owner,
         atoms.push_back(a);
         return;
     }
+    if (k.Tag() == L"input" && k.Attr(L"type") == L"checkbox") {
+        Atom a;
+        a.owner = &k;
+        a.checkBox = true;
+        a.width = a.height = a.lineHeight = kCheckBoxSide;
+        if (ks.hidden) a.color = CLR_INVALID;
+        atoms.push_back(a);
+        return;
+    }
     if (k.Tag() == L"img") {
         Atom a;
         a.owner = &k;
@@ -515,7 +527,9 @@ int PageLayout::Lines(std::vector<Atom>& atoms, int x, int y, int width, bool no
             item.rc = rc;
             item.clip = clip;
             item.node = a.owner;
-            if (!a.image.empty()) {
+            if (a.checkBox) {
+                item.kind = PaintItem::kCheckBox;
+            } else if (!a.image.empty()) {
                 item.kind = PaintItem::kImage;
                 item.text = a.image;
                 rc = {ax, cy, ax + a.width, cy + a.height};
@@ -543,7 +557,39 @@ int PageLayout::Lines(std::vector<Atom>& atoms, int x, int y, int width, bool no
     return cy - y;
 }
 
+int PageLayout::Row(PageNode& row, const BoxStyle& style, int x, int y, int width, RECT clip) {
+    const int top = y + style.margin[0];
+    const int left = x + style.margin[3];
+    const int contentWidth = std::max(width - style.margin[3] - style.margin[1], 1);
+    std::vector<std::pair<PageNode*, int>> cells;  // with their column spans
+    int columns = 0;
+    for (const auto& kid : row.Children()) {
+        if (kid->IsText()) continue;
+        if (StyleOf(*kid, style).none) {
+            kid->box = {0, 0, 0, 0};
+            for (PageNode* d : kid->All()) d->box = {0, 0, 0, 0};
+            continue;
+        }
+        const long span = std::wcstol(kid->Attr(L"colspan").c_str(), nullptr, 10);
+        cells.emplace_back(kid.get(), span > 1 ? static_cast<int>(std::min(span, 1000L)) : 1);
+        columns += cells.back().second;
+    }
+    int height = 0, column = 0;
+    for (const auto& [cell, span] : cells) {
+        const int cx = left + contentWidth * column / columns;
+        const int cw = contentWidth * (column + span) / columns - contentWidth * column / columns;
+        BoxStyle cs = StyleOf(*cell, style);
+        cs.block = true;
+        height = std::max(height, Block(*cell, cs, cx, top, std::max(cw, 1), clip));
+        column += span;
+    }
+    if (style.heightPx >= 0) height = style.heightPx;
+    row.box = {left, top, left + contentWidth, top + height};
+    return style.margin[0] + height + style.margin[2];
+}
+
 int PageLayout::Block(PageNode& node, const BoxStyle& style, int x, int y, int width, RECT clip) {
+    if (node.Tag() == L"tr") return Row(node, style, x, y, width, clip);
     const int top = y + style.margin[0];
     const int left = x + style.margin[3];
     int contentWidth = width - style.margin[3] - style.margin[1];

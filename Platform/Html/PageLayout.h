@@ -12,7 +12,10 @@
 //
 // Boxes: blocks stacked down the page, inline content in lines broken at spaces and between
 // any two CJK characters (anywhere with break-all; a word wider than its line by character),
-// runs of white space one space. Each element's box is kept on its node (PageNode::box).
+// runs of white space one space. A table row lays its cells side by side, each as wide as its
+// share of the row's columns (colspan), the row as tall as its tallest cell. A check box
+// (<input type="checkbox">) is a 13 x 13 inline box. Each element's box is kept on its node
+// (PageNode::box).
 
 #include <functional>
 #include <map>
@@ -68,7 +71,7 @@ private:
 
 // One thing to draw, in page coordinates (not scrolled).
 struct PaintItem {
-    enum Kind { kFill, kText, kImage } kind = kFill;
+    enum Kind { kFill, kText, kImage, kCheckBox } kind = kFill;
     RECT rc{0, 0, 0, 0};
     RECT clip{0, 0, 0, 0};
     COLORREF color = 0;
@@ -97,6 +100,7 @@ public:
 private:
     struct Atom;
     int Block(PageNode& node, const BoxStyle& style, int x, int y, int width, RECT clip);
+    int Row(PageNode& row, const BoxStyle& style, int x, int y, int width, RECT clip);
     void TextAtoms(const std::wstring& text, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms);
     void InlineNode(PageNode& node, const BoxStyle& style, PageNode* owner, std::vector<Atom>& atoms);
     int Lines(std::vector<Atom>& atoms, int x, int y, int width, bool nowrap, RECT clip, PageNode& block);

@@ -27,6 +27,34 @@ using detail::StyleSheet;
 
 const wchar_t kClassName[] = L"VemoPageView";
 
+bool IsCheckBox(const PageNode* node) {
+    return node && node->Tag() == L"input" && node->Attr(L"type") == L"checkbox" && !node->HasAttr(L"disabled");
+}
+
+void ToggleChecked(PageNode& box) {
+    if (box.HasAttr(L"checked")) box.RemoveAttr(L"checked");
+    else box.SetAttr(L"checked", L"checked");
+}
+
+// A check box as the system draws one: white, a grey frame, a dark tick when checked.
+void DrawCheckBox(HDC dc, const RECT& rc, bool checked) {
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &rc, white);
+    DeleteObject(white);
+    HBRUSH frame = CreateSolidBrush(RGB(112, 112, 112));
+    FrameRect(dc, &rc, frame);
+    DeleteObject(frame);
+    if (!checked) return;
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(32, 32, 32));
+    HGDIOBJ old = SelectObject(dc, pen);
+    const int x = rc.left, y = rc.top;
+    MoveToEx(dc, x + 3, y + 6, nullptr);
+    LineTo(dc, x + 5, y + 9);
+    LineTo(dc, x + 10, y + 3);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 std::mutex g_scriptsLock;
 std::map<std::wstring, PageScriptMaker>& Scripts() {
     static std::map<std::wstring, PageScriptMaker> scripts;
@@ -342,8 +370,12 @@ public:
             case WM_LBUTTONUP: {
                 PageNode* hit = Hit(lp);
                 if (m_down && hit && Within(m_down) && (m_down->Contains(hit) || hit->Contains(m_down))) {
+                    // A check box changes before its click is told, and back when it is cancelled.
+                    PageNode* box = IsCheckBox(m_down) ? m_down : nullptr;
+                    if (box) ToggleChecked(*box);
                     PageEvent click{L"click", m_down, Screen(lp)};
-                    Raise(click);
+                    if (!Raise(click) && box && Within(box)) ToggleChecked(*box);
+                    if (box) Changed();
                 }
                 m_down = nullptr;
                 return 0;
@@ -551,6 +583,8 @@ private:
                 SelectObject(dc, item.font);
                 SetTextColor(dc, item.color);
                 TextOutW(dc, rc.left, rc.top, item.text.c_str(), static_cast<int>(item.text.size()));
+            } else if (item.kind == PaintItem::kCheckBox) {
+                DrawCheckBox(dc, rc, item.node && item.node->HasAttr(L"checked"));
             } else if (const CImage* image = Image(item.text)) {
                 image->Draw(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
             } else {

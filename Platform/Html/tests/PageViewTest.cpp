@@ -174,3 +174,79 @@ TEST_F(PageViewTest, TypingEditsTheFocusedElementAndTheHostSeesTheKeys) {
 }
 
 }  // namespace
+
+// A table row lays its cells side by side by their column spans; a check box is drawn as one
+// and a click on it changes it before the page and the host are told (and back when one of
+// them cancels the click).
+class CancellingHost final : public PageEventHandler {
+public:
+    bool OnPageEvent(PageView&, PageEvent& e) override {
+        seen.push_back(e.src && e.src->HasAttr(L"checked"));
+        return allow;
+    }
+    bool allow = true;
+    std::vector<bool> seen;  // whether the box was checked when its click was told
+};
+
+TEST_F(PageViewTest, TableRowsAndCheckBoxes) {
+    PageNode* text = view->ById(L"text");
+    text->SetInnerHTML(
+        L"<table><tr id=\"head\"><td colspan=\"5\">头</td></tr>"
+        L"<tr id=\"row\"><td id=\"c1\"><input type=\"checkbox\" id=\"b1\">甲</td><td id=\"c2\">乙</td><td>丙</td>"
+        L"<td>丁</td><td id=\"c5\">戊</td></tr></table>");
+    view->Changed();
+    const RECT head = view->BoxOf(view->ById(L"head")), row = view->BoxOf(view->ById(L"row"));
+    const RECT c1 = view->BoxOf(view->ById(L"c1")), c2 = view->BoxOf(view->ById(L"c2")), c5 = view->BoxOf(view->ById(L"c5"));
+    EXPECT_LE(head.bottom, row.top);
+    EXPECT_EQ(c1.top, c2.top);  // side by side
+    EXPECT_EQ(c2.left, c1.right);
+    EXPECT_NEAR(c1.right - c1.left, (row.right - row.left) / 5, 1);
+    EXPECT_EQ(c5.right, row.right);
+    PageNode* box = view->ById(L"b1");
+    const RECT line = view->BoxOf(box);  // an inline element's box is its line's height
+    EXPECT_EQ(line.right - line.left, 13);
+    const int middle = (line.top + line.bottom) / 2;
+    const RECT b{line.left, middle - 6, line.left + 13, middle + 7};  // the 13 x 13 box drawn
+
+    CancellingHost cancelling;
+    view->SetHost(&cancelling);
+    const LPARAM at = MAKELPARAM((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    auto click = [&] {
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(window, WM_LBUTTONUP, 0, at);
+    };
+    click();
+    EXPECT_TRUE(box->HasAttr(L"checked"));
+    cancelling.allow = false;
+    click();  // unchecked while told, checked again once cancelled
+    EXPECT_TRUE(box->HasAttr(L"checked"));
+    EXPECT_EQ(cancelling.seen, (std::vector<bool>{true, false}));
+
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const auto png = std::filesystem::temp_directory_path() / ("pageview-box" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(top, png.wstring()));
+    CImage image;
+    ASSERT_TRUE(SUCCEEDED(image.Load(png.wstring().c_str())));
+    auto dark = [&](const RECT& r) {
+        int n = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.left + 2; x < r.right - 2; ++x)
+                if (GetRValue(image.GetPixel(x, y)) < 100) ++n;
+        return n;
+    };
+    EXPECT_GT(dark(b), 5);  // the tick
+    int frame = 0;  // the box's grey frame
+    for (int y = b.top - 2; y < b.bottom + 2; ++y)
+        for (int x = b.left - 2; x < b.right + 2; ++x)
+            if (GetRValue(image.GetPixel(x, y)) == 112) ++frame;
+    EXPECT_GE(frame, 40);
+    box->RemoveAttr(L"checked");
+    view->Changed();
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_TRUE(vemo::platform::gdi::SaveWindowSurfacePng(top, png.wstring()));
+    ASSERT_TRUE(SUCCEEDED(image.Load(png.wstring().c_str())));
+    EXPECT_EQ(dark(b), 0);
+    std::filesystem::remove(png);
+}
