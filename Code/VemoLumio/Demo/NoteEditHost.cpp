@@ -11,8 +11,11 @@
 //   --set-title TEXT     the title's text;  --set-body HTML  the body's markup
 //   --set-public 0|1     the public choice's item
 //   --exec NAME[=VALUE]  a command of the command table by its control id or command name (a
-//                        value goes to the editor with the command); not those that open a
-//                        dialog or pop-up (insert text, the colours, link, picture file)
+//                        value goes to the editor with the command); the text and link
+//                        dialogs stay open for the next actions, the colour pop-ups and the
+//                        file dialog are not run from here
+//   --click X,Y          a left click at the client point of the active window (a dialog)
+//   --type TEXT          the characters to the active window
 //   --paste-bitmap WxH   a generated picture on the clipboard (CF_BITMAP), then Ctrl+V
 //   --paste-html FILE    FILE's bytes as the clipboard's "HTML Format", then Ctrl+V
 //   --insert-picture FILE  the picture file into the note (the file dialog's choice)
@@ -79,7 +82,7 @@ const char kUsage[] =
     "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save]\n"
     "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--wait-label +TEXT|-TEXT]\n"
     "                          [--ready NAME] [--snap FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
-    "                          [--stay]\n"
+    "                          [--click X,Y] [--type TEXT] [--stay]\n"
     "                          [--dump]\n";
 
 int Usage() {
@@ -104,6 +107,7 @@ struct Run {
     bool stillOpen = false;
     std::vector<HANDLE> mutexes;
     std::deque<int> answers;  // for the next questions (Yes/No/Cancel boxes)
+    bool dialogDone = false;  // an --exec whose dialog has run (its action already taken off)
 };
 
 Run g_run;
@@ -211,8 +215,8 @@ bool Exec(const std::string& arg) {
                 break;
             }
     }
-    // The commands that open a dialog or pop-up of their own are not run from here.
-    if (!id || id == 9000055 || id == 9000058 || id == 9000059 || id == 9000072 || id == 9000074) return false;
+    // The colour pop-ups and the file dialog are not run from here.
+    if (!id || id == 9000058 || id == 9000059 || id == 9000074) return false;
     if (eq != std::string::npos) {
         VARIANT value = vemo::platform::com::TextVariant(W(arg.substr(eq + 1)));
         g_run.editor->Editor().ExecCommandValue(g_run.editor->Commands().at(id), false, value);
@@ -221,6 +225,15 @@ bool Exec(const std::string& arg) {
     }
     std::shared_ptr<Oru::ICtrlUnit> ctrl;
     g_run.editor->Window()->FindCtrl(ctrl, id);
+    if (id == 9000055 || id == 9000072) {
+        // The dialog's own loop runs the next actions (--click, --type) until it ends.
+        g_run.actions.pop_front();
+        g_run.busy = false;
+        g_run.editor->RunCommand(id, ctrl);
+        g_run.busy = true;
+        g_run.dialogDone = true;
+        return true;
+    }
     return g_run.editor->RunCommand(id, ctrl) != 0;
 }
 
@@ -257,6 +270,22 @@ bool Step(const Action& a) {
         box->SetCurSel(std::atoi(a.arg.c_str()));
     } else if (a.kind == "exec") {
         if (!Exec(a.arg)) g_run.failed = true;
+        if (g_run.dialogDone) {
+            g_run.dialogDone = false;
+            return false;  // already taken off the list
+        }
+    } else if (a.kind == "click") {
+        int x = 0, y = 0;
+        HWND target = GetActiveWindow();
+        if (std::sscanf(a.arg.c_str(), "%d,%d", &x, &y) != 2 || !target) return g_run.failed = true;
+        const LPARAM at = MAKELPARAM(x, y);
+        PostMessageW(target, WM_MOUSEMOVE, 0, at);
+        PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(target, WM_LBUTTONUP, 0, at);
+    } else if (a.kind == "type") {
+        HWND target = GetActiveWindow();
+        if (!target) return g_run.failed = true;
+        for (wchar_t c : W(a.arg)) PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
     } else if (a.kind == "paste-bitmap") {
         if (!PutBitmap(a.arg)) return g_run.failed = true;
         CtrlKey('V');
@@ -375,7 +404,7 @@ int main(int argc, char** argv) {
         else if (a == "--conflict" && more) conflict = argv[++i];
         else if (a == "--dump") dump = true;
         else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
-        else if ((a == "--width" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
+        else if ((a == "--width" || a == "--click" || a == "--type" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
                   a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--add-labels" ||
                   a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close" || a == "--answer") &&
                  more)

@@ -74,6 +74,40 @@ TEST_F(NoteEditVault, StoredContentIsTrimmedAndItsTextHasNoEmptyLines) {
     EXPECT_EQ(U(stored->sHtmlContent), "");
 }
 
+// The command bar's commands reach the editor by control id or by name, and the text and link
+// dialogs put in only escaped text and links to web or mail addresses.
+TEST_F(NoteEditVault, CommandsAndDialogsPutInOnlyWhatIsSafe) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        std::string added;  // after the note's own paragraph
+    } cases[] = {
+        {"rule by id", {"--exec", "9000071"}, "<hr>"},
+        {"picture by name", {"--exec", "InsertImage=http://example.org/a.png"}, "<img src=\"http://example.org/a.png\">"},
+        {"typed text",
+         {"--exec", "9000055", "--click", "100,60", "--type", "it's <b>[1]</b> & \"q\"", "--click", "248,173"},
+         "it&#39;s &lt;b&gt;[1]&lt;/b&gt; &amp; &quot;q&quot;"},
+        {"a web link",
+         {"--exec", "CreateLink", "--click", "200,28", "--type", "www.example.org", "--click", "200,62", "--type", "站点",
+          "--click", "248,123"},
+         "<a href=\"http://www.example.org\">站点</a>"},
+        {"a script address",
+         {"--exec", "9000072", "--click", "200,28", "--type", "javascript:alert(1)", "--click", "200,62", "--type", "文字",
+          "--click", "248,123"},
+         "文字"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring note = SeedNote(L"命令", L"<p>原</p>", L"原");
+        std::vector<std::string> args{"--note", U(note)};
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        for (const char* a : {"--close", "yes", "--dump"}) args.push_back(a);
+        Host(args);
+        auto stored = Stored(note);
+        ASSERT_TRUE(stored) << c.name;
+        EXPECT_EQ(U(stored->sHtmlContent), "<p>原</p>" + c.added) << c.name;
+    }
+}
+
 TEST_F(NoteEditVault, AnUnknownNoteOpensNothingAndSaysWhy) {
     int status = 0;
     const std::string out =
