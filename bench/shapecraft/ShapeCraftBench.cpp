@@ -3,6 +3,10 @@
 // new page's load (at most 20 ms: between "常规" and "缺失项设置", both filled once, then a
 // save and a show per switch), and the font-name cache's first call (at most 300 ms) and its
 // later ones (at most 1 ms). The library is registered in a fresh VEMO_ROOT and made by ProgID.
+// The template editor's eleven boxes loaded from and saved into the shipped style's Chinese
+// numeric template (at most 50 ms), the preview of the shipped style (at most 50 ms) and the
+// full-width mapping of 1 MB of text (at most 10 ms), in this process with the editor's own
+// code and resources.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,7 +15,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Code/ShapeCraft/EditFormView.h"
 #include "Code/ShapeCraft/FontNames.h"
+#include "Code/ShapeCraft/Preview.h"
 #include "Header/CiteForge/StyleFile.h"
 #include "Header/ShapeCraft/IStyleEditObj.h"
 #include "Platform/Com/ClassTable.h"
@@ -120,6 +126,58 @@ void BM_FontNamesCached(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(shapecraft::GetFontNames(shapecraft::kChineseFonts | shapecraft::kWesternFonts));
 }
 BENCHMARK(BM_FontNamesCached)->Unit(benchmark::kMicrosecond);
+
+literalstyle::Style ShippedStyle() {
+    literalstyle::Style style;
+    citeforge::ReadStyleFile(std::wstring(g_path, SysStringLen(g_path)), style);
+    return style;
+}
+
+void BM_TemplateLoadAndSave(benchmark::State& state) {
+    literalstyle::Style style = ShippedStyle();
+    HWND host = CreateWindowExW(0, L"Static", L"bench", WS_OVERLAPPEDWINDOW, 0, 0, 480, 640, nullptr, nullptr, nullptr, nullptr);
+    CWnd parent;
+    parent.Attach(host);
+    using shapecraft::CEditFormView;
+    auto* view = static_cast<CEditFormView*>(RUNTIME_CLASS(CEditFormView)->CreateObject());
+    view->SetStyle(&style);
+    literalstyle::ReferenceList* chinese = &*style.mutable_reference_list()->begin();
+    view->SetLists(chinese, nullptr);
+    const RECT r{0, 0, 460, 600};
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, r, &parent, 59649)) {
+        state.SkipWithError("the view cannot be made");
+        parent.Detach();
+        DestroyWindow(host);
+        return;
+    }
+    view->SendMessage(WM_INITIALUPDATE);
+    const std::string before = style.SerializeAsString();
+    for (auto _ : state) {
+        view->LoadTemplate(TRUE);
+        view->SaveTemplate(TRUE);
+    }
+    if (style.SerializeAsString() != before) state.SkipWithError("the round trip changed the style");
+    parent.Detach();
+    DestroyWindow(host);
+}
+BENCHMARK(BM_TemplateLoadAndSave)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewOfShippedStyle(benchmark::State& state) {
+    literalstyle::Style style = ShippedStyle();
+    size_t runs = 0;
+    for (auto _ : state) runs = shapecraft::BuildPreview(style).size();
+    if (runs < 10) state.SkipWithError("the preview is empty");
+}
+BENCHMARK(BM_PreviewOfShippedStyle)->Unit(benchmark::kMillisecond);
+
+void BM_HalfWidthOfOneMegabyte(benchmark::State& state) {
+    // 1 MB of UTF-8: Chinese text with full-width punctuation and letters.
+    std::wstring text;
+    while (text.size() * 3 < (1u << 20)) text += L"参考文献（ＡＢＣ），著录规则：「题名」　";
+    for (auto _ : state) benchmark::DoNotOptimize(shapecraft::ToHalfWidth(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
+}
+BENCHMARK(BM_HalfWidthOfOneMegabyte)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
