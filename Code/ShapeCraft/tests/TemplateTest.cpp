@@ -147,7 +147,8 @@ TEST_F(Templates, LoadAndSaveKeepEveryTemplate) {
     literalstyle::Style odd = Base(true);
     const auto& font = odd.ref_list_layout().chinese_font();
     Fill(Group(odd, "zh-CHS", true, "general"),
-         {{"Authors", true}, {"Foo", true, true}, {"Media", true}, {". ", false}, {"Editors", true, false, false, true, true}},
+         {{"Authors", true}, {"Foo", true, true}, {"Media", true}, {". ", false}, {"Editors", true, false, false, true, true},
+          {"{\\rtf1\\b x}", false}},
          font);
     auto* journal = Group(odd, "zh-CHS", true, "journal");
     Fill(journal, {{"Authors", true}, {"，", false}, {"Ｔｉｔｌｅ", true, true}, {"［", false}}, font);
@@ -505,6 +506,52 @@ TEST_F(Templates, TemplateAndPreviewPagesAreDrawn) {
     ASSERT_TRUE(fs::exists(shown / "root.png")) << ReadFile(shown / "stderr");
     EXPECT_GE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 40).first, 0)
         << "the template page is not on the screen";
+}
+
+// The tree's rows in the editor's client area (18 pixels apart from the first at 21), on their
+// labels (a child's label is indented).
+std::string TreeRow(int row, bool child = true) { return Click(child ? 70 : 40, 21 + 18 * row); }
+
+// The template page follows the reference system chosen on the general page: the boxes go into
+// the template of the system they showed and the other system's template is shown; the preview
+// shows the template page's edits when it is shown again.
+TEST_F(Templates, PagesFollowTheSystemAndTheEdits) {
+    literalstyle::Style style = Base(true);
+    const auto& font = style.ref_list_layout().chinese_font();
+    Fill(Group(style, "zh-CHS", true, "journal"), {{"Title", true}}, font);
+    Fill(Group(style, "zh-CHS", false, "journal"), {{"Year", true}}, font);
+    const fs::path file = Write("systems.els", style);
+    // Numeric tree: "常规" 0, "模板" 12, "预览" 13; author-year tree: "模板" 16, "预览" 17.
+    const std::string toAuthorYear = TreeRow(0, false) + ClickPage(66, 83, 70, 10) + TreeRow(16);
+    EXPECT_EQ(Line(Edit(file, {"--page", "模板", "--template-dump"}, toAuthorYear), "journal"), "journal: Year");
+    // An item added under the numeric system stays in its template; the preview shows it.
+    const std::string added = Click(kJournalBoxX, kJournalBoxY) + InsertItem(kAuthors);
+    EXPECT_EQ(Edit(file, {"--page", "模板", "--preview-dump"}, added + TreeRow(13)),
+              "预览：\n\n基于引文网络的学科知识结构研究王建华, 李明, 张晓燕, 等\nresult \n");
+    EXPECT_EQ(Edit(file, {"--page", "模板"}, added + toAuthorYear + Click(kConfirmX, kButtonY)), "result \n");
+    literalstyle::Style saved;
+    ASSERT_TRUE(citeforge::ReadStyleFile(file.wstring(), saved));
+    EXPECT_EQ(saved.common_info().reference_type(), literalstyle::RS_AUTHORS_PUBLISHING_YEAR);
+    const auto* numericJournal = Group(saved, "zh-CHS", true, "journal");
+    ASSERT_EQ(numericJournal->member_size(), 2);
+    EXPECT_EQ(numericJournal->member(1).context(), "Authors");
+    EXPECT_EQ(Group(saved, "zh-CHS", false, "journal")->member_size(), 1);
+}
+
+// The format and preview pages on an X display, as they are drawn headless.
+TEST_F(Templates, FormatAndPreviewPagesShowOnADisplay) {
+    if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
+    for (const char* page : {"参考文献格式设置", "预览"}) {
+        const fs::path shown = Root() / (std::string(page) == "预览" ? "shown-preview" : "shown-format");
+        fs::create_directories(shown);
+        ASSERT_EQ(vemo::test::displayed::RunDisplayed(shown, vemo::test::BinDir() / "shapecraft-edit",
+                                                      {numeric.string(), "--page", page},
+                                                      "snap " + (shown / "done.png").string() + "\nwait 600000\n"),
+                  0);
+        ASSERT_TRUE(fs::exists(shown / "root.png")) << ReadFile(shown / "stderr");
+        EXPECT_GE(vemo::test::displayed::FindPicture(shown / "root.png", shown / "done.png", 40).first, 0)
+            << page << " is not on the screen";
+    }
 }
 
 }  // namespace
