@@ -166,13 +166,34 @@ void CConnect::MergeFieldCitations(const CitationKeys& fieldKeys, CitationKeys& 
     }
 }
 
+void CConnect::IndexLibrary(const std::vector<std::shared_ptr<SLiteratureInfo>>& library) {
+    if (m_libraryIndexValid && m_libraryAuthors.size() == library.size() && m_libraryIndexed == library.data()) return;
+    // The library's authors are normalised once per pass, into copies: normalising the stored
+    // texts again and again would change names with leading blanks and lose later matches.
+    // Records are found by (title, year) and by (unit, DOI), in library order.
+    m_libraryAuthors.clear();
+    m_libraryByTitleYear.clear();
+    m_libraryByUnitDoi.clear();
+    for (size_t i = 0; i < library.size(); ++i) {
+        const auto& lib = library[i];
+        m_libraryAuthors.push_back(lib ? NormalizeAuthorList(lib->sAuthors, L";") : L"");
+        if (!lib) continue;
+        m_libraryByTitleYear.emplace(std::make_pair(lib->sTitle, lib->sYear), i);
+        m_libraryByUnitDoi.emplace(std::make_pair(lib->sVunGuid, lib->sDOI), i);
+    }
+    m_libraryIndexed = library.data();
+    m_libraryIndexValid = true;
+}
+
 void CConnect::RefreshFromLibrary(SCitationEntry& fieldEntry, SCitationEntry& dataEntry) {
     const SLiteratureInfo& rec = *fieldEntry.record;
+    IndexLibrary(m_libraryRecords);
     if (!rec.sVunGuid.empty()) {
-        for (const auto& lib : m_libraryRecords) {
-            if (!lib || lib->sVunGuid != rec.sVunGuid || lib->sDOI != rec.sDOI) continue;
+        const auto it = m_libraryByUnitDoi.find(std::make_pair(rec.sVunGuid, rec.sDOI));
+        if (it != m_libraryByUnitDoi.end()) {
+            const auto& lib = m_libraryRecords[it->second];
             *dataEntry.record = *lib;
-            dataEntry.record->sAuthors = NormalizeAuthorList(lib->sAuthors, L";");
+            dataEntry.record->sAuthors = m_libraryAuthors[it->second];
             dataEntry.record->sEAuthor = NormalizeAuthorList(lib->sEAuthor, L";");
             return;
         }
@@ -196,20 +217,15 @@ int CConnect::MatchLibraryRecord(const std::vector<std::shared_ptr<SLiteratureIn
                                  int& matched, SCitationEntry& dataEntry) {
     matched = 0;
     if (library.empty()) return matched;
-    // The library's authors are normalised once per pass, into copies: normalising the stored
-    // texts again and again would change names with leading blanks and lose later matches.
-    if (m_libraryAuthors.size() != library.size()) {
-        m_libraryAuthors.clear();
-        for (const auto& lib : library) m_libraryAuthors.push_back(lib ? NormalizeAuthorList(lib->sAuthors, L";") : L"");
-    }
+    IndexLibrary(library);
     const SLiteratureInfo& rec = *fieldEntry.record;
     std::vector<LibraryCandidate> candidates;
     const std::wstring user = ZySysUser::Instance().GetUser();
-    for (size_t i = 0; i < library.size(); ++i) {
+    const auto same = m_libraryByTitleYear.equal_range(std::make_pair(rec.sTitle, rec.sYear));
+    for (auto at = same.first; at != same.second; ++at) {
+        const size_t i = at->second;
         const auto& lib = library[i];
-        if (!lib || lib->sTitle != rec.sTitle || m_libraryAuthors[i] != rec.sAuthors || lib->sYear != rec.sYear ||
-            lib->sMedia != rec.sMedia)
-            continue;
+        if (m_libraryAuthors[i] != rec.sAuthors || lib->sMedia != rec.sMedia) continue;
         LibraryCandidate c;
         c.record = std::make_shared<SLiteratureInfo>(*lib);
         c.record->sAuthors = m_libraryAuthors[i];
@@ -242,7 +258,7 @@ int CConnect::SummarizingAllCitationData(CitationKeys& order, CitationEntries& d
     IDispatch* document = ActiveDocument();
     if (!document) return 0;
     Object doc(document);
-    if (refresh) m_libraryAuthors.clear();  // normalised again from the library of this pass
+    if (refresh) m_libraryIndexValid = false;  // indexed again from the library of this pass
     Object fields = Member(document, L"Fields");
     Value count;
     HRESULT hr = Get(fields.get(), L"Count", count);

@@ -290,8 +290,13 @@ public:
     CitationKeys m_citationOrder;
     CitationEntries m_citationData;
     std::vector<std::shared_ptr<SLiteratureInfo>> m_libraryRecords;
-    // The library's author lists normalised once per refresh pass (same order as the records).
+    // The library's author lists normalised once per refresh pass (same order as the records),
+    // and the records' places by (title, year) and by (unit, DOI).
     std::vector<std::wstring> m_libraryAuthors;
+    std::multimap<std::pair<std::wstring, std::wstring>, size_t> m_libraryByTitleYear, m_libraryByUnitDoi;
+    const void* m_libraryIndexed = nullptr;
+    bool m_libraryIndexValid = false;
+    void IndexLibrary(const std::vector<std::shared_ptr<SLiteratureInfo>>& library);
     std::map<std::wstring, std::wstring> m_literalBookmarks;
     int m_bLiteralBookmarksKnown = 0;
     ICTPFactory* m_ctpFactory = nullptr;

@@ -83,7 +83,7 @@ bool CConnect::EnsureDocumentStyle(const std::wstring& caption) {
 
 void CConnect::LoadLibraryRecords() {
     m_libraryRecords.clear();
-    m_libraryAuthors.clear();
+    m_libraryIndexValid = false;
     const std::wstring user = ZySysUser::Instance().GetUser();
     std::vector<std::shared_ptr<SVunInfo>> units;
     if (ISwitchboard::Instance().GetAllVun(units, user, -1) != 0) return;
