@@ -12,10 +12,11 @@
 //   --set-public 0|1     the public choice's item
 //   --exec NAME[=VALUE]  a command of the command table by its control id or command name (a
 //                        value goes to the editor with the command); the text and link
-//                        dialogs stay open for the next actions, the colour pop-ups and the
-//                        file dialog are not run from here
-//   --click X,Y          a left click at the client point of the active window (a dialog)
-//   --type TEXT          the characters to the active window
+//                        dialogs and the colour pop-ups stay open for the next actions (the
+//                        file dialog is not run from here)
+//   --click X,Y          a left click at the client point of the window over the editor (a
+//                        dialog, the colour pop-up), else of the active window
+//   --type TEXT          the characters to that window
 //   --paste-bitmap WxH   a generated picture on the clipboard (CF_BITMAP), then Ctrl+V
 //   --paste-html FILE    FILE's bytes as the clipboard's "HTML Format", then Ctrl+V
 //   --insert-picture FILE  the picture file into the note (the file dialog's choice)
@@ -26,7 +27,7 @@
 //                        edit (open for --snap likewise)
 //   --wait-label +TEXT|-TEXT  waits (20 s at most) until the strip shows TEXT (or no more)
 //   --ready NAME         creates the mutex "Global\NAME" (the window is up and ready)
-//   --snap FILE.png      the editor window, or the open label pop-up
+//   --snap FILE.png      the editor window, or the open label pop-up, dialog or colour pop-up
 //   --close yes|no|cancel  closes the window, answering the save question when it comes
 //   --answer yes|no|cancel the next message box (the conflict form's overwrite question)
 //   --stay               keeps the window (and an open pop-up) up until the program is ended
@@ -42,6 +43,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -144,6 +146,25 @@ int Respond(HWND, const std::wstring& text, const std::wstring& caption, UINT ty
     return answer;
 }
 
+// The skinned window of this thread shown over the editor (a dialog, the colour pop-up), or
+// the active window.
+HWND OverWindow() {
+    struct Find {
+        HWND editor, found = nullptr;
+    } f{EditorWindow()};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM l) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            wchar_t cls[32] = {};
+            GetClassNameW(h, cls, 32);
+            if (h != f->editor && IsWindowVisible(h) && std::wcscmp(cls, L"CUIWindow") == 0) f->found = h;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found ? f.found : GetActiveWindow();
+}
+
 void CtrlKey(UINT key) {
     using namespace vemo::platform::window;
     g_run.editor->Editor().FocusDocument();
@@ -215,8 +236,8 @@ bool Exec(const std::string& arg) {
                 break;
             }
     }
-    // The colour pop-ups and the file dialog are not run from here.
-    if (!id || id == 9000058 || id == 9000059 || id == 9000074) return false;
+    // The file dialog is not run from here.
+    if (!id || id == 9000074) return false;
     if (eq != std::string::npos) {
         VARIANT value = vemo::platform::com::TextVariant(W(arg.substr(eq + 1)));
         g_run.editor->Editor().ExecCommandValue(g_run.editor->Commands().at(id), false, value);
@@ -225,7 +246,7 @@ bool Exec(const std::string& arg) {
     }
     std::shared_ptr<Oru::ICtrlUnit> ctrl;
     g_run.editor->Window()->FindCtrl(ctrl, id);
-    if (id == 9000055 || id == 9000072) {
+    if (id == 9000055 || id == 9000072 || id == 9000058 || id == 9000059) {
         // The dialog's own loop runs the next actions (--click, --type) until it ends.
         g_run.actions.pop_front();
         g_run.busy = false;
@@ -276,14 +297,14 @@ bool Step(const Action& a) {
         }
     } else if (a.kind == "click") {
         int x = 0, y = 0;
-        HWND target = GetActiveWindow();
+        HWND target = OverWindow();
         if (std::sscanf(a.arg.c_str(), "%d,%d", &x, &y) != 2 || !target) return g_run.failed = true;
         const LPARAM at = MAKELPARAM(x, y);
         PostMessageW(target, WM_MOUSEMOVE, 0, at);
         PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessageW(target, WM_LBUTTONUP, 0, at);
     } else if (a.kind == "type") {
-        HWND target = GetActiveWindow();
+        HWND target = OverWindow();
         if (!target) return g_run.failed = true;
         for (wchar_t c : W(a.arg)) PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
     } else if (a.kind == "paste-bitmap") {
@@ -340,7 +361,8 @@ bool Step(const Action& a) {
     } else if (a.kind == "ready") {
         g_run.mutexes.push_back(CreateMutexW(nullptr, FALSE, (L"Global\\" + W(a.arg)).c_str()));
     } else if (a.kind == "snap") {
-        HWND target = g_run.popup && IsWindow(g_run.popup) ? g_run.popup : EditorWindow();
+        HWND target = g_run.popup && IsWindow(g_run.popup) ? g_run.popup : OverWindow();
+        if (!target) target = EditorWindow();
         RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         if (!vemo::platform::gdi::SaveWindowSurfacePng(target, W(a.arg))) g_run.failed = true;
     } else if (a.kind == "close") {

@@ -121,6 +121,43 @@ TEST_F(NoteEditVault, TheAddLabelWindowShowsCheckedAndUncheckedLabels) {
     EXPECT_EQ(Texts(LabelsOf(note)), (std::set<std::string>{"已选的", "新加的"}));
 }
 
+// The command bar's pop-ups: the colour pop-up with its forty cells (a cell's click ends it),
+// the text dialog and the link dialog with their edits and buttons.
+TEST_F(NoteEditVault, TheCommandPopUpsAreDrawn) {
+    const std::wstring note = SeedNote(L"命令", L"<p>x</p>", L"x");
+    const auto root = vemo::test::Root();
+    auto d = Host({"--note", U(note), "--exec", "9000058", "--snap", (root / "colour.png").string(), "--click", "17,85",
+                   "--exec", "9000055", "--snap", (root / "text.png").string(), "--click", "320,173", "--exec", "9000072",
+                   "--snap", (root / "link.png").string(), "--click", "320,123", "--close", "yes", "--dump"});
+    EXPECT_EQ(d["result"], "2");  // the cell and the two cancels changed nothing here
+    Picture colour, text, link;
+    ASSERT_TRUE(colour.Load((root / "colour.png").string()));
+    EXPECT_EQ(colour.image.GetWidth(), 188);
+    EXPECT_EQ(colour.image.GetHeight(), 166);
+    // Every cell of the table shows its colour inside its frame (row by row, eight a row).
+    const COLORREF cells[] = {RGB(0xA5, 0x2A, 0x00), RGB(0xFF, 0x00, 0x00), RGB(0x32, 0xCD, 0x32), RGB(0xFF, 0xD7, 0x00),
+                              RGB(0xE6, 0xE6, 0xFA)};
+    const int index[] = {1, 16, 18, 25, 38};
+    for (int i = 0; i < 5; ++i) {
+        const int r = index[i] / 8, c = index[i] % 8;
+        const RECT cell{6 + c * 22 + 3, 30 + r * 22 + 3, 6 + c * 22 + 17, 30 + r * 22 + 17};
+        EXPECT_GT(colour.Count(cell, cells[i], 2), 150) << index[i];
+    }
+    EXPECT_GT(colour.Dark(RECT{0, 0, 188, 28}), 20);    // "默认颜色"
+    EXPECT_GT(colour.Dark(RECT{0, 140, 188, 160}), 20);  // "无颜色", below the cells
+    for (Picture* p : {&text, &link}) {
+        ASSERT_TRUE(p->Load((root / (p == &text ? "text.png" : "link.png")).string()));
+        EXPECT_EQ(p->image.GetWidth(), 380);
+        const int h = p->image.GetHeight();
+        // OK and cancel at the bottom right, both with their captions.
+        EXPECT_GT(p->Count(RECT{212, h - 40, 284, h - 14}, kButtonGround), 800);
+        EXPECT_GT(p->Count(RECT{292, h - 40, 364, h - 14}, kButtonGround), 800);
+        EXPECT_GT(p->Dark(RECT{212, h - 40, 364, h - 14}), 30);
+    }
+    EXPECT_EQ(link.image.GetHeight(), 150);
+    EXPECT_GT(link.Dark(RECT{16, 16, 76, 74}), 30);  // "地址：" and "文字："
+}
+
 // On a display the editor and its label pop-ups show as they are drawn headless.
 TEST_F(NoteEditVault, ShownOnADisplayAsDrawn) {
     if (!vemo::test::displayed::Available()) GTEST_SKIP() << "xvfb-run or imagemagick is not installed";
