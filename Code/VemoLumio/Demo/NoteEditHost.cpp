@@ -25,6 +25,7 @@
 //                        --delete-label TEXT and --snap; the next other action closes it)
 //   --add-labels "a,b"   opens the add-label window and confirms each text typed into its
 //                        edit (open for --snap likewise)
+//   --remove-label TEXT  a click on the close button of the strip's label
 //   --wait-label +TEXT|-TEXT  waits (20 s at most) until the strip shows TEXT (or no more)
 //   --ready NAME         creates the mutex "Global\NAME" (the window is up and ready)
 //   --snap FILE.png      the editor window, or the open label pop-up, dialog or colour pop-up
@@ -82,7 +83,8 @@ const char kUsage[] =
     "usage: vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID | --conflict NOTEGUID)\n"
     "                          [--width W] [--set-title TEXT] [--set-body HTML] [--set-public 0|1] [--exec NAME[=VALUE]]\n"
     "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save]\n"
-    "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--wait-label +TEXT|-TEXT]\n"
+    "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--remove-label TEXT]\n"
+    "                          [--wait-label +TEXT|-TEXT]\n"
     "                          [--ready NAME] [--snap FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
     "                          [--click X,Y] [--type TEXT] [--stay]\n"
     "                          [--dump]\n";
@@ -342,6 +344,19 @@ bool Step(const Action& a) {
         if (!h || !IsWindow(h)) return ++g_run.ticks > 200 ? (g_run.failed = true) : false;
         g_run.popup = h;
         g_run.popupKind = a.arg == "labels";
+    } else if (a.kind == "remove-label") {
+        // The close button of the strip's item with that text, as its click raises it.
+        auto strip = e.Strip();
+        std::shared_ptr<Oru::ICtrlUnit> close;
+        for (int i = 0, n = strip ? strip->GetChildCount(0) : 0; i < n && !close; ++i) {
+            std::shared_ptr<Oru::ICtrlUnit> item;
+            strip->GetChildAt(item, i);
+            if (item && W(a.arg) == item->GetText())
+                if (auto box = std::dynamic_pointer_cast<Oru::ICtrlContainer>(item))
+                    box->FindChild(close, CWndNoteEdit::kLabelClose, TRUE);
+        }
+        if (!close) return g_run.failed = true;
+        e.OnNotifyEvent(Oru::UIEVENT_COMMAND, close, CWndNoteEdit::kLabelClose, 0);
     } else if (a.kind == "delete-label") {
         auto ctrl = e.LabelList().DeleteControlOf(W(a.arg));
         if (!ctrl) return g_run.failed = true;
@@ -427,7 +442,7 @@ int main(int argc, char** argv) {
         else if (a == "--dump") dump = true;
         else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
         else if ((a == "--width" || a == "--click" || a == "--type" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
-                  a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--add-labels" ||
+                  a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--remove-label" || a == "--add-labels" ||
                   a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close" || a == "--answer") &&
                  more)
             g_run.actions.push_back({a.substr(2), argv[++i]});

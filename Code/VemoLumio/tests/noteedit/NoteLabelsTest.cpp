@@ -72,6 +72,13 @@ TEST_F(NoteEditVault, ANarrowStripHidesItsTailAndTheListRemovesForEveryone) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), removed), 0);
 }
 
+TEST_F(NoteEditVault, AStoredNotesLabelClosedInTheStripGoesThroughTheServer) {
+    const std::wstring note = SeedNote(L"关", L"<p>x</p>", L"x", {L"留", L"去"});
+    auto d = Host({"--note", U(note), "--remove-label", "去", "--wait-label", "-去", "--close", "yes", "--dump"});
+    EXPECT_EQ(d["labels"], "留");
+    EXPECT_EQ(Texts(LabelsOf(note)), (std::set<std::string>{"留"}));
+}
+
 TEST_F(NoteEditVault, TypedLabelsAreTrimmedCutAndAddedOnce) {
     const std::wstring note = SeedNote(L"加", L"<p>x</p>", L"x", {L"已有"});
     auto d = Host({"--note", U(note), "--add-labels", "  abc  ,abcdefghijklmn,abc,\t ,已有", "--wait-label", "+abcdefghij",
@@ -107,9 +114,13 @@ TEST_F(NoteEditVault, ANewNotesLabelsStayWithTheCallerAndAreStillCounted) {
         return false;
     }));
 
-    // Saved: the note is added with the labels its caller kept.
-    d = Host({"--new", U(literature), "--set-title", "新笔记", "--add-labels", "一,二", "--close", "yes", "--dump"});
+    // Saved: the note is added with the labels its caller kept; a label closed in the strip
+    // left both the strip and the caller's set.
+    d = Host({"--new", U(literature), "--set-title", "新笔记", "--add-labels", "一,二,三", "--remove-label", "三", "--close",
+              "yes", "--dump"});
     EXPECT_EQ(d["saved"], "1");
+    EXPECT_EQ(d["labels"], "一|二");
+    EXPECT_EQ(d["note_labels"], "一|二");
     EXPECT_EQ(Texts(LabelsOf(W(d["note"]))), (std::set<std::string>{"一", "二"}));
     EXPECT_EQ(d["title"], "新笔记");
 }
