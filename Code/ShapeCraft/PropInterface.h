@@ -95,6 +95,9 @@ std::shared_ptr<IPropInterface> CreatePropPage(const std::string& className, lit
 // the button-face system brush, never deleted).
 HBRUSH GetTabBodyBrush(HWND tab);
 
+// The tabs "中文" (0) and "English" (1) into the tab control, the first selected.
+void InsertLanguageTabs(HWND tab);
+
 // Whether edit `id` of the page holds a whole number from low to high; else the range message
 // as the dialog framework words it, with the edit's text selected for a new entry.
 bool CheckIntRange(HWND page, int id, int low, int high);

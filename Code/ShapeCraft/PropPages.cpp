@@ -76,8 +76,7 @@ ON_NOTIFY(TCN_SELCHANGE, CLanguageTabPage::kTab, &CLanguageTabPage::OnTabChange)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-void CLanguageTabPage::AddLanguageTabs() {
-    HWND tab = ::GetDlgItem(m_hWnd, kTab);
+void InsertLanguageTabs(HWND tab) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<LPWSTR>(L"中文");
@@ -85,6 +84,10 @@ void CLanguageTabPage::AddLanguageTabs() {
     item.pszText = const_cast<LPWSTR>(L"English");
     ::SendMessageW(tab, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
     ::SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+}
+
+void CLanguageTabPage::AddLanguageTabs() {
+    InsertLanguageTabs(::GetDlgItem(m_hWnd, kTab));
     m_tab = 0;
 }
 

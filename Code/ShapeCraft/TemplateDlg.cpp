@@ -20,13 +20,7 @@ public:
 
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
-        HWND tab = ::GetDlgItem(m_hWnd, kTab);
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<LPWSTR>(L"中文");
-        ::SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        item.pszText = const_cast<LPWSTR>(L"English");
-        ::SendMessageW(tab, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
+        InsertLanguageTabs(::GetDlgItem(m_hWnd, kTab));
 
         if (!m_bar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_HIDE_INPLACE,
                             CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR))

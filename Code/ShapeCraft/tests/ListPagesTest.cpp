@@ -7,9 +7,6 @@
 
 #include "Code/ShapeCraft/tests/StyleEditorFixture.h"
 
-namespace fs = std::filesystem;
-using vemo::test::ReadFile;
-using vemo::test::Root;
 using namespace shapecraft_test;
 
 namespace {

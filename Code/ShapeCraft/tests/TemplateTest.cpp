@@ -15,11 +15,6 @@
 #include "Header/CiteForge/StyleFile.h"
 #include "Platform/Text/Unicode.h"
 
-namespace fs = std::filesystem;
-using vemo::test::ProgramOutput;
-using vemo::test::ReadFile;
-using vemo::test::Root;
-using vemo::test::WriteFile;
 using namespace shapecraft_test;
 
 namespace {
