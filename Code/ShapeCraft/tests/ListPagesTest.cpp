@@ -201,6 +201,14 @@ TEST_F(StyleEditor, FormatAndDetailPagesAreDrawn) {
     EXPECT_GT(DarkPixels(left, x0 + 2, y0, x0 + 70, y1), 40);
     EXPECT_EQ(DarkPixels(left, mid, y0, x1 - 2, y1), 0);
     EXPECT_GT(DarkPixels(centred, x0, y0, x1, y1), DarkPixels(regular, x0, y0, x1, y1) * 9 / 8);
+    // A heading font that is not installed is drawn in a font fontconfig gives for it.
+    const fs::path missing = Root() / "missing-font.png";
+    // (The heading's font is the style's first "font" block.)
+    const std::string shown = Edit(Make("no-font.els", SetIn(numericText, "  font {", "name", "\"NoSuchFace\"")),
+                                   {"--page", "参考文献格式设置", "--snap", missing.string(), "--dump"});
+    EXPECT_EQ(Shown(Control(shown, 321))[2], "参考文献");
+    EXPECT_EQ(Shown(Control(shown, 212))[2], "") << "a font the lists do not hold is not chosen";
+    EXPECT_GT(DarkPixels(missing, mid - 60, y0, mid + 60, y1), 40);
     // The tool bar's six buttons right of the size list, bold pressed.
     EXPECT_NE(Control(out, 59392).find("\tToolbarWindow32\t311,32,449,"), std::string::npos) << out;
 
