@@ -5,7 +5,8 @@
 //
 // --note opens the stored note as the note list does (EditNoteById: edited, then stored);
 // --new a new note on the literature (EditNote with its own label set; a saved one is then
-// added to the data server with those labels); --conflict the conflict form (ResolveConflict).
+// added to the data server with those labels; --prefilled marks it as filled in by its
+// caller, modified from the start); --conflict the conflict form (ResolveConflict).
 // The actions run in order once the window is up, each after the last has settled:
 //   --width W            the window's width (the label strip lays itself out again)
 //   --set-title TEXT     the title's text;  --set-body HTML  the body's markup
@@ -26,6 +27,7 @@
 //   --add-labels "a,b"   opens the add-label window and confirms each text typed into its
 //                        edit (open for --snap likewise)
 //   --remove-label TEXT  a click on the close button of the strip's label
+//   --wait-enabled ID    waits (20 s at most) until control ID is enabled (Save: a change seen)
 //   --wait-label +TEXT|-TEXT  waits (20 s at most) until the strip shows TEXT (or no more)
 //   --ready NAME         creates the mutex "Global\NAME" (the window is up and ready)
 //   --snap FILE.png      the editor window, or the open label pop-up, dialog or colour pop-up
@@ -80,11 +82,11 @@ std::string Joined(const std::vector<std::wstring>& items) {
 }
 
 const char kUsage[] =
-    "usage: vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID | --conflict NOTEGUID)\n"
+    "usage: vemolumio-noteedit --user NAME --unit GUID (--note NOTEGUID | --new LITGUID [--prefilled] | --conflict NOTEGUID)\n"
     "                          [--width W] [--set-title TEXT] [--set-body HTML] [--set-public 0|1] [--exec NAME[=VALUE]]\n"
     "                          [--paste-bitmap WxH] [--paste-html FILE] [--insert-picture FILE] [--save]\n"
     "                          [--labels [--delete-label TEXT]...] [--add-labels \"a,b\"] [--remove-label TEXT]\n"
-    "                          [--wait-label +TEXT|-TEXT]\n"
+    "                          [--wait-label +TEXT|-TEXT] [--wait-enabled ID]\n"
     "                          [--ready NAME] [--snap FILE.png] [--close yes|no|cancel] [--answer yes|no|cancel]\n"
     "                          [--click X,Y] [--type TEXT] [--stay]\n"
     "                          [--dump]\n";
@@ -344,6 +346,11 @@ bool Step(const Action& a) {
         if (!h || !IsWindow(h)) return ++g_run.ticks > 200 ? (g_run.failed = true) : false;
         g_run.popup = h;
         g_run.popupKind = a.arg == "labels";
+    } else if (a.kind == "wait-enabled") {
+        std::shared_ptr<Oru::ICtrlUnit> ctrl;
+        e.Window()->FindCtrl(ctrl, std::atoi(a.arg.c_str()));
+        if (!ctrl) return g_run.failed = true;
+        if (!ctrl->IsEnabled()) return ++g_run.ticks > 2000 ? (g_run.failed = true) : false;
     } else if (a.kind == "remove-label") {
         // The close button of the strip's item with that text, as its click raises it.
         auto strip = e.Strip();
@@ -430,7 +437,7 @@ int main(int argc, char** argv) {
     }
     FILE* out = vemo::console::ResultOutput();
     std::string user, unit, note, fresh, conflict;
-    bool dump = false;
+    bool dump = false, prefilled = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -440,9 +447,10 @@ int main(int argc, char** argv) {
         else if (a == "--new" && more) fresh = argv[++i];
         else if (a == "--conflict" && more) conflict = argv[++i];
         else if (a == "--dump") dump = true;
+        else if (a == "--prefilled") prefilled = true;
         else if ((a == "--save" || a == "--labels" || a == "--stay")) g_run.actions.push_back({a.substr(2), ""});
         else if ((a == "--width" || a == "--click" || a == "--type" || a == "--set-public" || a == "--set-title" || a == "--set-body" || a == "--exec" || a == "--paste-bitmap" ||
-                  a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--remove-label" || a == "--add-labels" ||
+                  a == "--paste-html" || a == "--insert-picture" || a == "--delete-label" || a == "--remove-label" || a == "--wait-enabled" || a == "--add-labels" ||
                   a == "--wait-label" || a == "--ready" || a == "--snap" || a == "--close" || a == "--answer") &&
                  more)
             g_run.actions.push_back({a.substr(2), argv[++i]});
@@ -498,6 +506,7 @@ int main(int argc, char** argv) {
             fresh_note->sLiterGuid = W(fresh);
             fresh_note->sUserId = userId;
             fresh_note->sPosID = noteedit::NewGuidText();
+            if (prefilled) editor.MarkPrefilled();
             returned = editor.EditNote(nullptr, fresh_note, 1, &freshLabels);
         }
         // What is left (the conflict form's overwrite question) is answered while it waits.

@@ -49,6 +49,33 @@ TEST_F(NoteEditVault, SaveAndCloseDecideWhatIsStored) {
     }
 }
 
+// A new note: stored only when saved, and a note its caller filled in counts as changed from
+// the start; EditNote reports every save to a caller that asks.
+TEST_F(NoteEditVault, NewNotesAreStoredWhenSavedOrFilledIn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        const char* result;
+        const char* returned;
+        const char* saved;
+    } cases[] = {
+        {"untouched", {"--close", "yes"}, "2", "0", "0"},
+        {"filled in by the caller", {"--prefilled", "--close", "yes"}, "6", "1", "1"},
+        {"filled in, then no", {"--prefilled", "--close", "no"}, "7", "0", "0"},
+        {"saved without a change", {"--save", "--close", "yes"}, "6", "1", "1"},
+        {"typed, Save enabled", {"--set-body", "<p>新</p>", "--wait-enabled", "9000076", "--close", "yes"}, "6", "1", "1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--new", U(literature)};
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        args.push_back("--dump");
+        auto d = Host(args);
+        EXPECT_EQ(d["result"], c.result) << c.name;
+        EXPECT_EQ(d["returned"], c.returned) << c.name;
+        EXPECT_EQ(d["saved"], c.saved) << c.name;
+    }
+}
+
 TEST_F(NoteEditVault, StoredContentIsTrimmedAndItsTextHasNoEmptyLines) {
     const std::wstring note = SeedNote(L"题", L"<p>x</p>", L"x");
     auto d = Host({"--note", U(note), "--set-body", "\r\n <p>a</p>\r\n\r\n\r\n<p>b</p>\r\n ", "--close", "yes", "--dump"});
