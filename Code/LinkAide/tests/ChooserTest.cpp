@@ -457,6 +457,27 @@ TEST_F(Chooser, HostDrawsTheDialogLoadedAndLoadingHeadlessAndOnADisplay) {
     EXPECT_GE(at.first, 0) << vemo::test::ReadFile(shown.path() / "stderr");
 }
 
+// Without a data server: the chooser loads nothing, shows its empty tree and ends as asked.
+TEST(ChooserWithoutServer, LoadsAnEmptyTreeAndEnds) {
+    TempDir dir("no-server");
+    const auto snap = dir.path() / "empty.png";
+    vemo::test::WriteFile(dir.path() / "script.txt", "wait 20\nclose\n");
+    setenv("VEMO_UI_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
+    int status = -1;
+    const std::string printed =
+        vemo::test::ProgramOutput("linkaide-select", {"--user", "无服务", "--snap", snap.string()}, &status);
+    unsetenv("VEMO_UI_SCRIPT");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(printed, "2\n");
+    CImage png;
+    ASSERT_TRUE(SUCCEEDED(png.Load(snap.wstring().c_str())));
+    const double ux = png.GetWidth() / 440.0, uy = png.GetHeight() / 256.0;
+    const int row = GetSystemMetrics(SM_CYMENU);
+    const int x = static_cast<int>(7 * ux), y = static_cast<int>(20 * uy) + 1 + row;
+    EXPECT_EQ(vemo::test::displayed::DarkPixels(snap, x + 2, y, x + 400, y + 5 * row), 0);  // no rows
+    EXPECT_GT(vemo::test::displayed::DarkPixels(snap, x + 2, y - row, x + 240, y), 10);     // the header
+}
+
 TEST_F(Chooser, HostPrintsAllLiteratureAsJsonLines) {
     int status = -1;
     const std::string printed =
